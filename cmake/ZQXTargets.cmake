@@ -1,0 +1,40 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+# Strict warnings on the engine's own code only (not on system headers).
+function(zqx_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A subsystem library: every .cpp under the listed folders (relative to the
+# project root) goes in, and the public headers come from inc/.
+function(zqx_library name)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return() # a subsystem whose first sources have not landed yet
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/inc")
+  zqx_strict(${name})
+endfunction()
+
+# One GoogleTest executable per test file in a folder under tests/,
+# linked with the given libraries.
+function(zqx_tests folder)
+  file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    get_filename_component(stem "${file}" NAME_WE)
+    set(target "test_${folder}_${stem}")
+    add_executable(${target} "${file}")
+    target_link_libraries(${target} PRIVATE ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    zqx_strict(${target})
+    target_compile_definitions(${target} PRIVATE
+      ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "TZ=UTC0")
+  endforeach()
+endfunction()
