@@ -13,36 +13,44 @@ uint32_t LoadBE(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+uint32_t Ch(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (~b & d); }
+uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+uint32_t Maj(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (b & d) | (c & d); }
+
+// One round with the working variables passed by role; five calls with the
+// roles rotated replace the textbook shuffle of a..e.
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+inline void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e, uint32_t w) {
+    e += Rol(a, 5) + F(b, c, d) + K + w;
+    b = Rol(b, 30);
+}
+
+// The message schedule kept as a 16-word ring.
+inline uint32_t Next(uint32_t* w, int i) {
+    w[i & 15] = Rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    return w[i & 15];
+}
+
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+inline void TwentyRounds(uint32_t* w, int first, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e) {
+    for (int i = first; i < first + 20; i += 5) {
+        Round<F, K>(a, b, c, d, e, i < 16 ? w[i] : Next(w, i));
+        Round<F, K>(e, a, b, c, d, i + 1 < 16 ? w[i + 1] : Next(w, i + 1));
+        Round<F, K>(d, e, a, b, c, i + 2 < 16 ? w[i + 2] : Next(w, i + 2));
+        Round<F, K>(c, d, e, a, b, i + 3 < 16 ? w[i + 3] : Next(w, i + 3));
+        Round<F, K>(b, c, d, e, a, i + 4 < 16 ? w[i + 4] : Next(w, i + 4));
+    }
+}
+
 void Block(uint32_t h[5], const unsigned char* p) {
-    uint32_t w[80];
+    uint32_t w[16];
     for (int i = 0; i < 16; i++)
         w[i] = LoadBE(p + 4 * i);
-    for (int i = 16; i < 80; i++)
-        w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; i++) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        uint32_t t = Rol(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = Rol(b, 30);
-        b = a;
-        a = t;
-    }
+    TwentyRounds<Ch, 0x5A827999>(w, 0, a, b, c, d, e);
+    TwentyRounds<Parity, 0x6ED9EBA1>(w, 20, a, b, c, d, e);
+    TwentyRounds<Maj, 0x8F1BBCDC>(w, 40, a, b, c, d, e);
+    TwentyRounds<Parity, 0xCA62C1D6>(w, 60, a, b, c, d, e);
     h[0] += a;
     h[1] += b;
     h[2] += c;

@@ -118,6 +118,19 @@ TEST(ZQX3DMathRotate, QuarterTurnsAboutZGoOppositeWays) {
     ExpectMatrixEq(q, Rows({0, -65536, 0, 0, 65536, 0, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536}));
 }
 
+// Bit-exact: each product is shifted as it is formed, and the t*x*y term of
+// m1 starts from x*y (18349) while that of m4 starts from t*x (18350).
+TEST(ZQX3DMathRotate, AxisFormShiftsInTheStatedOrder) {
+    ExpectMatrixEq(ZQX3DMath::RotateMatrixA({40001, 30067, 20001}, kQuarterTurn, 1),
+                   Rows({24418, -1651, 42272, 0, 38350, 13798, -30825, 0, -17860, 49175, 6109, 0, 0, 0, 0, 65536}));
+}
+
+TEST(ZQX3DMathRotate, QuaternionMatrixBitExact) {
+    ZQXFXMATRIX m;
+    ZQX3DMath::MatrixFromQuatn(m, {12345, -23457, 34567, 45679}); // not unit: nothing normalises it
+    ExpectMatrixEq(m, Rows({12281, -57024, -19678, 0, 39348, 24422, -41954, 0, 45722, -7536, 44095, 0, 0, 0, 0, 65536}));
+}
+
 TEST(ZQX3DMathRotate, AxisFormNormalisesUnlessTold) {
     ZQXFXMATRIX a = ZQX3DMath::RotateMatrixA({0, 0, 5 * 65536}, kQuarterTurn, 0);
     ExpectMatrixEq(a, ZQX3DMath::RotateMatrixA({0, 0, 65536}, kQuarterTurn, 1));
@@ -212,7 +225,8 @@ TEST(ZQX3DMathTransform, ProjectiveTransformDividesByW) {
 }
 
 TEST(ZQX3DMathTransform, ProjectiveTransformInPlace) {
-    ZQXFXMATRIX prj = ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 100 * 65536);
+    // Every output and w depend on every input component.
+    ZQXFXMATRIX prj = ZQX3DMath::MatrixMult(SampleRigid(), ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 100 * 65536));
     ZQXFXVECTOR v{3 * 65536, -2 * 65536, -10 * 65536}, separate;
     int k = ZQX3DMath::TransformVectorEx(v, prj, separate);
     EXPECT_EQ(ZQX3DMath::TransformVectorEx(v, prj, v), k);
