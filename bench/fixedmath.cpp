@@ -26,7 +26,8 @@ FloatMatrix FloatMult(const FloatMatrix& a, const FloatMatrix& b) {
 }
 
 FloatVector FloatTransform(const FloatVector& v, const FloatMatrix& m) {
-    return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
+    return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12],
+            v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
             v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10] + m.m[14]};
 }
 
@@ -98,7 +99,8 @@ void BM_Float_TransformVector(benchmark::State& state) {
 }
 
 void BM_Fixed_TransformVectorEx(benchmark::State& state) {
-    ZQXFXMATRIX m = ZQX3DMath::MatrixMult(FixedSample(), ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 6553600));
+    ZQXFXMATRIX m =
+        ZQX3DMath::MatrixMult(FixedSample(), ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 6553600));
     std::vector<ZQXFXVECTOR> pts(kPoints);
     for (int i = 0; i < kPoints; i++)
         pts[i] = {i * 97, -i * 31, -65536 - i * 53};

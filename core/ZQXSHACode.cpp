@@ -7,15 +7,23 @@
 
 namespace {
 
-uint32_t Rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+uint32_t Rol(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 
 uint32_t LoadBE(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-uint32_t Ch(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (~b & d); }
-uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
-uint32_t Maj(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (b & d) | (c & d); }
+uint32_t Ch(uint32_t b, uint32_t c, uint32_t d) {
+    return (b & c) | (~b & d);
+}
+uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) {
+    return b ^ c ^ d;
+}
+uint32_t Maj(uint32_t b, uint32_t c, uint32_t d) {
+    return (b & c) | (b & d) | (c & d);
+}
 
 // One round with the working variables passed by role; five calls with the
 // roles rotated replace the textbook shuffle of a..e.
@@ -32,7 +40,8 @@ inline uint32_t Next(uint32_t* w, int i) {
 }
 
 template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
-inline void TwentyRounds(uint32_t* w, int first, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e) {
+inline void TwentyRounds(uint32_t* w, int first, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                         uint32_t& e) {
     for (int i = first; i < first + 20; i += 5) {
         Round<F, K>(a, b, c, d, e, i < 16 ? w[i] : Next(w, i));
         Round<F, K>(e, a, b, c, d, i + 1 < 16 ? w[i + 1] : Next(w, i + 1));

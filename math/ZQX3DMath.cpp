@@ -7,11 +7,17 @@ using ZQXFx::MulSum3;
 using ZQXFx::Neg;
 using ZQXFx::Sum;
 
-void ZQX3DMath::ZeroMatrix(ZQXFXMATRIX& out) { out = ZQXFXMATRIX{}; }
+void ZQX3DMath::ZeroMatrix(ZQXFXMATRIX& out) {
+    out = ZQXFXMATRIX{};
+}
 
-ZQXFXMATRIX ZQX3DMath::IdentityMatrix() { return ScaleMatrix(65536, 65536, 65536); }
+ZQXFXMATRIX ZQX3DMath::IdentityMatrix() {
+    return ScaleMatrix(65536, 65536, 65536);
+}
 
-void ZQX3DMath::IdentityMatrix(ZQXFXMATRIX& out) { out = IdentityMatrix(); }
+void ZQX3DMath::IdentityMatrix(ZQXFXMATRIX& out) {
+    out = IdentityMatrix();
+}
 
 ZQXFXMATRIX ZQX3DMath::ScaleMatrix(int sx, int sy, int sz) {
     ZQXFXMATRIX r{};
@@ -22,7 +28,9 @@ ZQXFXMATRIX ZQX3DMath::ScaleMatrix(int sx, int sy, int sz) {
     return r;
 }
 
-void ZQX3DMath::ScaleMatrix(ZQXFXMATRIX& out, int sx, int sy, int sz) { out = ScaleMatrix(sx, sy, sz); }
+void ZQX3DMath::ScaleMatrix(ZQXFXMATRIX& out, int sx, int sy, int sz) {
+    out = ScaleMatrix(sx, sy, sz);
+}
 
 ZQXFXMATRIX ZQX3DMath::TranslateMatrix(const ZQXFXVECTOR& v) {
     ZQXFXMATRIX r = IdentityMatrix();
@@ -44,9 +52,9 @@ ZQXFXMATRIX ZQX3DMath::MatrixMult(const ZQXFXMATRIX& a, const ZQXFXMATRIX& b) {
     ZQXFXMATRIX r;
     for (int row = 0; row < 16; row += 4)
         for (int col = 0; col < 4; col++)
-            r.m[row + col] = Sum(ZQXMath::FxMul(a.m[row], b.m[col]), ZQXMath::FxMul(a.m[row + 1], b.m[4 + col]),
-                                 ZQXMath::FxMul(a.m[row + 2], b.m[8 + col]),
-                                 ZQXMath::FxMul(a.m[row + 3], b.m[12 + col]));
+            r.m[row + col] =
+                Sum(ZQXMath::FxMul(a.m[row], b.m[col]), ZQXMath::FxMul(a.m[row + 1], b.m[4 + col]),
+                    ZQXMath::FxMul(a.m[row + 2], b.m[8 + col]), ZQXMath::FxMul(a.m[row + 3], b.m[12 + col]));
     return r;
 }
 
@@ -58,16 +66,20 @@ ZQXFXMATRIX ZQX3DMath::MatrixMultS(const ZQXFXMATRIX& a, const ZQXFXMATRIX& b) {
     ZQXFXMATRIX r;
     for (int row = 0; row < 12; row += 4) {
         for (int col = 0; col < 3; col++)
-            r.m[row + col] = MulSum3(a.m[row], b.m[col], a.m[row + 1], b.m[4 + col], a.m[row + 2], b.m[8 + col]);
+            r.m[row + col] =
+                MulSum3(a.m[row], b.m[col], a.m[row + 1], b.m[4 + col], a.m[row + 2], b.m[8 + col]);
         r.m[row + 3] = 0;
     }
     for (int col = 0; col < 3; col++)
-        r.m[12 + col] = Sum(b.m[12 + col], MulSum3(a.m[12], b.m[col], a.m[13], b.m[4 + col], a.m[14], b.m[8 + col]));
+        r.m[12 + col] =
+            Sum(b.m[12 + col], MulSum3(a.m[12], b.m[col], a.m[13], b.m[4 + col], a.m[14], b.m[8 + col]));
     r.m[15] = 65536;
     return r;
 }
 
-void ZQX3DMath::MatrixMultS(const ZQXFXMATRIX& a, const ZQXFXMATRIX& b, ZQXFXMATRIX& out) { out = MatrixMultS(a, b); }
+void ZQX3DMath::MatrixMultS(const ZQXFXMATRIX& a, const ZQXFXMATRIX& b, ZQXFXMATRIX& out) {
+    out = MatrixMultS(a, b);
+}
 
 ZQXFXMATRIX ZQX3DMath::InverMatrix(const ZQXFXMATRIX& m) {
     ZQXFXMATRIX r{};

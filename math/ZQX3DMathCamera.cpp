@@ -28,7 +28,9 @@ ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
                        Diff(ZQXMath::FxMul(a.x, b.y), ZQXMath::FxMul(a.y, b.x))};
 }
 
-int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) { return Dot3(a.x, b.x, a.y, b.y, a.z, b.z); }
+int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return Dot3(a.x, b.x, a.y, b.y, a.z, b.z);
+}
 
 } // namespace
 

@@ -8,10 +8,14 @@ using ZQXFx::Sum;
 
 namespace {
 
-int Mul(int a, int b) { return ZQXMath::FxMul(a, b); }
+int Mul(int a, int b) {
+    return ZQXMath::FxMul(a, b);
+}
 
 // Doubled-component product (2a * b) >> 16 of the quaternion matrix.
-int Mul2(int a, int b) { return Mul(ZQXMath::FxWrap(2 * static_cast<int64_t>(a)), b); }
+int Mul2(int a, int b) {
+    return Mul(ZQXMath::FxWrap(2 * static_cast<int64_t>(a)), b);
+}
 
 // Sine and cosine of an in-place rotation, with n = -s as the rotation
 // tables are written.
@@ -84,14 +88,26 @@ void ZQX3DMath::InterQuatn(const ZQXFXQUATN& q1, const ZQXFXQUATN& q2, int t, ZQ
     int d = Sum(Mul(q1.x, b.x), Mul(q1.y, b.y), Mul(q1.z, b.z), Mul(q1.w, b.w));
     if (d < 0) b = ZQXFXQUATN{Neg(b.x), Neg(b.y), Neg(b.z), Neg(b.w)};
     int u = Diff(65536, t);
-    out = ZQXFXQUATN{Sum(Mul(u, q1.x), Mul(t, b.x)), Sum(Mul(u, q1.y), Mul(t, b.y)), Sum(Mul(u, q1.z), Mul(t, b.z)),
-                     Sum(Mul(u, q1.w), Mul(t, b.w))};
+    out = ZQXFXQUATN{Sum(Mul(u, q1.x), Mul(t, b.x)), Sum(Mul(u, q1.y), Mul(t, b.y)),
+                     Sum(Mul(u, q1.z), Mul(t, b.z)), Sum(Mul(u, q1.w), Mul(t, b.w))};
 }
 
 // Element indices within a row: x = 0, y = 1, z = 2.
-void ZQX3DMath::RotXRA(int angle, ZQXFXMATRIX& m) { RotateColumns(Turn(angle), m, 1, 2, +1, -1); }
-void ZQX3DMath::RotYRA(int angle, ZQXFXMATRIX& m) { RotateColumns(Turn(angle), m, 0, 2, -1, +1); }
-void ZQX3DMath::RotZRA(int angle, ZQXFXMATRIX& m) { RotateColumns(Turn(angle), m, 0, 1, +1, -1); }
-void ZQX3DMath::RotXLA(int angle, ZQXFXMATRIX& m) { RotateRows(Turn(angle), m, 1, 2, -1, +1); }
-void ZQX3DMath::RotYLA(int angle, ZQXFXMATRIX& m) { RotateRows(Turn(angle), m, 0, 2, +1, -1); }
-void ZQX3DMath::RotZLA(int angle, ZQXFXMATRIX& m) { RotateRows(Turn(angle), m, 0, 1, -1, +1); }
+void ZQX3DMath::RotXRA(int angle, ZQXFXMATRIX& m) {
+    RotateColumns(Turn(angle), m, 1, 2, +1, -1);
+}
+void ZQX3DMath::RotYRA(int angle, ZQXFXMATRIX& m) {
+    RotateColumns(Turn(angle), m, 0, 2, -1, +1);
+}
+void ZQX3DMath::RotZRA(int angle, ZQXFXMATRIX& m) {
+    RotateColumns(Turn(angle), m, 0, 1, +1, -1);
+}
+void ZQX3DMath::RotXLA(int angle, ZQXFXMATRIX& m) {
+    RotateRows(Turn(angle), m, 1, 2, -1, +1);
+}
+void ZQX3DMath::RotYLA(int angle, ZQXFXMATRIX& m) {
+    RotateRows(Turn(angle), m, 0, 2, +1, -1);
+}
+void ZQX3DMath::RotZLA(int angle, ZQXFXMATRIX& m) {
+    RotateRows(Turn(angle), m, 0, 1, -1, +1);
+}

@@ -17,7 +17,8 @@ void ZQX3DMath::TransL(const ZQXFXVECTOR& v, ZQXFXMATRIX& m) {
 }
 
 ZQXFXVECTOR ZQX3DMath::TransNormal(const ZQXFXVECTOR& v, const ZQXFXMATRIX& m) {
-    return ZQXFXVECTOR{Dot3(v.x, m.m[0], v.y, m.m[4], v.z, m.m[8]), Dot3(v.x, m.m[1], v.y, m.m[5], v.z, m.m[9]),
+    return ZQXFXVECTOR{Dot3(v.x, m.m[0], v.y, m.m[4], v.z, m.m[8]),
+                       Dot3(v.x, m.m[1], v.y, m.m[5], v.z, m.m[9]),
                        Dot3(v.x, m.m[2], v.y, m.m[6], v.z, m.m[10])};
 }
 

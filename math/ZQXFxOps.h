@@ -5,11 +5,17 @@
 
 namespace ZQXFx {
 
-template <typename... T> inline int Sum(T... terms) { return ZQXMath::FxWrap((static_cast<int64_t>(terms) + ...)); }
+template <typename... T> inline int Sum(T... terms) {
+    return ZQXMath::FxWrap((static_cast<int64_t>(terms) + ...));
+}
 
-inline int Diff(int a, int b) { return ZQXMath::FxWrap(static_cast<int64_t>(a) - b); }
+inline int Diff(int a, int b) {
+    return ZQXMath::FxWrap(static_cast<int64_t>(a) - b);
+}
 
-inline int Neg(int a) { return ZQXMath::FxWrap(-static_cast<int64_t>(a)); }
+inline int Neg(int a) {
+    return ZQXMath::FxWrap(-static_cast<int64_t>(a));
+}
 
 // "Per sum": three 64-bit products added at full precision and shifted
 // once. The 64-bit sum itself wraps (unsigned) rather than overflowing.

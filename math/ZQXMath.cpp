@@ -8,7 +8,9 @@ const int kFullTurn = 411774; // 2*pi in 16.16
 
 // The angle as a fraction of a turn in 1/65536 units; negative angles wrap
 // into the turn through the mask.
-int TurnFraction(int angle) { return ZQXMath::FxDiv(angle, kFullTurn) & 65535; }
+int TurnFraction(int angle) {
+    return ZQXMath::FxDiv(angle, kFullTurn) & 65535;
+}
 
 int Nearest(const int* table, int angle) {
     return table[((TurnFraction(angle) << 9) + 32768) >> 16]; // 0..512
@@ -38,10 +40,18 @@ int SearchTangent(int x, int y) {
 
 } // namespace
 
-int ZQXMath::SinB(int angle) { return Nearest(iSinTab, angle); }
-int ZQXMath::CosB(int angle) { return Nearest(iCosTab, angle); }
-int ZQXMath::SinA(int angle) { return Interpolated(iSinTab, angle); }
-int ZQXMath::CosA(int angle) { return Interpolated(iCosTab, angle); }
+int ZQXMath::SinB(int angle) {
+    return Nearest(iSinTab, angle);
+}
+int ZQXMath::CosB(int angle) {
+    return Nearest(iCosTab, angle);
+}
+int ZQXMath::SinA(int angle) {
+    return Interpolated(iSinTab, angle);
+}
+int ZQXMath::CosA(int angle) {
+    return Interpolated(iCosTab, angle);
+}
 
 int ZQXMath::QATan2(int x, int y) {
     if (x == 0) return y >= 0 ? 128 : -128;

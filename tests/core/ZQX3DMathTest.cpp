@@ -46,7 +46,8 @@ TEST(ZQX3DMathBuild, BasicMatrices) {
     ZQX3DMath::IdentityMatrix(m);
     ExpectMatrixEq(m, Rows({65536, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536}));
     ExpectMatrixEq(ZQX3DMath::IdentityMatrix(), m);
-    ExpectMatrixEq(ZQX3DMath::ScaleMatrix(2, 3, 4), Rows({2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 65536}));
+    ExpectMatrixEq(ZQX3DMath::ScaleMatrix(2, 3, 4),
+                   Rows({2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 65536}));
     ZQX3DMath::ScaleMatrix(m, 2, 3, 4);
     ExpectMatrixEq(m, ZQX3DMath::ScaleMatrix(2, 3, 4));
     ExpectMatrixEq(ZQX3DMath::TranslateMatrix({7, -8, 9}),
@@ -121,14 +122,16 @@ TEST(ZQX3DMathRotate, QuarterTurnsAboutZGoOppositeWays) {
 // Bit-exact: each product is shifted as it is formed, and the t*x*y term of
 // m1 starts from x*y (18349) while that of m4 starts from t*x (18350).
 TEST(ZQX3DMathRotate, AxisFormShiftsInTheStatedOrder) {
-    ExpectMatrixEq(ZQX3DMath::RotateMatrixA({40001, 30067, 20001}, kQuarterTurn, 1),
-                   Rows({24418, -1651, 42272, 0, 38350, 13798, -30825, 0, -17860, 49175, 6109, 0, 0, 0, 0, 65536}));
+    ExpectMatrixEq(
+        ZQX3DMath::RotateMatrixA({40001, 30067, 20001}, kQuarterTurn, 1),
+        Rows({24418, -1651, 42272, 0, 38350, 13798, -30825, 0, -17860, 49175, 6109, 0, 0, 0, 0, 65536}));
 }
 
 TEST(ZQX3DMathRotate, QuaternionMatrixBitExact) {
     ZQXFXMATRIX m;
     ZQX3DMath::MatrixFromQuatn(m, {12345, -23457, 34567, 45679}); // not unit: nothing normalises it
-    ExpectMatrixEq(m, Rows({12281, -57024, -19678, 0, 39348, 24422, -41954, 0, 45722, -7536, 44095, 0, 0, 0, 0, 65536}));
+    ExpectMatrixEq(
+        m, Rows({12281, -57024, -19678, 0, 39348, 24422, -41954, 0, 45722, -7536, 44095, 0, 0, 0, 0, 65536}));
 }
 
 TEST(ZQX3DMathRotate, AxisFormNormalisesUnlessTold) {
@@ -149,15 +152,19 @@ struct RotCase {
     int axis;  // 0 x, 1 y, 2 z
 };
 
-void PrintTo(const RotCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const RotCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ZQXFXMATRIX Basic(int axis, int angle) {
     int c = ZQXMath::CosA(angle), s = ZQXMath::SinA(angle);
     switch (axis) {
-    case 0: return Rows({65536, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 65536});
-    case 1: return Rows({c, 0, -s, 0, 0, 65536, 0, 0, s, 0, c, 0, 0, 0, 0, 65536});
-    default: return Rows({c, s, 0, 0, -s, c, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536});
+    case 0:
+        return Rows({65536, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 65536});
+    case 1:
+        return Rows({c, 0, -s, 0, 0, 65536, 0, 0, s, 0, c, 0, 0, 0, 0, 65536});
+    default:
+        return Rows({c, s, 0, 0, -s, c, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536});
     }
 }
 
@@ -171,8 +178,8 @@ TEST_P(ZQX3DMathInPlace, MatchesTheProductWithTheBasicRotation) {
     ExpectMatrixEq(m, Basic(c.axis, angle));
 
     m = SampleRigid();
-    ZQXFXMATRIX expected =
-        c.left ? ZQX3DMath::MatrixMult(Basic(c.axis, angle), m) : ZQX3DMath::MatrixMult(m, Basic(c.axis, angle));
+    ZQXFXMATRIX expected = c.left ? ZQX3DMath::MatrixMult(Basic(c.axis, angle), m)
+                                  : ZQX3DMath::MatrixMult(m, Basic(c.axis, angle));
     c.rot(angle, m);
     ExpectMatrixEq(m, expected, 1);
     if (c.left) { // the translation row stays
@@ -226,7 +233,8 @@ TEST(ZQX3DMathTransform, ProjectiveTransformDividesByW) {
 
 TEST(ZQX3DMathTransform, ProjectiveTransformInPlace) {
     // Every output and w depend on every input component.
-    ZQXFXMATRIX prj = ZQX3DMath::MatrixMult(SampleRigid(), ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 100 * 65536));
+    ZQXFXMATRIX prj =
+        ZQX3DMath::MatrixMult(SampleRigid(), ZQX3DMath::ProjectMatrixGL(80000, 87381, 65536, 100 * 65536));
     ZQXFXVECTOR v{3 * 65536, -2 * 65536, -10 * 65536}, separate;
     int k = ZQX3DMath::TransformVectorEx(v, prj, separate);
     EXPECT_EQ(ZQX3DMath::TransformVectorEx(v, prj, v), k);
@@ -267,8 +275,8 @@ struct RootCase {
 
 TEST(ZQX3DMathRoot, BisectionRoot) {
     const RootCase cases[] = {
-        {0, 0}, {65536, 65536}, {262144, 131072}, {16384, 32768},
-        {65537, 65537}, // bracket narrower than 2 from the start: l itself
+        {0, 0},         {65536, 65536}, {262144, 131072},
+        {16384, 32768}, {65537, 65537}, // bracket narrower than 2 from the start: l itself
         {65535, 65535},
     };
     for (const auto& c : cases)
@@ -342,7 +350,8 @@ TEST(ZQX3DMathCamera, DegenerateProjectionDoesNotTrap) {
 TEST(ZQX3DMathCamera, ViewLooksDownMinusZ) {
     ZQXFXVECTOR eye{65536, 2 * 65536, 3 * 65536}, dir{0, 0, -65536}, up{0, 65536, 0};
     ZQXFXMATRIX v = ZQX3DMath::ViewMatrixGL(eye, dir, up);
-    ExpectMatrixEq(v, Rows({65536, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536, 0, -65536, -131072, -196608, 65536}));
+    ExpectMatrixEq(v,
+                   Rows({65536, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536, 0, -65536, -131072, -196608, 65536}));
     // A point ahead of the eye gets negative view z.
     ZQXFXVECTOR ahead = ZQX3DMath::TransformVector({65536, 2 * 65536, -2 * 65536}, v);
     ExpectVectorEq(ahead, 0, 0, -5 * 65536);

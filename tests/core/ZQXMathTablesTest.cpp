@@ -13,13 +13,13 @@ namespace {
 const std::map<int, int> kCosExceptions = {{339, -34378}};
 
 const std::map<int, int> kTanExceptions = {
-    {115, 407306},     {121, 761031},   {122, 888451},   {124, 1334017},  {125, 1779316},   {126, 2669651},
-    {127, 5340090},    {128, -345243647}, {129, -5340051}, {131, -1779311}, {132, -1334013},  {133, -1066727},
-    {197, -57948},     {361, 225991},   {364, 261635},   {365, 275960},   {366, 291846},    {371, 407306},
-    {373, 482535},     {375, 590959},   {376, 665400},   {377, 761032},   {378, 888453},    {379, 1066736},
-    {380, 1334026},    {381, 1779309},  {382, 2669635},  {383, 5340076},  {384, 1821900801}, {385, -5340065},
-    {386, -2669631},   {387, -1779307}, {388, -1334011}, {389, -1066726}, {390, -888446},   {391, -761027},
-    {392, -665395},    {393, -590955},  {394, -531349},  {395, -482534},  {405, -248646},   {406, -236815},
+    {115, 407306},   {121, 761031},     {122, 888451},   {124, 1334017},  {125, 1779316},    {126, 2669651},
+    {127, 5340090},  {128, -345243647}, {129, -5340051}, {131, -1779311}, {132, -1334013},   {133, -1066727},
+    {197, -57948},   {361, 225991},     {364, 261635},   {365, 275960},   {366, 291846},     {371, 407306},
+    {373, 482535},   {375, 590959},     {376, 665400},   {377, 761032},   {378, 888453},     {379, 1066736},
+    {380, 1334026},  {381, 1779309},    {382, 2669635},  {383, 5340076},  {384, 1821900801}, {385, -5340065},
+    {386, -2669631}, {387, -1779307},   {388, -1334011}, {389, -1066726}, {390, -888446},    {391, -761027},
+    {392, -665395},  {393, -590955},    {394, -531349},  {395, -482534},  {405, -248646},    {406, -236815},
     {453, -57948}};
 
 struct TableCase {
@@ -29,8 +29,9 @@ struct TableCase {
     const std::map<int, int>* exceptions;
 };
 
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrigTable : public ::testing::TestWithParam<TableCase> {};
 
@@ -48,7 +49,9 @@ TEST_P(TrigTable, EveryEntryFollowsTheRuleOrIsAListedException) {
     }
 }
 
-TEST_P(TrigTable, LastEntryRepeatsTheFirst) { EXPECT_EQ(GetParam().table[512], GetParam().table[0]); }
+TEST_P(TrigTable, LastEntryRepeatsTheFirst) {
+    EXPECT_EQ(GetParam().table[512], GetParam().table[0]);
+}
 
 const std::map<int, int> kNoExceptions;
 
@@ -63,14 +66,15 @@ TEST(TrigTable, ExceptionListHasOneCosineAndFortyThreeTangentEntries) {
     EXPECT_EQ(kTanExceptions.size(), 43u);
 }
 
-// Negative values come out one unit nearer zero than rounding would give,
-// which a plain round() or a truncation without +0.5 both get wrong.
+// Negative values come out one unit nearer zero than rounding would give and
+// positive ones round to nearest: a plain round() or a truncation without
+// +0.5 each get one of these wrong.
 TEST(TrigTable, NegativeEntriesAreOneUnitNearerZero) {
     EXPECT_EQ(ZQXMath::iSinTab[257], -803); // -804.23
     EXPECT_EQ(ZQXMath::iSinTab[384], -65535);
     EXPECT_EQ(ZQXMath::iCosTab[256], -65535);
     EXPECT_EQ(ZQXMath::iSinTab[128], 65536);
-    EXPECT_EQ(ZQXMath::iSinTab[1], 804); // 804.25: positive values round to nearest
+    EXPECT_EQ(ZQXMath::iSinTab[5], 4019); // 4018.72: positive values round to nearest, not truncate
 }
 
 } // namespace

@@ -15,12 +15,13 @@ struct Fx2Case {
 // Products round toward minus infinity and wrap past 32 bits.
 TEST(ZQXMathFixed, MulShiftsArithmeticallyAndWraps) {
     const Fx2Case cases[] = {
-        {65536, 65536, 65536},       {-65536, 32768, -32768},
-        {-1, 1, -1},                 // floor, not toward zero
-        {-3, 32768, -2},             // -1.5 units
-        {3, 32768, 1},               //
+        {65536, 65536, 65536},
+        {-65536, 32768, -32768},
+        {-1, 1, -1},                     // floor, not toward zero
+        {-3, 32768, -2},                 // -1.5 units
+        {3, 32768, 1},                   //
         {32767 << 16, 4 << 16, -262144}, // 131068.0 wraps
-        {INT_MIN, INT_MIN, 0},       // 2^46 keeps no low bits
+        {INT_MIN, INT_MIN, 0},           // 2^46 keeps no low bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZQXMath::FxMul(c.a, c.b), c.expected) << c.a << " * " << c.b;
@@ -28,9 +29,12 @@ TEST(ZQXMathFixed, MulShiftsArithmeticallyAndWraps) {
 
 TEST(ZQXMathFixed, DivTruncatesTowardZeroAndNeverTraps) {
     const Fx2Case cases[] = {
-        {65536, 131072, 32768}, {-7, 2, -229376},
-        {1, 3, 21845},          {-1, 3, -21845}, // toward zero, not -21846
-        {65536, 0, 0},          {0, 0, 0},
+        {65536, 131072, 32768}, //
+        {-7, 2, -229376},       //
+        {1, 3, 21845},          //
+        {-1, 3, -21845},        // toward zero, not -21846
+        {65536, 0, 0},          // a zero divisor gives 0
+        {0, 0, 0},              //
         {INT_MIN, -1, 0},       // 2^47: low 32 bits are 0, no SIGFPE
         {INT_MAX, 1, -65536},   // wraps
     };
@@ -44,8 +48,9 @@ struct AngleCase {
     int angle, expected;
 };
 
-void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name << "(" << c.angle << ") = " << c.expected; }
-
+void PrintTo(const AngleCase& c, std::ostream* os) {
+    *os << c.name << "(" << c.angle << ") = " << c.expected;
+}
 
 class ZQXMathAngle : public ::testing::TestWithParam<AngleCase> {};
 
@@ -59,16 +64,18 @@ TEST_P(ZQXMathAngle, Value) {
     EXPECT_EQ(c.fn(c.angle), c.expected) << c.name << "(" << c.angle << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TurnSteps, ZQXMathAngle,
-    ::testing::Values(AngleCase{ZQXMath::QSin, "QSin", 128, 65536}, AngleCase{ZQXMath::QSin, "QSin", 384, -65535},
-                      AngleCase{ZQXMath::QCos, "QCos", 256, -65535}, AngleCase{ZQXMath::QSin, "QSin", -1, -803},
-                      AngleCase{ZQXMath::QSin, "QSin", 511, -803}, AngleCase{ZQXMath::QSin, "QSin", 640, 65536},
-                      AngleCase{ZQXMath::QTan, "QTan", 64, 65536},
-                      // The poles hand back the table's placeholders.
-                      AngleCase{ZQXMath::QTan, "QTan", 128, -345243647},
-                      AngleCase{ZQXMath::QTan, "QTan", 384, 1821900801}),
-    AngleName);
+INSTANTIATE_TEST_SUITE_P(TurnSteps, ZQXMathAngle,
+                         ::testing::Values(AngleCase{ZQXMath::QSin, "QSin", 128, 65536},
+                                           AngleCase{ZQXMath::QSin, "QSin", 384, -65535},
+                                           AngleCase{ZQXMath::QCos, "QCos", 256, -65535},
+                                           AngleCase{ZQXMath::QSin, "QSin", -1, -803},
+                                           AngleCase{ZQXMath::QSin, "QSin", 511, -803},
+                                           AngleCase{ZQXMath::QSin, "QSin", 640, 65536},
+                                           AngleCase{ZQXMath::QTan, "QTan", 64, 65536},
+                                           // The poles hand back the table's placeholders.
+                                           AngleCase{ZQXMath::QTan, "QTan", 128, -345243647},
+                                           AngleCase{ZQXMath::QTan, "QTan", 384, 1821900801}),
+                         AngleName);
 
 INSTANTIATE_TEST_SUITE_P(
     Radians, ZQXMathAngle,
@@ -94,11 +101,11 @@ struct Atan2Case {
 
 TEST(ZQXMathAngle, ATan2SearchesTheTangentTable) {
     const Atan2Case cases[] = {
-        {0, 5, 128, 102943},        {0, -5, -128, -102944},     {0, 0, 128, 102943},
-        {65536, 0, 1, 804},         // odd steps only: never 0
-        {65536, 65536, 65, 52275},  // r equals tangent[64], so one step past it
-        {-65536, 0, -255, -205083}, //
-        {65536, -1, -1, -805},      // k * 804.25 floors
+        {0, 5, 128, 102943},          {0, -5, -128, -102944},
+        {0, 0, 128, 102943},          {65536, 0, 1, 804}, // odd steps only: never 0
+        {65536, 65536, 65, 52275},                        // r equals tangent[64], so one step past it
+        {-65536, 0, -255, -205083},                       //
+        {65536, -1, -1, -805},                            // k * 804.25 floors
         {-65536, 65536, 191, 153611},
     };
     for (const auto& c : cases) {
@@ -144,8 +151,8 @@ struct EaseCase {
 
 TEST(ZQXMathEasing, CosineEaseInOut) {
     const EaseCase cases[] = {
-        {100, 200, 0, 100},        {0, 65536, 32768, 32768}, // half way: weight exactly 0.5
-        {65536, 0, 32768, 32768},  {100, 200, 65535, 199},   // weight 65535 floors short of b
+        {100, 200, 0, 100},       {0, 65536, 32768, 32768}, // half way: weight exactly 0.5
+        {65536, 0, 32768, 32768}, {100, 200, 65535, 199},   // weight 65535 floors short of b
         {-5, -5, 40000, -5},
     };
     for (const auto& c : cases)
@@ -164,7 +171,12 @@ TEST(ZQXMathEasing, SineEaseOut) {
 
 TEST(ZQXMathEasing, SpeedStepsTowardTheTarget) {
     const EaseCase cases[] = {
-        {0, 10, 3, 3}, {0, 2, 3, 2}, {0, -10, 3, -3}, {5, 5, 3, 5}, {0, 3, 3, 3}, {0, -3, 3, -3},
+        {0, 10, 3, 3},
+        {0, 2, 3, 2},
+        {0, -10, 3, -3},
+        {5, 5, 3, 5},
+        {0, 3, 3, 3},
+        {0, -3, 3, -3},
         {INT_MIN, INT_MAX, 5, INT_MIN + 5}, // the distance does not wrap
     };
     for (const auto& c : cases)

@@ -28,8 +28,8 @@ std::string OpenSSLDigest(const std::string& bytes) {
     SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), md);
     uint32_t h[5];
     for (int i = 0; i < 5; i++)
-        h[i] = (uint32_t(md[4 * i]) << 24) | (uint32_t(md[4 * i + 1]) << 16) | (uint32_t(md[4 * i + 2]) << 8) |
-               md[4 * i + 3];
+        h[i] = (uint32_t(md[4 * i]) << 24) | (uint32_t(md[4 * i + 1]) << 16) |
+               (uint32_t(md[4 * i + 2]) << 8) | md[4 * i + 3];
     return Hex(h);
 }
 
@@ -42,7 +42,8 @@ TEST(ZQXSHACode, StandardVectors) {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         // 56 bytes: the padding spills into a second block.
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
