@@ -17,8 +17,8 @@ int Mul2(int a, int b) {
     return Mul(ZQXMath::FxWrap(2 * static_cast<int64_t>(a)), b);
 }
 
-// Sine and cosine of an in-place rotation, with n = -s as the rotation
-// tables are written.
+// Cosine and negated sine of an in-place rotation: the products are formed
+// with n = -s, and their rounding is part of the result.
 struct Turn {
     int c, n;
     explicit Turn(int angle) : c(ZQXMath::CosA(angle)), n(Neg(ZQXMath::SinA(angle))) {}
