@@ -50,14 +50,14 @@ struct ZQXRect {
 // over and free it with free().
 class ZQXMem {
 public:
-    static void* Alloc(int size);                 // uninitialised; null on failure
-    static void* Realloc(void* ptr, int size);    // null on failure, ptr then kept
-    static void Free(void* ptr);                  // null allowed
-    static void Copy(void* dst, const void* src, int size);  // no overlap
-    static void Move(void* dst, const void* src, int size);  // overlap allowed
+    static void* Alloc(int size);                           // uninitialised; null on failure
+    static void* Realloc(void* ptr, int size);              // null on failure, ptr then kept
+    static void Free(void* ptr);                            // null allowed
+    static void Copy(void* dst, const void* src, int size); // no overlap
+    static void Move(void* dst, const void* src, int size); // overlap allowed
     static void Set(void* ptr, int byte, int size);
     static void Zero(void* ptr, int size);
-    static void Swap(void* a, void* b, int size);  // two distinct ranges
+    static void Swap(void* a, void* b, int size); // two distinct ranges
 
     // For containers that cannot report failure: a refused allocation ends
     // the process with a message instead of writing through a null block.
@@ -86,12 +86,12 @@ public:
     virtual void Releasei() = 0;
     virtual ~ZQXObject() = default;
 
-    virtual ZQXString ToString() const;                    // "{ZQXObject}"
-    virtual uint32_t HashCode() const;                     // the address, cut to 32 bits
-    virtual int Equals(const ZQXObject& other) const;      // 1 when the same object
-    virtual int InstanceOf(const ZQXString& name) const;   // the root answers 0
-    virtual int SaveToStream(ZQXStream* stream);           // writes nothing, 0
-    virtual int LoadFmStream(ZQXStream* stream);           // reads nothing, 0
+    virtual ZQXString ToString() const;                  // "{ZQXObject}"
+    virtual uint32_t HashCode() const;                   // the address, cut to 32 bits
+    virtual int Equals(const ZQXObject& other) const;    // 1 when the same object
+    virtual int InstanceOf(const ZQXString& name) const; // the root answers 0
+    virtual int SaveToStream(ZQXStream* stream);         // writes nothing, 0
+    virtual int LoadFmStream(ZQXStream* stream);         // reads nothing, 0
 
     // Drops one reference; at 0 or below calls Free() then Releasei() and
     // returns 0, otherwise returns the count left.

@@ -27,8 +27,8 @@ public:
     ZQXTArray<unsigned short> iText;
 
     ZQXString() = default;
-    ZQXString(const char* utf8);                   // as FromText8; null gives no storage
-    ZQXString(const unsigned short* text);         // zero-terminated, not null
+    ZQXString(const char* utf8);           // as FromText8; null gives no storage
+    ZQXString(const unsigned short* text); // zero-terminated, not null
     ZQXString(const ZQXString& other);
     // The first n units of text, padded with 0 units when text ends earlier.
     ZQXString(int n, const unsigned short* text);
@@ -68,7 +68,7 @@ public:
 
     // Access
     const unsigned short* operator*() const;
-    unsigned short* operator()(int i) { return iText.Data() + i; }           // needs storage
+    unsigned short* operator()(int i) { return iText.Data() + i; } // needs storage
     const unsigned short* operator()(int i) const { return iText.Data() + i; }
     int Len() const { return iText.iArrayNum > 0 ? iText.iArrayNum - 1 : 0; }
     // Writes the text as UTF-8 into buf (sized by the caller with
@@ -92,12 +92,12 @@ public:
     // New strings; this one is unchanged
     ZQXString Left(int n) const;
     ZQXString Right(int n) const;
-    ZQXString Substring(int start, int end) const;  // positions clamped as unsigned
-    ZQXString Mid(int start, int count) const;      // 0x40000000 as count: the rest
-    ZQXString TrimLeft() const;                     // blanks: ' ', '\t', '\r', '\n'
+    ZQXString Substring(int start, int end) const; // positions clamped as unsigned
+    ZQXString Mid(int start, int count) const;     // 0x40000000 as count: the rest
+    ZQXString TrimLeft() const;                    // blanks: ' ', '\t', '\r', '\n'
     ZQXString TrimRight() const;
     ZQXString Trim() const;
-    ZQXString ToLowerCase() const;                  // ASCII letters only
+    ZQXString ToLowerCase() const; // ASCII letters only
     ZQXString ToUpperCase() const;
     ZQXString Replace(const ZQXString& find, const ZQXString& with) const;
 
@@ -109,8 +109,8 @@ public:
 
     // Paths: '/' and '@' are both separators.
     ZQXString GetFileName() const;
-    ZQXString GetFilePath() const;        // up to and including the last separator
-    ZQXString GetFileExt() const;         // after the last '.' of the whole text
+    ZQXString GetFilePath() const; // up to and including the last separator
+    ZQXString GetFileExt() const;  // after the last '.' of the whole text
     ZQXString GetFileNameNoExt() const;
     // Path join: a leading "../" of rel cuts this path at its last separator,
     // an absolute rel ("/..." or "c:...") replaces it.
