@@ -23,7 +23,11 @@ std::unique_ptr<PlatformAudioOutput> PlatformAudioSdl::Open(const PlatformAudioF
     want.freq = format.sampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(format.channels);
-    want.samples = static_cast<Uint16>(std::min(format.blockFrames, 65535));
+    // SDL wants a power of two; blocks that are not one (the engine's 200)
+    // are split across its buffers.
+    Uint32 frames = 1;
+    while (frames < static_cast<Uint32>(format.blockFrames) && frames < 32768) frames *= 2;
+    want.samples = static_cast<Uint16>(frames);
     want.callback = &PlatformAudioSdl::Fill;
     want.userdata = self.get();
     SDL_AudioSpec have{};
