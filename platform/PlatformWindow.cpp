@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,6 +17,25 @@ bool EnvSet(const char* name) {
 }
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Mesa's driver keeps some blocks reachable only from its own static data.
+// Unloading it with the display (or at exit) makes those blocks look leaked
+// to leak checkers; keeping it mapped until the process ends avoids that and
+// costs nothing, since the program draws until it ends.
+void PinGLDriver() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(list)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // dlopen takes the loader lock that the walk above holds, so it waits
+    // until the walk is over.
+    for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 } // namespace
 
@@ -54,6 +78,8 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     self->context_ = SDL_GL_CreateContext(self->window_);
     if (!self->context_) return fail(SdlError("cannot create an OpenGL ES 1.1 context"));
 
+    PinGLDriver();
+
     // The engine paces frames with its own timer; waiting for vertical
     // blank on top of it would halve the rate on slow frames.
     SDL_GL_SetSwapInterval(0);
@@ -75,6 +101,11 @@ int PlatformWindow::MakeCurrent() {
         return -1;
     }
     return 0;
+}
+
+void PlatformWindow::LeaveThread() {
+    ReleaseCurrent();
+    SDL_TLSCleanup();
 }
 
 int PlatformWindow::ReleaseCurrent() {

@@ -34,6 +34,9 @@ public:
     // calling thread. 0 on success, -1 (see LastError) otherwise.
     int MakeCurrent();
     int ReleaseCurrent();
+    // The last call on a thread that SDL did not create, before it ends:
+    // releases the context and frees what SDL kept for the thread.
+    void LeaveThread();
 
     // Shows the back buffer (nothing visible in headless runs).
     void Present();

@@ -179,6 +179,7 @@ TEST_F(HeadlessGL, ContextMovesToAnotherThreadAndDrawsThere) {
         DrawFixedTriangle();
         drawnThere = ReadBack(64, 48);
         released = window_->ReleaseCurrent();
+        window_->LeaveThread();
     });
     engine.join();
     EXPECT_TRUE(noContextAtFirst);
