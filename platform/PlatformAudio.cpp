@@ -30,8 +30,8 @@ bool Usable(const PlatformAudioFormat& format, const PlatformAudioCallback& call
 
 } // namespace
 
-std::unique_ptr<PlatformAudioOutput> OpenSdl(const PlatformAudioFormat& format, PlatformAudioCallback callback,
-                                             std::string* error) {
+std::unique_ptr<PlatformAudioOutput> OpenSdl(const PlatformAudioFormat& format,
+                                             PlatformAudioCallback callback, std::string* error) {
     if (!Usable(format, callback, 1.0, error)) return nullptr;
     return PlatformAudioSdl::Open(format, std::move(callback), error);
 }
@@ -45,8 +45,9 @@ std::unique_ptr<PlatformAudioOutput> OpenWavFile(const std::string& path, const 
     return std::make_unique<PlatformPacedAudio>(format, std::move(callback), speed, std::move(writer));
 }
 
-std::unique_ptr<PlatformAudioOutput> OpenNull(const PlatformAudioFormat& format, PlatformAudioCallback callback,
-                                              double speed, std::string* error) {
+std::unique_ptr<PlatformAudioOutput> OpenNull(const PlatformAudioFormat& format,
+                                              PlatformAudioCallback callback, double speed,
+                                              std::string* error) {
     if (!Usable(format, callback, speed, error)) return nullptr;
     return std::make_unique<PlatformPacedAudio>(format, std::move(callback), speed, nullptr);
 }

@@ -36,8 +36,8 @@ namespace PlatformAudio {
 
 // The sound card through SDL2 (its usual driver choice, SDL_AUDIODRIVER
 // included). Null with *error set when there is no device to open.
-std::unique_ptr<PlatformAudioOutput> OpenSdl(const PlatformAudioFormat& format, PlatformAudioCallback callback,
-                                             std::string* error);
+std::unique_ptr<PlatformAudioOutput> OpenSdl(const PlatformAudioFormat& format,
+                                             PlatformAudioCallback callback, std::string* error);
 
 // A thread that pulls blocks and appends them to a WAV file, at speed times
 // the real rate (1: real time; 0: as fast as it can). The header's sizes
@@ -48,8 +48,8 @@ std::unique_ptr<PlatformAudioOutput> OpenWavFile(const std::string& path, const 
 
 // The same thread throwing the samples away: sounds still play through,
 // end and report, silently.
-std::unique_ptr<PlatformAudioOutput> OpenNull(const PlatformAudioFormat& format, PlatformAudioCallback callback,
-                                              double speed, std::string* error);
+std::unique_ptr<PlatformAudioOutput>
+OpenNull(const PlatformAudioFormat& format, PlatformAudioCallback callback, double speed, std::string* error);
 
 // Empty when the format can be used, else why not.
 std::string CheckFormat(const PlatformAudioFormat& format);

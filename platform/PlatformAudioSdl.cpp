@@ -11,7 +11,8 @@ PlatformAudioSdl::PlatformAudioSdl(const PlatformAudioFormat& format, PlatformAu
       used_(block_.size()) {}
 
 std::unique_ptr<PlatformAudioOutput> PlatformAudioSdl::Open(const PlatformAudioFormat& format,
-                                                            PlatformAudioCallback callback, std::string* error) {
+                                                            PlatformAudioCallback callback,
+                                                            std::string* error) {
     std::unique_ptr<PlatformAudioSdl> self(new PlatformAudioSdl(format, std::move(callback)));
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = std::string("cannot start SDL audio: ") + SDL_GetError();
@@ -26,7 +27,8 @@ std::unique_ptr<PlatformAudioOutput> PlatformAudioSdl::Open(const PlatformAudioF
     // SDL wants a power of two; blocks that are not one (the engine's 200)
     // are split across its buffers.
     Uint32 frames = 1;
-    while (frames < static_cast<Uint32>(format.blockFrames) && frames < 32768) frames *= 2;
+    while (frames < static_cast<Uint32>(format.blockFrames) && frames < 32768)
+        frames *= 2;
     want.samples = static_cast<Uint16>(frames);
     want.callback = &PlatformAudioSdl::Fill;
     want.userdata = self.get();

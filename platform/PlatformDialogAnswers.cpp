@@ -64,8 +64,8 @@ PlatformDialogAnswer PlatformDialogAnswers::Show(const PlatformDialogRequest& re
     } else if (e.dismiss) {
         // Closed without a button, exactly as asked: no note.
     } else if (e.button >= static_cast<int>(request.buttons.size())) {
-        answer.note = which + ": " + where + " presses button " + std::to_string(e.button) + " but the dialog has " +
-                      std::to_string(request.buttons.size()) + "; cancelled";
+        answer.note = which + ": " + where + " presses button " + std::to_string(e.button) +
+                      " but the dialog has " + std::to_string(request.buttons.size()) + "; cancelled";
     } else {
         answer.button = e.button;
         if (e.hasText && request.kind == PlatformDialogRequest::TextInput) answer.text = e.text;

@@ -37,7 +37,8 @@ PlatformDialogAnswer PlatformDialogsSdl::Show(const PlatformDialogRequest& reque
     PlatformDialogAnswer answer;
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        answer.note = "cannot show the message box \"" + request.title + "\": " + SDL_GetError() + "; cancelled";
+        answer.note =
+            "cannot show the message box \"" + request.title + "\": " + SDL_GetError() + "; cancelled";
         return answer;
     }
     answer.button = pressed >= 0 && pressed < data.numbuttons ? pressed : -1;

@@ -28,7 +28,8 @@ int Grab(int x, int y, int w, int h, std::vector<uint8_t>& rgba, std::string* er
     // GL's first row is the bottom of the picture; files start at the top.
     rgba.resize(bottomUp.size());
     for (int r = 0; r < h; ++r)
-        std::memcpy(&rgba[static_cast<size_t>(r) * row], &bottomUp[static_cast<size_t>(h - 1 - r) * row], row);
+        std::memcpy(&rgba[static_cast<size_t>(r) * row], &bottomUp[static_cast<size_t>(h - 1 - r) * row],
+                    row);
     return 0;
 }
 

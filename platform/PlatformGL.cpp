@@ -42,7 +42,8 @@ int PlatformGLFramebufferOES::Load() {
     // eglGetProcAddress may hand out stubs for functions the driver lacks,
     // so the extension string decides.
     bool ok = PlatformGL::HasExtension("GL_OES_framebuffer_object") &&
-              Find(IsRenderbuffer, "glIsRenderbufferOES") && Find(BindRenderbuffer, "glBindRenderbufferOES") &&
+              Find(IsRenderbuffer, "glIsRenderbufferOES") &&
+              Find(BindRenderbuffer, "glBindRenderbufferOES") &&
               Find(DeleteRenderbuffers, "glDeleteRenderbuffersOES") &&
               Find(GenRenderbuffers, "glGenRenderbuffersOES") &&
               Find(RenderbufferStorage, "glRenderbufferStorageOES") &&

@@ -23,10 +23,11 @@ const char* WriteRows(FILE* file, png_uint_32 w, png_uint_32 h, const uint8_t* r
         return "libpng failed while writing";
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (png_uint_32 r = 0; r < h; ++r) png_write_row(png, rgba + static_cast<size_t>(r) * w * 4);
+    for (png_uint_32 r = 0; r < h; ++r)
+        png_write_row(png, rgba + static_cast<size_t>(r) * w * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return nullptr;

@@ -14,7 +14,8 @@ void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<Plat
         if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
         Translate(e, out);
     }
-    while (SDL_PollEvent(&e)) Translate(e, out);
+    while (SDL_PollEvent(&e))
+        Translate(e, out);
 }
 
 void PlatformInput::SetScale(int windowW, int windowH, int drawableW, int drawableH) {
@@ -46,11 +47,20 @@ PlatformEvent PlatformInput::Reading() const {
 bool PlatformInput::TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out) {
     int arrow = -1;
     switch (e.key.keysym.sym) {
-    case SDLK_LEFT: arrow = kLeft; break;
-    case SDLK_UP: arrow = kUp; break;
-    case SDLK_RIGHT: arrow = kRight; break;
-    case SDLK_DOWN: arrow = kDown; break;
-    default: return false;
+    case SDLK_LEFT:
+        arrow = kLeft;
+        break;
+    case SDLK_UP:
+        arrow = kUp;
+        break;
+    case SDLK_RIGHT:
+        arrow = kRight;
+        break;
+    case SDLK_DOWN:
+        arrow = kDown;
+        break;
+    default:
+        return false;
     }
     if (e.type == SDL_KEYDOWN) {
         if (tiltHeld_[arrow]) return true; // auto-repeat of a tilt press
@@ -69,17 +79,20 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
             penDown_ = true;
-            out.push_back(PlatformEvent::Pen(PlatformEvent::PenDown, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenDown, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
         }
         break;
     case SDL_MOUSEMOTION:
         if (penDown_)
-            out.push_back(PlatformEvent::Pen(PlatformEvent::PenMove, 0, ScaleX(e.motion.x), ScaleY(e.motion.y)));
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenMove, 0, ScaleX(e.motion.x), ScaleY(e.motion.y)));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
             penDown_ = false;
-            out.push_back(PlatformEvent::Pen(PlatformEvent::PenUp, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenUp, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
         }
         break;
     case SDL_KEYDOWN:
@@ -102,7 +115,10 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
             out.push_back(PlatformEvent::Simple(PlatformEvent::Resume));
         }
         break;
-    case SDL_QUIT: out.push_back(PlatformEvent::Simple(PlatformEvent::Quit)); break;
-    default: break;
+    case SDL_QUIT:
+        out.push_back(PlatformEvent::Simple(PlatformEvent::Quit));
+        break;
+    default:
+        break;
     }
 }

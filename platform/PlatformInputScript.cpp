@@ -19,7 +19,7 @@ std::string ReadEvent(const std::vector<std::string>& w, PlatformEvent& e) {
     size_t args = w.size() - 2;
     if (verb == "down" || verb == "move" || verb == "up") {
         if (args != 2 && args != 3) return "\"" + verb + "\" takes x y and an optional touch number";
-        PlatformEvent::Type t = verb == "down" ? PlatformEvent::PenDown
+        PlatformEvent::Type t = verb == "down"   ? PlatformEvent::PenDown
                                 : verb == "move" ? PlatformEvent::PenMove
                                                  : PlatformEvent::PenUp;
         int x = 0, y = 0, touch = 0;
@@ -109,5 +109,6 @@ int PlatformInputScript::Load(const std::string& path) {
 }
 
 void PlatformInputScript::TakeDue(int64_t frame, std::vector<PlatformEvent>& out) {
-    while (next_ < events_.size() && events_[next_].frame <= frame) out.push_back(events_[next_++].event);
+    while (next_ < events_.size() && events_[next_].frame <= frame)
+        out.push_back(events_[next_++].event);
 }

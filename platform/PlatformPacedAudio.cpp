@@ -15,7 +15,9 @@ PlatformPacedAudio::PlatformPacedAudio(const PlatformAudioFormat& format, Platfo
                                        double speed, std::unique_ptr<PlatformWavWriter> writer)
     : format_(format), callback_(std::move(callback)), speed_(speed), writer_(std::move(writer)) {}
 
-PlatformPacedAudio::~PlatformPacedAudio() { Stop(); }
+PlatformPacedAudio::~PlatformPacedAudio() {
+    Stop();
+}
 
 int PlatformPacedAudio::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -74,7 +76,8 @@ void PlatformPacedAudio::Run() {
         if (speed_ > 0) {
             // Due times count from the start, so waiting late on one block
             // does not delay every block after it.
-            std::chrono::duration<double> ahead(double(n) * format_.blockFrames / format_.sampleRate / speed_);
+            std::chrono::duration<double> ahead(double(n) * format_.blockFrames / format_.sampleRate /
+                                                speed_);
             Clock::time_point due = start + std::chrono::duration_cast<Clock::duration>(ahead);
             wake_.wait_until(lock, due, [this] { return stopping_; });
         }

@@ -67,7 +67,8 @@ int PlatformWavWriter::Append(const int16_t* samples, size_t count, std::string*
         return -1;
     }
     std::vector<uint8_t> bytes(count * 2);
-    for (size_t i = 0; i < count; ++i) Put16(&bytes[i * 2], static_cast<uint16_t>(samples[i]));
+    for (size_t i = 0; i < count; ++i)
+        Put16(&bytes[i * 2], static_cast<uint16_t>(samples[i]));
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
         return -1;

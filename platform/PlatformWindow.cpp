@@ -16,7 +16,9 @@ bool EnvSet(const char* name) {
     return value && *value;
 }
 
-std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 // Mesa's driver keeps some blocks reachable only from its own static data.
 // Unloading it with the display (or at exit) makes those blocks look leaked
@@ -34,7 +36,8 @@ void PinGLDriver() {
         &drivers);
     // dlopen takes the loader lock that the walk above holds, so it waits
     // until the walk is over.
-    for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    for (const std::string& path : drivers)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
@@ -116,7 +119,9 @@ int PlatformWindow::ReleaseCurrent() {
     return 0;
 }
 
-void PlatformWindow::Present() { SDL_GL_SwapWindow(window_); }
+void PlatformWindow::Present() {
+    SDL_GL_SwapWindow(window_);
+}
 
 int PlatformWindow::DrawableWidth() const {
     int w = 0, h = 0;
@@ -142,4 +147,6 @@ int PlatformWindow::WindowHeight() const {
     return h;
 }
 
-void PlatformWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void PlatformWindow::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}

@@ -21,7 +21,8 @@ public:
     PlatformAudioCallback Callback() {
         return [this](int16_t* samples, int frames) {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (int i = 0; i < frames * channels_; ++i) samples[i] = Value(next_++);
+            for (int i = 0; i < frames * channels_; ++i)
+                samples[i] = Value(next_++);
             ++blocks_;
             changed_.notify_all();
         };
@@ -50,9 +51,13 @@ uint32_t Le32(const std::string& b, size_t at) {
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint16_t Le16(const std::string& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
 
-int16_t Sample(const std::string& b, size_t at) { return static_cast<int16_t>(Le16(b, at)); }
+int16_t Sample(const std::string& b, size_t at) {
+    return static_cast<int16_t>(Le16(b, at));
+}
 
 // Checks the canonical header against the format and the file's length;
 // returns the number of samples in the data.
@@ -79,8 +84,8 @@ size_t CheckWav(const std::string& file, const PlatformAudioFormat& f) {
     for (size_t i = 0; i < samples; ++i) {
         int16_t got = Sample(bytes, at + i * 2);
         if (got != Counter::Value(first + int64_t(i)))
-            return ::testing::AssertionFailure() << "sample " << i << " is " << got << ", expected "
-                                                 << Counter::Value(first + int64_t(i));
+            return ::testing::AssertionFailure()
+                   << "sample " << i << " is " << got << ", expected " << Counter::Value(first + int64_t(i));
     }
     return ::testing::AssertionSuccess();
 }
@@ -229,10 +234,13 @@ TEST(PlatformAudioSdl, CardGetsTheBlocksInOrderWhateverItsBufferSize) {
     // While stopped the card plays silence: zeros, then the stream, then zeros.
     std::string bytes = TempDir::Read(raw);
     size_t n = bytes.size() / 2, first = 0;
-    while (first < n && Sample(bytes, first * 2) == 0) ++first;
+    while (first < n && Sample(bytes, first * 2) == 0)
+        ++first;
     size_t end = first;
-    while (end < n && Sample(bytes, end * 2) != 0) ++end;
-    for (size_t i = end; i < n; ++i) ASSERT_EQ(Sample(bytes, i * 2), 0) << "sample " << i;
+    while (end < n && Sample(bytes, end * 2) != 0)
+        ++end;
+    for (size_t i = end; i < n; ++i)
+        ASSERT_EQ(Sample(bytes, i * 2), 0) << "sample " << i;
     size_t played = end - first;
     EXPECT_TRUE(CountsFrom(bytes, first * 2, played, 0));
     EXPECT_LE(played, size_t(pulled) * 150);

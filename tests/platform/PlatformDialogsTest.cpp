@@ -84,7 +84,8 @@ TEST(PlatformDialogAnswers, AButtonTheDialogLacksCancelsWithANote) {
     ASSERT_EQ(answers.Parse("1\n0\n", "a.txt"), 0);
     PlatformDialogAnswer a = answers.Show(Alert("only OK", {"OK"}));
     EXPECT_EQ(a.button, -1);
-    EXPECT_EQ(a.note, "dialog 1 (\"only OK\"): a.txt line 1 presses button 1 but the dialog has 1; cancelled");
+    EXPECT_EQ(a.note,
+              "dialog 1 (\"only OK\"): a.txt line 1 presses button 1 but the dialog has 1; cancelled");
     EXPECT_EQ(answers.Show(Alert("next", {"OK"})).button, 0) << "the next dialog takes the next line";
 }
 

@@ -31,9 +31,9 @@ std::vector<uint8_t> ReadBack(int w, int h) {
     int exp[4] = {want.r, want.g, want.b, want.a};
     for (int i = 0; i < 4; ++i)
         if (std::abs(got[i] - exp[i]) > 1)
-            return ::testing::AssertionFailure()
-                   << "pixel (" << x << ", " << y << ") is " << got[0] << "," << got[1] << "," << got[2] << ","
-                   << got[3] << ", expected " << exp[0] << "," << exp[1] << "," << exp[2] << "," << exp[3];
+            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got[0] << ","
+                                                 << got[1] << "," << got[2] << "," << got[3] << ", expected "
+                                                 << exp[0] << "," << exp[1] << "," << exp[2] << "," << exp[3];
     return ::testing::AssertionSuccess();
 }
 
@@ -222,7 +222,8 @@ TEST_F(HeadlessGL, FramebufferObjectWithColourAndDepthRenderbuffers) {
     fbo.BindRenderbuffer(GL_RENDERBUFFER_OES, depth);
     fbo.RenderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
     fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depth);
-    ASSERT_EQ(fbo.CheckFramebufferStatus(GL_FRAMEBUFFER_OES), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
+    ASSERT_EQ(fbo.CheckFramebufferStatus(GL_FRAMEBUFFER_OES),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
 
     // A near square over the left half drawn first, then a far square over
     // everything: with the depth test the near one stays in front.
@@ -237,8 +238,10 @@ TEST_F(HeadlessGL, FramebufferObjectWithColourAndDepthRenderbuffers) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnableClientState(GL_VERTEX_ARRAY);
-    const GLfixed nearLeft[] = {-kOne, -kOne, -kOne / 2, 0, -kOne, -kOne / 2, -kOne, kOne, -kOne / 2, 0, kOne, -kOne / 2};
-    const GLfixed farAll[] = {-kOne, -kOne, kOne / 2, kOne, -kOne, kOne / 2, -kOne, kOne, kOne / 2, kOne, kOne, kOne / 2};
+    const GLfixed nearLeft[] = {-kOne, -kOne, -kOne / 2, 0, -kOne, -kOne / 2,
+                                -kOne, kOne,  -kOne / 2, 0, kOne,  -kOne / 2};
+    const GLfixed farAll[] = {-kOne, -kOne, kOne / 2, kOne, -kOne, kOne / 2,
+                              -kOne, kOne,  kOne / 2, kOne, kOne,  kOne / 2};
     glColor4x(0, 0, kOne, kOne);
     glVertexPointer(3, GL_FIXED, 0, nearLeft);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

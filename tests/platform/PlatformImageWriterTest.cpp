@@ -31,7 +31,9 @@ bool ReadPng(const std::string& path, Png& out) {
     return ok;
 }
 
-const uint8_t* At(const Png& png, int x, int y) { return &png.rgba[(static_cast<size_t>(y) * png.w + x) * 4]; }
+const uint8_t* At(const Png& png, int x, int y) {
+    return &png.rgba[(static_cast<size_t>(y) * png.w + x) * 4];
+}
 
 } // namespace
 
@@ -41,7 +43,8 @@ TEST(PlatformImageWriter, WritesEveryPixelAndAlphaExactlyInRowOrder) {
     std::vector<uint8_t> rgba;
     for (int i = 0; i < w * h; ++i) {
         uint8_t v = static_cast<uint8_t>(i * 40);
-        rgba.insert(rgba.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i), static_cast<uint8_t>(10 + i)});
+        rgba.insert(rgba.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i),
+                                 static_cast<uint8_t>(10 + i)});
     }
     std::string path = dir / "frame.png", error;
     ASSERT_EQ(PlatformImageWriter::WritePng(path, w, h, rgba, &error), 0) << error;
@@ -68,7 +71,8 @@ TEST(PlatformImageWriter, RefusesBadInputWithoutLeavingAFile) {
     for (const Case& c : cases) {
         std::string path = dir / (std::string(c.what) + ".png");
         error.clear();
-        EXPECT_EQ(PlatformImageWriter::WritePng(path, c.w, c.h, std::vector<uint8_t>(c.bytes), &error), -1) << c.what;
+        EXPECT_EQ(PlatformImageWriter::WritePng(path, c.w, c.h, std::vector<uint8_t>(c.bytes), &error), -1)
+            << c.what;
         EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     }

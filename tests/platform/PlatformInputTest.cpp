@@ -46,7 +46,8 @@ SDL_Event Window(Uint8 what) {
 
 std::vector<PlatformEvent> Feed(PlatformInput& input, std::initializer_list<SDL_Event> events) {
     std::vector<PlatformEvent> out;
-    for (const SDL_Event& e : events) input.Translate(e, out);
+    for (const SDL_Event& e : events)
+        input.Translate(e, out);
     return out;
 }
 
@@ -62,9 +63,9 @@ void ExpectTilt(const PlatformEvent& e, double x, double y) {
 TEST(PlatformInput, LeftMouseButtonIsTouchZeroInDrawablePixels) {
     PlatformInput input;
     input.SetScale(160, 240, 320, 480); // a window shown at half size
-    auto out = Feed(input, {Motion(1, 1), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), Motion(11, 21),
-                            Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, 0), Motion(12, 22),
-                            Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0),
+    auto out = Feed(input, {Motion(1, 1), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+                            Motion(11, 21), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, 0),
+                            Motion(12, 22), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0),
                             Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 13, 23), Motion(14, 24)});
     ASSERT_EQ(out.size(), 4u) << "moves count only while the button is held; other buttons are no touch";
     const struct {
@@ -92,10 +93,10 @@ TEST(PlatformInput, KeysBecomeEngineCodes) {
         SDL_Keycode sym;
         int code;
     } cases[] = {
-        {SDLK_a, 65},         {SDLK_z, 90},     {SDLK_0, 48},        {SDLK_9, 57},     {SDLK_F1, 112},
-        {SDLK_F12, 123},      {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
-        {SDLK_BACKSPACE, 8},  {SDLK_TAB, 9},    {SDLK_LEFT, 37},     {SDLK_UP, 38},    {SDLK_RIGHT, 39},
-        {SDLK_DOWN, 40},      {SDLK_PAGEUP, 33}, {SDLK_HOME, 36},     {SDLK_DELETE, 46}, {SDLK_INSERT, 45},
+        {SDLK_a, 65},        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F1, 112},
+        {SDLK_F12, 123},     {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
+        {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_LEFT, 37},     {SDLK_UP, 38},     {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},     {SDLK_PAGEUP, 33}, {SDLK_HOME, 36},     {SDLK_DELETE, 46}, {SDLK_INSERT, 45},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlatformKeys::FromSdl(c.sym), c.code) << SDL_GetKeyName(c.sym);
@@ -106,7 +107,8 @@ TEST(PlatformInput, KeysBecomeEngineCodes) {
         EXPECT_EQ(out[0].type, T::KeyDown);
         EXPECT_EQ(out[1].type, T::KeyRepeat);
         EXPECT_EQ(out[2].type, T::KeyUp);
-        for (const PlatformEvent& e : out) EXPECT_EQ(e.key, c.code);
+        for (const PlatformEvent& e : out)
+            EXPECT_EQ(e.key, c.code);
     }
 }
 
