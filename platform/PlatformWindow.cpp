@@ -34,8 +34,8 @@ void PinGLDriver() {
             return 0;
         },
         &drivers);
-    // dlopen takes the loader lock that the walk above holds, so it waits
-    // until the walk is over.
+    // Opened after the walk: inside it, dlopen would wait on the loader lock
+    // that the walk holds.
     for (const std::string& path : drivers)
         dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
@@ -56,7 +56,10 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
 
     // Override priority: a user's SDL_VIDEODRIVER must not pull a headless
     // run onto a display.
-    if (config.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (config.headless)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SdlError("cannot start SDL video"));
 
     std::unique_ptr<PlatformWindow> self(new PlatformWindow());
