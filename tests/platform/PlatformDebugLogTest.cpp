@@ -1,4 +1,4 @@
-#include "PlatformLog.h"
+#include "PlatformDebugLog.h"
 
 #include "TempDir.h"
 
@@ -35,22 +35,22 @@ void Record(void* context, int channel, const char* text, size_t length) {
     static_cast<Seen*>(context)->lines.emplace_back(channel, std::string(text, length));
 }
 
-TEST(PlatformLog, LineCarriesStampProcessAndChannel) {
+TEST(PlatformDebugLog, LineCarriesStampProcessAndChannel) {
     // Tests run with TZ=UTC0, so local time is UTC.
-    EXPECT_EQ(PlatformLog::FormatLine(0, "zqx", 42, 6, "hello", 5),
+    EXPECT_EQ(PlatformDebugLog::FormatLine(0, "zqx", 42, 6, "hello", 5),
               "1970-01-01 00:00:00.000 zqx[42] ch6: hello\n");
-    EXPECT_EQ(PlatformLog::FormatLine(1700000000123LL, "zqx", 1, 31, "", 0),
+    EXPECT_EQ(PlatformDebugLog::FormatLine(1700000000123LL, "zqx", 1, 31, "", 0),
               "2023-11-14 22:13:20.123 zqx[1] ch31: \n");
-    EXPECT_EQ(PlatformLog::FormatLine(-1, "zqx", 1, 0, "x", 1), "1969-12-31 23:59:59.999 zqx[1] ch0: x\n");
+    EXPECT_EQ(PlatformDebugLog::FormatLine(-1, "zqx", 1, 0, "x", 1), "1969-12-31 23:59:59.999 zqx[1] ch0: x\n");
 }
 
-TEST(PlatformLog, LineBreaksInsideAMessageStayOnOneLine) {
-    EXPECT_EQ(PlatformLog::FormatLine(0, "p", 1, 2, "a\nb\r\n", 5),
+TEST(PlatformDebugLog, LineBreaksInsideAMessageStayOnOneLine) {
+    EXPECT_EQ(PlatformDebugLog::FormatLine(0, "p", 1, 2, "a\nb\r\n", 5),
               "1970-01-01 00:00:00.000 p[1] ch2: a\\nb\\r\\n\n");
 }
 
-TEST(PlatformLog, WritesOneLineToStandardError) {
-    std::string out = CaptureStderr([] { PlatformLog::WriteLine(4, "ready", 5); });
+TEST(PlatformDebugLog, WritesOneLineToStandardError) {
+    std::string out = CaptureStderr([] { PlatformDebugLog::WriteLine(4, "ready", 5); });
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(out.find('\n'), out.size() - 1);
@@ -60,20 +60,20 @@ TEST(PlatformLog, WritesOneLineToStandardError) {
     EXPECT_EQ(out[23], ' ');
 }
 
-TEST(PlatformLog, CaptureTakesTheLinesInsteadOfStandardError) {
+TEST(PlatformDebugLog, CaptureTakesTheLinesInsteadOfStandardError) {
     Seen seen;
     std::string out = CaptureStderr([&] {
-        PlatformLog::SetCapture(Record, &seen);
-        PlatformLog::WriteLine(1, "one", 3);
-        PlatformLog::WriteLine(2, "two\nlines", 9);
-        PlatformLog::SetCapture(nullptr, nullptr);
+        PlatformDebugLog::SetCapture(Record, &seen);
+        PlatformDebugLog::WriteLine(1, "one", 3);
+        PlatformDebugLog::WriteLine(2, "two\nlines", 9);
+        PlatformDebugLog::SetCapture(nullptr, nullptr);
     });
     EXPECT_EQ(out, "");
     ASSERT_EQ(seen.lines.size(), 2u);
     EXPECT_EQ(seen.lines[0], std::make_pair(1, std::string("one")));
     EXPECT_EQ(seen.lines[1], std::make_pair(2, std::string("two\nlines")));
 
-    std::string after = CaptureStderr([] { PlatformLog::WriteLine(3, "back", 4); });
+    std::string after = CaptureStderr([] { PlatformDebugLog::WriteLine(3, "back", 4); });
     EXPECT_NE(after.find("ch3: back\n"), std::string::npos);
 }
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The process's diagnostic output: one stamped line per message on standard
-// error, or a capture hook that tests install in its place.
-namespace PlatformLog {
+// The sink of the engine's debug log (ZQXDebug): one stamped line per message
+// on standard error, or a capture hook that tests install in its place.
+namespace PlatformDebugLog {
 
 // Receives every message instead of standard error while installed: the
 // channel and the message as UTF-8 (no stamp, no line end). It runs under
@@ -25,4 +25,4 @@ void WriteLine(int channel, const char* text, size_t length);
 std::string FormatLine(int64_t millis, const char* name, int pid, int channel, const char* text,
                        size_t length);
 
-} // namespace PlatformLog
+} // namespace PlatformDebugLog

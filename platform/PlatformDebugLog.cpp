@@ -1,4 +1,4 @@
-#include "PlatformLog.h"
+#include "PlatformDebugLog.h"
 
 #include "PlatformTime.h"
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unistd.h>
 
-namespace PlatformLog {
+namespace PlatformDebugLog {
 
 namespace {
 
@@ -77,4 +77,4 @@ void WriteLine(int channel, const char* text, size_t length) {
     WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
-} // namespace PlatformLog
+} // namespace PlatformDebugLog
