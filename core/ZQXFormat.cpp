@@ -131,7 +131,8 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
     // prints it again.
     unsigned short work[ZQXFormatWorkUnits];
     work[0] = 0;
-    const unsigned short* p = fmt;
+    static const unsigned short kEmpty[] = {0};
+    const unsigned short* p = fmt ? fmt : kEmpty;
     while (*p && !out.Full()) {
         if (*p != '%') {
             out.Put(*p++);

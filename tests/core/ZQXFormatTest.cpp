@@ -13,10 +13,25 @@
 
 namespace {
 
-const unsigned short* U(const char16_t* text) { return reinterpret_cast<const unsigned short*>(text); }
+// char16_t and unsigned short are distinct types: texts are copied unit by
+// unit, never read through a cast pointer.
+std::vector<unsigned short> Units(const char16_t* text) {
+    std::vector<unsigned short> units;
+    do units.push_back(*text);
+    while (*text++);
+    return units;
+}
 
 std::u16string FromUnits(const unsigned short* units, size_t n) {
-    return std::u16string(reinterpret_cast<const char16_t*>(units), n);
+    std::u16string text;
+    for (size_t i = 0; i < n; ++i) text += static_cast<char16_t>(units[i]);
+    return text;
+}
+
+std::u16string FromUnits(const unsigned short* units) {
+    size_t n = 0;
+    while (units[n]) ++n;
+    return FromUnits(units, n);
 }
 
 // ASCII view of a UTF-16 text, for readable failure messages.
@@ -40,9 +55,10 @@ std::u16string Fmt(const char16_t* fmt, ...) {
     va_list measure, write;
     va_start(measure, fmt);
     va_copy(write, measure);
-    int size = ZQXFormatL(U(fmt), measure);
+    std::vector<unsigned short> format = Units(fmt);
+    int size = ZQXFormatL(format.data(), measure);
     std::vector<unsigned short> buf(static_cast<size_t>(size) + 1, 0xBEEF);
-    int left = ZQXFormatV(buf.data(), static_cast<unsigned long>(size), U(fmt), write);
+    int left = ZQXFormatV(buf.data(), static_cast<unsigned long>(size), format.data(), write);
     va_end(write);
     va_end(measure);
     EXPECT_EQ(left, 0) << "measured more than was written";
@@ -56,7 +72,7 @@ std::pair<std::u16string, int> Cut(unsigned long dstMax, const char16_t* fmt, ..
     va_list args;
     va_start(args, fmt);
     std::vector<unsigned short> buf(dstMax + 1, 0xBEEF);
-    int left = ZQXFormatV(buf.data(), dstMax, U(fmt), args);
+    int left = ZQXFormatV(buf.data(), dstMax, Units(fmt).data(), args);
     va_end(args);
     EXPECT_EQ(buf[dstMax], 0xBEEF) << "wrote past dstMax";
     size_t n = 0;
@@ -252,7 +268,7 @@ TEST(ZQXFormat, MeasuringAnEmptyFormatGivesOne) {
     auto measure = [](int dummy, ...) {
         va_list args;
         va_start(args, dummy);
-        int n = ZQXFormatL(U(u""), args);
+        int n = ZQXFormatL(Units(u"").data(), args);
         va_end(args);
         return n;
     };
@@ -289,7 +305,7 @@ TEST(ZQXFormat, ZeroRoomWritesNothing) {
     auto write = [](unsigned short* dst, ...) {
         va_list args;
         va_start(args, dst);
-        int left = ZQXFormatV(dst, 0, U(u"abc"), args);
+        int left = ZQXFormatV(dst, 0, Units(u"abc").data(), args);
         va_end(args);
         return left;
     };
@@ -324,10 +340,10 @@ TEST(ZQXFormatNumbers, FixedAndExponentForms) {
     for (const Row& r : rows) {
         unsigned short buf[ZQXFormatWorkUnits];
         EXPECT_EQ(l__ftoa(r.value, buf, r.precision), buf);
-        EXPECT_EQ(Narrow(FromUnits(buf, std::char_traits<char16_t>::length(reinterpret_cast<char16_t*>(buf)))), r.fixed)
+        EXPECT_EQ(Narrow(FromUnits(buf)), r.fixed)
             << r.value << " precision " << r.precision;
         EXPECT_EQ(l__etoa(r.value, buf, r.precision), buf);
-        EXPECT_EQ(Narrow(FromUnits(buf, std::char_traits<char16_t>::length(reinterpret_cast<char16_t*>(buf)))), r.exponent)
+        EXPECT_EQ(Narrow(FromUnits(buf)), r.exponent)
             << r.value << " precision " << r.precision;
     }
 }
