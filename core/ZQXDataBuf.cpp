@@ -13,11 +13,17 @@ const int kFirstBlock = 256;
 ZQXDataBuf::ZQXDataBuf()
     : iBufMax(kFirstBlock), lpBuf(static_cast<unsigned char*>(ZQXMem::ReallocOrDie(nullptr, kFirstBlock))) {}
 
-ZQXDataBuf::ZQXDataBuf(const ZQXDataBuf& other) : ZQXDataBuf() { *this = other; }
+ZQXDataBuf::ZQXDataBuf(const ZQXDataBuf& other) : ZQXDataBuf() {
+    *this = other;
+}
 
-ZQXDataBuf::~ZQXDataBuf() { ZQXMem::Free(lpBuf); }
+ZQXDataBuf::~ZQXDataBuf() {
+    ZQXMem::Free(lpBuf);
+}
 
-ZQXDataBuf* ZQXDataBuf::Create() { return new ZQXDataBuf(); }
+ZQXDataBuf* ZQXDataBuf::Create() {
+    return new ZQXDataBuf();
+}
 
 void ZQXDataBuf::Grow(int64_t need) {
     if (need <= iBufMax) return;
@@ -26,7 +32,8 @@ void ZQXDataBuf::Grow(int64_t need) {
         std::abort();
     }
     int64_t cap = iBufMax > 0 ? iBufMax : kFirstBlock;
-    while (cap < need) cap *= 2;
+    while (cap < need)
+        cap *= 2;
     if (cap > INT_MAX) cap = INT_MAX;
     lpBuf = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(lpBuf, cap));
     iBufMax = static_cast<int32_t>(cap);
@@ -54,7 +61,9 @@ void ZQXDataBuf::Reset() {
     iCursor = 0;
 }
 
-void ZQXDataBuf::Rewind() { iCursor = 0; }
+void ZQXDataBuf::Rewind() {
+    iCursor = 0;
+}
 
 void ZQXDataBuf::SeekTo(int pos) {
     if (pos < 0) pos = 0;
@@ -62,9 +71,13 @@ void ZQXDataBuf::SeekTo(int pos) {
     iCursor = pos;
 }
 
-void ZQXDataBuf::ReallocTo(int n) { Grow(n); }
+void ZQXDataBuf::ReallocTo(int n) {
+    Grow(n);
+}
 
-void ZQXDataBuf::AllocMore(int n) { Grow(static_cast<int64_t>(iBufSize) + (n > 0 ? n : 0)); }
+void ZQXDataBuf::AllocMore(int n) {
+    Grow(static_cast<int64_t>(iBufSize) + (n > 0 ? n : 0));
+}
 
 void ZQXDataBuf::PackInt(int value) {
     const auto v = static_cast<uint32_t>(value);
@@ -92,7 +105,9 @@ int ZQXDataBuf::PackStr(const ZQXString& str) {
     return iBufSize;
 }
 
-void ZQXDataBuf::PackSkip(int n) { PrepareWrite(n); }
+void ZQXDataBuf::PackSkip(int n) {
+    PrepareWrite(n);
+}
 
 int ZQXDataBuf::ReadInt() {
     int value = 0;
@@ -112,7 +127,9 @@ int ZQXDataBuf::ReadShort() {
     return value;
 }
 
-void ZQXDataBuf::ReadSkip(int n) { Advance(n); }
+void ZQXDataBuf::ReadSkip(int n) {
+    Advance(n);
+}
 
 int ZQXDataBuf::ReadData(void* dst, int n) {
     int left = iBufSize - iCursor;
@@ -128,7 +145,7 @@ void ZQXDataBuf::ReadStr(ZQXString& str) {
     const int left = iBufSize - iCursor;
     if (n <= 0 || n > left) {
         str.Empty();
-        if (n != 0 && iCursor < iBufSize) iCursor = iBufSize;  // malformed: consume what is held
+        if (n != 0 && iCursor < iBufSize) iCursor = iBufSize; // malformed: consume what is held
         return;
     }
     str.FromText8(reinterpret_cast<const char*>(lpBuf + iCursor), n);

@@ -6,7 +6,9 @@
 
 #include "ZQXString.h"
 
-ZQXFArray::~ZQXFArray() { ZQXMem::Free(lpData); }
+ZQXFArray::~ZQXFArray() {
+    ZQXMem::Free(lpData);
+}
 
 void ZQXFArray::Free() {
     ZQXMem::Free(lpData);
@@ -15,7 +17,9 @@ void ZQXFArray::Free() {
     iArrayMax = 0;
 }
 
-int ZQXFArray::InstanceOf(const ZQXString& name) const { return ZQXObject::InstanceOf(name); }
+int ZQXFArray::InstanceOf(const ZQXString& name) const {
+    return ZQXObject::InstanceOf(name);
+}
 
 void ZQXFArray::Realloc(int elemSize) {
     if (iArrayMax <= 0) {
@@ -35,7 +39,7 @@ int32_t ZQXFArray::GrowCapacity(int64_t m) {
     return cap > INT_MAX ? INT_MAX : static_cast<int32_t>(cap);
 }
 
-int ZQXFArray::Grow(int more, int elemSize) {
+int ZQXFArray::GrowStorage(int more, int elemSize) {
     int first = iArrayNum;
     if (more <= 0) return first;
     int64_t m = static_cast<int64_t>(iArrayNum) + more;
@@ -52,8 +56,8 @@ void* ZQXFArray::OpenGap(int index, int elemSize) {
     if (index > iArrayNum) index = iArrayNum;
     int old = Grow(1, elemSize);
     auto* base = static_cast<unsigned char*>(lpData);
-    ZQXMem::Move(base + static_cast<size_t>(index + 1) * elemSize, base + static_cast<size_t>(index) * elemSize,
-                 (old - index) * elemSize);
+    ZQXMem::Move(base + static_cast<size_t>(index + 1) * elemSize,
+                 base + static_cast<size_t>(index) * elemSize, (old - index) * elemSize);
     return base + static_cast<size_t>(index) * elemSize;
 }
 
@@ -63,8 +67,8 @@ void ZQXFArray::Remove(int at, int count, int elemSize) {
     if (count < 0) count = 0;
     if (static_cast<int64_t>(at) + count < iArrayNum) {
         auto* base = static_cast<unsigned char*>(lpData);
-        ZQXMem::Move(base + static_cast<size_t>(at) * elemSize, base + static_cast<size_t>(at + count) * elemSize,
-                     (iArrayNum - at - count) * elemSize);
+        ZQXMem::Move(base + static_cast<size_t>(at) * elemSize,
+                     base + static_cast<size_t>(at + count) * elemSize, (iArrayNum - at - count) * elemSize);
         iArrayNum -= count;
     } else {
         iArrayNum = at;

@@ -16,7 +16,9 @@ void* ZQXMem::Realloc(void* ptr, int size) {
     return std::realloc(ptr, size > 0 ? static_cast<size_t>(size) : 1);
 }
 
-void ZQXMem::Free(void* ptr) { std::free(ptr); }
+void ZQXMem::Free(void* ptr) {
+    std::free(ptr);
+}
 
 void ZQXMem::Copy(void* dst, const void* src, int size) {
     if (size > 0) std::memcpy(dst, src, static_cast<size_t>(size));
@@ -30,7 +32,9 @@ void ZQXMem::Set(void* ptr, int byte, int size) {
     if (size > 0) std::memset(ptr, byte & 0xFF, static_cast<size_t>(size));
 }
 
-void ZQXMem::Zero(void* ptr, int size) { Set(ptr, 0, size); }
+void ZQXMem::Zero(void* ptr, int size) {
+    Set(ptr, 0, size);
+}
 
 void ZQXMem::Swap(void* a, void* b, int size) {
     if (size <= 0) return;

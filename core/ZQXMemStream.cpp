@@ -17,7 +17,7 @@ ZQXMemStream* ZQXMemStream::Create(ZQXStream* src, int size) {
     if (!src) return nullptr;
     if (size == -1) {
         size = src->Remaining();
-        if (size < 0) size = INT_MAX;  // cannot tell: read until the source ends
+        if (size < 0) size = INT_MAX; // cannot tell: read until the source ends
     }
     auto* m = new ZQXMemStream;
     // Read in chunks so that the block grows only with bytes that really
@@ -58,10 +58,17 @@ int ZQXMemStream::Read(void* buf, int size, int count) {
 int ZQXMemStream::Seek(int offset, int whence) {
     int64_t base;
     switch (whence) {
-    case 0: base = 0; break;
-    case 1: base = iData.iCursor; break;
-    case 2: base = iData.iBufSize; break;
-    default: return -1;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = iData.iCursor;
+        break;
+    case 2:
+        base = iData.iBufSize;
+        break;
+    default:
+        return -1;
     }
     const int64_t target = base + offset;
     iData.iCursor = target <= 0 ? 0 : target > iData.iBufSize ? iData.iBufSize : static_cast<int32_t>(target);

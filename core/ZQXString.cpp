@@ -13,7 +13,9 @@ unsigned short* NewUnits(int count) {
 }
 } // namespace
 
-ZQXString::ZQXString(const char* utf8) { FromText8(utf8); }
+ZQXString::ZQXString(const char* utf8) {
+    FromText8(utf8);
+}
 
 ZQXString::ZQXString(const unsigned short* text) {
     int n = ZQXTextKit::Strlen(text);
@@ -38,14 +40,21 @@ ZQXString::ZQXString(int value, int minDigits) {
     int len = ZQXTextKit::Strlen(digits);
     int pad = minDigits > len ? minDigits - len : 0;
     unsigned short* units = NewUnits(pad + len + 1);
-    for (int i = 0; i < pad; ++i) units[i] = '0';
+    for (int i = 0; i < pad; ++i)
+        units[i] = '0';
     ZQXMem::Copy(units + pad, digits, (len + 1) * 2);
     AdoptUnits(units, pad + len + 1);
 }
 
-ZQXString* ZQXString::Create() { return new ZQXString(); }
-ZQXString* ZQXString::Create(const unsigned short* text) { return new ZQXString(text); }
-ZQXString* ZQXString::Create(const ZQXString& other) { return new ZQXString(other); }
+ZQXString* ZQXString::Create() {
+    return new ZQXString();
+}
+ZQXString* ZQXString::Create(const unsigned short* text) {
+    return new ZQXString(text);
+}
+ZQXString* ZQXString::Create(const ZQXString& other) {
+    return new ZQXString(other);
+}
 
 ZQXString ZQXString::Chr(unsigned short unit) {
     ZQXString s;
@@ -77,16 +86,20 @@ void ZQXString::AdoptUnits(unsigned short* units, int count) {
 ZQXString& ZQXString::operator=(const ZQXString& other) {
     if (this == &other) return *this;
     ZQXObject::operator=(other);
-    if (other.iText.iArrayNum > 0) Assign(other.iText.Data(), other.iText.iArrayNum);
-    else Empty();
+    if (other.iText.iArrayNum > 0)
+        Assign(other.iText.Data(), other.iText.iArrayNum);
+    else
+        Empty();
     return *this;
 }
 
 ZQXString& ZQXString::operator=(const unsigned short* text) {
     if (iText.iArrayNum > 0 && text == iText.Data()) return *this;
     int n = ZQXTextKit::Strlen(text);
-    if (n > 0) Assign(text, n + 1);
-    else Empty();
+    if (n > 0)
+        Assign(text, n + 1);
+    else
+        Empty();
     return *this;
 }
 
@@ -123,7 +136,9 @@ void ZQXString::FromText16(const unsigned short* units, int n) {
     Assign(units, (n < 0 ? 0 : n) + 1);
 }
 
-void ZQXString::Empty() { iText.Free(); }
+void ZQXString::Empty() {
+    iText.Free();
+}
 
 const unsigned short* ZQXString::operator*() const {
     return iText.iArrayNum > 0 ? iText.Data() : kEmptyText;
@@ -145,13 +160,17 @@ uint32_t ZQXString::HashCode() const {
     return h;
 }
 
-int ZQXString::Equals(const ZQXObject& other) const { return *this == other.ToString() ? 1 : 0; }
+int ZQXString::Equals(const ZQXObject& other) const {
+    return *this == other.ToString() ? 1 : 0;
+}
 
 int ZQXString::InstanceOf(const ZQXString& name) const {
     return name == ZQX_T("ZQXString") ? 1 : ZQXObject::InstanceOf(name);
 }
 
-bool ZQXString::operator==(const ZQXString& other) const { return ZQXTextKit::Strcmp(**this, *other) == 0; }
+bool ZQXString::operator==(const ZQXString& other) const {
+    return ZQXTextKit::Strcmp(**this, *other) == 0;
+}
 
 bool ZQXString::operator==(const unsigned short* text) const {
     return text && ZQXTextKit::Strcmp(**this, text) == 0;
@@ -180,7 +199,9 @@ ZQXString& ZQXString::operator+=(const unsigned short* text) {
     return *this;
 }
 
-ZQXString& ZQXString::operator+=(const ZQXString& s) { return *this += *s; }
+ZQXString& ZQXString::operator+=(const ZQXString& s) {
+    return *this += *s;
+}
 
 ZQXString ZQXString::operator+(const unsigned short* text) const {
     int n = ZQXTextKit::Strlen(text);
@@ -195,4 +216,6 @@ ZQXString ZQXString::operator+(const unsigned short* text) const {
     return r;
 }
 
-ZQXString ZQXString::operator+(const ZQXString& s) const { return *this + *s; }
+ZQXString ZQXString::operator+(const ZQXString& s) const {
+    return *this + *s;
+}

@@ -36,7 +36,7 @@ ZQXString ZQXString::GetFileNameNoExt() const {
 }
 
 ZQXString& ZQXString::operator*=(const unsigned short* relText) {
-    ZQXString rel(relText);  // rel may point into this string
+    ZQXString rel(relText); // rel may point into this string
     ZQXString base(*this);
     if (base.Len() > 0 && (*base)[base.Len() - 1] == '/') base = base.Left(base.Len() - 1);
 
@@ -46,7 +46,7 @@ ZQXString& ZQXString::operator*=(const unsigned short* relText) {
         while (rel.StartWith(kUp.Units())) {
             rel = rel.Substring(3, rel.Len());
             int p = LastSeparator(base);
-            if (p < 0) return *this = rel;  // climbed past the top: rel as it stands
+            if (p < 0) return *this = rel; // climbed past the top: rel as it stands
             sep = (*base)[p];
             base = base.Left(p);
         }

@@ -2,8 +2,10 @@
 #include "ZQXTextKit.h"
 
 namespace {
-bool IsBlank(unsigned short c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(unsigned short c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+} // namespace
 
 ZQXString ZQXString::Left(int n) const {
     if (n < 1) return ZQXString(0, **this);
@@ -35,34 +37,40 @@ ZQXString ZQXString::Mid(int start, int count) const {
 ZQXString ZQXString::TrimLeft() const {
     const unsigned short* t = **this;
     int len = Len(), i = 0;
-    while (i < len && IsBlank(t[i])) ++i;
+    while (i < len && IsBlank(t[i]))
+        ++i;
     return ZQXString(len - i, t + i);
 }
 
 ZQXString ZQXString::TrimRight() const {
     const unsigned short* t = **this;
     int end = Len();
-    while (end > 0 && IsBlank(t[end - 1])) --end;
+    while (end > 0 && IsBlank(t[end - 1]))
+        --end;
     return ZQXString(end, t);
 }
 
-ZQXString ZQXString::Trim() const { return TrimRight().TrimLeft(); }
+ZQXString ZQXString::Trim() const {
+    return TrimRight().TrimLeft();
+}
 
 ZQXString ZQXString::ToLowerCase() const {
     ZQXString r(*this);
-    for (int i = 0; i < r.Len(); ++i) *r(i) = static_cast<unsigned short>(ZQXTextKit::ToLower(*r(i)));
+    for (int i = 0; i < r.Len(); ++i)
+        *r(i) = static_cast<unsigned short>(ZQXTextKit::ToLower(*r(i)));
     return r;
 }
 
 ZQXString ZQXString::ToUpperCase() const {
     ZQXString r(*this);
-    for (int i = 0; i < r.Len(); ++i) *r(i) = static_cast<unsigned short>(ZQXTextKit::ToUpper(*r(i)));
+    for (int i = 0; i < r.Len(); ++i)
+        *r(i) = static_cast<unsigned short>(ZQXTextKit::ToUpper(*r(i)));
     return r;
 }
 
 ZQXString ZQXString::Replace(const ZQXString& find, const ZQXString& with) const {
     const int step = find.Len();
-    if (step == 0) return *this;  // nothing to look for
+    if (step == 0) return *this; // nothing to look for
     ZQXString r;
     int pos = 0;
     for (int at; (at = IndexOf(find, pos)) >= 0; pos = at + step) {
@@ -70,5 +78,5 @@ ZQXString ZQXString::Replace(const ZQXString& find, const ZQXString& with) const
         r += with;
     }
     r += Substring(pos, Len());
-    return ZQXString(r);  // the copy has the exact size
+    return ZQXString(r); // the copy has the exact size
 }

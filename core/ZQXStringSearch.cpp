@@ -19,7 +19,9 @@ bool ZQXString::EndWith(const ZQXString& s) const {
     return true;
 }
 
-int ZQXString::IndexOf(const ZQXString& s, int from) const { return IndexOf(*s, from); }
+int ZQXString::IndexOf(const ZQXString& s, int from) const {
+    return IndexOf(*s, from);
+}
 
 int ZQXString::IndexOf(const unsigned short* s, int from) const {
     if (from < 1) from = 0;
@@ -37,7 +39,8 @@ int ZQXString::LastIndexOf(const unsigned short* s) const {
         // The terminator at len differs from every unit of s, so the match
         // never runs past the text.
         int i = 0;
-        while (s[i] && text[p + i] == s[i]) ++i;
+        while (s[i] && text[p + i] == s[i])
+            ++i;
         if (!s[i]) return p;
     }
     return -1;

@@ -32,7 +32,9 @@ char* ReadExactly(ZQXStream* s, int n, bool lengthKnown) {
 
 } // namespace
 
-int ZQXString::SaveToStream(ZQXStream* stream) { return SaveToStream(stream, 1); }
+int ZQXString::SaveToStream(ZQXStream* stream) {
+    return SaveToStream(stream, 1);
+}
 
 int ZQXString::SaveToStream(ZQXStream* stream, int withCount) {
     if (!stream) return 0;

@@ -8,7 +8,8 @@ int ZQXStrings::SplitFm(const ZQXString& text, const ZQXString& sep) {
         return 0;
     }
     int pos = 0;
-    for (int at; (at = text.IndexOf(sep, pos)) >= 0; pos = at + step) AddItem(text.Substring(pos, at));
+    for (int at; (at = text.IndexOf(sep, pos)) >= 0; pos = at + step)
+        AddItem(text.Substring(pos, at));
     AddItem(text.Substring(pos, text.Len()));
     return 0;
 }
@@ -20,7 +21,7 @@ ZQXString ZQXStrings::JoinTo(const ZQXString& sep) const {
         joined += sep;
         joined += (*this)[i];
     }
-    return ZQXString(joined);  // the copy has the exact size
+    return ZQXString(joined); // the copy has the exact size
 }
 
 int ZQXStrings::PopLast(ZQXString& out) {

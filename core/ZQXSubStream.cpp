@@ -17,9 +17,13 @@ int ZQXSubStream::Close() {
     return 0;
 }
 
-int ZQXSubStream::Flush() { return lpParent->Flush(); }
+int ZQXSubStream::Flush() {
+    return lpParent->Flush();
+}
 
-int ZQXSubStream::Write(const void*, int, int) { return -1; }
+int ZQXSubStream::Write(const void*, int, int) {
+    return -1;
+}
 
 int ZQXSubStream::Read(void* buf, int size, int count) {
     if (size <= 0 || count <= 0) return 0;
@@ -38,10 +42,17 @@ int ZQXSubStream::Read(void* buf, int size, int count) {
 int ZQXSubStream::Seek(int offset, int whence) {
     int64_t target;
     switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(iPos) + offset; break;
-    case 2: target = static_cast<int64_t>(iLength) + offset; break;
-    default: return iPos;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<int64_t>(iPos) + offset;
+        break;
+    case 2:
+        target = static_cast<int64_t>(iLength) + offset;
+        break;
+    default:
+        return iPos;
     }
     iPos = target < 0 ? 0 : target > iLength ? iLength : static_cast<int32_t>(target);
     lpParent->Seek(iBase + iPos, 0);

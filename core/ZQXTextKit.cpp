@@ -4,19 +4,23 @@
 
 int ZQXTextKit::Strlen(const unsigned short* s) {
     int n = 0;
-    while (s[n]) ++n;
+    while (s[n])
+        ++n;
     return n;
 }
 
 void ZQXTextKit::Strcpy(unsigned short* dst, const unsigned short* src) {
     int i = 0;
-    while ((dst[i] = src[i]) != 0) ++i;
+    while ((dst[i] = src[i]) != 0)
+        ++i;
 }
 
 unsigned short* ZQXTextKit::Strncpy(unsigned short* dst, const unsigned short* src, int n) {
     int i = 0;
-    for (; i < n && src[i]; ++i) dst[i] = src[i];
-    for (; i < n; ++i) dst[i] = 0;
+    for (; i < n && src[i]; ++i)
+        dst[i] = src[i];
+    for (; i < n; ++i)
+        dst[i] = 0;
     return dst;
 }
 
@@ -24,7 +28,8 @@ const unsigned short* ZQXTextKit::Strstr(const unsigned short* text, const unsig
     if (!needle[0]) return text;
     for (const unsigned short* t = text; *t; ++t) {
         int i = 0;
-        while (needle[i] && t[i] == needle[i]) ++i;
+        while (needle[i] && t[i] == needle[i])
+            ++i;
         if (!needle[i]) return t;
     }
     return nullptr;
@@ -42,24 +47,34 @@ int ZQXTextKit::Strcmp(const unsigned short* a, const unsigned short* b) {
     }
 }
 
-int ZQXTextKit::ToUpper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+int ZQXTextKit::ToUpper(int c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
-int ZQXTextKit::ToLower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int ZQXTextKit::ToLower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 
-int ZQXTextKit::IsWhiteSpace(int c) { return ((c >= 9 && c <= 13) || (c >= 28 && c <= 32)) ? 1 : 0; }
+int ZQXTextKit::IsWhiteSpace(int c) {
+    return ((c >= 9 && c <= 13) || (c >= 28 && c <= 32)) ? 1 : 0;
+}
 
 namespace {
-bool IsDigit(unsigned short c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned short c) {
+    return c >= '0' && c <= '9';
+}
 
 const unsigned short* SkipSpaces(const unsigned short* s) {
-    while (*s == ' ') ++s;
+    while (*s == ' ')
+        ++s;
     return s;
 }
 
 // Decimal digits into a wrapping 32-bit value.
 uint32_t Digits(const unsigned short* s) {
     uint32_t v = 0;
-    for (; IsDigit(*s); ++s) v = v * 10u + static_cast<uint32_t>(*s - '0');
+    for (; IsDigit(*s); ++s)
+        v = v * 10u + static_cast<uint32_t>(*s - '0');
     return v;
 }
 } // namespace
@@ -84,10 +99,14 @@ unsigned ZQXTextKit::Xtou(const unsigned short* s) {
     for (s = SkipSpaces(s);; ++s) {
         unsigned short c = *s;
         uint32_t d;
-        if (IsDigit(c)) d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (IsDigit(c))
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         v = (v << 4) | d;
     }
     return v;
@@ -104,6 +123,7 @@ void ZQXTextKit::StrFromInt(unsigned short* buf, int value, int) {
     } while (magnitude);
     int i = 0;
     if (value < 0) buf[i++] = '-';
-    while (n) buf[i++] = digits[--n];
+    while (n)
+        buf[i++] = digits[--n];
     buf[i] = 0;
 }

@@ -10,8 +10,12 @@ ZQXString SwapSlashes(const ZQXString& s, unsigned short from, unsigned short to
     return out;
 }
 
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsLetterOrDigit(int c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+bool IsLetter(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsLetterOrDigit(int c) {
+    return IsLetter(c) || (c >= '0' && c <= '9');
+}
 
 } // namespace
 

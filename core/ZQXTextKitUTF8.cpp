@@ -2,11 +2,15 @@
 
 namespace {
 
-int EncodedLength(unsigned short u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+int EncodedLength(unsigned short u) {
+    return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
 
 // Length of the sequence a lead byte starts: nothing is validated, and every
 // byte from 0x80 up that is not a two-byte lead starts a three-byte sequence.
-int SequenceLength(unsigned char b) { return b < 0x80 ? 1 : (b >= 0xC0 && b <= 0xDF) ? 2 : 3; }
+int SequenceLength(unsigned char b) {
+    return b < 0x80 ? 1 : (b >= 0xC0 && b <= 0xDF) ? 2 : 3;
+}
 
 } // namespace
 
@@ -34,7 +38,8 @@ int ZQXTextKit::Unicode2UTF8(const unsigned short* src, int n, char* dst, int) {
 
 int ZQXTextKit::GetUnicode2UTF8Num(const unsigned short* src, int n) {
     int bytes = 0;
-    for (int i = 0; i < n; ++i) bytes += EncodedLength(src[i]);
+    for (int i = 0; i < n; ++i)
+        bytes += EncodedLength(src[i]);
     return bytes;
 }
 
@@ -44,12 +49,14 @@ int ZQXTextKit::UTF82Unicode(const char* src, int n, unsigned short* dst, int) {
     for (int i = 0; i < n;) {
         unsigned char b = s[i];
         int len = SequenceLength(b);
-        if (len > n - i) break;  // cut off by the end of the input
-        if (len == 1) dst[out++] = b;
-        else if (len == 2) dst[out++] = static_cast<unsigned short>(((b & 0x1F) << 6) + (s[i + 1] & 0x3F));
+        if (len > n - i) break; // cut off by the end of the input
+        if (len == 1)
+            dst[out++] = b;
+        else if (len == 2)
+            dst[out++] = static_cast<unsigned short>(((b & 0x1F) << 6) + (s[i + 1] & 0x3F));
         else
-            dst[out++] =
-                static_cast<unsigned short>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) + (s[i + 2] & 0x3F));
+            dst[out++] = static_cast<unsigned short>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) +
+                                                     (s[i + 2] & 0x3F));
         i += len;
     }
     return out;

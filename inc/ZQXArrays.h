@@ -22,16 +22,16 @@
 // the capacity becomes n + 32 + 3n/8 (which can be larger than before).
 class ZQXFArray : public ZQXObject {
 public:
-    void* lpData = nullptr;   // null when nothing is allocated
-    int32_t iArrayNum = 0;    // elements in use
-    int32_t iArrayMax = 0;    // capacity in elements
+    void* lpData = nullptr; // null when nothing is allocated
+    int32_t iArrayNum = 0;  // elements in use
+    int32_t iArrayMax = 0;  // capacity in elements
 
     ZQXFArray() = default;
-    ZQXFArray(const ZQXFArray&) = delete;             // the typed arrays copy
+    ZQXFArray(const ZQXFArray&) = delete; // the typed arrays copy
     ZQXFArray& operator=(const ZQXFArray&) = delete;
     ~ZQXFArray() override;
 
-    void Free() override;      // count and capacity 0, storage freed
+    void Free() override; // count and capacity 0, storage freed
     void Releasei() override { delete this; }
     int InstanceOf(const ZQXString& name) const override;
 
@@ -46,20 +46,28 @@ public:
     static int32_t GrowCapacity(int64_t m);
     // Appends `more` slots (contents undefined), growing by the rule; returns
     // the index of the first.
-    int Grow(int more, int elemSize);
+    int Grow(int more, int elemSize) {
+        if (more > 0 && iArrayNum <= iArrayMax - more) {
+            int first = iArrayNum;
+            iArrayNum += more;
+            return first;
+        }
+        return GrowStorage(more, elemSize);
+    }
     // Opens a one-element gap at index (0..count), moving later elements up;
     // returns the slot's address (contents undefined).
     void* OpenGap(int index, int elemSize);
 
 protected:
+    // Grow's slow path: reallocates when the count would pass the capacity.
+    int GrowStorage(int more, int elemSize);
     // Replaces the content with a bitwise copy of other's elements, capacity
     // exactly their count.
     void CopyBits(const ZQXFArray& other, int elemSize);
 };
 
 // Typed array of plain values or pointers (trivially copyable types).
-template <class T>
-class ZQXTArray : public ZQXFArray {
+template <class T> class ZQXTArray : public ZQXFArray {
     static_assert(std::is_trivially_copyable<T>::value,
                   "ZQXTArray holds plain values; use ZQXTCArray for records with constructors");
 
@@ -87,7 +95,8 @@ public:
     // Appends k zero-filled (value-initialised) elements; index of the first.
     int Add(int k) {
         int first = Grow(k, sizeof(T));
-        for (int i = first; i < iArrayNum; ++i) ::new (Data() + i) T();
+        for (int i = first; i < iArrayNum; ++i)
+            ::new (Data() + i) T();
         return first;
     }
     // Inserts value at index (0..count), moving later elements up; returns index.
@@ -102,8 +111,7 @@ public:
 // Typed array of records that may have constructors and destructors. They
 // are built in place in the storage and moved bitwise afterwards (see
 // ZQXFArray). Removing or emptying destroys the records it drops.
-template <class T>
-class ZQXTCArray : public ZQXFArray {
+template <class T> class ZQXTCArray : public ZQXFArray {
 public:
     ZQXTCArray() = default;
     ZQXTCArray(const ZQXTCArray& other) : ZQXFArray() { CopyFrom(other); }
@@ -130,7 +138,7 @@ public:
         const T* src = &value;
         const int own = IndexOfAddress(src);
         int i = Grow(1, sizeof(T));
-        if (own >= 0) src = Data() + own;  // storage may have moved
+        if (own >= 0) src = Data() + own; // storage may have moved
         T* slot = ::new (Data() + i) T();
         *slot = *src;
         return i;
@@ -139,7 +147,8 @@ public:
     // default constructor for class records); index of the first.
     int Add(int k) {
         int first = Grow(k, sizeof(T));
-        for (int i = first; i < iArrayNum; ++i) ::new (Data() + i) T();
+        for (int i = first; i < iArrayNum; ++i)
+            ::new (Data() + i) T();
         return first;
     }
     // Address of slot index for building a record there with placement new:
@@ -161,7 +170,8 @@ public:
 
 private:
     void DestroyRange(int from, int to) {
-        for (int i = from; i < to; ++i) Data()[i].~T();
+        for (int i = from; i < to; ++i)
+            Data()[i].~T();
     }
     int IndexOfAddress(const T* p) const {
         const T* d = Data();
@@ -177,15 +187,15 @@ private:
         if (other.iArrayNum == 0) return;
         iArrayMax = other.iArrayNum;
         Realloc(sizeof(T));
-        for (int i = 0; i < other.iArrayNum; ++i) ::new (Data() + i) T(other.Data()[i]);
+        for (int i = 0; i < other.iArrayNum; ++i)
+            ::new (Data() + i) T(other.Data()[i]);
         iArrayNum = other.iArrayNum;
     }
 };
 
 // A link of a doubly linked list: the item itself (a link is an item) plus
 // its neighbours. Links live in blocks of the engine heap.
-template <class T>
-class ZQXTLink : public T {
+template <class T> class ZQXTLink : public T {
 public:
     ZQXTLink* lpPre = nullptr;
     ZQXTLink* lpNext = nullptr;
@@ -217,8 +227,7 @@ public:
 //
 // lpMutex is made on the owner's first Lock(); single-threaded owners never
 // make it.
-template <class T>
-class ZQXTLinkList {
+template <class T> class ZQXTLinkList {
 public:
     T* lpHead = nullptr;
     T* lpTail = nullptr;
@@ -243,8 +252,10 @@ public:
     void Push(T* link) {
         link->lpPre = nullptr;
         link->lpNext = lpHead;
-        if (lpHead) lpHead->lpPre = link;
-        else lpTail = link;
+        if (lpHead)
+            lpHead->lpPre = link;
+        else
+            lpTail = link;
         lpHead = link;
         if (!lpNextItem) lpNextItem = link;
     }
@@ -253,8 +264,10 @@ public:
     void Append(T* link) {
         link->lpPre = lpTail;
         link->lpNext = lpTail ? lpTail->lpNext : nullptr;
-        if (lpTail) lpTail->lpNext = link;
-        else lpHead = link;
+        if (lpTail)
+            lpTail->lpNext = link;
+        else
+            lpHead = link;
         lpTail = link;
         if (!lpNextItem) lpNextItem = link;
     }
@@ -312,13 +325,12 @@ public:
 //
 // Pass locked = 1 when the store is shared between threads: takes and gives
 // then run under lpMutex, made on first use.
-template <class T>
-class ZQXTLinkStore {
+template <class T> class ZQXTLinkStore {
 public:
-    ZQXTArray<T*> iAllItems;        // every link made, in order made
-    ZQXTLinkList<T> iFreeItems;     // links not in use
+    ZQXTArray<T*> iAllItems;    // every link made, in order made
+    ZQXTLinkList<T> iFreeItems; // links not in use
     ZQXMutex* lpMutex = nullptr;
-    int32_t iUsedNum = 0;           // links handed out and not given back
+    int32_t iUsedNum = 0; // links handed out and not given back
 
     ZQXTLinkStore() = default;
     ZQXTLinkStore(const ZQXTLinkStore&) = delete;

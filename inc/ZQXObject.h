@@ -14,6 +14,9 @@ struct ZQXIDClass {
 
 // Two 32-bit integers read as a position (x, y) or a size (w, h).
 struct ZQXPoint {
+    ZQXPoint() = default;
+    constexpr ZQXPoint(int32_t first, int32_t second) : x(first), y(second) {}
+
     union {
         int32_t x = 0;
         int32_t w;
@@ -27,6 +30,9 @@ struct ZQXPoint {
 // Four 32-bit integers read as a box (x, y, width, height) or as edges or
 // margins (left, top, right, bottom), as each user states.
 struct ZQXRect {
+    ZQXRect() = default;
+    constexpr ZQXRect(int32_t a, int32_t b, int32_t c, int32_t d) : x(a), y(b), width(c), height(d) {}
+
     union {
         int32_t x = 0;
         int32_t left;
@@ -50,14 +56,14 @@ struct ZQXRect {
 // over and free it with free().
 class ZQXMem {
 public:
-    static void* Alloc(int size);                 // uninitialised; null on failure
-    static void* Realloc(void* ptr, int size);    // null on failure, ptr then kept
-    static void Free(void* ptr);                  // null allowed
-    static void Copy(void* dst, const void* src, int size);  // no overlap
-    static void Move(void* dst, const void* src, int size);  // overlap allowed
+    static void* Alloc(int size);                           // uninitialised; null on failure
+    static void* Realloc(void* ptr, int size);              // null on failure, ptr then kept
+    static void Free(void* ptr);                            // null allowed
+    static void Copy(void* dst, const void* src, int size); // no overlap
+    static void Move(void* dst, const void* src, int size); // overlap allowed
     static void Set(void* ptr, int byte, int size);
     static void Zero(void* ptr, int size);
-    static void Swap(void* a, void* b, int size);  // two distinct ranges
+    static void Swap(void* a, void* b, int size); // two distinct ranges
 
     // For containers that cannot report failure: a refused allocation ends
     // the process with a message instead of writing through a null block.
@@ -86,12 +92,12 @@ public:
     virtual void Releasei() = 0;
     virtual ~ZQXObject() = default;
 
-    virtual ZQXString ToString() const;                    // "{ZQXObject}"
-    virtual uint32_t HashCode() const;                     // the address, cut to 32 bits
-    virtual int Equals(const ZQXObject& other) const;      // 1 when the same object
-    virtual int InstanceOf(const ZQXString& name) const;   // the root answers 0
-    virtual int SaveToStream(ZQXStream* stream);           // writes nothing, 0
-    virtual int LoadFmStream(ZQXStream* stream);           // reads nothing, 0
+    virtual ZQXString ToString() const;                  // "{ZQXObject}"
+    virtual uint32_t HashCode() const;                   // the address, cut to 32 bits
+    virtual int Equals(const ZQXObject& other) const;    // 1 when the same object
+    virtual int InstanceOf(const ZQXString& name) const; // the root answers 0
+    virtual int SaveToStream(ZQXStream* stream);         // writes nothing, 0
+    virtual int LoadFmStream(ZQXStream* stream);         // reads nothing, 0
 
     // Drops one reference; at 0 or below calls Free() then Releasei() and
     // returns 0, otherwise returns the count left.

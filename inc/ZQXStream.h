@@ -17,17 +17,17 @@ public:
     static ZQXStream* Create(const ZQXString& path, int mode);
     static ZQXStream* OpenFile(const ZQXString& path, int mode);
 
-    virtual int Close() = 0;   // ends the stream and deletes it; 0, -1 when a final write failed
+    virtual int Close() = 0; // ends the stream and deletes it; 0, -1 when a final write failed
     virtual int Flush() = 0;
     // Moves count elements of size bytes; returns the whole elements moved.
     virtual int Write(const void* buf, int size, int count) = 0;
     virtual int Read(void* buf, int size, int count) = 0;
-    virtual int Seek(int offset, int whence) = 0;   // 0 start, 1 current, 2 end
+    virtual int Seek(int offset, int whence) = 0; // 0 start, 1 current, 2 end
     virtual int Tell() = 0;
 
-    int WriteInt(int value);   // 4 bytes little-endian; Write's result
-    int ReadInt();             // 4 bytes little-endian; 0 after a short read
-    int ReadInt(int& value);   // elements read: 1, or 0 (value untouched) at the end
+    int WriteInt(int value); // 4 bytes little-endian; Write's result
+    int ReadInt();           // 4 bytes little-endian; 0 after a short read
+    int ReadInt(int& value); // elements read: 1, or 0 (value untouched) at the end
     // Bytes from the position to the end, or -1 when the stream cannot tell.
     int Remaining();
 
@@ -38,16 +38,16 @@ protected:
 // A stream over a buffered file of the platform.
 class ZQXStdFile : public ZQXStream {
 public:
-    PlatformFile* lpFile = nullptr;   // null when the file did not open
+    PlatformFile* lpFile = nullptr; // null when the file did not open
 
     ZQXStdFile(const ZQXString& path, int mode);
     int IsOpen() const { return lpFile ? 1 : 0; }
 
     int Close() override;
-    int Flush() override;             // 0, -1 on failure
+    int Flush() override; // 0, -1 on failure
     int Write(const void* buf, int size, int count) override;
     int Read(void* buf, int size, int count) override;
-    int Seek(int offset, int whence) override;   // 1 current, 2 end, others start; 0 or -1
+    int Seek(int offset, int whence) override; // 1 current, 2 end, others start; 0 or -1
     int Tell() override;
 
 protected:
@@ -66,56 +66,56 @@ protected:
 // Packing normally happens at the end: pack, Rewind, then read.
 class ZQXDataBuf : public ZQXObject {
 public:
-    int32_t iBufMax = 0;          // capacity in bytes
-    int32_t iBufSize = 0;         // bytes held: the first iBufSize bytes of the block
+    int32_t iBufMax = 0;  // capacity in bytes
+    int32_t iBufSize = 0; // bytes held: the first iBufSize bytes of the block
     unsigned char* lpBuf = nullptr;
-    int32_t iCursor = 0;          // offset of the cursor from the block start
+    int32_t iCursor = 0; // offset of the cursor from the block start
 
     ZQXDataBuf();
-    ZQXDataBuf(const ZQXDataBuf& other);   // a copy of the data, cursor at the start
+    ZQXDataBuf(const ZQXDataBuf& other); // a copy of the data, cursor at the start
     ~ZQXDataBuf() override;
     static ZQXDataBuf* Create();
 
     void Free() override {}
     void Releasei() override { delete this; }
 
-    void Reset();                  // size 0, cursor to the start
-    void Rewind();                 // cursor to the start
+    void Reset();  // size 0, cursor to the start
+    void Rewind(); // cursor to the start
     int Tell() const { return iCursor; }
-    void SeekTo(int pos);          // negative pos counts as 0; grows to pos
-    void ReallocTo(int n);         // capacity at least n
-    void AllocMore(int n);         // capacity at least size + n
+    void SeekTo(int pos);  // negative pos counts as 0; grows to pos
+    void ReallocTo(int n); // capacity at least n
+    void AllocMore(int n); // capacity at least size + n
 
     void PackInt(int value);
-    unsigned char* PackData(const void* src, int n);   // src may lie in this buffer
-    int PackStr(const ZQXString& str);                 // count and UTF-8 bytes; the new size
-    void PackSkip(int n);                              // bytes left as the block held them
+    unsigned char* PackData(const void* src, int n); // src may lie in this buffer
+    int PackStr(const ZQXString& str);               // count and UTF-8 bytes; the new size
+    void PackSkip(int n);                            // bytes left as the block held them
 
-    int ReadInt();                 // 0 when fewer than 4 bytes remain; cursor + 4
-    int ReadShort();               // 0..65535, 0 when fewer than 2 remain; cursor + 2
-    void ReadSkip(int n);          // not tested against the size
-    int ReadData(void* dst, int n);   // copies what remains, up to n; returns it
+    int ReadInt();                  // 0 when fewer than 4 bytes remain; cursor + 4
+    int ReadShort();                // 0..65535, 0 when fewer than 2 remain; cursor + 2
+    void ReadSkip(int n);           // not tested against the size
+    int ReadData(void* dst, int n); // copies what remains, up to n; returns it
     // A count, then that many UTF-8 bytes. A count beyond the bytes that
     // remain, or negative, is malformed: str becomes empty and the cursor
     // moves to the end of the data.
     void ReadStr(ZQXString& str);
 
-    void PopPacked(int n);         // drops the first n bytes when size >= n
-    ZQXDataBuf& operator=(const ZQXDataBuf& other);   // data and size; cursor kept
+    void PopPacked(int n);                          // drops the first n bytes when size >= n
+    ZQXDataBuf& operator=(const ZQXDataBuf& other); // data and size; cursor kept
 
 private:
     void Grow(int64_t need);
     // Makes room for n bytes at the cursor, extends the data over them and
     // moves the cursor past them; returns where they go.
     unsigned char* PrepareWrite(int n);
-    void Advance(int64_t n);   // moves the cursor, kept within 0..INT_MAX
+    void Advance(int64_t n); // moves the cursor, kept within 0..INT_MAX
 };
 
 // A stream over its own copy of bytes held in a ZQXDataBuf.
 class ZQXMemStream : public ZQXStream {
 public:
-    ZQXDataBuf iData;   // size = length, cursor = position
-    int iFlags = 0;     // given at creation, not used
+    ZQXDataBuf iData; // size = length, cursor = position
+    int iFlags = 0;   // given at creation, not used
 
     // A copy of buf's bytes, positioned at 0.
     static ZQXMemStream* Create(ZQXDataBuf& buf, int flags);
@@ -128,9 +128,9 @@ public:
     int Flush() override { return 0; }
     int Write(const void* buf, int size, int count) override;
     int Read(void* buf, int size, int count) override;
-    int Seek(int offset, int whence) override;   // clamped to 0..length; -1 for a bad whence
+    int Seek(int offset, int whence) override; // clamped to 0..length; -1 for a bad whence
     int Tell() override { return iData.iCursor; }
-    int Save2Stream(ZQXStream* dst);             // the whole content; 0
+    int Save2Stream(ZQXStream* dst); // the whole content; 0
 
 protected:
     ~ZQXMemStream() override = default;
@@ -152,11 +152,11 @@ public:
 
     int Close() override;
     int Flush() override;
-    int Write(const void* buf, int size, int count) override;   // -1: read-only
+    int Write(const void* buf, int size, int count) override; // -1: read-only
     // Whole elements read, clamped to the window; the position advances by
     // the bytes the parent actually delivered.
     int Read(void* buf, int size, int count) override;
-    int Seek(int offset, int whence) override;   // the clamped position
+    int Seek(int offset, int whence) override; // the clamped position
     int Tell() override { return iPos; }
 
 protected:

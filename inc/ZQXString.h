@@ -27,8 +27,8 @@ public:
     ZQXTArray<unsigned short> iText;
 
     ZQXString() = default;
-    ZQXString(const char* utf8);                   // as FromText8; null gives no storage
-    ZQXString(const unsigned short* text);         // zero-terminated, not null
+    ZQXString(const char* utf8);           // as FromText8; null gives no storage
+    ZQXString(const unsigned short* text); // zero-terminated, not null
     ZQXString(const ZQXString& other);
     // The first n units of text, padded with 0 units when text ends earlier.
     ZQXString(int n, const unsigned short* text);
@@ -56,6 +56,28 @@ public:
     // this very string) replace the content without copying.
     void AdoptUnits(unsigned short* units, int count);
 
+    // ---- Formatting (core/ZQXStringFormat.cpp; the directives: ZQXFormat.h) ----
+    // Replaces the content with fmt formatted with the arguments, measured
+    // first and written into fresh storage, so fmt and the arguments may
+    // point into this string. 0; -1, content unchanged, when memory runs out.
+    int Format(const unsigned short* fmt, ...);
+    // An argument that cannot travel in the directives' int, double or
+    // pointer slots makes this deleted overload the better match: a compile
+    // error instead of a misread argument.
+    template <class T> static constexpr bool FormatArgFits() {
+        using D = std::remove_cv_t<std::decay_t<T>>;
+        using P = std::remove_cv_t<std::remove_pointer_t<D>>;
+        if constexpr (std::is_pointer_v<D>) // 8-bit, char16_t or wchar_t text is no engine text
+            return !std::is_same_v<P, char> && !std::is_same_v<P, char16_t> && !std::is_same_v<P, wchar_t>;
+        else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) // no 64-bit integers
+            return sizeof(D) <= 4;
+        else // doubles, nullptr; not a ZQXString (pass *s) nor any other object
+            return std::is_same_v<D, double> || std::is_same_v<D, float> || std::is_null_pointer_v<D>;
+    }
+    template <class... Args, std::enable_if_t<!(FormatArgFits<Args>() && ...), int> = 0>
+    int Format(const unsigned short* fmt, const Args&... args) = delete;
+    // ---- end of formatting ----
+
     // ZQXObject
     void Free() override {}
     void Releasei() override { delete this; }
@@ -68,7 +90,7 @@ public:
 
     // Access
     const unsigned short* operator*() const;
-    unsigned short* operator()(int i) { return iText.Data() + i; }           // needs storage
+    unsigned short* operator()(int i) { return iText.Data() + i; } // needs storage
     const unsigned short* operator()(int i) const { return iText.Data() + i; }
     int Len() const { return iText.iArrayNum > 0 ? iText.iArrayNum - 1 : 0; }
     // Writes the text as UTF-8 into buf (sized by the caller with
@@ -92,12 +114,12 @@ public:
     // New strings; this one is unchanged
     ZQXString Left(int n) const;
     ZQXString Right(int n) const;
-    ZQXString Substring(int start, int end) const;  // positions clamped as unsigned
-    ZQXString Mid(int start, int count) const;      // 0x40000000 as count: the rest
-    ZQXString TrimLeft() const;                     // blanks: ' ', '\t', '\r', '\n'
+    ZQXString Substring(int start, int end) const; // positions clamped as unsigned
+    ZQXString Mid(int start, int count) const;     // 0x40000000 as count: the rest
+    ZQXString TrimLeft() const;                    // blanks: ' ', '\t', '\r', '\n'
     ZQXString TrimRight() const;
     ZQXString Trim() const;
-    ZQXString ToLowerCase() const;                  // ASCII letters only
+    ZQXString ToLowerCase() const; // ASCII letters only
     ZQXString ToUpperCase() const;
     ZQXString Replace(const ZQXString& find, const ZQXString& with) const;
 
@@ -109,8 +131,8 @@ public:
 
     // Paths: '/' and '@' are both separators.
     ZQXString GetFileName() const;
-    ZQXString GetFilePath() const;        // up to and including the last separator
-    ZQXString GetFileExt() const;         // after the last '.' of the whole text
+    ZQXString GetFilePath() const; // up to and including the last separator
+    ZQXString GetFileExt() const;  // after the last '.' of the whole text
     ZQXString GetFileNameNoExt() const;
     // Path join: a leading "../" of rel cuts this path at its last separator,
     // an absolute rel ("/..." or "c:...") replaces it.

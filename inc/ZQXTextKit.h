@@ -17,14 +17,14 @@ public:
     static unsigned short* Strstr(unsigned short* text, const unsigned short* needle);
     // -1, 0 or 1, comparing units as unsigned values; null sorts first.
     static int Strcmp(const unsigned short* a, const unsigned short* b);
-    static int ToUpper(int c);   // ASCII letters only
+    static int ToUpper(int c); // ASCII letters only
     static int ToLower(int c);
-    static int IsWhiteSpace(int c);  // 9-13, 28-32
+    static int IsWhiteSpace(int c); // 9-13, 28-32
 
     // ASCII numbers; values wrap as 32-bit integers, nothing is reported.
-    static int Atoi(const unsigned short* s);         // spaces, optional sign, digits
-    static unsigned Atou(const unsigned short* s);    // spaces, digits (no sign)
-    static unsigned Xtou(const unsigned short* s);    // spaces, hex digits (no "0x")
+    static int Atoi(const unsigned short* s);      // spaces, optional sign, digits
+    static unsigned Atou(const unsigned short* s); // spaces, digits (no sign)
+    static unsigned Xtou(const unsigned short* s); // spaces, hex digits (no "0x")
     // Decimal text of value (radix is ignored); buf holds at least 12 units.
     static void StrFromInt(unsigned short* buf, int value, int radix);
 

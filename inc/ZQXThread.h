@@ -15,14 +15,14 @@ public:
     // Sleeps the calling thread; ms <= 0 returns at once. 0.
     static int After(int ms);
 
-    virtual int SetPriority(int priority) = 0;  // no effect; 0
-    virtual int Resume() = 0;                    // not supported; -1
-    virtual int Suspend() = 0;                   // not supported; -1
-    virtual int WaitForEnd(int ms) = 0;          // as IsEnded (ms unused)
+    virtual int SetPriority(int priority) = 0; // no effect; 0
+    virtual int Resume() = 0;                  // not supported; -1
+    virtual int Suspend() = 0;                 // not supported; -1
+    virtual int WaitForEnd(int ms) = 0;        // as IsEnded (ms unused)
     // 1 at once when the thread has already ended; otherwise waits for the
     // end and returns 0; -1 when the thread never started.
     virtual int IsEnded() = 0;
-    virtual void* GetReturnData() = 0;           // fn's result once it returned, else null
+    virtual void* GetReturnData() = 0; // fn's result once it returned, else null
     // Ends the calling thread when this object stands for it; -1 otherwise
     // (one thread cannot end another).
     virtual int Kill() = 0;

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 namespace {
-FILE* F(void* f) { return static_cast<FILE*>(f); }
+FILE* F(void* f) {
+    return static_cast<FILE*>(f);
 }
+} // namespace
 
 PlatformFile* PlatformFile::Open(const char* path, const char* mode) {
     FILE* f = std::fopen(path, mode);
@@ -25,7 +27,8 @@ int PlatformFile::Read(void* buf, int size, int count) {
 int PlatformFile::Write(const void* buf, int size, int count) {
     if (size <= 0 || count <= 0) return 0;
     Switch(LastOp::Write);
-    return static_cast<int>(std::fwrite(buf, static_cast<size_t>(size), static_cast<size_t>(count), F(iFile)));
+    return static_cast<int>(
+        std::fwrite(buf, static_cast<size_t>(size), static_cast<size_t>(count), F(iFile)));
 }
 
 int PlatformFile::Seek(long offset, int whence) {
@@ -34,9 +37,13 @@ int PlatformFile::Seek(long offset, int whence) {
     return std::fseek(F(iFile), offset, w) == 0 ? 0 : -1;
 }
 
-long PlatformFile::Tell() { return std::ftell(F(iFile)); }
+long PlatformFile::Tell() {
+    return std::ftell(F(iFile));
+}
 
-int PlatformFile::Flush() { return std::fflush(F(iFile)) == 0 ? 0 : -1; }
+int PlatformFile::Flush() {
+    return std::fflush(F(iFile)) == 0 ? 0 : -1;
+}
 
 int PlatformFile::Close() {
     int r = std::fclose(F(iFile)) == 0 ? 0 : -1;

@@ -11,9 +11,9 @@ public:
     // Element reads and writes; return the whole elements moved.
     int Read(void* buf, int size, int count);
     int Write(const void* buf, int size, int count);
-    int Seek(long offset, int whence);   // 0 start, 1 current, 2 end; 0 or -1
-    long Tell();                          // -1 on failure
-    int Flush();                          // 0 or -1
+    int Seek(long offset, int whence); // 0 start, 1 current, 2 end; 0 or -1
+    long Tell();                       // -1 on failure
+    int Flush();                       // 0 or -1
     // Closes and deletes this object; 0, or -1 when the final flush failed.
     int Close();
 

@@ -19,8 +19,14 @@ PlatformMutex::~PlatformMutex() {
     delete iImpl;
 }
 
-void PlatformMutex::Lock() { pthread_mutex_lock(&iImpl->mutex); }
+void PlatformMutex::Lock() {
+    pthread_mutex_lock(&iImpl->mutex);
+}
 
-bool PlatformMutex::TryLock() { return pthread_mutex_trylock(&iImpl->mutex) == 0; }
+bool PlatformMutex::TryLock() {
+    return pthread_mutex_trylock(&iImpl->mutex) == 0;
+}
 
-void PlatformMutex::Unlock() { pthread_mutex_unlock(&iImpl->mutex); }
+void PlatformMutex::Unlock() {
+    pthread_mutex_unlock(&iImpl->mutex);
+}

@@ -10,7 +10,7 @@ public:
     PlatformMutex& operator=(const PlatformMutex&) = delete;
 
     void Lock();
-    bool TryLock();   // true when taken, never waits
+    bool TryLock(); // true when taken, never waits
     void Unlock();
 
 private:

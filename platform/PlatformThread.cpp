@@ -11,7 +11,7 @@ struct PlatformThread::Impl {
 namespace {
 std::atomic<int> gFailCount{0};
 std::atomic<int> gFailError{0};
-}
+} // namespace
 
 PlatformThread* PlatformThread::Start(Entry entry, void* arg, int* error) {
     int failing = gFailCount.load();
@@ -34,17 +34,27 @@ PlatformThread* PlatformThread::Start(Entry entry, void* arg, int* error) {
     return t;
 }
 
-int PlatformThread::Join() { return pthread_join(iImpl->thread, nullptr); }
+int PlatformThread::Join() {
+    return pthread_join(iImpl->thread, nullptr);
+}
 
-void PlatformThread::Detach() { pthread_detach(iImpl->thread); }
+void PlatformThread::Detach() {
+    pthread_detach(iImpl->thread);
+}
 
-bool PlatformThread::IsCurrent() const { return pthread_equal(iImpl->thread, pthread_self()) != 0; }
+bool PlatformThread::IsCurrent() const {
+    return pthread_equal(iImpl->thread, pthread_self()) != 0;
+}
 
-void PlatformThread::ExitCurrent() { pthread_exit(nullptr); }
+void PlatformThread::ExitCurrent() {
+    pthread_exit(nullptr);
+}
 
 void PlatformThread::FailNextStarts(int count, int error) {
     gFailError.store(error);
     gFailCount.store(count);
 }
 
-PlatformThread::~PlatformThread() { delete iImpl; }
+PlatformThread::~PlatformThread() {
+    delete iImpl;
+}

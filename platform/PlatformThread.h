@@ -10,10 +10,10 @@ public:
     // error code.
     static PlatformThread* Start(Entry entry, void* arg, int* error);
 
-    int Join();               // waits for the end; 0 or the platform's error code
-    void Detach();            // the thread's resources go when it ends
-    bool IsCurrent() const;   // true when called on this thread
-    [[noreturn]] static void ExitCurrent();   // ends the calling thread (stack unwound)
+    int Join();                             // waits for the end; 0 or the platform's error code
+    void Detach();                          // the thread's resources go when it ends
+    bool IsCurrent() const;                 // true when called on this thread
+    [[noreturn]] static void ExitCurrent(); // ends the calling thread (stack unwound)
 
     // Test seam: the next `count` starts fail with `error`, as when the
     // system is out of threads.

@@ -1,13 +1,17 @@
 #include "ZQXMutexiPhone.h"
 
-ZQXMutex* ZQXMutex::Create() { return new ZQXMutexiPhone; }
+ZQXMutex* ZQXMutex::Create() {
+    return new ZQXMutexiPhone;
+}
 
 int ZQXMutexiPhone::Enter() {
     iLock.Lock();
     return 0;
 }
 
-int ZQXMutexiPhone::TryEnter(int) { return iLock.TryLock() ? 0 : -1; }
+int ZQXMutexiPhone::TryEnter(int) {
+    return iLock.TryLock() ? 0 : -1;
+}
 
 int ZQXMutexiPhone::Leave() {
     iLock.Unlock();

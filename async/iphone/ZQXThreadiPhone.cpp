@@ -71,11 +71,15 @@ int ZQXThreadiPhone::IsEnded() {
     return status;
 }
 
-void* ZQXThreadiPhone::GetReturnData() { return lpRun->result.load(); }
+void* ZQXThreadiPhone::GetReturnData() {
+    return lpRun->result.load();
+}
 
 int ZQXThreadiPhone::Kill() {
     if (!lpThread || !lpThread->IsCurrent()) return -1;
     PlatformThread::ExitCurrent();
 }
 
-int ZQXThreadiPhone::State() const { return lpRun->state.load(); }
+int ZQXThreadiPhone::State() const {
+    return lpRun->state.load();
+}

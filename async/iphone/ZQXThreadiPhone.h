@@ -46,7 +46,7 @@ private:
 
     Run* lpRun;
     PlatformThread* lpThread = nullptr;
-    PlatformMutex iJoinLock;   // two waiters must not join one thread twice
+    PlatformMutex iJoinLock; // two waiters must not join one thread twice
     int iJoined = 0;
     int iStartError = 0;
 };

@@ -17,7 +17,7 @@ ZQXStdFile::ZQXStdFile(const ZQXString& path, int mode) {
     if (!utf8) return;
     path.ToText8(utf8, 1);
     lpFile = PlatformFile::Open(utf8, kModes[mode]);
-    if (!lpFile && mode == 2) lpFile = PlatformFile::Open(utf8, "w+b");  // a missing file is created
+    if (!lpFile && mode == 2) lpFile = PlatformFile::Open(utf8, "w+b"); // a missing file is created
     ZQXMem::Free(utf8);
 }
 
@@ -29,13 +29,21 @@ int ZQXStdFile::Close() {
     return result;
 }
 
-int ZQXStdFile::Flush() { return lpFile ? lpFile->Flush() : -1; }
+int ZQXStdFile::Flush() {
+    return lpFile ? lpFile->Flush() : -1;
+}
 
-int ZQXStdFile::Write(const void* buf, int size, int count) { return lpFile ? lpFile->Write(buf, size, count) : 0; }
+int ZQXStdFile::Write(const void* buf, int size, int count) {
+    return lpFile ? lpFile->Write(buf, size, count) : 0;
+}
 
-int ZQXStdFile::Read(void* buf, int size, int count) { return lpFile ? lpFile->Read(buf, size, count) : 0; }
+int ZQXStdFile::Read(void* buf, int size, int count) {
+    return lpFile ? lpFile->Read(buf, size, count) : 0;
+}
 
-int ZQXStdFile::Seek(int offset, int whence) { return lpFile ? lpFile->Seek(offset, whence) : -1; }
+int ZQXStdFile::Seek(int offset, int whence) {
+    return lpFile ? lpFile->Seek(offset, whence) : -1;
+}
 
 int ZQXStdFile::Tell() {
     if (!lpFile) return -1;

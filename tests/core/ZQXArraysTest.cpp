@@ -9,14 +9,17 @@ namespace {
 
 TEST(ZQXTArray, GrowthCapacitiesWhenAppendingOneByOne) {
     ZQXTArray<int> a;
-    const struct { int count, capacity; } steps[] = {{1, 33}, {33, 33}, {34, 78}, {78, 78}, {79, 140},
-                                                     {141, 225}, {226, 342}};
+    const struct {
+        int count, capacity;
+    } steps[] = {{1, 33}, {33, 33}, {34, 78}, {78, 78}, {79, 140}, {141, 225}, {226, 342}};
     int added = 0;
     for (auto step : steps) {
-        while (added < step.count) a.AddItem(added++);
+        while (added < step.count)
+            a.AddItem(added++);
         EXPECT_EQ(a.iArrayMax, step.capacity) << "count " << step.count;
     }
-    for (int i = 0; i < a.Num(); ++i) ASSERT_EQ(a[i], i);
+    for (int i = 0; i < a.Num(); ++i)
+        ASSERT_EQ(a[i], i);
 }
 
 TEST(ZQXTArray, BatchAppendSizesFromTheWholeBatch) {
@@ -24,7 +27,8 @@ TEST(ZQXTArray, BatchAppendSizesFromTheWholeBatch) {
     EXPECT_EQ(a.Add(100), 0);
     EXPECT_EQ(a.Num(), 100);
     EXPECT_EQ(a.iArrayMax, 100 + 32 + 300 / 8);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(a[i], 0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a[i], 0);
 }
 
 struct RemoveCase {
@@ -35,7 +39,8 @@ class ZQXFArrayRemove : public testing::TestWithParam<RemoveCase> {};
 TEST_P(ZQXFArrayRemove, KeepsOrderAndAppliesTheShrinkRule) {
     const RemoveCase c = GetParam();
     ZQXTArray<int> a;
-    for (int i = 0; i < c.count; ++i) a.AddItem(i);
+    for (int i = 0; i < c.count; ++i)
+        a.AddItem(i);
     a.Remove(c.at, c.remove);
     EXPECT_EQ(a.Num(), c.left);
     EXPECT_EQ(a.iArrayMax, c.capacity);
@@ -45,14 +50,13 @@ TEST_P(ZQXFArrayRemove, KeepsOrderAndAppliesTheShrinkRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZQXFArrayRemove,
-    testing::Values(RemoveCase{10, 2, 3, 7, 41},      // 7 < 33/4: the "shrink" grows 33 to 41
-                    RemoveCase{33, 0, 33, 0, 32},     // emptied: capacity 32, never 0
-                    RemoveCase{33, 5, 1000, 5, 38},   // a count past the end cuts at `at`
-                    RemoveCase{33, 7, 26, 7, 41},     // exactly to the end: cut at `at`
-                    RemoveCase{78, 0, 50, 28, 78},    // 28 is not below 78/4 = 19
-                    RemoveCase{78, 0, 60, 18, 56}));  // 18 < 19: 18 + 32 + 6
+INSTANTIATE_TEST_SUITE_P(Cases, ZQXFArrayRemove,
+                         testing::Values(RemoveCase{10, 2, 3, 7, 41}, // 7 < 33/4: the "shrink" grows 33 to 41
+                                         RemoveCase{33, 0, 33, 0, 32},    // emptied: capacity 32, never 0
+                                         RemoveCase{33, 5, 1000, 5, 38},  // a count past the end cuts at `at`
+                                         RemoveCase{33, 7, 26, 7, 41},    // exactly to the end: cut at `at`
+                                         RemoveCase{78, 0, 50, 28, 78},   // 28 is not below 78/4 = 19
+                                         RemoveCase{78, 0, 60, 18, 56})); // 18 < 19: 18 + 32 + 6
 
 TEST(ZQXFArray, SmallCapacityNeverShrinks) {
     ZQXTArray<int> a;
@@ -65,7 +69,8 @@ TEST(ZQXFArray, SmallCapacityNeverShrinks) {
 
 TEST(ZQXFArray, RemovalThatShrinksKeepsStorage) {
     ZQXTArray<int> a;
-    for (int i = 0; i < 33; ++i) a.AddItem(i);
+    for (int i = 0; i < 33; ++i)
+        a.AddItem(i);
     a.Remove(0, 33);
     EXPECT_EQ(a.Num(), 0);
     EXPECT_EQ(a.iArrayMax, 32);
@@ -77,24 +82,28 @@ TEST(ZQXFArray, RemovalThatShrinksKeepsStorage) {
 
 TEST(ZQXTArray, AddItemOfOwnElementSurvivesTheReallocation) {
     ZQXTArray<int> a;
-    for (int i = 0; i < 33; ++i) a.AddItem(i + 1);
-    a.AddItem(a[32]);  // the 34th append reallocates
+    for (int i = 0; i < 33; ++i)
+        a.AddItem(i + 1);
+    a.AddItem(a[32]); // the 34th append reallocates
     EXPECT_EQ(a[33], 33);
 }
 
 TEST(ZQXTArray, InsertMovesLaterItemsUp) {
     ZQXTArray<int> a;
-    for (int i = 0; i < 3; ++i) a.AddItem(i);
+    for (int i = 0; i < 3; ++i)
+        a.AddItem(i);
     a.InsertItem(1, 9);
-    a.InsertItem(4, 8);  // at the count: appends
+    a.InsertItem(4, 8); // at the count: appends
     const int expected[] = {0, 9, 1, 2, 8};
     ASSERT_EQ(a.Num(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i], expected[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a[i], expected[i]);
 }
 
 TEST(ZQXTArray, CopiesAreDeepAndExact) {
     ZQXTArray<int> a;
-    for (int i = 0; i < 5; ++i) a.AddItem(i);
+    for (int i = 0; i < 5; ++i)
+        a.AddItem(i);
     ZQXTArray<int> b(a);
     b[0] = 42;
     EXPECT_EQ(a[0], 0);
@@ -131,7 +140,8 @@ TEST(ZQXTCArray, AddValueInitialisesPlainAndClassRecords) {
     ZQXTCArray<Plain> plain;
     // Fill, drop and re-add so the new slots reuse dirty storage.
     plain.Add(5);
-    for (int i = 0; i < 5; ++i) plain[i] = Plain{7, 7, &plain};
+    for (int i = 0; i < 5; ++i)
+        plain[i] = Plain{7, 7, &plain};
     plain.Remove(0, 5);
     EXPECT_EQ(plain.Add(3), 0);
     for (int i = 0; i < 3; ++i) {
@@ -157,7 +167,7 @@ TEST(ZQXTCArray, RemoveAndDestructionDestroyEveryRecordOnce) {
         a.Remove(10, 5);
         EXPECT_EQ(Tracked::live, 36);
         EXPECT_EQ(a[10].value, 15);
-        a.Remove(30, 100);  // past the end: cut at 30
+        a.Remove(30, 100); // past the end: cut at 30
         EXPECT_EQ(a.Num(), 30);
         EXPECT_EQ(Tracked::live, 31);
         a.InsertAt(0).value = 99;
@@ -169,15 +179,17 @@ TEST(ZQXTCArray, RemoveAndDestructionDestroyEveryRecordOnce) {
 
 TEST(ZQXTCArray, AddItemOfOwnElementSurvivesTheReallocation) {
     ZQXTCArray<ZQXString> a;
-    for (int i = 0; i < 33; ++i) a.AddItem(ZQXString(i, 0));
-    a.AddItem(a[32]);  // reallocates while reading its argument
+    for (int i = 0; i < 33; ++i)
+        a.AddItem(ZQXString(i, 0));
+    a.AddItem(a[32]); // reallocates while reading its argument
     EXPECT_EQ(U16(a[33]), u"32");
 }
 
 TEST(ZQXTCArray, StringsSurviveBitwiseMovesAndFree) {
     ZQXTCArray<ZQXString> a;
-    for (int i = 0; i < 300; ++i) a.AddItem(ZQXString(i, 3));
-    a.Remove(0, 250);  // shrinks: the strings move bitwise
+    for (int i = 0; i < 300; ++i)
+        a.AddItem(ZQXString(i, 3));
+    a.Remove(0, 250); // shrinks: the strings move bitwise
     EXPECT_EQ(U16(a[0]), u"250");
     EXPECT_EQ(U16(a[49]), u"299");
     ZQXTCArray<ZQXString> copy(a);

@@ -42,7 +42,7 @@ TEST(ZQXDataBuf, IntegersAreLittleEndian) {
     s.PackData("\x34\x12\xFF\xFF", 4);
     s.Rewind();
     EXPECT_EQ(s.ReadShort(), 4660);
-    EXPECT_EQ(s.ReadShort(), 65535);  // unsigned 16-bit
+    EXPECT_EQ(s.ReadShort(), 65535); // unsigned 16-bit
 }
 
 TEST(ZQXDataBuf, ReadsPastTheEndGiveZeroAndStillAdvance) {
@@ -50,14 +50,14 @@ TEST(ZQXDataBuf, ReadsPastTheEndGiveZeroAndStillAdvance) {
     b.PackData("\x01\x00\x00\x00\x05\x06", 6);
     b.Rewind();
     EXPECT_EQ(b.ReadInt(), 1);
-    EXPECT_EQ(b.ReadInt(), 0);  // only 2 bytes left
+    EXPECT_EQ(b.ReadInt(), 0); // only 2 bytes left
     EXPECT_EQ(b.Tell(), 8);
     char out[4] = {9, 9, 9, 9};
     EXPECT_EQ(b.ReadData(out, 4), 0);
     EXPECT_EQ(out[0], 9);
     EXPECT_EQ(b.ReadShort(), 0);
     EXPECT_EQ(b.Tell(), 10);
-    b.ReadSkip(-100);  // never below the start
+    b.ReadSkip(-100); // never below the start
     EXPECT_EQ(b.Tell(), 0);
 }
 
@@ -92,10 +92,16 @@ TEST(ZQXDataBuf, MalformedStringCountsStayInsideTheData) {
         std::string bytes;
         int cursorAfter;
     } cases[] = {
-        {std::string("\x10\0\0\0" "abc", 7), 7},          // count beyond the data
-        {std::string("\xFF\xFF\xFF\xFF" "abc", 7), 7},    // negative count
-        {std::string("\xFF\xFF\xFF\x7F", 4), 4},          // huge count, nothing after
-        {std::string("\x03\0", 2), 4},                     // count itself cut short
+        {std::string("\x10\0\0\0"
+                     "abc",
+                     7),
+         7}, // count beyond the data
+        {std::string("\xFF\xFF\xFF\xFF"
+                     "abc",
+                     7),
+         7},                                     // negative count
+        {std::string("\xFF\xFF\xFF\x7F", 4), 4}, // huge count, nothing after
+        {std::string("\x03\0", 2), 4},           // count itself cut short
     };
     for (const Case& c : cases) {
         ZQXDataBuf b;
@@ -105,7 +111,7 @@ TEST(ZQXDataBuf, MalformedStringCountsStayInsideTheData) {
         b.ReadStr(s);
         EXPECT_EQ(s.Len(), 0);
         EXPECT_EQ(b.Tell(), c.cursorAfter);
-        EXPECT_EQ(b.iBufMax, 256);  // nothing allocated for the count
+        EXPECT_EQ(b.iBufMax, 256); // nothing allocated for the count
     }
 }
 
@@ -115,7 +121,7 @@ TEST(ZQXDataBuf, PopPackedDropsAHandledPrefix) {
     b.PopPacked(4);
     EXPECT_EQ(Data(b), "body");
     EXPECT_EQ(b.Tell(), 4);
-    b.PopPacked(9);  // more than held: nothing
+    b.PopPacked(9); // more than held: nothing
     EXPECT_EQ(Data(b), "body");
 }
 
@@ -125,10 +131,10 @@ TEST(ZQXDataBuf, PopPackedWithTheCursorBelowNKeepsItAtTheStart) {
     b.Rewind();
     b.ReadData(nullptr, 0);
     char head[2];
-    b.ReadData(head, 2);  // a reader that only looked at a header
+    b.ReadData(head, 2); // a reader that only looked at a header
     b.PopPacked(6);
     EXPECT_EQ(b.Tell(), 0);
-    b.PackInt(0x41414141);  // must land inside the block
+    b.PackInt(0x41414141); // must land inside the block
     EXPECT_EQ(Data(b), "AAAA");
 }
 
@@ -137,7 +143,7 @@ TEST(ZQXDataBuf, SeekToNegativeCountsAsZero) {
     b.PackData("abcd", 4);
     b.SeekTo(-8);
     EXPECT_EQ(b.Tell(), 0);
-    b.PackData("X", 1);  // overwrites in place
+    b.PackData("X", 1); // overwrites in place
     EXPECT_EQ(Data(b), "Xbcd");
 }
 
@@ -145,12 +151,13 @@ TEST(ZQXDataBuf, PackingAfterAnOverrunStaysInsideTheBlock) {
     ZQXDataBuf b;
     b.PackData("ab", 2);
     b.Rewind();
-    for (int i = 0; i < 100; ++i) b.ReadInt();  // cursor at 400, far past the data and the block
+    for (int i = 0; i < 100; ++i)
+        b.ReadInt(); // cursor at 400, far past the data and the block
     EXPECT_EQ(b.Tell(), 400);
     b.PackInt(7);
     EXPECT_GE(b.iBufMax, 404);
     EXPECT_EQ(b.iBufSize, 404);
-    EXPECT_EQ(b.lpBuf[2], 0);  // the gap is zeroed
+    EXPECT_EQ(b.lpBuf[2], 0); // the gap is zeroed
     EXPECT_EQ(b.lpBuf[399], 0);
     EXPECT_EQ(b.lpBuf[400], 7);
 }
@@ -175,7 +182,7 @@ TEST(ZQXDataBuf, PackDataFromItsOwnBlock) {
     ZQXDataBuf b;
     std::string bytes(200, 'q');
     b.PackData(bytes.data(), 200);
-    b.PackData(b.lpBuf, 200);  // grows (and moves) while copying from itself
+    b.PackData(b.lpBuf, 200); // grows (and moves) while copying from itself
     EXPECT_EQ(Data(b), std::string(400, 'q'));
 }
 
@@ -186,7 +193,8 @@ TEST(ZQXDataBuf, AssignmentCopiesDataAndKeepsTheCursor) {
     b = a;
     EXPECT_EQ(Data(b), "hello");
     EXPECT_EQ(b.Tell(), 2);
-    b = b;
+    ZQXDataBuf& same = b;
+    b = same;
     EXPECT_EQ(Data(b), "hello");
     ZQXDataBuf c(a);
     EXPECT_EQ(Data(c), "hello");

@@ -15,20 +15,25 @@ typedef ZQXTLinkList<EventLink> EventList;
 
 std::vector<uint32_t> Types(EventList& list) {
     std::vector<uint32_t> out;
-    for (EventLink* l = list.lpHead; l; l = EventList::NextOf(l)) out.push_back(l->type);
+    for (EventLink* l = list.lpHead; l; l = EventList::NextOf(l))
+        out.push_back(l->type);
     return out;
 }
 
 TEST(ZQXTLinkStore, RefillsTenThenTwentyThenFortyFive) {
     ZQXTLinkStore<EventLink> store;
     std::vector<EventLink*> taken;
-    const struct { int takes, owned; } steps[] = {{1, 10}, {10, 10}, {11, 30}, {30, 30}, {31, 75}, {75, 75}, {76, 187}};
+    const struct {
+        int takes, owned;
+    } steps[] = {{1, 10}, {10, 10}, {11, 30}, {30, 30}, {31, 75}, {75, 75}, {76, 187}};
     for (auto step : steps) {
-        while (static_cast<int>(taken.size()) < step.takes) taken.push_back(store.GetLink());
+        while (static_cast<int>(taken.size()) < step.takes)
+            taken.push_back(store.GetLink());
         EXPECT_EQ(store.iAllItems.Num(), step.owned) << "after " << step.takes << " takes";
         EXPECT_EQ(store.iUsedNum, step.takes);
     }
-    for (EventLink* l : taken) store.PutLink(l);
+    for (EventLink* l : taken)
+        store.PutLink(l);
     EXPECT_EQ(store.iUsedNum, 0);
 }
 
@@ -38,10 +43,11 @@ TEST(ZQXTLinkStore, GivenBackLinksGoToTheTailAndAreReused) {
     a->type = 42;
     store.PutLink(a);
     // Nine untouched links sit before it at the head of the free list.
-    for (int i = 0; i < 9; ++i) store.GetLink();
+    for (int i = 0; i < 9; ++i)
+        store.GetLink();
     EventLink* again = store.GetLink();
     EXPECT_EQ(again, a);
-    EXPECT_EQ(again->type, 42u);  // the taker fills it; nothing is reset
+    EXPECT_EQ(again->type, 42u); // the taker fills it; nothing is reset
     EXPECT_EQ(again->lpPre, nullptr);
     EXPECT_EQ(again->lpNext, nullptr);
 }
@@ -49,7 +55,8 @@ TEST(ZQXTLinkStore, GivenBackLinksGoToTheTailAndAreReused) {
 TEST(ZQXTLinkStore, MakeLinksFillsThePoolAhead) {
     ZQXTLinkStore<EventLink> store;
     store.MakeLinks(20);
-    for (int i = 0; i < 20; ++i) store.GetLink();
+    for (int i = 0; i < 20; ++i)
+        store.GetLink();
     EXPECT_EQ(store.iAllItems.Num(), 20);
     store.GetLink();
     EXPECT_EQ(store.iAllItems.Num(), 20 + 20 + 10);
@@ -71,7 +78,8 @@ TEST(ZQXTLinkStore, LockedStoreSharedByThreads) {
     EXPECT_EQ(store.iUsedNum, 0);
     EXPECT_NE(store.lpMutex, nullptr);
     int freeLinks = 0;
-    for (EventLink* l = store.iFreeItems.lpHead; l; l = EventList::NextOf(l)) ++freeLinks;
+    for (EventLink* l = store.iFreeItems.lpHead; l; l = EventList::NextOf(l))
+        ++freeLinks;
     EXPECT_EQ(freeLinks, store.iAllItems.Num());
 }
 
@@ -80,7 +88,8 @@ protected:
     EventLink links[6];
     EventList list;
     void SetUp() override {
-        for (int i = 0; i < 6; ++i) links[i].type = static_cast<uint32_t>(i);
+        for (int i = 0; i < 6; ++i)
+            links[i].type = static_cast<uint32_t>(i);
     }
 };
 
@@ -90,13 +99,13 @@ TEST_F(ZQXTLinkListTest, PushAppendUnlinkKeepEndsConsistent) {
     list.Push(&links[0]);
     EXPECT_EQ(Types(list), (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(list.lpTail, &links[2]);
-    list.Unlink(&links[1]);  // middle
+    list.Unlink(&links[1]); // middle
     EXPECT_EQ(Types(list), (std::vector<uint32_t>{0, 2}));
     EXPECT_EQ(links[2].lpPre, &links[0]);
-    list.Unlink(&links[2]);  // tail
+    list.Unlink(&links[2]); // tail
     EXPECT_EQ(list.lpTail, &links[0]);
     EXPECT_EQ(links[0].lpNext, nullptr);
-    list.Unlink(&links[0]);  // head and tail
+    list.Unlink(&links[0]); // head and tail
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.lpTail, nullptr);
     EXPECT_EQ(links[0].lpPre, nullptr);
@@ -104,7 +113,8 @@ TEST_F(ZQXTLinkListTest, PushAppendUnlinkKeepEndsConsistent) {
 }
 
 TEST_F(ZQXTLinkListTest, WalkSurvivesUnlinkingTheCurrentLink) {
-    for (int i = 0; i < 4; ++i) list.Append(&links[i]);
+    for (int i = 0; i < 4; ++i)
+        list.Append(&links[i]);
     std::vector<uint32_t> seen;
     for (EventLink* l = list.First(); l; l = list.Next()) {
         seen.push_back(l->type);
@@ -115,11 +125,12 @@ TEST_F(ZQXTLinkListTest, WalkSurvivesUnlinkingTheCurrentLink) {
 }
 
 TEST_F(ZQXTLinkListTest, WalkSurvivesUnlinkingTheNextLink) {
-    for (int i = 0; i < 4; ++i) list.Append(&links[i]);
+    for (int i = 0; i < 4; ++i)
+        list.Append(&links[i]);
     std::vector<uint32_t> seen;
     for (EventLink* l = list.First(); l; l = list.Next()) {
         seen.push_back(l->type);
-        if (l->type == 1) list.Unlink(&links[2]);  // the cursor's link goes
+        if (l->type == 1) list.Unlink(&links[2]); // the cursor's link goes
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1, 3}));
 }
@@ -129,14 +140,15 @@ TEST_F(ZQXTLinkListTest, WalkThatReachedTheEndResumesWithAnAppendedLink) {
     std::vector<uint32_t> seen;
     for (EventLink* l = list.First(); l; l = list.Next()) {
         seen.push_back(l->type);
-        if (l->type == 0) list.Append(&links[4]);  // appended during the walk
+        if (l->type == 0) list.Append(&links[4]); // appended during the walk
         if (l->type == 4) list.Append(&links[5]);
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{0, 4, 5}));
 }
 
 TEST_F(ZQXTLinkListTest, BackwardCursorMovesOffAnUnlinkedLink) {
-    for (int i = 0; i < 4; ++i) list.Append(&links[i]);
+    for (int i = 0; i < 4; ++i)
+        list.Append(&links[i]);
     std::vector<uint32_t> seen;
     for (EventLink* l = list.Last(); l; l = list.Prev()) {
         seen.push_back(l->type);
@@ -147,7 +159,7 @@ TEST_F(ZQXTLinkListTest, BackwardCursorMovesOffAnUnlinkedLink) {
 
 TEST_F(ZQXTLinkListTest, LockIsRecursiveAndMadeOnFirstUse) {
     EXPECT_EQ(list.lpMutex, nullptr);
-    list.Unlock();  // never locked: nothing
+    list.Unlock(); // never locked: nothing
     list.Lock();
     list.Lock();
     list.Unlock();

@@ -18,7 +18,7 @@ TEST(ZQXMemStream, CopiesTheBufferAndStartsAtZero) {
     ZQXDataBuf buf;
     buf.PackData("abc", 3);
     ZQXMemStream* m = ZQXMemStream::Create(buf, 7);
-    buf.PackData("d", 1);  // the stream holds its own copy
+    buf.PackData("d", 1); // the stream holds its own copy
     EXPECT_EQ(m->Tell(), 0);
     EXPECT_EQ(m->iData.iBufSize, 3);
     m->Close();
@@ -27,9 +27,9 @@ TEST(ZQXMemStream, CopiesTheBufferAndStartsAtZero) {
 TEST(ZQXMemStream, ReadReturnsWholeElementsOnly) {
     ZQXMemStream* m = StreamOf("0123456789");
     char out[12] = {};
-    EXPECT_EQ(m->Read(out, 4, 3), 2);  // 10 bytes hold two 4-byte elements
+    EXPECT_EQ(m->Read(out, 4, 3), 2); // 10 bytes hold two 4-byte elements
     EXPECT_EQ(m->Tell(), 8);
-    EXPECT_EQ(m->Read(out, 1, 5), 2);  // the 2 left
+    EXPECT_EQ(m->Read(out, 1, 5), 2); // the 2 left
     EXPECT_EQ(m->Read(out, 1, 1), 0);
     EXPECT_EQ(m->Read(out, 0, 4), 0);
     EXPECT_EQ(m->Read(out, 4, -1), 0);
@@ -40,8 +40,8 @@ TEST(ZQXMemStream, SeekClampsAndRejectsUnknownWhence) {
     ZQXMemStream* m = StreamOf("0123456789");
     struct Case {
         int offset, whence, result, pos;
-    } cases[] = {{4, 0, 0, 4}, {3, 1, 0, 7}, {-2, 2, 0, 8}, {-50, 1, 0, 0}, {50, 0, 0, 10}, {5, 2, 0, 10},
-                 {2, 9, -1, 10}};
+    } cases[] = {{4, 0, 0, 4},   {3, 1, 0, 7},  {-2, 2, 0, 8}, {-50, 1, 0, 0},
+                 {50, 0, 0, 10}, {5, 2, 0, 10}, {2, 9, -1, 10}};
     for (const Case& c : cases) {
         EXPECT_EQ(m->Seek(c.offset, c.whence), c.result);
         EXPECT_EQ(m->Tell(), c.pos);
@@ -54,7 +54,7 @@ TEST(ZQXMemStream, WriteExtendsAndOverwrites) {
     EXPECT_EQ(m->Write("abcd", 2, 2), 2);
     EXPECT_EQ(m->WriteInt(0x30303030), 1);
     m->Seek(1, 0);
-    m->Write("X", 1, 1);  // inside the data: overwritten, length kept
+    m->Write("X", 1, 1); // inside the data: overwritten, length kept
     EXPECT_EQ(m->Tell(), 2);
     m->Seek(0, 2);
     EXPECT_EQ(m->Tell(), 8);
@@ -71,7 +71,7 @@ TEST(ZQXMemStream, FromAStreamHoldsWhatWasReallyRead) {
     ZQXStream* f = ZQXStream::Create(ZQXString(path.c_str()), 0);
     ASSERT_NE(f, nullptr);
     f->Seek(4, 0);
-    ZQXMemStream* m = ZQXMemStream::Create(f, 100);  // asks for more than the file has
+    ZQXMemStream* m = ZQXMemStream::Create(f, 100); // asks for more than the file has
     EXPECT_EQ(m->iData.iBufSize, 6);
     EXPECT_EQ(m->Tell(), 0);
     m->Seek(0, 2);
@@ -80,7 +80,7 @@ TEST(ZQXMemStream, FromAStreamHoldsWhatWasReallyRead) {
     m->Close();
 
     f->Seek(2, 0);
-    m = ZQXMemStream::Create(f, -1);  // up to the end
+    m = ZQXMemStream::Create(f, -1); // up to the end
     EXPECT_EQ(m->iData.iBufSize, 8);
     EXPECT_EQ(f->Tell(), 10);
     m->Close();
@@ -109,7 +109,7 @@ TEST(ZQXStream, ReadIntForms) {
     ZQXMemStream* m = StreamOf(std::string("\x01\x02\x03\x04\x05\x06", 6));
     EXPECT_EQ(m->ReadInt(), 0x04030201);
     int v = 77;
-    EXPECT_EQ(m->ReadInt(v), 0);  // 2 bytes left
+    EXPECT_EQ(m->ReadInt(v), 0); // 2 bytes left
     EXPECT_EQ(v, 77);
     m->Seek(4, 0);
     EXPECT_EQ(m->ReadInt(), 0);

@@ -11,7 +11,7 @@ namespace {
 TEST(ZQXMutex, IsRecursive) {
     ZQXMutex* m = ZQXMutex::Create();
     EXPECT_EQ(m->Enter(), 0);
-    EXPECT_EQ(m->Enter(), 0);  // the same thread again: no block
+    EXPECT_EQ(m->Enter(), 0); // the same thread again: no block
     EXPECT_EQ(m->TryEnter(0), 0);
     EXPECT_EQ(m->Leave(), 0);
     EXPECT_EQ(m->Leave(), 0);
@@ -24,7 +24,7 @@ TEST(ZQXMutex, TryEnterTellsWhetherItGotTheLock) {
     m->Enter();
     int other = 99;
     std::thread([&] { other = m->TryEnter(10); }).join();
-    EXPECT_EQ(other, -1);  // held elsewhere
+    EXPECT_EQ(other, -1); // held elsewhere
     m->Leave();
     std::thread([&] {
         other = m->TryEnter(0);
@@ -46,7 +46,8 @@ TEST(ZQXMutex, GuardsASharedCounter) {
                 m->Leave();
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(counter, 40000);
     m->Close();
 }
@@ -64,9 +65,11 @@ TEST(ZQXMutex, CreateOnceMakesOneLockUnderARace) {
                 seen[t] = ZQXMutex::CreateOnce(slot);
             });
         go = 1;
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         ASSERT_NE(slot, nullptr);
-        for (ZQXMutex* m : seen) EXPECT_EQ(m, slot);
+        for (ZQXMutex* m : seen)
+            EXPECT_EQ(m, slot);
         slot->Close();
     }
 }

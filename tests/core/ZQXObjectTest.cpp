@@ -82,12 +82,13 @@ TEST(ZQXRecords, PointAndRectNameTheSameStorageTwice) {
 TEST(ZQXMem, FillCopyMove) {
     unsigned char b[8];
     ZQXMem::Set(b, 0x1AB, 8);
-    for (unsigned char c : b) EXPECT_EQ(c, 0xAB);  // low 8 bits only
+    for (unsigned char c : b)
+        EXPECT_EQ(c, 0xAB); // low 8 bits only
     ZQXMem::Zero(b, 4);
     EXPECT_EQ(b[3], 0);
     EXPECT_EQ(b[4], 0xAB);
     unsigned char m[6] = {1, 2, 3, 4, 5, 6};
-    ZQXMem::Move(m + 1, m, 5);  // overlapping
+    ZQXMem::Move(m + 1, m, 5); // overlapping
     const unsigned char moved[6] = {1, 1, 2, 3, 4, 5};
     EXPECT_EQ(std::memcmp(m, moved, 6), 0);
 }
@@ -99,7 +100,7 @@ TEST(ZQXMem, SwapAlignedAndUnaligned) {
             a[i] = static_cast<unsigned char>(i);
             b[i] = static_cast<unsigned char>(100 + i);
         }
-        ZQXMem::Swap(a + offset, b + offset, 11 - offset);  // odd tails too
+        ZQXMem::Swap(a + offset, b + offset, 11 - offset); // odd tails too
         for (int i = offset; i < 11; ++i) {
             EXPECT_EQ(a[i], 100 + i);
             EXPECT_EQ(b[i], i);
@@ -112,7 +113,7 @@ TEST(ZQXMem, SwapAlignedAndUnaligned) {
 TEST(ZQXMem, AllocAndFreeEdges) {
     EXPECT_EQ(ZQXMem::Alloc(-1), nullptr);
     void* p = ZQXMem::Alloc(0);
-    EXPECT_NE(p, nullptr);  // null always means failure
+    EXPECT_NE(p, nullptr); // null always means failure
     p = ZQXMem::Realloc(p, 64);
     ASSERT_NE(p, nullptr);
     ZQXMem::Free(p);

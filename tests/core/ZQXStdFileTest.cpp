@@ -16,7 +16,9 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-ZQXString Path(const std::string& utf8) { return ZQXString(utf8.c_str()); }
+ZQXString Path(const std::string& utf8) {
+    return ZQXString(utf8.c_str());
+}
 
 TEST(ZQXStdFile, ModesOpenAsTheEngineExpects) {
     TempDir dir;
@@ -26,11 +28,9 @@ TEST(ZQXStdFile, ModesOpenAsTheEngineExpects) {
         int mode;
         bool opens, createsFile;
     } cases[] = {
-        {"missing0.bin", 0, false, false},
-        {"missing1.bin", 1, true, true},
-        {"missing2.bin", 2, true, true},  // read-write on a missing file creates it
-        {"missing5.bin", 5, false, false},
-        {"missing-1.bin", -1, false, false},
+        {"missing0.bin", 0, false, false}, {"missing1.bin", 1, true, true},
+        {"missing2.bin", 2, true, true}, // read-write on a missing file creates it
+        {"missing5.bin", 5, false, false}, {"missing-1.bin", -1, false, false},
     };
     for (const Case& c : cases) {
         std::string path = dir / c.name;
@@ -39,7 +39,7 @@ TEST(ZQXStdFile, ModesOpenAsTheEngineExpects) {
         if (s) s->Close();
         EXPECT_EQ(Exists(path), c.createsFile) << c.name;
     }
-    ZQXStream* s = ZQXStream::Create(Path(existing), 2);  // existing: not truncated
+    ZQXStream* s = ZQXStream::Create(Path(existing), 2); // existing: not truncated
     ASSERT_NE(s, nullptr);
     char out[3];
     EXPECT_EQ(s->Read(out, 1, 3), 3);
@@ -85,16 +85,16 @@ TEST(ZQXStdFile, ReadWriteSeekTell) {
     EXPECT_EQ(s->Tell(), 10);
     EXPECT_EQ(s->Seek(-4, 2), 0);
     char out[8] = {};
-    EXPECT_EQ(s->Read(out, 4, 2), 1);  // 4 bytes left: one whole element
+    EXPECT_EQ(s->Read(out, 4, 2), 1); // 4 bytes left: one whole element
     EXPECT_STREQ(out, "6789");
     EXPECT_EQ(s->Seek(2, 0), 0);
-    EXPECT_EQ(s->Write("xy", 1, 2), 2);  // a write right after a read
+    EXPECT_EQ(s->Write("xy", 1, 2), 2); // a write right after a read
     EXPECT_EQ(s->Seek(1, 1), 0);
     EXPECT_EQ(s->Read(out, 1, 1), 1);
     EXPECT_EQ(out[0], '5');
     EXPECT_EQ(s->Flush(), 0);
     EXPECT_EQ(s->Remaining(), 4);
-    EXPECT_EQ(s->Seek(-1, 0), -1);  // refused by the platform
+    EXPECT_EQ(s->Seek(-1, 0), -1); // refused by the platform
     EXPECT_EQ(s->Close(), 0);
     EXPECT_EQ(TempDir::Read(dir / "rw.bin"), "01xy456789");
 }
@@ -102,7 +102,7 @@ TEST(ZQXStdFile, ReadWriteSeekTell) {
 TEST(ZQXStdFile, UnwritableLocationGivesNull) {
     TempDir dir;
     EXPECT_EQ(ZQXStream::Create(Path(dir / "no/such/folder/f.bin"), 1), nullptr);
-    EXPECT_EQ(ZQXStream::Create(Path(dir.Path()), 1), nullptr);  // a folder
+    EXPECT_EQ(ZQXStream::Create(Path(dir.Path()), 1), nullptr); // a folder
 }
 
 } // namespace

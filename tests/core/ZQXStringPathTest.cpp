@@ -19,30 +19,24 @@ TEST_P(ZQXStringJoin, JoinsLikeTheEngineExpects) {
     ZQXString inPlace = Z(c.base);
     inPlace *= *Z(c.rel);
     EXPECT_EQ(U16(inPlace), c.result);
-    EXPECT_EQ(U16(base), c.base);  // operator* leaves its left side alone
+    EXPECT_EQ(U16(base), c.base); // operator* leaves its left side alone
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZQXStringJoin,
-                         testing::Values(JoinCase{u"res/ui/", u"a.png", u"res/ui/a.png"},
-                                         JoinCase{u"res/ui", u"../img/a.png", u"res/img/a.png"},
-                                         JoinCase{u"pak@ui", u"../img", u"pak@img"},
-                                         JoinCase{u"a/b", u"../../c", u"c"},
-                                         JoinCase{u"abc", u"../../x", u"../x"},
-                                         JoinCase{u"abc", u"../x", u"x"},
-                                         JoinCase{u"/abc", u"../x", u"x"},
-                                         JoinCase{u"/", u"f", u"f"},
-                                         JoinCase{u"dir", u"/abs/f", u"/abs/f"},
-                                         JoinCase{u"dir", u"c:/f", u"c:/f"},
-                                         JoinCase{u"dir", u"", u"dir/"},
-                                         JoinCase{u"", u"f", u"f"},
-                                         JoinCase{u"", u"", u""},
-                                         JoinCase{u"a//", u"b", u"a//b"},
-                                         JoinCase{u"a/b@c/d", u"../../x", u"a/b@x"},
-                                         JoinCase{u"a/b", u"../", u"a/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZQXStringJoin,
+    testing::Values(JoinCase{u"res/ui/", u"a.png", u"res/ui/a.png"},
+                    JoinCase{u"res/ui", u"../img/a.png", u"res/img/a.png"},
+                    JoinCase{u"pak@ui", u"../img", u"pak@img"}, JoinCase{u"a/b", u"../../c", u"c"},
+                    JoinCase{u"abc", u"../../x", u"../x"}, JoinCase{u"abc", u"../x", u"x"},
+                    JoinCase{u"/abc", u"../x", u"x"}, JoinCase{u"/", u"f", u"f"},
+                    JoinCase{u"dir", u"/abs/f", u"/abs/f"}, JoinCase{u"dir", u"c:/f", u"c:/f"},
+                    JoinCase{u"dir", u"", u"dir/"}, JoinCase{u"", u"f", u"f"}, JoinCase{u"", u"", u""},
+                    JoinCase{u"a//", u"b", u"a//b"}, JoinCase{u"a/b@c/d", u"../../x", u"a/b@x"},
+                    JoinCase{u"a/b", u"../", u"a/"}));
 
 TEST(ZQXStringJoin, RelMayPointIntoTheOwnText) {
     ZQXString s(ZQX_T("dir/sub"));
-    s *= *s + 4;  // "sub"
+    s *= *s + 4; // "sub"
     EXPECT_EQ(U16(s), u"dir/sub/sub");
 }
 

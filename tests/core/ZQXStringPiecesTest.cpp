@@ -40,7 +40,7 @@ TEST(ZQXStringPieces, IndexOf) {
     EXPECT_EQ(s.IndexOf(ZQX_T("bc"), 2), 4);
     EXPECT_EQ(s.IndexOf(ZQX_T("bc"), -7), 1);
     EXPECT_EQ(s.IndexOf(ZQX_T("bc"), 5), -1);
-    EXPECT_EQ(s.IndexOf(ZQX_T(""), 3), 3);   // an empty needle is found at the start
+    EXPECT_EQ(s.IndexOf(ZQX_T(""), 3), 3); // an empty needle is found at the start
     EXPECT_EQ(s.IndexOf(ZQX_T(""), -2), 0);
     EXPECT_EQ(s.IndexOf(ZQX_T(""), 99), 6);
     EXPECT_EQ(s.IndexOf(ZQXString(ZQX_T("ca")), 0), 2);
@@ -52,7 +52,7 @@ TEST(ZQXStringPieces, LastIndexOf) {
     EXPECT_EQ(s.LastIndexOf(ZQX_T("/")), 3);
     EXPECT_EQ(s.LastIndexOf(ZQX_T("a/")), 0);
     EXPECT_EQ(s.LastIndexOf(ZQX_T("x")), -1);
-    EXPECT_EQ(s.LastIndexOf(ZQX_T("")), 4);  // Len() - 1
+    EXPECT_EQ(s.LastIndexOf(ZQX_T("")), 4); // Len() - 1
     EXPECT_EQ(s.LastIndexOf(ZQX_T("c/")), -1);
     EXPECT_EQ(ZQXString().LastIndexOf(ZQX_T("")), -1);
 }
@@ -73,7 +73,7 @@ TEST(ZQXStringPieces, TrimOnlyTheFourBlanks) {
         std::u16string text, left, right, both;
     } cases[] = {
         {u" \t\r\nab c\n ", u"ab c\n ", u" \t\r\nab c", u"ab c"},
-        {u"\vab\f", u"\vab\f", u"\vab\f", u"\vab\f"},  // vertical tab and form feed stay
+        {u"\vab\f", u"\vab\f", u"\vab\f", u"\vab\f"}, // vertical tab and form feed stay
         {u"  \t ", u"", u"", u""},
         {u"", u"", u"", u""},
     };
@@ -96,14 +96,15 @@ TEST(ZQXStringPieces, Replace) {
     struct Case {
         std::u16string text, find, with, result;
     } cases[] = {
-        {u"aaa", u"aa", u"b", u"ba"},  // no overlapping matches
+        {u"aaa", u"aa", u"b", u"ba"}, // no overlapping matches
         {u"a.b.c", u".", u"::", u"a::b::c"},
         {u"abc", u"x", u"y", u"abc"},
         {u"abab", u"ab", u"", u""},
-        {u"abc", u"", u"y", u"abc"},  // an empty find changes nothing
+        {u"abc", u"", u"y", u"abc"}, // an empty find changes nothing
         {u"", u"a", u"b", u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(U16(Z(c.text).Replace(Z(c.find), Z(c.with))), c.result);
+    for (const Case& c : cases)
+        EXPECT_EQ(U16(Z(c.text).Replace(Z(c.find), Z(c.with))), c.result);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST(ZQXStringStream, SavesCountAndUtf8Bytes) {
         {u"", std::string(4, '\0')},
         {u"\u20AC", std::string("\x03\0\0\0\xE2\x82\xAC", 7)},
         {u"\U0001F600", std::string("\x06\0\0\0\xED\xA0\xBD\xED\xB8\x80", 10)},
-        {std::u16string(u"a\0b", 3), std::string("\x03\0\0\0a\0b", 7)},  // embedded 0 kept
+        {std::u16string(u"a\0b", 3), std::string("\x03\0\0\0a\0b", 7)}, // embedded 0 kept
     };
     for (const Case& c : cases) {
         ZQXMemStream* m = StreamOf("");
@@ -97,15 +97,18 @@ TEST(ZQXStringStream, CorruptCountInAFileAndInAWindow) {
     f->Seek(0, 0);
     ZQXSubStream* w = ZQXSubStream::Create(f, 7, 5, 1);
     s.LoadFmStream(w);
-    EXPECT_EQ(s.Len(), 0);  // 2 bytes announced, only 1 inside the window
+    EXPECT_EQ(s.Len(), 0); // 2 bytes announced, only 1 inside the window
     w->Close();
 }
 
 TEST(ZQXStringStream, MalformedUtf8DecodesWithoutReadingPastTheCount) {
-    ZQXMemStream* m = StreamOf(std::string("\x02\0\0\0" "a\xE2" "\x82\xAC", 8));
+    ZQXMemStream* m = StreamOf(std::string("\x02\0\0\0"
+                                           "a\xE2"
+                                           "\x82\xAC",
+                                           8));
     ZQXString s;
     s.LoadFmStream(m);
-    EXPECT_EQ(U16(s), u"a");  // the cut-off sequence yields no unit
+    EXPECT_EQ(U16(s), u"a"); // the cut-off sequence yields no unit
     EXPECT_EQ(m->Tell(), 6);
     m->Close();
 }

@@ -21,7 +21,7 @@ TEST(ZQXString, BothEmptyFormsReadAlike) {
     ZQXString none;
     ZQXString one("");
     EXPECT_EQ(none.iText.lpData, nullptr);
-    EXPECT_EQ(one.iText.iArrayNum, 1);  // only the terminator
+    EXPECT_EQ(one.iText.iArrayNum, 1); // only the terminator
     for (const ZQXString* s : {&none, &one}) {
         EXPECT_EQ(s->Len(), 0);
         ASSERT_NE(**s, nullptr);
@@ -30,8 +30,8 @@ TEST(ZQXString, BothEmptyFormsReadAlike) {
     }
     EXPECT_TRUE(none == one);
     EXPECT_EQ(ZQXString(static_cast<const char*>(nullptr)).iText.lpData, nullptr);
-    EXPECT_EQ(ZQXString(ZQX_T("")).iText.lpData, nullptr);  // an empty UTF-16 text allocates nothing
-    EXPECT_FALSE(none == static_cast<const unsigned short*>(nullptr));  // null never equals
+    EXPECT_EQ(ZQXString(ZQX_T("")).iText.lpData, nullptr); // an empty UTF-16 text allocates nothing
+    EXPECT_FALSE(none == static_cast<const unsigned short*>(nullptr)); // null never equals
 }
 
 TEST(ZQXString, ConstructorsHaveExactCapacity) {
@@ -42,7 +42,7 @@ TEST(ZQXString, ConstructorsHaveExactCapacity) {
     EXPECT_EQ(U16(b), u"\u20AC!");
     EXPECT_EQ(b.iText.iArrayMax, 3);
     a += ZQX_T("d");
-    ZQXString c(a);  // a copy holds exactly the other's count
+    ZQXString c(a); // a copy holds exactly the other's count
     EXPECT_EQ(c.iText.iArrayMax, 5);
     EXPECT_GT(a.iText.iArrayMax, 5);
 }
@@ -61,9 +61,11 @@ TEST(ZQXString, NumberConstructorPadsInFrontOfTheSign) {
     struct Case {
         int value, minDigits;
         std::u16string text;
-    } cases[] = {{-5, 3, u"0-5"}, {7, 3, u"007"}, {123, 2, u"123"}, {0, 0, u"0"},
-                 {-2147483648, 1, u"-2147483648"}, {42, 1, u"42"}};
-    for (const Case& c : cases) EXPECT_EQ(U16(ZQXString(c.value, c.minDigits)), c.text);
+    } cases[] = {
+        {-5, 3, u"0-5"}, {7, 3, u"007"}, {123, 2, u"123"}, {0, 0, u"0"}, {-2147483648, 1, u"-2147483648"},
+        {42, 1, u"42"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(U16(ZQXString(c.value, c.minDigits)), c.text);
 }
 
 TEST(ZQXString, HashIsTheSignedShiftHash) {
@@ -73,7 +75,7 @@ TEST(ZQXString, HashIsTheSignedShiftHash) {
 }
 
 TEST(ZQXString, EmbeddedZeroIsCountedAndCopiedButEndsTextReads) {
-    ZQXString s = ZQXString(ZQX_T("ab")) + ZQXString::Chr(0).iText.Data();  // appending stops at the 0
+    ZQXString s = ZQXString(ZQX_T("ab")) + ZQXString::Chr(0).iText.Data(); // appending stops at the 0
     EXPECT_EQ(s.Len(), 2);
     ZQXString z = Z(std::u16string(u"ab\0cd", 5));
     EXPECT_EQ(z.Len(), 5);
@@ -82,7 +84,7 @@ TEST(ZQXString, EmbeddedZeroIsCountedAndCopiedButEndsTextReads) {
     ZQXString assigned;
     assigned = z;
     EXPECT_EQ(assigned.Len(), 5);
-    EXPECT_TRUE(z == ZQXString(ZQX_T("ab")));  // comparison reads to the first 0
+    EXPECT_TRUE(z == ZQXString(ZQX_T("ab"))); // comparison reads to the first 0
     ZQXString appended(ZQX_T("x"));
     appended += z;
     EXPECT_EQ(U16(appended), u"xab");
@@ -95,7 +97,8 @@ TEST(ZQXString, AppendAliasesItself) {
     EXPECT_EQ(U16(s), u"abcabc");
     // Force a reallocation while appending a tail of the own text.
     ZQXString t(ZQX_T("0123456789"));
-    for (int i = 0; i < 4; ++i) t += *t + 5;
+    for (int i = 0; i < 4; ++i)
+        t += *t + 5;
     EXPECT_EQ(t.Len(), 10 + 5 + 10 + 20 + 40);
     EXPECT_EQ(U16(t).substr(0, 15), u"012345678956789");
     ZQXString self(ZQX_T("xy"));
@@ -106,7 +109,7 @@ TEST(ZQXString, AppendAliasesItself) {
 TEST(ZQXString, AppendGrowsByTheArrayRule) {
     ZQXString s;
     s += ZQX_T("");
-    EXPECT_EQ(s.iText.lpData, nullptr);  // nothing to append
+    EXPECT_EQ(s.iText.lpData, nullptr); // nothing to append
     s += ZQX_T("a");
     EXPECT_EQ(s.iText.iArrayNum, 2);
     EXPECT_EQ(s.iText.iArrayMax, 2 + 32 + 0);
@@ -114,11 +117,12 @@ TEST(ZQXString, AppendGrowsByTheArrayRule) {
 
 TEST(ZQXString, AssignmentAliasing) {
     ZQXString s(ZQX_T("hello world"));
-    s = s;
+    ZQXString& same = s;
+    s = same;
     EXPECT_EQ(U16(s), u"hello world");
-    s = *s;  // its own unit array: nothing happens
+    s = *s; // its own unit array: nothing happens
     EXPECT_EQ(U16(s), u"hello world");
-    s = *s + 6;  // a pointer into the middle keeps that tail
+    s = *s + 6; // a pointer into the middle keeps that tail
     EXPECT_EQ(U16(s), u"world");
     EXPECT_EQ(s.iText.iArrayMax, 6);
     s = ZQX_T("");

@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::u16string> Items(const ZQXStrings& a) {
     std::vector<std::u16string> out;
-    for (int i = 0; i < a.Num(); ++i) out.push_back(U16(a[i]));
+    for (int i = 0; i < a.Num(); ++i)
+        out.push_back(U16(a[i]));
     return out;
 }
 
@@ -18,11 +19,9 @@ TEST(ZQXStrings, SplitKeepsEmptyPieces) {
         std::u16string text, sep;
         std::vector<std::u16string> items;
     } cases[] = {
-        {u"a,,b,", u",", {u"a", u"", u"b", u""}},
-        {u"abc", u",", {u"abc"}},
-        {u"", u",", {u""}},
-        {u"a::b", u"::", {u"a", u"b"}},
-        {u"abc", u"", {u"abc"}},  // an empty separator does not split
+        {u"a,,b,", u",", {u"a", u"", u"b", u""}}, {u"abc", u",", {u"abc"}}, {u"", u",", {u""}},
+        {u"a::b", u"::", {u"a", u"b"}},           {u"abc", u"", {u"abc"}}, // an empty separator does not
+                                                                           // split
     };
     for (const Case& c : cases) {
         ZQXStrings a;

@@ -14,7 +14,8 @@ ZQXMemStream* StreamOf(const std::string& bytes) {
 
 std::string Digits(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + i % 10);
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('0' + i % 10);
     return s;
 }
 
@@ -27,10 +28,10 @@ TEST(ZQXSubStream, SeekClampsToTheWindow) {
     w->Seek(5, 0);
     EXPECT_EQ(w->Seek(-10, 1), 0);
     EXPECT_EQ(w->Seek(-1, 2), 99);
-    EXPECT_EQ(w->Seek(3, 7), 99);  // unknown whence: position unchanged
+    EXPECT_EQ(w->Seek(3, 7), 99); // unknown whence: position unchanged
     EXPECT_EQ(w->Write("x", 1, 1), -1);
     EXPECT_EQ(w->Flush(), 0);
-    w->Close();  // closes the parent too
+    w->Close(); // closes the parent too
 }
 
 TEST(ZQXSubStream, ReadsAreClampedToTheWindow) {
@@ -40,13 +41,13 @@ TEST(ZQXSubStream, ReadsAreClampedToTheWindow) {
     w->Seek(80, 0);
     EXPECT_EQ(w->Read(out, 1, 30), 20);
     EXPECT_EQ(w->Tell(), 100);
-    EXPECT_EQ(out[0], '0');  // byte 90 of the parent
+    EXPECT_EQ(out[0], '0'); // byte 90 of the parent
     w->Seek(90, 0);
-    EXPECT_EQ(w->Read(out, 4, 5), 2);  // 10 bytes left: two whole elements
+    EXPECT_EQ(w->Read(out, 4, 5), 2); // 10 bytes left: two whole elements
     EXPECT_EQ(w->Tell(), 98);
     EXPECT_EQ(w->Read(out, 4, 1), 0);
     w->Close();
-    EXPECT_EQ(parent->Tell(), 108);  // still open
+    EXPECT_EQ(parent->Tell(), 108); // still open
     parent->Close();
 }
 
@@ -55,14 +56,14 @@ TEST(ZQXSubStream, WindowOverATruncatedParentReportsWhatItRead) {
     ZQXMemStream* parent = StreamOf(Digits(60));
     ZQXSubStream* w = ZQXSubStream::Create(parent, 20, 100, 1);
     char out[100];
-    EXPECT_EQ(w->Read(out, 1, 80), 40);  // full-size branch, short parent
+    EXPECT_EQ(w->Read(out, 1, 80), 40); // full-size branch, short parent
     EXPECT_EQ(w->Tell(), 40);
     EXPECT_EQ(w->Read(out, 1, 80), 0);
     w->Seek(30, 0);
-    EXPECT_EQ(w->Read(out, 4, 25), 2);  // 10 bytes really there: 2 elements
+    EXPECT_EQ(w->Read(out, 4, 25), 2); // 10 bytes really there: 2 elements
     EXPECT_EQ(w->Tell(), 40);
     w->Seek(0, 0);
-    EXPECT_EQ(w->Read(out, 8, 20), 5);  // clamped branch: asks 96, parent gives 40
+    EXPECT_EQ(w->Read(out, 8, 20), 5); // clamped branch: asks 96, parent gives 40
     EXPECT_EQ(w->Tell(), 40);
     w->Close();
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-void* ReturnArg(void* arg) { return arg; }
+void* ReturnArg(void* arg) {
+    return arg;
+}
 
 TEST(ZQXThread, ThreadThatReturnsAtOnce) {
     int token = 0;
@@ -23,9 +25,9 @@ TEST(ZQXThread, ThreadThatReturnsAtOnce) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->iRefCount, 1);
     int ended = t->IsEnded();
-    EXPECT_TRUE(ended == 0 || ended == 1);  // joined, or already seen ended
+    EXPECT_TRUE(ended == 0 || ended == 1); // joined, or already seen ended
     EXPECT_EQ(t->GetReturnData(), &token);
-    EXPECT_EQ(t->IsEnded(), 1);  // ended now: answers at once
+    EXPECT_EQ(t->IsEnded(), 1); // ended now: answers at once
     EXPECT_EQ(t->WaitForEnd(1000), 1);
     EXPECT_EQ(t->Release(), 0);
 }
@@ -38,7 +40,8 @@ struct Gate {
 void* WaitForGate(void* arg) {
     auto* g = static_cast<Gate*>(arg);
     g->running = 1;
-    while (!g->open.load()) ZQXThread::After(1);
+    while (!g->open.load())
+        ZQXThread::After(1);
     return g;
 }
 
@@ -56,15 +59,16 @@ void* WaitForTarget(void* p) {
 TEST(ZQXThread, IsEndedWaitsForARunningThread) {
     Gate gate;
     ZQXThread* t = ZQXThread::Create(&WaitForGate, &gate, 0);
-    while (!gate.running.load()) ZQXThread::After(1);
-    EXPECT_EQ(t->GetReturnData(), nullptr);  // not returned yet
+    while (!gate.running.load())
+        ZQXThread::After(1);
+    EXPECT_EQ(t->GetReturnData(), nullptr); // not returned yet
     Waiter w{t};
     ZQXThread* waiter = ZQXThread::Create(&WaitForTarget, &w, 0);
     ZQXThread::After(20);
-    EXPECT_EQ(w.result.load(), -5);  // still waiting: the gate is shut
+    EXPECT_EQ(w.result.load(), -5); // still waiting: the gate is shut
     gate.open = 1;
     EXPECT_GE(waiter->IsEnded(), 0);
-    EXPECT_EQ(w.result.load(), 0);  // the join's status
+    EXPECT_EQ(w.result.load(), 0); // the join's status
     EXPECT_EQ(t->GetReturnData(), &gate);
     EXPECT_EQ(t->IsEnded(), 1);
     t->Release();
@@ -83,9 +87,10 @@ TEST(ZQXThread, ResumeSuspendAndPriority) {
 TEST(ZQXThread, ReleasingARunningThreadDetachesIt) {
     static Gate gate;
     ZQXThread* t = ZQXThread::Create(&WaitForGate, &gate, 0);
-    while (!gate.running.load()) ZQXThread::After(1);
-    EXPECT_EQ(t->Release(), 0);  // still running: detached, not joined
-    gate.open = 1;               // it ends on its own; nothing is left behind
+    while (!gate.running.load())
+        ZQXThread::After(1);
+    EXPECT_EQ(t->Release(), 0); // still running: detached, not joined
+    gate.open = 1;              // it ends on its own; nothing is left behind
     ZQXThread::After(20);
 }
 
@@ -97,9 +102,10 @@ struct KillArgs {
 
 void* KillItself(void* p) {
     auto* a = static_cast<KillArgs*>(p);
-    while (!a->self.load()) ZQXThread::After(1);
+    while (!a->self.load())
+        ZQXThread::After(1);
     a->self.load()->Kill();
-    a->afterKill = 1;  // never reached
+    a->afterKill = 1; // never reached
     return p;
 }
 
@@ -117,7 +123,7 @@ TEST(ZQXThread, KillEndsOnlyTheThreadItStandsFor) {
     args.self = t;
     EXPECT_EQ(t->IsEnded() >= 0, true);
     EXPECT_EQ(args.afterKill.load(), 0);
-    EXPECT_EQ(t->GetReturnData(), nullptr);  // ended without returning
+    EXPECT_EQ(t->GetReturnData(), nullptr); // ended without returning
     EXPECT_EQ(t->IsEnded(), 1);
     t->Release();
 }
@@ -131,8 +137,8 @@ TEST(ZQXThread, StartFailureReadsAsEndedAtOnce) {
             return p;
         },
         &ran, 0);
-    ASSERT_NE(t, nullptr);  // the object still comes back
-    EXPECT_EQ(t->IsEnded(), -1);  // at once, without joining a thread that never was
+    ASSERT_NE(t, nullptr);       // the object still comes back
+    EXPECT_EQ(t->IsEnded(), -1); // at once, without joining a thread that never was
     EXPECT_EQ(t->WaitForEnd(0), -1);
     EXPECT_EQ(t->GetReturnData(), nullptr);
     EXPECT_EQ(t->Kill(), -1);
@@ -147,7 +153,8 @@ TEST(ZQXThread, StartFailureReadsAsEndedAtOnce) {
 
 int MappingCount() {
     std::ifstream maps("/proc/self/maps");
-    return static_cast<int>(std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n'));
+    return static_cast<int>(
+        std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n'));
 }
 
 std::atomic<int> gFinished{0};
@@ -162,9 +169,11 @@ TEST(ZQXThread, ReleasedThreadsGiveTheirStacksBack) {
     // after it ends; releasing the object must detach it.
     const int before = MappingCount();
     gFinished = 0;
-    for (int i = 0; i < 200; ++i) ZQXThread::Create(&CountAndReturn, nullptr, 0)->Release();
-    while (gFinished.load() < 200) ZQXThread::After(1);
-    ZQXThread::After(50);  // let the last ones finish exiting
+    for (int i = 0; i < 200; ++i)
+        ZQXThread::Create(&CountAndReturn, nullptr, 0)->Release();
+    while (gFinished.load() < 200)
+        ZQXThread::After(1);
+    ZQXThread::After(50); // let the last ones finish exiting
     EXPECT_LT(MappingCount() - before, 100);
 }
 

@@ -9,14 +9,16 @@
 inline std::u16string U16(const ZQXString& s) {
     std::u16string out;
     const unsigned short* t = *s;
-    for (int i = 0; i < s.Len(); ++i) out.push_back(static_cast<char16_t>(t[i]));
+    for (int i = 0; i < s.Len(); ++i)
+        out.push_back(static_cast<char16_t>(t[i]));
     return out;
 }
 
 // A zero-terminated UTF-16 text as std::u16string.
 inline std::u16string U16(const unsigned short* t) {
     std::u16string out;
-    while (*t) out.push_back(static_cast<char16_t>(*t++));
+    while (*t)
+        out.push_back(static_cast<char16_t>(*t++));
     return out;
 }
 
