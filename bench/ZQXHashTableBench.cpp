@@ -28,9 +28,11 @@ ZQXString ToZQX(const std::u16string& s) {
 void BM_ZQXHashTableGet(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<ZQXString> keys;
-    for (const auto& s : Names(n)) keys.push_back(ToZQX(s));
+    for (const auto& s : Names(n))
+        keys.push_back(ToZQX(s));
     ZQXHashTable table(8);
-    for (const ZQXString& k : keys) table.Set(k, nullptr);
+    for (const ZQXString& k : keys)
+        table.Set(k, nullptr);
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(table.Get(keys[i]));
@@ -42,7 +44,8 @@ void BM_StdUnorderedMapFind(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<std::u16string> keys = Names(n);
     std::unordered_map<std::u16string, void*> table;
-    for (const auto& k : keys) table.emplace(k, nullptr);
+    for (const auto& k : keys)
+        table.emplace(k, nullptr);
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(table.find(keys[i]));

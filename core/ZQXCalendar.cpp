@@ -17,7 +17,9 @@ void SplitMillis(int64_t ms, int64_t* seconds, int* millis) {
     *millis = static_cast<int>(r);
 }
 
-bool IsLeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int64_t year, int month) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -27,16 +29,15 @@ int DaysInMonth(int64_t year, int month) {
 } // namespace
 
 ZQXCalendar::ZQXCalendar()
-    : iYear(0), iMonth(0), iDay(1), iHour(0), iMinute(0), iSecond(0), iMilliSecond(0),
-      iDayOfWeek(0), iDayOfYear(1), iIsGMT(0) {
+    : iYear(0), iMonth(0), iDay(1), iHour(0), iMinute(0), iSecond(0), iMilliSecond(0), iDayOfWeek(0),
+      iDayOfYear(1), iIsGMT(0) {
     Now();
 }
 
 ZQXCalendar::ZQXCalendar(const ZQXCalendar& o)
-    : ZQXObject(), iYear(o.iYear), iMonth(o.iMonth), iDay(o.iDay), iHour(o.iHour),
-      iMinute(o.iMinute), iSecond(o.iSecond), iMilliSecond(o.iMilliSecond),
-      iDayOfWeek(o.iDayOfWeek), iDayOfYear(o.iDayOfYear), iIsGMT(o.iIsGMT),
-      iShortYear(o.iShortYear) {}
+    : ZQXObject(), iYear(o.iYear), iMonth(o.iMonth), iDay(o.iDay), iHour(o.iHour), iMinute(o.iMinute),
+      iSecond(o.iSecond), iMilliSecond(o.iMilliSecond), iDayOfWeek(o.iDayOfWeek), iDayOfYear(o.iDayOfYear),
+      iIsGMT(o.iIsGMT), iShortYear(o.iShortYear) {}
 
 ZQXCalendar& ZQXCalendar::operator=(const ZQXCalendar& o) {
     iYear = o.iYear;
@@ -111,8 +112,7 @@ int ZQXCalendar::GetTime(int64_t& ms) const {
     if (iShortYear && year >= 0 && year < 100) year += year < 70 ? 2000 : 1900;
     if (iMonth < 0 || iMonth > 11) return -1;
     if (iDay < 1 || iDay > DaysInMonth(year, iMonth)) return -1;
-    if (iHour < 0 || iHour > 23 || iMinute < 0 || iMinute > 59 || iSecond < 0 || iSecond > 59)
-        return -1;
+    if (iHour < 0 || iHour > 23 || iMinute < 0 || iMinute > 59 || iSecond < 0 || iSecond > 59) return -1;
     if (iMilliSecond < 0 || iMilliSecond > 999) return -1;
 
     PlatformCalendar::Fields f;

@@ -12,28 +12,37 @@
 
 namespace {
 
-const unsigned short kJan[] = {'J', 'a', 'n', 0}, kFeb[] = {'F', 'e', 'b', 0},
-                     kMar[] = {'M', 'a', 'r', 0}, kApr[] = {'A', 'p', 'r', 0},
-                     kMay[] = {'M', 'a', 'y', 0}, kJun[] = {'J', 'u', 'n', 0},
-                     kJul[] = {'J', 'u', 'l', 0}, kAug[] = {'A', 'u', 'g', 0},
-                     kSep[] = {'S', 'e', 'p', 0}, kOct[] = {'O', 'c', 't', 0},
-                     kNov[] = {'N', 'o', 'v', 0}, kDec[] = {'D', 'e', 'c', 0};
-const unsigned short kSun[] = {'S', 'u', 'n', 0}, kMon[] = {'M', 'o', 'n', 0},
-                     kTue[] = {'T', 'u', 'e', 0}, kWed[] = {'W', 'e', 'd', 0},
-                     kThu[] = {'T', 'h', 'u', 0}, kFri[] = {'F', 'r', 'i', 0},
-                     kSat[] = {'S', 'a', 't', 0};
+constexpr ZQXLiteral kJan(u"Jan");
+constexpr ZQXLiteral kFeb(u"Feb");
+constexpr ZQXLiteral kMar(u"Mar");
+constexpr ZQXLiteral kApr(u"Apr");
+constexpr ZQXLiteral kMay(u"May");
+constexpr ZQXLiteral kJun(u"Jun");
+constexpr ZQXLiteral kJul(u"Jul");
+constexpr ZQXLiteral kAug(u"Aug");
+constexpr ZQXLiteral kSep(u"Sep");
+constexpr ZQXLiteral kOct(u"Oct");
+constexpr ZQXLiteral kNov(u"Nov");
+constexpr ZQXLiteral kDec(u"Dec");
+constexpr ZQXLiteral kSun(u"Sun");
+constexpr ZQXLiteral kMon(u"Mon");
+constexpr ZQXLiteral kTue(u"Tue");
+constexpr ZQXLiteral kWed(u"Wed");
+constexpr ZQXLiteral kThu(u"Thu");
+constexpr ZQXLiteral kFri(u"Fri");
+constexpr ZQXLiteral kSat(u"Sat");
 
 class DateText {
 public:
     explicit DateText(const ZQXString& text) : units_(*text), len_(text.Len()) {}
 
-    int Len() const { return len_; }
     unsigned short At(int i) const { return i >= 0 && i < len_ ? units_[i] : 0; }
 
     // The number in the n units at p (leading blanks and a sign allowed).
     int Number(int p, int n) const {
         unsigned short buf[8] = {0};
-        for (int i = 0; i < n && i < 7; i++) buf[i] = At(p + i);
+        for (int i = 0; i < n && i < 7; i++)
+            buf[i] = At(p + i);
         return ZQXTextKit::Atoi(buf);
     }
 
@@ -75,9 +84,11 @@ void ReadTime(const DateText& t, int p, ZQXCalendar* c) {
 
 } // namespace
 
-const unsigned short* const ZQXCalendar::kMonthNames[12] = {kJan, kFeb, kMar, kApr, kMay, kJun,
-                                                            kJul, kAug, kSep, kOct, kNov, kDec};
-const unsigned short* const ZQXCalendar::kDayNames[7] = {kSun, kMon, kTue, kWed, kThu, kFri, kSat};
+const unsigned short* const ZQXCalendar::kMonthNames[12] = {
+    kJan.iUnits, kFeb.iUnits, kMar.iUnits, kApr.iUnits, kMay.iUnits, kJun.iUnits,
+    kJul.iUnits, kAug.iUnits, kSep.iUnits, kOct.iUnits, kNov.iUnits, kDec.iUnits};
+const unsigned short* const ZQXCalendar::kDayNames[7] = {kSun.iUnits, kMon.iUnits, kTue.iUnits, kWed.iUnits,
+                                                         kThu.iUnits, kFri.iUnits, kSat.iUnits};
 
 int ZQXCalendar::FromString(const ZQXString& text) {
     DateText t(text);
@@ -115,13 +126,14 @@ namespace {
 ZQXString Compose(const char* weekday, int day, const char* month, int year, int hour, int minute,
                   int second) {
     char buf[96];
-    snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", weekday, day, month, year, hour,
-             minute, second);
+    snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", weekday, day, month, year, hour, minute,
+             second);
     return ZQXString(buf);
 }
 
 const char* Ascii(const unsigned short* name, char* out) {
-    for (int i = 0; i < 3; i++) out[i] = static_cast<char>(name[i]);
+    for (int i = 0; i < 3; i++)
+        out[i] = static_cast<char>(name[i]);
     out[3] = 0;
     return out;
 }
@@ -137,6 +149,6 @@ ZQXString ZQXCalendar::ToString() const {
     }
     if (g.iMonth < 0 || g.iMonth > 11 || g.iDayOfWeek < 0 || g.iDayOfWeek > 6) return ZQXString();
     char wd[4], mo[4];
-    return Compose(Ascii(kDayNames[g.iDayOfWeek], wd), g.iDay, Ascii(kMonthNames[g.iMonth], mo),
-                   g.iYear, g.iHour, g.iMinute, g.iSecond);
+    return Compose(Ascii(kDayNames[g.iDayOfWeek], wd), g.iDay, Ascii(kMonthNames[g.iMonth], mo), g.iYear,
+                   g.iHour, g.iMinute, g.iSecond);
 }

@@ -11,7 +11,9 @@ namespace {
 std::atomic<ZQXClockFunc> gClock{nullptr};
 std::atomic<int64_t> gFixedTime{0};
 
-int64_t FixedClock() { return gFixedTime.load(std::memory_order_relaxed); }
+int64_t FixedClock() {
+    return gFixedTime.load(std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -20,7 +22,9 @@ int64_t ZQXDate::NowTime() {
     return clock ? clock() : PlatformTime::NowMillis();
 }
 
-void ZQXDate::SetClock(ZQXClockFunc clock) { gClock.store(clock, std::memory_order_release); }
+void ZQXDate::SetClock(ZQXClockFunc clock) {
+    gClock.store(clock, std::memory_order_release);
+}
 
 void ZQXDate::SetFixedTime(int64_t ms) {
     gFixedTime.store(ms, std::memory_order_relaxed);

@@ -9,7 +9,9 @@ ZQXHashTable::ZQXHashTable(int n) : iSlotNum(n < 1 ? 1 : n) {
     }
 }
 
-ZQXHashTable* ZQXHashTable::Create(int n) { return new ZQXHashTable(n); }
+ZQXHashTable* ZQXHashTable::Create(int n) {
+    return new ZQXHashTable(n);
+}
 
 ZQXHashTable::~ZQXHashTable() {
     if (lpCurEnum) lpCurEnum->lpTable = nullptr; // its Close() still works
@@ -82,7 +84,9 @@ void ZQXHashTable::Remove(const ZQXObject* key) {
     if (i >= 0) RemoveAt(b, i);
 }
 
-void ZQXHashTable::Remove(const ZQXString& key) { Remove(static_cast<const ZQXObject*>(&key)); }
+void ZQXHashTable::Remove(const ZQXString& key) {
+    Remove(static_cast<const ZQXObject*>(&key));
+}
 
 void ZQXHashTable::Clear() {
     // Entry by entry from the end of each bucket, so a released object's
@@ -90,7 +94,8 @@ void ZQXHashTable::Clear() {
     // until nothing is left.
     while (iItemNum > 0) {
         for (int b = 0; b < iSlotNum; b++)
-            while (lpKeys[b]->Num() > 0) RemoveAt(b, lpKeys[b]->Num() - 1);
+            while (lpKeys[b]->Num() > 0)
+                RemoveAt(b, lpKeys[b]->Num() - 1);
     }
     for (int b = 0; b < iSlotNum; b++) {
         lpKeys[b]->RemoveAllItems(0);

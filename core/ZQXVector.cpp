@@ -14,9 +14,13 @@ void Drop(ZQXObject* obj) {
 
 } // namespace
 
-ZQXVector* ZQXVector::Create(int hint) { return new ZQXVector(hint); }
+ZQXVector* ZQXVector::Create(int hint) {
+    return new ZQXVector(hint);
+}
 
-ZQXVector::~ZQXVector() { ZQXVector::Free(); }
+ZQXVector::~ZQXVector() {
+    ZQXVector::Free();
+}
 
 int ZQXVector::AddItem(ZQXObject* obj) {
     Retain(obj);
@@ -101,7 +105,9 @@ void ZQXVector::RemoveAllItems(int keepStorage) {
         iList.Free();
 }
 
-void ZQXVector::Lock() { ZQXMutex::CreateOnce(lpMutex)->Enter(); }
+void ZQXVector::Lock() {
+    ZQXMutex::CreateOnce(lpMutex)->Enter();
+}
 
 void ZQXVector::Unlock() {
     if (lpMutex) lpMutex->Leave();

@@ -20,11 +20,11 @@
 // vector is already consistent: slots are emptied before the release.
 class ZQXVector : public ZQXObject {
 public:
-    ZQXMutex* lpMutex = nullptr;     // made by the first Lock()
+    ZQXMutex* lpMutex = nullptr; // made by the first Lock()
     ZQXTArray<ZQXObject*> iList;
 
     ZQXVector() = default;
-    explicit ZQXVector(int) {}       // the size hint is not used
+    explicit ZQXVector(int) {} // the size hint is not used
     ZQXVector(const ZQXVector&) = delete;
     ZQXVector& operator=(const ZQXVector&) = delete;
     ~ZQXVector() override;
@@ -63,7 +63,7 @@ public:
     void Unlock();
 
     // ZQXObject
-    void Free() override;            // RemoveAllItems(0), then closes the lock
+    void Free() override; // RemoveAllItems(0), then closes the lock
     void Releasei() override { delete this; }
 
 private:
@@ -88,10 +88,10 @@ class ZQXHashTable;
 class ZQXHashEnum {
 public:
     ZQXHashTable* lpTable;
-    int32_t iSlot;                   // bucket index
-    int32_t iIndex;                  // index within the bucket
-    ZQXObject* lpKey = nullptr;      // current key, null past the end
-    ZQXObject* lpObject = nullptr;   // current value (may be null)
+    int32_t iSlot;                 // bucket index
+    int32_t iIndex;                // index within the bucket
+    ZQXObject* lpKey = nullptr;    // current key, null past the end
+    ZQXObject* lpObject = nullptr; // current value (may be null)
 
     ZQXObject* Key() const { return lpKey; }
     ZQXObject* Object() const { return lpObject; }
@@ -107,8 +107,8 @@ private:
     ~ZQXHashEnum() = default;
     ZQXHashEnum(const ZQXHashEnum&) = delete;
     ZQXHashEnum& operator=(const ZQXHashEnum&) = delete;
-    void Take();                     // references the entry at (iSlot, iIndex)
-    void Drop();                     // releases the current pair
+    void Take(); // references the entry at (iSlot, iIndex)
+    void Drop(); // releases the current pair
 };
 
 // Object keys (usually ZQXString) to object values over a fixed number of
@@ -121,8 +121,8 @@ private:
 // enters it, only closes it when it ends.
 class ZQXHashTable : public ZQXObject {
 public:
-    int32_t iSlotNum;                // buckets, fixed, at least 1
-    int32_t iItemNum = 0;            // entries
+    int32_t iSlotNum;     // buckets, fixed, at least 1
+    int32_t iItemNum = 0; // entries
     ZQXVector** lpKeys;
     ZQXVector** lpItems;
     ZQXHashEnum* lpCurEnum = nullptr;
@@ -159,7 +159,7 @@ public:
     ZQXHashEnum* StartEnum();
 
     // ZQXObject
-    void Free() override;            // Clear(), then closes lpMutex
+    void Free() override; // Clear(), then closes lpMutex
     void Releasei() override { delete this; }
 
 private:

@@ -24,7 +24,9 @@ void CopyOut(const tm& t, Fields* out) {
 }
 
 // tm_year + 1900 must not overflow on the way back out.
-bool YearFits(const tm& t) { return t.tm_year <= INT_MAX - 1900; }
+bool YearFits(const tm& t) {
+    return t.tm_year <= INT_MAX - 1900;
+}
 
 bool CopyIn(const Fields& in, tm* t) {
     int64_t year = static_cast<int64_t>(in.year) - 1900;

@@ -20,8 +20,8 @@ struct F {
 };
 
 F Fields(const ZQXCalendar& c) {
-    return {c.iYear,        c.iMonth,     c.iDay,       c.iHour,     c.iMinute,
-            c.iSecond,      c.iMilliSecond, c.iDayOfWeek, c.iDayOfYear, c.iIsGMT};
+    return {c.iYear,   c.iMonth,       c.iDay,       c.iHour,      c.iMinute,
+            c.iSecond, c.iMilliSecond, c.iDayOfWeek, c.iDayOfYear, c.iIsGMT};
 }
 
 void ExpectFields(const ZQXCalendar& c, const F& f) {

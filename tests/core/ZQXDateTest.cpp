@@ -16,7 +16,9 @@ std::string Text8(const ZQXString& s) {
 }
 
 int64_t gCustomNow = 0;
-int64_t CustomClock() { return gCustomNow; }
+int64_t CustomClock() {
+    return gCustomNow;
+}
 
 const int64_t kSample = INT64_C(784111777000); // Sun, 06 Nov 1994 08:49:37 GMT
 
@@ -107,7 +109,7 @@ TEST(ZQXDate, AssigningACalendarConvertsIt) {
         {"Sun Nov  6 08:49:37 1994", kSample},
         {"Sunday, 06-Nov-94 08:49:37 GMT", kSample},
         {"Monday, 01-Jan-07 00:00:00 GMT", INT64_C(1167609600000)},  // 2007
-        {"Thursday, 01-Jan-70 00:00:00 GMT", 0},                    // 1970
+        {"Thursday, 01-Jan-70 00:00:00 GMT", 0},                     // 1970
         {"Tuesday, 01-Jan-69 00:00:00 GMT", INT64_C(3124224000000)}, // 2069
         {"Tue, 29 Feb 2000 12:00:00 GMT", INT64_C(951825600000)},
         {"Fri, 31 Dec 9999 23:59:59 GMT", INT64_C(253402300799000)},
@@ -192,8 +194,14 @@ TEST(ZQXDate, GarbageHeaderTextsNeverReplaceTheDate) {
     // parse succeeds. Texts parse without validation or not at all; either
     // way the date set beforehand survives.
     const char* texts[] = {
-        "",  "GMT", "garbage, text", "Sun, 06 Xyz 1994 08:49:37 GMT", "Sun, 6 Nov 94",
-        "Sun Nov 99 08:49:37 1994", "Sunday, 06-Nov-94 25:00:00 GMT", ",,,,",
+        "",
+        "GMT",
+        "garbage, text",
+        "Sun, 06 Xyz 1994 08:49:37 GMT",
+        "Sun, 6 Nov 94",
+        "Sun Nov 99 08:49:37 1994",
+        "Sunday, 06-Nov-94 25:00:00 GMT",
+        ",,,,",
         "sun, 06 nov 1994 08:49:37 GMT", // RFC 1123 names are case-sensitive
     };
     for (const char* text : texts) {
@@ -206,8 +214,17 @@ TEST(ZQXDate, GarbageHeaderTextsNeverReplaceTheDate) {
 
 TEST(ZQXDate, FarPastAndFutureSurviveTheRoundTrip) {
     const int64_t cases[] = {
-        0, -1, -999, -1000, -1001, kSample + 1999, INT64_C(-62135596800001),
-        INT64_C(1) << 50, -(INT64_C(1) << 50), INT64_MAX, INT64_MIN,
+        0,
+        -1,
+        -999,
+        -1000,
+        -1001,
+        kSample + 1999,
+        INT64_C(-62135596800001),
+        INT64_C(1) << 50,
+        -(INT64_C(1) << 50),
+        INT64_MAX,
+        INT64_MIN,
     };
     for (const char* tz : {"UTC0", "XST-9", "EST5EDT,M3.2.0,M11.1.0"}) {
         ScopedTimeZone zone(tz);

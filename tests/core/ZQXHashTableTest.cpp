@@ -45,7 +45,8 @@ void Put(ZQXHashTable& t, uint32_t hash, int id, int* frees = nullptr) {
 std::vector<int> Walk(ZQXHashTable& t) {
     std::vector<int> ids;
     ZQXHashEnum* e = t.StartEnum();
-    for (; e && e->Key(); e->Next()) ids.push_back(static_cast<Key*>(e->Key())->id);
+    for (; e && e->Key(); e->Next())
+        ids.push_back(static_cast<Key*>(e->Key())->id);
     if (e) e->Close();
     return ids;
 }
@@ -106,7 +107,8 @@ TEST(ZQXHashTable, SetReturnsTheIndexWithinTheBucket) {
     EXPECT_EQ(t.Set(k[2], nullptr), 0);
     EXPECT_EQ(t.Get(k[1]), nullptr); // a null value is stored as null
     EXPECT_EQ(t.iItemNum, 3);
-    for (Key* key : k) key->Release();
+    for (Key* key : k)
+        key->Release();
 }
 
 TEST(ZQXHashTable, BothRemoveFormsCountEntries) {
@@ -142,7 +144,8 @@ TEST(ZQXHashTable, EnumerationGoesByBucketThenInsertionOrder) {
         uint32_t hash;
         int id;
     } entries[] = {{2, 1}, {1, 2}, {5, 3}, {0xFFFFFFFFu, 4}, {4, 5}, {3, 6}};
-    for (auto e : entries) Put(t, e.hash, e.id);
+    for (auto e : entries)
+        Put(t, e.hash, e.id);
     EXPECT_EQ(Walk(t), (std::vector<int>{4, 6, 2, 5, 1, 3}));
 }
 
@@ -243,9 +246,9 @@ TEST(ZQXHashTable, ClearReleasesEverythingEvenWhenFreeSetsEntries) {
     ZQXHashTable* t = ZQXHashTable::Create(4);
     Value* noisy = new Value(&frees);
     noisy->onFree = [&] {
-        Put(*t, 3, 99, &frees);      // a late entry
+        Put(*t, 3, 99, &frees); // a late entry
         Key gone(1, 2);
-        t->Remove(&gone);            // and one removed under the sweep
+        t->Remove(&gone); // and one removed under the sweep
     };
     Key* k = new Key(0, 1);
     t->Set(k, noisy);
@@ -256,7 +259,8 @@ TEST(ZQXHashTable, ClearReleasesEverythingEvenWhenFreeSetsEntries) {
     t->Clear();
     EXPECT_EQ(t->iItemNum, 0);
     EXPECT_EQ(frees, 4);
-    for (int b = 0; b < 4; b++) EXPECT_EQ(t->lpKeys[b]->Num() + t->lpItems[b]->Num(), 0);
+    for (int b = 0; b < 4; b++)
+        EXPECT_EQ(t->lpKeys[b]->Num() + t->lpItems[b]->Num(), 0);
     EXPECT_EQ(t->Release(), 0);
 }
 

@@ -67,7 +67,8 @@ TEST(ZQXVector, IndexOfClampsItsStart) {
     struct {
         int start, expected;
     } cases[] = {{-5, 0}, {0, 0}, {1, 1}, {2, -1}, {100, -1}};
-    for (auto c : cases) EXPECT_EQ(v.IndexOf(p, c.start), c.expected) << c.start;
+    for (auto c : cases)
+        EXPECT_EQ(v.IndexOf(p, c.start), c.expected) << c.start;
     p->Release();
 }
 
