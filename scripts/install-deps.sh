@@ -17,6 +17,10 @@ libbenchmark-dev
 zlib1g-dev
 libssl-dev
 libexpat1-dev
+libpng-dev
+libjpeg-dev
+libgif-dev
+libpixman-1-dev
 "
 
 missing=""
