@@ -1,0 +1,110 @@
+// SHA-1 (FIPS 180): 64-byte blocks, big-endian message words, padding with
+// 0x80, zeros and the 64-bit big-endian bit count.
+#include "ZQXSHACode.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint32_t Rol(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
+
+uint32_t LoadBE(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+uint32_t Ch(uint32_t b, uint32_t c, uint32_t d) {
+    return (b & c) | (~b & d);
+}
+uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) {
+    return b ^ c ^ d;
+}
+uint32_t Maj(uint32_t b, uint32_t c, uint32_t d) {
+    return (b & c) | (b & d) | (c & d);
+}
+
+// One round with the working variables passed by role; five calls with the
+// roles rotated replace the textbook shuffle of a..e.
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+inline void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e, uint32_t w) {
+    e += Rol(a, 5) + F(b, c, d) + K + w;
+    b = Rol(b, 30);
+}
+
+// The message schedule kept as a 16-word ring.
+inline uint32_t Next(uint32_t* w, int i) {
+    w[i & 15] = Rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    return w[i & 15];
+}
+
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+inline void TwentyRounds(uint32_t* w, int first, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                         uint32_t& e) {
+    for (int i = first; i < first + 20; i += 5) {
+        Round<F, K>(a, b, c, d, e, i < 16 ? w[i] : Next(w, i));
+        Round<F, K>(e, a, b, c, d, i + 1 < 16 ? w[i + 1] : Next(w, i + 1));
+        Round<F, K>(d, e, a, b, c, i + 2 < 16 ? w[i + 2] : Next(w, i + 2));
+        Round<F, K>(c, d, e, a, b, i + 3 < 16 ? w[i + 3] : Next(w, i + 3));
+        Round<F, K>(b, c, d, e, a, i + 4 < 16 ? w[i + 4] : Next(w, i + 4));
+    }
+}
+
+void Block(uint32_t h[5], const unsigned char* p) {
+    uint32_t w[16];
+    for (int i = 0; i < 16; i++)
+        w[i] = LoadBE(p + 4 * i);
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    TwentyRounds<Ch, 0x5A827999>(w, 0, a, b, c, d, e);
+    TwentyRounds<Parity, 0x6ED9EBA1>(w, 20, a, b, c, d, e);
+    TwentyRounds<Maj, 0x8F1BBCDC>(w, 40, a, b, c, d, e);
+    TwentyRounds<Parity, 0xCA62C1D6>(w, 60, a, b, c, d, e);
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+}
+
+} // namespace
+
+void ZQXSHACode::SHA(const char* data, long n, uint32_t* out) {
+    uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    const size_t len = (data && n > 0) ? static_cast<size_t>(n) : 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+
+    const size_t whole = len / 64;
+    for (size_t i = 0; i < whole; i++)
+        Block(h, p + 64 * i);
+
+    // The tail, the 0x80 marker and the bit count need a second block when
+    // fewer than nine bytes of the last one are free.
+    unsigned char tail[128] = {};
+    const size_t rest = len % 64;
+    if (rest) std::memcpy(tail, p + 64 * whole, rest);
+    tail[rest] = 0x80;
+    const size_t blocks = rest < 56 ? 1 : 2;
+    const uint64_t bits = static_cast<uint64_t>(len) * 8;
+    for (int i = 0; i < 8; i++)
+        tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+    for (size_t i = 0; i < blocks; i++)
+        Block(h, tail + 64 * i);
+
+    std::memcpy(out, h, sizeof h);
+}
+
+uint32_t ZQXSHACode::SHA(const unsigned short* text, long n) {
+    uint32_t digest[5];
+    if (!text || n <= 0) {
+        SHA(nullptr, 0, digest);
+        return digest[0];
+    }
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(n)));
+    if (!bytes) return 0;
+    for (long i = 0; i < n; i++)
+        bytes[i] = static_cast<char>(text[i] & 0xFF);
+    SHA(bytes, n, digest);
+    std::free(bytes);
+    return digest[0];
+}
