@@ -1,0 +1,73 @@
+#include "ZQXObject.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void* ZQXMem::Alloc(int size) {
+    if (size < 0) return nullptr;
+    // malloc(0) may return null; a zero-sized request still gets a block so
+    // that null always means failure.
+    return std::malloc(size > 0 ? static_cast<size_t>(size) : 1);
+}
+
+void* ZQXMem::Realloc(void* ptr, int size) {
+    if (size < 0) return nullptr;
+    return std::realloc(ptr, size > 0 ? static_cast<size_t>(size) : 1);
+}
+
+void ZQXMem::Free(void* ptr) {
+    std::free(ptr);
+}
+
+void ZQXMem::Copy(void* dst, const void* src, int size) {
+    if (size > 0) std::memcpy(dst, src, static_cast<size_t>(size));
+}
+
+void ZQXMem::Move(void* dst, const void* src, int size) {
+    if (size > 0) std::memmove(dst, src, static_cast<size_t>(size));
+}
+
+void ZQXMem::Set(void* ptr, int byte, int size) {
+    if (size > 0) std::memset(ptr, byte & 0xFF, static_cast<size_t>(size));
+}
+
+void ZQXMem::Zero(void* ptr, int size) {
+    Set(ptr, 0, size);
+}
+
+void ZQXMem::Swap(void* a, void* b, int size) {
+    if (size <= 0) return;
+    auto* pa = static_cast<unsigned char*>(a);
+    auto* pb = static_cast<unsigned char*>(b);
+    int i = 0;
+    // Words while both ranges are 4-byte aligned; memcpy keeps the word
+    // access free of aliasing and alignment assumptions.
+    if ((reinterpret_cast<uintptr_t>(pa) & 3) == 0 && (reinterpret_cast<uintptr_t>(pb) & 3) == 0) {
+        for (; i + 4 <= size; i += 4) {
+            uint32_t wa, wb;
+            std::memcpy(&wa, pa + i, 4);
+            std::memcpy(&wb, pb + i, 4);
+            std::memcpy(pa + i, &wb, 4);
+            std::memcpy(pb + i, &wa, 4);
+        }
+    }
+    for (; i < size; ++i) {
+        unsigned char t = pa[i];
+        pa[i] = pb[i];
+        pb[i] = t;
+    }
+}
+
+void* ZQXMem::ReallocOrDie(void* ptr, int64_t size) {
+    if (size <= 0) {
+        std::free(ptr);
+        return nullptr;
+    }
+    void* p = std::realloc(ptr, static_cast<size_t>(size));
+    if (!p) {
+        std::fprintf(stderr, "ZQX: out of memory (%lld bytes)\n", static_cast<long long>(size));
+        std::abort();
+    }
+    return p;
+}

@@ -1,0 +1,45 @@
+#include "ZQXStream.h"
+
+#include "ZQXString.h"
+
+ZQXStream* ZQXStream::Create(const ZQXString& path, int mode) {
+    if (path.IndexOf(ZQX_T("@"), 0) >= 0) return nullptr;
+    return OpenFile(path, mode);
+}
+
+ZQXStream* ZQXStream::OpenFile(const ZQXString& path, int mode) {
+    auto* file = new ZQXStdFile(path, mode);
+    if (file->IsOpen()) return file;
+    file->Close();
+    return nullptr;
+}
+
+int ZQXStream::WriteInt(int value) {
+    const auto v = static_cast<uint32_t>(value);
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return Write(b, 4, 1);
+}
+
+int ZQXStream::ReadInt() {
+    int value = 0;
+    ReadInt(value);
+    return value;
+}
+
+int ZQXStream::ReadInt(int& value) {
+    unsigned char b[4];
+    if (Read(b, 4, 1) != 1) return 0;
+    value = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return 1;
+}
+
+int ZQXStream::Remaining() {
+    const int here = Tell();
+    if (here < 0) return -1;
+    Seek(0, 2);
+    const int end = Tell();
+    Seek(here, 0);
+    return end >= here ? end - here : -1;
+}

@@ -1,0 +1,75 @@
+#include "ZQXTextKit.h"
+
+namespace {
+
+int EncodedLength(unsigned short u) {
+    return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
+
+// Length of the sequence a lead byte starts: nothing is validated, and every
+// byte from 0x80 up that is not a two-byte lead starts a three-byte sequence.
+int SequenceLength(unsigned char b) {
+    return b < 0x80 ? 1 : (b >= 0xC0 && b <= 0xDF) ? 2 : 3;
+}
+
+} // namespace
+
+int ZQXTextKit::Unicode2UTF8(const unsigned short* src, int n, char* dst, int) {
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned short u = src[i];
+        switch (EncodedLength(u)) {
+        case 1:
+            dst[out++] = static_cast<char>(u);
+            break;
+        case 2:
+            dst[out++] = static_cast<char>(0xC0 + (u >> 6));
+            dst[out++] = static_cast<char>(0x80 + (u & 0x3F));
+            break;
+        default:
+            dst[out++] = static_cast<char>(0xE0 + (u >> 12));
+            dst[out++] = static_cast<char>(0x80 + ((u >> 6) & 0x3F));
+            dst[out++] = static_cast<char>(0x80 + (u & 0x3F));
+            break;
+        }
+    }
+    return out;
+}
+
+int ZQXTextKit::GetUnicode2UTF8Num(const unsigned short* src, int n) {
+    int bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += EncodedLength(src[i]);
+    return bytes;
+}
+
+int ZQXTextKit::UTF82Unicode(const char* src, int n, unsigned short* dst, int) {
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    int out = 0;
+    for (int i = 0; i < n;) {
+        unsigned char b = s[i];
+        int len = SequenceLength(b);
+        if (len > n - i) break; // cut off by the end of the input
+        if (len == 1)
+            dst[out++] = b;
+        else if (len == 2)
+            dst[out++] = static_cast<unsigned short>(((b & 0x1F) << 6) + (s[i + 1] & 0x3F));
+        else
+            dst[out++] = static_cast<unsigned short>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) +
+                                                     (s[i + 2] & 0x3F));
+        i += len;
+    }
+    return out;
+}
+
+int ZQXTextKit::GetUTF82UnicodeNum(const char* src, int n) {
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    int units = 0;
+    for (int i = 0; i < n;) {
+        int len = SequenceLength(s[i]);
+        if (len > n - i) break;
+        ++units;
+        i += len;
+    }
+    return units;
+}

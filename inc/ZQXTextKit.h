@@ -1,0 +1,47 @@
+#pragma once
+
+class ZQXString;
+
+// Routines over zero-terminated UTF-16 texts (`unsigned short` units). None
+// allocates except ContactURLPath; destination sizes are the caller's duty.
+class ZQXTextKit {
+public:
+    // Zero-terminated text
+    static int Strlen(const unsigned short* s);
+    static void Strcpy(unsigned short* dst, const unsigned short* src);
+    // Copies at most n units, padding with 0 units when src ends earlier; no
+    // terminator is added when src has n units or more.
+    static unsigned short* Strncpy(unsigned short* dst, const unsigned short* src, int n);
+    // First occurrence of needle, or null; an empty needle gives text.
+    static const unsigned short* Strstr(const unsigned short* text, const unsigned short* needle);
+    static unsigned short* Strstr(unsigned short* text, const unsigned short* needle);
+    // -1, 0 or 1, comparing units as unsigned values; null sorts first.
+    static int Strcmp(const unsigned short* a, const unsigned short* b);
+    static int ToUpper(int c); // ASCII letters only
+    static int ToLower(int c);
+    static int IsWhiteSpace(int c); // 9-13, 28-32
+
+    // ASCII numbers; values wrap as 32-bit integers, nothing is reported.
+    static int Atoi(const unsigned short* s);      // spaces, optional sign, digits
+    static unsigned Atou(const unsigned short* s); // spaces, digits (no sign)
+    static unsigned Xtou(const unsigned short* s); // spaces, hex digits (no "0x")
+    // Decimal text of value (radix is ignored); buf holds at least 12 units.
+    static void StrFromInt(unsigned short* buf, int value, int radix);
+
+    // UTF-8: 1 to 3 bytes per unit, no surrogate pairing, nothing validated,
+    // no terminators written; size the output with the counting routines
+    // (the dst sizes are not used). A sequence cut off by the end of the n
+    // input bytes yields no unit.
+    static int Unicode2UTF8(const unsigned short* src, int n, char* dst, int dstSize);
+    static int GetUnicode2UTF8Num(const unsigned short* src, int n);
+    static int UTF82Unicode(const char* src, int n, unsigned short* dst, int dstSize);
+    static int GetUTF82UnicodeNum(const char* src, int n);
+
+    // rel seen from base: rel itself when it holds "://" after its first
+    // unit, otherwise base + "/" + rel with no "../" resolution.
+    static ZQXString ContactURLPath(const ZQXString& base, const ZQXString& rel);
+    // 1 when a line may break before unit i (0 <= i <= Len()).
+    static int IsBreakableChar(const ZQXString& text, int i);
+    // First break point in [from, to), to when none, from when from >= to.
+    static int BreakalbeString(const ZQXString& text, int from, int to);
+};

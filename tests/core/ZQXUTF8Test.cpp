@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ZQXTextKit.h"
+
+namespace {
+
+std::string Encode(std::vector<unsigned short> units) {
+    int n = ZQXTextKit::GetUnicode2UTF8Num(units.data(), static_cast<int>(units.size()));
+    std::string out(static_cast<size_t>(n) + 1, '\x7f');
+    int written = ZQXTextKit::Unicode2UTF8(units.data(), static_cast<int>(units.size()), out.data(), n);
+    EXPECT_EQ(written, n);
+    EXPECT_EQ(out[static_cast<size_t>(n)], '\x7f'); // nothing past the count
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::vector<unsigned short> Decode(const std::string& bytes, int n) {
+    int count = ZQXTextKit::GetUTF82UnicodeNum(bytes.data(), n);
+    std::vector<unsigned short> out(static_cast<size_t>(count) + 1, 0xBEEF);
+    int written = ZQXTextKit::UTF82Unicode(bytes.data(), n, out.data(), count);
+    EXPECT_EQ(written, count); // the counting routine and the decoder agree
+    EXPECT_EQ(out[static_cast<size_t>(count)], 0xBEEF);
+    out.resize(static_cast<size_t>(count));
+    return out;
+}
+
+TEST(ZQXUTF8, EncodesOneToThreeBytesPerUnit) {
+    struct Case {
+        std::vector<unsigned short> units;
+        std::string bytes;
+    } cases[] = {
+        {{0x41}, "A"},
+        {{0x00}, std::string(1, '\0')},
+        {{0x7F}, "\x7F"},
+        {{0x80}, "\xC2\x80"},
+        {{0x7FF}, "\xDF\xBF"},
+        {{0x800}, "\xE0\xA0\x80"},
+        {{0x20AC}, "\xE2\x82\xAC"},
+        {{0xFFFF}, "\xEF\xBF\xBF"},
+        {{0xD83D, 0xDE00}, "\xED\xA0\xBD\xED\xB8\x80"}, // a pair: two 3-byte sequences
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Encode(c.units), c.bytes);
+    EXPECT_EQ(ZQXTextKit::Unicode2UTF8(nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(ZQXTextKit::Unicode2UTF8(nullptr, -3, nullptr, 0), 0);
+}
+
+TEST(ZQXUTF8, DecodesWithoutValidation) {
+    struct Case {
+        std::string bytes;
+        std::vector<unsigned short> units;
+    } cases[] = {
+        {"\xC3\xA9", {0xE9}},
+        {"\x80\x41\x42", {0x0042}},     // a stray continuation leads a 3-byte sequence
+        {"\xC0\x80", {0x0000}},         // overlong forms are taken as they are
+        {"\xF0\x9F\x98\x80", {0x07D8}}, // 4 bytes: a 3-byte unit, then a stray byte cut off
+        {"\xE2\x82\xAC", {0x20AC}},
+        {"a\xC3", {'a'}}, // a cut-off tail yields no unit
+        {"a\xE2\x82", {'a'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.bytes, static_cast<int>(c.bytes.size())), c.units);
+    EXPECT_EQ(ZQXTextKit::UTF82Unicode("abc", 0, nullptr, 0), 0);
+    EXPECT_EQ(ZQXTextKit::GetUTF82UnicodeNum("abc", -1), 0);
+}
+
+TEST(ZQXUTF8, NeverReadsPastNAndRoundTripsUnits) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 2000; ++round) {
+        // Random bytes decoded from a heap block of exactly n bytes: a read
+        // past n shows under the address sanitizer.
+        int n = static_cast<int>(rng() % 12);
+        std::vector<char> block(static_cast<size_t>(n));
+        for (char& b : block)
+            b = static_cast<char>(rng());
+        int count = ZQXTextKit::GetUTF82UnicodeNum(block.data(), n);
+        std::vector<unsigned short> units(static_cast<size_t>(count));
+        ASSERT_EQ(ZQXTextKit::UTF82Unicode(block.data(), n, units.data(), count), count);
+
+        // Any units survive encoding then decoding.
+        std::vector<unsigned short> text(static_cast<size_t>(rng() % 8));
+        for (auto& u : text)
+            u = static_cast<unsigned short>(rng());
+        std::string bytes = Encode(text);
+        ASSERT_EQ(Decode(bytes, static_cast<int>(bytes.size())), text);
+    }
+}
+
+} // namespace
