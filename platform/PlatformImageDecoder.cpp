@@ -5,7 +5,9 @@
 
 namespace PlatformImageDecoder {
 
-Picture::~Picture() { Clear(); }
+Picture::~Picture() {
+    Clear();
+}
 
 void Picture::Clear() {
     std::free(pixels);

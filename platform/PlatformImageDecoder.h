@@ -23,7 +23,7 @@ public:
 
     int width = 0;
     int height = 0;
-    bool hasAlpha = false;         // the file carries transparency
+    bool hasAlpha = false;           // the file carries transparency
     unsigned char* pixels = nullptr; // width * height * 4 bytes, malloc'd
 
     // Drops the pixels and the size.

@@ -81,7 +81,8 @@ bool ReadFirstFrame(GifFileType* gif, const Limits& limits, Picture& out, GifByt
             }
         }
     }
-    out.hasAlpha = transparent >= 0 || d.Left > 0 || d.Top > 0 || d.Left + d.Width < sw || d.Top + d.Height < sh;
+    out.hasAlpha =
+        transparent >= 0 || d.Left > 0 || d.Top > 0 || d.Left + d.Width < sw || d.Top + d.Height < sh;
     return true;
 }
 

@@ -15,7 +15,9 @@ struct JpegError {
     jmp_buf jump;
 };
 
-[[noreturn]] void ErrorExit(j_common_ptr c) { longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
+[[noreturn]] void ErrorExit(j_common_ptr c) {
+    longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
 
 // libjpeg pads a truncated stream with grey and only warns; a picture cut
 // short is refused instead. Other warnings are not fatal.

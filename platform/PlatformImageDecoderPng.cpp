@@ -24,7 +24,9 @@ void ReadFn(png_structp png, png_bytep dst, png_size_t n) {
 
 // libpng reports through these; errors jump back to ReadPng, warnings are
 // ignored (ancillary chunk trouble does not spoil the pixels).
-[[noreturn]] void ErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void ErrorFn(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void WarningFn(png_structp, png_const_charp) {}
 
 // Everything that must survive a longjmp lives here, outside ReadPng's frame.
@@ -67,7 +69,8 @@ bool ReadPng(PngState* st) {
 
     st->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
     if (!st->rows) return false;
-    for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = st->out->pixels + size_t(y) * w * 4;
+    for (png_uint_32 y = 0; y < h; ++y)
+        st->rows[y] = st->out->pixels + size_t(y) * w * 4;
     // The pixels are complete here; what follows the image data is not read.
     png_read_image(png, st->rows);
 
