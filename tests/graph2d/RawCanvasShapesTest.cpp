@@ -175,3 +175,12 @@ TEST(RawCanvasArcs, FillArcOutlinesTheSectorWithItsRadii) {
     q.canvas->FillArc(0, 0, 4, 4, 0, 128);
     EXPECT_EQ(q.Drawn(), ".....\n.....\n..###\n..##.\n..#..");
 }
+
+TEST(RawCanvasLines, SlopeIsRoundedInSinglePrecision) {
+    // 413 * 65536 / 519 is 52150.9 exactly but 52151 in single precision;
+    // by column 306 the difference reaches the next row.
+    Surface s(520, 414);
+    s.canvas->DrawLine(0, 0, 519, 413);
+    EXPECT_EQ(s.img->GetPixelValue(306, 244), 0xFFu);
+    EXPECT_EQ(s.img->GetPixelValue(306, 243), 0u);
+}
