@@ -39,7 +39,7 @@ int32_t ZQXFArray::GrowCapacity(int64_t m) {
     return cap > INT_MAX ? INT_MAX : static_cast<int32_t>(cap);
 }
 
-int ZQXFArray::Grow(int more, int elemSize) {
+int ZQXFArray::GrowStorage(int more, int elemSize) {
     int first = iArrayNum;
     if (more <= 0) return first;
     int64_t m = static_cast<int64_t>(iArrayNum) + more;

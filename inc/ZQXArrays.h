@@ -46,12 +46,21 @@ public:
     static int32_t GrowCapacity(int64_t m);
     // Appends `more` slots (contents undefined), growing by the rule; returns
     // the index of the first.
-    int Grow(int more, int elemSize);
+    int Grow(int more, int elemSize) {
+        if (more > 0 && iArrayNum <= iArrayMax - more) {
+            int first = iArrayNum;
+            iArrayNum += more;
+            return first;
+        }
+        return GrowStorage(more, elemSize);
+    }
     // Opens a one-element gap at index (0..count), moving later elements up;
     // returns the slot's address (contents undefined).
     void* OpenGap(int index, int elemSize);
 
 protected:
+    // Grow's slow path: reallocates when the count would pass the capacity.
+    int GrowStorage(int more, int elemSize);
     // Replaces the content with a bitwise copy of other's elements, capacity
     // exactly their count.
     void CopyBits(const ZQXFArray& other, int elemSize);

@@ -14,6 +14,9 @@ struct ZQXIDClass {
 
 // Two 32-bit integers read as a position (x, y) or a size (w, h).
 struct ZQXPoint {
+    ZQXPoint() = default;
+    constexpr ZQXPoint(int32_t first, int32_t second) : x(first), y(second) {}
+
     union {
         int32_t x = 0;
         int32_t w;
@@ -27,6 +30,9 @@ struct ZQXPoint {
 // Four 32-bit integers read as a box (x, y, width, height) or as edges or
 // margins (left, top, right, bottom), as each user states.
 struct ZQXRect {
+    ZQXRect() = default;
+    constexpr ZQXRect(int32_t a, int32_t b, int32_t c, int32_t d) : x(a), y(b), width(c), height(d) {}
+
     union {
         int32_t x = 0;
         int32_t left;

@@ -193,7 +193,8 @@ TEST(ZQXDataBuf, AssignmentCopiesDataAndKeepsTheCursor) {
     b = a;
     EXPECT_EQ(Data(b), "hello");
     EXPECT_EQ(b.Tell(), 2);
-    b = b;
+    ZQXDataBuf& same = b;
+    b = same;
     EXPECT_EQ(Data(b), "hello");
     ZQXDataBuf c(a);
     EXPECT_EQ(Data(c), "hello");

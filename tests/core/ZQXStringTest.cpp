@@ -117,7 +117,8 @@ TEST(ZQXString, AppendGrowsByTheArrayRule) {
 
 TEST(ZQXString, AssignmentAliasing) {
     ZQXString s(ZQX_T("hello world"));
-    s = s;
+    ZQXString& same = s;
+    s = same;
     EXPECT_EQ(U16(s), u"hello world");
     s = *s; // its own unit array: nothing happens
     EXPECT_EQ(U16(s), u"hello world");
