@@ -17,6 +17,7 @@ libbenchmark-dev
 zlib1g-dev
 libssl-dev
 libexpat1-dev
+libmozjs-102-dev
 libzip-dev
 "
 
