@@ -25,10 +25,12 @@ public:
         ++count_;
     }
     void Repeat(unsigned short unit, int n) {
-        for (; n > 0 && !full_; --n) Put(unit);
+        for (; n > 0 && !full_; --n)
+            Put(unit);
     }
     void Text(const unsigned short* text) {
-        while (*text && !full_) Put(*text++);
+        while (*text && !full_)
+            Put(*text++);
     }
     bool Full() const { return full_; }
     unsigned long long Count() const { return count_; }
@@ -50,7 +52,8 @@ struct Directive {
 
 int Length(const unsigned short* text) {
     int n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return n;
 }
 
@@ -58,7 +61,9 @@ unsigned short Upper(unsigned short unit) {
     return unit >= 'a' && unit <= 'z' ? static_cast<unsigned short>(unit - 'a' + 'A') : unit;
 }
 
-bool IsDigit(unsigned short unit) { return unit >= '0' && unit <= '9'; }
+bool IsDigit(unsigned short unit) {
+    return unit >= '0' && unit <= '9';
+}
 
 // Reads a run of digits, saturating at max instead of overflowing.
 int ReadNumber(const unsigned short*& p, int max) {
@@ -80,7 +85,8 @@ void Unsigned(unsigned short* buf, uint32_t value, unsigned radix, bool upper) {
         rev[n++] = static_cast<unsigned char>(digits[value % radix]);
         value /= radix;
     } while (value != 0);
-    while (n > 0) *buf++ = rev[--n];
+    while (n > 0)
+        *buf++ = rev[--n];
     *buf = 0;
 }
 
@@ -104,7 +110,8 @@ void Floating(unsigned short* buf, double value, const Directive& d, bool expone
     else
         l__ftoa(value, p, precision);
     if (upper)
-        for (; *p; ++p) *p = Upper(*p);
+        for (; *p; ++p)
+            *p = Upper(*p);
 }
 
 // A numeric text in its field. Without flags the text stands on the left
@@ -141,10 +148,14 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
         ++p;
         Directive d;
         for (;; ++p) {
-            if (*p == '-') d.minus = true;
-            else if (*p == '+') d.plus = true;
-            else if (*p == '0') d.zero = true;
-            else if (*p != '#' && *p != ' ') break;
+            if (*p == '-')
+                d.minus = true;
+            else if (*p == '+')
+                d.plus = true;
+            else if (*p == '0')
+                d.zero = true;
+            else if (*p != '#' && *p != ' ')
+                break;
         }
         d.width = ReadNumber(p, ZQXFormatMaxWidth);
         if (*p == '.') {
@@ -167,7 +178,8 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
                 static const unsigned short kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
                 out.Text(kNull);
             } else if (letter == 'S') {
-                while (*text && !out.Full()) out.Put(Upper(*text++));
+                while (*text && !out.Full())
+                    out.Put(Upper(*text++));
             } else {
                 out.Text(text);
             }
@@ -242,7 +254,9 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
     }
 }
 
-int ClampToInt(unsigned long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+int ClampToInt(unsigned long long n) {
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
 
 } // namespace
 
@@ -252,8 +266,7 @@ int ZQXFormatL(const unsigned short* fmt, va_list args) {
     return ClampToInt(out.Count() + 1);
 }
 
-int ZQXFormatV(unsigned short* dst, unsigned long dstMax, const unsigned short* fmt,
-               va_list args) {
+int ZQXFormatV(unsigned short* dst, unsigned long dstMax, const unsigned short* fmt, va_list args) {
     if (dstMax == 0) return 0;
     Output out(dst, dstMax - 1);
     Walk(out, fmt, args);

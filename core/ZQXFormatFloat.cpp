@@ -8,7 +8,8 @@
 namespace {
 
 unsigned short* PutAscii(unsigned short* p, const char* text) {
-    while (*text) *p++ = static_cast<unsigned char>(*text++);
+    while (*text)
+        *p++ = static_cast<unsigned char>(*text++);
     return p;
 }
 
@@ -52,7 +53,8 @@ unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
         rev[n++] = static_cast<unsigned short>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    while (n > 0) *p++ = rev[--n];
+    while (n > 0)
+        *p++ = rev[--n];
     *p++ = '.';
     unsigned short* point = p;
     // v minus its truncated integer part is exact in binary floating point.
@@ -65,7 +67,8 @@ unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
         fraction -= digit;
         *p++ = static_cast<unsigned short>('0' + digit);
     }
-    while (p > point && p[-1] == '0') --p;
+    while (p > point && p[-1] == '0')
+        --p;
     *p = 0;
     return buf;
 }
@@ -98,7 +101,8 @@ unsigned short* l__etoa(double value, unsigned short* buf, int precision) {
         }
     }
     l__ftoa(mantissa, p, precision);
-    while (*p) ++p;
+    while (*p)
+        ++p;
     *p++ = 'e';
     *p++ = exponent < 0 ? '-' : '+';
     int magnitude = exponent < 0 ? -exponent : exponent;

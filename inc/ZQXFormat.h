@@ -29,11 +29,7 @@
 // Non-finite values print "inf", "-inf" or "nan"; zero in exponent form is
 // "0.e+000"; values beyond the 64-bit integer range print all their digits.
 
-enum {
-    ZQXFormatWorkUnits = 512,
-    ZQXFormatMaxPrecision = 490,
-    ZQXFormatMaxWidth = 65535
-};
+enum { ZQXFormatWorkUnits = 512, ZQXFormatMaxPrecision = 490, ZQXFormatMaxWidth = 65535 };
 
 // Units ZQXFormatV produces for fmt and args, plus 1 for the terminator.
 // args is consumed: hand each pass its own va_copy.
@@ -42,8 +38,7 @@ int ZQXFormatL(const unsigned short* fmt, va_list args);
 // Writes at most dstMax - 1 units and then always a terminating 0 unit.
 // Returns the room left (dstMax - 1 minus the units written), 0 when the
 // output was cut. dstMax 0 writes nothing and returns 0.
-int ZQXFormatV(unsigned short* dst, unsigned long dstMax, const unsigned short* fmt,
-               va_list args);
+int ZQXFormatV(unsigned short* dst, unsigned long dstMax, const unsigned short* fmt, va_list args);
 
 // Fixed form of value: sign, integer part, '.', up to precision truncated
 // fraction digits without trailing zeros. buf holds ZQXFormatWorkUnits units.

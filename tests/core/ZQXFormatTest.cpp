@@ -17,20 +17,23 @@ namespace {
 // unit, never read through a cast pointer.
 std::vector<unsigned short> Units(const char16_t* text) {
     std::vector<unsigned short> units;
-    do units.push_back(*text);
+    do
+        units.push_back(*text);
     while (*text++);
     return units;
 }
 
 std::u16string FromUnits(const unsigned short* units, size_t n) {
     std::u16string text;
-    for (size_t i = 0; i < n; ++i) text += static_cast<char16_t>(units[i]);
+    for (size_t i = 0; i < n; ++i)
+        text += static_cast<char16_t>(units[i]);
     return text;
 }
 
 std::u16string FromUnits(const unsigned short* units) {
     size_t n = 0;
-    while (units[n]) ++n;
+    while (units[n])
+        ++n;
     return FromUnits(units, n);
 }
 
@@ -76,7 +79,8 @@ std::pair<std::u16string, int> Cut(unsigned long dstMax, const char16_t* fmt, ..
     va_end(args);
     EXPECT_EQ(buf[dstMax], 0xBEEF) << "wrote past dstMax";
     size_t n = 0;
-    while (n < dstMax && buf[n] != 0) ++n;
+    while (n < dstMax && buf[n] != 0)
+        ++n;
     EXPECT_LT(n, dstMax) << "no terminator inside dstMax";
     return {FromUnits(buf.data(), n), left};
 }
@@ -87,7 +91,10 @@ struct Case {
     std::function<std::u16string()> run;
 };
 
-#define ROW(expected, fmt, ...) Case{fmt, expected, [=] { return Fmt(fmt, ##__VA_ARGS__); }}
+#define ROW(expected, fmt, ...)                                                                              \
+    Case {                                                                                                   \
+        fmt, expected, [=] { return Fmt(fmt, ##__VA_ARGS__); }                                               \
+    }
 
 void RunTable(const std::vector<Case>& table) {
     for (const Case& c : table)
@@ -119,7 +126,7 @@ TEST(ZQXFormat, IntegerDirectivesAndFieldPlacement) {
         ROW(u"10", u"%o", 8),
         ROW(u"101", u"%b", 5),
         ROW(u"0 0 0 0 0", u"%d %u %x %o %b", 0, 0, 0, 0, 0),
-        ROW(u"12", u"%.5d", 12),  // precision has no effect on integers
+        ROW(u"12", u"%.5d", 12),      // precision has no effect on integers
         ROW(u"12345", u"%3d", 12345), // never truncated to the width
         ROW(u"-9 9", u"%D %U", -9, 9),
         ROW(u"   1", u"% -4d", 1), // ' ' and '#' are accepted flags
@@ -150,9 +157,9 @@ TEST(ZQXFormat, TextCharacterAndPointerDirectives) {
 TEST(ZQXFormat, NConsumesAnArgumentAndUnknownLettersRepeatTheWorkArea) {
     RunTable({
         ROW(u"9", u"%n%d", 7, 9),
-        ROW(u"5", u"%d%n%k", 5, 0),  // n empties the work area
-        ROW(u"ab", u"a%kb"),         // nothing before the first numeric directive
-        ROW(u"100", u"100%%"),       // no escape for '%'
+        ROW(u"5", u"%d%n%k", 5, 0), // n empties the work area
+        ROW(u"ab", u"a%kb"),        // nothing before the first numeric directive
+        ROW(u"100", u"100%%"),      // no escape for '%'
         ROW(u"4242", u"%d%%", 42),
         ROW(u"77    ", u"%d%05k", 7), // spaces only: the zero flag has no effect there
         ROW(u"7    7", u"%d%-5%", 7),
@@ -167,38 +174,23 @@ TEST(ZQXFormat, FloatingDirectives) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     RunTable({
-        ROW(u"3.14", u"%.2f", 3.14159),
-        ROW(u"2.5", u"%.0f", 2.5), // .0 is taken as 6
-        ROW(u"0.333333", u"%.0f", 1.0 / 3),
-        ROW(u"2.674999", u"%f", 2.675), // truncated, never rounded
-        ROW(u"3.", u"%g", 3.0),         // g never switches to the exponent form
-        ROW(u"100.", u"%G", 100.0),
-        ROW(u"0.", u"%F", 0.0000001),
-        ROW(u"-0.5", u"%f", -0.5),
-        ROW(u"+1.5e+001", u"%+e", 15.0),
-        ROW(u"1.5E+001", u"%E", 15.0),
-        ROW(u"1.2345e+003", u"%e", 1234.5),
-        ROW(u"-2.5e+000", u"%+e", -2.5),
-        ROW(u"5.e-002", u"%e", 0.05),
-        ROW(u"1.e+000", u"%e", 1.0),
-        ROW(u"3.141     ", u"%10.3f", 3.14159),
-        ROW(u"     3.141", u"%-10.3f", 3.14159),
-        ROW(u"-003.14", u"%07.2f", -3.14159),
-        ROW(u"3.14", u"%.*f", 2, 3.14159),
+        ROW(u"3.14", u"%.2f", 3.14159), ROW(u"2.5", u"%.0f", 2.5),          // .0 is taken as 6
+        ROW(u"0.333333", u"%.0f", 1.0 / 3), ROW(u"2.674999", u"%f", 2.675), // truncated, never rounded
+        ROW(u"3.", u"%g", 3.0), // g never switches to the exponent form
+        ROW(u"100.", u"%G", 100.0), ROW(u"0.", u"%F", 0.0000001), ROW(u"-0.5", u"%f", -0.5),
+        ROW(u"+1.5e+001", u"%+e", 15.0), ROW(u"1.5E+001", u"%E", 15.0), ROW(u"1.2345e+003", u"%e", 1234.5),
+        ROW(u"-2.5e+000", u"%+e", -2.5), ROW(u"5.e-002", u"%e", 0.05), ROW(u"1.e+000", u"%e", 1.0),
+        ROW(u"3.141     ", u"%10.3f", 3.14159), ROW(u"     3.141", u"%-10.3f", 3.14159),
+        ROW(u"-003.14", u"%07.2f", -3.14159), ROW(u"3.14", u"%.*f", 2, 3.14159),
         ROW(u"3.141592", u"%.*f", -3, 3.14159265), // a negative ".*" counts as not given
         ROW(u"+0.", u"%+f", -0.0),
         // Zero, infinities and NaN, fixed and exponent forms.
-        ROW(u"0.e+000", u"%e", 0.0),
-        ROW(u"0.e+000", u"%e", -0.0),
-        ROW(u"0.E+000", u"%E", 0.0),
-        ROW(u"inf -inf nan", u"%e %e %e", inf, -inf, nan),
-        ROW(u"inf -inf nan", u"%f %f %f", inf, -inf, nan),
-        ROW(u"+inf nan", u"%+f %+f", inf, nan),
-        ROW(u"INF NAN", u"%E %E", inf, nan),
+        ROW(u"0.e+000", u"%e", 0.0), ROW(u"0.e+000", u"%e", -0.0), ROW(u"0.E+000", u"%E", 0.0),
+        ROW(u"inf -inf nan", u"%e %e %e", inf, -inf, nan), ROW(u"inf -inf nan", u"%f %f %f", inf, -inf, nan),
+        ROW(u"+inf nan", u"%+f %+f", inf, nan), ROW(u"INF NAN", u"%E %E", inf, nan),
         ROW(u"inf  ", u"%5f", inf),
         // Three-digit exponents, subnormals included.
-        ROW(u"1.e+100", u"%e", 1e100),
-        ROW(u"-1.e-100", u"%e", -1e-100),
+        ROW(u"1.e+100", u"%e", 1e100), ROW(u"-1.e-100", u"%e", -1e-100),
         // Beyond the 64-bit range every digit of the value is printed.
         ROW(u"100000000000000000000.", u"%f", 1e20),
         ROW(u"9223372036854775808.", u"%f", 9223372036854775808.0),
@@ -259,7 +251,7 @@ TEST(ZQXFormat, OnlyDigitsDirectlyThereAreAWidthOrPrecision) {
     RunTable({
         // After the '.', a blank is no flag but an unknown letter.
         ROW(u"3.53.5-3f", u"%f%. -3f", 3.5),
-        ROW(u"42", u"%.d", 42),               // '.' without digits leaves precision 0
+        ROW(u"42", u"%.d", 42), // '.' without digits leaves precision 0
         ROW(u"3.5", u"%.f", 3.5),
     });
 }
@@ -283,17 +275,13 @@ TEST(ZQXFormat, WritingStopsAtTheRoomAndStillTerminates) {
         int left;
     };
     const Row rows[] = {
-        {4, Cut(4, u"abcdef"), u"abc", 0},
-        {4, Cut(4, u"abc"), u"abc", 0}, // exact fit
-        {10, Cut(10, u"abc"), u"abc", 6},
-        {1, Cut(1, u"abc"), u"", 0},
-        {4, Cut(4, u"%5d|", 42), u"42 ", 0},      // cut in the padding
-        {3, Cut(3, u"%d", 12345), u"12", 0},      // cut in a number
-        {4, Cut(4, u"%-6d", 1), u"   ", 0},       // cut in leading spaces
-        {5, Cut(5, u"%s!", kAbc), u"abc!", 0},
-        {4, Cut(4, u"%s!", kAbc), u"abc", 0},
-        {6, Cut(6, u"%p", nullptr), u"00000", 0},
-        {20, Cut(20, u"%e", 15.0), u"1.5e+001", 11},
+        {4, Cut(4, u"abcdef"), u"abc", 0},        {4, Cut(4, u"abc"), u"abc", 0}, // exact fit
+        {10, Cut(10, u"abc"), u"abc", 6},         {1, Cut(1, u"abc"), u"", 0},
+        {4, Cut(4, u"%5d|", 42), u"42 ", 0}, // cut in the padding
+        {3, Cut(3, u"%d", 12345), u"12", 0}, // cut in a number
+        {4, Cut(4, u"%-6d", 1), u"   ", 0},  // cut in leading spaces
+        {5, Cut(5, u"%s!", kAbc), u"abc!", 0},    {4, Cut(4, u"%s!", kAbc), u"abc", 0},
+        {6, Cut(6, u"%p", nullptr), u"00000", 0}, {20, Cut(20, u"%e", 15.0), u"1.5e+001", 11},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(Narrow(r.got.first), Narrow(r.text)) << "dstMax " << r.dstMax;
@@ -340,11 +328,9 @@ TEST(ZQXFormatNumbers, FixedAndExponentForms) {
     for (const Row& r : rows) {
         unsigned short buf[ZQXFormatWorkUnits];
         EXPECT_EQ(l__ftoa(r.value, buf, r.precision), buf);
-        EXPECT_EQ(Narrow(FromUnits(buf)), r.fixed)
-            << r.value << " precision " << r.precision;
+        EXPECT_EQ(Narrow(FromUnits(buf)), r.fixed) << r.value << " precision " << r.precision;
         EXPECT_EQ(l__etoa(r.value, buf, r.precision), buf);
-        EXPECT_EQ(Narrow(FromUnits(buf)), r.exponent)
-            << r.value << " precision " << r.precision;
+        EXPECT_EQ(Narrow(FromUnits(buf)), r.exponent) << r.value << " precision " << r.precision;
     }
 }
 

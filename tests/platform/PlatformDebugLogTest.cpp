@@ -13,8 +13,7 @@
 namespace {
 
 // Runs fn with standard error sent to a file; returns what was written.
-template <class Fn>
-std::string CaptureStderr(Fn fn) {
+template <class Fn> std::string CaptureStderr(Fn fn) {
     TempDir dir;
     std::string path = dir / "stderr.txt";
     int file = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -41,7 +40,8 @@ TEST(PlatformDebugLog, LineCarriesStampProcessAndChannel) {
               "1970-01-01 00:00:00.000 zqx[42] ch6: hello\n");
     EXPECT_EQ(PlatformDebugLog::FormatLine(1700000000123LL, "zqx", 1, 31, "", 0),
               "2023-11-14 22:13:20.123 zqx[1] ch31: \n");
-    EXPECT_EQ(PlatformDebugLog::FormatLine(-1, "zqx", 1, 0, "x", 1), "1969-12-31 23:59:59.999 zqx[1] ch0: x\n");
+    EXPECT_EQ(PlatformDebugLog::FormatLine(-1, "zqx", 1, 0, "x", 1),
+              "1969-12-31 23:59:59.999 zqx[1] ch0: x\n");
 }
 
 TEST(PlatformDebugLog, LineBreaksInsideAMessageStayOnOneLine) {

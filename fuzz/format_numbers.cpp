@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned short buf[ZQXFormatWorkUnits + 8];
     buf[ZQXFormatWorkUnits] = 0xBEEF;
     int n = 0;
-    for (l__ftoa(value, buf, precision); buf[n]; ++n) {}
+    for (l__ftoa(value, buf, precision); buf[n]; ++n) {
+    }
     if (n > ZQXFormatWorkUnits - 1 || buf[ZQXFormatWorkUnits] != 0xBEEF) std::abort();
     n = 0;
-    for (l__etoa(value, buf, precision); buf[n]; ++n) {}
+    for (l__etoa(value, buf, precision); buf[n]; ++n) {
+    }
     if (n > ZQXFormatWorkUnits - 1 || buf[ZQXFormatWorkUnits] != 0xBEEF) std::abort();
     Check(kFixed, precision, value);
     Check(kExponent, precision, value);
