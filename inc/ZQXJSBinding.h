@@ -17,7 +17,9 @@ class ZQXEngine;
 //  1. The class record has exactly one reserved slot, ZQXJS_NATIVE_SLOT, that
 //     holds the native pointer as a JS::PrivateValue. The script object never
 //     owns its native: no finalizer frees it (ZQXJS_CLASS_FLAGS).
-//  2. Natives take JS::CallArgs. They fetch their native with zqxJSThis<T>,
+//  2. Natives take JS::CallArgs from zqxJSArgs, which sets the result to
+//     undefined (SpiderMonkey otherwise hands the callee back as the result
+//     of a native that sets nothing). They fetch their native with zqxJSThis<T>,
 //     which checks the class of `this`: a `this` of another class, or one
 //     whose native was cleared, gives null, and the native then does nothing
 //     and returns true (never reinterpret another class's pointer).
@@ -36,9 +38,9 @@ class ZQXEngine;
 // Example: a counter whose script object exposes "get" and "add".
 //
 //   class Counter { public: int n = 0; ZQXJSRoot iJSObj; };
-//   static const JSClass kCounterClass = {"Counter", ZQXJS_CLASS_FLAGS};
+//   static const JSClass kCounterClass = ZQXJS_CLASS("Counter");
 //   static bool CounterAdd(JSContext* cx, unsigned argc, JS::Value* vp) {
-//       JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+//       JS::CallArgs args = zqxJSArgs(argc, vp);
 //       Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
 //       int by = 0;
 //       if (c && args.length() > 0 && zqxJSToInt32(cx, args[0], by) == 0) c->n += by;
@@ -56,8 +58,18 @@ class ZQXEngine;
 
 enum { ZQXJS_NATIVE_SLOT = 0 };
 
+// The call's arguments with the result preset to undefined.
+inline JS::CallArgs zqxJSArgs(unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    return args;
+}
+
 // Flags of a bound class record: the native slot only.
 #define ZQXJS_CLASS_FLAGS JSCLASS_HAS_RESERVED_SLOTS(1)
+// A bound class record: the name, the native slot, no hooks (nothing to
+// finalize: the script object never owns its native).
+#define ZQXJS_CLASS(name) {name, ZQXJS_CLASS_FLAGS, nullptr, nullptr, nullptr, nullptr}
 
 // The global object's class "Global": slot 0 holds the engine, slot 1 the
 // table of class prototypes made by zqxJSInitClass.

@@ -50,8 +50,9 @@ int zqxJSReportPending(JSContext* cx) {
         return 1;
     }
     const JSErrorReport* report = builder.report();
-    const char* message = report && report->message() ? report->message().c_str()
-                                                       : builder.toStringResult().c_str();
+    // "Error: boom", as scripts print the exception.
+    const char* message = builder.toStringResult().c_str();
+    if (!message && report && report->message()) message = report->message().c_str();
     zqxJSWriteErrorReport(message, report);
     JS_ClearPendingException(cx);
     return 1;

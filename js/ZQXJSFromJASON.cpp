@@ -22,11 +22,21 @@ namespace {
 
 const int kMaxDepth = 512;
 
+bool IsBlank(unsigned c);
+bool IsLineBreak(unsigned c);
+// Non-ASCII units count as name characters unless they are white space.
 bool IsIdStart(unsigned c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+           (c >= 0x80 && c <= 0xFFFF && !IsBlank(c));
 }
 bool IsIdPart(unsigned c) { return IsIdStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(unsigned c) { return c >= '0' && c <= '9'; }
+// Characters a bare key may hold besides name characters: the writer puts
+// keys down as they are, so "{with space: 1}" must read back.
+bool IsBareKeyPart(unsigned c) {
+    return c <= 0xFFFF && c != ':' && c != ',' && c != '{' && c != '}' && c != '[' && c != ']' &&
+           c != '"' && c != '\'' && c != '/' && !IsLineBreak(c);
+}
 int HexValue(unsigned c) {
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
@@ -286,21 +296,28 @@ private:
         }
     }
 
+    // A quoted key, a number (named by its script text: 0x10 is "16"), or a
+    // bare run of text up to the ':' with trailing blanks dropped.
     bool Key(JS::MutableHandleId id) {
         unsigned c = Peek();
         JS::RootedValue key(lpCX);
         if (c == '"' || c == '\'') {
             if (!String(&key)) return false;
-        } else if (IsDigit(c) || c == '.') {
-            if (!Number(&key)) return false;
-        } else if (IsIdStart(c)) {
-            int start = iPos;
-            IdentifierName();
-            JSString* s = zqxJSNewString(lpCX, lpText + start, iPos - start);
-            if (!s) return JSFail();
-            key.setString(s);
         } else {
-            return Fail("property name expected");
+            int start = iPos;
+            if ((IsDigit(c) || c == '.') && Number(&key) && Skip() && Peek() == ':') {
+                // a numeric key
+            } else {
+                iPos = start;
+                while (iPos < iLen && IsBareKeyPart(Peek())) ++iPos;
+                int end = iPos;
+                while (end > start && IsBlank(lpText[end - 1])) --end;
+                if (end == start || IsBlank(lpText[start]))
+                    return Fail("property name expected");
+                JSString* s = zqxJSNewString(lpCX, lpText + start, end - start);
+                if (!s) return JSFail();
+                key.setString(s);
+            }
         }
         if (!JS_ValueToId(lpCX, key, id)) return JSFail();
         return true;

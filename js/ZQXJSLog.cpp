@@ -1,12 +1,6 @@
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 
-#include <vector>
-
-#include "PlatformDebugLog.h"
-
-// Script errors, warnings and DBOut lines go to channel 6.
-void zqxJSLogLine(const ZQXString& text) {
-    std::vector<char> utf8(static_cast<size_t>(text.Len()) * 3 + 1);
-    int n = text.ToText8(utf8.data(), 0);
-    PlatformDebugLog::WriteLine(6, utf8.data(), n > 0 ? static_cast<size_t>(n) : 0);
-}
+// Script errors, warnings and DBOut lines go to channel 6. The text is an
+// argument, never the format: a "%" in a message prints as itself.
+void zqxJSLogLine(const ZQXString& text) { ZQXDebug::DPF(6, ZQX_T("%s"), text); }

@@ -10,7 +10,7 @@
 #include <js/Initialization.h>
 #include <js/SourceText.h>
 
-#include "PlatformDebugLog.h"
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSStaticData.h"
@@ -18,8 +18,8 @@
 // Collects the debug-log lines written while it lives.
 class LogCapture {
 public:
-    LogCapture() { PlatformDebugLog::SetCapture(&LogCapture::Take, this); }
-    ~LogCapture() { PlatformDebugLog::SetCapture(nullptr, nullptr); }
+    LogCapture() { ZQXDebug::SetCapture(&LogCapture::Take, this); }
+    ~LogCapture() { ZQXDebug::SetCapture(nullptr, nullptr); }
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(iMutex);
         return iLines;
