@@ -58,9 +58,20 @@ class ZQXEngine;
 
 enum { ZQXJS_NATIVE_SLOT = 0 };
 
-// The call's arguments with the result preset to undefined.
+// The call's arguments with the result preset to undefined. The result
+// slot is also the callee slot: a native that needs args.callee() reads it
+// before (ZQXJSCalleeArgs).
 inline JS::CallArgs zqxJSArgs(unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    return args;
+}
+
+// zqxJSArgs for natives that keep data on their function object: callee
+// receives the function before the result slot is cleared.
+inline JS::CallArgs zqxJSCalleeArgs(unsigned argc, JS::Value* vp, JSObject*& callee) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    callee = &args.callee();
     args.rval().setUndefined();
     return args;
 }
