@@ -8,6 +8,7 @@
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Initialization.h>
+#include <js/Stack.h>
 #include <js/SourceText.h>
 
 #include "ZQXDebug.h"
@@ -54,6 +55,7 @@ public:
     ScriptTestContext() {
         EXPECT_EQ(0, zqxJSProcessInit());
         cx = JS_NewContext(4194304);
+        JS_SetNativeStackQuota(cx, 512 * 1024);
         EXPECT_TRUE(cx && JS::InitSelfHostedCode(cx));
         iGlobal.reset(new JS::PersistentRootedObject(cx));
         JS::RealmOptions options;
