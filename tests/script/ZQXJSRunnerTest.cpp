@@ -32,7 +32,7 @@ TEST(ScriptRunner, RunsFilesTimersAndReportsErrors) {
     EXPECT_EQ(1, out.status);
     EXPECT_NE(std::string::npos, out.text.find("runner.js: {sum: 6, json: {a: [1, 2]}}")) << out.text;
     EXPECT_NE(std::string::npos, out.text.find("ch6: runner started")) << out.text;
-    EXPECT_NE(std::string::npos, out.text.find("ch6: order t0,iv,t20,f1")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: order t0,e0,iv,f0,f1")) << out.text;
     EXPECT_NE(std::string::npos, out.text.find("broken.js: error")) << out.text;
     EXPECT_NE(std::string::npos,
               out.text.find("Javascript error: ReferenceError: undefinedFunction is not defined in " +
