@@ -22,10 +22,16 @@ libgles-dev
 libegl-dev
 libpng-dev
 libgl1-mesa-dri
+libmozjs-102-dev
 libzip-dev
 libjpeg-dev
 libgif-dev
 libpixman-1-dev
+nginx
+libcurl4-openssl-dev
+libfreetype-dev
+libfontconfig-dev
+fonts-dejavu-core
 "
 
 missing=""
