@@ -22,6 +22,9 @@ libgles-dev
 libegl-dev
 libpng-dev
 libgl1-mesa-dri
+libjpeg-dev
+libgif-dev
+libpixman-1-dev
 "
 
 missing=""
