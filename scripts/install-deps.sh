@@ -25,6 +25,9 @@ libgl1-mesa-dri
 libjpeg-dev
 libgif-dev
 libpixman-1-dev
+libfreetype-dev
+libfontconfig-dev
+fonts-dejavu-core
 "
 
 missing=""
