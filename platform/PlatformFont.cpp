@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,33 +20,40 @@ FT_Library Library() {
     return library;
 }
 
-// The file fontconfig picks for DejaVu Sans in the style; empty when none.
-// Asked once per style: the answer does not change while the program runs.
-std::string FindFile(int style, int* index) {
-    static std::string files[3];
-    static int indices[3] = {0, 0, 0};
-    static bool asked[3] = {false, false, false};
-    const int slot = style == 1 ? 1 : style == 2 ? 2 : 0;
-    if (!asked[slot]) {
-        asked[slot] = true;
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+// The file fontconfig picks for DejaVu Sans in each style (regular, bold,
+// oblique); an empty path where none is found. Asked once, all three at
+// once, with a configuration of our own that is destroyed afterwards: the
+// library's implicit default one leaves blocks behind.
+const FontFile& FindFile(int style) {
+    static const std::vector<FontFile> files = [] {
+        std::vector<FontFile> found(3);
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config) return found;
         static const char* const kNames[3] = {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans:oblique"};
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kNames[slot]));
-        if (pattern) {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        for (int i = 0; i < 3; ++i) {
+            FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kNames[i]));
+            if (!pattern) continue;
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+            FcPattern* match = FcFontMatch(config, pattern, &result);
             FcChar8* file = nullptr;
             if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-                files[slot] = reinterpret_cast<const char*>(file);
-                FcPatternGetInteger(match, FC_INDEX, 0, &indices[slot]);
+                found[size_t(i)].path = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(match, FC_INDEX, 0, &found[size_t(i)].index);
             }
             if (match) FcPatternDestroy(match);
             FcPatternDestroy(pattern);
         }
-    }
-    *index = indices[slot];
-    return files[slot];
+        FcConfigDestroy(config);
+        return found;
+    }();
+    return files[style == 1 ? 1 : style == 2 ? 2 : 0];
 }
 
 } // namespace
@@ -57,11 +65,11 @@ std::unique_ptr<PlatformFont> PlatformFont::Open(int style, int pixelSize, std::
     };
     FT_Library library = Library();
     if (!library) return fail("cannot start FreeType");
-    int index = 0;
-    std::string file = FindFile(style, &index);
+    const FontFile& found = FindFile(style);
+    const std::string& file = found.path;
     if (file.empty()) return fail("fontconfig finds no DejaVu Sans font");
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face) != 0) return fail("cannot open " + file);
+    if (FT_New_Face(library, file.c_str(), found.index, &face) != 0) return fail("cannot open " + file);
     std::unique_ptr<PlatformFont> font(new PlatformFont());
     font->face_ = face;
     font->file_ = file;
