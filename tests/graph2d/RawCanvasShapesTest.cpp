@@ -184,3 +184,14 @@ TEST(RawCanvasLines, SlopeIsRoundedInSinglePrecision) {
     EXPECT_EQ(s.img->GetPixelValue(306, 244), 0xFFu);
     EXPECT_EQ(s.img->GetPixelValue(306, 243), 0u);
 }
+
+TEST(RawCanvasArcs, HugeCirclesDrawOnlyWhereTheyCrossTheSurface) {
+    Surface around(6, 5);
+    around.canvas->DrawArc(-1000000000, -1000000000, 2000000000, 2000000000, 0, 512);
+    EXPECT_EQ(around.Drawn().find('#'), std::string::npos);
+    // The right edge of a circle of radius 100000 centred at (-99997, 2): the
+    // axis point at x = 3, and the walk one pixel in from its first step on.
+    Surface edge(6, 5);
+    edge.canvas->DrawArc(-199997, -99998, 200000, 200000, 0, 512);
+    EXPECT_EQ(edge.Drawn(), "..#...\n..#...\n...#..\n..#...\n..#...");
+}
