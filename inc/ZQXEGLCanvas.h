@@ -35,10 +35,10 @@ public:
     int iGlobalAlpha = 65536;
     ZQXFont* lpFont = nullptr; // one reference
     ZQXEGLFontTexStore iFontStore;
-    int iCurMode = 0;                      // -1 after BeginDraw: nothing known
-    unsigned int iBoundTex = 0xFFFFFFFFu;  // the name the canvas bound last
-    ZQXTArray<int> iMeshVerts;             // nine-patch mesh: x, y per vertex
-    ZQXTArray<int> iMeshUVs;               // u, v per vertex
+    int iCurMode = 0;                       // -1 after BeginDraw: nothing known
+    unsigned int iBoundTex = 0xFFFFFFFFu;   // the name the canvas bound last
+    ZQXTArray<int> iMeshVerts;              // nine-patch mesh: x, y per vertex
+    ZQXTArray<int> iMeshUVs;                // u, v per vertex
     ZQXTArray<unsigned short> iMeshIndices; // six per quad
 
     ZQXEGLCanvas() = default;
@@ -90,8 +90,8 @@ public:
     int DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                   unsigned long trans) override;
     int Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const ZQXRect& margins) override;
-    int DrawImageRot(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int cx, int cy,
-                     int angle) override;
+    int DrawImageRot(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int cx,
+                     int cy, int angle) override;
     ZQXFont* GetFont() override { return lpFont; }
     void SetFont(ZQXFont* font) override;
     int DrawString(int x, int y, const ZQXString& text) override;
@@ -106,7 +106,7 @@ public:
     int DrawArc(int, int, int, int, int, int) override { return 0; }
     int FillArc(int, int, int, int, int, int) override { return 0; }
 
-    virtual void ApplyPenSize() {}   // lines are always one pixel wide
+    virtual void ApplyPenSize() {} // lines are always one pixel wide
     virtual void ApplyDrawColor();
     virtual void ApplyClip();
     virtual void ApplyDrawAlpha() {} // the global alpha does not change what is drawn
@@ -127,14 +127,16 @@ private:
     // Draws texels (left, top, right, bottom), 16.16 in the part's own texel
     // space, onto the quad of four 16.16 points in strip order (top-left,
     // top-right, bottom-left, bottom-right), in image or glyph mode.
-    void DrawPartQuad(ZQXEGLImage* part, int mode, const int* vertices, int64_t left, int64_t top, int64_t right,
-                      int64_t bottom);
-    void DrawScaledParts(ZQXEGLImage* part, int ox, int oy, int x, int y, int w, int h, int sx, int sy, int sw,
-                         int sh);
+    void DrawPartQuad(ZQXEGLImage* part, int mode, const int* vertices, int64_t left, int64_t top,
+                      int64_t right, int64_t bottom);
+    void DrawScaledParts(ZQXEGLImage* part, int ox, int oy, int x, int y, int w, int h, int sx, int sy,
+                         int sw, int sh);
     int DrawImageCliped(ZQXEGLImage* img, int x, int y, int w, int h, int sx, int sy, unsigned long trans,
                         const ZQXRect& whole);
-    void Draw3x3Mesh(ZQXEGLImage* img, int x, int y, int w, int h, const ZQXRect& margins, const ZQXRect& clip);
-    void Draw3x3Tiles(ZQXEGLImage* img, int x, int y, int w, int h, const ZQXRect& margins, const ZQXRect& clip);
+    void Draw3x3Mesh(ZQXEGLImage* img, int x, int y, int w, int h, const ZQXRect& margins,
+                     const ZQXRect& clip);
+    void Draw3x3Tiles(ZQXEGLImage* img, int x, int y, int w, int h, const ZQXRect& margins,
+                      const ZQXRect& clip);
     void Draw3x3Piece(ZQXEGLImage* img, int dx, int dy, int sx, int sy, int sw, int sh, const ZQXRect& band);
     // Draws the sw x sh picture region at (sx, sy) unscaled at (dx, dy),
     // each part of the picture from its own texture.

@@ -68,7 +68,8 @@ int ZQXCsmFont::LoadFont(const ZQXString& path, int firstChar) {
     lpStrip->UnlockData();
     iGlyphNum = iGlyphs.Num();
     lpScratch = ZQXRawImage::Create();
-    if (lpScratch && lpScratch->Reset(kGlyphSide, kGlyphSide, ZQXImage::GRAY256, 0) != 0) ReleaseImage(lpScratch);
+    if (lpScratch && lpScratch->Reset(kGlyphSide, kGlyphSide, ZQXImage::GRAY256, 0) != 0)
+        ReleaseImage(lpScratch);
     return 0;
 }
 
@@ -93,8 +94,8 @@ int ZQXCsmFont::FillCharEGLImage(int c, ZQXEGLImage* image) {
     if (rows > 0 && columns > 0) {
         const auto* strip = static_cast<const unsigned char*>(lpStrip->LockData(glyph->x, 1, &stripPitch));
         for (int r = 0; r < rows; ++r)
-            std::memcpy(scratch + ptrdiff_t(kGlyphSide - 1 - r) * scratchPitch, strip + ptrdiff_t(r) * stripPitch,
-                        size_t(columns));
+            std::memcpy(scratch + ptrdiff_t(kGlyphSide - 1 - r) * scratchPitch,
+                        strip + ptrdiff_t(r) * stripPitch, size_t(columns));
         lpStrip->UnlockData();
     }
     image->InitWithFontMem(scratch, glyph->width, iLineHeight);

@@ -16,7 +16,8 @@ ZQXRect Edges(const ZQXRect& r) {
 // The band `edges` narrowed to columns [left, right) and rows [top, bottom).
 ZQXRect Narrow(const ZQXRect& edges, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     return ZQXRect(ZQXPin32(std::max<int64_t>(edges.left, left)), ZQXPin32(std::max<int64_t>(edges.top, top)),
-                   ZQXPin32(std::min<int64_t>(edges.right, right)), ZQXPin32(std::min<int64_t>(edges.bottom, bottom)));
+                   ZQXPin32(std::min<int64_t>(edges.right, right)),
+                   ZQXPin32(std::min<int64_t>(edges.bottom, bottom)));
 }
 
 // Tiles of a run start at `start` and every `period` pixels after it until
@@ -47,6 +48,13 @@ int ZQXEGLCanvas::Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const 
     SetClipIn(ZQXRect(x, y, w, h));
     ZQXRect clip;
     GetClip(clip);
+    // Tiles are only made where they can show: within the clip and, once
+    // the canvas has a size, within the surface. A tiny centre over a huge
+    // box then costs no more than the screen holds.
+    if (iWidth > 0 && iHeight > 0) {
+        const ZQXRect surface = Narrow(Edges(clip), 0, 0, iWidth, iHeight);
+        clip = ZQXRect(surface.left, surface.top, surface.right - surface.left, surface.bottom - surface.top);
+    }
     if (clip.width > 0 && clip.height > 0) {
         if (part->lpRight || part->lpBottom)
             Draw3x3Tiles(part, x, y, w, h, margins, clip);
@@ -61,7 +69,8 @@ void ZQXEGLCanvas::Draw3x3Mesh(ZQXEGLImage* img, int x, int y, int w, int h, con
                                const ZQXRect& clip) {
     // A picture too large for a texture has none: nothing to draw.
     if (!img->HasTexture()) return;
-    const ZQXRect visible(ZQXPin32(int64_t(clip.x) - x), ZQXPin32(int64_t(clip.y) - y), clip.width, clip.height);
+    const ZQXRect visible(ZQXPin32(int64_t(clip.x) - x), ZQXPin32(int64_t(clip.y) - y), clip.width,
+                          clip.height);
     const int quads =
         Build3x3Mesh(img->Width(), img->Height(), img->iTexWidth, img->iTexHeight, w, h, margins, visible);
     glMatrixMode(GL_MODELVIEW);
@@ -81,14 +90,14 @@ void ZQXEGLCanvas::Draw3x3Tiles(ZQXEGLImage* img, int x, int y, int w, int h, co
     const int W = img->Width(), H = img->Height();
     const int L = margins.left, T = margins.top, R = margins.right, B = margins.bottom;
     const int64_t CW = int64_t(W) - L - R, CH = int64_t(H) - T - B;
-    const int64_t colsEnd = int64_t(x) + w - R, rowsEnd = int64_t(y) + h - B;
+    // Where the right column and the bottom row start: the runs end there.
     const int64_t farX = int64_t(x) + w - R, farY = int64_t(y) + h - B;
     const ZQXRect C = Edges(clip);
-    const ZQXRect topBand = Narrow(C, x, INT32_MIN, colsEnd, INT32_MAX);
-    const ZQXRect midBand = Narrow(C, x, y, colsEnd, rowsEnd);
-    const ZQXRect rightBand = Narrow(C, INT32_MIN, y, INT32_MAX, rowsEnd);
-    const Run across = TilesOf(int64_t(x) + L, colsEnd, CW, C.left);
-    const Run down = TilesOf(int64_t(y) + T, rowsEnd, CH, C.top);
+    const ZQXRect topBand = Narrow(C, x, INT32_MIN, farX, INT32_MAX);
+    const ZQXRect midBand = Narrow(C, x, y, farX, farY);
+    const ZQXRect rightBand = Narrow(C, INT32_MIN, y, INT32_MAX, farY);
+    const Run across = TilesOf(int64_t(x) + L, farX, CW, C.left);
+    const Run down = TilesOf(int64_t(y) + T, farY, CH, C.top);
     auto runX = [&](int64_t dy, int sy, int sh, const ZQXRect& band) {
         for (int64_t dx = across.first; dx < across.end && dx < band.right; dx += CW)
             Draw3x3Piece(img, ZQXPin32(dx), ZQXPin32(dy), L, sy, int(CW), sh, band);
@@ -129,8 +138,8 @@ void ZQXEGLCanvas::Draw3x3Piece(ZQXEGLImage* img, int dx, int dy, int sx, int sy
     if (SW > 0 && SH > 0) DrawRegionOfParts(img, 0, 0, int(DX), int(DY), int(SX), int(SY), int(SW), int(SH));
 }
 
-void ZQXEGLCanvas::DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, int dy, int sx, int sy, int sw,
-                                     int sh) {
+void ZQXEGLCanvas::DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, int dy, int sx, int sy,
+                                     int sw, int sh) {
     if (part->lpRight) DrawRegionOfParts(part->lpRight, ox + part->iTexWidth, oy, dx, dy, sx, sy, sw, sh);
     if (part->lpBottom) DrawRegionOfParts(part->lpBottom, ox, oy + part->iTexHeight, dx, dy, sx, sy, sw, sh);
     if (!part->HasTexture()) return;
@@ -138,7 +147,8 @@ void ZQXEGLCanvas::DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, 
     const int64_t b0 = std::max(sy, oy), b1 = std::min<int64_t>(int64_t(sy) + sh, oy + part->PartHeight());
     if (a0 >= a1 || b0 >= b1) return;
     const int64_t X = dx + (a0 - sx), Y = dy + (b0 - sy);
-    const int v[8] = {ZQXFx(X), ZQXFx(Y), ZQXFx(X + a1 - a0), ZQXFx(Y), ZQXFx(X), ZQXFx(Y + b1 - b0),
-                      ZQXFx(X + a1 - a0), ZQXFx(Y + b1 - b0)};
-    DrawPartQuad(part, MODE_IMAGE, v, (a0 - ox) * 65536, (b0 - oy) * 65536, (a1 - ox) * 65536, (b1 - oy) * 65536);
+    const int v[8] = {ZQXFx(X), ZQXFx(Y),           ZQXFx(X + a1 - a0), ZQXFx(Y),
+                      ZQXFx(X), ZQXFx(Y + b1 - b0), ZQXFx(X + a1 - a0), ZQXFx(Y + b1 - b0)};
+    DrawPartQuad(part, MODE_IMAGE, v, (a0 - ox) * 65536, (b0 - oy) * 65536, (a1 - ox) * 65536,
+                 (b1 - oy) * 65536);
 }

@@ -28,7 +28,8 @@ void AddRun(ZQXTArray<Cell>& cells, int start, int length, int period, int p0, i
         if (cursor >= v1) return;
         if (cursor + period > v0) cells.AddItem(Cell{int(cursor), int(cursor + period), p0, p0 + period});
     }
-    if (cursor < v1 && cursor + rem > v0) cells.AddItem(Cell{int(cursor), int(cursor + rem), p0, int(p0 + rem)});
+    if (cursor < v1 && cursor + rem > v0)
+        cells.AddItem(Cell{int(cursor), int(cursor + rem), p0, int(p0 + rem)});
 }
 
 // Left or top cell, run of centre tiles, right or bottom cell.
@@ -73,8 +74,9 @@ int ZQXEGLCanvas::Build3x3Mesh(int w, int h, int tw, int th, int boxW, int boxH,
             // 16-bit indices reach 16384 quads: the mesh is drawn in batches
             // of that many, each indexing from its own first vertex.
             const auto b = static_cast<unsigned short>(4 * (quads % kMeshBatchQuads));
-            const unsigned short idx[6] = {b, static_cast<unsigned short>(b + 1), static_cast<unsigned short>(b + 2),
-                                           b, static_cast<unsigned short>(b + 2), static_cast<unsigned short>(b + 3)};
+            const unsigned short idx[6] = {
+                b, static_cast<unsigned short>(b + 1), static_cast<unsigned short>(b + 2),
+                b, static_cast<unsigned short>(b + 2), static_cast<unsigned short>(b + 3)};
             at = iMeshIndices.Grow(6, sizeof(unsigned short));
             std::copy(idx, idx + 6, iMeshIndices.Data() + at);
         }

@@ -103,9 +103,11 @@ int ZQXEGLCanvas::DrawImageCliped(ZQXEGLImage* part, int x, int y, int w, int h,
     if (W <= 0 || H <= 0 || !part->HasTexture()) return 0;
     int v[8];
     if ((trans & 7) == 0) {
-        const int64_t clipRight = int64_t(iClip.x) + iClip.width, clipBottom = int64_t(iClip.y) + iClip.height;
+        const int64_t clipRight = int64_t(iClip.x) + iClip.width,
+                      clipBottom = int64_t(iClip.y) + iClip.height;
         const int64_t dl = std::max<int64_t>(0, iClip.x - X), dt = std::max<int64_t>(0, iClip.y - Y);
-        const int64_t dr = std::max<int64_t>(0, X + W - clipRight), db = std::max<int64_t>(0, Y + H - clipBottom);
+        const int64_t dr = std::max<int64_t>(0, X + W - clipRight),
+                      db = std::max<int64_t>(0, Y + H - clipBottom);
         if (W - dl - dr <= 0 || H - dt - db <= 0) return 0;
         RectVertices(v, X + dl, Y + dt, W - dl - dr, H - dt - db);
         DrawPartQuad(part, MODE_IMAGE, v, (SX + dl) << 16, (SY + dt) << 16, (SX + W - dr) << 16,

@@ -73,7 +73,8 @@ void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x,
             if (style & ZQXTextFont::STYLE_BOLD) {
                 // Bold is a second pass one pixel to the right.
                 const int one = 65536;
-                const int bold[8] = {left + one, top, right + one, top, left + one, bottom, right + one, bottom};
+                const int bold[8] = {left + one, top,    right + one, top,
+                                     left + one, bottom, right + one, bottom};
                 DrawPartQuad(glyph, MODE_GLYPH, bold, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
             }
         }

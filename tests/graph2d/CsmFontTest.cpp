@@ -43,15 +43,14 @@ TEST_P(StripMarkers, EachMarkerAbove16EndsAGlyph) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strips, StripMarkers,
-    ::testing::Values(
-        // Columns after the last marker belong to no glyph.
-        MarkerCase{20, {{5, 255}, {12, 255}}, {{0, 5}, {5, 7}}},
-        MarkerCase{20, {{5, 16}, {12, 17}}, {{0, 12}}},
-        // Column 0 never ends a glyph; a marker in the last column does.
-        MarkerCase{20, {{0, 255}, {19, 200}}, {{0, 19}}}, MarkerCase{20, {}, {}},
-        MarkerCase{6, {{1, 255}, {2, 255}, {3, 255}}, {{0, 1}, {1, 1}, {2, 1}}}));
+INSTANTIATE_TEST_SUITE_P(Strips, StripMarkers,
+                         ::testing::Values(
+                             // Columns after the last marker belong to no glyph.
+                             MarkerCase{20, {{5, 255}, {12, 255}}, {{0, 5}, {5, 7}}},
+                             MarkerCase{20, {{5, 16}, {12, 17}}, {{0, 12}}},
+                             // Column 0 never ends a glyph; a marker in the last column does.
+                             MarkerCase{20, {{0, 255}, {19, 200}}, {{0, 19}}}, MarkerCase{20, {}, {}},
+                             MarkerCase{6, {{1, 255}, {2, 255}, {3, 255}}, {{0, 1}, {1, 1}, {2, 1}}}));
 
 TEST(CsmFont, ServesItsRunOfCharactersOnly) {
     Ref<ZQXCsmFont> font = Load(Strip(20, 9).Mark({5, 12}), 'A');

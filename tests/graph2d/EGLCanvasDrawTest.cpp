@@ -22,12 +22,12 @@ protected:
     void SetUp() override { Open(64, 48); }
 
     // Every pixel of the w x h destination at (x, y) shows source(i, j).
-    template <class F> ::testing::AssertionResult Shows(int x, int y, int w, int h, F source) {
+    template <class F>::testing::AssertionResult Shows(int x, int y, int w, int h, F source) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 if (!Near(At(x + i, y + j), source(i, j)))
-                    return ::testing::AssertionFailure() << "(" << x + i << ", " << y + j << ") is " << At(x + i, y + j)
-                                                         << ", expected " << source(i, j);
+                    return ::testing::AssertionFailure() << "(" << x + i << ", " << y + j << ") is "
+                                                         << At(x + i, y + j) << ", expected " << source(i, j);
         return ::testing::AssertionSuccess();
     }
 };
@@ -146,9 +146,9 @@ TEST_F(EGLCanvasDraw, TheRegionFormStartsBeforeThePictureWhenAsked) {
 TEST_F(EGLCanvasDraw, TransformCodesMirrorAndTurnTheRegion) {
     auto quadrants = [](int x, int y) { return Quadrant(x, y, 8, 4); };
     Ref<ZQXEGLImage> image = LoadPicture(8, 4, quadrants);
-    canvas_->DrawImage(image.get(), 4, 4, 8, 4, 0, 0, 4ul); // mirrored
+    canvas_->DrawImage(image.get(), 4, 4, 8, 4, 0, 0, 4ul);   // mirrored
     canvas_->DrawImage(image.get(), 20, 20, 8, 4, 0, 0, 1ul); // a quarter turn: 4 x 8 centred at (24, 22)
-    canvas_->DrawImage(image.get(), 40, 4, 8, 4, 0, 0, 2ul); // half a turn
+    canvas_->DrawImage(image.get(), 40, 4, 8, 4, 0, 0, 2ul);  // half a turn
     Grab();
     EXPECT_TRUE(Shows(4, 4, 8, 4, [&](int i, int j) { return quadrants(7 - i, j); }));
     EXPECT_TRUE(Shows(22, 18, 4, 8, [&](int i, int j) { return quadrants(j, 3 - i); }));

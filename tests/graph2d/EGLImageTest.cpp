@@ -15,7 +15,8 @@ struct PartShape {
     }
 };
 std::ostream& operator<<(std::ostream& os, const PartShape& p) {
-    return os << "{" << p.x << "," << p.y << " " << p.w << "x" << p.h << " tex " << p.tw << "x" << p.th << "}";
+    return os << "{" << p.x << "," << p.y << " " << p.w << "x" << p.h << " tex " << p.tw << "x" << p.th
+              << "}";
 }
 
 // Every part in drawing order's reverse: the part, its right, its bottom.
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HeadlessGL, EveryPartWithinTheLimitIsUploadedAndItsTexelsFreed) {
     Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
     image->InitWithRawImage(Picture(300, 300).get());
-    std::vector<const ZQXEGLImage*> all = {image.get(), image->lpRight, image->lpRight->lpBottom, image->lpBottom};
+    std::vector<const ZQXEGLImage*> all = {image.get(), image->lpRight, image->lpRight->lpBottom,
+                                           image->lpBottom};
     for (const ZQXEGLImage* part : all) {
         EXPECT_EQ(part->iBound, 1);
         EXPECT_TRUE(part->HasTexture());
@@ -168,9 +170,9 @@ TEST_F(HeadlessGL, TexelsAreStoredUpsideDown) {
         const uint8_t* p = &px[(size_t(15 - y) * 16 + x) * 4];
         return Rgba{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(windowPixel(2, 2), (Rgba{255, 0, 0, 255}));    // top-left red
-    EXPECT_EQ(windowPixel(13, 2), (Rgba{0, 255, 0, 255}));   // top-right green
-    EXPECT_EQ(windowPixel(2, 13), (Rgba{0, 0, 255, 255}));   // bottom-left blue
+    EXPECT_EQ(windowPixel(2, 2), (Rgba{255, 0, 0, 255}));  // top-left red
+    EXPECT_EQ(windowPixel(13, 2), (Rgba{0, 255, 0, 255})); // top-right green
+    EXPECT_EQ(windowPixel(2, 13), (Rgba{0, 0, 255, 255})); // bottom-left blue
     EXPECT_EQ(windowPixel(13, 13), (Rgba{255, 255, 255, 255}));
 }
 

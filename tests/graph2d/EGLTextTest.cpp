@@ -36,7 +36,8 @@ TEST_P(SystemFontStyle, PicksItsFaceByTheExactStyleValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, SystemFontStyle,
-                         ::testing::Values(StyleCase{0, "DejaVuSans.ttf"}, StyleCase{1, "DejaVuSans-Bold.ttf"},
+                         ::testing::Values(StyleCase{0, "DejaVuSans.ttf"},
+                                           StyleCase{1, "DejaVuSans-Bold.ttf"},
                                            StyleCase{2, "DejaVuSans-Oblique.ttf"},
                                            StyleCase{3, "DejaVuSans.ttf"}, StyleCase{4, "DejaVuSans.ttf"}));
 

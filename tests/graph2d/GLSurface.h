@@ -39,7 +39,8 @@ template <class F> std::vector<unsigned char> MakeRgba(int w, int h, F colourAt)
         for (int x = 0; x < w; ++x) {
             Rgba c = colourAt(x, y);
             unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
-            p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b, p[3] = (unsigned char)c.a;
+            p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b,
+            p[3] = (unsigned char)c.a;
         }
     return rgba;
 }

@@ -14,8 +14,8 @@ struct Cell {
 
 struct MeshCase {
     const char* name;
-    int w, h;          // picture
-    ZQXRect margins;   // left, top, right, bottom
+    int w, h;        // picture
+    ZQXRect margins; // left, top, right, bottom
     int boxW, boxH;
     std::vector<Cell> columns, rows;
 };
@@ -41,7 +41,8 @@ void ExpectMesh(ZQXEGLCanvas& canvas, int quads, const MeshCase& c, int tw, int 
             const unsigned short* idx = canvas.iMeshIndices.Data() + 6 * q;
             const int wantXY[8] = {col.d0 << 16, r.d0 << 16, col.d1 << 16, r.d0 << 16,
                                    col.d1 << 16, r.d1 << 16, col.d0 << 16, r.d1 << 16};
-            const int wantUV[8] = {u(col.p0), v(r.p0), u(col.p1), v(r.p0), u(col.p1), v(r.p1), u(col.p0), v(r.p1)};
+            const int wantUV[8] = {u(col.p0), v(r.p0), u(col.p1), v(r.p0),
+                                   u(col.p1), v(r.p1), u(col.p0), v(r.p1)};
             const int b = 4 * q;
             const int wantIdx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             for (int i = 0; i < 8; ++i) {
@@ -97,18 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 5, 0, 5}, {5, 9, 5, 9}, {9, 14, 15, 20}},
                  {{0, 5, 0, 5}, {5, 7, 5, 7}, {7, 12, 15, 20}}},
         // Left and right margins fill the picture: no centre column.
-        MeshCase{"noCentreColumn",
+        MeshCase{
+            "noCentreColumn", 20, 20, {10, 5, 10, 5}, 50, 30, {{0, 10, 0, 10}, {40, 50, 10, 20}}, k20Rows5},
+        MeshCase{"noCentreRow",
                  20,
                  20,
-                 {10, 5, 10, 5},
-                 50,
-                 30,
-                 {{0, 10, 0, 10}, {40, 50, 10, 20}},
-                 k20Rows5},
-        MeshCase{"noCentreRow", 20, 20, {5, 10, 5, 10}, 20, 40, {{0, 5, 0, 5}, {5, 15, 5, 15}, {15, 20, 15, 20}},
+                 {5, 10, 5, 10},
+                 20,
+                 40,
+                 {{0, 5, 0, 5}, {5, 15, 5, 15}, {15, 20, 15, 20}},
                  {{0, 10, 0, 10}, {30, 40, 10, 20}}},
         // Narrower than both margins: the right cell overlaps the left one.
-        MeshCase{"narrowerThanTheMargins", 20, 20, {5, 5, 5, 5}, 8, 15, {{0, 5, 0, 5}, {3, 8, 15, 20}},
+        MeshCase{"narrowerThanTheMargins",
+                 20,
+                 20,
+                 {5, 5, 5, 5},
+                 8,
+                 15,
+                 {{0, 5, 0, 5}, {3, 8, 15, 20}},
                  {{0, 5, 0, 5}, {5, 10, 5, 10}, {10, 15, 15, 20}}},
         MeshCase{"noRightNoBottom",
                  20,
@@ -155,7 +162,8 @@ TEST(NinePatchMeshSize, OnlyTilesReachingTheVisibleAreaAreBuilt) {
 // its own first vertex.
 TEST(NinePatchMeshSize, IndicesStartAgainEvery16384Quads) {
     Ref<ZQXEGLCanvas> canvas(ZQXEGLCanvas::Create());
-    const int quads = canvas->Build3x3Mesh(20, 20, 32, 32, 300, 100, ZQXRect(5, 5, 14, 14), ZQXRect(0, 0, 300, 100));
+    const int quads =
+        canvas->Build3x3Mesh(20, 20, 32, 32, 300, 100, ZQXRect(5, 5, 14, 14), ZQXRect(0, 0, 300, 100));
     EXPECT_EQ(quads, (1 + 281 + 1) * (1 + 81 + 1));
     ASSERT_GT(quads, ZQXEGLCanvas::kMeshBatchQuads);
     const unsigned short* idx = canvas->iMeshIndices.Data();
@@ -186,8 +194,8 @@ protected:
             for (int i = 0; i < w; ++i) {
                 const Rgba want = picture(Source(i, w, m.left, m.right, W), Source(j, h, m.top, m.bottom, H));
                 if (!Near(At(x + i, y + j), want))
-                    return ::testing::AssertionFailure()
-                           << "(" << x + i << ", " << y + j << ") is " << At(x + i, y + j) << ", expected " << want;
+                    return ::testing::AssertionFailure() << "(" << x + i << ", " << y + j << ") is "
+                                                         << At(x + i, y + j) << ", expected " << want;
             }
         return ::testing::AssertionSuccess();
     }
@@ -219,13 +227,31 @@ TEST_F(NinePatchDraw, TheClipCutsTheFrame) {
 
 TEST_F(NinePatchDraw, ManyTilesDrawInBatches) {
     // A one-pixel centre over 300 x 100 needs more than 16384 quads.
-    auto onePixelCentre = [](int x, int y) { return x == 5 && y == 5 ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255}; };
+    auto onePixelCentre = [](int x, int y) {
+        return x == 5 && y == 5 ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
+    };
     Ref<ZQXEGLImage> image = LoadPicture(20, 20, onePixelCentre);
     canvas_->Draw3x3Image(image.get(), 10, 5, 300, 100, ZQXRect(5, 5, 14, 14));
     Grab();
     EXPECT_TRUE(AllAre(15, 10, 281, 81, {0, 255, 0, 255}));
     EXPECT_TRUE(AllAre(10, 5, 5, 100, {255, 0, 0, 255}));
     EXPECT_TRUE(AllAre(296, 5, 14, 100, {255, 0, 0, 255}));
+}
+
+// Tiles are made only where the screen shows them, however large the box
+// and the clip.
+TEST_F(NinePatchDraw, AHugeBoxCostsWhatTheScreenShows) {
+    // A two-pixel centre with green around it, so that filtering at any
+    // distance from the origin keeps the colour.
+    auto greenCentre = [](int x, int y) {
+        return x >= 4 && x <= 7 && y >= 4 && y <= 7 ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
+    };
+    Ref<ZQXEGLImage> image = LoadPicture(20, 20, greenCentre);
+    canvas_->SetClip(ZQXRect(-200, -200, 720, 520)); // beyond the screen
+    canvas_->Draw3x3Image(image.get(), -14000, -14000, 30000, 30000, ZQXRect(5, 5, 13, 13));
+    Grab();
+    EXPECT_TRUE(AllAre(0, 0, 320, 120, {0, 255, 0, 255}));
+    EXPECT_LE(canvas_->iMeshIndices.Num(), 6 * (160 + 3) * (60 + 3));
 }
 
 // Pictures held in several textures go tile by tile, each tile drawn from
@@ -240,7 +266,8 @@ TEST_F(NinePatchDraw, ManyPartPicturesGoTileByTile) {
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 300; ++i) {
             const Rgba want = wide(Source(i, 300, 10, 10, 260), Source(j, 40, 5, 5, 20));
-            ASSERT_TRUE(Near(At(3 + i, 4 + j), want)) << i << ", " << j << ": " << At(3 + i, 4 + j) << " " << want;
+            ASSERT_TRUE(Near(At(3 + i, 4 + j), want))
+                << i << ", " << j << ": " << At(3 + i, 4 + j) << " " << want;
         }
     canvas_->Clear(0xFF000000, 0);
     canvas_->SetClip(ZQXRect(100, 10, 50, 20));
