@@ -1,4 +1,5 @@
 #include "PlatformSocket.h"
+#include "PlatformThread.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -58,6 +59,13 @@ int PlatformAddresses::AddNumeric(const char* text) {
         return Add(&v6, sizeof v6);
     }
     return -1;
+}
+
+int PlatformAddresses::CopyFrom(const PlatformAddresses& other) {
+    Clear();
+    for (int i = 0; i < other.iCount; ++i)
+        if (Add(other.At(i), other.LengthAt(i)) != 0) return -1;
+    return 0;
 }
 
 const void* PlatformAddresses::At(int i) const {
@@ -223,4 +231,56 @@ PlatformSocket* PlatformListener::Accept(int ms) {
     auto* s = new PlatformSocket(fd);
     s->iConnected = 1;
     return s;
+}
+
+struct PlatformResolution::Shared {
+    std::atomic<int> holders{2}; // the caller and the lookup thread
+    std::atomic<int> status{0};  // 0 pending, 1 resolved, -1 failed
+    char* host = nullptr;
+    PlatformAddresses result;
+};
+
+PlatformResolution* PlatformResolution::Start(const char* host) {
+    auto* r = new PlatformResolution;
+    r->lpShared = new Shared;
+    r->lpShared->host = strdup(host ? host : "");
+    int error = 0;
+    PlatformThread* t = r->lpShared->host ? PlatformThread::Start(&PlatformResolution::Run, r, &error) : nullptr;
+    if (!t) {
+        free(r->lpShared->host);
+        delete r->lpShared;
+        r->lpShared = nullptr;
+        delete r;
+        return nullptr;
+    }
+    t->Detach();
+    delete t;
+    return r;
+}
+
+void* PlatformResolution::Run(void* self) {
+    auto* r = static_cast<PlatformResolution*>(self);
+    int rc = PlatformSocket::Resolve(r->lpShared->host, r->lpShared->result);
+    r->lpShared->status.store(rc == 0 ? 1 : -1);
+    r->Drop();
+    return nullptr;
+}
+
+int PlatformResolution::Poll(PlatformAddresses& out) {
+    int status = lpShared->status.load();
+    if (status == 1 && out.CopyFrom(lpShared->result) != 0) return -1;
+    return status;
+}
+
+void PlatformResolution::Abandon() {
+    Drop();
+}
+
+void PlatformResolution::Drop() {
+    if (lpShared->holders.fetch_sub(1) == 1) delete this;
+}
+
+PlatformResolution::~PlatformResolution() {
+    free(lpShared->host);
+    delete lpShared;
 }

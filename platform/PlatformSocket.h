@@ -12,6 +12,7 @@ public:
 
     int Count() const { return iCount; }
     void Clear();
+    int CopyFrom(const PlatformAddresses& other); // 0, or -1 when memory ran out
     // Appends a raw socket address (a sockaddr_in or sockaddr_in6); 0, or -1
     // for another family or size.
     int Add(const void* sockaddr, int length);
@@ -32,6 +33,30 @@ private:
 // Resolves host into out (cleared first); 0 when at least one address was
 // found, -1 otherwise. May block for as long as the name service takes.
 typedef int (*PlatformResolver)(const char* host, PlatformAddresses& out);
+
+// A host lookup on a thread of its own, so that its caller can give up at
+// any moment: a name-service call cannot be interrupted.
+class PlatformResolution {
+public:
+    // Starts resolving host through PlatformSocket::Resolve; null when no
+    // thread could be started.
+    static PlatformResolution* Start(const char* host);
+    // 0 while pending; 1 when resolved (out filled); -1 when it failed.
+    int Poll(PlatformAddresses& out);
+    // Ends the caller's interest: the object goes when the lookup returns.
+    void Abandon();
+
+    PlatformResolution(const PlatformResolution&) = delete;
+    PlatformResolution& operator=(const PlatformResolution&) = delete;
+
+private:
+    PlatformResolution() = default;
+    ~PlatformResolution();
+    static void* Run(void* self);
+    void Drop();
+    struct Shared;
+    Shared* lpShared = nullptr;
+};
 
 // A TCP client socket that never blocks: Open starts the connection, and
 // CanAcceptBytes reports when it is made. Every call returns at once, so a
