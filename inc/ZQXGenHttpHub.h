@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ZQXHttpHub.h"
+#include "ZQXHttpHubStub.h"
 #include "ZQXVector.h"
 
 class ZQXEngine;
@@ -144,7 +144,7 @@ public:
     int iPoolSize;
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
-    virtual ~ZQXGenHttpHub();
+    ~ZQXGenHttpHub() override;
     ZQXGenHttpHub(const ZQXGenHttpHub&) = delete;
     ZQXGenHttpHub& operator=(const ZQXGenHttpHub&) = delete;
 
@@ -158,7 +158,7 @@ public:
     int GetCount() override;
     int IsBusy() override;
     // Once per frame on the engine thread: hands queued stubs to idle workers.
-    int Update();
+    int Update() override;
 
 private:
     ZQXGenHttpHubStub* Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,

@@ -1,78 +1,46 @@
 #pragma once
-#include <cstdint>
 
-#include "ZQXDate.h"
-#include "ZQXObject.h"
-#include "ZQXStream.h"
-#include "ZQXString.h"
-
+class ZQXEngine;
+class ZQXString;
+class ZQXHttpHubListener;
 class ZQXHttpHubStub;
 
-// How a client takes part in a request. Every call comes on the engine
-// thread; exactly one of OnHttpDone, OnHttpError and OnHttpCancel ends a
-// request, and nothing follows it.
-class ZQXHttpHubListener {
-public:
-    virtual int OnHttpOpen(ZQXHttpHubStub* stub) = 0;      // set method, headers, body here
-    virtual int OnHttpDownload(ZQXHttpHubStub*) { return 0; } // a piece of the body arrived
-    virtual int OnHttpError(ZQXHttpHubStub* stub) = 0;     // the transfer failed (state -1)
-    virtual int OnHttpDone(ZQXHttpHubStub* stub) = 0;      // the whole answer is in, any status
-    virtual int OnHttpCancel(ZQXHttpHubStub* stub) = 0;    // cancelled before it ended
-    virtual ~ZQXHttpHubListener() = default;
-};
-
-// One HTTP exchange as a listener sees it.
-class ZQXHttpHubStub : public ZQXObject {
-public:
-    virtual unsigned long GetFlag() = 0;
-    virtual int GetPort() = 0;
-    virtual ZQXString GetHost() = 0;
-    virtual int SetProxy(const ZQXString& host, int port) = 0;
-    virtual int SetRequestMethod(const ZQXString& method) = 0;
-    // -1, and the request will fail, for a name that is no HTTP token or a
-    // name or value holding CR, LF or NUL: such text would forge header lines.
-    virtual int AddRequestHeader(const ZQXString& name, const ZQXString& value) = 0;
-    virtual int SetSendText(const ZQXString& text) = 0;
-    virtual int SetSendDataBuf(ZQXDataBuf& buf) = 0;
-    virtual int SetSendStream(ZQXStream* stream) = 0; // not owned; kept open until the end
-    virtual int GetStatusCode() = 0;
-    virtual ZQXString GetStatusText() = 0;
-    virtual int GetLastModified(ZQXDate& date) = 0;
-    virtual ZQXString GetAllResponseHeader() = 0;
-    virtual int GetResponseHeader(const ZQXString& name, ZQXString& value) = 0; // 0, or -3 when absent
-    virtual int GetContentLength() = 0;
-    virtual int ReadAllData(ZQXDataBuf& buf) = 0;
-    virtual int ReadData(ZQXDataBuf& buf) = 0;
-    virtual int ReadAllAsText(ZQXString& text) = 0;
-    virtual int Cancel() = 0; // -1 when the request had already ended
-};
-
-// The engine's single entry point for HTTP requests. Lane 0 runs its
-// requests one after another; lane 1 runs up to one per pool worker at once.
-// The returned stub is borrowed: keep it past the current frame only with a
-// reference of your own.
+// The engine's HTTP client: one dedicated worker for lane 0 and a pool of
+// workers for lane 1. The engine creates it with three pool workers and
+// deletes it in FreeEngine.
 class ZQXHttpHub {
 public:
-    virtual ZQXHttpHubStub* Request(const ZQXString& url, ZQXHttpHubListener* listener, int value,
-                                    unsigned long tag, int lane, unsigned long flags) = 0;
-    virtual ZQXHttpHubStub* RequestToFile(const ZQXString& url, const ZQXString& path,
-                                          ZQXHttpHubListener* listener, int value, unsigned long tag,
-                                          int lane, unsigned long flags) = 0;
-    virtual ZQXHttpHubStub* RequestDetailed(const ZQXString& url, ZQXHttpHubListener* listener, int value,
-                                            unsigned long tag, int lane, unsigned long flags) = 0;
-    virtual int Cancel() = 0;
-    virtual int GetCount() = 0;
-    virtual int IsBusy() = 0;
-};
+    virtual ~ZQXHttpHub() = default;
 
-class ZQXHttpUtils {
-public:
-    // Percent-encodes text unit by unit for URL query text: units above 0x7F
-    // as their UTF-8 bytes, the delimiters space # & ; / ? : @ = % , + $ and
-    // the controls 1 to 31 as "%xx" (lower-case hex); everything else as is.
-    static ZQXString HttpEncodeString(const ZQXString& text);
-    // The URL for a log line: the query and the values of session keys
-    // (jsessionid, mid, httpSessionId) replaced by "…", since page URLs
-    // carry session and cookie text.
-    static ZQXString LogSafeURL(const ZQXString& url);
+    // Cancels every queued and running request of both lanes, so no listener
+    // callback reaches a script runtime that is about to go away.
+    virtual int Cancel() = 0;
+    // Per-frame dispatch on the engine thread: hands queued requests to idle
+    // workers.
+    virtual int Update() = 0;
+    // 1 while a worker is busy or requests are pending, else 0.
+    virtual int IsBusy() = 0;
+
+    // ---- Requests: added by the network library (ZQXHttpHubStub.h) ----
+    // Request queues url on lane 0 (one request at a time) or any other lane
+    // (the pool). The returned stub is borrowed: keep it past the current frame
+    // only with a reference of your own. value, tag and flags stay with the
+    // stub for the client; RequestToFile records path and RequestDetailed
+    // marks the stub, and neither changes how the request is made.
+    // A hub that makes no requests (a stand-in) queues nothing: null and 0.
+    virtual ZQXHttpHubStub* Request(const ZQXString&, ZQXHttpHubListener*, int, unsigned long, int,
+                                    unsigned long) {
+        return nullptr;
+    }
+    virtual ZQXHttpHubStub* RequestToFile(const ZQXString&, const ZQXString&, ZQXHttpHubListener*, int,
+                                          unsigned long, int, unsigned long) {
+        return nullptr;
+    }
+    virtual ZQXHttpHubStub* RequestDetailed(const ZQXString&, ZQXHttpHubListener*, int, unsigned long, int,
+                                            unsigned long) {
+        return nullptr;
+    }
+    // Requests waiting in both lanes (not those already with a worker).
+    virtual int GetCount() { return 0; }
+    // ---- end of the network library's block ----
 };

@@ -1,4 +1,4 @@
-#include "ZQXHttpHub.h"
+#include "ZQXHttpHubStub.h"
 #include "ZQXTextKit.h"
 
 namespace {
