@@ -43,7 +43,7 @@ ZQXStream* ZQXCacheFile::OpenExisting(const ZQXString& path) {
 }
 
 int ZQXCacheFile::Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStream** body) {
-    *body = nullptr;
+    if (body) *body = nullptr;
     ZQXStream* file = ZQXStream::Create(path, 0);
     if (!file) return kMissing;
     const int64_t total = file->Remaining();
@@ -70,6 +70,10 @@ int ZQXCacheFile::Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStre
         return kShort;
     }
     header.sType.FromText8(type.data(), typeLength);
+    if (!body) { // the sizes were all that was asked
+        file->Close();
+        return kOk;
+    }
     ZQXMemStream* bytes = ZQXMemStream::Create(file, header.iSize);
     file->Close();
     if (!bytes || bytes->iData.iBufSize != header.iSize) {

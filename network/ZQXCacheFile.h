@@ -36,7 +36,8 @@ public:
 
     // Reads the header and the whole body of the file at path. kOk with
     // *body a memory stream of exactly the body at position 0; kMissing when
-    // the file does not open; kShort when it is cut short or malformed.
+    // the file does not open; kShort when it is cut short or malformed. A
+    // null body checks the sizes without reading the body.
     static int Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStream** body);
     // Rewrites the fixed header fields of an existing file, leaving the type
     // and the body in place; never creates the file. 0 or -1.

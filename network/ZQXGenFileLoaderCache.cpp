@@ -81,10 +81,7 @@ int ZQXGenFileLoader::IsInCache(const ZQXString& url, unsigned long) {
     ZQXString path;
     URL2Path(url, path);
     ZQXCacheHeader header;
-    ZQXMemStream* body = nullptr;
-    if (ZQXCacheFile::Read(path, header, &body) != ZQXCacheFile::kOk) return 0;
-    body->Close();
-    return 1;
+    return ZQXCacheFile::Read(path, header, nullptr) == ZQXCacheFile::kOk ? 1 : 0;
 }
 
 int ZQXGenFileLoader::SetAppCache(const ZQXString& name) {
