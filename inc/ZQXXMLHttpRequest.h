@@ -33,8 +33,9 @@ public:
     unsigned long dwFlags = 0;
     ZQXTCArray<XMLHttpHead> iHeaders;
     JS::Heap<JSObject*> iJSObj;
+    JSContext* lpCX = nullptr; // the runtime's context the object lives in
 
-    static ZQXXMLHttpRequest* Create(ZQXEngine* engine, JSObject* obj);
+    static ZQXXMLHttpRequest* Create(ZQXEngine* engine, JSContext* cx, JSObject* obj);
 
     int Open(const ZQXString& method, const ZQXString& url, int async, unsigned long flags);
     // -1, and nothing stored, for a name that is no HTTP token or a name or
@@ -59,12 +60,12 @@ public:
     int OnHttpDone(ZQXHttpHubStub* stub) override;
     int OnHttpCancel(ZQXHttpHubStub*) override { return 0; }
 
-    // Keeps every live native's script object pointer current (the runtime's
-    // weak-pointer callback).
+    // Keeps the script object pointers of the natives of one context (data)
+    // current: the runtime's weak-pointer callback.
     static void SweepWeakPointers(JSTracer* trc, void* data);
 
 private:
-    ZQXXMLHttpRequest(ZQXEngine* engine, JSObject* obj);
+    ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj);
     ~ZQXXMLHttpRequest() override;
     // Writes the end-of-request properties and calls "onreadystatechange".
     int Finish(int status, const ZQXString& statusText, int readyState, const ZQXString& responseText);

@@ -42,7 +42,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSXMLHttpRequest::kClass, args));
     if (!obj) return false;
     if (ZQXEngine* engine = zqxJSEngine(cx))
-        if (ZQXXMLHttpRequest* native = ZQXXMLHttpRequest::Create(engine, obj)) zqxJSSetNative(obj, native);
+        if (ZQXXMLHttpRequest* native = ZQXXMLHttpRequest::Create(engine, cx, obj)) zqxJSSetNative(obj, native);
     args.rval().setObject(*obj);
     return true;
 }
@@ -118,7 +118,7 @@ JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global)
         zqxJSReportPending(cx);
         return nullptr;
     }
-    JS_AddWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers, nullptr);
+    JS_AddWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers, cx);
     return proto;
 }
 

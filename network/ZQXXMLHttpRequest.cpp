@@ -15,8 +15,8 @@ ZQXTArray<ZQXXMLHttpRequest*>& Live() {
 
 } // namespace
 
-ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSObject* obj)
-    : lpEngine(engine), lpHub(engine ? engine->GetHttpHub() : nullptr), iJSObj(obj) {
+ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj)
+    : lpEngine(engine), lpHub(engine ? engine->GetHttpHub() : nullptr), iJSObj(obj), lpCX(cx) {
     Live().AddItem(this);
 }
 
@@ -29,14 +29,15 @@ ZQXXMLHttpRequest::~ZQXXMLHttpRequest() {
         }
 }
 
-ZQXXMLHttpRequest* ZQXXMLHttpRequest::Create(ZQXEngine* engine, JSObject* obj) {
-    return new ZQXXMLHttpRequest(engine, obj);
+ZQXXMLHttpRequest* ZQXXMLHttpRequest::Create(ZQXEngine* engine, JSContext* cx, JSObject* obj) {
+    return new ZQXXMLHttpRequest(engine, cx, obj);
 }
 
-void ZQXXMLHttpRequest::SweepWeakPointers(JSTracer* trc, void*) {
+void ZQXXMLHttpRequest::SweepWeakPointers(JSTracer* trc, void* data) {
     ZQXTArray<ZQXXMLHttpRequest*>& live = Live();
     for (int i = 0; i < live.Num(); ++i)
-        if (live[i]->iJSObj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &live[i]->iJSObj);
+        if (live[i]->lpCX == data && live[i]->iJSObj.unbarrieredGet())
+            JS_UpdateWeakPointerAfterGC(trc, &live[i]->iJSObj);
 }
 
 int ZQXXMLHttpRequest::Open(const ZQXString& method, const ZQXString& url, int async, unsigned long flags) {
