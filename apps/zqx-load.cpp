@@ -50,7 +50,8 @@ public:
         char buf[65536];
         for (int n; (n = stream->Read(buf, 1, sizeof buf)) > 0; total += n)
             std::fwrite(buf, 1, static_cast<size_t>(n), stdout);
-        std::fprintf(stderr, "%s: %ld bytes, type %s\n", Utf8(item->sURL).c_str(), total, Utf8(item->sType).c_str());
+        std::fprintf(stderr, "%s: %ld bytes, type %s\n", Utf8(item->sURL).c_str(), total,
+                     Utf8(item->sType).c_str());
         ++iAnswered;
         return 0;
     }
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        bool valued = a == "--root" || a == "--flags" || a == "--version" || a == "--save" || a == "--batch" ||
-                      a == "--max-frames";
+        bool valued = a == "--root" || a == "--flags" || a == "--version" || a == "--save" ||
+                      a == "--batch" || a == "--max-frames";
         if (valued && i + 1 >= argc) return Usage();
         if (a == "--root") {
             rootDir = argv[++i];
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
             engine.Update();
             ZQXThread::After(1);
         }
-        if (printer.iAnswered < wanted) std::fprintf(stderr, "zqx-load: no answer within %ld frames\n", maxFrames);
+        if (printer.iAnswered < wanted)
+            std::fprintf(stderr, "zqx-load: no answer within %ld frames\n", maxFrames);
         printer.iFailed += wanted - printer.iAnswered;
         engine.FreeEngine();
     }

@@ -84,7 +84,8 @@ ZQXString Root() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ZQXString root = Root();
     InputHub hub;
-    ZQXGenFileLoader loader(&hub, root * ZQX_T("cache"), root * ZQX_T("res"), ZQXString(), root * ZQX_T("res/uwp"));
+    ZQXGenFileLoader loader(&hub, root * ZQX_T("cache"), root * ZQX_T("res"), ZQXString(),
+                            root * ZQX_T("res/uwp"));
     Counter counter;
 
     // A batch answer.

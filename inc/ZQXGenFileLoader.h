@@ -13,7 +13,6 @@
 
 class ZQXGenFileLoader;
 class ZQXGenBatchStub;
-struct ZQXCacheHeader;
 
 // One file request: the handle a client gets and, while its download runs,
 // the HTTP hub's listener. Items live in the loader's pool for the loader's
@@ -37,10 +36,10 @@ public:
     int iHubNumber = 0;
     ZQXHttpHubStub* lpHttpStub = nullptr; // the hub's stub while it runs (one reference held)
     int bCancelled = 0;
-    int bDone = 0;         // the hub reported the end of the download
-    ZQXDate iModified{0};  // Last-Modified of a stale copy, sent as "If-Modified-Since"
-    ZQXString sCacheFile;  // empty when the request does not use the cache
-    ZQXDataBuf iPostData;  // body of a post
+    int bDone = 0;        // the hub reported the end of the download
+    ZQXDate iModified{0}; // Last-Modified of a stale copy, sent as "If-Modified-Since"
+    ZQXString sCacheFile; // empty when the request does not use the cache
+    ZQXDataBuf iPostData; // body of a post
     ZQXGenFileStubItem* lpPre = nullptr;
     ZQXGenFileStubItem* lpNext = nullptr;
 
@@ -174,8 +173,6 @@ public:
     static const int kFirstItems = 20;
     static const int kWaitingBudget = 8;  // waiting requests served per frame
     static const int kLoadingSweep = 100; // loading requests examined per frame
-    // A max-age beyond this (90 days) counts as none.
-    static const int kMaxAge = 7775999;
 
     ZQXString sResPath;
     ZQXString sCachePath;
@@ -191,7 +188,7 @@ public:
     ItemList iNetwork; // this frame's misses, only inside Update
     ItemList iLoading;
 
-    ZQXHashTable iBatchMasks{8}; // mask -> batch URL (ZQXString)
+    ZQXHashTable iBatchMasks{8};       // mask -> batch URL (ZQXString)
     ZQXTCArray<BatchInfo> iBatchInfos; // batches formed in this frame
     ZQXVector iRunningBatches;
 
@@ -284,7 +281,8 @@ private:
 
     // Update's handling of one waiting item; 1 when it used the frame's budget.
     int ServeWaiting(ZQXGenFileStubItem* item);
-    int ToNetwork(ZQXGenFileStubItem* item, uint32_t use); // 0
+    // Moves a cache miss on to this frame's network list; 0 (no budget used).
+    int ToNetwork(ZQXGenFileStubItem* item, uint32_t use);
     void ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path);
     void ServeWidget(ZQXGenFileStubItem* item);
     void FormBatches();

@@ -48,7 +48,8 @@ int ZQXCacheFile::Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStre
     if (!file) return kMissing;
     const int64_t total = file->Remaining();
     unsigned char head[ZQXCacheHeader::kFixedSize];
-    if (total < ZQXCacheHeader::kFixedSize || file->Read(head, 1, sizeof head) != static_cast<int>(sizeof head)) {
+    if (total < ZQXCacheHeader::kFixedSize ||
+        file->Read(head, 1, sizeof head) != static_cast<int>(sizeof head)) {
         file->Close();
         return kShort;
     }

@@ -106,8 +106,8 @@ ZQXFileLoaderStub* ZQXGenFileLoader::SaveFile(const ZQXString& url, const ZQXStr
     return item;
 }
 
-ZQXFileLoaderStub* ZQXGenFileLoader::LoadWithPost(const ZQXString& url, int hubNumber, ZQXFileListener* listener,
-                                                  ZQXDataBuf& body) {
+ZQXFileLoaderStub* ZQXGenFileLoader::LoadWithPost(const ZQXString& url, int hubNumber,
+                                                  ZQXFileListener* listener, ZQXDataBuf& body) {
     ZQX_DPF(1, "LoadFile, url : %S", ZQXHttpUtils::LogSafeURL(url));
     ZQXGenFileStubItem* item = TakeItem(url, ZQXGenFileStubItem::kNoCache, 0, hubNumber, listener);
     item->iPostData.PackData(body.lpBuf, body.iBufSize);

@@ -72,9 +72,9 @@ void ZQXGenFileLoader::SendBatches() {
             continue;
         }
         iRunningBatches.AddItem(batch);
-        ZQXHttpHubStub* stub = lpHttpHub ? lpHttpHub->Request(batch->sBatchURL, batch,
-                                                              batch->iItems.Num() + 300, 0, 1, 0)
-                                         : nullptr;
+        ZQXHttpHubStub* stub =
+            lpHttpHub ? lpHttpHub->Request(batch->sBatchURL, batch, batch->iItems.Num() + 300, 0, 1, 0)
+                      : nullptr;
         if (stub) {
             batch->lpHttpStub = stub;
             ++stub->iRefCount;

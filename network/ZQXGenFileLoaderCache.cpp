@@ -88,8 +88,8 @@ int ZQXGenFileLoader::SetAppCache(const ZQXString& name) {
     CloseAppCache();
     // The name becomes part of file names in the cache folder: nothing that
     // could name another folder.
-    static const unsigned short* const kRefused[] = {ZQX_T("/"), ZQX_T("\\"), ZQX_T(":"), ZQX_T(".."),
-                                                     ZQX_T("@"), nullptr};
+    static const unsigned short* const kRefused[] = {ZQX_T("/"),  ZQX_T("\\"), ZQX_T(":"),
+                                                     ZQX_T(".."), ZQX_T("@"),  nullptr};
     for (const unsigned short* const* r = kRefused; *r; ++r)
         if (name.IndexOf(*r, 0) >= 0) return -1;
     sAppCache = name;
@@ -144,7 +144,8 @@ int ZQXGenFileLoader::ClearCache(const ZQXString& folder, const ZQXString& patte
 }
 
 int ZQXGenFileLoader::ShrinkCache(const ZQXString& folder, int days) {
-    const ZQXString pattern = sAppCache.Len() > 0 ? folder * (sAppCache + ZQX_T("_*.*")) : folder * ZQX_T("*.*");
+    const ZQXString pattern =
+        sAppCache.Len() > 0 ? folder * (sAppCache + ZQX_T("_*.*")) : folder * ZQX_T("*.*");
     // In 64 bits: from 25 days on a 32-bit product would turn negative.
     const int64_t limit = int64_t{days} * 86400000;
     const int64_t now = ZQXDate::NowTime();
@@ -152,7 +153,8 @@ int ZQXGenFileLoader::ShrinkCache(const ZQXString& folder, int days) {
     if (!find) return 0;
     do {
         const ZQXString entry = find->Name();
-        if (entry == ZQX_T(".") || entry == ZQX_T("..") || entry.ToLowerCase() == ZQX_T("zqxcache.dat")) continue;
+        if (entry == ZQX_T(".") || entry == ZQX_T("..") || entry.ToLowerCase() == ZQX_T("zqxcache.dat"))
+            continue;
         int64_t lastUse = 0;
         if (ZQXCacheFile::ReadLastUse(folder * entry, lastUse) == 0 && now - lastUse > limit)
             ZQXOSKit::DeleteFile(folder * entry);

@@ -34,7 +34,8 @@ ZQXString ZQXGenFileLoader::MapLocal(const ZQXString& url) const {
     if (url.StartWith(ZQX_T("file://"))) return CutAt(url.Mid(7, 0x40000000), kQuerySemiAnchor);
     const ZQXString rest = url.Mid(6, 0x40000000);
     if (url.StartWith(ZQX_T("res://"))) return Confined(sResPath, rest, kQuerySemiAnchor);
-    if (url.StartWith(ZQX_T("dod://")) && sDodPath.Len() == 0) return Confined(sResPath, rest, kQuerySemiAnchor);
+    if (url.StartWith(ZQX_T("dod://")) && sDodPath.Len() == 0)
+        return Confined(sResPath, rest, kQuerySemiAnchor);
     // A widget file name may hold ";".
     if (url.StartWith(ZQX_T("uwp://"))) return Confined(sWidgetPath, rest, kQueryAnchor);
     return ZQXString();

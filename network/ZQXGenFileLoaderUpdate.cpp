@@ -75,7 +75,8 @@ static ZQXMemStream* ReadWhole(const ZQXString& path) {
     return bytes;
 }
 
-void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path) {
+void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme,
+                                  const ZQXString& path) {
     const ZQXString safeURL = ZQXHttpUtils::LogSafeURL(item->sURL);
     const bool typed = ZQXString(scheme) != ZQX_T("file://");
     if (typed) item->sType = path.GetFileExt().ToLowerCase();
@@ -120,7 +121,8 @@ void ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
 int ZQXGenFileLoader::IsWidgetName(const ZQXString& name) {
     // The name picks a folder and an archive beside the widget folder's
     // others, never a path of its own.
-    static const unsigned short* const kRefused[] = {ZQX_T(".."), ZQX_T("\\"), ZQX_T(":"), ZQX_T("@"), nullptr};
+    static const unsigned short* const kRefused[] = {ZQX_T(".."), ZQX_T("\\"), ZQX_T(":"), ZQX_T("@"),
+                                                     nullptr};
     if (name.Len() == 0 || name == ZQX_T(".")) return 0;
     for (const unsigned short* const* r = kRefused; *r; ++r)
         if (name.IndexOf(*r, 0) >= 0) return 0;
@@ -129,7 +131,8 @@ int ZQXGenFileLoader::IsWidgetName(const ZQXString& name) {
 
 void ZQXGenFileLoader::SendAlone(ZQXGenFileStubItem* item) {
     MoveTo(item, ZQXGenFileStubItem::kLoading);
-    ZQXHttpHubStub* stub = lpHttpHub ? lpHttpHub->Request(item->sURL, item, item->iHubNumber, 0, 1, 0) : nullptr;
+    ZQXHttpHubStub* stub =
+        lpHttpHub ? lpHttpHub->Request(item->sURL, item, item->iHubNumber, 0, 1, 0) : nullptr;
     if (stub) {
         item->HoldHttpStub(stub);
         return;

@@ -8,8 +8,9 @@ ZQXHttpHub* ZQXLoaderFactory::CreateHttpHub(ZQXEngine* engine, int poolWorkers) 
     return ZQXNetworkFactory::CreateHttpHub(engine, poolWorkers);
 }
 
-ZQXFileLoader* ZQXLoaderFactory::CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
-                                                  const ZQXString& dod, const ZQXString& widget) {
+ZQXFileLoader* ZQXLoaderFactory::CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache,
+                                                  const ZQXString& res, const ZQXString& dod,
+                                                  const ZQXString& widget) {
     ZQXGenFileLoader* loader = new ZQXGenFileLoader(hub, cache, res, dod, widget);
     if (lpEngine) {
         loader->AddWritableFolder(lpEngine->GetSavePath());

@@ -28,8 +28,14 @@ TEST(ZQXFolderGuard, LexicalForm) {
         const char* path;
         const char* lexical;
     } cases[] = {
-        {"/a/b/c", "/a/b/c"},     {"/a//b/./c/", "/a/b/c"}, {"/a/b/../c", "/a/c"}, {"/a/../../b", "/b"},
-        {"/", "/"},               {"a/../..", ".."},        {"a/..", "."},         {"", ""},
+        {"/a/b/c", "/a/b/c"},
+        {"/a//b/./c/", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/a/../../b", "/b"},
+        {"/", "/"},
+        {"a/../..", ".."},
+        {"a/..", "."},
+        {"", ""},
         {"x/./y/../z", "x/z"},
     };
     for (const Case& c : cases)
@@ -46,12 +52,12 @@ TEST(ZQXFolderGuard, BelowKeepsToTheFolder) {
         {"/r/res", "/r/res/img/a.png", 0, "img/a.png"},
         {"/r/res/", "/r/res/./img//a.png", 0, "img/a.png"},
         {"/r/res", "/r/res/img/../a.png", 0, "a.png"},
-        {"/r/res", "/r/res", -1, ""},             // the folder itself is no file in it
-        {"/r/res", "/r/res/..", -1, ""},          // climbs out
-        {"/r/res", "/r/res/../save/x", -1, ""},   // climbs into a neighbour
-        {"/r/res", "/r/resource/x", -1, ""},      // a longer name is not below
+        {"/r/res", "/r/res", -1, ""},           // the folder itself is no file in it
+        {"/r/res", "/r/res/..", -1, ""},        // climbs out
+        {"/r/res", "/r/res/../save/x", -1, ""}, // climbs into a neighbour
+        {"/r/res", "/r/resource/x", -1, ""},    // a longer name is not below
         {"/r/res", "/etc/passwd", -1, ""},
-        {"/r/res", "r/res/x", -1, ""},            // relative against absolute
+        {"/r/res", "r/res/x", -1, ""}, // relative against absolute
         {"/r/res", "", -1, ""},
     };
     for (const Case& c : cases) {

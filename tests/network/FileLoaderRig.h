@@ -119,8 +119,8 @@ public:
     int Cancel() override { return 0; }
     int Update() override { return 0; }
     int IsBusy() override { return 0; }
-    ZQXHttpHubStub* Request(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long, int lane,
-                            unsigned long) override {
+    ZQXHttpHubStub* Request(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long,
+                            int lane, unsigned long) override {
         if (bRefuse) return nullptr;
         ScriptedStub* s = new ScriptedStub();
         s->sURL = Utf8(url);
@@ -257,7 +257,9 @@ public:
         for (int i = 0; i < frames; ++i)
             lpLoader->Update();
     }
-    std::string WriteRes(const std::string& rel, const std::string& bytes) { return iDir.Write("res/" + rel, bytes); }
+    std::string WriteRes(const std::string& rel, const std::string& bytes) {
+        return iDir.Write("res/" + rel, bytes);
+    }
     // The cache file of url under the loader's current application cache.
     std::string CachePath(const std::string& url) {
         ZQXString path;

@@ -171,7 +171,7 @@ TEST_F(BatchTest, MissingPartsAndOtherStatuses) {
     rig.iHub.Open(s);
     rig.iHub.Answer(s, 200, Answer({{404, "", 0, ""}, {304, "", 0, ""}, {500, "", 0, ""}}));
     ASSERT_EQ(rig.iListener.Count(), 4u);
-    EXPECT_FALSE(rig.iListener.At(0).loaded);  // 404, no copy
+    EXPECT_FALSE(rig.iListener.At(0).loaded);     // 404, no copy
     EXPECT_EQ(rig.iListener.At(1).body, "copy1"); // 304 refreshes the copy
     EXPECT_EQ(Int64At(rig.CacheFile(Url(1)), 16), kNow);
     EXPECT_EQ(rig.iListener.At(2).body, "copy2"); // failed part: the copy whatever its age

@@ -4,8 +4,8 @@
 
 namespace {
 
-const int64_t kNow = 1700000000000;         // the fixed clock
-const int64_t kModified = 1600000000000;    // the server's Last-Modified
+const int64_t kNow = 1700000000000;      // the fixed clock
+const int64_t kModified = 1600000000000; // the server's Last-Modified
 const char* const kModifiedText = "Sun, 13 Sep 2020 12:26:40 GMT";
 const char* const kEpochText = "Thu, 01 Jan 1970 00:00:00 GMT";
 
@@ -48,14 +48,10 @@ TEST_F(CacheTest, FileNamesFromURLs) {
         const char* url;
         const char* name;
     } cases[] = {
-        {"http://h/a/b.png", "http___h_a_b_png"},
-        {"http://h:80/a.png#top", "http___h_80_a_png"},
-        {"http://h/a\\b.png", "http___h_a_b_png"},
-        {"http://h/a.png?x=1", "http___h_a_png_x=1"},
-        {"http://h/a;s=1?x=2", "http___h_ax=2"},
-        {"http://h/a;jsessionid=1", "http___h_a"},
-        {"http://h/p.zml?v=3", "http___h_p_zml"},
-        {"http://h/p.zml;s=1?v=3?w", "http___h_p_zmlv=3"},
+        {"http://h/a/b.png", "http___h_a_b_png"},  {"http://h:80/a.png#top", "http___h_80_a_png"},
+        {"http://h/a\\b.png", "http___h_a_b_png"}, {"http://h/a.png?x=1", "http___h_a_png_x=1"},
+        {"http://h/a;s=1?x=2", "http___h_ax=2"},   {"http://h/a;jsessionid=1", "http___h_a"},
+        {"http://h/p.zml?v=3", "http___h_p_zml"},  {"http://h/p.zml;s=1?v=3?w", "http___h_p_zmlv=3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8(ZQXGenFileLoader::URL2Name(S(c.url))), c.name) << c.url;
@@ -69,9 +65,11 @@ TEST_F(CacheTest, FileNamesFromURLs) {
 
     // An application cache prefixes the name in the same sub-folder.
     ASSERT_EQ(rig->SetAppCache(S("game")), 0);
-    EXPECT_EQ(rig.CachePath("http://h/a/b.png"), rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/game_http___h_a_b_png");
+    EXPECT_EQ(rig.CachePath("http://h/a/b.png"),
+              rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/game_http___h_a_b_png");
     EXPECT_EQ(rig->SetAppCache(S("../x")), -1); // would name another folder
-    EXPECT_EQ(rig.CachePath("http://h/a/b.png"), rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/http___h_a_b_png");
+    EXPECT_EQ(rig.CachePath("http://h/a/b.png"),
+              rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/http___h_a_b_png");
 }
 
 TEST_F(CacheTest, ConstructorBuildsThirtyTwoSubFolders) {
@@ -98,7 +96,8 @@ TEST_F(CacheTest, DownloadIsServedAndStoredWithItsHeader) {
     EXPECT_TRUE(rig.iListener.At(0).loaded);
     EXPECT_EQ(rig.iListener.At(0).body, "body!");
     EXPECT_EQ(rig.iListener.At(0).type, "image/png");
-    EXPECT_EQ(rig.CacheFile("http://h/a.png"), CacheFileBytes(kModified, kNow, kNow, 3, 60, "image/png", "body!"));
+    EXPECT_EQ(rig.CacheFile("http://h/a.png"),
+              CacheFileBytes(kModified, kNow, kNow, 3, 60, "image/png", "body!"));
     rig.Update();
     EXPECT_EQ(rig->iUsedNum, 0);
 }
@@ -238,11 +237,12 @@ TEST_F(CacheTest, NoStoreFlagStillServesAFreshCopy) {
 TEST_F(CacheTest, ShortCacheFilesAreMissesNeverServed) {
     const std::string whole = CacheFileBytes(0, 0, kNow, 0, -1, "t", "0123456789");
     const std::string cuts[] = {
-        whole.substr(0, whole.size() - 1), // body cut
-        whole.substr(0, 39),               // header cut
-        std::string(),                     // empty
-        CacheFileBytes(0, 0, kNow, 0, -1, "t", "x").replace(32, 4, "\xff\xff\xff\xff"),         // size < 0
-        CacheFileBytes(0, 0, kNow, 0, -1, "t", "x").replace(36, 4, std::string("\x00\x00\x00\x80", 4)), // n < 0
+        whole.substr(0, whole.size() - 1),                                              // body cut
+        whole.substr(0, 39),                                                            // header cut
+        std::string(),                                                                  // empty
+        CacheFileBytes(0, 0, kNow, 0, -1, "t", "x").replace(32, 4, "\xff\xff\xff\xff"), // size < 0
+        CacheFileBytes(0, 0, kNow, 0, -1, "t", "x")
+            .replace(36, 4, std::string("\x00\x00\x00\x80", 4)), // n < 0
     };
     int i = 0;
     for (const std::string& cut : cuts) {
@@ -382,7 +382,7 @@ TEST_F(CacheTest, ClearingByNameOrPattern) {
     rig->ClearSystemCache(S("")); // names nothing: the sub-folders stay
     for (const char* url : {"http://h/a.png", "http://h/b.png"})
         EXPECT_TRUE(rig.Cached(url));
-    rig->ClearSystemCache(S("http://h/a.png?x"));  // cut at "?": the plain name
+    rig->ClearSystemCache(S("http://h/a.png?x")); // cut at "?": the plain name
     EXPECT_FALSE(rig.Cached("http://h/a.png"));
     EXPECT_TRUE(rig.Cached("http://h/a.png?x"));
     EXPECT_TRUE(rig.Cached("http://h/b.png"));

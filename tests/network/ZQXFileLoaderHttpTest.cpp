@@ -13,7 +13,8 @@ const int64_t kModified = 1600000000000;
 const char* const kModifiedText = "Sun, 13 Sep 2020 12:26:40 GMT";
 
 std::string Answer200(const std::string& body, const std::string& extra) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" +
+           body;
 }
 
 class LoaderEngine {
@@ -76,8 +77,10 @@ TEST(ZQXFileLoaderHttp, EngineBuildsTheLoaderThroughItsFactory) {
 TEST(ZQXFileLoaderHttp, DownloadsRevalidatesAndServesFromTheCache) {
     ScriptedServer server;
     ASSERT_GT(server.Port(), 0);
-    server.Add({ScriptedServer::Send(Answer200("hello", "Content-Type: text/plain\r\nCache-control: max-age=60\r\n"
-                                                        "Last-Modified: " + std::string(kModifiedText) + "\r\n"))});
+    server.Add(
+        {ScriptedServer::Send(Answer200("hello", "Content-Type: text/plain\r\nCache-control: max-age=60\r\n"
+                                                 "Last-Modified: " +
+                                                     std::string(kModifiedText) + "\r\n"))});
     server.Add({ScriptedServer::Send("HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n")});
     LoaderEngine e;
     const std::string url = server.URL("/a.txt");
@@ -87,7 +90,8 @@ TEST(ZQXFileLoaderHttp, DownloadsRevalidatesAndServesFromTheCache) {
     EXPECT_TRUE(e.iListener.At(0).loaded);
     EXPECT_EQ(e.iListener.At(0).body, "hello");
     EXPECT_EQ(e.iListener.At(0).type, "text/plain");
-    EXPECT_NE(server.Request(0).find("If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n"), std::string::npos);
+    EXPECT_NE(server.Request(0).find("If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n"),
+              std::string::npos);
     std::string file = TempDir::Read(e.CachePath(url));
     ASSERT_GE(file.size(), 40u);
     EXPECT_EQ(Int64At(file, 0), kModified);
@@ -108,7 +112,8 @@ TEST(ZQXFileLoaderHttp, DownloadsRevalidatesAndServesFromTheCache) {
     ASSERT_TRUE(e.PumpUntil(3));
     EXPECT_TRUE(e.iListener.At(2).loaded);
     EXPECT_EQ(e.iListener.At(2).body, "hello");
-    EXPECT_NE(server.Request(1).find(std::string("If-Modified-Since: ") + kModifiedText + "\r\n"), std::string::npos);
+    EXPECT_NE(server.Request(1).find(std::string("If-Modified-Since: ") + kModifiedText + "\r\n"),
+              std::string::npos);
     EXPECT_GT(Int64At(TempDir::Read(e.CachePath(url)), 16), 0);
 }
 

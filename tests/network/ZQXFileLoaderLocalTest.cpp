@@ -165,7 +165,9 @@ TEST(ZQXFileLoaderLocal, UnknownSchemesEndAndHoldNoBudget) {
 class WidgetTest : public ::testing::Test {
 protected:
     LoaderRig rig;
-    void Package(const std::string& name, const ZipBuilder& zip) { rig.iDir.Write("res/uwp/" + name + ".uwp", zip.Finish()); }
+    void Package(const std::string& name, const ZipBuilder& zip) {
+        rig.iDir.Write("res/uwp/" + name + ".uwp", zip.Finish());
+    }
 };
 
 TEST_F(WidgetTest, UnpacksAPackageOnFirstUse) {
@@ -202,8 +204,8 @@ TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
     ZipBuilder zip;
     zip.Add("x.txt", "x");
     rig.iDir.Write("res/a..b.uwp", zip.Finish());
-    const char* urls[] = {"uwp://a..b/x.txt", "uwp://c:w/x.txt", "uwp://a\\b/x.txt", "uwp:///x.txt",
-                          "uwp://../a..b/x.txt", "uwp://nofolder"};
+    const char* urls[] = {"uwp://a..b/x.txt", "uwp://c:w/x.txt",     "uwp://a\\b/x.txt",
+                          "uwp:///x.txt",     "uwp://../a..b/x.txt", "uwp://nofolder"};
     for (const char* url : urls)
         rig.Load(url);
     rig.Update();

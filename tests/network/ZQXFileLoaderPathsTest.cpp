@@ -29,9 +29,9 @@ TEST(ZQXFileLoaderPaths, MapsEachSchemeToItsFolder) {
 TEST(ZQXFileLoaderPaths, LocalSchemesStayInsideTheirFolders) {
     LoaderRig rig;
     const char* escapes[] = {
-        "res:///etc/passwd", "res://../cache/x", "res://a/../../x", "res://c:/x",
-        "dod:///etc/passwd", "dod://../../x",    "uwp:///etc/passwd", "uwp://../a.zml",
-        "uwp://w/../../res/x",
+        "res:///etc/passwd", "res://../cache/x",  "res://a/../../x",
+        "res://c:/x",        "dod:///etc/passwd", "dod://../../x",
+        "uwp:///etc/passwd", "uwp://../a.zml",    "uwp://w/../../res/x",
     };
     for (const char* url : escapes)
         EXPECT_EQ(Utf8(rig->GetAbsolutePath(S(url))), "") << url;
@@ -42,6 +42,7 @@ TEST(ZQXFileLoaderPaths, LocalSchemesStayInsideTheirFolders) {
 
 TEST(ZQXFileLoaderPaths, DesktopPrefixIsJoinedAsText) {
     LoaderRig rig("http://desk.example/files/");
-    EXPECT_EQ(Utf8(rig->GetAbsolutePath(S("dod://res/x.zml?v=2"))), "http://desk.example/files/res/x.zml?v=2");
+    EXPECT_EQ(Utf8(rig->GetAbsolutePath(S("dod://res/x.zml?v=2"))),
+              "http://desk.example/files/res/x.zml?v=2");
     EXPECT_EQ(Utf8(rig->GetAbsolutePath(S("res://x.zml"))), rig.sRes + "/x.zml");
 }
