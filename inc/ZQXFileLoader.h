@@ -1,6 +1,9 @@
 #pragma once
 
 class ZQXString;
+class ZQXDataBuf;
+class ZQXFileListener;
+class ZQXFileLoaderStub;
 
 // Loads files by URL ("file://", "res://", "dod://", "uwp://", "http://")
 // through the download cache. The engine creates it over the HTTP hub, calls
@@ -33,4 +36,30 @@ public:
     // the number are the loader's to interpret.
     virtual int ClearSystemCache(const ZQXString& selector) = 0;
     virtual int ShrinkSystemCache(int n) = 0;
+
+    // ---- Requests: added by the file loader (ZQXFileListener.h) ----
+    // Each call queues one request and returns its handle at once; the
+    // listener is answered on a later frame. hubNumber goes to the HTTP hub
+    // with a download. flags: 1 no cache, 2 do not store the download,
+    // 4 serve a cached copy whatever its age. version is the lowest version
+    // a cached copy may have. SaveFile also writes a cached or stored
+    // download to savePath (inside the engine's writable folders only);
+    // LoadWithPost posts body and never uses the cache.
+    // A loader that serves nothing (a stand-in) queues nothing: null and 0.
+    virtual ZQXFileLoaderStub* LoadFile(const ZQXString&, unsigned long, int, int, ZQXFileListener*) {
+        return nullptr;
+    }
+    virtual ZQXFileLoaderStub* SaveFile(const ZQXString&, const ZQXString&, unsigned long, int,
+                                        ZQXFileListener*) {
+        return nullptr;
+    }
+    virtual ZQXFileLoaderStub* LoadWithPost(const ZQXString&, int, ZQXFileListener*, ZQXDataBuf&) {
+        return nullptr;
+    }
+    // 1 when a whole cache file of url exists (age and version unchecked).
+    virtual int IsInCache(const ZQXString&, unsigned long) { return 0; }
+    // Cache sizes are not tracked: 0.
+    virtual int GetSystemCacheSize() { return 0; }
+    virtual int GetAppCacheSize() { return 0; }
+    // ---- end of the file loader's block ----
 };

@@ -1,0 +1,151 @@
+#include "ZQXDebug.h"
+#include "ZQXGenFileLoader.h"
+#include "ZQXOSKit.h"
+#include "ZQXZip.h"
+
+int ZQXGenFileLoader::Update() {
+    // 1. Waiting requests, 8 per frame. A request made from a callback joins
+    //    the end of the list and is served in this pass while the budget lasts.
+    int budget = kWaitingBudget;
+    for (ZQXGenFileStubItem* item = iWaiting.First(); item && budget > 0; item = iWaiting.Next())
+        budget -= ServeWaiting(item);
+    // 2. This frame's misses go to the hub, alone or in batches.
+    FormBatches();
+    SendBatches();
+    // 3. and 4. Finished downloads and batches give their items back.
+    SweepLoading();
+    SweepBatches();
+    return 0;
+}
+
+int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
+    const ZQXString safeURL = ZQXHttpUtils::LogSafeURL(item->sURL);
+    if (item->bCancelled) {
+        ZQX_DPF(1, "File cancel, file: %S", safeURL);
+        Recycle(item);
+        return 0;
+    }
+    const uint32_t use = item->iUse;
+    const ZQXString& url = item->sURL;
+    if (url.StartWith(ZQX_T("file://"))) {
+        ServeLocal(item, ZQX_T("file://"), MapLocal(url));
+    } else if (url.StartWith(ZQX_T("res://"))) {
+        ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL);
+        ServeLocal(item, ZQX_T("res://"), MapLocal(url));
+    } else if (url.StartWith(ZQX_T("dod://"))) {
+        ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL);
+        if (sDodPath.Len() == 0) {
+            ServeLocal(item, ZQX_T("dod://"), MapLocal(url));
+        } else {
+            item->sURL = sDodPath + url.Mid(6, 0x40000000);
+            // Desktop files have an application cache of their own.
+            const ZQXString appCache = sAppCache;
+            sAppCache = ZQX_T("dod");
+            const int hit = LookUpCache(item);
+            sAppCache = appCache;
+            if (!hit) return ToNetwork(item, use);
+        }
+    } else if (url.StartWith(ZQX_T("http://"))) {
+        if (!LookUpCache(item)) return ToNetwork(item, use);
+    } else if (url.StartWith(ZQX_T("uwp://"))) {
+        ServeWidget(item);
+    } else {
+        // Nothing serves it: end it rather than let it hold the budget.
+        ZQX_DPF(1, "Unknown scheme, file: %S", safeURL);
+        Fail(item);
+    }
+    FinishIfSame(item, use);
+    return 1;
+}
+
+int ZQXGenFileLoader::ToNetwork(ZQXGenFileStubItem* item, uint32_t use) {
+    if (item->iUse == use && item->iWhere == ZQXGenFileStubItem::kWaiting)
+        MoveTo(item, ZQXGenFileStubItem::kNetwork);
+    return 0;
+}
+
+// Reads the whole file into a memory stream; null when it does not open.
+static ZQXMemStream* ReadWhole(const ZQXString& path) {
+    if (path.Len() == 0) return nullptr;
+    ZQXStream* file = ZQXStream::Create(path, 0);
+    if (!file) return nullptr;
+    const int size = file->Remaining();
+    ZQXMemStream* bytes = size >= 0 ? ZQXMemStream::Create(file, size) : nullptr;
+    file->Close();
+    return bytes;
+}
+
+void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme,
+                                  const ZQXString& path) {
+    const ZQXString safeURL = ZQXHttpUtils::LogSafeURL(item->sURL);
+    const bool typed = ZQXString(scheme) != ZQX_T("file://");
+    if (typed) item->sType = path.GetFileExt().ToLowerCase();
+    if (!item->lpListener) {
+        if (typed) ZQX_DPF(1, "Listener is NULL \"%s\" file: %S", scheme, safeURL);
+        return;
+    }
+    ZQXMemStream* bytes = ReadWhole(path);
+    if (!bytes) {
+        ZQX_DPF(1, "Can't open \"%s\" file: %S", scheme, safeURL);
+        return Fail(item);
+    }
+    if (!typed) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
+    Deliver(item, bytes);
+    bytes->Close();
+}
+
+void ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
+    const ZQXString path = MapLocal(item->sURL);
+    ZQXMemStream* bytes = ReadWhole(path);
+    const ZQXString rest = item->sURL.Mid(6, 0x40000000);
+    const int slash = rest.IndexOf(ZQX_T("/"), 0);
+    if (!bytes && path.Len() > 0 && slash > 0) {
+        const ZQXString name = rest.Left(slash);
+        if (IsWidgetName(name)) {
+            const ZQXString folder = sWidgetPath * name;
+            ZQXOSKit::MkDir(folder);
+            ZQXZip::UnzipFileToFolder(folder + ZQX_T(".uwp"), folder);
+            // Whatever the unpacking reported: the file itself is the test.
+            bytes = ReadWhole(path);
+        }
+    }
+    if (!item->lpListener) {
+        if (bytes) bytes->Close();
+        return;
+    }
+    if (!bytes) return Fail(item);
+    Deliver(item, bytes);
+    bytes->Close();
+}
+
+int ZQXGenFileLoader::IsWidgetName(const ZQXString& name) {
+    // The name picks a folder and an archive beside the widget folder's
+    // others, never a path of its own.
+    static const unsigned short* const kRefused[] = {ZQX_T(".."), ZQX_T("\\"), ZQX_T(":"), ZQX_T("@"),
+                                                     nullptr};
+    if (name.Len() == 0 || name == ZQX_T(".")) return 0;
+    for (const unsigned short* const* r = kRefused; *r; ++r)
+        if (name.IndexOf(*r, 0) >= 0) return 0;
+    return 1;
+}
+
+void ZQXGenFileLoader::SendAlone(ZQXGenFileStubItem* item) {
+    MoveTo(item, ZQXGenFileStubItem::kLoading);
+    ZQXHttpHubStub* stub =
+        lpHttpHub ? lpHttpHub->Request(item->sURL, item, item->iHubNumber, 0, 1, 0) : nullptr;
+    if (stub) {
+        item->HoldHttpStub(stub);
+        return;
+    }
+    // No hub takes the request: it fails like a transfer would.
+    ZQX_DPF(4, "No HTTP hub for: %S", ZQXHttpUtils::LogSafeURL(item->sURL));
+    item->OnHttpError(nullptr);
+}
+
+void ZQXGenFileLoader::SweepLoading() {
+    int examined = 0;
+    for (ZQXGenFileStubItem* item = iLoading.First(); item && examined < kLoadingSweep;
+         item = iLoading.Next(), ++examined) {
+        if (item->bDone || item->bCancelled) Recycle(item);
+    }
+}

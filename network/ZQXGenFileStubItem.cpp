@@ -1,0 +1,88 @@
+#include "ZQXDebug.h"
+#include "ZQXGenFileLoader.h"
+
+void ZQXGenFileStubItem::Reset() {
+    sURL.Empty();
+    sSavePath.Empty();
+    sType.Empty();
+    lpListener = nullptr;
+    dwFlags = 0;
+    iVersion = 0;
+    iHubNumber = 0;
+    ForgetHttpStub(lpHttpStub);
+    bCancelled = 0;
+    bDone = 0;
+    iModified.SetTimer(0);
+    sCacheFile.Empty();
+    iPostData.Reset();
+}
+
+void ZQXGenFileStubItem::HoldHttpStub(ZQXHttpHubStub* stub) {
+    ForgetHttpStub(lpHttpStub);
+    lpHttpStub = stub;
+    if (stub) ++stub->iRefCount;
+}
+
+void ZQXGenFileStubItem::ForgetHttpStub(ZQXHttpHubStub* stub) {
+    if (!stub || stub != lpHttpStub) return;
+    lpHttpStub = nullptr;
+    stub->Release();
+}
+
+int ZQXGenFileStubItem::Cancel() {
+    bCancelled = 1;
+    lpListener = nullptr;
+    if (ZQXHttpHubStub* stub = lpHttpStub) {
+        // The stub answers with OnHttpCancel, which forgets it; keep it
+        // alive until the call has returned.
+        ++stub->iRefCount;
+        stub->Cancel();
+        ForgetHttpStub(stub);
+        stub->Release();
+    }
+    return 0;
+}
+
+int ZQXGenFileStubItem::OnHttpOpen(ZQXHttpHubStub* stub) {
+    if (iPostData.iBufSize > 0) {
+        stub->SetRequestMethod(ZQX_T("POST"));
+        stub->SetSendDataBuf(iPostData);
+        iPostData.Reset();
+    } else if (sCacheFile.Len() > 0) {
+        // Sent even without a copy (the time 0): the server then answers 200.
+        stub->AddRequestHeader(ZQX_T("If-Modified-Since"), iModified.ToString());
+    }
+    return 0;
+}
+
+int ZQXGenFileStubItem::OnHttpDownload(ZQXHttpHubStub*) {
+    return 0;
+}
+
+int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
+    ZQX_DPF(4, "OnHttpDownload: %s", ZQXHttpUtils::LogSafeURL(sURL));
+    ++stub->iRefCount; // read after it is forgotten
+    ForgetHttpStub(stub);
+    bDone = 1;
+    const int status = stub->GetStatusCode();
+    ZQXDataBuf body;
+    if (status == 200 && stub->ReadAllData(body) == 0)
+        lpLoader->StoreDownload(this, stub, body);
+    else
+        lpLoader->ServeAfterAnswer(this, status);
+    stub->Release();
+    return 0;
+}
+
+int ZQXGenFileStubItem::OnHttpError(ZQXHttpHubStub* stub) {
+    ForgetHttpStub(stub);
+    bDone = 1;
+    lpLoader->ServeAfterFailure(this);
+    return 0;
+}
+
+int ZQXGenFileStubItem::OnHttpCancel(ZQXHttpHubStub* stub) {
+    ForgetHttpStub(stub);
+    bDone = 1;
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "TempDir.h"
+#include "ZQXFolderGuard.h"
+#include "ZQXTestText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+ZQXString S(const std::string& utf8) {
+    return ZQXString(utf8.c_str());
+}
+
+std::string Utf8(const ZQXString& s) {
+    std::string out;
+    for (char16_t c : U16(s))
+        out += static_cast<char>(c);
+    return out;
+}
+
+} // namespace
+
+TEST(ZQXFolderGuard, LexicalForm) {
+    struct Case {
+        const char* path;
+        const char* lexical;
+    } cases[] = {
+        {"/a/b/c", "/a/b/c"},
+        {"/a//b/./c/", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/a/../../b", "/b"},
+        {"/", "/"},
+        {"a/../..", ".."},
+        {"a/..", "."},
+        {"", ""},
+        {"x/./y/../z", "x/z"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(ZQXFolderGuard::Lexical(S(c.path))), c.lexical) << c.path;
+}
+
+TEST(ZQXFolderGuard, BelowKeepsToTheFolder) {
+    struct Case {
+        const char* folder;
+        const char* path;
+        int result;
+        const char* rel;
+    } cases[] = {
+        {"/r/res", "/r/res/img/a.png", 0, "img/a.png"},
+        {"/r/res/", "/r/res/./img//a.png", 0, "img/a.png"},
+        {"/r/res", "/r/res/img/../a.png", 0, "a.png"},
+        {"/r/res", "/r/res", -1, ""},           // the folder itself is no file in it
+        {"/r/res", "/r/res/..", -1, ""},        // climbs out
+        {"/r/res", "/r/res/../save/x", -1, ""}, // climbs into a neighbour
+        {"/r/res", "/r/resource/x", -1, ""},    // a longer name is not below
+        {"/r/res", "/etc/passwd", -1, ""},
+        {"/r/res", "r/res/x", -1, ""}, // relative against absolute
+        {"/r/res", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        ZQXString rel;
+        EXPECT_EQ(ZQXFolderGuard::Below(S(c.folder), S(c.path), &rel), c.result) << c.folder << " " << c.path;
+        if (c.result == 0) {
+            EXPECT_EQ(Utf8(rel), c.rel) << c.path;
+        }
+    }
+}
+
+TEST(ZQXFolderGuard, PathWithZeroUnitNamesNoFile) {
+    const unsigned short units[] = {'/', 'r', '/', 'x', 0, '/', '.', '.', 0};
+    ZQXString path;
+    path.FromText16(units, 8);
+    EXPECT_EQ(ZQXFolderGuard::Below(S("/r"), path), -1);
+}
+
+TEST(ZQXFolderGuard, ChecksEveryTrustedFolder) {
+    ZQXFolderGuard guard;
+    guard.AddFolder(S("/d/save"));
+    guard.AddFolder(S("/d/temp/"));
+    guard.AddFolder(ZQXString());
+    EXPECT_EQ(guard.Check(S("/d/save/a")), 0);
+    EXPECT_EQ(guard.Check(S("/d/temp/x/y")), 0);
+    EXPECT_EQ(guard.Check(S("/d/cache/a")), -1);
+    EXPECT_EQ(guard.Check(S("/d/save/../cache/a")), -1);
+}
+
+TEST(ZQXFolderGuard, WritesWholeFilesInsideOnly) {
+    TempDir dir;
+    ZQXFolderGuard guard;
+    guard.AddFolder(S(dir / "save"));
+
+    ASSERT_EQ(guard.WriteFile(S(dir / "save/sub/a.txt"), "abc", 3), 0);
+    EXPECT_EQ(TempDir::Read(dir / "save/sub/a.txt"), "abc");
+    ASSERT_EQ(guard.WriteFile(S(dir / "save/sub/a.txt"), "xy", 2), 0); // replaced whole
+    EXPECT_EQ(TempDir::Read(dir / "save/sub/a.txt"), "xy");
+    ASSERT_EQ(guard.WriteFile(S(dir / "save/empty"), "", 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "save/empty"));
+
+    EXPECT_EQ(guard.WriteFile(S(dir / "save/../out.txt"), "no", 2), -1);
+    EXPECT_EQ(guard.WriteFile(S(dir / "elsewhere.txt"), "no", 2), -1);
+    EXPECT_EQ(guard.WriteFile(S(dir / "save/a@b"), "no", 2), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.txt"));
+
+    // No temporary file is left beside the target.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "save/sub"))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(ZQXFolderGuard, NeverFollowsALinkBelowTheFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "save");
+    std::filesystem::create_directories(dir / "outside");
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "save/link").c_str()), 0);
+    ZQXFolderGuard guard;
+    guard.AddFolder(S(dir / "save"));
+    EXPECT_EQ(guard.WriteFile(S(dir / "save/link/x.txt"), "no", 2), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "outside/x.txt"));
+}
