@@ -17,6 +17,11 @@ libbenchmark-dev
 zlib1g-dev
 libssl-dev
 libexpat1-dev
+libsdl2-dev
+libgles-dev
+libegl-dev
+libpng-dev
+libgl1-mesa-dri
 "
 
 missing=""

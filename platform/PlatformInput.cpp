@@ -1,0 +1,124 @@
+#include "PlatformInput.h"
+
+#include "PlatformKeys.h"
+#include "PlatformWindow.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<PlatformEvent>& out) {
+    SetScale(window.WindowWidth(), window.WindowHeight(), window.DrawableWidth(), window.DrawableHeight());
+    SDL_Event e;
+    if (timeoutMs > 0) {
+        if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
+        Translate(e, out);
+    }
+    while (SDL_PollEvent(&e))
+        Translate(e, out);
+}
+
+void PlatformInput::SetScale(int windowW, int windowH, int drawableW, int drawableH) {
+    windowW_ = windowW;
+    windowH_ = windowH;
+    drawableW_ = drawableW;
+    drawableH_ = drawableH;
+}
+
+int PlatformInput::ScaleX(int x) const {
+    if (windowW_ <= 0 || drawableW_ <= 0) return x;
+    return static_cast<int>(static_cast<long long>(x) * drawableW_ / windowW_);
+}
+
+int PlatformInput::ScaleY(int y) const {
+    if (windowH_ <= 0 || drawableH_ <= 0) return y;
+    return static_cast<int>(static_cast<long long>(y) * drawableH_ / windowH_);
+}
+
+PlatformEvent PlatformInput::Reading() const {
+    double x = kTiltPerArrow * ((tiltHeld_[kRight] ? 1 : 0) - (tiltHeld_[kLeft] ? 1 : 0));
+    double y = kTiltPerArrow * ((tiltHeld_[kUp] ? 1 : 0) - (tiltHeld_[kDown] ? 1 : 0));
+    // Gravity keeps its full length however the device is tipped.
+    return PlatformEvent::TiltTo(x, y, -std::sqrt(std::fmax(0.0, 1.0 - x * x - y * y)));
+}
+
+// Shift+arrow presses, and the release of an arrow pressed that way, move
+// the tilt; everything else is left to the key path.
+bool PlatformInput::TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    int arrow = -1;
+    switch (e.key.keysym.sym) {
+    case SDLK_LEFT:
+        arrow = kLeft;
+        break;
+    case SDLK_UP:
+        arrow = kUp;
+        break;
+    case SDLK_RIGHT:
+        arrow = kRight;
+        break;
+    case SDLK_DOWN:
+        arrow = kDown;
+        break;
+    default:
+        return false;
+    }
+    if (e.type == SDL_KEYDOWN) {
+        if (tiltHeld_[arrow]) return true; // auto-repeat of a tilt press
+        if (!(e.key.keysym.mod & KMOD_SHIFT)) return false;
+        tiltHeld_[arrow] = true;
+    } else {
+        if (!tiltHeld_[arrow]) return false;
+        tiltHeld_[arrow] = false;
+    }
+    out.push_back(Reading());
+    return true;
+}
+
+void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
+            penDown_ = true;
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenDown, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (penDown_)
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenMove, 0, ScaleX(e.motion.x), ScaleY(e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
+            penDown_ = false;
+            out.push_back(
+                PlatformEvent::Pen(PlatformEvent::PenUp, 0, ScaleX(e.button.x), ScaleY(e.button.y)));
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (TranslateTilt(e, out)) break;
+        int code = PlatformKeys::FromSdl(e.key.keysym.sym);
+        if (code == 0) break;
+        PlatformEvent::Type t = e.type == SDL_KEYUP ? PlatformEvent::KeyUp
+                                : e.key.repeat      ? PlatformEvent::KeyRepeat
+                                                    : PlatformEvent::KeyDown;
+        out.push_back(PlatformEvent::Key(t, code));
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+            minimised_ = true;
+            out.push_back(PlatformEvent::Simple(PlatformEvent::Pause));
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
+            minimised_ = false;
+            out.push_back(PlatformEvent::Simple(PlatformEvent::Resume));
+        }
+        break;
+    case SDL_QUIT:
+        out.push_back(PlatformEvent::Simple(PlatformEvent::Quit));
+        break;
+    default:
+        break;
+    }
+}

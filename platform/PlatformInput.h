@@ -1,0 +1,41 @@
+#pragma once
+#include "PlatformEvent.h"
+
+#include <vector>
+
+union SDL_Event;
+class PlatformWindow;
+
+// Input from the window, turned into platform events: the left mouse button
+// is touch 0 (down, move while held, up), keys become engine key codes (with
+// repeats), Shift+arrow keys tilt the device by half a g per held arrow (the
+// reading at rest is 0, 0, -1), minimising pauses, and closing quits.
+class PlatformInput {
+public:
+    // One g of tilt per arrow would tip the device on its edge; half reads
+    // like a clear, deliberate tilt.
+    static constexpr double kTiltPerArrow = 0.5;
+
+    // Waits up to timeoutMs (0: not at all) for a first event, then takes
+    // every queued one. Main thread only: SDL delivers events there.
+    void Pump(PlatformWindow& window, int timeoutMs, std::vector<PlatformEvent>& out);
+
+    // Mouse positions arrive in window units; events carry drawable pixels.
+    void SetScale(int windowW, int windowH, int drawableW, int drawableH);
+
+    // One SDL event into zero or more platform events.
+    void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
+
+private:
+    enum Arrow { kLeft, kUp, kRight, kDown, kArrows };
+
+    int ScaleX(int x) const;
+    int ScaleY(int y) const;
+    bool TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out);
+    PlatformEvent Reading() const;
+
+    int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+    bool penDown_ = false;
+    bool minimised_ = false;
+    bool tiltHeld_[kArrows] = {};
+};

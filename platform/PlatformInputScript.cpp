@@ -1,0 +1,114 @@
+#include "PlatformInputScript.h"
+
+#include "PlatformText.h"
+
+#include <climits>
+
+namespace {
+
+bool ToInt32(const std::string& word, int& out) {
+    int64_t v = 0;
+    if (!PlatformText::ToInt(word, v) || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Reads the words after the frame into e; returns the reason it cannot.
+std::string ReadEvent(const std::vector<std::string>& w, PlatformEvent& e) {
+    const std::string& verb = w[1];
+    size_t args = w.size() - 2;
+    if (verb == "down" || verb == "move" || verb == "up") {
+        if (args != 2 && args != 3) return "\"" + verb + "\" takes x y and an optional touch number";
+        PlatformEvent::Type t = verb == "down"   ? PlatformEvent::PenDown
+                                : verb == "move" ? PlatformEvent::PenMove
+                                                 : PlatformEvent::PenUp;
+        int x = 0, y = 0, touch = 0;
+        if (!ToInt32(w[2], x) || !ToInt32(w[3], y)) return "bad position \"" + w[2] + " " + w[3] + "\"";
+        if (args == 3 && (!ToInt32(w[4], touch) || touch < 0)) return "bad touch number \"" + w[4] + "\"";
+        e = PlatformEvent::Pen(t, touch, x, y);
+        return "";
+    }
+    if (verb == "keydown" || verb == "keyrepeat" || verb == "keyup") {
+        if (args != 1) return "\"" + verb + "\" takes one key code";
+        int key = 0;
+        if (!ToInt32(w[2], key) || key < 0) return "bad key code \"" + w[2] + "\"";
+        PlatformEvent::Type t = verb == "keydown"     ? PlatformEvent::KeyDown
+                                : verb == "keyrepeat" ? PlatformEvent::KeyRepeat
+                                                      : PlatformEvent::KeyUp;
+        e = PlatformEvent::Key(t, key);
+        return "";
+    }
+    if (verb == "tilt") {
+        double v[3] = {};
+        if (args != 3) return "\"tilt\" takes x y z";
+        for (int i = 0; i < 3; ++i)
+            if (!PlatformText::ToDouble(w[2 + i], v[i])) return "bad tilt value \"" + w[2 + i] + "\"";
+        e = PlatformEvent::TiltTo(v[0], v[1], v[2]);
+        return "";
+    }
+    if (verb == "pause" || verb == "resume" || verb == "quit") {
+        if (args != 0) return "\"" + verb + "\" takes nothing";
+        e = PlatformEvent::Simple(verb == "pause"    ? PlatformEvent::Pause
+                                  : verb == "resume" ? PlatformEvent::Resume
+                                                     : PlatformEvent::Quit);
+        return "";
+    }
+    return "unknown event \"" + verb + "\"";
+}
+
+} // namespace
+
+int PlatformInputScript::Parse(const std::string& text, const std::string& name) {
+    events_.clear();
+    errors_.clear();
+    next_ = 0;
+    int64_t lastFrame = 0;
+    std::vector<std::string> lines = PlatformText::Lines(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::string line = lines[n].substr(0, lines[n].find('#'));
+        std::vector<std::string> words = PlatformText::Words(line);
+        if (words.empty()) continue;
+        auto report = [&](const std::string& why) {
+            errors_.push_back(name + " line " + std::to_string(n + 1) + ": " + why);
+        };
+        int64_t frame = 0;
+        if (!PlatformText::ToInt(words[0], frame) || frame < 0) {
+            report("expected a frame number, got \"" + words[0] + "\"");
+            continue;
+        }
+        if (frame < lastFrame) {
+            report("frame " + std::to_string(frame) + " comes before frame " + std::to_string(lastFrame) +
+                   " of an earlier line");
+            continue;
+        }
+        if (words.size() < 2) {
+            report("frame " + words[0] + " has no event");
+            continue;
+        }
+        PlatformEvent e;
+        std::string why = ReadEvent(words, e);
+        if (!why.empty()) {
+            report(why);
+            continue;
+        }
+        lastFrame = frame;
+        events_.push_back({frame, e});
+    }
+    return errors_.empty() ? 0 : -1;
+}
+
+int PlatformInputScript::Load(const std::string& path) {
+    std::string text, error;
+    if (PlatformText::ReadFile(path, text, &error) != 0) {
+        events_.clear();
+        errors_.assign(1, error);
+        next_ = 0;
+        return -1;
+    }
+    return Parse(text, path);
+}
+
+void PlatformInputScript::TakeDue(int64_t frame, std::vector<PlatformEvent>& out) {
+    while (next_ < events_.size() && events_[next_].frame <= frame)
+        out.push_back(events_[next_++].event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <SDL_keycode.h>
+
+// Engine key codes are the web's keyCode numbers, the ones game scripts
+// already test for: 8 backspace, 9 tab, 13 enter, 27 escape, 32 space,
+// 33-36 page up, page down, end, home, 37-40 left, up, right, down,
+// 45 insert, 46 delete, 48-57 digits, 65-90 letters, 112-123 F1-F12.
+namespace PlatformKeys {
+
+enum : int {
+    Backspace = 8,
+    Tab = 9,
+    Enter = 13,
+    Escape = 27,
+    Space = 32,
+    PageUp = 33,
+    PageDown = 34,
+    End = 35,
+    Home = 36,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Insert = 45,
+    Delete = 46,
+};
+
+// The engine code of an SDL key, 0 for keys the engine has no code for.
+int FromSdl(SDL_Keycode key);
+
+} // namespace PlatformKeys

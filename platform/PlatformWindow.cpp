@@ -1,0 +1,155 @@
+#include "PlatformWindow.h"
+
+#include <SDL.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+// Mesa's driver keeps some blocks reachable only from its own static data.
+// Unloading it with the display (or at exit) makes those blocks look leaked
+// to leak checkers; keeping it mapped until the process ends avoids that and
+// costs nothing, since the program draws until it ends.
+void PinGLDriver() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(list)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Opened after the walk: inside it, dlopen would wait on the loader lock
+    // that the walk holds.
+    for (const std::string& path : drivers)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace
+
+bool PlatformWindow::ChooseHeadless(bool asked) {
+    return asked || (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"));
+}
+
+std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfig& config,
+                                                       std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = message;
+        return std::unique_ptr<PlatformWindow>();
+    };
+    if (config.width <= 0 || config.height <= 0) return fail("window size must be positive");
+
+    // Override priority: a user's SDL_VIDEODRIVER must not pull a headless
+    // run onto a display.
+    if (config.headless)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SdlError("cannot start SDL video"));
+
+    std::unique_ptr<PlatformWindow> self(new PlatformWindow());
+    self->headless_ = config.headless;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    self->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     config.width, config.height, flags);
+    if (!self->window_) return fail(SdlError("cannot create the window"));
+
+    self->context_ = SDL_GL_CreateContext(self->window_);
+    if (!self->context_) return fail(SdlError("cannot create an OpenGL ES 1.1 context"));
+
+    PinGLDriver();
+
+    // The engine paces frames with its own timer; waiting for vertical
+    // blank on top of it would halve the rate on slow frames.
+    SDL_GL_SetSwapInterval(0);
+    return self;
+}
+
+PlatformWindow::~PlatformWindow() {
+    if (context_) {
+        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int PlatformWindow::MakeCurrent() {
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        lastError_ = SdlError("cannot make the GL context current");
+        return -1;
+    }
+    return 0;
+}
+
+void PlatformWindow::LeaveThread() {
+    ReleaseCurrent();
+    SDL_TLSCleanup();
+}
+
+int PlatformWindow::ReleaseCurrent() {
+    if (SDL_GL_MakeCurrent(window_, nullptr) != 0) {
+        lastError_ = SdlError("cannot release the GL context");
+        return -1;
+    }
+    return 0;
+}
+
+void PlatformWindow::Present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+int PlatformWindow::DrawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int PlatformWindow::DrawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+int PlatformWindow::WindowWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int PlatformWindow::WindowHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+void PlatformWindow::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+// What the window should be. In headless runs the same code draws into an
+// off-screen surface of the given size (SDL2's "offscreen" driver).
+struct PlatformWindowConfig {
+    std::string title = "ZQX";
+    int width = 320;
+    int height = 480;
+    bool headless = false;
+};
+
+// The one window of the program with its OpenGL ES 1.1 context (16-bit depth
+// buffer, RGBA8, double-buffered). Create and destroy it on the main thread;
+// the context may then be moved to another thread with ReleaseCurrent here
+// and MakeCurrent there, the way the engine thread takes it over.
+class PlatformWindow {
+public:
+    // True when asked, or when there is no X11 or Wayland display to open.
+    static bool ChooseHeadless(bool asked);
+
+    // Null with *error set when SDL, the window or the context cannot be made.
+    // On success the context is current on the calling thread.
+    static std::unique_ptr<PlatformWindow> Create(const PlatformWindowConfig& config, std::string* error);
+
+    ~PlatformWindow();
+    PlatformWindow(const PlatformWindow&) = delete;
+    PlatformWindow& operator=(const PlatformWindow&) = delete;
+
+    // Make the context current on the calling thread / release it from the
+    // calling thread. 0 on success, -1 (see LastError) otherwise.
+    int MakeCurrent();
+    int ReleaseCurrent();
+    // The last call on a thread that SDL did not create, before it ends:
+    // releases the context and frees what SDL kept for the thread.
+    void LeaveThread();
+
+    // Shows the back buffer (nothing visible in headless runs).
+    void Present();
+
+    // Size of the default framebuffer in pixels, and of the window in screen
+    // units (they differ only on scaled displays).
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+    int WindowWidth() const;
+    int WindowHeight() const;
+
+    bool Headless() const { return headless_; }
+    void SetTitle(const std::string& title);
+    SDL_Window* Handle() const { return window_; }
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    PlatformWindow() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool headless_ = false;
+    std::string lastError_;
+};

@@ -1,0 +1,141 @@
+#include "PlatformInputScript.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using T = PlatformEvent::Type;
+
+struct Good {
+    const char* line;
+    int64_t frame;
+    PlatformEvent event;
+};
+
+void ExpectSame(const PlatformEvent& got, const PlatformEvent& want, const std::string& where) {
+    EXPECT_EQ(got.type, want.type) << where;
+    EXPECT_EQ(got.index, want.index) << where;
+    EXPECT_EQ(got.x, want.x) << where;
+    EXPECT_EQ(got.y, want.y) << where;
+    EXPECT_EQ(got.key, want.key) << where;
+    EXPECT_DOUBLE_EQ(got.ax, want.ax) << where;
+    EXPECT_DOUBLE_EQ(got.ay, want.ay) << where;
+    EXPECT_DOUBLE_EQ(got.az, want.az) << where;
+}
+
+} // namespace
+
+TEST(PlatformInputScript, ReadsEveryKindOfEvent) {
+    const Good cases[] = {
+        {"0 down 10 20", 0, PlatformEvent::Pen(T::PenDown, 0, 10, 20)},
+        {"0 move -5 300", 0, PlatformEvent::Pen(T::PenMove, 0, -5, 300)},
+        {"1 up 7 8 2", 1, PlatformEvent::Pen(T::PenUp, 2, 7, 8)},
+        {"2 keydown 37", 2, PlatformEvent::Key(T::KeyDown, 37)},
+        {"2 keyrepeat 37", 2, PlatformEvent::Key(T::KeyRepeat, 37)},
+        {"3 keyup 37", 3, PlatformEvent::Key(T::KeyUp, 37)},
+        {"4 tilt 0.25 -1 -0.5e0", 4, PlatformEvent::TiltTo(0.25, -1, -0.5)},
+        {"5 pause", 5, PlatformEvent::Simple(T::Pause)},
+        {"6 resume", 6, PlatformEvent::Simple(T::Resume)},
+        {"9000000000 quit", 9000000000LL, PlatformEvent::Simple(T::Quit)},
+    };
+    for (const Good& c : cases) {
+        PlatformInputScript script;
+        ASSERT_EQ(script.Parse(c.line, "input.txt"), 0) << c.line << ": " << script.Errors()[0];
+        ASSERT_EQ(script.Events().size(), 1u) << c.line;
+        EXPECT_EQ(script.Events()[0].frame, c.frame) << c.line;
+        ExpectSame(script.Events()[0].event, c.event, c.line);
+    }
+}
+
+TEST(PlatformInputScript, SkipsCommentsBlankLinesAndCarriageReturns) {
+    PlatformInputScript script;
+    ASSERT_EQ(script.Parse("# a tap\r\n\r\n   \n3\tdown  1 2   # finger\r\n4 up 1 2", "tap"), 0);
+    ASSERT_EQ(script.Events().size(), 2u);
+    ExpectSame(script.Events()[0].event, PlatformEvent::Pen(T::PenDown, 0, 1, 2), "down");
+    ExpectSame(script.Events()[1].event, PlatformEvent::Pen(T::PenUp, 0, 1, 2), "up");
+}
+
+TEST(PlatformInputScript, ReportsEachBadLineByNumberAndKeepsTheGoodOnes) {
+    struct Bad {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"x down 1 2", "expected a frame number, got \"x\""},
+        {"-1 quit", "expected a frame number, got \"-1\""},
+        {"7", "frame 7 has no event"},
+        {"7 jump 1 2", "unknown event \"jump\""},
+        {"7 down 1", "\"down\" takes x y and an optional touch number"},
+        {"7 down 1 2 3 4", "\"down\" takes x y and an optional touch number"},
+        {"7 move 1 2.5", "bad position \"1 2.5\""},
+        {"7 up 1 99999999999", "bad position"},
+        {"7 down 1 2 -1", "bad touch number \"-1\""},
+        {"7 keydown", "\"keydown\" takes one key code"},
+        {"7 keyup 0x25", "bad key code \"0x25\""},
+        {"7 tilt 1 2", "\"tilt\" takes x y z"},
+        {"7 tilt 1 nan 0", "bad tilt value \"nan\""},
+        {"7 tilt 1 2 1e999", "bad tilt value \"1e999\""},
+        {"7 quit now", "\"quit\" takes nothing"},
+    };
+    for (const Bad& c : cases) {
+        PlatformInputScript script;
+        std::string text = std::string("1 keydown 13\n") + c.line + "\n8 keyup 13\n";
+        EXPECT_EQ(script.Parse(text, "in.txt"), -1) << c.line;
+        ASSERT_EQ(script.Errors().size(), 1u) << c.line;
+        EXPECT_EQ(script.Errors()[0].rfind("in.txt line 2: ", 0), 0u) << script.Errors()[0];
+        EXPECT_NE(script.Errors()[0].find(c.why), std::string::npos) << script.Errors()[0];
+        EXPECT_EQ(script.Events().size(), 2u) << c.line;
+    }
+}
+
+TEST(PlatformInputScript, FramesMustNotGoBackwards) {
+    PlatformInputScript script;
+    EXPECT_EQ(script.Parse("5 keydown 1\n5 keyup 1\n3 keydown 2\n6 quit\n", "s"), -1);
+    ASSERT_EQ(script.Errors().size(), 1u);
+    EXPECT_EQ(script.Errors()[0], "s line 3: frame 3 comes before frame 5 of an earlier line");
+    EXPECT_EQ(script.Events().size(), 3u);
+}
+
+TEST(PlatformInputScript, HandsOutDueEventsOnceInFileOrder) {
+    PlatformInputScript script;
+    ASSERT_EQ(script.Parse("0 down 1 1\n2 move 2 2\n2 move 3 3\n5 up 3 3\n", "s"), 0);
+    std::vector<PlatformEvent> out;
+    script.TakeDue(0, out);
+    ASSERT_EQ(out.size(), 1u);
+    script.TakeDue(1, out);
+    EXPECT_EQ(out.size(), 1u);
+    script.TakeDue(4, out); // both moves of frame 2, in order
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].x, 2);
+    EXPECT_EQ(out[2].x, 3);
+    EXPECT_FALSE(script.Finished());
+    script.TakeDue(4, out);
+    EXPECT_EQ(out.size(), 3u) << "nothing is handed out twice";
+    script.TakeDue(100, out); // a skipped frame still delivers what was due
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[3].type, T::PenUp);
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST(PlatformInputScript, LoadsAFileAndReportsAMissingOne) {
+    TempDir dir;
+    PlatformInputScript script;
+    std::string path = dir.Write("input.txt", "0 down 4 5\n1 up 4 5\n");
+    ASSERT_EQ(script.Load(path), 0);
+    EXPECT_EQ(script.Events().size(), 2u);
+
+    EXPECT_EQ(script.Load(dir / "missing.txt"), -1);
+    ASSERT_EQ(script.Errors().size(), 1u);
+    EXPECT_NE(script.Errors()[0].find("cannot open " + dir / "missing.txt"), std::string::npos);
+    EXPECT_TRUE(script.Events().empty());
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST(PlatformInputScript, BadLinesNameTheFileTheyCameFrom) {
+    TempDir dir;
+    PlatformInputScript script;
+    std::string path = dir.Write("input.txt", "0 down 4 5\nbad\n");
+    EXPECT_EQ(script.Load(path), -1);
+    ASSERT_EQ(script.Errors().size(), 1u);
+    EXPECT_EQ(script.Errors()[0].rfind(path + " line 2: ", 0), 0u) << script.Errors()[0];
+}

@@ -1,0 +1,181 @@
+#include "PlatformInput.h"
+#include "PlatformKeys.h"
+#include "PlatformWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using T = PlatformEvent::Type;
+
+SDL_Event Button(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event Window(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+std::vector<PlatformEvent> Feed(PlatformInput& input, std::initializer_list<SDL_Event> events) {
+    std::vector<PlatformEvent> out;
+    for (const SDL_Event& e : events)
+        input.Translate(e, out);
+    return out;
+}
+
+void ExpectTilt(const PlatformEvent& e, double x, double y) {
+    EXPECT_EQ(e.type, T::Tilt);
+    EXPECT_DOUBLE_EQ(e.ax, x);
+    EXPECT_DOUBLE_EQ(e.ay, y);
+    EXPECT_DOUBLE_EQ(e.az, -std::sqrt(1 - x * x - y * y)) << "gravity keeps its length";
+}
+
+} // namespace
+
+TEST(PlatformInput, LeftMouseButtonIsTouchZeroInDrawablePixels) {
+    PlatformInput input;
+    input.SetScale(160, 240, 320, 480); // a window shown at half size
+    auto out = Feed(input, {Motion(1, 1), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+                            Motion(11, 21), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, 0),
+                            Motion(12, 22), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0),
+                            Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 13, 23), Motion(14, 24)});
+    ASSERT_EQ(out.size(), 4u) << "moves count only while the button is held; other buttons are no touch";
+    const struct {
+        T type;
+        int x, y;
+    } want[] = {{T::PenDown, 20, 40}, {T::PenMove, 22, 42}, {T::PenMove, 24, 44}, {T::PenUp, 26, 46}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].type, want[i].type) << i;
+        EXPECT_EQ(out[i].index, 0) << i;
+        EXPECT_EQ(out[i].x, want[i].x) << i;
+        EXPECT_EQ(out[i].y, want[i].y) << i;
+    }
+}
+
+TEST(PlatformInput, AReleaseWithoutAPressIsNoTouch) {
+    PlatformInput input;
+    EXPECT_TRUE(Feed(input, {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1)}).empty());
+    auto out = Feed(input, {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1),
+                            Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 2)});
+    EXPECT_EQ(out.size(), 1u) << "a second press while down is not a second touch";
+}
+
+TEST(PlatformInput, KeysBecomeEngineCodes) {
+    const struct {
+        SDL_Keycode sym;
+        int code;
+    } cases[] = {
+        {SDLK_a, 65},        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F1, 112},
+        {SDLK_F12, 123},     {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
+        {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_LEFT, 37},     {SDLK_UP, 38},     {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},     {SDLK_PAGEUP, 33}, {SDLK_HOME, 36},     {SDLK_DELETE, 46}, {SDLK_INSERT, 45},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlatformKeys::FromSdl(c.sym), c.code) << SDL_GetKeyName(c.sym);
+        PlatformInput input;
+        auto out = Feed(input, {Key(SDL_KEYDOWN, c.sym), Key(SDL_KEYDOWN, c.sym, KMOD_NONE, true),
+                                Key(SDL_KEYUP, c.sym)});
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[0].type, T::KeyDown);
+        EXPECT_EQ(out[1].type, T::KeyRepeat);
+        EXPECT_EQ(out[2].type, T::KeyUp);
+        for (const PlatformEvent& e : out)
+            EXPECT_EQ(e.key, c.code);
+    }
+}
+
+TEST(PlatformInput, KeysWithoutACodeAreDropped) {
+    PlatformInput input;
+    EXPECT_EQ(PlatformKeys::FromSdl(SDLK_CAPSLOCK), 0);
+    EXPECT_TRUE(Feed(input, {Key(SDL_KEYDOWN, SDLK_CAPSLOCK), Key(SDL_KEYUP, SDLK_LSHIFT)}).empty());
+}
+
+TEST(PlatformInput, ShiftArrowsTiltAndReleasingComesBackToRest) {
+    PlatformInput input;
+    auto out = Feed(input, {Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LSHIFT),
+                            Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LSHIFT, true), // repeat: no new reading
+                            Key(SDL_KEYDOWN, SDLK_UP, KMOD_RSHIFT),
+                            Key(SDL_KEYUP, SDLK_LEFT), // Shift already let go: still the tilt's release
+                            Key(SDL_KEYUP, SDLK_UP, KMOD_LSHIFT)});
+    ASSERT_EQ(out.size(), 4u);
+    ExpectTilt(out[0], -0.5, 0);
+    ExpectTilt(out[1], -0.5, 0.5);
+    ExpectTilt(out[2], 0, 0.5);
+    ExpectTilt(out[3], 0, 0);
+}
+
+TEST(PlatformInput, PlainArrowsStayKeysWhileAnotherArrowTilts) {
+    PlatformInput input;
+    auto out = Feed(input, {Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_SHIFT), Key(SDL_KEYDOWN, SDLK_DOWN),
+                            Key(SDL_KEYUP, SDLK_DOWN, KMOD_SHIFT), Key(SDL_KEYUP, SDLK_RIGHT)});
+    ASSERT_EQ(out.size(), 4u);
+    ExpectTilt(out[0], 0.5, 0);
+    EXPECT_EQ(out[1].type, T::KeyDown);
+    EXPECT_EQ(out[1].key, PlatformKeys::Down);
+    EXPECT_EQ(out[2].type, T::KeyUp) << "pressed as a key, released as a key";
+    ExpectTilt(out[3], 0, 0);
+}
+
+TEST(PlatformInput, MinimisePausesRestoreResumesAndClosingQuits) {
+    PlatformInput input;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    auto out = Feed(input, {Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_MINIMIZED),
+                            Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED),
+                            Window(SDL_WINDOWEVENT_RESTORED), quit});
+    ASSERT_EQ(out.size(), 3u) << "a restore without a minimise (un-maximising) is no resume";
+    EXPECT_EQ(out[0].type, T::Pause);
+    EXPECT_EQ(out[1].type, T::Resume);
+    EXPECT_EQ(out[2].type, T::Quit);
+}
+
+TEST(PlatformInput, PumpTakesWhatSdlQueued) {
+    PlatformWindowConfig config;
+    config.headless = true;
+    std::string error;
+    auto window = PlatformWindow::Create(config, &error);
+    ASSERT_TRUE(window) << error;
+    PlatformInput input;
+    std::vector<PlatformEvent> out;
+    input.Pump(*window, 0, out); // whatever start-up queued
+    out.clear();
+
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40);
+    SDL_Event key = Key(SDL_KEYDOWN, SDLK_SPACE);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    input.Pump(*window, 100, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, T::PenDown);
+    EXPECT_EQ(out[0].x, 30);
+    EXPECT_EQ(out[0].y, 40);
+    EXPECT_EQ(out[1].key, PlatformKeys::Space);
+}
