@@ -1,0 +1,61 @@
+#include "ZQXZip.h"
+
+#include "ZQXStream.h"
+#include "ZQXUtf8Path.h"
+#include "ZQXZipCursor.h"
+#include "ZQXZipEntryPath.h"
+#include "ZQXZipRecords.h"
+#include "ZQXZipUnpacker.h"
+
+namespace {
+
+// Reads the next central header and the local header it points to.
+int ReadEntry(ZQXZipCursor& dir, ZQXStream* s, ZipEntry& entry) {
+    if (entry.central.Read(dir) != 0) return -1;
+    if (entry.central.localHeaderOffset > 0x7fffffffu) return -1;
+    if (s->Seek(static_cast<int>(entry.central.localHeaderOffset), 0) != 0) return -1;
+    return entry.local.Read(s);
+}
+
+// Unpacks one entry; 0 when its folder or file is in place.
+int UnpackEntry(ZQXZipUnpacker& unpacker, const ZipEntry& entry, const ZQXString& folder) {
+    ZQXString name;
+    name.FromText8(entry.central.name.data());
+    std::string rel;
+    if (ZQXZipEntryPath(folder, name, rel) != 0) return -1;
+    int n = name.Len();
+    if (n > 0 && (*name)[n - 1] == '/') return unpacker.MakeFolder(rel);
+    if (rel.empty()) return -1; // a file cannot be the folder itself
+    return unpacker.SaveEntry(entry, rel);
+}
+
+int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize) {
+    EndOfCentralDir end;
+    int fileLength = 0;
+    if (end.ReadFromEnd(s, fileLength) != 0) return -1;
+
+    ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
+    ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize);
+    int result = 0;
+    for (int i = 0; i < end.totalEntries; ++i) {
+        ZipEntry entry;
+        // A bad entry is skipped; the walk goes on with the next one.
+        if (ReadEntry(dir, s, entry) != 0 || UnpackEntry(unpacker, entry, folder) != 0) result = -1;
+    }
+
+    // The directory must be followed directly by the end record.
+    unsigned char sig[4];
+    if (dir.Read(sig, 4) != 0 || ZQXZipLE32(sig) != EndOfCentralDir::kSignature) return -1;
+    return result;
+}
+
+} // namespace
+
+int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
+                              uint32_t maxEntrySize) {
+    ZQXStream* s = ZQXStream::Create(zipPath, 0);
+    if (!s) return -1;
+    int result = Walk(s, folder, maxEntrySize);
+    s->Close();
+    return result;
+}
