@@ -5,6 +5,7 @@ ZQXGenAudioDevice::ZQXGenAudioDevice(ZQXEngine* engine) : lpEngine(engine), lpMi
 
 ZQXGenAudioDevice::~ZQXGenAudioDevice() {
     FreeDevice();
+    delete lpCallbacks;
     lpMixLock->Close();
 }
 
@@ -100,4 +101,10 @@ int ZQXGenAudioDevice::SetGroupEnable(int group, int enable) {
 
 void ZQXGenAudioDevice::DropCallback(int handle) {
     if (handle && lpCallbacks) lpCallbacks->Drop(handle);
+}
+
+void ZQXGenAudioDevice::SetCallbacks(ZQXAudioCallbacks* table) {
+    if (table == lpCallbacks) return;
+    delete lpCallbacks;
+    lpCallbacks = table;
 }

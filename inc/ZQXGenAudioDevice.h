@@ -18,13 +18,11 @@ class ZQXString;
 // handle it takes over back with Drop, once, on the engine thread.
 class ZQXAudioCallbacks {
 public:
+    virtual ~ZQXAudioCallbacks() = default;
     // Calls the handle's value with the one argument code when it is a
     // function; anything else is skipped.
     virtual void Call(int handle, int code) = 0;
     virtual void Drop(int handle) = 0; // 0 is no handle and is ignored
-
-protected:
-    ~ZQXAudioCallbacks() = default;
 };
 
 // One voice of the mixer: at most one item playing, with its play id,
@@ -134,7 +132,7 @@ public:
     int iGroup = 0;
     int iGroupEnable[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     ZQXMutex* lpMixLock;
-    ZQXAudioCallbacks* lpCallbacks = nullptr; // engine thread's table, not owned
+    ZQXAudioCallbacks* lpCallbacks = nullptr; // the engine thread's table, owned
 
     explicit ZQXGenAudioDevice(ZQXEngine* engine);
     ZQXGenAudioDevice(const ZQXGenAudioDevice&) = delete;
@@ -189,6 +187,8 @@ public:
 
     // Hands a callback handle back to the table (engine thread).
     void DropCallback(int handle);
+    // Replaces the callback table (taken over; null for none).
+    void SetCallbacks(ZQXAudioCallbacks* table);
 
     // ZQXResListener
     int OnResLoad(ZQXResStub* stub, unsigned long param) override;

@@ -19,15 +19,16 @@ struct FakeCallbacks : ZQXAudioCallbacks {
 struct AudioRig {
     ZQXAudioDeviceiPhone* dev;
     ZQXAudioManualSink* sink = nullptr;
-    FakeCallbacks callbacks;
+    FakeCallbacks& callbacks; // the device's table
     int samples;
 
     explicit AudioRig(int blockSamples = 200, int channels = 16, ZQXEngine* engine = nullptr)
-        : dev(ZQXAudioDeviceiPhone::Create(engine, "manual")), samples(blockSamples) {
+        : dev(ZQXAudioDeviceiPhone::Create(engine, "manual")), callbacks(*new FakeCallbacks()),
+          samples(blockSamples) {
         ZQXAUDIOFORMAT fmt{0, 0, 8000, blockSamples, channels};
         EXPECT_EQ(dev->Reset(fmt), 0);
         sink = dynamic_cast<ZQXAudioManualSink*>(dev->GetSink());
-        dev->lpCallbacks = &callbacks;
+        dev->SetCallbacks(&callbacks);
     }
     ~AudioRig() { dev->Release(); }
 

@@ -40,9 +40,10 @@ void ExpectSoundIn(const std::vector<int16_t>& recorded, const std::vector<int16
 // Plays sound followed by enough silence that, once the whole item has been
 // mixed, the output has played the sound itself (four mixed blocks wait in
 // the ring).
-void PlayToTheEnd(ZQXAudioDeviceiPhone* dev, FakeCallbacks& callbacks, const std::vector<int16_t>& sound) {
+void PlayToTheEnd(ZQXAudioDeviceiPhone* dev, const std::vector<int16_t>& sound) {
     ZQXAudioItem* item = MakeItem(8000, 0, Concat(sound, Zeros(1200)));
-    dev->lpCallbacks = &callbacks;
+    FakeCallbacks& callbacks = *new FakeCallbacks();
+    dev->SetCallbacks(&callbacks);
     ZQXAUDIOPLAYINFO info = Info(ZQXAUDIO_CALLBACK);
     info.iCallback = 1;
     ASSERT_GE(dev->PlayItemEx(item, &info), 0);
@@ -59,8 +60,7 @@ TEST(ZQXAudioSink, WavFileGetsTheMixedSound) {
     ZQXAudioDeviceiPhone* dev = ZQXAudioDeviceiPhone::Create(nullptr, ZQXString(("wav:" + path).c_str()));
     ZQXAUDIOFORMAT fmt{0, 0, 8000, 200, 16};
     ASSERT_EQ(dev->Reset(fmt), 0);
-    FakeCallbacks callbacks;
-    PlayToTheEnd(dev, callbacks, Ramp(650, 1));
+    PlayToTheEnd(dev, Ramp(650, 1));
     dev->Release();
 
     const std::string file = TempDir::Read(path);
@@ -83,9 +83,8 @@ TEST(ZQXAudioSink, SoundCardGetsTheMixedSound) {
     ZQXAUDIOFORMAT fmt{0, 0, 8000, 200, 16};
     ASSERT_EQ(dev->Reset(fmt), 0);
     ASSERT_NE(dev->GetSink(), nullptr);
-    FakeCallbacks callbacks;
     const std::vector<int16_t> sound = Ramp(500, -600); // no 0 inside: silence marks where it starts
-    PlayToTheEnd(dev, callbacks, sound);
+    PlayToTheEnd(dev, sound);
     dev->Release();
     ExpectSoundIn(SamplesOf(TempDir::Read(raw), 0), sound);
 }

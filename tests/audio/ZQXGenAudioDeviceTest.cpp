@@ -258,10 +258,11 @@ TEST(ZQXGenAudioDevice, OutputThreadAndEngineThreadShareSafely) {
             dev->PlayItemEx(item, &info); // a callback starting a play
         }
         void Drop(int) override {}
-    } replay;
+    };
+    Replay& replay = *new Replay();
     replay.dev = rig.dev;
     replay.item = shortSound;
-    rig.dev->lpCallbacks = &replay;
+    rig.dev->SetCallbacks(&replay);
     ASSERT_EQ(rig.dev->Start(), 0);
 
     std::atomic<bool> done{false};
@@ -285,7 +286,6 @@ TEST(ZQXGenAudioDevice, OutputThreadAndEngineThreadShareSafely) {
     output.join();
     rig.dev->Update();
     EXPECT_GE(replay.calls, 100);
-    rig.dev->lpCallbacks = &rig.callbacks;
 }
 
 } // namespace
