@@ -51,8 +51,7 @@ int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize) {
 
 } // namespace
 
-int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
-                              uint32_t maxEntrySize) {
+int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder, uint32_t maxEntrySize) {
     ZQXStream* s = ZQXStream::Create(zipPath, 0);
     if (!s) return -1;
     int result = Walk(s, folder, maxEntrySize);

@@ -3,7 +3,9 @@
 #include "ZQXStream.h"
 #include "ZQXZipCursor.h"
 
-uint16_t ZQXZipLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ZQXZipLE16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t ZQXZipLE32(const unsigned char* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;

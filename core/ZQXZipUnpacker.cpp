@@ -2,28 +2,27 @@
 
 #include <algorithm>
 
+#include "ZQXDebug.h"
 #include "ZQXStream.h"
 
 namespace {
 constexpr uint32_t kChunk = 32768;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflate = 8;
+constexpr int kLogChannel = 0; // the core runtime's
 } // namespace
 
-ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root,
-                               uint32_t maxEntrySize)
-    : lpStream(s),
-      iFileLength(fileLength),
-      iMaxEntrySize(maxEntrySize),
-      iTree(root),
-      lpIn(new unsigned char[kChunk]),
-      lpOut(new unsigned char[kChunk]) {}
+ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize)
+    : lpStream(s), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTree(root),
+      lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
 
 ZQXZipUnpacker::~ZQXZipUnpacker() {
     if (iZReady) inflateEnd(&iZ);
 }
 
-int ZQXZipUnpacker::MakeFolder(const std::string& rel) { return iTree.MakeDirs(rel); }
+int ZQXZipUnpacker::MakeFolder(const std::string& rel) {
+    return iTree.MakeDirs(rel);
+}
 
 int ZQXZipUnpacker::Put(const unsigned char* p, uint32_t n) {
     dwCrc = crc32(dwCrc, p, n);
@@ -81,11 +80,14 @@ int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
     if (iTree.CreateFile(rel) != 0) return -1;
     dwCrc = crc32(0, Z_NULL, 0);
     iSize = 0;
-    int done = c.method == kStored ? CopyStored(c.uncompressedSize)
-                                   : Inflate(c.compressedSize, c.uncompressedSize);
+    int done =
+        c.method == kStored ? CopyStored(c.uncompressedSize) : Inflate(c.compressedSize, c.uncompressedSize);
     if (done != 0 || iSize != c.uncompressedSize) {
         iTree.Discard();
         return -1;
     }
+    // Kept: a wrong checksum alone is not worth losing a package over.
+    if (dwCrc != c.crc)
+        ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc, c.crc);
     return iTree.Commit();
 }

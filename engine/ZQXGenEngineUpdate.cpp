@@ -20,12 +20,15 @@ void ZQXGenEngine::DispatchOSEvents() {
 
     // Copy the queue under its lock and hand the links back to the pool, so
     // a producer waits at most for the copy and handlers run with no lock.
+    // The pool lock is taken once for the whole walk, inside the queue lock.
     iEventQueue.Lock();
+    iEventPool.lpMutex->Enter();
     for (EventLink* link = iEventQueue.First(); link; link = iEventQueue.Next()) {
         iEventHandling.AddItem(*link);
         iEventQueue.Unlink(link);
-        iEventPool.PutLink(link, 1);
+        iEventPool.PutLink(link);
     }
+    iEventPool.lpMutex->Leave();
     iEventQueue.Unlock();
 
     // A handler may queue more events: they wait for the next frame.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ZQXDebug.h"
 #include "ZQXZip.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,7 @@ std::string WorkDir() {
     static const bool made = [] {
         if (!mkdtemp(gWorkDir)) std::abort();
         std::atexit([] { fs::remove_all(gWorkDir); });
+        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // CRC notes are expected
         return true;
     }();
     (void)made;

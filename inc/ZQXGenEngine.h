@@ -41,7 +41,7 @@ public:
     // Reads "config.xml" then "configex.xml" of the root folder into the
     // property table (the later file wins); a file that is missing or holds no
     // "/ZQX/Property" contributes nothing.
-    virtual int LoadConfig();
+    int LoadConfig();
 
     const ZQXString& GetRootPath() override { return sRootPath; }
     const ZQXString& GetResPath() override { return sResPath; }

@@ -10,8 +10,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string& p) { return fs::symlink_status(p).type() != fs::file_type::not_found; }
-bool IsLink(const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }
+bool Exists(const std::string& p) {
+    return fs::symlink_status(p).type() != fs::file_type::not_found;
+}
+bool IsLink(const std::string& p) {
+    return fs::is_symlink(fs::symlink_status(p));
+}
 
 // A folder tree with a file, a sub-folder, a link to a folder outside the
 // tree (holding a file that must survive everything) and a dangling link.
@@ -115,7 +119,8 @@ TEST(PlatformFS, MoveRenamesFilesAndFoldersWithTheirLinks) {
 }
 
 TEST(PlatformFS, MoveAcrossDevicesCopiesThenRemovesTheSource) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (stat("/dev/shm", &b) != 0) GTEST_SKIP() << "no /dev/shm";
     Tree t;
     stat(t.tmp.Path().c_str(), &a);
