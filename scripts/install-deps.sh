@@ -24,6 +24,9 @@ libpng-dev
 libgl1-mesa-dri
 libmozjs-102-dev
 libzip-dev
+libjpeg-dev
+libgif-dev
+libpixman-1-dev
 "
 
 missing=""
