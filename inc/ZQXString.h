@@ -56,6 +56,28 @@ public:
     // this very string) replace the content without copying.
     void AdoptUnits(unsigned short* units, int count);
 
+    // ---- Formatting (core/ZQXStringFormat.cpp; the directives: ZQXFormat.h) ----
+    // Replaces the content with fmt formatted with the arguments, measured
+    // first and written into fresh storage, so fmt and the arguments may
+    // point into this string. 0; -1, content unchanged, when memory runs out.
+    int Format(const unsigned short* fmt, ...);
+    // An argument that cannot travel in the directives' int, double or
+    // pointer slots makes this deleted overload the better match: a compile
+    // error instead of a misread argument.
+    template <class T> static constexpr bool FormatArgFits() {
+        using D = std::remove_cv_t<std::decay_t<T>>;
+        using P = std::remove_cv_t<std::remove_pointer_t<D>>;
+        if constexpr (std::is_pointer_v<D>) // 8-bit, char16_t or wchar_t text is no engine text
+            return !std::is_same_v<P, char> && !std::is_same_v<P, char16_t> && !std::is_same_v<P, wchar_t>;
+        else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) // no 64-bit integers
+            return sizeof(D) <= 4;
+        else // doubles, nullptr; not a ZQXString (pass *s) nor any other object
+            return std::is_same_v<D, double> || std::is_same_v<D, float> || std::is_null_pointer_v<D>;
+    }
+    template <class... Args, std::enable_if_t<!(FormatArgFits<Args>() && ...), int> = 0>
+    int Format(const unsigned short* fmt, const Args&... args) = delete;
+    // ---- end of formatting ----
+
     // ZQXObject
     void Free() override {}
     void Releasei() override { delete this; }

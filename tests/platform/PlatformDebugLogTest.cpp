@@ -1,0 +1,80 @@
+#include "PlatformDebugLog.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs fn with standard error sent to a file; returns what was written.
+template <class Fn> std::string CaptureStderr(Fn fn) {
+    TempDir dir;
+    std::string path = dir / "stderr.txt";
+    int file = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    fn();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    return TempDir::Read(path);
+}
+
+struct Seen {
+    std::vector<std::pair<int, std::string>> lines;
+};
+
+void Record(void* context, int channel, const char* text, size_t length) {
+    static_cast<Seen*>(context)->lines.emplace_back(channel, std::string(text, length));
+}
+
+TEST(PlatformDebugLog, LineCarriesStampProcessAndChannel) {
+    // Tests run with TZ=UTC0, so local time is UTC.
+    EXPECT_EQ(PlatformDebugLog::FormatLine(0, "zqx", 42, 6, "hello", 5),
+              "1970-01-01 00:00:00.000 zqx[42] ch6: hello\n");
+    EXPECT_EQ(PlatformDebugLog::FormatLine(1700000000123LL, "zqx", 1, 31, "", 0),
+              "2023-11-14 22:13:20.123 zqx[1] ch31: \n");
+    EXPECT_EQ(PlatformDebugLog::FormatLine(-1, "zqx", 1, 0, "x", 1),
+              "1969-12-31 23:59:59.999 zqx[1] ch0: x\n");
+}
+
+TEST(PlatformDebugLog, LineBreaksInsideAMessageStayOnOneLine) {
+    EXPECT_EQ(PlatformDebugLog::FormatLine(0, "p", 1, 2, "a\nb\r\n", 5),
+              "1970-01-01 00:00:00.000 p[1] ch2: a\\nb\\r\\n\n");
+}
+
+TEST(PlatformDebugLog, WritesOneLineToStandardError) {
+    std::string out = CaptureStderr([] { PlatformDebugLog::WriteLine(4, "ready", 5); });
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find('\n'), out.size() - 1);
+    std::string tail = "[" + std::to_string(getpid()) + "] ch4: ready\n";
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(out[4], '-');
+    EXPECT_EQ(out[23], ' ');
+}
+
+TEST(PlatformDebugLog, CaptureTakesTheLinesInsteadOfStandardError) {
+    Seen seen;
+    std::string out = CaptureStderr([&] {
+        PlatformDebugLog::SetCapture(Record, &seen);
+        PlatformDebugLog::WriteLine(1, "one", 3);
+        PlatformDebugLog::WriteLine(2, "two\nlines", 9);
+        PlatformDebugLog::SetCapture(nullptr, nullptr);
+    });
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(seen.lines.size(), 2u);
+    EXPECT_EQ(seen.lines[0], std::make_pair(1, std::string("one")));
+    EXPECT_EQ(seen.lines[1], std::make_pair(2, std::string("two\nlines")));
+
+    std::string after = CaptureStderr([] { PlatformDebugLog::WriteLine(3, "back", 4); });
+    EXPECT_NE(after.find("ch3: back\n"), std::string::npos);
+}
+
+} // namespace
