@@ -22,6 +22,7 @@ libgles-dev
 libegl-dev
 libpng-dev
 libgl1-mesa-dri
+libzip-dev
 "
 
 missing=""

@@ -1,0 +1,15 @@
+#include "ZQXUtf8Path.h"
+
+#include "ZQXTextKit.h"
+
+std::string ZQXUtf8Path(const ZQXString& path) {
+    const unsigned short* units = *path;
+    const int len = path.Len();
+    for (int i = 0; i < len; ++i) {
+        if (units[i] == 0) return std::string();
+    }
+    int n = ZQXTextKit::GetUnicode2UTF8Num(units, len);
+    std::string out(static_cast<size_t>(n), '\0');
+    ZQXTextKit::Unicode2UTF8(units, len, out.data(), n);
+    return out;
+}

@@ -1,0 +1,45 @@
+// Unpacks arbitrary bytes as a zip archive into a temporary folder. Besides
+// the sanitizers' findings, anything written next to the target folder (an
+// entry that escaped it) stops the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ZQXZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string& WorkDir() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/zqx-fuzz-zip-XXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        return std::string(tmpl);
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& dir = WorkDir();
+    std::string archive = dir + "/in.zip";
+    std::string out = dir + "/out";
+    FILE* f = std::fopen(archive.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    ZQXZip::UnzipFileToFolder(ZQXString(archive.c_str()), ZQXString(out.c_str()), 1 << 20);
+
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name != "in.zip" && name != "out") std::abort();
+    }
+    fs::remove_all(out);
+    return 0;
+}

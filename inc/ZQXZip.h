@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "ZQXString.h"
+
+// Unpacking of single-volume zip archives (stored and deflated entries) into
+// folders, and inflation of whole zlib streams. Keeps no state between calls.
+class ZQXZip {
+public:
+    // Entries declaring a larger uncompressed size are not unpacked.
+    static constexpr uint32_t kDefaultMaxEntrySize = 256u << 20;
+
+    // Writes every entry of the archive at zipPath under folder, creating
+    // the folder and the folders on each entry's way when missing. Returns 0
+    // when every entry was unpacked; -1 when the archive cannot be opened or
+    // read, or when any entry failed or was skipped (the entries that were
+    // unpacked stay). An entry is written only when exactly its declared
+    // size came out; a name that would leave the folder is skipped; links
+    // already standing below the folder are never followed.
+    static int UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
+                                 uint32_t maxEntrySize = kDefaultMaxEntrySize);
+
+    // zlib's uncompress of one whole zlib stream: *dstLen holds dst's
+    // capacity on entry and the unpacked length on return. Returns zlib's
+    // code: 0 success, -5 dst too small, -3 corrupt data, -4 out of memory.
+    static int UnzipData(unsigned char* dst, unsigned long* dstLen, const unsigned char* src,
+                         unsigned long srcLen);
+};
