@@ -1,0 +1,56 @@
+// XML documents: a root node, the prolog strings, and loading from files.
+#include "ZQXStream.h"
+#include "ZQXXML.h"
+
+ZQXXMLDocument::ZQXXMLDocument() : lpRoot(ZQXXMLNode::Create()) {
+    lpRoot->sName = "ROOT";
+}
+
+ZQXXMLDocument* ZQXXMLDocument::Create() {
+    return new ZQXXMLDocument();
+}
+
+ZQXXMLDocument::~ZQXXMLDocument() {
+    // A document that lives on the stack is never released: drop its root here.
+    if (lpRoot) lpRoot->Release();
+}
+
+void ZQXXMLDocument::Free() {
+    while (ZQXXMLNode* child = lpRoot->GetChild())
+        lpRoot->RemoveChild(child);
+}
+
+void ZQXXMLDocument::Releasei() {
+    lpRoot->Release();
+    lpRoot = nullptr;
+    delete this;
+}
+
+int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
+    Free();
+    ZQXString body;
+    zqxXMLProlog(text, body, sDeclaration, sDocType);
+    lpRoot->ParseFmTxt(body);
+    return 0;
+}
+
+int ZQXXMLDocument::ParseFmTextFile(const ZQXString& path) {
+    ZQXStream* file = ZQXStream::Create(path, 0);
+    if (!file) return -1;
+    int size = -1;
+    if (file->Seek(0, 2) == 0) size = file->Tell();
+    char* buffer = size > 0 ? static_cast<char*>(ZQXMem::Alloc(size)) : nullptr;
+    if (size < 0 || (size > 0 && !buffer)) {
+        file->Close();
+        return -1;
+    }
+    // Only the bytes actually read are decoded: a short read never brings
+    // uninitialised memory into the tree.
+    int got = 0;
+    if (buffer && file->Seek(0, 0) == 0) got = file->Read(buffer, 1, size);
+    file->Close();
+    ZQXString text;
+    text.FromText8(buffer, got);
+    ZQXMem::Free(buffer);
+    return ParseFmText(text);
+}

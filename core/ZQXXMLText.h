@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the XML readers and filters: a reading position over a
+// text's units, and the filters working in place on unit buffers. Every
+// reader moves an index forward instead of cutting read text off the front
+// of a string, so a parse costs time in proportion to its input.
+#include <vector>
+
+#include "ZQXString.h"
+
+using ZQXXMLUnits = std::vector<unsigned short>;
+
+struct ZQXXMLCursor {
+    const unsigned short* lpText; // not owned
+    int iLen;                     // units up to the text's first 0 unit
+    int iPos;                     // the next unit to read
+
+    ZQXXMLCursor(const unsigned short* text, int len) : lpText(text), iLen(len), iPos(0) {}
+    explicit ZQXXMLCursor(const ZQXString& text);
+
+    bool AtEnd() const { return iPos >= iLen; }
+    // Index of the first unit at or after from, or -1.
+    int Find(unsigned short unit, int from) const;
+    // Index of the first occurrence of an ASCII needle at or after from, or -1.
+    int Find(const char* needle, int from) const;
+    // Whether the ASCII text stands at index at.
+    bool Match(int at, const char* ascii) const;
+    // The units [from, to) as a string.
+    ZQXString Slice(int from, int to) const;
+};
+
+// Units of a string up to its first 0 unit.
+int zqxXMLTextLen(const ZQXString& s);
+ZQXXMLUnits zqxXMLCopy(const ZQXString& s);
+
+// In-place filters; each returns the new length.
+int zqxXMLEntityUnits(unsigned short* units, int n);
+int zqxXMLStripUnits(unsigned short* units, int n);
+void zqxXMLNormalizeUnits(unsigned short* units, int n);
+
+// The blanks that trimming removes.
+inline bool zqxXMLIsBlank(unsigned short u) {
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n';
+}

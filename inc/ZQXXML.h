@@ -1,0 +1,134 @@
+#pragma once
+#include <vector>
+
+#include "ZQXObject.h"
+#include "ZQXString.h"
+
+class ZQXHashTable;
+class ZQXHashEnum;
+struct ZQXXMLCursor;
+
+// Node kinds. Every node but an element keeps its text in sName; code 4 is
+// never used.
+enum ZQXXMLNodeType {
+    ZQXXML_ELEMENT = 0, // the document root too
+    ZQXXML_PI = 1,      // text between "<?" and "?>"
+    ZQXXML_COMMENT = 2, // text between "<!--" and "-->"
+    ZQXXML_TEXT = 3,    // a text run, entities decoded
+    ZQXXML_CDATA = 5,   // text between "<![CDATA[" and "]]>"
+};
+
+// One node of the engine's read-only XML tree. A parent holds one reference
+// on each child; sibling and parent links are not counted. Attributes live
+// in a 4-bucket hash table (names to ZQXString values), created on first use,
+// so enumeration follows bucket order, not the order of the text.
+class ZQXXMLNode : public ZQXObject {
+public:
+    ZQXHashTable* lpAttribs = nullptr;
+    int32_t iType = ZQXXML_ELEMENT;
+    ZQXString sName;
+    ZQXXMLNode* lpParent = nullptr;
+    ZQXXMLNode* lpChild = nullptr;
+    ZQXXMLNode* lpNext = nullptr;
+    ZQXXMLNode* lpPrev = nullptr;
+
+    static ZQXXMLNode* Create();
+
+    ZQXXMLNode* GetChild() { return lpChild; }
+    ZQXXMLNode* GetNextNode() { return lpNext; }
+
+    // Null without attributes; otherwise the table's enumerator, which the
+    // caller ends with Close().
+    ZQXHashEnum* GetAttribEnum();
+    // 0 and the value when present; -1 and "" otherwise.
+    int GetAttrib(const ZQXString& name, ZQXString& value);
+    // A name already present keeps its entry and takes the new value.
+    void SetAttrib(const ZQXString& name, const ZQXString& value);
+
+    // Takes a reference on child and links it last; -1 for null or for a
+    // child that already has a parent.
+    int AppendChild(ZQXXMLNode* child);
+    // Unlinks child and drops this node's reference; -1 when it is not a
+    // child of this node.
+    int RemoveChild(ZQXXMLNode* child);
+
+    // Looks up a "/"-separated path of names below this node. Middle names
+    // match elements only, the last name any node; an element whose subtree
+    // holds no match is passed over for a later one of the same name.
+    ZQXXMLNode* FindNode(const ZQXString& path);
+
+    // Drops the children (a child nobody else holds goes with its whole
+    // subtree), the links and the attributes. Deep trees are released without
+    // recursion.
+    void Free() override;
+    void Releasei() override;
+    ~ZQXXMLNode() override;
+
+    // Appends the nodes read from the front of text until it is used up or
+    // this node's own closing tag has been read; text keeps what is left.
+    // Malformed text never fails: it yields some tree. Nesting depth is not
+    // limited by the call stack.
+    void ParseFmTxt(ZQXString& text);
+    // Stores the attributes written in a start tag (the text after its name).
+    // attributes keeps whatever was not read.
+    void _attribution(ZQXString& attributes);
+
+private:
+    ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
+
+    // Unlinks every child, dropping this node's reference on each; children
+    // whose count runs out are queued on dying rather than freed at once, so
+    // that releasing a deep tree never recurses.
+    void DropChildren(std::vector<ZQXXMLNode*>& dying);
+    void DropAttribs();
+    // Tag readers: the cursor stands on a "<". Each consumes its markup.
+    ZQXXMLNode* _tag_element(ZQXXMLCursor& text);
+    void _tag_pi(ZQXXMLCursor& text);
+    void _tag_comment(ZQXXMLCursor& text);
+    void _tag_cdata(ZQXXMLCursor& text);
+    void AppendLeaf(int32_t type, const ZQXString& text);
+    void AppendTextRun(const ZQXXMLCursor& text, int from, int to, bool trim);
+};
+
+// A parsed XML text: a root node named "ROOT" whose children are the
+// top-level nodes, plus the declaration and DOCTYPE of the last text that
+// had them.
+class ZQXXMLDocument : public ZQXObject {
+public:
+    ZQXString sDeclaration;
+    ZQXString sDocType;
+    ZQXXMLNode* lpRoot = nullptr;
+
+    static ZQXXMLDocument* Create();
+
+    ZQXXMLNode* GetRootNode() { return lpRoot; }
+
+    // Replaces the root's children with the nodes of text; always 0.
+    int ParseFmText(const ZQXString& text);
+    // Reads a whole file as UTF-8 and parses it. -1, with the tree
+    // unchanged, when the file cannot be opened or read into memory.
+    int ParseFmTextFile(const ZQXString& path);
+
+    void Free() override;     // removes the root's children
+    void Releasei() override; // releases the root, deletes the document
+    ~ZQXXMLDocument() override;
+
+private:
+    ZQXXMLDocument();
+};
+
+// Text filters of the parser, in place on a string (all read the text up to
+// its first 0 unit).
+//
+// Splits source into the body (from its first "<" on, after the declaration
+// and a DOCTYPE standing before the first element), rewriting CR LF and lone
+// CR to LF and runs of "<" or ">" to entities ("<<" is one literal "<",
+// "<<<" two). declaration and doctype are assigned only when found.
+void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declaration, ZQXString& doctype);
+// Decodes &lt; &gt; &quot; &apos; &amp; &nbsp; (to a plain space), in that
+// order, then decimal and hexadecimal character references.
+void zqxXMLEntity(ZQXString& s);
+// Every LF and tab becomes a space.
+void zqxXMLNormalize(ZQXString& s);
+// Removes every LF, tab and space.
+void zqxXMLStrip(ZQXString& s);

@@ -1,0 +1,122 @@
+// The text filters of the XML reader: prolog split, entities, blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "XMLTestText.h"
+#include "ZQXXML.h"
+
+namespace {
+
+struct PrologCase {
+    const char* sName;
+    std::string sSource;
+    std::string sBody;
+    std::string sDeclaration; // "-" when none is found
+    std::string sDocType;     // "-" when none is found
+};
+
+class PrologTest : public testing::TestWithParam<PrologCase> {};
+
+TEST_P(PrologTest, SplitsDeclarationDocTypeAndBody) {
+    const PrologCase& c = GetParam();
+    ZQXString body, decl(Z("-")), doctype(Z("-"));
+    zqxXMLProlog(Z(c.sSource), body, decl, doctype);
+    EXPECT_EQ(Escaped(body), c.sBody);
+    EXPECT_EQ(Escaped(decl), c.sDeclaration);
+    EXPECT_EQ(Escaped(doctype), c.sDocType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xml, PrologTest,
+    testing::Values(PrologCase{"Empty", "", "", "-", "-"}, PrologCase{"NoTag", "just text", "", "-", "-"},
+                    PrologCase{"TextBeforeFirstTagDropped", "\xEF\xBB\xBF\n junk<a/>", "<a/>", "-", "-"},
+                    PrologCase{"Declaration", "<?xml version=\"1.0\"?>\n<a/>\n", "<a/>\\n",
+                               "<?xml version=\"1.0\"?>", "-"},
+                    PrologCase{"DeclarationUpperX", "<?XML?><a/>", "<a/>", "<?XML?>", "-"},
+                    PrologCase{"DeclarationOnlyAtFirstTag", "<a/><?xml?>", "<a/><?xml?>", "-", "-"},
+                    PrologCase{"UnclosedDeclarationTakesRest", "<?xml version", "", "<?xml version", "-"},
+                    PrologCase{"LineEnds", "<a>1\r\n2\r3\n\r4</a>", "<a>1\\n2\\n3\\n\\n4</a>", "-", "-"},
+                    PrologCase{"CrCrLf", "<a>\r\r\n</a>", "<a>\\n\\n</a>", "-", "-"},
+                    PrologCase{"BracketRuns", "<a>1<<2<<<3<<<<4<<<<<5</a>",
+                               "<a>1&lt;2&lt;&lt;3&lt;&lt;<4&lt;&lt;&lt;5</a>", "-", "-"},
+                    PrologCase{"CloseBracketRuns", "<a>1>>2>>>3</a>>", "<a>1&gt;2&gt;&gt;3</a&gt;", "-", "-"},
+                    PrologCase{"DocType", "<?xml?>\n<!DOCTYPE a SYSTEM \"a.dtd\">\n<a/>", "<a/>", "<?xml?>",
+                               "<!DOCTYPE a SYSTEM \"a.dtd\">"},
+                    PrologCase{"DocTypeInternalSubset", "<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "<a/>", "-",
+                               "<!DOCTYPE a [<!ENTITY e \"x\">]>"},
+                    PrologCase{"DocTypeAfterCommentsAndPis", "<!-- c --> <?pi x?>\n<!DOCTYPE d><a/>", "<a/>",
+                               "-", "<!DOCTYPE d>"},
+                    PrologCase{"UnclosedDocTypeTakesRest", "<!DOCTYPE a [ x", "", "-", "<!DOCTYPE a [ x"},
+                    // A DOCTYPE is taken off only before the first element, outside
+                    // comments and CDATA; anywhere else the ordinary rules read it.
+                    PrologCase{"DocTypeInsideComment", "<!-- <!DOCTYPE x> --><a/>",
+                               "<!-- <!DOCTYPE x> --><a/>", "-", "-"},
+                    PrologCase{"DocTypeAfterElement", "<a/><!DOCTYPE x>", "<a/><!DOCTYPE x>", "-", "-"},
+                    PrologCase{"DocTypeDeepInCdata", "<a><![CDATA[<!DOCTYPE x>]]></a>",
+                               "<a><![CDATA[<!DOCTYPE x>]]></a>", "-", "-"},
+                    PrologCase{"DocTypeAfterText", "<!-- c -->t<!DOCTYPE x><a/>",
+                               "<!-- c -->t<!DOCTYPE x><a/>", "-", "-"},
+                    PrologCase{"DocTypeAfterUnclosedComment", "<!-- <!DOCTYPE x>", "<!-- <!DOCTYPE x>", "-",
+                               "-"}),
+    [](const testing::TestParamInfo<PrologCase>& info) { return std::string(info.param.sName); });
+
+TEST(XmlProlog, ReadsUpToTheFirstZeroUnit) {
+    const unsigned short units[] = {'<', 'a', '/', '>', 0, '<', 'b', '/', '>'};
+    ZQXString src;
+    src.FromText16(units, 9);
+    ZQXString body, decl, doctype;
+    zqxXMLProlog(src, body, decl, doctype);
+    EXPECT_EQ(Escaped(body), "<a/>");
+}
+
+struct FilterCase {
+    std::string sIn;
+    std::string sOut;
+};
+
+class EntityTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(EntityTest, Decodes) {
+    ZQXString s = Z(GetParam().sIn);
+    zqxXMLEntity(s);
+    EXPECT_EQ(Escaped(s), GetParam().sOut) << GetParam().sIn;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xml, EntityTest,
+    testing::Values(FilterCase{"", ""}, FilterCase{"plain", "plain"},
+                    FilterCase{"&lt;&gt;&quot;&apos;&amp;&nbsp;", "<>\"'& "},
+                    // Order of the passes: &amp; runs after &lt; but before &nbsp; and
+                    // the character references.
+                    FilterCase{"&amp;lt;", "&lt;"}, FilterCase{"&amp;nbsp;", " "},
+                    FilterCase{"&amp;amp;", "&amp;"}, FilterCase{"&amp;#65;", "A"},
+                    // A decoded '&' starts the next search: it can open a reference...
+                    FilterCase{"&#38;#65;", "A"},
+                    // ...but the named entities have already run.
+                    FilterCase{"&#38;lt;", "&lt;"}, FilterCase{"&#65;&#x41;&#X41;", "AAA"},
+                    FilterCase{"&#0097;&#x00e9;", "a\\u00E9"}, FilterCase{"a&#;b", "ab"},
+                    FilterCase{"a&#x;b", "ab"}, FilterCase{"a&#0;b", "ab"},
+                    FilterCase{"&#65601;", "A"},      // low 16 bits of 0x10041
+                    FilterCase{"&#0000000065;", "A"}, // 10 units: still converted
+                    // More than 10 units stays as written and decoding goes on after it.
+                    FilterCase{"&#00000000065;&#66;", "&#00000000065;B"},
+                    FilterCase{"&#12345678901234567890;x&#67;", "&#12345678901234567890;xC"},
+                    // Without a ';' the numeric pass stops; named entities are done.
+                    FilterCase{"&#66;&#65 &lt;", "B&#65 <"}, FilterCase{"&#zz;", ""},
+                    FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(XmlFilters, NormalizeTurnsLineFeedsAndTabsIntoSpaces) {
+    ZQXString s = Z("a\nb\tc\rd  e");
+    zqxXMLNormalize(s);
+    EXPECT_EQ(Escaped(s), "a b c\\rd  e");
+}
+
+TEST(XmlFilters, StripRemovesLineFeedsTabsAndSpaces) {
+    ZQXString s = Z(" a\nb\tc\rd  e ");
+    zqxXMLStrip(s);
+    EXPECT_EQ(Escaped(s), "abc\\rde");
+}
+
+} // namespace
