@@ -23,6 +23,9 @@ libegl-dev
 libpng-dev
 libgl1-mesa-dri
 libzip-dev
+libjpeg-dev
+libgif-dev
+libpixman-1-dev
 "
 
 missing=""

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Picture decoding for the engine's images: PNG, JPEG and GIF (first frame).
+// The result is what the engine's image loader converts from: 4 bytes per
+// pixel in the order R, G, B, A with the colours premultiplied by alpha, rows
+// top to bottom without padding.
+namespace PlatformImageDecoder {
+
+// Sizes above these are refused before any pixel buffer is allocated.
+struct Limits {
+    int maxSide;      // largest width or height
+    int64_t maxBytes; // largest width * height * 4
+};
+
+class Picture {
+public:
+    Picture() = default;
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;           // the file carries transparency
+    unsigned char* pixels = nullptr; // width * height * 4 bytes, malloc'd
+
+    // Drops the pixels and the size.
+    void Clear();
+};
+
+// Decodes a whole picture file held in memory. Returns false, with `out`
+// empty, for data of another kind, broken or truncated data, and sizes
+// beyond the limits.
+bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out);
+
+} // namespace PlatformImageDecoder

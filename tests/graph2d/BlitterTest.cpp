@@ -1,0 +1,244 @@
+#include "Surfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Every blitter's per-pixel rule, one source pixel over one target pixel,
+// and the walking of regions, steps and scales.
+
+namespace {
+
+using F = ZQXImage;
+using Blit = std::function<void(ZQXRawCanvas&, ZQXRawImage*)>;
+
+#define PLAIN(fn) [](ZQXRawCanvas& c, ZQXRawImage* s) { c.fn(s, 0, 0, 1, 1, 0, 0); }
+#define TURNED(fn) [](ZQXRawCanvas& c, ZQXRawImage* s) { c.fn(s, 0, 0, 0, 0, 1, 1, 0, 0); }
+#define SCALED(fn) [](ZQXRawCanvas& c, ZQXRawImage* s) { c.fn(s, 0, 0, 1, 1, 0, 0, 65536, 65536); }
+
+struct PixelCase {
+    const char* name;
+    Blit blit;
+    ZQXImage::PIXELFORMAT target, source;
+    int alpha;       // global alpha
+    uint32_t colour; // draw colour (ARGB)
+    uint32_t src, dst, expected;
+};
+
+const uint32_t kRed = 0xFFFF0000;
+
+const PixelCase kCases[] = {
+    // RGB565 from RGB565
+    {"565 copy", PLAIN(DrawImageRGB565toRGB565), F::RGB565, F::RGB565, 65536, 0, 0x1234, 0xFFFF, 0x1234},
+    {"565 copy MR", TURNED(DrawImageRGB565toRGB565MR), F::RGB565, F::RGB565, 65536, 0, 0x1234, 0xFFFF,
+     0x1234},
+    {"565 scaled copy", SCALED(DrawImageScaleRGB565toRGB565), F::RGB565, F::RGB565, 65536, 0, 0x1234, 0,
+     0x1234},
+    {"565 half alpha, black over white", PLAIN(DrawImageAlphaRGB565toRGB565), F::RGB565, F::RGB565, 32768, 0,
+     0x0000, 0xFFFF, 0x8410},
+    {"565 quarter alpha, differences floor", PLAIN(DrawImageAlphaRGB565toRGB565), F::RGB565, F::RGB565, 16384,
+     0, 0xF800, 0x001F, 0x4018},
+    {"565 scaled blend", SCALED(DrawImageScaleAlphaRGB565toRGB565), F::RGB565, F::RGB565, 32768, 0, 0x0000,
+     0xFFFF, 0x8410},
+    // RGB565 from ARGB1555
+    {"1555 without alpha bit is skipped", PLAIN(DrawImageARGB1555toRGB565), F::RGB565, F::ARGB1555, 65536, 0,
+     0x7FFF, 0x1234, 0x1234},
+    {"1555 white loses green's low bit", PLAIN(DrawImageARGB1555toRGB565), F::RGB565, F::ARGB1555, 65536, 0,
+     0xFFFF, 0, 0xFFDF},
+    {"1555 channels", PLAIN(DrawImageARGB1555toRGB565), F::RGB565, F::ARGB1555, 65536, 0, 0x8443, 0, 0x0883},
+    {"1555 MR", TURNED(DrawImageARGB1555toRGB565MR), F::RGB565, F::ARGB1555, 65536, 0, 0x8443, 0, 0x0883},
+    {"1555 scaled", SCALED(DrawImageScaleARGB1555toRGB565), F::RGB565, F::ARGB1555, 65536, 0, 0x7FFF, 0x1234,
+     0x1234},
+    {"1555 half alpha", PLAIN(DrawImageAlphaARGB1555toRGB565), F::RGB565, F::ARGB1555, 32768, 0, 0xFFFF, 0,
+     0x83F0},
+    {"1555 half alpha skips", PLAIN(DrawImageAlphaARGB1555toRGB565), F::RGB565, F::ARGB1555, 32768, 0, 0x7FFF,
+     0x1234, 0x1234},
+    {"1555 scaled half alpha", SCALED(DrawImageScaleAlphaARGB1555toRGB565), F::RGB565, F::ARGB1555, 32768, 0,
+     0xFFFF, 0, 0x83F0},
+    // RGB565 from ARGB4444: weights a and 16 - a unscaled, 15 - a elsewhere
+    {"4444 opaque green", PLAIN(DrawImageARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0, 0xF0F0, 0x1234,
+     0x0780},
+    {"4444 half white over black", PLAIN(DrawImageARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0, 0x8FFF,
+     0x0000, 0x7BCF},
+    {"4444 half black over white", PLAIN(DrawImageARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0, 0x8000,
+     0xFFFF, 0x7BEF},
+    {"4444 clear is skipped", PLAIN(DrawImageARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0, 0x0FFF,
+     0x1234, 0x1234},
+    {"4444 MR mixes like the unscaled", TURNED(DrawImageARGB4444toRGB565MR), F::RGB565, F::ARGB4444, 65536, 0,
+     0x8000, 0xFFFF, 0x7BEF},
+    {"4444 scaled mixes 7 and 8", SCALED(DrawImageScaleARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0,
+     0x8000, 0xFFFF, 0x6B6D},
+    {"4444 scaled opaque", SCALED(DrawImageScaleARGB4444toRGB565), F::RGB565, F::ARGB4444, 65536, 0, 0xF0F0,
+     0x1234, 0x0780},
+    {"4444 half alpha scales the nibble", PLAIN(DrawImageAlphaARGB4444toRGB565), F::RGB565, F::ARGB4444,
+     32768, 0, 0xFFFF, 0x0000, 0x6B4D},
+    {"4444 half alpha of nibble 1 is 0", PLAIN(DrawImageAlphaARGB4444toRGB565), F::RGB565, F::ARGB4444, 32768,
+     0, 0x1FFF, 0x1234, 0x1234},
+    {"4444 scaled half alpha", SCALED(DrawImageScaleAlphaARGB4444toRGB565), F::RGB565, F::ARGB4444, 32768, 0,
+     0xFFFF, 0x0000, 0x6B4D},
+    // RGB565 from an ALPHA256 mask: a weight out of 16
+    {"mask 0 is skipped", PLAIN(DrawImageALPHA256toRGB565), F::RGB565, F::ALPHA256, 65536, kRed, 0, 0x1234,
+     0x1234},
+    {"mask 14 blends", PLAIN(DrawImageALPHA256toRGB565), F::RGB565, F::ALPHA256, 65536, kRed, 14, 0x0000,
+     0xD800},
+    {"mask 15 paints fully", PLAIN(DrawImageALPHA256toRGB565), F::RGB565, F::ALPHA256, 65536, kRed, 15,
+     0x0000, 0xF800},
+    {"mask 200 paints fully", PLAIN(DrawImageALPHA256toRGB565), F::RGB565, F::ALPHA256, 65536, kRed, 200,
+     0x0000, 0xF800},
+    // XRGB8888 targets
+    {"mask 255 paints the word", PLAIN(DrawImageALPHA256toXRGB8888), F::XRGB8888, F::ALPHA256, 65536, kRed,
+     255, 0, 0xFFFF0000},
+    {"mask 128 mixes, alpha byte 0", PLAIN(DrawImageALPHA256toXRGB8888), F::XRGB8888, F::ALPHA256, 65536,
+     kRed, 128, 0xFF000000, 0x007F0000},
+    {"mask 0 skips", PLAIN(DrawImageALPHA256toXRGB8888), F::XRGB8888, F::ALPHA256, 65536, kRed, 0, 0x12345678,
+     0x12345678},
+    {"565 widened, alpha byte 0", PLAIN(DrawImageRGB565toXRGB8888), F::XRGB8888, F::RGB565, 65536, 0, 0xFFFF,
+     0, 0x00F8FCF8},
+    {"8888 copy", PLAIN(DrawImageXRGB8888toXRGB8888), F::XRGB8888, F::XRGB8888, 65536, 0, 0x12345678, 0,
+     0x12345678},
+    {"8888 copy MR", TURNED(DrawImageXRGB8888toXRGB8888MR), F::XRGB8888, F::XRGB8888, 65536, 0, 0x12345678, 0,
+     0x12345678},
+    {"8888 scaled copy", SCALED(DrawImageScaleXRGB8888toXRGB8888), F::XRGB8888, F::XRGB8888, 65536, 0,
+     0x12345678, 0, 0x12345678},
+    {"8888 half alpha up", PLAIN(DrawImageAlphaXRGB8888toXRGB8888), F::XRGB8888, F::XRGB8888, 32768, 0,
+     0xFFFFFFFF, 0x00000000, 0x007F7F7F},
+    {"8888 half alpha down", PLAIN(DrawImageAlphaXRGB8888toXRGB8888), F::XRGB8888, F::XRGB8888, 32768, 0,
+     0x00000000, 0xFFFFFFFF, 0x007F7F7F},
+    {"8888 scaled half alpha", SCALED(DrawImageScaleAlphaXRGB8888toXRGB8888), F::XRGB8888, F::XRGB8888, 32768,
+     0, 0xFFFFFFFF, 0, 0x007F7F7F},
+    {"ARGB opaque copies its alpha byte", PLAIN(DrawImageARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 65536,
+     0, 0xFF123456, 0, 0xFF123456},
+    {"ARGB 254 mixes, alpha byte 0", PLAIN(DrawImageARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 65536, 0,
+     0xFE0000FF, 0xFFFF0000, 0x000100FD},
+    {"ARGB clear skips", PLAIN(DrawImageARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 65536, 0, 0x00FFFFFF,
+     0x12345678, 0x12345678},
+    {"ARGB MR", TURNED(DrawImageARGB8888toXRGB8888MR), F::XRGB8888, F::ARGB8888, 65536, 0, 0xFE0000FF,
+     0xFFFF0000, 0x000100FD},
+    {"ARGB scaled", SCALED(DrawImageScaleARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 65536, 0, 0xFF123456,
+     0, 0xFF123456},
+    {"ARGB half alpha", PLAIN(DrawImageAlphaARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 32768, 0,
+     0xFFFFFFFF, 0, 0x007E7E7E},
+    {"ARGB half alpha of 1 is skipped", PLAIN(DrawImageAlphaARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888,
+     32768, 0, 0x01FFFFFF, 0x12345678, 0x12345678},
+    {"ARGB scaled half alpha", SCALED(DrawImageScaleAlphaARGB8888toXRGB8888), F::XRGB8888, F::ARGB8888, 32768,
+     0, 0xFFFFFFFF, 0, 0x007E7E7E},
+    // General path: straight-alpha "over" through the format rules
+    {"over onto opaque 565", SCALED(DrawImageScaleAlpha), F::RGB565, F::ARGB8888, 65536, 0, 0x80FFFFFF,
+     0x0000, 0x8410},
+    {"over onto clear keeps the source", SCALED(DrawImageScaleAlpha), F::ARGB8888, F::ARGB8888, 65536, 0,
+     0x80FF0000, 0, 0x80FF0000},
+    {"over onto half alpha", SCALED(DrawImageScaleAlpha), F::ARGB8888, F::ARGB8888, 65536, 0, 0x80FFFFFF,
+     0x80000000, 0xC0AAAAAA},
+    {"over with global alpha", SCALED(DrawImageScaleAlpha), F::ARGB8888, F::ARGB8888, 32768, 0, 0xFFFFFFFF, 0,
+     0x7FFFFFFF},
+    {"over a target without a write rule", SCALED(DrawImageScaleAlpha), F::RGBA8888, F::ARGB8888, 65536, 0,
+     0xFFFFFFFF, 0x11223344, 0x11223344},
+    {"mask paints the draw colour", SCALED(DrawImageScaleAlphaALPHA256), F::ARGB8888, F::ALPHA256, 65536,
+     0xFF00FF00, 255, 0, 0xFE00FF00},
+    {"mask 0 paints nothing", SCALED(DrawImageScaleAlphaALPHA256), F::ARGB8888, F::ALPHA256, 65536,
+     0xFF00FF00, 0, 0x12345678, 0x12345678},
+};
+
+ImagePtr OnePixel(ZQXImage::PIXELFORMAT fmt, uint32_t value) {
+    ImagePtr img = NewImage(1, 1, fmt);
+    img->SetPixelValue(0, 0, value);
+    return img;
+}
+
+} // namespace
+
+TEST(Blitters, PerPixelRules) {
+    for (const PixelCase& k : kCases) {
+        ImagePtr target = OnePixel(k.target, k.dst);
+        ImagePtr source = OnePixel(k.source, k.src);
+        CanvasPtr canvas = NewCanvas(target.get());
+        canvas->SetGlobalAlpha(k.alpha);
+        if (k.colour) canvas->SetDrawColor(k.colour);
+        k.blit(*canvas, source.get());
+        EXPECT_EQ(target->GetPixelValue(0, 0), k.expected)
+            << k.name << std::hex << " got 0x" << target->GetPixelValue(0, 0);
+    }
+}
+
+TEST(Blitters, BitMaskPaintsWhereBitsAreSet) {
+    ImagePtr target = NewImage(3, 1, ZQXImage::ARGB8888);
+    FillValue(target.get(), 0x11111111);
+    BitsPtr bits(ZQXBitImage::Create());
+    ASSERT_EQ(bits->Reset(3, 1, ZQXImage::BITMAP, 0), 0);
+    bits->SetBit(0, 0, 1);
+    bits->SetBit(2, 0, 1);
+    CanvasPtr c = NewCanvas(target.get());
+    c->SetDrawColor(0xFFFF0000);
+    c->DrawImageScaleAlphaBITMAP(bits.get(), 0, 0, 3, 1, 0, 0, 65536, 65536);
+    EXPECT_EQ(target->GetPixelValue(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(target->GetPixelValue(1, 0), 0x11111111u);
+    EXPECT_EQ(target->GetPixelValue(2, 0), 0xFFFF0000u);
+    // A clear draw colour paints nothing at all.
+    FillValue(target.get(), 0);
+    c->SetDrawColor(0x00FF0000);
+    c->DrawImageScaleAlphaBITMAP(bits.get(), 0, 0, 3, 1, 0, 0, 65536, 65536);
+    EXPECT_EQ(Drawn(target.get()), "...");
+}
+
+TEST(Blitters, RegionsWalkBothPitchesIncludingBottomUpRows) {
+    ImagePtr source = NewImage(4, 3, ZQXImage::XRGB8888, 0x20);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            source->SetPixelValue(x, y, unsigned(0x100 + y * 16 + x));
+    ImagePtr target = NewImage(5, 3, ZQXImage::XRGB8888);
+    CanvasPtr c = NewCanvas(target.get());
+    c->DrawImageXRGB8888toXRGB8888(source.get(), 2, 0, 3, 2, 1, 1);
+    EXPECT_EQ(target->GetPixelValue(2, 0), 0x111u);
+    EXPECT_EQ(target->GetPixelValue(4, 0), 0x113u);
+    EXPECT_EQ(target->GetPixelValue(2, 1), 0x121u);
+    EXPECT_EQ(target->GetPixelValue(4, 1), 0x123u);
+    EXPECT_EQ(Drawn(target.get()), "..###\n..###\n.....");
+}
+
+TEST(Blitters, StepsWalkTheSourceInAnyDirection) {
+    // 90 degrees clockwise of a 2 x 3 source: steps -pitch and +bpp from its
+    // bottom-left pixel.
+    ImagePtr source = NewImage(2, 3, ZQXImage::RGB565);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            source->SetPixelValue(x, y, unsigned(y * 10 + x + 1));
+    ImagePtr target = NewImage(3, 2, ZQXImage::RGB565);
+    CanvasPtr c = NewCanvas(target.get());
+    c->DrawImageRGB565toRGB565MR(source.get(), 0, 0, 0, 2, 3, 2, -source->iPitch, 2);
+    EXPECT_EQ(target->GetPixelValue(0, 0), 21u);
+    EXPECT_EQ(target->GetPixelValue(1, 0), 11u);
+    EXPECT_EQ(target->GetPixelValue(2, 0), 1u);
+    EXPECT_EQ(target->GetPixelValue(0, 1), 22u);
+    EXPECT_EQ(target->GetPixelValue(2, 1), 2u);
+}
+
+TEST(Blitters, ScaledWalksSampleFlooredPositions) {
+    // Two columns widened to five: step 26214 samples 0, 0, 0, 1, 1.
+    const struct {
+        const char* name;
+        ZQXImage::PIXELFORMAT fmt;
+        std::function<void(ZQXRawCanvas&, ZQXRawImage*)> blit;
+    } cases[] = {
+        {"fast", ZQXImage::XRGB8888,
+         [](ZQXRawCanvas& c, ZQXRawImage* s) {
+             c.DrawImageScaleXRGB8888toXRGB8888(s, 0, 0, 5, 3, 0, 0, 26214, 43690);
+         }},
+        {"general", ZQXImage::ARGB8888,
+         [](ZQXRawCanvas& c, ZQXRawImage* s) { c.DrawImageScaleAlpha(s, 0, 0, 5, 3, 0, 0, 26214, 43690); }},
+    };
+    for (const auto& k : cases) {
+        ImagePtr source = NewImage(2, 2, k.fmt);
+        source->SetPixelValue(0, 0, 0xFF000001);
+        source->SetPixelValue(1, 0, 0xFF000002);
+        source->SetPixelValue(0, 1, 0xFF000003);
+        source->SetPixelValue(1, 1, 0xFF000004);
+        ImagePtr target = NewImage(5, 3, k.fmt);
+        CanvasPtr c = NewCanvas(target.get());
+        k.blit(*c, source.get());
+        const unsigned expected[3][5] = {{1, 1, 1, 2, 2}, {1, 1, 1, 2, 2}, {3, 3, 3, 4, 4}};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(target->GetPixelValue(x, y) & 0xFF, expected[y][x])
+                    << k.name << " " << x << "," << y;
+    }
+}
