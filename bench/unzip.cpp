@@ -91,8 +91,7 @@ bool LibzipUnpack(const std::string& archive, const std::string& folder) {
     return ok;
 }
 
-template <typename Unpack>
-void RunUnpack(benchmark::State& state, Unpack unpack) {
+template <typename Unpack> void RunUnpack(benchmark::State& state, Unpack unpack) {
     const Archive& a = TheArchive();
     std::string out = a.dir + "/out";
     for (auto _ : state) {
@@ -114,7 +113,9 @@ void BM_ZQXZipUnzipFileToFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ZQXZipUnzipFileToFolder)->Unit(benchmark::kMillisecond);
 
-void BM_LibzipUnpack(benchmark::State& state) { RunUnpack(state, LibzipUnpack); }
+void BM_LibzipUnpack(benchmark::State& state) {
+    RunUnpack(state, LibzipUnpack);
+}
 BENCHMARK(BM_LibzipUnpack)->Unit(benchmark::kMillisecond);
 
 } // namespace

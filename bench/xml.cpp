@@ -40,6 +40,9 @@ ZQXString FromUtf8(const std::string& s) {
 // the tree.
 void ParseZqx(benchmark::State& state, const std::string& text) {
     ZQXXMLDocument* doc = ZQXXMLDocument::Create();
+    // One untimed parse first, so that the timed ones reuse heap pages the
+    // process already has instead of measuring the first touch of fresh ones.
+    doc->ParseFmText(FromUtf8(text));
     for (auto _ : state) {
         doc->ParseFmText(FromUtf8(text));
         benchmark::DoNotOptimize(doc->GetRootNode()->GetChild());

@@ -14,8 +14,11 @@ namespace {
 const int kMaxField = 1024;
 
 struct Spec {
-    std::string flags; // of "-+ #0", in the order given
     bool minus = false;
+    bool plus = false;
+    bool space = false;
+    bool alt = false;
+    bool zero = false;
     int width = 0;
     int precision = -1; // -1: not given
 };
@@ -48,7 +51,6 @@ int Clamp(long long n) {
     return n > kMaxField ? kMaxField : static_cast<int>(n);
 }
 
-// snprintf of one directive rebuilt from the spec, for numbers and pointers.
 // The flags C defines for a conversion; the others would be undefined.
 const char* FlagsFor(char conv) {
     switch (conv) {
@@ -68,20 +70,37 @@ const char* FlagsFor(char conv) {
     }
 }
 
+// snprintf of one directive rebuilt from the spec, for numbers and pointers.
 template <class T>
 void AppendPrintf(std::string& out, const Spec& s, const char* length, char conv, T value) {
-    std::string directive = "%";
-    for (char flag : s.flags)
-        if (std::strchr(FlagsFor(conv), flag)) directive += flag;
-    if (s.width > 0) directive += std::to_string(s.width);
-    if (s.precision >= 0) directive += "." + std::to_string(s.precision);
-    directive += length;
-    directive += conv;
-    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
+    char directive[32]; // '%', five flags, two numbers of at most four digits, "ll", the letter
+    char* d = directive;
+    *d++ = '%';
+    const char* allowed = FlagsFor(conv);
+    auto flag = [&](bool on, char c) {
+        if (on && std::strchr(allowed, c)) *d++ = c;
+    };
+    flag(s.minus, '-');
+    flag(s.plus, '+');
+    flag(s.space, ' ');
+    flag(s.alt, '#');
+    flag(s.zero, '0');
+    if (s.width > 0) d += std::snprintf(d, 6, "%d", s.width);
+    if (s.precision >= 0) d += std::snprintf(d, 7, ".%d", s.precision);
+    while (*length)
+        *d++ = *length++;
+    *d++ = conv;
+    *d = 0;
+    char small[128];
+    int n = std::snprintf(small, sizeof small, directive, value);
     if (n <= 0) return;
+    if (n < static_cast<int>(sizeof small)) {
+        out.append(small, static_cast<size_t>(n));
+        return;
+    }
     size_t at = out.size();
     out.resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(&out[at], static_cast<size_t>(n) + 1, directive.c_str(), value);
+    std::snprintf(&out[at], static_cast<size_t>(n) + 1, directive, value);
     out.resize(at + static_cast<size_t>(n));
 }
 
@@ -170,19 +189,24 @@ void ZQXDebugFormat(std::string& out, const unsigned short* format, const ZQXDeb
         const unsigned short* start = p++;
         Spec s;
         for (;; ++p) {
-            if (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') {
-                s.flags += static_cast<char>(*p);
-                if (*p == '-') s.minus = true;
-            } else if (*p != '\'') { // grouping depends on the locale: left out
-                break;
-            }
+            if (*p == '-')
+                s.minus = true;
+            else if (*p == '+')
+                s.plus = true;
+            else if (*p == ' ')
+                s.space = true;
+            else if (*p == '#')
+                s.alt = true;
+            else if (*p == '0')
+                s.zero = true;
+            else if (*p != '\'')
+                break; // grouping depends on the locale: left out
         }
         if (*p == '*') {
             ++p;
             const ZQXDebugArg* a = take();
             long long w = a && IsInteger(*a) ? AsSigned(*a) : 0;
             if (w < 0) {
-                s.flags += '-';
                 s.minus = true;
                 w = w < -kMaxField ? kMaxField : -w;
             }

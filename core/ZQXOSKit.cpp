@@ -17,7 +17,9 @@ int ZQXOSKit::DeleteFile(const ZQXString& path) {
     return 0;
 }
 
-int ZQXOSKit::RmDir(const ZQXString& path) { return DeleteFile(path); }
+int ZQXOSKit::RmDir(const ZQXString& path) {
+    return DeleteFile(path);
+}
 
 int ZQXOSKit::MoveFile(const ZQXString& from, const ZQXString& to) {
     PlatformFS::Move(ZQXUtf8Path(from), ZQXUtf8Path(to));

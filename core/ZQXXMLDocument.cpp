@@ -10,9 +10,9 @@ ZQXXMLDocument* ZQXXMLDocument::Create() {
     return new ZQXXMLDocument();
 }
 
+// The root goes with the document (and with it every node nobody else holds).
 ZQXXMLDocument::~ZQXXMLDocument() {
-    // A document that lives on the stack is never released: drop its root here.
-    if (lpRoot) lpRoot->Release();
+    lpRoot->Release();
 }
 
 void ZQXXMLDocument::Free() {
@@ -21,8 +21,6 @@ void ZQXXMLDocument::Free() {
 }
 
 void ZQXXMLDocument::Releasei() {
-    lpRoot->Release();
-    lpRoot = nullptr;
     delete this;
 }
 

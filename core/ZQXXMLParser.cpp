@@ -6,8 +6,8 @@
 
 namespace {
 
-// Whether "</" + name + ">" stands at lt. The name holds no ">", so the
-// comparison never reads past the first ">" after lt.
+// Whether "</" + name + ">" stands at lt. Names read from tags hold no ">",
+// so the comparison stops at the first ">" after lt at the latest.
 bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
     if (!c.Match(lt, "</")) return false;
     const int n = zqxXMLTextLen(name);

@@ -42,6 +42,5 @@ int EndOfCentralDir::ReadFromEnd(ZQXStream* s, int& fileLength) {
 
     // Multi-volume archives are not read.
     if (diskNumber != 0 || centralDirDisk != 0 || entriesOnDisk != totalEntries) return -1;
-    if (centralDirOffset > 0x7fffffffu) return -1;
-    return s->Seek(static_cast<int>(centralDirOffset), 0) == 0 ? 0 : -1;
+    return centralDirOffset <= static_cast<uint32_t>(fileLength) ? 0 : -1;
 }

@@ -1,8 +1,11 @@
 #include "ZQXZipRecords.h"
 
 #include "ZQXStream.h"
+#include "ZQXZipCursor.h"
 
-uint16_t ZQXZipLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ZQXZipLE16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t ZQXZipLE32(const unsigned char* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -15,17 +18,22 @@ int ZQXZipReadExact(ZQXStream* s, void* buf, int n) {
 
 namespace {
 
-// A text of n bytes from the stream, kept with a terminating zero.
+// A text of n bytes, kept with a terminating zero.
 int ReadText(ZQXStream* s, std::vector<char>& text, int n) {
     text.assign(static_cast<size_t>(n) + 1, 0);
     return ZQXZipReadExact(s, text.data(), n);
 }
 
+int ReadText(ZQXZipCursor& c, std::vector<char>& text, int n) {
+    text.assign(static_cast<size_t>(n) + 1, 0);
+    return c.Read(text.data(), n);
+}
+
 } // namespace
 
-int ZipEntry::CentralDirEntry::Read(ZQXStream* s) {
+int ZipEntry::CentralDirEntry::Read(ZQXZipCursor& s) {
     unsigned char h[kSize];
-    if (ZQXZipReadExact(s, h, kSize) != 0 || ZQXZipLE32(h) != kSignature) return -1;
+    if (s.Read(h, kSize) != 0 || ZQXZipLE32(h) != kSignature) return -1;
     method = ZQXZipLE16(h + 10);
     crc = ZQXZipLE32(h + 16);
     compressedSize = ZQXZipLE32(h + 20);

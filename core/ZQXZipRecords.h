@@ -3,6 +3,7 @@
 #include <vector>
 
 class ZQXStream;
+class ZQXZipCursor;
 
 // The three zip records the reader uses, little-endian on disk. Texts are
 // kept as byte buffers of their length plus a terminating zero.
@@ -23,10 +24,10 @@ struct EndOfCentralDir {
     // record and its whole comment.
     int Parse(const unsigned char* p, int avail);
 
-    // Finds the record in the last 22 + 65535 bytes of the stream and seeks
-    // to the central directory; fileLength receives the stream's length.
-    // 0 on success; -1 for a short file, no record, a multi-volume archive or
-    // a failed seek.
+    // Finds the record in the last 22 + 65535 bytes of the stream;
+    // fileLength receives the stream's length. 0 on success; -1 for a short
+    // file, no record, a multi-volume archive or a central directory that
+    // would start beyond the file.
     int ReadFromEnd(ZQXStream* s, int& fileLength);
 };
 
@@ -42,8 +43,8 @@ struct ZipEntry {
         uint32_t localHeaderOffset = 0;
         std::vector<char> name, extra, comment;
 
-        // Reads the header and its texts at the stream's position; 0 on success.
-        int Read(ZQXStream* s);
+        // Reads the header and its texts at the cursor; 0 on success.
+        int Read(ZQXZipCursor& c);
     };
 
     struct LocalFileHeader {
@@ -54,6 +55,7 @@ struct ZipEntry {
         uint16_t extraLength = 0;
         std::vector<char> name, extra;
 
+        // Reads the header and its texts at the stream's position.
         int Read(ZQXStream* s);
     };
 

@@ -8,25 +8,31 @@
 #include <filesystem>
 #include <string>
 
+#include "ZQXDebug.h"
 #include "ZQXZip.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string& WorkDir() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/zqx-fuzz-zip-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        return std::string(tmpl);
+// A folder of the run's own, removed at exit.
+char gWorkDir[] = "/tmp/zqx-fuzz-zip-XXXXXX";
+
+std::string WorkDir() {
+    static const bool made = [] {
+        if (!mkdtemp(gWorkDir)) std::abort();
+        std::atexit([] { fs::remove_all(gWorkDir); });
+        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // CRC notes are expected
+        return true;
     }();
-    return dir;
+    (void)made;
+    return gWorkDir;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = WorkDir();
+    const std::string dir = WorkDir();
     std::string archive = dir + "/in.zip";
     std::string out = dir + "/out";
     FILE* f = std::fopen(archive.c_str(), "wb");

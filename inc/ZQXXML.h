@@ -32,6 +32,9 @@ public:
     ZQXXMLNode* lpNext = nullptr;
     ZQXXMLNode* lpPrev = nullptr;
 
+    ZQXXMLNode() = default;
+    ZQXXMLNode(const ZQXXMLNode&) = delete;
+    ZQXXMLNode& operator=(const ZQXXMLNode&) = delete;
     static ZQXXMLNode* Create();
 
     ZQXXMLNode* GetChild() { return lpChild; }
@@ -99,6 +102,8 @@ public:
     ZQXString sDocType;
     ZQXXMLNode* lpRoot = nullptr;
 
+    ZQXXMLDocument(const ZQXXMLDocument&) = delete;
+    ZQXXMLDocument& operator=(const ZQXXMLDocument&) = delete;
     static ZQXXMLDocument* Create();
 
     ZQXXMLNode* GetRootNode() { return lpRoot; }
@@ -110,7 +115,7 @@ public:
     int ParseFmTextFile(const ZQXString& path);
 
     void Free() override;     // removes the root's children
-    void Releasei() override; // releases the root, deletes the document
+    void Releasei() override; // deletes the document, releasing the root
     ~ZQXXMLDocument() override;
 
 private:

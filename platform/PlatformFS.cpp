@@ -31,8 +31,10 @@ bool IsWithin(const std::string& inner, const std::string& outer) {
     fs::path out = fs::weakly_canonical(outer, ec);
     if (ec) return true;
     std::vector<fs::path> inParts, outParts;
-    for (const auto& part : in) if (!part.empty()) inParts.push_back(part);
-    for (const auto& part : out) if (!part.empty()) outParts.push_back(part);
+    for (const auto& part : in)
+        if (!part.empty()) inParts.push_back(part);
+    for (const auto& part : out)
+        if (!part.empty()) outParts.push_back(part);
     if (outParts.size() > inParts.size()) return false;
     for (size_t k = 0; k < outParts.size(); ++k) {
         if (inParts[k] != outParts[k]) return false;

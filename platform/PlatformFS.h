@@ -34,32 +34,37 @@ int ListNames(const std::string& folder, std::vector<std::string>& names);
 // True when the path names a folder, following links.
 bool IsDirectory(const std::string& path);
 
-// Creates the folders of rel (components separated by '/') one by one below
-// root. root is trusted and created with its parents when missing; below it
-// no existing link is followed, and components "." , ".." and empty ones are
-// refused; an empty rel only makes sure root exists. 0 when every folder
-// exists after.
-int MakeDirsBelow(const std::string& root, const std::string& rel);
-
-// A new file at rel below root, written in full before it appears under its
-// name. Missing folders on the way are created as MakeDirsBelow does; no
-// existing link below root is followed. Until Commit the bytes go to a hidden
-// temporary file beside the target; Commit moves it over the target (an
-// existing file or link there is replaced, a folder is not). Discard (and the
-// destructor, when neither was called) removes the temporary file.
-class NewFileBelow {
+// Folders and files created below a trusted root folder. Below the root no
+// existing link is ever followed (a planted one makes the step fail), and
+// relative paths holding empty, "." or ".." parts are refused, so nothing is
+// created outside the root. The root itself is created with its parents when
+// first needed. The folder reached last stays open for the next call.
+class TreeBelow {
 public:
-    NewFileBelow() = default;
-    ~NewFileBelow();
-    NewFileBelow(const NewFileBelow&) = delete;
-    NewFileBelow& operator=(const NewFileBelow&) = delete;
+    explicit TreeBelow(const std::string& root);
+    ~TreeBelow();
+    TreeBelow(const TreeBelow&) = delete;
+    TreeBelow& operator=(const TreeBelow&) = delete;
 
-    int Open(const std::string& root, const std::string& rel);
+    // Creates the folders of rel ('/'-separated; empty: the root only). An
+    // uncommitted file is discarded first.
+    int MakeDirs(const std::string& rel);
+
+    // Starts the one file being written, at rel: the bytes go to a hidden
+    // temporary file beside it until Commit moves that over rel (replacing a
+    // file or link there, never a folder). Discard, a new CreateFile or the
+    // destructor removes an uncommitted file.
+    int CreateFile(const std::string& rel);
     int Write(const void* data, size_t n);
     int Commit();
     void Discard();
 
 private:
+    int OpenDir(const std::string& rel);
+
+    std::string root_;
+    int rootFd_ = -1;
+    std::string dirRel_; // the folder dirFd_ stands on
     int dirFd_ = -1;
     int fd_ = -1;
     std::string name_;

@@ -7,15 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Writing below a trusted root folder: every step below the root goes through
-// a folder descriptor opened with O_NOFOLLOW, so a link planted below the root
-// (by an earlier archive or anyone else) is refused rather than followed, and
-// nothing can be created outside the root.
+// Every step below the root goes through a folder descriptor opened with
+// O_NOFOLLOW, so a link planted below the root (by an earlier archive or by
+// anyone else) is refused rather than followed.
 namespace PlatformFS {
 namespace {
 
 bool SplitRel(const std::string& rel, std::vector<std::string>& parts) {
     parts.clear();
+    if (rel.empty()) return true;
     size_t start = 0;
     while (start <= rel.size()) {
         size_t end = rel.find('/', start);
@@ -28,69 +28,83 @@ bool SplitRel(const std::string& rel, std::vector<std::string>& parts) {
     return true;
 }
 
-int OpenRoot(const std::string& root) {
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && MakeDirs(root) == 0) {
-        fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Opens (creating when missing) one folder below the folder fd.
+int OpenChild(int fd, const std::string& name) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int child = openat(fd, name.c_str(), flags);
+    if (child < 0 && errno == ENOENT) {
+        if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+        child = openat(fd, name.c_str(), flags);
     }
-    return fd;
-}
-
-// Descends from the root through the first count parts, creating missing
-// folders; returns the last folder's descriptor or -1.
-int Descend(const std::string& root, const std::vector<std::string>& parts, size_t count) {
-    int fd = OpenRoot(root);
-    for (size_t k = 0; fd >= 0 && k < count; ++k) {
-        if (mkdirat(fd, parts[k].c_str(), 0777) != 0 && errno != EEXIST) {
-            close(fd);
-            return -1;
-        }
-        int next = openat(fd, parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(fd);
-        fd = next;
-    }
-    return fd;
+    return child;
 }
 
 std::string TempName() {
-    static std::atomic<unsigned> counter{0};
-    return ".zqx-part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    static const std::string prefix = ".zqx-part-" + std::to_string(getpid()) + "-";
+    static std::atomic<unsigned> counter{0}; // O_EXCL settles clashes with other processes
+    return prefix + std::to_string(counter++);
 }
 
 } // namespace
 
-int MakeDirsBelow(const std::string& root, const std::string& rel) {
-    std::vector<std::string> parts;
-    if (!rel.empty() && !SplitRel(rel, parts)) return -1;
-    int fd = Descend(root, parts, parts.size());
-    if (fd < 0) return -1;
-    close(fd);
-    return 0;
+TreeBelow::TreeBelow(const std::string& root) : root_(root) {}
+
+TreeBelow::~TreeBelow() {
+    Discard();
+    if (dirFd_ >= 0) close(dirFd_);
+    if (rootFd_ >= 0) close(rootFd_);
 }
 
-NewFileBelow::~NewFileBelow() { Discard(); }
-
-int NewFileBelow::Open(const std::string& root, const std::string& rel) {
-    Discard();
+int TreeBelow::OpenDir(const std::string& rel) {
+    if (dirFd_ >= 0 && dirRel_ == rel) return dirFd_;
     std::vector<std::string> parts;
     if (!SplitRel(rel, parts)) return -1;
-    dirFd_ = Descend(root, parts, parts.size() - 1);
-    if (dirFd_ < 0) return -1;
-    name_ = parts.back();
+    if (rootFd_ < 0) {
+        rootFd_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd_ < 0 && errno == ENOENT && PlatformFS::MakeDirs(root_) == 0) {
+            rootFd_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (rootFd_ < 0) return -1;
+    }
+    int fd = rootFd_;
+    for (const std::string& part : parts) {
+        int child = OpenChild(fd, part);
+        if (fd != rootFd_) close(fd);
+        if (child < 0) return -1;
+        fd = child;
+    }
+    if (dirFd_ >= 0) close(dirFd_);
+    dirFd_ = fd == rootFd_ ? dup(rootFd_) : fd;
+    dirRel_ = rel;
+    return dirFd_;
+}
+
+int TreeBelow::MakeDirs(const std::string& rel) {
+    Discard();
+    return OpenDir(rel) >= 0 ? 0 : -1;
+}
+
+int TreeBelow::CreateFile(const std::string& rel) {
+    Discard();
+    std::vector<std::string> parts;
+    if (!SplitRel(rel, parts) || parts.empty()) return -1;
+    size_t slash = rel.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    if (OpenDir(folder) < 0) return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TempName();
         fd_ = openat(dirFd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
+            name_ = parts.back();
             tempName_ = temp;
             return 0;
         }
         if (errno != EEXIST) break;
     }
-    Discard();
     return -1;
 }
 
-int NewFileBelow::Write(const void* data, size_t n) {
+int TreeBelow::Write(const void* data, size_t n) {
     if (fd_ < 0) return -1;
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
@@ -105,7 +119,7 @@ int NewFileBelow::Write(const void* data, size_t n) {
     return 0;
 }
 
-int NewFileBelow::Commit() {
+int TreeBelow::Commit() {
     if (fd_ < 0) return -1;
     int closed = close(fd_);
     fd_ = -1;
@@ -116,20 +130,14 @@ int NewFileBelow::Commit() {
         return -1;
     }
     tempName_.clear();
-    Discard();
     return 0;
 }
 
-void NewFileBelow::Discard() {
+void TreeBelow::Discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (dirFd_ >= 0) {
-        if (!tempName_.empty()) unlinkat(dirFd_, tempName_.c_str(), 0);
-        close(dirFd_);
-    }
-    dirFd_ = -1;
+    if (!tempName_.empty()) unlinkat(dirFd_, tempName_.c_str(), 0);
     tempName_.clear();
-    name_.clear();
 }
 
 } // namespace PlatformFS

@@ -6,11 +6,17 @@
 
 ZQXFindFileiPhone::ZQXFindFileiPhone(uint32_t attrib) : dwAttrib(attrib) {}
 
-ZQXString ZQXFindFileiPhone::Name() { return iName; }
+ZQXString ZQXFindFileiPhone::Name() {
+    return iName;
+}
 
-uint32_t ZQXFindFileiPhone::Attribute() { return dwAttrib; }
+uint32_t ZQXFindFileiPhone::Attribute() {
+    return dwAttrib;
+}
 
-void ZQXFindFileiPhone::Close() { delete this; }
+void ZQXFindFileiPhone::Close() {
+    delete this;
+}
 
 int ZQXFindFileiPhone::Start(const ZQXString& pattern) {
     sFolder = ZQXUtf8Path(pattern.GetFilePath());

@@ -27,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"Bom", "\xEF\xBB\xBF<a/>", "a"}, TreeCase{"LeadingBlankLineAndJunk", "\n\njunk <a/>", "a"},
         TreeCase{"BlanksBetweenTagsGiveNoNode", "<a> <b/> \n\t <c/> </a>", "a{b,c}"},
         TreeCase{"TextRunsTrimmed", "<a>  x y \n<b/>\tz\t</a>", "a{T\"x y\",b,T\"z\"}"},
+        TreeCase{"DeclarationThenElement", "<?xml v?>\n<a/>", "a"},
         // Text after the last tag is kept as written, blanks included.
         TreeCase{"TrailingLineBreak", "<?xml?>\n<a/>\n", "a,T\"\\n\""},
         TreeCase{"TrailingText", "<a/> tail ", "a,T\" tail \""},

@@ -190,7 +190,6 @@ TEST_F(DebugLog, CheckedMacroTakesPlainAndUtf16Literals) {
 // What ZQX_DPF refuses to compile.
 using ZQXDebugCheck::KindsOf;
 using ZQXDebugCheck::Matches;
-const ZQXString* const kStringPointer = nullptr;
 static_assert(Matches(u"%d %s %S %f %p %c %%", decltype(KindsOf(1, "a", kHello, 1.0, &kHello, 'c')){}));
 static_assert(Matches(u"%lld %hu %zx", decltype(KindsOf(1LL, 2, 3u)){}));
 static_assert(Matches(u"%*.*f", decltype(KindsOf(5, 2, 1.5)){}));
@@ -198,13 +197,14 @@ static_assert(Matches(u"%p", decltype(KindsOf("text")){})); // a text is a point
 static_assert(!Matches(u"%d", decltype(KindsOf(1.5)){}));   // wrong kind
 static_assert(!Matches(u"%f", decltype(KindsOf(1)){}));
 static_assert(!Matches(u"%s", decltype(KindsOf(7)){}));
-static_assert(!Matches(u"%s", decltype(KindsOf(kStringPointer)){})); // &str where str was meant
-static_assert(!Matches(u"%d %d", decltype(KindsOf(1)){}));           // missing argument
-static_assert(!Matches(u"%d", decltype(KindsOf(1, 2)){}));           // argument left over
-static_assert(!Matches(u"%*d", decltype(KindsOf(1.0, 2)){}));        // '*' takes an integer
-static_assert(!Matches(u"%n", decltype(KindsOf(&kHello)){}));        // never writes through
-static_assert(!Matches(u"%k", decltype(KindsOf()){}));               // unknown letter
-static_assert(!Matches(u"50%", decltype(KindsOf()){}));              // ends inside a directive
+static_assert(
+    !Matches(u"%s", decltype(KindsOf(static_cast<const ZQXString*>(nullptr))){})); // &str where str was meant
+static_assert(!Matches(u"%d %d", decltype(KindsOf(1)){}));                         // missing argument
+static_assert(!Matches(u"%d", decltype(KindsOf(1, 2)){}));                         // argument left over
+static_assert(!Matches(u"%*d", decltype(KindsOf(1.0, 2)){}));                      // '*' takes an integer
+static_assert(!Matches(u"%n", decltype(KindsOf(&kHello)){}));                      // never writes through
+static_assert(!Matches(u"%k", decltype(KindsOf()){}));                             // unknown letter
+static_assert(!Matches(u"50%", decltype(KindsOf()){}));                            // ends inside a directive
 static_assert(ZQXDebugCheck::KindOf<const char16_t*>() == ZQXDebugCheck::kRejected);
 static_assert(ZQXDebugCheck::KindOf<const wchar_t*>() == ZQXDebugCheck::kRejected);
 static_assert(ZQXDebugCheck::KindOf<std::string>() == ZQXDebugCheck::kRejected);

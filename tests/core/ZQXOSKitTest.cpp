@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ZQXString S(const std::string& utf8) { return ZQXString(utf8.c_str()); }
+ZQXString S(const std::string& utf8) {
+    return ZQXString(utf8.c_str());
+}
 
 std::string Utf8(const ZQXString& s) {
     std::string out(static_cast<size_t>(s.Len()) * 3 + 1, '\0');
@@ -21,7 +23,9 @@ std::string Utf8(const ZQXString& s) {
     return out;
 }
 
-bool IsLink(const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }
+bool IsLink(const std::string& p) {
+    return fs::is_symlink(fs::symlink_status(p));
+}
 
 // Every name FindFirst and FindNext report, sorted; "(null)" when FindFirst
 // finds nothing.
@@ -111,11 +115,13 @@ struct FindCase {
 // folders sub and pics.png, plus a link to a folder (a folder for the filter).
 TEST(ZQXOSKit, FindFirstMatchesPrefixAndSuffixWithoutDotsAndFiltersByKind) {
     TempDir tmp;
-    for (const char* f : {"a.png", "apng", "readme.txt", "x.png.bak"}) tmp.Write(std::string("d/") + f, "");
+    for (const char* f : {"a.png", "apng", "readme.txt", "x.png.bak"})
+        tmp.Write(std::string("d/") + f, "");
     fs::create_directories(tmp / "d/sub");
     fs::create_directories(tmp / "d/pics.png");
     fs::create_directory_symlink(tmp / "d/sub", tmp / "d/dirlink");
-    const std::vector<std::string> all = {"a.png", "apng", "dirlink", "pics.png", "readme.txt", "sub", "x.png.bak"};
+    const std::vector<std::string> all = {"a.png",      "apng", "dirlink",  "pics.png",
+                                          "readme.txt", "sub",  "x.png.bak"};
     const FindCase cases[] = {
         {"*.*", 0, all},
         {"*", 0, all},
@@ -127,8 +133,8 @@ TEST(ZQXOSKit, FindFirstMatchesPrefixAndSuffixWithoutDotsAndFiltersByKind) {
         {"*.png", 0, {"a.png", "apng", "pics.png"}},              // "png" at the end, dot or not
         {"*.png", 2, {"a.png", "apng"}},
         {"re*", 0, {"readme.txt"}},
-        {"a.png", 0, {"apng"}},         // no star: the dot-less text as a prefix
-        {"x*b*ak", 0, {"x.png.bak"}},  // later stars are dropped from the suffix
+        {"a.png", 0, {"apng"}},       // no star: the dot-less text as a prefix
+        {"x*b*ak", 0, {"x.png.bak"}}, // later stars are dropped from the suffix
         {"*.gif", 0, {"(null)"}},
     };
     for (const FindCase& c : cases) {
@@ -168,7 +174,8 @@ TEST(ZQXOSKit, TheListingIsASnapshot) {
     std::vector<std::string> names = {Utf8(f->Name())};
     // Deleting what is left: it is still reported, as a file.
     fs::remove(tmp / (names[0] == "a.txt" ? "d/b.txt" : "d/a.txt"));
-    while (f->FindNext() == 0) names.push_back(Utf8(f->Name()));
+    while (f->FindNext() == 0)
+        names.push_back(Utf8(f->Name()));
     f->Close();
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt"}), names);

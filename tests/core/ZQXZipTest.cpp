@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "ZQXDebug.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-ZQXString S(const std::string& utf8) { return ZQXString(utf8.c_str()); }
+ZQXString S(const std::string& utf8) {
+    return ZQXString(utf8.c_str());
+}
 
 // Every path below root ("dir/" for folders), links not followed.
 std::set<std::string> Tree(const std::string& root) {
@@ -113,16 +116,15 @@ struct BadCase {
 TEST_F(Zip, FaultyEntriesAreSkippedAndMakeTheResultFail) {
     const std::set<std::string> ok = {"ok.txt"};
     const BadCase cases[] = {
-        {"truncated.zip", -1, ok},      // deflate data ends early
-        {"method12.zip", -1, ok},       // bzip2 is not unpacked
-        {"oversize.zip", -1, ok},       // 4 GB declared for a few bytes
-        {"csize-huge.zip", -1, ok},     // compressed data larger than the file
-        {"wrong-size.zip", -1, ok},     // declared sizes 100 bytes off either way
-        {"badlocal.zip", -1, ok},       // no local header where the directory says
+        {"truncated.zip", -1, ok},        // deflate data ends early
+        {"method12.zip", -1, ok},         // bzip2 is not unpacked
+        {"oversize.zip", -1, ok},         // 4 GB declared for a few bytes
+        {"csize-huge.zip", -1, ok},       // compressed data larger than the file
+        {"wrong-size.zip", -1, ok},       // declared sizes 100 bytes off either way
+        {"badlocal.zip", -1, ok},         // no local header where the directory says
         {"zip64tail.zip", -1, {"z.txt"}}, // entries unpack, the tail is wrong
-        {"multidisk.zip", -1, {}},
-        {"countmismatch.zip", -1, {}},
-        {"badcrc.zip", 0, {"c.txt"}},   // a CRC mismatch is not refused
+        {"multidisk.zip", -1, {}},        {"countmismatch.zip", -1, {}},
+        {"badcrc.zip", 0, {"c.txt"}}, // a CRC mismatch is not refused
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -133,6 +135,24 @@ TEST_F(Zip, FaultyEntriesAreSkippedAndMakeTheResultFail) {
             EXPECT_EQ("still unpacked", TempDir::Read(target + "/ok.txt"));
         }
     }
+}
+
+TEST_F(Zip, ACrcMismatchIsLoggedAndTheFileKept) {
+    std::vector<std::string> lines;
+    ZQXDebug::SetCapture(
+        [](void* context, int, const char* text, size_t length) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(text, length);
+        },
+        &lines);
+    int result = Unzip("badcrc.zip");
+    int clean = Unzip("basic.zip");
+    ZQXDebug::SetCapture(nullptr, nullptr);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, clean);
+    EXPECT_EQ("checked but not rejected", TempDir::Read(target + "/c.txt"));
+    ASSERT_EQ(1u, lines.size()); // nothing from the archive whose checksums hold
+    EXPECT_NE(std::string::npos, lines[0].find("c.txt")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("declared 12345678")) << lines[0];
 }
 
 TEST_F(Zip, AFailedEntryLeavesTheFileAlreadyThereUntouched) {
@@ -194,11 +214,12 @@ TEST_F(Zip, EntriesAboveTheSizeCapAreSkipped) {
 
 TEST(ZipData, InflatesWholeZlibStreamsWithZlibsCodes) {
     std::string text;
-    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "line " + std::to_string(i) + "\n";
     std::vector<unsigned char> packed(compressBound(text.size()));
     uLongf packedLen = packed.size();
-    ASSERT_EQ(Z_OK, compress2(packed.data(), &packedLen,
-                              reinterpret_cast<const Bytef*>(text.data()), text.size(), 9));
+    ASSERT_EQ(Z_OK, compress2(packed.data(), &packedLen, reinterpret_cast<const Bytef*>(text.data()),
+                              text.size(), 9));
 
     std::vector<unsigned char> out(text.size());
     unsigned long outLen = out.size();

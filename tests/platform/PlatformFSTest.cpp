@@ -10,8 +10,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string& p) { return fs::symlink_status(p).type() != fs::file_type::not_found; }
-bool IsLink(const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }
+bool Exists(const std::string& p) {
+    return fs::symlink_status(p).type() != fs::file_type::not_found;
+}
+bool IsLink(const std::string& p) {
+    return fs::is_symlink(fs::symlink_status(p));
+}
 
 // A folder tree with a file, a sub-folder, a link to a folder outside the
 // tree (holding a file that must survive everything) and a dangling link.
@@ -115,7 +119,8 @@ TEST(PlatformFS, MoveRenamesFilesAndFoldersWithTheirLinks) {
 }
 
 TEST(PlatformFS, MoveAcrossDevicesCopiesThenRemovesTheSource) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (stat("/dev/shm", &b) != 0) GTEST_SKIP() << "no /dev/shm";
     Tree t;
     stat(t.tmp.Path().c_str(), &a);
@@ -150,83 +155,112 @@ TEST(PlatformFS, IsDirectoryFollowsLinks) {
 TEST(PlatformFSBelow, CreatesMissingFoldersAndTheRootItself) {
     TempDir tmp;
     std::string root = tmp / "root/deeper";
-    EXPECT_EQ(0, PlatformFS::MakeDirsBelow(root, ""));
+    PlatformFS::TreeBelow tree(root);
+    EXPECT_FALSE(Exists(root)); // nothing until needed
+    EXPECT_EQ(0, tree.MakeDirs(""));
     EXPECT_TRUE(fs::is_directory(root));
-    EXPECT_EQ(0, PlatformFS::MakeDirsBelow(root, "a/b"));
+    EXPECT_EQ(0, tree.MakeDirs("a/b"));
     EXPECT_TRUE(fs::is_directory(root + "/a/b"));
 
-    PlatformFS::NewFileBelow f;
-    ASSERT_EQ(0, f.Open(root, "x/y/z.txt"));
-    ASSERT_EQ(0, f.Write("hello", 5));
+    ASSERT_EQ(0, tree.CreateFile("x/y/z.txt"));
+    ASSERT_EQ(0, tree.Write("hello", 5));
     EXPECT_FALSE(Exists(root + "/x/y/z.txt")); // only under a hidden name so far
-    ASSERT_EQ(0, f.Commit());
+    ASSERT_EQ(0, tree.Commit());
     EXPECT_EQ("hello", TempDir::Read(root + "/x/y/z.txt"));
+    ASSERT_EQ(0, tree.CreateFile("top.txt"));
+    ASSERT_EQ(0, tree.Commit());
+    EXPECT_EQ("", TempDir::Read(root + "/top.txt"));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(root + "/x/y"), fs::directory_iterator()));
 }
 
 TEST(PlatformFSBelow, RefusesUncleanRelativePaths) {
     TempDir tmp;
-    PlatformFS::NewFileBelow f;
-    for (const char* rel : {"", "../x", "a/../x", "./x", "a//x", "a/", "/x"}) {
+    PlatformFS::TreeBelow tree(tmp.Path());
+    for (const char* rel : {"", "..", "../x", "a/../x", "./x", "a//x", "a/", "/x", "a/."}) {
         SCOPED_TRACE(rel);
-        EXPECT_EQ(-1, f.Open(tmp.Path(), rel));
+        EXPECT_EQ(-1, tree.CreateFile(rel));
         if (*rel) {
-            EXPECT_EQ(-1, PlatformFS::MakeDirsBelow(tmp.Path(), rel));
+            EXPECT_EQ(-1, tree.MakeDirs(rel));
         }
     }
     EXPECT_FALSE(Exists(tmp / "x"));
+    EXPECT_FALSE(Exists(tmp / "a"));
 }
 
 TEST(PlatformFSBelow, NeverFollowsALinkBelowTheRoot) {
     TempDir tmp;
     std::string root = tmp / "root";
     tmp.Write("outside/keep.txt", "keep");
-    PlatformFS::MakeDirs(root);
+    PlatformFS::MakeDirs(root + "/real");
     fs::create_directory_symlink(tmp / "outside", root + "/dirlink");
+    fs::create_directory_symlink(tmp / "outside", root + "/real/deeplink");
     fs::create_symlink(tmp / "outside/keep.txt", root + "/filelink");
 
-    PlatformFS::NewFileBelow f;
-    EXPECT_EQ(-1, f.Open(root, "dirlink/new.txt"));
-    EXPECT_EQ(-1, f.Open(root, "dirlink/keep.txt"));
-    EXPECT_EQ(-1, PlatformFS::MakeDirsBelow(root, "dirlink/sub"));
-    EXPECT_FALSE(Exists(tmp / "outside/new.txt"));
-    EXPECT_FALSE(Exists(tmp / "outside/sub"));
+    PlatformFS::TreeBelow tree(root);
+    EXPECT_EQ(-1, tree.CreateFile("dirlink/new.txt"));
+    EXPECT_EQ(-1, tree.CreateFile("dirlink/keep.txt"));
+    EXPECT_EQ(-1, tree.CreateFile("real/deeplink/new.txt"));
+    EXPECT_EQ(-1, tree.MakeDirs("dirlink/sub"));
+    EXPECT_EQ(-1, tree.MakeDirs("dirlink"));
+    EXPECT_EQ((std::vector<std::string>{"keep.txt"}), [&] {
+        std::vector<std::string> names;
+        PlatformFS::ListNames(tmp / "outside", names);
+        return names;
+    }());
 
     // A link standing at the file's own name is replaced, not written through.
-    ASSERT_EQ(0, f.Open(root, "filelink"));
-    ASSERT_EQ(0, f.Write("new", 3));
-    ASSERT_EQ(0, f.Commit());
+    ASSERT_EQ(0, tree.CreateFile("filelink"));
+    ASSERT_EQ(0, tree.Write("new", 3));
+    ASSERT_EQ(0, tree.Commit());
     EXPECT_FALSE(IsLink(root + "/filelink"));
     EXPECT_EQ("new", TempDir::Read(root + "/filelink"));
     EXPECT_EQ("keep", TempDir::Read(tmp / "outside/keep.txt"));
+}
+
+TEST(PlatformFSBelow, AFolderPlacedAfterTheRootOpenedIsStillNotFollowed) {
+    TempDir tmp;
+    tmp.Write("outside/keep.txt", "keep");
+    PlatformFS::TreeBelow tree(tmp / "root");
+    ASSERT_EQ(0, tree.MakeDirs("a"));
+    fs::remove(tmp / "root/a");
+    fs::create_directory_symlink(tmp / "outside", tmp / "root/a");
+    EXPECT_EQ(-1, tree.CreateFile("a/b/new.txt"));
+    EXPECT_FALSE(Exists(tmp / "outside/b"));
 }
 
 TEST(PlatformFSBelow, ReplacesAFileButNotAFolderAndDiscardLeavesNothing) {
     TempDir tmp;
     tmp.Write("old.txt", "old");
     PlatformFS::MakeDirs(tmp / "folder");
+    PlatformFS::TreeBelow tree(tmp.Path());
 
-    PlatformFS::NewFileBelow f;
-    ASSERT_EQ(0, f.Open(tmp.Path(), "old.txt"));
-    f.Write("fresh", 5);
-    ASSERT_EQ(0, f.Commit());
+    ASSERT_EQ(0, tree.CreateFile("old.txt"));
+    tree.Write("fresh", 5);
+    ASSERT_EQ(0, tree.Commit());
     EXPECT_EQ("fresh", TempDir::Read(tmp / "old.txt"));
 
-    ASSERT_EQ(0, f.Open(tmp.Path(), "folder"));
-    f.Write("x", 1);
-    EXPECT_EQ(-1, f.Commit());
+    ASSERT_EQ(0, tree.CreateFile("folder"));
+    tree.Write("x", 1);
+    EXPECT_EQ(-1, tree.Commit());
     EXPECT_TRUE(fs::is_directory(tmp / "folder"));
 
-    ASSERT_EQ(0, f.Open(tmp.Path(), "dropped.txt"));
-    f.Write("x", 1);
-    f.Discard();
+    ASSERT_EQ(0, tree.CreateFile("dropped.txt"));
+    tree.Write("x", 1);
+    tree.Discard();
+    ASSERT_EQ(0, tree.CreateFile("replaced-before-commit.txt"));
+    ASSERT_EQ(0, tree.MakeDirs("folder")); // drops the file before
+    EXPECT_EQ(-1, tree.Commit());
+    ASSERT_EQ(0, tree.CreateFile("folder/dropped-by-next.txt"));
+    ASSERT_EQ(0, tree.CreateFile("folder/also-dropped.txt")); // drops the one before
+    tree.Discard();
     {
-        PlatformFS::NewFileBelow g; // the destructor discards too
-        ASSERT_EQ(0, g.Open(tmp.Path(), "also-dropped.txt"));
+        PlatformFS::TreeBelow other(tmp.Path()); // the destructor discards too
+        ASSERT_EQ(0, other.CreateFile("destroyed.txt"));
     }
     std::vector<std::string> names;
     PlatformFS::ListNames(tmp.Path(), names);
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"folder", "old.txt"}), names);
-    EXPECT_EQ(-1, f.Write("x", 1)); // closed
+    EXPECT_TRUE(fs::is_empty(tmp / "folder"));
+    EXPECT_EQ(-1, tree.Write("x", 1)); // nothing open
 }

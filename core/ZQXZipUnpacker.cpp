@@ -1,0 +1,93 @@
+#include "ZQXZipUnpacker.h"
+
+#include <algorithm>
+
+#include "ZQXDebug.h"
+#include "ZQXStream.h"
+
+namespace {
+constexpr uint32_t kChunk = 32768;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflate = 8;
+constexpr int kLogChannel = 0; // the core runtime's
+} // namespace
+
+ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize)
+    : lpStream(s), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTree(root),
+      lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
+
+ZQXZipUnpacker::~ZQXZipUnpacker() {
+    if (iZReady) inflateEnd(&iZ);
+}
+
+int ZQXZipUnpacker::MakeFolder(const std::string& rel) {
+    return iTree.MakeDirs(rel);
+}
+
+int ZQXZipUnpacker::Put(const unsigned char* p, uint32_t n) {
+    dwCrc = crc32(dwCrc, p, n);
+    iSize += n;
+    return iTree.Write(p, n);
+}
+
+int ZQXZipUnpacker::CopyStored(uint32_t size) {
+    while (size > 0) {
+        uint32_t n = std::min(size, kChunk);
+        if (ZQXZipReadExact(lpStream, lpIn.get(), static_cast<int>(n)) != 0) return -1;
+        if (Put(lpIn.get(), n) != 0) return -1;
+        size -= n;
+    }
+    return 0;
+}
+
+// Raw deflate; fails as soon as more than the declared size comes out.
+int ZQXZipUnpacker::Inflate(uint32_t compressed, uint32_t declared) {
+    if (!iZReady) {
+        if (inflateInit2(&iZ, -15) != Z_OK) return -1;
+        iZReady = true;
+    } else if (inflateReset(&iZ) != Z_OK) {
+        return -1;
+    }
+    iZ.avail_in = 0;
+    for (;;) {
+        if (iZ.avail_in == 0 && compressed > 0) {
+            uint32_t n = std::min(compressed, kChunk);
+            if (ZQXZipReadExact(lpStream, lpIn.get(), static_cast<int>(n)) != 0) return -1;
+            compressed -= n;
+            iZ.next_in = lpIn.get();
+            iZ.avail_in = n;
+        }
+        iZ.next_out = lpOut.get();
+        iZ.avail_out = kChunk;
+        int ret = inflate(&iZ, Z_NO_FLUSH);
+        uint32_t got = kChunk - iZ.avail_out;
+        if (iSize + got > declared || Put(lpOut.get(), got) != 0) return -1;
+        if (ret == Z_STREAM_END) return 0;
+        if (ret != Z_OK) return -1; // Z_BUF_ERROR: the data ended early
+    }
+}
+
+int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
+    const ZipEntry::CentralDirEntry& c = entry.central;
+    if (c.method != kStored && c.method != kDeflate) return -1;
+    if (c.method == kStored && c.compressedSize != c.uncompressedSize) return -1;
+    if (c.uncompressedSize > iMaxEntrySize) return -1;
+    // A declared size never buys more than the archive holds.
+    int64_t start = entry.DataOffset();
+    if (start + c.compressedSize > iFileLength) return -1;
+    if (lpStream->Seek(static_cast<int>(start), 0) != 0) return -1;
+
+    if (iTree.CreateFile(rel) != 0) return -1;
+    dwCrc = crc32(0, Z_NULL, 0);
+    iSize = 0;
+    int done =
+        c.method == kStored ? CopyStored(c.uncompressedSize) : Inflate(c.compressedSize, c.uncompressedSize);
+    if (done != 0 || iSize != c.uncompressedSize) {
+        iTree.Discard();
+        return -1;
+    }
+    // Kept: a wrong checksum alone is not worth losing a package over.
+    if (dwCrc != c.crc)
+        ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc, c.crc);
+    return iTree.Commit();
+}

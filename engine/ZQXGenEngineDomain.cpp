@@ -1,0 +1,81 @@
+#include "ZQXDomain.h"
+#include "ZQXFolderEntry.h"
+#include "ZQXGenEngine.h"
+#include "ZQXOSKit.h"
+#include "ZQXPrivateFiles.h"
+#include "ZQXServiceFactory.h"
+#include "ZQXStream.h"
+#include "ZQXText.h"
+#include "ZQXVector.h"
+
+ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
+    // Separators and dots never reach the file name, so a host cannot name a
+    // file outside the cookies folder.
+    ZQXString name(host);
+    for (int i = 0; i < name.Len(); ++i) {
+        unsigned short& c = *name(i);
+        if (c == ':' || c == '.' || c == '/' || c == '\\') c = '_';
+    }
+    return sCookiesPath * name;
+}
+
+ZQXDomain* ZQXGenEngine::GetDomain(const ZQXString& host) {
+    if (ZQXObject* live = iLiveDomains.Get(host)) return static_cast<ZQXDomain*>(live);
+
+    ZQXDomain* domain = lpFactory->CreateDomain();
+    if (!domain) return nullptr;
+    domain->sName = host;
+    if (ZQXStream* in = ZQXStream::Create(GetDomainFilePath(host), 0)) {
+        domain->LoadFmStream(in);
+        in->Close();
+    }
+    iLiveDomains.Set(host, domain);
+    domain->Release(); // the table holds it now
+    return domain;
+}
+
+int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
+    if (!domain) return 0;
+    ZQXString path = GetDomainFilePath(domain->sName);
+    // The jar may hold the saved password digest: the file is owner-only
+    // before a byte is written, and a link planted at its name is refused.
+    if (ZQXPrivateFiles::PrepareFile(path) != 0) return 0;
+    if (ZQXStream* out = ZQXStream::Create(path, 1)) {
+        domain->SaveToStream(out);
+        out->Close();
+    }
+    return 0;
+}
+
+int ZQXGenEngine::SaveAllLiveDomain() {
+    ZQXHashEnum* e = iLiveDomains.StartEnum();
+    for (; e && e->Key(); e->Next())
+        SaveDomain(static_cast<ZQXDomain*>(e->Object()));
+    if (e) e->Close();
+    return 0;
+}
+
+int ZQXGenEngine::ClearAllLiveDomain() {
+    iLiveDomains.Clear();
+    return 0;
+}
+
+int ZQXGenEngine::ClearDomainCookies(const ZQXString& host) {
+    ZQXDomain* domain = GetDomain(host);
+    if (!domain) return 0;
+    domain->ClearCookies();
+    return SaveDomain(domain);
+}
+
+int ZQXGenEngine::ClearDomains() {
+    ClearAllLiveDomain();
+    ZQXFindFile* find = ZQXOSKit::FindFirst(sCookiesPath * ZQX_T("*.*"), 2);
+    if (!find) return 0;
+    do {
+        ZQXString name = find->Name();
+        if (name != ZQX_T(".") && name != ZQX_T(".."))
+            ZQXOSKit::DeleteFile(ZQXFolderEntry(sCookiesPath, name));
+    } while (find->FindNext() == 0);
+    find->Close();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "ZQXPrivateFiles.h"
+
+#include <vector>
+
+#include "PlatformPrivateFile.h"
+#include "ZQXString.h"
+#include "ZQXTextKit.h"
+
+namespace {
+
+std::vector<char> Utf8(const ZQXString& path) {
+    std::vector<char> bytes(ZQXTextKit::GetUnicode2UTF8Num(*path, path.Len()) + 1);
+    path.ToText8(bytes.data(), 1);
+    return bytes;
+}
+
+} // namespace
+
+int ZQXPrivateFiles::RestrictFolder(const ZQXString& path) {
+    return PlatformPrivateFile::RestrictFolder(Utf8(path).data());
+}
+
+int ZQXPrivateFiles::PrepareFile(const ZQXString& path) {
+    return PlatformPrivateFile::PrepareFile(Utf8(path).data());
+}

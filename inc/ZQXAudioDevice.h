@@ -1,0 +1,30 @@
+#pragma once
+#include "ZQXObject.h"
+
+class ZQXEngine;
+
+// Output or input format of the audio device and recorder.
+struct ZQXAUDIOFORMAT {
+    int iFormat = 0;     // sample format code
+    int iStereo = 0;     // 0 mono, 1 stereo
+    int iSampleRate = 0; // samples per second
+    int iSamples = 0;    // samples per buffer
+    int iChannels = 0;   // mixing channels (device) or input channels (recorder)
+};
+
+// The sound output device with its mixing channels. Reference-counted: the
+// engine holds one reference and drops it in FreeEngine.
+class ZQXAudioDevice : public ZQXObject {
+public:
+    virtual int Reset(ZQXAUDIOFORMAT& format) = 0; // sets the output format
+    virtual int Clear() = 0;                       // stops and drops every playing sound
+    virtual int Update() = 0;                      // per-frame step on the engine thread
+    virtual int PauseDevice() = 0;                 // the mixer outputs nothing until resumed
+    virtual int ResumeDevice() = 0;
+};
+
+// The sound recorder. Reference-counted like the device.
+class ZQXAudioRecorder : public ZQXObject {
+public:
+    virtual int Init(ZQXAUDIOFORMAT* format) = 0;
+};

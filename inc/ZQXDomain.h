@@ -1,0 +1,20 @@
+#pragma once
+#include "ZQXObject.h"
+#include "ZQXString.h"
+
+class ZQXDate;
+
+// The cookie jar of one host. Reference-counted; its file form is written by
+// SaveToStream and read back by LoadFmStream (both ZQXObject operations).
+class ZQXDomain : public ZQXObject {
+public:
+    ZQXString sName; // the host
+
+    // Replaces or adds the cookie. An expiry of 0 or below never expires;
+    // noURI 1 keeps the cookie out of the cookie text added to URLs.
+    virtual int SetCookie(const ZQXString& name, ZQXString value, const ZQXDate& expiry, int noURI) = 0;
+    // 0 and the value for a live cookie; -2 and "" for an expired one; -1 and
+    // "" for a missing one.
+    virtual int GetCookie(const ZQXString& name, ZQXString& out) = 0;
+    virtual int ClearCookies() = 0;
+};

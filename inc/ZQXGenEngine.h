@@ -1,0 +1,149 @@
+#pragma once
+#include <cstdint>
+
+#include "ZQXArrays.h"
+#include "ZQXEngine.h"
+#include "ZQXVector.h"
+#include "ZQXString.h"
+
+class ZQXDWREngine;
+class ZQXScriptHost;
+class ZQXServiceFactory;
+
+// The engine on every platform. It owns the folders, the services (made by
+// its service factory, each skipped everywhere while it is null), the
+// property table read from "config.xml" and "configex.xml", the live cookie
+// domains, the OS event queue and the updateables.
+//
+// GetApp stays abstract: the platform engine that derives from this class
+// returns its application object. The script runtime is the script host's
+// (made by the factory on the first InitJSEngine); without one the engine
+// runs with no runtime.
+//
+// Threads: everything runs on the engine thread except AddOSEvent. The queue
+// has two locks, both made with the engine: the queue lock and the link-pool
+// lock. Update takes the pool lock while it holds the queue lock (order:
+// queue, then pool); AddOSEvent never holds both.
+class ZQXGenEngine : public ZQXEngine {
+public:
+    typedef ZQXTLink<ZQXOSEventItem> EventLink;
+
+    // A null factory means ZQXServiceFactory::Default(). The factory must
+    // outlive the engine.
+    explicit ZQXGenEngine(ZQXServiceFactory* factory = nullptr);
+    // Tears down the members only: the owner calls FreeEngine and
+    // FreeJSEngine first.
+    ~ZQXGenEngine() override;
+
+    int InitEngine(const ZQXString& root, const ZQXString& res, const ZQXString& save, const ZQXString& cache,
+                   const ZQXString& temp, const ZQXString& sixth) override;
+    int FreeEngine() override;
+    // Reads "config.xml" then "configex.xml" of the root folder into the
+    // property table (the later file wins); a file that is missing or holds no
+    // "/ZQX/Property" contributes nothing.
+    int LoadConfig();
+
+    const ZQXString& GetRootPath() override { return sRootPath; }
+    const ZQXString& GetResPath() override { return sResPath; }
+    const ZQXString& GetSavePath() override { return sSavePath; }
+    const ZQXString& GetCachePath() override { return sCachePath; }
+    const ZQXString& GetTempPath() override { return sTempPath; }
+    const ZQXString& GetPluginPath() override { return sPluginPath; }
+    const ZQXString& GetWidgetPath() override { return sWidgetPath; }
+
+    ZQXAudioDevice* GetAudioDevice() override { return lpAudioDevice; }
+    ZQXAudioRecorder* GetAudioRecorder() override { return lpAudioRecorder; }
+    ZQXResLib* GetResLib() override { return lpResLib; }
+    ZQXFileLoader* GetFileLoader() override { return lpFileLoader; }
+    ZQXHttpHub* GetHttpHub() override { return lpHttpHub; }
+    ZQXSystem* GetSystem() override { return lpSystem; }
+    ZQXPlugin* GetPlugin() override { return lpPlugin; }
+    // The remote-call client (for the script host, which defines its script
+    // object and resets it with each runtime).
+    ZQXDWREngine* GetDWREngine() { return lpDWREngine; }
+
+    // The live jar of host, else a new one read from its file and made live.
+    // Null only when the factory makes no cookie jars.
+    ZQXDomain* GetDomain(const ZQXString& host) override;
+    int ClearDomainCookies(const ZQXString& host) override;
+    int SaveDomain(ZQXDomain* domain) override;
+    int SaveAllLiveDomain() override;
+    int ClearAllLiveDomain() override;
+    int ClearDomains() override;
+    // The cookies folder joined with host, ':', '.', '/' and '\' made '_'.
+    ZQXString GetDomainFilePath(const ZQXString& host) const;
+
+    int ClearCache(const ZQXString& selector) override;
+    int OptimizeCache(int n) override;
+    // Deletes the temp folder's files but "temp.dat" (any case); sub-folders stay.
+    int ClearTemp() override;
+
+    int InitJSEngine(int bytes) override;
+    int FreeJSEngine() override;
+    JSContext* GetJSCX() override;
+    JSRuntime* GetJSRuntime() override;
+    JSObject* GetJSGlobalObj() override;
+    JSObject* GetJSHiddenRoot() override;
+    int Evaluate(const ZQXString& text, ZQXString& result) override; // does nothing
+    virtual void OnScriptError(JSContext* cx, const char* message, JSErrorReport* report);
+
+    // Appends u (duplicates too); returns its index.
+    int AddUpdate(ZQXUpdateable* u) override;
+    // Removes every occurrence of u; returns how many.
+    int RemoveUpdate(ZQXUpdateable* u) override;
+
+    void SetUIEnv(ZQXUIEnv* env) override { lpUIEnv = env; }
+    ZQXUIEnv* GetUIEnv() override { return lpUIEnv; }
+
+    void* GetInterface(const ZQXIDClass& id) override;                  // null
+    int RegisterInterface(const ZQXIDClass& id, void* object) override; // -1
+
+    int SetProperty(const ZQXString& name, ZQXObject* value) override;
+    ZQXObject* GetProperty(const ZQXString& name) override;
+
+    // While running: dispatches the queued events, steps the services, then
+    // the updateables. Does nothing (the queue stays) while not running.
+    int Update() override;
+    int HandleOSEvent(uint32_t type, uint32_t p1, uint32_t p2) override; // nothing, 0
+    int AddOSEvent(uint32_t type, uint32_t p1, uint32_t p2) override;
+
+    int IsRunning() const { return iRunning; }
+
+protected:
+    ZQXString sCachePath;
+    ZQXString sResPath;
+    ZQXString sSavePath;
+    ZQXString sCookiesPath;
+    ZQXString sTempPath;
+    ZQXString sRootPath;
+    ZQXString sPluginPath; // no platform of this engine fills it
+    ZQXString sWidgetPath;
+    int32_t iRunning = 0; // 1 after InitEngine, 0 from the start of FreeEngine
+
+    ZQXAudioDevice* lpAudioDevice = nullptr;
+    ZQXAudioRecorder* lpAudioRecorder = nullptr;
+    ZQXFileLoader* lpFileLoader = nullptr;
+    ZQXHttpHub* lpHttpHub = nullptr;
+    ZQXResLib* lpResLib = nullptr;
+    ZQXDWREngine* lpDWREngine = nullptr;
+    ZQXSystem* lpSystem = nullptr;
+    ZQXPlugin* lpPlugin = nullptr;
+    ZQXScriptHost* lpScriptHost = nullptr;
+    ZQXUIEnv* lpUIEnv = nullptr;
+
+    ZQXHashTable iLiveDomains;                 // host -> ZQXDomain
+    ZQXTLinkStore<EventLink> iEventPool;       // locked with its own mutex
+    ZQXTLinkList<EventLink> iEventQueue;       // oldest first; Lock()/Unlock()
+    ZQXTCArray<ZQXOSEventItem> iEventHandling; // one frame's events, engine thread only
+    ZQXHashTable iProperties;                  // name -> ZQXObject
+    ZQXTArray<ZQXUpdateable*> iUpdateList;     // not owned
+
+    ZQXServiceFactory* lpFactory;
+
+private:
+    void BuildServices(const ZQXString& desktop);
+    void DispatchOSEvents();
+    void StepServices();
+    void StepUpdateables();
+    void LoadConfigFile(const ZQXString& path);
+};
