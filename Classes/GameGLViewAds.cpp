@@ -1,38 +1,23 @@
 #include "GameGLView.h"
 
 #include "PlatformTime.h"
-#include "ZQXDebug.h"
+#include "ZQXServiceFactory.h"
 
 namespace {
-
-GameGLView::BannerFactory gBannerFactory = &GameGLView::IdleBanner;
 
 const int kBannerHidden = -100;
 const int kBannerTop = 1;
 const int kBannerBottom = 272; // a 48-point banner on the bottom edge of a 320-point screen
 
-class IdleBannerView : public GameGLViewBanner {
-public:
-    void requestFreshAd() override { ZQX_DPF(2, "ad banner: no ad network on this platform"); }
-};
-
 } // namespace
 
 const char* const GameGLView::kPublisherId = "a15c7e20b94d3f8";
 
-void GameGLView::SetBannerFactory(BannerFactory factory) {
-    gBannerFactory = factory;
-}
-
-std::unique_ptr<GameGLViewBanner> GameGLView::IdleBanner(GameGLView*) {
-    return std::unique_ptr<GameGLViewBanner>(new IdleBannerView());
-}
-
 void GameGLView::InitADSystem() {
     // No platform banner class (iAd) here: only the ad network's banner.
-    if (!adNetView && gBannerFactory) {
-        adNetView = gBannerFactory(this);
-        if (adNetView) adNetView->iFrame = ZQXRect(80, kBannerHidden, 320, 48);
+    if (!adNetView && lpAdFactory) {
+        adNetView.reset(lpAdFactory->CreateAdView(this));
+        iAdNetFrame = ZQXRect(80, kBannerHidden, 320, 48);
     }
 }
 
@@ -45,7 +30,7 @@ void GameGLView::ShowAD(int position) {
         if (position == 0) y = kBannerTop;
         if (position == 1) y = kBannerBottom;
     }
-    adNetView->iFrame.y = y;
+    iAdNetFrame.y = y;
 }
 
 void GameGLView::RestartRefreshTimer() {
@@ -59,7 +44,7 @@ void GameGLView::RunTimers(int64_t nowMs) {
 }
 
 void GameGLView::refreshAdNet() {
-    if (adNetView) adNetView->requestFreshAd();
+    if (adNetView) adNetView->RequestFreshAd();
 }
 
 void GameGLView::bannerViewDidLoadAd() {
@@ -72,13 +57,13 @@ void GameGLView::bannerViewDidFailToReceiveAd() {
     ShowAD(iADPos);
 }
 
-void GameGLView::didReceiveAd() {
+void GameGLView::DidReceiveAd(ZQXAdView*) {
     AdNetLoaded = 1;
     RestartRefreshTimer();
     ShowAD(iADPos);
 }
 
-void GameGLView::didFailToReceiveAd() {
+void GameGLView::DidFailToReceiveAd(ZQXAdView*) {
     AdNetLoaded = 0;
     ShowAD(iADPos);
 }

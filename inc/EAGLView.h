@@ -28,11 +28,11 @@ class EAGLView {
 public:
     static constexpr double kDefaultFrameMs = 1000.0 / 60.0;
 
-    // The view over the window's context; null when the context cannot be
-    // made current on this thread. The context stays current here until the
-    // engine thread takes it.
-    static EAGLView* initWithWindow(PlatformWindow* window, const ZQXString& bundlePath,
-                                    const ZQXString& homePath);
+    // The view over the window's context with a backing store of w x h
+    // pixels; null when the context cannot be made current on this thread or
+    // has no framebuffer objects. The context stays current here until the
+    // first layout hands it to the engine thread.
+    static EAGLView* initWithWindow(PlatformWindow* window, int w, int h);
     ~EAGLView(); // dealloc: onExit, then the view goes
 
     void layoutSubviews();
@@ -79,7 +79,7 @@ public:
     unsigned int depthRenderbuffer = 0;
 
 private:
-    EAGLView(PlatformWindow* window, const ZQXString& bundlePath, const ZQXString& homePath);
+    EAGLView(PlatformWindow* window, int w, int h);
     void Touches(int kind, const std::vector<UITouch>& touches);
     void DrawSplash();
     void Present();
@@ -88,6 +88,8 @@ private:
 
     PlatformWindow* context;
     PlatformGLFramebufferOES* lpFBO;
+    int iLayerW;
+    int iLayerH;
     ZQXAppiPhone iApp;
     ZQXString sEntryURL;
 

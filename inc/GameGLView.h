@@ -3,23 +3,14 @@
 #include <memory>
 #include <mutex>
 
+#include "ZQXAdNet.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
 class PlatformDialogs;
 class ZQXMainThread;
+class ZQXServiceFactory;
 struct ZQXAsyncBoxResult;
-class GameGLView;
-
-// An ad banner as the root view controller holds it: a view with a frame
-// that can be asked for a fresh ad; it reports back through the
-// controller's didReceiveAd / didFailToReceiveAd family.
-class GameGLViewBanner {
-public:
-    virtual ~GameGLViewBanner() = default;
-    virtual void requestFreshAd() = 0;
-    ZQXRect iFrame;
-};
 
 // A view of the controller (a button or the text field of the input box).
 struct GameGLViewItem {
@@ -31,7 +22,7 @@ struct GameGLViewItem {
 // asynchronous input box whose result the engine polls, and the banner ads.
 // Every method runs on the main thread except ShowInputBox, which the
 // engine thread calls.
-class GameGLView {
+class GameGLView : public ZQXAdDelegate {
 public:
     enum { kLandscapeLeft = 4 };
     static const int kRefreshMs = 20000; // the banner's refresh period
@@ -41,12 +32,6 @@ public:
     ~GameGLView();
     GameGLView(const GameGLView&) = delete;
     GameGLView& operator=(const GameGLView&) = delete;
-
-    // Makes a banner for InitADSystem; null gives the controller no banner.
-    using BannerFactory = std::unique_ptr<GameGLViewBanner> (*)(GameGLView* delegate);
-    static void SetBannerFactory(BannerFactory factory);
-    // The banner of this platform: it asks for ads and never gets one.
-    static std::unique_ptr<GameGLViewBanner> IdleBanner(GameGLView* delegate);
 
     // Life of the controller.
     void viewDidLoad(); // becomes the controller GetGameViewControler returns
@@ -59,6 +44,9 @@ public:
     void SetMainThread(ZQXMainThread* mainThread) { lpMainThread = mainThread; }
     void SetBoxAnswers(PlatformDialogs* answers) { lpBoxAnswers = answers; }
     void SetResultTarget(ZQXAsyncBoxResult* result) { lpResult = result; }
+    // Who makes the ad network's banner (null or a factory making none: no
+    // banner, and the ad calls only keep the position).
+    void SetAdFactory(ZQXServiceFactory* factory) { lpAdFactory = factory; }
 
     // Asynchronous input box.
     void ShowInputBox(const ZQXString* text, const ZQXString* btn1, const ZQXString* btn2); // engine thread
@@ -77,22 +65,30 @@ public:
     void ShowAD(int position);
     void HideAD() { ShowAD(-1); }
     void refreshAdNet();
-    // The iAd banner does not exist on this platform; its callbacks remain
+    // The platform banner (iAd) does not exist here; its callbacks remain
     // for a banner that would report through them.
     void bannerViewDidLoadAd();
     void bannerViewDidFailToReceiveAd();
     bool bannerViewActionShouldBegin();
     void bannerViewActionDidFinish();
-    const char* publisherIdForAd() const { return kPublisherId; }
-    GameGLView* currentViewControllerForAd() { return this; }
-    void didReceiveAd();
-    void didReceiveRefreshedAd() { didReceiveAd(); }
-    void didFailToReceiveAd();
-    void didFailToReceiveRefreshedAd() { didFailToReceiveAd(); }
+    // ZQXAdDelegate: what the ad network's banner asks and reports.
+    ZQXString PublisherIdForAd(ZQXAdView*) override { return ZQXString(kPublisherId); }
+    void* CurrentViewControllerForAd(ZQXAdView*) override { return this; }
+    void DidReceiveAd(ZQXAdView*) override;
+    void DidFailToReceiveAd(ZQXAdView*) override;
+    void DidReceiveRefreshedAd(ZQXAdView* ad) override { DidReceiveAd(ad); }
+    void DidFailToReceiveRefreshedAd(ZQXAdView* ad) override { DidFailToReceiveAd(ad); }
+    void WillPresentFullScreenModalFromAd(ZQXAdView*) override {}
+    void DidPresentFullScreenModalFromAd(ZQXAdView*) override {}
+    void WillDismissFullScreenModalFromAd(ZQXAdView*) override {}
+    void DidDismissFullScreenModalFromAd(ZQXAdView*) override {}
+    void ApplicationWillTerminateFromAd(ZQXAdView*) override {}
     // Runs the refresh timer when it is due (main loop, time in ms).
     void RunTimers(int64_t nowMs);
     int64_t RefreshDue() const { return refreshDue; }
-    const GameGLViewBanner* AdNetView() const { return adNetView.get(); }
+    const ZQXAdView* AdNetView() const { return adNetView.get(); }
+    // Where the ad network's banner stands (x 80, width 320, height 48).
+    ZQXRect iAdNetFrame;
 
     int iADPos = -1;
     int iADLoaded = 0;
@@ -109,7 +105,7 @@ private:
     ZQXString sAsyncBoxBtn2;
 
     int64_t refreshDue = 0; // 0: the refresh timer is not running
-    std::unique_ptr<GameGLViewBanner> adNetView;
+    std::unique_ptr<ZQXAdView> adNetView;
     std::unique_ptr<GameGLViewItem> textBox;
     std::unique_ptr<GameGLViewItem> textBoxBtn;
     std::unique_ptr<GameGLViewItem> textBoxBtn2;
@@ -117,4 +113,5 @@ private:
     ZQXMainThread* lpMainThread = nullptr;
     PlatformDialogs* lpBoxAnswers = nullptr;
     ZQXAsyncBoxResult* lpResult = nullptr;
+    ZQXServiceFactory* lpAdFactory = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "UIDeviceHW.h"
 #include "ZQXAsyncBox.h"
 #include "ZQXMainThread.h"
+#include "ZQXServiceFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,16 @@ protected:
     ZQXAsyncBoxResult result;
 };
 
-class CountingBanner : public GameGLViewBanner {
+class CountingBanner : public ZQXAdView {
 public:
-    void requestFreshAd() override { ++requests; }
+    void RequestFreshAd() override { ++requests; }
     int requests = 0;
 };
 
-std::unique_ptr<GameGLViewBanner> MakeCounting(GameGLView*) {
-    return std::unique_ptr<GameGLViewBanner>(new CountingBanner());
-}
+class BannerFactory : public ZQXServiceFactory {
+public:
+    ZQXAdView* CreateAdView(ZQXAdDelegate*) override { return new CountingBanner(); }
+};
 
 } // namespace
 
@@ -121,14 +123,17 @@ TEST_F(GameGLViewTest, AnswerFileConfirmsCancelsOrLeavesTheBoxOpen) {
 }
 
 TEST_F(GameGLViewTest, BannerPlacement) {
-    GameGLView::SetBannerFactory(&MakeCounting);
     view.ShowAD(0); // no banner yet: only the position is kept
     EXPECT_EQ(view.iADPos, 0);
     EXPECT_EQ(view.AdNetView(), nullptr);
 
+    view.InitADSystem(); // no ad network linked in: no banner
+    EXPECT_EQ(view.AdNetView(), nullptr);
+    BannerFactory factory;
+    view.SetAdFactory(&factory);
     view.InitADSystem();
     ASSERT_NE(view.AdNetView(), nullptr);
-    EXPECT_TRUE(SameRect(view.AdNetView()->iFrame, 80, -100, 320, 48));
+    EXPECT_TRUE(SameRect(view.iAdNetFrame, 80, -100, 320, 48));
 
     struct Case {
         int iad, adnet, position, y;
@@ -140,23 +145,23 @@ TEST_F(GameGLViewTest, BannerPlacement) {
         view.iADLoaded = c.iad;
         view.AdNetLoaded = c.adnet;
         view.ShowAD(c.position);
-        EXPECT_EQ(view.AdNetView()->iFrame.y, c.y) << c.iad << c.adnet << c.position;
+        EXPECT_EQ(view.iAdNetFrame.y, c.y) << c.iad << c.adnet << c.position;
     }
     view.HideAD();
-    EXPECT_EQ(view.AdNetView()->iFrame.y, -100);
+    EXPECT_EQ(view.iAdNetFrame.y, -100);
     EXPECT_EQ(view.iADPos, -1);
-    GameGLView::SetBannerFactory(&GameGLView::IdleBanner);
 }
 
 TEST_F(GameGLViewTest, FailedAdRestartsTheRefreshTimerOnTheNextShow) {
-    GameGLView::SetBannerFactory(&MakeCounting);
+    BannerFactory factory;
+    view.SetAdFactory(&factory);
     view.InitADSystem();
     EXPECT_EQ(view.RefreshDue(), 0);
-    view.didReceiveAd();
+    view.DidReceiveAd(nullptr);
     view.ShowAD(0);
-    EXPECT_EQ(view.AdNetView()->iFrame.y, 1);
-    view.didFailToReceiveAd();
-    EXPECT_EQ(view.AdNetView()->iFrame.y, -100);
+    EXPECT_EQ(view.iAdNetFrame.y, 1);
+    view.DidFailToReceiveAd(nullptr);
+    EXPECT_EQ(view.iAdNetFrame.y, -100);
     int64_t due = view.RefreshDue();
     ASSERT_GT(due, 0);
 
@@ -166,7 +171,6 @@ TEST_F(GameGLViewTest, FailedAdRestartsTheRefreshTimerOnTheNextShow) {
     view.RunTimers(due);
     EXPECT_EQ(banner->requests, 1);
     EXPECT_EQ(view.RefreshDue(), due + GameGLView::kRefreshMs);
-    GameGLView::SetBannerFactory(&GameGLView::IdleBanner);
 }
 
 TEST(UIDeviceHW, SpeedAndNameTables) {
