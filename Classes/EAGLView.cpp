@@ -199,18 +199,22 @@ void EAGLView::adResume() {
 }
 
 UITouch EAGLView::FromWindow(int x, int y, int drawableW, int drawableH) const {
+    return MapFromWindow(PresentedMode(), x, y, drawableW, drawableH, backingWidth, backingHeight);
+}
+
+UITouch EAGLView::MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh) {
     UITouch t;
     if (drawableW <= 0 || drawableH <= 0) return t;
-    if (PresentedMode() == 2) {
+    if (mode == 2) {
         // The window shows the portrait backing turned: its x runs along the
         // backing's height from the bottom, its y along the width.
-        const double ux = double(x) * backingHeight / drawableW;
-        const double uy = double(y) * backingWidth / drawableH;
+        const double ux = double(x) * bh / drawableW;
+        const double uy = double(y) * bw / drawableH;
         t.x = uy;
-        t.y = backingHeight - ux;
+        t.y = bh - ux;
     } else {
-        t.x = double(x) * backingWidth / drawableW;
-        t.y = double(y) * backingHeight / drawableH;
+        t.x = double(x) * bw / drawableW;
+        t.y = double(y) * bh / drawableH;
     }
     return t;
 }

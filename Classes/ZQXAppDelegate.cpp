@@ -13,6 +13,7 @@
 #include "PlatformInput.h"
 #include "PlatformInputScript.h"
 #include "PlatformSignals.h"
+#include "PlatformText.h"
 #include "PlatformTime.h"
 #include "PlatformWindow.h"
 #include "ZQXBundleInfo.h"
@@ -72,15 +73,22 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     ZQXOSKit::MkDir(ZQXFromUtf8(iOptions.home));
     if (!PlatformInfo::IsFolder(iOptions.home)) return Fail(1, "cannot make the home folder " + iOptions.home);
 
+    // Bad lines in these files are logged and skipped; a file that cannot
+    // be read at all stops the run before it starts.
+    std::string text, why;
     if (!iOptions.answers.empty()) {
+        if (PlatformText::ReadFile(iOptions.answers, text, &why) != 0)
+            return Fail(2, "cannot read the answer file " + iOptions.answers + ": " + why);
         lpAnswers.reset(new PlatformDialogAnswers());
-        if (lpAnswers->Load(iOptions.answers) == -1) return Fail(2, "cannot read the answer file " + iOptions.answers);
+        lpAnswers->Parse(text, iOptions.answers);
         for (const std::string& e : lpAnswers->Errors())
             ZQX_DPF(2, "answers: %s", e.c_str());
     }
     if (!iOptions.input.empty()) {
+        if (PlatformText::ReadFile(iOptions.input, text, &why) != 0)
+            return Fail(2, "cannot read the input file " + iOptions.input + ": " + why);
         lpScript.reset(new PlatformInputScript());
-        if (lpScript->Load(iOptions.input) == -1) return Fail(2, "cannot read the input file " + iOptions.input);
+        lpScript->Parse(text, iOptions.input);
         for (const std::string& e : lpScript->Errors())
             ZQX_DPF(2, "input: %s", e.c_str());
     }

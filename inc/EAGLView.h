@@ -71,6 +71,9 @@ public:
     int PresentedMode() const { return iPresentedMode.load(); }
     // Maps a point of the window's drawable (pixels) back to view points.
     UITouch FromWindow(int x, int y, int drawableW, int drawableH) const;
+    // The same for a picture shown in mode (2: turned to landscape) over a
+    // backing of bw x bh.
+    static UITouch MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh);
 
     int backingWidth = 0;
     int backingHeight = 0;
