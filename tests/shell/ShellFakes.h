@@ -16,6 +16,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenScriptHost.h"
 #include "ZQXShellText.h"
+#include "ZQXSocialNet.h"
 #include "ZQXStream.h"
 #include "ZQXUIEnv.h"
 
@@ -52,7 +53,10 @@ public:
         lpEngine->FreeJSEngine();
         return 0;
     }
-    int Update() override { return 0; }
+    int Update() override {
+        iLog.Add("ui.update");
+        return 0;
+    }
     int Draw(ZQXCanvas*) override { return 0; }
     int OnMouseDown(int p, int x, int y, int f) override { return Pen("down", p, x, y, f); }
     int OnMouseMove(int p, int x, int y, int f) override { return Pen("move", p, x, y, f); }
@@ -124,13 +128,27 @@ private:
     std::map<std::string, std::string> iCookies;
 };
 
-// The shell's services with the recording UI environment and cookie jars.
+// A social-network client that records its calls.
+class RecordingSocialNet : public ZQXSocialNet {
+public:
+    explicit RecordingSocialNet(ShellLog& log) : iLog(log) {}
+    void InitJSClass(JSContext*) override { iLog.Add("social.init"); }
+    void Update() override { iLog.Add("social.update"); }
+
+private:
+    ShellLog& iLog;
+};
+
+// The shell's services with the recording UI environment, cookie jars and
+// social client.
 class ShellTestFactory : public ZQXScriptServiceFactory {
 public:
     explicit ShellTestFactory(ShellLog& log) : iLog(log) {}
     ZQXUIEnv* CreateUIEnv(ZQXEngine* e) override { return iWithUI ? new RecordingUIEnv(iLog, e) : nullptr; }
     ZQXDomain* CreateDomain() override { return new RecordingDomain(iLog); }
+    ZQXSocialNet* CreateSocialNet() override { return iWithSocial ? new RecordingSocialNet(iLog) : nullptr; }
     bool iWithUI = true;
+    bool iWithSocial = false;
 
 private:
     ShellLog& iLog;

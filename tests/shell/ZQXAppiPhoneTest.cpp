@@ -5,6 +5,7 @@
 #include <jsapi.h>
 
 #include "Dialogios.h"
+#include "PlatformDialogs.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXJSConvert.h"
 #include "ZQXString.h"
@@ -287,4 +288,64 @@ TEST_F(ZQXAppiPhoneTest, InputBoxCompletionCallsTheCallbackOnce) {
     // A box waiting when the application goes: its roots go with it.
     app->Async_LineInput(t, b1, b2, cbBits, nullptr);
     Stop();
+}
+
+namespace {
+
+// Answers every dialog from a list, shown from the calling thread.
+class ListAnswers : public PlatformDialogs {
+public:
+    std::vector<PlatformDialogAnswer> iAnswers;
+    std::vector<PlatformDialogRequest> iShown;
+    PlatformDialogAnswer Show(const PlatformDialogRequest& request) override {
+        iShown.push_back(request);
+        if (iShown.size() > iAnswers.size()) return PlatformDialogAnswer();
+        return iAnswers[iShown.size() - 1];
+    }
+};
+
+PlatformDialogAnswer Button(int button, const std::string& text = "") {
+    PlatformDialogAnswer a;
+    a.button = button;
+    a.text = text;
+    return a;
+}
+
+} // namespace
+
+TEST_F(ZQXAppiPhoneTest, DialogEntryPoints) {
+    WriteFixtureBundle(dir, "1");
+    Start();
+    ListAnswers answers;
+    answers.iAnswers = {Button(1), Button(0), Button(1, ""), Button(1, "pw"), Button(1, "typed"),
+                        Button(0, "no"), Button(1, dir / "missing.png")};
+    Dialogios::SetPresenter(nullptr, &answers);
+
+    EXPECT_EQ(app->Prompt(ZQXString("sure?")), 1);
+    app->Alert(ZQXString("note"));
+    ZQXString password("before");
+    EXPECT_EQ(app->GetPassword(ZQXString("Password"), 0, password), 0); // empty: refused
+    EXPECT_EQ(password, ZQXString("before"));
+    EXPECT_EQ(app->GetPassword(ZQXString("Password"), 0, password), 1);
+    EXPECT_EQ(password, ZQXString("pw"));
+    ZQXString text("start");
+    EXPECT_EQ(app->GetText(ZQXString("Name"), 0, 0, text), 1);
+    EXPECT_EQ(text, ZQXString("typed"));
+    EXPECT_EQ(app->GetText(ZQXString("Name"), 0, 0, text), 0);
+    EXPECT_EQ(text, ZQXString("typed"));
+    EXPECT_EQ(app->TakePhoto(Z(dir / "cam.jpg")), 0);
+    ZQXString path;
+    EXPECT_EQ(app->OpenFile(ZQXString("Pick"), ZQXStrings(), path), 0); // no picture at the answer's path
+    std::string chosen = ZQXToUtf8(path);
+    EXPECT_EQ(chosen.compare(0, (dir / "home/Documents/temp/photo").size(), dir / "home/Documents/temp/photo"), 0)
+        << chosen;
+    EXPECT_EQ(chosen.substr(chosen.size() - 4), ".jpg");
+
+    ASSERT_EQ(answers.iShown.size(), 7u);
+    EXPECT_EQ(answers.iShown[0].title, "Skerrow 3D");
+    EXPECT_EQ(answers.iShown[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    EXPECT_EQ(answers.iShown[1].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_TRUE(answers.iShown[2].password);
+    EXPECT_EQ(answers.iShown[4].defaultText, "start");
+    Dialogios::SetPresenter(nullptr, nullptr);
 }
