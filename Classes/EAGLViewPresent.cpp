@@ -26,7 +26,9 @@ struct SavedState {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     }
     static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
-    static void SetArray(GLenum cap, GLboolean on) { on ? glEnableClientState(cap) : glDisableClientState(cap); }
+    static void SetArray(GLenum cap, GLboolean on) {
+        on ? glEnableClientState(cap) : glDisableClientState(cap);
+    }
     ~SavedState() {
         Set(GL_TEXTURE_2D, texture2D);
         Set(GL_BLEND, blend);
@@ -55,7 +57,8 @@ void EAGLView::Present() {
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, iPresentTexW, iPresentTexH, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, iPresentTexW, iPresentTexH, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
     lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     glBindTexture(GL_TEXTURE_2D, iPresentTex);

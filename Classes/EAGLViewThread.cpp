@@ -127,9 +127,7 @@ void EAGLView::onExit() {
         std::unique_lock<std::mutex> hold(quitconditon);
         // Releases an engine thread that waits inside a modal dialog.
         Dialogios::onAppExit();
-        {
-            std::lock_guard<std::mutex> timer(iTimerLock);
-        }
+        { std::lock_guard<std::mutex> timer(iTimerLock); }
         iTimerWake.notify_all();
         iQuitSignal.wait(hold, [this] { return iFinished; });
     }

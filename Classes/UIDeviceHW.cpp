@@ -12,9 +12,8 @@ struct Model {
 
 // Newer models than these, and every other machine, are fast.
 const Model kModels[] = {
-    {"iPhone1,1", 0, "iPhone 1G"},     {"iPhone1,2", 0, "iPhone 3G"},
-    {"iPhone2,1", 2, "iPhone 3GS"},    {"iPod1,1", 0, "iPod Touch 1G"},
-    {"iPod2,1", 0, "iPod Touch 2G"},   {"iPod3,1", 1, nullptr},
+    {"iPhone1,1", 0, "iPhone 1G"},   {"iPhone1,2", 0, "iPhone 3G"},   {"iPhone2,1", 2, "iPhone 3GS"},
+    {"iPod1,1", 0, "iPod Touch 1G"}, {"iPod2,1", 0, "iPod Touch 2G"}, {"iPod3,1", 1, nullptr},
     {"i386", 2, "iPhone Simulator"},
 };
 

@@ -68,10 +68,12 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
 
 int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     iOptions = options;
-    if (!PlatformInfo::IsFolder(iOptions.bundle)) return Fail(1, "bundle folder not found: " + iOptions.bundle);
+    if (!PlatformInfo::IsFolder(iOptions.bundle))
+        return Fail(1, "bundle folder not found: " + iOptions.bundle);
     if (iOptions.home.empty()) return Fail(1, "no home folder: give --home DIR or set XDG_DATA_HOME or HOME");
     ZQXOSKit::MkDir(ZQXFromUtf8(iOptions.home));
-    if (!PlatformInfo::IsFolder(iOptions.home)) return Fail(1, "cannot make the home folder " + iOptions.home);
+    if (!PlatformInfo::IsFolder(iOptions.home))
+        return Fail(1, "cannot make the home folder " + iOptions.home);
 
     // Bad lines in these files are logged and skipped; a file that cannot
     // be read at all stops the run before it starts.
@@ -117,7 +119,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     if (!lpAnswers) lpAnswers.reset(new PlatformDialogAnswers());
     PlatformDialogs* presenter = lpAnswers.get();
     if (!iHeadless) {
-        lpDesktopDialogs.reset(new PlatformDialogsSdl(lpWindow.get(), iOptions.answers.empty() ? nullptr : lpAnswers.get()));
+        lpDesktopDialogs.reset(
+            new PlatformDialogsSdl(lpWindow.get(), iOptions.answers.empty() ? nullptr : lpAnswers.get()));
         presenter = lpDesktopDialogs.get();
     }
     Dialogios::SetPresenter(ZQXMainThread::Static(), presenter);

@@ -22,7 +22,8 @@ bool ReadSize(const std::string& text, int& w, int& h) {
     size_t x = text.find('x');
     if (x == std::string::npos) return false;
     long a = 0, b = 0;
-    if (!ReadNumber(text.substr(0, x), 1, 8192, a) || !ReadNumber(text.substr(x + 1), 1, 8192, b)) return false;
+    if (!ReadNumber(text.substr(0, x), 1, 8192, a) || !ReadNumber(text.substr(x + 1), 1, 8192, b))
+        return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
@@ -50,8 +51,9 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             headless = true;
             continue;
         }
-        static const char* const kWithValue[] = {"--bundle", "--home", "--entry", "--size",  "--dump-frames",
-                                                 "--every",  "--frames", "--input", "--answers", "--audio"};
+        static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
+                                                 "--dump-frames", "--every", "--frames", "--input",
+                                                 "--answers",     "--audio"};
         bool known = false;
         for (const char* option : kWithValue)
             if (name == option) known = true;
@@ -66,14 +68,17 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         } else if (name == "--entry") {
             entry = value;
         } else if (name == "--size") {
-            if (!ReadSize(value, width, height)) return fail("--size wants WxH in pixels (1 to 8192), not '" + value + "'");
+            if (!ReadSize(value, width, height))
+                return fail("--size wants WxH in pixels (1 to 8192), not '" + value + "'");
         } else if (name == "--dump-frames") {
             dumpFrames = value;
         } else if (name == "--every") {
-            if (!ReadNumber(value, 1, 1000000, number)) return fail("--every wants a whole number from 1, not '" + value + "'");
+            if (!ReadNumber(value, 1, 1000000, number))
+                return fail("--every wants a whole number from 1, not '" + value + "'");
             every = static_cast<int>(number);
         } else if (name == "--frames") {
-            if (!ReadNumber(value, 1, 100000000, number)) return fail("--frames wants a whole number from 1, not '" + value + "'");
+            if (!ReadNumber(value, 1, 100000000, number))
+                return fail("--frames wants a whole number from 1, not '" + value + "'");
             frames = number;
         } else if (name == "--input") {
             input = value;

@@ -89,10 +89,10 @@ public:
     int SendSMS(const ZQXString&, const ZQXString&) override { return 0; }
     // callback carries a script value's bits (JS::Value::asRawBits), valid
     // for the call; the box keeps it rooted while it waits.
-    int Async_LineInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2, long callback,
-                        JSObject* thisObj) override;
-    int Async_MemoInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2, long callback,
-                        JSObject* thisObj) override;
+    int Async_LineInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2,
+                        long callback, JSObject* thisObj) override;
+    int Async_MemoInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2,
+                        long callback, JSObject* thisObj) override;
     int DismissAsyncBox() override;
 
     ZQXEngineiPhone* Engine() const { return lpEngine.load(); }

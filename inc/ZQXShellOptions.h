@@ -3,12 +3,12 @@
 
 // What the `zqx` command line asks for.
 struct ZQXShellOptions {
-    bool headless = false;     // --headless (also chosen when there is no display)
-    bool help = false;         // --help
-    std::string bundle;        // --bundle DIR: config.xml, Brevalt.png, res/, cache/
-    std::string home;          // --home DIR: Documents/save, cache, temp
-    std::string entry;         // --entry URL (empty: the built-in entry page)
-    int width = 320;           // --size WxH: the backing store in pixels
+    bool headless = false; // --headless (also chosen when there is no display)
+    bool help = false;     // --help
+    std::string bundle;    // --bundle DIR: config.xml, Brevalt.png, res/, cache/
+    std::string home;      // --home DIR: Documents/save, cache, temp
+    std::string entry;     // --entry URL (empty: the built-in entry page)
+    int width = 320;       // --size WxH: the backing store in pixels
     int height = 480;
     std::string dumpFrames;    // --dump-frames DIR: frames written as PNG
     int every = 1;             // --every K: every K-th frame is written

@@ -33,7 +33,7 @@ int Open(const std::string& url, std::string* why) {
         return -1;
     }
     // The opener is not waited for: the child is reaped by the system.
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ignore.sa_flags = SA_NOCLDWAIT;
     sigaction(SIGCHLD, &ignore, nullptr);

@@ -16,7 +16,7 @@ namespace PlatformSignals {
 
 void CatchQuit() {
     gQuit = 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnQuit;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

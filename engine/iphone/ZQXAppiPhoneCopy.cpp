@@ -62,8 +62,8 @@ ZQXString ReadMark(const ZQXString& configPath) {
 
 int ZQXAppiPhone::CopyCache() {
     ZQXString mark = ReadMark(sRootPath * ZQX_T("config.xml"));
-    ZQXString marker = UsableMark(mark) ? ZQXString("/Documents/") + mark + ZQX_T(".ver")
-                                        : ZQXString("/Documents/3688.ver");
+    ZQXString marker =
+        UsableMark(mark) ? ZQXString("/Documents/") + mark + ZQX_T(".ver") : ZQXString("/Documents/3688.ver");
     ZQXStream* seen = ZQXStream::Create(sAppPath + marker, 0);
     if (seen) {
         seen->Close();

@@ -20,7 +20,8 @@ int ZQXMainThread::RunPending(int timeoutMs) {
     {
         std::unique_lock<std::mutex> hold(iLock);
         if (iTasks.empty() && timeoutMs > 0)
-            iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return !iTasks.empty() || iWoken; });
+            iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                             [this] { return !iTasks.empty() || iWoken; });
         iWoken = false;
         taken.swap(iTasks);
     }

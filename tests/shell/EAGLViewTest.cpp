@@ -127,8 +127,10 @@ TEST(EAGLViewMapping, WindowPointsBackToViewPoints) {
         double vx, vy;
     };
     const Case cases[] = {
-        {1, 10, 20, 320, 480, 10, 20},  {1, 10, 20, 640, 960, 5, 10}, // a window at twice the size
-        {2, 10, 20, 480, 320, 20, 470}, {2, 0, 0, 480, 320, 0, 480},
+        {1, 10, 20, 320, 480, 10, 20},
+        {1, 10, 20, 640, 960, 5, 10}, // a window at twice the size
+        {2, 10, 20, 480, 320, 20, 470},
+        {2, 0, 0, 480, 320, 0, 480},
     };
     for (const Case& c : cases) {
         UITouch t = EAGLView::MapFromWindow(c.mode, c.x, c.y, c.dw, c.dh, 320, 480);

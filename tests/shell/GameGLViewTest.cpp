@@ -180,7 +180,7 @@ TEST(UIDeviceHW, SpeedAndNameTables) {
         const char* name;
     };
     const Case cases[] = {
-        {"iPhone1,1", 0, "iPhone 1G"},  {"iPhone1,2", 0, "iPhone 3G"},     {"iPhone2,1", 2, "iPhone 3GS"},
+        {"iPhone1,1", 0, "iPhone 1G"},   {"iPhone1,2", 0, "iPhone 3G"},   {"iPhone2,1", 2, "iPhone 3GS"},
         {"iPod1,1", 0, "iPod Touch 1G"}, {"iPod2,1", 0, "iPod Touch 2G"}, {"iPod3,1", 1, "iPod3,1"},
         {"i386", 2, "iPhone Simulator"}, {"x86_64", 2, "x86_64"},         {"", 2, ""},
     };

@@ -80,8 +80,8 @@ public:
 private:
     static std::string Pair(const ZQXPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
     int Pen(const char* what, int p, int x, int y, int f) {
-        iLog.Add(std::string(what) + " " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y) +
-                 " " + std::to_string(f));
+        iLog.Add(std::string(what) + " " + std::to_string(p) + " " + std::to_string(x) + "," +
+                 std::to_string(y) + " " + std::to_string(f));
         return 0;
     }
     int Key(const char* what, int k, int f) {
@@ -166,9 +166,11 @@ inline void MakeDirs(const std::string& path) {
 inline void WriteFixtureBundle(const TempDir& dir, const std::string& mark, bool withCache = true) {
     MakeDirs(dir / "bundle/res/Trelk");
     MakeDirs(dir / "bundle/save/cookies/sub");
-    std::string property = mark.empty() ? "<Property Channel=\"test\"/>" : "<Property dktmark=\"" + mark + "\"/>";
-    dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX>" + property +
-                                       "<Cookies><example.com a=\"1\" b=\"two\"/><!-- note --></Cookies></ZQX>\n");
+    std::string property =
+        mark.empty() ? "<Property Channel=\"test\"/>" : "<Property dktmark=\"" + mark + "\"/>";
+    dir.Write("bundle/config.xml",
+              "<?xml version=\"1.0\"?>\n<ZQX>" + property +
+                  "<Cookies><example.com a=\"1\" b=\"two\"/><!-- note --></Cookies></ZQX>\n");
     dir.Write("bundle/Info.xml", "<Info CFBundleIdentifier=\"org.zqx.test\" CFBundleVersion=\"9.1\"/>\n");
     dir.Write("bundle/res/Trelk/ui_login.zml", "<body>{}\n");
     if (withCache) {
@@ -184,6 +186,6 @@ inline ZQXString Z(const std::string& s) {
 }
 
 inline bool PlatformFileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }

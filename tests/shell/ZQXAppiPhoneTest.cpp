@@ -132,9 +132,9 @@ TEST_F(ZQXAppiPhoneTest, EnginePropertiesAndStartOrder) {
     std::vector<std::string> ui;
     for (const std::string& c : log.iCalls)
         if (c.compare(0, 3, "ui.") == 0) ui.push_back(c);
-    const std::vector<std::string> expected = {
-        "ui.new", "ui.pos 0,0", "ui.size 320,480", "ui.load dod://res/Trelk/ui_login.zml 1",
-        "ui.ani " + dir / "bundle/res/res/assets/busy.png"};
+    const std::vector<std::string> expected = {"ui.new", "ui.pos 0,0", "ui.size 320,480",
+                                               "ui.load dod://res/Trelk/ui_login.zml 1",
+                                               "ui.ani " + dir / "bundle/res/res/assets/busy.png"};
     EXPECT_EQ(ui, expected);
     EXPECT_NE(app->Engine()->GetJSCX(), nullptr);
 }
@@ -146,15 +146,20 @@ TEST_F(ZQXAppiPhoneTest, PenPackingInBothOrientations) {
         uint32_t p2;
     };
     const Case cases[] = {
-        {1, 10, 20, true, 10u + 20u * 65536u},  {2, 10, 20, true, 460u + 10u * 65536u},
-        {2, 0, 480, true, 0u},                   {2, 5, 500, true, 5u * 65536u}, // below the backing: clamped
-        {1, -1, 7, true, 7u * 65536u},           {1, 70000, 3, true, 65535u + 3u * 65536u},
-        {1, 3, -2, true, 3u},                    {3, 10, 20, false, 0u},
+        {1, 10, 20, true, 10u + 20u * 65536u},
+        {2, 10, 20, true, 460u + 10u * 65536u},
+        {2, 0, 480, true, 0u},
+        {2, 5, 500, true, 5u * 65536u}, // below the backing: clamped
+        {1, -1, 7, true, 7u * 65536u},
+        {1, 70000, 3, true, 65535u + 3u * 65536u},
+        {1, 3, -2, true, 3u},
+        {3, 10, 20, false, 0u},
         {0, 10, 20, false, 0u},
     };
     for (const Case& c : cases) {
         uint32_t p2 = 0;
-        EXPECT_EQ(ZQXAppiPhone::PackPen(c.mode, 480, c.x, c.y, p2), c.packs) << c.mode << " " << c.x << "," << c.y;
+        EXPECT_EQ(ZQXAppiPhone::PackPen(c.mode, 480, c.x, c.y, p2), c.packs)
+            << c.mode << " " << c.x << "," << c.y;
         if (c.packs) {
             EXPECT_EQ(p2, c.p2) << c.mode << " " << c.x << "," << c.y;
         }
@@ -257,36 +262,41 @@ TEST_F(ZQXAppiPhoneTest, InputBoxCompletionCallsTheCallbackOnce) {
     Start();
     JSContext* cx = app->Engine()->GetJSCX();
     ASSERT_NE(cx, nullptr);
-    JS::RootedValue cb(cx, Global(cx, "var calls = []; function cb(code, text) { calls.push(code + ':' + text); }",
-                                  "cb"));
-    JS::RootedValue other(cx, Global(cx, "function other(code) { calls.push('other' + code); }", "other"));
-    const long cbBits = static_cast<long>(cb.get().asRawBits());
-    const ZQXString t("initial"), b1("OK"), b2("Cancel");
+    {
+        // Stack roots end before the runtime goes.
+        JS::RootedValue cb(
+            cx,
+            Global(cx, "var calls = []; function cb(code, text) { calls.push(code + ':' + text); }", "cb"));
+        JS::RootedValue other(cx,
+                              Global(cx, "function other(code) { calls.push('other' + code); }", "other"));
+        const long cbBits = static_cast<long>(cb.get().asRawBits());
+        const ZQXString t("initial"), b1("OK"), b2("Cancel");
 
-    app->Async_LineInput(t, b1, b2, cbBits, nullptr);
-    app->iAsyncBox.Write(ZQXString("typed"), 1, 1); // the first button
-    app->Update();
-    app->Update(); // consumed once
-    EXPECT_EQ(Calls(cx), "1:typed");
+        app->Async_LineInput(t, b1, b2, cbBits, nullptr);
+        app->iAsyncBox.Write(ZQXString("typed"), 1, 1); // the first button
+        app->Update();
+        app->Update(); // consumed once
+        EXPECT_EQ(Calls(cx), "1:typed");
 
-    app->Async_MemoInput(t, b1, b2, cbBits, nullptr);
-    app->iAsyncBox.Write(ZQXString(), 0, 1); // the second button
-    app->Update();
-    EXPECT_EQ(Calls(cx), "1:typed;0:");
+        app->Async_MemoInput(t, b1, b2, cbBits, nullptr);
+        app->iAsyncBox.Write(ZQXString(), 0, 1); // the second button
+        app->Update();
+        EXPECT_EQ(Calls(cx), "1:typed;0:");
 
-    // Dismissed: no call, and a later box whose callback is no function
-    // does not call the dismissed box's callback.
-    app->Async_LineInput(t, b1, b2, static_cast<long>(other.get().asRawBits()), nullptr);
-    app->DismissAsyncBox();
-    app->Update();
-    app->Async_LineInput(t, b1, b2, static_cast<long>(JS::Int32Value(5).asRawBits()), nullptr);
-    app->iAsyncBox.Write(ZQXString("x"), 1, 1);
-    app->Update();
-    EXPECT_FALSE(app->iAsyncBox.Done());
-    EXPECT_EQ(Calls(cx), "1:typed;0:");
+        // Dismissed: no call, and a later box whose callback is no function
+        // does not call the dismissed box's callback.
+        app->Async_LineInput(t, b1, b2, static_cast<long>(other.get().asRawBits()), nullptr);
+        app->DismissAsyncBox();
+        app->Update();
+        app->Async_LineInput(t, b1, b2, static_cast<long>(JS::Int32Value(5).asRawBits()), nullptr);
+        app->iAsyncBox.Write(ZQXString("x"), 1, 1);
+        app->Update();
+        EXPECT_FALSE(app->iAsyncBox.Done());
+        EXPECT_EQ(Calls(cx), "1:typed;0:");
 
-    // A box waiting when the application goes: its roots go with it.
-    app->Async_LineInput(t, b1, b2, cbBits, nullptr);
+        // A box still waiting when the application goes: its roots go first.
+        app->Async_LineInput(t, b1, b2, cbBits, nullptr);
+    }
     Stop();
 }
 
@@ -317,8 +327,13 @@ TEST_F(ZQXAppiPhoneTest, DialogEntryPoints) {
     WriteFixtureBundle(dir, "1");
     Start();
     ListAnswers answers;
-    answers.iAnswers = {Button(1), Button(0), Button(1, ""), Button(1, "pw"), Button(1, "typed"),
-                        Button(0, "no"), Button(1, dir / "missing.png")};
+    answers.iAnswers = {Button(1),
+                        Button(0),
+                        Button(1, ""),
+                        Button(1, "pw"),
+                        Button(1, "typed"),
+                        Button(0, "no"),
+                        Button(1, dir / "missing.png")};
     Dialogios::SetPresenter(nullptr, &answers);
 
     EXPECT_EQ(app->Prompt(ZQXString("sure?")), 1);
@@ -337,7 +352,8 @@ TEST_F(ZQXAppiPhoneTest, DialogEntryPoints) {
     ZQXString path;
     EXPECT_EQ(app->OpenFile(ZQXString("Pick"), ZQXStrings(), path), 0); // no picture at the answer's path
     std::string chosen = ZQXToUtf8(path);
-    EXPECT_EQ(chosen.compare(0, (dir / "home/Documents/temp/photo").size(), dir / "home/Documents/temp/photo"), 0)
+    EXPECT_EQ(
+        chosen.compare(0, (dir / "home/Documents/temp/photo").size(), dir / "home/Documents/temp/photo"), 0)
         << chosen;
     EXPECT_EQ(chosen.substr(chosen.size() - 4), ".jpg");
 

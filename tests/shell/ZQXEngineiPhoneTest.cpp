@@ -44,8 +44,8 @@ protected:
         gExtrasLog = nullptr;
     }
     void Init() {
-        engine->InitEngine(Z(dir / "bundle"), Z(dir / "bundle/res"), Z(dir / "home/save"), Z(dir / "home/cache"),
-                           Z(dir / "home/temp"), ZQXString());
+        engine->InitEngine(Z(dir / "bundle"), Z(dir / "bundle/res"), Z(dir / "home/save"),
+                           Z(dir / "home/cache"), Z(dir / "home/temp"), ZQXString());
     }
     std::vector<std::string> Frame() {
         log.Clear();
@@ -74,13 +74,16 @@ TEST_F(ZQXEngineiPhoneTest, FrameRunsPurchasesAndSocialBeforeTheGenericFrame) {
     EXPECT_TRUE(PlatformFileExists(dir / "home/save/security"));
     EXPECT_EQ(Frame(), (std::vector<std::string>{"social.update", "ui.update"}));
 
-    JSContext* cx = engine->GetJSCX();
-    ASSERT_NE(cx, nullptr);
-    JS::RootedObject global(cx, engine->GetJSGlobalObj());
-    JS::RootedValue callback(cx, JS::ObjectValue(*global)); // any object stands for the function here
-    engine->SetPurchaseCallback(cx, callback, nullptr);
-    EXPECT_TRUE(engine->HasPurchaseCallback());
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"extras.deliver", "social.update", "ui.update"}));
+    {
+        // Stack roots end before the runtime goes.
+        JSContext* cx = engine->GetJSCX();
+        ASSERT_NE(cx, nullptr);
+        JS::RootedObject global(cx, engine->GetJSGlobalObj());
+        JS::RootedValue callback(cx, JS::ObjectValue(*global)); // any object stands for the function here
+        engine->SetPurchaseCallback(cx, callback, nullptr);
+        EXPECT_TRUE(engine->HasPurchaseCallback());
+        EXPECT_EQ(Frame(), (std::vector<std::string>{"extras.deliver", "social.update", "ui.update"}));
+    }
 
     // The callback belongs to the runtime: it goes with it, and the next
     // runtime gets the platform globals again.
@@ -92,9 +95,12 @@ TEST_F(ZQXEngineiPhoneTest, FrameRunsPurchasesAndSocialBeforeTheGenericFrame) {
     EXPECT_EQ(log.Count("extras.globals"), 1);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"social.update", "ui.update"}));
 
-    JS::RootedValue none(cx, JS::UndefinedValue());
-    engine->SetPurchaseCallback(engine->GetJSCX(), none, nullptr);
-    EXPECT_FALSE(engine->HasPurchaseCallback());
+    {
+        JSContext* cx = engine->GetJSCX();
+        JS::RootedValue none(cx, JS::UndefinedValue());
+        engine->SetPurchaseCallback(cx, none, nullptr);
+        EXPECT_FALSE(engine->HasPurchaseCallback());
+    }
 }
 
 TEST_F(ZQXEngineiPhoneTest, EventsMergeAtTheTailAndReachTheUI) {

@@ -26,7 +26,8 @@ struct Result {
 
 // Starts zqx with args; waits up to 120 s (then kills it). onStarted runs
 // with the child's pid while it runs.
-Result RunZqx(const TempDir& dir, std::vector<std::string> args, void (*onStarted)(pid_t, const TempDir&) = nullptr) {
+Result RunZqx(const TempDir& dir, std::vector<std::string> args,
+              void (*onStarted)(pid_t, const TempDir&) = nullptr) {
     args.insert(args.begin(), ZQX_EXE);
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -57,7 +58,8 @@ Result RunZqx(const TempDir& dir, std::vector<std::string> args, void (*onStarte
     return r;
 }
 
-const uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255}, kWhite[3] = {255, 255, 255};
+const uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255},
+              kWhite[3] = {255, 255, 255};
 
 // A splash of four blocks in colours that pass RGB565 unchanged.
 void WriteSplash(const std::string& path, int w, int h) {
@@ -201,8 +203,8 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
     }
     Result help = RunZqx(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH",
-                               "--dump-frames DIR", "--every K", "--frames N", "--input FILE", "--answers FILE",
-                               "--audio sdl|wav:FILE|none", "--help"})
+    for (const char* option :
+         {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH", "--dump-frames DIR",
+          "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }

@@ -19,11 +19,12 @@ int Parse(std::vector<const char*> args, ZQXShellOptions& out, std::string* erro
 TEST(ZQXShellOptions, ReadsEveryOption) {
     ZQXShellOptions o;
     std::string error;
-    ASSERT_EQ(Parse({"--headless", "--bundle", "/x/b/", "--home", "/x/h", "--entry", "res://a.zml", "--size",
-                     "480x320", "--dump-frames", "out", "--every", "5", "--frames", "300", "--input", "in.txt",
-                     "--answers", "ans.txt", "--audio", "wav:o.wav"},
-                    o, &error),
-              0)
+    ASSERT_EQ(
+        Parse({"--headless", "--bundle", "/x/b/",         "--home",    "/x/h",    "--entry", "res://a.zml",
+               "--size",     "480x320",  "--dump-frames", "out",       "--every", "5",       "--frames",
+               "300",        "--input",  "in.txt",        "--answers", "ans.txt", "--audio", "wav:o.wav"},
+              o, &error),
+        0)
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.bundle, "/x/b");
@@ -56,9 +57,9 @@ TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
 
 TEST(ZQXShellOptions, BadOptionsAreNamed) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--nope"},          {"--bundle"},          {"--size", "320"},     {"--size", "0x480"},
-        {"--size", "ax480"}, {"--frames", "-3"},    {"--frames", "0"},     {"--every", "two"},
-        {"--audio", "mp3"},  {"--audio", "wav:"},   {"--frames", "12abc"}, {"--size", "99999x1"},
+        {"--nope"},          {"--bundle"},        {"--size", "320"},     {"--size", "0x480"},
+        {"--size", "ax480"}, {"--frames", "-3"},  {"--frames", "0"},     {"--every", "two"},
+        {"--audio", "mp3"},  {"--audio", "wav:"}, {"--frames", "12abc"}, {"--size", "99999x1"},
     };
     for (const auto& args : bad) {
         ZQXShellOptions o;
@@ -72,8 +73,9 @@ TEST(PlatformOpenURL, RefusesTextThatIsNoPlainURL) {
     const char* good[] = {"http://example.com/a?b=c", "mailto:someone@example.com", "x-app+1.2:path"};
     for (const char* url : good)
         EXPECT_EQ(PlatformOpenURL::Check(url), "") << url;
-    const char* bad[] = {"",          "-e http://x",     "--help",         "no scheme here", "1http://x",
-                         "http://a\nb", "http://a\x1b[0m", "://x",           "ht tp://x",      "/etc/passwd"};
+    const char* bad[] = {"",          "-e http://x", "--help",          "no scheme here",
+                         "1http://x", "http://a\nb", "http://a\x1b[0m", "://x",
+                         "ht tp://x", "/etc/passwd"};
     for (const char* url : bad) {
         EXPECT_NE(PlatformOpenURL::Check(url), "") << url;
         std::string why;
