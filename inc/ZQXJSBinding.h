@@ -158,6 +158,13 @@ void zqxJSInstallWarningReporter(JSContext* cx);
 // Writes one line on the script channel (6) of the debug log.
 void zqxJSLogLine(const ZQXString& text);
 
+// Evaluates script text (UTF-16) with file name and first line for error
+// lines. A non-null thisObj other than the global object puts its properties
+// in scope and receives the script's top-level names. A failure is reported
+// and cleared. 0 with rval set, or -1 (rval undefined).
+int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file,
+                  int line, JS::MutableHandleValue rval);
+
 // Calls fval on thisObj with args; a failure is reported and cleared.
 // Returns 0 on success, -1 on failure (rval undefined).
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval,

@@ -1,17 +1,18 @@
 #pragma once
-#include <string>
 
-// Hands a URL to the desktop's opener (xdg-open). Script text ends up here,
-// so it is checked first and never passes through a shell.
+// Opens a URL with the desktop's opener (xdg-open), started directly with
+// an argument vector: no shell ever reads the text. Text that does not start
+// with a scheme (a letter, then letters, digits, '+', '-' or '.', then ':'),
+// or that holds control characters, is refused, so it can never be taken
+// for an option. The opener runs on its own; its exit is collected in the
+// background.
 namespace PlatformOpenURL {
 
-// Empty when url may be opened: it has a scheme ("name:" of letters, digits,
-// '+', '-', '.', starting with a letter), does not start with '-' (it would
-// read as an option) and holds no control characters. Otherwise why not.
-std::string Check(const std::string& url);
+// 0 when the opener was started, -1 when the text was refused or the opener
+// could not be started.
+int Open(const char* url);
 
-// Starts xdg-open with url as its only argument and does not wait for it.
-// 0 when started; -1 with *why set when refused or when it cannot start.
-int Open(const std::string& url, std::string* why);
+// The check Open applies: 1 when the text may be opened.
+int IsOpenable(const char* url);
 
 } // namespace PlatformOpenURL

@@ -66,8 +66,9 @@ void ZQXAppiPhone::ShellExec(const ZQXString& url) {
         ZQX_DPF(2, "shellExec (headless, not opened): %s", text.c_str());
         return;
     }
-    std::string why;
-    if (PlatformOpenURL::Open(text, &why) != 0) ZQX_DPF(2, "shellExec refused: %s", why.c_str());
+    // The opener refuses text that is no plain URL (options, control
+    // characters, no scheme) and never passes it through a shell.
+    if (PlatformOpenURL::Open(text.c_str()) != 0) ZQX_DPF(2, "shellExec refused or failed: %s", text.c_str());
 }
 
 void ZQXAppiPhone::StoreInputCallback(long callback, JSObject* thisObj) {

@@ -12,6 +12,12 @@
 #include "ZQXHeadlessApp.h"
 #include "ZQXJSHelper.h"
 
+// One script and the literal text of its result.
+struct Case {
+    const char* script;
+    const char* result;
+};
+
 // The headless application, recording what scripts asked of it.
 class RecordingApp : public ZQXHeadlessApp {
 public:

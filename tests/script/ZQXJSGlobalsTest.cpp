@@ -3,11 +3,6 @@
 
 namespace {
 
-struct Case {
-    const char* script;
-    const char* result;
-};
-
 class ScriptGlobals : public ScriptEngineFixture {};
 
 TEST_F(ScriptGlobals, TableOfGlobalFunctions) {

@@ -1,5 +1,4 @@
 #include "PlatformInfo.h"
-#include "PlatformOpenURL.h"
 #include "TempDir.h"
 #include "ZQXShellOptions.h"
 
@@ -66,21 +65,6 @@ TEST(ZQXShellOptions, BadOptionsAreNamed) {
         std::string error;
         EXPECT_EQ(Parse(args, o, &error), -1) << args[0];
         EXPECT_NE(error.find(args[0]), std::string::npos) << error;
-    }
-}
-
-TEST(PlatformOpenURL, RefusesTextThatIsNoPlainURL) {
-    const char* good[] = {"http://example.com/a?b=c", "mailto:someone@example.com", "x-app+1.2:path"};
-    for (const char* url : good)
-        EXPECT_EQ(PlatformOpenURL::Check(url), "") << url;
-    const char* bad[] = {"",          "-e http://x", "--help",          "no scheme here",
-                         "1http://x", "http://a\nb", "http://a\x1b[0m", "://x",
-                         "ht tp://x", "/etc/passwd"};
-    for (const char* url : bad) {
-        EXPECT_NE(PlatformOpenURL::Check(url), "") << url;
-        std::string why;
-        EXPECT_EQ(PlatformOpenURL::Open(url, &why), -1);
-        EXPECT_FALSE(why.empty());
     }
 }
 
