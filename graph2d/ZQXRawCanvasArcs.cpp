@@ -2,6 +2,8 @@
 #include "ZQXMath.h"
 #include "ZQXRawCanvasPen.h"
 
+#include <cstdlib>
+
 // Arc angles are binary: 512 to a turn, 0 pointing right, growing clockwise
 // on screen (128 down, 256 left, 384 up).
 
@@ -47,6 +49,14 @@ int ZQXRawCanvas::DrawArc(int x, int y, int w, int h, int start, int end) {
     if (clip.Empty() || cx + reach < clip.left || cx - reach >= clip.right || cy + reach < clip.top ||
         cy - reach >= clip.bottom)
         return 0;
+    // Nor does one whose points all lie outside a clip it encloses; the walk
+    // would otherwise run through every point of a huge circle.
+    int64_t inner = r - iPenSize - 2;
+    if (inner > 0) {
+        int64_t fx = std::max(std::llabs(clip.left - cx), std::llabs(clip.right - 1 - cx));
+        int64_t fy = std::max(std::llabs(clip.top - cy), std::llabs(clip.bottom - 1 - cy));
+        if (fx * fx + fy * fy < inner * inner) return 0;
+    }
 
     auto plot = [&](bool on, int64_t px, int64_t py) {
         if (on) ZQXPlotPen(*this, clip, px, py);

@@ -1,8 +1,6 @@
 #include "ZQXThreadiPhone.h"
 
-#include <cstdio>
-
-#include "PlatformLog.h"
+#include "ZQXDebug.h"
 
 ZQXThread* ZQXThread::Create(ThreadFn fn, void* arg, unsigned long) {
     auto* thread = new ZQXThreadiPhone(fn, arg);
@@ -34,9 +32,7 @@ void ZQXThreadiPhone::Start() {
     lpRun->holders.fetch_sub(1);
     lpRun->state.store(STATE_ENDED);
     iStartError = error ? error : -1;
-    char line[96];
-    std::snprintf(line, sizeof line, "ZQXThread: the platform could not start a thread (error %d)", error);
-    PlatformLog::WriteLine(line);
+    ZQX_DPF(0, "ZQXThread: the platform could not start a thread (error %d)", error);
 }
 
 void* ZQXThreadiPhone::Proc(void* p) {

@@ -175,3 +175,23 @@ TEST(RawCanvasArcs, FillArcOutlinesTheSectorWithItsRadii) {
     q.canvas->FillArc(0, 0, 4, 4, 0, 128);
     EXPECT_EQ(q.Drawn(), ".....\n.....\n..###\n..##.\n..#..");
 }
+
+TEST(RawCanvasLines, SlopeIsRoundedInSinglePrecision) {
+    // 413 * 65536 / 519 is 52150.9 exactly but 52151 in single precision;
+    // by column 306 the difference reaches the next row.
+    Surface s(520, 414);
+    s.canvas->DrawLine(0, 0, 519, 413);
+    EXPECT_EQ(s.img->GetPixelValue(306, 244), 0xFFu);
+    EXPECT_EQ(s.img->GetPixelValue(306, 243), 0u);
+}
+
+TEST(RawCanvasArcs, HugeCirclesDrawOnlyWhereTheyCrossTheSurface) {
+    Surface around(6, 5);
+    around.canvas->DrawArc(-1000000000, -1000000000, 2000000000, 2000000000, 0, 512);
+    EXPECT_EQ(around.Drawn().find('#'), std::string::npos);
+    // The right edge of a circle of radius 100000 centred at (-99997, 2): the
+    // axis point at x = 3, and the walk one pixel in from its first step on.
+    Surface edge(6, 5);
+    edge.canvas->DrawArc(-199997, -99998, 200000, 200000, 0, 512);
+    EXPECT_EQ(edge.Drawn(), "..#...\n..#...\n...#..\n..#...\n..#...");
+}

@@ -1,0 +1,163 @@
+// The software canvas's main blitters on a 1024 x 1024 surface, each beside
+// pixman doing the same operation in the same run. Throughput is reported as
+// "Mpix" per second (millions of target pixels written per second).
+#include "ZQXCanvas.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+const int kSide = 1024;
+
+void CountPixels(benchmark::State& state, int64_t pixels) {
+    state.counters["Mpix"] =
+        benchmark::Counter(double(state.iterations()) * double(pixels) / 1e6, benchmark::Counter::kIsRate);
+}
+
+struct Images {
+    ZQXRawImage* src;
+    ZQXRawImage* dst;
+    ZQXRawCanvas* canvas;
+
+    Images(ZQXImage::PIXELFORMAT srcFmt, int srcSide, ZQXImage::PIXELFORMAT dstFmt) {
+        src = ZQXRawImage::Create();
+        dst = ZQXRawImage::Create();
+        src->Reset(srcSide, srcSide, srcFmt, 0);
+        dst->Reset(kSide, kSide, dstFmt, 0);
+        std::mt19937 rng(7);
+        for (int y = 0; y < srcSide; ++y)
+            for (int x = 0; x < srcSide; ++x)
+                src->SetPixelValue(x, y, rng());
+        canvas = ZQXRawCanvas::Create(dst);
+    }
+    ~Images() {
+        canvas->Release();
+        src->Release();
+        dst->Release();
+    }
+};
+
+struct PixmanImages {
+    pixman_image_t* src;
+    pixman_image_t* dst;
+
+    PixmanImages(pixman_format_code_t srcFmt, int srcSide, pixman_format_code_t dstFmt) {
+        src = pixman_image_create_bits(srcFmt, srcSide, srcSide, nullptr, 0);
+        dst = pixman_image_create_bits(dstFmt, kSide, kSide, nullptr, 0);
+        std::mt19937 rng(7);
+        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(src));
+        int bytes = pixman_image_get_stride(src) * srcSide;
+        for (int i = 0; i < bytes; ++i)
+            bits[i] = uint8_t(rng());
+        // pixman takes premultiplied colour: never above its alpha.
+        if (srcFmt == PIXMAN_a8r8g8b8)
+            for (int i = 0; i + 3 < bytes; i += 4)
+                for (int c = 0; c < 3; ++c)
+                    bits[i + c] = uint8_t(bits[i + c] * bits[i + 3] / 255);
+    }
+    ~PixmanImages() {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+};
+
+// Copy: XRGB8888 to XRGB8888.
+void BM_Copy_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::XRGB8888, kSide, ZQXImage::XRGB8888);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Copy_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_x8r8g8b8, kSide, PIXMAN_x8r8g8b8);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+// Alpha blend: per-pixel alpha ARGB8888 over XRGB8888.
+void BM_AlphaBlend_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::ARGB8888, kSide, ZQXImage::XRGB8888);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_AlphaBlend_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_a8r8g8b8, kSide, PIXMAN_x8r8g8b8);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+// Alpha blend onto 16-bit: ARGB4444 over RGB565, the UI's usual pair.
+void BM_AlphaBlend4444to565_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::ARGB4444, kSide, ZQXImage::RGB565);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_AlphaBlend4444to565_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_a4r4g4b4, kSide, PIXMAN_r5g6b5);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+// Global alpha: XRGB8888 at half opacity over XRGB8888.
+void BM_GlobalAlpha_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::XRGB8888, kSide, ZQXImage::XRGB8888);
+    im.canvas->SetGlobalAlpha(32768);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_GlobalAlpha_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_x8r8g8b8, kSide, PIXMAN_x8r8g8b8);
+    pixman_color_t half = {0, 0, 0, 0x8000};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&half);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, im.src, mask, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    pixman_image_unref(mask);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+// Scaled blit: 512 x 512 XRGB8888 stretched to 1024 x 1024, nearest pixel.
+void BM_Scaled_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::XRGB8888, kSide / 2, ZQXImage::XRGB8888);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            im.canvas->DrawImage(im.src, 0, 0, kSide, kSide, 0, 0, kSide / 2, kSide / 2, 0ul));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Scaled_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_x8r8g8b8, kSide / 2, PIXMAN_x8r8g8b8);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(im.src, &t);
+    pixman_image_set_filter(im.src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+} // namespace
+
+BENCHMARK(BM_Copy_ZQX);
+BENCHMARK(BM_Copy_Pixman);
+BENCHMARK(BM_AlphaBlend_ZQX);
+BENCHMARK(BM_AlphaBlend_Pixman);
+BENCHMARK(BM_AlphaBlend4444to565_ZQX);
+BENCHMARK(BM_AlphaBlend4444to565_Pixman);
+BENCHMARK(BM_GlobalAlpha_ZQX);
+BENCHMARK(BM_GlobalAlpha_Pixman);
+BENCHMARK(BM_Scaled_ZQX);
+BENCHMARK(BM_Scaled_Pixman);
