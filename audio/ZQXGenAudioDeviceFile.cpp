@@ -1,0 +1,88 @@
+#include "ZQXEngine.h"
+#include "ZQXGenAudioDevice.h"
+#include "ZQXMutex.h"
+#include "ZQXResLib.h"
+
+int ZQXGenAudioDevice::StartFile(const ZQXString& url, ZQXAUDIOPLAYINFO& info, int& playId,
+                                 ZQXResStub** stub) {
+    playId = NextPlayID();
+    KeepCallbackIfAsked(info);
+    ZQXResLib* lib = lpEngine ? lpEngine->GetResLib() : nullptr;
+    int ch = -1;
+    lpMixLock->Enter();
+    if (lib && IsGroupEnable(info.iGroup)) {
+        if (info.iFlags & ZQXAUDIO_CHANNEL) {
+            if (info.iChannel >= 0 && info.iChannel < iChannelNum) ch = info.iChannel;
+        } else {
+            ch = ChooseChannel(info.iPriority);
+        }
+    }
+    // A busy channel takes the waiting play's priority while the file loads
+    // (an idle one stays idle and may be chosen again meanwhile).
+    if (ch >= 0) lpChannels[ch]->SetPriority(info.iPriority);
+    lpMixLock->Leave();
+
+    ZQXResStub* s = ch >= 0 ? lib->LoadRes(url, this, 0, 0, 0, 0) : nullptr;
+    if (!s) {
+        DropCallback(info.iCallback);
+        return -1;
+    }
+    s->iRefCount++;
+    lib->LockRes(s);
+    info.iChannel = ch;
+    ResRequest request;
+    request.lpStub = s;
+    request.iInfo = info;
+    request.iPlayID = playId;
+    request.iStartPaused = 0;
+    iPending.AddItem(request);
+    if (stub) *stub = s;
+    return ch;
+}
+
+int ZQXGenAudioDevice::FindPending(int playId) const {
+    for (int i = 0; i < iPending.Num(); ++i)
+        if (iPending[i].iPlayID == playId) return i;
+    return -1;
+}
+
+void ZQXGenAudioDevice::DropPending(int index, int cancel) {
+    ResRequest request = iPending[index];
+    iPending.Remove(index, 1);
+    if (cancel) request.lpStub->Cancel(this, 0);
+    if (ZQXResLib* lib = lpEngine ? lpEngine->GetResLib() : nullptr) lib->UnlockRes(request.lpStub);
+    request.lpStub->Release();
+    DropCallback(request.iInfo.iCallback);
+}
+
+int ZQXGenAudioDevice::OnResLoad(ZQXResStub* stub, unsigned long) {
+    // Whatever the library decoded, only a sound item can be played.
+    auto* item = stub && stub->lpRes ? dynamic_cast<ZQXAudioItem*>(stub->lpRes) : nullptr;
+    for (int i = 0; i < iPending.Num();) {
+        ResRequest& request = iPending[i];
+        if (request.lpStub != stub) {
+            ++i;
+            continue;
+        }
+        const int ch = request.iInfo.iChannel;
+        if (item && ch >= 0 && ch < iChannelNum) {
+            lpMixLock->Enter();
+            lpChannels[ch]->PlayItem(item, request.iInfo, request.iPlayID, request.iInfo.iGroup);
+            if (request.iStartPaused == 1) lpChannels[ch]->Pause(request.iPlayID);
+            lpMixLock->Leave();
+            request.iInfo.iCallback = 0; // the channel has it now
+        }
+        DropPending(i, 0);
+    }
+    return 0;
+}
+
+int ZQXGenAudioDevice::OnResError(ZQXResStub* stub, unsigned long) {
+    for (int i = 0; i < iPending.Num();) {
+        if (iPending[i].lpStub == stub)
+            DropPending(i, 0);
+        else
+            ++i;
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "ZQXJSPlayObject.h"
+
+#include "ZQXEngine.h"
+#include "ZQXJSBinding.h"
+#include "ZQXResLib.h"
+#include "ZQXResStub.h"
+
+namespace {
+
+// The object holds a reference on its stub for as long as it lives, so
+// "lock" and "unlock" never reach a stub the library has dropped. The
+// collector gives it back; nothing else may happen there.
+void Finalize(JS::GCContext*, JSObject* obj);
+
+const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
+                         nullptr, Finalize, nullptr, nullptr, nullptr};
+const JSClass kClass = {"audioitem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
+                        &kOps,       nullptr,
+                        nullptr,     nullptr};
+
+void Finalize(JS::GCContext*, JSObject* obj) {
+    if (auto* stub = zqxJSNative<ZQXResStub>(obj, kClass)) stub->Release();
+}
+
+ZQXResLib* Library(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetResLib() : nullptr;
+}
+
+// Each call locks (or unlocks) the stub once in the library; calls need not
+// pair up.
+bool Lock(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXResStub* stub = zqxJSThis<ZQXResStub>(cx, args, kClass);
+    ZQXResLib* lib = stub ? Library(cx) : nullptr;
+    if (lib) lib->LockRes(stub);
+    return true;
+}
+
+bool Unlock(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXResStub* stub = zqxJSThis<ZQXResStub>(cx, args, kClass);
+    ZQXResLib* lib = stub ? Library(cx) : nullptr;
+    if (lib) lib->UnlockRes(stub);
+    return true;
+}
+
+const JSFunctionSpec kFS[] = {JS_FN("lock", Lock, 0, 0), JS_FN("unlock", Unlock, 0, 0), JS_FS_END};
+
+const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+} // namespace
+
+int ZQXJSPlayObject::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kClass, nullptr, kFS) ? 0 : -1;
+}
+
+JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub* stub) {
+    JS::RootedObject obj(cx, zqxJSNewObject(cx, kClass, nullptr));
+    if (!obj) return nullptr;
+    if (!JS_DefineProperty(cx, obj, "channel", channel, kConstAttrs) ||
+        !JS_DefineProperty(cx, obj, "id", id, kConstAttrs)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    if (stub) {
+        stub->iRefCount++;
+        zqxJSSetNative(obj, stub);
+    }
+    return obj;
+}
