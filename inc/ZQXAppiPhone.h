@@ -26,8 +26,8 @@ class ZQXAppiPhone : public ZQXApp {
 public:
     static const char* const kEntryURL; // "dod://res/Trelk/ui_login.zml"
 
-    // The services of the application's engine (null: the shell's own, the
-    // script host and the engine's services). Must outlive the engine.
+    // The services of the application's engine (null: the shell's own,
+    // ZQXShellServiceFactory). Must outlive the engine.
     static void SetServiceFactory(ZQXServiceFactory* factory);
     static ZQXServiceFactory* ServiceFactory();
 

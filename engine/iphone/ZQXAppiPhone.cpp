@@ -6,20 +6,19 @@
 #include "UIDeviceHW.h"
 #include "ZQXBundleInfo.h"
 #include "ZQXEngineiPhone.h"
-#include "ZQXGenScriptHost.h"
 #include "ZQXJSStaticData.h"
 #include "ZQXOSKit.h"
 #include "ZQXRunTime.h"
 #include "ZQXShellGLCanvas.h"
+#include "ZQXShellServiceFactory.h"
 #include "ZQXUIEnv.h"
 
 namespace {
 
 ZQXServiceFactory* gFactory = nullptr;
 
-// The shell's services: the engine's own and the script host.
-ZQXScriptServiceFactory& ShellFactory() {
-    static ZQXScriptServiceFactory factory;
+ZQXShellServiceFactory& ShellFactory() {
+    static ZQXShellServiceFactory factory;
     return factory;
 }
 

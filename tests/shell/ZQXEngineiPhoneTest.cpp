@@ -3,6 +3,9 @@
 #include <jsapi.h>
 
 #include "GameGLView.h"
+#include "ZQXAudioDeviceiPhone.h"
+#include "ZQXShellOptions.h"
+#include "ZQXShellServiceFactory.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXMainThread.h"
 
@@ -137,4 +140,35 @@ TEST_F(ZQXEngineiPhoneTest, AdCallsGoToTheControllerOnTheMainThread) {
     EXPECT_EQ(engine->HideAd(), 0);
     ZQXMainThread::Static()->RunPending(0);
     EXPECT_EQ(controller.iADPos, -1);
+}
+
+TEST(ZQXShellServiceFactory, SoundDeviceFollowsTheCommandLine) {
+    TempDir dir;
+    ZQXShellServiceFactory factory;
+    ZQXAppiPhone app;
+    ZQXShellOptions options;
+    options.audio = "wav:" + dir / "out.wav";
+    ZQXShellOptions::SetActive(&options);
+    {
+        ZQXEngineiPhone engine(app, &factory);
+        engine.InitEngine(Z(dir.Path()), Z(dir / "res"), Z(dir / "save"), Z(dir / "cache"), Z(dir / "temp"),
+                          ZQXString());
+        auto* device = static_cast<ZQXAudioDeviceiPhone*>(engine.GetAudioDevice());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->sOutput, Z("wav:" + dir / "out.wav"));
+        EXPECT_NE(engine.GetAudioRecorder(), nullptr);
+        engine.FreeEngine();
+        engine.FreeJSEngine();
+    }
+    ZQXShellOptions::SetActive(nullptr);
+    {
+        ZQXEngineiPhone engine(app, &factory);
+        engine.InitEngine(Z(dir.Path()), Z(dir / "res"), Z(dir / "save"), Z(dir / "cache"), Z(dir / "temp"),
+                          ZQXString());
+        auto* device = static_cast<ZQXAudioDeviceiPhone*>(engine.GetAudioDevice());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->sOutput, ZQXString("none"));
+        engine.FreeEngine();
+        engine.FreeJSEngine();
+    }
 }
