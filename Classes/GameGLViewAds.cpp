@@ -1,5 +1,6 @@
 #include "GameGLView.h"
 
+#include "EAGLView.h"
 #include "PlatformTime.h"
 #include "ZQXServiceFactory.h"
 
@@ -55,6 +56,16 @@ void GameGLView::bannerViewDidLoadAd() {
 void GameGLView::bannerViewDidFailToReceiveAd() {
     iADLoaded = 0;
     ShowAD(iADPos);
+}
+
+// A full-screen ad action stops the frames and the sound until it is over.
+bool GameGLView::bannerViewActionShouldBegin() {
+    if (EAGLView* view = zqxGetEGLView()) view->adPause();
+    return true;
+}
+
+void GameGLView::bannerViewActionDidFinish() {
+    if (EAGLView* view = zqxGetEGLView()) view->adResume();
 }
 
 void GameGLView::DidReceiveAd(ZQXAdView*) {

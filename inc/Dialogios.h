@@ -109,7 +109,6 @@ private:
     std::string lpReturnText;
     bool iHasReturnText = false;
     std::string lpSavePath;
-    std::string lpOpenPath;
     int iExitCode = 0;
     int iState = kNone;
     std::atomic<int> iAppExit{0};
