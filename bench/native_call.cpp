@@ -91,20 +91,22 @@ private:
 };
 
 Runtime& Shared() {
-    static Runtime* rt = new Runtime;   // one context for the process
+    static Runtime* rt = new Runtime; // one context for the process
     return *rt;
 }
 
 void BM_BareNative(benchmark::State& state) {
     Runtime& rt = Shared();
-    for (auto _ : state) rt.Run(rt.bare);
+    for (auto _ : state)
+        rt.Run(rt.bare);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_BareNative);
 
 void BM_BindingHelperNative(benchmark::State& state) {
     Runtime& rt = Shared();
-    for (auto _ : state) rt.Run(rt.bound);
+    for (auto _ : state)
+        rt.Run(rt.bound);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_BindingHelperNative);

@@ -33,7 +33,7 @@ struct Runtime {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Runtime* rt = new Runtime;   // one context for the process
+    static Runtime* rt = new Runtime; // one context for the process
     ZQXString text;
     text.FromText8(reinterpret_cast<const char*>(data), static_cast<int>(size));
     JS::RootedValue v(rt->cx);

@@ -5,8 +5,8 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSText.h"
 
-int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file,
-                  int line, JS::MutableHandleValue rval) {
+int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
+                  JS::MutableHandleValue rval) {
     ZQXJSChars chars(text);
     JS::CompileOptions options(cx);
     options.setFileAndLine(file ? file : "", line > 0 ? static_cast<unsigned>(line) : 1);

@@ -8,15 +8,17 @@ extern char** environ;
 
 namespace PlatformOpenURL {
 
-static bool IsAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static bool IsAlpha(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 int IsOpenable(const char* url) {
     if (!url || !IsAlpha(static_cast<unsigned char>(url[0]))) return 0;
     for (const char* p = url; *p; ++p)
         if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return 0;
     const char* p = url + 1;
-    while (IsAlpha(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9') || *p == '+' ||
-           *p == '-' || *p == '.')
+    while (IsAlpha(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9') || *p == '+' || *p == '-' ||
+           *p == '.')
         ++p;
     return *p == ':' ? 1 : 0;
 }

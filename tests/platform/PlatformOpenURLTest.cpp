@@ -44,9 +44,10 @@ TEST_F(FakeOpener, PassesTheURLAsOneArgument) {
 }
 
 TEST_F(FakeOpener, RefusesWhatIsNotAURL) {
-    const char* refused[] = {"-x http://a", "--help", "no scheme", "http://a\nb", "http://a\tb",
-                             "", "1http://x", ":x", "http://a\x7f"};
-    for (const char* text : refused) EXPECT_EQ(-1, PlatformOpenURL::Open(text)) << text;
+    const char* refused[] = {"-x http://a", "--help", "no scheme",   "http://a\nb", "http://a\tb", "",
+                             "1http://x",   ":x",     "http://a\x7f"};
+    for (const char* text : refused)
+        EXPECT_EQ(-1, PlatformOpenURL::Open(text)) << text;
     EXPECT_EQ(-1, PlatformOpenURL::Open(nullptr));
     EXPECT_EQ(1, PlatformOpenURL::IsOpenable("mailto:a@b"));
     EXPECT_EQ(1, PlatformOpenURL::IsOpenable("web+app.x-1:z"));

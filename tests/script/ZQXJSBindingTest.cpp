@@ -128,7 +128,9 @@ TEST_F(ScriptBinding, ErrorLineNamesMessageFileLineAndSource) {
     EXPECT_EQ(1u, log.Count("Javascript error: Error: boom 50% in test.js line 2: "));
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
     EXPECT_FALSE(t.Eval("var a = ;", &v));
-    EXPECT_EQ(1u, log.Count("Javascript error: SyntaxError: expected expression, got ';' in test.js line 1: var a = ;"));
+    EXPECT_EQ(
+        1u, log.Count(
+                "Javascript error: SyntaxError: expected expression, got ';' in test.js line 1: var a = ;"));
     EXPECT_FALSE(t.Eval("throw 5", &v));
     EXPECT_EQ(1u, log.Count("Javascript error: uncaught exception: 5 in test.js line 1: <no data>"));
 }
