@@ -37,17 +37,18 @@ int ZQXAudioItem::GetSample(int pos, int count, void** samples, int rate) {
 // the previous one stopped, and the play ends when that frame passes the
 // item's end (loops and end events then happen as at the item's own rate).
 int ZQXAudioItem::GetResampled(int pos, int count, void** samples, int rate) {
-    if (!lpData || iSampleNum <= 0 || pos < 0 || count <= 0 || iSampleRate <= 0 || rate < 0) return 0;
-    const int64_t step = (static_cast<int64_t>(rate) * 256) / iSampleRate;
+    // Rate 0 plays nothing (the play ends); a rate too slow to move the
+    // index still moves it, so every play reaches its end.
+    if (!lpData || iSampleNum <= 0 || pos < 0 || count <= 0 || iSampleRate <= 0 || rate <= 0) return 0;
+    int64_t step = (static_cast<int64_t>(rate) * 256) / iSampleRate;
+    if (step < 1) step = 1;
     const int channels = iStereo + 1;
 
     // Frames left before the read index passes the end.
+    const int64_t firstPast = (static_cast<int64_t>(iSampleNum) * 256 - 128 + step - 1) / step;
+    if (pos >= firstPast) return 0;
     int64_t n = count;
-    if (step > 0) {
-        const int64_t firstPast = (static_cast<int64_t>(iSampleNum) * 256 - 128 + step - 1) / step;
-        if (pos >= firstPast) return 0;
-        if (n > firstPast - pos) n = firstPast - pos;
-    }
+    if (n > firstPast - pos) n = firstPast - pos;
 
     const int64_t need = n * channels;
     if (need > iWorkMax) {

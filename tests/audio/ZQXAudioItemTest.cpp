@@ -47,6 +47,11 @@ TEST(ZQXAudioItem, OtherRatePicksTheNearestFrameAndEnds) {
     EXPECT_EQ(Get(item, 0, 6, 4000), (std::vector<int16_t>{100, 101, 101, 102, 102, 103}));
     EXPECT_EQ(Get(item, 15, 10, 4000), (std::vector<int16_t>{108, 108, 109, 109}));
     EXPECT_EQ(Get(item, 19, 10, 4000), (std::vector<int16_t>{}));
+    // Rate 0 delivers nothing; a rate too slow for a whole step still moves
+    // on (by 1/256 of a frame) and ends.
+    EXPECT_EQ(Get(item, 0, 5, 0), (std::vector<int16_t>{}));
+    EXPECT_EQ(Get(item, 2431, 10, 1), (std::vector<int16_t>{109}));
+    EXPECT_EQ(Get(item, 2432, 10, 1), (std::vector<int16_t>{}));
     item->Release();
 }
 

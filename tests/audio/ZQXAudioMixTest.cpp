@@ -248,6 +248,20 @@ TEST(AudioMix, SetVolumeClampsAndSetRateStopsAtZero) {
     item->Release();
 }
 
+TEST(AudioMix, RateZeroEndsThePlay) {
+    AudioRig rig(4);
+    ZQXAudioItem* item = MakeItem(8000, 0, Repeat({5}, 100));
+    ZQXAUDIOPLAYINFO info = Info(ZQXAUDIO_CALLBACK | ZQXAUDIO_LOOP);
+    info.iCallback = 2;
+    const int id = rig.dev->PlayItemEx(item, &info);
+    ASSERT_EQ(rig.dev->SetRate(info.iChannel, id, 0), 0);
+    rig.dev->Start();
+    EXPECT_EQ(rig.Block(), Zeros(4));
+    rig.dev->Update();
+    EXPECT_EQ(rig.callbacks.calls, (std::vector<std::pair<int, int>>{{2, 1}}));
+    item->Release();
+}
+
 TEST(AudioMix, PriorityChangesOnlyWhilePlaying) {
     AudioRig rig(2);
     ZQXAudioChannel* ch = rig.dev->lpChannels[0];
