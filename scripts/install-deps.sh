@@ -27,6 +27,11 @@ libzip-dev
 libjpeg-dev
 libgif-dev
 libpixman-1-dev
+nginx
+libcurl4-openssl-dev
+libfreetype-dev
+libfontconfig-dev
+fonts-dejavu-core
 "
 
 missing=""
