@@ -4,7 +4,7 @@
 #include "PlatformWindow.h"
 #include "ZQXBundleInfo.h"
 #include "ZQXDebug.h"
-#include "ZQXShellGLCanvas.h"
+#include "ZQXEGLCanvas.h"
 #include "ZQXSplashTex.h"
 #include "ZQXStream.h"
 

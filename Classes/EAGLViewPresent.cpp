@@ -14,12 +14,13 @@ int PowerOfTwo(int n) {
 // GL state the presenting pass changes and puts back, so the engine's own
 // drawing finds it as it left it.
 struct SavedState {
-    GLboolean texture2D, blend, depthTest, vertexArray, texCoordArray, colorArray;
+    GLboolean texture2D, blend, depthTest, scissor, vertexArray, texCoordArray, colorArray;
     GLint binding;
     SavedState() {
         texture2D = glIsEnabled(GL_TEXTURE_2D);
         blend = glIsEnabled(GL_BLEND);
         depthTest = glIsEnabled(GL_DEPTH_TEST);
+        scissor = glIsEnabled(GL_SCISSOR_TEST);
         vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
         texCoordArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
         colorArray = glIsEnabled(GL_COLOR_ARRAY);
@@ -33,6 +34,7 @@ struct SavedState {
         Set(GL_TEXTURE_2D, texture2D);
         Set(GL_BLEND, blend);
         Set(GL_DEPTH_TEST, depthTest);
+        Set(GL_SCISSOR_TEST, scissor);
         SetArray(GL_VERTEX_ARRAY, vertexArray);
         SetArray(GL_TEXTURE_COORD_ARRAY, texCoordArray);
         SetArray(GL_COLOR_ARRAY, colorArray);
@@ -74,6 +76,7 @@ void EAGLView::Present() {
     glLoadIdentity();
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST); // the canvas's clip is in backing pixels
     glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 

@@ -6,7 +6,7 @@
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
 #include "ZQXMainThread.h"
-#include "ZQXShellGLCanvas.h"
+#include "ZQXEGLCanvas.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void EAGLView::drawView() {
     glViewport(0, 0, backingWidth, backingHeight);
     iApp.Update();
     iApp.OnDraw();
-    if (ZQXShellGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
+    if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
 
     const long frame = iFramesDrawn.load() + 1;
     if (iFrameObserver) iFrameObserver(frame);

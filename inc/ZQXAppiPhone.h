@@ -10,7 +10,7 @@
 class Dialogios;
 class ZQXEngineiPhone;
 class ZQXServiceFactory;
-class ZQXShellGLCanvas;
+class ZQXEGLCanvas;
 class ZQXUIEnv;
 
 // The application object of this platform: it creates and owns the engine,
@@ -96,7 +96,7 @@ public:
     int DismissAsyncBox() override;
 
     ZQXEngineiPhone* Engine() const { return lpEngine.load(); }
-    ZQXShellGLCanvas* Canvas() const { return lpCanvas; }
+    ZQXEGLCanvas* Canvas() const { return lpCanvas; }
     const ZQXPoint& ScreenSize() const { return iScreenSize; }
     const ZQXString& IMEI() const { return sIMEI; }
 
@@ -109,7 +109,7 @@ private:
     void FinishAsyncBox();
     void QueuePen(uint32_t type, int x, int y);
 
-    ZQXShellGLCanvas* lpCanvas = nullptr;
+    ZQXEGLCanvas* lpCanvas = nullptr;
     JS::PersistentRooted<JSObject*>* lpInputBoxCallbackObj = nullptr;
     JS::PersistentRooted<JS::Value>* jvInputBoxCallback = nullptr;
     std::atomic<ZQXEngineiPhone*> lpEngine{nullptr};

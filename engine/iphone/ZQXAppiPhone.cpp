@@ -9,7 +9,7 @@
 #include "ZQXJSStaticData.h"
 #include "ZQXOSKit.h"
 #include "ZQXRunTime.h"
-#include "ZQXShellGLCanvas.h"
+#include "ZQXEGLCanvas.h"
 #include "ZQXShellServiceFactory.h"
 #include "ZQXUIEnv.h"
 
@@ -51,7 +51,7 @@ ZQXAppiPhone::~ZQXAppiPhone() {
 int ZQXAppiPhone::Init() {
     ZQXRunTime::Static()->Init();
     JS_InitStaticData();
-    lpCanvas = ZQXShellGLCanvas::Create();
+    lpCanvas = ZQXEGLCanvas::Create();
     // Free gave the dialog service up: a new start needs a new one.
     if (!lpDialog) lpDialog = Dialogios::Create();
     return 0;

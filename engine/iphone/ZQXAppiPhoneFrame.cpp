@@ -8,7 +8,7 @@
 #include "ZQXHttpHub.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
-#include "ZQXShellGLCanvas.h"
+#include "ZQXEGLCanvas.h"
 #include "ZQXUIEnv.h"
 
 namespace {
