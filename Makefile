@@ -29,9 +29,17 @@ test-asan: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
+# The engine on the sample bundle: in a window when there is a display,
+# otherwise headless for 300 frames with the frames written as PNG files.
 run: build
-	@echo "The engine executable (apps/zqx) is not built yet." >&2
-	@exit 1
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home"; \
+	else \
+		rm -rf "$(CURDIR)/out/frames"; \
+		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 300 \
+			--dump-frames "$(CURDIR)/out/frames" --audio none && \
+		echo "Frames are in $(CURDIR)/out/frames (frame-00001.png ... frame-00300.png)"; \
+	fi
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON

@@ -1,0 +1,147 @@
+#include <cmath>
+
+#include "Dialogios.h"
+#include "EAGLView.h"
+#include "PlatformGL.h"
+#include "PlatformWindow.h"
+#include "PlatformWindowSize.h"
+#include "ZQXMainThread.h"
+#include "ZQXEGLCanvas.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Shorter periods would only spin: a millisecond is the finest the frame
+// timer runs at.
+const double kMinPeriodMs = 1.0;
+
+Clock::duration Period(double ms) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+} // namespace
+
+void EAGLView::threadMain() {
+    context->MakeCurrent();
+    iApp.Init();
+    iApp.RunZML(sEntryURL, backingWidth, backingHeight);
+    {
+        // A script that chose a speed while the entry page loaded keeps it:
+        // there is only ever one frame timer.
+        std::lock_guard<std::mutex> hold(iTimerLock);
+        if (iTimerPeriodMs == 0.0) Schedule(kDefaultFrameMs);
+    }
+
+    for (;;) {
+        std::unique_lock<std::mutex> hold(iTimerLock);
+        if (!shouldKeepRunning.load() || iTimerPeriodMs == 0.0) break;
+        const Clock::time_point now = Clock::now();
+        if (now < iTimerDue) {
+            // Sleeps until the timer is due (at most one period); an exit or
+            // a new timer wakes it early.
+            iTimerWake.wait_until(hold, iTimerDue);
+            continue;
+        }
+        // A late frame does not make the timer fire several times in a row.
+        iTimerDue += Period(iTimerPeriodMs);
+        if (iTimerDue <= now) iTimerDue = now + Period(iTimerPeriodMs);
+        hold.unlock();
+        drawView();
+    }
+
+    Invalidate();
+    iQuit.store(1);
+    iApp.Free();
+    context->LeaveThread();
+    {
+        std::lock_guard<std::mutex> hold(quitconditon);
+        iFinished = true;
+    }
+    iQuitSignal.notify_all();
+    iFrameSignal.notify_all();
+}
+
+void EAGLView::drawView() {
+    if (iAdPaused.load()) return;
+    context->MakeCurrent();
+    lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+    glViewport(0, 0, backingWidth, backingHeight);
+    iApp.Update();
+    iApp.OnDraw();
+    if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
+
+    const long frame = iFramesDrawn.load() + 1;
+    if (iFrameObserver) iFrameObserver(frame);
+
+    const int mode = iApp.GetOrientationMode();
+    if ((mode == 1 || mode == 2) && mode != iPresentedMode.load()) {
+        iPresentedMode.store(mode);
+        // The window turns with the picture; windows belong to the main thread.
+        const int w = mode == 2 ? backingHeight : backingWidth;
+        const int h = mode == 2 ? backingWidth : backingHeight;
+        PlatformWindow* window = context;
+        ZQXMainThread::Static()->Post([window, w, h] { PlatformWindowResize(*window, w, h); });
+    }
+    lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+    Present();
+    {
+        std::lock_guard<std::mutex> hold(iFrameLock);
+        iFramesDrawn.store(frame);
+    }
+    iFrameSignal.notify_all();
+}
+
+void EAGLView::setUpdateSpeed(double ms) {
+    if (EAGLView* view = zqxGetEGLView()) view->_setUpdateSpeed(ms);
+}
+
+void EAGLView::_setUpdateSpeed(double ms) {
+    if (iQuit.load()) return;
+    if (!(ms >= kMinPeriodMs)) ms = std::isnan(ms) ? kDefaultFrameMs : kMinPeriodMs;
+    {
+        std::lock_guard<std::mutex> hold(iTimerLock);
+        Schedule(ms);
+    }
+    iTimerWake.notify_all();
+}
+
+double EAGLView::FramePeriodMs() {
+    std::lock_guard<std::mutex> hold(iTimerLock);
+    return iTimerPeriodMs;
+}
+
+void EAGLView::Schedule(double ms) {
+    iTimerPeriodMs = ms;
+    iTimerDue = Clock::now() + Period(ms);
+}
+
+void EAGLView::Invalidate() {
+    std::lock_guard<std::mutex> hold(iTimerLock);
+    iTimerPeriodMs = 0.0;
+}
+
+void EAGLView::onExit() {
+    if (!shouldKeepRunning.exchange(false)) return; // the second call does nothing
+    if (iThreadStarted.load()) {
+        std::unique_lock<std::mutex> hold(quitconditon);
+        // Releases an engine thread that waits inside a modal dialog.
+        Dialogios::onAppExit();
+        { std::lock_guard<std::mutex> timer(iTimerLock); }
+        iTimerWake.notify_all();
+        iQuitSignal.wait(hold, [this] { return iFinished; });
+    }
+    if (lpThread.joinable()) lpThread.join();
+}
+
+bool EAGLView::Finished() {
+    std::lock_guard<std::mutex> hold(quitconditon);
+    return iFinished;
+}
+
+long EAGLView::WaitForFrameAfter(long seen, int timeoutMs) {
+    std::unique_lock<std::mutex> hold(iFrameLock);
+    iFrameSignal.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                          [this, seen] { return iFramesDrawn.load() > seen; });
+    return iFramesDrawn.load();
+}

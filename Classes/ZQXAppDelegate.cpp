@@ -1,0 +1,251 @@
+#include "ZQXAppDelegate.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Dialogios.h"
+#include "EAGLView.h"
+#include "GameGLView.h"
+#include "PlatformDialogAnswers.h"
+#include "PlatformDialogsSdl.h"
+#include "PlatformFrameGrabber.h"
+#include "PlatformInfo.h"
+#include "PlatformInput.h"
+#include "PlatformInputScript.h"
+#include "PlatformSignals.h"
+#include "PlatformText.h"
+#include "PlatformTime.h"
+#include "PlatformWindow.h"
+#include "ZQXBundleInfo.h"
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXMainThread.h"
+#include "ZQXOSKit.h"
+#include "ZQXShellText.h"
+
+namespace {
+
+ZQXAppDelegate* me = nullptr;
+
+// How long the main loop waits for window events or main-thread work.
+const int kPumpMs = 5;
+const int kHeadlessWaitMs = 20;
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "zqx: %s\n", message.c_str());
+    return status;
+}
+
+std::vector<UITouch> One(const UITouch& t) {
+    return std::vector<UITouch>(1, t);
+}
+
+} // namespace
+
+ZQXAppDelegate::ZQXAppDelegate() {
+    me = this;
+}
+
+ZQXAppDelegate::~ZQXAppDelegate() {
+    applicationWillTerminate();
+    if (me == this) me = nullptr;
+}
+
+ZQXAppDelegate* ZQXAppDelegate::AppDelegate() {
+    return me;
+}
+
+int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
+    int status = Start(options);
+    if (status != 0) return status;
+    applicationDidFinishLaunching();
+    Loop();
+    applicationWillTerminate();
+    if (!iOptions.dumpFrames.empty())
+        std::printf("zqx: %ld frame(s) written to %s\n", iFramesWritten, iOptions.dumpFrames.c_str());
+    return 0;
+}
+
+int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
+    iOptions = options;
+    if (!PlatformInfo::IsFolder(iOptions.bundle))
+        return Fail(1, "bundle folder not found: " + iOptions.bundle);
+    if (iOptions.home.empty()) return Fail(1, "no home folder: give --home DIR or set XDG_DATA_HOME or HOME");
+    ZQXOSKit::MkDir(ZQXFromUtf8(iOptions.home));
+    if (!PlatformInfo::IsFolder(iOptions.home))
+        return Fail(1, "cannot make the home folder " + iOptions.home);
+
+    // Bad lines in these files are logged and skipped; a file that cannot
+    // be read at all stops the run before it starts.
+    std::string text, why;
+    if (!iOptions.answers.empty()) {
+        if (PlatformText::ReadFile(iOptions.answers, text, &why) != 0)
+            return Fail(2, "cannot read the answer file " + iOptions.answers + ": " + why);
+        lpAnswers.reset(new PlatformDialogAnswers());
+        lpAnswers->Parse(text, iOptions.answers);
+        for (const std::string& e : lpAnswers->Errors())
+            ZQX_DPF(2, "answers: %s", e.c_str());
+    }
+    if (!iOptions.input.empty()) {
+        if (PlatformText::ReadFile(iOptions.input, text, &why) != 0)
+            return Fail(2, "cannot read the input file " + iOptions.input + ": " + why);
+        lpScript.reset(new PlatformInputScript());
+        lpScript->Parse(text, iOptions.input);
+        for (const std::string& e : lpScript->Errors())
+            ZQX_DPF(2, "input: %s", e.c_str());
+    }
+    if (!iOptions.dumpFrames.empty()) {
+        ZQXOSKit::MkDir(ZQXFromUtf8(iOptions.dumpFrames));
+        if (!PlatformInfo::IsFolder(iOptions.dumpFrames))
+            return Fail(2, "cannot make the frame folder " + iOptions.dumpFrames);
+    }
+
+    iHeadless = PlatformWindow::ChooseHeadless(iOptions.headless);
+    iOptions.headless = iHeadless;
+    PlatformWindowConfig config;
+    config.title = "ZQX";
+    config.width = iOptions.width;
+    config.height = iOptions.height;
+    config.headless = iHeadless;
+    std::string error;
+    lpWindow = PlatformWindow::Create(config, &error);
+    if (!lpWindow) return Fail(1, "cannot make an OpenGL ES 1.1 context: " + error);
+
+    ZQXBundleInfo::SetFolders(ZQXFromUtf8(iOptions.bundle), ZQXFromUtf8(iOptions.home));
+    ZQXShellOptions::SetActive(&iOptions);
+
+    // Headless runs answer from the file alone (no file: every dialog is
+    // dismissed and logged, so a run never waits for a person).
+    if (!lpAnswers) lpAnswers.reset(new PlatformDialogAnswers());
+    PlatformDialogs* presenter = lpAnswers.get();
+    if (!iHeadless) {
+        lpDesktopDialogs.reset(
+            new PlatformDialogsSdl(lpWindow.get(), iOptions.answers.empty() ? nullptr : lpAnswers.get()));
+        presenter = lpDesktopDialogs.get();
+    }
+    Dialogios::SetPresenter(ZQXMainThread::Static(), presenter);
+
+    lpViewController.reset(new GameGLView());
+    lpViewController->viewDidLoad();
+    lpViewController->SetMainThread(ZQXMainThread::Static());
+    lpViewController->SetBoxAnswers(presenter);
+    lpViewController->SetAdFactory(ZQXAppiPhone::ServiceFactory());
+
+    lpGLView = EAGLView::initWithWindow(lpWindow.get(), iOptions.width, iOptions.height);
+    if (!lpGLView) return Fail(1, "cannot make an OpenGL ES 1.1 context: no framebuffer objects");
+    if (!iOptions.entry.empty()) lpGLView->SetEntryURL(ZQXFromUtf8(iOptions.entry));
+    lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
+    lpGLView->SetFrameObserver([this](long frame) {
+        WriteFrame(frame);
+        ZQXMainThread::Static()->Wake(); // headless loops pace themselves on frames
+    });
+    PlatformSignals::CatchQuit();
+    return 0;
+}
+
+void ZQXAppDelegate::applicationDidFinishLaunching() {
+    if (lpGLView) lpGLView->layoutSubviews();
+}
+
+void ZQXAppDelegate::applicationDidEnterBackground() {
+    if (EAGLView* view = zqxGetEGLView()) view->adPause();
+}
+
+void ZQXAppDelegate::applicationWillEnterForeground() {
+    if (EAGLView* view = zqxGetEGLView()) view->adResume();
+}
+
+void ZQXAppDelegate::applicationWillTerminate() {
+    if (lpGLView) lpGLView->onExit();
+    // Work posted for the main thread refers to what is going away.
+    ZQXMainThread::Static()->Discard();
+    Dialogios::SetPresenter(nullptr, nullptr);
+    delete lpGLView;
+    lpGLView = nullptr;
+    lpViewController.reset();
+    lpWindow.reset();
+    ZQXShellOptions::SetActive(nullptr);
+}
+
+void ZQXAppDelegate::WriteFrame(long frame) {
+    if (iOptions.dumpFrames.empty()) return;
+    if (iOptions.frames > 0 && frame > iOptions.frames) return;
+    if ((frame - 1) % iOptions.every != 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+    std::string error;
+    if (PlatformFrameGrabber::WritePng(iOptions.dumpFrames + name, lpGLView->backingWidth,
+                                       lpGLView->backingHeight, &error) != 0)
+        ZQX_DPF(2, "frame %d not written: %s", static_cast<int>(frame), error.c_str());
+    else
+        ++iFramesWritten;
+}
+
+bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
+    EAGLView* view = lpGLView;
+    const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
+    const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
+    switch (e.type) {
+    case PlatformEvent::PenDown:
+        view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
+        break;
+    case PlatformEvent::PenMove:
+        view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
+        break;
+    case PlatformEvent::PenUp:
+        view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
+        break;
+    case PlatformEvent::KeyDown:
+        view->zqxApp()->OnKey(ZQXOSEVENT_KEYDOWN, e.key);
+        break;
+    case PlatformEvent::KeyRepeat:
+        view->zqxApp()->OnKey(ZQXOSEVENT_KEYREPEAT, e.key);
+        break;
+    case PlatformEvent::KeyUp:
+        view->zqxApp()->OnKey(ZQXOSEVENT_KEYUP, e.key);
+        break;
+    case PlatformEvent::Tilt:
+        break; // the accelerometer's keys come with the store and tilt services
+    case PlatformEvent::Pause:
+        applicationDidEnterBackground();
+        break;
+    case PlatformEvent::Resume:
+        applicationWillEnterForeground();
+        break;
+    case PlatformEvent::Quit:
+        return false;
+    }
+    return true;
+}
+
+void ZQXAppDelegate::Loop() {
+    PlatformInput input;
+    std::vector<PlatformEvent> events;
+    const bool endWithScript = iHeadless && lpScript && iOptions.frames < 0;
+    long scriptEnd = -1;
+    for (;;) {
+        if (PlatformSignals::QuitRequested() || lpGLView->Finished()) return;
+        events.clear();
+        if (iHeadless) {
+            ZQXMainThread::Static()->RunPending(kHeadlessWaitMs);
+        } else {
+            input.SetScale(lpWindow->WindowWidth(), lpWindow->WindowHeight(), lpWindow->DrawableWidth(),
+                           lpWindow->DrawableHeight());
+            input.Pump(*lpWindow, kPumpMs, events);
+            ZQXMainThread::Static()->RunPending(0);
+        }
+        const long drawn = lpGLView->FramesDrawn();
+        // Events stamped for frame n reach the engine before frame n runs.
+        if (lpScript) lpScript->TakeDue(drawn + 1, events);
+        for (const PlatformEvent& e : events)
+            if (!Dispatch(e)) return;
+        lpViewController->RunTimers(PlatformTime::NowMillis());
+
+        if (iOptions.frames > 0 && drawn >= iOptions.frames) return;
+        if (endWithScript && lpScript->Finished()) {
+            // The last scripted events get one frame to take effect.
+            if (scriptEnd < 0) scriptEnd = drawn + 1;
+            if (drawn >= scriptEnd) return;
+        }
+    }
+}

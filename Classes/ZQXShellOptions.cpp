@@ -1,0 +1,139 @@
+#include "ZQXShellOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+const ZQXShellOptions* gActive = nullptr;
+
+// A whole decimal number in [low, high].
+bool ReadNumber(const std::string& text, long low, long high, long& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+bool ReadSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    long a = 0, b = 0;
+    if (!ReadNumber(text.substr(0, x), 1, 8192, a) || !ReadNumber(text.substr(x + 1), 1, 8192, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool ValidAudio(const std::string& text) {
+    return text == "sdl" || text == "none" || (text.compare(0, 4, "wav:") == 0 && text.size() > 4);
+}
+
+} // namespace
+
+int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string& defaultBundle,
+                           const std::string& defaultHome, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            help = true;
+            continue;
+        }
+        if (name == "--headless") {
+            headless = true;
+            continue;
+        }
+        static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
+                                                 "--dump-frames", "--every", "--frames", "--input",
+                                                 "--answers",     "--audio"};
+        bool known = false;
+        for (const char* option : kWithValue)
+            if (name == option) known = true;
+        if (!known) return fail("unknown option '" + name + "' (see --help)");
+        if (i + 1 >= argc) return fail("option " + name + " needs a value");
+        std::string value = argv[++i];
+        long number = 0;
+        if (name == "--bundle") {
+            bundle = value;
+        } else if (name == "--home") {
+            home = value;
+        } else if (name == "--entry") {
+            entry = value;
+        } else if (name == "--size") {
+            if (!ReadSize(value, width, height))
+                return fail("--size wants WxH in pixels (1 to 8192), not '" + value + "'");
+        } else if (name == "--dump-frames") {
+            dumpFrames = value;
+        } else if (name == "--every") {
+            if (!ReadNumber(value, 1, 1000000, number))
+                return fail("--every wants a whole number from 1, not '" + value + "'");
+            every = static_cast<int>(number);
+        } else if (name == "--frames") {
+            if (!ReadNumber(value, 1, 100000000, number))
+                return fail("--frames wants a whole number from 1, not '" + value + "'");
+            frames = number;
+        } else if (name == "--input") {
+            input = value;
+        } else if (name == "--answers") {
+            answers = value;
+        } else if (name == "--audio") {
+            if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
+            audio = value;
+        }
+    }
+    if (bundle.empty()) bundle = defaultBundle;
+    if (home.empty()) home = defaultHome;
+    while (bundle.size() > 1 && bundle.back() == '/')
+        bundle.pop_back();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return 0;
+}
+
+std::string ZQXShellOptions::Usage() {
+    return "Usage: zqx [options]\n"
+           "Runs the ZQX engine on an application bundle.\n"
+           "\n"
+           "  --bundle DIR       application bundle: config.xml, Brevalt.png, res/, cache/\n"
+           "                     (default: the sample bundle)\n"
+           "  --home DIR         home folder for Documents/save, Documents/cache and\n"
+           "                     Documents/temp (default: $XDG_DATA_HOME/zqx)\n"
+           "  --entry URL        entry page (default: dod://res/Trelk/ui_login.zml)\n"
+           "  --size WxH         backing size in pixels (default: 320x480, portrait)\n"
+           "  --headless         no window: draw off screen (also when there is no display)\n"
+           "  --frames N         end the run after N frames\n"
+           "  --dump-frames DIR  write frames as DIR/frame-NNNNN.png\n"
+           "  --every K          with --dump-frames, write every K-th frame only\n"
+           "  --input FILE       scripted input, one event a line:\n"
+           "                       <frame> down|move|up <x> <y> [<touch>]\n"
+           "                       <frame> keydown|keyrepeat|keyup <code>\n"
+           "                       <frame> tilt <x> <y> <z>\n"
+           "                       <frame> pause|resume|quit\n"
+           "  --answers FILE     answers to dialogs, one line per dialog in order:\n"
+           "                       <button>           press button <button> (0 is the first)\n"
+           "                       <button> <text>    type <text>, then press <button>\n"
+           "                       dismiss            close without a button\n"
+           "                     a dialog with no answer left is dismissed and logged\n"
+           "  --audio sdl|wav:FILE|none\n"
+           "                     sound output: the sound card, a WAV file, or nothing\n"
+           "  --help             this text\n"
+           "\n"
+           "Exit status: 0 on a clean exit; 2 for a bad option; 1 when the bundle is\n"
+           "missing or no OpenGL ES 1.1 context can be made.\n";
+}
+
+const ZQXShellOptions* ZQXShellOptions::Active() {
+    return gActive;
+}
+
+void ZQXShellOptions::SetActive(const ZQXShellOptions* options) {
+    gActive = options;
+}

@@ -1,0 +1,153 @@
+#include "Dialogios.h"
+
+#include "PlatformDialogs.h"
+#include "ZQXDebug.h"
+#include "ZQXMainThread.h"
+
+namespace {
+
+std::atomic<Dialogios*> gInstance{nullptr};
+std::atomic<ZQXMainThread*> gMainThread{nullptr};
+std::atomic<PlatformDialogs*> gPresenter{nullptr};
+
+} // namespace
+
+Dialogios* Dialogios::Create() {
+    Dialogios* self = new Dialogios();
+    gInstance.store(self);
+    return self;
+}
+
+Dialogios* Dialogios::Instance() {
+    return gInstance.load();
+}
+
+void Dialogios::SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* presenter) {
+    gMainThread.store(mainThread);
+    gPresenter.store(presenter);
+}
+
+Dialogios::~Dialogios() {
+    Dialogios* self = this;
+    gInstance.compare_exchange_strong(self, nullptr);
+}
+
+void Dialogios::Free() {
+    // A thread still waiting must not wait on a gate that is going away.
+    _closeDialog();
+}
+
+void Dialogios::setAppExit(int exiting) {
+    std::lock_guard<std::mutex> hold(condition);
+    iAppExit.store(exiting);
+}
+
+bool Dialogios::_beginDialog() {
+    std::unique_lock<std::mutex> hold(condition);
+    // Tested under the lock: an exit notice cannot slip in between the test
+    // and the opening of the gate.
+    if (iAppExit.load()) return false;
+    iClosed = false;
+    iHeld = std::move(hold);
+    return true;
+}
+
+void Dialogios::_endDialog() {
+    if (!iHeld.owns_lock()) return;
+    // The closed flag guards against a close that came before the wait and
+    // against spurious wake-ups.
+    iClosedSignal.wait(iHeld, [this] { return iClosed || iAppExit.load(); });
+    iHeld.unlock();
+}
+
+void Dialogios::_closeDialog() {
+    {
+        std::lock_guard<std::mutex> hold(condition);
+        iClosed = true;
+    }
+    iClosedSignal.notify_all();
+}
+
+bool Dialogios::beginDialog() {
+    Dialogios* self = Instance();
+    return self ? self->_beginDialog() : false;
+}
+
+void Dialogios::endDialog() {
+    if (Dialogios* self = Instance()) self->_endDialog();
+}
+
+void Dialogios::closeDialog() {
+    if (Dialogios* self = Instance()) self->_closeDialog();
+}
+
+void Dialogios::onAppExit() {
+    if (Dialogios* self = Instance()) {
+        self->setAppExit(1);
+        self->_closeDialog();
+    }
+}
+
+void Dialogios::Run(int state, void (Dialogios::*builder)()) {
+    ZQXMainThread* main = gMainThread.load();
+    if (!main) {
+        // No main loop (tools, tests): shown from here, so there is nothing
+        // to wait for.
+        if (iAppExit.load()) return;
+        iState = state;
+        (this->*builder)();
+        return;
+    }
+    if (!_beginDialog()) return;
+    iState = state;
+    main->Post([this, builder] { (this->*builder)(); });
+    _endDialog();
+}
+
+void Dialogios::showAlertDialog(const std::string& text) {
+    lpTitle.clear();
+    lpText = text;
+    Run(kMessage, &Dialogios::alertdlg);
+}
+
+void Dialogios::showPromptDialog(const std::string& text) {
+    lpTitle.clear();
+    lpText = text;
+    Run(kConfirm, &Dialogios::promptdlg);
+}
+
+void Dialogios::showInputDialog(const std::string& title, const std::string& text) {
+    lpTitle = title;
+    lpText = text;
+    Run(kText, &Dialogios::inputdlg);
+}
+
+void Dialogios::showPasswordDialog(const std::string& title) {
+    lpTitle = title;
+    lpText.clear();
+    Run(kPassword, &Dialogios::passworddlg);
+}
+
+void Dialogios::showCameraDialog(const std::string& path) {
+    // No camera source on this platform.
+    (void)path;
+    iExitCode = 0;
+}
+
+void Dialogios::showOpenImageDialog(const std::string& path) {
+    lpSavePath = path;
+    Run(kLibrary, &Dialogios::cameradlg);
+}
+
+PlatformDialogAnswer Dialogios::Present(const PlatformDialogRequest& request) {
+    PlatformDialogs* presenter = gPresenter.load();
+    PlatformDialogAnswer answer;
+    if (presenter)
+        answer = presenter->Show(request);
+    else
+        answer.note = "no dialog presenter";
+    if (answer.button < 0)
+        ZQX_DPF(2, "dialog \"%s\" dismissed without an answer: %s", request.title.c_str(),
+                answer.note.empty() ? "closed" : answer.note.c_str());
+    return answer;
+}

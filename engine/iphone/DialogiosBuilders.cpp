@@ -1,0 +1,71 @@
+#include "Dialogios.h"
+#include "PlatformDialogs.h"
+
+namespace {
+
+const char kAppTitle[] = "Skerrow 3D";
+
+} // namespace
+
+void Dialogios::alertdlg() {
+    PlatformDialogRequest request;
+    request.title = kAppTitle;
+    request.message = lpText;
+    request.buttons = {"OK"};
+    ++iDlgCount;
+    PlatformDialogAnswer answer = Present(request);
+    if (answer.button >= 0)
+        alertViewDidDismiss(answer.button, answer.text);
+    else
+        alertViewCancel();
+}
+
+void Dialogios::promptdlg() {
+    PlatformDialogRequest request;
+    request.title = kAppTitle;
+    request.message = lpText;
+    request.buttons = {"Cancel", "OK"};
+    ++iDlgCount;
+    PlatformDialogAnswer answer = Present(request);
+    if (answer.button >= 0)
+        alertViewDidDismiss(answer.button, answer.text);
+    else
+        alertViewCancel();
+}
+
+void Dialogios::inputdlg() {
+    PlatformDialogRequest request;
+    request.kind = PlatformDialogRequest::TextInput;
+    request.title = lpTitle;
+    request.buttons = {"Cancel", "OK"};
+    request.defaultText = lpText;
+    request.password = iState == kPassword;
+    ++iDlgCount;
+    PlatformDialogAnswer answer = Present(request);
+    if (answer.button >= 0)
+        alertViewDidDismiss(answer.button, answer.text);
+    else
+        alertViewCancel();
+}
+
+void Dialogios::passworddlg() {
+    inputdlg();
+}
+
+void Dialogios::alertViewDidDismiss(int buttonIndex, const std::string& fieldText) {
+    iExitCode = buttonIndex;
+    if (iState == kText || iState == kPassword) {
+        // Kept whatever the button: the caller decides by the exit code.
+        lpReturnText = fieldText;
+        iHasReturnText = true;
+    }
+    iState = kNone;
+    lpTitle.clear();
+    _closeDialog();
+}
+
+void Dialogios::alertViewCancel() {
+    iExitCode = 0;
+    iState = kNone;
+    _closeDialog();
+}

@@ -1,0 +1,21 @@
+#include "ZQXShellServiceFactory.h"
+
+#include "ZQXAudioDeviceiPhone.h"
+#include "ZQXJSAudio.h"
+#include "ZQXRecorder.h"
+#include "ZQXShellOptions.h"
+
+ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    return ZQXAudioDeviceiPhone::Create(engine, ZQXString(options ? options->audio.c_str() : "none"));
+}
+
+ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
+    return ZQXAudioRecorderiPhone::Create();
+}
+
+ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
+    ZQXGenScriptHost* host = new ZQXGenScriptHost(engine);
+    host->SetClassInit(ZQXGenScriptHost::kAudio, ZQXJSAudioDevice::InitForEngine);
+    return host;
+}

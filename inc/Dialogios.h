@@ -1,0 +1,116 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "ZQXObject.h"
+
+class PlatformDialogs;
+struct PlatformDialogAnswer;
+class ZQXMainThread;
+
+// The blocking dialogs of the application object: message and confirmation
+// boxes, text and password entry, and picture choice. The engine thread
+// fills the fields, hands the builder to the main thread and waits on the
+// gate until the dialog's callback closes it. Texts are UTF-8.
+//
+// The dialogs themselves are shown by a presenter (SDL message boxes on a
+// desktop, an answer file in headless runs) from the main thread.
+class Dialogios : public ZQXObject {
+public:
+    enum State {
+        kNone = 0,
+        kMessage = 1,
+        kConfirm = 2,
+        kText = 3,
+        kPassword = 4,
+        kCamera = 5,
+        kLibrary = 6,
+    };
+
+    // The new live instance (reference count 1).
+    static Dialogios* Create();
+    // The live instance, or null.
+    static Dialogios* Instance();
+
+    // Where builders run and who shows the dialogs; set by the shell before
+    // the engine starts. Without a presenter every dialog is dismissed at
+    // once with a log line, so nothing ever waits for an answer that cannot
+    // come.
+    static void SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* presenter);
+
+    // Engine thread: each returns when the dialog has closed, or at once
+    // when the gate refuses it (the previous outcome then stays).
+    void showAlertDialog(const std::string& text);
+    void showPromptDialog(const std::string& text);
+    void showInputDialog(const std::string& title, const std::string& text);
+    void showPasswordDialog(const std::string& title);
+    // This platform has no camera: the exit code becomes 0 at once.
+    void showCameraDialog(const std::string& path);
+    void showOpenImageDialog(const std::string& path);
+
+    int dlgExitCode() const { return iExitCode; }
+    // The text entered in the last text or password dialog; null when none.
+    const std::string* text() const { return iHasReturnText ? &lpReturnText : nullptr; }
+    const std::string* password() const { return text(); }
+    int getDlgCount() const { return iDlgCount; }
+    void setAppExit(int exiting);
+
+    // The gate. _beginDialog refuses once the application is exiting;
+    // otherwise it takes the lock (held until _endDialog) and opens the gate.
+    bool _beginDialog();
+    void _endDialog();   // waits until the gate is closed, then unlocks
+    void _closeDialog(); // closes the gate and wakes the waiter
+
+    // Class forms over the live instance (refusing when there is none).
+    static bool beginDialog();
+    static void endDialog();
+    static void closeDialog();
+    // The application is exiting: refuse further dialogs and release a
+    // waiting engine thread.
+    static void onAppExit();
+
+    // Main thread: the builders and the callbacks of the shown dialogs.
+    void alertdlg();
+    void promptdlg();
+    void inputdlg();
+    void passworddlg();
+    void cameradlg();
+    void alertViewDidDismiss(int buttonIndex, const std::string& fieldText);
+    void alertViewCancel();
+    void imagePickerDidFinish(const unsigned char* rgbaPremultiplied, int w, int h);
+    void imagePickerDidCancel();
+    // Writes the picture stretched to 640 x 480 as a JPEG of quality 60 at
+    // lpSavePath; 0, or -1 when it cannot be written.
+    int savePicture(const unsigned char* rgbaPremultiplied, int w, int h);
+
+    // ZQXObject
+    void Free() override;
+    void Releasei() override { delete this; }
+
+private:
+    Dialogios() = default;
+    ~Dialogios() override;
+
+    // Fills the fields, then runs builder on the main thread behind the gate.
+    void Run(int state, void (Dialogios::*builder)());
+    // Shows request through the presenter; a dialog closed without a button
+    // is logged with its reason.
+    PlatformDialogAnswer Present(const struct PlatformDialogRequest& request);
+
+    std::mutex condition;
+    std::condition_variable iClosedSignal;
+    std::unique_lock<std::mutex> iHeld; // the engine thread's hold between begin and end
+    bool iClosed = true;
+
+    std::string lpTitle;
+    std::string lpText;
+    std::string lpReturnText;
+    bool iHasReturnText = false;
+    std::string lpSavePath;
+    int iExitCode = 0;
+    int iState = kNone;
+    std::atomic<int> iAppExit{0};
+    int iDlgCount = 0;
+};

@@ -1,0 +1,131 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ZQXAppiPhone.h"
+
+class PlatformWindow;
+struct PlatformGLFramebufferOES;
+
+// One touch of a touch event, in view points (origin top-left).
+struct UITouch {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The OpenGL ES view: owns the GL context's framebuffer (colour and 16-bit
+// depth renderbuffers at the backing size), embeds the application object
+// and runs the engine thread, on which the application starts, runs every
+// frame and is freed. The main thread creates the view, lays it out once
+// (framebuffer, splash, engine thread), forwards touches and lifecycle
+// events and waits for the engine thread at exit.
+class EAGLView {
+public:
+    static constexpr double kDefaultFrameMs = 1000.0 / 60.0;
+
+    // The view over the window's context with a backing store of w x h
+    // pixels; null when the context cannot be made current on this thread or
+    // has no framebuffer objects. The context stays current here until the
+    // first layout hands it to the engine thread.
+    static EAGLView* initWithWindow(PlatformWindow* window, int w, int h);
+    ~EAGLView(); // dealloc: onExit, then the view goes
+
+    void layoutSubviews();
+    bool createFramebuffer();
+    void destroyFramebuffer();
+
+    void threadMain();
+    void drawView();
+    static void setUpdateSpeed(double ms);
+    void _setUpdateSpeed(double ms);
+    // The frame timer's period in ms; 0 when no timer is scheduled.
+    double FramePeriodMs();
+
+    void touchesBegan(const std::vector<UITouch>& touches);
+    void touchesMoved(const std::vector<UITouch>& touches);
+    void touchesEnded(const std::vector<UITouch>& touches);
+    void touchesCancelled(const std::vector<UITouch>&) {}
+
+    void adPause();
+    void adResume();
+    void onExit();
+    ZQXAppiPhone* zqxApp() { return &iApp; }
+
+    // Shell hooks. The entry page (default "dod://res/Trelk/ui_login.zml");
+    // a function run on the engine thread after each frame is drawn, before
+    // it is presented, with the frame's number (from 1) while the view's
+    // framebuffer is bound; a function run on the main thread's queue when
+    // the orientation the window must show changes.
+    void SetEntryURL(const ZQXString& url) { sEntryURL = url; }
+    void SetFrameObserver(std::function<void(long)> observer) { iFrameObserver = std::move(observer); }
+    // Frames drawn so far; waits up to timeoutMs for the count to pass seen.
+    long FramesDrawn() const { return iFramesDrawn.load(); }
+    long WaitForFrameAfter(long seen, int timeoutMs);
+    bool Finished();
+    // Which orientation the presented picture shows (1 portrait, 2 landscape).
+    int PresentedMode() const { return iPresentedMode.load(); }
+    // Maps a point of the window's drawable (pixels) back to view points.
+    UITouch FromWindow(int x, int y, int drawableW, int drawableH) const;
+    // The same for a picture shown in mode (2: turned to landscape) over a
+    // backing of bw x bh.
+    static UITouch MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh);
+
+    int backingWidth = 0;
+    int backingHeight = 0;
+    unsigned int viewRenderbuffer = 0;
+    unsigned int viewFramebuffer = 0;
+    unsigned int depthRenderbuffer = 0;
+
+private:
+    EAGLView(PlatformWindow* window, int w, int h);
+    void Touches(int kind, const std::vector<UITouch>& touches);
+    void DrawSplash();
+    void Present();
+    void Schedule(double ms); // replaces the frame timer (caller holds iTimerLock)
+    void Invalidate();
+
+    PlatformWindow* context;
+    PlatformGLFramebufferOES* lpFBO;
+    int iLayerW;
+    int iLayerH;
+    ZQXAppiPhone iApp;
+    ZQXString sEntryURL;
+
+    std::thread lpThread;
+    std::atomic<int> iQuit{0};
+    std::atomic<int> iThreadStarted{0};
+    std::atomic<int> iAdPaused{0};
+    std::atomic<bool> shouldKeepRunning{true};
+
+    // The exit handshake: the engine thread sets the finished mark and
+    // broadcasts under this lock; onExit waits while the mark is not set.
+    std::mutex quitconditon;
+    std::condition_variable iQuitSignal;
+    bool iFinished = false;
+
+    // The frame timer of the engine thread's loop.
+    std::mutex iTimerLock;
+    std::condition_variable iTimerWake;
+    double iTimerPeriodMs = 0.0; // 0: no timer
+    std::chrono::steady_clock::time_point iTimerDue;
+
+    std::function<void(long)> iFrameObserver;
+    std::atomic<long> iFramesDrawn{0};
+    std::mutex iFrameLock;
+    std::condition_variable iFrameSignal;
+    std::atomic<int> iPresentedMode{1};
+
+    // Presenting copies the framebuffer into this texture and draws it on
+    // the window, turned upright for landscape.
+    unsigned int iPresentTex = 0;
+    int iPresentTexW = 0;
+    int iPresentTexH = 0;
+};
+
+// The live view, or null.
+EAGLView* zqxGetEGLView();

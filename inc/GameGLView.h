@@ -1,0 +1,117 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "ZQXAdNet.h"
+#include "ZQXObject.h"
+#include "ZQXString.h"
+
+class PlatformDialogs;
+class ZQXMainThread;
+class ZQXServiceFactory;
+struct ZQXAsyncBoxResult;
+
+// A view of the controller (a button or the text field of the input box).
+struct GameGLViewItem {
+    ZQXRect iFrame;
+    ZQXString sText; // title of a button, contents of a field
+};
+
+// The root view controller: fixed landscape-left orientation, the
+// asynchronous input box whose result the engine polls, and the banner ads.
+// Every method runs on the main thread except ShowInputBox, which the
+// engine thread calls.
+class GameGLView : public ZQXAdDelegate {
+public:
+    enum { kLandscapeLeft = 4 };
+    static const int kRefreshMs = 20000; // the banner's refresh period
+    static const char* const kPublisherId;
+
+    GameGLView();
+    ~GameGLView();
+    GameGLView(const GameGLView&) = delete;
+    GameGLView& operator=(const GameGLView&) = delete;
+
+    // Life of the controller.
+    void viewDidLoad(); // becomes the controller GetGameViewControler returns
+    static GameGLView* GetGameViewControler();
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    void willRotateToInterfaceOrientation(int orientation);
+
+    // Where the main thread's work goes, who answers the input box, and
+    // where its result is written (the application object's fields).
+    void SetMainThread(ZQXMainThread* mainThread) { lpMainThread = mainThread; }
+    void SetBoxAnswers(PlatformDialogs* answers) { lpBoxAnswers = answers; }
+    void SetResultTarget(ZQXAsyncBoxResult* result) { lpResult = result; }
+    // Who makes the ad network's banner (null or a factory making none: no
+    // banner, and the ad calls only keep the position).
+    void SetAdFactory(ZQXServiceFactory* factory) { lpAdFactory = factory; }
+
+    // Asynchronous input box.
+    void ShowInputBox(const ZQXString* text, const ZQXString* btn1, const ZQXString* btn2); // engine thread
+    void _ShowInputBox();
+    bool textFieldShouldReturn() const { return false; } // return neither closes nor confirms
+    void onAsyncDlgBtn1(const ZQXString& fieldText);
+    void onAsyncDlgBtn2();
+    void HideAsyncBox();
+    bool BoxShown() const { return textBox != nullptr; }
+    const GameGLViewItem* TextBox() const { return textBox.get(); }
+    const GameGLViewItem* TextBoxBtn() const { return textBoxBtn.get(); }
+    const GameGLViewItem* TextBoxBtn2() const { return textBoxBtn2.get(); }
+
+    // Banners.
+    void InitADSystem();
+    void ShowAD(int position);
+    void HideAD() { ShowAD(-1); }
+    void refreshAdNet();
+    // The platform banner (iAd) does not exist here; its callbacks remain
+    // for a banner that would report through them.
+    void bannerViewDidLoadAd();
+    void bannerViewDidFailToReceiveAd();
+    bool bannerViewActionShouldBegin();
+    void bannerViewActionDidFinish();
+    // ZQXAdDelegate: what the ad network's banner asks and reports.
+    ZQXString PublisherIdForAd(ZQXAdView*) override { return ZQXString(kPublisherId); }
+    void* CurrentViewControllerForAd(ZQXAdView*) override { return this; }
+    void DidReceiveAd(ZQXAdView*) override;
+    void DidFailToReceiveAd(ZQXAdView*) override;
+    void DidReceiveRefreshedAd(ZQXAdView* ad) override { DidReceiveAd(ad); }
+    void DidFailToReceiveRefreshedAd(ZQXAdView* ad) override { DidFailToReceiveAd(ad); }
+    void WillPresentFullScreenModalFromAd(ZQXAdView*) override {}
+    void DidPresentFullScreenModalFromAd(ZQXAdView*) override {}
+    void WillDismissFullScreenModalFromAd(ZQXAdView*) override {}
+    void DidDismissFullScreenModalFromAd(ZQXAdView*) override {}
+    void ApplicationWillTerminateFromAd(ZQXAdView*) override {}
+    // Runs the refresh timer when it is due (main loop, time in ms).
+    void RunTimers(int64_t nowMs);
+    int64_t RefreshDue() const { return refreshDue; }
+    const ZQXAdView* AdNetView() const { return adNetView.get(); }
+    // Where the ad network's banner stands (x 80, width 320, height 48).
+    ZQXRect iAdNetFrame;
+
+    int iADPos = -1;
+    int iADLoaded = 0;
+    int AdNetLoaded = 0;
+
+private:
+    void RestartRefreshTimer();
+    void AnswerInputBox();
+    void CloseBox(const ZQXString& text, int code, int done);
+
+    std::mutex iBoxTexts; // the three texts are copied on the engine thread
+    ZQXString sInputBoxText;
+    ZQXString sAsyncBoxBtn1;
+    ZQXString sAsyncBoxBtn2;
+
+    int64_t refreshDue = 0; // 0: the refresh timer is not running
+    std::unique_ptr<ZQXAdView> adNetView;
+    std::unique_ptr<GameGLViewItem> textBox;
+    std::unique_ptr<GameGLViewItem> textBoxBtn;
+    std::unique_ptr<GameGLViewItem> textBoxBtn2;
+
+    ZQXMainThread* lpMainThread = nullptr;
+    PlatformDialogs* lpBoxAnswers = nullptr;
+    ZQXAsyncBoxResult* lpResult = nullptr;
+    ZQXServiceFactory* lpAdFactory = nullptr;
+};

@@ -1,0 +1,125 @@
+#pragma once
+#include <atomic>
+#include <js/TypeDecls.h>
+#include <mutex>
+
+#include "ZQXApp.h"
+#include "ZQXAsyncBox.h"
+#include "ZQXString.h"
+
+class Dialogios;
+class ZQXEngineiPhone;
+class ZQXServiceFactory;
+class ZQXEGLCanvas;
+class ZQXUIEnv;
+
+// The application object of this platform: it creates and owns the engine,
+// fixes the folders, copies the bundle's data on a new version, sets the
+// engine properties and first cookies, and loads the entry page; each frame
+// it runs the engine and draws; it turns touches into pen events and hands
+// dialogs to the modal dialog service and the input box to the root view
+// controller.
+//
+// The GL view calls Init, RunZML, the frame calls and Free on the engine
+// thread; the pen calls come from the main thread.
+class ZQXAppiPhone : public ZQXApp {
+public:
+    static const char* const kEntryURL; // "dod://res/Trelk/ui_login.zml"
+
+    // The services of the application's engine (null: the shell's own,
+    // ZQXShellServiceFactory). Must outlive the engine.
+    static void SetServiceFactory(ZQXServiceFactory* factory);
+    static ZQXServiceFactory* ServiceFactory();
+
+    ZQXAppiPhone();
+    ~ZQXAppiPhone() override;
+    ZQXAppiPhone(const ZQXAppiPhone&) = delete;
+    ZQXAppiPhone& operator=(const ZQXAppiPhone&) = delete;
+
+    // Start-up and teardown (engine thread).
+    int Init();
+    void RunZML(const ZQXString& url, int w, int h);
+    int CopyCache();
+    void Set1stCookies();
+    void Free();
+
+    // Frame (engine thread).
+    int Update();
+    void OnDraw();
+
+    // Pen input (main thread).
+    void OnPenDown(int index, int x, int y);
+    void OnPenMove(int index, int x, int y);
+    void OnPenUp(int index, int x, int y);
+    // p2 of a pen event for a view point: x low and y high in portrait,
+    // H - y low and x high in landscape, each half clamped to 0..65535.
+    // False for an orientation with no packing.
+    static bool PackPen(int mode, int screenH, int x, int y, uint32_t& p2);
+
+    // A key of the keyboard (engine key code) as a key event (main thread):
+    // type 4 down, 5 repeat, 6 up.
+    void OnKey(uint32_t type, int key);
+
+    int PauseAudio();
+    int ResumeAudio();
+
+    // ZQXApp
+    void* GetWindow() override { return nullptr; }
+    ZQXString GetString(unsigned long id) override;
+    int GetOrientationMode() override { return iLandScape.load(); }
+    int SetOrientationMode(int mode) override;
+    void Exit() override {}
+    void ShellExec(const ZQXString& url) override;
+    void SetUpdateSpeed(int ms) override;
+    int StartIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, const ZQXString&, int, unsigned long,
+                unsigned long) override {
+        return -1;
+    }
+    int StopIM(ZQXIMObserver*) override { return -1; }
+    int SetTextIM(ZQXIMObserver*, const ZQXString&) override { return -1; }
+    int SetPosSizeIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, int) override { return -1; }
+    void Alert(const ZQXString& text) override;
+    int Prompt(const ZQXString& text) override;
+    int GetText(const ZQXString& prompt, int, unsigned long, ZQXString& text) override;
+    int GetSelect(const ZQXString&, const ZQXStrings&, int, ZQXTCArray<int>&) override { return 0; }
+    int GetPassword(const ZQXString& prompt, int, ZQXString& text) override;
+    int TakePhoto(const ZQXString& path) override;
+    int OpenFile(const ZQXString& title, const ZQXStrings& filters, ZQXString& path) override;
+    int Progress(const ZQXString&, int) override { return 0; }
+    int SendSMS(const ZQXString&, const ZQXString&) override { return 0; }
+    // callback carries a script value's bits (JS::Value::asRawBits), valid
+    // for the call; the box keeps it rooted while it waits.
+    int Async_LineInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2,
+                        long callback, JSObject* thisObj) override;
+    int Async_MemoInput(const ZQXString& text, const ZQXString& button1, const ZQXString& button2,
+                        long callback, JSObject* thisObj) override;
+    int DismissAsyncBox() override;
+
+    ZQXEngineiPhone* Engine() const { return lpEngine.load(); }
+    ZQXEGLCanvas* Canvas() const { return lpCanvas; }
+    const ZQXPoint& ScreenSize() const { return iScreenSize; }
+    const ZQXString& IMEI() const { return sIMEI; }
+
+    // The asynchronous input box's result (root view controller).
+    ZQXAsyncBoxResult iAsyncBox;
+
+private:
+    void StoreInputCallback(long callback, JSObject* thisObj);
+    void ReleaseInputCallback();
+    void FinishAsyncBox();
+    void QueuePen(uint32_t type, int x, int y);
+
+    ZQXEGLCanvas* lpCanvas = nullptr;
+    JS::PersistentRooted<JSObject*>* lpInputBoxCallbackObj = nullptr;
+    JS::PersistentRooted<JS::Value>* jvInputBoxCallback = nullptr;
+    std::atomic<ZQXEngineiPhone*> lpEngine{nullptr};
+    std::mutex iEngineLock; // pen calls against the engine going away
+    ZQXUIEnv* lpUIEnv = nullptr;
+    Dialogios* lpDialog = nullptr;
+    ZQXPoint iScreenSize;
+    std::atomic<int> iLandScape{1};
+    ZQXString sIMEI;
+    ZQXString sAppPath;
+    ZQXString sRootPath;
+    int iNetworkBusy = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+// What the `zqx` command line asks for.
+struct ZQXShellOptions {
+    bool headless = false; // --headless (also chosen when there is no display)
+    bool help = false;     // --help
+    std::string bundle;    // --bundle DIR: config.xml, Brevalt.png, res/, cache/
+    std::string home;      // --home DIR: Documents/save, cache, temp
+    std::string entry;     // --entry URL (empty: the built-in entry page)
+    int width = 320;       // --size WxH: the backing store in pixels
+    int height = 480;
+    std::string dumpFrames;    // --dump-frames DIR: frames written as PNG
+    int every = 1;             // --every K: every K-th frame is written
+    long frames = -1;          // --frames N: the run ends after N frames (-1: no end)
+    std::string input;         // --input FILE: scripted touches and keys
+    std::string answers;       // --answers FILE: answers to dialogs
+    std::string audio = "sdl"; // --audio sdl|wav:FILE|none
+
+    // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
+    // left unset are filled from the defaults given.
+    int Parse(int argc, const char* const* argv, const std::string& defaultBundle,
+              const std::string& defaultHome, std::string* error);
+
+    // The text of --help.
+    static std::string Usage();
+
+    // The options the running program was started with (set by the shell).
+    static const ZQXShellOptions* Active();
+    static void SetActive(const ZQXShellOptions* options);
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+// Interrupt and terminate requests (Ctrl+C, kill) turned into a flag the
+// main loop polls, so the program leaves through its orderly exit.
+namespace PlatformSignals {
+
+// Installs the handlers for SIGINT and SIGTERM.
+void CatchQuit();
+
+// True once a quit signal arrived since CatchQuit.
+bool QuitRequested();
+
+} // namespace PlatformSignals

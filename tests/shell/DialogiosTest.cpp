@@ -1,0 +1,237 @@
+#include "Dialogios.h"
+#include "PlatformDialogAnswers.h"
+#include "PlatformImageWriter.h"
+#include "TempDir.h"
+#include "ZQXMainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// A main thread of its own: runs the posted builders until stopped.
+class MainThreadStandIn {
+public:
+    explicit MainThreadStandIn(ZQXMainThread& queue) : queue_(queue) {
+        thread_ = std::thread([this] {
+            while (!stop_.load())
+                queue_.RunPending(5);
+        });
+    }
+    ~MainThreadStandIn() {
+        stop_.store(true);
+        queue_.Wake();
+        thread_.join();
+        queue_.Discard();
+    }
+
+private:
+    ZQXMainThread& queue_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class DialogiosTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialog = Dialogios::Create(); }
+    void TearDown() override {
+        Dialogios::SetPresenter(nullptr, nullptr);
+        dialog->Release();
+    }
+    void Answer(const std::string& lines) {
+        ASSERT_EQ(answers.Parse(lines, "answers"), 0);
+        Dialogios::SetPresenter(&queue, &answers);
+    }
+
+    Dialogios* dialog = nullptr;
+    ZQXMainThread queue;
+    PlatformDialogAnswers answers;
+};
+
+} // namespace
+
+TEST_F(DialogiosTest, ButtonsGiveTheirIndexAndTextStaysWhateverTheButton) {
+    Answer("0\n1\n0\n0 typed then cancelled\n1 \n1 hunter2\n");
+    MainThreadStandIn main(queue);
+
+    dialog->showAlertDialog("hello");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+    dialog->showPromptDialog("sure?");
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    dialog->showPromptDialog("sure?");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+
+    EXPECT_EQ(dialog->text(), nullptr);
+    dialog->showInputDialog("Name", "initial");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+    ASSERT_NE(dialog->text(), nullptr);
+    EXPECT_EQ(*dialog->text(), "typed then cancelled");
+
+    dialog->showInputDialog("Name", "initial");
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    EXPECT_EQ(*dialog->text(), "");
+
+    dialog->showPasswordDialog("Password");
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    EXPECT_EQ(*dialog->password(), "hunter2");
+    EXPECT_EQ(dialog->getDlgCount(), 6);
+}
+
+TEST_F(DialogiosTest, UnansweredDialogIsDismissedWithCodeZero) {
+    Answer("1\n");
+    MainThreadStandIn main(queue);
+    dialog->showPromptDialog("first");
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    dialog->showPromptDialog("no line left for this one");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+}
+
+TEST_F(DialogiosTest, WithoutPresenterNothingWaits) {
+    dialog->showPromptDialog("nobody answers");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+}
+
+namespace {
+
+// A dialog the user never answers, until the test lets it go.
+class HangingPresenter : public PlatformDialogs {
+public:
+    PlatformDialogAnswer Show(const PlatformDialogRequest&) override {
+        std::unique_lock<std::mutex> hold(lock_);
+        shown_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return released_; });
+        return PlatformDialogAnswer();
+    }
+    void WaitShown() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return shown_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> hold(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool shown_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
+TEST_F(DialogiosTest, ExitReleasesAWaitingThreadAndRefusesLaterDialogs) {
+    HangingPresenter hanging;
+    Dialogios::SetPresenter(&queue, &hanging);
+    std::atomic<bool> returned{false};
+    std::thread engine([&] {
+        dialog->showPromptDialog("stuck");
+        returned.store(true);
+    });
+    std::thread main([&] { queue.RunPending(10000); });
+    hanging.WaitShown(); // the dialog is up and nobody answers it
+    EXPECT_FALSE(returned.load());
+    Dialogios::onAppExit();
+    engine.join();
+    EXPECT_TRUE(returned.load());
+    hanging.Release();
+    main.join();
+
+    EXPECT_FALSE(Dialogios::beginDialog());
+    int before = dialog->getDlgCount();
+    dialog->showAlertDialog("refused");
+    EXPECT_EQ(queue.RunPending(0), 0);
+    EXPECT_EQ(dialog->getDlgCount(), before);
+}
+
+TEST_F(DialogiosTest, ExitNoticeBeforeTheWaitIsNotLost) {
+    // The gate is opened, then the exit notice comes before anyone waits.
+    ASSERT_TRUE(Dialogios::beginDialog());
+    std::thread exiting([] { Dialogios::onAppExit(); });
+    Dialogios::endDialog(); // must return, not wait for a broadcast already sent
+    exiting.join();
+    EXPECT_FALSE(Dialogios::beginDialog());
+}
+
+TEST_F(DialogiosTest, CloseBeforeWaitIsNotLost) {
+    ASSERT_TRUE(Dialogios::beginDialog());
+    std::thread closer([] { Dialogios::closeDialog(); });
+    Dialogios::endDialog();
+    closer.join();
+    ASSERT_TRUE(Dialogios::beginDialog()); // not exiting: the gate opens again
+    std::thread second([] { Dialogios::closeDialog(); });
+    Dialogios::endDialog();
+    second.join();
+}
+
+TEST_F(DialogiosTest, ClassMessagesRefuseWithoutInstance) {
+    dialog->Release();
+    EXPECT_EQ(Dialogios::Instance(), nullptr);
+    EXPECT_FALSE(Dialogios::beginDialog());
+    Dialogios::endDialog();
+    Dialogios::onAppExit();
+    dialog = Dialogios::Create();
+}
+
+TEST_F(DialogiosTest, CameraIsUnavailable) {
+    Answer("1\n");
+    MainThreadStandIn main(queue);
+    dialog->showPromptDialog("set the code to 1");
+    ASSERT_EQ(dialog->dlgExitCode(), 1);
+    TempDir dir;
+    dialog->showCameraDialog(dir / "cam.jpg");
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+    EXPECT_EQ(TempDir::Read(dir / "cam.jpg"), "");
+}
+
+namespace {
+
+bool JpegSize(const std::string& path, int& w, int& h) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    w = int(info.image_width);
+    h = int(info.image_height);
+    jpeg_destroy_decompress(&info);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+TEST_F(DialogiosTest, ChosenPictureIsWrittenAs640x480Jpeg) {
+    TempDir dir;
+    const std::string picture = dir / "picked.png";
+    std::vector<uint8_t> rgba(size_t(100) * 50 * 4, 200);
+    ASSERT_EQ(PlatformImageWriter::WritePng(picture, 100, 50, rgba, nullptr), 0);
+    Answer("1 " + picture + "\n1 " + dir / "missing.png" + "\n0\n");
+    MainThreadStandIn main(queue);
+
+    dialog->showOpenImageDialog(dir / "photo.jpg");
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    int w = 0, h = 0;
+    ASSERT_TRUE(JpegSize(dir / "photo.jpg", w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+
+    dialog->showOpenImageDialog(dir / "second.jpg"); // no picture at that path
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+    EXPECT_EQ(TempDir::Read(dir / "second.jpg"), "");
+
+    dialog->showOpenImageDialog(dir / "third.jpg"); // cancelled
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+}

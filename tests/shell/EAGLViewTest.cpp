@@ -1,0 +1,147 @@
+#include "ShellFakes.h"
+
+#include <mutex>
+
+#include "EAGLView.h"
+#include "PlatformWindow.h"
+#include "ZQXDebug.h"
+#include "ZQXEngineiPhone.h"
+#include "ZQXMainThread.h"
+
+namespace {
+
+std::mutex gLogLock;
+std::vector<std::string> gLines;
+
+void Capture(void*, int, const char* text, size_t length) {
+    std::lock_guard<std::mutex> hold(gLogLock);
+    gLines.emplace_back(text, length);
+}
+
+bool Logged(const std::string& part) {
+    std::lock_guard<std::mutex> hold(gLogLock);
+    for (const std::string& line : gLines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class EAGLViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "1");
+        ZQXBundleInfo::SetFolders(Z(dir / "bundle"), Z(dir / "home"));
+        ZQXAppiPhone::SetServiceFactory(&factory);
+        ZQXDebug::SetCapture(&Capture, nullptr);
+        PlatformWindowConfig config;
+        config.width = 64;
+        config.height = 96;
+        config.headless = true;
+        std::string error;
+        window = PlatformWindow::Create(config, &error);
+        ASSERT_NE(window, nullptr) << error;
+    }
+    void TearDown() override {
+        ZQXMainThread::Static()->Discard();
+        window.reset();
+        ZQXDebug::SetCapture(nullptr, nullptr);
+        ZQXAppiPhone::SetServiceFactory(nullptr);
+    }
+    TempDir dir;
+    ShellLog log;
+    ShellTestFactory factory{log};
+    std::unique_ptr<PlatformWindow> window;
+};
+
+} // namespace
+
+TEST_F(EAGLViewTest, ExitBeforeTheThreadStartedDoesNotWait) {
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(zqxGetEGLView(), view);
+    view->onExit();
+    view->onExit();
+    EXPECT_FALSE(view->Finished());
+    delete view;
+    EXPECT_EQ(zqxGetEGLView(), nullptr);
+    EXPECT_EQ(EAGLView::initWithWindow(nullptr, 64, 96), nullptr);
+}
+
+TEST_F(EAGLViewTest, FramesTimerTouchesPauseAndExit) {
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->layoutSubviews();
+    view->layoutSubviews(); // a second layout starts nothing
+    EXPECT_EQ(view->backingWidth, 64);
+    EXPECT_EQ(view->backingHeight, 96);
+    ASSERT_GE(view->WaitForFrameAfter(0, 10000), 1);
+    EXPECT_NEAR(view->FramePeriodMs(), 1000.0 / 60.0, 1e-9);
+
+    EAGLView::setUpdateSpeed(33);
+    EXPECT_EQ(view->FramePeriodMs(), 33.0);
+    view->zqxApp()->SetUpdateSpeed(50);
+    EXPECT_EQ(view->FramePeriodMs(), 50.0);
+
+    // Three touches in one event are numbered 0, 1, 2; positions are
+    // truncated; the index is not passed on.
+    view->touchesBegan({{10.9, 20.2}, {1.0, 2.0}, {3.5, 4.5}});
+    view->touchesEnded({{10.9, 20.2}});
+    view->touchesCancelled({{5.0, 5.0}});
+    long seen = view->FramesDrawn();
+    ASSERT_GT(view->WaitForFrameAfter(seen, 10000), seen);
+
+    view->adPause();
+    long paused = view->WaitForFrameAfter(view->FramesDrawn(), 200); // a frame under way may end
+    EXPECT_EQ(view->WaitForFrameAfter(paused, 300), paused);
+    view->adResume();
+    EXPECT_GT(view->WaitForFrameAfter(paused, 10000), paused);
+
+    view->onExit();
+    EXPECT_TRUE(view->Finished());
+    view->onExit();
+    EAGLView::setUpdateSpeed(10); // after the engine thread ended: nothing changes
+    EXPECT_EQ(view->FramePeriodMs(), 0.0);
+    delete view;
+
+    const std::vector<std::string> pens = {"down 0 10,20 1", "down 0 1,2 1", "down 0 3,4 1", "up 0 10,20 1"};
+    std::vector<std::string> got;
+    for (const std::string& c : log.iCalls)
+        if (c.compare(0, 5, "down ") == 0 || c.compare(0, 3, "up ") == 0) got.push_back(c);
+    EXPECT_EQ(got, pens);
+    EXPECT_EQ(log.Count("ui.delete"), 1); // the engine thread freed the application
+}
+
+TEST_F(EAGLViewTest, IncompleteFramebufferIsLoggedAndTheThreadStillStarts) {
+    // Larger than any renderbuffer the driver can make.
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 100000, 100000);
+    ASSERT_NE(view, nullptr);
+    view->layoutSubviews();
+    EXPECT_TRUE(Logged("failed to make complete framebuffer object"));
+    view->onExit();
+    EXPECT_TRUE(view->Finished());
+    delete view;
+}
+
+TEST(EAGLViewMapping, WindowPointsBackToViewPoints) {
+    struct Case {
+        int mode, x, y, dw, dh;
+        double vx, vy;
+    };
+    const Case cases[] = {
+        {1, 10, 20, 320, 480, 10, 20},
+        {1, 10, 20, 640, 960, 5, 10}, // a window at twice the size
+        {2, 10, 20, 480, 320, 20, 470},
+        {2, 0, 0, 480, 320, 0, 480},
+    };
+    for (const Case& c : cases) {
+        UITouch t = EAGLView::MapFromWindow(c.mode, c.x, c.y, c.dw, c.dh, 320, 480);
+        EXPECT_DOUBLE_EQ(t.x, c.vx) << c.mode << " " << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(t.y, c.vy) << c.mode << " " << c.x << "," << c.y;
+        // Landscape pen packing gives the UI the window's own point back.
+        uint32_t p2 = 0;
+        if (c.mode == 2 && c.dw == 480 &&
+            ZQXAppiPhone::PackPen(2, 480, static_cast<int>(t.x), static_cast<int>(t.y), p2)) {
+            EXPECT_EQ(p2 & 0xFFFF, uint32_t(c.x));
+            EXPECT_EQ(p2 >> 16, uint32_t(c.y));
+        }
+    }
+}

@@ -1,0 +1,210 @@
+// The zqx executable run as a child process, headless, over fixture
+// folders.
+#include "ShellFakes.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "PlatformImageWriter.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int status = -1; // exit status; 128 + signal when killed
+    std::string out;
+    std::string err;
+};
+
+// Starts zqx with args; waits up to 120 s (then kills it). onStarted runs
+// with the child's pid while it runs.
+Result RunZqx(const TempDir& dir, std::vector<std::string> args,
+              void (*onStarted)(pid_t, const TempDir&) = nullptr) {
+    args.insert(args.begin(), ZQX_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, ZQX_EXE, &files, nullptr, argv.data(), environ) != 0) return r;
+    posix_spawn_file_actions_destroy(&files);
+    if (onStarted) onStarted(pid, dir);
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > 120000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = TempDir::Read(out);
+    r.err = TempDir::Read(err);
+    return r;
+}
+
+const uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255},
+              kWhite[3] = {255, 255, 255};
+
+// A splash of four blocks in colours that pass RGB565 unchanged.
+void WriteSplash(const std::string& path, int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
+            uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = 255;
+        }
+    ASSERT_EQ(PlatformImageWriter::WritePng(path, w, h, rgba, nullptr), 0);
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+bool ReadPng(const std::string& path, Picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    pic.w = int(image.width);
+    pic.h = int(image.height);
+    pic.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pic.rgba.data(), 0, nullptr) != 0;
+}
+
+bool Near(const uint8_t* got, const uint8_t* want) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
+    return true;
+}
+
+class ZQXRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        WriteSplash(dir / "bundle/Brevalt.png", 320, 480);
+    }
+    std::vector<std::string> Base() {
+        return {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none"};
+    }
+    std::vector<std::string> With(std::vector<std::string> more) {
+        std::vector<std::string> args = Base();
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
+    Result first = RunZqx(dir, With({"--frames", "2"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/7.ver"));
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "from the bundle");
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/save/cookies/shop_example_com"), "bundle cookie");
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/save/cookies/sub/nested"), "nested cookie");
+    EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/temp"));
+
+    dir.Write("home/Documents/save/cookies/shop_example_com", "edited");
+    dir.Write("home/Documents/cache/00/entry.dat", "kept");
+    Result second = RunZqx(dir, With({"--frames", "2"}));
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/save/cookies/shop_example_com"), "edited");
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "kept");
+}
+
+TEST_F(ZQXRunTest, DumpedFramesShowTheSplash) {
+    Result r = RunZqx(dir, With({"--frames", "5", "--every", "2", "--dump-frames", dir / "frames"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 frame(s) written to " + dir / "frames"), std::string::npos) << r.out;
+    for (const char* name : {"frame-00001.png", "frame-00003.png", "frame-00005.png"})
+        EXPECT_TRUE(PlatformFileExists(dir / ("frames/" + std::string(name)))) << name;
+    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00002.png"));
+    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00006.png"));
+
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00003.png", pic));
+    ASSERT_EQ(pic.w, 320);
+    ASSERT_EQ(pic.h, 480);
+    EXPECT_TRUE(Near(pic.At(80, 120), kRed));
+    EXPECT_TRUE(Near(pic.At(240, 120), kGreen));
+    EXPECT_TRUE(Near(pic.At(80, 360), kBlue));
+    EXPECT_TRUE(Near(pic.At(240, 360), kWhite));
+}
+
+TEST_F(ZQXRunTest, MissingSplashStillRuns) {
+    std::remove((dir / "bundle/Brevalt.png").c_str());
+    Result r = RunZqx(dir, With({"--frames", "2", "--size", "64x96", "--dump-frames", dir / "frames"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
+    EXPECT_EQ(pic.w, 64);
+    EXPECT_EQ(pic.h, 96);
+}
+
+TEST_F(ZQXRunTest, ScriptedQuitEndsTheRun) {
+    dir.Write("input.txt", "1 down 10 20\n2 move 12 22\n3 up 12 22\n4 keydown 37\n5 quit\n");
+    Result r = RunZqx(dir, With({"--input", dir / "input.txt"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    dir.Write("bad.txt", "1 down 10\nnot a line\n2 up 1 1\n");
+    Result bad = RunZqx(dir, With({"--input", dir / "bad.txt"}));
+    EXPECT_EQ(bad.status, 0) << bad.err; // bad lines are logged, good ones run, the script's end ends it
+    EXPECT_NE(bad.err.find("line 1"), std::string::npos) << bad.err;
+}
+
+TEST_F(ZQXRunTest, InterruptEndsTheRunCleanly) {
+    Result r = RunZqx(dir, With({"--dump-frames", dir / "frames"}), [](pid_t pid, const TempDir& d) {
+        for (int i = 0; i < 6000 && !PlatformFileExists(d / "frames/frame-00001.png"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, SIGINT);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--nope"}, 2, "unknown option '--nope'"},
+        {{"--frames", "x"}, 2, "--frames wants"},
+        {{"--headless", "--bundle", dir / "missing", "--home", dir / "home"}, 1, "bundle folder not found"},
+        {With({"--input", dir / "missing.txt"}), 2, "cannot read the input file"},
+        {With({"--answers", dir / "missing.txt"}), 2, "cannot read the answer file"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunZqx(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    Result help = RunZqx(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option :
+         {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH", "--dump-frames DIR",
+          "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}

@@ -1,0 +1,83 @@
+#include "PlatformInfo.h"
+#include "TempDir.h"
+#include "ZQXShellOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int Parse(std::vector<const char*> args, ZQXShellOptions& out, std::string* error) {
+    args.insert(args.begin(), "zqx");
+    return out.Parse(static_cast<int>(args.size()), args.data(), "/b", "/h", error);
+}
+
+} // namespace
+
+TEST(ZQXShellOptions, ReadsEveryOption) {
+    ZQXShellOptions o;
+    std::string error;
+    ASSERT_EQ(
+        Parse({"--headless", "--bundle", "/x/b/",         "--home",    "/x/h",    "--entry", "res://a.zml",
+               "--size",     "480x320",  "--dump-frames", "out",       "--every", "5",       "--frames",
+               "300",        "--input",  "in.txt",        "--answers", "ans.txt", "--audio", "wav:o.wav"},
+              o, &error),
+        0)
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.bundle, "/x/b");
+    EXPECT_EQ(o.home, "/x/h");
+    EXPECT_EQ(o.entry, "res://a.zml");
+    EXPECT_EQ(o.width, 480);
+    EXPECT_EQ(o.height, 320);
+    EXPECT_EQ(o.dumpFrames, "out");
+    EXPECT_EQ(o.every, 5);
+    EXPECT_EQ(o.frames, 300);
+    EXPECT_EQ(o.input, "in.txt");
+    EXPECT_EQ(o.answers, "ans.txt");
+    EXPECT_EQ(o.audio, "wav:o.wav");
+}
+
+TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
+    ZQXShellOptions o;
+    ASSERT_EQ(Parse({}, o, nullptr), 0);
+    EXPECT_EQ(o.bundle, "/b");
+    EXPECT_EQ(o.home, "/h");
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_EQ(o.frames, -1);
+    EXPECT_FALSE(o.help);
+    ZQXShellOptions h;
+    ASSERT_EQ(Parse({"--help"}, h, nullptr), 0);
+    EXPECT_TRUE(h.help);
+    EXPECT_NE(ZQXShellOptions::Usage().find("--dump-frames DIR"), std::string::npos);
+}
+
+TEST(ZQXShellOptions, BadOptionsAreNamed) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--nope"},          {"--bundle"},        {"--size", "320"},     {"--size", "0x480"},
+        {"--size", "ax480"}, {"--frames", "-3"},  {"--frames", "0"},     {"--every", "two"},
+        {"--audio", "mp3"},  {"--audio", "wav:"}, {"--frames", "12abc"}, {"--size", "99999x1"},
+    };
+    for (const auto& args : bad) {
+        ZQXShellOptions o;
+        std::string error;
+        EXPECT_EQ(Parse(args, o, &error), -1) << args[0];
+        EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+    }
+}
+
+TEST(PlatformInfo, InstallIdIsKeptAcrossCalls) {
+    TempDir dir;
+    std::string first = PlatformInfo::InstallId(dir / "id");
+    ASSERT_EQ(first.size(), 40u);
+    EXPECT_EQ(PlatformInfo::InstallId(dir / "id"), first);
+    dir.Write("other", "not an id\n");
+    std::string replaced = PlatformInfo::InstallId(dir / "other");
+    EXPECT_EQ(replaced.size(), 40u);
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(PlatformInfo::InstallId(dir / "missing-folder/id"), "");
+    EXPECT_TRUE(PlatformInfo::IsFolder(dir.Path()));
+    EXPECT_FALSE(PlatformInfo::IsFolder(dir / "id"));
+}
