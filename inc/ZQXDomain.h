@@ -17,4 +17,16 @@ public:
     // "" for a missing one.
     virtual int GetCookie(const ZQXString& name, ZQXString& out) = 0;
     virtual int ClearCookies() = 0;
+
+    // ---- Cookies and domains: added by the network library (ZQXCookie.h) ----
+    ZQXString sFilePath; // where the engine loads and saves the jar
+    ZQXString sSession;  // the page's "setSession" text; in memory only, never in the file
+
+    // A new empty jar of the network library (ZQXGenDomain), one reference.
+    static ZQXDomain* Create();
+    // The jar's live cookies as URL text: name=value pairs, percent-encoded,
+    // joined by separator; empty values, expired cookies and noURI ones are
+    // left out. A jar without that knowledge has none to give.
+    virtual ZQXString GetCookieURI(const ZQXString&) { return ZQXString(); }
+    // ---- end of the network library's block ----
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 class ZQXEngine;
+class ZQXString;
+class ZQXHttpHubListener;
+class ZQXHttpHubStub;
 
 // The engine's HTTP client: one dedicated worker for lane 0 and a pool of
 // workers for lane 1. The engine creates it with three pool workers and
@@ -17,4 +20,27 @@ public:
     virtual int Update() = 0;
     // 1 while a worker is busy or requests are pending, else 0.
     virtual int IsBusy() = 0;
+
+    // ---- Requests: added by the network library (ZQXHttpHubStub.h) ----
+    // Request queues url on lane 0 (one request at a time) or any other lane
+    // (the pool). The returned stub is borrowed: keep it past the current frame
+    // only with a reference of your own. value, tag and flags stay with the
+    // stub for the client; RequestToFile records path and RequestDetailed
+    // marks the stub, and neither changes how the request is made.
+    // A hub that makes no requests (a stand-in) queues nothing: null and 0.
+    virtual ZQXHttpHubStub* Request(const ZQXString&, ZQXHttpHubListener*, int, unsigned long, int,
+                                    unsigned long) {
+        return nullptr;
+    }
+    virtual ZQXHttpHubStub* RequestToFile(const ZQXString&, const ZQXString&, ZQXHttpHubListener*, int,
+                                          unsigned long, int, unsigned long) {
+        return nullptr;
+    }
+    virtual ZQXHttpHubStub* RequestDetailed(const ZQXString&, ZQXHttpHubListener*, int, unsigned long, int,
+                                            unsigned long) {
+        return nullptr;
+    }
+    // Requests waiting in both lanes (not those already with a worker).
+    virtual int GetCount() { return 0; }
+    // ---- end of the network library's block ----
 };

@@ -22,6 +22,8 @@ libgles-dev
 libegl-dev
 libpng-dev
 libgl1-mesa-dri
+nginx
+libcurl4-openssl-dev
 libzip-dev
 "
 

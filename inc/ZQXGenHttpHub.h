@@ -1,0 +1,169 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "ZQXHttpHubStub.h"
+#include "ZQXVector.h"
+
+class ZQXEngine;
+class ZQXGenHttpHubStub;
+
+// A socket worker: serves one stub at a time. Its thread resolves the host
+// and moves bytes; building, parsing and every callback happen in its
+// per-frame update on the engine thread.
+class ZQXHttpRequest : public ZQXObject {
+public:
+    // The platform's worker, registered with the engine as an updateable.
+    static ZQXHttpRequest* Create(ZQXEngine* engine);
+
+    virtual int DoRequest(ZQXGenHttpHubStub* stub) = 0; // -1 when busy
+    virtual int CancelRequest() = 0;
+    virtual int IsBusy() = 0;
+};
+
+// One HTTP/1.1 exchange: the request text it builds and the answer it takes
+// apart (status line, headers, a body of known length, chunked, or ended by
+// the close of the connection; gzip and deflate content codings).
+//
+// Only the engine thread calls it, except SetState and GetState, which the
+// worker thread calls under its worker's lock.
+class ZQXGenHttpHubStub : public ZQXHttpHubStub {
+public:
+    enum {
+        STATE_FAILED = -1,
+        STATE_READY = 0,
+        STATE_RESOLVING = 1,
+        STATE_RESOLVED = 2,
+        STATE_OPENING = 3,
+        STATE_CONNECTED = 4,
+        STATE_SENDING_HEAD = 5,
+        STATE_SENDING_BODY = 6,
+        STATE_SENT = 7,
+        STATE_RECEIVING_HEAD = 8,
+        STATE_RECEIVING_BODY = 9,
+        STATE_DONE = 10,
+        STATE_CANCELLED = 11,
+    };
+    // An answer head still without its blank line after this many bytes, and
+    // a chunk-size line this long, fail the request.
+    static const int kMaxHead = 1 << 20;
+    static const int kMaxChunkLine = 4096;
+    // A body (received or inflated) beyond this fails the request.
+    static const int kMaxBody = 1 << 30;
+
+    int iKind = 0; // 0 plain or to a file, 1 detailed
+    ZQXString sURL;
+    ZQXString sFilePath;
+    ZQXHttpHubListener* lpListener = nullptr;
+    int iValue = 0;
+    unsigned long dwTag = 0;
+    unsigned long dwFlags = 0;
+    ZQXHttpRequest* lpRequest = nullptr;
+    std::atomic<int> iState{0};
+    ZQXString sMethod;
+    ZQXString sRequestHeader;
+    ZQXDataBuf iSendData;
+    ZQXStream* lpSendStream = nullptr;
+    ZQXString sTarget;
+    ZQXDataBuf iHeadData;
+    ZQXString sHost;
+    int iPort = 0;
+    ZQXString sProxyHost;
+    int iProxyPort = 0;
+    int iStatusCode = 0;
+    ZQXString sStatusText;
+    ZQXStrings iHeaderLines;
+    ZQXString sContentType;
+    int iContentLength = 0;
+    ZQXDataBuf iRecvHead;
+    ZQXDataBuf iChunkData;
+    ZQXDataBuf iContent;
+    int iChunked = 0;
+    int iBadRequestText = 0; // a refused header: BuildHeader fails
+    int iNoBody = 0;         // the answer ends with its head
+    int iHasLength = 0;      // a length header was given (possibly 0)
+
+    static ZQXGenHttpHubStub* Create();
+
+    // ZQXObject
+    void Free() override; // forgets listener and worker, releases nothing
+    void Releasei() override { delete this; }
+
+    // ZQXHttpHubStub
+    unsigned long GetFlag() override { return dwFlags; }
+    int GetPort() override { return iPort; }
+    ZQXString GetHost() override { return sHost; }
+    int SetProxy(const ZQXString& host, int port) override;
+    int SetRequestMethod(const ZQXString& method) override;
+    int AddRequestHeader(const ZQXString& name, const ZQXString& value) override;
+    int SetSendText(const ZQXString& text) override;
+    int SetSendDataBuf(ZQXDataBuf& buf) override;
+    int SetSendStream(ZQXStream* stream) override;
+    int GetStatusCode() override { return iStatusCode; }
+    ZQXString GetStatusText() override { return sStatusText; }
+    int GetLastModified(ZQXDate& date) override;
+    ZQXString GetAllResponseHeader() override;
+    int GetResponseHeader(const ZQXString& name, ZQXString& value) override;
+    int GetContentLength() override { return iContentLength; }
+    int ReadAllData(ZQXDataBuf& buf) override;
+    int ReadData(ZQXDataBuf&) override { return 0; }
+    int ReadAllAsText(ZQXString& text) override;
+    int Cancel() override;
+
+    // For the worker
+    void Reset();
+    int BuildHeader(); // 0, or -1 (state -1, no request text)
+    int ReadRequestHeader(void* buf, int max);
+    int ReadRequestContent(void* buf, int max);
+    int ParseResponseHead(const void* data, int n);
+    int ParseResponseContent(const void* data, int n); // n == 0: the data has ended
+    int GetState() const { return iState.load(); }
+    int SetState(int s); // a cancelled stub stays cancelled
+    void SetRequest(ZQXHttpRequest* request) { lpRequest = request; }
+    int GetProxy(ZQXString& host, int& port);
+
+protected:
+    ZQXGenHttpHubStub();
+    ~ZQXGenHttpHubStub() override = default;
+
+private:
+    int ParseHeadText(const ZQXString& head);
+    int ParseChunks();
+    int Complete(); // inflates when coded; state 10, or -1 when that fails
+    int CheckCompress();
+};
+
+// The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a
+// pool for lane 1. Engine thread only; its owner deletes it.
+class ZQXGenHttpHub : public ZQXHttpHub {
+public:
+    ZQXVector iLane0;
+    ZQXVector iLane1;
+    ZQXHttpRequest* lpWorker = nullptr;
+    ZQXVector iPool;
+    int iPoolSize;
+
+    ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
+    ~ZQXGenHttpHub() override;
+    ZQXGenHttpHub(const ZQXGenHttpHub&) = delete;
+    ZQXGenHttpHub& operator=(const ZQXGenHttpHub&) = delete;
+
+    ZQXHttpHubStub* Request(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
+                            int lane, unsigned long flags) override;
+    ZQXHttpHubStub* RequestToFile(const ZQXString& url, const ZQXString& path, ZQXHttpHubListener* listener,
+                                  int value, unsigned long tag, int lane, unsigned long flags) override;
+    ZQXHttpHubStub* RequestDetailed(const ZQXString& url, ZQXHttpHubListener* listener, int value,
+                                    unsigned long tag, int lane, unsigned long flags) override;
+    int Cancel() override;
+    int GetCount() override;
+    int IsBusy() override;
+    // Once per frame on the engine thread: hands queued stubs to idle workers.
+    int Update() override;
+
+private:
+    ZQXGenHttpHubStub* Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
+                             int lane, unsigned long flags, int kind);
+    // Hands the first live stub of a lane to the worker; cancelled stubs
+    // waiting at the head are dropped on the way.
+    void Dispatch(ZQXVector& lane, ZQXHttpRequest* worker);
+};

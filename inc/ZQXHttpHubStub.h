@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+#include "ZQXDate.h"
+#include "ZQXHttpHub.h"
+#include "ZQXObject.h"
+#include "ZQXStream.h"
+#include "ZQXString.h"
+
+class ZQXHttpHubStub;
+
+// How a client takes part in a request. Every call comes on the engine
+// thread; exactly one of OnHttpDone, OnHttpError and OnHttpCancel ends a
+// request, and nothing follows it.
+class ZQXHttpHubListener {
+public:
+    virtual int OnHttpOpen(ZQXHttpHubStub* stub) = 0;      // set method, headers, body here
+    virtual int OnHttpDownload(ZQXHttpHubStub*) { return 0; } // a piece of the body arrived
+    virtual int OnHttpError(ZQXHttpHubStub* stub) = 0;     // the transfer failed (state -1)
+    virtual int OnHttpDone(ZQXHttpHubStub* stub) = 0;      // the whole answer is in, any status
+    virtual int OnHttpCancel(ZQXHttpHubStub* stub) = 0;    // cancelled before it ended
+    virtual ~ZQXHttpHubListener() = default;
+};
+
+// One HTTP exchange as a listener sees it.
+class ZQXHttpHubStub : public ZQXObject {
+public:
+    virtual unsigned long GetFlag() = 0;
+    virtual int GetPort() = 0;
+    virtual ZQXString GetHost() = 0;
+    virtual int SetProxy(const ZQXString& host, int port) = 0;
+    virtual int SetRequestMethod(const ZQXString& method) = 0;
+    // -1, and the request will fail, for a name that is no HTTP token or a
+    // name or value holding CR, LF or NUL: such text would forge header lines.
+    virtual int AddRequestHeader(const ZQXString& name, const ZQXString& value) = 0;
+    virtual int SetSendText(const ZQXString& text) = 0;
+    virtual int SetSendDataBuf(ZQXDataBuf& buf) = 0;
+    virtual int SetSendStream(ZQXStream* stream) = 0; // not owned; kept open until the end
+    virtual int GetStatusCode() = 0;
+    virtual ZQXString GetStatusText() = 0;
+    virtual int GetLastModified(ZQXDate& date) = 0;
+    virtual ZQXString GetAllResponseHeader() = 0;
+    virtual int GetResponseHeader(const ZQXString& name, ZQXString& value) = 0; // 0, or -3 when absent
+    virtual int GetContentLength() = 0;
+    virtual int ReadAllData(ZQXDataBuf& buf) = 0;
+    virtual int ReadData(ZQXDataBuf& buf) = 0;
+    virtual int ReadAllAsText(ZQXString& text) = 0;
+    virtual int Cancel() = 0; // -1 when the request had already ended
+};
+
+class ZQXHttpUtils {
+public:
+    // Percent-encodes text unit by unit for URL query text: units above 0x7F
+    // as their UTF-8 bytes, the delimiters space # & ; / ? : @ = % , + $ and
+    // the controls 1 to 31 as "%xx" (lower-case hex); everything else as is.
+    static ZQXString HttpEncodeString(const ZQXString& text);
+    // The URL for a log line: the query and the values of session keys
+    // (jsessionid, mid, httpSessionId) replaced by "…", since page URLs
+    // carry session and cookie text.
+    static ZQXString LogSafeURL(const ZQXString& url);
+};

@@ -1,0 +1,144 @@
+#include "ZQXGenHttpHub.h"
+#include "ZQXHttpText.h"
+
+ZQXGenHttpHubStub::ZQXGenHttpHubStub() : sMethod(ZQX_T("GET")) {}
+
+ZQXGenHttpHubStub* ZQXGenHttpHubStub::Create() {
+    return new ZQXGenHttpHubStub();
+}
+
+void ZQXGenHttpHubStub::Free() {
+    lpListener = nullptr;
+    lpRequest = nullptr;
+}
+
+int ZQXGenHttpHubStub::SetState(int s) {
+    int old = iState.load();
+    while (old != STATE_CANCELLED && !iState.compare_exchange_weak(old, s)) {
+    }
+    return old == STATE_CANCELLED ? STATE_CANCELLED : s;
+}
+
+int ZQXGenHttpHubStub::SetProxy(const ZQXString& host, int port) {
+    sProxyHost = host;
+    iProxyPort = port;
+    return 0;
+}
+
+int ZQXGenHttpHubStub::GetProxy(ZQXString& host, int& port) {
+    host = sProxyHost;
+    port = iProxyPort;
+    return 0;
+}
+
+int ZQXGenHttpHubStub::SetRequestMethod(const ZQXString& method) {
+    sMethod = method;
+    return 0;
+}
+
+int ZQXGenHttpHubStub::AddRequestHeader(const ZQXString& name, const ZQXString& value) {
+    ZQXString n = name.Trim(), v = value.Trim();
+    if (!ZQXHttpText::IsToken(n) || ZQXHttpText::HasLineBreak(v)) {
+        iBadRequestText = 1;
+        return -1;
+    }
+    sRequestHeader += n;
+    sRequestHeader += ZQX_T(": ");
+    sRequestHeader += v;
+    sRequestHeader += ZQX_T("\r\n");
+    return 0;
+}
+
+int ZQXGenHttpHubStub::SetSendText(const ZQXString& text) {
+    iSendData.Reset();
+    ZQXHttpText::PackUTF8(iSendData, text);
+    iSendData.Rewind();
+    return 0;
+}
+
+int ZQXGenHttpHubStub::SetSendDataBuf(ZQXDataBuf& buf) {
+    iSendData = buf;
+    iSendData.Rewind();
+    return 0;
+}
+
+int ZQXGenHttpHubStub::SetSendStream(ZQXStream* stream) {
+    lpSendStream = stream;
+    return 0;
+}
+
+int ZQXGenHttpHubStub::GetLastModified(ZQXDate& date) {
+    date.Now();
+    ZQXString text;
+    if (GetResponseHeader(ZQX_T("Last-Modified"), text) != 0) return 0;
+    ZQXCalendar cal;
+    if (cal.FromString(text) == 0) date = cal;
+    return 0;
+}
+
+ZQXString ZQXGenHttpHubStub::GetAllResponseHeader() {
+    ZQXString all;
+    for (int i = 0; i < iHeaderLines.Num(); ++i) {
+        all += iHeaderLines[i];
+        all += ZQX_T("\r\n");
+    }
+    all += ZQX_T("\r\n");
+    return all;
+}
+
+int ZQXGenHttpHubStub::GetResponseHeader(const ZQXString& name, ZQXString& value) {
+    ZQXString want = name.ToLowerCase();
+    for (int i = 0; i < iHeaderLines.Num(); ++i) {
+        const ZQXString& line = iHeaderLines[i];
+        int colon = line.IndexOf(ZQX_T(":"));
+        if (colon < 0 || !(line.Left(colon).ToLowerCase() == want)) continue;
+        value = line.Mid(colon + 1, 0x40000000).Trim();
+        return 0;
+    }
+    value.Empty();
+    return -3;
+}
+
+int ZQXGenHttpHubStub::ReadAllData(ZQXDataBuf& buf) {
+    buf.PackData(iContent.lpBuf, iContent.iBufSize);
+    return 0;
+}
+
+int ZQXGenHttpHubStub::ReadAllAsText(ZQXString& text) {
+    text.FromText8(reinterpret_cast<const char*>(iContent.lpBuf), iContent.iBufSize);
+    return 0;
+}
+
+int ZQXGenHttpHubStub::Cancel() {
+    int s = iState.load();
+    if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) return -1;
+    iState.store(STATE_CANCELLED);
+    if (lpListener) lpListener->OnHttpCancel(this);
+    lpListener = nullptr;
+    // The worker may hold the last reference and drop it in CancelRequest.
+    ++iRefCount;
+    if (ZQXHttpRequest* request = lpRequest) {
+        lpRequest = nullptr;
+        request->CancelRequest();
+    }
+    Release();
+    return 0;
+}
+
+void ZQXGenHttpHubStub::Reset() {
+    iState.store(STATE_READY);
+    sRequestHeader.Empty();
+    sTarget.Empty();
+    sStatusText.Empty();
+    iSendData.Reset();
+    iHeadData.Reset();
+    iRecvHead.Reset();
+    iChunkData.Reset();
+    iContent.Reset();
+    lpSendStream = nullptr;
+    iStatusCode = 0;
+    iChunked = 0;
+    iBadRequestText = 0;
+    iNoBody = 0;
+    iHasLength = 0;
+}

@@ -1,0 +1,165 @@
+#include "ZQXDebug.h"
+#include "ZQXGenHttpHub.h"
+#include "ZQXHttpText.h"
+
+namespace {
+
+// Index of the first CR LF CR LF at or after from, or -1.
+int FindBlankLine(const unsigned char* p, int n, int from) {
+    for (int i = from < 0 ? 0 : from; i + 3 < n; ++i)
+        if (p[i] == '\r' && p[i + 1] == '\n' && p[i + 2] == '\r' && p[i + 3] == '\n') return i;
+    return -1;
+}
+
+int FindLineEnd(const unsigned char* p, int n) {
+    for (int i = 0; i + 1 < n; ++i)
+        if (p[i] == '\r' && p[i + 1] == '\n') return i;
+    return -1;
+}
+
+int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The value of the first header line whose name is exactly one of the two
+// spellings, trimmed; 0 when found.
+int FindExact(const ZQXStrings& lines, const unsigned short* a, const unsigned short* b, ZQXString& value) {
+    for (const unsigned short* name : {a, b}) {
+        for (int i = 0; i < lines.Num(); ++i) {
+            int colon = lines[i].IndexOf(ZQX_T(":"));
+            if (colon < 0 || !(lines[i].Left(colon) == name)) continue;
+            value = lines[i].Mid(colon + 1, 0x40000000).Trim();
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
+    int eol = head.IndexOf(ZQX_T("\r\n"));
+    ZQXString status = head.Left(eol);
+    int sp = status.IndexOf(ZQX_T(" "));
+    if (sp >= 0) {
+        ZQXString rest = status.Mid(sp + 1, 0x40000000);
+        int sp2 = rest.IndexOf(ZQX_T(" "));
+        ZQXString code = sp2 >= 0 ? rest.Left(sp2) : rest;
+        if (ZQXHttpText::ParseDecimal(code, 999, iStatusCode) != 0) iStatusCode = 0;
+        sStatusText = sp2 >= 0 ? rest.Mid(sp2 + 1, 0x40000000) : ZQXString();
+    }
+
+    // Header lines; a line starting with a blank continues the one before.
+    iHeaderLines.Free();
+    ZQXString line;
+    int pos = eol + 2, n = head.Len();
+    while (pos < n) {
+        int end = head.IndexOf(ZQX_T("\r\n"), pos);
+        if (end < 0) end = n;
+        ZQXString piece = head.Mid(pos, end - pos);
+        pos = end + 2;
+        if (piece.Len() > 0 && ((*piece)[0] == ' ' || (*piece)[0] == '\t') && line.Len() > 0) {
+            line += ZQX_T(" ");
+            line += piece;
+            continue;
+        }
+        if (line.Len() > 0) iHeaderLines.AddItem(line.TrimRight());
+        line = piece;
+        if (piece.Len() == 0) break;
+    }
+    if (line.Len() > 0) iHeaderLines.AddItem(line.TrimRight());
+
+    // Length and type come only from lines named exactly so; a lower-case
+    // "content-length" is not one of them, and that answer runs to the close.
+    ZQXString value;
+    iContentLength = 0;
+    iHasLength = 0;
+    if (FindExact(iHeaderLines, ZQX_T("Content-Length"), ZQX_T("Content-length"), value) == 0) {
+        if (ZQXHttpText::ParseDecimal(value, kMaxBody, iContentLength) != 0) return -1;
+        iHasLength = 1;
+    }
+    ZQX_DPF(4, "HttpRequest: ConnetentLength on \"%S\" is: %d", ZQXHttpUtils::LogSafeURL(sURL),
+            iContentLength);
+    if (FindExact(iHeaderLines, ZQX_T("Content-Type"), ZQX_T("Content-type"), sContentType) != 0)
+        sContentType.Empty();
+
+    iChunked = 0;
+    if (iContentLength == 0 && GetResponseHeader(ZQX_T("Transfer-Encoding"), value) == 0 &&
+        value.ToLowerCase() == ZQX_T("chunked"))
+        iChunked = 1;
+    // Answers that carry no body end with their head; so does an explicit
+    // length of 0.
+    iNoBody = (iStatusCode >= 100 && iStatusCode < 200) || iStatusCode == 204 || iStatusCode == 304 ||
+              sMethod == ZQX_T("HEAD") || (!iChunked && iHasLength && iContentLength == 0);
+    return 0;
+}
+
+int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
+    SetState(STATE_RECEIVING_HEAD);
+    if (n <= 0) return SetState(STATE_FAILED); // the connection ended inside the head
+    int searchFrom = iRecvHead.iBufSize - 3;
+    iRecvHead.PackData(data, n);
+    int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
+    if (at < 0) return iRecvHead.iBufSize > kMaxHead ? SetState(STATE_FAILED) : 0;
+    int headLength = at + 4;
+    if (headLength > kMaxHead) return SetState(STATE_FAILED);
+
+    ZQXString head;
+    head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
+    if (ParseHeadText(head) != 0) return SetState(STATE_FAILED);
+    if (SetState(STATE_RECEIVING_BODY) != STATE_RECEIVING_BODY) return -1;
+    if (iNoBody) return Complete();
+    int rest = iRecvHead.iBufSize - headLength;
+    if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
+    return 0;
+}
+
+int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
+    if (iChunked) {
+        if (n <= 0) return SetState(STATE_FAILED); // ended before the last chunk
+        iChunkData.PackData(data, n);
+        return ParseChunks();
+    }
+    if (n <= 0) {
+        if (!iHasLength || iContent.iBufSize == iContentLength) return Complete();
+        return SetState(STATE_FAILED);
+    }
+    int take = n;
+    if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
+    if (iContent.iBufSize + take > kMaxBody) return SetState(STATE_FAILED);
+    iContent.PackData(data, take);
+    // Bytes beyond the announced length are dropped: the answer is complete.
+    if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
+    return 0;
+}
+
+int ZQXGenHttpHubStub::ParseChunks() {
+    for (;;) {
+        const unsigned char* p = iChunkData.lpBuf;
+        int avail = iChunkData.iBufSize;
+        int eol = FindLineEnd(p, avail < kMaxChunkLine + 2 ? avail : kMaxChunkLine + 2);
+        if (eol < 0) return avail > kMaxChunkLine ? SetState(STATE_FAILED) : 0;
+        // The size: hex digits, at most 0x7FFFFFFF; extensions after them
+        // are ignored.
+        if (eol == 0 || HexValue(p[0]) < 0) return SetState(STATE_FAILED);
+        long long size = 0;
+        for (int i = 0; i < eol && HexValue(p[i]) >= 0; ++i) {
+            size = size * 16 + HexValue(p[i]);
+            if (size > 0x7FFFFFFF) return SetState(STATE_FAILED);
+        }
+        if (size == 0) return Complete(); // trailers and anything after are ignored
+        if (iContent.iBufSize + size > kMaxBody) return SetState(STATE_FAILED);
+        long long need = eol + 2 + size + 2;
+        if (avail < need) return 0;
+        iContent.PackData(p + eol + 2, static_cast<int>(size));
+        iChunkData.PopPacked(static_cast<int>(need));
+    }
+}
+
+int ZQXGenHttpHubStub::Complete() {
+    if (CheckCompress() != 0) return SetState(STATE_FAILED);
+    return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
+}

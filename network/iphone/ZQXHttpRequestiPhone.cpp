@@ -1,0 +1,320 @@
+#include "ZQXHttpRequestiPhone.h"
+
+#include "PlatformSocket.h"
+#include "ZQXTextKit.h"
+
+ZQXHttpRequest* ZQXHttpRequest::Create(ZQXEngine* engine) {
+    return new ZQXHttpRequestiPhone(engine);
+}
+
+ZQXHttpRequestiPhone::ZQXHttpRequestiPhone(ZQXEngine* engine) : lpEngine(engine) {
+    lpLock = ZQXMutex::Create();
+    lpThread = ZQXThread::Create(&ZQXHttpRequestiPhone::ThreadProc, this, 0);
+    lpThread->Resume();
+    if (lpEngine) lpEngine->AddUpdate(this);
+}
+
+void ZQXHttpRequestiPhone::Free() {
+    iQuit.store(1);
+    CancelRequest();
+    if (lpThread) {
+        lpThread->WaitForEnd(-1);
+        lpThread->Release();
+        lpThread = nullptr;
+    }
+    if (lpLock) lpLock->Close();
+    lpLock = nullptr;
+    iQuit.store(0);
+}
+
+void ZQXHttpRequestiPhone::Releasei() {
+    if (lpEngine) lpEngine->RemoveUpdate(this);
+    delete this;
+}
+
+int ZQXHttpRequestiPhone::GetProxySetting(ZQXString& host, int& port) {
+    host.Empty(); // this platform has no system proxy to offer
+    port = 0;
+    return 0;
+}
+
+int ZQXHttpRequestiPhone::DoRequest(ZQXGenHttpHubStub* stub) {
+    if (IsBusy()) return -1;
+    if (!stub) {
+        CancelRequest();
+        return 0;
+    }
+    ++stub->iRefCount;
+    CancelRequest();
+    lpStub = stub;
+    stub->SetRequest(this);
+    stub->Reset();
+
+    ZQXString proxyHost;
+    int proxyPort = 0;
+    GetProxySetting(proxyHost, proxyPort);
+    if (proxyHost.Len() > 0 && proxyPort != 0) stub->SetProxy(proxyHost, proxyPort);
+
+    unsigned generation = iGeneration.load();
+    if (stub->lpListener) stub->lpListener->OnHttpOpen(stub);
+    if (lpStub != stub || iGeneration.load() != generation) return 0; // cancelled in OnHttpOpen
+    int built = stub->BuildHeader();
+
+    lpLock->Enter();
+    stub->GetProxy(proxyHost, proxyPort);
+    if (proxyHost.Len() > 0 && proxyPort != 0) {
+        sHostName = proxyHost;
+        iPort = proxyPort;
+    } else {
+        sHostName = stub->GetHost();
+        iPort = stub->GetPort();
+    }
+    if (built != 0) {
+        // Nothing sensible to send: report the failure in this frame's
+        // update instead of opening a connection.
+        iWorkerState.store(WORKER_FAILED);
+        iEngineTurn.store(1);
+    } else {
+        iWorkerState.store(WORKER_PLACED);
+    }
+    lpLock->Leave();
+    return 0;
+}
+
+int ZQXHttpRequestiPhone::CancelRequest() {
+    lpLock->Enter();
+    iGeneration.fetch_add(1);
+    iEngineTurn.store(0);
+    if (ZQXGenHttpHubStub* stub = lpStub) {
+        ++stub->iRefCount;
+        stub->Cancel(); // may come back here through the stub: then it is already forgotten
+        if (lpStub == stub) {
+            lpStub = nullptr;
+            stub->SetRequest(nullptr);
+            stub->Release();
+        }
+        stub->Release();
+    }
+    iWorkerState.store(WORKER_IDLE);
+    lpLock->Leave();
+    return 0;
+}
+
+int ZQXHttpRequestiPhone::Update() {
+    if (!iEngineTurn.load() || !lpStub) return 0;
+    ZQXGenHttpHubStub* stub = lpStub;
+    unsigned generation = iGeneration.load();
+    auto current = [&] { return lpStub == stub && iGeneration.load() == generation; };
+
+    if (iWorkerState.load() == WORKER_FAILED) {
+        stub->SetState(ZQXGenHttpHubStub::STATE_FAILED);
+    } else {
+        int count = iCount.load();
+        switch (stub->GetState()) {
+        case ZQXGenHttpHubStub::STATE_SENDING_HEAD:
+            iCount.store(stub->ReadRequestHeader(iBuffer, kBufferSize));
+            break;
+        case ZQXGenHttpHubStub::STATE_SENDING_BODY:
+            iCount.store(stub->ReadRequestContent(iBuffer, kBufferSize));
+            break;
+        case ZQXGenHttpHubStub::STATE_RECEIVING_HEAD:
+            stub->ParseResponseHead(iBuffer, count);
+            break;
+        case ZQXGenHttpHubStub::STATE_RECEIVING_BODY:
+            stub->ParseResponseContent(iBuffer, count);
+            if (count > 0 && stub->GetState() != ZQXGenHttpHubStub::STATE_FAILED && stub->lpListener)
+                stub->lpListener->OnHttpDownload(stub);
+            break;
+        default:
+            break;
+        }
+    }
+    if (current()) {
+        int state = stub->GetState();
+        if (state == ZQXGenHttpHubStub::STATE_DONE || state == ZQXGenHttpHubStub::STATE_FAILED) {
+            if (stub->lpListener) {
+                if (state == ZQXGenHttpHubStub::STATE_DONE)
+                    stub->lpListener->OnHttpDone(stub);
+                else
+                    stub->lpListener->OnHttpError(stub);
+            }
+            if (current()) CancelRequest(); // drops the stub; the worker is idle again
+        }
+    }
+    iEngineTurn.store(0);
+    iGoOn.store(1);
+    return 0;
+}
+
+void* ZQXHttpRequestiPhone::ThreadProc(void* self) {
+    static_cast<ZQXHttpRequestiPhone*>(self)->HttpThreadProc();
+    return nullptr;
+}
+
+int ZQXHttpRequestiPhone::HttpThreadProc() {
+    while (!iQuit.load()) {
+        lpLock->Enter();
+        bool placed = lpStub && iWorkerState.load() == WORKER_PLACED;
+        unsigned generation = iGeneration.load();
+        lpLock->Leave();
+        if (!placed) {
+            ZQXThread::After(10);
+            continue;
+        }
+        Serve(generation);
+    }
+    return 0;
+}
+
+bool ZQXHttpRequestiPhone::StubState(unsigned generation, int state) {
+    lpLock->Enter();
+    bool ok = Current(generation) && lpStub;
+    if (ok) lpStub->SetState(state);
+    lpLock->Leave();
+    return ok;
+}
+
+bool ZQXHttpRequestiPhone::HandOver(unsigned generation, int count) {
+    lpLock->Enter();
+    if (!Current(generation)) {
+        lpLock->Leave();
+        return false;
+    }
+    iCount.store(count);
+    iGoOn.store(0);
+    iEngineTurn.store(1);
+    lpLock->Leave();
+    while (!iGoOn.load()) {
+        if (!Current(generation)) return false;
+        ZQXThread::After(10);
+    }
+    return Current(generation);
+}
+
+void ZQXHttpRequestiPhone::Fail(unsigned generation) {
+    lpLock->Enter();
+    bool current = Current(generation);
+    if (current) iWorkerState.store(WORKER_FAILED);
+    lpLock->Leave();
+    if (current) HandOver(generation, 0); // the engine thread reports it and drops the stub
+}
+
+void ZQXHttpRequestiPhone::Serve(unsigned generation) {
+    lpLock->Enter();
+    if (!Current(generation) || !lpStub) {
+        lpLock->Leave();
+        return;
+    }
+    lpStub->SetState(ZQXGenHttpHubStub::STATE_RESOLVING);
+    iWorkerState.store(WORKER_RESOLVING);
+    int port = iPort;
+    int bytes = ZQXTextKit::GetUnicode2UTF8Num(*sHostName, sHostName.Len());
+    char* host = static_cast<char*>(ZQXMem::Alloc(bytes + 1));
+    if (host) host[sHostName.ToText8(host, 1) - 1] = 0;
+    lpLock->Leave();
+    if (!host) return Fail(generation);
+
+    // The lookup runs on its own thread: this one keeps watching for a
+    // cancellation and leaves the lookup behind when one comes.
+    PlatformAddresses addrs;
+    PlatformResolution* lookup = PlatformResolution::Start(host);
+    ZQXMem::Free(host);
+    int resolved = lookup ? 0 : -1;
+    while (resolved == 0) {
+        resolved = lookup->Poll(addrs);
+        if (resolved == 0) {
+            if (!Current(generation)) break;
+            ZQXThread::After(10);
+        }
+    }
+    if (lookup) lookup->Abandon();
+    if (!Current(generation)) return;
+    if (resolved < 0) return Fail(generation);
+
+    lpLock->Enter();
+    if (Current(generation)) iWorkerState.store(WORKER_RESOLVED);
+    lpLock->Leave();
+    if (!StubState(generation, ZQXGenHttpHubStub::STATE_RESOLVED)) return;
+    if (!StubState(generation, ZQXGenHttpHubStub::STATE_OPENING)) return;
+
+    PlatformSocket* socket = Connect(generation, addrs, port);
+    if (!socket) {
+        if (Current(generation)) Fail(generation);
+        return;
+    }
+    if (StubState(generation, ZQXGenHttpHubStub::STATE_CONNECTED) &&
+        StubState(generation, ZQXGenHttpHubStub::STATE_SENDING_HEAD) && SendPieces(generation, socket) &&
+        StubState(generation, ZQXGenHttpHubStub::STATE_SENDING_BODY) && SendPieces(generation, socket) &&
+        StubState(generation, ZQXGenHttpHubStub::STATE_SENT) &&
+        StubState(generation, ZQXGenHttpHubStub::STATE_RECEIVING_HEAD))
+        Receive(generation, socket);
+    delete socket;
+}
+
+PlatformSocket* ZQXHttpRequestiPhone::Connect(unsigned generation, const PlatformAddresses& addrs, int port) {
+    // Every address in turn (IPv6 and IPv4 alike); each attempt may take as
+    // long as a stalled write before it counts as failed.
+    for (int i = 0; i < addrs.Count(); ++i) {
+        PlatformSocket* socket = PlatformSocket::Open(addrs, i, port);
+        if (!socket) continue;
+        for (int waits = kWriteWaits; waits >= 0; --waits) {
+            int ready = socket->CanAcceptBytes();
+            if (ready > 0) return socket;
+            if (ready < 0 || !Current(generation)) break;
+            ZQXThread::After(10);
+        }
+        delete socket;
+        if (!Current(generation)) return nullptr;
+    }
+    return nullptr;
+}
+
+bool ZQXHttpRequestiPhone::SendPieces(unsigned generation, PlatformSocket* socket) {
+    for (;;) {
+        if (!HandOver(generation, 0)) return false;
+        int n = iCount.load();
+        if (n <= 0) return true;
+        if (!WritePiece(generation, socket, n)) return false;
+    }
+}
+
+bool ZQXHttpRequestiPhone::WritePiece(unsigned generation, PlatformSocket* socket, int n) {
+    int sent = 0, waits = kWriteWaits;
+    while (sent < n) {
+        if (!Current(generation)) return false;
+        int ready = socket->CanAcceptBytes();
+        int put = ready > 0 ? socket->Write(iBuffer + sent, n - sent) : 0;
+        if (ready < 0 || put < 0) {
+            Fail(generation);
+            return false;
+        }
+        if (put > 0) {
+            sent += put;
+            continue;
+        }
+        if (--waits < 0) {
+            Fail(generation);
+            return false;
+        }
+        ZQXThread::After(10);
+    }
+    return true;
+}
+
+void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) {
+    // No limit on waiting for the answer while the connection stays open;
+    // a cancellation ends the wait.
+    for (;;) {
+        if (!Current(generation)) return;
+        if (!socket->HasBytesAvailable()) {
+            ZQXThread::After(10);
+            continue;
+        }
+        int n = socket->Read(iBuffer, kBufferSize);
+        if (n == -2) continue;
+        if (n < 0) return Fail(generation);
+        // n == 0 hands over the end of the data: the stub finishes an answer
+        // that runs to the close, and fails one that was cut short.
+        if (!HandOver(generation, n) || n == 0) return;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <atomic>
+
+#include "ZQXEngine.h"
+#include "ZQXGenHttpHub.h"
+#include "ZQXMutex.h"
+#include "ZQXThread.h"
+
+class PlatformSocket;
+class PlatformAddresses;
+
+// The socket worker of this platform. The engine thread and the worker
+// thread take turns over one buffer: the thread sets engine-turn and waits
+// for go-on; the engine thread answers one turn per frame in Update.
+//
+// Every request the worker takes gets a new generation number; the thread
+// carries the number of the request it serves and gives up the moment it
+// changes (cancelled, ended or replaced), so nothing of an old request
+// (its lookup, socket or failure) leaks into the next one.
+class ZQXHttpRequestiPhone : public ZQXHttpRequest, public ZQXUpdateable {
+public:
+    enum { WORKER_IDLE = 0, WORKER_PLACED = 1, WORKER_RESOLVING = 2, WORKER_RESOLVED = 3, WORKER_FAILED = 5 };
+    static const int kBufferSize = 10240;
+    static const int kWriteWaits = 2000; // 10 ms sleeps without progress before a send fails
+
+    ZQXGenHttpHubStub* lpStub = nullptr;
+    ZQXThread* lpThread = nullptr;
+    ZQXMutex* lpLock = nullptr;
+    ZQXEngine* lpEngine;
+    unsigned char iBuffer[kBufferSize];
+    std::atomic<int> iWorkerState{WORKER_IDLE};
+    std::atomic<int> iQuit{0};
+    std::atomic<int> iGoOn{0};
+    std::atomic<int> iEngineTurn{0};
+    ZQXString sHostName;
+    int iPort = 0;
+    std::atomic<int> iCount{0};
+    std::atomic<unsigned> iGeneration{0};
+
+    explicit ZQXHttpRequestiPhone(ZQXEngine* engine);
+
+    // ZQXObject
+    void Free() override;
+    void Releasei() override;
+
+    // ZQXHttpRequest
+    int DoRequest(ZQXGenHttpHubStub* stub) override;
+    int CancelRequest() override;
+    int IsBusy() override { return lpStub ? 1 : 0; }
+
+    // ZQXUpdateable
+    int Update() override;
+
+    static void* ThreadProc(void* self);
+
+private:
+    ~ZQXHttpRequestiPhone() override = default;
+    int HttpThreadProc();
+    void Serve(unsigned generation);
+    bool Current(unsigned generation) const { return iGeneration.load() == generation && !iQuit.load(); }
+    // Hands the buffer to the engine thread and waits for its answer; false
+    // when the request stopped being current meanwhile.
+    bool HandOver(unsigned generation, int count);
+    // Marks the request failed and lets the engine thread report it.
+    void Fail(unsigned generation);
+    // Sets the stub's state under the lock while the request is current.
+    bool StubState(unsigned generation, int state);
+    PlatformSocket* Connect(unsigned generation, const PlatformAddresses& addrs, int port);
+    // Sends pieces the engine thread fills until it gives none; false when
+    // the request ended or failed meanwhile.
+    bool SendPieces(unsigned generation, PlatformSocket* socket);
+    bool WritePiece(unsigned generation, PlatformSocket* socket, int n);
+    void Receive(unsigned generation, PlatformSocket* socket);
+    static int GetProxySetting(ZQXString& host, int& port);
+};
