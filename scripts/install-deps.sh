@@ -24,6 +24,7 @@ libpng-dev
 libgl1-mesa-dri
 nginx
 libcurl4-openssl-dev
+libmozjs-102-dev
 libzip-dev
 "
 
