@@ -262,3 +262,21 @@ TEST_F(DataChannelSocket, CloseDuringTheLookupEndsTheAttemptSilently) {
     EXPECT_TRUE(iObserver.iEvents.empty());
     EXPECT_EQ(0, iPeer.Accepted());
 }
+
+TEST_F(DataChannelSocket, CloseDuringAStalledConnectReturnsWithoutAnEvent) {
+    // A listener that never accepts, its queue filled: a further connection
+    // attempt stays pending in the kernel, and Close must not wait for it.
+    std::unique_ptr<PlatformListener> full(PlatformListener::Open(0));
+    ASSERT_TRUE(full);
+    PlatformAddresses addrs;
+    ASSERT_EQ(0, addrs.AddNumeric("127.0.0.1"));
+    std::vector<std::unique_ptr<PlatformSocket>> fillers;
+    for (int i = 0; i < 64; ++i)
+        fillers.emplace_back(PlatformSocket::Open(addrs, 0, full->Port()));
+    ASSERT_EQ(0, ch->Connect(ZQXString(("127.0.0.1:" + std::to_string(full->Port())).c_str())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // no frame runs: nothing is reported yet
+    ch->Close();
+    iEngine.Pump(10);
+    EXPECT_TRUE(iObserver.iEvents.empty());
+    EXPECT_EQ(0, ch->IsConnected());
+}

@@ -15,6 +15,11 @@ protected:
     void TearDown() override {
         if (ch) ch->Release();
     }
+    void SetToken(const char* text) {
+        ZQXString* value = ZQXString::Create(ZQXString(text));
+        iEngine.SetProperty(ZQXString(ZQXDATACHANNEL_TOKEN_PROPERTY), value);
+        value->Release(); // the property table holds it
+    }
     void Feed(const std::string& body) {
         ZQXDataBuf* p = PacketOf(body);
         ch->NotifyData(*p);
@@ -70,13 +75,13 @@ TEST_F(GenDataChannel, GreetingIsTwentyBytesWithTheDefaultToken) {
 }
 
 TEST_F(GenDataChannel, GreetingTokenComesFromTheEngineProperty) {
-    iEngine.SetProperty(ZQXString(ZQXDATACHANNEL_TOKEN_PROPERTY), ZQXString::Create(ZQXString("0123abcd")));
+    SetToken("0123abcd");
     ch->NotifyEvent(1);
     EXPECT_EQ(std::vector<std::string>{Frame(Int(1) + Str("0123abcd"))}, TakeSendQueue(*ch));
 
     // An empty property keeps the built-in token.
     ZQXGenDataChannel* other = static_cast<ZQXGenDataChannel*>(ZQXDataChannel::Create(&iEngine));
-    iEngine.SetProperty(ZQXString(ZQXDATACHANNEL_TOKEN_PROPERTY), ZQXString::Create(ZQXString("")));
+    SetToken("");
     other->NotifyEvent(1);
     EXPECT_EQ(std::vector<std::string>{kGreeting}, TakeSendQueue(*other));
     other->Release();
