@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
         ZQXHeadlessApp app;
         ZQXHeadlessEngine engine(&factory, &app);
         ZQXString r(root.c_str());
-        engine.InitEngine(r, r * ZQX_T("res"), r * ZQX_T("save"), r * ZQX_T("cache"),
-                          r * ZQX_T("temp"), ZQXString());
+        engine.InitEngine(r, r * ZQX_T("res"), r * ZQX_T("save"), r * ZQX_T("cache"), r * ZQX_T("temp"),
+                          ZQXString());
         engine.InitJSEngine(4194304);
         JSContext* cx = engine.GetJSCX();
         ZQXJSTimeouts timers(&engine);
@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
             for (const std::string& f : files)
                 if (!RunFile(cx, f)) status = 1;
             int64_t start = ZQXDate::NowTime();
-            while (timers.Pending() > 0 && !app.iExitRequested &&
-                   ZQXDate::NowTime() - start < maxMs) {
+            while (timers.Pending() > 0 && !app.iExitRequested && ZQXDate::NowTime() - start < maxMs) {
                 ZQXThread::After(16);
                 timers.Update(cx, global);
             }

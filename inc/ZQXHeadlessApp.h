@@ -8,7 +8,7 @@
 // are recorded for the caller to read.
 class ZQXHeadlessApp : public ZQXApp {
 public:
-    int iUpdateSpeed = 16;   // milliseconds per frame
+    int iUpdateSpeed = 16; // milliseconds per frame
     int iExitRequested = 0;
 
     void* GetWindow() override { return nullptr; }
@@ -19,8 +19,10 @@ public:
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override { iUpdateSpeed = ms; }
 
-    int StartIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, const ZQXString&, int,
-                unsigned long, unsigned long) override { return -1; }
+    int StartIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, const ZQXString&, int, unsigned long,
+                unsigned long) override {
+        return -1;
+    }
     int StopIM(ZQXIMObserver*) override { return -1; }
     int SetTextIM(ZQXIMObserver*, const ZQXString&) override { return -1; }
     int SetPosSizeIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, int) override { return -1; }
@@ -34,10 +36,12 @@ public:
     int OpenFile(const ZQXString&, const ZQXStrings&, ZQXString&) override { return -1; }
     int Progress(const ZQXString&, int) override { return 0; }
     int SendSMS(const ZQXString&, const ZQXString&) override { return -1; }
-    int Async_LineInput(const ZQXString&, const ZQXString&, const ZQXString&, long,
-                        JSObject*) override { return -1; }
-    int Async_MemoInput(const ZQXString&, const ZQXString&, const ZQXString&, long,
-                        JSObject*) override { return -1; }
+    int Async_LineInput(const ZQXString&, const ZQXString&, const ZQXString&, long, JSObject*) override {
+        return -1;
+    }
+    int Async_MemoInput(const ZQXString&, const ZQXString&, const ZQXString&, long, JSObject*) override {
+        return -1;
+    }
     int DismissAsyncBox() override { return 0; }
 
 private:

@@ -80,7 +80,8 @@ inline JS::CallArgs zqxJSCalleeArgs(unsigned argc, JS::Value* vp, JSObject*& cal
 #define ZQXJS_CLASS_FLAGS JSCLASS_HAS_RESERVED_SLOTS(1)
 // A bound class record: the name, the native slot, no hooks (nothing to
 // finalize: the script object never owns its native).
-#define ZQXJS_CLASS(name) {name, ZQXJS_CLASS_FLAGS, nullptr, nullptr, nullptr, nullptr}
+#define ZQXJS_CLASS(name)                                                                                    \
+    { name, ZQXJS_CLASS_FLAGS, nullptr, nullptr, nullptr, nullptr }
 
 // The global object's class "Global": slot 0 holds the engine, slot 1 the
 // table of class prototypes made by zqxJSInitClass.
@@ -158,7 +159,14 @@ void zqxJSInstallWarningReporter(JSContext* cx);
 // Writes one line on the script channel (6) of the debug log.
 void zqxJSLogLine(const ZQXString& text);
 
+// Evaluates script text (UTF-16) with file name and first line for error
+// lines. A non-null thisObj other than the global object puts its properties
+// in scope and receives the script's top-level names. A failure is reported
+// and cleared. 0 with rval set, or -1 (rval undefined).
+int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
+                  JS::MutableHandleValue rval);
+
 // Calls fval on thisObj with args; a failure is reported and cleared.
 // Returns 0 on success, -1 on failure (rval undefined).
-int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval,
-              const JS::HandleValueArray& args, JS::MutableHandleValue rval);
+int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
+              JS::MutableHandleValue rval);

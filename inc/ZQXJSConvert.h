@@ -41,7 +41,9 @@ int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out);
 int zqxJSIsScriptInt(const JS::Value& v, int& out);
 
 // The value for an unsigned 32-bit result (always non-negative).
-inline JS::Value zqxJSUintValue(uint32_t u) { return JS::NumberValue(static_cast<double>(u)); }
+inline JS::Value zqxJSUintValue(uint32_t u) {
+    return JS::NumberValue(static_cast<double>(u));
+}
 
 // Text of a value: strings as they are, anything else through the script
 // to-string conversion. A conversion that throws is reported and cleared and

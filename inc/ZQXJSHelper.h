@@ -42,12 +42,9 @@ JSObject* zqxJSInitDynaClass(JSContext* cx, JS::HandleObject global, const JSCla
 int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out);
-int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                         ZQXString& out);
-int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                             int index, int& out);
-int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                             int index, int& out);
+int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, ZQXString& out);
+int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
+int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 
 // Array elements; an element that cannot be converted gives 0.
 int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index);
@@ -74,8 +71,8 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int root);
 // empty arrays); they must not live past the call (unrooted pointers).
 JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSObject*>& sources,
                         ZQXTArray<JSObject*>& clones);
-int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src,
-                     ZQXTArray<JSObject*>& sources, ZQXTArray<JSObject*>& clones);
+int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, ZQXTArray<JSObject*>& sources,
+                     ZQXTArray<JSObject*>& clones);
 
 // Appends the script-literal text of v to out: 0, or -1 for a function
 // (nothing appended). An object met again while it is still being written

@@ -14,11 +14,11 @@ class ZQXUIEnv;
 // set and kept in a JS::Heap, so the collector may move it and the pointer
 // follows; callback and this object are always read back through it.
 struct ZQXTimeoutStubItem {
-    JS::Heap<JSObject*> lpHolder;  // null in a record never used or ended
-    int32_t iID = -1;              // -1 in a record never used or ended
-    int32_t iKind = 0;             // 0 timeout, 1 frameout, 2 interval
-    int32_t iDelay = 0;            // milliseconds, or passes for a frameout
-    int64_t iDue = 0;              // clock time, or pass number for a frameout
+    JS::Heap<JSObject*> lpHolder; // null in a record never used or ended
+    int32_t iID = -1;             // -1 in a record never used or ended
+    int32_t iKind = 0;            // 0 timeout, 1 frameout, 2 interval
+    int32_t iDelay = 0;           // milliseconds, or passes for a frameout
+    int64_t iDue = 0;             // clock time, or pass number for a frameout
 };
 
 enum { ZQXTIMER_TIMEOUT = 0, ZQXTIMER_FRAMEOUT = 1, ZQXTIMER_INTERVAL = 2 };
@@ -57,7 +57,7 @@ private:
     ZQXTLinkStore<Link> iPool;
     ZQXTLinkList<Link> iPending;
     int32_t iNextID = 1;
-    JSContext* lpTracedCX = nullptr;   // context whose collector traces the holders
+    JSContext* lpTracedCX = nullptr; // context whose collector traces the holders
 
     void End(Link* l);
     void Untrace();

@@ -1,10 +1,12 @@
 #pragma once
-#include "ZQXServiceFactory.h"
+#include "ZQXGenScriptHost.h"
 
 // A service factory that links in the network library's services: the HTTP
-// hub with its workers and the cookie jars. Applications derive from it.
-class ZQXNetworkFactory : public ZQXServiceFactory {
+// hub with its workers, the cookie jars, and the script class
+// "XMLHttpRequest" in every script runtime. Applications derive from it.
+class ZQXNetworkFactory : public ZQXScriptServiceFactory {
 public:
     ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int poolWorkers) override;
     ZQXDomain* CreateDomain() override;
+    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
 };

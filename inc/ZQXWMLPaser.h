@@ -17,8 +17,7 @@ public:
     // options: up to six values in script order: text css, link css, an
     // unused value, the filter's this object, the link filter, the onClick
     // value. Missing ones count as null. The context must be in a realm.
-    ZQXWMLPaser(JSContext* cx, const ZQXString& wml, ZQXString baseURL,
-                const JS::HandleValueArray& options);
+    ZQXWMLPaser(JSContext* cx, const ZQXString& wml, ZQXString baseURL, const JS::HandleValueArray& options);
     ~ZQXWMLPaser();
     ZQXWMLPaser(const ZQXWMLPaser&) = delete;
     ZQXWMLPaser& operator=(const ZQXWMLPaser&) = delete;
@@ -41,7 +40,7 @@ private:
     ZQXString sBaseURL;
     ZQXString sHost;
     ZQXString sBaseDir;
-    ZQXString sRoot;   // scheme and host: relative links never climb above it
+    ZQXString sRoot; // scheme and host: relative links never climb above it
     JS::RootedValue jvArg5, jvTextCSS, jvLinkCSS, jvLinkFilter, jvOnClick;
 
     typedef JS::RootedVector<JSObject*> Items;

@@ -19,8 +19,8 @@ static JSObject* ProtoTable(JSContext* cx, JS::HandleObject global, bool create)
 JSObject* zqxJSInitClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
                          JS::HandleObject parentProto, const JSFunctionSpec* fs,
                          const JSFunctionSpec* staticFs) {
-    JS::RootedObject proto(cx, JS_InitClass(cx, global, parentProto, &clasp, nullptr, 0, nullptr,
-                                            fs, nullptr, staticFs));
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, global, parentProto, &clasp, nullptr, 0, nullptr, fs, nullptr, staticFs));
     if (!proto) {
         zqxJSReportPending(cx);
         return nullptr;

@@ -75,8 +75,7 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
     return 0;
 }
 
-void LoadMap(CloneMap& map, const ZQXTArray<JSObject*>& sources,
-             const ZQXTArray<JSObject*>& clones) {
+void LoadMap(CloneMap& map, const ZQXTArray<JSObject*>& sources, const ZQXTArray<JSObject*>& clones) {
     for (int i = 0; i < sources.Num() && i < clones.Num(); ++i)
         if (!map.iSources.append(sources[i]) || !map.iClones.append(clones[i])) return;
 }
@@ -112,8 +111,8 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSOb
     return clone;
 }
 
-int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src,
-                     ZQXTArray<JSObject*>& sources, ZQXTArray<JSObject*>& clones) {
+int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, ZQXTArray<JSObject*>& sources,
+                     ZQXTArray<JSObject*>& clones) {
     CloneMap map(cx);
     LoadMap(map, sources, clones);
     CopyProperties(cx, dst, src, map);

@@ -1,7 +1,8 @@
 #include "ZQXJSHelper.h"
 
 int ZQXJSDynaPSandFS::AddFS(const JSFunctionSpec* specs) {
-    for (; specs && specs->name.string(); ++specs) iFSs.AddItem(*specs);
+    for (; specs && specs->name.string(); ++specs)
+        iFSs.AddItem(*specs);
     return 0;
 }
 

@@ -71,10 +71,12 @@ static void OnWarning(JSContext*, JSErrorReport* report) {
     zqxJSWriteErrorReport(report && report->message() ? report->message().c_str() : "", report);
 }
 
-void zqxJSInstallWarningReporter(JSContext* cx) { JS::SetWarningReporter(cx, OnWarning); }
+void zqxJSInstallWarningReporter(JSContext* cx) {
+    JS::SetWarningReporter(cx, OnWarning);
+}
 
-int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval,
-              const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
+int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
+              JS::MutableHandleValue rval) {
     if (JS_CallFunctionValue(cx, thisObj, fval, args, rval)) return 0;
     zqxJSReportPending(cx);
     rval.setUndefined();

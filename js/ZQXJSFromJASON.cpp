@@ -29,13 +29,17 @@ bool IsIdStart(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
            (c >= 0x80 && c <= 0xFFFF && !IsBlank(c));
 }
-bool IsIdPart(unsigned c) { return IsIdStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(unsigned c) { return c >= '0' && c <= '9'; }
+bool IsIdPart(unsigned c) {
+    return IsIdStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(unsigned c) {
+    return c >= '0' && c <= '9';
+}
 // Characters a bare key may hold besides name characters: the writer puts
 // keys down as they are, so "{with space: 1}" must read back.
 bool IsBareKeyPart(unsigned c) {
-    return c <= 0xFFFF && c != ':' && c != ',' && c != '{' && c != '}' && c != '[' && c != ']' &&
-           c != '"' && c != '\'' && c != '/' && !IsLineBreak(c);
+    return c <= 0xFFFF && c != ':' && c != ',' && c != '{' && c != '}' && c != '[' && c != ']' && c != '"' &&
+           c != '\'' && c != '/' && !IsLineBreak(c);
 }
 int HexValue(unsigned c) {
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
@@ -43,11 +47,12 @@ int HexValue(unsigned c) {
     if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
     return -1;
 }
-bool IsLineBreak(unsigned c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+bool IsLineBreak(unsigned c) {
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
 bool IsBlank(unsigned c) {
-    return c == ' ' || c == '\t' || c == 0x0B || c == 0x0C || c == 0xA0 || c == 0xFEFF ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
-           c == 0x3000 || IsLineBreak(c);
+    return c == ' ' || c == '\t' || c == 0x0B || c == 0x0C || c == 0xA0 || c == 0xFEFF || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000 || IsLineBreak(c);
 }
 
 class Reader {
@@ -74,9 +79,7 @@ private:
     int iPos = 0;
     const char* lpError = "";
 
-    unsigned Peek(int ahead = 0) const {
-        return iPos + ahead < iLen ? lpText[iPos + ahead] : 0xFFFFFFFFu;
-    }
+    unsigned Peek(int ahead = 0) const { return iPos + ahead < iLen ? lpText[iPos + ahead] : 0xFFFFFFFFu; }
     bool Fail(const char* why) {
         lpError = why;
         return false;
@@ -93,10 +96,12 @@ private:
             if (IsBlank(c)) {
                 ++iPos;
             } else if (c == '/' && Peek(1) == '/') {
-                while (iPos < iLen && !IsLineBreak(Peek())) ++iPos;
+                while (iPos < iLen && !IsLineBreak(Peek()))
+                    ++iPos;
             } else if (c == '/' && Peek(1) == '*') {
                 iPos += 2;
-                while (iPos < iLen && !(Peek() == '*' && Peek(1) == '/')) ++iPos;
+                while (iPos < iLen && !(Peek() == '*' && Peek(1) == '/'))
+                    ++iPos;
                 if (iPos >= iLen) return Fail("unterminated comment");
                 iPos += 2;
             } else {
@@ -127,13 +132,20 @@ private:
 
     bool Word(JS::MutableHandleValue out) {
         std::string w = IdentifierName();
-        if (w == "true") out.setBoolean(true);
-        else if (w == "false") out.setBoolean(false);
-        else if (w == "null") out.setNull();
-        else if (w == "undefined") out.setUndefined();
-        else if (w == "NaN") out.setDouble(std::nan(""));
-        else if (w == "Infinity") out.setDouble(INFINITY);
-        else return Fail("name that is not a literal");
+        if (w == "true")
+            out.setBoolean(true);
+        else if (w == "false")
+            out.setBoolean(false);
+        else if (w == "null")
+            out.setNull();
+        else if (w == "undefined")
+            out.setUndefined();
+        else if (w == "NaN")
+            out.setDouble(std::nan(""));
+        else if (w == "Infinity")
+            out.setDouble(INFINITY);
+        else
+            return Fail("name that is not a literal");
         return true;
     }
 
@@ -157,9 +169,12 @@ private:
             if (!Number(out)) return false;
         } else if (IsIdStart(c)) {
             std::string w = IdentifierName();
-            if (w == "NaN") out.setDouble(std::nan(""));
-            else if (w == "Infinity") out.setDouble(INFINITY);
-            else return Fail("number expected after sign");
+            if (w == "NaN")
+                out.setDouble(std::nan(""));
+            else if (w == "Infinity")
+                out.setDouble(INFINITY);
+            else
+                return Fail("number expected after sign");
         } else {
             return Fail("number expected after sign");
         }
@@ -171,9 +186,12 @@ private:
         double value = 0;
         unsigned c = Peek(), next = Peek(1);
         int radix = 0;
-        if (c == '0' && (next == 'x' || next == 'X')) radix = 16;
-        else if (c == '0' && (next == 'o' || next == 'O')) radix = 8;
-        else if (c == '0' && (next == 'b' || next == 'B')) radix = 2;
+        if (c == '0' && (next == 'x' || next == 'X'))
+            radix = 16;
+        else if (c == '0' && (next == 'o' || next == 'O'))
+            radix = 8;
+        else if (c == '0' && (next == 'b' || next == 'B'))
+            radix = 2;
         if (radix) {
             iPos += 2;
             int digits = 0;
@@ -185,10 +203,12 @@ private:
             // they would read back as a different number.
             if (c == '0' && IsDigit(next)) return Fail("legacy octal number");
             std::string text;
-            while (IsDigit(Peek())) text += static_cast<char>(lpText[iPos++]);
+            while (IsDigit(Peek()))
+                text += static_cast<char>(lpText[iPos++]);
             if (Peek() == '.') {
                 text += lpText[iPos++];
-                while (IsDigit(Peek())) text += static_cast<char>(lpText[iPos++]);
+                while (IsDigit(Peek()))
+                    text += static_cast<char>(lpText[iPos++]);
             }
             if (text.empty() || text == ".") return Fail("digits expected");
             if (Peek() == 'e' || Peek() == 'E') {
@@ -196,7 +216,8 @@ private:
                 ++iPos;
                 if (Peek() == '+' || Peek() == '-') text += static_cast<char>(lpText[iPos++]);
                 if (!IsDigit(Peek())) return Fail("exponent expected");
-                while (IsDigit(Peek())) text += static_cast<char>(lpText[iPos++]);
+                while (IsDigit(Peek()))
+                    text += static_cast<char>(lpText[iPos++]);
             }
             value = std::strtod(text.c_str(), nullptr);
         }
@@ -249,12 +270,24 @@ private:
             c = lpText[iPos++];
             uint32_t v = 0;
             switch (c) {
-            case 'n': units.push_back('\n'); break;
-            case 't': units.push_back('\t'); break;
-            case 'r': units.push_back('\r'); break;
-            case 'b': units.push_back('\b'); break;
-            case 'f': units.push_back('\f'); break;
-            case 'v': units.push_back(0x0B); break;
+            case 'n':
+                units.push_back('\n');
+                break;
+            case 't':
+                units.push_back('\t');
+                break;
+            case 'r':
+                units.push_back('\r');
+                break;
+            case 'b':
+                units.push_back('\b');
+                break;
+            case 'f':
+                units.push_back('\f');
+                break;
+            case 'v':
+                units.push_back(0x0B);
+                break;
             case 'x':
                 if (!Hex(2, v)) return false;
                 units.push_back(static_cast<unsigned short>(v));
@@ -276,7 +309,7 @@ private:
                 break;
             case '\r':
                 if (Peek() == '\n') ++iPos;
-                break;   // line continuation
+                break; // line continuation
             case '\n':
             case 0x2028:
             case 0x2029:
@@ -309,11 +342,12 @@ private:
                 // a numeric key
             } else {
                 iPos = start;
-                while (iPos < iLen && IsBareKeyPart(Peek())) ++iPos;
+                while (iPos < iLen && IsBareKeyPart(Peek()))
+                    ++iPos;
                 int end = iPos;
-                while (end > start && IsBlank(lpText[end - 1])) --end;
-                if (end == start || IsBlank(lpText[start]))
-                    return Fail("property name expected");
+                while (end > start && IsBlank(lpText[end - 1]))
+                    --end;
+                if (end == start || IsBlank(lpText[start])) return Fail("property name expected");
                 JSString* s = zqxJSNewString(lpCX, lpText + start, end - start);
                 if (!s) return JSFail();
                 key.setString(s);
@@ -360,7 +394,7 @@ private:
             if (!Skip()) return false;
             unsigned c = Peek();
             if (c == ']') break;
-            if (c == ',') {   // a hole
+            if (c == ',') { // a hole
                 ++iPos;
                 ++index;
                 continue;

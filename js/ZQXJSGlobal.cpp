@@ -6,5 +6,5 @@
 static_assert(ZQXJS_GLOBAL_PROTOS_SLOT < JSCLASS_GLOBAL_APPLICATION_SLOTS,
               "the global's own slots must stay inside the application slots");
 
-const JSClass zqxJSGlobalClass = {"Global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps,
-                                  nullptr, nullptr, nullptr};
+const JSClass zqxJSGlobalClass = {
+    "Global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};

@@ -11,10 +11,10 @@ int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) 
     JS::RootedValue v(cx);
     for (size_t i = 0; i < ids.length(); ++i) {
         JS::HandleId id = ids[i];
-        if (!id.isString()) continue;   // elements and symbols are not merged
+        if (!id.isString()) continue; // elements and symbols are not merged
         if (!JS_GetPropertyById(cx, dst, id, &v)) {
             zqxJSReportPending(cx);
-            continue;                    // unreadable: dst keeps whatever it has
+            continue; // unreadable: dst keeps whatever it has
         }
         if (!v.isUndefined()) continue;
         if (!JS_GetPropertyById(cx, src, id, &v) || !JS_SetPropertyById(cx, dst, id, v))
@@ -72,4 +72,6 @@ static int ApplyCSS(JSContext* cx, JS::HandleObject obj, int depth) {
     return 0;
 }
 
-int zqxApplyCSS(JSContext* cx, JS::HandleObject obj) { return ApplyCSS(cx, obj, 0); }
+int zqxApplyCSS(JSContext* cx, JS::HandleObject obj) {
+    return ApplyCSS(cx, obj, 0);
+}

@@ -4,8 +4,7 @@
 #include <js/Object.h>
 
 void zqxJSSetNative(JSObject* obj, void* native) {
-    JS_SetReservedSlot(obj, ZQXJS_NATIVE_SLOT,
-                       native ? JS::PrivateValue(native) : JS::UndefinedValue());
+    JS_SetReservedSlot(obj, ZQXJS_NATIVE_SLOT, native ? JS::PrivateValue(native) : JS::UndefinedValue());
 }
 
 void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {

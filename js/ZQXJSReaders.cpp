@@ -39,8 +39,7 @@ int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
     return 0;
 }
 
-int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                         ZQXString& out) {
+int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, ZQXString& out) {
     JS::RootedValue v(cx);
     int r = ReadProperty(cx, obj, name, &v);
     if (r != 0) return r;
@@ -65,8 +64,8 @@ static int ReadArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
     return isArray ? 0 : -3;
 }
 
-int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                             int index, int& out) {
+int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index,
+                             int& out) {
     JS::RootedObject array(cx);
     int r = ReadArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
@@ -74,8 +73,8 @@ int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
     return 0;
 }
 
-int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                             int index, int& out) {
+int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index,
+                             int& out) {
     JS::RootedObject array(cx);
     int r = ReadArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
@@ -83,8 +82,7 @@ int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
     return 0;
 }
 
-static bool ReadElement(JSContext* cx, JS::HandleObject array, int index,
-                        JS::MutableHandleValue v) {
+static bool ReadElement(JSContext* cx, JS::HandleObject array, int index, JS::MutableHandleValue v) {
     if (!array || index < 0 || !JS_GetElement(cx, array, static_cast<uint32_t>(index), v)) {
         zqxJSReportPending(cx);
         v.setUndefined();
@@ -116,12 +114,13 @@ ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index
 }
 
 int zqxGetIntArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out) {
-    for (int i = 0; i < count; ++i) out[i] = zqxGetIntArrayItem(cx, array, start + i);
+    for (int i = 0; i < count; ++i)
+        out[i] = zqxGetIntArrayItem(cx, array, start + i);
     return 0;
 }
 
-int zqxGetFixedArrayItems(JSContext* cx, JS::HandleObject array, int start, int count,
-                          int* out) {
-    for (int i = 0; i < count; ++i) out[i] = zqxGetFixedArrayItem(cx, array, start + i);
+int zqxGetFixedArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = zqxGetFixedArrayItem(cx, array, start + i);
     return 0;
 }

@@ -11,7 +11,6 @@ void ZQXJSRoot::Reset() {
     if (!iRoot.initialized()) return;
     JSObject* obj = iRoot.get();
     // Natives reading this object from now on find nothing.
-    if (obj && JSCLASS_RESERVED_SLOTS(JS::GetClass(obj)) > 0)
-        zqxJSSetNative(obj, nullptr);
+    if (obj && JSCLASS_RESERVED_SLOTS(JS::GetClass(obj)) > 0) zqxJSSetNative(obj, nullptr);
     iRoot.reset();
 }

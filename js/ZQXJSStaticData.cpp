@@ -6,10 +6,11 @@
 
 #include <js/Initialization.h>
 
-
 static void* gTable = nullptr;
 
-static void ShutDownScriptLibrary() { JS_ShutDown(); }
+static void ShutDownScriptLibrary() {
+    JS_ShutDown();
+}
 
 int zqxJSProcessInit() {
     static int result = -1;
@@ -23,8 +24,12 @@ int zqxJSProcessInit() {
     return result;
 }
 
-void* GetTls() { return gTable; }
-void SetTls(void* table) { gTable = table; }
+void* GetTls() {
+    return gTable;
+}
+void SetTls(void* table) {
+    gTable = table;
+}
 
 void JS_InitStaticData() {
     zqxJSProcessInit();
@@ -54,6 +59,7 @@ void JS_DestoryStaticData() {
     void** table = static_cast<void**>(GetTls());
     SetTls(nullptr);
     if (!table) return;
-    for (int i = 0; i < ZQXJS_STATIC_SLOTS; ++i) std::free(table[i]);
+    for (int i = 0; i < ZQXJS_STATIC_SLOTS; ++i)
+        std::free(table[i]);
     std::free(table);
 }

@@ -20,8 +20,12 @@ void AppendEscaped(ZQXString& out, const ZQXString& text) {
     buf.push_back('"');
     for (int i = 0; i < n; ++i) {
         unsigned short c = p[i];
-        unsigned short escaped = c == '\\' ? '\\' : c == '"' ? '"' : c == '\'' ? '\''
-                               : c == '\n' ? 'n' : c == '\t' ? 't' : 0;
+        unsigned short escaped = c == '\\'   ? '\\'
+                                 : c == '"'  ? '"'
+                                 : c == '\'' ? '\''
+                                 : c == '\n' ? 'n'
+                                 : c == '\t' ? 't'
+                                             : 0;
         if (escaped) {
             buf.push_back('\\');
             c = escaped;
@@ -40,7 +44,9 @@ void CloseList(ZQXString& out, const unsigned short* closing) {
     out += closing;
 }
 
-bool IsFunction(const JS::Value& v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); }
+bool IsFunction(const JS::Value& v) {
+    return v.isObject() && JS_ObjectIsFunction(&v.toObject());
+}
 
 class Writer {
 public:
@@ -74,7 +80,7 @@ public:
 
 private:
     JSContext* lpCX;
-    JS::RootedVector<JSObject*> iPath;  // objects being written, outermost first
+    JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
 
     bool OnPath(JSObject* obj) const {
         for (size_t i = 0; i < iPath.length(); ++i)
@@ -106,7 +112,7 @@ private:
                 zqxJSReportPending(lpCX);
                 v.setUndefined();
             }
-            if (v.isNull() || IsFunction(v)) continue;   // left out entirely
+            if (v.isNull() || IsFunction(v)) continue; // left out entirely
             Write(v, out);
             out += ZQX_T(", ");
         }
@@ -129,7 +135,7 @@ private:
             key.setString(id.toString());
             ZQXString name;
             zqxJSVAL2String(lpCX, key, name);
-            out += name;    // bare, as it is
+            out += name; // bare, as it is
             out += ZQX_T(": ");
             Write(v, out);
             out += ZQX_T(", ");

@@ -13,7 +13,9 @@ namespace {
 // XML reader itself takes any depth).
 const int kMaxDepth = 200;
 
-bool IsAlpha(unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlpha(unsigned c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A URL that starts with a scheme followed by "://".
 bool IsAbsolute(const ZQXString& url) {
@@ -21,8 +23,8 @@ bool IsAbsolute(const ZQXString& url) {
     int n = url.Len();
     if (n == 0 || !IsAlpha(p[0])) return false;
     int i = 1;
-    while (i < n && (IsAlpha(p[i]) || (p[i] >= '0' && p[i] <= '9') || p[i] == '+' ||
-                     p[i] == '-' || p[i] == '.'))
+    while (i < n &&
+           (IsAlpha(p[i]) || (p[i] >= '0' && p[i] <= '9') || p[i] == '+' || p[i] == '-' || p[i] == '.'))
         ++i;
     return i + 2 < n && p[i] == ':' && p[i + 1] == '/' && p[i + 2] == '/';
 }
@@ -38,8 +40,7 @@ ZQXWMLPaser::ZQXWMLPaser(JSContext* cx, const ZQXString& wml, ZQXString baseURL,
     : lpCX(cx), lpDoc(nullptr), lpRoot(nullptr), lpParentObj(cx), sBaseURL(baseURL),
       jvArg5(cx, JS::NullValue()), jvTextCSS(cx, JS::NullValue()), jvLinkCSS(cx, JS::NullValue()),
       jvLinkFilter(cx, JS::NullValue()), jvOnClick(cx, JS::NullValue()) {
-    JS::RootedValue* slots[6] = {&jvTextCSS, &jvLinkCSS, &jvArg5, nullptr, &jvLinkFilter,
-                                 &jvOnClick};
+    JS::RootedValue* slots[6] = {&jvTextCSS, &jvLinkCSS, &jvArg5, nullptr, &jvLinkFilter, &jvOnClick};
     for (size_t i = 0; i < options.length() && i < 6; ++i)
         if (slots[i]) slots[i]->set(options[i]);
     if (options.length() > 3 && options[3].isObject())
@@ -155,9 +156,8 @@ void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
 
 JSObject* ZQXWMLPaser::TextItem(ZQXXMLNode* node) {
     JS::RootedObject item(lpCX, JS_NewPlainObject(lpCX));
-    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("text"))) ||
-        !Define(item, "css", jvTextCSS) || !DefineInt(item, "line_end", 2) ||
-        !DefineText(item, "text", node->sName))
+    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("text"))) || !Define(item, "css", jvTextCSS) ||
+        !DefineInt(item, "line_end", 2) || !DefineText(item, "text", node->sName))
         return nullptr;
     return item;
 }
@@ -220,8 +220,8 @@ JSObject* ZQXWMLPaser::GetXML_A_Item(ZQXXMLNode* node, int depth) {
 
 JSObject* ZQXWMLPaser::GetXML_IMG_Item(ZQXXMLNode* node) {
     JS::RootedObject item(lpCX, JS_NewPlainObject(lpCX));
-    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("div"))) ||
-        !DefineInt(item, "line_end", 2) || !DefineInt(item, "autow", 1))
+    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("div"))) || !DefineInt(item, "line_end", 2) ||
+        !DefineInt(item, "autow", 1))
         return nullptr;
     ZQXString src;
     if (node->GetAttrib(ZQXString(ZQX_T("src")), src) == 0) {
@@ -233,8 +233,7 @@ JSObject* ZQXWMLPaser::GetXML_IMG_Item(ZQXXMLNode* node) {
 
 JSObject* ZQXWMLPaser::GetXML_BR_Item(ZQXXMLNode*) {
     JS::RootedObject item(lpCX, JS_NewPlainObject(lpCX));
-    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("div"))) ||
-        !DefineInt(item, "line_end", 1))
+    if (!item || !DefineText(item, "type", ZQXString(ZQX_T("div"))) || !DefineInt(item, "line_end", 1))
         return nullptr;
     return item;
 }

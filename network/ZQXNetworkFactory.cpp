@@ -2,6 +2,7 @@
 
 #include "ZQXCookie.h"
 #include "ZQXGenHttpHub.h"
+#include "ZQXXMLHttpRequest.h"
 
 ZQXHttpHub* ZQXNetworkFactory::CreateHttpHub(ZQXEngine* engine, int poolWorkers) {
     return new ZQXGenHttpHub(engine, poolWorkers);
@@ -9,4 +10,11 @@ ZQXHttpHub* ZQXNetworkFactory::CreateHttpHub(ZQXEngine* engine, int poolWorkers)
 
 ZQXDomain* ZQXNetworkFactory::CreateDomain() {
     return ZQXDomain::Create();
+}
+
+ZQXScriptHost* ZQXNetworkFactory::CreateScriptHost(ZQXGenEngine* engine) {
+    ZQXScriptHost* host = ZQXScriptServiceFactory::CreateScriptHost(engine);
+    if (host) static_cast<ZQXGenScriptHost*>(host)->SetClassInit(ZQXGenScriptHost::kXMLHttpRequest,
+                                                                  &ZQXJSXMLHttpRequest::InitClassHook);
+    return host;
 }

@@ -25,7 +25,9 @@ const size_t kNativeStackQuota = 512 * 1024;
 
 const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-int InitRandom(JSContext* cx, JS::HandleObject, ZQXGenEngine*) { return InitJSRandom(cx); }
+int InitRandom(JSContext* cx, JS::HandleObject, ZQXGenEngine*) {
+    return InitJSRandom(cx);
+}
 
 int InitPlugin(JSContext* cx, JS::HandleObject global, ZQXGenEngine* engine) {
     return ZQXJSPlugin::InitClass(cx, global, engine->GetPlugin());
@@ -34,12 +36,15 @@ int InitPlugin(JSContext* cx, JS::HandleObject global, ZQXGenEngine* engine) {
 } // namespace
 
 ZQXGenScriptHost::ZQXGenScriptHost(ZQXGenEngine* engine) : lpEngine(engine) {
-    for (ClassInit& init : iClassInits) init = nullptr;
+    for (ClassInit& init : iClassInits)
+        init = nullptr;
     iClassInits[kRandom] = InitRandom;
     iClassInits[kPlugin] = InitPlugin;
 }
 
-ZQXGenScriptHost::~ZQXGenScriptHost() { DestroyRuntime(); }
+ZQXGenScriptHost::~ZQXGenScriptHost() {
+    DestroyRuntime();
+}
 
 int ZQXGenScriptHost::InitJSEngine(int bytes) {
     if (lpCX) FreeJSEngine();
@@ -53,8 +58,8 @@ int ZQXGenScriptHost::InitJSEngine(int bytes) {
         return 0;
     }
     JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr,
-                                                   JS::FireOnNewGlobalHook, options));
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
         JS_DestroyContext(cx);
         return 0;
@@ -81,11 +86,12 @@ int ZQXGenScriptHost::DefineGlobals(JS::HandleObject global) {
     const struct {
         const char* name;
         JSNative native;
-    } first[] = {
-        {"DBOut", zqxJSDBOut},     {"getSHACode", zqxJSGetSHACode}, {"toJASON", zqxJSToJSON},
-        {"fromJASON", zqxJSFromJSON}, {"toJSON", zqxJSToJSON},     {"fromJSON", zqxJSFromJSON},
-        {"exitApp", zqxJSExitApp}, {"parseWML", zqxJSParseWML},    {"parseXML", zqxJSParseXML},
-    },
+    } first[] =
+        {
+            {"DBOut", zqxJSDBOut},        {"getSHACode", zqxJSGetSHACode}, {"toJASON", zqxJSToJSON},
+            {"fromJASON", zqxJSFromJSON}, {"toJSON", zqxJSToJSON},         {"fromJSON", zqxJSFromJSON},
+            {"exitApp", zqxJSExitApp},    {"parseWML", zqxJSParseWML},     {"parseXML", zqxJSParseXML},
+        },
       second[] = {
           {"shellExec", zqxJSShellExec},
           {"setUpdateSpeed", zqxJSSetUpdateSpeed},
@@ -95,8 +101,7 @@ int ZQXGenScriptHost::DefineGlobals(JS::HandleObject global) {
     for (const auto& f : first)
         if (!JS_DefineFunction(cx, global, f.name, f.native, 0, kGlobalAttrs))
             return zqxJSReportPending(cx), -1;
-    if (!JS_DefineProperty(cx, global, "window", global, kGlobalAttrs))
-        return zqxJSReportPending(cx), -1;
+    if (!JS_DefineProperty(cx, global, "window", global, kGlobalAttrs)) return zqxJSReportPending(cx), -1;
     for (const auto& f : second)
         if (!JS_DefineFunction(cx, global, f.name, f.native, 0, kGlobalAttrs))
             return zqxJSReportPending(cx), -1;
@@ -130,9 +135,13 @@ void ZQXGenScriptHost::DestroyRuntime() {
     lpCX = nullptr;
 }
 
-JSRuntime* ZQXGenScriptHost::GetJSRuntime() { return lpCX ? JS_GetRuntime(lpCX) : nullptr; }
+JSRuntime* ZQXGenScriptHost::GetJSRuntime() {
+    return lpCX ? JS_GetRuntime(lpCX) : nullptr;
+}
 
-JSObject* ZQXGenScriptHost::GetJSGlobalObj() { return lpGlobal ? lpGlobal->get() : nullptr; }
+JSObject* ZQXGenScriptHost::GetJSGlobalObj() {
+    return lpGlobal ? lpGlobal->get() : nullptr;
+}
 
 JSObject* ZQXGenScriptHost::GetJSHiddenRoot() {
     return lpHiddenRoot ? lpHiddenRoot->get() : nullptr;

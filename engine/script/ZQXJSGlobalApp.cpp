@@ -40,9 +40,12 @@ bool zqxJSSetUpdateSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString letter;
     zqxJSVAL2String(cx, args[0], letter);
     int ms = 0;
-    if (letter == ZQX_T("f") || letter == ZQX_T("h")) ms = 1;
-    else if (letter == ZQX_T("m") || letter == ZQX_T("n")) ms = 33;
-    else if (letter == ZQX_T("s") || letter == ZQX_T("l")) ms = 66;
+    if (letter == ZQX_T("f") || letter == ZQX_T("h"))
+        ms = 1;
+    else if (letter == ZQX_T("m") || letter == ZQX_T("n"))
+        ms = 33;
+    else if (letter == ZQX_T("s") || letter == ZQX_T("l"))
+        ms = 66;
     ZQXApp* app = ms ? AppOf(cx) : nullptr;
     if (app) app->SetUpdateSpeed(ms);
     return true;

@@ -16,8 +16,7 @@ bool zqxJSDBOut(JSContext* cx, unsigned argc, JS::Value* vp) {
         text += piece;
     }
     text = text.Replace(ZQXString(ZQX_T("\\")), ZQXString(ZQX_T("\\\\")));
-    if (text.IndexOf(ZQX_T("%")) >= 0)
-        text = text.Replace(ZQXString(ZQX_T("%")), ZQXString(ZQX_T("%%")));
+    if (text.IndexOf(ZQX_T("%")) >= 0) text = text.Replace(ZQXString(ZQX_T("%")), ZQXString(ZQX_T("%%")));
     ZQXDebug::DPF(6, *text);
     return true;
 }

@@ -72,8 +72,7 @@ bool zqxJSGetWidgetList(JSContext* cx, unsigned argc, JS::Value* vp) {
             break;
         }
         config = PackageConfig(cx, folder, entry, base);
-        if (config && !JS_DefineProperty(cx, item, "config", config, kAttrs))
-            zqxJSReportPending(cx);
+        if (config && !JS_DefineProperty(cx, item, "config", config, kAttrs)) zqxJSReportPending(cx);
     }
     if (find) find->Close();
     return true;

@@ -50,8 +50,7 @@ bool Load(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool Refresh(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXPlugin* registry = zqxJSThis<ZQXPlugin>(cx, args, ZQXJSPlugin::kClass))
-        registry->Refresh(true);
+    if (ZQXPlugin* registry = zqxJSThis<ZQXPlugin>(cx, args, ZQXJSPlugin::kClass)) registry->Refresh(true);
     return true;
 }
 

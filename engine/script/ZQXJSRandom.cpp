@@ -74,8 +74,8 @@ const JSFunctionSpec kMethods[] = {JS_FN("setSeed", SetSeed, 0, 0), JS_FN("getVa
 int InitJSRandom(JSContext* cx) {
     JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
     if (!global) return -1;
-    if (!JS_InitClass(cx, global, nullptr, &zqxJSRandomClass, Construct, 0, nullptr, kMethods,
-                      nullptr, nullptr)) {
+    if (!JS_InitClass(cx, global, nullptr, &zqxJSRandomClass, Construct, 0, nullptr, kMethods, nullptr,
+                      nullptr)) {
         zqxJSReportPending(cx);
         return -1;
     }

@@ -45,7 +45,9 @@ const unsigned kAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
 ZQXJSTimeouts::ZQXJSTimeouts(ZQXEngine* engine) : iList(8), lpEngine(engine) {}
 
-ZQXJSTimeouts::~ZQXJSTimeouts() { Clear(); }
+ZQXJSTimeouts::~ZQXJSTimeouts() {
+    Clear();
+}
 
 int ZQXJSTimeouts::InitTimeouts(JSContext* cx, JSObject* obj) {
     iPassCount = 0;

@@ -3,7 +3,9 @@
 
 ZQXSubTimeout::ZQXSubTimeout(ZQXUIEnv* env) : lpUIEnv(env), iList(10) {}
 
-ZQXSubTimeout::~ZQXSubTimeout() { Clear(); }
+ZQXSubTimeout::~ZQXSubTimeout() {
+    Clear();
+}
 
 int ZQXSubTimeout::SetTimeout(JSContext* cx, int delayMs, JS::HandleValue callback,
                               JS::HandleObject thisObj) {
@@ -15,7 +17,9 @@ int ZQXSubTimeout::SetFrameout(JSContext* cx, int passes, JS::HandleValue callba
     return iList.Add(cx, ZQXTIMER_FRAMEOUT, passes, iPassCount, callback, thisObj);
 }
 
-int ZQXSubTimeout::ClearTimeout(JSContext*, int id) { return iList.Cancel(id); }
+int ZQXSubTimeout::ClearTimeout(JSContext*, int id) {
+    return iList.Cancel(id);
+}
 
 int ZQXSubTimeout::Update(JSContext* cx) {
     iPassCount = static_cast<int32_t>(static_cast<uint32_t>(iPassCount) + 1u);

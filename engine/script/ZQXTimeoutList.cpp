@@ -5,9 +5,13 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSTimeouts.h"
 
-ZQXTimeoutList::ZQXTimeoutList(int poolSize) { iPool.MakeLinks(poolSize); }
+ZQXTimeoutList::ZQXTimeoutList(int poolSize) {
+    iPool.MakeLinks(poolSize);
+}
 
-ZQXTimeoutList::~ZQXTimeoutList() { Clear(); }
+ZQXTimeoutList::~ZQXTimeoutList() {
+    Clear();
+}
 
 void ZQXTimeoutList::Trace(JSTracer* trc, void* data) {
     ZQXTimeoutList* self = static_cast<ZQXTimeoutList*>(data);
@@ -24,8 +28,8 @@ void ZQXTimeoutList::Untrace() {
     }
 }
 
-int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes,
-                        JS::HandleValue callback, JS::HandleObject thisObj) {
+int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::HandleValue callback,
+                        JS::HandleObject thisObj) {
     int64_t now = kind == ZQXTIMER_FRAMEOUT ? 0 : ZQXDate::NowTime();
     JS::RootedObject holder(cx, JS_NewPlainObject(cx));
     JS::RootedValue thisv(cx, thisObj ? JS::ObjectValue(*thisObj) : JS::NullValue());
@@ -67,8 +71,7 @@ void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
         const int id = l->iID;
         holder = l->lpHolder;
         if (!holder) continue;
-        if (!JS_GetProperty(cx, holder, "cbk", &callback) ||
-            !JS_GetProperty(cx, holder, "this", &thisv)) {
+        if (!JS_GetProperty(cx, holder, "cbk", &callback) || !JS_GetProperty(cx, holder, "this", &thisv)) {
             zqxJSReportPending(cx);
             callback.setUndefined();
         }
@@ -103,7 +106,8 @@ void ZQXTimeoutList::Clear() {
     // The free list again holds every record in the order they were made.
     ZQXTLinkList<Link>& free = iPool.iFreeItems;
     free.lpHead = free.lpTail = free.lpNextItem = free.lpPreItem = nullptr;
-    for (int i = 0; i < iPool.iAllItems.Num(); ++i) free.Append(iPool.iAllItems[i]);
+    for (int i = 0; i < iPool.iAllItems.Num(); ++i)
+        free.Append(iPool.iAllItems[i]);
     iPool.iUsedNum = 0;
     Untrace();
 }

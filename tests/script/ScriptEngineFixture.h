@@ -50,8 +50,7 @@ protected:
         BeforeEngine();
         engine.reset(new ZQXHeadlessEngine(&factory, &app));
         ASSERT_EQ(0, engine->InitEngine(ZQXString(Root().c_str()), ZQXString(Res().c_str()),
-                                        ZQXString((dir / "save").c_str()),
-                                        ZQXString((dir / "cache").c_str()),
+                                        ZQXString((dir / "save").c_str()), ZQXString((dir / "cache").c_str()),
                                         ZQXString((dir / "temp").c_str()), ZQXString()));
         Restart();
     }

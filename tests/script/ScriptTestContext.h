@@ -27,12 +27,14 @@ public:
     }
     std::string Joined() {
         std::string all;
-        for (const std::string& l : Lines()) all += l + "\n";
+        for (const std::string& l : Lines())
+            all += l + "\n";
         return all;
     }
     size_t Count(const std::string& part) {
         size_t n = 0;
-        for (const std::string& l : Lines()) n += l.find(part) != std::string::npos;
+        for (const std::string& l : Lines())
+            n += l.find(part) != std::string::npos;
         return n;
     }
 
@@ -59,8 +61,7 @@ public:
         EXPECT_TRUE(cx && JS::InitSelfHostedCode(cx));
         iGlobal.reset(new JS::PersistentRootedObject(cx));
         JS::RealmOptions options;
-        *iGlobal = JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook,
-                                      options);
+        *iGlobal = JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
         lpOldRealm = JS::EnterRealm(cx, *iGlobal);
         zqxJSInstallWarningReporter(cx);
     }
@@ -78,8 +79,7 @@ public:
         JS::CompileOptions options(cx);
         options.setFileAndLine("test.js", 1);
         JS::SourceText<mozilla::Utf8Unit> source;
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed))
-            return false;
+        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed)) return false;
         if (JS::Evaluate(cx, options, source, out)) return true;
         zqxJSReportPending(cx);
         return false;

@@ -128,7 +128,9 @@ TEST_F(ScriptBinding, ErrorLineNamesMessageFileLineAndSource) {
     EXPECT_EQ(1u, log.Count("Javascript error: Error: boom 50% in test.js line 2: "));
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
     EXPECT_FALSE(t.Eval("var a = ;", &v));
-    EXPECT_EQ(1u, log.Count("Javascript error: SyntaxError: expected expression, got ';' in test.js line 1: var a = ;"));
+    EXPECT_EQ(
+        1u, log.Count(
+                "Javascript error: SyntaxError: expected expression, got ';' in test.js line 1: var a = ;"));
     EXPECT_FALSE(t.Eval("throw 5", &v));
     EXPECT_EQ(1u, log.Count("Javascript error: uncaught exception: 5 in test.js line 1: <no data>"));
 }
@@ -152,6 +154,27 @@ TEST_F(ScriptBinding, CallReportsAndClears) {
     EXPECT_EQ(-1, zqxJSCall(t.cx, t.Global(), f, args, &r));
     EXPECT_TRUE(r.isUndefined());
     EXPECT_EQ(1u, log.Count("TypeError: bad"));
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptEvaluate, OnTheGlobalOrOnAnObject) {
+    ScriptTestContext t;
+    LogCapture log;
+    JS::RootedValue rv(t.cx);
+    JS::RootedObject none(t.cx);
+    EXPECT_EQ(0, zqxJSEvaluate(t.cx, none, ZQXString("var g = 2; g * 3"), "page.zml", 5, &rv));
+    EXPECT_EQ(6, rv.toInt32());
+    JS::RootedObject page(t.cx, t.EvalObject("{base: 10}"));
+    EXPECT_EQ(0, zqxJSEvaluate(t.cx, page, ZQXString("var local = base + g; local"), "page.zml", 1, &rv));
+    EXPECT_EQ(12, rv.toInt32());
+    EXPECT_TRUE(t.Eval("typeof local === 'undefined'").toBoolean());
+    EXPECT_EQ(-1, zqxJSEvaluate(t.cx, none, ZQXString("\n\nthrow new Error('late')"), "page.zml", 5, &rv));
+    EXPECT_TRUE(rv.isUndefined());
+    EXPECT_EQ(1u, log.Count("Javascript error: Error: late in page.zml line 7: <no data>"));
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
 }
 

@@ -13,11 +13,19 @@ struct Int32Case {
 
 TEST(ScriptInt32, RoundsHalfUpAndFailsOutsideTheRange) {
     const Int32Case cases[] = {
-        {2.5, 0, 3},           {-2.5, 0, -2},        {2.4999, 0, 2},
-        {-0.5, 0, 0},          {-0.6, 0, -1},        {2147483647.0, 0, 2147483647},
-        {2147483647.4, 0, 2147483647},               {2147483647.5, -1, 0},
-        {-2147483648.0, 0, -2147483647 - 1},         {-2147483648.5, 0, -2147483647 - 1},
-        {-2147483648.6, -1, 0}, {NAN, -1, 0},        {INFINITY, -1, 0},
+        {2.5, 0, 3},
+        {-2.5, 0, -2},
+        {2.4999, 0, 2},
+        {-0.5, 0, 0},
+        {-0.6, 0, -1},
+        {2147483647.0, 0, 2147483647},
+        {2147483647.4, 0, 2147483647},
+        {2147483647.5, -1, 0},
+        {-2147483648.0, 0, -2147483647 - 1},
+        {-2147483648.5, 0, -2147483647 - 1},
+        {-2147483648.6, -1, 0},
+        {NAN, -1, 0},
+        {INFINITY, -1, 0},
         {-INFINITY, -1, 0},
     };
     for (const Int32Case& c : cases) {
@@ -32,12 +40,20 @@ TEST(ScriptFixed, NarrowsThroughFloatAndSaturates) {
         double in;
         int out;
     } cases[] = {
-        {1.5, 98304},         {-0.5, -32768},      {256.99999, 16842752},
-        {40000, 2147483647},  {-40000, -2147483647 - 1},
-        {NAN, 0},             {INFINITY, 2147483647}, {-INFINITY, -2147483647 - 1},
-        {1.0 / 65536, 1},     {-1.0 / 65536, -1},  {0.99999 / 65536, 0},
+        {1.5, 98304},
+        {-0.5, -32768},
+        {256.99999, 16842752},
+        {40000, 2147483647},
+        {-40000, -2147483647 - 1},
+        {NAN, 0},
+        {INFINITY, 2147483647},
+        {-INFINITY, -2147483647 - 1},
+        {1.0 / 65536, 1},
+        {-1.0 / 65536, -1},
+        {0.99999 / 65536, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.out, zqxJSFixedFromDouble(c.in)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.out, zqxJSFixedFromDouble(c.in)) << c.in;
 }
 
 TEST(ScriptClamp, NaNGivesTheDefaultAndRangeIsClamped) {
@@ -52,11 +68,16 @@ TEST(ScriptIntValue, OnlyWholeNumbersOfThirtyOneBits) {
         JS::Value v;
         int is;
     } cases[] = {
-        {JS::Int32Value(0), 1},           {JS::DoubleValue(1073741823.0), 1},
-        {JS::DoubleValue(1073741824.0), 0}, {JS::DoubleValue(-1073741824.0), 1},
-        {JS::DoubleValue(-1073741825.0), 0}, {JS::DoubleValue(3.5), 0},
-        {JS::DoubleValue(-0.0), 0},       {JS::DoubleValue(2147483648.0), 0},
-        {JS::UndefinedValue(), 0},        {JS::BooleanValue(true), 0},
+        {JS::Int32Value(0), 1},
+        {JS::DoubleValue(1073741823.0), 1},
+        {JS::DoubleValue(1073741824.0), 0},
+        {JS::DoubleValue(-1073741824.0), 1},
+        {JS::DoubleValue(-1073741825.0), 0},
+        {JS::DoubleValue(3.5), 0},
+        {JS::DoubleValue(-0.0), 0},
+        {JS::DoubleValue(2147483648.0), 0},
+        {JS::UndefinedValue(), 0},
+        {JS::BooleanValue(true), 0},
         {JS::DoubleValue(NAN), 0},
     };
     for (const auto& c : cases) {

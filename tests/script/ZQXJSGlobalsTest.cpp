@@ -32,17 +32,19 @@ TEST_F(ScriptGlobals, TableOfGlobalFunctions) {
         {"typeof ZQXRandom", "\"function\""},
         {"function* g() { yield 1; } [...g()][0]", "1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, Run(c.script)) << c.script << "\n" << log.Joined();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, Run(c.script)) << c.script << "\n" << log.Joined();
     EXPECT_FALSE(JS_IsExceptionPending(cx));
 }
 
 TEST_F(ScriptGlobals, GlobalsAreReadOnlyPermanentAndEnumerable) {
-    const char* names[] = {"DBOut", "getSHACode", "toJASON", "fromJASON", "toJSON", "fromJSON",
-                           "exitApp", "parseWML", "parseXML", "window", "shellExec",
-                           "setUpdateSpeed", "getWidgetList", "removeWidget", "zqxEngine"};
+    const char* names[] = {"DBOut",     "getSHACode",     "toJASON",       "fromJASON",    "toJSON",
+                           "fromJSON",  "exitApp",        "parseWML",      "parseXML",     "window",
+                           "shellExec", "setUpdateSpeed", "getWidgetList", "removeWidget", "zqxEngine"};
     for (const char* name : names) {
         std::string n = name;
-        EXPECT_EQ("1", Run("var d = Object.getOwnPropertyDescriptor(this, '" + n + "');"
+        EXPECT_EQ("1", Run("var d = Object.getOwnPropertyDescriptor(this, '" + n +
+                           "');"
                            "d.enumerable && !d.configurable && d.writable === false"))
             << name;
         Run(n + " = 1; delete " + n + ";");
@@ -133,7 +135,7 @@ TEST_F(ScriptGlobals, RuntimeRestartsCleanAndFreeNullsEverything) {
     EXPECT_EQ(nullptr, engine->GetJSGlobalObj());
     EXPECT_EQ(nullptr, engine->GetJSHiddenRoot());
     EXPECT_EQ(nullptr, engine->GetJSRuntime());
-    engine->FreeJSEngine();   // twice is harmless
+    engine->FreeJSEngine(); // twice is harmless
     for (int i = 0; i < 3; ++i) {
         Restart();
         EXPECT_EQ("\"undefined\"", Run("typeof leftover"));

@@ -48,7 +48,8 @@ TEST_F(ScriptJason, WriterRules) {
         {"\"it's\"", "\"it\\'s\""},
         {"'a\\\\b\"c\\nd\\te\\rf'", "\"a\\\\b\\\"c\\nd\\te\rf\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.out, Write(c.in)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.out, Write(c.in)) << c.in;
     EXPECT_EQ("", Write("(function(){})", -1));
 }
 
@@ -94,7 +95,8 @@ TEST_F(ScriptJason, ReaderAcceptsHandWrittenLiterals) {
         {"{__proto__: {x: 1}}", "{__proto__: {x: 1}}"},
         {"5", "5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(std::string(c.out), Reread(c.in)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.out), Reread(c.in)) << c.in;
 }
 
 TEST_F(ScriptJason, ReaderKeepsProtoAsOwnData) {
@@ -109,10 +111,16 @@ TEST_F(ScriptJason, ReaderKeepsProtoAsOwnData) {
 TEST_F(ScriptJason, ReaderRunsNothingAndRefusesCode) {
     t.Eval("var ran = 0; function f() { ran = 1; return 1; }");
     const char* bad[] = {
-        "f()", "{a: f()}", "ran = 1", "1 + 1", "{a: 1} {b: 2}", "[1 2]", "'open",
-        "{a 1}", "{get a() { ran = 1; }}", "`tpl`", "/re/", "new Object()", "010", "3in",
-        "", ";", "{a: 1};;", "(1", "/* open", "-'5'", "this", "a", "{a: b}", "0x", "1e",
-        "'\\u12'", "'\\u{110000}'", "[...[1]]",
+        "f()",      "{a: f()}",      "ran = 1",
+        "1 + 1",    "{a: 1} {b: 2}", "[1 2]",
+        "'open",    "{a 1}",         "{get a() { ran = 1; }}",
+        "`tpl`",    "/re/",          "new Object()",
+        "010",      "3in",           "",
+        ";",        "{a: 1};;",      "(1",
+        "/* open",  "-'5'",          "this",
+        "a",        "{a: b}",        "0x",
+        "1e",       "'\\u12'",       "'\\u{110000}'",
+        "[...[1]]",
     };
     for (const char* text : bad) {
         size_t before = log.Count("Javascript error: SyntaxError");
@@ -140,7 +148,8 @@ TEST_F(ScriptJason, ValuesSurviveCollectionsDuringReading) {
     // Strings and objects made while reading stay reachable: collect after
     // a large read and check every piece.
     std::string text = "[";
-    for (int i = 0; i < 3000; ++i) text += "{k" + std::to_string(i) + ": 'v" + std::to_string(i) + "'},";
+    for (int i = 0; i < 3000; ++i)
+        text += "{k" + std::to_string(i) + ": 'v" + std::to_string(i) + "'},";
     text += "]";
     JS::RootedValue v(t.cx);
     ASSERT_EQ(0, zqxFromJASON(t.cx, ZQXString(text.c_str()), &v));

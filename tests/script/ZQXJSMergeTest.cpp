@@ -23,8 +23,7 @@ protected:
 
 TEST_F(ScriptMerge, NeverOverwritesOwnOrInheritedValues) {
     JS::RootedObject dst(t.cx, t.EvalObject("{a: 0, b: '', c: null, d: undefined}"));
-    JS::RootedObject src(t.cx, t.EvalObject(
-        "{a: 1, b: 'x', c: 2, d: 3, e: 4, toString: 5, 7: 'int'}"));
+    JS::RootedObject src(t.cx, t.EvalObject("{a: 1, b: 'x', c: 2, d: 3, e: 4, toString: 5, 7: 'int'}"));
     EXPECT_EQ(0, zqxMergeProperty(t.cx, dst, src));
     EXPECT_EQ("{a: 0, b: \"\", d: 3, e: 4}", Json(dst));
     JS::RootedValue v(t.cx);
@@ -58,7 +57,8 @@ TEST_F(ScriptMerge, StylePrecedence) {
         {"{css: null, x: 1}", "{x: 1}"},
         {"{x: 1}", "{x: 1}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.out, CSS(c.in)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.out, CSS(c.in)) << c.in;
 }
 
 TEST_F(ScriptMerge, StyleThatInheritsItselfStops) {

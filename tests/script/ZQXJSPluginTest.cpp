@@ -8,8 +8,10 @@ namespace {
 class ScriptPlugin : public ScriptEngineFixture {
 protected:
     void BeforeEngine() override {
-        dir.Write("Plugin/a.xml", "<Plugin Name=\"p1\" Dll=\"a.so\" Description=\"old\" Version=\"3\" Flag=\"1\"/>");
-        dir.Write("Plugin/b.xml", "<Plugin Name=\"p1\" Dll=\"b.so\" Description=\"new\" Version=\"5\" Flag=\"1\"/>");
+        dir.Write("Plugin/a.xml",
+                  "<Plugin Name=\"p1\" Dll=\"a.so\" Description=\"old\" Version=\"3\" Flag=\"1\"/>");
+        dir.Write("Plugin/b.xml",
+                  "<Plugin Name=\"p1\" Dll=\"b.so\" Description=\"new\" Version=\"5\" Flag=\"1\"/>");
         dir.Write("Plugin/c.xml", "<Plugin Name=\"p2\" Description=\"two\" Version=\"x7\" Flag=\"2\"/>");
     }
     int Status(const char* name) {
@@ -28,7 +30,8 @@ TEST_F(ScriptPlugin, InfoLoadAndRefresh) {
         {"Plugin.load('p2')", "undefined"},
         {"Plugin.load('nope')", "undefined"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, Run(c.script)) << c.script;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, Run(c.script)) << c.script;
     // The flagged plug-in was tried when the runtime started; p2 on request.
     EXPECT_EQ(2, Status("p1"));
     EXPECT_EQ(2, Status("p2"));
@@ -44,6 +47,5 @@ TEST_F(ScriptPlugin, MethodsActOnlyOnThePluginObject) {
     Run("Plugin.load.call(zqxEngine, 'p2')");
     EXPECT_EQ(0, Status("p2"));
 }
-
 
 } // namespace

@@ -29,11 +29,12 @@ TEST_F(ScriptRandom, StreamFromEvenSeeds) {
 }
 
 TEST_F(ScriptRandom, SeedsThatAreNotScriptIntegersTakeTheClock) {
-    ZQXScopedClock clock(0x100000000LL + 2);   // low 32 bits: 2
+    ZQXScopedClock clock(0x100000000LL + 2); // low 32 bits: 2
     t.Eval("function first(r) { return r.getValue(); }");
-    const char* clockSeeded[] = {"new ZQXRandom()", "new ZQXRandom(3.5)", "new ZQXRandom(1073741824)",
-                                 "new ZQXRandom(-1073741825)", "new ZQXRandom('0')",
-                                 "new ZQXRandom(2147483648)", "new ZQXRandom(-0)"};
+    const char* clockSeeded[] = {"new ZQXRandom()",           "new ZQXRandom(3.5)",
+                                 "new ZQXRandom(1073741824)", "new ZQXRandom(-1073741825)",
+                                 "new ZQXRandom('0')",        "new ZQXRandom(2147483648)",
+                                 "new ZQXRandom(-0)"};
     JS::RootedValue expected(t.cx, t.Eval("first(new ZQXRandom(2))"));
     for (const char* expr : clockSeeded)
         EXPECT_EQ(expected.toInt32(), t.Eval((std::string("first(") + expr + ")").c_str()).toInt32()) << expr;

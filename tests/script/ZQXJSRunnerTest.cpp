@@ -19,7 +19,8 @@ Output RunRunner(const std::string& args) {
     if (!p) return out;
     char buf[512];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.text.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.text.append(buf, n);
     int st = pclose(p);
     out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
@@ -32,11 +33,11 @@ TEST(ScriptRunner, RunsFilesTimersAndReportsErrors) {
     EXPECT_EQ(1, out.status);
     EXPECT_NE(std::string::npos, out.text.find("runner.js: {sum: 6, json: {a: [1, 2]}}")) << out.text;
     EXPECT_NE(std::string::npos, out.text.find("ch6: runner started")) << out.text;
-    EXPECT_NE(std::string::npos, out.text.find("ch6: order t0,iv,t20,f1")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: order t0,e0,iv,f0,f1")) << out.text;
     EXPECT_NE(std::string::npos, out.text.find("broken.js: error")) << out.text;
     EXPECT_NE(std::string::npos,
-              out.text.find("Javascript error: ReferenceError: undefinedFunction is not defined in " +
-                            kData + "broken.js line 2: <no data>"))
+              out.text.find("Javascript error: ReferenceError: undefinedFunction is not defined in " + kData +
+                            "broken.js line 2: <no data>"))
         << out.text;
 }
 

@@ -15,13 +15,13 @@ TEST(ScriptStaticData, Lifecycle) {
     char* block = static_cast<char*>(GetStaticData(12));
     ASSERT_NE(nullptr, block);
     EXPECT_STREQ("initial", block);
-    block[0] = 'X';   // a run changes its record
+    block[0] = 'X'; // a run changes its record
     EXPECT_EQ(nullptr, GetStaticData(-1));
     EXPECT_EQ(nullptr, GetStaticData(ZQXJS_STATIC_SLOTS));
     JS_DestoryStaticData();
     EXPECT_EQ(nullptr, GetTls());
     EXPECT_EQ(nullptr, GetStaticData(12));
-    JS_DestoryStaticData();   // a second destroy does nothing
+    JS_DestoryStaticData(); // a second destroy does nothing
     EXPECT_EQ(nullptr, GetTls());
     // Without a table, setting a slot does nothing.
     SetStaticData(12, image, sizeof image);

@@ -39,7 +39,7 @@ TEST(ScriptTimerIds, CountAcrossKindsAndApplicationLoads) {
         EXPECT_EQ(3, first.Eval("setFrameout(1, function() {})").toInt32());
         timers.Update(first.cx, nullptr);
         EXPECT_EQ(1, timers.GetPassCount());
-        timers.Clear();   // the application is torn down before its runtime
+        timers.Clear(); // the application is torn down before its runtime
         EXPECT_EQ(0, timers.Pending());
     }
     // The next application runs in a new runtime and keeps counting.
@@ -87,7 +87,7 @@ TEST_F(ScriptTimers, IntervalReArmsFromThePassClock) {
     t.Eval("var n = 0; setInterval(10, function() { n++; });");
     Pass(11);
     EXPECT_EQ(1, Int("n"));
-    Pass(100);   // late: fires once, no catching up
+    Pass(100); // late: fires once, no catching up
     EXPECT_EQ(2, Int("n"));
     Pass(10);
     EXPECT_EQ(2, Int("n"));
@@ -121,7 +121,8 @@ TEST_F(ScriptTimers, ClearingCancelsAnyKindAndSelfClearEndsOnce) {
 }
 
 TEST_F(ScriptTimers, DueTimersFireInCreationOrder) {
-    t.Eval("setTimeout(3, mark(1)); setTimeout(1, mark(2)); setFrameout(0, mark(3)); setTimeout(2, mark(4));");
+    t.Eval(
+        "setTimeout(3, mark(1)); setTimeout(1, mark(2)); setFrameout(0, mark(3)); setTimeout(2, mark(4));");
     Pass(5);
     EXPECT_EQ("1,2,3,4", Fired());
 }
@@ -152,7 +153,7 @@ TEST_F(ScriptTimers, FailingCallbacksAreReportedAndThePassGoesOn) {
     EXPECT_EQ("ok", Fired());
     EXPECT_EQ(1u, log.Count("Error: cb failed"));
     EXPECT_EQ(3u, log.Count("Javascript error: "));
-    Pass(1);   // the interval fails again every period
+    Pass(1); // the interval fails again every period
     EXPECT_EQ(4u, log.Count("Javascript error: "));
     EXPECT_EQ(1, timers.Pending());
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
@@ -178,7 +179,8 @@ TEST_F(ScriptTimers, FunctionsOnAnotherObjectReachTheSameSet) {
     EXPECT_EQ("e,g", Fired());
     // The functions are read-only and permanent.
     t.Eval("setTimeout = null; delete zqxEngine.setTimeout;");
-    EXPECT_TRUE(t.Eval("typeof setTimeout === 'function' && typeof zqxEngine.setTimeout === 'function'").toBoolean());
+    EXPECT_TRUE(
+        t.Eval("typeof setTimeout === 'function' && typeof zqxEngine.setTimeout === 'function'").toBoolean());
 }
 
 TEST_F(ScriptTimers, PoolGrowsAndClearRebuildsIt) {
@@ -224,11 +226,11 @@ TEST_F(LayerTimers, PauseShiftsTimedTimersOnly) {
     layer.SetTimeout(t.cx, 1000, f, named);
     layer.SetFrameout(t.cx, 1, f, none);
     layer.Update(t.cx);
-    ZQXDate::AdvanceTime(1);   // the timeout still has 1000 ms left... minus 1
+    ZQXDate::AdvanceTime(1); // the timeout still has 1000 ms left... minus 1
     layer.Pause();
     ZQXDate::AdvanceTime(5000);
     layer.Resume();
-    layer.Update(t.cx);          // pass 2: the frameout
+    layer.Update(t.cx); // pass 2: the frameout
     EXPECT_EQ("g", Fired());
     ZQXDate::AdvanceTime(998);
     layer.Update(t.cx);

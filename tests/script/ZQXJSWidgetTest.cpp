@@ -37,22 +37,26 @@ TEST_F(ScriptWidgets, ListsEveryPackageAndUnpacksOnce) {
     EXPECT_EQ("\"alpha,beta,broken,notes\"",
               Run("list.map(function(w) { return w.name; }).concat(['notes']).sort().join()"));
     EXPECT_EQ("2", Run("list.filter(function(w) { return w.config; }).length"));
-    EXPECT_EQ("{name: \"widget\", attribute: {id: \"a\", ver: \"1\"}, children: [{name: \"title\", children: [{text: \"Alpha\"}]}]}",
+    EXPECT_EQ("{name: \"widget\", attribute: {id: \"a\", ver: \"1\"}, children: [{name: \"title\", children: "
+              "[{text: \"Alpha\"}]}]}",
               Run("list.filter(function(w) { return w.name == 'alpha'; })[0].config"));
     EXPECT_EQ("undefined", Run("list.filter(function(w) { return w.name == 'broken'; })[0].config"));
     EXPECT_EQ("1", Run("Object.keys(list).join() == '0,1,2'"));
     EXPECT_TRUE(Exists(Widgets() + "/alpha/img/x.png"));
     // A readable unpacked config is used as it is: no second unpacking.
     dir.Write("res/uwp/alpha/config.xml", "<widget id=\"changed\"/>");
-    EXPECT_EQ("\"changed\"", Run("getWidgetList().filter(function(w) { return w.name == 'alpha'; })[0].config.attribute.id"));
+    EXPECT_EQ(
+        "\"changed\"",
+        Run("getWidgetList().filter(function(w) { return w.name == 'alpha'; })[0].config.attribute.id"));
 }
 
 TEST_F(ScriptWidgets, RemoveTakesOnlyPlainPackageNames) {
     Run("getWidgetList()");
     ASSERT_TRUE(Exists(Widgets() + "/alpha"));
-    const char* refused[] = {"''", "'.'", "'..'", "'../keep'", "'alpha/img'", "'a\\\\b'",
-                             "'@x'", "'c:x'", "'al\\npha'", "'/'"};
-    for (const char* name : refused) Run(std::string("removeWidget(") + name + ")");
+    const char* refused[] = {"''",       "'.'",  "'..'",  "'../keep'",  "'alpha/img'",
+                             "'a\\\\b'", "'@x'", "'c:x'", "'al\\npha'", "'/'"};
+    for (const char* name : refused)
+        Run(std::string("removeWidget(") + name + ")");
     EXPECT_EQ(10u, log.Count("removeWidget refused"));
     EXPECT_TRUE(Exists(Widgets() + "/alpha/img/x.png"));
     EXPECT_TRUE(Exists(dir / "res/keep/file"));

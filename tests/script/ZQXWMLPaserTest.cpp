@@ -35,7 +35,8 @@ TEST_F(ScriptWML, ResolvesLinksAgainstThePage) {
         {"http://h", "x.png", "http://h/x.png"},
         {"http://h/a/b/c.wml", "sub/../x", "http://h/a/b/sub/../x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.full, Resolve(c.base, c.url)) << c.base << " + " << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.full, Resolve(c.base, c.url)) << c.base << " + " << c.url;
 }
 
 TEST_F(ScriptWML, BaseParts) {
@@ -61,25 +62,31 @@ TEST_F(ScriptWML, CardsBecomeItems) {
         {"parseWML('<wml><CARD>x</CARD></wml>', U)", "null"},
         {"parseWML(W('x'))", "null"},
         {"parseWML()", "null"},
-        {"parseWML(W('hi'), U, 'tc').items",
-         "[{type: \"text\", css: \"tc\", line_end: 2, text: \"hi\"}]"},
+        {"parseWML(W('hi'), U, 'tc').items", "[{type: \"text\", css: \"tc\", line_end: 2, text: \"hi\"}]"},
         {"parseWML(W('hi'), U).items[0].css === null", "1"},
         {"parseWML(W('<p>a<img src=\"../i.png\"/><img/></p><P>no</P><BR/>'), U).items",
-         "[{type: \"div\", line_end: 2, maxw: \"100%\", w: \"100%\", items: [{type: \"text\", line_end: 2, text: \"a\"}, "
-         "{type: \"div\", line_end: 2, autow: 1, image: \"http://h/i.png\"}, {type: \"div\", line_end: 2, autow: 1}]}]"},
+         "[{type: \"div\", line_end: 2, maxw: \"100%\", w: \"100%\", items: [{type: \"text\", line_end: 2, "
+         "text: \"a\"}, "
+         "{type: \"div\", line_end: 2, autow: 1, image: \"http://h/i.png\"}, {type: \"div\", line_end: 2, "
+         "autow: 1}]}]"},
         {"parseWML(W('<a href=\"x.wml\">one<br/>two</a>'), U, 'tc', 'lc', 0, null, null, 'click').items",
-         "[{type: \"text\", css: \"lc\", line_end: 2, text: \"one\", hrefURL: \"http://h/d/x.wml\", onClick: \"click\", select: 1}, "
+         "[{type: \"text\", css: \"lc\", line_end: 2, text: \"one\", hrefURL: \"http://h/d/x.wml\", onClick: "
+         "\"click\", select: 1}, "
          "{type: \"div\", line_end: 1, hrefURL: \"http://h/d/x.wml\", onClick: \"click\", select: 1}, "
-         "{type: \"text\", css: \"lc\", line_end: 2, text: \"two\", hrefURL: \"http://h/d/x.wml\", onClick: \"click\", select: 1}]"},
+         "{type: \"text\", css: \"lc\", line_end: 2, text: \"two\", hrefURL: \"http://h/d/x.wml\", onClick: "
+         "\"click\", select: 1}]"},
         {"parseWML(W('<a>plain</a>'), U, 'tc', 'lc').items",
          "[{type: \"text\", css: \"lc\", line_end: 2, text: \"plain\"}]"},
         {"parseWML(W('<a href=\"x\"><p>in</p></a>'), U, 'tc', 'lc').items[0].items[0].css", "\"tc\""},
         {"parseWML(W('<!--p--><p>x</p>'), U).items.length", "1"},
         {"parseWML(W('x'), U, {k: 1}, [2], 'unused').items[0].css.k", "1"},
-        {"var oc = function() {}; parseWML(W('<a href=\"x\">t</a>'), U, 0, 0, 0, 0, 0, oc).items[0].onClick === oc", "1"},
+        {"var oc = function() {}; parseWML(W('<a href=\"x\">t</a>'), U, 0, 0, 0, 0, 0, oc).items[0].onClick "
+         "=== oc",
+         "1"},
         {"parseWML('<wml><card>first</card><card>second</card></wml>', U).items[0].text", "\"first\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, Run(c.script)) << c.script << "\n" << log.Joined();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, Run(c.script)) << c.script << "\n" << log.Joined();
 }
 
 TEST_F(ScriptWML, LinkFilter) {
@@ -88,15 +95,18 @@ TEST_F(ScriptWML, LinkFilter) {
         "var seen = []; var ctx = {tag: 'ctx'};");
     const Case cases[] = {
         // Only a strict true keeps a link.
-        {"parseWML(W, U, 0, 0, 0, ctx, function(u) { seen.push(this.tag + ':' + u); return u.endsWith('keep'); })"
-         ".items.map(function(i) { return i.text; }).join()", "\"k,nohref\""},
+        {"parseWML(W, U, 0, 0, 0, ctx, function(u) { seen.push(this.tag + ':' + u); return "
+         "u.endsWith('keep'); })"
+         ".items.map(function(i) { return i.text; }).join()",
+         "\"k,nohref\""},
         {"seen.join()", "\"ctx:http://h/d/keep,ctx:http://h/d/drop\""},
         {"parseWML(W, U, 0, 0, 0, ctx, function(u) { return 1; }).items.length", "1"},
         {"parseWML(W, U, 0, 0, 0, ctx, function(u) { throw new Error('filter broke'); }).items.length", "1"},
         {"parseWML(W, U, 0, 0, 0, null, function(u) { return this === globalThis; }).items.length", "3"},
         {"parseWML(W, U, 0, 0, 0, null, 'not a function').items.length", "3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, Run(c.script)) << c.script;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, Run(c.script)) << c.script;
     EXPECT_EQ(2u, log.Count("filter broke"));
     EXPECT_FALSE(JS_IsExceptionPending(cx));
 }

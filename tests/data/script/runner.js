@@ -1,14 +1,17 @@
 // Run by the zqx-js runner test: globals, timers on both objects, errors.
+// Every timer here fires in a pass fixed by its kind and creation order,
+// however long the run takes.
 DBOut('runner ', 'started');
 var order = [];
-setTimeout(20, function () { order.push('t20'); });
-zqxEngine.setTimeout(0, function () { order.push('t0'); });
-var iv = setInterval(5, function () {
+setTimeout(0, function () { order.push('t0'); });
+zqxEngine.setTimeout(0, function () { order.push('e0'); });
+var iv = setInterval(0, function () {
     order.push('iv');
     clearInterval(iv);
 });
 setFrameout(1, function () { order.push('f1'); });
-setTimeout(40, function () {
+setFrameout(0, function () { order.push('f0'); });
+setFrameout(3, function () {
     DBOut('order ', order.join(','));
     exitApp();
 });

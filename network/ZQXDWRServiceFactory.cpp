@@ -1,8 +1,7 @@
-#include "ZQXNetScriptFactory.h"
+#include "ZQXDWRServiceFactory.h"
 
 #include "ZQXGenDWREngine.h"
 #include "ZQXGenEngine.h"
-#include "ZQXGenScriptHost.h"
 #include "ZQXJSDWREngine.h"
 
 namespace {
@@ -14,13 +13,12 @@ int InitDWR(JSContext* cx, JS::HandleObject, ZQXGenEngine* engine) {
 
 } // namespace
 
-ZQXDWREngine* ZQXNetScriptFactory::CreateDWREngine(ZQXEngine* engine) {
+ZQXDWREngine* ZQXDWRServiceFactory::CreateDWREngine(ZQXEngine* engine) {
     return ZQXGenDWREngine::Create(engine);
 }
 
-ZQXScriptHost* ZQXNetScriptFactory::CreateScriptHost(ZQXGenEngine* engine) {
+ZQXScriptHost* ZQXDWRServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
     ZQXScriptHost* host = ZQXNetworkFactory::CreateScriptHost(engine);
-    if (!host) host = new ZQXGenScriptHost(engine);
     if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host)) gen->SetClassInit(ZQXGenScriptHost::kDWREngine, InitDWR);
     return host;
 }

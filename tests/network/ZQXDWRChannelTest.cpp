@@ -1,7 +1,7 @@
 // Remote calls over a data channel: the request as one packet of type 0,
 // replies as packets the client consumes, and the channel shared with the
 // script and with later observers.
-#include "../network/ChannelPeer.h"
+#include "ChannelPeer.h"
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 

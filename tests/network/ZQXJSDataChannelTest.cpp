@@ -1,7 +1,7 @@
 // The data channel from script: a script connects to an in-process game
 // server, which checks the greeting and the bytes of script messages and
 // sends messages back for the script's callback to read.
-#include "../network/ChannelPeer.h"
+#include "ChannelPeer.h"
 #include "NetScriptFixture.h"
 
 using namespace ChannelWire;

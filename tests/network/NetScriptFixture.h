@@ -24,7 +24,7 @@
 #include "ZQXHeadlessApp.h"
 #include "ZQXJSDataChannel.h"
 #include "ZQXJSHelper.h"
-#include "ZQXNetScriptFactory.h"
+#include "ZQXDWRServiceFactory.h"
 
 // The application's message texts the client shows.
 class StringsApp : public ZQXHeadlessApp {
@@ -84,7 +84,7 @@ class NetScriptTest : public testing::Test {
 protected:
     NetLog iLog;
     TempDir iDir;
-    ZQXNetScriptFactory iFactory;
+    ZQXDWRServiceFactory iFactory;
     StringsApp iApp;
     std::unique_ptr<ZQXHeadlessEngine> iEngine;
     JSContext* cx = nullptr;

@@ -1,7 +1,7 @@
 // Remote-call replies: the reply scripts a scripted endpoint answers with,
 // the callbacks and exception handlers they reach, failures of every kind,
 // cancelling and the reset at script teardown.
-#include "../network/ChannelPeer.h"
+#include "ChannelPeer.h"
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 

@@ -1,7 +1,7 @@
 // Remote calls as requests: batching per path and frame, the exact URLs and
 // bodies a scripted HTTP endpoint receives, parameter encoding, the proxy
 // form and the session text (never logged).
-#include "../network/ChannelPeer.h"
+#include "ChannelPeer.h"
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 #include "ZQXDomain.h"

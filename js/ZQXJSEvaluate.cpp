@@ -1,0 +1,28 @@
+#include <js/CompilationAndEvaluation.h>
+#include <js/GlobalObject.h>
+#include <js/SourceText.h>
+
+#include "ZQXJSBinding.h"
+#include "ZQXJSText.h"
+
+int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
+                  JS::MutableHandleValue rval) {
+    ZQXJSChars chars(text);
+    JS::CompileOptions options(cx);
+    options.setFileAndLine(file ? file : "", line > 0 ? static_cast<unsigned>(line) : 1);
+    JS::SourceText<char16_t> source;
+    bool ok = source.init(cx, chars.Chars(), chars.Len(), JS::SourceOwnership::Borrowed);
+    if (ok) {
+        if (thisObj && thisObj != JS::CurrentGlobalOrNull(cx)) {
+            // A non-global object is evaluated on through an environment chain.
+            JS::RootedObjectVector chain(cx);
+            ok = chain.append(thisObj) && JS::Evaluate(cx, chain, options, source, rval);
+        } else {
+            ok = JS::Evaluate(cx, options, source, rval);
+        }
+    }
+    if (ok) return 0;
+    zqxJSReportPending(cx);
+    rval.setUndefined();
+    return -1;
+}

@@ -1,0 +1,142 @@
+#include "ZQXXMLHttpRequest.h"
+
+#include "ZQXEngine.h"
+#include "ZQXHttpText.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+
+namespace {
+
+// The natives whose script objects the weak-pointer callback looks after.
+ZQXTArray<ZQXXMLHttpRequest*>& Live() {
+    static ZQXTArray<ZQXXMLHttpRequest*> live;
+    return live;
+}
+
+} // namespace
+
+ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj)
+    : lpEngine(engine), lpHub(engine ? engine->GetHttpHub() : nullptr), iJSObj(obj), lpCX(cx) {
+    Live().AddItem(this);
+}
+
+ZQXXMLHttpRequest::~ZQXXMLHttpRequest() {
+    ZQXTArray<ZQXXMLHttpRequest*>& live = Live();
+    for (int i = 0; i < live.Num(); ++i)
+        if (live[i] == this) {
+            live.Remove(i, 1);
+            break;
+        }
+}
+
+ZQXXMLHttpRequest* ZQXXMLHttpRequest::Create(ZQXEngine* engine, JSContext* cx, JSObject* obj) {
+    return new ZQXXMLHttpRequest(engine, cx, obj);
+}
+
+void ZQXXMLHttpRequest::SweepWeakPointers(JSTracer* trc, void* data) {
+    ZQXTArray<ZQXXMLHttpRequest*>& live = Live();
+    for (int i = 0; i < live.Num(); ++i)
+        if (live[i]->lpCX == data && live[i]->iJSObj.unbarrieredGet())
+            JS_UpdateWeakPointerAfterGC(trc, &live[i]->iJSObj);
+}
+
+int ZQXXMLHttpRequest::Open(const ZQXString& method, const ZQXString& url, int async, unsigned long flags) {
+    sMethod = method;
+    sURL = url;
+    iAsync = async;
+    dwFlags = flags;
+    return 0;
+}
+
+int ZQXXMLHttpRequest::SetRequestHeader(const ZQXString& name, const ZQXString& value) {
+    ZQXString n = name.Trim();
+    if (!ZQXHttpText::IsToken(n) || ZQXHttpText::HasLineBreak(value)) return -1;
+    XMLHttpHead head;
+    head.sName = name;
+    head.sValue = value;
+    iHeaders.AddItem(head);
+    return 0;
+}
+
+int ZQXXMLHttpRequest::Send(const ZQXString& text) {
+    Free();
+    sSendText = text;
+    if (!lpHub) return 0;
+    lpStub = lpHub->Request(sURL, this, 500, 0, 1, dwFlags);
+    if (lpStub) ++lpStub->iRefCount; // the hub's pointer is borrowed
+    return 0;
+}
+
+void ZQXXMLHttpRequest::Free() {
+    if (ZQXHttpHubStub* stub = lpStub) {
+        stub->Cancel();
+        lpStub = nullptr;
+        stub->Release();
+    }
+}
+
+void ZQXXMLHttpRequest::Releasei() {
+    delete this;
+}
+
+ZQXString ZQXXMLHttpRequest::GetAllResponseHeaders() {
+    return lpStub ? lpStub->GetAllResponseHeader() : ZQXString();
+}
+
+ZQXString ZQXXMLHttpRequest::GetResponseHeader(const ZQXString& name) {
+    ZQXString value;
+    if (lpStub) lpStub->GetResponseHeader(name, value);
+    return value;
+}
+
+int ZQXXMLHttpRequest::OnHttpOpen(ZQXHttpHubStub* stub) {
+    if (stub != lpStub) return 0;
+    stub->SetRequestMethod(sMethod);
+    for (int i = 0; i < iHeaders.Num(); ++i)
+        stub->AddRequestHeader(iHeaders[i].sName, iHeaders[i].sValue);
+    stub->SetSendText(sSendText);
+    return 0;
+}
+
+int ZQXXMLHttpRequest::OnHttpDone(ZQXHttpHubStub* stub) {
+    if (stub != lpStub) return 0;
+    ZQXString text;
+    stub->ReadAllAsText(text);
+    return Finish(stub->GetStatusCode(), stub->GetStatusText(), 4, text);
+}
+
+int ZQXXMLHttpRequest::OnHttpError(ZQXHttpHubStub* stub) {
+    if (stub != lpStub) return 0;
+    return Finish(0, ZQXString(ZQX_T("Network error")), 0, ZQXString());
+}
+
+int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int readyState,
+                              const ZQXString& responseText) {
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    if (!cx) return 0;
+    JS::RootedObject obj(cx, iJSObj);
+    if (!obj) return 0; // the script object is on its way out
+    // Keep ourselves alive: the callback may drop the script object's last
+    // reference, or send again.
+    ++iRefCount;
+    JS_DefineProperty(cx, obj, "status", status, 0);
+    if (JSString* s = zqxJSNewString(cx, statusText)) {
+        JS::RootedString rs(cx, s);
+        JS_DefineProperty(cx, obj, "statusText", rs, 0);
+    }
+    JS_DefineProperty(cx, obj, "readyState", readyState, 0);
+    if (JSString* s = zqxJSNewString(cx, responseText)) {
+        JS::RootedString rs(cx, s);
+        JS_DefineProperty(cx, obj, "responseText", rs, 0);
+    }
+    zqxJSReportPending(cx);
+    JS::RootedValue fval(cx);
+    if (JS_GetProperty(cx, obj, "onreadystatechange", &fval) && fval.isObject() &&
+        JS_ObjectIsFunction(&fval.toObject())) {
+        JS::RootedValue rval(cx);
+        zqxJSCall(cx, obj, fval, JS::HandleValueArray::empty(), &rval);
+    }
+    zqxJSReportPending(cx);
+    Release();
+    return 0;
+}

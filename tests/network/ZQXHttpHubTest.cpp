@@ -1,0 +1,386 @@
+#include "HttpTestEngine.h"
+#include "ScriptedServer.h"
+#include "ZQXTestText.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::string Answer(const std::string& body, const std::string& status = "200 OK") {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+ZQXString S(const std::string& s) {
+    return ZQXString(s.c_str());
+}
+
+// A kept reference on a stub, for tests that look at it across frames.
+struct Held {
+    ZQXGenHttpHubStub* p;
+    explicit Held(ZQXHttpHubStub* s) : p(static_cast<ZQXGenHttpHubStub*>(s)) { ++p->iRefCount; }
+    ~Held() { p->Release(); }
+};
+
+class HttpHub : public ::testing::Test {
+protected:
+    HttpTestRig rig;
+    ScriptedServer server;
+    ZQXGenHttpHub* hub = rig.Hub();
+
+    ZQXHttpHubStub* Get(Recorder& r, const std::string& path, int lane = 1) {
+        return hub->Request(S(server.URL(path)), &r, 0, 0, lane, 0);
+    }
+    bool WaitEnd(Recorder& r) {
+        return rig.PumpUntil([&] { return r.Ended(); });
+    }
+    bool Idle() { return hub->IsBusy() == 0; }
+};
+
+} // namespace
+
+TEST_F(HttpHub, SendsTheExactRequestTextAndReportsTheAnswer) {
+    ASSERT_NE(hub, nullptr);
+    server.Add({ScriptedServer::Send(Answer("hello"))});
+    Recorder r(&rig);
+    r.onOpen = [](ZQXHttpHubStub* stub) {
+        stub->SetRequestMethod(S("POST"));
+        stub->AddRequestHeader(S("X-A"), S(" 1 "));
+        stub->SetSendText(S("abc"));
+    };
+    ZQXHttpHubStub* stub = hub->Request(S(server.URL("/p?q=1")), &r, 500, 7, 1, 0x42);
+    EXPECT_EQ(stub->GetFlag(), 0x42u);
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.Joined(), "open,done");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "hello");
+    EXPECT_EQ(server.Request(0), "POST /p?q=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                                     "\r\nContent-Length: 3\r\nAccept-Encoding: gzip,deflate\r\nX-A: 1\r\n\r\nabc");
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+}
+
+TEST_F(HttpHub, ErrorStatusesEndAsDone) {
+    server.Add({ScriptedServer::Send(Answer("missing", "404 Not Found"))});
+    Recorder r(&rig);
+    Get(r, "/nothing");
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.Joined(), "open,done");
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "missing");
+}
+
+TEST_F(HttpHub, FirstBytesWithTheHeadAreStoredWithoutADownloadCall) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n";
+    server.Add({ScriptedServer::Send(head + "aaa"), ScriptedServer::Gate(1), ScriptedServer::Send("bbb"),
+                ScriptedServer::Gate(2), ScriptedServer::Send("ccc")});
+    Recorder r(&rig);
+    Held stub(Get(r, "/three"));
+    ASSERT_TRUE(rig.PumpUntil([&] { return stub.p->iContent.iBufSize == 3; }));
+    EXPECT_EQ(r.Joined(), "open");
+    server.OpenGate(1);
+    ASSERT_TRUE(rig.PumpUntil([&] { return r.Count("download") == 1; }));
+    server.OpenGate(2);
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.Joined(), "open,download,download,done");
+    EXPECT_EQ(r.frames[2], r.frames[3]); // the last piece and the end in one update
+    EXPECT_EQ(r.body, "aaabbbccc");
+}
+
+TEST_F(HttpHub, AnswersThatEndBadlyReportErrors) {
+    struct Case {
+        const char* why;
+        ScriptedServer::Script script;
+    } cases[] = {
+        {"closed mid-body", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")}},
+        {"closed without an answer", {ScriptedServer::Close()}},
+        {"closed inside the head", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-")}},
+        {"chunked body cut short", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab")}},
+        {"broken chunk size", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n"),
+                               ScriptedServer::Hold()}},
+        {"gzip that does not inflate",
+         {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nnope")}},
+    };
+    for (const Case& c : cases) {
+        server.Add(c.script);
+        Recorder r(&rig);
+        Get(r, "/bad");
+        ASSERT_TRUE(WaitEnd(r)) << c.why;
+        EXPECT_EQ(r.Joined(), "open,error") << c.why;
+        EXPECT_EQ(r.state, -1) << c.why;
+        EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
+    }
+}
+
+TEST_F(HttpHub, AnswerWithoutALengthEndsWhenTheServerCloses) {
+    server.Add({ScriptedServer::Send("HTTP/1.1 200 OK\r\n\r\nfirst"), ScriptedServer::Pause(20),
+                ScriptedServer::Send(" second"), ScriptedServer::Close()});
+    Recorder r(&rig);
+    Get(r, "/stream");
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.events.back(), "done");
+    EXPECT_EQ(r.body, "first second");
+}
+
+TEST_F(HttpHub, LargeBodyArrivesWholeInPiecesOfAtMost10240Bytes) {
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i)
+        body += std::to_string(i * 7919) + ",";
+    server.Add({ScriptedServer::Send(Answer(body))});
+    Recorder r(&rig);
+    Get(r, "/big");
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.events.back(), "done");
+    EXPECT_EQ(r.body, body);
+    EXPECT_GE(r.Count("download"), static_cast<int>(body.size() / 10240) - 1);
+}
+
+TEST_F(HttpHub, PoolRunsThreeAtOnceInQueueOrderAndTheFourthWaitsForAFreeWorker) {
+    for (int i = 0; i < 5; ++i)
+        server.Add({ScriptedServer::Gate(i), ScriptedServer::Send(Answer("r"))});
+    Recorder r[5] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
+    for (int i = 0; i < 5; ++i)
+        Get(r[i], "/" + std::to_string(i));
+    EXPECT_EQ(hub->GetCount(), 5);
+    rig.Frame();
+    EXPECT_EQ(hub->GetCount(), 2); // three handed to the pool, still in flight
+    EXPECT_EQ(r[0].Joined(), "open");
+    EXPECT_EQ(r[2].Joined(), "open");
+    EXPECT_TRUE(r[3].events.empty());
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() == 3; }));
+    rig.Pump(30);
+    EXPECT_EQ(server.Accepted(), 3);
+    EXPECT_TRUE(r[3].events.empty());
+
+    std::string first = server.Request(0);
+    int firstIndex = first[5] - '0'; // "GET /i ..."
+    EXPECT_LT(firstIndex, 3);
+    server.OpenGate(0); // the first connection accepted answers
+    ASSERT_TRUE(rig.PumpUntil([&] { return r[3].Count("open") == 1; }));
+    EXPECT_EQ(r[4].events.size(), 0u);
+    for (int i = 1; i < 5; ++i)
+        server.OpenGate(i);
+    for (auto& x : r)
+        ASSERT_TRUE(WaitEnd(x));
+    for (auto& x : r)
+        EXPECT_EQ(x.Joined(), "open,done");
+    EXPECT_EQ(server.Request(3).substr(0, 7), "GET /3 ");
+    EXPECT_EQ(server.Request(4).substr(0, 7), "GET /4 ");
+}
+
+TEST_F(HttpHub, LaneZeroRunsOneRequestAfterAnother) {
+    server.Add({ScriptedServer::Pause(30), ScriptedServer::Send(Answer("a"))});
+    server.Add({ScriptedServer::Send(Answer("b"))});
+    Recorder a(&rig), b(&rig);
+    Get(a, "/a", 0);
+    Get(b, "/b", 0);
+    rig.Frame();
+    EXPECT_EQ(a.Joined(), "open");
+    EXPECT_TRUE(b.events.empty()); // the pool is idle, but lane 0 never uses it
+    ASSERT_TRUE(WaitEnd(a));
+    ASSERT_TRUE(WaitEnd(b));
+    EXPECT_EQ(b.Joined(), "open,done");
+    EXPECT_GT(b.frames[0], a.frames[1]);
+    EXPECT_EQ(server.Request(0).substr(0, 7), "GET /a ");
+}
+
+TEST_F(HttpHub, BusyWhileOnlyQueuedAndCountFallsAtDispatch) {
+    server.Add({ScriptedServer::Send(Answer("x"))});
+    EXPECT_EQ(hub->IsBusy(), 0);
+    Recorder r(&rig);
+    Get(r, "/x");
+    EXPECT_EQ(hub->IsBusy(), 1);
+    EXPECT_EQ(hub->GetCount(), 1);
+    rig.Frame();
+    EXPECT_EQ(hub->GetCount(), 0);
+    EXPECT_EQ(hub->IsBusy(), 1);
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+}
+
+TEST_F(HttpHub, HubCancelReachesQueuedAndRunningRequestsOnce) {
+    for (int i = 0; i < 4; ++i) // three pool workers and the lane-0 worker
+        server.Add({ScriptedServer::Hold()});
+    Recorder r[6] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
+    for (int i = 0; i < 5; ++i)
+        Get(r[i], "/held");
+    Get(r[5], "/queued0", 0);
+    hub->Request(S(server.URL("/queued0b")), &r[5], 0, 0, 0, 0); // same listener, second lane-0 request
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() == 4; }));
+    hub->Cancel();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(r[i].Count("cancel"), 1) << i;
+    EXPECT_EQ(r[5].Count("cancel"), 2);
+    EXPECT_EQ(hub->GetCount(), 0);
+    EXPECT_EQ(hub->IsBusy(), 0);
+    rig.Pump(20);
+    for (auto& x : r)
+        EXPECT_TRUE(x.Count("done") == 0 && x.Count("error") == 0);
+    EXPECT_TRUE(rig.PumpUntil([&] { return server.Closed() == 4; })); // every connection was closed
+}
+
+TEST_F(HttpHub, CancelInsideDownloadEndsTheRequestAtOnce) {
+    server.Add({ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"), ScriptedServer::Gate(1),
+                ScriptedServer::Send("abc"), ScriptedServer::Hold()});
+    Recorder r(&rig);
+    r.onDownload = [](ZQXHttpHubStub* stub) { EXPECT_EQ(stub->Cancel(), 0); };
+    Held stub(Get(r, "/cancel-me"));
+    ASSERT_TRUE(rig.PumpUntil([&] { return stub.p->GetState() == ZQXGenHttpHubStub::STATE_RECEIVING_BODY; }));
+    server.OpenGate(1);
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.Joined(), "open,download,cancel");
+    rig.Pump(20);
+    EXPECT_EQ(r.Joined(), "open,download,cancel");
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+    EXPECT_TRUE(rig.PumpUntil([&] { return server.Closed() == 1; }));
+}
+
+TEST_F(HttpHub, CancelWhileQueuedNeverConnects) {
+    Recorder r(&rig);
+    ZQXHttpHubStub* stub = Get(r, "/never");
+    EXPECT_EQ(stub->Cancel(), 0);
+    EXPECT_EQ(r.Joined(), "cancel");
+    rig.Pump(20);
+    EXPECT_EQ(r.Joined(), "cancel");
+    EXPECT_EQ(hub->GetCount(), 0);
+    EXPECT_EQ(server.Accepted(), 0);
+}
+
+TEST_F(HttpHub, ServerThatNeverAnswersCanBeCancelled) {
+    server.Add({ScriptedServer::Hold()});
+    Recorder r(&rig);
+    Held stub(Get(r, "/silent"));
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() == 1; }));
+    rig.Pump(10);
+    EXPECT_EQ(r.Joined(), "open");
+    EXPECT_EQ(stub.p->Cancel(), 0);
+    EXPECT_EQ(r.Joined(), "open,cancel");
+    EXPECT_EQ(stub.p->GetState(), ZQXGenHttpHubStub::STATE_CANCELLED);
+    EXPECT_EQ(hub->IsBusy(), 0);
+    EXPECT_TRUE(rig.PumpUntil([&] { return server.Closed() == 1; }));
+}
+
+TEST_F(HttpHub, UnusableURLsAndRefusedHeadersFailWithoutAConnection) {
+    Recorder bad[4] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
+    hub->Request(S("https://127.0.0.1/x"), &bad[0], 0, 0, 1, 0);
+    hub->Request(S("http://127.0.0.1:0/x"), &bad[1], 0, 0, 1, 0);
+    hub->Request(S(server.URL("/x\r\nX-Evil: 1")), &bad[2], 0, 0, 1, 0);
+    bad[3].onOpen = [](ZQXHttpHubStub* stub) { stub->AddRequestHeader(S("X-A"), S("1\r\nX-Evil: 1")); };
+    hub->Request(S(server.URL("/x")), &bad[3], 0, 0, 0, 0);
+    for (auto& r : bad) {
+        ASSERT_TRUE(WaitEnd(r));
+        EXPECT_EQ(r.Joined(), "open,error");
+    }
+    rig.Pump(10);
+    EXPECT_EQ(server.Accepted(), 0);
+}
+
+TEST_F(HttpHub, RefusedConnectionIsAnError) {
+    int port;
+    {
+        std::unique_ptr<PlatformListener> l(PlatformListener::Open(0));
+        port = l->Port();
+    }
+    Recorder r(&rig);
+    hub->Request(S("http://127.0.0.1:" + std::to_string(port) + "/"), &r, 0, 0, 1, 0);
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.Joined(), "open,error");
+}
+
+TEST_F(HttpHub, RequestWithoutAListenerRunsQuietly) {
+    server.Add({ScriptedServer::Send(Answer("quiet"))});
+    hub->Request(S(server.URL("/quiet")), nullptr, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() == 1; }));
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+}
+
+TEST_F(HttpHub, RequestToFileAndDetailedKeepTheirMarks) {
+    Recorder r(&rig);
+    auto* file = static_cast<ZQXGenHttpHubStub*>(
+        hub->RequestToFile(S(server.URL("/f")), S("/tmp/f"), &r, 3, 4, 1, 5));
+    auto* detailed = static_cast<ZQXGenHttpHubStub*>(hub->RequestDetailed(S(server.URL("/d")), &r, 0, 0, 1, 0));
+    EXPECT_EQ(U16(file->sFilePath), u"/tmp/f");
+    EXPECT_EQ(file->iValue, 3);
+    EXPECT_EQ(file->dwTag, 4u);
+    EXPECT_EQ(file->iKind, 0);
+    EXPECT_EQ(detailed->iKind, 1);
+    hub->Cancel();
+    EXPECT_EQ(r.Count("cancel"), 2);
+}
+
+TEST_F(HttpHub, FreeingTheEngineWithRequestsInFlightCancelsThem) {
+    server.Add({ScriptedServer::Hold()});
+    Recorder running(&rig), queued(&rig);
+    Get(running, "/held", 0);
+    Get(queued, "/queued", 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() == 1; }));
+    rig.Free();
+    EXPECT_EQ(running.Joined(), "open,cancel");
+    EXPECT_EQ(queued.Joined(), "cancel");
+}
+
+// ---- Host lookup ----
+
+namespace {
+
+std::atomic<int> gLookupRelease{0};
+std::atomic<int> gLookups{0};
+
+int SlowFailingResolver(const char*, PlatformAddresses&) {
+    ++gLookups;
+    for (int i = 0; i < 5000 && !gLookupRelease; ++i)
+        PlatformTime::SleepMillis(2);
+    return -1;
+}
+
+int FailingResolver(const char*, PlatformAddresses&) {
+    return -1;
+}
+
+struct ResolverScope {
+    explicit ResolverScope(PlatformResolver r) { PlatformSocket::SetResolver(r); }
+    ~ResolverScope() { PlatformSocket::SetResolver(nullptr); }
+};
+
+} // namespace
+
+TEST_F(HttpHub, HostThatDoesNotResolveIsAnErrorAndTheWorkerServesAgain) {
+    Recorder r(&rig);
+    {
+        ResolverScope scope(&FailingResolver);
+        hub->Request(S("http://no.such.host/"), &r, 0, 0, 0, 0);
+        ASSERT_TRUE(WaitEnd(r));
+    }
+    EXPECT_EQ(r.Joined(), "open,error");
+    server.Add({ScriptedServer::Send(Answer("after"))});
+    Recorder next(&rig);
+    Get(next, "/after", 0);
+    ASSERT_TRUE(WaitEnd(next));
+    EXPECT_EQ(next.body, "after");
+}
+
+TEST_F(HttpHub, CancelWhileResolvingDoesNotWaitForTheLookup) {
+    gLookupRelease = 0;
+    gLookups = 0;
+    ResolverScope scope(&SlowFailingResolver);
+    Recorder r(&rig);
+    Held stub(hub->Request(S("http://slow.host/"), &r, 0, 0, 0, 0));
+    ASSERT_TRUE(rig.PumpUntil([&] { return gLookups == 1; }));
+    EXPECT_EQ(stub.p->GetState(), ZQXGenHttpHubStub::STATE_RESOLVING);
+    EXPECT_EQ(stub.p->Cancel(), 0);
+    EXPECT_EQ(r.Joined(), "open,cancel");
+    EXPECT_EQ(hub->IsBusy(), 0);
+
+    // The same worker takes the next request while the old lookup is still
+    // blocked, and the old lookup's failure never reaches it.
+    PlatformSocket::SetResolver(nullptr);
+    server.Add({ScriptedServer::Send(Answer("fresh"))});
+    Recorder next(&rig);
+    Get(next, "/fresh", 0);
+    ASSERT_TRUE(WaitEnd(next));
+    gLookupRelease = 1;
+    rig.Pump(10);
+    EXPECT_EQ(next.Joined(), "open,done");
+    EXPECT_EQ(next.body, "fresh");
+    EXPECT_EQ(r.Joined(), "open,cancel");
+}
