@@ -1,6 +1,4 @@
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
-#include <js/friend/JSMEnvironment.h>
+#include <js/GlobalObject.h>
 
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -118,22 +116,19 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
     return 1;
 }
 
-// The reply runs in an environment of its own: names it declares land
-// there, not on the global object, while every global name (dwr ...) is
-// found behind it.
+// The reply runs with a scope object of its own in front of the global
+// one: names it declares land there, not on the global object, while every
+// global name (dwr ...) is found through the scope's prototype.
 void ZQXGenDWREngine::Eval(const ZQXString& text) {
+    static const JSClass kScopeClass = ZQXJS_CLASS("DWRGlobal");
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
-    if (!cx) return;
-    JS::RootedObject scope(cx, JS::NewJSMEnvironment(cx));
-    JS::SourceText<char16_t> source;
-    JS::CompileOptions options(cx);
-    options.setFileAndLine("DWRCode", 1);
-    options.setNonSyntacticScope(true);
-    if (!scope || !source.init(cx, reinterpret_cast<const char16_t*>(*text), text.Len(),
-                               JS::SourceOwnership::Borrowed)) {
+    JS::RootedObject global(cx, cx ? JS::CurrentGlobalOrNull(cx) : nullptr);
+    if (!global) return;
+    JS::RootedObject scope(cx, JS_NewObjectWithGivenProto(cx, &kScopeClass, global));
+    if (!scope) {
         zqxJSReportPending(cx);
         return;
     }
-    JS::RootedScript script(cx, JS::Compile(cx, options, source));
-    if (!script || !JS::ExecuteInJSMEnvironment(cx, script, scope)) zqxJSReportPending(cx);
+    JS::RootedValue result(cx);
+    zqxJSEvaluate(cx, scope, text, "DWRCode", 1, &result); // errors are reported there
 }

@@ -31,10 +31,10 @@ protected:
 } // namespace
 
 TEST_F(DWRReply, CallbacksGetTheirDataWithTheGlobalAsThis) {
-    Answer(200, "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = {score: 7};\r\n"
+    Answer(200, "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = {score: 7}; var keep = 'theirs'; function helper() {}\r\n"
                 "dwr.engine._remoteHandleCallback('0', '0', s0);\r\n"
                 "dwr.engine._remoteHandleCallback(0, 1, [1, 2]);\r\n");
-    Run("var thisWasGlobal = [];"
+    Run("var thisWasGlobal = [], keep = 'mine';"
         "dwr.engine.executeCall('', 'G', 'a', function (d) { got.push(d); thisWasGlobal.push(this === globalThis); });"
         "dwr.engine.executeCall('', 'G', 'b', opts());");
     ASSERT_TRUE(Settled());
@@ -42,7 +42,7 @@ TEST_F(DWRReply, CallbacksGetTheirDataWithTheGlobalAsThis) {
     EXPECT_EQ("[1]", Run("thisWasGlobal"));
     EXPECT_EQ("[]", Run("errs"));
     // Names the reply declared stayed in its own scope.
-    EXPECT_EQ("\"undefined\"", Run("typeof s0"));
+    EXPECT_EQ("[\"undefined\", \"undefined\", \"mine\"]", Run("[typeof s0, typeof helper, keep]"));
 }
 
 TEST_F(DWRReply, RepliesThatNameCallsOddly) {
