@@ -26,6 +26,10 @@ protected:
 // The largest frame body, and the largest inflated message, accepted from
 // the network. A longer frame closes the channel as failed.
 const int ZQXDATACHANNEL_MAX_PACKET = 16 * 1024 * 1024;
+// Deflate never expands data more than 1032 times: a packed size beyond
+// that many times the packed bytes is malformed and is refused before the
+// room for it is allocated.
+const int ZQXDATACHANNEL_MAX_INFLATE_RATIO = 1032;
 
 // The engine property that replaces the greeting token (the default below)
 // when it is set and not empty.

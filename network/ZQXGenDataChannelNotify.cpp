@@ -16,11 +16,12 @@ void ZQXGenDataChannel::NotifyData(ZQXDataBuf& packet) {
     // A packed message: the packed size comes from the network, so it is
     // bounded before anything is allocated, and a failed inflation drops
     // the packet rather than handing observers undefined bytes.
-    if (z < 0 || z > ZQXDATACHANNEL_MAX_PACKET) {
+    const int packedBytes = packet.iBufSize > 4 ? packet.iBufSize - 4 : 0;
+    if (z < 0 || z > ZQXDATACHANNEL_MAX_PACKET ||
+        static_cast<int64_t>(z) > static_cast<int64_t>(packedBytes) * ZQXDATACHANNEL_MAX_INFLATE_RATIO) {
         ZQX_DPF(4, "DataChannel: packed size %d out of range, packet dropped", z);
         return;
     }
-    const int packedBytes = packet.iBufSize > 4 ? packet.iBufSize - 4 : 0;
     ZQXDataBuf* message = ZQXDataBuf::Create();
     message->ReallocTo(z + 4);
     message->PackInt(0);

@@ -224,6 +224,11 @@ TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
              return Int(200) + Int(ZQXDATACHANNEL_MAX_PACKET + 1) + Int(Len(Compressed(t))) + Compressed(t);
          },
          false},
+        {"length no such packed text can reach",
+         [](const std::string& t) {
+             return Int(200) + Int(1032 * Len(Compressed(t)) + 1) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         false},
         {"not zlib", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(8) + "garbage!"; }, false},
         {"inflates beyond the length",
          [](const std::string& t) { return Int(200) + Int(Len(t) - 1) + Int(Len(Compressed(t))) + Compressed(t); }, false},

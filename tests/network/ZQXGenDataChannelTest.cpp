@@ -120,6 +120,7 @@ TEST_F(GenDataChannel, MalformedPackedPacketsAreDroppedWithALogLine) {
     } cases[] = {
         {"negative packed size", Int(-5) + good},
         {"packed size above the cap", Int(ZQXDATACHANNEL_MAX_PACKET + 1) + good},
+        {"packed size no stream that short can reach", Int(1032 * static_cast<int>(good.size()) + 1) + good},
         {"not a zlib stream", Int(8) + "this is not zlib"},
         {"packed size too small for the stream", Int(4) + good},
         {"stream cut short", Int(8) + good.substr(0, good.size() / 2)},
