@@ -164,8 +164,7 @@ TEST_F(HttpHub, PoolRunsThreeAtOnceInQueueOrderAndTheFourthWaitsForAFreeWorker) 
         ASSERT_TRUE(WaitEnd(x));
     for (auto& x : r)
         EXPECT_EQ(x.Joined(), "open,done");
-    EXPECT_EQ(server.Request(3).substr(0, 7), "GET /3 ");
-    EXPECT_EQ(server.Request(4).substr(0, 7), "GET /4 ");
+    EXPECT_LT(r[3].frames[0], r[4].frames[0]); // queue order; the server sees them race
 }
 
 TEST_F(HttpHub, LaneZeroRunsOneRequestAfterAnother) {

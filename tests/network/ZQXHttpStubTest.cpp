@@ -1,4 +1,5 @@
 #include "HttpTestCodec.h"
+#include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXTestText.h"
 
@@ -478,4 +479,24 @@ TEST(HttpUtils, LogSafeURLHidesSessionValuesAndQueries) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(U16(ZQXHttpUtils::LogSafeURL(Z(c.in))), c.out);
+}
+
+namespace {
+std::string gLogged;
+void Keep(void*, int, const char* text, size_t n) {
+    gLogged.append(text, n);
+}
+} // namespace
+
+TEST(HttpUtils, LengthLogLineCarriesNoSessionText) {
+    ZQXDebug::SetCapture(&Keep, nullptr);
+    gLogged.clear();
+    StubPtr stub = Built("http://h/page;jsessionid=S3CR3T;mid=M1D?user=me&pw=P4SS");
+    Feed(stub.p, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    ZQXDebug::SetCapture(nullptr, nullptr);
+    EXPECT_NE(gLogged.find("ConnetentLength on \"http://h/page;jsessionid=\xe2\x80\xa6;mid=\xe2\x80\xa6?\xe2\x80\xa6\" is: 0"),
+              std::string::npos)
+        << gLogged;
+    for (const char* secret : {"S3CR3T", "M1D", "P4SS", "user=me"})
+        EXPECT_EQ(gLogged.find(secret), std::string::npos) << secret;
 }
