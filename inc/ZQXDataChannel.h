@@ -74,12 +74,12 @@ public:
 class ZQXGenDataChannel : public ZQXDataChannel {
 public:
     ZQXTArray<ZQXDataChannelObserver*> iObservers; // registration order; null marks a removed entry
-    int iRemovalsPending = 0; // entries were removed while a notification ran
-    int iNotifying = 0;       // depth of running notifications
-    int iGreetingPending = 1; // until the first connected event
-    ZQXDataBuf iPackBuf;      // the message being packed
-    ZQXVector iSendQueue;     // framed packets, ZQXDataBuf; under its own lock
-    ZQXVector iRecvQueue;     // received frame bodies, ZQXDataBuf; under its own lock
+    int iRemovalsPending = 0;                      // entries were removed while a notification ran
+    int iNotifying = 0;                            // depth of running notifications
+    int iGreetingPending = 1;                      // until the first connected event
+    ZQXDataBuf iPackBuf;                           // the message being packed
+    ZQXVector iSendQueue;                          // framed packets, ZQXDataBuf; under its own lock
+    ZQXVector iRecvQueue;                          // received frame bodies, ZQXDataBuf; under its own lock
 
     void AddObserver(ZQXDataChannelObserver* o) override;
     void RemoveObserver(ZQXDataChannelObserver* o) override;

@@ -90,7 +90,7 @@ public:
     // How the client reaches UI pages, whose class belongs to the UI toolkit:
     // it installs both functions (until then "setPage" finds no page).
     struct PageAccess {
-        ZQXUIPage* (*lpPageOf)(JSObject* obj);    // the page of a page script object, else null
+        ZQXUIPage* (*lpPageOf)(JSObject* obj);     // the page of a page script object, else null
         ZQXDomain* (*lpDomainOf)(ZQXUIPage* page); // the page's cookie jar, or null
     };
     static void SetPageAccess(const PageAccess& access);
@@ -101,12 +101,12 @@ public:
     ZQXJSRoot iWarningHandler; // "setWarningHandler": stored, never called
     ZQXJSRoot iJSObject;       // "dwr.engine"
     ZQXUIPage* lpPage = nullptr;
-    Batch* lpCurBatch = nullptr; // the batch "_execute" is filling
-    ZQXHashTable* lpBatchTable;  // id -> open batch
+    Batch* lpCurBatch = nullptr;             // the batch "_execute" is filling
+    ZQXHashTable* lpBatchTable;              // id -> open batch
     ZQXDataChannel* lpDataChannel = nullptr; // referenced; this client observes it
-    ZQXHashTable iFrameTable;  // path -> batch opened by "executeCall" this frame
-    ZQXVector iFrameBatches;   // the same batches, in the order they were opened
-    ZQXString sPath;           // "/dwr"
+    ZQXHashTable iFrameTable;                // path -> batch opened by "executeCall" this frame
+    ZQXVector iFrameBatches;                 // the same batches, in the order they were opened
+    ZQXString sPath;                         // "/dwr"
     ZQXString sScriptSessionId;
     ZQXString sProxy;
     int iNextBatchId = 0; // only grows, across Reset too

@@ -40,10 +40,10 @@ public:
     int ReceiveData(ZQXDataBuf& packet) override;
 
     ZQXEngine* lpEngine;
-    ZQXDataBuf iMessage;                // the script message being packed, without its type
-    ZQXDataBuf* lpCurPacket = nullptr;  // the packet the callback is reading, else null
-    ZQXDataChannel* lpChannel;          // one reference
-    JSObject* lpJSObject = nullptr;     // the owning script object, kept current when it moves
+    ZQXDataBuf iMessage;               // the script message being packed, without its type
+    ZQXDataBuf* lpCurPacket = nullptr; // the packet the callback is reading, else null
+    ZQXDataChannel* lpChannel;         // one reference
+    JSObject* lpJSObject = nullptr;    // the owning script object, kept current when it moves
 
     explicit ZQXJSDataChannel(ZQXEngine* engine);
     // Leaves the channel's observers and drops the reference on it.

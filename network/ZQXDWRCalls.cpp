@@ -115,7 +115,8 @@ void ZQXGenDWREngine::ConstructRequest(Batch* batch) {
         batch->sURL += batch->sScriptName + ZQX_T(".") + batch->sMethodName + ZQX_T(".dwr");
     else
         batch->sURL += ZQXString(ZQX_T("Multiple.")) + ZQXString(n, 1) + ZQX_T(".dwr");
-    batch->sURL += ZQXString(ZQX_T(";jsessionid=")) + batch->sHttpSessionId + ZQX_T(";mid=") + batch->sHttpSessionId;
+    batch->sURL +=
+        ZQXString(ZQX_T(";jsessionid=")) + batch->sHttpSessionId + ZQX_T(";mid=") + batch->sHttpSessionId;
 
     ZQXString head = ZQXString(ZQX_T("callCount=")) + ZQXString(n, 1) + crlf;
     head += ZQXString(ZQX_T("page=")) + batch->sPage + crlf;

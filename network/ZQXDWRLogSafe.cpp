@@ -14,7 +14,8 @@ bool EndsValue(unsigned short c) {
 
 ZQXString zqxDWRLogSafe(const ZQXString& text) {
     static const unsigned short kHidden[] = {0x2026, 0}; // "…"
-    static const unsigned short* const kKeys[] = {ZQX_T("jsessionid="), ZQX_T("mid="), ZQX_T("httpSessionId=")};
+    static const unsigned short* const kKeys[] = {ZQX_T("jsessionid="), ZQX_T("mid="),
+                                                  ZQX_T("httpSessionId=")};
     ZQXString out = text;
     for (const unsigned short* key : kKeys) {
         const int keyLen = ZQXTextKit::Strlen(key);

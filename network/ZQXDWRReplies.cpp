@@ -20,7 +20,8 @@ int ProxyText(ZQXDataBuf& data, ZQXString& text) {
     const int remaining = data.iBufSize > 12 ? data.iBufSize - 12 : 0;
     const unsigned char* bytes = data.lpBuf + 12;
     if (length < 0 || length > ZQXDATACHANNEL_MAX_PACKET || packed < 0 || packed > remaining ||
-        (packed > 0 && static_cast<int64_t>(length) > static_cast<int64_t>(packed) * ZQXDATACHANNEL_MAX_INFLATE_RATIO))
+        (packed > 0 &&
+         static_cast<int64_t>(length) > static_cast<int64_t>(packed) * ZQXDATACHANNEL_MAX_INFLATE_RATIO))
         return -1;
     if (packed == 0) {
         if (length > remaining) return -1;

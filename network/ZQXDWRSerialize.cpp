@@ -50,7 +50,8 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
 }
 
 void ZQXGenDWREngine::SerializeArray(JSContext* cx, Batch* batch, int call, JS::HandleObject array,
-                                     const ZQXString& name, JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
+                                     const ZQXString& name,
+                                     JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
     uint32_t length = 0;
     if (!JS::GetArrayLength(cx, array, &length)) {
         zqxJSReportPending(cx);
@@ -73,7 +74,8 @@ void ZQXGenDWREngine::SerializeArray(JSContext* cx, Batch* batch, int call, JS::
 }
 
 void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS::HandleObject obj,
-                                      const ZQXString& name, JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
+                                      const ZQXString& name,
+                                      JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (!JS_Enumerate(cx, obj, &ids)) {
         zqxJSReportPending(cx);

@@ -149,7 +149,8 @@ int ZQXJSDWREngine::InitClass(JSContext* cx, ZQXGenDWREngine* dwr) {
     JS::RootedObject dwrObj(cx, JS_DefineObject(cx, global, "dwr", nullptr, 0));
     JS::RootedObject engine(cx, dwrObj ? JS_DefineObject(cx, dwrObj, "engine", &kClass, 0) : nullptr);
     JS::RootedValue ev(cx, engine ? JS::ObjectValue(*engine) : JS::NullValue());
-    if (!engine || !JS_SetProperty(cx, global, "DWREngine", ev) || !JS_DefineFunctions(cx, engine, kMethods)) {
+    if (!engine || !JS_SetProperty(cx, global, "DWREngine", ev) ||
+        !JS_DefineFunctions(cx, engine, kMethods)) {
         zqxJSReportPending(cx);
         return -1;
     }

@@ -20,7 +20,8 @@ size_t Moved(JSObject* obj, JSObject*) {
     return 0;
 }
 
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
+const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
+                         nullptr, Finalize, nullptr, nullptr, nullptr};
 const js::ClassExtension kExt = {Moved};
 
 } // namespace

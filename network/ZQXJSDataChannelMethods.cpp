@@ -134,12 +134,12 @@ bool ReadStr(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 const JSFunctionSpec kMethods[] = {
-    JS_FN("connect", Connect, 0, 0),     JS_FN("close", Close, 0, 0),
+    JS_FN("connect", Connect, 0, 0),         JS_FN("close", Close, 0, 0),
     JS_FN("setCallback", SetCallback, 0, 0), JS_FN("setEventHandler", SetEventHandler, 0, 0),
-    JS_FN("packInt", PackInt, 0, 0),     JS_FN("packFixed", PackFixed, 0, 0),
-    JS_FN("packStr", PackStr, 0, 0),     JS_FN("send", Send, 0, 0),
-    JS_FN("readInt", ReadInt, 0, 0),     JS_FN("readFixed", ReadFixed, 0, 0),
-    JS_FN("readStr", ReadStr, 0, 0),     JS_FS_END};
+    JS_FN("packInt", PackInt, 0, 0),         JS_FN("packFixed", PackFixed, 0, 0),
+    JS_FN("packStr", PackStr, 0, 0),         JS_FN("send", Send, 0, 0),
+    JS_FN("readInt", ReadInt, 0, 0),         JS_FN("readFixed", ReadFixed, 0, 0),
+    JS_FN("readStr", ReadStr, 0, 0),         JS_FS_END};
 
 } // namespace
 

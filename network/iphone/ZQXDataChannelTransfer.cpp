@@ -92,9 +92,9 @@ void ZQXDataChanneliPhone::RecvThread() {
 int ZQXDataChanneliPhone::CutFrames() {
     while (iRecvBuf.iBufSize >= 4) {
         const unsigned char* p = iRecvBuf.lpBuf;
-        const int length = static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                            static_cast<uint32_t>(p[2]) << 16 |
-                                            static_cast<uint32_t>(p[3]) << 24);
+        const int length =
+            static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
         if (length < 0 || length > ZQXDATACHANNEL_MAX_PACKET) {
             ZQX_DPF(4, "DataChannel: frame length %d out of range, closing", length);
             return -1;

@@ -37,8 +37,8 @@ public:
     ZQXThread* lpConnectThread = nullptr;
     ZQXThread* lpSendThread = nullptr;
     ZQXThread* lpRecvThread = nullptr;
-    ZQXMutex* lpLock;           // the state, the socket and the thread fields between threads
-    ZQXDataBuf iRecvBuf;        // received bytes not yet cut into frames; receiving thread only
+    ZQXMutex* lpLock;    // the state, the socket and the thread fields between threads
+    ZQXDataBuf iRecvBuf; // received bytes not yet cut into frames; receiving thread only
     std::atomic<int> iState{STATE_NEW};
     std::atomic<int> iEventPending{0};   // ticket of the event waiting for Update, 0 for none
     std::atomic<int> iEventDelivered{0}; // ticket Update delivered last

@@ -33,7 +33,9 @@ public:
         iThread.join();
     }
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(iListener ? iListener->Port() : 0); }
+    std::string Base() const {
+        return "http://127.0.0.1:" + std::to_string(iListener ? iListener->Port() : 0);
+    }
     void SetAnswer(Answerer answer) {
         std::lock_guard<std::mutex> lock(iMutex);
         iAnswer = std::move(answer);

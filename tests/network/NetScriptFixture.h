@@ -31,15 +31,24 @@ class StringsApp : public ZQXHeadlessApp {
 public:
     ZQXString GetString(unsigned long id) override {
         switch (id) {
-        case 9: return ZQXString("Network error.");
-        case 10: return ZQXString("Warning");
-        case 12: return ZQXString("No such batch");
-        case 13: return ZQXString("Batch already done");
-        case 14: return ZQXString("Server return wrong status code: %d!");
-        case 15: return ZQXString("No operation to be executed!");
-        case 16: return ZQXString("Wrong operation detected!");
-        case 17: return ZQXString("Can't find data to deal with.");
-        default: return ZQXString();
+        case 9:
+            return ZQXString("Network error.");
+        case 10:
+            return ZQXString("Warning");
+        case 12:
+            return ZQXString("No such batch");
+        case 13:
+            return ZQXString("Batch already done");
+        case 14:
+            return ZQXString("Server return wrong status code: %d!");
+        case 15:
+            return ZQXString("No operation to be executed!");
+        case 16:
+            return ZQXString("Wrong operation detected!");
+        case 17:
+            return ZQXString("Can't find data to deal with.");
+        default:
+            return ZQXString();
         }
     }
 };
@@ -93,9 +102,10 @@ protected:
         for (const char* sub : {"res", "save", "cache", "temp"})
             mkdir((iDir / sub).c_str(), 0700);
         iEngine.reset(new ZQXHeadlessEngine(&iFactory, &iApp));
-        ASSERT_EQ(0, iEngine->InitEngine(ZQXString(iDir.Path().c_str()), ZQXString((iDir / "res").c_str()),
-                                         ZQXString((iDir / "save").c_str()), ZQXString((iDir / "cache").c_str()),
-                                         ZQXString((iDir / "temp").c_str()), ZQXString()));
+        ASSERT_EQ(0,
+                  iEngine->InitEngine(ZQXString(iDir.Path().c_str()), ZQXString((iDir / "res").c_str()),
+                                      ZQXString((iDir / "save").c_str()), ZQXString((iDir / "cache").c_str()),
+                                      ZQXString((iDir / "temp").c_str()), ZQXString()));
         StartScripts();
     }
     void TearDown() override {

@@ -33,7 +33,9 @@ protected:
             "                          exceptionHandler: function (t, d) { errs.push([t, d]); }}; }"
             "var ch = createDataChannel();"
             "ch.setEventHandler(function (c) { events.push(c); });"
-            "ch.connect('" + iPeer.Address() + "');"
+            "ch.connect('" +
+            iPeer.Address() +
+            "');"
             "dwr.engine.setDataChannel(ch);");
         ASSERT_TRUE(PumpUntilScript("events.length == 1"));
         ASSERT_TRUE(PumpUntil([&] { return iPeer.Received().size() >= kGreeting.size(); }));
@@ -56,9 +58,10 @@ protected:
 
 TEST_F(DWRChannel, TheBatchTravelsAsOnePacketAndItsReplyComesBackAsOne) {
     EXPECT_EQ("[0, 0]", Run("dwr.engine._execute('', 'Game', 'save', 5, opts())"));
-    const std::string body = std::string("callCount=1\r\npage=\r\nhttpSessionId=\r\nscriptSessionId=") + kSession +
-                             "\r\nc0-scriptName=Game\r\nc0-methodName=save\r\nc0-scriptName=Game\r\nc0-id=0\r\n"
-                             "c0-param0=number:5\r\nbatchId=0\r\n";
+    const std::string body =
+        std::string("callCount=1\r\npage=\r\nhttpSessionId=\r\nscriptSessionId=") + kSession +
+        "\r\nc0-scriptName=Game\r\nc0-methodName=save\r\nc0-scriptName=Game\r\nc0-id=0\r\n"
+        "c0-param0=number:5\r\nbatchId=0\r\n";
     const std::string packet =
         Frame(Int(0) + Int(0) + Str("/dwr/call/plaincall/Game.save.dwr;jsessionid=;mid=") + Str(body));
     ASSERT_TRUE(PumpUntil([&] { return iPeer.Received().size() >= packet.size(); }));
@@ -72,7 +75,8 @@ TEST_F(DWRChannel, TheBatchTravelsAsOnePacketAndItsReplyComesBackAsOne) {
 
 TEST_F(DWRChannel, PackedRepliesWork) {
     Run("dwr.engine._execute('', 'G', 'm', opts())");
-    iPeer.Write(Packed(Int(0) + Int(0) + Int(200) + Str("//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'z');")));
+    iPeer.Write(
+        Packed(Int(0) + Int(0) + Int(200) + Str("//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'z');")));
     ASSERT_TRUE(PumpUntilScript("got.length == 1"));
     EXPECT_EQ("[\"z\"]", Run("got"));
 }
@@ -83,7 +87,8 @@ TEST_F(DWRChannel, BadRepliesFailTheirBatch) {
         std::string packet; // after the batch id
         const char* errs;
     } cases[] = {
-        {"status 500", Int(500) + Str("//#DWR"), "[[\"Network error.\", \"Server return wrong status code: 500!\"]]"},
+        {"status 500", Int(500) + Str("//#DWR"),
+         "[[\"Network error.\", \"Server return wrong status code: 500!\"]]"},
         {"status -1", Int(-1), "[[\"Network error.\", \"Server return wrong status code: -1!\"]]"},
         {"empty text", Int(200) + Str(""), "[[\"Network error.\", \"No operation to be executed!\"]]"},
         {"no marker", Int(200) + Str("x = 1"), "[[\"Network error.\", \"Wrong operation detected!\"]]"},
@@ -124,14 +129,16 @@ TEST_F(DWRChannel, SetDataChannelTakesOnlyChannelsOrNull) {
     Run("dwr.engine.setDataChannel(); dwr.engine.setDataChannel({}); dwr.engine.setDataChannel(dwr.engine);"
         "dwr.engine.setDataChannel(42);");
     EXPECT_EQ(channel, Dwr()->lpDataChannel);
-    Run("dwr.engine.setDataChannel(null); dwr.engine.setPath('" + server.Base() + "/dwr');"
+    Run("dwr.engine.setDataChannel(null); dwr.engine.setPath('" + server.Base() +
+        "/dwr');"
         "dwr.engine._execute('', 'G', 'm', opts())");
     EXPECT_EQ(nullptr, Dwr()->lpDataChannel);
     ASSERT_TRUE(PumpUntil([&] { return server.Count() == 1; }));
     EXPECT_EQ("", iPeer.Received());
 
     // A channel that is not connected leaves requests to HTTP as well.
-    Run("var idle = createDataChannel(); dwr.engine.setDataChannel(idle); dwr.engine._execute('', 'G', 'm', opts())");
+    Run("var idle = createDataChannel(); dwr.engine.setDataChannel(idle); dwr.engine._execute('', 'G', 'm', "
+        "opts())");
     ASSERT_TRUE(PumpUntil([&] { return server.Count() == 2; }));
 }
 

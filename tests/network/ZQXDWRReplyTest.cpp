@@ -14,7 +14,8 @@ protected:
     DWRServer iServer;
     void SetUp() override {
         NetScriptTest::SetUp();
-        Run("dwr.engine.setPath('" + iServer.Base() + "/dwr');"
+        Run("dwr.engine.setPath('" + iServer.Base() +
+            "/dwr');"
             "var got = [], errs = [];"
             "function opts() { return {callback: function (d) { got.push(d); },"
             "                          exceptionHandler: function (t, d) { errs.push([t, d]); }}; }");
@@ -31,11 +32,14 @@ protected:
 } // namespace
 
 TEST_F(DWRReply, CallbacksGetTheirDataWithTheGlobalAsThis) {
-    Answer(200, "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = {score: 7}; var keep = 'theirs'; function helper() {}\r\n"
-                "dwr.engine._remoteHandleCallback('0', '0', s0);\r\n"
-                "dwr.engine._remoteHandleCallback(0, 1, [1, 2]);\r\n");
+    Answer(
+        200,
+        "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = {score: 7}; var keep = 'theirs'; function helper() {}\r\n"
+        "dwr.engine._remoteHandleCallback('0', '0', s0);\r\n"
+        "dwr.engine._remoteHandleCallback(0, 1, [1, 2]);\r\n");
     Run("var thisWasGlobal = [], keep = 'mine';"
-        "dwr.engine.executeCall('', 'G', 'a', function (d) { got.push(d); thisWasGlobal.push(this === globalThis); });"
+        "dwr.engine.executeCall('', 'G', 'a', function (d) { got.push(d); thisWasGlobal.push(this === "
+        "globalThis); });"
         "dwr.engine.executeCall('', 'G', 'b', opts());");
     ASSERT_TRUE(Settled());
     EXPECT_EQ("[{score: 7}, [1, 2]]", Run("got"));
@@ -86,7 +90,8 @@ TEST_F(DWRReply, EveryFailureReachesTheHandlersAndCleansTheBatchUp) {
         {"no answer at all", 0, "", "[[\"Network error.\", \"Network error.\"]]"},
     };
     for (const Case& c : cases) {
-        iServer.SetAnswer([&](const HttpExchange&) { return c.status ? DWRServer::Answer(c.status, c.body) : ""; });
+        iServer.SetAnswer(
+            [&](const HttpExchange&) { return c.status ? DWRServer::Answer(c.status, c.body) : ""; });
         Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts())");
         ASSERT_TRUE(Settled()) << c.what;
         EXPECT_EQ(c.errs, Run("errs")) << c.what;
@@ -193,7 +198,8 @@ namespace {
 std::string Compressed(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string z(size, '\0');
-    compress(reinterpret_cast<Bytef*>(&z[0]), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    compress(reinterpret_cast<Bytef*>(&z[0]), &size, reinterpret_cast<const Bytef*>(text.data()),
+             text.size());
     z.resize(size);
     return z;
 }
@@ -212,13 +218,22 @@ TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
         std::function<std::string(const std::string&)> body;
         bool good;
     } cases[] = {
-        {"packed", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(Len(Compressed(t))) + Compressed(t); }, true},
+        {"packed",
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t)) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         true},
         {"plain", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(0) + t; }, true},
-        {"length beyond the body", [](const std::string& t) { return Int(200) + Int(Len(t) + 1) + Int(0) + t; }, false},
+        {"length beyond the body",
+         [](const std::string& t) { return Int(200) + Int(Len(t) + 1) + Int(0) + t; }, false},
         {"negative length", [](const std::string& t) { return Int(200) + Int(-1) + Int(0) + t; }, false},
         {"packed size beyond the body",
-         [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(Len(Compressed(t)) + 1) + Compressed(t); }, false},
-        {"negative packed size", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(-4) + t; }, false},
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t)) + Int(Len(Compressed(t)) + 1) + Compressed(t);
+         },
+         false},
+        {"negative packed size", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(-4) + t; },
+         false},
         {"length above the cap",
          [](const std::string& t) {
              return Int(200) + Int(ZQXDATACHANNEL_MAX_PACKET + 1) + Int(Len(Compressed(t))) + Compressed(t);
@@ -229,9 +244,13 @@ TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
              return Int(200) + Int(1032 * Len(Compressed(t)) + 1) + Int(Len(Compressed(t))) + Compressed(t);
          },
          false},
-        {"not zlib", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(8) + "garbage!"; }, false},
+        {"not zlib", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(8) + "garbage!"; },
+         false},
         {"inflates beyond the length",
-         [](const std::string& t) { return Int(200) + Int(Len(t) - 1) + Int(Len(Compressed(t))) + Compressed(t); }, false},
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t) - 1) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         false},
     };
     int batch = 0;
     for (const Case& c : cases) {
@@ -285,8 +304,10 @@ TEST_F(DWRReply, ResetDropsEverythingButKeepsCountingBatchIds) {
 }
 
 TEST_F(DWRReply, HandlerSettersTakeFunctionsOrNull) {
-    Run("dwr.engine.setErrorHandler(function onErr() {}); dwr.engine.setWarningHandler(function onWarn() {});");
-    EXPECT_EQ("[\"onErr\", \"onWarn\"]", Run("[dwr.engine.__errorHandler.name, dwr.engine.__warningHandler.name]"));
+    Run("dwr.engine.setErrorHandler(function onErr() {}); dwr.engine.setWarningHandler(function onWarn() "
+        "{});");
+    EXPECT_EQ("[\"onErr\", \"onWarn\"]",
+              Run("[dwr.engine.__errorHandler.name, dwr.engine.__warningHandler.name]"));
     Run("dwr.engine.setErrorHandler(42); dwr.engine.setErrorHandler({}); dwr.engine.setErrorHandler();");
     EXPECT_EQ("\"onErr\"", Run("dwr.engine.__errorHandler.name"));
     EXPECT_NE(nullptr, Dwr()->iErrorHandler.Get());

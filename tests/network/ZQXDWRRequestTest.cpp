@@ -25,8 +25,8 @@ std::string Head(int calls, const std::string& session = "") {
 
 std::string CallLines(int i, const std::string& script, const std::string& method) {
     std::string p = "c" + std::to_string(i) + "-";
-    return p + "scriptName=" + script + "\r\n" + p + "methodName=" + method + "\r\n" + p + "scriptName=" + script +
-           "\r\n" + p + "id=" + std::to_string(i) + "\r\n";
+    return p + "scriptName=" + script + "\r\n" + p + "methodName=" + method + "\r\n" + p +
+           "scriptName=" + script + "\r\n" + p + "id=" + std::to_string(i) + "\r\n";
 }
 
 class DWRRequest : public NetScriptTest {
@@ -61,8 +61,9 @@ TEST_F(DWRRequest, CallsOfOneFrameAndPathTravelInOneRequest) {
     HttpExchange r = iServer.Requests()[0];
     EXPECT_EQ("POST", r.method);
     EXPECT_EQ("/dwr/call/plaincall/Multiple.3.dwr;jsessionid=;mid=", r.target);
-    EXPECT_EQ(Head(3) + CallLines(0, "Game", "save") + "c0-param0=number:5\r\n" + CallLines(1, "Game", "load") +
-                  "c1-param0=string:a%20b\r\n" + CallLines(2, "Other", "x") + "batchId=0\r\n",
+    EXPECT_EQ(Head(3) + CallLines(0, "Game", "save") + "c0-param0=number:5\r\n" +
+                  CallLines(1, "Game", "load") + "c1-param0=string:a%20b\r\n" + CallLines(2, "Other", "x") +
+                  "batchId=0\r\n",
               r.body);
     // No header of the client's own: the stub's lines only, no content type.
     EXPECT_EQ(std::string::npos, r.head.find("Content-Type"));
@@ -125,17 +126,20 @@ TEST_F(DWRRequest, ParametersAndTheirMembers) {
          "c0-param4=number:0\r\nc0-param5=number:1e+21\r\n"},
         {"function () {}, 3", "c0-param1=number:3\r\n"},
         {"{n: null, f: function () {}, u: undefined, 'k y': 'v'}",
-         "c0-e1=null:null\r\nc0-e2=string:v\r\nc0-param0=Object_Object:{u:reference:c0-e1, k%20y:reference:c0-e2}\r\n"},
+         "c0-e1=null:null\r\nc0-e2=string:v\r\nc0-param0=Object_Object:{u:reference:c0-e1, "
+         "k%20y:reference:c0-e2}\r\n"},
         {"[], {}", "c0-param0=Array:[]\r\nc0-param1=Object_Object:{}\r\n"},
         {"[[7]], {o: {p: 1}}",
          "c0-e2=number:7\r\nc0-e1=Array:[reference:c0-e2]\r\nc0-param0=Array:[reference:c0-e1]\r\n"
-         "c0-e4=number:1\r\nc0-e3=Object_Object:{p:reference:c0-e4}\r\nc0-param1=Object_Object:{o:reference:c0-e3}\r\n"},
+         "c0-e4=number:1\r\nc0-e3=Object_Object:{p:reference:c0-e4}\r\nc0-param1=Object_Object:{o:reference:"
+         "c0-e3}\r\n"},
         // A cycle is cut where an object meets itself again.
         {"(function () { var o = {}; o.self = o; return o; })()",
          "c0-e1=null:null\r\nc0-param0=Object_Object:{self:reference:c0-e1}\r\n"},
     };
     for (const Case& c : cases) {
-        std::string body = FrameBody(std::string("dwr.engine.executeCall('', 'S', 'm', ") + c.params + ", null)");
+        std::string body =
+            FrameBody(std::string("dwr.engine.executeCall('', 'S', 'm', ") + c.params + ", null)");
         EXPECT_EQ(CallLines(0, "S", "m") + c.lines, body) << c.params;
     }
 }
@@ -162,7 +166,8 @@ TEST_F(DWRRequest, ThroughTheProxyTheBatchTravelsInsideABinaryBody) {
     Run("dwr.engine.setProxy('" + iServer.Base() + "/proxy')");
     iServer.SetAnswer([](const HttpExchange&) {
         std::string text = "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'via proxy');";
-        return DWRServer::Answer(200, ChannelWire::Int(200) + ChannelWire::Int(static_cast<int32_t>(text.size())) +
+        return DWRServer::Answer(200, ChannelWire::Int(200) +
+                                          ChannelWire::Int(static_cast<int32_t>(text.size())) +
                                           ChannelWire::Int(0) + text);
     });
     Run("var got = []; dwr.engine._execute('', 'G', 'm', 'p', function (d) { got.push(d); })");
@@ -196,7 +201,8 @@ TEST_F(DWRRequest, SessionOfThePageGoesOnTheWireButNeverIntoTheLog) {
     EXPECT_EQ(&page, Dwr()->lpPage);
 
     iServer.SetAnswer([](const HttpExchange&) {
-        return DWRServer::Answer(200, "//#DWR ;jsessionid=S3CR3T-77\r\ndwr.engine._remoteHandleCallback(0, 0, 1);");
+        return DWRServer::Answer(
+            200, "//#DWR ;jsessionid=S3CR3T-77\r\ndwr.engine._remoteHandleCallback(0, 0, 1);");
     });
     Run("var got = 0; dwr.engine._execute('', 'G', 'm', function () { got++; })");
     ASSERT_TRUE(WaitRequests(1));

@@ -192,7 +192,7 @@ TEST_F(GenDataChannel, ObserversChangingTheListInsideANotification) {
     ch->AddObserver(&self);
     ch->NotifyEvent(1);
     EXPECT_EQ(std::vector<int>{1}, self.iEvents);
-    EXPECT_TRUE(later.iEvents.empty()); // removed before its turn: it may already be gone
+    EXPECT_TRUE(later.iEvents.empty());            // removed before its turn: it may already be gone
     EXPECT_EQ(std::vector<int>{1}, added.iEvents); // added during the pass: reached in it
     ASSERT_EQ(2, ch->iObservers.Num());
     EXPECT_EQ(&first, ch->iObservers[0]);

@@ -55,10 +55,11 @@ TEST_F(JSDataChannel, TheCallbackReadsType2MessagesFieldByField) {
     Connect();
     Run("var reader = {};"
         "ch.setCallback(function () {"
-        "  msgs.push([this === reader, ch.readInt(), ch.readFixed(), ch.readStr(), ch.readStr(), ch.readInt()]);"
+        "  msgs.push([this === reader, ch.readInt(), ch.readFixed(), ch.readStr(), ch.readStr(), "
+        "ch.readInt()]);"
         "}, reader);");
-    iPeer.Write(Plain(Int(5) + Int(1)));                                       // another type: not for scripts
-    iPeer.Write(Plain(Int(3) + Int(44)));                                      // a ping: answered, never shown
+    iPeer.Write(Plain(Int(5) + Int(1)));  // another type: not for scripts
+    iPeer.Write(Plain(Int(3) + Int(44))); // a ping: answered, never shown
     iPeer.Write(Plain(Int(2) + Int(-9) + Int(-32768) + Str("z\xc3\xa9")));
     iPeer.Write(Packed(Int(2) + Int(1) + Int(98304) + Str("packed") + Int(3))); // packed: the same to scripts
     ASSERT_TRUE(PumpUntilScript("msgs.length == 2"));
