@@ -1,0 +1,107 @@
+#pragma once
+#include "ZQXArrays.h"
+#include "ZQXObject.h"
+#include "ZQXStream.h"
+#include "ZQXString.h"
+#include "ZQXVector.h"
+
+class ZQXEngine;
+
+// A listener of a data channel. Every call comes on the engine thread, from
+// the channel's per-frame update.
+class ZQXDataChannelObserver {
+public:
+    // 1 connected; -1 the connection was not made, or was lost. Closing the
+    // channel gives no event. The result is ignored.
+    virtual int Event(int code) = 0;
+    // A received packet, its cursor just after the compression marker (the
+    // first integer read is the message type). Non-zero consumes the packet:
+    // observers registered later do not see it.
+    virtual int ReceiveData(ZQXDataBuf& packet) = 0;
+
+protected:
+    ~ZQXDataChannelObserver() = default; // observers are never deleted through this base
+};
+
+// The largest frame body, and the largest inflated message, accepted from
+// the network. A longer frame closes the channel as failed.
+const int ZQXDATACHANNEL_MAX_PACKET = 16 * 1024 * 1024;
+// Deflate never expands data more than 1032 times: a packed size beyond
+// that many times the packed bytes is malformed and is refused before the
+// room for it is allocated.
+const int ZQXDATACHANNEL_MAX_INFLATE_RATIO = 1032;
+
+// The engine property that replaces the greeting token (the default below)
+// when it is set and not empty.
+#define ZQXDATACHANNEL_TOKEN_PROPERTY "DataChannelToken"
+#define ZQXDATACHANNEL_DEFAULT_TOKEN "b7e04c19"
+
+// A persistent TCP connection carrying length-prefixed packets (all integers
+// 32-bit little-endian):
+//   frame:             int32 L, then L bytes of body
+//   client to server:  the bytes packed since the last Send (type, data)
+//   server to client:  int32 Z; Z == 0: the message follows; otherwise a zlib
+//                      stream that inflates to the Z-byte message
+// Message types of the channel itself: 1 the greeting (sent once per channel
+// object, on its first connection), 3 a ping (answered with the same number,
+// never shown to observers).
+class ZQXDataChannel : public ZQXObject {
+public:
+    // The platform channel, one reference; it steps itself as one of the
+    // engine's updateables.
+    static ZQXDataChannel* Create(ZQXEngine* engine);
+
+    // Observers are not owned: one must remove itself before it goes.
+    virtual void AddObserver(ZQXDataChannelObserver* o) = 0;
+    virtual void RemoveObserver(ZQXDataChannelObserver* o) = 0;
+    // "host:port" (port 80 without one). Closes any earlier connection and
+    // connects in the background; the outcome comes as an event. 0.
+    virtual int Connect(const ZQXString& address) = 0;
+    // Ends the connection at once, without an event. 0.
+    virtual int Close() = 0;
+    virtual void PackData(const void* bytes, int count) = 0;
+    virtual void PackFixed(int value) = 0; // a 16.16 value, as its bit pattern
+    virtual void PackInt(int value) = 0;
+    virtual void PackStr(const ZQXString& text) = 0; // UTF-8 byte count, bytes
+    // Frames what was packed and queues it for sending; nothing when nothing
+    // was packed. Frames wait in the queue while the channel is not connected.
+    virtual void Send() = 0;
+    virtual int IsConnected() = 0;
+};
+
+// The platform-independent half: packing, the send and receive queues,
+// inflation, the ping answer, the greeting and the observers.
+class ZQXGenDataChannel : public ZQXDataChannel {
+public:
+    ZQXTArray<ZQXDataChannelObserver*> iObservers; // registration order; null marks a removed entry
+    int iRemovalsPending = 0;                      // entries were removed while a notification ran
+    int iNotifying = 0;                            // depth of running notifications
+    int iGreetingPending = 1;                      // until the first connected event
+    ZQXDataBuf iPackBuf;                           // the message being packed
+    ZQXVector iSendQueue;                          // framed packets, ZQXDataBuf; under its own lock
+    ZQXVector iRecvQueue;                          // received frame bodies, ZQXDataBuf; under its own lock
+
+    void AddObserver(ZQXDataChannelObserver* o) override;
+    void RemoveObserver(ZQXDataChannelObserver* o) override;
+    void PackData(const void* bytes, int count) override;
+    void PackFixed(int value) override;
+    void PackInt(int value) override;
+    void PackStr(const ZQXString& text) override;
+    void Send() override;
+
+    // Engine thread. One frame body: inflated when packed, pings answered,
+    // anything else offered to the observers in turn. A malformed packed
+    // message is dropped with a log line.
+    void NotifyData(ZQXDataBuf& packet);
+    // Engine thread. The greeting goes out ahead of the first connected
+    // event, then every observer hears the code.
+    void NotifyEvent(int code);
+
+protected:
+    // The greeting's token: the built-in default unless configured.
+    virtual ZQXString GetGreetingToken();
+
+private:
+    void Deliver(ZQXDataBuf& packet);
+    void Compact();
+};

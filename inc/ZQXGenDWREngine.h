@@ -1,0 +1,182 @@
+#pragma once
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXDWREngine.h"
+#include "ZQXDataChannel.h"
+#include "ZQXHttpHubStub.h"
+#include "ZQXJSBinding.h"
+#include "ZQXVector.h"
+
+class ZQXDomain;
+class ZQXEngine;
+class ZQXUIPage;
+
+// The engine's client for DWR 2 "plaincall" remote calls. A script names a
+// remote script object, a method, parameters and a callback; calls gather
+// into batches, each sent as one text request: an HTTP POST through the
+// HTTP hub (directly, or as a binary body to a proxy) or one packet over a
+// connected data channel. The answer is script that calls back into the
+// client ("_remoteHandleCallback" ...), evaluated in a scope of its own and
+// only while its batch is open. Engine thread only.
+//
+// Script values are never held as raw pointers: each batch roots one plain
+// holder object, which keeps each call's object ("__Call" + index) with its
+// "callback" and "onException" functions; the client's own objects live in
+// ZQXJSRoots, all dropped by Reset before the runtime goes.
+class ZQXGenDWREngine : public ZQXDWREngine, public ZQXDataChannelObserver {
+public:
+    class Batch;
+
+    // One call of a batch, kept by value; its functions stay on its call
+    // object inside the batch's holder.
+    class Call : public ZQXObject {
+    public:
+        int iFreed = 0; // cancelled or reset: the callback never runs
+        void Free() override { iFreed = 1; }
+        void Releasei() override {}
+    };
+
+    // The key of the batch table: a batch id.
+    class HashCodeObj : public ZQXObject {
+    public:
+        explicit HashCodeObj(int id) : iId(id) {}
+        int iId;
+        uint32_t HashCode() const override { return static_cast<uint32_t>(iId); }
+        int Equals(const ZQXObject& other) const override { return other.HashCode() == HashCode(); }
+        void Free() override {}
+        void Releasei() override { delete this; }
+    };
+
+    class Batch : public ZQXObject, public ZQXHttpHubListener {
+    public:
+        ZQXString sPage; // sent as "page"; always empty
+        ZQXString sURL;
+        ZQXString sPath;
+        ZQXString sScriptName; // of the batch's first call: a one-call URL names it
+        ZQXString sMethodName;
+        ZQXString sBody; // the call lines gather here; the whole request once sent
+        ZQXString sHttpSessionId;
+        int iRefSeq = 0; // member names of arrays and objects, per batch
+        int iBatchId = -1;
+        int iCompleted = 0; // 1 once cleaned up
+        ZQXTCArray<Call> iCalls;
+        ZQXJSRoot iHolder;
+        ZQXGenDWREngine* lpDWR;
+        ZQXHttpHubStub* lpStub = nullptr; // referenced; null over the data channel
+        ZQXUIPage* lpPage = nullptr;
+
+        explicit Batch(ZQXGenDWREngine* dwr) : lpDWR(dwr) {}
+        // Cancels and releases the HTTP request and un-roots the holder.
+        void Free() override;
+        void Releasei() override { delete this; }
+
+        // Adds a call: its record, its call object on the holder, and its
+        // functions from the options value. The new call's index.
+        int NewCall(JSContext* cx, JS::HandleValue options);
+        // The call's function stored as name ("callback", "onException") on
+        // its call object; undefined when there is none.
+        JS::Value CallFunction(JSContext* cx, int index, const char* name);
+        int AllFreed() const;
+        void FreeCalls();
+        void Send();
+
+        int OnHttpOpen(ZQXHttpHubStub* stub) override;
+        int OnHttpError(ZQXHttpHubStub* stub) override;
+        int OnHttpDone(ZQXHttpHubStub* stub) override;
+        int OnHttpCancel(ZQXHttpHubStub* stub) override;
+    };
+
+    // How the client reaches UI pages, whose class belongs to the UI toolkit:
+    // it installs both functions (until then "setPage" finds no page).
+    struct PageAccess {
+        ZQXUIPage* (*lpPageOf)(JSObject* obj);     // the page of a page script object, else null
+        ZQXDomain* (*lpDomainOf)(ZQXUIPage* page); // the page's cookie jar, or null
+    };
+    static void SetPageAccess(const PageAccess& access);
+    static const PageAccess& GetPageAccess();
+
+    ZQXEngine* lpEngine;
+    ZQXJSRoot iErrorHandler;   // "setErrorHandler": stored, never called
+    ZQXJSRoot iWarningHandler; // "setWarningHandler": stored, never called
+    ZQXJSRoot iJSObject;       // "dwr.engine"
+    ZQXUIPage* lpPage = nullptr;
+    Batch* lpCurBatch = nullptr;             // the batch "_execute" is filling
+    ZQXHashTable* lpBatchTable;              // id -> open batch
+    ZQXDataChannel* lpDataChannel = nullptr; // referenced; this client observes it
+    ZQXHashTable iFrameTable;                // path -> batch opened by "executeCall" this frame
+    ZQXVector iFrameBatches;                 // the same batches, in the order they were opened
+    ZQXString sPath;                         // "/dwr"
+    ZQXString sScriptSessionId;
+    ZQXString sProxy;
+    int iNextBatchId = 0; // only grows, across Reset too
+
+    static ZQXGenDWREngine* Create(ZQXEngine* engine);
+    explicit ZQXGenDWREngine(ZQXEngine* engine);
+
+    // ZQXObject
+    void Free() override;
+    void Releasei() override { delete this; }
+
+    // ZQXDWREngine
+    int Update() override; // sends this frame's batches
+    int Reset() override;  // drops every batch and every script value
+
+    // ZQXDataChannelObserver: replies (type 0) are consumed; events ignored.
+    int Event(int) override { return 0; }
+    int ReceiveData(ZQXDataBuf& packet) override;
+
+    void SetPage(ZQXUIPage* page) { lpPage = page; }
+    void SetPath(const ZQXString& path) { sPath = path; }
+    void SetProxy(const ZQXString& proxy) { sProxy = proxy; }
+    void SetJSObject(JSContext* cx, JSObject* obj);
+    void SetDataChannel(ZQXDataChannel* channel);
+    // A function, or null to clear; also defined on "dwr.engine" as
+    // "__errorHandler" / "__warningHandler".
+    void SetErrorHandler(JSContext* cx, JSObject* fn);
+    void SetWarningHandler(JSContext* cx, JSObject* fn);
+
+    Batch* BeginBatch();
+    // Both report the batch id and the call id (left alone when fewer than
+    // three arguments make no call).
+    void CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId);
+    void ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId);
+
+    void ConstructRequest(Batch* batch);
+    void SendData(Batch* batch);
+
+    // Replies.
+    void OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub);
+    void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
+    void Eval(const ZQXString& text);
+    void RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args);
+    void RemoteHandleException(JSContext* cx, const JS::CallArgs& args);
+    void RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args);
+    void RemoteHandleComet() {}
+    void HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail);
+    void HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail);
+    void CleanUp(Batch* batch);
+    void Cancel(JSContext* cx, const JS::CallArgs& args);
+
+    // The application's text of that number (empty without an application).
+    ZQXString AppString(unsigned long id);
+
+private:
+    Batch* FindBatch(int id);
+    void SetHandler(JSContext* cx, ZQXJSRoot& root, const char* name, JSObject* fn);
+    void OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* batch, int& callId);
+    void Serialize(JSContext* cx, Batch* batch, int call, JS::HandleValue value, const ZQXString& name,
+                   JS::MutableHandle<JS::StackGCVector<JSObject*>> path);
+    void SerializeArray(JSContext* cx, Batch* batch, int call, JS::HandleObject array, const ZQXString& name,
+                        JS::MutableHandle<JS::StackGCVector<JSObject*>> path);
+    void SerializeObject(JSContext* cx, Batch* batch, int call, JS::HandleObject obj, const ZQXString& name,
+                         JS::MutableHandle<JS::StackGCVector<JSObject*>> path);
+    // flags: kLogText logs the text once it passed the checks; with
+    // kMinusOneIsNetwork a status of -1 reads as a network error.
+    enum { kLogText = 1, kMinusOneIsNetwork = 2 };
+    void CheckAndRun(Batch* batch, int status, ZQXString text, int flags);
+};
+
+// Log text with session values ("jsessionid=", "mid=", "httpSessionId=")
+// replaced by "…": request bodies and replies may carry them.
+ZQXString zqxDWRLogSafe(const ZQXString& text);

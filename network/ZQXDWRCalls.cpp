@@ -1,0 +1,141 @@
+#include "ZQXDomain.h"
+#include "ZQXEngine.h"
+#include "ZQXGenDWREngine.h"
+#include "ZQXJSConvert.h"
+
+ZQXGenDWREngine::Batch* ZQXGenDWREngine::BeginBatch() {
+    Batch* batch = new Batch(this);
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    if (cx) {
+        if (JSObject* holder = JS_NewPlainObject(cx))
+            batch->iHolder.Set(cx, holder);
+        else
+            zqxJSReportPending(cx);
+    }
+    batch->iBatchId = iNextBatchId;
+    HashCodeObj* key = new HashCodeObj(batch->iBatchId);
+    lpBatchTable->Set(key, batch); // the table holds both from here on
+    key->Release();
+    batch->Release();
+    batch->lpPage = lpPage;
+    const PageAccess& pages = GetPageAccess();
+    if (lpPage && pages.lpDomainOf)
+        if (ZQXDomain* domain = pages.lpDomainOf(lpPage)) batch->sHttpSessionId = domain->sSession;
+    ++iNextBatchId;
+    return batch;
+}
+
+// The call lines of one call and of its parameters (every argument between
+// the method name and the options, which are always the last argument).
+void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* batch, int& callId) {
+    const int n = static_cast<int>(args.length());
+    JS::RootedValue options(cx, n > 3 ? args[n - 1] : JS::UndefinedValue());
+    const int call = batch->NewCall(cx, options);
+    ZQXString script, method;
+    zqxJSVAL2String(cx, args[1], script);
+    zqxJSVAL2String(cx, args[2], method);
+    const ZQXString prefix = ZQXString(ZQX_T("c")) + ZQXString(call, 1) + ZQX_T("-");
+    const ZQXString crlf(ZQX_T("\r\n"));
+    batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
+    batch->sBody += prefix + ZQX_T("methodName=") + method + crlf;
+    batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
+    batch->sBody += prefix + ZQX_T("id=") + ZQXString(call, 1) + crlf;
+    JS::RootedVector<JSObject*> path(cx);
+    for (int j = 3; j < n - 1; ++j)
+        Serialize(cx, batch, call, args[j], prefix + ZQX_T("param") + ZQXString(j - 3, 1), &path);
+    callId = call;
+}
+
+void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId) {
+    if (args.length() < 3 || !lpBatchTable) return;
+    ZQXString path, script, method;
+    zqxJSVAL2String(cx, args[0], path);
+    if (path.Len() == 0) path = sPath;
+    Batch* batch = static_cast<Batch*>(iFrameTable.Get(path));
+    if (!batch) {
+        zqxJSVAL2String(cx, args[1], script);
+        zqxJSVAL2String(cx, args[2], method);
+        batch = BeginBatch();
+        batch->sPath = path;
+        batch->sScriptName = script;
+        batch->sMethodName = method;
+        iFrameTable.Set(path, batch);
+        iFrameBatches.AddItem(batch);
+    }
+    OpenCall(cx, args, batch, callId);
+    batchId = batch->iBatchId;
+}
+
+void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId) {
+    if (args.length() < 3 || !lpBatchTable) return;
+    Batch* batch = BeginBatch();
+    // Converting the parameters runs script, which may cancel this batch.
+    ++batch->iRefCount;
+    lpCurBatch = batch;
+    zqxJSVAL2String(cx, args[0], batch->sPath);
+    if (batch->sPath.Len() == 0) batch->sPath = sPath;
+    zqxJSVAL2String(cx, args[1], batch->sScriptName);
+    zqxJSVAL2String(cx, args[2], batch->sMethodName);
+    OpenCall(cx, args, batch, callId);
+    batchId = batch->iBatchId;
+    lpCurBatch = nullptr;
+    if (batch->iCompleted) {
+        // cancelled while it was being built: nothing to send
+    } else if (batch->iCalls.Num() > 0) {
+        SendData(batch);
+    } else {
+        CleanUp(batch);
+    }
+    batch->Release();
+}
+
+int ZQXGenDWREngine::Update() {
+    // The frame's batches are taken first: script that runs while they go
+    // (exception handlers of a failed send) queues its calls for the next frame.
+    ZQXVector batches;
+    for (int i = 0; i < iFrameBatches.Num(); ++i)
+        batches.AddItem(iFrameBatches[i]);
+    iFrameBatches.RemoveAllItems(0);
+    iFrameTable.Clear();
+    for (int i = 0; i < batches.Num(); ++i) {
+        Batch* batch = static_cast<Batch*>(batches[i]);
+        if (batch->iCalls.Num() > 0)
+            SendData(batch);
+        else
+            CleanUp(batch);
+    }
+    return 0;
+}
+
+void ZQXGenDWREngine::ConstructRequest(Batch* batch) {
+    const int n = batch->iCalls.Num();
+    const ZQXString crlf(ZQX_T("\r\n"));
+    batch->sURL = batch->sPath + ZQX_T("/call/plaincall/");
+    if (n == 1)
+        batch->sURL += batch->sScriptName + ZQX_T(".") + batch->sMethodName + ZQX_T(".dwr");
+    else
+        batch->sURL += ZQXString(ZQX_T("Multiple.")) + ZQXString(n, 1) + ZQX_T(".dwr");
+    batch->sURL +=
+        ZQXString(ZQX_T(";jsessionid=")) + batch->sHttpSessionId + ZQX_T(";mid=") + batch->sHttpSessionId;
+
+    ZQXString head = ZQXString(ZQX_T("callCount=")) + ZQXString(n, 1) + crlf;
+    head += ZQXString(ZQX_T("page=")) + batch->sPage + crlf;
+    head += ZQXString(ZQX_T("httpSessionId=")) + batch->sHttpSessionId + crlf;
+    head += ZQXString(ZQX_T("scriptSessionId=")) + sScriptSessionId + crlf;
+    batch->sBody = head + batch->sBody + ZQX_T("batchId=") + ZQXString(batch->iBatchId, 1) + crlf;
+}
+
+void ZQXGenDWREngine::SendData(Batch* batch) {
+    ConstructRequest(batch);
+    batch->iCompleted = 0;
+    if (lpDataChannel && lpDataChannel->IsConnected()) {
+        // [int32 0][int32 batch id][URL][body]; the reply comes back as a packet.
+        lpDataChannel->PackInt(0);
+        lpDataChannel->PackInt(batch->iBatchId);
+        lpDataChannel->PackStr(batch->sURL);
+        lpDataChannel->PackStr(batch->sBody);
+        lpDataChannel->Send();
+    } else {
+        batch->Send();
+    }
+}

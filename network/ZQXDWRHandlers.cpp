@@ -1,0 +1,185 @@
+#include <js/Array.h>
+
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXGenDWREngine.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+// A property of an exception object as text; undefined (or a failed read)
+// leaves out untouched and gives -1.
+int PropertyText(JSContext* cx, JS::HandleObject obj, const char* name, ZQXString& out) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, obj, name, &v)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    if (v.isUndefined()) return -1;
+    zqxJSVAL2String(cx, v, out);
+    return 0;
+}
+
+// Ids as the server sends them back: numbers or their text ("0" is 0),
+// rounded to the nearest integer. -1 when the value is no such integer.
+int IdOf(JSContext* cx, JS::HandleValue v) {
+    int id = -1;
+    return zqxJSToInt32(cx, v, id) == 0 ? id : -1;
+}
+
+// Calls fn with this = the global object and the texts as arguments: 0 when
+// it ran without an uncaught error.
+int CallWithTexts(JSContext* cx, JS::HandleValue fn, const ZQXString* texts, int count) {
+    JS::RootedValueVector argv(cx);
+    for (int i = 0; i < count; ++i) {
+        JSString* s = zqxJSNewString(cx, texts[i]);
+        if (!s || !argv.append(JS::StringValue(s))) return -1;
+    }
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    JS::RootedValue rval(cx);
+    return zqxJSCall(cx, global, fn, argv, &rval);
+}
+
+} // namespace
+
+void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args) {
+    Batch* batch = FindBatch(IdOf(cx, args.get(0)));
+    if (!batch) {
+        HandleError(nullptr, AppString(9), AppString(12));
+        return;
+    }
+    const int call = IdOf(cx, args.get(1));
+    if (call < 0 || call >= batch->iCalls.Num()) {
+        HandleWarning(nullptr, AppString(10), AppString(17));
+        return;
+    }
+    if (batch->iCalls[call].iFreed) return;
+    ZQXString literal;
+    zqxToJASON(cx, args.get(2), literal);
+    ZQX_DPF(4, "DWR Call Argv[2]: %S", literal);
+    int ran = 0;
+    JS::RootedValue fn(cx, batch->CallFunction(cx, call, "callback"));
+    if (!fn.isUndefined()) {
+        ++batch->iRefCount; // the callback may cancel the batch
+        JS::RootedValueArray<1> argv(cx);
+        argv[0].set(args.get(2));
+        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+        JS::RootedValue rval(cx);
+        ran = zqxJSCall(cx, global, fn, argv, &rval) == 0 ? 1 : 0;
+        batch->Release();
+    }
+    ZQX_DPF(4, "DWR Call Return: %d", ran);
+}
+
+void ZQXGenDWREngine::RemoteHandleException(JSContext* cx, const JS::CallArgs& args) {
+    const int batchId = IdOf(cx, args.get(0));
+    const int call = IdOf(cx, args.get(1));
+    ZQXString texts[2]; // name, message
+    if (args.get(2).isObject()) {
+        JS::RootedObject e(cx, &args.get(2).toObject());
+        PropertyText(cx, e, "message", texts[1]);
+        if (PropertyText(cx, e, "name", texts[0]) != 0) PropertyText(cx, e, "javaClassName", texts[0]);
+    }
+    Batch* batch = FindBatch(batchId);
+    if (!batch) {
+        HandleError(nullptr, AppString(9), AppString(12));
+        return;
+    }
+    if (call < 0 || call >= batch->iCalls.Num()) {
+        HandleWarning(nullptr, AppString(10), AppString(17));
+        return;
+    }
+    if (batch->iCalls[call].iFreed) return;
+    ++batch->iRefCount;
+    JS::RootedValue fn(cx, batch->CallFunction(cx, call, "onException"));
+    if (!fn.isUndefined())
+        CallWithTexts(cx, fn, texts, 2);
+    else
+        HandleError(batch, texts[0], texts[1]); // no handler: the whole batch fails
+    batch->Release();
+}
+
+void ZQXGenDWREngine::RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args) {
+    ZQXString name(ZQX_T("??")), message(ZQX_T("??"));
+    if (args.get(0).isObject()) {
+        JS::RootedObject e(cx, &args.get(0).toObject());
+        PropertyText(cx, e, "message", message);
+        PropertyText(cx, e, "name", name);
+    }
+    Batch* batch = FindBatch(IdOf(cx, args.get(1)));
+    if (!batch) {
+        HandleError(nullptr, AppString(9), AppString(12));
+        return;
+    }
+    HandleError(batch, name, message);
+}
+
+void ZQXGenDWREngine::HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail) {
+    ZQX_DPF(4, "DWR Error: %S, %S", title, detail);
+    if (!batch) return;
+    ++batch->iRefCount; // handlers may cancel or clean the batch up themselves
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    const ZQXString texts[2] = {title, detail};
+    // Every call's handler, cancelled calls included, in call order.
+    for (int i = 0; cx && i < batch->iCalls.Num(); ++i) {
+        JS::RootedValue fn(cx, batch->CallFunction(cx, i, "onException"));
+        if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
+    }
+    CleanUp(batch);
+    batch->Release();
+}
+
+// The reply handlers pass no batch (a warning about an unknown call is
+// dropped); with a batch of one call, that call's handler hears it.
+void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail) {
+    if (!batch) return;
+    ++batch->iRefCount;
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    if (cx && batch->iCalls.Num() == 1) {
+        const ZQXString texts[2] = {title, detail};
+        JS::RootedValue fn(cx, batch->CallFunction(cx, 0, "onException"));
+        if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
+    }
+    CleanUp(batch);
+    batch->Release();
+}
+
+void ZQXGenDWREngine::Cancel(JSContext* cx, const JS::CallArgs& args) {
+    // Only a pair as the call methods return it: [batch id, call id].
+    if (!args.get(0).isObject()) return;
+    JS::RootedObject pair(cx, &args.get(0).toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, pair, &isArray)) zqxJSReportPending(cx);
+    if (!isArray) return;
+    JS::RootedValue v(cx);
+    int ids[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!JS_GetElement(cx, pair, i, &v)) {
+            zqxJSReportPending(cx);
+            return;
+        }
+        if (zqxJSToInt32(cx, v, ids[i]) != 0) return;
+    }
+    if (ids[0] == -1) {
+        ZQXVector open; // cleaning up changes the table
+        if (ZQXHashEnum* e = lpBatchTable ? lpBatchTable->StartEnum() : nullptr) {
+            for (; e->Key(); e->Next())
+                open.AddItem(e->Object());
+            e->Close();
+        }
+        for (int i = 0; i < open.Num(); ++i) {
+            Batch* batch = static_cast<Batch*>(open[i]);
+            batch->FreeCalls();
+            CleanUp(batch);
+        }
+        return;
+    }
+    Batch* batch = FindBatch(ids[0]);
+    if (!batch) return;
+    if (ids[1] == -1)
+        batch->FreeCalls();
+    else if (ids[1] >= 0 && ids[1] < batch->iCalls.Num())
+        batch->iCalls[ids[1]].Free();
+    if (batch->AllFreed()) CleanUp(batch);
+}

@@ -1,0 +1,105 @@
+#include <js/Array.h>
+
+#include "ZQXGenDWREngine.h"
+#include "ZQXJSConvert.h"
+
+namespace {
+
+// Nesting deeper than this (and any object met again on its own path, a
+// cycle) is written as null: the walk recurses on the native stack.
+const size_t kMaxDepth = 100;
+
+ZQXString Member(int call, int seq) {
+    return ZQXString(ZQX_T("c")) + ZQXString(call, 1) + ZQX_T("-e") + ZQXString(seq, 1);
+}
+
+} // namespace
+
+void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::HandleValue value,
+                                const ZQXString& name, JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
+    const ZQXString crlf(ZQX_T("\r\n"));
+    ZQXString text;
+    if (value.isNumber() || value.isBigInt()) {
+        zqxJSVAL2String(cx, value, text);
+        batch->sBody += name + ZQX_T("=number:") + text + crlf;
+    } else if (value.isString()) {
+        zqxJSVAL2String(cx, value, text);
+        batch->sBody += name + ZQX_T("=string:") + ZQXHttpUtils::HttpEncodeString(text) + crlf;
+    } else if (value.isBoolean()) {
+        batch->sBody += name + (value.toBoolean() ? ZQX_T("=boolean:true") : ZQX_T("=boolean:false")) + crlf;
+    } else if (value.isObject()) {
+        JS::RootedObject obj(cx, &value.toObject());
+        if (JS::IsCallable(obj)) return; // functions are not sent
+        bool seen = path.length() >= kMaxDepth;
+        for (size_t i = 0; i < path.length() && !seen; ++i)
+            seen = path[i] == obj;
+        bool isArray = false;
+        if (!seen && !JS::IsArrayObject(cx, obj, &isArray)) zqxJSReportPending(cx);
+        if (seen || !path.append(obj)) {
+            batch->sBody += name + ZQX_T("=null:null") + crlf;
+            return;
+        }
+        if (isArray)
+            SerializeArray(cx, batch, call, obj, name, path);
+        else
+            SerializeObject(cx, batch, call, obj, name, path);
+        path.popBack();
+    } else { // null, undefined and anything without a wire form
+        batch->sBody += name + ZQX_T("=null:null") + crlf;
+    }
+}
+
+void ZQXGenDWREngine::SerializeArray(JSContext* cx, Batch* batch, int call, JS::HandleObject array,
+                                     const ZQXString& name,
+                                     JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    ZQXString text(ZQX_T("Array:["));
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        if (i > 0) text += ZQX_T(",");
+        const ZQXString member = Member(call, ++batch->iRefSeq);
+        if (!JS_GetElement(cx, array, i, &element)) {
+            zqxJSReportPending(cx);
+            element.setUndefined();
+        }
+        Serialize(cx, batch, call, element, member, path);
+        text += ZQXString(ZQX_T("reference:")) + member;
+    }
+    text += ZQX_T("]");
+    batch->sBody += name + ZQX_T("=") + text + ZQX_T("\r\n");
+}
+
+void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS::HandleObject obj,
+                                      const ZQXString& name,
+                                      JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    ZQXString text(ZQX_T("Object_Object:{"));
+    JS::RootedValue value(cx);
+    JS::RootedId id(cx);
+    for (size_t i = 0; i < ids.length(); ++i) {
+        id = ids[i];
+        if (!id.isString()) continue;
+        if (!JS_GetPropertyById(cx, obj, id, &value)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        // Null members and functions are left out; undefined ones are sent as null.
+        if (value.isNull() || (value.isObject() && JS::IsCallable(&value.toObject()))) continue;
+        ZQXString key;
+        if (zqxJSStringToText(cx, id.toString(), key) != 0) continue;
+        const ZQXString member = Member(call, ++batch->iRefSeq);
+        Serialize(cx, batch, call, value, member, path);
+        text += ZQXHttpUtils::HttpEncodeString(key) + ZQX_T(":reference:") + member + ZQX_T(", ");
+    }
+    if (text.EndWith(ZQX_T(", "))) text = text.Left(text.Len() - 2);
+    text += ZQX_T("}");
+    batch->sBody += name + ZQX_T("=") + text + ZQX_T("\r\n");
+}

@@ -1,0 +1,117 @@
+#include "ZQXGenDWREngine.h"
+
+#include "ZQXApp.h"
+#include "ZQXEngine.h"
+
+namespace {
+
+ZQXGenDWREngine::PageAccess gPageAccess = {nullptr, nullptr};
+
+} // namespace
+
+void ZQXGenDWREngine::SetPageAccess(const PageAccess& access) {
+    gPageAccess = access;
+}
+
+const ZQXGenDWREngine::PageAccess& ZQXGenDWREngine::GetPageAccess() {
+    return gPageAccess;
+}
+
+ZQXGenDWREngine* ZQXGenDWREngine::Create(ZQXEngine* engine) {
+    return new ZQXGenDWREngine(engine);
+}
+
+ZQXGenDWREngine::ZQXGenDWREngine(ZQXEngine* engine)
+    : lpEngine(engine), lpBatchTable(ZQXHashTable::Create(8)), iFrameTable(8), sPath(ZQX_T("/dwr")) {
+    // The same script session for every request and every run.
+    sScriptSessionId = ZQXString(ZQX_T("7C3E19D04B6A82F5E0D9A1C47B38F2E6")) + ZQXString(0, 1);
+}
+
+void ZQXGenDWREngine::Free() {
+    Reset();
+    if (lpBatchTable) lpBatchTable->Release();
+    lpBatchTable = nullptr;
+    SetDataChannel(nullptr);
+}
+
+int ZQXGenDWREngine::Reset() {
+    // Batches first (their callbacks never run again), then every script
+    // value the client holds: the runtime is about to go.
+    if (lpBatchTable) {
+        ZQXVector open;
+        if (ZQXHashEnum* e = lpBatchTable->StartEnum()) {
+            for (; e->Key(); e->Next())
+                open.AddItem(e->Object());
+            e->Close();
+        }
+        for (int i = 0; i < open.Num(); ++i)
+            static_cast<Batch*>(open[i])->FreeCalls();
+        lpBatchTable->Clear();
+    }
+    iErrorHandler.Reset();
+    iWarningHandler.Reset();
+    iJSObject.Reset(); // also empties "dwr.engine": a script still holding it reaches nothing
+    lpPage = nullptr;
+    lpCurBatch = nullptr;
+    iFrameTable.Clear();
+    iFrameBatches.RemoveAllItems(0);
+    return 0;
+}
+
+void ZQXGenDWREngine::SetJSObject(JSContext* cx, JSObject* obj) {
+    if (obj)
+        iJSObject.Set(cx, obj);
+    else
+        iJSObject.Reset();
+}
+
+void ZQXGenDWREngine::SetDataChannel(ZQXDataChannel* channel) {
+    if (lpDataChannel) {
+        lpDataChannel->RemoveObserver(this);
+        lpDataChannel->Release();
+    }
+    lpDataChannel = channel;
+    if (channel) {
+        channel->AddObserver(this);
+        ++channel->iRefCount;
+    }
+}
+
+void ZQXGenDWREngine::SetHandler(JSContext* cx, ZQXJSRoot& root, const char* name, JSObject* fn) {
+    if (fn)
+        root.Set(cx, fn);
+    else
+        root.Reset();
+    JS::RootedObject self(cx, iJSObject.Get());
+    if (!self) return;
+    JS::RootedValue v(cx, fn ? JS::ObjectValue(*fn) : JS::NullValue());
+    if (!JS_DefineProperty(cx, self, name, v, 0)) zqxJSReportPending(cx);
+}
+
+void ZQXGenDWREngine::SetErrorHandler(JSContext* cx, JSObject* fn) {
+    SetHandler(cx, iErrorHandler, "__errorHandler", fn);
+}
+
+void ZQXGenDWREngine::SetWarningHandler(JSContext* cx, JSObject* fn) {
+    SetHandler(cx, iWarningHandler, "__warningHandler", fn);
+}
+
+ZQXString ZQXGenDWREngine::AppString(unsigned long id) {
+    ZQXApp* app = lpEngine ? lpEngine->GetApp() : nullptr;
+    return app ? app->GetString(id) : ZQXString();
+}
+
+ZQXGenDWREngine::Batch* ZQXGenDWREngine::FindBatch(int id) {
+    if (!lpBatchTable) return nullptr;
+    HashCodeObj key(id);
+    return static_cast<Batch*>(lpBatchTable->Get(&key));
+}
+
+void ZQXGenDWREngine::CleanUp(Batch* batch) {
+    batch->iCompleted = 1;
+    if (!lpBatchTable) return;
+    HashCodeObj key(batch->iBatchId);
+    // The table's reference goes; a batch nobody else holds is freed, which
+    // cancels its request and un-roots its holder.
+    if (lpBatchTable->Get(&key) == batch) lpBatchTable->Remove(&key);
+}

@@ -1,0 +1,91 @@
+#include "ZQXDataChannel.h"
+#include "ZQXDebug.h"
+#include "ZQXZip.h"
+
+ZQXString ZQXGenDataChannel::GetGreetingToken() {
+    return ZQXString(ZQXDATACHANNEL_DEFAULT_TOKEN);
+}
+
+void ZQXGenDataChannel::NotifyData(ZQXDataBuf& packet) {
+    packet.Rewind();
+    const int z = packet.ReadInt();
+    if (z == 0) {
+        Deliver(packet);
+        return;
+    }
+    // A packed message: the packed size comes from the network, so it is
+    // bounded before anything is allocated, and a failed inflation drops
+    // the packet rather than handing observers undefined bytes.
+    const int packedBytes = packet.iBufSize > 4 ? packet.iBufSize - 4 : 0;
+    if (z < 0 || z > ZQXDATACHANNEL_MAX_PACKET ||
+        static_cast<int64_t>(z) > static_cast<int64_t>(packedBytes) * ZQXDATACHANNEL_MAX_INFLATE_RATIO) {
+        ZQX_DPF(4, "DataChannel: packed size %d out of range, packet dropped", z);
+        return;
+    }
+    ZQXDataBuf* message = ZQXDataBuf::Create();
+    message->ReallocTo(z + 4);
+    message->PackInt(0);
+    message->PackSkip(z);
+    unsigned long produced = static_cast<unsigned long>(z);
+    int rc = ZQXZip::UnzipData(message->lpBuf + 4, &produced, packet.lpBuf + 4,
+                               static_cast<unsigned long>(packedBytes));
+    if (rc != 0) {
+        ZQX_DPF(4, "DataChannel: inflating a packed packet failed (%d), packet dropped", rc);
+    } else {
+        message->iBufSize = 4 + static_cast<int>(produced);
+        Deliver(*message);
+    }
+    message->Release();
+}
+
+void ZQXGenDataChannel::Deliver(ZQXDataBuf& packet) {
+    // An observer may drop the last reference on the channel or the packet.
+    ++iRefCount;
+    ++packet.iRefCount;
+    ++iNotifying;
+    packet.Rewind();
+    packet.ReadInt();
+    const int type = packet.ReadInt();
+    if (type == 3) {
+        // The ping answer is framed on its own, so that bytes a script has
+        // packed but not yet sent never travel inside it.
+        const int n = packet.ReadInt();
+        ZQXDataBuf* pong = ZQXDataBuf::Create();
+        pong->PackInt(8);
+        pong->PackInt(3);
+        pong->PackInt(n);
+        iSendQueue.Lock();
+        iSendQueue.AddItem(pong);
+        pong->Release();
+        iSendQueue.Unlock();
+    } else {
+        // The count is read afresh: an observer added meanwhile is reached.
+        for (int i = 0; i < iObservers.Num(); ++i) {
+            ZQXDataChannelObserver* o = iObservers[i];
+            if (!o) continue;
+            packet.Rewind();
+            packet.ReadInt();
+            if (o->ReceiveData(packet)) break;
+        }
+    }
+    if (--iNotifying == 0) Compact();
+    packet.Release();
+    Release();
+}
+
+void ZQXGenDataChannel::NotifyEvent(int code) {
+    ++iRefCount;
+    // The server hears the greeting before any observer hears of the
+    // connection, once in the channel object's life.
+    if (code == 1 && iGreetingPending) {
+        iGreetingPending = 0;
+        PackInt(1);
+        PackStr(GetGreetingToken());
+        Send();
+    }
+    ++iNotifying;
+    for (int i = 0; i < iObservers.Num(); ++i)
+        if (ZQXDataChannelObserver* o = iObservers[i]) o->Event(code);
+    if (--iNotifying == 0) Compact();
+    Release();
+}

@@ -1,0 +1,115 @@
+#include "PlatformSocket.h"
+#include "ZQXDataChanneliPhone.h"
+#include "ZQXDebug.h"
+
+void* ZQXDataChanneliPhone::SendProc(void* self) {
+    static_cast<ZQXDataChanneliPhone*>(self)->SendThread();
+    return nullptr;
+}
+
+void* ZQXDataChanneliPhone::RecvProc(void* self) {
+    static_cast<ZQXDataChanneliPhone*>(self)->RecvThread();
+    return nullptr;
+}
+
+// The socket stays until Close has joined this thread.
+void ZQXDataChanneliPhone::SendThread() {
+    PlatformSocket* socket = lpSocket;
+    for (;;) {
+        int state = iState.load();
+        if (state == STATE_CLOSED || state == STATE_FAILED) return;
+        // The frame's references change only under the queue's lock until it
+        // is out of the queue; from then on this thread alone holds it.
+        ZQXDataBuf* frame = nullptr;
+        iSendQueue.Lock();
+        if (iSendQueue.Num() > 0) {
+            frame = static_cast<ZQXDataBuf*>(iSendQueue[0]);
+            ++frame->iRefCount;
+            iSendQueue.RemoveItemAt(0);
+        }
+        iSendQueue.Unlock();
+        if (!frame) {
+            ZQXThread::After(5);
+            continue;
+        }
+        int written = WriteFrame(socket, frame);
+        frame->Release();
+        if (!written) return;
+    }
+}
+
+// 1 when the whole frame went out; 0 when the channel closed or the write
+// failed (then reported).
+int ZQXDataChanneliPhone::WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame) {
+    const int size = frame->iBufSize;
+    int sent = 0;
+    while (sent < size) {
+        if (Closed()) return 0;
+        int ready = socket->CanAcceptBytes();
+        int put = ready > 0 ? socket->Write(frame->lpBuf + sent, size - sent) : (ready < 0 ? -1 : 0);
+        if (put < 0) {
+            Report(STATE_FAILED);
+            return 0;
+        }
+        sent += put;
+        if (sent < size) ZQXThread::After(10);
+    }
+    return 1;
+}
+
+void ZQXDataChanneliPhone::RecvThread() {
+    PlatformSocket* socket = lpSocket;
+    unsigned char buf[kReadSize];
+    for (;;) {
+        int state = iState.load();
+        if (state == STATE_CLOSED || state == STATE_FAILED) return;
+        if (!socket->WaitReadable(10) || Closed()) continue;
+        int n = socket->Read(buf, kReadSize);
+        if (n == -2) continue;
+        if (n < 1) {
+            ZQX_DPF(4, "Strange Len: %d, state: %d", n, iState.load());
+            // The stream's status as the log has always shown it: 5 at its
+            // end, 7 after an error.
+            ZQX_DPF(4, "Read stream state:: %d", n == 0 ? 5 : 7);
+            state = iState.load();
+            if (state != STATE_CLOSED && state != STATE_FAILED) {
+                ZQX_DPF(4, "Will Close");
+                Report(STATE_FAILED);
+            }
+            return;
+        }
+        iRecvBuf.PackData(buf, n);
+        if (CutFrames() != 0) {
+            Report(STATE_FAILED);
+            return;
+        }
+    }
+}
+
+// Cuts every whole frame off the front of the reassembly buffer into the
+// receive queue (zero-length frames are dropped); an incomplete frame waits
+// for more bytes. A length below 0 or above the cap is malformed: -1.
+int ZQXDataChanneliPhone::CutFrames() {
+    while (iRecvBuf.iBufSize >= 4) {
+        const unsigned char* p = iRecvBuf.lpBuf;
+        const int length =
+            static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        if (length < 0 || length > ZQXDATACHANNEL_MAX_PACKET) {
+            ZQX_DPF(4, "DataChannel: frame length %d out of range, closing", length);
+            return -1;
+        }
+        if (iRecvBuf.iBufSize - 4 < length) return 0;
+        if (length > 0) {
+            ZQXDataBuf* body = ZQXDataBuf::Create();
+            body->ReallocTo(length);
+            body->PackData(p + 4, length);
+            iRecvQueue.Lock();
+            iRecvQueue.AddItem(body);
+            body->Release(); // the queue holds it now
+            iRecvQueue.Unlock();
+        }
+        iRecvBuf.PopPacked(length + 4);
+    }
+    return 0;
+}

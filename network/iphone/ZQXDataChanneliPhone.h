@@ -1,0 +1,82 @@
+#pragma once
+#include <atomic>
+
+#include "ZQXDataChannel.h"
+#include "ZQXEngine.h"
+#include "ZQXMutex.h"
+#include "ZQXThread.h"
+
+class PlatformAddresses;
+class PlatformSocket;
+
+// The channel of this platform: a connecting thread (lookup and a
+// non-blocking connect, both given up the moment the channel closes), then
+// a sending and a receiving thread per connection. The threads only move
+// bytes; observers hear everything from Update on the engine thread.
+//
+// A thread with a connection event sets the state and a ticket and waits
+// (10 ms sleeps) until Update has delivered that ticket or the channel has
+// closed, so nothing moves before the observers know of the change.
+//
+// Close never waits on the network: it marks the channel closed, shuts the
+// socket down and joins every thread, which all poll the state.
+class ZQXDataChanneliPhone : public ZQXGenDataChannel, public ZQXUpdateable {
+public:
+    enum {
+        STATE_NEW = 0,
+        STATE_REQUESTED = 1,
+        STATE_RESOLVING = 2,
+        STATE_OPENING = 3,
+        STATE_CONNECTED = 4,
+        STATE_CLOSED = 5,
+        STATE_FAILED = 6
+    };
+    static const int kReadSize = 1024;
+
+    ZQXEngine* lpEngine;
+    ZQXThread* lpConnectThread = nullptr;
+    ZQXThread* lpSendThread = nullptr;
+    ZQXThread* lpRecvThread = nullptr;
+    ZQXMutex* lpLock;    // the state, the socket and the thread fields between threads
+    ZQXDataBuf iRecvBuf; // received bytes not yet cut into frames; receiving thread only
+    std::atomic<int> iState{STATE_NEW};
+    std::atomic<int> iEventPending{0};   // ticket of the event waiting for Update, 0 for none
+    std::atomic<int> iEventDelivered{0}; // ticket Update delivered last
+    int iEventTicket = 0;                // under the lock
+    ZQXString sHostName;
+    int iPort = 80;
+    PlatformSocket* lpSocket = nullptr;
+
+    explicit ZQXDataChanneliPhone(ZQXEngine* engine);
+
+    int Connect(const ZQXString& address) override;
+    int Close() override;
+    int IsConnected() override { return iState.load() == STATE_CONNECTED; }
+    int Update() override; // engine thread: the pending event, then the received packets
+
+    void Free() override; // closes (joining the threads) and leaves the engine's updates
+    void Releasei() override { delete this; }
+
+protected:
+    ZQXString GetGreetingToken() override;
+
+private:
+    static void* ConnectProc(void* self);
+    static void* SendProc(void* self);
+    static void* RecvProc(void* self);
+    void ConnectThread();
+    void SendThread();
+    void RecvThread();
+    PlatformSocket* OpenSocket(const PlatformAddresses& addrs);
+    int WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame);
+    int CutFrames();
+
+    // Moves to state unless the channel was closed; false when it was.
+    bool Advance(int state);
+    // Sets state (connected or failed) and waits until Update has told the
+    // observers or the channel has closed. A failure is reported once: not
+    // after a close, nor over an earlier failure.
+    void Report(int state);
+    bool Closed() const { return iState.load() == STATE_CLOSED; }
+    static void Join(ZQXThread*& thread);
+};

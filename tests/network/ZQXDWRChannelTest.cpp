@@ -1,0 +1,157 @@
+// Remote calls over a data channel: the request as one packet of type 0,
+// replies as packets the client consumes, and the channel shared with the
+// script and with later observers.
+#include "ChannelPeer.h"
+#include "DWRServer.h"
+#include "NetScriptFixture.h"
+
+using namespace ChannelWire;
+
+namespace {
+
+const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
+const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";
+
+// Records what reaches an observer registered after the client.
+class LaterObserver : public ZQXDataChannelObserver {
+public:
+    std::vector<int> iTypes;
+    int Event(int) override { return 0; }
+    int ReceiveData(ZQXDataBuf& packet) override {
+        iTypes.push_back(packet.ReadInt());
+        return 0;
+    }
+};
+
+class DWRChannel : public NetScriptTest {
+protected:
+    ChannelPeer iPeer;
+    void SetUp() override {
+        NetScriptTest::SetUp();
+        Run("var got = [], errs = [], events = [];"
+            "function opts() { return {callback: function (d) { got.push(d); },"
+            "                          exceptionHandler: function (t, d) { errs.push([t, d]); }}; }"
+            "var ch = createDataChannel();"
+            "ch.setEventHandler(function (c) { events.push(c); });"
+            "ch.connect('" +
+            iPeer.Address() +
+            "');"
+            "dwr.engine.setDataChannel(ch);");
+        ASSERT_TRUE(PumpUntilScript("events.length == 1"));
+        ASSERT_TRUE(PumpUntil([&] { return iPeer.Received().size() >= kGreeting.size(); }));
+        ASSERT_EQ(kGreeting, iPeer.Received());
+        iPeer.ClearReceived();
+    }
+    ZQXDataChannel* Channel() {
+        JS::RootedValue v(cx);
+        JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
+        EXPECT_TRUE(JS_GetProperty(cx, global, "ch", &v) && v.isObject());
+        ZQXJSDataChannel* native = v.isObject() ? ZQXJSDataChannel::FromObject(&v.toObject()) : nullptr;
+        return native ? native->GetChannel() : nullptr;
+    }
+    void Reply(int batch, int status, const std::string& text) {
+        iPeer.Write(Plain(Int(0) + Int(batch) + Int(status) + Str(text)));
+    }
+};
+
+} // namespace
+
+TEST_F(DWRChannel, TheBatchTravelsAsOnePacketAndItsReplyComesBackAsOne) {
+    EXPECT_EQ("[0, 0]", Run("dwr.engine._execute('', 'Game', 'save', 5, opts())"));
+    const std::string body =
+        std::string("callCount=1\r\npage=\r\nhttpSessionId=\r\nscriptSessionId=") + kSession +
+        "\r\nc0-scriptName=Game\r\nc0-methodName=save\r\nc0-scriptName=Game\r\nc0-id=0\r\n"
+        "c0-param0=number:5\r\nbatchId=0\r\n";
+    const std::string packet =
+        Frame(Int(0) + Int(0) + Str("/dwr/call/plaincall/Game.save.dwr;jsessionid=;mid=") + Str(body));
+    ASSERT_TRUE(PumpUntil([&] { return iPeer.Received().size() >= packet.size(); }));
+    EXPECT_EQ(packet, iPeer.Received());
+
+    Reply(0, 200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'saved');");
+    ASSERT_TRUE(PumpUntilScript("got.length == 1"));
+    EXPECT_EQ("[\"saved\"]", Run("got"));
+    EXPECT_EQ(0, OpenBatches());
+}
+
+TEST_F(DWRChannel, PackedRepliesWork) {
+    Run("dwr.engine._execute('', 'G', 'm', opts())");
+    iPeer.Write(
+        Packed(Int(0) + Int(0) + Int(200) + Str("//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'z');")));
+    ASSERT_TRUE(PumpUntilScript("got.length == 1"));
+    EXPECT_EQ("[\"z\"]", Run("got"));
+}
+
+TEST_F(DWRChannel, BadRepliesFailTheirBatch) {
+    struct Case {
+        const char* what;
+        std::string packet; // after the batch id
+        const char* errs;
+    } cases[] = {
+        {"status 500", Int(500) + Str("//#DWR"),
+         "[[\"Network error.\", \"Server return wrong status code: 500!\"]]"},
+        {"status -1", Int(-1), "[[\"Network error.\", \"Server return wrong status code: -1!\"]]"},
+        {"empty text", Int(200) + Str(""), "[[\"Network error.\", \"No operation to be executed!\"]]"},
+        {"no marker", Int(200) + Str("x = 1"), "[[\"Network error.\", \"Wrong operation detected!\"]]"},
+        {"text count beyond the packet", Int(200) + Int(1000) + "//#DWR",
+         "[[\"Network error.\", \"No operation to be executed!\"]]"},
+        {"negative text count", Int(200) + Int(-6) + "//#DWR",
+         "[[\"Network error.\", \"No operation to be executed!\"]]"},
+        {"packet ends after the id", "", "[[\"Network error.\", \"Server return wrong status code: 0!\"]]"},
+    };
+    int batch = 0;
+    for (const Case& c : cases) {
+        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'm', opts())");
+        iPeer.Write(Plain(Int(0) + Int(batch++) + c.packet));
+        ASSERT_TRUE(PumpUntil([&] { return OpenBatches() == 0; })) << c.what;
+        EXPECT_EQ(c.errs, Run("errs")) << c.what;
+        EXPECT_EQ("[]", Run("got")) << c.what;
+    }
+}
+
+TEST_F(DWRChannel, RepliesAreConsumedAndOtherTypesPassOn) {
+    LaterObserver later;
+    Channel()->AddObserver(&later);
+    Run("var scriptSaw = 0; ch.setCallback(function () { scriptSaw++; });");
+    Reply(42, 200, "//#DWR"); // no such batch: logged, still consumed
+    iPeer.Write(Plain(Int(5) + Int(1)));
+    iPeer.Write(Plain(Int(2) + Int(1)));
+    ASSERT_TRUE(PumpUntil([&] { return later.iTypes.size() == 2; }));
+    EXPECT_EQ((std::vector<int>{5, 2}), later.iTypes);
+    EXPECT_EQ("1", Run("scriptSaw"));
+    EXPECT_EQ(1u, iLog.Count("No such batch"));
+    Channel()->RemoveObserver(&later);
+}
+
+TEST_F(DWRChannel, SetDataChannelTakesOnlyChannelsOrNull) {
+    DWRServer server;
+    server.SetAnswer([](const HttpExchange&) { return DWRServer::Answer(200, "//#DWR"); });
+    ZQXDataChannel* channel = Channel();
+    Run("dwr.engine.setDataChannel(); dwr.engine.setDataChannel({}); dwr.engine.setDataChannel(dwr.engine);"
+        "dwr.engine.setDataChannel(42);");
+    EXPECT_EQ(channel, Dwr()->lpDataChannel);
+    Run("dwr.engine.setDataChannel(null); dwr.engine.setPath('" + server.Base() +
+        "/dwr');"
+        "dwr.engine._execute('', 'G', 'm', opts())");
+    EXPECT_EQ(nullptr, Dwr()->lpDataChannel);
+    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 1; }));
+    EXPECT_EQ("", iPeer.Received());
+
+    // A channel that is not connected leaves requests to HTTP as well.
+    Run("var idle = createDataChannel(); dwr.engine.setDataChannel(idle); dwr.engine._execute('', 'G', 'm', "
+        "opts())");
+    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 2; }));
+}
+
+TEST_F(DWRChannel, TheClientKeepsItsChannelAfterTheScriptObjectIsCollected) {
+    Run("ch = null; gc();");
+    Pump(20);
+    EXPECT_EQ(0, iPeer.Ended());
+    EXPECT_NE(0, Dwr()->lpDataChannel->IsConnected());
+    Run("dwr.engine._execute('', 'G', 'm', opts())");
+    ASSERT_TRUE(PumpUntil([&] { return iPeer.Received().size() > 8; }));
+    Reply(0, 200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'still here');");
+    ASSERT_TRUE(PumpUntilScript("got.length == 1"));
+    // Letting go of the last reference closes the connection.
+    Run("dwr.engine.setDataChannel(null)");
+    ASSERT_TRUE(PumpUntil([&] { return iPeer.Ended() == 1; }));
+}

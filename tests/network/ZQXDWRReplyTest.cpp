@@ -1,0 +1,324 @@
+// Remote-call replies: the reply scripts a scripted endpoint answers with,
+// the callbacks and exception handlers they reach, failures of every kind,
+// cancelling and the reset at script teardown.
+#include "ChannelPeer.h"
+#include "DWRServer.h"
+#include "NetScriptFixture.h"
+
+namespace {
+
+using namespace ChannelWire;
+
+class DWRReply : public NetScriptTest {
+protected:
+    DWRServer iServer;
+    void SetUp() override {
+        NetScriptTest::SetUp();
+        Run("dwr.engine.setPath('" + iServer.Base() +
+            "/dwr');"
+            "var got = [], errs = [];"
+            "function opts() { return {callback: function (d) { got.push(d); },"
+            "                          exceptionHandler: function (t, d) { errs.push([t, d]); }}; }");
+    }
+    void Answer(int status, const std::string& body) {
+        iServer.SetAnswer([=](const HttpExchange&) { return DWRServer::Answer(status, body); });
+    }
+    // Waits until every batch has been answered and cleaned up.
+    bool Settled() {
+        return PumpUntil([&] { return OpenBatches() == 0; });
+    }
+};
+
+} // namespace
+
+TEST_F(DWRReply, CallbacksGetTheirDataWithTheGlobalAsThis) {
+    Answer(
+        200,
+        "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = {score: 7}; var keep = 'theirs'; function helper() {}\r\n"
+        "dwr.engine._remoteHandleCallback('0', '0', s0);\r\n"
+        "dwr.engine._remoteHandleCallback(0, 1, [1, 2]);\r\n");
+    Run("var thisWasGlobal = [], keep = 'mine';"
+        "dwr.engine.executeCall('', 'G', 'a', function (d) { got.push(d); thisWasGlobal.push(this === "
+        "globalThis); });"
+        "dwr.engine.executeCall('', 'G', 'b', opts());");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[{score: 7}, [1, 2]]", Run("got"));
+    EXPECT_EQ("[1]", Run("thisWasGlobal"));
+    EXPECT_EQ("[]", Run("errs"));
+    // Names the reply declared stayed in its own scope.
+    EXPECT_EQ("[\"undefined\", \"undefined\", \"mine\"]", Run("[typeof s0, typeof helper, keep]"));
+}
+
+TEST_F(DWRReply, RepliesThatNameCallsOddly) {
+    // Twice for call 0, never for call 1, and a call id out of range.
+    Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'a');"
+                "dwr.engine._remoteHandleCallback(0, 0, 'b');"
+                "dwr.engine._remoteHandleCallback(0, 5, 'c');"
+                "dwr.engine._remoteHandleCallback(0, -1, 'd');"
+                "dwr.engine._remoteHandleCallback(0, 0.6, 'rounded');");
+    Run("dwr.engine.executeCall('', 'G', 'a', opts()); dwr.engine.executeCall('', 'G', 'b', opts());");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[\"a\", \"b\", \"rounded\"]", Run("got"));
+    EXPECT_EQ("[]", Run("errs"));
+}
+
+TEST_F(DWRReply, AMarkerAloneRunsNothingAndTheAllowScriptTagLineIsDropped) {
+    Answer(200, "//#DWR");
+    Run("dwr.engine._execute('', 'G', 'a', opts())");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[]", Run("got"));
+    EXPECT_EQ("[]", Run("errs"));
+
+    Answer(200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n"
+                "dwr.engine._remoteHandleCallback(1, 0, 'ran');");
+    Run("dwr.engine._execute('', 'G', 'a', opts())");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[\"ran\"]", Run("got"));
+}
+
+TEST_F(DWRReply, EveryFailureReachesTheHandlersAndCleansTheBatchUp) {
+    struct Case {
+        const char* what;
+        int status; // 0: the connection closes without an answer
+        std::string body;
+        const char* errs;
+    } cases[] = {
+        {"no marker", 200, "dwr.engine._remoteHandleCallback(0, 0, 1);",
+         "[[\"Network error.\", \"Wrong operation detected!\"]]"},
+        {"wrong status", 500, "//#DWR", "[[\"Network error.\", \"Server return wrong status code: 500!\"]]"},
+        {"empty answer", 200, "", "[[\"Network error.\", \"No operation to be executed!\"]]"},
+        {"no answer at all", 0, "", "[[\"Network error.\", \"Network error.\"]]"},
+    };
+    for (const Case& c : cases) {
+        iServer.SetAnswer(
+            [&](const HttpExchange&) { return c.status ? DWRServer::Answer(c.status, c.body) : ""; });
+        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts())");
+        ASSERT_TRUE(Settled()) << c.what;
+        EXPECT_EQ(c.errs, Run("errs")) << c.what;
+        EXPECT_EQ("[]", Run("got")) << c.what;
+    }
+}
+
+TEST_F(DWRReply, ServerExceptions) {
+    // One call's exception goes to its own handler; a call without one fails
+    // the whole batch, so every call's handler hears it, in call order.
+    Answer(200, "//#DWR\r\n"
+                "dwr.engine._remoteHandleException(0, 0, {name: 'Oops', message: 'bad input'});"
+                "dwr.engine._remoteHandleException(0, 2, {javaClassName: 'java.lang.Error', message: 'm'});");
+    Run("var seen = [];"
+        "function h(tag) { return {exceptionHandler: function (t, d) { seen.push([tag, t, d]); }}; }"
+        "dwr.engine.executeCall('', 'G', 'a', h('a'));"
+        "dwr.engine.executeCall('', 'G', 'b', function () {});"
+        "dwr.engine.executeCall('', 'G', 'c', function () {});"
+        "dwr.engine.executeCall('', 'G', 'd', h('d'));");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[[\"a\", \"Oops\", \"bad input\"], [\"a\", \"java.lang.Error\", \"m\"], "
+              "[\"d\", \"java.lang.Error\", \"m\"]]",
+              Run("seen"));
+}
+
+TEST_F(DWRReply, BatchExceptionsWithAndWithoutTexts) {
+    struct Case {
+        const char* exception;
+        const char* errs;
+    } cases[] = {
+        {"{name: 'Timeout', message: 'too slow'}", "[[\"Timeout\", \"too slow\"]]"},
+        {"{}", "[[\"??\", \"??\"]]"},
+        {"'just text'", "[[\"??\", \"??\"]]"},
+    };
+    int batch = 0;
+    for (const Case& c : cases) {
+        Answer(200, std::string("//#DWR\r\ndwr.engine._remoteHandleBatchException(") + c.exception + ", " +
+                        std::to_string(batch++) + ");");
+        Run("errs = []; dwr.engine._execute('', 'G', 'a', opts())");
+        ASSERT_TRUE(Settled()) << c.exception;
+        EXPECT_EQ(c.errs, Run("errs")) << c.exception;
+    }
+}
+
+TEST_F(DWRReply, HandlersNamingAnUnknownBatchOnlyLog) {
+    Run("dwr.engine._remoteHandleCallback(99, 0, 1);"
+        "dwr.engine._remoteHandleException(99, 0, {});"
+        "dwr.engine._remoteHandleBatchException({}, 99);"
+        "dwr.engine._remoteHandleCallback();");
+    EXPECT_EQ(4u, iLog.Count("DWR Error: Network error., No such batch"));
+}
+
+TEST_F(DWRReply, ReplyScriptErrorsAreReportedAndTheBatchStillEnds) {
+    Answer(200, "//#DWR\r\nthis is not script");
+    Run("dwr.engine._execute('', 'G', 'a', opts())");
+    ASSERT_TRUE(Settled());
+    EXPECT_NE(std::string::npos, iLog.Joined().find("Javascript error")) << iLog.Joined();
+    EXPECT_EQ("[]", Run("errs"));
+}
+
+TEST_F(DWRReply, CancelledBatchesNeverHearTheirReply) {
+    // Cancelling every batch frees them, which also cancels their requests;
+    // a reply that still comes finds no batch and only logs.
+    Run("var a = dwr.engine._execute('', 'G', 'a', opts()); dwr.engine.cancel([-1, 7]);");
+    EXPECT_EQ(0, OpenBatches());
+    Run("dwr.engine._eval(\"dwr.engine._remoteHandleCallback(\" + a[0] + \", 0, 'late')\")");
+    EXPECT_EQ(1u, iLog.Count("No such batch"));
+    Pump(20);
+    EXPECT_EQ("[]", Run("got"));
+    EXPECT_EQ("[]", Run("errs"));
+}
+
+TEST_F(DWRReply, CancellingCallByCallCleansUpWithTheLast) {
+    Run("var r0 = dwr.engine.executeCall('', 'G', 'a', opts());"
+        "var r1 = dwr.engine.executeCall('', 'G', 'b', opts());");
+    EXPECT_EQ(1, OpenBatches());
+    Run("dwr.engine.cancel([r0[0], 9])"); // a call id out of range frees nothing
+    Run("dwr.engine.cancel(r0)");
+    EXPECT_EQ(1, OpenBatches());
+    Run("dwr.engine.cancel(r1)");
+    EXPECT_EQ(0, OpenBatches());
+    // Not a pair: nothing happens.
+    Run("var r2 = dwr.engine._execute('', 'G', 'c', opts());"
+        "dwr.engine.cancel(); dwr.engine.cancel(r2[0]); dwr.engine.cancel({0: r2[0], 1: -1});");
+    EXPECT_EQ(1, OpenBatches());
+    Run("dwr.engine.cancel([r2[0], -1])");
+    EXPECT_EQ(0, OpenBatches());
+}
+
+TEST_F(DWRReply, AFailingBatchReachesTheHandlersOfCancelledCallsToo) {
+    Answer(500, "");
+    Run("var r0 = dwr.engine.executeCall('', 'G', 'a', opts());"
+        "var r1 = dwr.engine.executeCall('', 'G', 'b', opts());"
+        "dwr.engine.cancel(r0);");
+    EXPECT_EQ(1, OpenBatches()); // one call is still live
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[[\"Network error.\", \"Server return wrong status code: 500!\"], "
+              "[\"Network error.\", \"Server return wrong status code: 500!\"]]",
+              Run("errs"));
+}
+
+namespace {
+
+std::string Compressed(const std::string& text) {
+    uLongf size = compressBound(text.size());
+    std::string z(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&z[0]), &size, reinterpret_cast<const Bytef*>(text.data()),
+             text.size());
+    z.resize(size);
+    return z;
+}
+
+int32_t Len(const std::string& s) {
+    return static_cast<int32_t>(s.size());
+}
+
+} // namespace
+
+TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
+    Run("dwr.engine.setProxy('" + iServer.Base() + "/proxy')");
+    // Each case builds the proxy's answer around the reply text for its batch.
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> body;
+        bool good;
+    } cases[] = {
+        {"packed",
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t)) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         true},
+        {"plain", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(0) + t; }, true},
+        {"length beyond the body",
+         [](const std::string& t) { return Int(200) + Int(Len(t) + 1) + Int(0) + t; }, false},
+        {"negative length", [](const std::string& t) { return Int(200) + Int(-1) + Int(0) + t; }, false},
+        {"packed size beyond the body",
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t)) + Int(Len(Compressed(t)) + 1) + Compressed(t);
+         },
+         false},
+        {"negative packed size", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(-4) + t; },
+         false},
+        {"length above the cap",
+         [](const std::string& t) {
+             return Int(200) + Int(ZQXDATACHANNEL_MAX_PACKET + 1) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         false},
+        {"length no such packed text can reach",
+         [](const std::string& t) {
+             return Int(200) + Int(1032 * Len(Compressed(t)) + 1) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         false},
+        {"not zlib", [](const std::string& t) { return Int(200) + Int(Len(t)) + Int(8) + "garbage!"; },
+         false},
+        {"inflates beyond the length",
+         [](const std::string& t) {
+             return Int(200) + Int(Len(t) - 1) + Int(Len(Compressed(t))) + Compressed(t);
+         },
+         false},
+    };
+    int batch = 0;
+    for (const Case& c : cases) {
+        const std::string text =
+            "//#DWR\r\ndwr.engine._remoteHandleCallback(" + std::to_string(batch++) + ", 0, 'proxied');";
+        Answer(200, c.body(text));
+        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts())");
+        ASSERT_TRUE(Settled()) << c.what;
+        if (c.good) {
+            EXPECT_EQ("[\"proxied\"]", Run("got")) << c.what;
+            EXPECT_EQ("[]", Run("errs")) << c.what;
+        } else {
+            EXPECT_EQ("[]", Run("got")) << c.what;
+            EXPECT_EQ("[[\"Network error.\", \"Network error.\"]]", Run("errs")) << c.what;
+        }
+    }
+    // The proxy's own status other than 200; a status other than 200 inside
+    // the body; a body too short to hold a status.
+    struct Failure {
+        int status;
+        std::string body;
+        const char* errs;
+    } failures[] = {
+        {502, "", "[[\"Network error.\", \"Network error.\"]]"},
+        {200, Int(404), "[[\"Network error.\", \"Server return wrong status code: 404!\"]]"},
+        {200, "\x01", "[[\"Network error.\", \"Server return wrong status code: 0!\"]]"},
+    };
+    for (const Failure& f : failures) {
+        Answer(f.status, f.body);
+        Run("errs = []; dwr.engine._execute('', 'G', 'a', opts())");
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(f.errs, Run("errs")) << f.status;
+    }
+}
+
+TEST_F(DWRReply, ResetDropsEverythingButKeepsCountingBatchIds) {
+    Run("dwr.engine._execute('', 'G', 'a', opts()); dwr.engine.executeCall('', 'G', 'b', opts());"
+        "dwr.engine.setErrorHandler(function () {});");
+    EXPECT_EQ(2, OpenBatches());
+    StartScripts(); // the runtime is torn down (Reset) and made again
+    EXPECT_EQ(0, OpenBatches());
+    EXPECT_EQ(0, Dwr()->iFrameBatches.Num());
+    EXPECT_EQ("1", Run("DWREngine === dwr.engine ? 1 : 0"));
+    EXPECT_EQ("[2, 0]", Run("dwr.engine._execute('', 'G', 'a', null)"));
+    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->sPath)); // the path stays as set
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const HttpExchange& r : iServer.Requests())
+            if (r.body.find("batchId=2\r\n") != std::string::npos) return true;
+        return false;
+    }));
+}
+
+TEST_F(DWRReply, HandlerSettersTakeFunctionsOrNull) {
+    Run("dwr.engine.setErrorHandler(function onErr() {}); dwr.engine.setWarningHandler(function onWarn() "
+        "{});");
+    EXPECT_EQ("[\"onErr\", \"onWarn\"]",
+              Run("[dwr.engine.__errorHandler.name, dwr.engine.__warningHandler.name]"));
+    Run("dwr.engine.setErrorHandler(42); dwr.engine.setErrorHandler({}); dwr.engine.setErrorHandler();");
+    EXPECT_EQ("\"onErr\"", Run("dwr.engine.__errorHandler.name"));
+    EXPECT_NE(nullptr, Dwr()->iErrorHandler.Get());
+    Run("dwr.engine.setErrorHandler(null)");
+    EXPECT_EQ(nullptr, Dwr()->iErrorHandler.Get());
+    EXPECT_EQ("null", Run("dwr.engine.__errorHandler"));
+}
+
+TEST_F(DWRReply, MethodsOnAForeignThisDoNothing) {
+    Run("var fake = {}; dwr.engine._execute.call(fake, '', 'G', 'a', null);"
+        "dwr.engine.setPath.call(createDataChannel(), '/elsewhere');");
+    EXPECT_EQ(0, OpenBatches());
+    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->sPath));
+}
