@@ -22,6 +22,7 @@ libgles-dev
 libegl-dev
 libpng-dev
 libgl1-mesa-dri
+libmozjs-102-dev
 libzip-dev
 libjpeg-dev
 libgif-dev

@@ -1,0 +1,142 @@
+// zqx-js: runs script files in a headless engine.
+//
+//   zqx-js [--root DIR] [--max-ms N] file.js...
+//
+// Starts an engine with its services over DIR (a fresh temporary folder by
+// default) and a script runtime, evaluates each file in order, prints each
+// file's completion value in the engine's literal form on standard output,
+// then runs timer passes (every 16 ms of the engine clock) until no timer is
+// pending, the script calls exitApp(), or N milliseconds have passed. The
+// debug log (script errors, DBOut) goes to standard error.
+//
+// Exit status: 0 when every file ran, 1 when one failed or the engine could
+// not start, 2 for a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/SourceText.h>
+
+#include "ZQXDate.h"
+#include "ZQXGenScriptHost.h"
+#include "ZQXHeadlessApp.h"
+#include "ZQXJSHelper.h"
+#include "ZQXJSStaticData.h"
+#include "ZQXJSTimeouts.h"
+#include "ZQXOSKit.h"
+#include "ZQXThread.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n");
+    return 2;
+}
+
+std::string Utf8(const ZQXString& s) {
+    std::vector<char> buf(static_cast<size_t>(s.Len()) * 3 + 1);
+    int n = s.ToText8(buf.data(), 0);
+    return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// Evaluates one file; prints its completion value. false when it failed.
+bool RunFile(JSContext* cx, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "zqx-js: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    JS::CompileOptions options(cx);
+    options.setFileAndLine(path.c_str(), 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    JS::RootedValue result(cx);
+    if (!src.init(cx, source.c_str(), source.size(), JS::SourceOwnership::Borrowed) ||
+        !JS::Evaluate(cx, options, src, &result)) {
+        zqxJSReportPending(cx);
+        std::printf("%s: error\n", path.c_str());
+        return false;
+    }
+    ZQXString out;
+    if (result.isUndefined())
+        out = ZQX_T("undefined");
+    else
+        zqxToJASON(cx, result, out);
+    std::printf("%s: %s\n", path.c_str(), Utf8(out).c_str());
+    return true;
+}
+
+std::string MakeRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zqx-js-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    long maxMs = 10000;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--root") && i + 1 < argc)
+            root = argv[++i];
+        else if (!std::strcmp(argv[i], "--max-ms") && i + 1 < argc)
+            maxMs = std::strtol(argv[++i], nullptr, 10);
+        else if (argv[i][0] == '-')
+            return Usage();
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.empty()) return Usage();
+    bool ownRoot = root.empty();
+    if (ownRoot) root = MakeRoot();
+    if (root.empty()) return 1;
+
+    JS_InitStaticData();
+    int status = 0;
+    {
+        ZQXScriptServiceFactory factory;
+        ZQXHeadlessApp app;
+        ZQXHeadlessEngine engine(&factory, &app);
+        ZQXString r(root.c_str());
+        engine.InitEngine(r, r * ZQX_T("res"), r * ZQX_T("save"), r * ZQX_T("cache"),
+                          r * ZQX_T("temp"), ZQXString());
+        engine.InitJSEngine(4194304);
+        JSContext* cx = engine.GetJSCX();
+        ZQXJSTimeouts timers(&engine);
+        if (!cx) {
+            std::fprintf(stderr, "zqx-js: the script runtime did not start\n");
+            status = 1;
+        } else {
+            JS::RootedObject global(cx, engine.GetJSGlobalObj());
+            JS::RootedValue zqxEngine(cx);
+            timers.InitTimeouts(cx, global);
+            if (JS_GetProperty(cx, global, "zqxEngine", &zqxEngine) && zqxEngine.isObject())
+                timers.InitTimeouts(cx, &zqxEngine.toObject());
+            for (const std::string& f : files)
+                if (!RunFile(cx, f)) status = 1;
+            int64_t start = ZQXDate::NowTime();
+            while (timers.Pending() > 0 && !app.iExitRequested &&
+                   ZQXDate::NowTime() - start < maxMs) {
+                ZQXThread::After(16);
+                timers.Update(cx, global);
+            }
+            timers.Clear();
+        }
+        engine.FreeEngine();
+        engine.FreeJSEngine();
+    }
+    JS_DestoryStaticData();
+    if (ownRoot) ZQXOSKit::DeleteFile(ZQXString(root.c_str()));
+    return status;
+}

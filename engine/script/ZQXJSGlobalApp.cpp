@@ -1,0 +1,49 @@
+#include "ZQXApp.h"
+#include "ZQXEngine.h"
+#include "ZQXGenScriptHost.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXOpenURL.h"
+
+static ZQXApp* AppOf(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetApp() : nullptr;
+}
+
+// shellExec(url): hands a string that names a URL to the application's
+// opener; anything else (options, control characters, no scheme) is
+// refused with a log line and never reaches it.
+bool zqxJSShellExec(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (!args.get(0).isString()) return true;
+    ZQXString url;
+    zqxJSVAL2String(cx, args[0], url);
+    if (!zqxIsOpenableURL(url)) {
+        zqxJSReportError(cx, ZQXString("shellExec refused a text that is not a URL: ") + url);
+        return true;
+    }
+    if (ZQXApp* app = AppOf(cx)) app->ShellExec(url);
+    return true;
+}
+
+bool zqxJSExitApp(JSContext* cx, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    if (ZQXApp* app = AppOf(cx)) app->Exit();
+    return true;
+}
+
+// setUpdateSpeed(letter): "f"/"h" 1 ms, "m"/"n" 33 ms, "s"/"l" 66 ms frame
+// period; letters compare exactly, anything else does nothing.
+bool zqxJSSetUpdateSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 1) return true;
+    ZQXString letter;
+    zqxJSVAL2String(cx, args[0], letter);
+    int ms = 0;
+    if (letter == ZQX_T("f") || letter == ZQX_T("h")) ms = 1;
+    else if (letter == ZQX_T("m") || letter == ZQX_T("n")) ms = 33;
+    else if (letter == ZQX_T("s") || letter == ZQX_T("l")) ms = 66;
+    ZQXApp* app = ms ? AppOf(cx) : nullptr;
+    if (app) app->SetUpdateSpeed(ms);
+    return true;
+}

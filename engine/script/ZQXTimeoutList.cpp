@@ -1,0 +1,114 @@
+#include <js/GCAPI.h>
+#include <js/TracingAPI.h>
+
+#include "ZQXDate.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSTimeouts.h"
+
+ZQXTimeoutList::ZQXTimeoutList(int poolSize) { iPool.MakeLinks(poolSize); }
+
+ZQXTimeoutList::~ZQXTimeoutList() { Clear(); }
+
+void ZQXTimeoutList::Trace(JSTracer* trc, void* data) {
+    ZQXTimeoutList* self = static_cast<ZQXTimeoutList*>(data);
+    for (Link* l = self->iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l))
+        JS::TraceEdge(trc, &l->lpHolder, "script timer holder");
+}
+
+// The tracer is registered only while timers are pending, so an empty set
+// never touches a context (the runtime may be gone by then).
+void ZQXTimeoutList::Untrace() {
+    if (lpTracedCX && iPending.IsEmpty()) {
+        JS_RemoveExtraGCRootsTracer(lpTracedCX, &ZQXTimeoutList::Trace, this);
+        lpTracedCX = nullptr;
+    }
+}
+
+int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes,
+                        JS::HandleValue callback, JS::HandleObject thisObj) {
+    int64_t now = kind == ZQXTIMER_FRAMEOUT ? 0 : ZQXDate::NowTime();
+    JS::RootedObject holder(cx, JS_NewPlainObject(cx));
+    JS::RootedValue thisv(cx, thisObj ? JS::ObjectValue(*thisObj) : JS::NullValue());
+    if (!holder || !JS_SetProperty(cx, holder, "cbk", callback) ||
+        !JS_SetProperty(cx, holder, "this", thisv)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    if (lpTracedCX != cx) {
+        if (!JS_AddExtraGCRootsTracer(cx, &ZQXTimeoutList::Trace, this)) return 0;
+        lpTracedCX = cx;
+    }
+    Link* l = iPool.GetLink();
+    l->iKind = kind;
+    l->iDelay = count;
+    if (kind == ZQXTIMER_FRAMEOUT)
+        l->iDue = static_cast<int32_t>(static_cast<uint32_t>(passes) + static_cast<uint32_t>(count));
+    else
+        l->iDue = now + count;
+    l->iID = iNextID++;
+    l->lpHolder = holder;
+    iPending.Append(l);
+    return l->iID;
+}
+
+void ZQXTimeoutList::End(Link* l) {
+    l->lpHolder = nullptr;
+    l->iID = -1;
+    iPending.Unlink(l);
+    iPool.PutLink(l);
+}
+
+void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
+    JS::RootedObject holder(cx), thisObj(cx);
+    JS::RootedValue callback(cx), thisv(cx), result(cx);
+    for (Link* l = iPending.First(); l; l = iPending.Next()) {
+        bool timed = l->iKind == ZQXTIMER_TIMEOUT || l->iKind == ZQXTIMER_INTERVAL;
+        if (!(l->iDue < (timed ? now : static_cast<int64_t>(passes)))) continue;
+        const int id = l->iID;
+        holder = l->lpHolder;
+        if (!holder) continue;
+        if (!JS_GetProperty(cx, holder, "cbk", &callback) ||
+            !JS_GetProperty(cx, holder, "this", &thisv)) {
+            zqxJSReportPending(cx);
+            callback.setUndefined();
+        }
+        thisObj = thisv.isObject() ? &thisv.toObject() : JS::CurrentGlobalOrNull(cx);
+        // A one-shot timer is over before its callback runs: the callback
+        // may set new timers or clear this one without disturbing it.
+        if (l->iKind != ZQXTIMER_INTERVAL) End(l);
+        zqxJSCall(cx, thisObj, callback, JS::HandleValueArray::empty(), &result);
+        // Re-arm from this pass's reading unless the callback cleared it.
+        if (l->iKind == ZQXTIMER_INTERVAL && l->iID == id) l->iDue = now + l->iDelay;
+    }
+    Untrace();
+}
+
+int ZQXTimeoutList::Cancel(int id) {
+    for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l)) {
+        if (l->iID != id) continue;
+        // Unlink moves a running pass's cursor off the record.
+        End(l);
+        Untrace();
+        return 0;
+    }
+    return -1;
+}
+
+void ZQXTimeoutList::Clear() {
+    for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l)) {
+        l->lpHolder = nullptr;
+        l->iID = -1;
+    }
+    iPending.lpHead = iPending.lpTail = iPending.lpNextItem = iPending.lpPreItem = nullptr;
+    // The free list again holds every record in the order they were made.
+    ZQXTLinkList<Link>& free = iPool.iFreeItems;
+    free.lpHead = free.lpTail = free.lpNextItem = free.lpPreItem = nullptr;
+    for (int i = 0; i < iPool.iAllItems.Num(); ++i) free.Append(iPool.iAllItems[i]);
+    iPool.iUsedNum = 0;
+    Untrace();
+}
+
+void ZQXTimeoutList::Shift(int32_t ms) {
+    for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l))
+        if (l->iKind != ZQXTIMER_FRAMEOUT) l->iDue += ms;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include <jsapi.h>
+
+#include "ZQXString.h"
+
+// The one place where script values become engine numbers and texts. Every
+// binding uses these, so a conversion rule changes in one file.
+
+// Integer conversion as the engine's scripts have always had it: the number
+// rounded half up (floor(d + 0.5)); NaN, infinities and results outside the
+// 32-bit range fail. A value that is not a number is converted first (a
+// conversion that throws fails too). A failure writes one script-error line
+// and leaves no exception pending. 0, or -1 with out untouched.
+int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out);
+
+// The pure rule behind zqxJSToInt32: 0, or -1 when d cannot be converted.
+int zqxJSInt32FromDouble(double d, int& out);
+
+// A count that must never be undefined: NaN (and a value whose conversion
+// fails) gives def, other numbers round half up and clamp to the 32-bit
+// range. Nothing is logged.
+int zqxJSToInt32Or(JSContext* cx, JS::HandleValue v, int def);
+int zqxJSClampInt32(double d, int def);
+
+// 16.16 fixed point: the number narrowed to float, times 65536 as float,
+// truncated toward zero; NaN gives 0, values beyond the 32-bit range the
+// nearest end of it.
+int zqxJSFixedFromDouble(double d);
+
+// Number conversion then fixed point. 0, or -1 (reported and cleared) when
+// the conversion throws.
+int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
+
+// Number conversion. 0, or -1 (reported and cleared) when it throws.
+int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out);
+
+// 1 when v is what old scripts called an integer value: a number that is
+// whole, not -0, and within [-2^30, 2^30 - 1]; out gets it.
+int zqxJSIsScriptInt(const JS::Value& v, int& out);
+
+// The value for an unsigned 32-bit result (always non-negative).
+inline JS::Value zqxJSUintValue(uint32_t u) { return JS::NumberValue(static_cast<double>(u)); }
+
+// Text of a value: strings as they are, anything else through the script
+// to-string conversion. A conversion that throws is reported and cleared and
+// gives the empty text. Always 0.
+int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out);
+
+// Copies a script string's units into out. 0, or -1 on failure (reported).
+int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
+
+// A new script string holding the text's units; null on failure (reported).
+JSString* zqxJSNewString(JSContext* cx, const ZQXString& text);
+JSString* zqxJSNewString(JSContext* cx, const unsigned short* units, int n);

@@ -1,0 +1,89 @@
+#pragma once
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXJSBinding.h"
+#include "ZQXString.h"
+
+// Helpers every script binding shares: the method-table builder, typed
+// readers of properties and array elements, merging, style inheritance,
+// clones and the script-literal writer and reader behind toJSON/fromJSON.
+
+// Builds one class's method tables at run time; derived classes append to
+// their base's entries (SetupDynaPSandFS of the base first). No property
+// specs are ever added: script APIs are get/set methods.
+class ZQXJSDynaPSandFS {
+public:
+    ZQXTArray<JSPropertySpec> iPSs;
+    ZQXTArray<JSFunctionSpec> iFSs;
+
+    // Copies entries up to (not including) the first with a null name. 0.
+    int AddFS(const JSFunctionSpec* specs);
+    // Appends the terminating entry to both tables. 0.
+    int ClosPSandFS();
+    const JSPropertySpec* PS() const { return iPSs.Data(); }
+    const JSFunctionSpec* FS() const { return iFSs.Data(); }
+};
+
+// Registers class clasp with the methods X::SetupDynaPSandFS collects (the
+// pattern of every class with a SetupDynaPSandFS). Returns the prototype.
+template <class X>
+JSObject* zqxJSInitDynaClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp) {
+    ZQXJSDynaPSandFS inst, stat;
+    X::SetupDynaPSandFS(inst, stat);
+    inst.ClosPSandFS();
+    stat.ClosPSandFS();
+    return zqxJSInitClass(cx, global, clasp, nullptr, inst.FS(), stat.FS());
+}
+
+// Property readers. 0 success (out written), -1 undefined (out untouched),
+// -2 the read failed, -3 the value could not be converted or has the wrong
+// kind. Failures leave no exception pending.
+int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
+int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
+int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out);
+int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                         ZQXString& out);
+int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                             int index, int& out);
+int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                             int index, int& out);
+
+// Array elements; an element that cannot be converted gives 0.
+int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index);
+int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index);
+ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index);
+int zqxGetIntArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out);
+int zqxGetFixedArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out);
+
+// Fills dst's missing names from src's enumerable own string-named
+// properties: a name dst reads as anything but undefined (own or inherited)
+// is kept. Object values are shared. 0.
+int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src);
+
+// Style inheritance through "CSS" / "css" (arrays of styles, chained
+// styles): 0, or -1 / -2 when reading "CSS" / "css" failed.
+int zqxApplyCSS(JSContext* cx, JS::HandleObject obj);
+
+// Shallow clone: a new plain object merged from obj. The root flag is
+// accepted for the old signature; nothing roots the clone.
+JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int root);
+
+// Deep clone. Objects reached twice (cycles included) map to one clone;
+// functions map to themselves. sources/clones record the mapping (pass two
+// empty arrays); they must not live past the call (unrooted pointers).
+JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSObject*>& sources,
+                        ZQXTArray<JSObject*>& clones);
+int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src,
+                     ZQXTArray<JSObject*>& sources, ZQXTArray<JSObject*>& clones);
+
+// Appends the script-literal text of v to out: 0, or -1 for a function
+// (nothing appended). An object met again while it is still being written
+// (a cycle) is written as null.
+int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out);
+
+// Reads script-literal text (everything zqxToJASON writes, and the literal
+// forms people write by hand) without running any code. 0 with out set, or
+// -1 (one script-error line logged, out undefined) for anything that is not
+// a literal.
+int zqxFromJASON(JSContext* cx, const ZQXString& text, JS::MutableHandleValue out);

@@ -1,0 +1,127 @@
+#include <js/Array.h>
+
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+#include "ZQXJSText.h"
+
+// Reads obj[name]: 0 with v set, -2 when the read failed, -1 when undefined.
+static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                        JS::MutableHandleValue v) {
+    ZQXJSChars chars(name);
+    if (!obj || !JS_GetUCProperty(cx, obj, chars.Chars(), chars.Len(), v)) {
+        zqxJSReportPending(cx);
+        return -2;
+    }
+    return v.isUndefined() ? -1 : 0;
+}
+
+int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    if (r != 0) return r;
+    return zqxJSToInt32(cx, v, out) == 0 ? 0 : -3;
+}
+
+int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    if (r != 0) return r;
+    return zqxJSToFixed(cx, v, out) == 0 ? 0 : -3;
+}
+
+int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    if (r != 0) return r;
+    double d;
+    if (zqxJSToNumber(cx, v, d) != 0) return -3;
+    out = static_cast<float>(d);
+    return 0;
+}
+
+int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                         ZQXString& out) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    if (r != 0) return r;
+    zqxJSVAL2String(cx, v, out);
+    return 0;
+}
+
+// obj[name] as an array: 0 with array set, else the reader's code.
+static int ReadArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                             JS::MutableHandleObject array) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    if (r != 0) return r;
+    if (v.isNull()) return -1;
+    if (!v.isObject()) return -3;
+    array.set(&v.toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, array, &isArray)) {
+        zqxJSReportPending(cx);
+        return -3;
+    }
+    return isArray ? 0 : -3;
+}
+
+int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                             int index, int& out) {
+    JS::RootedObject array(cx);
+    int r = ReadArrayProperty(cx, obj, name, &array);
+    if (r != 0) return r;
+    out = zqxGetIntArrayItem(cx, array, index);
+    return 0;
+}
+
+int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
+                             int index, int& out) {
+    JS::RootedObject array(cx);
+    int r = ReadArrayProperty(cx, obj, name, &array);
+    if (r != 0) return r;
+    out = zqxGetFixedArrayItem(cx, array, index);
+    return 0;
+}
+
+static bool ReadElement(JSContext* cx, JS::HandleObject array, int index,
+                        JS::MutableHandleValue v) {
+    if (!array || index < 0 || !JS_GetElement(cx, array, static_cast<uint32_t>(index), v)) {
+        zqxJSReportPending(cx);
+        v.setUndefined();
+        return false;
+    }
+    return true;
+}
+
+int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index) {
+    JS::RootedValue v(cx);
+    int out = 0;
+    if (ReadElement(cx, array, index, &v) && zqxJSToInt32(cx, v, out) != 0) out = 0;
+    return out;
+}
+
+int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index) {
+    JS::RootedValue v(cx);
+    int out = 0;
+    if (ReadElement(cx, array, index, &v) && zqxJSToFixed(cx, v, out) != 0) out = 0;
+    return out;
+}
+
+ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index) {
+    JS::RootedValue v(cx);
+    ReadElement(cx, array, index, &v);
+    ZQXString out;
+    zqxJSVAL2String(cx, v, out);
+    return out;
+}
+
+int zqxGetIntArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out) {
+    for (int i = 0; i < count; ++i) out[i] = zqxGetIntArrayItem(cx, array, start + i);
+    return 0;
+}
+
+int zqxGetFixedArrayItems(JSContext* cx, JS::HandleObject array, int start, int count,
+                          int* out) {
+    for (int i = 0; i < count; ++i) out[i] = zqxGetFixedArrayItem(cx, array, start + i);
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include <js/Array.h>
+#include <js/Conversions.h>
+#include <js/GCVector.h>
+
+#include <vector>
+
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+// Deeper structures are written as null rather than risking the C stack.
+const size_t kMaxDepth = 512;
+
+void AppendEscaped(ZQXString& out, const ZQXString& text) {
+    const unsigned short* p = *text;
+    int n = text.Len();
+    std::vector<unsigned short> buf;
+    buf.reserve(static_cast<size_t>(n) + 8);
+    buf.push_back('"');
+    for (int i = 0; i < n; ++i) {
+        unsigned short c = p[i];
+        unsigned short escaped = c == '\\' ? '\\' : c == '"' ? '"' : c == '\'' ? '\''
+                               : c == '\n' ? 'n' : c == '\t' ? 't' : 0;
+        if (escaped) {
+            buf.push_back('\\');
+            c = escaped;
+        }
+        buf.push_back(c);
+    }
+    buf.push_back('"');
+    ZQXString piece;
+    piece.FromText16(buf.data(), static_cast<int>(buf.size()));
+    out += piece;
+}
+
+// Removes the separator written after the last element or pair.
+void CloseList(ZQXString& out, const unsigned short* closing) {
+    if (out.EndWith(ZQXString(ZQX_T(", ")))) out = out.Left(out.Len() - 2);
+    out += closing;
+}
+
+bool IsFunction(const JS::Value& v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); }
+
+class Writer {
+public:
+    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx) {}
+
+    int Write(JS::HandleValue v, ZQXString& out) {
+        if (v.isUndefined() || v.isNull()) {
+            out += ZQX_T("null");
+        } else if (v.isBoolean()) {
+            out += v.toBoolean() ? ZQX_T("1") : ZQX_T("0");
+        } else if (v.isNumber()) {
+            ZQXString text;
+            zqxJSVAL2String(lpCX, v, text);
+            out += text;
+        } else if (v.isString()) {
+            ZQXString text;
+            zqxJSVAL2String(lpCX, v, text);
+            AppendEscaped(out, text);
+        } else if (v.isObject()) {
+            if (IsFunction(v)) return -1;
+            JS::RootedObject obj(lpCX, &v.toObject());
+            WriteObject(obj, out);
+        } else {
+            // Symbols and big integers have no literal form here.
+            ZQXString text;
+            zqxJSVAL2String(lpCX, v, text);
+            out += text;
+        }
+        return 0;
+    }
+
+private:
+    JSContext* lpCX;
+    JS::RootedVector<JSObject*> iPath;  // objects being written, outermost first
+
+    bool OnPath(JSObject* obj) const {
+        for (size_t i = 0; i < iPath.length(); ++i)
+            if (iPath[i] == obj) return true;
+        return false;
+    }
+
+    void WriteObject(JS::HandleObject obj, ZQXString& out) {
+        if (OnPath(obj) || iPath.length() >= kMaxDepth || !iPath.append(obj)) {
+            out += ZQX_T("null");
+            return;
+        }
+        bool isArray = false;
+        if (!JS::IsArrayObject(lpCX, obj, &isArray)) zqxJSReportPending(lpCX);
+        if (isArray)
+            WriteArray(obj, out);
+        else
+            WritePairs(obj, out);
+        iPath.popBack();
+    }
+
+    void WriteArray(JS::HandleObject array, ZQXString& out) {
+        out += ZQX_T("[");
+        uint32_t n = 0;
+        if (!JS::GetArrayLength(lpCX, array, &n)) zqxJSReportPending(lpCX);
+        JS::RootedValue v(lpCX);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!JS_GetElement(lpCX, array, i, &v)) {
+                zqxJSReportPending(lpCX);
+                v.setUndefined();
+            }
+            if (v.isNull() || IsFunction(v)) continue;   // left out entirely
+            Write(v, out);
+            out += ZQX_T(", ");
+        }
+        CloseList(out, ZQX_T("]"));
+    }
+
+    void WritePairs(JS::HandleObject obj, ZQXString& out) {
+        out += ZQX_T("{");
+        JS::Rooted<JS::IdVector> ids(lpCX, JS::IdVector(lpCX));
+        if (!JS_Enumerate(lpCX, obj, &ids)) zqxJSReportPending(lpCX);
+        JS::RootedValue v(lpCX), key(lpCX);
+        for (size_t i = 0; i < ids.length(); ++i) {
+            JS::HandleId id = ids[i];
+            if (!id.isString()) continue;
+            if (!JS_GetPropertyById(lpCX, obj, id, &v)) {
+                zqxJSReportPending(lpCX);
+                continue;
+            }
+            if (v.isNull() || IsFunction(v)) continue;
+            key.setString(id.toString());
+            ZQXString name;
+            zqxJSVAL2String(lpCX, key, name);
+            out += name;    // bare, as it is
+            out += ZQX_T(": ");
+            Write(v, out);
+            out += ZQX_T(", ");
+        }
+        CloseList(out, ZQX_T("}"));
+    }
+};
+
+} // namespace
+
+int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out) {
+    Writer w(cx);
+    return w.Write(v, out);
+}

@@ -1,0 +1,185 @@
+#include <cmath>
+
+#include "ScriptTestContext.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+struct Int32Case {
+    double in;
+    int ok;
+    int out;
+};
+
+TEST(ScriptInt32, RoundsHalfUpAndFailsOutsideTheRange) {
+    const Int32Case cases[] = {
+        {2.5, 0, 3},           {-2.5, 0, -2},        {2.4999, 0, 2},
+        {-0.5, 0, 0},          {-0.6, 0, -1},        {2147483647.0, 0, 2147483647},
+        {2147483647.4, 0, 2147483647},               {2147483647.5, -1, 0},
+        {-2147483648.0, 0, -2147483647 - 1},         {-2147483648.5, 0, -2147483647 - 1},
+        {-2147483648.6, -1, 0}, {NAN, -1, 0},        {INFINITY, -1, 0},
+        {-INFINITY, -1, 0},
+    };
+    for (const Int32Case& c : cases) {
+        int out = 12345;
+        EXPECT_EQ(c.ok, zqxJSInt32FromDouble(c.in, out)) << c.in;
+        EXPECT_EQ(c.ok == 0 ? c.out : 12345, out) << c.in;
+    }
+}
+
+TEST(ScriptFixed, NarrowsThroughFloatAndSaturates) {
+    const struct {
+        double in;
+        int out;
+    } cases[] = {
+        {1.5, 98304},         {-0.5, -32768},      {256.99999, 16842752},
+        {40000, 2147483647},  {-40000, -2147483647 - 1},
+        {NAN, 0},             {INFINITY, 2147483647}, {-INFINITY, -2147483647 - 1},
+        {1.0 / 65536, 1},     {-1.0 / 65536, -1},  {0.99999 / 65536, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.out, zqxJSFixedFromDouble(c.in)) << c.in;
+}
+
+TEST(ScriptClamp, NaNGivesTheDefaultAndRangeIsClamped) {
+    EXPECT_EQ(3, zqxJSClampInt32(NAN, 3));
+    EXPECT_EQ(2147483647, zqxJSClampInt32(1e300, 3));
+    EXPECT_EQ(-2147483647 - 1, zqxJSClampInt32(-INFINITY, 3));
+    EXPECT_EQ(3, zqxJSClampInt32(2.5, 0));
+}
+
+TEST(ScriptIntValue, OnlyWholeNumbersOfThirtyOneBits) {
+    const struct {
+        JS::Value v;
+        int is;
+    } cases[] = {
+        {JS::Int32Value(0), 1},           {JS::DoubleValue(1073741823.0), 1},
+        {JS::DoubleValue(1073741824.0), 0}, {JS::DoubleValue(-1073741824.0), 1},
+        {JS::DoubleValue(-1073741825.0), 0}, {JS::DoubleValue(3.5), 0},
+        {JS::DoubleValue(-0.0), 0},       {JS::DoubleValue(2147483648.0), 0},
+        {JS::UndefinedValue(), 0},        {JS::BooleanValue(true), 0},
+        {JS::DoubleValue(NAN), 0},
+    };
+    for (const auto& c : cases) {
+        int out = -7;
+        EXPECT_EQ(c.is, zqxJSIsScriptInt(c.v, out));
+    }
+}
+
+class ScriptReaders : public ::testing::Test {
+protected:
+    ScriptTestContext t;
+    LogCapture log;
+    JS::PersistentRootedObject obj{t.cx};
+    void SetUp() override {
+        obj = t.EvalObject(
+            "{half: 2.5, mhalf: -2.5, word: 'abc', nan: NaN, big: 1e10, n: null, one5: 1.5,"
+            " mhalf2: -0.5, two: '2', arr: [1.5, 2.5, 'x'], notarr: {length: 2}, s: 'text',"
+            " bad: {toString() { throw new Error('nope'); }, valueOf() { throw new Error('nope'); }}}");
+    }
+};
+
+TEST_F(ScriptReaders, Int32PropertyCodes) {
+    int out = 99;
+    EXPECT_EQ(0, zqxGetInt32Property(t.cx, obj, ZQXString("half"), out));
+    EXPECT_EQ(3, out);
+    EXPECT_EQ(0, zqxGetInt32Property(t.cx, obj, ZQXString("mhalf"), out));
+    EXPECT_EQ(-2, out);
+    out = 99;
+    EXPECT_EQ(-1, zqxGetInt32Property(t.cx, obj, ZQXString("missing"), out));
+    EXPECT_EQ(-3, zqxGetInt32Property(t.cx, obj, ZQXString("word"), out));
+    EXPECT_EQ(-3, zqxGetInt32Property(t.cx, obj, ZQXString("nan"), out));
+    EXPECT_EQ(-3, zqxGetInt32Property(t.cx, obj, ZQXString("big"), out));
+    EXPECT_EQ(-3, zqxGetInt32Property(t.cx, obj, ZQXString("bad"), out));
+    EXPECT_EQ(99, out);
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+    // Each failed conversion left one error line.
+    EXPECT_EQ(4u, log.Count("Javascript error: "));
+    EXPECT_EQ(1u, log.Count("can't convert abc to an integer"));
+}
+
+TEST_F(ScriptReaders, FixedFloatAndStringProperties) {
+    int out = 99;
+    EXPECT_EQ(0, zqxGetFixedProperty(t.cx, obj, ZQXString("one5"), out));
+    EXPECT_EQ(98304, out);
+    EXPECT_EQ(0, zqxGetFixedProperty(t.cx, obj, ZQXString("mhalf2"), out));
+    EXPECT_EQ(-32768, out);
+    EXPECT_EQ(0, zqxGetFixedProperty(t.cx, obj, ZQXString("two"), out));
+    EXPECT_EQ(131072, out);
+    EXPECT_EQ(0, zqxGetFixedProperty(t.cx, obj, ZQXString("n"), out));
+    EXPECT_EQ(0, out);
+    out = 5;
+    EXPECT_EQ(-1, zqxGetFixedProperty(t.cx, obj, ZQXString("missing"), out));
+    EXPECT_EQ(5, out);
+    EXPECT_EQ(-3, zqxGetFixedProperty(t.cx, obj, ZQXString("bad"), out));
+    float f = 0;
+    EXPECT_EQ(0, zqxGetFloatProperty(t.cx, obj, ZQXString("one5"), f));
+    EXPECT_FLOAT_EQ(1.5f, f);
+    ZQXString s;
+    EXPECT_EQ(0, zqxGetStringProperty(t.cx, obj, ZQXString("n"), s));
+    EXPECT_EQ("null", ScriptTestContext::Utf8(s));
+    EXPECT_EQ(0, zqxGetStringProperty(t.cx, obj, ZQXString("half"), s));
+    EXPECT_EQ("2.5", ScriptTestContext::Utf8(s));
+    EXPECT_EQ(-1, zqxGetStringProperty(t.cx, obj, ZQXString("missing"), s));
+    // A to-string conversion that throws gives the empty text.
+    EXPECT_EQ(0, zqxGetStringProperty(t.cx, obj, ZQXString("bad"), s));
+    EXPECT_EQ("", ScriptTestContext::Utf8(s));
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+}
+
+TEST_F(ScriptReaders, ReadFailureIsMinusTwo) {
+    JS::RootedObject thrower(t.cx, t.EvalObject("{get x() { throw 1; }}"));
+    int out = 0;
+    EXPECT_EQ(-2, zqxGetInt32Property(t.cx, thrower, ZQXString("x"), out));
+    EXPECT_EQ(-2, zqxGetInt32ArrayProperty(t.cx, thrower, ZQXString("x"), 0, out));
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+}
+
+TEST_F(ScriptReaders, ArrayPropertiesAndItems) {
+    int out = 99;
+    EXPECT_EQ(0, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("arr"), 1, out));
+    EXPECT_EQ(3, out);
+    EXPECT_EQ(0, zqxGetFixedArrayProperty(t.cx, obj, ZQXString("arr"), 0, out));
+    EXPECT_EQ(98304, out);
+    // A missing or unconvertible element reads as 0.
+    EXPECT_EQ(0, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("arr"), 7, out));
+    EXPECT_EQ(0, out);
+    out = 99;
+    EXPECT_EQ(-1, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("n"), 0, out));
+    EXPECT_EQ(-1, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("missing"), 0, out));
+    EXPECT_EQ(-3, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("s"), 0, out));
+    EXPECT_EQ(-3, zqxGetInt32ArrayProperty(t.cx, obj, ZQXString("notarr"), 0, out));
+    EXPECT_EQ(99, out);
+
+    JS::RootedObject arr(t.cx, t.EvalObject("[1.5, 2.5, 'x', -0.5]"));
+    EXPECT_EQ(2, zqxGetIntArrayItem(t.cx, arr, 0));
+    EXPECT_EQ(0, zqxGetIntArrayItem(t.cx, arr, 2));
+    EXPECT_EQ(-32768, zqxGetFixedArrayItem(t.cx, arr, 3));
+    EXPECT_EQ("x", ScriptTestContext::Utf8(zqxGetStringArrayItem(t.cx, arr, 2)));
+    EXPECT_EQ("undefined", ScriptTestContext::Utf8(zqxGetStringArrayItem(t.cx, arr, 9)));
+    int items[4] = {7, 7, 7, 7};
+    EXPECT_EQ(0, zqxGetIntArrayItems(t.cx, arr, 1, 2, items));
+    EXPECT_EQ(3, items[0]);
+    EXPECT_EQ(0, items[1]);
+    EXPECT_EQ(7, items[2]);
+    EXPECT_EQ(0, zqxGetFixedArrayItems(t.cx, arr, 0, 0, items + 3));
+    EXPECT_EQ(7, items[3]);
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+}
+
+TEST(ScriptText, RoundTripsUnitsAndConvertsOtherValues) {
+    ScriptTestContext t;
+    const unsigned short units[] = {'a', 0xE9, 0x2028, 0xD83D, 0xDE00, 0};
+    ZQXString text(units);
+    JS::RootedValue v(t.cx, JS::StringValue(zqxJSNewString(t.cx, text)));
+    ZQXString back;
+    EXPECT_EQ(0, zqxJSVAL2String(t.cx, v, back));
+    EXPECT_TRUE(back == text);
+    v = t.Eval("({toString() { return 'obj'; }})");
+    EXPECT_EQ("obj", t.Text(v));
+    v.setUndefined();
+    EXPECT_EQ("undefined", t.Text(v));
+    v.setDouble(1e21);
+    EXPECT_EQ("1e+21", t.Text(v));
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+// The zqx-js runner, run as a user would run it.
+namespace {
+
+struct Output {
+    std::string text;
+    int status;
+};
+
+Output RunRunner(const std::string& args) {
+    std::string command = std::string(ZQX_JS_RUNNER) + " " + args + " 2>&1";
+    Output out{"", -1};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.text.append(buf, n);
+    int st = pclose(p);
+    out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+const std::string kData = ZQX_TEST_DATA_DIR "/script/";
+
+TEST(ScriptRunner, RunsFilesTimersAndReportsErrors) {
+    Output out = RunRunner(kData + "runner.js " + kData + "broken.js");
+    EXPECT_EQ(1, out.status);
+    EXPECT_NE(std::string::npos, out.text.find("runner.js: {sum: 6, json: {a: [1, 2]}}")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: runner started")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: order t0,iv,t20,f1")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("broken.js: error")) << out.text;
+    EXPECT_NE(std::string::npos,
+              out.text.find("Javascript error: ReferenceError: undefinedFunction is not defined in " +
+                            kData + "broken.js line 2: <no data>"))
+        << out.text;
+}
+
+TEST(ScriptRunner, StatusCodes) {
+    EXPECT_EQ(0, RunRunner(kData + "runner.js").status);
+    EXPECT_EQ(2, RunRunner("").status);
+    EXPECT_EQ(2, RunRunner("--bogus x.js").status);
+    Output missing = RunRunner(kData + "no-such-file.js");
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(std::string::npos, missing.text.find("cannot read")) << missing.text;
+}
+
+} // namespace
