@@ -27,6 +27,9 @@ libzip-dev
 libjpeg-dev
 libgif-dev
 libpixman-1-dev
+libfreetype-dev
+libfontconfig-dev
+fonts-dejavu-core
 "
 
 missing=""

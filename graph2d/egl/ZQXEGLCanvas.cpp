@@ -1,0 +1,143 @@
+#include "ZQXEGLCanvas.h"
+#include "ZQXTextFont.h"
+
+#include "PlatformGL.h"
+#include "ZQXEGLFixed.h"
+
+#include <new>
+
+ZQXEGLCanvas* ZQXEGLCanvas::Create() {
+    return new (std::nothrow) ZQXEGLCanvas();
+}
+
+ZQXEGLCanvas::~ZQXEGLCanvas() {
+    if (lpFont) lpFont->Release();
+    lpFont = nullptr;
+}
+
+void ZQXEGLCanvas::SetLogicalSize() {
+    if (iOrientation == ORIENTATION_PORTRAIT) {
+        iWidth = iDeviceWidth;
+        iHeight = iDeviceHeight;
+    } else if (iOrientation == ORIENTATION_LANDSCAPE) {
+        iWidth = iDeviceHeight;
+        iHeight = iDeviceWidth;
+    } else {
+        return;
+    }
+    iClip.width = iWidth;
+    iClip.height = iHeight;
+}
+
+int ZQXEGLCanvas::Reset(int w, int h) {
+    iDeviceWidth = w;
+    iDeviceHeight = h;
+    SetLogicalSize();
+    return 0;
+}
+
+int ZQXEGLCanvas::SetOrientationMode(int mode) {
+    if (mode == 0) return 0;
+    iOrientation = mode;
+    SetLogicalSize();
+    return 0;
+}
+
+int ZQXEGLCanvas::BeginDraw() {
+    iClip = ZQXRect(0, 0, iWidth, iHeight);
+    if (iOrientation == ORIENTATION_LANDSCAPE)
+        glViewport(0, 0, iHeight, iWidth);
+    else
+        glViewport(0, 0, iWidth, iHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    ApplyClip();
+    ApplyDrawColor();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    iDrawing = 1;
+    // Whoever drew before this frame may have changed any of this state.
+    iCurMode = -1;
+    iBoundTex = 0xFFFFFFFFu;
+    return 0;
+}
+
+int ZQXEGLCanvas::EndDraw() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    iDrawing = 0;
+    return 0;
+}
+
+void ZQXEGLCanvas::SwitchMode(int mode) {
+    if (mode == iCurMode) return;
+    switch (mode) {
+    case MODE_IMAGE:
+        // Texels hold premultiplied colour.
+        glColor4x(65536, 65536, 65536, 65536);
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        break;
+    case MODE_FLAT:
+        ApplyDrawColor();
+        glDisable(GL_TEXTURE_2D);
+        break;
+    case MODE_GLYPH:
+        // Glyph textures are alpha only: the draw colour tints them.
+        ApplyDrawColor();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        break;
+    default:
+        return;
+    }
+    iCurMode = mode;
+}
+
+void ZQXEGLCanvas::ActiveTex(unsigned int name) {
+    if (name == iBoundTex) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    iBoundTex = name;
+}
+
+void ZQXEGLCanvas::ApplyDrawColor() {
+    glColor4x(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0),
+              ZQXFxChannel(iDrawColor, 24));
+}
+
+void ZQXEGLCanvas::SetDrawColor(unsigned long argb) {
+    iDrawColor = argb & 0xFFFFFFFFu;
+    // Image mode keeps drawing in white.
+    if (iDrawing && iCurMode != MODE_IMAGE) ApplyDrawColor();
+}
+
+void ZQXEGLCanvas::SetPenSize(int size) {
+    iPenSize = size;
+    if (iDrawing) ApplyPenSize();
+}
+
+void ZQXEGLCanvas::SetGlobalAlpha(int alpha) {
+    iGlobalAlpha = alpha;
+    if (iDrawing) ApplyDrawAlpha();
+}
+
+void ZQXEGLCanvas::SetFont(ZQXFont* font) {
+    // The new reference comes first: setting the font the canvas already
+    // holds alone must not free it.
+    if (font) ++font->iRefCount;
+    if (lpFont) lpFont->Release();
+    lpFont = font;
+}
+
+ZQXTextFont* ZQXEGLCanvas::TextFont() const {
+    return ZQXTextFont::Of(lpFont);
+}

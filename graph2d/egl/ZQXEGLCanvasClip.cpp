@@ -1,0 +1,52 @@
+#include "ZQXEGLCanvas.h"
+
+#include "PlatformGL.h"
+#include "ZQXEGLFixed.h"
+
+#include <algorithm>
+
+namespace {
+
+// Exchanges x and y (column-major, 16.16): the landscape projection.
+const GLfixed kSwapMatrix[16] = {0, 65536, 0, 0, 65536, 0, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 65536};
+
+} // namespace
+
+void ZQXEGLCanvas::SetClip(const ZQXRect& rect) {
+    iClip = rect;
+    if (iDrawing) ApplyClip();
+}
+
+void ZQXEGLCanvas::SetClipIn(const ZQXRect& rect) {
+    const int64_t left = std::max(iClip.x, rect.x), top = std::max(iClip.y, rect.y);
+    const int64_t right = std::min(int64_t(iClip.x) + iClip.width, int64_t(rect.x) + rect.width);
+    const int64_t bottom = std::min(int64_t(iClip.y) + iClip.height, int64_t(rect.y) + rect.height);
+    // Kept as computed, empty or negative: callers read it back.
+    iClip = ZQXRect(int(left), int(top), ZQXPin32(right - left), ZQXPin32(bottom - top));
+    if (iDrawing) ApplyClip();
+}
+
+void ZQXEGLCanvas::ApplyClip() {
+    const int x = iClip.x, y = iClip.y, w = iClip.width, h = iClip.height;
+    if (w <= 0 || h <= 0) {
+        // A negative viewport is a GL error that keeps the old one, and a
+        // mirrored projection would draw outside: an empty clip draws
+        // nothing at all.
+        glViewport(0, 0, 0, 0);
+        return;
+    }
+    if (iOrientation == ORIENTATION_LANDSCAPE) {
+        glViewport(y, x, h, w);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
+        glMultMatrixx(kSwapMatrix);
+    } else {
+        glViewport(x, ZQXPin32(int64_t(iHeight) - y - h), w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        // y grows downward.
+        glOrthox(ZQXFx(x), ZQXFx(int64_t(x) + w), ZQXFx(int64_t(y) + h), ZQXFx(y), -65536, 65536);
+    }
+    glMatrixMode(GL_MODELVIEW);
+}

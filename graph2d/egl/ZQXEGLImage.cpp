@@ -1,0 +1,80 @@
+#include "ZQXEGLImage.h"
+
+#include "ZQXEGLTexture.h"
+
+#include <new>
+
+ZQXEGLImage* ZQXEGLImage::Create() {
+    return new (std::nothrow) ZQXEGLImage();
+}
+
+ZQXEGLImage::~ZQXEGLImage() {
+    Free();
+}
+
+void ZQXEGLImage::DeleteTexture() {
+    if (HasTexture()) {
+        GLuint name = iTexName;
+        glDeleteTextures(1, &name);
+    }
+}
+
+void ZQXEGLImage::Free() {
+    if (iBound) {
+        DeleteTexture();
+        if (lpRight) lpRight->UnbindFmTex();
+        if (lpBottom) lpBottom->UnbindFmTex();
+    }
+    iBound = 0;
+    iTexName = 0;
+    iImageWidth = 0;
+    iImageHeight = 0;
+    ZQXMem::Free(lpPixels);
+    lpPixels = nullptr;
+    if (lpRight) {
+        ZQXEGLImage* right = lpRight;
+        lpRight = nullptr;
+        right->Release();
+    }
+    if (lpBottom) {
+        ZQXEGLImage* bottom = lpBottom;
+        lpBottom = nullptr;
+        bottom->Release();
+    }
+}
+
+void ZQXEGLImage::SetTextureSize(int w, int h) {
+    iTexWidth = ZQXPowerOfTwoAtLeast(w);
+    iTexHeight = ZQXPowerOfTwoAtLeast(h);
+    iTexWidthShift = ZQXLog2(iTexWidth);
+    iTexHeightShift = ZQXLog2(iTexHeight);
+}
+
+int ZQXEGLImage::BindToTex() {
+    if (iBound || !lpPixels) return 0;
+    if (iTexWidth <= kMaxTextureSide && iTexHeight <= kMaxTextureSide) {
+        ZQXEGLKeepBinding keep;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        iTexName = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iTexWidth, iTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, lpPixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    if (lpRight) lpRight->BindToTex();
+    if (lpBottom) lpBottom->BindToTex();
+    iBound = 1;
+    ZQXMem::Free(lpPixels);
+    lpPixels = nullptr;
+    return 0;
+}
+
+int ZQXEGLImage::UnbindFmTex() {
+    if (!iBound) return 0;
+    DeleteTexture();
+    iBound = 0;
+    iTexName = kNoTexture;
+    if (lpRight) lpRight->UnbindFmTex();
+    if (lpBottom) lpBottom->UnbindFmTex();
+    return 0;
+}

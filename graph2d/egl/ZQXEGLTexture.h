@@ -1,0 +1,30 @@
+#pragma once
+#include "PlatformGL.h"
+
+// Texture uploads happen while the canvas draws (glyphs made on first use,
+// pictures loaded mid-frame). Putting back the binding they found keeps the
+// canvas's bound-texture cache true without the canvas knowing about them.
+class ZQXEGLKeepBinding {
+public:
+    ZQXEGLKeepBinding() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &iPrevious); }
+    ~ZQXEGLKeepBinding() { glBindTexture(GL_TEXTURE_2D, GLuint(iPrevious)); }
+    ZQXEGLKeepBinding(const ZQXEGLKeepBinding&) = delete;
+    ZQXEGLKeepBinding& operator=(const ZQXEGLKeepBinding&) = delete;
+
+private:
+    GLint iPrevious = 0;
+};
+
+// The smallest power of two at or above n (1 for n <= 1), and its log2.
+inline int ZQXPowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+inline int ZQXLog2(int powerOfTwo) {
+    int shift = 0;
+    while ((1 << shift) < powerOfTwo)
+        ++shift;
+    return shift;
+}

@@ -1,0 +1,58 @@
+#include "ZQXEGLFontTexStore.h"
+
+ZQXEGLFontTexStore* ZQXEGLFontTexStore::lpLastInstance = nullptr;
+
+ZQXEGLFontTexStore* GetCurFontStore() {
+    return ZQXEGLFontTexStore::lpLastInstance;
+}
+
+ZQXEGLFontTexStore::ZQXEGLFontTexStore() {
+    lpLastInstance = this;
+}
+
+ZQXEGLFontTexStore::~ZQXEGLFontTexStore() {
+    if (lpLastInstance == this) lpLastInstance = nullptr;
+    iList.lpHead = iList.lpTail = iList.lpNextItem = iList.lpPreItem = nullptr;
+    // The table holds the entries; clearing it frees them and their textures.
+    iTable.Clear();
+    iCount = 0;
+}
+
+ZQXEGLImage* ZQXEGLFontTexStore::GetCharTexImg(int ch, int size, int style, int face, ZQXFont* font) {
+    ZQXEGLFontTexStub* entry = GetFontStub(ch, size, style, face, font);
+    return entry ? entry->lpImage : nullptr;
+}
+
+ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, int face, ZQXFont* font) {
+    iKey.iChar = ch;
+    iKey.iSize = size;
+    iKey.iStyle = style;
+    iKey.iFace = face;
+    auto* entry = static_cast<ZQXEGLFontTexStub*>(iTable.Get(&iKey));
+    if (entry) {
+        iList.Unlink(entry);
+        iList.Push(entry);
+        return entry;
+    }
+    if (iCount < iCapacity) {
+        entry = new ZQXEGLFontTexStub();
+        if (entry->SetChar(font, ch, size, style, face) != 0) {
+            entry->Release();
+            return nullptr;
+        }
+        iTable.Set(entry, entry);
+        iList.Append(entry);
+        ++iCount;
+        entry->Release(); // the table keeps it
+        return entry;
+    }
+    // Full: the tail entry takes the new key and keeps its texture name.
+    entry = iList.lpTail;
+    if (!entry) return nullptr;
+    ++entry->iRefCount;
+    iTable.Remove(entry);
+    const int rendered = entry->SetChar(font, ch, size, style, face);
+    iTable.Set(entry, entry); // under the new key, or the old one when nothing rendered
+    entry->Release();
+    return rendered == 0 ? entry : nullptr;
+}

@@ -1,0 +1,112 @@
+#include "PlatformFont.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+namespace {
+
+// One FreeType library for the process; faces are made and used on the
+// engine thread only.
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+        return lib;
+    }();
+    return library;
+}
+
+// The file fontconfig picks for DejaVu Sans in the style; empty when none.
+// Asked once per style: the answer does not change while the program runs.
+std::string FindFile(int style, int* index) {
+    static std::string files[3];
+    static int indices[3] = {0, 0, 0};
+    static bool asked[3] = {false, false, false};
+    const int slot = style == 1 ? 1 : style == 2 ? 2 : 0;
+    if (!asked[slot]) {
+        asked[slot] = true;
+        static const char* const kNames[3] = {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans:oblique"};
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kNames[slot]));
+        if (pattern) {
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+            FcChar8* file = nullptr;
+            if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                files[slot] = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(match, FC_INDEX, 0, &indices[slot]);
+            }
+            if (match) FcPatternDestroy(match);
+            FcPatternDestroy(pattern);
+        }
+    }
+    *index = indices[slot];
+    return files[slot];
+}
+
+} // namespace
+
+std::unique_ptr<PlatformFont> PlatformFont::Open(int style, int pixelSize, std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = message;
+        return std::unique_ptr<PlatformFont>();
+    };
+    FT_Library library = Library();
+    if (!library) return fail("cannot start FreeType");
+    int index = 0;
+    std::string file = FindFile(style, &index);
+    if (file.empty()) return fail("fontconfig finds no DejaVu Sans font");
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0) return fail("cannot open " + file);
+    std::unique_ptr<PlatformFont> font(new PlatformFont());
+    font->face_ = face;
+    font->file_ = file;
+    font->pixelSize_ = std::clamp(pixelSize, 1, kMaxPixelSize);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(font->pixelSize_)) != 0) return fail("cannot size " + file);
+    // Scalable metrics in 26.6, already rounded outward to whole pixels.
+    font->ascent_ = int(face->size->metrics.ascender >> 6);
+    font->descent_ = int((-face->size->metrics.descender) >> 6);
+    return font;
+}
+
+PlatformFont::~PlatformFont() {
+    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+bool PlatformFont::LoadGlyph(unsigned short unit, bool render) {
+    if (unit < 0x20) return false;
+    auto face = static_cast<FT_Face>(face_);
+    return FT_Load_Char(face, unit, render ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) == 0;
+}
+
+void PlatformFont::Measure(unsigned short unit, int* advance, int* height) {
+    *height = LineHeight();
+    *advance = LoadGlyph(unit, false) ? int(static_cast<FT_Face>(face_)->glyph->advance.x >> 6) : 0;
+}
+
+void PlatformFont::Render(unsigned short unit, unsigned char* buffer, int side, int* advance, int* height) {
+    *height = LineHeight();
+    *advance = 0;
+    if (!LoadGlyph(unit, true)) return;
+    FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
+    *advance = int(slot->advance.x >> 6);
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        // Row of the line box, counted down from its top.
+        int boxRow = ascent_ - slot->bitmap_top + int(row);
+        if (boxRow < 0 || boxRow >= side) continue;
+        unsigned char* out = buffer + size_t(side - 1 - boxRow) * size_t(side);
+        const unsigned char* in = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            int x = slot->bitmap_left + int(col);
+            if (x < 0 || x >= side) continue;
+            // Overlapping strokes of one glyph keep the stronger coverage.
+            out[x] = std::max(out[x], in[col]);
+        }
+    }
+}
