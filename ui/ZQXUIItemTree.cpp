@@ -54,9 +54,10 @@ int ZQXUIItem::AppendChild(ZQXUIItem* child) {
     return 0;
 }
 
+// -2 when before is not in this item's subtree, -3 when it is deeper down.
 int ZQXUIItem::InsertBefore(ZQXUIItem* child, ZQXUIItem* before) {
     if (!lpFirstChild || !before) return -1;
-    if (before->lpFather != this) return -2;
+    if (!HasChild(before)) return -2;
     ZQXUIItem* c = lpFirstChild;
     while (c && c != before)
         c = c->lpNextItem;

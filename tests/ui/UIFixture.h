@@ -40,6 +40,7 @@ protected:
         ASSERT_EQ("", error);
         root = new TestPage(h.env);
         root->name = "root";
+        root->log = &painted;
         root->base = ZQXString("res://app/");
         h.LoadApp("res://app/main.zml", root);
         root->SetSize(options.width, options.height);
