@@ -41,7 +41,7 @@ protected:
         root = new TestPage(h.env);
         root->name = "root";
         root->log = &painted;
-        root->base = ZQXString("res://app/");
+        root->base = ZQXString("res://app");
         h.LoadApp("res://app/main.zml", root);
         root->SetSize(options.width, options.height);
         TestItem::log = &painted;

@@ -3,13 +3,16 @@
 #include <GLES/gl.h>
 #include <sys/stat.h>
 
+#include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
+#include <cstdio>
 #include <ostream>
 
 #include "PlatformWindow.h"
 #include "ZQXEGLCanvas.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
@@ -148,15 +151,46 @@ bool UIHarness::Eval(const std::string& script, JS::MutableHandleValue out) {
     return false;
 }
 
+// Literal text of a value for comparisons: arrays element by element,
+// strings quoted, other objects as "{object}" (functions "{function}").
+static std::string Show(JSContext* cx, JS::HandleValue v, int depth) {
+    if (v.isUndefined()) return "undefined";
+    if (v.isNull()) return "null";
+    if (v.isBoolean()) return v.toBoolean() ? "true" : "false";
+    if (v.isNumber()) {
+        const double d = v.toNumber();
+        if (d == double(int64_t(d))) return std::to_string(int64_t(d));
+        char buf[32];
+        snprintf(buf, sizeof buf, "%g", d);
+        return buf;
+    }
+    if (v.isString()) {
+        ZQXString text;
+        zqxJSVAL2String(cx, v, text);
+        return "\"" + Utf8(text) + "\"";
+    }
+    if (!v.isObject()) return "<value>";
+    JS::RootedObject obj(cx, &v.toObject());
+    if (JS::IsCallable(obj)) return "{function}";
+    bool isArray = false;
+    if (depth > 8 || !JS::IsArrayObject(cx, obj, &isArray) || !isArray) return "{object}";
+    uint32_t n = 0;
+    JS::GetArrayLength(cx, obj, &n);
+    std::string out = "[";
+    JS::RootedValue e(cx);
+    for (uint32_t i = 0; i < n; ++i) {
+        JS_GetElement(cx, obj, i, &e);
+        out += (i ? ", " : "") + Show(cx, e, depth + 1);
+    }
+    return out + "]";
+}
+
 std::string UIHarness::Eval(const std::string& script) {
     JSContext* cx = CX();
     if (!cx) return "<no runtime>";
     JS::RootedValue v(cx);
     if (!Eval(script, &v)) return "<error>";
-    if (v.isUndefined()) return "undefined";
-    ZQXString text;
-    if (zqxToJASON(cx, v, text) != 0) return "<function>";
-    return Utf8(text);
+    return Show(cx, v, 0);
 }
 
 Rgba UIHarness::Pixel(int x, int y) {
