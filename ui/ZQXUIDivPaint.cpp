@@ -115,9 +115,15 @@ void ZQXUIDiv::PaintPicture(ZQXCanvas* canvas, const ZQXRect& box) {
     } else {
         const bool h = (iImageRepeat == REPEAT_H || iImageRepeat == REPEAT_BOTH) && iw > 0;
         const bool v = (iImageRepeat == REPEAT_V || iImageRepeat == REPEAT_BOTH) && ih > 0;
-        for (int64_t y = 0; y == 0 || (v && y < box.height); y += ih)
-            for (int64_t x = 0; x == 0 || (h && x < box.width); x += iw)
+        // The copy at the box's corner always; more only along a repeated
+        // axis, while they start inside the box.
+        for (int64_t y = 0;; y += ih) {
+            for (int64_t x = 0;; x += iw) {
                 canvas->DrawImage(image, box.x + int(x), box.y + int(y), 0);
+                if (!h || x + iw >= box.width) break;
+            }
+            if (!v || y + ih >= box.height) break;
+        }
     }
     canvas->SetClip(saved);
 }
