@@ -1,0 +1,202 @@
+#pragma once
+#include <cstdint>
+
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXJSTimeouts.h"
+#include "ZQXString.h"
+#include "ZQXUIEnv.h"
+#include "ZQXUIItem.h"
+#include "ZQXVector.h"
+
+class ZQXEngine;
+class ZQXFont;
+class ZQXImage;
+class ZQXRawImage;
+class ZQXResStub;
+class ZQXUIDiv;
+class ZQXUIPage;
+
+// One timed effect on a picture of the resource library.
+struct ZQXFadeImageItem {
+    enum : unsigned long { FADE_ALPHA = 1, FADE_SHRINK = 2, FADE_GROW = 4 };
+    ZQXImage* lpImage = nullptr;   // one reference; shared with the library
+    ZQXRawImage* lpCopy = nullptr; // one reference; the picture as it was, for scaling
+    unsigned long dwFlags = 0;
+    unsigned long dwDuration = 0; // milliseconds; 0: no end
+    int64_t iStartTime = 0;
+    int32_t iAlpha = 255;
+
+    // Takes picture (adding a reference) with its effect; a scaling effect
+    // keeps a 32-bit copy of a memory picture to draw from.
+    void Set(ZQXImage* picture, unsigned long flags, unsigned long durationMs);
+    // Drops both pictures.
+    void Clear();
+};
+
+// The animated download mark: square frames side by side in one picture.
+struct ZQXSimpleAni {
+    ZQXImage* lpImage = nullptr; // one reference
+    int32_t iFrameSize = 0;      // the picture's height
+    int32_t iFrameNum = 0;       // width / height; 0 when nothing loaded
+
+    int LoadFmFile(const ZQXString& path);
+    void Clear();
+};
+
+// A bitmap font slot (faces 16 to 20). The name stays the first member:
+// GetCutomFont hands out the record as its name.
+struct ZQXCustomFont {
+    ZQXString sName;
+    ZQXFont* lpFont = nullptr; // one reference
+};
+
+// The UI environment of one engine: the running application's root page and
+// history, the draw list, click items and focus, timers, fonts, fade
+// effects and the download mark. Engine thread only.
+class ZQXGenUIEnv : public ZQXUIEnv {
+public:
+    static constexpr int kFontSlots = 72;
+    static constexpr int kCustomFonts = 5;
+    // A flow layout that keeps changing its owner's size stops after this
+    // many sweeps (logged).
+    static constexpr int kMaxLayoutSweeps = 32;
+    // Layouts nested deeper than this (fills and fathers re-laid out by
+    // their children, round and round) are refused (logged).
+    static constexpr int kMaxLayoutNesting = 256;
+    // Style chains ("css" naming further styles) stop at this depth (logged).
+    static constexpr int kMaxStyleDepth = 16;
+
+    ZQXVector iClickItems;             // by ascending draw index
+    ZQXUIItem* lpHoldItem = nullptr;   // one reference
+    ZQXEngine* lpEngine;
+    ZQXUIPage* lpRootPage = nullptr;   // one reference
+    ZQXUIPage* lpTopPage = nullptr;    // one reference
+    ZQXUIDiv* lpKeyBlockDiv = nullptr; // one reference
+    ZQXUIItem* lpFocusItem = nullptr;  // no reference
+    int32_t iTreeLocked = 0;
+    ZQXString sPendingURL;
+    int32_t iPendingArg = 0;
+    int32_t iPendingOrientation = 0;
+    ZQXStrings iHistory; // oldest first
+    ZQXPoint iScreenPos;
+    ZQXPoint iScreenSize;
+    ZQXJSTimeouts iTimeouts;
+    ZQXQDList iQDList;
+    int32_t iQDDirty = 0;
+    ZQXTArray<ZQXUIItem*> iReleaseItems; // one reference each
+    ZQXSimpleAni iDownloadAni;
+    ZQXTCArray<ZQXFadeImageItem> iFadeImages;
+    int32_t iMirror = 0;
+    int32_t iFrameCount = 0;
+    ZQXFont* lpFonts[kFontSlots] = {};
+    ZQXCustomFont iCustomFonts[kCustomFonts];
+    // 1 while Draw walks the list: rebuilds wait until the walk is over.
+    int32_t iDrawing = 0;
+    int32_t iLayoutDepth = 0; // Layout calls in progress
+
+    explicit ZQXGenUIEnv(ZQXEngine* engine);
+    ~ZQXGenUIEnv() override;
+    ZQXGenUIEnv(const ZQXGenUIEnv&) = delete;
+    ZQXGenUIEnv& operator=(const ZQXGenUIEnv&) = delete;
+
+    // ---- The engine's interface ----
+    // Frees the running application, starts a fresh script runtime with the
+    // UI classes and globals, and records url in the history.
+    int LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) override;
+    int FreeApp() override;
+    // Frame counter, timers, animations, draw-list rebuild, releases,
+    // pending switch, 3D resources, fades: in that order.
+    int Update() override;
+    int Draw(ZQXCanvas* canvas) override;
+    int OnMouseDown(int pointer, int x, int y, int flag) override;
+    int OnMouseMove(int pointer, int x, int y, int flag) override;
+    int OnMouseUp(int pointer, int x, int y, int flag) override;
+    int OnKeyDown(int key, int flag) override;
+    int OnKeyRepeat(int key, int flag) override;
+    int OnKeyUp(int key, int flag) override;
+    void SetScreenPos(const ZQXPoint& pos) override { iScreenPos = pos; }
+    void SetScreenSize(const ZQXPoint& size) override { iScreenSize = size; }
+    int GetScreenWidth() override { return iScreenSize.w; }
+    void SetMirror(int mirror) override { iMirror = mirror; }
+    int GetMirror() override { return iMirror; }
+    void SetDownloadAni(const ZQXString& path) override;
+    JSContext* GetJSCX() override;
+    ZQXString SnapShotItem(ZQXUIItem*) override { return ZQXString(); }
+    void FadeImage(const ZQXString& url, unsigned long flags, unsigned long durationMs) override;
+    // -1 for a slot outside 0..4 or a name that would leave the font folder.
+    int LoadCutomFont(int slot, const ZQXString& name, int firstChar, unsigned long face,
+                      unsigned long style, int size) override;
+    ZQXString* GetCutomFont(int slot) override;
+    ZQXDownloadSystem* GetDownloadSystem() override { return nullptr; }
+
+    // ---- Application lifecycle ----
+    JSObject* GetJSGlobalObj();
+    ZQXEngine* GetEngine() const { return lpEngine; }
+    // Each returns the previous value of the tree-locked flag.
+    virtual int LockUITree();
+    virtual int UnlockUITree();
+    // Stored now, performed by the next Update.
+    virtual int SwitchApp(const ZQXString& url, int loadArg, int orientation);
+    virtual int AppBack();
+    virtual int AppExit() { return 0; }
+    // A new item of the named kind (exact name) with one reference, or null.
+    ZQXUIItem* CreateItemByType(const ZQXString& type);
+    // Makes page (taking over the caller's reference) the root of the
+    // running application, releasing the previous one, and defines the
+    // global "UIBody" as its script object.
+    int SetRootPage(ZQXUIPage* page);
+    ZQXUIPage* GetRootPage() const { return lpRootPage; }
+    // Holds item (one reference) until the next Update releases it.
+    int AddReleaseItem(ZQXUIItem* item);
+
+    // ---- Draw list ----
+    void BuildQDList() { iQDDirty = 1; }
+    virtual int CheckAndBuildQDList();
+    int SeekTopUI();
+    int DrawQDList(ZQXCanvas* canvas, ZQXPoint& origin);
+    int DrawQDListSort(ZQXUIItem* parent, ZQXCanvas* canvas, ZQXPoint& origin);
+    ZQXUIPage* GetTopPage() const { return lpTopPage; }
+    ZQXUIDiv* GetKeyBlockDiv() const { return lpKeyBlockDiv; }
+
+    // ---- Click items and focus ----
+    virtual int AddClickItem(ZQXUIItem* item);
+    virtual int RemoveClickItem(ZQXUIItem* item);
+    int FocusItem(ZQXUIItem* item);
+    int UnfocusItem(ZQXUIItem* old, ZQXUIItem* next);
+    ZQXUIItem* GetFocusItem() const { return lpFocusItem; }
+
+    // ---- Fonts, fades and frame painting ----
+    // The cached font (no reference for the caller), or null.
+    ZQXFont* GetFont(unsigned long face, unsigned long style, int size);
+    virtual int UpdateFadeImage();
+    int DrawDownloadMark(ZQXCanvas* canvas, int x, int y, int w, int h);
+    int DrawFrame(ZQXCanvas* canvas, ZQXResStub* stub, const ZQXRect& margins, int x, int y, int w, int h);
+    int _DrawFrame(ZQXCanvas* canvas, ZQXImage* image, const ZQXRect& margins, int x, int y, int w, int h);
+    int DrawErrorMark(ZQXCanvas*, int, int, int, int) { return 0; }
+
+    // ---- Held for input dispatch, the animation manager and the 3D
+    // layer, which are not built yet: no handler, animation or collision
+    // record can exist, so removing one finds none and the frame steps of
+    // those services do nothing. ----
+    virtual int RemoveEventHandler(const ZQXString& type, ZQXUIItem* item);
+    virtual int ClearEventHandlers() { return 0; }
+    virtual int FreeAni(ZQXUIItem*) { return 0; }
+    virtual int FreeColide(ZQXUIItem*) { return 0; }
+
+protected:
+    // The steps of Update, in order (tests watch them).
+    virtual int RunTimers();
+    virtual int UpdateAnimations() { return 0; }
+    virtual int ReleaseAwaitingItems();
+    virtual int LoadPendingApp();
+    virtual int Update3DResLib() { return 0; }
+
+    int DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int last);
+    int DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* item);
+    int DefineGlobals(JSContext* cx, JS::HandleObject global);
+    void ReleaseQDList();
+    void DrainReleaseItems();
+    void ReleaseFonts();
+};

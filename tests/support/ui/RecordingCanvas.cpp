@@ -1,0 +1,109 @@
+#include <sstream>
+
+#include "UITestKit.h"
+
+std::string Utf8(const ZQXString& s) {
+    std::string out(size_t(s.Len()) * 3 + 1, '\0');
+    const int n = s.ToText8(&out[0], 0);
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+}
+
+std::string CanvasCall::Text() const {
+    std::ostringstream os;
+    os << op;
+    for (long long a : args)
+        os << " " << a;
+    return os.str();
+}
+
+void RecordingCanvas::Add(const std::string& op, std::vector<long long> args, ZQXImage* image) {
+    CanvasCall c;
+    c.op = op;
+    c.args = std::move(args);
+    c.image = image;
+    calls.push_back(std::move(c));
+}
+
+std::vector<std::string> RecordingCanvas::Of(const std::string& op) const {
+    std::vector<std::string> out;
+    for (const CanvasCall& c : calls)
+        if (c.op == op) out.push_back(c.Text());
+    return out;
+}
+
+std::vector<std::string> RecordingCanvas::All() const {
+    std::vector<std::string> out;
+    for (const CanvasCall& c : calls)
+        out.push_back(c.Text());
+    return out;
+}
+
+void RecordingCanvas::SetClip(const ZQXRect& r) {
+    clip = r;
+    Add("SetClip", {r.x, r.y, r.width, r.height});
+}
+
+void RecordingCanvas::SetClipIn(const ZQXRect& r) {
+    const int x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
+    const int x1 = std::min(clip.x + clip.width, r.x + r.width);
+    const int y1 = std::min(clip.y + clip.height, r.y + r.height);
+    clip = ZQXRect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    Add("SetClipIn", {r.x, r.y, r.width, r.height});
+}
+
+void RecordingCanvas::SetDrawColor(unsigned long argb) {
+    color = argb;
+    Add("SetDrawColor", {(long long)(argb & 0xFFFFFFFFul)});
+}
+
+void RecordingCanvas::SetPenSize(int size) {
+    pen = size;
+    Add("SetPenSize", {size});
+}
+
+int RecordingCanvas::Clear(unsigned long argb, unsigned long) {
+    Add("Clear", {(long long)argb});
+    return 0;
+}
+
+int RecordingCanvas::DrawImage(ZQXImage* img, int x, int y, unsigned long flags) {
+    Add("DrawImage", {x, y, (long long)flags}, img);
+    return 0;
+}
+
+int RecordingCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, unsigned long trans) {
+    Add("DrawImageRect", {x, y, w, h, sx, sy, (long long)trans}, img);
+    return 0;
+}
+
+int RecordingCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                               unsigned long trans) {
+    Add("DrawImageScaled", {x, y, w, h, sx, sy, sw, sh, (long long)trans}, img);
+    return 0;
+}
+
+int RecordingCanvas::Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const ZQXRect& m) {
+    Add("Draw3x3Image", {x, y, w, h, m.left, m.top, m.right, m.bottom}, img);
+    return 0;
+}
+
+int RecordingCanvas::FillRect(int x, int y, int w, int h) {
+    Add("FillRect", {x, y, w, h});
+    return 0;
+}
+
+int RecordingCanvas::FillRoundRect(int x, int y, int w, int h, int radius) {
+    Add("FillRoundRect", {x, y, w, h, radius});
+    return 0;
+}
+
+int RecordingCanvas::DrawRoundRect(int x, int y, int w, int h, int radius) {
+    Add("DrawRoundRect", {x, y, w, h, radius});
+    return 0;
+}
+
+int RecordingCanvas::DrawString(int x, int y, const ZQXString& text) {
+    Add("DrawString " + Utf8(text), {x, y});
+    return 0;
+}

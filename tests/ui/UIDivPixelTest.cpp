@@ -1,0 +1,188 @@
+#include <cstdlib>
+
+#include "UIFixture.h"
+#include "UIPictures.h"
+#include "ZQXDate.h"
+#include "ZQXEGLImage.h"
+
+namespace {
+
+const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kYellow{255, 255, 0, 255};
+
+// Divisions painted on the headless OpenGL ES canvas, checked by sampled
+// pixels.
+class UIDivPixels : public UIFixture {
+protected:
+    void SetUp() override {
+        UIHarness::Options o;
+        o.gl = true;
+        o.width = 400;
+        o.height = 240;
+        Begin(o);
+    }
+    ZQXUIDiv* Box(const std::string& literal) {
+        JS::RootedObject obj(CX(), Obj(literal));
+        ZQXUIDiv* d = Add(root, Div());
+        d->ApplyFrom(obj);
+        return d;
+    }
+    // A picture file in the resource folder, handed to the library as a
+    // texture image under its completed URL.
+    ZQXEGLImage* Serve(const std::string& name, int w, int h_, const std::function<PictureRgba(int, int)>& colour) {
+        const std::string path = h.ResPath() + "/" + name;
+        EXPECT_TRUE(WritePicture(path, w, h_, colour));
+        ZQXEGLImage* image = LoadGLPicture(path);
+        h.resLib->Complete("res://app/" + name, image);
+        image->Release();
+        return image;
+    }
+    static bool Near(Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    }
+    ::testing::AssertionResult Is(int x, int y, Rgba want) {
+        const Rgba got = h.Pixel(x, y);
+        if (Near(got, want)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << got << ", expected " << want;
+    }
+};
+
+// (The screen canvas draws no rounded rectangles; rounded backgrounds and
+// borders are checked through the recording canvas.)
+TEST_F(UIDivPixels, BackgroundAndBorder) {
+    Box("{x:10, y:10, w:40, h:30, background:0x0000ff, bordersize:2, bordercolor:0x00ff00}");
+    h.Step();
+    EXPECT_TRUE(Is(5, 5, kBlack));
+    EXPECT_TRUE(Is(10, 10, kGreen));
+    EXPECT_TRUE(Is(11, 25, kGreen));
+    EXPECT_TRUE(Is(12, 12, kBlue));
+    EXPECT_TRUE(Is(47, 37, kBlue));
+    EXPECT_TRUE(Is(48, 38, kGreen));
+    EXPECT_TRUE(Is(50, 40, kBlack));
+}
+
+TEST_F(UIDivPixels, ExtraBorderDashesAndDots) {
+    Box("{x:20, y:20, w:10, h:20, exborder_size:[2,0,0,0], exborder_style:[1,0,0,0], exborder_color:[0xffffff,0,0,0]}");
+    Box("{x:60, y:20, w:20, h:10, exborder_size:[0,0,0,2], exborder_style:[0,0,0,2], exborder_color:[0,0,0,0xffff00]}");
+    h.Step();
+    for (int y = 20; y < 40; ++y) {
+        const int s = y - 20;
+        const bool on = s < 6 || (s >= 8 && s < 14) || s >= 16;
+        EXPECT_TRUE(Is(18, y, on ? kWhite : kBlack));
+    }
+    for (int x = 60; x < 80; ++x) {
+        const int s = x - 60;
+        const bool on = s < 6 || (s >= 8 && s < 10) || (s >= 12 && s < 18);
+        EXPECT_TRUE(Is(x, 31, on ? kYellow : kBlack));
+    }
+}
+
+PictureRgba Checker(int x, int y) {
+    return (x + y) % 2 ? PictureRgba{255, 0, 0, 255} : PictureRgba{255, 255, 255, 255};
+}
+
+TEST_F(UIDivPixels, TiledRepeatedAndStretchedPictures) {
+    Box("{x:10, y:10, w:6, h:4, img_repeat:'both', image:'c.png'}");
+    Box("{x:30, y:10, w:6, h:4, img_repeat:'h', image:'c.png'}");
+    Box("{x:50, y:10, w:32, h:32, img_repeat:'scale', image:'q.png'}");
+    Serve("c.png", 2, 2, Checker);
+    Serve("q.png", 8, 8, [](int x, int y) { return Checker(x / 4, y / 4); });
+    h.Step(2);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_TRUE(Is(10 + x, 10 + y, (x + y) % 2 ? kRed : kWhite));
+            EXPECT_TRUE(Is(30 + x, 10 + y, y >= 2 ? kBlack : (x + y) % 2 ? kRed : kWhite));
+        }
+    EXPECT_TRUE(Is(58, 18, kWhite));
+    EXPECT_TRUE(Is(74, 18, kRed));
+    EXPECT_TRUE(Is(58, 34, kRed));
+    EXPECT_TRUE(Is(74, 34, kWhite));
+    EXPECT_TRUE(Is(83, 18, kBlack));
+}
+
+// A frame held in one texture is stretched as a nine-patch.
+TEST_F(UIDivPixels, NinePatchFrameInOnePiece) {
+    Box("{x:10, y:10, w:40, h:30, frame_size:[4,4,4,4], frame_image:'f.png'}");
+    Serve("f.png", 12, 12, [](int x, int y) {
+        return x < 4 || y < 4 || x >= 8 || y >= 8 ? PictureRgba{255, 0, 0, 255} : PictureRgba{0, 255, 0, 255};
+    });
+    h.Step(2);
+    EXPECT_TRUE(Is(11, 11, kRed));
+    EXPECT_TRUE(Is(48, 38, kRed));
+    EXPECT_TRUE(Is(30, 25, kGreen));
+    EXPECT_TRUE(Is(30, 11, kRed));
+}
+
+// A frame picture 300 pixels wide is held in several textures; it is drawn
+// piece by piece, edges and centre tiled.
+TEST_F(UIDivPixels, NinePatchFrameInSeveralPieces) {
+    Box("{x:0, y:100, w:400, h:40, frame_size:[10,8,10,8], frame_image:'wide.png'}");
+    ZQXEGLImage* image = Serve("wide.png", 300, 24, [](int x, int y) {
+        if (x < 10) return PictureRgba{255, 0, 0, 255};
+        if (x >= 290) return PictureRgba{0, 0, 255, 255};
+        if (y < 8) return PictureRgba{255, 255, 0, 255};
+        if (y >= 16) return PictureRgba{255, 255, 255, 255};
+        return PictureRgba{0, 255, 0, 255};
+    });
+    ASSERT_NE(nullptr, image->lpRight); // really in several textures
+    h.Step(2);
+    EXPECT_TRUE(Is(5, 104, kRed));
+    EXPECT_TRUE(Is(395, 104, kBlue));
+    EXPECT_TRUE(Is(200, 104, kYellow));
+    EXPECT_TRUE(Is(300, 120, kGreen)); // second centre tile
+    EXPECT_TRUE(Is(5, 120, kRed));
+    EXPECT_TRUE(Is(395, 120, kBlue));
+    EXPECT_TRUE(Is(200, 136, kWhite));
+    EXPECT_TRUE(Is(395, 136, kBlue));
+    EXPECT_TRUE(Is(200, 150, kBlack)); // nothing outside the box
+}
+
+// While its picture loads a division shows the download mark, a new frame
+// every 256 ms.
+TEST_F(UIDivPixels, TheDownloadMarkFollowsTheClock) {
+    const std::string path = h.ResPath() + "/busy.png";
+    ASSERT_TRUE(WritePicture(path, 32, 8, [](int x, int) {
+        const PictureRgba frames[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        return frames[x / 8];
+    }));
+    Env()->SetDownloadAni(ZQXString(path.c_str()));
+    EXPECT_EQ(4, Env()->iDownloadAni.iFrameNum);
+    Box("{x:0, y:0, w:40, h:20, image:'slow.png'}");
+    ZQXScopedClock clock(256 * 2 + 10);
+    h.Step();
+    EXPECT_TRUE(Is(20, 10, kBlue));
+    EXPECT_TRUE(Is(10, 10, kBlack));
+    ZQXDate::AdvanceTime(256);
+    h.Step();
+    EXPECT_TRUE(Is(20, 10, kWhite));
+}
+
+// A mark that did not load has no frames and draws nothing.
+TEST_F(UIDivPixels, AMissingMarkDrawsNothing) {
+    Env()->SetDownloadAni(ZQXString((h.ResPath() + "/missing.png").c_str()));
+    EXPECT_EQ(0, Env()->iDownloadAni.iFrameNum);
+    Box("{x:0, y:0, w:40, h:20, image:'slow.png'}");
+    h.Step();
+    EXPECT_TRUE(Is(20, 10, kBlack));
+}
+
+// Texture pictures have no pixels to rewrite: a fade leaves them as they
+// are, keeps its timing and ends.
+TEST_F(UIDivPixels, FadesLeaveTexturePicturesAlone) {
+    ZQXScopedClock clock(5000);
+    Box("{x:10, y:10, w:2, h:2, image:'c.png'}");
+    ZQXEGLImage* image = Serve("c.png", 2, 2, Checker);
+    Env()->FadeImage(ZQXString("res://app/c.png"), 7, 1000);
+    ASSERT_EQ(1, Env()->iFadeImages.Num());
+    EXPECT_EQ(image, Env()->iFadeImages[0].lpImage);
+    EXPECT_EQ(nullptr, Env()->iFadeImages[0].lpCopy);
+    h.Step(3);
+    EXPECT_TRUE(Is(10, 10, kWhite));
+    EXPECT_TRUE(Is(11, 10, kRed));
+    EXPECT_EQ(1, Env()->iFadeImages.Num());
+    ZQXDate::AdvanceTime(1000);
+    h.Step();
+    EXPECT_EQ(0, Env()->iFadeImages.Num());
+}
+
+} // namespace

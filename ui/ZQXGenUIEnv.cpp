@@ -1,0 +1,105 @@
+#include "ZQXGenUIEnv.h"
+
+#include "ZQXEngine.h"
+#include "ZQXFont.h"
+#include "ZQXImage.h"
+#include "ZQXUIDiv.h"
+#include "ZQXUIPage.h"
+
+ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
+    lpEngine->SetUIEnv(this);
+}
+
+// FreeApp has already dropped the application (pages, handlers, timers,
+// cached system fonts) while its script runtime was alive.
+ZQXGenUIEnv::~ZQXGenUIEnv() {
+    ReleaseQDList();
+    for (int i = 0; i < iFadeImages.Num(); ++i)
+        iFadeImages[i].Clear();
+    iFadeImages.Free();
+    iDownloadAni.Clear();
+    for (ZQXCustomFont& f : iCustomFonts)
+        if (f.lpFont) {
+            f.lpFont->Release();
+            f.lpFont = nullptr;
+        }
+    ReleaseFonts();
+    if (lpHoldItem) lpHoldItem->Release();
+    lpHoldItem = nullptr;
+    iClickItems.RemoveAllItems(0);
+}
+
+JSContext* ZQXGenUIEnv::GetJSCX() {
+    return lpEngine->GetJSCX();
+}
+
+JSObject* ZQXGenUIEnv::GetJSGlobalObj() {
+    return lpEngine->GetJSGlobalObj();
+}
+
+int ZQXGenUIEnv::LockUITree() {
+    const int old = iTreeLocked;
+    iTreeLocked = 1;
+    return old;
+}
+
+int ZQXGenUIEnv::UnlockUITree() {
+    const int old = iTreeLocked;
+    iTreeLocked = 0;
+    return old;
+}
+
+int ZQXGenUIEnv::AddReleaseItem(ZQXUIItem* item) {
+    if (!item) return -1;
+    ++item->iRefCount;
+    iReleaseItems.AddItem(item);
+    return 0;
+}
+
+// Kinds of item a description or "createItemByType" can name. Each kind
+// joins this table when its item class exists.
+namespace {
+struct ItemKind {
+    const char* name;
+    ZQXUIItem* (*create)(ZQXGenUIEnv* env);
+};
+const ItemKind kItemKinds[] = {
+    {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+};
+} // namespace
+
+ZQXUIItem* ZQXGenUIEnv::CreateItemByType(const ZQXString& type) {
+    for (const ItemKind& kind : kItemKinds)
+        if (type == ZQXString(kind.name)) return kind.create(this);
+    return nullptr;
+}
+
+int ZQXGenUIEnv::RemoveEventHandler(const ZQXString&, ZQXUIItem*) {
+    return -1;
+}
+
+// Input reaches items through script handlers and the click items; that
+// dispatch is not built yet, so events are taken and dropped.
+int ZQXGenUIEnv::OnMouseDown(int, int, int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnMouseMove(int, int, int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnMouseUp(int, int, int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnKeyDown(int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnKeyRepeat(int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnKeyUp(int, int) {
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include <js/GCAPI.h>
+#include <js/PropertyAndElement.h>
+
+#include "ZQXApp.h"
+#include "ZQXEngine.h"
+#include "ZQXFont.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSUIDiv.h"
+#include "ZQXResLib.h"
+#include "ZQXUIPage.h"
+#include "ZQXUIValue.h"
+
+namespace {
+
+const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+ZQXGenUIEnv* EnvOf(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+}
+
+int OptionalInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    int n = 0;
+    if (args.length() > i && !zqxUIInt(cx, args[i], n)) n = 0;
+    return n;
+}
+
+bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXGenUIEnv* env = EnvOf(cx);
+    if (!env) return true;
+    const ZQXString url = zqxUIText(cx, args.get(0));
+    env->SwitchApp(url, OptionalInt(cx, args, 1), OptionalInt(cx, args, 2));
+    return true;
+}
+
+bool AppBackNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    if (ZQXGenUIEnv* env = EnvOf(cx)) env->AppBack();
+    return true;
+}
+
+bool AppExitNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    if (ZQXGenUIEnv* env = EnvOf(cx)) env->AppExit();
+    return true;
+}
+
+bool CreateItemByTypeNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXGenUIEnv* env = EnvOf(cx);
+    if (!env) return true;
+    ZQXUIItem* item = env->CreateItemByType(zqxUIText(cx, args.get(0)).ToLowerCase());
+    if (!item) {
+        args.rval().setNull();
+        return true;
+    }
+    // The release list takes over the creation reference: the item lives
+    // past the next Update only when something else holds it by then.
+    env->AddReleaseItem(item);
+    item->Release();
+    JSObject* obj = item->GetJSObject(1);
+    if (obj)
+        args.rval().setObject(*obj);
+    else
+        args.rval().setNull();
+    return true;
+}
+
+const JSFunctionSpec kGlobalFunctions[] = {
+    JS_FN("switchApp", SwitchAppNative, 1, kGlobalAttrs),
+    JS_FN("appBack", AppBackNative, 0, kGlobalAttrs),
+    JS_FN("appExit", AppExitNative, 0, kGlobalAttrs),
+    JS_FN("createItemByType", CreateItemByTypeNative, 1, kGlobalAttrs),
+    JS_FS_END,
+};
+
+} // namespace
+
+int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject screen(cx, JS_NewPlainObject(cx));
+    if (!screen || !JS_DefineProperty(cx, screen, "w", iScreenSize.w, kGlobalAttrs) ||
+        !JS_DefineProperty(cx, screen, "h", iScreenSize.h, kGlobalAttrs) ||
+        !JS_DefineProperty(cx, global, "Screen", screen, kGlobalAttrs)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    iTimeouts.InitTimeouts(cx, global);
+    JS::RootedValue engineObj(cx);
+    if (!JS_GetProperty(cx, global, "zqxEngine", &engineObj)) zqxJSReportPending(cx);
+    if (engineObj.isObject()) iTimeouts.InitTimeouts(cx, &engineObj.toObject());
+    if (!JS_DefineFunctions(cx, global, kGlobalFunctions)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    return 0;
+}
+
+int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
+    FreeApp();
+    if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
+    lpEngine->InitJSEngine(0x400000);
+    if (ZQXResLib* lib = lpEngine->GetResLib()) lib->LockRes(lib->AddRes(ZQXString("fake://fake"), nullptr));
+    JSContext* cx = GetJSCX();
+    if (cx) {
+        JS::RootedObject global(cx, GetJSGlobalObj());
+        ZQXJSUIDiv::InitClass(cx, global);
+        DefineGlobals(cx, global);
+    }
+    if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
+    if (cx) JS_GC(cx);
+    BuildQDList();
+    CheckAndBuildQDList();
+    return 0;
+}
+
+int ZQXGenUIEnv::SetRootPage(ZQXUIPage* page) {
+    ZQXUIPage* old = lpRootPage;
+    lpRootPage = page;
+    if (old) old->Release();
+    BuildQDList();
+    JSContext* cx = GetJSCX();
+    if (!cx || !page) return 0;
+    JS::RootedObject global(cx, GetJSGlobalObj());
+    JS::RootedObject body(cx, page->GetJSObject(1));
+    if (!body || !JS_DefineProperty(cx, global, "UIBody", body, JSPROP_ENUMERATE | JSPROP_PERMANENT))
+        zqxJSReportPending(cx);
+    return 0;
+}
+
+void ZQXGenUIEnv::DrainReleaseItems() {
+    while (iReleaseItems.Num()) {
+        const int n = iReleaseItems.Num();
+        for (int i = 0; i < n; ++i) {
+            ZQXUIItem* item = iReleaseItems[i];
+            item->ClearRelation();
+            item->Release();
+        }
+        iReleaseItems.Remove(0, n);
+    }
+}
+
+int ZQXGenUIEnv::FreeApp() {
+    ReleaseQDList();
+    LockUITree();
+    ZQXUIPage* root = lpRootPage;
+    ZQXUIPage* top = lpTopPage;
+    ZQXUIDiv* block = lpKeyBlockDiv;
+    lpRootPage = lpTopPage = nullptr;
+    lpKeyBlockDiv = nullptr;
+    if (top) top->Release();
+    if (block) block->Release();
+    if (root) root->Release();
+    CheckAndBuildQDList();
+    DrainReleaseItems();
+    UnlockUITree();
+    ClearEventHandlers();
+    iTimeouts.Clear();
+    lpEngine->SaveAllLiveDomain();
+    lpEngine->ClearAllLiveDomain();
+    if (ZQXResLib* lib = lpEngine->GetResLib()) lib->ClearScripts();
+    LockUITree();
+    CheckAndBuildQDList();
+    DrainReleaseItems();
+    UnlockUITree();
+    lpEngine->FreeJSEngine();
+    ReleaseFonts();
+    return 0;
+}
+
+void ZQXGenUIEnv::ReleaseFonts() {
+    for (ZQXFont*& f : lpFonts)
+        if (f) {
+            f->Release();
+            f = nullptr;
+        }
+}
+
+int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
+    sPendingURL = url;
+    iPendingArg = loadArg;
+    iPendingOrientation = orientation;
+    return 0;
+}
+
+int ZQXGenUIEnv::AppBack() {
+    ZQXApp* app = lpEngine->GetApp();
+    ZQXString url;
+    if (iHistory.PopLast(url) != 0 || iHistory.PopLast(url) != 0) {
+        if (app) app->Exit();
+        return 0;
+    }
+    sPendingURL = url;
+    return 0;
+}
+
+int ZQXGenUIEnv::LoadPendingApp() {
+    if (!sPendingURL.Len()) return 0;
+    const ZQXString url = sPendingURL;
+    LoadApp(url, 0, iPendingArg, iPendingOrientation);
+    sPendingURL.Empty();
+    iPendingArg = iPendingOrientation = 0;
+    return 1;
+}

@@ -1,0 +1,200 @@
+#include <vector>
+
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIDiv.h"
+#include "ZQXUIPage.h"
+
+// The tree of the root page is flattened into the draw list, rebuilt only
+// when marked dirty and walked every frame. Scripts run while the list is
+// walked (callbacks of painting items), so the walk never rebuilds or frees
+// the list under itself, always moves forward, and leaves every container
+// it entered.
+
+namespace {
+
+// Moves the records of list into out (which must be empty), leaving list empty.
+void TakeRecords(ZQXQDList& list, ZQXQDList& out) {
+    out.lpData = list.lpData;
+    out.iArrayNum = list.iArrayNum;
+    out.iArrayMax = list.iArrayMax;
+    list.lpData = nullptr;
+    list.iArrayNum = list.iArrayMax = 0;
+}
+
+void ReleaseRecords(ZQXQDList& records) {
+    for (int i = 0; i < records.Num(); ++i)
+        records[i].lpItem->Release();
+    records.Free();
+}
+
+} // namespace
+
+// The records are taken out before their items are released: releasing an
+// item may run script that marks or rebuilds the list.
+void ZQXGenUIEnv::ReleaseQDList() {
+    ZQXQDList old;
+    TakeRecords(iQDList, old);
+    ReleaseRecords(old);
+}
+
+int ZQXGenUIEnv::CheckAndBuildQDList() {
+    if (!iQDDirty || iDrawing) return 0;
+    iQDDirty = 0;
+    ZQXQDList old;
+    TakeRecords(iQDList, old);
+    if (lpRootPage) lpRootPage->AddToQDList(iQDList);
+    // Items that left the tree go now, once the new list holds the rest.
+    ReleaseRecords(old);
+    SeekTopUI();
+    return 1;
+}
+
+int ZQXGenUIEnv::SeekTopUI() {
+    if (CheckAndBuildQDList()) return 0;
+    ZQXUIPage* oldTop = lpTopPage;
+    ZQXUIDiv* oldBlock = lpKeyBlockDiv;
+    lpTopPage = nullptr;
+    lpKeyBlockDiv = nullptr;
+    ZQXUIPage* top = nullptr;
+    ZQXUIDiv* block = nullptr;
+    const int n = iQDList.Num();
+    for (int i = 0; i < n;) {
+        const ZQXQDStub& r = iQDList[i];
+        ZQXUIItem* item = r.lpItem;
+        if (r.iKind == ZQXQDStub::KIND_EXIT) {
+            ++i;
+            continue;
+        }
+        if (!item->iVisible) {
+            i = r.iPair > i ? r.iPair + 1 : i + 1;
+            continue;
+        }
+        if (item->IsPage()) {
+            ZQXUIPage* page = static_cast<ZQXUIPage*>(item);
+            const int mode = page->GetPageMode();
+            if (mode >= ZQXUIPage::MODE_PAGE && mode <= ZQXUIPage::MODE_HOVER) top = page;
+        }
+        if (item->IsDiv() && static_cast<ZQXUIDiv*>(item)->IsKeyBlock()) block = static_cast<ZQXUIDiv*>(item);
+        ++i;
+    }
+    if (top) ++top->iRefCount;
+    if (block) ++block->iRefCount;
+    lpTopPage = top;
+    lpKeyBlockDiv = block;
+    if (top != oldTop) {
+        if (oldTop) oldTop->OnTopUI(0);
+        if (top) top->OnTopUI(1);
+    }
+    if (oldTop) oldTop->Release();
+    if (oldBlock) oldBlock->Release();
+    return 0;
+}
+
+int ZQXGenUIEnv::Draw(ZQXCanvas* canvas) {
+    ZQXPoint origin = iScreenPos;
+    CheckAndBuildQDList();
+    const int wasDrawing = iDrawing;
+    iDrawing = 1;
+    DrawQDList(canvas, origin);
+    iDrawing = wasDrawing;
+    return 0;
+}
+
+int ZQXGenUIEnv::DrawQDList(ZQXCanvas* canvas, ZQXPoint& origin) {
+    return DrawRange(canvas, origin, 0, iQDList.Num() - 1);
+}
+
+// Paints item with the origin moved to its position (mirrored about the
+// middle of the screen when the mirror flag is set).
+int ZQXGenUIEnv::DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* item) {
+    ZQXPoint pos, size;
+    item->GetPos(pos);
+    item->GetSize(size);
+    const ZQXPoint saved = origin;
+    int x = origin.x + pos.x;
+    if (iMirror) x = 2 * iScreenPos.x + iScreenSize.w - (origin.x + pos.x) - size.w;
+    origin = ZQXPoint(x, origin.y + pos.y);
+    item->Paint(canvas, origin);
+    origin = saved;
+    return 0;
+}
+
+int ZQXGenUIEnv::DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int last) {
+    std::vector<ZQXUIItem*> entered;
+    for (int i = first; i <= last && i < iQDList.Num();) {
+        const ZQXQDStub r = iQDList[i];
+        ZQXUIItem* item = r.lpItem;
+        if (r.iKind == ZQXQDStub::KIND_EXIT) {
+            // Leave only what this walk entered: the item may have been
+            // hidden while its children painted.
+            if (!entered.empty() && entered.back() == item) {
+                entered.pop_back();
+                item->ExitCQD(canvas, origin);
+            }
+            ++i;
+            continue;
+        }
+        if (!item->iVisible) {
+            i = r.iKind == ZQXQDStub::KIND_ENTER && r.iPair > i ? r.iPair + 1 : i + 1;
+            continue;
+        }
+        if (r.iKind == ZQXQDStub::KIND_SINGLE) {
+            if (item->iTreeMode)
+                item->DrawTree(canvas, origin);
+            else
+                DrawRecordItem(canvas, origin, item);
+            ++i;
+            continue;
+        }
+        DrawRecordItem(canvas, origin, item);
+        item->EnterCQD(canvas, origin);
+        entered.push_back(item);
+        if (item->GetFlags() & ZQXUILayoutable::FLAG_YSORT) {
+            DrawQDListSort(item, canvas, origin);
+            i = r.iPair > i ? r.iPair : i + 1;
+            continue;
+        }
+        ++i;
+    }
+    // Records moved under the walk can leave containers entered.
+    while (!entered.empty()) {
+        entered.back()->ExitCQD(canvas, origin);
+        entered.pop_back();
+    }
+    return 0;
+}
+
+int ZQXGenUIEnv::DrawQDListSort(ZQXUIItem* parent, ZQXCanvas* canvas, ZQXPoint& origin) {
+    const int p = parent->iQDIndex;
+    if (p < 0 || p >= iQDList.Num() || iQDList[p].lpItem != parent ||
+        iQDList[p].iKind != ZQXQDStub::KIND_ENTER)
+        return 0;
+    const int parentExit = iQDList[p].iPair;
+    std::vector<ZQXUIItem*> kids;
+    for (ZQXUIItem* c = parent->lpFirstChild; c; c = c->lpNextItem)
+        kids.push_back(c);
+    auto lowerEdge = [](ZQXUIItem* item) {
+        ZQXPoint pos, size;
+        item->GetPos(pos);
+        item->GetSize(size);
+        return int64_t(pos.y) + size.h;
+    };
+    // Exchange sort by lower edge; equal edges are never exchanged.
+    const size_t n = kids.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (lowerEdge(kids[j]) < lowerEdge(kids[i])) std::swap(kids[i], kids[j]);
+    for (ZQXUIItem* kid : kids) {
+        if (kid->iVisible != 1) continue;
+        // Only a child whose own records lie inside the parent's: a child
+        // added while the list is walked has no records yet.
+        const int k = kid->iQDIndex;
+        if (k <= p || k >= parentExit || k >= iQDList.Num() || iQDList[k].lpItem != kid) continue;
+        const ZQXQDStub& r = iQDList[k];
+        if (r.iKind == ZQXQDStub::KIND_EXIT) continue;
+        const int end = r.iKind == ZQXQDStub::KIND_ENTER ? r.iPair : k;
+        if (end < k || end >= parentExit) continue;
+        DrawRange(canvas, origin, k, end);
+    }
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "ZQXDebug.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIPage.h"
+
+// Click items are kept by ascending draw index (the hit test walks them from
+// the top down). Draw indices change with every rebuild, so an insertion
+// also re-sorts the list with adjacent swaps.
+int ZQXGenUIEnv::AddClickItem(ZQXUIItem* item) {
+    if (!item) return -1;
+    if (iClickItems.IndexOf(item) >= 0) return 0;
+    const int n = iClickItems.Num();
+    int at = n;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<ZQXUIItem*>(iClickItems[i])->iQDIndex > item->iQDIndex) {
+            at = i;
+            break;
+        }
+    iClickItems.InsertItemAt(at, item);
+    ZQXObject** list = iClickItems.iList.Data();
+    const int count = iClickItems.Num();
+    for (int pass = 0; pass < count; ++pass) {
+        bool swapped = false;
+        for (int i = 0; i + 1 < count; ++i)
+            if (static_cast<ZQXUIItem*>(list[i])->iQDIndex > static_cast<ZQXUIItem*>(list[i + 1])->iQDIndex) {
+                std::swap(list[i], list[i + 1]);
+                swapped = true;
+            }
+        if (!swapped) break;
+    }
+    return 0;
+}
+
+int ZQXGenUIEnv::RemoveClickItem(ZQXUIItem* item) {
+    if (item) iClickItems.RemoveItem(item);
+    return 0;
+}
+
+int ZQXGenUIEnv::FocusItem(ZQXUIItem* item) {
+    CheckAndBuildQDList();
+    if (!item) return -2;
+    if (!item->iCanSelect) return -1;
+    if (item != lpFocusItem && lpTopPage && !lpTopPage->Contains(item)) {
+        ZQX_DPF(6, "Item is not on TOPUI!");
+        // The nearest dialog or hover page around the item focuses it once
+        // it is on top.
+        for (ZQXUIPage* page = item->GetPage(); page;
+             page = page->lpFather ? page->lpFather->GetPage() : nullptr) {
+            const int mode = page->GetPageMode();
+            if (mode >= ZQXUIPage::MODE_PAGE && mode <= ZQXUIPage::MODE_HOVER) {
+                page->SetOldHotItem(item);
+                break;
+            }
+        }
+        return 0;
+    }
+    ZQXUIItem* previous = lpFocusItem;
+    if (previous) UnfocusItem(previous, item);
+    lpFocusItem = item;
+    item->iFocused = 1;
+    if (JSContext* cx = GetJSCX()) {
+        JS::RootedValueArray<2> args(cx);
+        args[0].setInt32(1);
+        JSObject* prev = previous ? previous->GetJSObject(0) : nullptr;
+        if (prev)
+            args[1].setObject(*prev);
+        else
+            args[1].setNull();
+        item->CallScript("onFocus", args);
+    }
+    return 0;
+}
+
+int ZQXGenUIEnv::UnfocusItem(ZQXUIItem* old, ZQXUIItem* next) {
+    CheckAndBuildQDList();
+    if (!old) return 0;
+    old->iFocused = 0;
+    if (old != lpFocusItem) return 0;
+    lpFocusItem = nullptr;
+    if (JSContext* cx = GetJSCX()) {
+        JS::RootedValueArray<2> args(cx);
+        args[0].setInt32(0);
+        JSObject* n = next ? next->GetJSObject(1) : nullptr;
+        if (n)
+            args[1].setObject(*n);
+        else
+            args[1].setNull();
+        old->CallScript("onFocus", args);
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXTextFont.h"
+
+// System fonts are cached in 72 slots: 4 style variants x 3 face groups x 6
+// size buckets. The first size asked for in a bucket is the one made.
+ZQXFont* ZQXGenUIEnv::GetFont(unsigned long face, unsigned long style, int size) {
+    if (face >= 16 && face <= 20) return iCustomFonts[face - 16].lpFont;
+    if (face > 20) return nullptr;
+    const int group = face == 2 ? 1 : face == 4 ? 2 : 0;
+    const int variant = ((style & 2) ? 1 : 0) + ((style & 1) ? 2 : 0);
+    int made = size;
+    int bucket;
+    if (size == 14) {
+        bucket = 1;
+        made = 12;
+    } else if (size <= 10) {
+        bucket = 0;
+    } else if (size <= 12) {
+        bucket = 1;
+    } else if (size == 13) {
+        bucket = 2;
+    } else if (size <= 16) {
+        bucket = 3;
+    } else if (size <= 18) {
+        bucket = 4;
+    } else {
+        bucket = 5;
+    }
+    ZQXFont*& slot = lpFonts[variant * 3 + group + bucket * 12];
+    if (!slot) slot = ZQXTextFont::CreateFont(face, style, made);
+    return slot;
+}
+
+// A font name is appended to the resource folder's "fonts" prefix as it is
+// ("/" reaches a sub-folder); a name that could climb out of the resource
+// folder or cut the path short is refused.
+static bool SafeFontName(const ZQXString& name) {
+    const int n = name.Len();
+    const unsigned short* u = *name;
+    int segment = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && (u[i] == 0 || u[i] == '\\')) return false;
+        if (i == n || u[i] == '/') {
+            if (i - segment == 2 && u[segment] == '.' && u[segment + 1] == '.') return false;
+            segment = i + 1;
+        }
+    }
+    return true;
+}
+
+int ZQXGenUIEnv::LoadCutomFont(int slot, const ZQXString& name, int firstChar, unsigned long face,
+                               unsigned long style, int size) {
+    if (slot < 0 || slot >= kCustomFonts || !SafeFontName(name)) return -1;
+    ZQXCustomFont& f = iCustomFonts[slot];
+    if (f.lpFont) {
+        f.lpFont->Release();
+        f.lpFont = nullptr;
+    }
+    f.sName = name;
+    ZQXString path = lpEngine->GetResPath();
+    path += ZQX_T("fonts");
+    path += name;
+    path += ZQX_T(".png");
+    ZQXCsmFont* font = ZQXCsmFont::Create(GetFont(face, style, size));
+    font->LoadFont(path, firstChar);
+    f.lpFont = font;
+    return 0;
+}
+
+ZQXString* ZQXGenUIEnv::GetCutomFont(int slot) {
+    if (slot < 0 || slot >= kCustomFonts || !iCustomFonts[slot].lpFont) return nullptr;
+    return &iCustomFonts[slot].sName;
+}

@@ -1,0 +1,230 @@
+#include <js/Array.h>
+#include <js/Conversions.h>
+
+#include "ZQXDebug.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSHelper.h"
+#include "ZQXUIDiv.h"
+#include "ZQXUIValue.h"
+
+namespace {
+
+bool IsArray(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out) {
+    if (!v.isObject()) return false;
+    out.set(&v.toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, out, &isArray)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return isArray;
+}
+
+bool ReadFour(JSContext* cx, JS::HandleValue v, int out[4]) {
+    JS::RootedObject arr(cx);
+    if (!IsArray(cx, v, &arr)) return false;
+    for (int i = 0; i < 4; ++i)
+        out[i] = zqxGetIntArrayItem(cx, arr, i);
+    return true;
+}
+
+// A picture given as "url" or [url, type, flags]: false when neither.
+bool ReadPicture(JSContext* cx, JS::HandleValue v, ZQXString& url, int& type, int& flags) {
+    if (v.isString()) {
+        url = zqxUIText(cx, v);
+        type = 4;
+        flags = 0;
+        return true;
+    }
+    JS::RootedObject arr(cx);
+    if (!IsArray(cx, v, &arr)) return false;
+    JS::RootedValue first(cx);
+    if (!JS_GetElement(cx, arr, 0, &first)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    if (!first.isString()) return false;
+    url = zqxUIText(cx, first);
+    type = zqxGetIntArrayItem(cx, arr, 1);
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, arr, &n)) zqxJSReportPending(cx);
+    flags = n == 2 ? 0 : zqxGetIntArrayItem(cx, arr, 2);
+    return true;
+}
+
+bool Is(const ZQXString& key, const char* word) {
+    return key == ZQXString(word);
+}
+
+} // namespace
+
+int ZQXUIDiv::ApplyFrom(JS::HandleObject obj) {
+    ZQXUIItem::ApplyFrom(obj);
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !obj) return 0;
+    JS::RootedValue items(cx);
+    if (!JS_GetProperty(cx, obj, "items", &items)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    JS::RootedObject arr(cx);
+    if (IsArray(cx, items, &arr)) BuildItems(cx, arr, 0);
+    return 0;
+}
+
+void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, arr, &n)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    JS::RootedValue v(cx), prop(cx);
+    JS::RootedObject element(cx);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!JS_GetElement(cx, arr, i, &v)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (!v.isObject()) continue;
+        element = &v.toObject();
+        ZQXString type;
+        if (!JS_GetProperty(cx, element, "type", &prop)) zqxJSReportPending(cx);
+        if (prop.isString()) {
+            type = zqxUIText(cx, prop).ToLowerCase();
+        } else {
+            if (!JS_GetProperty(cx, element, "text", &prop)) zqxJSReportPending(cx);
+            if (prop.isString()) {
+                type = ZQXString("text");
+                JS::RootedValue wrap(cx, JS::Int32Value(2));
+                if (!JS_SetProperty(cx, element, "wrap", wrap)) zqxJSReportPending(cx);
+            }
+        }
+        if (!type.Len()) {
+            if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
+            continue;
+        }
+        ZQXUIItem* item = lpEnv->CreateItemByType(type);
+        if (!item) continue;
+        AppendChild(item);
+        item->ApplyFrom(element);
+        if (!JS_GetProperty(cx, element, "onLoad", &prop)) zqxJSReportPending(cx);
+        if (!prop.isUndefined()) {
+            JS::RootedObject self(cx, item->GetJSObject(1));
+            JS::RootedValue ignored(cx);
+            zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
+        }
+        item->Release(); // the father holds the item from here on
+    }
+}
+
+int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
+    const int base = ZQXUIItem::ApplyAttr(key, v, pass);
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return base;
+    int four[4];
+    int n = 0;
+    if (pass == 0) {
+        if (Is(key, "items")) return 1;
+        if (Is(key, "clip")) {
+            iClip = JS::ToBoolean(v) ? 1 : 0;
+            return 1;
+        }
+        if (Is(key, "align_h")) {
+            if (v.isString()) SetHAlign(zqxUIText(cx, v));
+            return 1;
+        }
+        if (Is(key, "align_v")) {
+            if (v.isString()) SetVAlign(zqxUIText(cx, v));
+            return 1;
+        }
+        if (Is(key, "margins")) {
+            if (ReadFour(cx, v, four)) iMargins = ZQXRect(four[0], four[1], four[2], four[3]);
+            return 1;
+        }
+        if (Is(key, "img_repeat")) {
+            if (v.isString()) SetImageRepeat(zqxUIText(cx, v).ToLowerCase());
+            return 1;
+        }
+        if (Is(key, "frame_size")) {
+            if (ReadFour(cx, v, four)) iFrameSize = ZQXRect(four[0], four[1], four[2], four[3]);
+            return 1;
+        }
+        if (Is(key, "exborder_color")) {
+            if (ReadFour(cx, v, four))
+                for (int i = 0; i < 4; ++i)
+                    dwExBorderColors[i] = (static_cast<uint32_t>(four[i]) | 0xFF000000u);
+            return 1;
+        }
+        if (Is(key, "exborder_style")) {
+            if (ReadFour(cx, v, four))
+                for (int i = 0; i < 4; ++i)
+                    iExBorderStyles[i] = four[i];
+            return 1;
+        }
+        if (Is(key, "key_block")) {
+            iKeyBlock = JS::ToBoolean(v) ? 1 : 0;
+            return 1;
+        }
+        return base;
+    }
+    if (pass == 2) {
+        ZQXString url;
+        int type = 0, flags = 0;
+        if (Is(key, "image")) {
+            if (ReadPicture(cx, v, url, type, flags)) SetImageURL(url, static_cast<unsigned long>(type), flags);
+            return 1;
+        }
+        if (Is(key, "frame_image")) {
+            if (ReadPicture(cx, v, url, type, flags))
+                SetFrame(url, iFrameSize, static_cast<unsigned long>(type), flags);
+            return 1;
+        }
+        if (Is(key, "background")) {
+            if (zqxUIInt(cx, v, n)) dwBackGroundColor = static_cast<uint32_t>(n) | 0xFF000000u;
+            return 1;
+        }
+        if (Is(key, "bordercolor")) {
+            if (zqxUIInt(cx, v, n)) dwBorderColor = static_cast<uint32_t>(n) | 0xFF000000u;
+            return 1;
+        }
+        if (Is(key, "bordersize")) {
+            if (zqxUIInt(cx, v, n)) iBorderSize = n;
+            return 1;
+        }
+        if (Is(key, "corner")) {
+            if (zqxUIInt(cx, v, n)) iCornerSize = n;
+            return 1;
+        }
+        // The sprite pool is filled by sprite items, which are not built
+        // yet: the word is taken so it does not land on the script object.
+        if (Is(key, "sprite_buf")) return 1;
+    }
+    return base;
+}
+
+int ZQXUIDiv::Reset(JS::HandleObject obj) {
+    if (!obj) return -1;
+    ++iRefCount;
+    Reset();
+    ApplyFrom(obj);
+    Layout(nullptr, 1, 0);
+    Release();
+    return 0;
+}
+
+int ZQXUIDiv::SetInnerItems(JS::HandleObject arr, int noLayout) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !arr) return -1;
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, arr, &isArray)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    if (!isArray) return -1;
+    ++iRefCount;
+    RemoveAllChildren();
+    BuildItems(cx, arr, 1);
+    if (!noLayout) Layout(nullptr, 1, 0);
+    Release();
+    return 0;
+}

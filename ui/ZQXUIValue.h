@@ -1,0 +1,37 @@
+#pragma once
+// How UI attributes and script methods read script values.
+#include <jsapi.h>
+#include <js/Conversions.h>
+
+#include "ZQXJSConvert.h"
+#include "ZQXString.h"
+#include "ZQXTextKit.h"
+
+// The value as an integer (1.7 rules); false (logged) when it has none.
+inline bool zqxUIInt(JSContext* cx, JS::HandleValue v, int& out) {
+    return zqxJSToInt32(cx, v, out) == 0;
+}
+
+inline ZQXString zqxUIText(JSContext* cx, JS::HandleValue v) {
+    ZQXString s;
+    zqxJSVAL2String(cx, v, s);
+    return s;
+}
+
+// "n%": true with n read from the text before the sign.
+inline bool zqxUIPercent(const ZQXString& s, int& n) {
+    if (!s.EndWith(ZQX_T("%"))) return false;
+    ZQXString digits = s.Left(s.Len() - 1);
+    n = ZQXTextKit::Atoi(*digits);
+    return true;
+}
+
+// The value as an unsigned 32-bit word (ECMA ToUint32); 0 when conversion throws.
+inline uint32_t zqxUIUint(JSContext* cx, JS::HandleValue v) {
+    uint32_t u = 0;
+    if (!JS::ToUint32(cx, v, &u)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return u;
+}
