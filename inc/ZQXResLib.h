@@ -3,9 +3,7 @@
 
 #include "ZQXObject.h"
 #include "ZQXString.h"
-
-class ZQXResListener;
-class ZQXResStub;
+#include "ZQXResStub.h"
 
 // Loads and decodes resources (images, sounds, scripts, packages) by name
 // over the file loader. The engine creates it after the file loader and
@@ -37,31 +35,3 @@ public:
     // ---- end of the UI toolkit's block ----
 };
 
-// ---- Added for the UI toolkit: what users of the library see of a
-// request. ----
-// Told on the engine thread, from the library's Update, how a LoadRes ended.
-class ZQXResListener {
-public:
-    virtual int OnResLoad(ZQXResStub* stub, unsigned long param) = 0;
-    virtual int OnResError(ZQXResStub* stub, unsigned long param) = 0;
-
-protected:
-    ~ZQXResListener() = default;
-};
-
-// One named resource of the library and the listeners waiting for it.
-class ZQXResStub : public ZQXObject {
-public:
-    enum { STATE_QUEUED = 0, STATE_LOADING = 1, STATE_LOADED = 2, STATE_FAILED = 4 };
-    enum { KIND_IMAGE = 1 };
-
-    ZQXString sName;
-    int32_t iState = STATE_QUEUED;
-    int32_t iResType = 0;
-    ZQXObject* lpRes = nullptr; // the loaded object; null until loaded
-
-    // Removes the (listener, param) pair from the waiting list; nothing
-    // when absent.
-    virtual int Cancel(ZQXResListener* listener, unsigned long param) = 0;
-};
-// ---- end of the UI toolkit's block ----

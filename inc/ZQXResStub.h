@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
@@ -22,7 +23,12 @@ protected:
 // library (LockRes) for as long as it needs the resource kept.
 class ZQXResStub : public ZQXObject {
 public:
+    enum { STATE_QUEUED = 0, STATE_LOADING = 1, STATE_LOADED = 2, STATE_FAILED = 4 };
+    enum { KIND_IMAGE = 1 };
+
     ZQXString sName;            // the name (URL) it was asked for by
+    int32_t iState = STATE_QUEUED;
+    int32_t iResType = 0;
     ZQXObject* lpRes = nullptr; // the decoded object, owned; null while loading and after a failure
 
     // Withdraws listener's pending request made with param, so that no
