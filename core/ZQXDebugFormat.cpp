@@ -13,7 +13,7 @@ namespace {
 // use for more, and the bound keeps one line's size in check.
 const int kMaxField = 1024;
 
-struct Spec {
+struct DirectiveParts {
     bool minus = false;
     bool plus = false;
     bool space = false;
@@ -70,9 +70,9 @@ const char* FlagsFor(char conv) {
     }
 }
 
-// snprintf of one directive rebuilt from the spec, for numbers and pointers.
+// snprintf of one directive rebuilt from its parsed parts, for numbers and pointers.
 template <class T>
-void AppendPrintf(std::string& out, const Spec& s, const char* length, char conv, T value) {
+void AppendPrintf(std::string& out, const DirectiveParts& s, const char* length, char conv, T value) {
     char directive[32]; // '%', five flags, two numbers of at most four digits, "ll", the letter
     char* d = directive;
     *d++ = '%';
@@ -106,7 +106,7 @@ void AppendPrintf(std::string& out, const Spec& s, const char* length, char conv
 
 // Text in its field: precision cuts it, width pads it with spaces on the
 // left, or on the right with '-'. Counted in units, or bytes for 8-bit text.
-void AppendText(std::string& out, const Spec& s, const ZQXDebugArg& a) {
+void AppendText(std::string& out, const DirectiveParts& s, const ZQXDebugArg& a) {
     int n = 0;
     if (!a.lpData) {
         static const char kNull[] = "(null)";
@@ -130,16 +130,16 @@ void AppendText(std::string& out, const Spec& s, const ZQXDebugArg& a) {
     if (s.minus && n < s.width) out.append(static_cast<size_t>(s.width - n), ' ');
 }
 
-void AppendUnit(std::string& out, const Spec& s, unsigned short unit) {
+void AppendUnit(std::string& out, const DirectiveParts& s, unsigned short unit) {
     const unsigned short text[2] = {unit, 0}; // a 0 unit shows as nothing
-    Spec plain = s;
+    DirectiveParts plain = s;
     plain.precision = -1;
     AppendText(out, plain, ZQXDebugArg{ZQXDebugArg::kText16, 0, 0, 0, text});
 }
 
 // An argument that does not suit its directive, shown as its own type.
 void AppendByType(std::string& out, const ZQXDebugArg& a) {
-    Spec plain;
+    DirectiveParts plain;
     switch (a.iKind) {
     case ZQXDebugArg::kSigned:
         AppendPrintf(out, plain, "ll", 'd', AsSigned(a));
@@ -187,7 +187,7 @@ void ZQXDebugFormat(std::string& out, const unsigned short* format, const ZQXDeb
         AppendUnits(out, run, static_cast<int>(p - run));
         if (!*p) break;
         const unsigned short* start = p++;
-        Spec s;
+        DirectiveParts s;
         for (;; ++p) {
             if (*p == '-')
                 s.minus = true;

@@ -4,7 +4,7 @@
 //
 // SpiderMonkey keeps its own statics and must be initialised once per
 // process (zqxJSProcessInit: JS_Init on first call, JS_ShutDown at process
-// exit). The engine's static-data table keeps its specified lifecycle on top:
+// exit). The engine's static-data table keeps a lifecycle of its own on top:
 // the application builds it before the first runtime and destroys it after
 // the last, and modules reach their records through GetStaticData.
 
