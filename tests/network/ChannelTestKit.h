@@ -15,6 +15,7 @@
 #include "ZQXDataChannel.h"
 #include "ZQXDebug.h"
 #include "ZQXGenEngine.h"
+#include "ZQXLogCapture.h"
 
 // A running engine without an application object; its frames step the
 // channels it holds as updateables.
@@ -103,25 +104,3 @@ inline ZQXDataBuf* PacketOf(const std::string& body) {
     return p;
 }
 
-// Collects the debug-log lines written while it lives.
-class ChannelLog {
-public:
-    ChannelLog() { ZQXDebug::SetCapture(&ChannelLog::Take, this); }
-    ~ChannelLog() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    std::string Joined() {
-        std::lock_guard<std::mutex> lock(iMutex);
-        std::string all;
-        for (const std::string& l : iLines)
-            all += l + "\n";
-        return all;
-    }
-
-private:
-    std::mutex iMutex;
-    std::vector<std::string> iLines;
-    static void Take(void* self, int, const char* text, size_t length) {
-        ChannelLog* c = static_cast<ChannelLog*>(self);
-        std::lock_guard<std::mutex> lock(c->iMutex);
-        c->iLines.emplace_back(text, length);
-    }
-};

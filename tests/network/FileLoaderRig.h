@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "ZQXLogCapture.h"
 
 inline ZQXString S(const std::string& utf8) {
     return ZQXString(utf8.c_str());
@@ -185,20 +186,6 @@ private:
         auto* item = static_cast<ZQXGenFileStubItem*>(stub);
         iEvents.push_back({stub, loaded, body, Utf8(item->sURL), Utf8(item->sType)});
         if (fnOnEvent) fnOnEvent(stub);
-    }
-};
-
-// Debug lines for the length of a scope.
-class LogCapture {
-public:
-    LogCapture() { ZQXDebug::SetCapture(&LogCapture::Add, this); }
-    ~LogCapture() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    bool Has(const std::string& text) const { return sText.find(text) != std::string::npos; }
-    std::string sText;
-
-private:
-    static void Add(void* self, int, const char* text, size_t n) {
-        static_cast<LogCapture*>(self)->sText.append(text, n).append("\n");
     }
 };
 

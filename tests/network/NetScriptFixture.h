@@ -25,6 +25,7 @@
 #include "ZQXJSDataChannel.h"
 #include "ZQXJSHelper.h"
 #include "ZQXDWRServiceFactory.h"
+#include "ZQXLogCapture.h"
 
 // The application's message texts the client shows.
 class StringsApp : public ZQXHeadlessApp {
@@ -53,36 +54,6 @@ public:
     }
 };
 
-// Debug-log lines written while it lives.
-class NetLog {
-public:
-    NetLog() { ZQXDebug::SetCapture(&NetLog::Take, this); }
-    ~NetLog() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    std::string Joined() {
-        std::lock_guard<std::mutex> lock(iMutex);
-        std::string all;
-        for (const std::string& l : iLines)
-            all += l + "\n";
-        return all;
-    }
-    size_t Count(const std::string& part) {
-        std::lock_guard<std::mutex> lock(iMutex);
-        size_t n = 0;
-        for (const std::string& l : iLines)
-            n += l.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex iMutex;
-    std::vector<std::string> iLines;
-    static void Take(void* self, int, const char* text, size_t length) {
-        NetLog* c = static_cast<NetLog*>(self);
-        std::lock_guard<std::mutex> lock(c->iMutex);
-        c->iLines.emplace_back(text, length);
-    }
-};
-
 inline std::string NetText(const ZQXString& s) {
     std::vector<char> buf(static_cast<size_t>(s.Len()) * 3 + 1);
     int n = s.ToText8(buf.data(), 0);
@@ -91,7 +62,7 @@ inline std::string NetText(const ZQXString& s) {
 
 class NetScriptTest : public testing::Test {
 protected:
-    NetLog iLog;
+    LogCapture iLog;
     TempDir iDir;
     ZQXDWRServiceFactory iFactory;
     StringsApp iApp;

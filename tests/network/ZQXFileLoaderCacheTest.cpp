@@ -476,7 +476,7 @@ TEST_F(CacheTest, LogLinesHideSessionsAndQueries) {
     rig.Update();
     rig.iHub.Open(rig.iHub.Last());
     rig.iHub.Answer(rig.iHub.Last(), 200, "x");
-    EXPECT_FALSE(log.Has("SECRET")) << log.sText;
+    EXPECT_FALSE(log.Has("SECRET")) << log.Joined();
     EXPECT_TRUE(log.Has("LoadFile, url : http://h/p.zml;jsessionid="));
     EXPECT_TRUE(log.Has("OnHttpDownload: http://h/p.zml"));
 }

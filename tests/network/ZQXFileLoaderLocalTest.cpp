@@ -47,7 +47,7 @@ TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
         EXPECT_EQ(listener.At(0).loaded, c.loaded) << c.url;
         EXPECT_EQ(listener.At(0).body, c.body) << c.url;
         EXPECT_EQ(listener.At(0).type, c.type) << c.url;
-        EXPECT_TRUE(log.Has(c.log)) << c.url << "\n" << log.sText;
+        EXPECT_TRUE(log.Has(c.log)) << c.url << "\n" << log.Joined();
     }
     EXPECT_TRUE(rig.iHub.iStubs.empty());
 }

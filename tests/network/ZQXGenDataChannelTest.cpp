@@ -127,7 +127,7 @@ TEST_F(GenDataChannel, MalformedPackedPacketsAreDroppedWithALogLine) {
         {"no stream at all", Int(8)},
     };
     for (const Case& c : cases) {
-        ChannelLog log;
+        LogCapture log;
         Feed(c.body);
         EXPECT_TRUE(o.iTypes.empty()) << c.what;
         EXPECT_NE(std::string::npos, log.Joined().find("packet dropped")) << c.what;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "ZQXLogCapture.h"
 
 namespace {
 
@@ -26,33 +27,10 @@ std::string Answer(const std::string& body) {
            "\r\n\r\n" + body;
 }
 
-// Script errors land in the debug log; the tests read them from there.
-class ErrorLines {
-public:
-    ErrorLines() { ZQXDebug::SetCapture(&ErrorLines::Take, this); }
-    ~ErrorLines() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    int Count(const std::string& part) {
-        std::lock_guard<std::mutex> g(iMutex);
-        int n = 0;
-        for (const auto& l : iLines)
-            n += l.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex iMutex;
-    std::vector<std::string> iLines;
-    static void Take(void* self, int, const char* text, size_t n) {
-        auto* me = static_cast<ErrorLines*>(self);
-        std::lock_guard<std::mutex> g(me->iMutex);
-        me->iLines.emplace_back(text, n);
-    }
-};
-
 class XMLHttpRequestTest : public ::testing::Test {
 protected:
     TempDir dir;
-    ErrorLines log;
+    LogCapture log;
     ZQXNetworkFactory factory;
     ZQXHeadlessApp app;
     std::unique_ptr<ZQXHeadlessEngine> engine;
@@ -221,7 +199,7 @@ TEST_F(XMLHttpRequestTest, MissingOrOddCallbacksAndForeignThisAreHarmless) {
     EXPECT_EQ(Run("XMLHttpRequest.prototype.send.call({}); XMLHttpRequest.prototype.open.call(x);"
                   "typeof XMLHttpRequest.prototype.getAllResponseHeaders.call(5)"),
               "undefined");
-    EXPECT_EQ(log.Count("Javascript error"), 0);
+    EXPECT_EQ(log.Count("Javascript error"), 0u);
 }
 
 TEST_F(XMLHttpRequestTest, ThrowingCallbackIsReportedAndTheEngineGoesOn) {
@@ -230,7 +208,7 @@ TEST_F(XMLHttpRequestTest, ThrowingCallbackIsReportedAndTheEngineGoesOn) {
         "x.open('GET', url + '/a'); x.send();");
     ASSERT_TRUE(PumpUntil("x.readyState == 4"));
     Pump(5);
-    EXPECT_EQ(log.Count("boom"), 1);
+    EXPECT_EQ(log.Count("boom"), 1u);
     EXPECT_EQ(Run("1 + 1"), "2");
 }
 

@@ -15,38 +15,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSStaticData.h"
-
-// Collects the debug-log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() { ZQXDebug::SetCapture(&LogCapture::Take, this); }
-    ~LogCapture() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(iMutex);
-        return iLines;
-    }
-    std::string Joined() {
-        std::string all;
-        for (const std::string& l : Lines())
-            all += l + "\n";
-        return all;
-    }
-    size_t Count(const std::string& part) {
-        size_t n = 0;
-        for (const std::string& l : Lines())
-            n += l.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex iMutex;
-    std::vector<std::string> iLines;
-    static void Take(void* self, int, const char* text, size_t length) {
-        LogCapture* c = static_cast<LogCapture*>(self);
-        std::lock_guard<std::mutex> lock(c->iMutex);
-        c->iLines.emplace_back(text, length);
-    }
-};
+#include "ZQXLogCapture.h"
 
 // A bare script context with a "Global" global object (no engine) for
 // testing the binding helpers on their own.

@@ -156,12 +156,12 @@ TEST_F(UIAttributes, KeptWordsReachTheScriptObject) {
 }
 
 TEST_F(UIAttributes, AValueWithoutAnIntegerChangesNothing) {
-    UILog log;
+    LogCapture log;
     ZQXUIDiv* d = Apply("{x:NaN, w:'wide', bordersize:Infinity}");
     EXPECT_EQ(1, d->iAutoX);
     EXPECT_EQ(0, d->iSize.w);
     EXPECT_EQ(0, d->iBorderSize);
-    EXPECT_GE(log.lines.size(), 3u);
+    EXPECT_GE(log.Lines().size(), 3u);
 }
 
 class UIStyles : public UIAttributes {
@@ -191,7 +191,7 @@ TEST_F(UIStyles, ArraysOfStylesApplyInOrder) {
 // A style that names itself, or a ring of styles, is applied once each.
 TEST_F(UIStyles, CyclicStylesStop) {
     Sheet("{self:{w:12, css:'self'}, a:{h:21, css:'b'}, b:{x:3, css:'a'}}");
-    UILog log;
+    LogCapture log;
     ZQXUIDiv* d = Apply("{css:'self'}");
     EXPECT_EQ(12, d->iSize.w);
     ZQXUIDiv* e = Apply("{css:'a'}");
@@ -201,7 +201,7 @@ TEST_F(UIStyles, CyclicStylesStop) {
 }
 
 TEST_F(UIStyles, SelfReferringStyleObjectsStopAtTheDepthLimit) {
-    UILog log;
+    LogCapture log;
     JS::RootedValue v(CX());
     ASSERT_TRUE(h.Eval("var loop = {w:7}; loop.css = loop; ({css: loop})", &v));
     ZQXUIDiv* d = Add(father, Div());

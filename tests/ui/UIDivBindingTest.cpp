@@ -199,7 +199,7 @@ TEST_F(UIDivObjects, TextElementsBecomeWrappedTextItems) {
                        &v));
     JS::RootedObject arr(CX(), &v.toObject());
     ZQXUIDiv* d = Add(root, Div());
-    UILog log;
+    LogCapture log;
     d->SetInnerItems(arr, 0);
     EXPECT_EQ("2", h.Eval("items[0].wrap"));
     ASSERT_NE(nullptr, d->FirstChild()); // text items are not built yet: only the division
@@ -213,7 +213,7 @@ TEST_F(UIDivObjects, TextElementsBecomeWrappedTextItems) {
 
 TEST_F(UIDivObjects, InnerZMLIsEvaluatedUnderItsOwnName) {
     ZQXUIDiv* d = Add(root, Div());
-    UILog log;
+    LogCapture log;
     d->SetInnerZML(ZQXString("[{type:'div'}, oops]"));
     EXPECT_EQ(1u, log.Count("Page_Body_ZML"));
     EXPECT_EQ(1u, log.Count("setInnerZML:"));

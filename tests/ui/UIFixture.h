@@ -9,24 +9,7 @@
 #include "UIHarness.h"
 #include "ZQXDebug.h"
 #include "ZQXUIDiv.h"
-
-// Collects debug-log lines while it lives.
-class UILog {
-public:
-    UILog() { ZQXDebug::SetCapture(&UILog::Take, this); }
-    ~UILog() { ZQXDebug::SetCapture(nullptr, nullptr); }
-    size_t Count(const std::string& part) const {
-        size_t n = 0;
-        for (const std::string& l : lines) n += l.find(part) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    static void Take(void* self, int, const char* text, size_t n) {
-        static_cast<UILog*>(self)->lines.emplace_back(text, n);
-    }
-};
+#include "ZQXLogCapture.h"
 
 class UIFixture : public ::testing::Test {
 protected:

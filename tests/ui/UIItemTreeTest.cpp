@@ -270,7 +270,7 @@ TEST_F(UIItemTree, FocusOutsideTheTopDialogIsRemembered) {
     under->SetCanSelect(1);
     h.Step();
     ASSERT_EQ(dialog, Env()->GetTopPage());
-    UILog log;
+    LogCapture log;
     EXPECT_EQ(0, Env()->FocusItem(under));
     EXPECT_EQ(nullptr, Env()->GetFocusItem());
     EXPECT_EQ(under, root->oldHotItem);

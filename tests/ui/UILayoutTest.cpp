@@ -137,7 +137,7 @@ TEST_F(UILayout, SweepsAreBounded) {
     ZQXUIDiv* d = Add(root, Div());
     d->SetMaxSize(100000, 100000);
     Add(d, new Grower(Env(), "g"));
-    UILog log;
+    LogCapture log;
     d->Layout(nullptr, 1, 0);
     EXPECT_EQ(1u, log.Count("still changing after 32 sweeps"));
 }
@@ -145,7 +145,7 @@ TEST_F(UILayout, SweepsAreBounded) {
 // A height fill that its maximum keeps from filling re-lays its father out,
 // which fills again: the nesting is bounded.
 TEST_F(UILayout, NestedRelayoutsAreBounded) {
-    UILog log;
+    LogCapture log;
     ZQXUIDiv* d = Build("{w:100, h:200, items:[{type:'div', id:'a', w:10, h:20, maxh:50, autoh:'fill'}]}");
     EXPECT_EQ(50, Get(d, "a")->iSize.h);
     EXPECT_GE(log.Count("Layout nested deeper than"), 1u);
