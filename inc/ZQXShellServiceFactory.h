@@ -1,12 +1,15 @@
 #pragma once
-#include "ZQXGenScriptHost.h"
+#include "ZQXDWRServiceFactory.h"
 
-// The services the zqx shell links in: the engine's own, the script host
-// with the audio script classes, and the sound device whose output the
-// command line chose (--audio; "none" when nothing chose one).
-class ZQXShellServiceFactory : public ZQXScriptServiceFactory {
+// The services the zqx shell links in: the engine's own, the network
+// library's (HTTP hub, cookie jars, file loader, remote calls and their
+// script classes), the UI environment, the script host with the audio
+// script classes, and the sound device whose output the command line chose
+// (--audio; "none" when nothing chose one).
+class ZQXShellServiceFactory : public ZQXDWRServiceFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
     ZQXAudioRecorder* CreateAudioRecorder() override;
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
+    ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
 };

@@ -18,7 +18,7 @@ ZQXDWREngine* ZQXDWRServiceFactory::CreateDWREngine(ZQXEngine* engine) {
 }
 
 ZQXScriptHost* ZQXDWRServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
-    ZQXScriptHost* host = ZQXNetworkFactory::CreateScriptHost(engine);
+    ZQXScriptHost* host = ZQXLoaderFactory::CreateScriptHost(engine);
     if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host))
         gen->SetClassInit(ZQXGenScriptHost::kDWREngine, InitDWR);
     return host;

@@ -1,6 +1,7 @@
 #include "ZQXShellServiceFactory.h"
 
 #include "ZQXAudioDeviceiPhone.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
 #include "ZQXRecorder.h"
 #include "ZQXShellOptions.h"
@@ -15,7 +16,12 @@ ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
 }
 
 ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
-    ZQXGenScriptHost* host = new ZQXGenScriptHost(engine);
-    host->SetClassInit(ZQXGenScriptHost::kAudio, ZQXJSAudioDevice::InitForEngine);
+    ZQXScriptHost* host = ZQXDWRServiceFactory::CreateScriptHost(engine);
+    if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host))
+        gen->SetClassInit(ZQXGenScriptHost::kAudio, ZQXJSAudioDevice::InitForEngine);
     return host;
+}
+
+ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
+    return new ZQXGenUIEnv(engine);
 }
