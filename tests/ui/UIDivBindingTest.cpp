@@ -250,3 +250,21 @@ TEST_F(UIDivObjects, DescriptionWords) {
 }
 
 } // namespace
+
+namespace {
+
+// Only a division father has a sprite-pause flag; any other father never
+// pauses its sprite items.
+TEST_F(UIDivObjects, OnlyDivisionFathersPauseSprites) {
+    ZQXUIDiv* d = Add(root, Div());
+    TestItem* notDiv = Add(root, Item("i"));
+    EXPECT_EQ(0, ZQXUIDiv::FatherPausesSprites(d));
+    h.Eval("UIBody.getFirstChild().pauseSprite(true)");
+    EXPECT_EQ(1, ZQXUIDiv::FatherPausesSprites(d));
+    EXPECT_EQ(0, ZQXUIDiv::FatherPausesSprites(notDiv));
+    EXPECT_EQ(0, ZQXUIDiv::FatherPausesSprites(nullptr));
+    h.Eval("UIBody.getFirstChild().pauseSprite(0)");
+    EXPECT_EQ(0, d->IsSpritePaused());
+}
+
+} // namespace

@@ -186,3 +186,50 @@ TEST_F(UIEnvUpdate, LockingTheTreeKeepsTheListClean) {
 }
 
 } // namespace
+
+namespace {
+
+// An environment that records the input the engine hands it.
+class InputEnv : public ZQXGenUIEnv {
+public:
+    std::vector<std::string> input;
+    using ZQXGenUIEnv::ZQXGenUIEnv;
+    int OnMouseDown(int p, int x, int y, int f) override { return Note("down", p, x, y, f); }
+    int OnMouseMove(int p, int x, int y, int f) override { return Note("move", p, x, y, f); }
+    int OnMouseUp(int p, int x, int y, int f) override { return Note("up", p, x, y, f); }
+    int OnKeyDown(int k, int f) override { return Note("key down", k, f); }
+    int OnKeyRepeat(int k, int f) override { return Note("key repeat", k, f); }
+    int OnKeyUp(int k, int f) override { return Note("key up", k, f); }
+
+private:
+    template <class... A> int Note(const char* what, A... a) {
+        std::string s = what;
+        for (int v : {a...})
+            s += " " + std::to_string(v);
+        input.push_back(s);
+        return 0;
+    }
+};
+
+// Pen and key events queued on the engine reach the environment in order
+// at the next frame.
+TEST(UIHarnessInput, EventsGoThroughTheOSEventQueue) {
+    UIHarness h;
+    InputEnv* env = nullptr;
+    UIHarness::Options o;
+    o.makeEnv = [&env](ZQXEngine* e) { return env = new InputEnv(e); };
+    ASSERT_EQ("", h.Start(o));
+    h.LoadApp("res://x.zml");
+    h.Pen(2, 10, 20);
+    h.Pen(1, 11, 21);
+    h.Pen(3, 12, 22);
+    h.Key(4, -2);
+    h.Key(6, -2);
+    EXPECT_TRUE(env->input.empty());
+    h.Step();
+    EXPECT_EQ((std::vector<std::string>{"down 0 10 20 1", "move 0 11 21 1", "up 0 12 22 1", "key down -2 0",
+                                        "key up -2 0"}),
+              env->input);
+}
+
+} // namespace
