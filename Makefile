@@ -7,6 +7,8 @@ BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 # ccache, when installed, makes rebuilds in several checkouts cheap.
+# TESTS=regex runs only the matching tests, e.g. make test-asan TESTS='UIPage|ZML'.
+TESTS      ?=
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build test test-asan run bench fuzz clean
@@ -19,7 +21,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # Same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any
 # report fails the run.
@@ -29,7 +31,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The engine on the sample bundle: in a window when there is a display,
 # otherwise headless for 300 frames with the frames written as PNG files.
