@@ -6,9 +6,9 @@ BUILD_ASAN ?= build-asan
 BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
-# ccache, when installed, makes rebuilds in several checkouts cheap.
 # TESTS=regex runs only the matching tests, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
+# ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build test test-asan run bench fuzz clean
