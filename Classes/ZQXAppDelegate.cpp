@@ -7,20 +7,24 @@
 #include "EAGLView.h"
 #include "GameGLView.h"
 #include "PlatformDialogAnswers.h"
+#include "PlatformAccelerometer.h"
 #include "PlatformDialogsSdl.h"
 #include "PlatformFrameGrabber.h"
 #include "PlatformInfo.h"
 #include "PlatformInput.h"
 #include "PlatformInputScript.h"
 #include "PlatformSignals.h"
+#include "PlatformStore.h"
 #include "PlatformText.h"
 #include "PlatformTime.h"
 #include "PlatformWindow.h"
+#include "ZQXAccelerometer.h"
 #include "ZQXBundleInfo.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXMainThread.h"
 #include "ZQXOSKit.h"
+#include "ZQXPhoneExtras.h"
 #include "ZQXShellText.h"
 
 namespace {
@@ -94,6 +98,18 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
         for (const std::string& e : lpScript->Errors())
             ZQX_DPF(2, "input: %s", e.c_str());
     }
+    // Only the command line enables the scripted store; without it every
+    // payment is refused.
+    if (!iOptions.store.empty()) {
+        if (PlatformText::ReadFile(iOptions.store, text, &why) != 0)
+            return Fail(2, "cannot read the store file " + iOptions.store + ": " + why);
+        auto script = std::make_shared<PlatformStoreScript>();
+        script->Parse(text, iOptions.store);
+        for (const std::string& e : script->Errors())
+            ZQX_DPF(2, "store: %s", e.c_str());
+        PlatformStore::EnableScripted(script);
+    }
+    ZQXEngineiPhone::SetExtrasMaker(&ZQXPhoneExtras::Make);
     if (!iOptions.dumpFrames.empty()) {
         ZQXOSKit::MkDir(ZQXFromUtf8(iOptions.dumpFrames));
         if (!PlatformInfo::IsFolder(iOptions.dumpFrames))
@@ -161,6 +177,7 @@ void ZQXAppDelegate::applicationWillTerminate() {
     ZQXMainThread::Static()->Discard();
     Dialogios::SetPresenter(nullptr, nullptr);
     delete lpGLView;
+    PlatformStore::EnableScripted(nullptr);
     lpGLView = nullptr;
     lpViewController.reset();
     lpWindow.reset();
@@ -205,7 +222,8 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
         view->zqxApp()->OnKey(ZQXOSEVENT_KEYUP, e.key);
         break;
     case PlatformEvent::Tilt:
-        break; // the accelerometer's keys come with the store and tilt services
+        UIAccelerometer::sharedAccelerometer()->Deliver(e.ax, e.ay, e.az);
+        break;
     case PlatformEvent::Pause:
         applicationDidEnterBackground();
         break;
@@ -220,6 +238,9 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
 
 void ZQXAppDelegate::Loop() {
     PlatformInput input;
+    input.SetTiltKeys(iOptions.tiltKeys);
+    PlatformAccelerometer sensor;
+    bool sensorTried = false;
     std::vector<PlatformEvent> events;
     const bool endWithScript = iHeadless && lpScript && iOptions.frames < 0;
     long scriptEnd = -1;
@@ -240,6 +261,14 @@ void ZQXAppDelegate::Loop() {
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
         lpViewController->RunTimers(PlatformTime::NowMillis());
+        // The device's sensor, read while someone listens (not headless:
+        // there the input script is the accelerometer).
+        UIAccelerometer* accel = UIAccelerometer::sharedAccelerometer();
+        if (!iHeadless && accel->Due(PlatformTime::NowMillis())) {
+            if (!sensorTried) sensorTried = true, sensor.Open();
+            double x, y, z;
+            if (sensor.Read(x, y, z)) accel->Deliver(x, y, z);
+        }
 
         if (iOptions.frames > 0 && drawn >= iOptions.frames) return;
         if (endWithScript && lpScript->Finished()) {

@@ -51,10 +51,14 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             headless = true;
             continue;
         }
+        if (name == "--tilt-keys") {
+            tiltKeys = true;
+            continue;
+        }
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio"};
-        bool known = false;
+        bool known = name == "--store";
         for (const char* option : kWithValue)
             if (name == option) known = true;
         if (!known) return fail("unknown option '" + name + "' (see --help)");
@@ -84,6 +88,8 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             input = value;
         } else if (name == "--answers") {
             answers = value;
+        } else if (name == "--store") {
+            store = value;
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
@@ -124,6 +130,11 @@ std::string ZQXShellOptions::Usage() {
            "                     a dialog with no answer left is dismissed and logged\n"
            "  --audio sdl|wav:FILE|none\n"
            "                     sound output: the sound card, a WAV file, or nothing\n"
+           "  --store FILE       enable the scripted store (without it every payment is\n"
+           "                     refused); one line per outcome:\n"
+           "                       <product id> purchased [<receipt>|hex:<bytes>]\n"
+           "                       <product id> failed|restored\n"
+           "  --tilt-keys        Shift+arrow keys tilt the device instead of being keys\n"
            "  --help             this text\n"
            "\n"
            "Exit status: 0 on a clean exit; 2 for a bad option; 1 when the bundle is\n"

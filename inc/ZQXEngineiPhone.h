@@ -65,6 +65,10 @@ public:
     void SetPurchaseCallback(JSContext* cx, JS::HandleValue callback, JS::HandleObject thisObj);
     void ClearPurchaseCallback();
     bool HasPurchaseCallback() const { return jvPurchaseCallback != nullptr; }
+    // The object the callback is called on (null: the global object).
+    JSObject* PurchaseThis() const;
+    // The store and tilt services made by the extras maker, if any.
+    ZQXEngineiPhoneExtras* Extras() const { return lpExtras; }
 
 private:
     ZQXAppiPhone* lpApp;

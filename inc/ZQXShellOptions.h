@@ -16,6 +16,8 @@ struct ZQXShellOptions {
     std::string input;         // --input FILE: scripted touches and keys
     std::string answers;       // --answers FILE: answers to dialogs
     std::string audio = "sdl"; // --audio sdl|wav:FILE|none
+    std::string store;         // --store FILE: the scripted store's products and outcomes
+    bool tiltKeys = false;     // --tilt-keys: Shift+arrow keys tilt the device
 
     // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
     // left unset are filled from the defaults given.

@@ -45,6 +45,7 @@ PlatformEvent PlatformInput::Reading() const {
 // Shift+arrow presses, and the release of an arrow pressed that way, move
 // the tilt; everything else is left to the key path.
 bool PlatformInput::TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    if (!tiltKeys_) return false;
     int arrow = -1;
     switch (e.key.keysym.sym) {
     case SDLK_LEFT:

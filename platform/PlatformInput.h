@@ -8,8 +8,9 @@ class PlatformWindow;
 
 // Input from the window, turned into platform events: the left mouse button
 // is touch 0 (down, move while held, up), keys become engine key codes (with
-// repeats), Shift+arrow keys tilt the device by half a g per held arrow (the
-// reading at rest is 0, 0, -1), minimising pauses, and closing quits.
+// repeats), with tilt keys on Shift+arrow keys tilt the device by half a g
+// per held arrow (the reading at rest is 0, 0, -1) instead of reaching the
+// engine as keys, minimising pauses, and closing quits.
 class PlatformInput {
 public:
     // One g of tilt per arrow would tip the device on its edge; half reads
@@ -22,6 +23,9 @@ public:
 
     // Mouse positions arrive in window units; events carry drawable pixels.
     void SetScale(int windowW, int windowH, int drawableW, int drawableH);
+
+    // Shift+arrow keys tilt instead of being keys (off unless asked for).
+    void SetTiltKeys(bool on) { tiltKeys_ = on; }
 
     // One SDL event into zero or more platform events.
     void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
@@ -37,5 +41,6 @@ private:
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     bool penDown_ = false;
     bool minimised_ = false;
+    bool tiltKeys_ = false;
     bool tiltHeld_[kArrows] = {};
 };

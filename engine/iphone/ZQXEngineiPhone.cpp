@@ -75,6 +75,10 @@ void ZQXEngineiPhone::SetPurchaseCallback(JSContext* cx, JS::HandleValue callbac
     lpPurchaseThis = new JS::PersistentRooted<JSObject*>(cx, thisObj);
 }
 
+JSObject* ZQXEngineiPhone::PurchaseThis() const {
+    return lpPurchaseThis ? lpPurchaseThis->get() : nullptr;
+}
+
 void ZQXEngineiPhone::ClearPurchaseCallback() {
     delete jvPurchaseCallback;
     jvPurchaseCallback = nullptr;

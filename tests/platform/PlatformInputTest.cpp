@@ -118,8 +118,18 @@ TEST(PlatformInput, KeysWithoutACodeAreDropped) {
     EXPECT_TRUE(Feed(input, {Key(SDL_KEYDOWN, SDLK_CAPSLOCK), Key(SDL_KEYUP, SDLK_LSHIFT)}).empty());
 }
 
+TEST(PlatformInput, ShiftArrowsStayKeysUnlessTiltKeysAreOn) {
+    PlatformInput input;
+    auto out = Feed(input, {Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LSHIFT), Key(SDL_KEYUP, SDLK_LEFT, KMOD_LSHIFT)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, T::KeyDown);
+    EXPECT_EQ(out[0].key, PlatformKeys::Left);
+    EXPECT_EQ(out[1].type, T::KeyUp);
+}
+
 TEST(PlatformInput, ShiftArrowsTiltAndReleasingComesBackToRest) {
     PlatformInput input;
+    input.SetTiltKeys(true);
     auto out = Feed(input, {Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LSHIFT),
                             Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LSHIFT, true), // repeat: no new reading
                             Key(SDL_KEYDOWN, SDLK_UP, KMOD_RSHIFT),
@@ -134,6 +144,7 @@ TEST(PlatformInput, ShiftArrowsTiltAndReleasingComesBackToRest) {
 
 TEST(PlatformInput, PlainArrowsStayKeysWhileAnotherArrowTilts) {
     PlatformInput input;
+    input.SetTiltKeys(true);
     auto out = Feed(input, {Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_SHIFT), Key(SDL_KEYDOWN, SDLK_DOWN),
                             Key(SDL_KEYUP, SDLK_DOWN, KMOD_SHIFT), Key(SDL_KEYUP, SDLK_RIGHT)});
     ASSERT_EQ(out.size(), 4u);

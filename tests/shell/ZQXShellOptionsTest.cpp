@@ -48,10 +48,22 @@ TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.frames, -1);
     EXPECT_FALSE(o.help);
+    EXPECT_TRUE(o.store.empty()) << "the store refuses payments unless asked";
+    EXPECT_FALSE(o.tiltKeys);
     ZQXShellOptions h;
     ASSERT_EQ(Parse({"--help"}, h, nullptr), 0);
     EXPECT_TRUE(h.help);
     EXPECT_NE(ZQXShellOptions::Usage().find("--dump-frames DIR"), std::string::npos);
+}
+
+TEST(ZQXShellOptions, StoreAndTiltKeysAreAskedForByName) {
+    ZQXShellOptions o;
+    ASSERT_EQ(Parse({"--store", "products.txt", "--tilt-keys"}, o, nullptr), 0);
+    EXPECT_EQ(o.store, "products.txt");
+    EXPECT_TRUE(o.tiltKeys);
+    std::string error;
+    EXPECT_EQ(Parse({"--store"}, o, &error), -1);
+    EXPECT_NE(error.find("--store"), std::string::npos);
 }
 
 TEST(ZQXShellOptions, BadOptionsAreNamed) {

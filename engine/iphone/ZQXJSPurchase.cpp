@@ -1,0 +1,135 @@
+#include <js/Array.h>
+#include <js/Object.h>
+
+#include <vector>
+
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+#include "ZQXPhoneExtras.h"
+#include "ZQXPhoneNatives.h"
+
+namespace {
+
+// Never registered on the global object: scripts only receive these.
+const JSClass kPaymentClass = ZQXJS_CLASS("Payment");
+
+const unsigned kPaymentAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+ZQXString FullIdentifier(ZQXPhoneExtras* extras, const ZQXString& product) {
+    return extras->lpEngine->BundleIdentifier() + ZQX_T(".") + product;
+}
+
+bool DefineText(JSContext* cx, JS::HandleObject obj, const char* name, const unsigned short* units, int n) {
+    JS::RootedString s(cx, zqxJSNewString(cx, units, n));
+    return s && JS_DefineProperty(cx, obj, name, s, kPaymentAttrs);
+}
+
+} // namespace
+
+JSObject* zqxJSNewPayment(JSContext* cx, const PurchaseTransaction& result, const ZQXString& userData) {
+    JS::RootedObject obj(cx, JS_NewObject(cx, &kPaymentClass));
+    if (!obj) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    // The receipt's bytes become one character each, so binary receipts
+    // come through unchanged.
+    const int n = result.iReceipt.iBufSize;
+    std::vector<unsigned short> receipt(result.iReceipt.lpBuf, result.iReceipt.lpBuf + n);
+    if (!JS_DefineProperty(cx, obj, "status", result.iStatus, kPaymentAttrs) ||
+        !DefineText(cx, obj, "indentifier", *result.sProductID, result.sProductID.Len()) ||
+        !JS_DefineProperty(cx, obj, "count", result.iCount, kPaymentAttrs) ||
+        !DefineText(cx, obj, "userdata", *userData, userData.Len()) ||
+        !DefineText(cx, obj, "receipt", receipt.data(), n)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    zqxJSSetNative(obj, const_cast<PlatformStoreTransaction*>(result.lpTransaction));
+    return obj;
+}
+
+// startPurchase(products, callback, thisObject): 1 when the store takes
+// payments and was started, else 0.
+bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
+    if (!extras) return true;
+    std::vector<ZQXString> products;
+    bool isArray = false;
+    if (args.length() > 0 && args[0].isObject()) {
+        JS::RootedObject list(cx, &args[0].toObject());
+        uint32_t length = 0;
+        if (JS::IsArrayObject(cx, list, &isArray) && isArray && JS::GetArrayLength(cx, list, &length)) {
+            JS::RootedValue item(cx);
+            for (uint32_t i = 0; i < length; ++i) {
+                if (!JS_GetElement(cx, list, i, &item)) {
+                    zqxJSReportPending(cx);
+                    continue;
+                }
+                ZQXString name;
+                zqxJSVAL2String(cx, item, name);
+                products.push_back(FullIdentifier(extras, name));
+            }
+        }
+        zqxJSReportPending(cx);
+    }
+    ZQXEngineiPhone* engine = extras->lpEngine;
+    JS::RootedValue callback(cx, args.length() >= 2 ? args[1] : JS::UndefinedValue());
+    JS::RootedObject self(cx, engine->PurchaseThis());
+    if (args.length() >= 3 && args[2].isObject()) self = &args[2].toObject();
+    engine->SetPurchaseCallback(cx, callback, self);
+    extras->iPurchaseStore.Load();
+    args.rval().setInt32(extras->lpStoreBridge->Start(products));
+    return true;
+}
+
+bool zqxJSStopPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
+    if (!extras) return true;
+    extras->lpEngine->ClearPurchaseCallback();
+    extras->lpStoreBridge->Stop();
+    return true;
+}
+
+// payPurchase(product, count, userData): asks the store and records it.
+bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
+    if (!extras) return true;
+    ZQXString product, userData;
+    int count = 1;
+    if (args.length() > 0) {
+        ZQXString name;
+        zqxJSVAL2String(cx, args[0], name);
+        product = FullIdentifier(extras, name);
+        int given = 0;
+        if (args.length() > 1 && zqxJSIsScriptInt(args[1], given)) count = given;
+        if (args.length() > 2) zqxJSVAL2String(cx, args[2], userData);
+    }
+    extras->lpStoreBridge->Pay(product, count);
+    extras->iPurchaseStore.NewPay(userData, count, product);
+    return true;
+}
+
+// finishPurchase(payment): finishes the store's transaction of a "Payment"
+// once, and removes its record. Objects of any other class are ignored.
+bool zqxJSFinishPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
+    if (!extras || args.length() < 1 || !args[0].isObject()) return true;
+    JS::RootedObject payment(cx, &args[0].toObject());
+    if (JS::GetClass(payment) != &kPaymentClass) return true;
+    if (auto* t = zqxJSNative<const PlatformStoreTransaction>(payment, kPaymentClass)) {
+        extras->lpStoreBridge->Finish(t);
+        zqxJSSetNative(payment, nullptr); // finished: never handed to the store again
+    }
+    ZQXString identifier, userData;
+    int count = 0;
+    zqxGetStringProperty(cx, payment, ZQX_T("indentifier"), identifier);
+    zqxGetInt32Property(cx, payment, ZQX_T("count"), count);
+    zqxGetStringProperty(cx, payment, ZQX_T("userdata"), userData);
+    extras->iPurchaseStore.PayDone(userData, count, identifier);
+    return true;
+}
