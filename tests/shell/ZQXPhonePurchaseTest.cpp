@@ -204,6 +204,37 @@ TEST_F(Purchases, UserDataComesFromTheFirstMatchingRecord) {
     EXPECT_EQ(ZQXToUtf8(extras->iPurchaseStore.iPaymentList[0].sUserData), "B");
 }
 
+TEST_F(Purchases, AResultWithoutARecordHasEmptyUserData) {
+    Store("org.zqx.test.gold purchased\norg.zqx.test.gem purchased\n");
+    // A record written before a restart: startPurchase loads it, whatever
+    // its first argument is.
+    MakeDirs(dir / "home/save/security");
+    dir.Write("home/save/security/list.dat", Le(0) + Le(1) + RecordOf(1, "org.zqx.test.gold", "saved"));
+    Eval("var got = []; startPurchase('gold', function (p) { got.push(p.indentifier + '=' + p.userdata); })");
+    EXPECT_EQ(extras->iPurchaseStore.iPaymentList.Num(), 1);
+    // Both payments reach the store; only the gold one has a record.
+    extras->lpStoreBridge->Pay(ZQXFromUtf8("org.zqx.test.gold"), 1);
+    extras->lpStoreBridge->Pay(ZQXFromUtf8("org.zqx.test.gem"), 1);
+    Settle();
+    EXPECT_EQ(Eval("got.join()"), "org.zqx.test.gold=saved,org.zqx.test.gem=");
+}
+
+TEST_F(Purchases, EveryRuntimeGetsTheSixFunctionsAsFixedGlobals) {
+    const char* check = "['startPurchase', 'stopPurchase', 'payPurchase', 'finishPurchase', 'addAccToKey',"
+                        " 'removeAccToKey'].map(function (n) {"
+                        "  var d = Object.getOwnPropertyDescriptor(window, n);"
+                        "  return typeof d.value + d.enumerable + d.writable + d.configurable;"
+                        "}).join()";
+    const std::string fixed = "functiontruefalsefalse";
+    std::string all = fixed;
+    for (int i = 1; i < 6; ++i)
+        all += "," + fixed;
+    EXPECT_EQ(Eval(check), all);
+    engine->FreeJSEngine();
+    engine->InitJSEngine(4194304);
+    EXPECT_EQ(Eval(check), all);
+}
+
 TEST_F(Purchases, FinishPurchaseFinishesOnceAndOnlyPayments) {
     Store("org.zqx.test.gold purchased\n");
     Eval("var got = []; startPurchase(['gold'], function (p) { got.push(p); })");

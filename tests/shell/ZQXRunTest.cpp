@@ -174,6 +174,14 @@ TEST_F(ZQXRunTest, ScriptedQuitEndsTheRun) {
     EXPECT_NE(bad.err.find("line 1"), std::string::npos) << bad.err;
 }
 
+TEST_F(ZQXRunTest, StoreFileAndTiltReadingsRun) {
+    dir.Write("store.txt", "org.zqx.test.gold purchased R\norg.zqx.test.gem given\n");
+    dir.Write("input.txt", "1 tilt 0 0 -1\n2 tilt 0.5 0 -0.8\n3 quit\n");
+    Result r = RunZqx(dir, With({"--store", dir / "store.txt", "--input", dir / "input.txt", "--tilt-keys"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("store.txt:2: unknown outcome \"given\""), std::string::npos) << r.err;
+}
+
 TEST_F(ZQXRunTest, InterruptEndsTheRunCleanly) {
     Result r = RunZqx(dir, With({"--dump-frames", dir / "frames"}), [](pid_t pid, const TempDir& d) {
         for (int i = 0; i < 6000 && !PlatformFileExists(d / "frames/frame-00001.png"); ++i)
@@ -195,6 +203,7 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
         {{"--headless", "--bundle", dir / "missing", "--home", dir / "home"}, 1, "bundle folder not found"},
         {With({"--input", dir / "missing.txt"}), 2, "cannot read the input file"},
         {With({"--answers", dir / "missing.txt"}), 2, "cannot read the answer file"},
+        {With({"--store", dir / "missing.txt"}), 2, "cannot read the store file"},
     };
     for (const Case& c : cases) {
         Result r = RunZqx(dir, c.args);
@@ -205,6 +214,7 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
     EXPECT_EQ(help.status, 0);
     for (const char* option :
          {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH", "--dump-frames DIR",
-          "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help"})
+          "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help",
+          "--store FILE", "--tilt-keys"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
