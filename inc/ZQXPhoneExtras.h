@@ -14,7 +14,7 @@ public:
     // The maker the shell installs (ZQXEngineiPhone::SetExtrasMaker): the
     // store resolves payments on the shell's main thread.
     static ZQXEngineiPhoneExtras* Make(ZQXEngineiPhone* engine);
-    // The extras of the engine behind a script call (F7-safe: a foreign
+    // The extras of the engine behind a script call (a foreign
     // `this` never stands for the engine); null when there are none.
     static ZQXPhoneExtras* Of(JSContext* cx, const JS::CallArgs& args);
 

@@ -35,6 +35,9 @@ public:
 
     // Replaces the list with the file's records (a missing file: none). 0.
     int Load();
+    // Replaces the list with the records in a record file's bytes (read
+    // from the cursor); damaged bytes give what they hold and no more. 0.
+    int LoadFrom(ZQXDataBuf& data);
     // Writes the whole list; a file that does not open is skipped. 0.
     int Save();
     // Appends a record and saves. 0.

@@ -32,7 +32,11 @@ int PurchaseStore::Load() {
     in->Close();
     data.iBufSize = got > 0 ? got : 0;
     data.Rewind();
+    return LoadFrom(data);
+}
 
+int PurchaseStore::LoadFrom(ZQXDataBuf& data) {
+    iPaymentList.Free();
     data.ReadInt(); // header, always 0
     int n = data.ReadInt();
     if (n <= 0) return 0;

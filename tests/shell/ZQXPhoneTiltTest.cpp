@@ -82,6 +82,7 @@ TEST_F(TiltKeys, RemovalMatchesTheExactThresholdAndStopsOnAnEmptyList) {
     EXPECT_EQ(extras->Bindings(), 2);
 
     extras->RemoveAccToKey(ZQXString("x"), std::nextafter(0.3, 1.0), 37);
+    Eval("removeAccToKey('x', 0.1 + 0.2, 37)"); // 0.30000000000000004: one bit off
     Eval("removeAccToKey('x', 0.3); removeAccToKey('y', 0.3, 37); removeAccToKey('x', 0.3, 38)");
     EXPECT_EQ(extras->Bindings(), 2);
     Eval("removeAccToKey('X', 0.3, 37, 1)"); // the mode is not compared
