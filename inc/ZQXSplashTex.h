@@ -15,6 +15,7 @@ public:
     // power-of-two size the way OpenGL ES 1.1 needs it. 0, or -1 when the
     // stream holds no picture (no texture is made).
     int LoadFmStream(ZQXStream* stream, unsigned int pixelFormat);
+    using ZQXObject::LoadFmStream; // the one-argument form stays reachable
     // Magnification filter of the bound texture.
     void SetFilter(int glFilter);
 
