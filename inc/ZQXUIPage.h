@@ -25,4 +25,8 @@ public:
     virtual int SetTgtPos(const ZQXPoint& p) = 0;
     // Remembers the item to focus once this page is on top again.
     virtual int SetOldHotItem(ZQXUIItem* item) = 0;
+    // Pen (phase 0 down, 1 move, 2 up) and key (0 down, 1 up, 2 repeat)
+    // events given to the top page; non-zero when it took the event.
+    virtual int OnPenEvent(int, int, int, int) { return 0; }
+    virtual int OnKeyEvent(int, int) { return 0; }
 };

@@ -5,7 +5,9 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIText.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -71,6 +73,8 @@ const JSFunctionSpec kGlobalFunctions[] = {
     JS_FN("switchApp", SwitchAppNative, 1, kGlobalAttrs),
     JS_FN("appBack", AppBackNative, 0, kGlobalAttrs),
     JS_FN("appExit", AppExitNative, 0, kGlobalAttrs),
+    JS_FN("addEventHandler", zqxAddEventHandlerNative, 3, kGlobalAttrs),
+    JS_FN("removeEventHandler", zqxRemoveEventHandlerNative, 3, kGlobalAttrs),
     JS_FN("createItemByType", CreateItemByTypeNative, 1, kGlobalAttrs),
     JS_FS_END,
 };
@@ -105,6 +109,8 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXJSUIText::InitClass(cx, global);
+        ZQXDownloadItem::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
@@ -141,6 +147,7 @@ void ZQXGenUIEnv::DrainReleaseItems() {
 }
 
 int ZQXGenUIEnv::FreeApp() {
+    iDownloads.Clear();
     ReleaseQDList();
     LockUITree();
     ZQXUIPage* root = lpRootPage;

@@ -14,6 +14,7 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXLoaderFactory.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
@@ -25,6 +26,18 @@ class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
+    bool network = false;
+    ZQXLoaderFactory loaders;
+
+    ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int poolWorkers) override {
+        return network ? loaders.CreateHttpHub(engine, poolWorkers)
+                       : ZQXScriptServiceFactory::CreateHttpHub(engine, poolWorkers);
+    }
+    ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
+                                    const ZQXString& dod, const ZQXString& widget) override {
+        return network ? loaders.CreateFileLoader(hub, cache, res, dod, widget)
+                       : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+    }
 
     ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return made = new FakeResLib(); }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
@@ -77,6 +90,7 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
+    factory_->network = options.network;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;

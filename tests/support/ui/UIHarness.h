@@ -29,6 +29,7 @@ public:
         int width = 320;
         int height = 480;
         bool gl = false; // draw on a headless OpenGL ES canvas instead of a RecordingCanvas
+        bool network = false; // the real HTTP hub and file loader instead of the stand-ins
         // Makes the environment (tests pass a spy); null: a ZQXGenUIEnv.
         std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     };
