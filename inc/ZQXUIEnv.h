@@ -16,8 +16,6 @@ public:
     // (a script value) is called on thisObj as it progresses.
     virtual ZQXDownloadItem* NewDownload(ZQXStrings& urls, ZQXStrings& targets, long callback,
                                          JSObject* thisObj) = 0;
-    // The "DownloadItem" script object of an item NewDownload returned.
-    virtual JSObject* GetJSObject(ZQXDownloadItem*) { return nullptr; }
 
 protected:
     ~ZQXDownloadSystem() = default;

@@ -5,6 +5,7 @@
 
 #include "ZQXArrays.h"
 #include "ZQXDebug.h"
+#include "ZQXDownloadItem.h"
 #include "ZQXEngine.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXJSBinding.h"
@@ -99,7 +100,7 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!downloads) return true;
     ZQXDownloadItem* item =
         downloads->NewDownload(urls, targets, static_cast<long>(callback.get().asRawBits()), thisObj);
-    if (JSObject* obj = item ? downloads->GetJSObject(item) : nullptr) args.rval().setObject(*obj);
+    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
     return true;
 }
 

@@ -16,7 +16,9 @@
 
 #include "TempDir.h"
 #include "ZQXDWRServiceFactory.h"
+#include "ZQXDownloadItem.h"
 #include "ZQXGenScriptHost.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -45,10 +47,12 @@ struct CallLog {
 };
 
 // Downloads as the UI environment's download system would see them: each
-// call recorded, a fixed script object handed back.
+// call recorded; each batch an item with a plain script object, ended
+// before the runtime goes.
 class RecordingDownloads : public ZQXDownloadSystem {
 public:
-    explicit RecordingDownloads(CallLog& log) : iLog(log) {}
+    RecordingDownloads(CallLog& log, ZQXEngine* engine) : iLog(log), lpEngine(engine) {}
+    ~RecordingDownloads() { Clear(); }
     ZQXDownloadItem* NewDownload(ZQXStrings& urls, ZQXStrings& targets, long callback, JSObject* thisObj) override {
         std::string text = "download";
         for (int i = 0; i < urls.Num(); ++i)
@@ -60,23 +64,31 @@ public:
         text += cb.isObject() ? " cb" : cb.isNull() ? " null" : " other";
         text += thisObj ? " this" : "";
         iLog.Add(text);
-        return reinterpret_cast<ZQXDownloadItem*>(this);
+        auto* item = new ZQXDownloadItem(nullptr, nullptr);
+        item->iJSObject.Set(lpEngine->GetJSCX(), JS_NewPlainObject(lpEngine->GetJSCX()));
+        iItems.push_back(item);
+        return item;
     }
-    JSObject* GetJSObject(ZQXDownloadItem*) override { return iItem.Get(); }
-    ZQXJSRoot iItem;
+    void Clear() {
+        for (ZQXDownloadItem* item : iItems)
+            item->End();
+        iItems.clear();
+    }
 
 private:
     CallLog& iLog;
+    ZQXEngine* lpEngine;
+    std::vector<ZQXDownloadItem*> iItems;
 };
 
 class FakeUIEnv : public ZQXUIEnv {
 public:
-    FakeUIEnv(CallLog& log, ZQXEngine* engine) : iDownloads(log), iLog(log), lpEngine(engine) {
+    FakeUIEnv(CallLog& log, ZQXEngine* engine) : iDownloads(log, engine), iLog(log), lpEngine(engine) {
         engine->SetUIEnv(this);
     }
     int LoadApp(const ZQXString&, int, int, int) override { return 0; }
     int FreeApp() override {
-        iDownloads.iItem.Reset();
+        iDownloads.Clear();
         return 0;
     }
     int Update() override { return 0; }
@@ -154,10 +166,12 @@ public:
         return stub;
     }
     int LockRes(ZQXResStub* s) override {
+        if (!s) return -1;
         iLog.Add("lock " + Utf8(s->sName));
         return 0;
     }
     int UnlockRes(ZQXResStub* s) override {
+        if (!s) return -1;
         iLog.Add("unlock " + Utf8(s->sName));
         return 0;
     }
@@ -175,9 +189,13 @@ public:
         zqxInstallScriptServices(static_cast<ZQXGenScriptHost*>(host));
         return host;
     }
-    ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override { return iWithUI ? new FakeUIEnv(iLog, engine) : nullptr; }
+    ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
+        if (iRealUI) return new ZQXGenUIEnv(engine);
+        return iWithUI ? new FakeUIEnv(iLog, engine) : nullptr;
+    }
     ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return new RecordingResLib(iLog); }
     bool iWithUI = true;
+    bool iRealUI = false;
 
 private:
     CallLog& iLog;

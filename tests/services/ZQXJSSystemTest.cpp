@@ -180,8 +180,6 @@ TEST_F(System, ResourcesClonesAndChannels) {
 }
 
 TEST_F(System, DownloadsHandOverAndConfineTargets) {
-    JS::RootedObject item(cx, JS_NewPlainObject(cx));
-    UI()->iDownloads.iItem.Set(cx, item);
     EXPECT_EQ("null", Run("System.download('http://a/x', function() {})"));
     EXPECT_EQ("null", Run("System.download([1, null])"));
     EXPECT_EQ("null", Run("System.download()"));
