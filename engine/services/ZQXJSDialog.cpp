@@ -172,7 +172,8 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!sys || !app) return true;
     ZQXString name = Text(cx, args, 0);
     ZQXString catalog = Text(cx, args, 1);
-    if (app->Prompt(sys->GetCatalogNotify(name, catalog)) == 0) {
+    // A refused dialog (-1) declines like "Cancel".
+    if (app->Prompt(sys->GetCatalogNotify(name, catalog)) <= 0) {
         args.rval().setNull();
         return true;
     }
