@@ -86,6 +86,15 @@ int ZQXFolderGuard::Check(const ZQXString& path) const {
     return -1;
 }
 
+int ZQXFolderGuard::CheckResolved(const ZQXString& path) const {
+    if (Check(path) != 0) return -1;
+    std::string lexical = ZQXUtf8Path(Lexical(path));
+    for (int i = 0; i < iFolders.Num(); ++i)
+        if (Below(iFolders[i], path) == 0 && PlatformFS::ResolvesBelow(lexical, ZQXUtf8Path(iFolders[i])))
+            return 0;
+    return -1;
+}
+
 int ZQXFolderGuard::WriteFile(const ZQXString& path, const void* data, int n) const {
     if (n < 0 || path.IndexOf(ZQX_T("@")) >= 0) return -1;
     for (int i = 0; i < iFolders.Num(); ++i) {

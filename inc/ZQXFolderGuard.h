@@ -29,6 +29,11 @@ public:
 
     // 0 when path lies below one of the trusted folders, else -1.
     int Check(const ZQXString& path) const;
+    // Check, and also below one of the folders once the links standing in
+    // the existing parts of path's parent are resolved: for deleting,
+    // moving or copying onto a path that a link planted below a trusted
+    // folder could otherwise lead out of it. 0 or -1.
+    int CheckResolved(const ZQXString& path) const;
     // Writes n bytes as the whole content of the file at path, creating its
     // missing folders; 0, or -1 when path lies outside every trusted folder,
     // holds "@" (which no engine stream opens) or cannot be written.

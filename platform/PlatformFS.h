@@ -34,6 +34,11 @@ int ListNames(const std::string& folder, std::vector<std::string>& names);
 // True when the path names a folder, following links.
 bool IsDirectory(const std::string& path);
 
+// True when path lies strictly below folder once the links in the existing
+// parts of folder and of path's parent folder are resolved. path's last part
+// is not followed (a link there is the item itself). Both paths absolute.
+bool ResolvesBelow(const std::string& path, const std::string& folder);
+
 // Folders and files created below a trusted root folder. Below the root no
 // existing link is ever followed (a planted one makes the step fail), and
 // relative paths holding empty, "." or ".." parts are refused, so nothing is

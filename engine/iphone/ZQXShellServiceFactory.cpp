@@ -4,6 +4,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
 #include "ZQXRecorder.h"
+#include "ZQXScriptServices.h"
 #include "ZQXShellOptions.h"
 
 ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
@@ -17,8 +18,10 @@ ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
 
 ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
     ZQXScriptHost* host = ZQXDWRServiceFactory::CreateScriptHost(engine);
-    if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host))
+    if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host)) {
         gen->SetClassInit(ZQXGenScriptHost::kAudio, ZQXJSAudioDevice::InitForEngine);
+        zqxInstallScriptServices(gen);
+    }
     return host;
 }
 

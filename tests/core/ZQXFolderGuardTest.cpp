@@ -122,3 +122,29 @@ TEST(ZQXFolderGuard, NeverFollowsALinkBelowTheFolder) {
     EXPECT_EQ(guard.WriteFile(S(dir / "save/link/x.txt"), "no", 2), -1);
     EXPECT_FALSE(std::filesystem::exists(dir / "outside/x.txt"));
 }
+
+TEST(ZQXFolderGuard, CheckResolvedSeesThroughLinksInTheParent) {
+    TempDir dir;
+    dir.Write("save/keep", "k");
+    dir.Write("outside/victim", "v");
+    ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "save/out").c_str()));
+    ASSERT_EQ(0, symlink((dir / "save").c_str(), (dir / "alias").c_str()));
+    ZQXFolderGuard guard;
+    guard.AddFolder(S(dir / "save"));
+    struct Case {
+        std::string path;
+        int result;
+    } cases[] = {
+        {dir / "save/keep", 0},
+        {dir / "save/new/deeper/file", 0}, // missing parents resolve to what exists
+        {dir / "save/out", 0},             // the link itself lies inside
+        {dir / "save/out/victim", -1},
+        {dir / "save/out/new/file", -1},
+        {dir / "save/../outside/victim", -1},
+        {dir / "alias/keep", -1}, // lexically elsewhere
+        {dir / "save", -1},
+        {"relative/keep", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, guard.CheckResolved(S(c.path))) << c.path;
+}

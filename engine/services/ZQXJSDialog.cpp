@@ -1,0 +1,212 @@
+#include "ZQXJSDialog.h"
+
+#include <js/Array.h>
+
+#include "ZQXApp.h"
+#include "ZQXArrays.h"
+#include "ZQXEngine.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXSystem.h"
+
+namespace {
+
+const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+const JSFunctionSpec kDialogFS[] = {JS_FN("alert", ZQXJSDialog::alert, 0, 0),
+                                    JS_FN("prompt", ZQXJSDialog::prompt, 0, 0),
+                                    JS_FN("getText", ZQXJSDialog::getText, 0, 0),
+                                    JS_FN("getSelect", ZQXJSDialog::getSelect, 0, 0),
+                                    JS_FN("getPassword", ZQXJSDialog::getPassword, 0, 0),
+                                    JS_FN("getUSPCode", ZQXJSDialog::getUSPCode, 0, 0),
+                                    JS_FN("takePhoto", ZQXJSDialog::takePhoto, 0, 0),
+                                    JS_FN("openFile", ZQXJSDialog::openFile, 0, 0),
+                                    JS_FN("record", ZQXJSDialog::record, 0, 0),
+                                    JS_FN("sendSMS", ZQXJSDialog::sendSMS, 0, 0),
+                                    JS_FN("asyncInputLine", ZQXJSDialog::asyncInputLine, 0, 0),
+                                    JS_FN("asyncInputMemo", ZQXJSDialog::asyncInputMemo, 0, 0),
+                                    JS_FN("dismissAsyncDlg", ZQXJSDialog::dismissAsyncDlg, 0, 0),
+                                    JS_FS_END};
+
+ZQXApp* App(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetApp() : nullptr;
+}
+
+ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def = ZQXString()) {
+    if (args.length() <= i) return def;
+    ZQXString out;
+    zqxJSVAL2String(cx, args[i], out);
+    return out;
+}
+
+int Int(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
+    if (args.length() <= i) return def;
+    return zqxJSToInt32Or(cx, args[i], def);
+}
+
+void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
+    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
+}
+
+bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXApp* app = App(cx);
+    if (!app) return true;
+    ZQXString text = Text(cx, args, 0);
+    ZQXString b1 = Text(cx, args, 1, ZQXString(ZQX_T("Return")));
+    ZQXString b2 = Text(cx, args, 2, ZQXString(ZQX_T("Cancel")));
+    // The application object checks the callback and roots what it keeps.
+    const long callback = static_cast<long>((args.length() > 3 ? args[3] : JS::UndefinedValue()).asRawBits());
+    JSObject* thisObj = args.length() > 4 && args[4].isObject() ? &args[4].toObject() : nullptr;
+    const int r = memo ? app->Async_MemoInput(text, b1, b2, callback, thisObj)
+                       : app->Async_LineInput(text, b1, b2, callback, thisObj);
+    args.rval().setInt32(r);
+    return true;
+}
+
+} // namespace
+
+bool InitJSDialog(JSContext* cx) {
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    if (!global) return false;
+    JS::RootedObject dialogs(cx, JS_DefineObject(cx, global, "Dialogs", nullptr, kConstAttrs));
+    if (!dialogs) return false;
+    const struct {
+        const char* name;
+        int value;
+    } constants[] = {{"ANY", 0},        {"DECIMAL", 1},  {"EMAILADDR", 2}, {"NUMERIC", 3},  {"PASSWORD", 4},
+                     {"UNEDITABLE", 5}, {"URL", 6},      {"IMPLICIT", 0},  {"MULTIPLE", 1}, {"EXCLUSIVE", 2}};
+    for (const auto& c : constants)
+        if (!JS_DefineProperty(cx, dialogs, c.name, c.value, kConstAttrs)) return false;
+    return JS_DefineFunctions(cx, dialogs, kDialogFS);
+}
+
+bool ZQXJSDialog::alert(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXApp* app = App(cx)) app->Alert(Text(cx, args, 0));
+    return true;
+}
+
+bool ZQXJSDialog::prompt(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(Text(cx, args, 0)));
+    return true;
+}
+
+bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXApp* app = App(cx);
+    if (!app) return true;
+    ZQXString title = Text(cx, args, 0);
+    ZQXString text = Text(cx, args, 1);
+    // The limit and the input type default to none and "ANY".
+    const int limit = Int(cx, args, 2, 0);
+    const int type = Int(cx, args, 3, 0);
+    app->GetText(title, limit, static_cast<unsigned long>(type), text);
+    SetString(cx, args, text);
+    return true;
+}
+
+bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXApp* app = App(cx);
+    bool isArray = false;
+    if (!app || args.length() < 2 || !args[1].isObject() || !JS::IsArrayObject(cx, args[1], &isArray) || !isArray)
+        return true;
+    const int mode = Int(cx, args, 2, 0);
+    JS::RootedObject array(cx, &args[1].toObject());
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
+    ZQXStrings items;
+    JS::RootedValue item(cx);
+    for (uint32_t i = 0; i < n; ++i) {
+        ZQXString text;
+        if (JS_GetElement(cx, array, i, &item))
+            zqxJSVAL2String(cx, item, text);
+        else
+            zqxJSReportPending(cx);
+        items.AddItem(text);
+    }
+    ZQXTCArray<int> selected;
+    app->GetSelect(Text(cx, args, 0), items, mode, selected);
+    if (mode == 0) {
+        args.rval().setInt32(selected.Num() > 0 ? selected[0] : -1);
+        return true;
+    }
+    JS::RootedObject result(cx, JS::NewArrayObject(cx, 0));
+    if (!result) return zqxJSReportPending(cx), true;
+    for (int i = 0; i < selected.Num(); ++i)
+        if (!JS_DefineElement(cx, result, static_cast<uint32_t>(i), selected[i], JSPROP_ENUMERATE))
+            return zqxJSReportPending(cx), true;
+    args.rval().setObject(*result);
+    return true;
+}
+
+bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXApp* app = engine ? engine->GetApp() : nullptr;
+    if (!app) return true;
+    ZQXString title = Text(cx, args, 0);
+    ZQXString userId = Text(cx, args, 1);
+    ZQXString password;
+    const int given = app->GetPassword(title, Int(cx, args, 2, 8), password);
+    if (given <= 0 || password.Len() == 0) {
+        ZQXSystem::WipeText(password);
+        SetString(cx, args, ZQXString());
+        return true;
+    }
+    // Only the digest stays; the plain text is overwritten at once.
+    if (ZQXSystem* sys = engine->GetSystem()) sys->SetLoginInfo(userId, password);
+    ZQXSystem::WipeText(password);
+    SetString(cx, args, ZQXString(ZQX_T("******")));
+    return true;
+}
+
+bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXSystem* sys = engine ? engine->GetSystem() : nullptr;
+    ZQXApp* app = engine ? engine->GetApp() : nullptr;
+    if (!sys || !app) return true;
+    ZQXString name = Text(cx, args, 0);
+    ZQXString catalog = Text(cx, args, 1);
+    // A refused dialog (-1) declines like "Cancel".
+    if (app->Prompt(sys->GetCatalogNotify(name, catalog)) <= 0) {
+        args.rval().setNull();
+        return true;
+    }
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return zqxJSReportPending(cx), true;
+    // The number is read before the code moves the sequence on.
+    JS::RootedString seq(cx, zqxJSNewString(cx, ZQXString(sys->GetSeq(), 1)));
+    JS::RootedString cat(cx, zqxJSNewString(cx, catalog));
+    JS::RootedString code(cx, zqxJSNewString(cx, sys->GenUSPCode(catalog)));
+    if (!seq || !cat || !code || !JS_DefineProperty(cx, obj, "seq", seq, JSPROP_READONLY) ||
+        !JS_DefineProperty(cx, obj, "catalog", cat, JSPROP_READONLY) ||
+        !JS_DefineProperty(cx, obj, "encrypt", code, JSPROP_READONLY))
+        return zqxJSReportPending(cx), true;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+bool ZQXJSDialog::sendSMS(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(Text(cx, args, 0), Text(cx, args, 1)) > 0);
+    return true;
+}
+
+bool ZQXJSDialog::asyncInputLine(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return AsyncInput(cx, argc, vp, false);
+}
+
+bool ZQXJSDialog::asyncInputMemo(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return AsyncInput(cx, argc, vp, true);
+}
+
+bool ZQXJSDialog::dismissAsyncDlg(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->DismissAsyncBox());
+    return true;
+}

@@ -1,0 +1,142 @@
+// "takePhoto", "openFile" and "record": dialogs whose outcome is a file,
+// handed to a script callback as a file result object.
+#include <js/Array.h>
+
+#include "ZQXApp.h"
+#include "ZQXDate.h"
+#include "ZQXEngine.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSDialog.h"
+#include "ZQXMath.h"
+#include "ZQXRecorder.h"
+#include "ZQXStream.h"
+
+namespace {
+
+const unsigned kResultAttrs = JSPROP_ENUMERATE | JSPROP_READONLY;
+
+int FileSize(const ZQXString& path) {
+    ZQXStream* in = ZQXStream::Create(path, 0);
+    if (!in) return 0;
+    in->Seek(0, 2);
+    const int size = in->Tell();
+    in->Close();
+    return size > 0 ? size : 0;
+}
+
+ZQXString TempFile(ZQXEngine* engine, const unsigned short* format) {
+    ZQXString name;
+    name.Format(format, ZQXJSDialog::RandomNumber());
+    return engine->GetTempPath() * name;
+}
+
+} // namespace
+
+int ZQXJSDialog::RandomNumber() {
+    int seed = static_cast<int>(static_cast<uint32_t>(ZQXDate::NowTime()));
+    return ZQXMath::Rand(seed);
+}
+
+JSObject* ZQXJSDialog::FileResult(JSContext* cx, const ZQXString& path, int withName) {
+    ZQXString url;
+    url.Format(ZQX_T("file://%s"), *path);
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    JS::RootedString value(cx, obj ? zqxJSNewString(cx, url) : nullptr);
+    if (!value || !JS_DefineProperty(cx, obj, "value", value, kResultAttrs)) return nullptr;
+    if (withName) {
+        JS::RootedString name(cx, zqxJSNewString(cx, path.GetFileName()));
+        if (!name || !JS_DefineProperty(cx, obj, "filename", name, kResultAttrs)) return nullptr;
+    }
+    if (!JS_DefineProperty(cx, obj, "filesize", FileSize(path), kResultAttrs)) return nullptr;
+    return obj;
+}
+
+void ZQXJSDialog::CallBack(JSContext* cx, const JS::CallArgs& args, unsigned i, JS::HandleValue arg) {
+    if (args.length() <= i || !args[i].isObject() || !JS::IsCallable(&args[i].toObject())) return;
+    JS::RootedObject thisObj(cx, args.length() > i + 1 && args[i + 1].isObject() ? &args[i + 1].toObject()
+                                                                                  : JS::CurrentGlobalOrNull(cx));
+    JS::RootedValue fn(cx, args[i]);
+    JS::RootedValue ignored(cx);
+    zqxJSCall(cx, thisObj, fn, JS::HandleValueArray(arg), &ignored);
+}
+
+bool ZQXJSDialog::takePhoto(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXApp* app = engine ? engine->GetApp() : nullptr;
+    if (!app) return true;
+    ZQXString path = TempFile(engine, ZQX_T("photo%d.jpg"));
+    JS::RootedValue result(cx, JS::NullValue());
+    if (app->TakePhoto(path) > 0) {
+        if (JSObject* obj = FileResult(cx, path, 1))
+            result.setObject(*obj);
+        else
+            zqxJSReportPending(cx);
+    }
+    CallBack(cx, args, 0, result);
+    return true;
+}
+
+bool ZQXJSDialog::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXApp* app = zqxJSEngine(cx) ? zqxJSEngine(cx)->GetApp() : nullptr;
+    if (!app) return true;
+    ZQXString title;
+    if (args.length() > 0) zqxJSVAL2String(cx, args[0], title);
+    ZQXStrings filters;
+    bool isArray = false;
+    if (args.length() > 1 && args[1].isObject() && JS::IsArrayObject(cx, args[1], &isArray) && isArray) {
+        JS::RootedObject array(cx, &args[1].toObject());
+        uint32_t n = 0;
+        if (!JS::GetArrayLength(cx, array, &n)) zqxJSReportPending(cx);
+        JS::RootedValue item(cx);
+        for (uint32_t i = 0; i < n; ++i) {
+            ZQXString text;
+            if (!JS_GetElement(cx, array, i, &item)) {
+                zqxJSReportPending(cx); // unreadable elements are skipped
+                continue;
+            }
+            zqxJSVAL2String(cx, item, text);
+            filters.AddItem(text);
+        }
+    }
+    ZQXString path;
+    JS::RootedValue result(cx, JS::NullValue());
+    if (app->OpenFile(title, filters, path) > 0) {
+        if (JSObject* obj = FileResult(cx, path, 1))
+            result.setObject(*obj);
+        else
+            zqxJSReportPending(cx);
+    }
+    CallBack(cx, args, 2, result);
+    return true;
+}
+
+bool ZQXJSDialog::record(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXApp* app = engine ? engine->GetApp() : nullptr;
+    if (!app) return true;
+    ZQXString title;
+    if (args.length() > 0) zqxJSVAL2String(cx, args[0], title);
+    const int duration = args.length() > 1 ? zqxJSToInt32Or(cx, args[1], 6000) : 6000;
+    ZQXString path = TempFile(engine, ZQX_T("audio%d.amr"));
+    int accepted = 0;
+    {
+        // The recorder writes the file when it goes.
+        ZQXRecordToFile recorder(path, engine->GetAudioRecorder());
+        recorder.StartRecord();
+        accepted = app->Progress(title, duration);
+        recorder.StopRecord();
+    }
+    JS::RootedValue result(cx, JS::NullValue());
+    if (accepted > 0) {
+        if (JSObject* obj = FileResult(cx, path, 0))
+            result.setObject(*obj);
+        else
+            zqxJSReportPending(cx);
+    }
+    CallBack(cx, args, 2, result);
+    return true;
+}

@@ -1,0 +1,205 @@
+#include "ZQXJSSystem.h"
+
+#include "ZQXDate.h"
+#include "ZQXDomain.h"
+#include "ZQXEngine.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXSystem.h"
+
+const JSClass ZQXJSSystem::kSystemClass = ZQXJS_CLASS("System");
+const JSClass ZQXJSSystem::kAdSystemClass = ZQXJS_CLASS("AdSystem");
+
+namespace {
+
+// Saved credentials stay 30 days.
+const int64_t kSavedLifeMs = 2592000000LL;
+
+const JSFunctionSpec kUserAndSettingsFS[] = {
+    JS_FN("loadDefaultUser", ZQXJSSystem::loadDefaultUser, 0, 0),
+    JS_FN("setDefaultUser", ZQXJSSystem::setDefaultUser, 0, 0),
+    JS_FN("getUserId", ZQXJSSystem::getUserId, 0, 0),
+    JS_FN("hasPassword", ZQXJSSystem::hasPassword, 0, 0),
+    JS_FN("genLoginString", ZQXJSSystem::genLoginString, 0, 0),
+    JS_FN("clearPassword", ZQXJSSystem::clearPassword, 0, 0),
+    JS_FN("savePassword", ZQXJSSystem::savePassword, 0, 0),
+    JS_FN("getPassword", ZQXJSSystem::getPassword, 0, 0),
+    JS_FN("setPassword", ZQXJSSystem::setPassword, 0, 0),
+    JS_FN("setPasswordS", ZQXJSSystem::setPasswordS, 0, 0),
+    JS_FN("getProperty", ZQXJSSystem::getProperty, 0, 0),
+    JS_FN("getTotalMemory", ZQXJSSystem::getTotalMemory, 0, 0),
+    JS_FN("getAvailMemory", ZQXJSSystem::getAvailMemory, 0, 0),
+    JS_FN("enumAccessPoints", ZQXJSSystem::enumAccessPoints, 0, 0),
+    JS_FN("setProxy", ZQXJSSystem::setProxy, 0, 0),
+    JS_FN("setAccessPoint", ZQXJSSystem::setAccessPoint, 0, 0),
+    JS_FN("clearCookies", ZQXJSSystem::clearCookies, 0, 0),
+    JS_FN("clearCache", ZQXJSSystem::clearCache, 0, 0),
+    JS_FN("optimizeCache", ZQXJSSystem::optimizeCache, 0, 0),
+    JS_FN("setAppCache", ZQXJSSystem::setAppCache, 0, 0),
+    JS_FN("closeAppCache", ZQXJSSystem::closeAppCache, 0, 0),
+    JS_FN("clearAppCache", ZQXJSSystem::clearAppCache, 0, 0),
+    JS_FN("optimizeAppCache", ZQXJSSystem::optimizeAppCache, 0, 0),
+    JS_FS_END};
+
+const JSFunctionSpec kUIAndPlatformFS[] = {
+    JS_FN("snapShotItem", ZQXJSSystem::snapShotItem, 0, 0),
+    JS_FN("fadeImage", ZQXJSSystem::fadeImage, 0, 0),
+    JS_FN("vibra", ZQXJSSystem::vibra, 0, 0),
+    JS_FN("getContacts", ZQXJSSystem::getContacts, 0, 0),
+    JS_FN("setHTTPBatch", ZQXJSSystem::setHTTPBatch, 0, 0),
+    JS_FN("download", ZQXJSSystem::download, 0, 0),
+    JS_FN("getMirror", ZQXJSSystem::getMirror, 0, 0),
+    JS_FN("setMirror", ZQXJSSystem::setMirror, 0, 0),
+    JS_FN("cleanRes", ZQXJSSystem::cleanRes, 0, 0),
+    JS_FN("lockRes", ZQXJSSystem::lockRes, 0, 0),
+    JS_FN("unlockRes", ZQXJSSystem::unlockRes, 0, 0),
+    JS_FN("createDataChannel", ZQXJSSystem::createDataChannel, 0, 0),
+    JS_FN("loadFont", ZQXJSSystem::loadFont, 0, 0),
+    JS_FN("getFontName", ZQXJSSystem::getFontName, 0, 0),
+    JS_FN("cloneObject", ZQXJSSystem::cloneObject, 0, 0),
+    JS_FS_END};
+
+const JSFunctionSpec kAdFS[] = {JS_FN("init", ZQXJSSystem::adInit, 0, 0), JS_FN("show", ZQXJSSystem::adShow, 0, 0),
+                                JS_FN("hide", ZQXJSSystem::adHide, 0, 0), JS_FS_END};
+
+JSObject* NewServiceObject(JSContext* cx, JS::HandleObject global, const JSClass& clasp, ZQXSystem* system,
+                           const JSFunctionSpec* fs) {
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &clasp, nullptr));
+    if (!obj) return nullptr;
+    zqxJSSetNative(obj, system);
+    if (!JS_DefineProperty(cx, global, clasp.name, obj, 0) || !JS_DefineFunctions(cx, obj, fs)) return nullptr;
+    return obj;
+}
+
+ZQXDomain* SecurityDomain(ZQXEngine* engine) {
+    return engine->GetDomain(ZQXString(ZQX_T("Security")));
+}
+
+// Writes one saved-credential cookie (never sent with URLs) and stores the
+// jar at once, so a crash does not lose it.
+void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXString& value, int64_t expiry) {
+    ZQXDomain* domain = SecurityDomain(engine);
+    if (!domain) return;
+    domain->SetCookie(ZQXString(name), value, ZQXDate(expiry), 1);
+    engine->SaveDomain(domain);
+}
+
+void SetString(JSContext* cx, JS::CallArgs& args, const ZQXString& text) {
+    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
+}
+
+} // namespace
+
+JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSystem* system) {
+    JS::RootedObject sys(cx, NewServiceObject(cx, global, kSystemClass, system, kUserAndSettingsFS));
+    if (sys) {
+        const struct {
+            const char* name;
+            int value;
+        } constants[] = {{"BuyItem", 0}, {"UseItem", 1}, {"DiscardItem", 3}, {"ChangePassword", 4}, {"ChangeUserInfo", 5}};
+        for (const auto& c : constants)
+            if (!JS_DefineProperty(cx, sys, c.name, c.value, JSPROP_READONLY | JSPROP_PERMANENT)) sys = nullptr;
+        if (sys && !JS_DefineFunctions(cx, sys, kUIAndPlatformFS)) sys = nullptr;
+        if (sys && !JS_DefineProperty(cx, global, "Security", sys, 0)) sys = nullptr;
+    }
+    if (!sys) zqxJSReportPending(cx);
+    if (!NewServiceObject(cx, global, kAdSystemClass, system, kAdFS)) zqxJSReportPending(cx);
+    return sys;
+}
+
+ZQXSystem* ZQXJSSystem::ThisSystem(const JS::CallArgs& args) {
+    if (!args.thisv().isObject()) return nullptr;
+    return zqxJSNative<ZQXSystem>(&args.thisv().toObject(), kSystemClass);
+}
+
+bool ZQXJSSystem::loadDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!engine || !sys) return true;
+    if (ZQXDomain* domain = SecurityDomain(engine)) {
+        domain->GetCookie(ZQXString(ZQX_T("UserId")), sys->GetUserId());
+        domain->GetCookie(ZQXString(ZQX_T("Password")), sys->GetPassword());
+    }
+    return true;
+}
+
+bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!engine || !sys || args.length() < 1) return true;
+    ZQXString id;
+    zqxJSVAL2String(cx, args[0], id);
+    sys->GetUserId() = id;
+    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
+    SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
+    SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), expiry);
+    return true;
+}
+
+bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXSystem* sys = ThisSystem(args)) SetString(cx, args, sys->GetUserId());
+    return true;
+}
+
+bool ZQXJSSystem::hasPassword(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXSystem* sys = ThisSystem(args);
+    args.rval().setBoolean(sys && sys->GetPassword().Len() > 0);
+    return true;
+}
+
+bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!sys || args.length() < 1 || args[0].isNullOrUndefined()) return true;
+    ZQXString key;
+    zqxJSVAL2String(cx, args[0], key);
+    SetString(cx, args, sys->GenLoginString(key));
+    return true;
+}
+
+bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    if (ZQXEngine* engine = zqxJSEngine(cx)) SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), ZQXDate::NowTime());
+    return true;
+}
+
+bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!engine || !sys) return true;
+    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
+    SetSecurityCookie(engine, ZQX_T("UserId"), sys->GetUserId(), expiry);
+    SetSecurityCookie(engine, ZQX_T("Password"), sys->GetPassword(), expiry);
+    return true;
+}
+
+bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXSystem* sys = ThisSystem(args)) SetString(cx, args, sys->GetPassword());
+    return true;
+}
+
+bool ZQXJSSystem::setPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!sys || args.length() < 1 || !args[0].isString()) return true;
+    zqxJSVAL2String(cx, args[0], sys->GetPassword());
+    return true;
+}
+
+bool ZQXJSSystem::setPasswordS(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXSystem* sys = ThisSystem(args);
+    if (!sys || args.length() < 1 || !args[0].isString()) return true;
+    ZQXString plain;
+    zqxJSVAL2String(cx, args[0], plain);
+    const ZQXString id = sys->GetUserId();
+    sys->SetLoginInfo(id, plain);
+    ZQXSystem::WipeText(plain);
+    return true;
+}

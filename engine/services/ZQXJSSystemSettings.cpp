@@ -1,0 +1,149 @@
+#include <cmath>
+
+#include <js/Conversions.h>
+
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSSystem.h"
+#include "ZQXRunTime.h"
+
+namespace {
+
+ZQXString TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    ZQXString out;
+    if (args.length() > i) zqxJSVAL2String(cx, args[i], out);
+    return out;
+}
+
+ZQXFileLoader* Loader(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetFileLoader() : nullptr;
+}
+
+} // namespace
+
+int ZQXJSSystem::CountArg(JSContext* cx, JS::HandleValue v, int def) {
+    double d = 0;
+    if (!JS::ToNumber(cx, v, &d)) {
+        zqxJSReportPending(cx);
+        return def;
+    }
+    if (std::isnan(d)) return def;
+    return zqxJSClampInt32(std::trunc(d), def);
+}
+
+int ZQXJSSystem::IntArg(JSContext* cx, JS::HandleValue v, int def) {
+    int n = 0;
+    if (zqxJSIsScriptInt(v, n)) return n;
+    return zqxJSToInt32Or(cx, v, def);
+}
+
+int ZQXJSSystem::IsUnsafeCacheName(const unsigned short* name, int n) {
+    for (int i = 0; i < n; ++i) {
+        const unsigned short c = name[i];
+        if (c == '/' || c == '\\' || c == '@' || c == ':') return 1;
+        if (c == '.' && i + 1 < n && name[i + 1] == '.') return 1;
+    }
+    return 0;
+}
+
+bool ZQXJSSystem::getProperty(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    args.rval().setNull();
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!engine || args.length() < 1) return true;
+    ZQXObject* value = engine->GetProperty(TextArg(cx, args, 0));
+    if (value && value->InstanceOf(ZQXString(ZQX_T("ZQXString"))))
+        if (JSString* s = zqxJSNewString(cx, *static_cast<ZQXString*>(value))) args.rval().setString(s);
+    return true;
+}
+
+bool ZQXJSSystem::setProxy(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() >= 1) ZQXRunTime::Static()->SetProxy(TextArg(cx, args, 0));
+    return true;
+}
+
+bool ZQXJSSystem::setAccessPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 1) return true;
+    const intptr_t n = IntArg(cx, args[0], 0);
+    ZQXRunTime::Static()->SetPointer(0, reinterpret_cast<void*>(n));
+    return true;
+}
+
+bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!engine) return true;
+    if (args.length() >= 1 && args[0].isString() && JS_GetStringLength(args[0].toString()) > 0)
+        engine->ClearDomainCookies(TextArg(cx, args, 0));
+    else
+        engine->ClearDomains();
+    return true;
+}
+
+bool ZQXJSSystem::clearCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!engine) return true;
+    engine->ClearCache(args.length() >= 1 && args[0].isString() ? TextArg(cx, args, 0) : ZQXString());
+    return true;
+}
+
+bool ZQXJSSystem::optimizeCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!engine) return true;
+    engine->OptimizeCache(args.length() >= 1 ? CountArg(cx, args[0], 3) : 3);
+    return true;
+}
+
+bool ZQXJSSystem::setAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXFileLoader* loader = Loader(cx);
+    if (!loader) return true;
+    ZQXString name = TextArg(cx, args, 0);
+    // The name is joined into every cache path: nothing that could lead to
+    // another folder. The cache in use stays as it is.
+    if (IsUnsafeCacheName(*name, name.Len())) {
+        ZQX_DPF(6, "setAppCache refused: %S", name);
+        return true;
+    }
+    loader->SetAppCache(name);
+    return true;
+}
+
+bool ZQXJSSystem::closeAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    if (ZQXFileLoader* loader = Loader(cx)) loader->CloseAppCache();
+    return true;
+}
+
+bool ZQXJSSystem::clearAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXFileLoader* loader = Loader(cx)) loader->ClearAppCache(TextArg(cx, args, 0));
+    return true;
+}
+
+bool ZQXJSSystem::optimizeAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXFileLoader* loader = Loader(cx)) loader->ShrinkAppCache(args.length() >= 1 ? CountArg(cx, args[0], 3) : 3);
+    return true;
+}
+
+bool ZQXJSSystem::setHTTPBatch(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXFileLoader* loader = Loader(cx);
+    if (!loader || args.length() < 1) return true;
+    ZQXString mask = TextArg(cx, args, 0);
+    ZQXString value = TextArg(cx, args, 1);
+    if (value.Len() == 0)
+        loader->RemoveBatchMask(mask);
+    else
+        loader->AppendBatchMask(mask, value);
+    return true;
+}

@@ -1,0 +1,200 @@
+#include <cstdint>
+
+#include <js/Array.h>
+#include <js/Conversions.h>
+
+#include "ZQXArrays.h"
+#include "ZQXDebug.h"
+#include "ZQXDownloadItem.h"
+#include "ZQXEngine.h"
+#include "ZQXFolderGuard.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+#include "ZQXJSSystem.h"
+#include "ZQXJSUIItem.h"
+#include "ZQXResLib.h"
+#include "ZQXUIEnv.h"
+
+namespace {
+
+ZQXUIEnv* UIEnv(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetUIEnv() : nullptr;
+}
+
+ZQXString TextOf(JSContext* cx, JS::HandleValue v) {
+    ZQXString out;
+    zqxJSVAL2String(cx, v, out);
+    return out;
+}
+
+// The string elements of an array value, in order; other elements and
+// other values add nothing.
+void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
+    bool isArray = false;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), void();
+    JS::RootedValue item(cx);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!JS_GetElement(cx, array, i, &item)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (item.isString()) out.AddItem(TextOf(cx, item));
+    }
+}
+
+// Download targets must stay in the engine's writable folders; one that
+// does not drops every target, so the batch only fills the cache.
+void ConfineTargets(ZQXEngine* engine, ZQXStrings& targets) {
+    ZQXFolderGuard guard;
+    zqxWritableFolders(engine, guard);
+    for (int i = 0; i < targets.Num(); ++i) {
+        if (guard.CheckResolved(targets[i]) != 0) {
+            ZQX_DPF(6, "download: target outside the writable folders refused: %S", targets[i]);
+            targets.Free();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool ZQXJSSystem::snapShotItem(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    if (!env || args.length() < 1 || !args[0].isObject()) return true;
+    if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(ZQXJSUIItem::ItemOf(&args[0].toObject()))))
+        args.rval().setString(s);
+    return true;
+}
+
+bool ZQXJSSystem::fadeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    if (!env || args.length() < 1) return true;
+    uint32_t flags = 0, duration = 0;
+    if (args.length() >= 2 && !JS::ToUint32(cx, args[1], &flags)) zqxJSReportPending(cx), flags = 0;
+    if (args.length() >= 3 && !JS::ToUint32(cx, args[2], &duration)) zqxJSReportPending(cx), duration = 0;
+    env->FadeImage(TextOf(cx, args[0]), flags, duration);
+    return true;
+}
+
+bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    args.rval().setNull();
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!ThisSystem(args) || !engine || args.length() < 1) return true;
+    ZQXStrings urls, targets;
+    ReadStrings(cx, args[0], urls);
+    if (urls.Num() == 0) return true;
+    JS::RootedValue callback(cx, args.length() >= 2 ? args[1] : JS::NullValue());
+    JS::RootedObject thisObj(cx, args.length() >= 3 && args[2].isObject() ? &args[2].toObject() : nullptr);
+    if (args.length() >= 4) ReadStrings(cx, args[3], targets);
+    ConfineTargets(engine, targets);
+    ZQXUIEnv* env = engine->GetUIEnv();
+    ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;
+    if (!downloads) return true;
+    ZQXDownloadItem* item =
+        downloads->NewDownload(urls, targets, static_cast<long>(callback.get().asRawBits()), thisObj);
+    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
+    return true;
+}
+
+bool ZQXJSSystem::getMirror(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    args.rval().setInt32(env ? env->GetMirror() : 0);
+    return true;
+}
+
+bool ZQXJSSystem::setMirror(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    if (env && args.length() >= 1) env->SetMirror(IntArg(cx, args[0], 0));
+    return true;
+}
+
+bool ZQXJSSystem::cleanRes(JSContext*, unsigned argc, JS::Value* vp) {
+    zqxJSArgs(argc, vp);
+    return true;
+}
+
+bool ZQXJSSystem::lockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
+    if (!res || args.length() < 1) return true;
+    int abc[3] = {0, 0, 0};
+    for (unsigned i = 1; i < 4 && i < args.length(); ++i)
+        if (!zqxJSIsScriptInt(args[i], abc[i - 1])) abc[i - 1] = 0;
+    ZQXResStub* stub = res->LoadRes(TextOf(cx, args[0]), nullptr, static_cast<unsigned long>(abc[0]),
+                                    static_cast<unsigned long>(abc[1]), abc[2], 0);
+    if (stub) res->LockRes(stub);
+    return true;
+}
+
+bool ZQXJSSystem::unlockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
+    if (!res || args.length() < 1) return true;
+    if (ZQXResStub* stub = res->FindRes(TextOf(cx, args[0]))) res->UnlockRes(stub);
+    return true;
+}
+
+bool ZQXJSSystem::loadFont(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    int slot = 0, first = 0, size = 0;
+    if (!env || args.length() < 6) return true;
+    if (!zqxJSIsScriptInt(args[0], slot) || !args[1].isString() || !zqxJSIsScriptInt(args[2], first) ||
+        !args[3].isString() || !args[4].isString())
+        return true;
+    if (!zqxJSIsScriptInt(args[5], size)) {
+        if (!args[5].isString()) return true;
+        ZQXString word = TextOf(cx, args[5]).ToLowerCase();
+        const unsigned short c = word.Len() > 0 ? *word(0) : 0;
+        size = c == 't' ? 10 : c == 's' ? (env->GetScreenWidth() > 240 ? 14 : 12) : c == 'l' ? 20 : 16;
+    }
+    ZQXString face = TextOf(cx, args[3]).ToLowerCase();
+    const unsigned short f = face.Len() > 0 ? *face(0) : 0;
+    const unsigned long faceCode = f == 'm' ? 2 : f == 'p' ? 4 : 1;
+    ZQXString style = TextOf(cx, args[4]).ToLowerCase();
+    unsigned long styleBits = 0;
+    if (style.IndexOf(ZQX_T("b")) >= 0) styleBits |= 1;
+    if (style.IndexOf(ZQX_T("i")) >= 0) styleBits |= 2;
+    if (style.IndexOf(ZQX_T("u")) >= 0) styleBits |= 4;
+    env->LoadCutomFont(slot, TextOf(cx, args[1]), first, faceCode, styleBits, size);
+    return true;
+}
+
+bool ZQXJSSystem::getFontName(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIEnv* env = UIEnv(cx);
+    int slot = 0;
+    if (!env || args.length() < 1 || !zqxJSIsScriptInt(args[0], slot) || slot < 0 || slot > 4) return true;
+    if (ZQXString* name = env->GetCutomFont(slot))
+        if (JSString* s = zqxJSNewString(cx, *name)) args.rval().setString(s);
+    return true;
+}
+
+bool ZQXJSSystem::cloneObject(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 1) return true;
+    if (!args[0].isObject()) {
+        args.rval().set(args[0]);
+        return true;
+    }
+    JS::RootedObject src(cx, &args[0].toObject());
+    ZQXTArray<JSObject*> sources, clones;
+    JSObject* clone = zqxCloneJSObj(cx, src, 0, sources, clones);
+    if (clone)
+        args.rval().setObject(*clone);
+    else
+        zqxJSReportPending(cx);
+    return true;
+}

@@ -1,0 +1,162 @@
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ServicesFixture.h"
+
+namespace {
+
+class Widget : public ServicesFixture {
+protected:
+    bool Exists(const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0;
+    }
+    // A script file object for a path given as script text.
+    std::string File(const std::string& path) { return "WidgetUtil.getFile('" + path + "')"; }
+};
+
+TEST_F(Widget, GetFileNamesAndAttributes) {
+    EXPECT_EQ("undefined", Run("WidgetUtil.getFile(5)"));
+    EXPECT_EQ("undefined", Run("WidgetUtil.getFile()"));
+    EXPECT_EQ("{fileName: \"c.txt\", filePath: \"/a/b@c.txt\"}", Run("WidgetUtil.getFile('/a/b@c.txt')"));
+    EXPECT_EQ("\"/a/b@c.txt\"", Run("var f = WidgetUtil.getFile('/a/b@c.txt'); f.filePath = 'x'; f.filePath"));
+    EXPECT_EQ("true", Run("Object.keys(this).indexOf('WidgetUtil') >= 0 && !delete this.WidgetUtil"));
+}
+
+TEST_F(Widget, FindFilesNumbersTheListingAndPathsStayUsable) {
+    mkdir((Save() + "/list").c_str(), 0700);
+    for (int i = 0; i < 10; ++i)
+        dir.Write("save/list/f" + std::to_string(i), "content " + std::to_string(i));
+    EXPECT_EQ("undefined", Run("var got = null; WidgetUtil.onFilesFound = function(list) { got = list; };"
+                               "WidgetUtil.findFiles(" +
+                               File("file://" + Save() + "/list/*") + ", 2, 4)"));
+    EXPECT_EQ("3", Run("got.length"));
+    std::set<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.insert(Run("got[" + std::to_string(i) + "].fileName"));
+    EXPECT_EQ(3u, names.size());
+    EXPECT_EQ("\"" + Save() + "/list/\"", Run("got[0].filePath.slice(0, got[0].filePath.lastIndexOf('/') + 1)"));
+    // A path handed out reads back, and may be written (it is in save).
+    EXPECT_EQ("[1, \"content\"]",
+              Run("var f = got[0]; var r = [WidgetUtil.openFile.call(f, 0), WidgetUtil.readFile.call(f, 7)];"
+                  "WidgetUtil.closeFile.call(f); r"));
+    EXPECT_EQ("1", Run("var r = WidgetUtil.openFile.call(f, 1); WidgetUtil.closeFile.call(f); r"));
+    EXPECT_EQ("10", Run("WidgetUtil.findFiles(" + File("file://" + Save() + "/list/*") + "); got.length"));
+
+    EXPECT_EQ("[]", Run("got = null; WidgetUtil.findFiles(" + File("file://" + Save() + "/none/*") + "); got"));
+    EXPECT_EQ("null", Run("got = null; WidgetUtil.findFiles(); WidgetUtil.findFiles(5); got"));
+    EXPECT_EQ("null", Run("WidgetUtil.onFilesFound = 3; WidgetUtil.findFiles(" + File("file://" + Save() + "/list/*") +
+                          "); got"));
+}
+
+TEST_F(Widget, ReadWriteSeekAndLines) {
+    const std::string path = "file://" + Save() + "/data.bin";
+    Run("var f = " + File(path) + "; WidgetUtil.openFile.call(f, 1);"
+        "WidgetUtil.writeFile.call(f, 'ab\\u0000\\u00ff\\u0180'); WidgetUtil.writeLine.call(f, 'x');"
+        "WidgetUtil.writeFile.call(f, 5); WidgetUtil.writeFile.call(f, 'cd'); WidgetUtil.closeFile.call(f)");
+    EXPECT_EQ(std::string("ab\0\xff\x80x\r\ncd", 10), TempDir::Read(Save() + "/data.bin"));
+    EXPECT_EQ("1", Run("WidgetUtil.openFile.call(f)"));
+    EXPECT_EQ("[97, 98, 0, 255, 128]", Run("var s = WidgetUtil.readFile.call(f, 5);"
+                                           "Array.from(s).map(function(c) { return c.charCodeAt(0); })"));
+    EXPECT_EQ("\"x\\r\"", Run("WidgetUtil.readLine.call(f)"));
+    EXPECT_EQ("[\"cd\", \"\", true]", Run("[WidgetUtil.readLine.call(f), WidgetUtil.readLine.call(f),"
+                                          "WidgetUtil.atEndOfFile.call(f)]"));
+    EXPECT_EQ("[\"ab\", false]", Run("WidgetUtil.seekFile.call(f, 0, 0); WidgetUtil.seekFile.call(f, 0, 3);"
+                                     "[WidgetUtil.readFile.call(f, 2), WidgetUtil.atEndOfFile.call(f)]"));
+    EXPECT_EQ("\"cd\"", Run("WidgetUtil.seekFile.call(f, -2, 2); WidgetUtil.readFile.call(f, 10)"));
+    // Counts that are not positive read nothing; huge ones read what is there.
+    EXPECT_EQ("[\"\", \"\", \"\", undefined]",
+              Run("WidgetUtil.seekFile.call(f, 0, 0); [WidgetUtil.readFile.call(f, -5), WidgetUtil.readFile.call(f, 0),"
+                  "WidgetUtil.readFile.call(f, NaN), WidgetUtil.readFile.call(f)]"));
+    EXPECT_EQ("10", Run("WidgetUtil.readFile.call(f, 2147483647).length"));
+    EXPECT_EQ("10", Run("WidgetUtil.seekFile.call(f, 0, 0); WidgetUtil.readFile.call(f, 1e300).length"));
+    Run("WidgetUtil.closeFile.call(f)");
+    EXPECT_EQ("[\"\", \"\", undefined]", Run("[WidgetUtil.readFile.call(f, 3), WidgetUtil.readLine.call(f),"
+                                             "WidgetUtil.atEndOfFile.call(f)]"));
+
+    dir.Write("save/empty", "");
+    EXPECT_EQ("true", Run("var e = " + File(Save() + "/empty") +
+                          "; WidgetUtil.openFile.call(e); var r = WidgetUtil.atEndOfFile.call(e);"
+                          "WidgetUtil.openFile.call(e); WidgetUtil.closeFile.call(e); r"));
+    EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/missing") + ")"));
+}
+
+TEST_F(Widget, FileMethodsOnOtherObjectsDoNothing) {
+    dir.Write("save/a", "abc");
+    const char* calls[] = {"openFile", "readFile", "readLine", "writeFile", "atEndOfFile", "closeFile"};
+    for (const char* m : calls) {
+        EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call({filePath: '" + Save() + "/a'}, 1)")) << m;
+        EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call(System, 1)")) << m;
+        EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call(new XMLHttpRequest(), 1)")) << m;
+    }
+    EXPECT_EQ("abc", TempDir::Read(Save() + "/a"));
+}
+
+TEST_F(Widget, WritesStayInTheWritableFolders) {
+    mkdir((dir / "outside").c_str(), 0700);
+    dir.Write("outside/victim", "keep");
+    dir.Write("save/mine", "mine");
+    const std::string out = dir / "outside";
+    // Opening to write, deleting, moving and copying onto paths outside.
+    const std::string refused[] = {
+        "WidgetUtil.openFile.call(" + File("file://" + out + "/new") + ", 1)",
+        "WidgetUtil.openFile.call(" + File("file://" + Save() + "/../outside/new") + ", 3)",
+        "WidgetUtil.openFile.call(" + File(out + "/victim") + ", 2)",
+        "WidgetUtil.deleteFile('" + out + "/victim')",
+        "WidgetUtil.deleteFile('" + Save() + "/../outside/victim')",
+        "WidgetUtil.deleteFile('victim')",
+        "WidgetUtil.copyFile('" + Save() + "/mine', '" + out + "/new')",
+        "WidgetUtil.moveFile('" + out + "/victim', '" + Save() + "/stolen')",
+        "WidgetUtil.moveFile('" + Save() + "/mine', '" + out + "/new')",
+    };
+    for (const std::string& c : refused)
+        EXPECT_TRUE(Run(c) == "0" || Run(c) == "undefined") << c;
+    EXPECT_FALSE(Exists(out + "/new"));
+    EXPECT_FALSE(Exists(Save() + "/stolen"));
+    EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
+    EXPECT_EQ("mine", TempDir::Read(Save() + "/mine"));
+
+    // A link planted in a writable folder does not lead out of it.
+    ASSERT_EQ(0, symlink(out.c_str(), (Save() + "/link").c_str()));
+    Run("WidgetUtil.deleteFile('" + Save() + "/link/victim')");
+    Run("WidgetUtil.copyFile('" + Save() + "/mine', '" + Save() + "/link/new')");
+    EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/link/victim") + ", 1)"));
+    EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
+    EXPECT_FALSE(Exists(out + "/new"));
+    // The link itself is the script's to remove.
+    Run("WidgetUtil.deleteFile('" + Save() + "/link')");
+    EXPECT_FALSE(Exists(Save() + "/link"));
+    EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
+
+    // Inside: reads from anywhere, writes, copies, moves and deletes.
+    Run("WidgetUtil.copyFile('" + out + "/victim', '" + Temp() + "/copy')");
+    Run("WidgetUtil.moveFile('" + Temp() + "/copy', '" + dir / "cache/moved" + "')");
+    EXPECT_EQ("keep", TempDir::Read(dir / "cache/moved"));
+    Run("WidgetUtil.deleteFile('" + dir / "cache/moved" + "')");
+    EXPECT_FALSE(Exists(dir / "cache/moved"));
+    EXPECT_EQ("\"keep\"", Run("var v = " + File("file://" + out + "/victim") +
+                              "; WidgetUtil.openFile.call(v); var r = WidgetUtil.readFile.call(v, 9);"
+                              "WidgetUtil.closeFile.call(v); r"));
+    EXPECT_EQ("1", Run("var w = " + File("res://w.txt") + "; var r = WidgetUtil.openFile.call(w, 1);"
+                       "WidgetUtil.writeFile.call(w, 'hi'); WidgetUtil.closeFile.call(w); r"));
+    EXPECT_EQ("hi", TempDir::Read(Res() + "/w.txt"));
+    EXPECT_TRUE(log.Has("outside the writable folders"));
+}
+
+TEST_F(Widget, PositionInfo) {
+    EXPECT_EQ("[0, 0, 0, 0, 0]", Run("var p = WidgetUtil.getPositionInfo();"
+                                     "[p.accuracy, p.altitude, p.latitude, p.longitude, p.timeStamp.getTime()]"));
+    ZQXPostionInfo here;
+    here.fAccuracy = 2.5f;
+    here.dAltitude = 10;
+    here.dLatitude = 48.5;
+    here.dLongitude = -3.25;
+    here.iTime = 86400000;
+    engine->iPosition = &here;
+    EXPECT_EQ("[2.5, 10, 48.5, -3.25, 86400000]",
+              Run("p = WidgetUtil.getPositionInfo();"
+                  "[p.accuracy, p.altitude, p.latitude, p.longitude, p.timeStamp.getTime()]"));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "ZQXWidgetJS.h"
+
+#include <js/Array.h>
+#include <js/Date.h>
+
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
+#include "ZQXFolderGuard.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSSystem.h"
+#include "ZQXOSKit.h"
+
+const JSClass ZQXWidgetJS::kFileClass = ZQXJS_CLASS("File");
+
+namespace {
+
+const unsigned kAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+const JSFunctionSpec kWidgetFS[] = {JS_FN("getFile", ZQXWidgetJS::getFile, 0, kAttrs),
+                                    JS_FN("findFiles", ZQXWidgetJS::findFiles, 0, kAttrs),
+                                    JS_FN("deleteFile", ZQXWidgetJS::deleteFile, 0, kAttrs),
+                                    JS_FN("copyFile", ZQXWidgetJS::copyFile, 0, kAttrs),
+                                    JS_FN("moveFile", ZQXWidgetJS::moveFile, 0, kAttrs),
+                                    JS_FN("openFile", ZQXWidgetJS::openFile, 0, kAttrs),
+                                    JS_FN("readFile", ZQXWidgetJS::readFile, 0, kAttrs),
+                                    JS_FN("readLine", ZQXWidgetJS::readLine, 0, kAttrs),
+                                    JS_FN("writeFile", ZQXWidgetJS::writeFile, 0, kAttrs),
+                                    JS_FN("writeLine", ZQXWidgetJS::writeLine, 0, kAttrs),
+                                    JS_FN("seekFile", ZQXWidgetJS::seekFile, 0, kAttrs),
+                                    JS_FN("atEndOfFile", ZQXWidgetJS::atEndOfFile, 0, kAttrs),
+                                    JS_FN("closeFile", ZQXWidgetJS::closeFile, 0, kAttrs),
+                                    JS_FN("getPositionInfo", ZQXWidgetJS::getPositionInfo, 0, kAttrs),
+                                    JS_FS_END};
+
+ZQXString TextOf(JSContext* cx, JS::HandleValue v) {
+    ZQXString out;
+    zqxJSVAL2String(cx, v, out);
+    return out;
+}
+
+// 0 when a script may change what stands at path.
+int Writable(JSContext* cx, const ZQXString& path) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (!engine) return -1;
+    ZQXFolderGuard guard;
+    zqxWritableFolders(engine, guard);
+    if (guard.CheckResolved(path) == 0) return 0;
+    ZQX_DPF(6, "WidgetUtil: %S is outside the writable folders", path);
+    return -1;
+}
+
+} // namespace
+
+// URLs of the local schemes map as the file loader maps them; a plain path
+// (what findFiles hands out) is used as it is.
+ZQXString ZQXWidgetJS::MapPath(ZQXFileLoader* loader, const ZQXString& path) {
+    if (path.IndexOf(ZQX_T("://")) < 0) return path;
+    return loader ? loader->GetAbsolutePath(path) : ZQXString();
+}
+
+namespace {
+
+bool DefineNumber(JSContext* cx, JS::HandleObject obj, const char* name, double value) {
+    JS::RootedValue v(cx, JS::NumberValue(value));
+    return JS_DefineProperty(cx, obj, name, v, kAttrs);
+}
+
+} // namespace
+
+int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject util(cx, JS_DefineObject(cx, global, "WidgetUtil", nullptr, kAttrs));
+    if (!util || !JS_DefineFunctions(cx, util, kWidgetFS)) return zqxJSReportPending(cx), -1;
+    return 0;
+}
+
+JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path) {
+    JS::RootedObject file(cx, JS_NewObject(cx, &kFileClass));
+    if (!file) return zqxJSReportPending(cx), nullptr;
+    JS::RootedString n(cx, zqxJSNewString(cx, name));
+    JS::RootedString p(cx, n ? zqxJSNewString(cx, path) : nullptr);
+    if (!p || !JS_DefineProperty(cx, file, "fileName", n, kAttrs) ||
+        !JS_DefineProperty(cx, file, "filePath", p, kAttrs))
+        return zqxJSReportPending(cx), nullptr;
+    return file;
+}
+
+bool ZQXWidgetJS::getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 1 || !args[0].isString()) return true;
+    ZQXString path = TextOf(cx, args[0]);
+    if (JSObject* file = NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
+    return true;
+}
+
+bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (!args.thisv().isObject()) return true;
+    JS::RootedObject util(cx, &args.thisv().toObject());
+    JS::RootedValue callback(cx);
+    if (!JS_GetProperty(cx, util, "onFilesFound", &callback)) return zqxJSReportPending(cx), true;
+    if (!callback.isObject() || !JS::IsCallable(&callback.toObject())) return true;
+    if (args.length() < 1 || !args[0].isObject()) return true;
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXFileLoader* loader = engine ? engine->GetFileLoader() : nullptr;
+    if (!loader) return true;
+    JS::RootedObject file(cx, &args[0].toObject());
+    JS::RootedValue filePath(cx);
+    if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
+    const ZQXString pattern = MapPath(loader, TextOf(cx, filePath));
+    int first = 0, last = 2147483647;
+    if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
+    if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
+
+    JS::RootedObject found(cx, JS::NewArrayObject(cx, 0));
+    if (!found) return zqxJSReportPending(cx), true;
+    const ZQXString folder = pattern.GetFilePath();
+    uint32_t count = 0;
+    if (ZQXFindFile* find = ZQXOSKit::FindFirst(pattern, 0)) {
+        int number = 0;
+        do {
+            ZQXString name = find->Name();
+            if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
+            if (number >= first) {
+                JS::RootedObject entry(cx, NewFile(cx, name, folder * name));
+                if (!entry || !JS_DefineElement(cx, found, count++, entry, JSPROP_ENUMERATE)) {
+                    zqxJSReportPending(cx);
+                    break;
+                }
+            }
+            if (number++ >= last) break;
+        } while (find->FindNext() == 0);
+        find->Close();
+    }
+    JS::RootedValue list(cx, JS::ObjectValue(*found));
+    JS::RootedValue ignored(cx);
+    zqxJSCall(cx, util, callback, JS::HandleValueArray(list), &ignored);
+    return true;
+}
+
+bool ZQXWidgetJS::deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 1) return true;
+    ZQXString path = TextOf(cx, args[0]);
+    if (Writable(cx, path) == 0) ZQXOSKit::DeleteFile(path);
+    return true;
+}
+
+bool ZQXWidgetJS::copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 2) return true;
+    ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
+    if (Writable(cx, to) == 0) ZQXOSKit::CopyFile(from, to, 1);
+    return true;
+}
+
+bool ZQXWidgetJS::moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (args.length() < 2) return true;
+    ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
+    if (Writable(cx, from) == 0 && Writable(cx, to) == 0) ZQXOSKit::MoveFile(from, to);
+    return true;
+}
+
+bool ZQXWidgetJS::getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXPostionInfo info;
+    if (ZQXEngine* engine = zqxJSEngine(cx)) engine->GetPositionInfo(info);
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    JS::RootedObject date(cx, JS::NewDateObject(cx, JS::TimeClip(static_cast<double>(info.iTime))));
+    if (!obj || !date || !DefineNumber(cx, obj, "accuracy", info.fAccuracy) ||
+        !DefineNumber(cx, obj, "altitude", info.dAltitude) || !DefineNumber(cx, obj, "latitude", info.dLatitude) ||
+        !DefineNumber(cx, obj, "longitude", info.dLongitude) ||
+        !JS_DefineProperty(cx, obj, "timeStamp", date, kAttrs))
+        return zqxJSReportPending(cx), true;
+    args.rval().setObject(*obj);
+    return true;
+}
