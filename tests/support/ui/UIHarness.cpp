@@ -14,19 +14,39 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXResLibFactory.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
 // The script host's services plus the UI environment and a fake resource
-// library.
+// library, or (realResLib) the network services with the real library.
 class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
+    bool real = false;
+    ZQXResLibFactory network;
 
-    ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return made = new FakeResLib(); }
+    ZQXResLib* CreateResLib(ZQXEngine* engine, ZQXFileLoader* loader) override {
+        if (real) return network.CreateResLib(engine, loader);
+        return made = new FakeResLib();
+    }
+    ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int workers) override {
+        return real ? network.CreateHttpHub(engine, workers) : ZQXScriptServiceFactory::CreateHttpHub(engine, workers);
+    }
+    ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
+                                    const ZQXString& dod, const ZQXString& widget) override {
+        return real ? network.CreateFileLoader(hub, cache, res, dod, widget)
+                    : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+    }
+    ZQXDomain* CreateDomain() override {
+        return real ? network.CreateDomain() : ZQXScriptServiceFactory::CreateDomain();
+    }
+    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
+        return real ? network.CreateScriptHost(engine) : ZQXScriptServiceFactory::CreateScriptHost(engine);
+    }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
         return makeEnv ? makeEnv(engine) : new ZQXGenUIEnv(engine);
     }
@@ -77,6 +97,7 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
+    factory_->real = options.realResLib;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;

@@ -31,6 +31,9 @@ public:
         bool gl = false; // draw on a headless OpenGL ES canvas instead of a RecordingCanvas
         // Makes the environment (tests pass a spy); null: a ZQXGenUIEnv.
         std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
+        // The engine's real resource library over the network library's file
+        // loader (resLib then stays null; use Engine()->GetResLib()).
+        bool realResLib = false;
     };
 
     TempDir dir;
