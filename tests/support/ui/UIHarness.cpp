@@ -14,32 +14,43 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXLoaderFactory.h"
+#include "ZQXResLibFactory.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
 // The script host's services plus the UI environment and a fake resource
-// library.
+// library; with network the real HTTP hub and file loader, with realResLib
+// every network service and the real library.
 class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
-    bool network = false;
-    ZQXLoaderFactory loaders;
+    bool network = false; // real HTTP hub and file loader
+    bool real = false;    // and the real resource library too
+    ZQXResLibFactory loaders;
 
-    ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int poolWorkers) override {
-        return network ? loaders.CreateHttpHub(engine, poolWorkers)
-                       : ZQXScriptServiceFactory::CreateHttpHub(engine, poolWorkers);
+    ZQXResLib* CreateResLib(ZQXEngine* engine, ZQXFileLoader* loader) override {
+        if (real) return loaders.CreateResLib(engine, loader);
+        return made = new FakeResLib();
+    }
+    ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int workers) override {
+        return network || real ? loaders.CreateHttpHub(engine, workers)
+                               : ZQXScriptServiceFactory::CreateHttpHub(engine, workers);
     }
     ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
                                     const ZQXString& dod, const ZQXString& widget) override {
-        return network ? loaders.CreateFileLoader(hub, cache, res, dod, widget)
-                       : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+        return network || real ? loaders.CreateFileLoader(hub, cache, res, dod, widget)
+                               : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+    }
+    ZQXDomain* CreateDomain() override {
+        return real ? loaders.CreateDomain() : ZQXScriptServiceFactory::CreateDomain();
+    }
+    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
+        return real ? loaders.CreateScriptHost(engine) : ZQXScriptServiceFactory::CreateScriptHost(engine);
     }
 
-    ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return made = new FakeResLib(); }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
         return makeEnv ? makeEnv(engine) : new ZQXGenUIEnv(engine);
     }
@@ -91,6 +102,7 @@ std::string UIHarness::Start(const Options& options) {
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
     factory_->network = options.network;
+    factory_->real = options.realResLib;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;
