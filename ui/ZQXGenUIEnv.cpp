@@ -3,16 +3,20 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXImage.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
     lpEngine->SetUIEnv(this);
+    lpAni = new ZQXUIAni(this);
 }
 
 // FreeApp has already dropped the application (pages, handlers, timers,
 // cached system fonts) while its script runtime was alive.
 ZQXGenUIEnv::~ZQXGenUIEnv() {
+    delete lpAni;
+    lpAni = nullptr;
     ReleaseQDList();
     for (int i = 0; i < iFadeImages.Num(); ++i)
         iFadeImages[i].Clear();

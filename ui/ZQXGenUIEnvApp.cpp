@@ -7,6 +7,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXResLib.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -105,6 +106,9 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXUIAni::InitClass(cx, global);
+        ZQXUIAniStubItem::InitClass(cx, global);
+        ZQXColideItemStub::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
@@ -156,6 +160,8 @@ int ZQXGenUIEnv::FreeApp() {
     UnlockUITree();
     ClearEventHandlers();
     iTimeouts.Clear();
+    lpAni->ClearAni();
+    lpAni->ClearColide();
     lpEngine->SaveAllLiveDomain();
     lpEngine->ClearAllLiveDomain();
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->ClearScripts();
