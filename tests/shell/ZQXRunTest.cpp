@@ -210,3 +210,23 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
           "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
+
+namespace {
+
+// The sample bundle of the source tree: its entry page is a log-in screen
+// whose button switches to a welcome page.
+TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPage) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
+                            "--frames", "12", "--every", "4", "--dump-frames", dir / "frames"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00009.png", pic));
+    const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
+    EXPECT_TRUE(Near(pic.At(5, 5), kPage));
+    EXPECT_TRUE(Near(pic.At(5, 470), kPage));
+    EXPECT_TRUE(Near(pic.At(160, 214), kPanel));
+    EXPECT_TRUE(Near(pic.At(64, 344), kButton));
+}
+
+} // namespace
