@@ -53,7 +53,7 @@ public:
     unsigned long Flag() const override { return 0; }
     // Decodes a PNG, JPEG or GIF file and uploads it; fmt is not used. A
     // picture that cannot be decoded, or is too large, becomes a 0 x 0 image
-    // of one transparent texel. Returns 0.
+    // of one transparent texel and gives -1; else 0.
     int LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) override;
 
     // Builds the part tree from a picture (drawn through the software

@@ -2,8 +2,9 @@
 #include "ZQXGenScriptHost.h"
 
 // A service factory that links in the network library's services: the HTTP
-// hub with its workers, the cookie jars, and the script class
-// "XMLHttpRequest" in every script runtime. Applications derive from it.
+// hub with its workers, the cookie jars, and the script classes
+// "XMLHttpRequest" and "MetaPost" in every script runtime. Applications
+// derive from it.
 class ZQXNetworkFactory : public ZQXScriptServiceFactory {
 public:
     ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int poolWorkers) override;

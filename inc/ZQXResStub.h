@@ -24,7 +24,9 @@ protected:
 class ZQXResStub : public ZQXObject {
 public:
     enum { STATE_QUEUED = 0, STATE_LOADING = 1, STATE_LOADED = 2, STATE_FAILED = 4 };
+    enum { STATE_CANCELLED = 3 }; // cancelled or collected: the next request fetches again
     enum { KIND_IMAGE = 1 };
+    enum { KIND_DATA = 0, KIND_SOUND = 2 };
 
     ZQXString sName;            // the name (URL) it was asked for by
     int32_t iState = STATE_QUEUED;

@@ -1,12 +1,12 @@
 #pragma once
-#include "ZQXDWRServiceFactory.h"
+#include "ZQXResLibFactory.h"
 
 // The services the zqx shell links in: the engine's own, the network
 // library's (HTTP hub, cookie jars, file loader, remote calls and their
-// script classes), the UI environment, the script host with the audio
-// script classes, and the sound device whose output the command line chose
+// script classes, the resource library), the UI environment, the script
+// host with the audio script classes, and the sound device whose output the command line chose
 // (--audio; "none" when nothing chose one).
-class ZQXShellServiceFactory : public ZQXDWRServiceFactory {
+class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
     ZQXAudioRecorder* CreateAudioRecorder() override;

@@ -2,6 +2,7 @@
 
 #include "ZQXCookie.h"
 #include "ZQXGenHttpHub.h"
+#include "ZQXMetaPost.h"
 #include "ZQXXMLHttpRequest.h"
 
 ZQXHttpHub* ZQXNetworkFactory::CreateHttpHub(ZQXEngine* engine, int poolWorkers) {
@@ -16,5 +17,7 @@ ZQXScriptHost* ZQXNetworkFactory::CreateScriptHost(ZQXGenEngine* engine) {
     ZQXScriptHost* host = ZQXScriptServiceFactory::CreateScriptHost(engine);
     if (host) static_cast<ZQXGenScriptHost*>(host)->SetClassInit(ZQXGenScriptHost::kXMLHttpRequest,
                                                                   &ZQXJSXMLHttpRequest::InitClassHook);
+    if (host) static_cast<ZQXGenScriptHost*>(host)->SetClassInit(ZQXGenScriptHost::kMetaPost,
+                                                                  &ZQXJSMetaPost::InitClassHook);
     return host;
 }

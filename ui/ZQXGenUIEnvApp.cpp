@@ -5,8 +5,10 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIPage.h"
+#include "ZQXJSUIText.h"
 #include "ZQXResLib.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
@@ -73,6 +75,8 @@ const JSFunctionSpec kGlobalFunctions[] = {
     JS_FN("switchApp", SwitchAppNative, 1, kGlobalAttrs),
     JS_FN("appBack", AppBackNative, 0, kGlobalAttrs),
     JS_FN("appExit", AppExitNative, 0, kGlobalAttrs),
+    JS_FN("addEventHandler", zqxAddEventHandlerNative, 3, kGlobalAttrs),
+    JS_FN("removeEventHandler", zqxRemoveEventHandlerNative, 3, kGlobalAttrs),
     JS_FN("createItemByType", CreateItemByTypeNative, 1, kGlobalAttrs),
     JS_FS_END,
 };
@@ -108,9 +112,11 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
         ZQXJSUIPage::InitClass(cx, global);
+        ZQXJSUIText::InitClass(cx, global);
         ZQXUIAni::InitClass(cx, global);
         ZQXUIAniStubItem::InitClass(cx, global);
         ZQXColideItemStub::InitClass(cx, global);
+        ZQXDownloadItem::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     ZQXUIPage* root = ZQXUIPage::Create(this);
@@ -150,6 +156,7 @@ void ZQXGenUIEnv::DrainReleaseItems() {
 }
 
 int ZQXGenUIEnv::FreeApp() {
+    iDownloads.Clear();
     ReleaseQDList();
     LockUITree();
     ZQXUIPage* root = lpRootPage;

@@ -94,8 +94,10 @@ void ZQXUIPage::CancelRequests() {
 void ZQXUIPage::DropResLibs(int cancel) {
     ZQXResLib* lib = lpEnv->GetEngine()->GetResLib();
     if (cancel && lib) lib->Cancel(static_cast<ZQXResListener*>(this), 0);
-    for (int i = 0; i < iResLibs.Num(); ++i)
+    for (int i = 0; i < iResLibs.Num(); ++i) {
+        if (lib) lib->UnlockRes(iResLibs[i]);
         iResLibs[i]->Release();
+    }
     iResLibs.Remove(0, iResLibs.Num());
 }
 
@@ -184,6 +186,7 @@ int ZQXUIPage::OnResLoad(ZQXResStub* stub, unsigned long param) {
     ++iRefCount;
     const ZQXString name = stub->sName;
     iResLibs.Remove(i, 1);
+    if (ZQXResLib* lib = lpEnv->GetEngine()->GetResLib()) lib->UnlockRes(stub);
     stub->Release();
     ZQX_DPF(5, "OnResLoad: %s", name);
     if (iLoadState == LOAD_RESLIB && --iPendingCount < 1) StartDownloadScan();
@@ -198,6 +201,7 @@ int ZQXUIPage::OnResError(ZQXResStub* stub, unsigned long param) {
     ++iRefCount;
     const ZQXString name = stub->sName;
     iResLibs.Remove(i, 1);
+    if (ZQXResLib* lib = lpEnv->GetEngine()->GetResLib()) lib->UnlockRes(stub);
     stub->Release();
     ZQX_DPF(5, "OnResError: %s", name);
     // Counted as done, as a failed download is.
@@ -298,6 +302,9 @@ void ZQXUIPage::ParseResLib() {
                                ? lib->LoadRes(GenURL(url), this, quotedZero ? 4 : 0, 0, 0, 0)
                                : nullptr;
         if (stub) {
+            // Held and locked while the page waits: a library decodes only
+            // what someone holds.
+            lib->LockRes(stub);
             ++stub->iRefCount;
             iResLibs.AddItem(stub);
             ++iPendingCount;

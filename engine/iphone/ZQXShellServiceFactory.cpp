@@ -16,7 +16,7 @@ ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
 }
 
 ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
-    ZQXScriptHost* host = ZQXDWRServiceFactory::CreateScriptHost(engine);
+    ZQXScriptHost* host = ZQXResLibFactory::CreateScriptHost(engine);
     if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host))
         gen->SetClassInit(ZQXGenScriptHost::kAudio, ZQXJSAudioDevice::InitForEngine);
     return host;

@@ -43,5 +43,5 @@ int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
     InitWithRawImage(wrapper);
     if (wrapper) wrapper->Release();
     ZQX_DPF(2, "Image load done!!");
-    return 0;
+    return decoded ? 0 : -1;
 }

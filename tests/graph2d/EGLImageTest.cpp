@@ -198,7 +198,7 @@ TEST_F(HeadlessGL, LoadsPngJpegAndGifPictures) {
 }
 
 // Broken, foreign and oversized files all become the empty picture: 0 x 0
-// with one transparent texel, and the load still reports success.
+// with one transparent texel, and the load reports the failure.
 TEST_F(HeadlessGL, AnUnreadablePictureBecomesTheEmptyImage) {
     fixtures::Png huge;
     huge.width = 20000; // beyond the largest side the engine accepts
@@ -207,7 +207,7 @@ TEST_F(HeadlessGL, AnUnreadablePictureBecomesTheEmptyImage) {
     const std::string good = fixtures::EncodeRgbaPng(2, 2, std::vector<unsigned char>(16, 255));
     for (const std::string& bytes : {std::string("not a picture"), good.substr(0, good.size() / 2),
                                      fixtures::EncodePng(huge), std::string()}) {
-        Ref<ZQXEGLImage> image = LoadImage(bytes);
+        Ref<ZQXEGLImage> image = LoadImage(bytes, -1);
         EXPECT_EQ(image->Width(), 0);
         EXPECT_EQ(image->Height(), 0);
         EXPECT_EQ(image->iTexWidth, 1);
@@ -216,7 +216,7 @@ TEST_F(HeadlessGL, AnUnreadablePictureBecomesTheEmptyImage) {
         EXPECT_EQ(image->lpRight, nullptr);
     }
     Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
-    EXPECT_EQ(image->LoadFmStream(nullptr, 0), 0);
+    EXPECT_EQ(image->LoadFmStream(nullptr, 0), -1);
     EXPECT_EQ(image->Width(), 0);
 }
 

@@ -45,13 +45,14 @@ template <class F> std::vector<unsigned char> MakeRgba(int w, int h, F colourAt)
     return rgba;
 }
 
-// A texture image loaded from the bytes of a picture file.
-inline Ref<ZQXEGLImage> LoadImage(const std::string& file) {
+// A texture image loaded from the bytes of a picture file; the load must
+// give result.
+inline Ref<ZQXEGLImage> LoadImage(const std::string& file, int result = 0) {
     Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
     ZQXDataBuf bytes;
     bytes.PackData(file.data(), int(file.size()));
     ZQXMemStream* stream = ZQXMemStream::Create(bytes, 0);
-    EXPECT_EQ(image->LoadFmStream(stream, 0), 0);
+    EXPECT_EQ(image->LoadFmStream(stream, 0), result);
     stream->Close();
     return image;
 }

@@ -277,7 +277,7 @@ TEST_F(NinePatchDraw, ManyPartPicturesGoTileByTile) {
 }
 
 TEST_F(NinePatchDraw, EmptyPicturesAndBoxesDrawNothing) {
-    Ref<ZQXEGLImage> empty = LoadImage("not a picture");
+    Ref<ZQXEGLImage> empty = LoadImage("not a picture", -1);
     Ref<ZQXEGLImage> image = LoadPicture(20, 20, Frame);
     canvas_->SetClip(ZQXRect(0, 0, 100, 100));
     EXPECT_EQ(canvas_->Draw3x3Image(empty.get(), 0, 0, 50, 50, ZQXRect(5, 5, 5, 5)), 0);

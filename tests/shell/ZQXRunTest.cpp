@@ -210,3 +210,40 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
           "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
+
+namespace {
+
+// The sample bundle of the source tree: its entry page is a log-in screen
+// (after the loading screen) whose button switches to a welcome page, whose
+// button goes back.
+TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 324\n16 up 160 324\n31 down 160 324\n32 up 160 324\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "51", "--every", "5", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kBlack[3] = {0, 0, 0}, kGrey[3] = {0xc0, 0xc0, 0xc0};
+    const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
+    const uint8_t kOrange[3] = {240, 140, 40}, kWelcome[3] = {0x1e, 0x6b, 0x3a}, kBack[3] = {0xe0, 0xe0, 0xe0};
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
+    EXPECT_TRUE(Near(pic.At(5, 5), kBlack));
+    bool grey = false; // "Loading..." in the middle of the screen
+    for (int y = 220; y < 260 && !grey; ++y)
+        for (int x = 100; x < 220 && !grey; ++x)
+            grey = Near(pic.At(x, y), kGrey);
+    EXPECT_TRUE(grey);
+    for (const char* name : {"frames/frame-00011.png", "frames/frame-00051.png"}) {
+        ASSERT_TRUE(ReadPng(dir / name, pic)) << name;
+        EXPECT_TRUE(Near(pic.At(5, 5), kPage)) << name;
+        EXPECT_TRUE(Near(pic.At(5, 470), kPage)) << name;
+        EXPECT_TRUE(Near(pic.At(290, 214), kPanel)) << name;
+        EXPECT_TRUE(Near(pic.At(64, 344), kButton)) << name;
+        EXPECT_TRUE(Near(pic.At(160, 144), kOrange)) << name; // the logo picture
+    }
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00026.png", pic));
+    EXPECT_TRUE(Near(pic.At(5, 5), kWelcome));
+    EXPECT_TRUE(Near(pic.At(64, 344), kBack));
+}
+
+} // namespace

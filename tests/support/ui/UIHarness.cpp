@@ -14,37 +14,42 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXLoaderFactory.h"
+#include "ZQXResLibFactory.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
 // The script host's services plus the UI environment and a fake resource
-// library.
-class UIHarness::Factory : public ZQXLoaderFactory {
+// library, or (network) the network library's hub, file loader and cookie
+// jars, or (realResLib) those with the real library.
+class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
-    bool network = false; // the network library's hub, loader and cookie jars
+    bool real = false;
+    bool withLoader = false;
+    ZQXResLibFactory network;
 
+    ZQXResLib* CreateResLib(ZQXEngine* engine, ZQXFileLoader* loader) override {
+        if (real) return network.CreateResLib(engine, loader);
+        return made = new FakeResLib();
+    }
     ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int workers) override {
-        return network ? ZQXLoaderFactory::CreateHttpHub(engine, workers)
-                       : ZQXServiceFactory::CreateHttpHub(engine, workers);
+        return real || withLoader ? network.CreateHttpHub(engine, workers)
+                              : ZQXScriptServiceFactory::CreateHttpHub(engine, workers);
     }
     ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
                                     const ZQXString& dod, const ZQXString& widget) override {
-        return network ? ZQXLoaderFactory::CreateFileLoader(hub, cache, res, dod, widget)
-                       : ZQXServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+        return real || withLoader ? network.CreateFileLoader(hub, cache, res, dod, widget)
+                              : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
     }
     ZQXDomain* CreateDomain() override {
-        return network ? ZQXLoaderFactory::CreateDomain() : ZQXServiceFactory::CreateDomain();
+        return real || withLoader ? network.CreateDomain() : ZQXScriptServiceFactory::CreateDomain();
     }
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
-        return ZQXScriptServiceFactory::CreateScriptHost(engine);
+        return real ? network.CreateScriptHost(engine) : ZQXScriptServiceFactory::CreateScriptHost(engine);
     }
-
-    ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return made = new FakeResLib(); }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
         return makeEnv ? makeEnv(engine) : new ZQXGenUIEnv(engine);
     }
@@ -95,7 +100,8 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
-    factory_->network = options.network;
+    factory_->real = options.realResLib;
+    factory_->withLoader = options.network;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;

@@ -34,6 +34,9 @@ public:
         bool network = false;
         // Makes the environment (tests pass a spy); null: a ZQXGenUIEnv.
         std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
+        // The engine's real resource library over the network library's file
+        // loader (resLib then stays null; use Engine()->GetResLib()).
+        bool realResLib = false;
     };
 
     TempDir dir;

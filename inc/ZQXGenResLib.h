@@ -1,0 +1,138 @@
+#pragma once
+#include <cstdint>
+
+#include "ZQXArrays.h"
+#include "ZQXFileListener.h"
+#include "ZQXResLib.h"
+#include "ZQXStream.h"
+#include "ZQXVector.h"
+
+class ZQXEngine;
+class ZQXFileLoader;
+class ZQXGenResLib;
+
+// One waiting request on a resource. dwSerial orders the requests of a
+// stub, so an answer reaches exactly the requests made before it started,
+// however the callbacks change the list meanwhile.
+struct ZQXResLoadStub {
+    ZQXResListener* lpListener = nullptr; // null: nothing is called
+    unsigned long dwParam = 0;
+    uint32_t dwSerial = 0;
+};
+
+// The library's stub: one named resource, its waiting requests and its
+// place in the library's queue, loading and collection lists. The file
+// loader answers it through the ZQXFileListener base.
+class ZQXGenResStub : public ZQXResStub, public ZQXFileListener {
+public:
+    enum { GC_UNLOCKED = 0, GC_LOCKED = 1, GC_COLLECTED = 2 };
+
+    ZQXString sPackage;                      // the package it came from; empty when fetched alone
+    ZQXFileLoaderStub* lpFileStub = nullptr; // the file request in flight
+    int32_t iVersion = 0;                    // lowest version of a cached copy
+    int32_t iLockCount = 0;
+    int32_t iGCMark = GC_UNLOCKED;
+    int32_t iGCFrame = 0; // collectable at or after this library frame
+    ZQXGenResLib* lpResLib; // null once the library has let the stub go
+    ZQXTCArray<ZQXResLoadStub> iListeners;
+    unsigned long dwLoadFlags = 0;
+    unsigned long dwPixelFormat = 0;
+    uint32_t dwNextSerial = 0;
+
+    explicit ZQXGenResStub(ZQXGenResLib* lib) : lpResLib(lib) {}
+    ZQXGenResStub(const ZQXGenResStub&) = delete;
+    ZQXGenResStub& operator=(const ZQXGenResStub&) = delete;
+
+    // ZQXObject: Free cancels the file request and drops the object.
+    void Free() override;
+    void Releasei() override { delete this; }
+
+    // ZQXResStub: withdraws the first request equal to {listener, param};
+    // when none remains, an unfinished load is cancelled (state 3).
+    int Cancel(ZQXResListener* listener, unsigned long param) override;
+
+    // ZQXFileListener. OnFileLoad also takes a package entry (null request).
+    int OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) override;
+    int OnFileError(ZQXFileLoaderStub* request) override;
+
+    // Appends a waiting request.
+    void AddListener(ZQXResListener* listener, unsigned long param);
+    // Answers the requests waiting now (OnResLoad in state 2, OnResError in
+    // state 4) and takes them off the list; requests a callback adds stay.
+    void Answer();
+    // Answer, then leaves the library's loading list.
+    void OnFinish(ZQXFileLoaderStub* request);
+
+protected:
+    ~ZQXGenResStub() override;
+
+    // Takes over res (one reference) as the loaded object, dropping the old.
+    void SetRes(ZQXObject* res);
+    // The whole stream into a new buffer; null when it cannot be read.
+    static ZQXDataBuf* ReadAll(ZQXStream* data);
+    // Runs a script resource in the global scope; its text is kept as lpRes.
+    void RunScript(ZQXStream* data);
+    // Turns every entry of a package into a resource of its own; a malformed
+    // entry ends the package (logged), keeping the entries before it.
+    void ReadPackage(ZQXStream* data);
+    // A picture through the image decoder (which may leave it empty).
+    void DecodePicture(ZQXStream* data, unsigned long pixelFormat);
+};
+
+// The engine's resource library: one stub per name, fetched once through
+// the file loader and decoded by type (pictures, sounds, scripts, packages,
+// raw data), answered on a later frame, locked by its holders and collected
+// 200 updates after its last unlock. Engine thread only.
+class ZQXGenResLib : public ZQXResLib {
+public:
+    static const int kGCDelay = 200;
+    // Hub number the file loader hands downloads to.
+    static const int kHubNumber = 300;
+
+    ZQXEngine* lpEngine;
+    ZQXFileLoader* lpFileLoader;
+    ZQXHashTable iResTable{32};
+    ZQXVector iLoadQueue;
+    ZQXVector iLoadingList;
+    ZQXVector iGCList;
+    int32_t iFrameCount = 0;
+    uint32_t dwClears = 0; // counts Clear calls, so Update notices one made by a callback
+
+    ZQXGenResLib(ZQXEngine* engine, ZQXFileLoader* loader);
+    ~ZQXGenResLib() override;
+    ZQXGenResLib(const ZQXGenResLib&) = delete;
+    ZQXGenResLib& operator=(const ZQXGenResLib&) = delete;
+
+    // ZQXResLib
+    int Update() override;
+    int Clear() override;
+    int ClearScripts() override;
+    ZQXResStub* FindRes(const ZQXString& name) override;
+    // loadFlags go to the file loader; pixelFormat is asked of PNG and GIF
+    // pictures; version is the lowest cache version accepted. Never null.
+    ZQXResStub* LoadRes(const ZQXString& name, ZQXResListener* listener, unsigned long loadFlags,
+                        unsigned long pixelFormat, int version, unsigned long param) override;
+    ZQXResStub* AddRes(const ZQXString& name, ZQXObject* obj) override;
+    int LockRes(ZQXResStub* stub) override;
+    int UnlockRes(ZQXResStub* stub) override;
+    // Withdraws {listener, param} from every queued and loading stub; a
+    // param of 0 withdraws every request of the listener.
+    int Cancel(ZQXResListener* listener, unsigned long param) override;
+
+    // Collection runs in Update: nothing to do. 0.
+    virtual int GC() { return 0; }
+    // Makes (or fills) the resource of a package entry from data.
+    virtual ZQXResStub* AddSubRes(const ZQXString& name, ZQXStream* data, const ZQXString& package);
+    // A new stub of the library's stub class, one reference.
+    virtual ZQXGenResStub* NewStub();
+
+    ZQXGenResStub* Find(const ZQXString& name);
+    // Hands the stub's own file (or its package's) to the file loader.
+    void StartLoad(ZQXGenResStub* stub);
+
+private:
+    void AnswerQueued(ZQXGenResStub* stub);
+    void Collect();
+    void DetachAll();
+    void AddCollectable(ZQXGenResStub* stub);
+};

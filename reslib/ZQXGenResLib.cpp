@@ -1,0 +1,203 @@
+#include "ZQXGenResLib.h"
+
+#include "ZQXFileLoader.h"
+
+namespace {
+
+int IsScriptName(const ZQXString& name) {
+    return name.ToLowerCase().EndWith(ZQXString(".js")) ? 1 : 0;
+}
+
+} // namespace
+
+ZQXGenResLib::ZQXGenResLib(ZQXEngine* engine, ZQXFileLoader* loader) : lpEngine(engine), lpFileLoader(loader) {}
+
+ZQXGenResLib::~ZQXGenResLib() {
+    Clear();
+}
+
+ZQXGenResStub* ZQXGenResLib::NewStub() {
+    return new ZQXGenResStub(this);
+}
+
+ZQXGenResStub* ZQXGenResLib::Find(const ZQXString& name) {
+    return static_cast<ZQXGenResStub*>(iResTable.Get(name));
+}
+
+ZQXResStub* ZQXGenResLib::FindRes(const ZQXString& name) {
+    return Find(name);
+}
+
+// Stubs outlive the library in their holders' hands: each is cut loose (its
+// file request cancelled, its link to the library cleared) before the lists
+// let it go, so nothing can reach a stale request or library through it.
+void ZQXGenResLib::DetachAll() {
+    ZQXVector* lists[] = {&iLoadQueue, &iLoadingList, &iGCList};
+    for (ZQXVector* list : lists)
+        for (int i = 0; i < list->Num(); ++i) {
+            auto* stub = static_cast<ZQXGenResStub*>((*list)[i]);
+            if (ZQXFileLoaderStub* request = stub->lpFileStub) {
+                stub->lpFileStub = nullptr;
+                request->Cancel();
+            }
+            stub->lpResLib = nullptr;
+        }
+    ZQXHashEnum* e = iResTable.StartEnum();
+    for (; e && e->Key(); e->Next()) {
+        auto* stub = static_cast<ZQXGenResStub*>(e->Object());
+        if (ZQXFileLoaderStub* request = stub->lpFileStub) {
+            stub->lpFileStub = nullptr;
+            request->Cancel();
+        }
+        stub->lpResLib = nullptr;
+    }
+    if (e) e->Close();
+}
+
+int ZQXGenResLib::Clear() {
+    ++dwClears;
+    DetachAll();
+    iLoadQueue.RemoveAllItems(1);
+    iLoadingList.RemoveAllItems(1);
+    iResTable.Clear();
+    iGCList.RemoveAllItems(1);
+    return 0;
+}
+
+int ZQXGenResLib::ClearScripts() {
+    for (int i = 0; i < iLoadQueue.Num();) {
+        if (IsScriptName(static_cast<ZQXGenResStub*>(iLoadQueue[i])->sName))
+            iLoadQueue.RemoveItemAt(i);
+        else
+            ++i;
+    }
+    // Keys are collected first: the table may not change under its walk.
+    ZQXVector scripts;
+    ZQXHashEnum* e = iResTable.StartEnum();
+    for (; e && e->Key(); e->Next())
+        if (IsScriptName(static_cast<ZQXGenResStub*>(e->Object())->sName)) scripts.AddItem(e->Object());
+    if (e) e->Close();
+    for (int i = 0; i < scripts.Num(); ++i)
+        iResTable.Remove(static_cast<ZQXGenResStub*>(scripts[i])->sName);
+    return 0;
+}
+
+ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listener, unsigned long loadFlags,
+                                  unsigned long pixelFormat, int version, unsigned long param) {
+    ZQXGenResStub* stub = Find(name);
+    if (stub) {
+        stub->AddListener(listener, param);
+        if (stub->iState == ZQXResStub::STATE_CANCELLED || stub->iState == ZQXResStub::STATE_FAILED) {
+            stub->dwLoadFlags = loadFlags;
+            stub->iState = ZQXResStub::STATE_QUEUED;
+            // A stub its holders still lock stays locked, or it could never
+            // decode nor be collected again.
+            if (stub->iLockCount <= 0) stub->iGCMark = ZQXGenResStub::GC_UNLOCKED;
+            if (version > stub->iVersion) stub->iVersion = version;
+        }
+        // Even a loaded stub answers only on the next update.
+        iLoadQueue.AddItem(stub);
+        return stub;
+    }
+    stub = NewStub();
+    stub->sName = name;
+    stub->dwLoadFlags = loadFlags;
+    stub->dwPixelFormat = pixelFormat;
+    stub->iState = ZQXResStub::STATE_QUEUED;
+    stub->iGCMark = ZQXGenResStub::GC_UNLOCKED;
+    stub->iVersion = version;
+    stub->AddListener(listener, param);
+    iLoadQueue.AddItem(stub);
+    iResTable.Set(name, stub);
+    stub->Release();
+    return stub;
+}
+
+void ZQXGenResLib::AddCollectable(ZQXGenResStub* stub) {
+    stub->iGCMark = ZQXGenResStub::GC_UNLOCKED;
+    stub->iGCFrame = iFrameCount + kGCDelay;
+    iGCList.AddItem(stub);
+}
+
+ZQXResStub* ZQXGenResLib::AddRes(const ZQXString& name, ZQXObject* obj) {
+    if (ZQXGenResStub* found = Find(name)) return found;
+    ZQXGenResStub* stub = NewStub();
+    stub->sName = name;
+    stub->dwLoadFlags = 0;
+    if (obj) ++obj->iRefCount;
+    stub->lpRes = obj;
+    stub->iState = ZQXResStub::STATE_LOADED;
+    iResTable.Set(name, stub);
+    AddCollectable(stub);
+    stub->Release();
+    return stub;
+}
+
+ZQXResStub* ZQXGenResLib::AddSubRes(const ZQXString& name, ZQXStream* data, const ZQXString& package) {
+    if (ZQXGenResStub* found = Find(name)) {
+        found->sPackage = package;
+        if (found->iState != ZQXResStub::STATE_LOADED) {
+            found->dwLoadFlags = 0;
+            if (found->lpRes) found->lpRes->Release();
+            found->lpRes = nullptr;
+            found->OnFileLoad(nullptr, data);
+        }
+        return found;
+    }
+    ZQXGenResStub* stub = NewStub();
+    stub->sName = name;
+    stub->sPackage = package;
+    stub->dwLoadFlags = 0;
+    stub->OnFileLoad(nullptr, data);
+    iResTable.Set(name, stub);
+    AddCollectable(stub);
+    stub->Release();
+    return stub;
+}
+
+int ZQXGenResLib::LockRes(ZQXResStub* res) {
+    auto* stub = static_cast<ZQXGenResStub*>(res);
+    if (!stub) return 0;
+    ++stub->iLockCount;
+    // Whatever its state, an unlocked stub leaves the collection list: a
+    // stub cancelled while listed would otherwise be collected under its
+    // new holder.
+    if (stub->iGCMark == ZQXGenResStub::GC_UNLOCKED) iGCList.RemoveItem(stub);
+    if (stub->iState == ZQXResStub::STATE_CANCELLED) {
+        stub->iState = ZQXResStub::STATE_QUEUED;
+        iLoadQueue.AddItem(stub);
+    }
+    stub->iGCMark = ZQXGenResStub::GC_LOCKED;
+    return 0;
+}
+
+int ZQXGenResLib::UnlockRes(ZQXResStub* res) {
+    auto* stub = static_cast<ZQXGenResStub*>(res);
+    if (!stub) return 0;
+    --stub->iLockCount;
+    if (stub->iLockCount == 0 && stub->iGCMark == ZQXGenResStub::GC_LOCKED) AddCollectable(stub);
+    return 0;
+}
+
+int ZQXGenResLib::Cancel(ZQXResListener* listener, unsigned long param) {
+    ZQXVector* lists[] = {&iLoadQueue, &iLoadingList};
+    for (ZQXVector* list : lists)
+        for (int i = 0; i < list->Num(); ++i) {
+            auto* stub = static_cast<ZQXGenResStub*>((*list)[i]);
+            if (param) {
+                stub->Cancel(listener, param);
+                continue;
+            }
+            // Each stub Cancel takes one request off; repeat until none of
+            // the listener's is left.
+            for (int j = 0; j < stub->iListeners.Num();) {
+                if (stub->iListeners[j].lpListener == listener) {
+                    stub->Cancel(listener, stub->iListeners[j].dwParam);
+                    j = 0;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    return 0;
+}
