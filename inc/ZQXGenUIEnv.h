@@ -19,6 +19,7 @@ class ZQXRawImage;
 class ZQXResStub;
 class ZQXUIDiv;
 class ZQXUIPage;
+class ZQXUIAni;
 
 // One timed effect on a picture of the resource library.
 struct ZQXFadeImageItem {
@@ -102,6 +103,7 @@ public:
     int32_t iPressX = 0;
     int32_t iPressY = 0;
     ZQXGenDownloadSystem iDownloads;
+    ZQXUIAni* lpAni = nullptr; // owned: tweens and collision participants
 
     explicit ZQXGenUIEnv(ZQXEngine* engine);
     ~ZQXGenUIEnv() override;
@@ -195,16 +197,15 @@ public:
     ZQXUIItem* GetOnSelectItem(int x, int y, int ignored);
     int SetCurHoldItem(ZQXUIItem* item);
 
-    // ---- Held for the animation manager and the 3D layer, which are not
-    // built yet: no animation or collision record can exist, so removing
-    // one finds none and the frame steps of those services do nothing. ----
-    virtual int FreeAni(ZQXUIItem*) { return 0; }
-    virtual int FreeColide(ZQXUIItem*) { return 0; }
+    // ---- Animations and collisions of an item being torn down ----
+    ZQXUIAni* GetAni() const { return lpAni; }
+    virtual int FreeAni(ZQXUIItem* item);
+    virtual int FreeColide(ZQXUIItem* item);
 
 protected:
     // The steps of Update, in order (tests watch them).
     virtual int RunTimers();
-    virtual int UpdateAnimations() { return 0; }
+    virtual int UpdateAnimations();
     virtual int ReleaseAwaitingItems();
     virtual int LoadPendingApp();
     virtual int Update3DResLib() { return 0; }

@@ -3,18 +3,22 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXImage.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIText.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
     lpEngine->SetUIEnv(this);
+    lpAni = new ZQXUIAni(this);
     iDownloads.Init(this);
 }
 
 // FreeApp has already dropped the application (pages, handlers, timers,
 // cached system fonts) while its script runtime was alive.
 ZQXGenUIEnv::~ZQXGenUIEnv() {
+    delete lpAni;
+    lpAni = nullptr;
     ReleaseQDList();
     for (int i = 0; i < iFadeImages.Num(); ++i)
         iFadeImages[i].Clear();
@@ -67,6 +71,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
     {"text", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIText::Create(env); }},
 };
 } // namespace

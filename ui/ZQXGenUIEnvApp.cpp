@@ -7,8 +7,10 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIPage.h"
 #include "ZQXJSUIText.h"
 #include "ZQXResLib.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -100,7 +102,7 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
     return 0;
 }
 
-int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
+int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
     FreeApp();
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
@@ -109,11 +111,18 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXJSUIPage::InitClass(cx, global);
         ZQXJSUIText::InitClass(cx, global);
+        ZQXUIAni::InitClass(cx, global);
+        ZQXUIAniStubItem::InitClass(cx, global);
+        ZQXColideItemStub::InitClass(cx, global);
         ZQXDownloadItem::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
+    ZQXUIPage* root = ZQXUIPage::Create(this);
+    SetRootPage(root);
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
+    root->LoadPage(url, loadArg1, loadArg2, nullptr, 0);
     if (cx) JS_GC(cx);
     BuildQDList();
     CheckAndBuildQDList();
@@ -163,6 +172,8 @@ int ZQXGenUIEnv::FreeApp() {
     UnlockUITree();
     ClearEventHandlers();
     iTimeouts.Clear();
+    lpAni->ClearAni();
+    lpAni->ClearColide();
     lpEngine->SaveAllLiveDomain();
     lpEngine->ClearAllLiveDomain();
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->ClearScripts();

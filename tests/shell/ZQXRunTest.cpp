@@ -135,7 +135,9 @@ TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
     EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "kept");
 }
 
-TEST_F(ZQXRunTest, DumpedFramesShowTheSplash) {
+// The splash is drawn once when the surface is made; the first UI frame
+// paints over it: the root page's loading screen is black.
+TEST_F(ZQXRunTest, DumpedFramesShowTheLoadingScreenOverTheSplash) {
     Result r = RunZqx(dir, With({"--frames", "5", "--every", "2", "--dump-frames", dir / "frames"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("3 frame(s) written to " + dir / "frames"), std::string::npos) << r.out;
@@ -148,10 +150,10 @@ TEST_F(ZQXRunTest, DumpedFramesShowTheSplash) {
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00003.png", pic));
     ASSERT_EQ(pic.w, 320);
     ASSERT_EQ(pic.h, 480);
-    EXPECT_TRUE(Near(pic.At(80, 120), kRed));
-    EXPECT_TRUE(Near(pic.At(240, 120), kGreen));
-    EXPECT_TRUE(Near(pic.At(80, 360), kBlue));
-    EXPECT_TRUE(Near(pic.At(240, 360), kWhite));
+    const uint8_t kBlack[3] = {0, 0, 0};
+    for (const auto& p : {std::make_pair(80, 120), std::make_pair(240, 120), std::make_pair(80, 360),
+                          std::make_pair(240, 360)})
+        EXPECT_TRUE(Near(pic.At(p.first, p.second), kBlack)) << p.first << "," << p.second;
 }
 
 TEST_F(ZQXRunTest, MissingSplashStillRuns) {
@@ -218,3 +220,40 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
           "--store FILE", "--tilt-keys"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
+
+namespace {
+
+// The sample bundle of the source tree: its entry page is a log-in screen
+// (after the loading screen) whose button switches to a welcome page, whose
+// button goes back.
+TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 324\n16 up 160 324\n31 down 160 324\n32 up 160 324\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "51", "--every", "5", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kBlack[3] = {0, 0, 0}, kGrey[3] = {0xc0, 0xc0, 0xc0};
+    const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
+    const uint8_t kOrange[3] = {240, 140, 40}, kWelcome[3] = {0x1e, 0x6b, 0x3a}, kBack[3] = {0xe0, 0xe0, 0xe0};
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
+    EXPECT_TRUE(Near(pic.At(5, 5), kBlack));
+    bool grey = false; // "Loading..." in the middle of the screen
+    for (int y = 220; y < 260 && !grey; ++y)
+        for (int x = 100; x < 220 && !grey; ++x)
+            grey = Near(pic.At(x, y), kGrey);
+    EXPECT_TRUE(grey);
+    for (const char* name : {"frames/frame-00011.png", "frames/frame-00051.png"}) {
+        ASSERT_TRUE(ReadPng(dir / name, pic)) << name;
+        EXPECT_TRUE(Near(pic.At(5, 5), kPage)) << name;
+        EXPECT_TRUE(Near(pic.At(5, 470), kPage)) << name;
+        EXPECT_TRUE(Near(pic.At(290, 214), kPanel)) << name;
+        EXPECT_TRUE(Near(pic.At(64, 344), kButton)) << name;
+        EXPECT_TRUE(Near(pic.At(160, 144), kOrange)) << name; // the logo picture
+    }
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00026.png", pic));
+    EXPECT_TRUE(Near(pic.At(5, 5), kWelcome));
+    EXPECT_TRUE(Near(pic.At(64, 344), kBack));
+}
+
+} // namespace

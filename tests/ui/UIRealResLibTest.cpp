@@ -44,3 +44,29 @@ TEST_F(UIRealPictures, MissingPictureIsReportedToTheDivision) {
 }
 
 } // namespace
+
+namespace {
+
+// A page waits for its resource libraries in the real library.
+TEST(UIRealResLibPages, PageWaitsForItsResourceLibraries) {
+    UIHarness h;
+    UIHarness::Options o;
+    o.gl = true;
+    o.width = 64;
+    o.height = 64;
+    o.realResLib = true;
+    ASSERT_EQ("", h.Start(o));
+    mkdir((h.ResPath() + "/app").c_str(), 0700);
+    ASSERT_TRUE(WritePicture(h.ResPath() + "/app/red.png", 8, 6, [](int, int) { return PictureRgba{255, 0, 0, 255}; }));
+    h.dir.Write("res/app/main.zml", "x<reslib check=\"1\">'red.png'</reslib><reslib check=\"1\">'none.png'</reslib>"
+                                    "<body>{ body: { items: [ { type: 'div', image: 'red.png' } ] } }</body>");
+    h.LoadApp("res://app/main.zml");
+    h.Eval("var got = []; UIBody.onFileDownload = function(u, ok) { got.push(u + ' ' + ok); };");
+    for (int i = 0; i < 40 && h.env->GetRootPage()->GetLoadState() != ZQXUIPage::LOAD_DONE; ++i)
+        h.Step();
+    EXPECT_EQ(ZQXUIPage::LOAD_DONE, h.env->GetRootPage()->GetLoadState());
+    EXPECT_EQ("\"res://app/main.zml true|res://app/none.png false|res://app/red.png true\"",
+              h.Eval("got.sort().join('|')"));
+}
+
+} // namespace

@@ -21,36 +21,35 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 }
 
 // The script host's services plus the UI environment and a fake resource
-// library; with network the real HTTP hub and file loader, with realResLib
-// every network service and the real library.
+// library, or (network) the network library's hub, file loader and cookie
+// jars, or (realResLib) those with the real library.
 class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
-    bool network = false; // real HTTP hub and file loader
-    bool real = false;    // and the real resource library too
-    ZQXResLibFactory loaders;
+    bool real = false;
+    bool withLoader = false;
+    ZQXResLibFactory network;
 
     ZQXResLib* CreateResLib(ZQXEngine* engine, ZQXFileLoader* loader) override {
-        if (real) return loaders.CreateResLib(engine, loader);
+        if (real) return network.CreateResLib(engine, loader);
         return made = new FakeResLib();
     }
     ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int workers) override {
-        return network || real ? loaders.CreateHttpHub(engine, workers)
-                               : ZQXScriptServiceFactory::CreateHttpHub(engine, workers);
+        return real || withLoader ? network.CreateHttpHub(engine, workers)
+                              : ZQXScriptServiceFactory::CreateHttpHub(engine, workers);
     }
     ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
                                     const ZQXString& dod, const ZQXString& widget) override {
-        return network || real ? loaders.CreateFileLoader(hub, cache, res, dod, widget)
-                               : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+        return real || withLoader ? network.CreateFileLoader(hub, cache, res, dod, widget)
+                              : ZQXScriptServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
     }
     ZQXDomain* CreateDomain() override {
-        return real ? loaders.CreateDomain() : ZQXScriptServiceFactory::CreateDomain();
+        return real || withLoader ? network.CreateDomain() : ZQXScriptServiceFactory::CreateDomain();
     }
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
-        return real ? loaders.CreateScriptHost(engine) : ZQXScriptServiceFactory::CreateScriptHost(engine);
+        return real ? network.CreateScriptHost(engine) : ZQXScriptServiceFactory::CreateScriptHost(engine);
     }
-
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
         return makeEnv ? makeEnv(engine) : new ZQXGenUIEnv(engine);
     }
@@ -101,8 +100,8 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
-    factory_->network = options.network;
     factory_->real = options.realResLib;
+    factory_->withLoader = options.network;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;

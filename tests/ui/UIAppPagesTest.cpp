@@ -1,0 +1,92 @@
+// Applications made of ZML pages: the root page, "Screen" and "UIBody",
+// switching with history and going back, and the loading screen.
+#include "UIPageFixture.h"
+
+namespace {
+
+class UIAppPages : public UIPageFixture {
+protected:
+    void SetUp() override {
+        UIPageFixture::SetUp();
+        Write("a.zml", "x<script>var name = 'A';</script><body>{ body: {} }</body>");
+        Write("b.zml", "x<script>var name = 'B';</script><body>{ body: {} }</body>");
+        Write("c.zml", "x<script>var name = 'C';</script><body>{ body: {} }</body>");
+    }
+    std::string History() {
+        std::string s;
+        for (int i = 0; i < h.env->iHistory.Num(); ++i)
+            s += (i ? "," : "") + Utf8(h.env->iHistory[i]).substr(6, 1);
+        return s;
+    }
+};
+
+TEST_F(UIAppPages, TheRootPageIsUIBodyAndScreenHasTheLoadSize) {
+    Open("res://a.zml");
+    EXPECT_EQ("true", h.Eval("UIBody instanceof Object && Object.getPrototypeOf(UIBody) === ZQXUIPage"));
+    EXPECT_EQ("\"res://a.zml\"", h.Eval("UIBody.getURL()"));
+    EXPECT_EQ("[320, 480]", h.Eval("[Screen.w, Screen.h]"));
+    h.env->SetScreenSize(ZQXPoint(100, 200));
+    h.Eval("Screen.w = 5;");
+    EXPECT_EQ("[320, 480]", h.Eval("[Screen.w, Screen.h]"));
+    // The page takes the screen size when its body is applied.
+    EXPECT_EQ(320, Root()->iSize.w);
+    EXPECT_EQ(5, Root()->iClassID.dwLow);
+    EXPECT_EQ("\"page\"", h.Eval("var p = createItemByType('PAGE'); p ? 'page' : 'none'"));
+}
+
+TEST_F(UIAppPages, SwitchAndBackFollowTheHistory) {
+    Open("res://a.zml");
+    h.Eval("switchApp('res://b.zml');");
+    EXPECT_EQ("\"A\"", h.Eval("name")); // performed by the next update
+    Settle();
+    Settle();
+    EXPECT_EQ("\"B\"", h.Eval("name"));
+    h.Eval("switchApp('res://c.zml', 0, 1);");
+    Settle();
+    Settle();
+    EXPECT_EQ("\"C\"", h.Eval("name"));
+    EXPECT_EQ("a,b,c", History());
+    h.Eval("appBack();");
+    Settle();
+    Settle();
+    EXPECT_EQ("\"B\"", h.Eval("name"));
+    EXPECT_EQ("a,b", History());
+    h.Eval("appBack();");
+    Settle();
+    Settle();
+    EXPECT_EQ("\"A\"", h.Eval("name"));
+    EXPECT_EQ("a", History());
+    EXPECT_EQ(0, h.app.iExitRequested);
+    h.Eval("appBack();");
+    EXPECT_EQ(1, h.app.iExitRequested);
+}
+
+// A page script may switch while its page loads: the switch waits for the
+// next update, and the new application starts clean.
+TEST_F(UIAppPages, SwitchFromAPageScript) {
+    Write("s.zml", "x<script>var fromS = 1; switchApp('res://b.zml');</script><body>{ body: {} }</body>");
+    Open("res://s.zml");
+    Settle();
+    Settle();
+    EXPECT_EQ("\"B\"", h.Eval("name"));
+    EXPECT_EQ("\"undefined\"", h.Eval("typeof fromS"));
+    EXPECT_EQ("s,b", History());
+}
+
+// Until its page has been processed to the end the root page fills the
+// screen with black (the shell's text 7 goes on top; the headless shell
+// has none).
+TEST_F(UIAppPages, LoadingScreenUntilThePageIsDone) {
+    h.LoadApp("res://a.zml");
+    h.env->Draw(h.recorder);
+    const std::vector<std::string> fills = h.recorder->Of("FillRect");
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ("FillRect 0 0 320 480", fills.front());
+    EXPECT_EQ("SetDrawColor 4278190080", h.recorder->Of("SetDrawColor").front());
+    Settle();
+    h.recorder->calls.clear();
+    h.env->Draw(h.recorder);
+    EXPECT_TRUE(h.recorder->Of("FillRect").empty()); // the page has no background
+}
+
+} // namespace
