@@ -5,6 +5,7 @@
 #include "ZQXImage.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
+#include "ZQXUITileMap.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
     lpEngine->SetUIEnv(this);
@@ -65,6 +66,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"map", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUITileMap::Create(env); }},
 };
 } // namespace
 
