@@ -226,7 +226,8 @@ void ZQXUITileMapLayer::SetMapSize(int w, int h) {
 
 int ZQXUITileMapLayer::CellIndex(int x, int y) const {
     if (x < 0 || y < 0 || x >= iMapW || y >= iMapH) return -1;
-    return y * iMapW + x;
+    const int64_t i = int64_t(y) * iMapW + x;
+    return i > INT32_MAX ? -1 : static_cast<int>(i); // beyond any array that can exist
 }
 
 namespace {

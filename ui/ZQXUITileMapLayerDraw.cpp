@@ -21,6 +21,16 @@ const unsigned char kCorners[8][4][2] = {
     {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1}, {0, 0}, {1, 0}, {1, 1}},
 };
 
+int Pin(int64_t v) {
+    return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
+// A 16.16 fraction of the texture, truncated toward zero and kept in range.
+int Step(int cells, int texels) {
+    const double v = double(cells) / texels * 65536.0;
+    return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int>(v);
+}
+
 int Fx(int64_t pixels) {
     if (pixels > 32767) pixels = 32767;
     if (pixels < -32768) pixels = -32768;
@@ -32,7 +42,7 @@ int Fx(int64_t pixels) {
 void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
     const int q = iVertices.Num() / 4;
     const int k = value & 0x3FF, t = (value >> 10) & 7;
-    const int u[2] = {(k - 1) * du, (k - 1) * du + du};
+    const int u[2] = {Pin(int64_t(k - 1) * du), Pin(int64_t(k) * du)};
     const int v[2] = {0, dv};
     const int64_t xs[4] = {cx, int64_t(cx) + iCellW, int64_t(cx) + iCellW, cx};
     const int64_t ys[4] = {cy, cy, int64_t(cy) + iCellH, int64_t(cy) + iCellH};
@@ -49,9 +59,10 @@ void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
 }
 
 int ZQXUITileMapLayer::BuildQuads(int x, int y, int clipX, int clipY, int clipW, int clipH, int du, int dv) {
-    iVertices.Remove(0, iVertices.Num());
-    iTexCoords.Remove(0, iTexCoords.Num());
-    iIndices.Remove(0, iIndices.Num());
+    // Emptied without the removal's shrink: a steady view allocates nothing.
+    iVertices.iArrayNum = 0;
+    iTexCoords.iArrayNum = 0;
+    iIndices.iArrayNum = 0;
     if (iCellW <= 0 || iCellH <= 0 || iMapW <= 0 || iMapH <= 0) return 0;
     // 64-bit positions: far-off layers and huge maps cannot wrap.
     int64_t lx = int64_t(x) + iLayerX, ly = int64_t(y) + iLayerY;
@@ -93,8 +104,7 @@ void ZQXUITileMapLayer::Draw(ZQXCanvas* canvas, int x, int y, int clipX, int cli
     const int tw = image->iTexWidth > 0 ? image->iTexWidth : image->Width();
     const int th = image->iTexHeight > 0 ? image->iTexHeight : image->Height();
     if (tw <= 0 || th <= 0) return;
-    const int du = static_cast<int>(double(iCellW) / tw * 65536.0);
-    const int dv = static_cast<int>(double(iCellH) / th * 65536.0);
+    const int du = Step(iCellW, tw), dv = Step(iCellH, th);
     gl->SwitchMode(ZQXEGLCanvas::MODE_IMAGE);
     const int quads = BuildQuads(x, y, clipX, clipY, clipW, clipH, du, dv);
     if (!quads || !image->HasTexture()) return;
