@@ -17,6 +17,7 @@ class ZQXRawImage;
 class ZQXResStub;
 class ZQXUIDiv;
 class ZQXUIPage;
+class ZQXUIAni;
 
 // One timed effect on a picture of the resource library.
 struct ZQXFadeImageItem {
@@ -95,6 +96,7 @@ public:
     // 1 while Draw walks the list: rebuilds wait until the walk is over.
     int32_t iDrawing = 0;
     int32_t iLayoutDepth = 0; // Layout calls in progress
+    ZQXUIAni* lpAni = nullptr; // owned: tweens and collision participants
 
     explicit ZQXGenUIEnv(ZQXEngine* engine);
     ~ZQXGenUIEnv() override;
@@ -176,19 +178,21 @@ public:
     int _DrawFrame(ZQXCanvas* canvas, ZQXImage* image, const ZQXRect& margins, int x, int y, int w, int h);
     int DrawErrorMark(ZQXCanvas*, int, int, int, int) { return 0; }
 
-    // ---- Held for input dispatch, the animation manager and the 3D
-    // layer, which are not built yet: no handler, animation or collision
-    // record can exist, so removing one finds none and the frame steps of
-    // those services do nothing. ----
+    // ---- Held for input dispatch and the 3D layer, which are not built
+    // yet: no handler record can exist, so removing one finds none and the
+    // 3D frame step does nothing. ----
     virtual int RemoveEventHandler(const ZQXString& type, ZQXUIItem* item);
     virtual int ClearEventHandlers() { return 0; }
-    virtual int FreeAni(ZQXUIItem*) { return 0; }
-    virtual int FreeColide(ZQXUIItem*) { return 0; }
+
+    // ---- Animations and collisions of an item being torn down ----
+    ZQXUIAni* GetAni() const { return lpAni; }
+    virtual int FreeAni(ZQXUIItem* item);
+    virtual int FreeColide(ZQXUIItem* item);
 
 protected:
     // The steps of Update, in order (tests watch them).
     virtual int RunTimers();
-    virtual int UpdateAnimations() { return 0; }
+    virtual int UpdateAnimations();
     virtual int ReleaseAwaitingItems();
     virtual int LoadPendingApp();
     virtual int Update3DResLib() { return 0; }

@@ -13,6 +13,7 @@ class ZQXCanvas;
 class ZQXGenUIEnv;
 class ZQXUIItem;
 class ZQXUIPage;
+struct ZQXColideTest;
 
 // One draw-list record. The list holds one reference on the item.
 struct ZQXQDStub {
@@ -185,6 +186,12 @@ public:
     virtual int SetRotate(int) { return 0; }
     virtual int GetOpacity() { return 255; }
     virtual int SetOpacity(int) { return 0; }
+    // Tile maps answer for the cells of their collision participant
+    // ("MAPCELL", box at boxPos): the stop test, the overlap events and the
+    // rectangle query at (x, y) inside the box. Other items have no cells.
+    virtual int CheckColideMove(const ZQXPoint& /*boxPos*/, ZQXColideTest* /*t*/) { return 0; }
+    virtual int CheckColideEvent(const ZQXPoint& /*boxPos*/, ZQXColideTest* /*t*/) { return 0; }
+    virtual int RCheckColide(int /*x*/, int /*y*/, int /*w*/, int /*h*/) { return 0; }
 
     // Merges the styles named by obj's "CSS" or "css" into obj. 0, or -1 /
     // -2 when reading "CSS" / "css" failed.

@@ -40,6 +40,21 @@ public:
     // Called by a layer that became ready: the map is ready once every
     // present layer is.
     void CheckReady();
+    // Collision queries on layer 0's collision words, whose cells are
+    // cellw x cellh boxes from the map's origin. RCheckColide takes a box
+    // relative to that origin: the first event cell met gives
+    // (e << 16) | 0x20 at once, else the last blocking word p gives p << 16;
+    // 0 when none.
+    int RCheckColide(int x, int y, int w, int h) override;
+    // The mover's box at its end position, with the participant's box at
+    // origin: each event cell under it calls the mover's collision callback
+    // (event, column, row). Always 0.
+    int CheckColideEvent(const ZQXPoint& origin, ZQXColideTest* test) override;
+    // The blocking cells of the swept box clip the move at their blocked
+    // sides; the last stopping cell's kind, column and row go into test. 1
+    // when a cell stopped the move.
+    int CheckColideMove(const ZQXPoint& origin, ZQXColideTest* test) override;
+
     // The layer in slot i, or null (outside 0..4 or absent).
     ZQXUITileMapLayer* Layer(int i) const { return i >= 0 && i < kLayers ? lpLayers[i] : nullptr; }
 

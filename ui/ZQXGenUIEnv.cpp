@@ -3,17 +3,21 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXImage.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
 #include "ZQXUITileMap.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
     lpEngine->SetUIEnv(this);
+    lpAni = new ZQXUIAni(this);
 }
 
 // FreeApp has already dropped the application (pages, handlers, timers,
 // cached system fonts) while its script runtime was alive.
 ZQXGenUIEnv::~ZQXGenUIEnv() {
+    delete lpAni;
+    lpAni = nullptr;
     ReleaseQDList();
     for (int i = 0; i < iFadeImages.Num(); ++i)
         iFadeImages[i].Clear();
@@ -66,6 +70,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
     {"map", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUITileMap::Create(env); }},
 };
 } // namespace

@@ -6,8 +6,10 @@
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIPage.h"
 #include "ZQXJSUITileMap.h"
 #include "ZQXResLib.h"
+#include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -97,7 +99,7 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
     return 0;
 }
 
-int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
+int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
     FreeApp();
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
@@ -106,10 +108,17 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXJSUIPage::InitClass(cx, global);
+        ZQXUIAni::InitClass(cx, global);
+        ZQXUIAniStubItem::InitClass(cx, global);
+        ZQXColideItemStub::InitClass(cx, global);
         ZQXJSUITileMap::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
+    ZQXUIPage* root = ZQXUIPage::Create(this);
+    SetRootPage(root);
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
+    root->LoadPage(url, loadArg1, loadArg2, nullptr, 0);
     if (cx) JS_GC(cx);
     BuildQDList();
     CheckAndBuildQDList();
@@ -158,6 +167,8 @@ int ZQXGenUIEnv::FreeApp() {
     UnlockUITree();
     ClearEventHandlers();
     iTimeouts.Clear();
+    lpAni->ClearAni();
+    lpAni->ClearColide();
     lpEngine->SaveAllLiveDomain();
     lpEngine->ClearAllLiveDomain();
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->ClearScripts();

@@ -127,6 +127,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"ClaimedFramesOnly", MapDefWords::Head(2, 2, 8, 8).Add({32767, 32767}), true}),
     [](const ::testing::TestParamInfo<CapCase>& i) { return std::string(i.param.name); });
 
+// Truncated and scrambled definitions: whatever they say, the layer ends
+// either empty or with arrays of exactly mapw x maph cells.
+TEST_F(TileMaps, ScrambledDefinitionsLeaveAConsistentLayer) {
+    ZQXUITileMap* map = Map("{}");
+    ZQXUITileMapLayer* layer = map->Layer(0);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) & 0xFFFF);
+    };
+    for (int round = 0; round < 300; ++round) {
+        MapDefWords d = MapDefWords::Head(next() % 70 - 5, next() % 70 - 5, next() % 40 - 4, next() % 40 - 4);
+        d.Add({round % 3 ? next() % 8 : static_cast<short>(next())});
+        const int words = next() % 200;
+        for (int i = 0; i < words; ++i)
+            d.Add({round % 2 ? next() % 50 - 10 : static_cast<short>(next())});
+        ZQXDataBuf* buf = d.Buffer(static_cast<size_t>(next() % (2 * d.w.size() + 1)));
+        layer->ReadMapDef(*buf);
+        buf->Release();
+        const int64_t cells = layer->iMapW > 0 && layer->iMapH > 0 ? int64_t(layer->iMapW) * layer->iMapH : 0;
+        for (const ZQXTArray<short>* a : {&layer->iValues, &layer->iColides, &layer->iExtras})
+            ASSERT_TRUE(a->Num() == 0 || a->Num() == cells) << "round " << round;
+        for (int i = 0; i < layer->iValues.Num(); ++i)
+            ASSERT_GE(layer->iValues[i], -layer->iAnis.Num()) << "round " << round;
+        layer->GetCellValue(layer->iMapW - 1, layer->iMapH - 1);
+        layer->BuildQuads(0, 0, 0, 0, 320, 480, 1, 1);
+    }
+}
+
 TEST_F(TileMaps, NegativeDimensionsReadNothing) {
     ZQXUITileMap* map = Map("{image:'t.png', mapdef:'m.map'}");
     ServeImage("t.png");
@@ -380,6 +409,7 @@ TEST_F(TileMaps, TheAnimationClockCountsVisiblePaintsOnly) {
     ServeImage("t.png");
     h.Step(); // ready by the end of this update, then painted
     const int start = map->iAniFrame;
+    h.recorder->calls.clear();
     ZQXPoint at(10, 10);
     for (int i = 0; i < 6; ++i)
         map->Paint(h.recorder, at);
@@ -389,8 +419,7 @@ TEST_F(TileMaps, TheAnimationClockCountsVisiblePaintsOnly) {
         map->Paint(h.recorder, away);
     EXPECT_EQ(start + 2, map->iAniFrame);
     // Nothing of the division is painted.
-    EXPECT_TRUE(h.recorder->Of("DrawImage").empty());
-    EXPECT_TRUE(h.recorder->Of("FillRect").empty());
+    EXPECT_TRUE(h.recorder->calls.empty());
 }
 
 // ---- Script binding ----

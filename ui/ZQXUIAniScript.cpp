@@ -1,0 +1,79 @@
+// The global functions "startAni" and "startMove".
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSUIAniNative.h"
+#include "ZQXJSUIItemNative.h"
+#include "ZQXUIAni.h"
+
+namespace {
+
+const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+ZQXUIAni* AniOf(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXGenUIEnv* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+    return env ? env->GetAni() : nullptr;
+}
+
+void SetTweenResult(JS::CallArgs& args, ZQXUIAniStubItem* tween) {
+    JSObject* obj = tween ? tween->GetJSObject() : nullptr;
+    if (obj) args.rval().setObject(*obj);
+}
+
+// The item of the first argument; without one the call reports and makes
+// nothing (the script goes on).
+ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0));
+    if (!item) zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
+    return item;
+}
+
+bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIItem* item = ItemArg(cx, args);
+    ZQXUIAni* ani = AniOf(cx);
+    if (!item || !ani) return true;
+    const int tgtX = zqxArgInt(cx, args, 1);
+    const int tgtY = zqxArgInt(cx, args, 2);
+    const int aniLong = zqxArgInt(cx, args, 3);
+    JS::RootedValue cbk(cx), self(cx);
+    if (args.length() >= 6) {
+        cbk = args[4];
+        self = args[5];
+    }
+    const int method = args.length() >= 7 ? zqxArgInt(cx, args, 6) : ZQXUIAniStubItem::TIMECOS;
+    SetTweenResult(args, ani->StartPosMove(item, tgtX, tgtY, aniLong, method, cbk, self));
+    return true;
+}
+
+bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXUIItem* item = ItemArg(cx, args);
+    ZQXUIAni* ani = AniOf(cx);
+    if (!item || !ani) return true;
+    const int speedX = zqxPixelsArgFx(cx, args, 1);
+    const int speedY = zqxPixelsArgFx(cx, args, 2);
+    const int aSpeed = zqxPixelsArgFx(cx, args, 3);
+    zqxArgInt(cx, args, 4); // an old argument, read and ignored
+    JS::RootedValue cbk(cx), self(cx);
+    if (args.length() >= 7) {
+        cbk = args[5];
+        self = args[6];
+    }
+    SetTweenResult(args, ani->StartSpeedMove(item, speedX, speedY, aSpeed, cbk, self));
+    return true;
+}
+
+const JSFunctionSpec kFunctions[] = {
+    JS_FN("startAni", StartAni, 0, kGlobalAttrs),
+    JS_FN("startMove", StartMove, 0, kGlobalAttrs),
+    JS_FS_END,
+};
+
+} // namespace
+
+int ZQXUIAni::InitClass(JSContext* cx, JS::HandleObject global) {
+    if (JS_DefineFunctions(cx, global, kFunctions)) return 0;
+    zqxJSReportPending(cx);
+    return -1;
+}
