@@ -75,7 +75,6 @@ public:
     // Gives up the map definition, then the image.
     void Free() override;
     void Releasei() override { delete this; }
-    int InstanceOf(const ZQXString& name) const override;
 
     // Applies the object's own attributes in three passes (sizes and image,
     // then "prefill", then "mapdef"); keys are case-insensitive. 0.

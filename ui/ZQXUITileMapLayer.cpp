@@ -25,10 +25,6 @@ void ZQXUITileMapLayer::Free() {
     DropRequest(lpImageStub);
 }
 
-int ZQXUITileMapLayer::InstanceOf(const ZQXString& name) const {
-    return name == ZQXString("ZQXUITileMapLayer") || ZQXObject::InstanceOf(name);
-}
-
 // ---- Attributes ----
 
 int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
