@@ -9,6 +9,7 @@
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIPage.h"
 #include "ZQXJSUIText.h"
+#include "ZQXJSUITileMap.h"
 #include "ZQXResLib.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
@@ -117,6 +118,7 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         ZQXUIAniStubItem::InitClass(cx, global);
         ZQXColideItemStub::InitClass(cx, global);
         ZQXDownloadItem::InitClass(cx, global);
+        ZQXJSUITileMap::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     ZQXUIPage* root = ZQXUIPage::Create(this);
