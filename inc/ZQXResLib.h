@@ -18,6 +18,10 @@ public:
     virtual int Clear() = 0;
 
     virtual ZQXResStub* FindRes(const ZQXString& name) = 0;
+    // The stub of name (never null), answered on a later update. a: the
+    // file loader's request flags; b: the pixel format asked of PNG and GIF
+    // pictures; c: the lowest cache version accepted; d: handed back to the
+    // listener.
     virtual ZQXResStub* LoadRes(const ZQXString& name, ZQXResListener* listener, unsigned long a,
                                 unsigned long b, int c, unsigned long d) = 0;
     virtual int LockRes(ZQXResStub* res) = 0;

@@ -116,6 +116,13 @@ TEST_F(MetaPostTest, HeadersThatWouldForgeLinesAreRefused) {
     EXPECT_EQ(iServer.Request(0), Head(0, "X-Ok: fine\r\n"));
 }
 
+TEST_F(MetaPostTest, UrlThatWouldForgeLinesFailsWithoutBeingSent) {
+    Run("var p = new MetaPost(); p.setParameter('a', 1); p.post(url + ' HTTP/1.1\\r\\nX-Evil: 1', done);");
+    ASSERT_TRUE(PumpUntilScript("got"));
+    EXPECT_EQ(Run("got"), "[0, \"\", 0]");
+    EXPECT_EQ(iServer.Requests(), 0);
+}
+
 TEST_F(MetaPostTest, NamesAndFileNamesCannotBreakOutOfTheirQuotes) {
     const std::string file = WriteFile("q", "Q");
     iServer.Add({ScriptedServer::Send(Answer(200, ""))});

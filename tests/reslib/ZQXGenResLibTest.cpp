@@ -114,7 +114,11 @@ TEST_F(ResLibTest, MissingFileFailsAndTheNextRequestTriesAgain) {
     EXPECT_EQ(spy.Joined(), "error:3");
     EXPECT_EQ(stub->iState, ZQXResStub::STATE_FAILED);
     WriteRes("later.png", PngBytes(3, 3));
-    lib->LoadRes(ZQXString("res://later.png"), &spy, 0, 1, 0, 4);
+    // The retry takes the new flags and the higher cache version.
+    lib->LoadRes(ZQXString("res://later.png"), &spy, 4, 1, 7, 4);
+    EXPECT_EQ(stub->dwLoadFlags, 4u);
+    EXPECT_EQ(stub->iVersion, 7);
+    EXPECT_EQ(stub->iState, ZQXResStub::STATE_QUEUED);
     ASSERT_TRUE(PumpUntil([&] { return spy.log->size() >= 2; }));
     EXPECT_EQ(spy.Joined(), "error:3,load:4");
     ASSERT_NE(Picture(stub), nullptr);
@@ -184,8 +188,11 @@ TEST_F(ResLibTest, CancelledThenRelockedStubIsNotCollectedUnderItsHolder) {
     lib->UnlockRes(stub);
     stub->Cancel(&spy, 1);
     EXPECT_EQ(stub->iState, ZQXResStub::STATE_CANCELLED);
+    EXPECT_EQ(lib->iGCList.IndexOf(stub), 0);
     Frame(3);
-    Load("res://a.png", &spy, 2);
+    lib->LockRes(stub);
+    EXPECT_EQ(lib->iGCList.IndexOf(stub), -1);
+    lib->LoadRes(ZQXString("res://a.png"), &spy, 0, 1, 0, 2);
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     EXPECT_EQ(spy.Joined(), "load:2");
     Frame(400);
