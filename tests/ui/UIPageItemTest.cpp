@@ -202,6 +202,29 @@ TEST_F(UIPageItem, FocusFrameAroundTheFocusedItemOfTheTopPage) {
     EXPECT_EQ("Draw3x3Image 47 40 16 30 0 0 0 0", frames.back());
 }
 
+// A page that stops being on top keeps its focused item and focuses it
+// again when it comes back on top.
+TEST_F(UIPageItem, TopPageRemembersItsFocus) {
+    page->SetPageMode(ZQXUIPage::MODE_DIALOG);
+    ZQXUIDiv* a = Selectable(10, 10);
+    h.Step();
+    ASSERT_EQ(page, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(a));
+    h.Eval("var tops = []; pg.onTopUI = function(on) { tops.push(on); };");
+    ZQXUIPage* over = Add(root, ZQXUIPage::Create(h.env));
+    over->SetPageMode(ZQXUIPage::MODE_HOVER);
+    h.Step();
+    EXPECT_EQ(over, Env()->GetTopPage());
+    EXPECT_EQ(nullptr, Env()->GetFocusItem());
+    EXPECT_EQ(a, page->lpOldHotItem);
+    root->RemoveChild(over);
+    h.Step(2);
+    EXPECT_EQ(page, Env()->GetTopPage());
+    EXPECT_EQ(a, Env()->GetFocusItem());
+    EXPECT_EQ(nullptr, page->lpOldHotItem);
+    EXPECT_EQ("\"0,1\"", h.Eval("tops.join(',')"));
+}
+
 TEST_F(UIPageItem, PageMethodsWithoutALoad) {
     EXPECT_EQ("null", h.Eval("pg.getHost()"));
     EXPECT_EQ("null", h.Eval("pg.getCookie('a')")); // no domain before a load

@@ -55,6 +55,31 @@ TEST_F(UIPageServer, RequestLinesCarrySessionAndCookiesButTheLogDoesNot) {
     EXPECT_TRUE(log.Has("/app/page?q=1"));
 }
 
+// "postURL" sends a string as UTF-8 and an array one byte per element; an
+// empty body loads without a post.
+TEST_F(UIPageServer, PostURLSendsTheBody) {
+    for (int i = 0; i < 3; ++i)
+        server.Add({ScriptedServer::Send(Reply("var posted = " + std::to_string(i) + ";"))});
+    Write("app/main.zml", "x<body>{ body: {} }</body>");
+    Open("res://app/main.zml");
+    h.Eval("var sub = createItemByType('page'); UIBody.appendChild(sub);"
+           "sub.postURL('" + Host() + "/p1', 'a=\u00e9');");
+    ZQXUIPage* sub = static_cast<ZQXUIPage*>(Root()->FirstChild());
+    Settle(sub);
+    h.Eval("sub.postURL('" + Host() + "/p2', [65, 66, 256 + 67]);");
+    Settle(sub);
+    h.Eval("sub.postURL('" + Host() + "/p3', '');");
+    Settle(sub);
+    ASSERT_EQ(3, server.Requests());
+    const std::string first = server.Request(0), second = server.Request(1), third = server.Request(2);
+    EXPECT_EQ("POST /p1 HTTP/1.1", FirstLine(first));
+    EXPECT_EQ("a=\xc3\xa9", first.substr(first.size() - 4));
+    EXPECT_EQ("POST /p2 HTTP/1.1", FirstLine(second));
+    EXPECT_EQ("ABC", second.substr(second.size() - 3));
+    EXPECT_EQ("GET /p3 HTTP/1.1", FirstLine(third));
+    EXPECT_EQ("2", h.Eval("posted"));
+}
+
 // A page freed while several downloads are outstanding hears nothing more
 // of them (the sanitizer build catches a late call).
 TEST_F(UIPageServer, PageFreedWithDownloadsOutstandingGetsNoLateCallbacks) {
