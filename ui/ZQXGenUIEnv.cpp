@@ -4,6 +4,7 @@
 #include "ZQXFont.h"
 #include "ZQXImage.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUISpriteDIV.h"
 #include "ZQXUIPage.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
@@ -65,6 +66,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"sprite", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUISpriteDIV::Create(env); }},
 };
 } // namespace
 

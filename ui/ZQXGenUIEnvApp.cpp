@@ -6,6 +6,8 @@
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUISprite.h"
+#include "ZQXJSUISpriteDIV.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -105,6 +107,8 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXJSUISprite::InitClass(cx, global);
+        ZQXJSUISpriteDIV::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
