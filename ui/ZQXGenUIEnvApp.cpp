@@ -6,6 +6,7 @@
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIPage.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXJSUISpriteDIV.h"
 #include "ZQXResLib.h"
@@ -98,7 +99,7 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
     return 0;
 }
 
-int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
+int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
     FreeApp();
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
@@ -107,11 +108,15 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int, int, int orientation) {
     if (cx) {
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
+        ZQXJSUIPage::InitClass(cx, global);
         ZQXJSUISprite::InitClass(cx, global);
         ZQXJSUISpriteDIV::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
+    ZQXUIPage* root = ZQXUIPage::Create(this);
+    SetRootPage(root);
     if (!iHistory.Num() || iHistory[iHistory.Num() - 1] != url) iHistory.AddItem(url);
+    root->LoadPage(url, loadArg1, loadArg2, nullptr, 0);
     if (cx) JS_GC(cx);
     BuildQDList();
     CheckAndBuildQDList();

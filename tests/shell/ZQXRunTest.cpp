@@ -135,7 +135,9 @@ TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
     EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "kept");
 }
 
-TEST_F(ZQXRunTest, DumpedFramesShowTheSplash) {
+// The splash is drawn once when the surface is made; the first UI frame
+// paints over it: the root page's loading screen is black.
+TEST_F(ZQXRunTest, DumpedFramesShowTheLoadingScreenOverTheSplash) {
     Result r = RunZqx(dir, With({"--frames", "5", "--every", "2", "--dump-frames", dir / "frames"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("3 frame(s) written to " + dir / "frames"), std::string::npos) << r.out;
@@ -148,10 +150,10 @@ TEST_F(ZQXRunTest, DumpedFramesShowTheSplash) {
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00003.png", pic));
     ASSERT_EQ(pic.w, 320);
     ASSERT_EQ(pic.h, 480);
-    EXPECT_TRUE(Near(pic.At(80, 120), kRed));
-    EXPECT_TRUE(Near(pic.At(240, 120), kGreen));
-    EXPECT_TRUE(Near(pic.At(80, 360), kBlue));
-    EXPECT_TRUE(Near(pic.At(240, 360), kWhite));
+    const uint8_t kBlack[3] = {0, 0, 0};
+    for (const auto& p : {std::make_pair(80, 120), std::make_pair(240, 120), std::make_pair(80, 360),
+                          std::make_pair(240, 360)})
+        EXPECT_TRUE(Near(pic.At(p.first, p.second), kBlack)) << p.first << "," << p.second;
 }
 
 TEST_F(ZQXRunTest, MissingSplashStillRuns) {

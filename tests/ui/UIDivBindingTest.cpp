@@ -114,7 +114,7 @@ TEST_F(UIDivObjects, MethodsOnAFreedDivisionGoOn) {
 
 TEST_F(UIDivObjects, TheDivisionPrototypeCarriesItemMethodsFirst) {
     EXPECT_EQ("true", h.Eval("typeof ZQXJSUIDiv.getW === 'function' && typeof ZQXJSUIDiv.setMargins === 'function'"));
-    EXPECT_EQ("true", h.Eval("Object.getPrototypeOf(UIBody) === ZQXJSUIDiv"));
+    EXPECT_EQ("true", h.Eval("Object.getPrototypeOf(createItemByType('div')) === ZQXJSUIDiv"));
 }
 
 // Picture requests: the description word asks with type 4, the method with

@@ -14,6 +14,7 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXLoaderFactory.h"
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
@@ -21,10 +22,27 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 
 // The script host's services plus the UI environment and a fake resource
 // library.
-class UIHarness::Factory : public ZQXScriptServiceFactory {
+class UIHarness::Factory : public ZQXLoaderFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     FakeResLib* made = nullptr;
+    bool network = false; // the network library's hub, loader and cookie jars
+
+    ZQXHttpHub* CreateHttpHub(ZQXEngine* engine, int workers) override {
+        return network ? ZQXLoaderFactory::CreateHttpHub(engine, workers)
+                       : ZQXServiceFactory::CreateHttpHub(engine, workers);
+    }
+    ZQXFileLoader* CreateFileLoader(ZQXHttpHub* hub, const ZQXString& cache, const ZQXString& res,
+                                    const ZQXString& dod, const ZQXString& widget) override {
+        return network ? ZQXLoaderFactory::CreateFileLoader(hub, cache, res, dod, widget)
+                       : ZQXServiceFactory::CreateFileLoader(hub, cache, res, dod, widget);
+    }
+    ZQXDomain* CreateDomain() override {
+        return network ? ZQXLoaderFactory::CreateDomain() : ZQXServiceFactory::CreateDomain();
+    }
+    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
+        return ZQXScriptServiceFactory::CreateScriptHost(engine);
+    }
 
     ZQXResLib* CreateResLib(ZQXEngine*, ZQXFileLoader*) override { return made = new FakeResLib(); }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
@@ -77,6 +95,7 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
+    factory_->network = options.network;
     if (options.gl) {
         PlatformWindowConfig config;
         config.width = options.width;

@@ -29,6 +29,9 @@ public:
         int width = 320;
         int height = 480;
         bool gl = false; // draw on a headless OpenGL ES canvas instead of a RecordingCanvas
+        // The network library's HTTP hub, file loader and cookie jars
+        // instead of none (pages then load through the real loader).
+        bool network = false;
         // Makes the environment (tests pass a spy); null: a ZQXGenUIEnv.
         std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
     };

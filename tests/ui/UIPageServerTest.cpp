@@ -1,0 +1,106 @@
+// Pages over HTTP: the request lines the server sees, and downloads that
+// are still outstanding when a load is superseded or the page goes.
+#include "../network/ScriptedServer.h"
+#include "UIPageFixture.h"
+#include "ZQXDate.h"
+#include "ZQXDomain.h"
+#include "ZQXEngine.h"
+
+namespace {
+
+std::string Reply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string FirstLine(const std::string& request) {
+    return request.substr(0, request.find("\r\n"));
+}
+
+class UIPageServer : public UIPageFixture {
+protected:
+    ScriptedServer server;
+    std::string Host() { return "http://127.0.0.1:" + std::to_string(server.Port()); }
+    ZQXDomain* Domain() { return h.Engine()->GetDomain(ZQXString(Host().c_str())); }
+    void WaitForRequests(int n) {
+        for (int i = 0; i < 2000 && server.Requests() < n; ++i) {
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+};
+
+// The page URL carries the host's cookies (and, unless it names a ".zml",
+// its session id); neither reaches the log.
+TEST_F(UIPageServer, RequestLinesCarrySessionAndCookiesButTheLogDoesNot) {
+    server.Add({ScriptedServer::Send(Reply("var first = 1;"))});
+    server.Add({ScriptedServer::Send(Reply("var second = 2;"))});
+    LogCapture log;
+    h.LoadApp(Host() + "/app/p.zml?x=1");
+    // The session lives in memory only, in the domain of the running application.
+    ZQXDomain* d = Domain();
+    d->SetCookie(ZQXString("tok"), ZQXString("c00kie"), ZQXDate(0), 0);
+    d->sSession = ZQXString("s3ss10n");
+    Root()->LoadPage(ZQXString((Host() + "/app/p.zml?x=1").c_str()), 0, 0, nullptr, 0);
+    Settle();
+    ASSERT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ("GET /app/p.zml?x=1&tok=c00kie HTTP/1.1", FirstLine(server.Request(0)));
+    Root()->LoadPage(ZQXString((Host() + "/app/page?q=1").c_str()), 0, 0, nullptr, 0);
+    Settle();
+    ASSERT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ("GET /app/page;jsessionid=s3ss10n;mid=s3ss10n?q=1&tok=c00kie HTTP/1.1", FirstLine(server.Request(1)));
+    EXPECT_EQ("2", h.Eval("second"));
+    EXPECT_FALSE(log.Has("s3ss10n"));
+    EXPECT_FALSE(log.Has("c00kie"));
+    EXPECT_TRUE(log.Has("/app/page?q=1"));
+}
+
+// A page freed while several downloads are outstanding hears nothing more
+// of them (the sanitizer build catches a late call).
+TEST_F(UIPageServer, PageFreedWithDownloadsOutstandingGetsNoLateCallbacks) {
+    Write("app/main.zml", "x<body>{ body: {} }</body>");
+    Open("res://app/main.zml");
+    for (int i = 0; i < 3; ++i)
+        server.Add({ScriptedServer::Gate(1), ScriptedServer::Send(Reply("data"))});
+    Write("app/sub.zml", "x<download check=\"1\">'" + Host() + "/d1'</download><download check=\"1\">'" + Host() +
+                             "/d2'</download><download check=\"1\">'" + Host() + "/d3'</download><body>{}</body>");
+    h.Eval("var got = 0; var sub = createItemByType('page'); UIBody.appendChild(sub);"
+           "sub.onFileDownload = function() { ++got; }; sub.openURL('sub.zml');");
+    WaitForRequests(3);
+    ASSERT_EQ(3, server.Requests());
+    EXPECT_EQ(ZQXUIPage::LOAD_DOWNLOAD, static_cast<ZQXUIPage*>(Root()->FirstChild())->GetLoadState());
+    EXPECT_EQ("1", h.Eval("got")); // the page file
+    h.Eval("UIBody.removeChild(sub); sub = null;");
+    h.Step(2);
+    server.OpenGate(1);
+    for (int i = 0; i < 50; ++i) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    EXPECT_EQ("1", h.Eval("got"));
+}
+
+// A new load cancels every download of the one it replaces.
+TEST_F(UIPageServer, NewLoadCancelsTheOldDownloads) {
+    for (int i = 0; i < 2; ++i)
+        server.Add({ScriptedServer::Gate(1), ScriptedServer::Send(Reply("data"))});
+    Write("app/a.zml", "x<download check=\"1\">'" + Host() + "/d1'</download><download check=\"1\">'" + Host() +
+                           "/d2'</download><body>{}</body><script>var aDone = 1;</script>");
+    Write("app/b.zml", "x<body>{ body: {} }</body><script>var bDone = 1;</script>");
+    h.LoadApp("res://app/a.zml");
+    WaitForRequests(2);
+    ASSERT_EQ(2, server.Requests());
+    Root()->LoadPage(ZQXString("res://app/b.zml"), 0, 0, nullptr, 0);
+    Settle();
+    server.OpenGate(1);
+    for (int i = 0; i < 50; ++i) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ("1", h.Eval("bDone"));
+    EXPECT_EQ("\"undefined\"", h.Eval("typeof aDone"));
+    EXPECT_EQ(0, Root()->iDownloads.Num());
+}
+
+} // namespace

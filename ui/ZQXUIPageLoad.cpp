@@ -1,0 +1,412 @@
+#include <jsapi.h>
+#include <js/GCAPI.h>
+
+#include "ZQXApp.h"
+#include "ZQXDebug.h"
+#include "ZQXDomain.h"
+#include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXResLib.h"
+#include "ZQXStream.h"
+#include "ZQXUIPage.h"
+
+namespace {
+
+const char kPageFileError[] = "Error when parse post-scripts!";
+
+int IndexOfStub(ZQXTArray<ZQXResStub*>& list, ZQXResStub* stub) {
+    for (int i = 0; i < list.Num(); ++i)
+        if (list[i] == stub) return i;
+    return -1;
+}
+
+ZQXString Text(const char* s) {
+    return ZQXString(s);
+}
+
+// The whole stream decoded from UTF-8.
+ZQXString ReadAll(ZQXStream* stream) {
+    ZQXString text;
+    if (!stream) return text;
+    stream->Seek(0, 2);
+    const int size = stream->Tell();
+    stream->Seek(0, 0);
+    if (size <= 0) return text;
+    char* bytes = new char[size];
+    const int got = stream->Read(bytes, 1, size);
+    text.FromText8(bytes, got > 0 ? got : 0);
+    delete[] bytes;
+    return text;
+}
+
+} // namespace
+
+int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void* post, int postLen) {
+    ZQX_DPF(5, "LoadPage: %s", url);
+    ZQXEngine* engine = lpEnv->GetEngine();
+    sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
+    SplitURL();
+    if (lpDomain) {
+        engine->SaveDomain(lpDomain);
+        lpDomain->Release();
+        lpDomain = nullptr;
+    }
+    lpDomain = engine->GetDomain(sHost);
+    if (lpDomain) ++lpDomain->iRefCount;
+
+    const ZQXString full = RequestURL(sURL);
+    CancelRequests();
+    ++iLoadSerial;
+    iPendingCount = 0;
+    iIncludeEnds.Remove(0, iIncludeEnds.Num());
+    // The request as asked for: the completed one carries the session id and cookies.
+    ZQX_DPF(5, "LoadPage request: %s", sURL);
+    iLoadedFiles.Remove(0, iLoadedFiles.Num());
+    iLoadedFiles.AddItem(full);
+
+    ZQXFileLoader* loader = engine->GetFileLoader();
+    ZQXFileLoaderStub* stub = nullptr;
+    if (loader && post && postLen >= 1) {
+        ZQXDataBuf body;
+        body.PackData(post, postLen);
+        body.Rewind();
+        stub = loader->LoadWithPost(full, 800, this, body);
+    } else if (loader) {
+        stub = loader->LoadFile(full, static_cast<unsigned long>(flags), version, 800, this);
+    }
+    iPending.lpStub = stub;
+    iPending.sURL = sURL;
+    iLoadState = LOAD_FILE;
+    if (!stub) ZQX_DPF(5, "LoadPage: no file loader took %s", sURL);
+    return 0;
+}
+
+void ZQXUIPage::CancelRequests() {
+    if (iPending.lpStub) iPending.lpStub->Cancel();
+    iPending = FileRequest();
+    for (int i = 0; i < iDownloads.Num(); ++i)
+        if (iDownloads[i].lpStub) iDownloads[i].lpStub->Cancel();
+    iDownloads.Remove(0, iDownloads.Num());
+    DropResLibs(1);
+}
+
+void ZQXUIPage::DropResLibs(int cancel) {
+    ZQXResLib* lib = lpEnv->GetEngine()->GetResLib();
+    if (cancel && lib) lib->Cancel(static_cast<ZQXResListener*>(this), 0);
+    for (int i = 0; i < iResLibs.Num(); ++i)
+        iResLibs[i]->Release();
+    iResLibs.Remove(0, iResLibs.Num());
+}
+
+int ZQXUIPage::FindDownload(ZQXFileLoaderStub* stub) const {
+    for (int i = 0; i < iDownloads.Num(); ++i)
+        if (iDownloads[i].lpStub == stub) return i;
+    return -1;
+}
+
+int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
+    FileRequest req;
+    bool pending = false;
+    if (stub && stub == iPending.lpStub) {
+        req = iPending;
+        iPending = FileRequest();
+        pending = true;
+    } else {
+        const int i = FindDownload(stub);
+        // Every request of a superseded load was cancelled; nothing else reports here.
+        if (i < 0) return 0;
+        req = iDownloads[i];
+        iDownloads.Remove(i, 1);
+    }
+    ZQX_DPF(5, "OnFileLoad: %s", req.sURL);
+    if (JSContext* cx = lpEnv->GetJSCX()) JS_MaybeGC(cx);
+    ++iRefCount;
+    if (pending && iLoadState == LOAD_FILE) {
+        sPageText = ReadAll(stream);
+        iScanPos = 0;
+        iLoadState = LOAD_INCLUDE;
+        ParseInclude();
+    } else if (pending && iLoadState == LOAD_INCLUDE) {
+        ZQX_DPF(6, "include: %s", req.sURL);
+        const ZQXString text = ReadAll(stream);
+        for (int i = 0; i < iIncludeEnds.Num(); ++i)
+            iIncludeEnds[i] += text.Len();
+        iIncludeEnds.AddItem(iScanPos + text.Len());
+        sPageText = sPageText.Left(iScanPos) + text + sPageText.Mid(iScanPos, 0x40000000);
+        ParseInclude();
+    } else if (!pending && iLoadState == LOAD_DOWNLOAD) {
+        if (--iPendingCount < 1) {
+            iScanPos = 0;
+            ParseRes();
+        }
+    }
+    CallFileDownload(req.sURL, true);
+    Release();
+    return 0;
+}
+
+int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
+    ++iRefCount;
+    if (stub && stub == iPending.lpStub) {
+        const FileRequest req = iPending;
+        iPending = FileRequest();
+        ZQX_DPF(5, "OnFileError: %s", req.sURL);
+        if (iLoadState == LOAD_FILE || iLoadState == LOAD_INCLUDE) {
+            if (HasScript("onFileDownload")) {
+                CallFileDownload(req.sURL, false);
+            } else {
+                iLoadState = LOAD_FAILED;
+                ReportPageError(sURL, Text(kPageFileError));
+            }
+        }
+    } else {
+        const int i = FindDownload(stub);
+        if (i >= 0) {
+            const FileRequest req = iDownloads[i];
+            iDownloads.Remove(i, 1);
+            ZQX_DPF(5, "OnFileError: %s", req.sURL);
+            // A failed download counts as done, or the page would wait for it forever.
+            if (iLoadState == LOAD_DOWNLOAD && --iPendingCount < 1) {
+                iScanPos = 0;
+                ParseRes();
+            }
+            CallFileDownload(req.sURL, false);
+        }
+    }
+    Release();
+    return 0;
+}
+
+int ZQXUIPage::OnResLoad(ZQXResStub* stub, unsigned long param) {
+    const int i = stub ? IndexOfStub(iResLibs, stub) : -1;
+    if (i < 0) return ZQXUIDiv::OnResLoad(stub, param);
+    ++iRefCount;
+    const ZQXString name = stub->sName;
+    iResLibs.Remove(i, 1);
+    stub->Release();
+    ZQX_DPF(5, "OnResLoad: %s", name);
+    if (iLoadState == LOAD_RESLIB && --iPendingCount < 1) StartDownloadScan();
+    CallFileDownload(name, true);
+    Release();
+    return 0;
+}
+
+int ZQXUIPage::OnResError(ZQXResStub* stub, unsigned long param) {
+    const int i = stub ? IndexOfStub(iResLibs, stub) : -1;
+    if (i < 0) return ZQXUIDiv::OnResError(stub, param);
+    ++iRefCount;
+    const ZQXString name = stub->sName;
+    iResLibs.Remove(i, 1);
+    stub->Release();
+    ZQX_DPF(5, "OnResError: %s", name);
+    // Counted as done, as a failed download is.
+    if (iLoadState == LOAD_RESLIB && --iPendingCount < 1) StartDownloadScan();
+    CallFileDownload(name, false);
+    Release();
+    return 0;
+}
+
+ZQXString ZQXUIPage::SectionURL(int open, int openLen, int close, const char* name, const char* checkWord,
+                                int& matched) {
+    const int gt = sPageText.IndexOf(ZQX_T(">"), open + openLen);
+    matched = 0;
+    if (gt < 0 || gt > close) return ZQXString();
+    const ZQXString check = sPageText.Substring(open + openLen, gt).Trim();
+    matched = check == ZQXString(checkWord) ? 1 : 0;
+    const ZQXString code = sPageText.Substring(gt + 1, close).Trim();
+    return GetPageCodeString(code, name);
+}
+
+void ZQXUIPage::Fail(const char* message) {
+    iLoadState = LOAD_FAILED;
+    ReportPageError(sURL, Text(message));
+}
+
+void ZQXUIPage::ParseInclude() {
+    static const ZQXString kOpen("<include check=");
+    static const ZQXString kClose("</include>");
+    const int serial = iLoadSerial;
+    for (;;) {
+        const int open = sPageText.IndexOf(kOpen, iScanPos);
+        if (open < 0) {
+            iScanPos = 0;
+            iPendingCount = 0;
+            iIncludeEnds.Remove(0, iIncludeEnds.Num());
+            iLoadState = LOAD_RESLIB;
+            ParseResLib();
+            return;
+        }
+        const int close = sPageText.IndexOf(kClose, open);
+        const int gt = sPageText.IndexOf(ZQX_T(">"), open);
+        if (close <= open || gt > close) {
+            Fail("Error when parse include!");
+            return;
+        }
+        // Included texts that end before this section are done with.
+        while (iIncludeEnds.Num() && iIncludeEnds[iIncludeEnds.Num() - 1] <= open)
+            iIncludeEnds.Remove(iIncludeEnds.Num() - 1, 1);
+        int quotedOne = 0;
+        ZQXString url = SectionURL(open, kOpen.Len(), close, "ZML_Include", "\"1\"", quotedOne);
+        if (serial != iLoadSerial) return; // the expression started another load
+        const int cut = close + kClose.Len() - open;
+        sPageText = sPageText.Left(open) + sPageText.Mid(close + kClose.Len(), 0x40000000);
+        for (int i = 0; i < iIncludeEnds.Num(); ++i)
+            iIncludeEnds[i] = iIncludeEnds[i] - cut > open ? iIncludeEnds[i] - cut : open;
+        iScanPos = open;
+        if (!url.Len()) continue;
+        if (iIncludeEnds.Num() >= kMaxIncludeDepth) {
+            ZQX_DPF(5, "include nested deeper than %d dropped: %s", kMaxIncludeDepth, url);
+            continue;
+        }
+        url = GenURL(url);
+        iLoadedFiles.AddItem(url);
+        ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
+        ZQXFileLoaderStub* stub = loader ? loader->LoadFile(url, quotedOne ? 0 : 4, 0, 300, this) : nullptr;
+        if (!stub) {
+            Fail(kPageFileError);
+            return;
+        }
+        iPending.lpStub = stub;
+        iPending.sURL = url;
+        return;
+    }
+}
+
+void ZQXUIPage::ParseResLib() {
+    static const ZQXString kOpen("<reslib check=");
+    static const ZQXString kClose("</reslib>");
+    const int serial = iLoadSerial;
+    for (;;) {
+        const int open = sPageText.IndexOf(kOpen, iScanPos);
+        if (open < 0) {
+            if (iPendingCount < 1) StartDownloadScan();
+            return;
+        }
+        const int close = sPageText.IndexOf(kClose, open);
+        const int gt = sPageText.IndexOf(ZQX_T(">"), open);
+        if (close < 0 || close < gt) {
+            Fail("Error when parse res-lib!");
+            return;
+        }
+        int quotedZero = 0;
+        ZQXString url = SectionURL(open, kOpen.Len(), close, "ZML_ResLib", "\"0\"", quotedZero);
+        if (serial != iLoadSerial) return;
+        iScanPos = close;
+        ZQXResLib* lib = lpEnv->GetEngine()->GetResLib();
+        ZQXResStub* stub = lib && url.Len()
+                               ? lib->LoadRes(GenURL(url), this, quotedZero ? 4 : 0, 0, 0, 0)
+                               : nullptr;
+        if (stub) {
+            ++stub->iRefCount;
+            iResLibs.AddItem(stub);
+            ++iPendingCount;
+        }
+    }
+}
+
+void ZQXUIPage::StartDownloadScan() {
+    iScanPos = 0;
+    iPendingCount = 0;
+    iLoadState = LOAD_DOWNLOAD;
+    ParseDownload();
+}
+
+void ZQXUIPage::ParseDownload() {
+    static const ZQXString kOpen("<download check=");
+    static const ZQXString kClose("</download>");
+    const int serial = iLoadSerial;
+    for (;;) {
+        const int open = sPageText.IndexOf(kOpen, iScanPos);
+        const int close = open < 0 ? -1 : sPageText.IndexOf(kClose, open);
+        if (open >= 0 && close < 0) ZQX_DPF(5, "download section without </download> ends the scan: %s", sURL);
+        if (close < 0) {
+            if (iPendingCount < 1) {
+                iScanPos = 0;
+                ParseRes();
+            }
+            return;
+        }
+        int quotedZero = 0;
+        ZQXString url = SectionURL(open, kOpen.Len(), close, "ZML_Download", "\"0\"", quotedZero);
+        if (serial != iLoadSerial) return;
+        iScanPos = close;
+        if (!url.Len()) continue;
+        url = GenURL(url);
+        ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
+        ZQXFileLoaderStub* stub = loader ? loader->LoadFile(url, quotedZero ? 4 : 0, 0, 800, this) : nullptr;
+        if (!stub) continue;
+        FileRequest req;
+        req.lpStub = stub;
+        req.sURL = url;
+        iDownloads.AddItem(req);
+        ++iPendingCount;
+    }
+}
+
+void ZQXUIPage::ParseRes() {
+    static const ZQXString kOpen("<res check=");
+    static const ZQXString kClose("</res>");
+    const int serial = iLoadSerial;
+    for (;;) {
+        const int open = sPageText.IndexOf(kOpen, iScanPos);
+        if (open < 0) {
+            iScanPos = 0;
+            ParseZML();
+            return;
+        }
+        const int close = sPageText.IndexOf(kClose, open);
+        const int gt = sPageText.IndexOf(ZQX_T(">"), open);
+        if (close < 0 || close < gt) {
+            Fail("Error when parse res!");
+            return;
+        }
+        int quotedOne = 0;
+        ZQXString url = SectionURL(open, kOpen.Len(), close, "ZML_Res", "\"1\"", quotedOne);
+        if (serial != iLoadSerial) return;
+        iScanPos = close;
+        ZQXResLib* lib = lpEnv->GetEngine()->GetResLib();
+        if (lib && url.Len()) lib->LoadRes(GenURL(url), this, quotedOne ? 4 : 0, 0, 0, 0);
+    }
+}
+
+int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
+    ZQXEngine* engine = lpEnv->GetEngine();
+    for (int i = 0; i < iLoadedFiles.Num(); ++i)
+        engine->ClearCache(iLoadedFiles[i]);
+    engine->ClearCache(url);
+    iLoadedFiles.Remove(0, iLoadedFiles.Num());
+    JSContext* cx = lpEnv->GetJSCX();
+    if (cx) {
+        for (ZQXUIItem* p = lpFather; p; p = p->lpFather) {
+            JSObject* raw = p->GetJSObject(0);
+            if (!raw) continue;
+            JS::RootedObject obj(cx, raw);
+            JS::RootedValue fn(cx);
+            if (!JS_GetProperty(cx, obj, "onPageLoadError", &fn)) {
+                zqxJSReportPending(cx);
+                continue;
+            }
+            if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) continue;
+            JS::RootedValueArray<3> args(cx);
+            JSObject* self = GetJSObject(1);
+            if (self) args[0].setObject(*self);
+            JSString* u = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*url), url.Len());
+            JSString* m = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*message), message.Len());
+            if (u) args[1].setString(u);
+            if (m) args[2].setString(m);
+            JS::RootedValue rval(cx);
+            zqxJSCall(cx, obj, fn, args, &rval);
+            return 0;
+        }
+    }
+    // Only the application's own root page ends the application: a page
+    // made by script and not attached yet has no father either.
+    if (lpEnv->GetRootPage() == this) {
+        if (ZQXApp* app = engine->GetApp()) {
+            app->Alert(app->GetString(8));
+            app->Exit();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,214 @@
+#include <jsapi.h>
+#include <js/GCAPI.h>
+#include <js/PropertyAndElement.h>
+
+#include "ZQXDebug.h"
+#include "ZQXJSConvert.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIPageUtf8.h"
+#include "ZQXUIPage.h"
+
+namespace {
+
+bool IsFunction(JS::HandleValue v) {
+    return v.isObject() && JS::IsCallable(&v.toObject());
+}
+
+} // namespace
+
+void ZQXUIPage::SetPageGlobal(int set) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return;
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    JS::RootedValue v(cx);
+    JSObject* self = set ? GetJSObject(1) : nullptr;
+    if (self) v.setObject(*self);
+    if (!JS_SetProperty(cx, global, "__Page", v)) zqxJSReportPending(cx);
+}
+
+void ZQXUIPage::ClearPageCode() {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return;
+    SetPageGlobal(0);
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    JS::RootedValue v(cx);
+    if (!JS_SetProperty(cx, global, "__pagecode", v)) zqxJSReportPending(cx);
+}
+
+int ZQXUIPage::RunScript(const ZQXString& text, const ZQXString& name) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return -1;
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    JS::RootedValue rval(cx);
+    return zqxJSEvaluate(cx, global, text, zqxPageUtf8(name).c_str(), 0, &rval);
+}
+
+ZQXString ZQXUIPage::GetPageCodeString(const ZQXString& code, const char* name) {
+    ZQXString out;
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return out;
+    SetPageGlobal(1);
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    JS::RootedValue v(cx);
+    if (zqxJSEvaluate(cx, global, code, name, 0, &v) == 0 && !v.isNullOrUndefined()) zqxJSVAL2String(cx, v, out);
+    SetPageGlobal(0);
+    return out;
+}
+
+int ZQXUIPage::HasScript(const char* name) {
+    JSContext* cx = lpEnv->GetJSCX();
+    JSObject* raw = GetJSObject(0);
+    if (!cx || !raw) return 0;
+    JS::RootedObject obj(cx, raw);
+    JS::RootedValue fn(cx);
+    if (!JS_GetProperty(cx, obj, name, &fn)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return IsFunction(fn) ? 1 : 0;
+}
+
+void ZQXUIPage::CallFileDownload(const ZQXString& url, bool loaded) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !HasScript("onFileDownload")) return;
+    JS::RootedValueArray<2> args(cx);
+    JSString* s = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*url), url.Len());
+    if (s) args[0].setString(s);
+    args[1].setBoolean(loaded);
+    CallScript("onFileDownload", args);
+}
+
+int ZQXUIPage::ParseZML() {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx) return -1;
+    const int serial = iLoadSerial;
+    const ZQXString text = sPageText;
+    const int body = text.IndexOf(ZQX_T("<body"));
+    const int first = text.IndexOf(ZQX_T("<script>"));
+    JS_MaybeGC(cx);
+    SetPageGlobal(1);
+    if (body < 0 && first < 0) {
+        RunScript(text, sURL);
+        if (serial != iLoadSerial) return 0;
+        ClearPageCode();
+        iLoaded = 1;
+        iLoadState = LOAD_DONE;
+        return 0;
+    }
+    // Pre-scripts: blocks before the body; a text that begins with one runs none.
+    for (int from = 0;;) {
+        const int s = text.IndexOf(ZQX_T("<script>"), from);
+        if (s <= 0 || (body >= 0 && s >= body)) break;
+        const int e = text.IndexOf(ZQX_T("</script>"), s);
+        if (e < 0) {
+            Fail("Error when parse pre-scripts!");
+            return -1;
+        }
+        RunScript(text.Substring(s + 8, e), ZQXString("Pre of ") + sURL);
+        if (serial != iLoadSerial) return 0; // the script loaded another page
+        from = s + 8;
+    }
+    if (body < 0) {
+        ClearPageCode();
+        iLoaded = 1;
+        iLoadState = LOAD_DONE;
+        return 0;
+    }
+    const int end = text.IndexOf(ZQX_T("</body>"), body);
+    if (body == 0 || end < 0) {
+        Fail("Error when parse body-scripts!");
+        return -1;
+    }
+    ZQXString code(ZQX_T("var __pagecode="));
+    if (end > body + 6) code += text.Substring(body + 6, end);
+    code += ZQX_T(";\n__pagecode;");
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    JS::RootedValue page(cx);
+    const ZQXString bodyName = ZQXString("Body of ") + sURL;
+    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), 0, &page) != 0 || !page.isObject()) {
+        if (serial != iLoadSerial) return 0;
+        Fail("Error when execute body-scripts!");
+        return -1;
+    }
+    if (serial != iLoadSerial) return 0;
+    JS::RootedObject pageObj(cx, &page.toObject());
+    ApplyPage(pageObj);
+    if (serial != iLoadSerial) return 0;
+    for (int from = end;;) {
+        const int s = text.IndexOf(ZQX_T("<script>"), from);
+        if (s < 0) break;
+        SetPageGlobal(1);
+        const int e = text.IndexOf(ZQX_T("</script>"), s);
+        if (e < 0) {
+            Fail("Error when parse post-scripts!");
+            return -1;
+        }
+        RunScript(text.Substring(s + 8, e), ZQXString("Post of ") + sURL);
+        if (serial != iLoadSerial) return 0;
+        from = s + 8;
+    }
+    iLoadState = LOAD_DONE;
+    ClearPageCode();
+    return 0;
+}
+
+int ZQXUIPage::ApplyPage(JS::HandleObject page) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !page) return 0;
+    ++iRefCount;
+    Reset();
+    JS::RootedValue head(cx), css(cx), body(cx);
+    if (!JS_GetProperty(cx, page, "head", &head)) zqxJSReportPending(cx);
+    if (head.isObject()) {
+        JS::RootedObject headObj(cx, &head.toObject());
+        if (!JS_GetProperty(cx, headObj, "css", &css)) zqxJSReportPending(cx);
+    }
+    JSObject* selfRaw = GetJSObject(1);
+    if (css.isObject() && selfRaw) {
+        JS::RootedObject self(cx, selfRaw);
+        JS::RootedObject sheet(cx, &css.toObject());
+        JS::RootedValue old(cx);
+        if (!JS_GetProperty(cx, self, "__CSS", &old)) zqxJSReportPending(cx);
+        if (!old.isObject()) {
+            if (!JS_SetProperty(cx, self, "__CSS", css)) zqxJSReportPending(cx);
+        } else {
+            // A later page extends the style sheet, entry by entry.
+            JS::RootedObject target(cx, &old.toObject());
+            JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+            if (!JS_Enumerate(cx, sheet, &ids)) zqxJSReportPending(cx);
+            JS::RootedValue v(cx);
+            for (size_t i = 0; i < ids.length(); ++i)
+                if (!JS_GetPropertyById(cx, sheet, ids[i], &v) || !JS_SetPropertyById(cx, target, ids[i], v))
+                    zqxJSReportPending(cx);
+        }
+    }
+    if (!JS_GetProperty(cx, page, "body", &body)) zqxJSReportPending(cx);
+    if (body.isObject()) {
+        JS::RootedObject bodyObj(cx, &body.toObject());
+        const int wasLocked = lpEnv->LockUITree();
+        ApplyFrom(bodyObj);
+        if (!wasLocked) lpEnv->UnlockUITree();
+        if (!iTreeMode && !iCurTreeMode) lpEnv->BuildQDList();
+        Layout(nullptr, 1, 2);
+    }
+    Release();
+    return 0;
+}
+
+JSObject* ZQXUIPage::GetCSSObject(const ZQXString& name) {
+    JSContext* cx = lpEnv->GetJSCX();
+    JSObject* selfRaw = GetJSObject(0);
+    if (cx && selfRaw) {
+        JS::RootedObject self(cx, selfRaw);
+        JS::RootedValue sheet(cx), entry(cx);
+        if (JS_GetProperty(cx, self, "__CSS", &sheet) && sheet.isObject()) {
+            JS::RootedObject sheetObj(cx, &sheet.toObject());
+            if (JS_GetUCProperty(cx, sheetObj, reinterpret_cast<const char16_t*>(*name), name.Len(), &entry) &&
+                entry.isObject())
+                return &entry.toObject();
+        }
+        zqxJSReportPending(cx);
+    }
+    ZQXUIPage* outer = lpFather ? lpFather->GetPage() : nullptr;
+    return outer ? outer->GetCSSObject(name) : nullptr;
+}
