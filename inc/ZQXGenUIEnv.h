@@ -4,6 +4,8 @@
 #include <jsapi.h>
 
 #include "ZQXArrays.h"
+#include "ZQXDownloadItem.h"
+#include "ZQXEvHandlers.h"
 #include "ZQXJSTimeouts.h"
 #include "ZQXString.h"
 #include "ZQXUIEnv.h"
@@ -95,6 +97,11 @@ public:
     // 1 while Draw walks the list: rebuilds wait until the walk is over.
     int32_t iDrawing = 0;
     int32_t iLayoutDepth = 0; // Layout calls in progress
+    ZQXEvHandlers iEvHandlers;         // "key", "mouse", "joystick"
+    ZQXUIItem* lpPressItem = nullptr;  // no reference; set while the finger is inside the press area
+    int32_t iPressX = 0;
+    int32_t iPressY = 0;
+    ZQXGenDownloadSystem iDownloads;
 
     explicit ZQXGenUIEnv(ZQXEngine* engine);
     ~ZQXGenUIEnv() override;
@@ -129,7 +136,7 @@ public:
     int LoadCutomFont(int slot, const ZQXString& name, int firstChar, unsigned long face,
                       unsigned long style, int size) override;
     ZQXString* GetCutomFont(int slot) override;
-    ZQXDownloadSystem* GetDownloadSystem() override { return nullptr; }
+    ZQXDownloadSystem* GetDownloadSystem() override { return &iDownloads; }
 
     // ---- Application lifecycle ----
     JSObject* GetJSGlobalObj();
@@ -176,12 +183,21 @@ public:
     int _DrawFrame(ZQXCanvas* canvas, ZQXImage* image, const ZQXRect& margins, int x, int y, int w, int h);
     int DrawErrorMark(ZQXCanvas*, int, int, int, int) { return 0; }
 
-    // ---- Held for input dispatch, the animation manager and the 3D
-    // layer, which are not built yet: no handler, animation or collision
-    // record can exist, so removing one finds none and the frame steps of
-    // those services do nothing. ----
+    // ---- Input dispatch ----
+    // 0 when added; -1 for an unknown type or an item already in that list.
+    virtual int AddEventHandler(const ZQXString& type, ZQXUIItem* item, JS::HandleValue callback,
+                                JS::HandleObject thisObj);
     virtual int RemoveEventHandler(const ZQXString& type, ZQXUIItem* item);
-    virtual int ClearEventHandlers() { return 0; }
+    virtual int ClearEventHandlers();
+    virtual int ReorderEventHandlers() { return 0; }
+    virtual int OnJoystick(int a, int b, int c);
+    // The topmost click item under the screen point above the depth floor.
+    ZQXUIItem* GetOnSelectItem(int x, int y, int ignored);
+    int SetCurHoldItem(ZQXUIItem* item);
+
+    // ---- Held for the animation manager and the 3D layer, which are not
+    // built yet: no animation or collision record can exist, so removing
+    // one finds none and the frame steps of those services do nothing. ----
     virtual int FreeAni(ZQXUIItem*) { return 0; }
     virtual int FreeColide(ZQXUIItem*) { return 0; }
 
@@ -192,6 +208,14 @@ protected:
     virtual int ReleaseAwaitingItems();
     virtual int LoadPendingApp();
     virtual int Update3DResLib() { return 0; }
+    // The top 3D layer's touch handling (passes 0, then 1); non-zero when
+    // it took the touch.
+    virtual int On3DTouch(int phase, int x, int y, int extra);
+    int PenFloor(int withHold);
+    int PenSweep(int pass, int phase, int pointer, int x, int y, int extra, int floor);
+    int KeyEvent(int phase, int key, int extra);
+    int CallTouch(ZQXUIItem* item, int state);
+    int CallClick(ZQXUIItem* item);
 
     int DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int last);
     int DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* item);

@@ -61,7 +61,8 @@ public:
     void EndBlock();
 
 private:
-    ZQXUIItem* LineItem(int i) const;
+    // Line items are items or pieces of inline text (layoutables).
+    ZQXUILayoutable* LineItem(int i) const;
     ZQXUIItem* BlockItem(int i) const;
 };
 

@@ -6,9 +6,11 @@
 #include "ZQXUIDiv.h"
 #include "ZQXUISpriteDIV.h"
 #include "ZQXUIPage.h"
+#include "ZQXUIText.h"
 
 ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine) {
     lpEngine->SetUIEnv(this);
+    iDownloads.Init(this);
 }
 
 // FreeApp has already dropped the application (pages, handlers, timers,
@@ -66,6 +68,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"text", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIText::Create(env); }},
     {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
     {"sprite", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUISpriteDIV::Create(env); }},
 };
@@ -75,34 +78,4 @@ ZQXUIItem* ZQXGenUIEnv::CreateItemByType(const ZQXString& type) {
     for (const ItemKind& kind : kItemKinds)
         if (type == ZQXString(kind.name)) return kind.create(this);
     return nullptr;
-}
-
-int ZQXGenUIEnv::RemoveEventHandler(const ZQXString&, ZQXUIItem*) {
-    return -1;
-}
-
-// Input reaches items through script handlers and the click items; that
-// dispatch is not built yet, so events are taken and dropped.
-int ZQXGenUIEnv::OnMouseDown(int, int, int, int) {
-    return 0;
-}
-
-int ZQXGenUIEnv::OnMouseMove(int, int, int, int) {
-    return 0;
-}
-
-int ZQXGenUIEnv::OnMouseUp(int, int, int, int) {
-    return 0;
-}
-
-int ZQXGenUIEnv::OnKeyDown(int, int) {
-    return 0;
-}
-
-int ZQXGenUIEnv::OnKeyRepeat(int, int) {
-    return 0;
-}
-
-int ZQXGenUIEnv::OnKeyUp(int, int) {
-    return 0;
 }

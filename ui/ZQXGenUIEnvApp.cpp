@@ -5,10 +5,12 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIPage.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXJSUISpriteDIV.h"
+#include "ZQXJSUIText.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -74,6 +76,8 @@ const JSFunctionSpec kGlobalFunctions[] = {
     JS_FN("switchApp", SwitchAppNative, 1, kGlobalAttrs),
     JS_FN("appBack", AppBackNative, 0, kGlobalAttrs),
     JS_FN("appExit", AppExitNative, 0, kGlobalAttrs),
+    JS_FN("addEventHandler", zqxAddEventHandlerNative, 3, kGlobalAttrs),
+    JS_FN("removeEventHandler", zqxRemoveEventHandlerNative, 3, kGlobalAttrs),
     JS_FN("createItemByType", CreateItemByTypeNative, 1, kGlobalAttrs),
     JS_FS_END,
 };
@@ -111,6 +115,8 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         ZQXJSUIPage::InitClass(cx, global);
         ZQXJSUISprite::InitClass(cx, global);
         ZQXJSUISpriteDIV::InitClass(cx, global);
+        ZQXJSUIText::InitClass(cx, global);
+        ZQXDownloadItem::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     ZQXUIPage* root = ZQXUIPage::Create(this);
@@ -150,6 +156,7 @@ void ZQXGenUIEnv::DrainReleaseItems() {
 }
 
 int ZQXGenUIEnv::FreeApp() {
+    iDownloads.Clear();
     ReleaseQDList();
     LockUITree();
     ZQXUIPage* root = lpRootPage;

@@ -1,8 +1,8 @@
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
 
-ZQXUIItem* ZQXLayoutBlock::LineItem(int i) const {
-    return static_cast<ZQXUIItem*>(iLineItems[i]);
+ZQXUILayoutable* ZQXLayoutBlock::LineItem(int i) const {
+    return static_cast<ZQXUILayoutable*>(iLineItems[i]);
 }
 
 ZQXUIItem* ZQXLayoutBlock::BlockItem(int i) const {
@@ -29,7 +29,7 @@ void ZQXLayoutBlock::EndLine() {
     }
     const int n = iLineItems.Num();
     if (n == 1) {
-        ZQXUIItem* only = LineItem(0);
+        ZQXUILayoutable* only = LineItem(0);
         const int eh = only->OuterW();
         switch (only->iCellHAlign) {
         case 0:
@@ -49,7 +49,7 @@ void ZQXLayoutBlock::EndLine() {
     }
     int fillers = 0;
     for (int i = 0; i < n; ++i) {
-        ZQXUIItem* it = LineItem(i);
+        ZQXUILayoutable* it = LineItem(i);
         const int ev = it->OuterH();
         const ZQXPoint p = it->iPos;
         switch (it->iCellVAlign) {
@@ -79,7 +79,7 @@ void ZQXLayoutBlock::EndLine() {
         const int share = (c.w - iLineW) / fillers;
         int offset = 0;
         for (int i = 0; i < n; ++i) {
-            ZQXUIItem* it = LineItem(i);
+            ZQXUILayoutable* it = LineItem(i);
             it->SetPos(it->iPos.x + offset, it->iPos.y);
             if (it->dwFlags & ZQXUILayoutable::FLAG_FILL_W) {
                 ZQXPoint s;

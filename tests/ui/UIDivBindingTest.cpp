@@ -1,4 +1,5 @@
 #include "UIFixture.h"
+#include "ZQXUIText.h"
 
 namespace {
 
@@ -202,9 +203,17 @@ TEST_F(UIDivObjects, TextElementsBecomeWrappedTextItems) {
     LogCapture log;
     d->SetInnerItems(arr, 0);
     EXPECT_EQ("2", h.Eval("items[0].wrap"));
-    ASSERT_NE(nullptr, d->FirstChild()); // text items are not built yet: only the division
-    EXPECT_EQ(nullptr, d->FirstChild()->GetNextItem());
-    EXPECT_EQ("loaded", Utf8(d->FirstChild()->GetName()));
+    ZQXUIText* first = dynamic_cast<ZQXUIText*>(d->FirstChild());
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("hello", Utf8(first->GetText()));
+    EXPECT_EQ(2, first->iWrap);
+    ZQXUIItem* second = first->GetNextItem();
+    ASSERT_NE(nullptr, dynamic_cast<ZQXUIText*>(second));
+    ZQXUIItem* third = second->GetNextItem();
+    ASSERT_NE(nullptr, third);
+    EXPECT_TRUE(third->IsDiv());
+    EXPECT_EQ(nullptr, third->GetNextItem());
+    EXPECT_EQ("loaded", Utf8(third->GetName()));
     EXPECT_EQ(0u, log.Count("Can't find UIItem type"));
     h.Eval("items.push({w:1})");
     d->SetInnerItems(arr, 0);

@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXFileListener.h"
+#include "ZQXJSBinding.h"
+#include "ZQXString.h"
+#include "ZQXUIEnv.h"
+
+class ZQXDownloadItem;
+class ZQXGenUIEnv;
+
+// The download batches of one UI environment: one ZQXDownloadItem per
+// script "download" call, in start order.
+class ZQXGenDownloadSystem : public ZQXDownloadSystem {
+public:
+    ZQXGenUIEnv* lpEnv = nullptr;
+    ZQXTArray<ZQXDownloadItem*> iItems;
+
+    ZQXGenDownloadSystem() = default;
+    ~ZQXGenDownloadSystem() { Clear(); }
+    ZQXGenDownloadSystem(const ZQXGenDownloadSystem&) = delete;
+    ZQXGenDownloadSystem& operator=(const ZQXGenDownloadSystem&) = delete;
+
+    void Init(ZQXGenUIEnv* env) { lpEnv = env; }
+    // Starts a batch; callback is a script value (its raw bits) called on
+    // thisObj with (code, url) per file. The item, or null when it ended
+    // during the call (every file found in the cache or refused).
+    ZQXDownloadItem* NewDownload(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj) override;
+    // Ends every batch without callbacks, cancelling its requests.
+    void Clear();
+    // Takes item off the list (it ends by itself).
+    void Remove(ZQXDownloadItem* item);
+};
+
+// One batch of files fetched through the engine's file loader into its
+// download cache, or, for the user service's own files, saved at a path
+// inside the application's folders. Each file is reported once to the
+// script callback, with code 0 (here) or 1 (failed or refused); the item
+// ends after the last report, on "cancel", or when its system is cleared.
+//
+// A callback may cancel its own batch: the item is then only marked ended
+// and is deleted once the report that called the callback returns.
+class ZQXDownloadItem final : public ZQXFileListener {
+public:
+    ZQXGenDownloadSystem* lpSystem = nullptr; // null once the system let go
+    ZQXGenUIEnv* lpEnv = nullptr;
+    ZQXJSRoot iJSObject; // "DownloadItem"; its "__CBK" and "__CBKThis" keep the callback
+    ZQXFileLoaderStub** lpStubs = nullptr; // per file; null once reported
+    ZQXStrings iURLs;
+    int32_t iCount = 0;
+    int32_t iDone = 0;
+    int32_t iEnded = 0;     // ended; deleted when no report is running
+    int32_t iReporting = 0; // reports (and Start) in progress
+
+    ZQXDownloadItem(ZQXGenDownloadSystem* system, ZQXGenUIEnv* env) : lpSystem(system), lpEnv(env) {}
+    ZQXDownloadItem(const ZQXDownloadItem&) = delete;
+    ZQXDownloadItem& operator=(const ZQXDownloadItem&) = delete;
+
+    // Starts the batch. 1 when the item ended (and is gone) by the end of
+    // the call, else 0.
+    int Start(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj);
+    int OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) override;
+    int OnFileError(ZQXFileLoaderStub* stub) override;
+    // Cancels every outstanding request and ends the item.
+    void Cancel();
+    // Detaches the script object, leaves the system and deletes the item
+    // (later, when a report is running). Requests are not cancelled.
+    void End();
+    // "0%" without files, else done × 100 / count and "%".
+    ZQXString GetRate() const;
+    JSObject* GetJSObject() const { return iJSObject.Get(); }
+
+    // Defines "DownloadItem" ("cancel", "getRate"); its prototype.
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    static const JSClass kClass;
+
+    // The user service's files may be saved at a path: the engine property
+    // holding its base URL ("http://host[:port]/path/").
+    static const char* const kUserServiceProperty;
+
+private:
+    ~ZQXDownloadItem() = default;
+    int Report(ZQXFileLoaderStub* stub, int code);
+    int Notify(int code, const ZQXString& url);
+    int IsUserService(const ZQXString& url) const;
+    // The save target of a script path inside the application's folders,
+    // or "" when the path is refused.
+    ZQXString SaveTarget(const ZQXString& path) const;
+    void Destroy();
+};

@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXString.h"
+#include "ZQXUIItem.h"
+#include "ZQXVector.h"
+
+class ZQXFont;
+class ZQXTextFont;
+
+// One piece of an inline text: the range [iStart, iEnd) of its item's text,
+// placed by the father's flow layout like an inline item.
+class ZQXUITextSeg : public ZQXUILayoutable {
+public:
+    int32_t iStart = 0;
+    int32_t iEnd = 0;
+
+    void Free() override {}
+    void Releasei() override { delete this; }
+};
+
+// A run of text in one font with a colour, blinking ("flash"), a one-pixel
+// outline ("edge") and a drop shadow. Wrap mode 0 shows one line cut with
+// "...", mode 1 breaks lines to the item's width, mode 2 flows through the
+// father's layout as segments between other inline items.
+//
+// The line table iLines holds, in mode 0, the count of leading characters
+// drawn (fewer than the text: "..." follows); in mode 1, the end index of
+// each line, or -k for a run of k newlines (each adds iPSpace).
+class ZQXUIText : public ZQXUIItem {
+public:
+    int32_t iFontFace = 1;  // 1 system, 2 mono, 4 proportional, 16-20 custom slots
+    int32_t iFontStyle = 0; // 1 bold, 2 italic, 4 underline (not drawn)
+    int32_t iFontSize = 12;
+    ZQXString sText;
+    uint32_t iColor = 0;
+    ZQXString sFontFaceName;
+    int32_t iWrap = 1;
+    int32_t iPSpace = 3;
+    int32_t iLSpace = 0;
+    int32_t iShadow = 0;
+    uint32_t iShadowColor = 0;
+    int32_t iFlash = 0; // 0 none, 1 blink, other: alternate with iFlashColor
+    uint32_t iFlashColor = 0;
+    int32_t iEdge = 0;
+    uint32_t iEdgeColor = 0;
+    int32_t iShadowX = 0;
+    int32_t iShadowY = 0;
+    int32_t iLineWidth = 0;  // mode 0: the whole text on one line
+    int32_t iTextHeight = 0; // lines and paragraph gaps
+    int32_t iApplied = 0;    // set once ApplyFrom finished
+    ZQXFont* lpFont = nullptr; // the environment's; not owned
+    ZQXTCArray<int32_t> iLines;
+    ZQXVector iSegments; // ZQXUITextSeg, mode 2
+
+    static ZQXUIText* Create(ZQXGenUIEnv* env);
+    explicit ZQXUIText(ZQXGenUIEnv* env);
+    ~ZQXUIText() override;
+    ZQXUIText(const ZQXUIText&) = delete;
+    ZQXUIText& operator=(const ZQXUIText&) = delete;
+
+    void Free() override;
+    void Releasei() override { delete this; }
+    int Layout(ZQXLayoutBlock* block, int children, int mode) override;
+    int Reset() override;
+    ZQXVector* GetSubFocusItems() override;
+    JSObject* GetJSObject(int create) override;
+    int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
+    int ApplyFrom(JS::HandleObject obj) override;
+    int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
+    virtual int SetText(const ZQXString& text);
+
+    ZQXString GetText() const { return sText; }
+    // A compact word: face letter, style letters, size letter ("mbl").
+    int SetFont(const ZQXString& word);
+    // One font property from a script value; with fetch set the font is
+    // fetched and the lines made again. Values of other types change nothing.
+    int SetFontFace(JS::HandleValue v, int fetch);
+    int SetFontStyle(JS::HandleValue v, int fetch);
+    int SetFontSize(JS::HandleValue v, int fetch);
+    ZQXString GetFontFace() const;
+    ZQXString GetFontSize() const;
+    ZQXString GetFontStyle() const;
+    int GetLineHeight();
+
+    int GetWrap() const { return iWrap; }
+    int SetWrap(int wrap);
+    int GetPSpace() const { return iPSpace; }
+    int SetPSpace(int space);
+
+    // Takes the font for the face, style and size from the environment.
+    void FetchFont();
+    // Makes the line table (or the inline segments) again.
+    int GenLines();
+
+protected:
+    ZQXTextFont* TextFont() const;
+    int Width(int from, int to) const;
+    int BreakParagraph(int from, int to);
+    int LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg);
+    int LayoutInline(ZQXLayoutBlock* block);
+    void ClearSegments();
+    void DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, uint32_t color);
+    int ScreenSizeFor(const ZQXString& word) const;
+};

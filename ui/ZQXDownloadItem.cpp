@@ -1,0 +1,300 @@
+#include "ZQXDownloadItem.h"
+
+#include <js/Object.h>
+
+#include <string>
+
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
+#include "ZQXFolderGuard.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIValue.h"
+
+const JSClass ZQXDownloadItem::kClass = ZQXJS_CLASS("DownloadItem");
+const char* const ZQXDownloadItem::kUserServiceProperty = "UserServiceURL";
+
+// ---- The system ----
+
+ZQXDownloadItem* ZQXGenDownloadSystem::NewDownload(ZQXStrings& urls, ZQXStrings& paths, long callback,
+                                                   JSObject* thisObj) {
+    ZQXDownloadItem* item = new ZQXDownloadItem(this, lpEnv);
+    iItems.AddItem(item);
+    if (item->Start(urls, paths, callback, thisObj)) return nullptr;
+    return item;
+}
+
+void ZQXGenDownloadSystem::Remove(ZQXDownloadItem* item) {
+    for (int i = 0; i < iItems.Num(); ++i)
+        if (iItems[i] == item) {
+            iItems.Remove(i, 1);
+            return;
+        }
+}
+
+void ZQXGenDownloadSystem::Clear() {
+    while (iItems.Num()) {
+        ZQXDownloadItem* item = iItems[0];
+        iItems.Remove(0, 1);
+        item->lpSystem = nullptr;
+        item->Cancel();
+    }
+}
+
+// ---- Where files may go ----
+
+namespace {
+
+struct URLParts {
+    ZQXString scheme, host, path;
+    int port = 0;
+};
+
+// scheme://host[:port]/path, without user information (an "@" in the
+// authority makes the URL unusable here, as does a bad port).
+bool ParseURL(const ZQXString& url, URLParts& out) {
+    const int sep = url.IndexOf(ZQX_T("://"));
+    if (sep <= 0) return false;
+    out.scheme = url.Left(sep).ToLowerCase();
+    const ZQXString rest = url.Mid(sep + 3, 0x40000000);
+    const unsigned short* u = *rest;
+    const int n = rest.Len();
+    int end = 0;
+    while (end < n && u[end] != '/' && u[end] != '?' && u[end] != '#')
+        ++end;
+    const ZQXString authority = rest.Left(end);
+    out.path = end < n && u[end] == '/' ? rest.Mid(end, 0x40000000) : ZQXString("/");
+    if (authority.IndexOf(ZQX_T("@")) >= 0 || authority.IndexOf(ZQX_T("[")) >= 0) return false;
+    const int colon = authority.IndexOf(ZQX_T(":"));
+    out.port = out.scheme == ZQXString("https") ? 443 : 80;
+    if (colon >= 0) {
+        const ZQXString digits = authority.Mid(colon + 1, 0x40000000);
+        if (!digits.Len() || digits.Len() > 5) return false;
+        for (int i = 0; i < digits.Len(); ++i)
+            if ((*digits)[i] < '0' || (*digits)[i] > '9') return false;
+        out.port = ZQXTextKit::Atoi(*digits);
+        out.host = authority.Left(colon).ToLowerCase();
+    } else {
+        out.host = authority.ToLowerCase();
+    }
+    return out.host.Len() > 0;
+}
+
+bool HasParentSegment(const ZQXString& path) {
+    const unsigned short* u = *path;
+    const int n = path.Len();
+    int start = 0;
+    for (int i = 0; i <= n; ++i)
+        if (i == n || u[i] == '/' || u[i] == '\\') {
+            if (i - start == 2 && u[start] == '.' && u[start + 1] == '.') return true;
+            start = i + 1;
+        }
+    return false;
+}
+
+} // namespace
+
+int ZQXDownloadItem::IsUserService(const ZQXString& url) const {
+    ZQXObject* value = lpEnv->GetEngine()->GetProperty(ZQXString(kUserServiceProperty));
+    if (!value) return 0;
+    URLParts base, target;
+    if (!ParseURL(value->ToString(), base) || !ParseURL(url, target)) return 0;
+    ZQXString basePath = base.path;
+    if (!basePath.EndWith(ZQX_T("/"))) basePath += ZQX_T("/");
+    return target.scheme == base.scheme && target.host == base.host && target.port == base.port &&
+           target.path.StartWith(basePath);
+}
+
+ZQXString ZQXDownloadItem::SaveTarget(const ZQXString& path) const {
+    ZQXEngine* engine = lpEnv->GetEngine();
+    if (!path.Len() || HasParentSegment(path)) return ZQXString();
+    ZQXString mapped;
+    if (path.StartWith(ZQX_T("res://")))
+        mapped = engine->GetResPath() * path.Mid(6, 0x40000000);
+    else if (path.StartWith(ZQX_T("/")))
+        mapped = path;
+    else if (path.IndexOf(ZQX_T("://")) >= 0)
+        return ZQXString();
+    else
+        mapped = engine->GetSavePath() * path;
+    ZQXFolderGuard guard;
+    guard.AddFolder(engine->GetResPath());
+    guard.AddFolder(engine->GetSavePath());
+    guard.AddFolder(engine->GetCachePath());
+    guard.AddFolder(engine->GetTempPath());
+    if (guard.Check(mapped) != 0) return ZQXString();
+    return ZQXFolderGuard::Lexical(mapped);
+}
+
+// ---- The batch ----
+
+int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj) {
+    ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
+    JSContext* cx = lpEnv->GetJSCX();
+    const int n = urls.Num();
+    if (n == 0 || !cx) return 0;
+    iCount = n;
+    iDone = 0;
+    JS::RootedValue cbk(cx, JS::Value::fromRawBits(static_cast<uint64_t>(callback)));
+    JS::RootedObject self(cx, thisObj);
+    JS::RootedObject obj(cx, zqxJSNewObject(cx, kClass, this));
+    if (obj) {
+        iJSObject.Set(cx, obj);
+        JS::RootedValue selfValue(cx, self ? JS::ObjectValue(*self) : JS::NullValue());
+        if (!JS_SetProperty(cx, obj, "__CBKThis", selfValue) || !JS_SetProperty(cx, obj, "__CBK", cbk))
+            zqxJSReportPending(cx);
+    }
+    const bool usePaths = paths.Num() == n;
+    lpStubs = static_cast<ZQXFileLoaderStub**>(ZQXMem::ReallocOrDie(nullptr, int64_t(sizeof(void*)) * n));
+    for (int i = 0; i < n; ++i) {
+        lpStubs[i] = nullptr;
+        iURLs.AddItem(urls[i]);
+    }
+    ++iReporting; // the item may end in a callback below: it goes when Start returns
+    for (int i = 0; i < n && !iEnded; ++i) {
+        const ZQXString& url = iURLs[i];
+        int code = -1; // reported now with this code when set
+        if (!usePaths) {
+            if (loader && loader->IsInCache(url, 0))
+                code = 0;
+            else
+                lpStubs[i] = loader ? loader->LoadFile(url, 0, 0, 300, this) : nullptr;
+        } else if (IsUserService(url)) {
+            const ZQXString target = SaveTarget(paths[i]);
+            if (!target.Len()) {
+                ZQX_DPF(5, "Download target refused: %s", paths[i]);
+                code = 1;
+            } else {
+                lpStubs[i] = loader ? loader->SaveFile(url, target, 0, 300, this) : nullptr;
+            }
+        } else {
+            lpStubs[i] = loader ? loader->LoadFile(url, 0, 0, 300, this) : nullptr;
+        }
+        // A request the loader did not take would never report.
+        if (code < 0 && !lpStubs[i]) code = 1;
+        if (code >= 0) {
+            ++iDone;
+            Notify(code, url);
+            if (!iEnded && iDone >= iCount) End();
+        }
+    }
+    --iReporting;
+    if (iEnded) {
+        Destroy();
+        return 1;
+    }
+    return 0;
+}
+
+int ZQXDownloadItem::Notify(int code, const ZQXString& url) {
+    JSContext* cx = lpEnv->GetJSCX();
+    JS::RootedObject obj(cx, iJSObject.Get());
+    if (!cx || !obj) return -1;
+    JS::RootedValue cbk(cx), self(cx), rval(cx);
+    if (!JS_GetProperty(cx, obj, "__CBK", &cbk) || !JS_GetProperty(cx, obj, "__CBKThis", &self)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    if (!cbk.isObject() || !JS_ObjectIsFunction(&cbk.toObject())) return 0;
+    JS::RootedObject thisObj(cx, self.isObject() ? &self.toObject() : JS::CurrentGlobalOrNull(cx));
+    JS::RootedValueArray<2> args(cx);
+    args[0].setInt32(code);
+    JSString* s = zqxJSNewString(cx, url);
+    if (s)
+        args[1].setString(s);
+    else
+        args[1].setNull();
+    return zqxJSCall(cx, thisObj, cbk, args, &rval);
+}
+
+int ZQXDownloadItem::Report(ZQXFileLoaderStub* stub, int code) {
+    if (!lpStubs || iCount <= 0 || iEnded) return 0;
+    int i = 0;
+    while (i < iCount && lpStubs[i] != stub)
+        ++i;
+    if (i >= iCount) return 0;
+    lpStubs[i] = nullptr;
+    ++iDone;
+    ++iReporting;
+    Notify(code, iURLs[i]);
+    --iReporting;
+    if (iEnded) {
+        if (!iReporting) Destroy();
+        return 0;
+    }
+    if (iDone >= iCount) End();
+    return 0;
+}
+
+int ZQXDownloadItem::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream*) {
+    return Report(stub, 0);
+}
+
+int ZQXDownloadItem::OnFileError(ZQXFileLoaderStub* stub) {
+    return Report(stub, 1);
+}
+
+void ZQXDownloadItem::Cancel() {
+    if (iEnded) return;
+    for (int i = 0; lpStubs && i < iCount; ++i)
+        if (lpStubs[i]) {
+            ZQXFileLoaderStub* stub = lpStubs[i];
+            lpStubs[i] = nullptr;
+            stub->Cancel();
+        }
+    End();
+}
+
+void ZQXDownloadItem::End() {
+    if (iEnded) return;
+    iEnded = 1;
+    iJSObject.Reset();
+    ZQXMem::Free(lpStubs);
+    lpStubs = nullptr;
+    if (lpSystem) {
+        lpSystem->Remove(this);
+        lpSystem = nullptr;
+    }
+    if (!iReporting) Destroy();
+}
+
+void ZQXDownloadItem::Destroy() {
+    delete this;
+}
+
+ZQXString ZQXDownloadItem::GetRate() const {
+    if (iCount <= 0) return ZQXString("0%");
+    const std::string s = std::to_string(iDone * 100 / iCount) + "%";
+    return ZQXString(s.c_str());
+}
+
+// ---- "DownloadItem" ----
+
+namespace {
+
+bool CancelNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXDownloadItem* item = zqxJSThis<ZQXDownloadItem>(cx, args, ZQXDownloadItem::kClass)) item->Cancel();
+    return true;
+}
+
+bool GetRateNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXDownloadItem* item = zqxJSThis<ZQXDownloadItem>(cx, args, ZQXDownloadItem::kClass);
+    if (!item) return true;
+    JSString* s = zqxJSNewString(cx, item->GetRate());
+    if (s) args.rval().setString(s);
+    return true;
+}
+
+const JSFunctionSpec kDownloadFS[] = {
+    JS_FN("cancel", CancelNative, 0, 0),
+    JS_FN("getRate", GetRateNative, 0, 0),
+    JS_FS_END,
+};
+
+} // namespace
+
+JSObject* ZQXDownloadItem::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kClass, nullptr, kDownloadFS);
+}

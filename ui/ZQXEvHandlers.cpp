@@ -1,0 +1,138 @@
+#include "ZQXEvHandlers.h"
+
+#include <js/Conversions.h>
+
+#include "ZQXUIItem.h"
+
+ZQXEvHandlers::ZQXEvHandlers() {
+    iStore.MakeLinks(20);
+}
+
+ZQXEvHandlers::~ZQXEvHandlers() {
+    Clear();
+}
+
+int ZQXEvHandlers::ListOf(const ZQXString& type) {
+    if (type == ZQXString("key")) return LIST_KEY;
+    if (type == ZQXString("mouse") || type == ZQXString("pen")) return LIST_MOUSE;
+    if (type == ZQXString("joystick")) return LIST_JOYSTICK;
+    return -1;
+}
+
+ZQXEvHandlerLink* ZQXEvHandlers::Find(int list, ZQXUIItem* item) {
+    for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
+        if (l->lpItem == item) return l;
+    return nullptr;
+}
+
+void ZQXEvHandlers::InsertAfter(int list, ZQXEvHandlerLink* at, ZQXEvHandlerLink* link) {
+    ZQXTLinkList<ZQXEvHandlerLink>& l = iLists[list];
+    if (!at || at == l.lpTail) {
+        l.Append(link);
+        return;
+    }
+    link->lpPre = at;
+    link->lpNext = at->lpNext;
+    at->lpNext->lpPre = link;
+    at->lpNext = link;
+}
+
+int ZQXEvHandlers::Add(JSContext* cx, int list, ZQXUIItem* item, JS::HandleValue callback,
+                       JS::HandleObject thisObj) {
+    if (!cx || list < 0 || list >= LIST_NUM || !item || Find(list, item)) return -1;
+    JS::RootedObject holder(cx, JS_NewPlainObject(cx));
+    if (!holder || !JS_SetProperty(cx, holder, "cbk", callback) ||
+        (thisObj && !JS_DefineProperty(cx, holder, "thisObj", thisObj, 0))) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    ZQXEvHandlerLink* link = iStore.GetLink();
+    link->lpItem = item;
+    ++item->iRefCount;
+    ++item->iHandlerCount;
+    link->iReserved = 0;
+    link->iHolder.Set(cx, holder);
+    if (list == LIST_JOYSTICK) {
+        iLists[list].Append(link);
+        return 0;
+    }
+    // Behind the first record at or above the new item's depth.
+    ZQXEvHandlerLink* at = nullptr;
+    for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
+        if (l->lpItem->iQDIndex >= item->iQDIndex) {
+            at = l;
+            break;
+        }
+    InsertAfter(list, at, link);
+    return 0;
+}
+
+// Unlinks a record, moving every walk of the list that would visit it next
+// on to its neighbour, then gives its item and holder up.
+void ZQXEvHandlers::Drop(int list, ZQXEvHandlerLink* link) {
+    for (Walk* w = lpWalks[list]; w; w = w->lpOuter)
+        if (w->lpNext == link)
+            w->lpNext = w->iBackward ? ZQXTLinkList<ZQXEvHandlerLink>::PreOf(link)
+                                     : ZQXTLinkList<ZQXEvHandlerLink>::NextOf(link);
+    iLists[list].Unlink(link);
+    ZQXUIItem* item = link->lpItem;
+    link->lpItem = nullptr;
+    link->iHolder.Reset();
+    iStore.PutLink(link);
+    item->Release();
+}
+
+int ZQXEvHandlers::Remove(int list, ZQXUIItem* item) {
+    if (list < 0 || list >= LIST_NUM) return -1;
+    ZQXEvHandlerLink* link = Find(list, item);
+    if (!link) return -1;
+    if (item->iHandlerCount > 0) --item->iHandlerCount;
+    Drop(list, link);
+    return 0;
+}
+
+void ZQXEvHandlers::Clear() {
+    for (int list = 0; list < LIST_NUM; ++list)
+        while (ZQXEvHandlerLink* link = iLists[list].lpHead) {
+            link->lpItem->iHandlerCount = 0;
+            Drop(list, link);
+        }
+}
+
+int ZQXEvHandlers::Call(JSContext* cx, ZQXEvHandlerLink* link, const int* argv, int argc) {
+    JS::RootedObject holder(cx, link->iHolder.Get());
+    if (!holder) return 0;
+    JS::RootedValue cbk(cx), self(cx), rval(cx);
+    if (!JS_GetProperty(cx, holder, "cbk", &cbk) || !JS_GetProperty(cx, holder, "thisObj", &self)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    JS::RootedObject thisObj(cx, self.isObject() ? &self.toObject() : JS::CurrentGlobalOrNull(cx));
+    JS::RootedValueArray<6> args(cx);
+    if (argc > 6) argc = 6;
+    for (int i = 0; i < argc; ++i)
+        args[i].setInt32(argv[i]);
+    if (zqxJSCall(cx, thisObj, cbk, JS::HandleValueArray::subarray(args, 0, argc), &rval) != 0) return 0;
+    return JS::ToBoolean(rval) ? 1 : 0;
+}
+
+int ZQXEvHandlers::Sweep(JSContext* cx, int list, int backward, int floor, int testVisible, const int* argv,
+                         int argc) {
+    if (!cx || list < 0 || list >= LIST_NUM) return 0;
+    ZQXTLinkList<ZQXEvHandlerLink>& l = iLists[list];
+    Walk walk{backward ? l.lpTail : l.lpHead, backward, lpWalks[list]};
+    lpWalks[list] = &walk;
+    int consumed = 0;
+    while (ZQXEvHandlerLink* link = walk.lpNext) {
+        walk.lpNext = backward ? ZQXTLinkList<ZQXEvHandlerLink>::PreOf(link)
+                               : ZQXTLinkList<ZQXEvHandlerLink>::NextOf(link);
+        ZQXUIItem* item = link->lpItem;
+        if (item->iQDIndex < floor || (testVisible && !item->GetUIVisible())) continue;
+        if (Call(cx, link, argv, argc)) {
+            consumed = 1;
+            break;
+        }
+    }
+    lpWalks[list] = walk.lpOuter;
+    return consumed;
+}

@@ -1,0 +1,66 @@
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSUIItem.h"
+#include "ZQXUIValue.h"
+
+// Registering and removing script event handlers. Neither takes the list
+// locks: both run on the engine thread, also from inside a handler, and the
+// walks in progress are kept valid by the lists themselves.
+
+int ZQXGenUIEnv::AddEventHandler(const ZQXString& type, ZQXUIItem* item, JS::HandleValue callback,
+                                 JS::HandleObject thisObj) {
+    CheckAndBuildQDList();
+    const int list = ZQXEvHandlers::ListOf(type);
+    if (list < 0 || !item) return -1;
+    return iEvHandlers.Add(GetJSCX(), list, item, callback, thisObj);
+}
+
+int ZQXGenUIEnv::RemoveEventHandler(const ZQXString& type, ZQXUIItem* item) {
+    CheckAndBuildQDList();
+    const int list = ZQXEvHandlers::ListOf(type);
+    if (list < 0 || !item) return -1;
+    return iEvHandlers.Remove(list, item);
+}
+
+int ZQXGenUIEnv::ClearEventHandlers() {
+    iEvHandlers.Clear();
+    return 0;
+}
+
+namespace {
+
+ZQXGenUIEnv* EnvOf(JSContext* cx) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+}
+
+} // namespace
+
+// addEventHandler(type, item, callback [, thisObj])
+bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    JS::HandleValue cbk = args.get(2);
+    if (!cbk.isObject()) {
+        JS_ReportErrorASCII(cx, "No Callback!");
+        return false;
+    }
+    if (!JS::IsCallable(&cbk.toObject())) {
+        JS_ReportErrorASCII(cx, "Callback is not a function!");
+        return false;
+    }
+    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
+    if (!env || !item) return true;
+    JS::RootedObject thisObj(cx, args.get(3).isObject() ? &args[3].toObject() : nullptr);
+    env->AddEventHandler(zqxUIText(cx, args.get(0)), item, cbk, thisObj);
+    return true;
+}
+
+// removeEventHandler(type, item)
+bool zqxRemoveEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
+    if (env && item) env->RemoveEventHandler(zqxUIText(cx, args.get(0)), item);
+    return true;
+}

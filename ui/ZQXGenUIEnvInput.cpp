@@ -1,0 +1,229 @@
+#include <climits>
+#include <cstdlib>
+
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIDiv.h"
+#include "ZQXUIPage.h"
+
+// Pen and key events go, in a fixed order, to the script handlers (a first
+// sweep from the front, a second from the back), the top 3D layer, the item
+// under the finger and the top dialog or hover page. Depth is the draw
+// index: handlers of items below the top page or key-blocking division are
+// not called.
+
+namespace {
+
+// Holds an item (or page) across script calls that may release it elsewhere.
+template <class T> class Held {
+public:
+    explicit Held(T* p) : lp(p) {
+        if (lp) ++lp->iRefCount;
+    }
+    ~Held() {
+        if (lp) lp->Release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* operator->() const { return lp; }
+    explicit operator bool() const { return lp != nullptr; }
+    T* Get() const { return lp; }
+
+private:
+    T* lp;
+};
+
+class ListLock {
+public:
+    ListLock(ZQXEvHandlers& h, int list) : iH(h), iList(list) { iH.Lock(list); }
+    ~ListLock() { iH.Unlock(iList); }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+private:
+    ZQXEvHandlers& iH;
+    int iList;
+};
+
+const int kTouchSquare = 15; // leaving it ends "pressed"
+const int kClickSquare = 25; // releasing inside it clicks
+
+} // namespace
+
+int ZQXGenUIEnv::PenFloor(int withHold) {
+    int floor = lpKeyBlockDiv && lpKeyBlockDiv->iQDIndex > 0 ? lpKeyBlockDiv->iQDIndex : 0;
+    if (lpTopPage && lpTopPage->iQDIndex > floor) floor = lpTopPage->iQDIndex;
+    if (withHold && lpHoldItem && lpHoldItem->iQDIndex > floor) floor = lpHoldItem->iQDIndex;
+    return floor;
+}
+
+int ZQXGenUIEnv::PenSweep(int pass, int phase, int pointer, int x, int y, int extra, int floor) {
+    const int argv[6] = {pointer, phase, x, y, extra, pass};
+    return iEvHandlers.Sweep(GetJSCX(), ZQXEvHandlers::LIST_MOUSE, pass, floor, 1, argv, 6);
+}
+
+// The 3D environment, its layers and their touch handling are not part of
+// this build: no layer takes a touch. A 3D layer hooks in by overriding.
+int ZQXGenUIEnv::On3DTouch(int, int, int, int) {
+    return 0;
+}
+
+int ZQXGenUIEnv::OnMouseDown(int pointer, int x, int y, int extra) {
+    CheckAndBuildQDList();
+    int floor = PenFloor(0);
+    ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_MOUSE);
+    SetCurHoldItem(nullptr);
+    if (PenSweep(0, 0, pointer, x, y, extra, floor)) return 0;
+    lpPressItem = nullptr;
+    iPressX = x;
+    iPressY = y;
+    Held<ZQXUIItem> hit(GetOnSelectItem(x, y, 0));
+    if (hit) {
+        floor = hit->iQDIndex;
+        lpPressItem = hit.Get();
+    }
+    if (On3DTouch(0, x, y, extra)) return 0;
+    if (PenSweep(1, 0, pointer, x, y, extra, floor)) return 0;
+    if (hit) {
+        if (hit->iHasOnClick) SetCurHoldItem(hit.Get());
+        if (hit.Get() != lpFocusItem) FocusItem(hit.Get());
+        lpPressItem = hit.Get();
+    }
+    Held<ZQXUIPage> top(lpTopPage);
+    if (top) top->OnPenEvent(0, x, y, extra);
+    return 0;
+}
+
+int ZQXGenUIEnv::OnMouseMove(int pointer, int x, int y, int extra) {
+    CheckAndBuildQDList();
+    const int floor = PenFloor(1);
+    ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_MOUSE);
+    if (PenSweep(0, 1, pointer, x, y, extra, floor)) return 0;
+    if (On3DTouch(1, x, y, extra)) return 0;
+    PenSweep(1, 1, pointer, x, y, extra, floor);
+    if (lpHoldItem) {
+        Held<ZQXUIItem> hold(lpHoldItem);
+        const bool inside = std::abs(iPressX - x) <= kTouchSquare && std::abs(iPressY - y) <= kTouchSquare;
+        if (inside && !lpPressItem) {
+            lpPressItem = hold.Get();
+            CallTouch(hold.Get(), 3);
+        } else if (!inside && lpPressItem) {
+            lpPressItem = nullptr;
+            CallTouch(hold.Get(), 2);
+        }
+    }
+    Held<ZQXUIPage> top(lpTopPage);
+    if (top) top->OnPenEvent(1, x, y, extra);
+    return 0;
+}
+
+int ZQXGenUIEnv::OnMouseUp(int pointer, int x, int y, int extra) {
+    CheckAndBuildQDList();
+    const int floor = PenFloor(1);
+    ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_MOUSE);
+    if (PenSweep(0, 2, pointer, x, y, extra, floor)) return 0;
+    ZQXUIItem* candidate = nullptr;
+    if (lpHoldItem && lpHoldItem->iQDIndex >= 0 && std::abs(iPressX - x) <= kClickSquare &&
+        std::abs(iPressY - y) <= kClickSquare)
+        candidate = lpHoldItem;
+    // The candidate is held until its "onClick" ran: the handlers below may
+    // take it out of the tree.
+    Held<ZQXUIItem> click(candidate);
+    SetCurHoldItem(nullptr);
+    lpPressItem = nullptr;
+    iPressX = iPressY = 0;
+    if (On3DTouch(2, x, y, extra)) return 0;
+    if (PenSweep(1, 2, pointer, x, y, extra, floor)) return 0;
+    Held<ZQXUIPage> top(lpTopPage);
+    if (top && top->OnPenEvent(2, x, y, extra)) return 0;
+    if (click) CallClick(click.Get());
+    return 0;
+}
+
+// "onClick" is called when it is any object (a non-function reports the
+// failed call).
+int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
+    JSContext* cx = GetJSCX();
+    if (!cx) return 0;
+    JS::RootedObject obj(cx, item->GetJSObject(0));
+    if (!obj) return 0;
+    JS::RootedValue f(cx), rval(cx);
+    if (!JS_GetProperty(cx, obj, "onClick", &f)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    if (!f.isObject()) return 0;
+    return zqxJSCall(cx, obj, f, JS::HandleValueArray::empty(), &rval);
+}
+
+int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
+    CheckAndBuildQDList();
+    const int floor = lpKeyBlockDiv ? lpKeyBlockDiv->iQDIndex : -1;
+    ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_KEY);
+    int argv[4] = {phase, key, 0, extra};
+    JSContext* cx = GetJSCX();
+    if (iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 0, floor, 0, argv, 4)) return 0;
+    Held<ZQXUIPage> top(lpTopPage);
+    if (top && top->OnKeyEvent(phase, key)) return 0;
+    argv[2] = 1;
+    iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 1, floor, 0, argv, 4);
+    return 0;
+}
+
+int ZQXGenUIEnv::OnKeyDown(int key, int extra) {
+    return KeyEvent(0, key, extra);
+}
+
+int ZQXGenUIEnv::OnKeyUp(int key, int extra) {
+    return KeyEvent(1, key, extra);
+}
+
+int ZQXGenUIEnv::OnKeyRepeat(int key, int extra) {
+    return KeyEvent(2, key, extra);
+}
+
+int ZQXGenUIEnv::OnJoystick(int a, int b, int c) {
+    ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_JOYSTICK);
+    const int argv[3] = {a, b, c};
+    iEvHandlers.Sweep(GetJSCX(), ZQXEvHandlers::LIST_JOYSTICK, 0, INT_MIN, 0, argv, 3);
+    return 0;
+}
+
+ZQXUIItem* ZQXGenUIEnv::GetOnSelectItem(int x, int y, int) {
+    int floor = PenFloor(0);
+    ZQXUIItem* found = nullptr;
+    for (int i = iClickItems.Num() - 1; i >= 0; --i) {
+        ZQXUIItem* item = static_cast<ZQXUIItem*>(iClickItems[i]);
+        if (item->iQDIndex < floor || !item->GetVisible()) continue;
+        ZQXPoint p(x, y);
+        item->Screen2Local(p);
+        ZQXPoint s;
+        item->GetSize(s);
+        if (p.x < 0 || p.y < 0 || p.x >= s.w || p.y >= s.h || !item->GetUIVisible()) continue;
+        found = item;
+        floor = item->iQDIndex;
+    }
+    return found;
+}
+
+int ZQXGenUIEnv::CallTouch(ZQXUIItem* item, int state) {
+    if (!item || item->iQDIndex < 0) return 0;
+    JSContext* cx = GetJSCX();
+    if (!cx) return 0;
+    JS::RootedValueArray<1> args(cx);
+    args[0].setInt32(state);
+    return item->CallScript("onTouch", args);
+}
+
+int ZQXGenUIEnv::SetCurHoldItem(ZQXUIItem* item) {
+    if (ZQXUIItem* old = lpHoldItem) {
+        lpHoldItem = nullptr;
+        CallTouch(old, 0);
+        old->Release();
+    }
+    if (!item) return 0;
+    ++item->iRefCount;
+    if (lpHoldItem) lpHoldItem->Release(); // set again by the "onTouch" above
+    lpHoldItem = item;
+    CallTouch(item, 1);
+    return 0;
+}

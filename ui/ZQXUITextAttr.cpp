@@ -1,0 +1,181 @@
+#include "ZQXGenUIEnv.h"
+#include "ZQXUIText.h"
+#include "ZQXUIValue.h"
+
+namespace {
+
+bool Is(const ZQXString& key, const char* word) {
+    return key == ZQXString(word);
+}
+
+// An integer that scripts pass as an integer value; other values are converted.
+bool ScriptInt(JSContext* cx, JS::HandleValue v, int& out) {
+    return zqxJSIsScriptInt(v, out) || zqxUIInt(cx, v, out);
+}
+
+unsigned short Lower(unsigned short c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned short>(c + 32) : c;
+}
+
+unsigned short FirstLower(const ZQXString& s) {
+    return s.Len() ? Lower((*s)[0]) : 0;
+}
+
+int StyleBits(const ZQXString& s) {
+    int style = 0;
+    if (s.IndexOf(ZQX_T("i")) >= 0) style |= 2;
+    if (s.IndexOf(ZQX_T("b")) >= 0) style |= 1;
+    if (s.IndexOf(ZQX_T("u")) >= 0) style |= 4;
+    return style;
+}
+
+} // namespace
+
+// "small" depends on the screen: 12 pixels on small screens, else 14.
+int ZQXUIText::ScreenSizeFor(const ZQXString& word) const {
+    const ZQXString w = word.ToLowerCase();
+    if (Is(w, "tiny") || Is(w, "t")) return 10;
+    if (Is(w, "small") || Is(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
+    if (Is(w, "large") || Is(w, "l")) return 20;
+    return 16;
+}
+
+int ZQXUIText::SetFontFace(JS::HandleValue v, int fetch) {
+    if (!v.isString()) return -1;
+    JSContext* cx = lpEnv->GetJSCX();
+    const ZQXString name = zqxUIText(cx, v);
+    sFontFaceName = name;
+    const unsigned short c = FirstLower(name);
+    if (c == 'm')
+        iFontFace = 2;
+    else if (c == 'p')
+        iFontFace = 4;
+    else if (c == 'c' && name.Len() > 1 && (*name)[1] >= '0' && (*name)[1] <= '9')
+        iFontFace = 16 + ZQXTextKit::Atoi(*name + 1);
+    else
+        iFontFace = 1;
+    if (fetch) {
+        FetchFont();
+        GenLines();
+    }
+    return 0;
+}
+
+int ZQXUIText::SetFontStyle(JS::HandleValue v, int fetch) {
+    JSContext* cx = lpEnv->GetJSCX();
+    iFontStyle = StyleBits(zqxUIText(cx, v));
+    if (fetch) {
+        const ZQXPoint size0 = iSize;
+        FetchFont();
+        GenLines();
+        if (iApplied && lpFather && (iSize.w != size0.w || iSize.h != size0.h)) lpFather->Layout(nullptr, 1, 1);
+    }
+    return 0;
+}
+
+int ZQXUIText::SetFontSize(JS::HandleValue v, int fetch) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (v.isString()) {
+        iFontSize = ScreenSizeFor(zqxUIText(cx, v));
+    } else if (v.isNumber()) {
+        int n = 0;
+        if (!zqxUIInt(cx, v, n)) return -1;
+        iFontSize = n;
+    } else {
+        return -1;
+    }
+    if (fetch) {
+        FetchFont();
+        GenLines();
+    }
+    return 0;
+}
+
+int ZQXUIText::SetFont(const ZQXString& word) {
+    const ZQXString w = word.ToLowerCase();
+    const int n = w.Len();
+    if (n > 0) {
+        const unsigned short first = (*w)[0];
+        iFontFace = first == 'm' ? 2 : first == 'p' ? 4 : 1;
+        iFontStyle = n > 2 ? StyleBits(w.Mid(1, n - 2)) : 0;
+        switch ((*w)[n - 1]) {
+        case 't':
+        case 'x':
+            iFontSize = 10;
+            break;
+        case 's':
+            iFontSize = lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
+            break;
+        case 'l':
+            iFontSize = 20;
+            break;
+        default:
+            iFontSize = 16;
+            break;
+        }
+    }
+    FetchFont();
+    return GenLines();
+}
+
+int ZQXUIText::ApplyFrom(JS::HandleObject obj) {
+    iApplied = 0;
+    ZQXUIItem::ApplyFrom(obj);
+    FetchFont();
+    GenLines();
+    iApplied = 1;
+    return 0;
+}
+
+// The text's words are read in the item's last pass; fonts and lines are
+// made once, at the end of ApplyFrom.
+int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
+    const int base = ZQXUIItem::ApplyAttr(key, v, pass);
+    JSContext* cx = lpEnv->GetJSCX();
+    if (pass != 2 || !cx) return base;
+    int n = 0;
+    if (Is(key, "text")) {
+        sText = zqxUIText(cx, v);
+    } else if (Is(key, "font")) {
+        SetFontFace(v, 0);
+    } else if (Is(key, "style")) {
+        SetFontStyle(v, 0);
+    } else if (Is(key, "size")) {
+        SetFontSize(v, 0);
+    } else if (Is(key, "color")) {
+        iColor = zqxUIUint(cx, v) | 0xFF000000u;
+    } else if (Is(key, "flash")) {
+        if (ScriptInt(cx, v, n)) iFlash = n;
+    } else if (Is(key, "flashcolor")) {
+        iFlashColor = zqxUIUint(cx, v);
+    } else if (Is(key, "edge")) {
+        if (ScriptInt(cx, v, n)) iEdge = n;
+    } else if (Is(key, "edgecolor")) {
+        iEdgeColor = zqxUIUint(cx, v);
+    } else if (Is(key, "wrap")) {
+        const unsigned short c = v.isString() ? FirstLower(zqxUIText(cx, v)) : 0;
+        if (c == 'h')
+            iWrap = 2;
+        else if (c == 'w')
+            iWrap = 1;
+        else if (c == 'n')
+            iWrap = 0;
+        else if (zqxUIInt(cx, v, n))
+            iWrap = n;
+    } else if (Is(key, "p_space")) {
+        if (ScriptInt(cx, v, n)) iPSpace = n;
+    } else if (Is(key, "l_space")) {
+        if (ScriptInt(cx, v, n)) iLSpace = n;
+    } else if (Is(key, "shadow")) {
+        iShadow = JS::ToBoolean(v) ? 1 : 0;
+    } else if (Is(key, "shadow_color")) {
+        iShadowColor = zqxUIUint(cx, v) | 0xFF000000u;
+    } else if (Is(key, "shadow_x")) {
+        if (ScriptInt(cx, v, n)) iShadowX = lpEnv->GetMirror() ? -n : n;
+    } else if (Is(key, "shadow_y")) {
+        if (ScriptInt(cx, v, n)) iShadowY = n;
+    } else {
+        return base;
+    }
+    return 1;
+}

@@ -1,0 +1,122 @@
+#include "ZQXTextFont.h"
+#include "ZQXTextKit.h"
+#include "ZQXUIText.h"
+
+int ZQXUIText::Width(int from, int to) const {
+    ZQXTextFont* f = TextFont();
+    if (!f || to <= from) return 0;
+    ZQXPoint e;
+    f->GetSubstringExtent(sText, from, to - from, e);
+    return e.x;
+}
+
+int ZQXUIText::GenLines() {
+    const ZQXPoint size0 = iSize;
+    iLines.Free();
+    ClearSegments();
+    ZQXTextFont* f = TextFont();
+    if (!f) return 0;
+    const int L = f->GetLineHeight();
+    const int len = sText.Len();
+    const unsigned short* u = *sText;
+    iTextHeight = L;
+    if (iWrap == 0) {
+        if (iAutoH) SetSize(iSize.w, L);
+        iLineWidth = Width(0, len);
+        if (iAutoW) SetSize(iLineWidth, iSize.h);
+        int entry = len;
+        if (iSize.w < iLineWidth) {
+            ZQXPoint dots;
+            f->GetStringExtent(ZQXString("... "), dots);
+            entry = len - 1;
+            for (int i = 0; i <= len - 1; ++i)
+                if (Width(0, i) + dots.x > iSize.w) {
+                    entry = i - 1;
+                    break;
+                }
+        }
+        iLines.AddItem(entry);
+    } else if (iWrap == 1) {
+        if (iAutoW && lpFather) {
+            ZQXPoint c;
+            lpFather->GetClientSize(c);
+            SetSize(c.w, iSize.h);
+        }
+        iTextHeight = 0;
+        int p = 0;
+        while (p < len && u[p] == '\n')
+            ++p;
+        if (p > 0) {
+            iLines.AddItem(-p);
+            iTextHeight += p * iPSpace;
+        }
+        for (int q = sText.IndexOf(ZQX_T("\n"), p); q >= 0; q = sText.IndexOf(ZQX_T("\n"), p)) {
+            BreakParagraph(p, q);
+            int m = 0;
+            while (q + m < len && u[q + m] == '\n')
+                ++m;
+            iLines.AddItem(-m);
+            iTextHeight += m * iPSpace;
+            p = q + m;
+        }
+        if (p < len) BreakParagraph(p, len);
+        if (iAutoH) SetSize(iSize.w, iTextHeight > L ? iTextHeight : L);
+        if (iAutoW && iLines.Num() <= 1) {
+            const int whole = Width(0, len);
+            SetSize(whole < iSize.w ? whole : iSize.w, iSize.h);
+        }
+    } else if (iWrap == 2) {
+        return Layout(nullptr, 1, 2);
+    } else {
+        return 0; // no such mode: no lines
+    }
+    if (lpFather && iApplied) {
+        if (iSize.w != size0.w && lpFather->iAutoW)
+            lpFather->Layout(nullptr, 1, 1);
+        else if (iSize.h != size0.h && lpFather->iAutoH)
+            lpFather->Layout(nullptr, 1, 1);
+    }
+    return 0;
+}
+
+// Lines of [from, to) no wider than the item, broken at break opportunities;
+// a piece that fits nowhere is cut inside, keeping the character that
+// crosses the width, so every line holds at least one character.
+int ZQXUIText::BreakParagraph(int from, int to) {
+    ZQXTextFont* f = TextFont();
+    if (!f) return -1;
+    const int H = f->GetLineHeight() + iLSpace;
+    const int W = iSize.w;
+    const unsigned short* u = *sText;
+    while (from < to && Width(from, to) > W) {
+        const int b = ZQXTextKit::BreakalbeString(sText, from + 1, to);
+        int end = b;
+        if (Width(from, b) > W) {
+            for (int n = 0; n < b - from; ++n)
+                if (Width(from, from + n) > W) {
+                    end = from + n;
+                    break;
+                }
+        } else {
+            for (int e = b;;) {
+                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, to);
+                if (next <= e || Width(from, next) >= W) {
+                    end = e;
+                    break;
+                }
+                e = next;
+            }
+        }
+        if (end <= from) end = from + 1; // a width below one character
+        iTextHeight += H;
+        while (end < to && ZQXTextKit::IsWhiteSpace(u[end]))
+            ++end;
+        iLines.AddItem(end);
+        from = end;
+    }
+    if (from < to) {
+        iTextHeight += H;
+        iLines.AddItem(to);
+    }
+    return 0;
+}

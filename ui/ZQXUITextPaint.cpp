@@ -1,0 +1,81 @@
+#include "ZQXCanvas.h"
+#include "ZQXDate.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXTextFont.h"
+#include "ZQXUIText.h"
+
+// Shadow, then outline, then the text; every colour drawn opaque.
+void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, uint32_t color) {
+    if (iShadow) {
+        canvas->SetDrawColor(iShadowColor | 0xFF000000u);
+        canvas->DrawString(x + iShadowX, y + iShadowY, s);
+    }
+    if (iEdge) {
+        canvas->SetDrawColor(iEdgeColor | 0xFF000000u);
+        canvas->DrawString(x, y - 1, s);
+        canvas->DrawString(x, y + 1, s);
+        canvas->DrawString(x - 1, y, s);
+        canvas->DrawString(x + 1, y, s);
+    }
+    canvas->SetDrawColor(color | 0xFF000000u);
+    canvas->DrawString(x, y, s);
+}
+
+int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
+    ZQXTextFont* f = TextFont();
+    if (!f) return 0;
+    uint32_t color = iColor;
+    // Flashing changes every 512 ms of the engine clock.
+    if (iFlash && (ZQXDate::NowTime() & 512)) {
+        if (iFlash == 1) return 0;
+        color = iFlashColor;
+    }
+    ZQXRect clip;
+    canvas->GetClip(clip);
+    const int H = f->GetLineHeight() + iLSpace;
+    const int clipBottom = clip.y + clip.height + 2;
+    canvas->SetFont(lpFont);
+    const int mirror = lpEnv->GetMirror();
+    const int len = sText.Len();
+    if (iWrap == 1) {
+        int s = 0;
+        int y = origin.y;
+        for (int i = 0; i < iLines.Num(); ++i) {
+            const int e = iLines[i];
+            if (e < 0) {
+                y += -e * iPSpace;
+                s += -e;
+                continue;
+            }
+            if (y > clipBottom) break;
+            if (y + 2 + H >= clip.y) {
+                const int x = mirror ? origin.x + iSize.w - Width(s, e) : origin.x;
+                DrawPiece(canvas, x, y, sText.Mid(s, e - s), color);
+            }
+            s = e;
+            y += H;
+        }
+    } else if (iWrap == 0) {
+        if (!iLines.Num()) return 0;
+        const int entry = iLines[0];
+        // When not even "... " fits, the dots alone are drawn.
+        const ZQXString drawn = entry < len ? sText.Left(entry > 0 ? entry : 0) + ZQXString("...") : sText;
+        int x = origin.x;
+        if (mirror) {
+            ZQXPoint e;
+            f->GetStringExtent(drawn, e);
+            x = origin.x + iSize.w - e.x;
+        }
+        DrawPiece(canvas, x, origin.y, drawn, color);
+    } else if (iWrap == 2) {
+        for (int i = 0; i < iSegments.Num(); ++i) {
+            ZQXUITextSeg* seg = static_cast<ZQXUITextSeg*>(iSegments[i]);
+            const int x = seg->iPos.x + origin.x - iPos.x;
+            const int y = seg->iPos.y + origin.y - iPos.y;
+            if (y > clipBottom) break;
+            if (y + 2 + seg->iSize.h < clip.y || seg->iEnd <= seg->iStart) continue;
+            DrawPiece(canvas, x, y, sText.Mid(seg->iStart, seg->iEnd - seg->iStart), color);
+        }
+    }
+    return 0;
+}
