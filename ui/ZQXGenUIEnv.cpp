@@ -4,6 +4,7 @@
 #include "ZQXFont.h"
 #include "ZQXImage.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUIInput.h"
 #include "ZQXUISpriteDIV.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIText.h"
@@ -68,6 +69,7 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
+    {"input", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIInput::Create(env); }},
     {"text", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIText::Create(env); }},
     {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
     {"sprite", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUISpriteDIV::Create(env); }},

@@ -7,6 +7,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIInput.h"
 #include "ZQXJSUIPage.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXJSUISpriteDIV.h"
@@ -115,6 +116,7 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         ZQXJSUIPage::InitClass(cx, global);
         ZQXJSUISprite::InitClass(cx, global);
         ZQXJSUISpriteDIV::InitClass(cx, global);
+        ZQXJSUIInput::InitClass(cx, global);
         ZQXJSUIText::InitClass(cx, global);
         ZQXDownloadItem::InitClass(cx, global);
         DefineGlobals(cx, global);
