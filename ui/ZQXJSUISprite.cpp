@@ -28,6 +28,11 @@ size_t ObjectMoved(JSObject* obj, JSObject*) {
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    // Called without `new` there is no object to make: nothing happens.
+    if (!args.isConstructing()) {
+        args.rval().setUndefined();
+        return true;
+    }
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSUISprite::kClass, args));
     if (!obj) return false;
     args.rval().setObject(*obj);

@@ -45,6 +45,7 @@ const Row kRows[] = {
     {"unknown_words_land_on_the_object", "[s.w, s.frames, s.tag]", "[undefined, undefined, \"hero\"]"},
     {"no_arguments_no_sprite", "var e = new UISprite(); [e.getFrameW(), e.NOTIFY]", "[undefined, -6]"},
     {"a_non_object_argument_makes_an_empty_sprite", "new UISprite(5).getFrameW()", "0"},
+    {"without_new_nothing_is_made", "UISprite({w:4})", "undefined"},
     {"getIndex_without_sprite", "[it.getIndex(), it.getState(), it.getSprite()]", "[null, null, null]"},
     {"getIndex_with_sprite", "it.setSprite(s); it.setIndex(2); [it.getIndex(), it.getState(), it.getSprite() === s]",
      "[2, 0, true]"},
