@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ZQXApp.h"
+#include "ZQXIMHook.h"
 #include "ZQXAsyncBox.h"
 #include "ZQXString.h"
 
@@ -71,13 +72,18 @@ public:
     void Exit() override {}
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override;
-    int StartIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, const ZQXString&, int, unsigned long,
-                unsigned long) override {
-        return -1;
+    // No platform input method: the calls answer -1; iIMHook remembers them.
+    int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,
+                int rows, unsigned long a, unsigned long b) override {
+        return iIMHook.StartIM(observer, pos, size, text, rows, a, b);
     }
-    int StopIM(ZQXIMObserver*) override { return -1; }
-    int SetTextIM(ZQXIMObserver*, const ZQXString&) override { return -1; }
-    int SetPosSizeIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, int) override { return -1; }
+    int StopIM(ZQXIMObserver* observer) override { return iIMHook.StopIM(observer); }
+    int SetTextIM(ZQXIMObserver* observer, const ZQXString& text) override {
+        return iIMHook.SetTextIM(observer, text);
+    }
+    int SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, int rows) override {
+        return iIMHook.SetPosSizeIM(observer, pos, size, rows);
+    }
     void Alert(const ZQXString& text) override;
     int Prompt(const ZQXString& text) override;
     int GetText(const ZQXString& prompt, int, unsigned long, ZQXString& text) override;
@@ -102,6 +108,9 @@ public:
 
     // The asynchronous input box's result (root view controller).
     ZQXAsyncBoxResult iAsyncBox;
+    // The input method's calls and the open edit: texts posted to it from
+    // any thread reach the edit in the next Update.
+    ZQXIMHook iIMHook;
 
 private:
     void StoreInputCallback(long callback, JSObject* thisObj);

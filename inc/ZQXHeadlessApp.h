@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQXApp.h"
+#include "ZQXIMHook.h"
 #include "ZQXGenEngine.h"
 
 // The application object of a run without a screen (the zqx-js runner,
@@ -10,6 +11,9 @@ class ZQXHeadlessApp : public ZQXApp {
 public:
     int iUpdateSpeed = 16; // milliseconds per frame
     int iExitRequested = 0;
+    // The input method's calls and the open edit; whoever drives the frames
+    // delivers posted texts with iIMHook.Deliver().
+    ZQXIMHook iIMHook;
 
     void* GetWindow() override { return nullptr; }
     ZQXString GetString(unsigned long) override { return ZQXString(); }
@@ -19,13 +23,18 @@ public:
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override { iUpdateSpeed = ms; }
 
-    int StartIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, const ZQXString&, int, unsigned long,
-                unsigned long) override {
-        return -1;
+    // No platform input method: the calls answer -1; iIMHook remembers them.
+    int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,
+                int rows, unsigned long a, unsigned long b) override {
+        return iIMHook.StartIM(observer, pos, size, text, rows, a, b);
     }
-    int StopIM(ZQXIMObserver*) override { return -1; }
-    int SetTextIM(ZQXIMObserver*, const ZQXString&) override { return -1; }
-    int SetPosSizeIM(ZQXIMObserver*, const ZQXPoint&, const ZQXPoint&, int) override { return -1; }
+    int StopIM(ZQXIMObserver* observer) override { return iIMHook.StopIM(observer); }
+    int SetTextIM(ZQXIMObserver* observer, const ZQXString& text) override {
+        return iIMHook.SetTextIM(observer, text);
+    }
+    int SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, int rows) override {
+        return iIMHook.SetPosSizeIM(observer, pos, size, rows);
+    }
 
     void Alert(const ZQXString& text) override;
     int Prompt(const ZQXString&) override { return 0; }

@@ -3,6 +3,8 @@
 #include "ZQXUIItem.h"
 
 class ZQXResStub;
+class ZQXUISprite;
+class ZQXUISpriteDIV;
 
 // The container item: children built from "items", a background picture
 // (tiled, repeated or stretched) or a nine-part frame picture from the
@@ -34,7 +36,7 @@ public:
     int32_t iImageRepeat = REPEAT_NONE;
     ZQXRect iSavedClip;
     ZQXPoint iSavedOrigin;
-    ZQXUIItem* lpSpritePool = nullptr; // idle sprite items (children of this division)
+    ZQXUISpriteDIV* lpSpritePool = nullptr; // idle sprite items (hidden children of this division)
     int32_t iSpritePause = 0;
 
     // A new division with one reference.
@@ -109,6 +111,16 @@ public:
     virtual int SetInnerItems(JS::HandleObject arr, int noLayout);
     int OnResLoad(ZQXResStub* stub, unsigned long param) override;
     int OnResError(ZQXResStub* stub, unsigned long param) override;
+
+    // Sprite pool. PreAddSprites adds n hidden sprite items to the pool.
+    virtual int PreAddSprites(int n);
+    // A pooled sprite item (eight more are made when the pool is empty)
+    // shown at (x, y) with sprite; reorder moves it last, or before before.
+    virtual ZQXUISpriteDIV* AddSprite(ZQXUISprite* sprite, int x, int y, int reorder, ZQXUIItem* before);
+    // Hides sd and takes it back into the pool; only for children.
+    virtual int FreeSprite(ZQXUISpriteDIV* sd);
+    // A pooled child leaves the pool as it leaves the children.
+    int RemoveChild(ZQXUIItem* child) override;
 
     // Sprite items of this division do not advance while set.
     int IsSpritePaused() const { return iSpritePause; }

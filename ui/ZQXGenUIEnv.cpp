@@ -5,6 +5,8 @@
 #include "ZQXImage.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUIInput.h"
+#include "ZQXUISpriteDIV.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIText.h"
 #include "ZQXUITileMap.h"
@@ -72,8 +74,10 @@ struct ItemKind {
 };
 const ItemKind kItemKinds[] = {
     {"div", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIDiv::Create(env); }},
-    {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
+    {"input", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIInput::Create(env); }},
     {"text", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIText::Create(env); }},
+    {"page", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUIPage::Create(env); }},
+    {"sprite", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUISpriteDIV::Create(env); }},
     {"map", [](ZQXGenUIEnv* env) -> ZQXUIItem* { return ZQXUITileMap::Create(env); }},
 };
 } // namespace

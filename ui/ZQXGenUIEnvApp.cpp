@@ -7,7 +7,10 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXJSUIInput.h"
 #include "ZQXJSUIPage.h"
+#include "ZQXJSUISprite.h"
+#include "ZQXJSUISpriteDIV.h"
 #include "ZQXJSUIText.h"
 #include "ZQXJSUITileMap.h"
 #include "ZQXResLib.h"
@@ -113,6 +116,9 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         JS::RootedObject global(cx, GetJSGlobalObj());
         ZQXJSUIDiv::InitClass(cx, global);
         ZQXJSUIPage::InitClass(cx, global);
+        ZQXJSUISprite::InitClass(cx, global);
+        ZQXJSUISpriteDIV::InitClass(cx, global);
+        ZQXJSUIInput::InitClass(cx, global);
         ZQXJSUIText::InitClass(cx, global);
         ZQXUIAni::InitClass(cx, global);
         ZQXUIAniStubItem::InitClass(cx, global);

@@ -4,7 +4,9 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIItemNative.h"
+#include "ZQXJSUISprite.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUISpriteDIV.h"
 #include "ZQXUIValue.h"
 
 const JSClass ZQXJSUIDiv::kClass = ZQXJS_CLASS("ZQXJSUIDiv");
@@ -183,15 +185,24 @@ bool GetElementsByName(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
     return true;
 }
 
-// Sprite items are not built yet, so no script object can be a sprite:
-// "addSprite" answers null as it does for every non-sprite argument, and
-// "freeSprite" finds no sprite item to take back.
-bool AddSprite(JSContext*, JS::CallArgs& args, ZQXUIDiv*) {
+bool AddSprite(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
     args.rval().setNull();
+    if (!args.get(0).isObject()) return true;
+    JS::RootedObject obj(cx, &args[0].toObject());
+    if (!ZQXJSUISprite::IsSprite(cx, obj)) return true;
+    const unsigned n = args.length();
+    const int x = n >= 3 ? zqxArgInt(cx, args, 1) : 0;
+    const int y = n >= 3 ? zqxArgInt(cx, args, 2) : 0;
+    const int reorder = n >= 4 ? zqxArgInt(cx, args, 3) : 0;
+    ZQXUIItem* before = n >= 5 && args[4].isObject() ? ZQXJSUIItem::ItemOf(args[4]) : nullptr;
+    ZQXUISpriteDIV* sd = div->AddSprite(ZQXJSUISprite::SpriteOf(obj), x, y, reorder, before);
+    zqxSetItemResult(args, sd);
     return true;
 }
 
-bool FreeSprite(JSContext*, JS::CallArgs&, ZQXUIDiv*) {
+bool FreeSprite(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
+    ZQXUIItem* item = args.get(0).isObject() ? ZQXJSUIItem::ItemOf(args[0]) : nullptr;
+    if (item && (item->iClassID.dwLow & 0xFFFF) == 3) div->FreeSprite(static_cast<ZQXUISpriteDIV*>(item));
     return true;
 }
 

@@ -195,9 +195,10 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             if (zqxUIInt(cx, v, n)) iCornerSize = n;
             return 1;
         }
-        // The sprite pool is filled by sprite items, which are not built
-        // yet: the word is taken so it does not land on the script object.
-        if (Is(key, "sprite_buf")) return 1;
+        if (Is(key, "sprite_buf")) {
+            if (zqxUIInt(cx, v, n)) PreAddSprites(n);
+            return 1;
+        }
     }
     return base;
 }

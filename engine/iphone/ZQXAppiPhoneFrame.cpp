@@ -23,6 +23,7 @@ int ZQXAppiPhone::Update() {
     ZQXEngineiPhone* engine = Engine();
     if (!engine) return 0;
     engine->Update();
+    iIMHook.Deliver();
     FinishAsyncBox();
     if (ZQXHttpHub* hub = engine->GetHttpHub()) {
         int busy = hub->IsBusy();

@@ -228,12 +228,13 @@ namespace {
 // button goes back.
 TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
-    dir.Write("input.txt", "15 down 160 324\n16 up 160 324\n31 down 160 324\n32 up 160 324\n");
+    dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n31 down 160 324\n32 up 160 324\n");
     Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
                             "51", "--every", "5", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     const uint8_t kBlack[3] = {0, 0, 0}, kGrey[3] = {0xc0, 0xc0, 0xc0};
     const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
+    const uint8_t kField[3] = {0xf2, 0xf4, 0xf7};
     const uint8_t kOrange[3] = {240, 140, 40}, kWelcome[3] = {0x1e, 0x6b, 0x3a}, kBack[3] = {0xe0, 0xe0, 0xe0};
     Picture pic;
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
@@ -248,7 +249,8 @@ TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
         EXPECT_TRUE(Near(pic.At(5, 5), kPage)) << name;
         EXPECT_TRUE(Near(pic.At(5, 470), kPage)) << name;
         EXPECT_TRUE(Near(pic.At(290, 214), kPanel)) << name;
-        EXPECT_TRUE(Near(pic.At(64, 344), kButton)) << name;
+        EXPECT_TRUE(Near(pic.At(24, 290), kField)) << name;   // the user input's field
+        EXPECT_TRUE(Near(pic.At(64, 414), kButton)) << name;
         EXPECT_TRUE(Near(pic.At(160, 144), kOrange)) << name; // the logo picture
     }
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00026.png", pic));

@@ -83,6 +83,12 @@ int RecordingCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx
     return 0;
 }
 
+int RecordingCanvas::DrawImageRot(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                                  int cx, int cy, int angle) {
+    Add("DrawImageRot", {x, y, w, h, sx, sy, sw, sh, cx, cy, angle}, img);
+    return 0;
+}
+
 int RecordingCanvas::Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const ZQXRect& m) {
     Add("Draw3x3Image", {x, y, w, h, m.left, m.top, m.right, m.bottom}, img);
     return 0;

@@ -58,6 +58,8 @@ public:
     int DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                   unsigned long trans) override;
     int Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const ZQXRect& margins) override;
+    int DrawImageRot(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int cx, int cy,
+                     int angle) override;
     int FillRect(int x, int y, int w, int h) override;
     int FillRoundRect(int x, int y, int w, int h, int radius) override;
     int DrawRoundRect(int x, int y, int w, int h, int radius) override;

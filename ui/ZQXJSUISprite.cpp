@@ -1,0 +1,126 @@
+#include "ZQXJSUISprite.h"
+
+#include <js/Class.h>
+#include <js/GlobalObject.h>
+#include <js/Object.h>
+
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSBinding.h"
+#include "ZQXUISprite.h"
+
+namespace {
+
+// Runs inside the collector: no JSAPI, only the native's own fields.
+void Finalize(JS::GCContext*, JSObject* obj) {
+    auto* sprite = static_cast<ZQXUISprite*>(zqxJSGetNative(obj, ZQXJSUISprite::kClass));
+    if (!sprite) return;
+    *sprite->lpJSObject.unsafeGet() = nullptr;
+    sprite->Release(); // the dying object's slot is never read again
+
+}
+
+size_t ObjectMoved(JSObject* obj, JSObject*) {
+    if (auto* sprite = static_cast<ZQXUISprite*>(zqxJSGetNative(obj, ZQXJSUISprite::kClass)))
+        *sprite->lpJSObject.unsafeGet() = obj;
+    return 0;
+}
+
+bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    // Called without `new` there is no object to make: nothing happens.
+    if (!args.isConstructing()) {
+        args.rval().setUndefined();
+        return true;
+    }
+    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSUISprite::kClass, args));
+    if (!obj) return false;
+    args.rval().setObject(*obj);
+    ZQXEngine* engine = zqxJSEngine(cx);
+    auto* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+    if (!args.length() || !env) return true;
+    ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
+    zqxJSSetNative(obj, sprite); // the object owns the creation reference
+    if (args[0].isObject()) {
+        JS::RootedObject description(cx, &args[0].toObject());
+        sprite->ApplyFrom(description);
+    }
+    return true;
+}
+
+ZQXUISprite* This(const JS::CallArgs& args) {
+    return args.thisv().isObject() ? ZQXJSUISprite::SpriteOf(&args.thisv().toObject()) : nullptr;
+}
+
+bool GetFrameW(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXUISprite* s = This(args)) args.rval().setInt32(s->iFrameW);
+    return true;
+}
+
+bool GetFrameH(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXUISprite* s = This(args)) args.rval().setInt32(s->iFrameH);
+    return true;
+}
+
+const JSFunctionSpec kMethods[] = {JS_FN("getFrameW", GetFrameW, 0, 0), JS_FN("getFrameH", GetFrameH, 0, 0),
+                                   JS_FS_END};
+
+const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
+const js::ClassExtension kExt = {ObjectMoved};
+
+struct Command {
+    const char* name;
+    int value;
+};
+const Command kCommands[] = {{"STOP", ZQXUISprite::STOP},   {"GOTO", ZQXUISprite::GOTO},
+                             {"SHIFT", ZQXUISprite::SHIFT}, {"STAY", ZQXUISprite::STAY},
+                             {"STAYFOR", ZQXUISprite::STAYFOR}, {"NOTIFY", ZQXUISprite::NOTIFY}};
+
+} // namespace
+
+// The sprite's owner releases it from the finalizer, which must run on the
+// engine thread.
+const JSClass ZQXJSUISprite::kClass = {"UISprite", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps,
+                                       nullptr, &kExt, nullptr};
+
+JSObject* ZQXJSUISprite::InitClass(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, global, nullptr, &kClass, Construct, 1, nullptr, kMethods, nullptr, nullptr));
+    if (!proto) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    for (const Command& c : kCommands)
+        if (!JS_DefineProperty(cx, proto, c.name, c.value, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE)) {
+            zqxJSReportPending(cx);
+            return nullptr;
+        }
+    return proto;
+}
+
+bool ZQXJSUISprite::IsSprite(JSContext* cx, JS::HandleObject obj) {
+    return obj && JS_InstanceOf(cx, obj, &kClass, nullptr);
+}
+
+ZQXUISprite* ZQXJSUISprite::SpriteOf(JSObject* obj) {
+    return obj ? static_cast<ZQXUISprite*>(zqxJSGetNative(obj, kClass)) : nullptr;
+}
+
+JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject description) {
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    JS::RootedValue ctor(cx);
+    if (!global || !JS_GetProperty(cx, global, "UISprite", &ctor) || !ctor.isObject()) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    JS::RootedValueArray<1> args(cx);
+    args[0].setObject(*description);
+    JS::RootedObject made(cx);
+    if (!JS::Construct(cx, ctor, args, &made)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return IsSprite(cx, made) ? made.get() : nullptr;
+}

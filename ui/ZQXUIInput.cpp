@@ -1,0 +1,93 @@
+#include "ZQXUIInput.h"
+
+#include "ZQXApp.h"
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSUIInput.h"
+
+ZQXUIInput* ZQXUIInput::Create(ZQXGenUIEnv* env) {
+    return new ZQXUIInput(env);
+}
+
+ZQXUIInput::ZQXUIInput(ZQXGenUIEnv* env) : ZQXUIText(env) {}
+
+// Release frees the item before it is deleted; an item deleted without
+// that still closes its edit.
+ZQXUIInput::~ZQXUIInput() {
+    if (iInputting) StopInput();
+}
+
+void ZQXUIInput::Free() {
+    if (iInputting) StopInput();
+    ZQXUIText::Free();
+}
+
+ZQXApp* ZQXUIInput::App() {
+    ZQXEngine* engine = lpEnv->GetEngine();
+    return engine ? engine->GetApp() : nullptr;
+}
+
+JSObject* ZQXUIInput::GetJSObject(int create) {
+    if (!iJSObject.Get() && create) {
+        JSContext* cx = lpEnv->GetJSCX();
+        if (!cx) return nullptr;
+        JSObject* obj = ZQXJSUIInput::Create(cx, this);
+        if (obj) iJSObject.Set(cx, obj);
+    }
+    return iJSObject.Get();
+}
+
+void ZQXUIInput::Box(ZQXPoint& pos, ZQXPoint& size) {
+    pos = ZQXPoint(0, 0);
+    Client2Screen(pos);
+    size = ZQXPoint(iSize.w, iSize.h);
+}
+
+int ZQXUIInput::StartInput(unsigned long mode) {
+    ZQXPoint pos, size;
+    Box(pos, size);
+    iRows = 1;
+    iInputting = 1;
+    const int lineHeight = GetLineHeight();
+    if (lineHeight) iRows = size.h / lineHeight;
+    unsigned long a = 0, b = 0;
+    if (mode == 1 || mode == 3) {
+        a = 8;
+        b = 8;
+    } else if (mode == 2 || mode == 6) {
+        b = 2;
+    }
+    if (ZQXApp* app = App()) app->StartIM(this, pos, size, GetText(), iRows, a, b);
+    return 0;
+}
+
+int ZQXUIInput::StopInput() {
+    iInputting = 0;
+    if (ZQXApp* app = App()) app->StopIM(this);
+    return 0;
+}
+
+int ZQXUIInput::SetText(const ZQXString& text) {
+    ZQXUIText::SetText(text);
+    if (iInputting)
+        if (ZQXApp* app = App()) app->SetTextIM(this, text);
+    return 0;
+}
+
+int ZQXUIInput::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
+    ZQXUIText::Paint(canvas, origin);
+    if (!iInputting) return 0;
+    ZQXPoint pos, size;
+    Box(pos, size);
+    if (ZQXApp* app = App()) app->SetPosSizeIM(this, pos, size, iRows);
+    return 0;
+}
+
+int ZQXUIInput::InputChange(const ZQXString& text) {
+    if (text == GetText()) return 0;
+    ++iRefCount; // "onChange" may free the item
+    ZQXUIText::SetText(text);
+    if (iJSObject.Get()) CallScript("onChange", JS::HandleValueArray::empty());
+    Release();
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "ZQXUISprite.h"
+
+#include <js/Array.h>
+
+#include <vector>
+
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXJSHelper.h"
+#include "ZQXResLib.h"
+#include "ZQXUIPage.h"
+#include "ZQXUIValue.h"
+
+ZQXUISprite* ZQXUISprite::Create(ZQXGenUIEnv* env, JSObject* owner) {
+    return new ZQXUISprite(env, owner);
+}
+
+ZQXUISprite::ZQXUISprite(ZQXGenUIEnv* env, JSObject* owner) : lpUIEnv(env), lpJSObject(owner) {}
+
+ZQXUISprite::~ZQXUISprite() {
+    ZQXUISprite::Free();
+}
+
+int ZQXUISprite::InstanceOf(const ZQXString& name) const {
+    return name == ZQXString("ZQXUISprite") || ZQXObject::InstanceOf(name);
+}
+
+void ZQXUISprite::Free() {
+    sImageURL.Empty();
+    DropResource(1);
+    iProgram.Remove(0, iProgram.Num());
+    iOffsets.Remove(0, iOffsets.Num());
+    dwLoadFlags = 0;
+}
+
+void ZQXUISprite::DropResource(int cancel) {
+    if (!lpResStub) return;
+    ZQXResStub* s = lpResStub;
+    lpResStub = nullptr;
+    if (cancel) s->Cancel(this, 0);
+    if (ZQXResLib* lib = lpUIEnv->GetEngine()->GetResLib()) lib->UnlockRes(s);
+    s->Release();
+}
+
+namespace {
+
+bool ArrayOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out, uint32_t& length) {
+    if (!v.isObject()) return false;
+    out.set(&v.toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, out, &isArray) || (isArray && !JS::GetArrayLength(cx, out, &length))) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return isArray;
+}
+
+int IntOf(JSContext* cx, JS::HandleValue v) {
+    int n = 0;
+    return zqxUIInt(cx, v, n) ? n : 0;
+}
+
+} // namespace
+
+int ZQXUISprite::ApplyFrom(JS::HandleObject description) {
+    JSContext* cx = lpUIEnv->GetJSCX();
+    if (!cx || !description) return 0;
+    ++iRefCount; // a conversion may run script
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, description, &ids)) zqxJSReportPending(cx);
+    JS::RootedValue idv(cx), v(cx);
+    JS::RootedObject self(cx, GetJSObject(0));
+    for (size_t i = 0; i < ids.length(); ++i) {
+        if (!ids[i].isString() && !ids[i].isInt()) continue;
+        if (!JS_GetPropertyById(cx, description, ids[i], &v)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        JS_IdToValue(cx, ids[i], &idv);
+        if (ApplyAttr(zqxUIText(cx, idv).ToLowerCase(), v)) continue;
+        if (self && !JS_SetPropertyById(cx, self, ids[i], v)) zqxJSReportPending(cx);
+    }
+    if (iOffsets.Num() && iOffsets.Num() < iProgram.Num()) iOffsets.Add(iProgram.Num() - iOffsets.Num());
+    Release();
+    return 0;
+}
+
+int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
+    JSContext* cx = lpUIEnv->GetJSCX();
+    if (!cx) return 0;
+    if (key == ZQXString("w")) {
+        iFrameW = IntOf(cx, v);
+        return 1;
+    }
+    if (key == ZQXString("h")) {
+        iFrameH = IntOf(cx, v);
+        return 1;
+    }
+    if (key == ZQXString("x")) {
+        iHotX = IntOf(cx, v);
+        return 1;
+    }
+    if (key == ZQXString("y")) {
+        iHotY = IntOf(cx, v);
+        return 1;
+    }
+    JS::RootedObject arr(cx);
+    uint32_t n = 0;
+    if (key == ZQXString("image")) {
+        if (v.isString()) {
+            SetImageURL(zqxUIText(cx, v), 4, 0);
+        } else if (ArrayOf(cx, v, &arr, n)) {
+            JS::RootedValue first(cx);
+            if (!JS_GetElement(cx, arr, 0, &first)) zqxJSReportPending(cx);
+            if (first.isString())
+                SetImageURL(zqxUIText(cx, first), static_cast<unsigned long>(zqxGetIntArrayItem(cx, arr, 1)),
+                            n > 2 ? zqxGetIntArrayItem(cx, arr, 2) : 0);
+        }
+        return 1;
+    }
+    if (key == ZQXString("frames")) {
+        if (ArrayOf(cx, v, &arr, n))
+            for (uint32_t i = 0; i < n; ++i)
+                iProgram.AddItem(zqxGetIntArrayItem(cx, arr, int(i)));
+        return 1;
+    }
+    if (key == ZQXString("offsets")) {
+        if (ArrayOf(cx, v, &arr, n))
+            for (uint32_t i = 0; i + 1 < n; i += 2)
+                iOffsets.AddItem(ZQXPoint(zqxGetIntArrayItem(cx, arr, int(i)), zqxGetIntArrayItem(cx, arr, int(i + 1))));
+        return 1;
+    }
+    return 0;
+}
+
+int ZQXUISprite::SetImageURL(const ZQXString& url, unsigned long flags, int priority) {
+    if (url == sImageURL) return 0;
+    DropResource(1);
+    sImageURL = url;
+    dwLoadFlags = flags;
+    if (!url.Len()) return 0;
+    ZQXUIPage* root = lpUIEnv->GetRootPage();
+    sImageURL = root ? root->GenPageURL(url) : ZQXString();
+    if (!sImageURL.Len()) return 0;
+    ZQXResLib* lib = lpUIEnv->GetEngine()->GetResLib();
+    if (!lib) return 0;
+    ZQXResStub* s = lib->LoadRes(sImageURL, this, flags, 0, priority, 0);
+    if (s) {
+        lib->LockRes(s);
+        ++s->iRefCount;
+        lpResStub = s;
+    }
+    return 0;
+}
+
+int ZQXUISprite::OnResLoad(ZQXResStub* stub, unsigned long) {
+    if (stub != lpResStub) return 0;
+    if (!stub->lpRes || !stub->lpRes->InstanceOf(ZQXString("ZQXImage"))) DropResource(0);
+    return 0;
+}
+
+int ZQXUISprite::OnResError(ZQXResStub* stub, unsigned long) {
+    if (stub == lpResStub) DropResource(0);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "ZQXCanvas.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXImage.h"
+#include "ZQXUISprite.h"
+
+bool ZQXUISprite::Entry(int j, int& out) const {
+    if (j < 0 || j >= iProgram.Num()) return false;
+    out = iProgram[j];
+    return true;
+}
+
+int ZQXUISprite::DrawSprite(ZQXCanvas* canvas, int index, int x, int y, ZQXPoint size, int, int rotate, int) {
+    if (!lpResStub || !canvas) return 0;
+    // Marks are as large as a frame; a sprite that does not know its frame
+    // size yet gets a 30 x 30 mark.
+    const bool noFrame = iFrameW == 0 || iFrameH == 0;
+    const int mw = noFrame ? 30 : iFrameW, mh = noFrame ? 30 : iFrameH;
+    if (lpResStub->iState == ZQXResStub::STATE_LOADING) return lpUIEnv->DrawDownloadMark(canvas, x, y, mw, mh);
+    if (lpResStub->iState == ZQXResStub::STATE_FAILED) return lpUIEnv->DrawErrorMark(canvas, x, y, mw, mh);
+    ZQXObject* res = lpResStub->lpRes;
+    int entry = 0;
+    if (!res || !res->InstanceOf(ZQXString("ZQXImage")) || !Entry(index, entry) || entry < 0) return 0;
+    ZQXImage* image = static_cast<ZQXImage*>(res);
+    const int f = FrameOf(entry), t = TransformOf(entry);
+    const ZQXPoint off = iOffsets.Num() ? (index < iOffsets.Num() ? iOffsets[index] : ZQXPoint()) : ZQXPoint();
+    int dx;
+    if (t == 4)
+        dx = x - (iFrameW - iHotX) - off.x;
+    else
+        dx = lpUIEnv->GetMirror() ? x + iHotX + off.x : x - iHotX + off.x;
+    const int dy = y - iHotY + off.y;
+    const int sx = f * iFrameW;
+    if (rotate)
+        return canvas->DrawImageRot(image, x, y, size.w, size.h, sx, 0, iFrameW, iFrameH, iHotX, iHotY, rotate);
+    if (size.w == iFrameW && size.h == iFrameH)
+        return canvas->DrawImage(image, dx, dy, size.w, size.h, sx, 0, static_cast<unsigned long>(t));
+    return canvas->DrawImage(image, dx, dy, size.w, size.h, sx, 0, iFrameW, iFrameH, 0);
+}
