@@ -23,7 +23,7 @@ protected:
         UIPageFixture::SetUp();
         const std::string page = Bundle("ui_login.zml");
         ASSERT_FALSE(page.empty());
-        Write("Trelk/ui_login.zml", page);
+        Write("Trelk/ui_login.zml", WithoutPreloads(page));
         Open("res://Trelk/ui_login.zml");
     }
 };

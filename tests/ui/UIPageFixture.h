@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -47,3 +48,14 @@ protected:
         h.Step();
     }
 };
+
+// A page without its picture preloads ("reslib" lines): the fake resource
+// library never answers them, so such a page is built at once and a test
+// follows its scripts alone.
+inline std::string WithoutPreloads(const std::string& page) {
+    std::istringstream in(page);
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.rfind("<reslib", 0) != 0) kept += line + "\n";
+    return kept;
+}

@@ -17,11 +17,7 @@ protected:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         const std::string page = "res/res/Trelk/ui_login.zml";
-        std::istringstream in(TempDir::Read(h.dir / page));
-        std::string kept, line;
-        while (std::getline(in, line))
-            if (line.rfind("<reslib", 0) != 0) kept += line + "\n";
-        h.dir.Write(page, kept);
+        h.dir.Write(page, WithoutPreloads(TempDir::Read(h.dir / page)));
     }
 };
 
