@@ -149,6 +149,20 @@ private:
 // clears it. Returns 1 when one was pending.
 int zqxJSReportPending(JSContext* cx);
 
+// A named integer constant of a script class.
+struct ZQXJSIntConstant {
+    const char* name;
+    int value;
+};
+
+// Defines each constant on obj as an enumerable, read-only, permanent
+// property. 0, or -1 (reported) when a definition fails.
+int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant* constants, size_t count);
+template <size_t N>
+int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant (&constants)[N]) {
+    return zqxJSDefineConstants(cx, obj, constants, N);
+}
+
 // Logs one line in the engine's script-error form for a message with no
 // exception behind it: "Javascript error: <message> in <file> line 0: <no data>".
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file = "");

@@ -157,11 +157,7 @@ void SetColideAction(JSContext* cx, JS::CallArgs& args, Tween* t) {
     X(setColide, SetColide) X(clearColide, ClearColide) X(setColideRect, SetColideRect)                      \
     X(getColideRect, GetColideRect) X(getColideAction, GetColideAction) X(setColideAction, SetColideAction)
 
-struct Constant {
-    const char* name;
-    int value;
-};
-const Constant kConstants[] = {
+const ZQXJSIntConstant kConstants[] = {
     {"TIMELINEAR", Tween::TIMELINEAR}, {"TIMECOS", Tween::TIMECOS},       {"TIMECOS2", Tween::TIMECOS2},
     {"FRAMELINEAR", Tween::FRAMELINEAR}, {"FRAMECOS", Tween::FRAMECOS},   {"FRAMECOS2", Tween::FRAMECOS2},
     {"COLIDGROUP1", 1},                  {"COLIDGROUP2", 2},              {"COLIDGROUP3", 4},
@@ -186,11 +182,5 @@ public:
 JSObject* ZQXUIAniStubItem::InitClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXJSUIAutoAni>(cx, global, kClass));
     if (!proto) return nullptr;
-    const unsigned attrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
-    for (const Constant& c : kConstants)
-        if (!JS_DefineProperty(cx, proto, c.name, c.value, attrs)) {
-            zqxJSReportPending(cx);
-            return nullptr;
-        }
-    return proto;
+    return zqxJSDefineConstants(cx, proto, kConstants) == 0 ? proto.get() : nullptr;
 }

@@ -125,11 +125,7 @@ void GetColideRect(JSContext* cx, JS::CallArgs& args, Stub* s) {
     X(setEvent, SetEvent) X(getFlags, GetFlags) X(setFlags, SetFlags) X(getSideFlags, GetSideFlags)          \
     X(setSideFlags, SetSideFlags) X(setColideRect, SetColideRect) X(getColideRect, GetColideRect)
 
-struct Constant {
-    const char* name;
-    int value;
-};
-const Constant kConstants[] = {
+const ZQXJSIntConstant kConstants[] = {
     {"STATIC", Stub::STATIC},       {"INSIDE", Stub::INSIDE},         {"COLIDEOFF", Stub::COLIDEOFF},
     {"STOPMOVE", Stub::STOPMOVE},   {"DEADOUT", Stub::DEADOUT},       {"RESOLVE", Stub::RESOLVE},
     {"MAPCELL", Stub::MAPCELL},     {"BOUNCE", Stub::BOUNCE},         {"LEFT", Stub::SIDE_LEFT},
@@ -156,11 +152,5 @@ public:
 JSObject* ZQXColideItemStub::InitClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXJSUIColide>(cx, global, kClass));
     if (!proto) return nullptr;
-    const unsigned attrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
-    for (const Constant& c : kConstants)
-        if (!JS_DefineProperty(cx, proto, c.name, c.value, attrs)) {
-            zqxJSReportPending(cx);
-            return nullptr;
-        }
-    return proto;
+    return zqxJSDefineConstants(cx, proto, kConstants) == 0 ? proto.get() : nullptr;
 }

@@ -70,13 +70,9 @@ const JSFunctionSpec kMethods[] = {JS_FN("getFrameW", GetFrameW, 0, 0), JS_FN("g
 const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
 const js::ClassExtension kExt = {ObjectMoved};
 
-struct Command {
-    const char* name;
-    int value;
-};
-const Command kCommands[] = {{"STOP", ZQXUISprite::STOP},   {"GOTO", ZQXUISprite::GOTO},
-                             {"SHIFT", ZQXUISprite::SHIFT}, {"STAY", ZQXUISprite::STAY},
-                             {"STAYFOR", ZQXUISprite::STAYFOR}, {"NOTIFY", ZQXUISprite::NOTIFY}};
+const ZQXJSIntConstant kCommands[] = {{"STOP", ZQXUISprite::STOP},       {"GOTO", ZQXUISprite::GOTO},
+                                      {"SHIFT", ZQXUISprite::SHIFT},     {"STAY", ZQXUISprite::STAY},
+                                      {"STAYFOR", ZQXUISprite::STAYFOR}, {"NOTIFY", ZQXUISprite::NOTIFY}};
 
 } // namespace
 
@@ -92,12 +88,7 @@ JSObject* ZQXJSUISprite::InitClass(JSContext* cx, JS::HandleObject global) {
         zqxJSReportPending(cx);
         return nullptr;
     }
-    for (const Command& c : kCommands)
-        if (!JS_DefineProperty(cx, proto, c.name, c.value, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE)) {
-            zqxJSReportPending(cx);
-            return nullptr;
-        }
-    return proto;
+    return zqxJSDefineConstants(cx, proto, kCommands) == 0 ? proto.get() : nullptr;
 }
 
 bool ZQXJSUISprite::IsSprite(JSContext* cx, JS::HandleObject obj) {
