@@ -22,7 +22,7 @@ struct GameGLViewItem {
 // asynchronous input box whose result the engine polls, and the banner ads.
 // Every method runs on the main thread except ShowInputBox, which the
 // engine thread calls.
-class GameGLView : public ZQXAdDelegate {
+class GameGLView final : public ZQXAdDelegate {
 public:
     enum { kLandscapeLeft = 4 };
     static const int kRefreshMs = 20000; // the banner's refresh period
