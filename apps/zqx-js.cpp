@@ -3,7 +3,8 @@
 //   zqx-js [--root DIR] [--max-ms N] file.js...
 //
 // Starts an engine with its services over DIR (a fresh temporary folder by
-// default) and a script runtime, evaluates each file in order, prints each
+// default) and a script runtime with the script services ("System",
+// "Security", "Dialogs", "WidgetUtil"; no UI environment), evaluates each file in order, prints each
 // file's completion value in the engine's literal form on standard output,
 // then runs timer passes (every 16 ms of the engine clock) until no timer is
 // pending, the script calls exitApp(), or N milliseconds have passed. The
@@ -29,9 +30,20 @@
 #include "ZQXJSStaticData.h"
 #include "ZQXJSTimeouts.h"
 #include "ZQXOSKit.h"
+#include "ZQXScriptServices.h"
 #include "ZQXThread.h"
 
 namespace {
+
+// The script host's services plus the script services objects.
+class RunnerFactory : public ZQXScriptServiceFactory {
+public:
+    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
+        ZQXScriptHost* host = ZQXScriptServiceFactory::CreateScriptHost(engine);
+        if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host)) zqxInstallScriptServices(gen);
+        return host;
+    }
+};
 
 int Usage() {
     std::fprintf(stderr, "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n");
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
     JS_InitStaticData();
     int status = 0;
     {
-        ZQXScriptServiceFactory factory;
+        RunnerFactory factory;
         ZQXHeadlessApp app;
         ZQXHeadlessEngine engine(&factory, &app);
         ZQXString r(root.c_str());

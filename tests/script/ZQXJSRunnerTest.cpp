@@ -41,6 +41,12 @@ TEST(ScriptRunner, RunsFilesTimersAndReportsErrors) {
         << out.text;
 }
 
+TEST(ScriptRunner, ScriptsSeeTheScriptServices) {
+    Output out = RunRunner(kData + "services.js");
+    EXPECT_EQ(0, out.status) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("services.js: \"object,object,object,object,refused\"")) << out.text;
+}
+
 TEST(ScriptRunner, StatusCodes) {
     EXPECT_EQ(0, RunRunner(kData + "runner.js").status);
     EXPECT_EQ(2, RunRunner("").status);
