@@ -1,0 +1,50 @@
+// A tile map layer's map-definition reader on arbitrary bytes: grids and
+// animation tables within the caps, every cell array empty or mapw x maph
+// long, and no animation reference past the table.
+#include <cstddef>
+#include <cstdint>
+
+#include "ZQXDebug.h"
+#include "ZQXStream.h"
+#include "ZQXUITileMap.h"
+#include "ZQXUITileMapLayer.h"
+
+namespace {
+
+// The layer keeps its owner's environment only for resource requests and
+// readiness, which reading a definition never reaches; so the owner is a map
+// without one, made once and kept for the run (an item without environment
+// cannot be freed).
+ZQXUITileMap* Owner() {
+    static ZQXUITileMap* owner = [] {
+        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // refusals are expected
+        return ZQXUITileMap::Create(nullptr);
+    }();
+    return owner;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) return 0;
+    ZQXDataBuf buf;
+    buf.PackData(data, static_cast<int>(size));
+    ZQXUITileMapLayer* layer = ZQXUITileMapLayer::Create(Owner());
+    const int read = layer->ReadMapDef(buf);
+    if (read == 0) {
+        const int64_t cells = layer->iMapW > 0 && layer->iMapH > 0 ? int64_t(layer->iMapW) * layer->iMapH : 0;
+        if (cells > ZQXUITileMapLayer::kMaxCells) __builtin_trap();
+        for (const ZQXTArray<short>* a : {&layer->iValues, &layer->iColides, &layer->iExtras})
+            if (a->Num() != 0 && a->Num() != cells) __builtin_trap();
+        for (int i = 0; i < layer->iValues.Num(); ++i)
+            if (layer->iValues[i] < 0 && -int(layer->iValues[i]) > layer->iAnis.Num()) __builtin_trap();
+        // Cell lookups stay inside the grid.
+        layer->GetCellValue(layer->iMapW - 1, layer->iMapH - 1);
+        layer->GetCellColide(0, 0);
+        layer->GetCellExtra(-1, layer->iMapH);
+    } else if (layer->iValues.Num() || layer->iColides.Num() || layer->iExtras.Num() || layer->iAnis.Num()) {
+        __builtin_trap(); // a refused definition leaves the layer empty
+    }
+    layer->Release();
+    return 0;
+}
