@@ -1,50 +1,12 @@
 #include "ZQXFolderGuard.h"
 
 #include <string>
-#include <vector>
 
 #include "PlatformFS.h"
+#include "ZQXLexicalPath.h"
 #include "ZQXUtf8Path.h"
 
 namespace {
-
-struct Parts {
-    bool absolute = false;
-    std::vector<std::string> list;
-    bool usable = true;
-
-    explicit Parts(const std::string& path) {
-        if (path.empty()) {
-            usable = false;
-            return;
-        }
-        absolute = path[0] == '/';
-        size_t start = 0;
-        while (start <= path.size()) {
-            size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            std::string part = path.substr(start, end - start);
-            if (part == "..") {
-                if (!list.empty() && list.back() != "..")
-                    list.pop_back();
-                else if (!absolute)
-                    list.push_back(part); // a relative path keeps climbing
-            } else if (!part.empty() && part != ".") {
-                list.push_back(part);
-            }
-            start = end + 1;
-        }
-    }
-
-    std::string Join(size_t from) const {
-        std::string out;
-        for (size_t i = from; i < list.size(); ++i) {
-            if (!out.empty()) out += '/';
-            out += list[i];
-        }
-        return out;
-    }
-};
 
 ZQXString FromUtf8(const std::string& text) {
     ZQXString out;
@@ -55,23 +17,24 @@ ZQXString FromUtf8(const std::string& text) {
 } // namespace
 
 ZQXString ZQXFolderGuard::Lexical(const ZQXString& path) {
-    Parts p(ZQXUtf8Path(path));
-    if (!p.usable) return ZQXString();
+    const std::string utf8 = ZQXUtf8Path(path);
+    if (utf8.empty()) return ZQXString();
+    ZQXLexicalPath p(utf8);
     std::string text = (p.absolute ? "/" : "") + p.Join(0);
     if (text.empty()) text = "."; // a relative path that cancels itself out
     return FromUtf8(text);
 }
 
 int ZQXFolderGuard::Below(const ZQXString& folder, const ZQXString& path, ZQXString* rel) {
-    Parts base(ZQXUtf8Path(folder));
-    Parts target(ZQXUtf8Path(path));
-    if (!base.usable || !target.usable) return -1;
-    if (base.absolute != target.absolute || target.list.size() <= base.list.size()) return -1;
-    for (size_t i = 0; i < base.list.size(); ++i)
-        if (base.list[i] == ".." || target.list[i] != base.list[i]) return -1;
-    for (size_t i = base.list.size(); i < target.list.size(); ++i)
-        if (target.list[i] == "..") return -1;
-    if (rel) *rel = FromUtf8(target.Join(base.list.size()));
+    const std::string folder8 = ZQXUtf8Path(folder), path8 = ZQXUtf8Path(path);
+    if (folder8.empty() || path8.empty()) return -1;
+    ZQXLexicalPath base(folder8), target(path8);
+    if (base.absolute != target.absolute || target.parts.size() <= base.parts.size()) return -1;
+    for (size_t i = 0; i < base.parts.size(); ++i)
+        if (base.parts[i] == ".." || target.parts[i] != base.parts[i]) return -1;
+    for (size_t i = base.parts.size(); i < target.parts.size(); ++i)
+        if (target.parts[i] == "..") return -1;
+    if (rel) *rel = FromUtf8(target.Join(base.parts.size()));
     return 0;
 }
 
