@@ -42,7 +42,10 @@ int ZQXGenUIEnv::CheckAndBuildQDList() {
     iQDDirty = 0;
     ZQXQDList old;
     TakeRecords(iQDList, old);
-    if (lpRootPage) lpRootPage->AddToQDList(iQDList);
+    if (lpRootPage) {
+        lpRootPage->AddToQDList(iQDList);
+        ReorderEventHandlers(); // the hook for environments that order handlers by the new list
+    }
     // Items that left the tree go now, once the new list holds the rest.
     ReleaseRecords(old);
     SeekTopUI();
