@@ -60,6 +60,7 @@ void EAGLView::layoutSubviews() {
     createFramebuffer();
     lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
     Present(); // shows the splash drawn by createFramebuffer
+    if (iSplashDrawn && iFrameObserver) iFrameObserver(0);
     context->ReleaseCurrent();
     iThreadStarted.store(1);
     lpThread = std::thread([this] { threadMain(); });
@@ -93,7 +94,7 @@ bool EAGLView::createFramebuffer() {
         return false;
     }
     glViewport(0, 0, backingWidth, backingHeight);
-    DrawSplash();
+    iSplashDrawn = DrawSplash();
     return true;
 }
 
@@ -115,16 +116,16 @@ void EAGLView::destroyFramebuffer() {
     }
 }
 
-void EAGLView::DrawSplash() {
+bool EAGLView::DrawSplash() {
     ZQXStream* stream = ZQXStream::Create(ZQXBundleInfo::BundlePath() + ZQX_T("/Brevalt.png"), 0);
-    if (!stream) return; // no splash: the first frame is only presented
+    if (!stream) return false; // no splash: the first frame is only presented
     ZQXSplashTex* tex = ZQXSplashTex::Create();
     int loaded = tex->LoadFmStream(stream, kRGB565);
     stream->Close();
     if (loaded != 0) {
         ZQX_DPF(2, "the splash picture cannot be read");
         tex->Release();
-        return;
+        return false;
     }
     tex->SetFilter(GL_LINEAR);
 
@@ -161,6 +162,7 @@ void EAGLView::DrawSplash() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     tex->Release();
+    return true;
 }
 
 void EAGLView::touchesBegan(const std::vector<UITouch>& touches) {

@@ -5,6 +5,7 @@
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
+#include "ZQXDate.h"
 #include "ZQXMainThread.h"
 #include "ZQXEGLCanvas.h"
 
@@ -23,6 +24,13 @@ Clock::duration Period(double ms) {
 } // namespace
 
 void EAGLView::threadMain() {
+    if (iSteppedClock) {
+        // Whole multiples of 2^16 ms: blinking and frame animations read the
+        // clock's low bits, which then start alike on every run.
+        iClockStart = ZQXDate::NowTime() & ~int64_t(0xFFFF);
+        iClockElapsed = 0.0;
+        ZQXDate::SetFixedTime(iClockStart);
+    }
     context->MakeCurrent();
     iApp.Init();
     iApp.RunZML(sEntryURL, backingWidth, backingHeight);
@@ -43,6 +51,12 @@ void EAGLView::threadMain() {
             iTimerWake.wait_until(hold, iTimerDue);
             continue;
         }
+        if (iInputGate) {
+            const long next = iFramesDrawn.load() + 1;
+            iTimerWake.wait_for(hold, std::chrono::seconds(1),
+                                [&] { return !shouldKeepRunning.load() || iInputDone >= next; });
+            if (!shouldKeepRunning.load()) break;
+        }
         // A late frame does not make the timer fire several times in a row.
         iTimerDue += Period(iTimerPeriodMs);
         if (iTimerDue <= now) iTimerDue = now + Period(iTimerPeriodMs);
@@ -53,6 +67,7 @@ void EAGLView::threadMain() {
     Invalidate();
     iQuit.store(1);
     iApp.Free();
+    if (iSteppedClock) ZQXDate::RestoreClock();
     context->LeaveThread();
     {
         std::lock_guard<std::mutex> hold(quitconditon);
@@ -67,6 +82,7 @@ void EAGLView::drawView() {
     context->MakeCurrent();
     lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     glViewport(0, 0, backingWidth, backingHeight);
+    StepClock();
     iApp.Update();
     iApp.OnDraw();
     if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
@@ -90,6 +106,24 @@ void EAGLView::drawView() {
         iFramesDrawn.store(frame);
     }
     iFrameSignal.notify_all();
+}
+
+void EAGLView::StepClock() {
+    if (!iSteppedClock) return;
+    {
+        std::lock_guard<std::mutex> hold(iTimerLock);
+        iClockElapsed += iTimerPeriodMs;
+    }
+    // Rounded from the sum, so 60 frames of 16.67 ms make exactly 1000 ms.
+    ZQXDate::SetFixedTime(iClockStart + std::llround(iClockElapsed));
+}
+
+void EAGLView::InputDelivered(long frame) {
+    {
+        std::lock_guard<std::mutex> hold(iTimerLock);
+        if (frame > iInputDone) iInputDone = frame;
+    }
+    iTimerWake.notify_all();
 }
 
 void EAGLView::setUpdateSpeed(double ms) {

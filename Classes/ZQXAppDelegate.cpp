@@ -64,9 +64,11 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     if (status != 0) return status;
     applicationDidFinishLaunching();
     Loop();
+    const bool failed = lpGLView->zqxApp()->ExitRequested() == 2;
     applicationWillTerminate();
     if (!iOptions.dumpFrames.empty())
         std::printf("zqx: %ld frame(s) written to %s\n", iFramesWritten, iOptions.dumpFrames.c_str());
+    if (failed) return Fail(3, "the application ended after its entry page failed to load (see the log above)");
     return 0;
 }
 
@@ -118,6 +120,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
 
     iHeadless = PlatformWindow::ChooseHeadless(iOptions.headless);
     iOptions.headless = iHeadless;
+    // Nobody listens to a headless run: sound is asked for by name there.
+    if (iOptions.audio.empty()) iOptions.audio = iHeadless ? "none" : "sdl";
     PlatformWindowConfig config;
     config.title = "ZQX";
     config.width = iOptions.width;
@@ -150,6 +154,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpGLView = EAGLView::initWithWindow(lpWindow.get(), iOptions.width, iOptions.height);
     if (!lpGLView) return Fail(1, "cannot make an OpenGL ES 1.1 context: no framebuffer objects");
     if (!iOptions.entry.empty()) lpGLView->SetEntryURL(ZQXFromUtf8(iOptions.entry));
+    lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
+    lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
     lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
     lpGLView->SetFrameObserver([this](long frame) {
         WriteFrame(frame);
@@ -187,7 +193,7 @@ void ZQXAppDelegate::applicationWillTerminate() {
 void ZQXAppDelegate::WriteFrame(long frame) {
     if (iOptions.dumpFrames.empty()) return;
     if (iOptions.frames > 0 && frame > iOptions.frames) return;
-    if ((frame - 1) % iOptions.every != 0) return;
+    if (frame % iOptions.every != 0) return; // frame 0, the splash, is always written
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
     std::string error;
@@ -245,7 +251,8 @@ void ZQXAppDelegate::Loop() {
     const bool endWithScript = iHeadless && lpScript && iOptions.frames < 0;
     long scriptEnd = -1;
     for (;;) {
-        if (PlatformSignals::QuitRequested() || lpGLView->Finished()) return;
+        if (PlatformSignals::QuitRequested() || lpGLView->Finished() || lpGLView->zqxApp()->ExitRequested())
+            return;
         events.clear();
         if (iHeadless) {
             ZQXMainThread::Static()->RunPending(kHeadlessWaitMs);
@@ -260,6 +267,7 @@ void ZQXAppDelegate::Loop() {
         if (lpScript) lpScript->TakeDue(drawn + 1, events);
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
+        if (lpScript) lpGLView->InputDelivered(drawn + 1);
         lpViewController->RunTimers(PlatformTime::NowMillis());
         // The device's sensor, read while someone listens (not headless:
         // there the input script is the accelerometer).

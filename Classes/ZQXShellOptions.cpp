@@ -55,6 +55,10 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             tiltKeys = true;
             continue;
         }
+        if (name == "--realtime") {
+            realtime = true;
+            continue;
+        }
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio"};
@@ -114,10 +118,14 @@ std::string ZQXShellOptions::Usage() {
            "                     Documents/temp (default: $XDG_DATA_HOME/zqx)\n"
            "  --entry URL        entry page (default: dod://res/Trelk/ui_login.zml)\n"
            "  --size WxH         backing size in pixels (default: 320x480, portrait)\n"
-           "  --headless         no window: draw off screen (also when there is no display)\n"
+           "  --headless         no window: draw off screen (also when there is no display);\n"
+           "                     the engine clock moves by one frame period per frame, so\n"
+           "                     every run of a page gives the same frames\n"
+           "  --realtime         headless runs keep the wall clock instead\n"
            "  --frames N         end the run after N frames\n"
-           "  --dump-frames DIR  write frames as DIR/frame-NNNNN.png\n"
-           "  --every K          with --dump-frames, write every K-th frame only\n"
+           "  --dump-frames DIR  write frames as DIR/frame-NNNNN.png; frame 0 is the\n"
+           "                     splash picture, when the bundle has one\n"
+           "  --every K          with --dump-frames, write frames K, 2K, 3K, ... only\n"
            "  --input FILE       scripted input, one event a line:\n"
            "                       <frame> down|move|up <x> <y> [<touch>]\n"
            "                       <frame> keydown|keyrepeat|keyup <code>\n"
@@ -130,6 +138,7 @@ std::string ZQXShellOptions::Usage() {
            "                     a dialog with no answer left is dismissed and logged\n"
            "  --audio sdl|wav:FILE|none\n"
            "                     sound output: the sound card, a WAV file, or nothing\n"
+           "                     (default: sdl in a window, none headless)\n"
            "  --store FILE       enable the scripted store (without it every payment is\n"
            "                     refused); one line per outcome:\n"
            "                       <product id> purchased [<receipt>|hex:<bytes>]\n"
@@ -137,8 +146,10 @@ std::string ZQXShellOptions::Usage() {
            "  --tilt-keys        Shift+arrow keys tilt the device instead of being keys\n"
            "  --help             this text\n"
            "\n"
-           "Exit status: 0 on a clean exit; 2 for a bad option; 1 when the bundle is\n"
-           "missing or no OpenGL ES 1.1 context can be made.\n";
+           "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"
+           "the window closed, or the game called exitApp()); 2 for a bad option or an\n"
+           "unreadable file; 1 when the bundle is missing or no OpenGL ES 1.1 context\n"
+           "can be made; 3 when the entry page failed to load (its alert is logged).\n";
 }
 
 const ZQXShellOptions* ZQXShellOptions::Active() {

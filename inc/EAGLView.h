@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -62,7 +63,19 @@ public:
     // framebuffer is bound; a function run on the main thread's queue when
     // the orientation the window must show changes.
     void SetEntryURL(const ZQXString& url) { sEntryURL = url; }
+    // Frame 0 is the splash, passed on the main thread at layout (only when
+    // a splash was drawn).
     void SetFrameObserver(std::function<void(long)> observer) { iFrameObserver = std::move(observer); }
+    // Before the first layout: the engine clock stands still and moves by
+    // exactly one frame period at the start of every frame, so timers,
+    // tweens and scripted input give the same frames on every run.
+    void SetSteppedClock(bool on) { iSteppedClock = on; }
+    // Before the first layout: frame n waits (up to a second) until the
+    // shell has handed over the scripted events stamped for it
+    // (InputDelivered, main thread), so a slow turn of the main thread never
+    // moves an event to a later frame.
+    void SetInputGate(bool on) { iInputGate = on; }
+    void InputDelivered(long frame);
     // Frames drawn so far; waits up to timeoutMs for the count to pass seen.
     long FramesDrawn() const { return iFramesDrawn.load(); }
     long WaitForFrameAfter(long seen, int timeoutMs);
@@ -84,7 +97,8 @@ public:
 private:
     EAGLView(PlatformWindow* window, int w, int h);
     void Touches(int kind, const std::vector<UITouch>& touches);
-    void DrawSplash();
+    bool DrawSplash(); // false when there is no splash picture to draw
+    void StepClock();
     void Present();
     void Schedule(double ms); // replaces the frame timer (caller holds iTimerLock)
     void Invalidate();
@@ -115,6 +129,12 @@ private:
     std::chrono::steady_clock::time_point iTimerDue;
 
     std::function<void(long)> iFrameObserver;
+    bool iSplashDrawn = false;
+    bool iSteppedClock = false;
+    bool iInputGate = false;
+    long iInputDone = 0; // the last frame whose events were handed over (iTimerLock)
+    int64_t iClockStart = 0;   // the stepped clock's time at start-up
+    double iClockElapsed = 0.0; // frame periods added since then, in ms
     std::atomic<long> iFramesDrawn{0};
     std::mutex iFrameLock;
     std::condition_variable iFrameSignal;

@@ -19,6 +19,10 @@ public:
     virtual int GetOrientationMode() = 0; // 1 portrait, 2 landscape
     virtual int SetOrientationMode(int mode) = 0;
     virtual void Exit() = 0;
+    // Ends the application after a failure it cannot go on from (its root
+    // page did not load): Exit, with a failure status where the platform
+    // reports one.
+    virtual void ExitAfterError() { Exit(); }
     virtual void ShellExec(const ZQXString& url) = 0;
     virtual void SetUpdateSpeed(int ms) = 0; // frame period in milliseconds
 

@@ -21,7 +21,8 @@ public:
     static ZQXAppDelegate* AppDelegate(); // the running delegate, or null
 
     // The whole run; the process's exit status (0 clean, 1 missing bundle
-    // or no GL context, 2 an unreadable input or answer file).
+    // or no GL context, 2 an unreadable input or answer file, 3 the entry
+    // page failed to load and the application ended).
     int Run(const ZQXShellOptions& options);
 
     void applicationDidFinishLaunching();

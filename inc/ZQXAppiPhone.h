@@ -69,7 +69,13 @@ public:
     ZQXString GetString(unsigned long id) override;
     int GetOrientationMode() override { return iLandScape.load(); }
     int SetOrientationMode(int mode) override;
-    void Exit() override {}
+    // The phone never quits its applications; here a window can close, so
+    // both end the run: the shell's loop sees the request, and the engine
+    // thread stops and frees the application before the process ends.
+    void Exit() override { iExit.store(1); }
+    void ExitAfterError() override { iExit.store(2); }
+    // 0 while no exit was asked for; 1 after Exit, 2 after ExitAfterError.
+    int ExitRequested() const { return iExit.load(); }
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override;
     // No platform input method: the calls answer -1; iIMHook remembers them.
@@ -127,6 +133,7 @@ private:
     Dialogios* lpDialog = nullptr;
     ZQXPoint iScreenSize;
     std::atomic<int> iLandScape{1};
+    std::atomic<int> iExit{0};
     ZQXString sIMEI;
     ZQXString sAppPath;
     ZQXString sRootPath;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "ZQXText.h"
@@ -159,6 +160,19 @@ public:
     // 1 when lines of this channel are written: 0 to 31 with its bit set in
     // the channel mask; other numbers have no bit and are never written.
     static int IsOn(int channel);
+
+    // Step-by-step trace lines nobody needs unless hunting a fault (each
+    // picture load, ...): off by default.
+    static const int kTraceChannel = 30;
+    // The channel mask: every channel but the trace channel, or what the
+    // environment variable ZQX_LOG asks for ("all", or a comma-separated
+    // list of channel numbers to add to the default, "-N" to remove one:
+    // "30" adds the trace lines, "-1" hides channel 1).
+    static void SetChannels(uint32_t mask);
+    static uint32_t Channels();
+    // Reads a ZQX_LOG text into a mask; false (mask unchanged) for a text
+    // that is not "all" or such a list.
+    static bool ParseChannels(const char* text, uint32_t& mask);
 
     // Receives each line's channel and UTF-8 text instead of standard error
     // while installed (null removes it). Runs under the log's lock: it must

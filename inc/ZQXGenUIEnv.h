@@ -152,6 +152,9 @@ public:
     virtual int AppExit() { return 0; }
     // A new item of the named kind (exact name) with one reference, or null.
     ZQXUIItem* CreateItemByType(const ZQXString& type);
+    // The same for an item a page names: an unknown kind is logged, once
+    // per kind name, and gives null.
+    ZQXUIItem* CreatePageItem(const ZQXString& type);
     // Makes page (taking over the caller's reference) the root of the
     // running application, releasing the previous one, and defines the
     // global "UIBody" as its script object.
@@ -224,4 +227,7 @@ protected:
     void ReleaseQDList();
     void DrainReleaseItems();
     void ReleaseFonts();
+
+private:
+    ZQXStrings iUnknownTypes; // item kinds already logged as unknown
 };

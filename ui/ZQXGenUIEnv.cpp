@@ -1,5 +1,6 @@
 #include "ZQXGenUIEnv.h"
 
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXImage.h"
@@ -85,5 +86,15 @@ const ItemKind kItemKinds[] = {
 ZQXUIItem* ZQXGenUIEnv::CreateItemByType(const ZQXString& type) {
     for (const ItemKind& kind : kItemKinds)
         if (type == ZQXString(kind.name)) return kind.create(this);
+    return nullptr;
+}
+
+ZQXUIItem* ZQXGenUIEnv::CreatePageItem(const ZQXString& type) {
+    ZQXUIItem* item = CreateItemByType(type);
+    if (item) return item;
+    for (int i = 0; i < iUnknownTypes.Num(); ++i)
+        if (iUnknownTypes[i] == type) return nullptr;
+    iUnknownTypes.AddItem(type);
+    ZQX_DPF(5, "Unknown UIItem type \"%s\": such items are left out", type);
     return nullptr;
 }

@@ -103,7 +103,7 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
             if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
             continue;
         }
-        ZQXUIItem* item = lpEnv->CreateItemByType(type);
+        ZQXUIItem* item = lpEnv->CreatePageItem(type);
         if (!item) continue;
         AppendChild(item);
         item->ApplyFrom(element);

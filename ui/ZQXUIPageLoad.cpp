@@ -412,7 +412,7 @@ int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
     if (lpEnv->GetRootPage() == this) {
         if (ZQXApp* app = engine->GetApp()) {
             app->Alert(app->GetString(8));
-            app->Exit();
+            app->ExitAfterError();
         }
     }
     return 0;

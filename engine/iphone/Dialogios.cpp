@@ -146,8 +146,10 @@ PlatformDialogAnswer Dialogios::Present(const PlatformDialogRequest& request) {
         answer = presenter->Show(request);
     else
         answer.note = "no dialog presenter";
+    // The message goes into the line too: headless, the log is the only
+    // place an alert's text is seen.
     if (answer.button < 0)
-        ZQX_DPF(2, "dialog \"%s\" dismissed without an answer: %s", request.title.c_str(),
-                answer.note.empty() ? "closed" : answer.note.c_str());
+        ZQX_DPF(2, "dialog \"%s\" (\"%s\") dismissed without an answer: %s", request.title.c_str(),
+                request.message.c_str(), answer.note.empty() ? "closed" : answer.note.c_str());
     return answer;
 }

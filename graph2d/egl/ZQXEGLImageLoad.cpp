@@ -27,7 +27,7 @@ unsigned char* ReadAll(ZQXStream* stream, int* size) {
 } // namespace
 
 int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
-    ZQX_DPF(2, "Image load start!!");
+    ZQX_DPF(ZQXDebug::kTraceChannel, "Image load start!!");
     Free();
     int size = 0;
     unsigned char* bytes = ReadAll(stream, &size);
@@ -35,13 +35,13 @@ int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
     const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes};
     const bool decoded = bytes && PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);
     ZQXMem::Free(bytes);
-    ZQX_DPF(2, "Image init parts!");
+    ZQX_DPF(ZQXDebug::kTraceChannel, "Image init parts!");
     // An undecodable or refused picture is the empty picture.
     ZQXRawImage* wrapper = ZQXRawImage::Create();
     if (wrapper && decoded)
         wrapper->Reset(picture.pixels, picture.width, picture.height, picture.width * 4, XRGB8888, 0);
     InitWithRawImage(wrapper);
     if (wrapper) wrapper->Release();
-    ZQX_DPF(2, "Image load done!!");
+    ZQX_DPF(ZQXDebug::kTraceChannel, "Image load done!!");
     return decoded ? 0 : -1;
 }

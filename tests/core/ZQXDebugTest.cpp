@@ -228,3 +228,38 @@ TEST(DebugLogOutput, WritesAStampedLineToStandardError) {
 }
 
 } // namespace
+
+// Trace lines are off unless ZQX_LOG asks for them; the mask text adds or
+// removes channels from the default, and a bad text changes nothing.
+TEST_F(DebugLog, ChannelMaskTextAndTheTraceChannel) {
+    const uint32_t saved = ZQXDebug::Channels();
+    const uint32_t byDefault = ~(1u << ZQXDebug::kTraceChannel);
+    const struct {
+        const char* text;
+        bool ok;
+        uint32_t mask;
+    } rows[] = {
+        {"all", true, 0xFFFFFFFFu},
+        {"30", true, 0xFFFFFFFFu},
+        {"-1,-2", true, byDefault & ~6u},
+        {"+30,-0", true, 0xFFFFFFFEu},
+        {"", true, byDefault},
+        {"32", false, 7u},
+        {"x", false, 7u},
+        {"1,,2", false, 7u},
+        {"-", false, 7u},
+        {"123", false, 7u},
+    };
+    for (const auto& r : rows) {
+        uint32_t mask = 7u;
+        EXPECT_EQ(ZQXDebug::ParseChannels(r.text, mask), r.ok) << r.text;
+        EXPECT_EQ(mask, r.mask) << r.text;
+    }
+    ZQXDebug::SetChannels(byDefault);
+    ZQXDebug::DPF(ZQXDebug::kTraceChannel, ZQX_T("hidden"));
+    EXPECT_TRUE(lines.empty());
+    ZQXDebug::SetChannels(0xFFFFFFFFu);
+    ZQXDebug::DPF(ZQXDebug::kTraceChannel, ZQX_T("shown"));
+    EXPECT_EQ(Only(), "shown");
+    ZQXDebug::SetChannels(saved);
+}

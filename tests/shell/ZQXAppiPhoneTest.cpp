@@ -229,7 +229,11 @@ TEST_F(ZQXAppiPhoneTest, MessageTextsAndPlatformConstants) {
     EXPECT_EQ(a.SetTextIM(nullptr, ZQXString()), -1);
     EXPECT_EQ(a.Progress(ZQXString(), 5), 0);
     EXPECT_EQ(a.SendSMS(ZQXString(), ZQXString()), 0);
-    a.Exit(); // does nothing
+    EXPECT_EQ(a.ExitRequested(), 0);
+    a.ExitAfterError();
+    EXPECT_EQ(a.ExitRequested(), 2);
+    a.Exit();
+    EXPECT_EQ(a.ExitRequested(), 1);
 }
 
 namespace {

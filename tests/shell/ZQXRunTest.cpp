@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "PlatformImageWriter.h"
@@ -104,6 +105,13 @@ protected:
     void SetUp() override {
         WriteFixtureBundle(dir, "7");
         WriteSplash(dir / "bundle/Brevalt.png", 320, 480);
+        // The default entry page dod://res/Trelk/ui_login.zml, in the
+        // bundle's resource folder.
+        WritePage("ui_login.zml", "<html><body>{ body: { w: '100%', h: '100%', background: 0 } }</body></html>\n");
+    }
+    void WritePage(const std::string& name, const std::string& text) {
+        MakeDirs(dir / "bundle/res/res/Trelk");
+        dir.Write("bundle/res/res/Trelk/" + name, text);
     }
     std::vector<std::string> Base() {
         return {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none"};
@@ -135,24 +143,29 @@ TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
     EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "kept");
 }
 
-// The splash is drawn once when the surface is made; the first UI frame
-// paints over it: the root page's loading screen is black.
-TEST_F(ZQXRunTest, DumpedFramesShowTheLoadingScreenOverTheSplash) {
+// The splash is drawn once when the surface is made and dumped as frame 0;
+// --every K writes frames K, 2K, ...; the entry page paints over the splash
+// (its background is black).
+TEST_F(ZQXRunTest, DumpedFramesAreTheSplashThenEveryKthFrame) {
     Result r = RunZqx(dir, With({"--frames", "5", "--every", "2", "--dump-frames", dir / "frames"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("3 frame(s) written to " + dir / "frames"), std::string::npos) << r.out;
-    for (const char* name : {"frame-00001.png", "frame-00003.png", "frame-00005.png"})
+    for (const char* name : {"frame-00000.png", "frame-00002.png", "frame-00004.png"})
         EXPECT_TRUE(PlatformFileExists(dir / ("frames/" + std::string(name)))) << name;
-    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00002.png"));
-    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00006.png"));
+    for (const char* name : {"frame-00001.png", "frame-00003.png", "frame-00005.png", "frame-00006.png"})
+        EXPECT_FALSE(PlatformFileExists(dir / ("frames/" + std::string(name)))) << name;
 
+    const std::pair<int, int> quarters[] = {{80, 120}, {240, 120}, {80, 360}, {240, 360}};
+    const uint8_t* splash[] = {kRed, kGreen, kBlue, kWhite};
     Picture pic;
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00003.png", pic));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00000.png", pic));
     ASSERT_EQ(pic.w, 320);
     ASSERT_EQ(pic.h, 480);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(pic.At(quarters[i].first, quarters[i].second), splash[i])) << i;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00004.png", pic));
     const uint8_t kBlack[3] = {0, 0, 0};
-    for (const auto& p : {std::make_pair(80, 120), std::make_pair(240, 120), std::make_pair(80, 360),
-                          std::make_pair(240, 360)})
+    for (const auto& p : quarters)
         EXPECT_TRUE(Near(pic.At(p.first, p.second), kBlack)) << p.first << "," << p.second;
 }
 
@@ -160,6 +173,7 @@ TEST_F(ZQXRunTest, MissingSplashStillRuns) {
     std::remove((dir / "bundle/Brevalt.png").c_str());
     Result r = RunZqx(dir, With({"--frames", "2", "--size", "64x96", "--dump-frames", dir / "frames"}));
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00000.png")); // no splash to show
     Picture pic;
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
     EXPECT_EQ(pic.w, 64);
@@ -217,7 +231,7 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
     for (const char* option :
          {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH", "--dump-frames DIR",
           "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help",
-          "--store FILE", "--tilt-keys"})
+          "--store FILE", "--tilt-keys", "--realtime", "frames K, 2K, 3K"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -228,23 +242,27 @@ namespace {
 // button goes back.
 TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
-    dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n31 down 160 324\n32 up 160 324\n");
-    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
-                            "51", "--every", "5", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
-    ASSERT_EQ(r.status, 0) << r.err;
     const uint8_t kBlack[3] = {0, 0, 0}, kGrey[3] = {0xc0, 0xc0, 0xc0};
-    const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
-    const uint8_t kField[3] = {0xf2, 0xf4, 0xf7};
-    const uint8_t kOrange[3] = {240, 140, 40}, kWelcome[3] = {0x1e, 0x6b, 0x3a}, kBack[3] = {0xe0, 0xe0, 0xe0};
+    Result first = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--frames", "1",
+                                "--dump-frames", dir / "first"});
+    ASSERT_EQ(first.status, 0) << first.err;
     Picture pic;
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
+    ASSERT_TRUE(ReadPng(dir / "first/frame-00001.png", pic));
     EXPECT_TRUE(Near(pic.At(5, 5), kBlack));
     bool grey = false; // "Loading..." in the middle of the screen
     for (int y = 220; y < 260 && !grey; ++y)
         for (int x = 100; x < 220 && !grey; ++x)
             grey = Near(pic.At(x, y), kGrey);
     EXPECT_TRUE(grey);
-    for (const char* name : {"frames/frame-00011.png", "frames/frame-00051.png"}) {
+
+    dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n31 down 160 324\n32 up 160 324\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--frames", "51", "--every",
+                            "5", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kPage[3] = {0x1b, 0x2a, 0x41}, kPanel[3] = {0x24, 0x36, 0x4f}, kButton[3] = {0x2f, 0x80, 0xed};
+    const uint8_t kField[3] = {0xf2, 0xf4, 0xf7};
+    const uint8_t kOrange[3] = {240, 140, 40}, kWelcome[3] = {0x1e, 0x6b, 0x3a}, kBack[3] = {0xe0, 0xe0, 0xe0};
+    for (const char* name : {"frames/frame-00010.png", "frames/frame-00050.png"}) {
         ASSERT_TRUE(ReadPng(dir / name, pic)) << name;
         EXPECT_TRUE(Near(pic.At(5, 5), kPage)) << name;
         EXPECT_TRUE(Near(pic.At(5, 470), kPage)) << name;
@@ -253,9 +271,74 @@ TEST_F(ZQXRunTest, SampleBundleShowsItsEntryPageAndTheTapSwitches) {
         EXPECT_TRUE(Near(pic.At(64, 414), kButton)) << name;
         EXPECT_TRUE(Near(pic.At(160, 144), kOrange)) << name; // the logo picture
     }
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00026.png", pic));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00025.png", pic));
     EXPECT_TRUE(Near(pic.At(5, 5), kWelcome));
     EXPECT_TRUE(Near(pic.At(64, 344), kBack));
+    // The picture loads are trace lines, off unless ZQX_LOG asks for them.
+    EXPECT_EQ(r.err.find("Image load"), std::string::npos);
+}
+
+// exitApp() ends zqx through the normal exit path, long before the frames
+// run out; an entry page that cannot load shows the alert (logged headless)
+// and ends it with status 3.
+TEST_F(ZQXRunTest, ExitAppEndsTheRunAndAFailedEntryPageEndsItWithStatus3) {
+    WritePage("quit.zml", "<html><body>{}</body><script>setTimeout(100, function () { exitApp(); });</script>");
+    Result quit = RunZqx(dir, With({"--entry", "dod://res/Trelk/quit.zml", "--frames", "100000"}));
+    EXPECT_EQ(quit.status, 0) << quit.err;
+
+    WritePage("body.zml", "<html><body>{ body: { items: [ } }</body>");
+    WritePage("pre.zml", "<html><script>var a = 1;<body>{}</body>");
+    for (const char* entry : {"dod://res/Trelk/missing.zml", "dod://res/Trelk/body.zml", "dod://res/Trelk/pre.zml"}) {
+        Result r = RunZqx(dir, With({"--entry", entry, "--frames", "100000"}));
+        EXPECT_EQ(r.status, 3) << entry << "\n" << r.err;
+        EXPECT_NE(r.err.find("Sorry, load data error game will closed."), std::string::npos) << entry << r.err;
+        EXPECT_NE(r.err.find("entry page failed to load"), std::string::npos) << entry;
+    }
+}
+
+// Headless, the engine clock moves by one frame period per frame and
+// scripted keys reach the frame they name: a page driven by an interval
+// timer, a time-driven tween and keys gives the same frames on every run.
+TEST_F(ZQXRunTest, TimerDrivenPageGivesTheSameFramesOnEveryRun) {
+    WritePage("timers.zml",
+              "<html><body>{ body: { w: 320, h: 480, background: 0x000000, items: [\n"
+              "  { type: 'div', id: 'box', x: 0, y: 0, w: 40, h: 40, background: 0xff0000 } ] } }</body>\n"
+              "<script>var n = 0;\n"
+              "setInterval(70, function () { n += 1; UIBody.setBackground((n * 0x234567) & 0xffffff);\n"
+              "  startAni(UIBody.getElementById('box'), (n * 37) % 280, (n * 53) % 440, 90); });\n"
+              "addEventHandler('key', UIBody, function (phase, key) {\n"
+              "  if (phase == 0) UIBody.getElementById('box').setBackground(key * 0x030507); return true; });\n"
+              "</script>");
+    dir.Write("keys.txt", "3 keydown 65\n4 keyup 65\n9 keydown 66\n17 keydown 67\n");
+    std::vector<std::string> hashes;
+    for (const char* run : {"a", "b"}) {
+        const std::string frames = dir / run;
+        Result r = RunZqx(dir, With({"--entry", "dod://res/Trelk/timers.zml", "--frames", "40", "--dump-frames",
+                                     frames, "--input", dir / "keys.txt"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string all;
+        for (int f = 1; f <= 40; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05d.png", f);
+            Picture pic;
+            ASSERT_TRUE(ReadPng(frames + name, pic)) << name;
+            all.append(pic.rgba.begin(), pic.rgba.end());
+        }
+        hashes.push_back(std::to_string(std::hash<std::string>()(all)));
+        EXPECT_NE(TempDir::Read(frames + "/frame-00010.png"), TempDir::Read(frames + "/frame-00040.png"));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// Items of a type no item class has are left out and named in the log once.
+TEST_F(ZQXRunTest, UnknownItemTypeIsLoggedOnce) {
+    WritePage("odd.zml", "<html><body>{ body: { items: [ { type: 'blob' }, { type: 'blob' }, { type: 'div' } ] } }</body>");
+    Result r = RunZqx(dir, With({"--entry", "dod://res/Trelk/odd.zml", "--frames", "10"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string line = "Unknown UIItem type \"blob\"";
+    const size_t at = r.err.find(line);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -21,7 +21,8 @@ TEST(ZQXShellOptions, ReadsEveryOption) {
     ASSERT_EQ(
         Parse({"--headless", "--bundle", "/x/b/",         "--home",    "/x/h",    "--entry", "res://a.zml",
                "--size",     "480x320",  "--dump-frames", "out",       "--every", "5",       "--frames",
-               "300",        "--input",  "in.txt",        "--answers", "ans.txt", "--audio", "wav:o.wav"},
+               "300",        "--input",  "in.txt",        "--answers", "ans.txt", "--audio", "wav:o.wav",
+               "--realtime"},
               o, &error),
         0)
         << error;
@@ -37,6 +38,7 @@ TEST(ZQXShellOptions, ReadsEveryOption) {
     EXPECT_EQ(o.input, "in.txt");
     EXPECT_EQ(o.answers, "ans.txt");
     EXPECT_EQ(o.audio, "wav:o.wav");
+    EXPECT_TRUE(o.realtime);
 }
 
 TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
@@ -50,6 +52,8 @@ TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(o.store.empty()) << "the store refuses payments unless asked";
     EXPECT_FALSE(o.tiltKeys);
+    EXPECT_TRUE(o.audio.empty()) << "the shell picks sdl in a window, none headless";
+    EXPECT_FALSE(o.realtime);
     ZQXShellOptions h;
     ASSERT_EQ(Parse({"--help"}, h, nullptr), 0);
     EXPECT_TRUE(h.help);
