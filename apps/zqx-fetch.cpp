@@ -11,6 +11,7 @@
 // Exit status: 0 when the answer arrived (any status code), 1 when the
 // request failed or ran out of frames, 2 for a usage error.
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,8 +27,16 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: zqx-fetch [-X METHOD] [-H 'Name: value']... [-d BODY] [--max-frames N] URL\n"
+    "Fetches one http:// URL through the engine's HTTP client and prints the status\n"
+    "line, the response headers, an empty line and the body on standard output.\n"
+    "Exit status: 0 when an answer arrived (any status code), 1 when the request\n"
+    "failed (the reason is printed) or no answer came within N frames, 2 for a\n"
+    "usage error.\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: zqx-fetch [-X METHOD] [-H 'Name: value']... [-d BODY] [--max-frames N] URL\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -62,8 +71,10 @@ public:
         iEnded = 1;
         return 0;
     }
-    int OnHttpError(ZQXHttpHubStub*) override {
-        std::fprintf(stderr, "zqx-fetch: the request failed\n");
+    int OnHttpError(ZQXHttpHubStub* stub) override {
+        auto* gen = dynamic_cast<ZQXGenHttpHubStub*>(stub);
+        std::fprintf(stderr, "zqx-fetch: the request failed: %s\n",
+                     gen ? gen->FailureReason() : "the transfer failed");
         iEnded = -1;
         return 0;
     }
@@ -81,6 +92,10 @@ int main(int argc, char** argv) {
     const char* url = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if ((a == "-X" || a == "-H" || a == "-d" || a == "--max-frames") && i + 1 >= argc) return Usage();
         if (a == "-X") {
             fetch.sMethod = ZQXString(argv[++i]);
@@ -117,7 +132,9 @@ int main(int argc, char** argv) {
         engine.InitEngine(root, root * ZQX_T("res"), root * ZQX_T("save"), root * ZQX_T("cache"),
                           root * ZQX_T("temp"), ZQXString());
         ZQXHttpHub* hub = engine.GetHttpHub();
-        if (hub && hub->Request(ZQXString(url), &fetch, 0, 0, 1, 0)) {
+        if (strncasecmp(url, "http://", 7) != 0) {
+            std::fprintf(stderr, "zqx-fetch: bad URL (only http:// URLs are fetched): %s\n", url);
+        } else if (hub && hub->Request(ZQXString(url), &fetch, 0, 0, 1, 0)) {
             for (long f = 0; f < maxFrames && !fetch.iEnded; ++f) {
                 engine.Update();
                 ZQXThread::After(1);

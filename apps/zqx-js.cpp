@@ -45,8 +45,14 @@ public:
     }
 };
 
+const char kUsage[] = "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n"
+                      "Runs script files in a headless engine with the script services and prints\n"
+                      "each file's value; timers then run until none is pending, the script calls\n"
+                      "exitApp(), or N milliseconds (default 10000) have passed.\n"
+                      "Exit status: 0 when every file ran, 1 when one failed, 2 for a usage error.\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -100,6 +106,10 @@ int main(int argc, char** argv) {
     long maxMs = 10000;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (!std::strcmp(argv[i], "--root") && i + 1 < argc)
             root = argv[++i];
         else if (!std::strcmp(argv[i], "--max-ms") && i + 1 < argc)

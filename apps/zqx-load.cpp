@@ -1,24 +1,29 @@
 // zqx-load: files by URL through the engine's file loader.
 //
-//   zqx-load [--root DIR] [--flags N] [--version N] [--save PATH]
+//   zqx-load [--root DIR] [--home DIR] [--flags N] [--version N] [--save PATH]
 //            [--batch MASK=URL] [--max-frames N] URL...
 //
-// Starts an engine with the network services and the file loader over DIR
-// (its folders res, save, cache, temp), or over a fresh temporary folder that
-// is removed afterwards. With --root the download cache lasts from one run
-// to the next, so hits, revalidation and clearing can be watched. All URLs
-// are requested at once (batches form when a mask matches) and frames run
-// (1 ms apart) until each has its answer. Each file's bytes go to standard
-// output, one line per URL to standard error ("url: N bytes, type T" or
-// "url: error"), the debug log also to standard error.
+// Starts an engine with the network services and the file loader. res://
+// and dod:// files are read from DIR/res of --root (default: the home
+// folder); the save, cache and temp folders are made in --home, so the
+// download cache lasts from one run to the next and hits, revalidation and
+// clearing can be watched, or in a fresh temporary folder that is removed
+// afterwards. Nothing is written into the --root folder unless a --save
+// target or a uwp:// widget asks for it. All URLs are requested at once
+// (batches form when a mask matches) and frames run (1 ms apart) until each
+// has its answer. Each file's bytes go to standard output, one line per URL
+// to standard error ("url: N bytes, type T" or "url: failed: reason"), the
+// debug log also to standard error.
 //
 // Exit status: 0 when every file loaded, 1 otherwise, 2 for a usage error.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PlatformInfo.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXLoaderFactory.h"
@@ -27,9 +32,24 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: zqx-load [--root DIR] [--home DIR] [--flags N] [--version N] [--save PATH]\n"
+    "                [--batch MASK=URL] [--max-frames N] URL...\n"
+    "Loads each URL (file://, res://, dod://, http://, uwp://) through the engine's\n"
+    "file loader and writes its bytes to standard output.\n"
+    "  --root DIR        read res:// and dod:// files from DIR/res (never written to)\n"
+    "  --home DIR        keep save/, cache/ and temp/ in DIR, so the download cache\n"
+    "                    lasts from run to run (default: a temporary folder)\n"
+    "  --flags N         request flags: 1 no cache, 2 no store, 4 any age\n"
+    "  --version N       the least cache version a stored copy must have\n"
+    "  --save PATH       also save each file at PATH (res:// maps into DIR/res)\n"
+    "  --batch MASK=URL  URLs starting with MASK go to URL as one batch request\n"
+    "  --max-frames N    give up after N frames (1 ms apart; default 600000)\n"
+    "One line per URL on standard error: \"url: N bytes, type T\" or \"url: failed:\n"
+    "reason\". Exit status: 0 when every file loaded, 1 otherwise, 2 for a usage error.\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: zqx-load [--root DIR] [--flags N] [--version N] [--save PATH] "
-                         "[--batch MASK=URL] [--max-frames N] URL...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -56,7 +76,9 @@ public:
         return 0;
     }
     int OnFileError(ZQXFileLoaderStub* stub) override {
-        std::fprintf(stderr, "%s: error\n", Utf8(static_cast<ZQXGenFileStubItem*>(stub)->sURL).c_str());
+        auto* item = static_cast<ZQXGenFileStubItem*>(stub);
+        std::fprintf(stderr, "%s: failed: %s\n", Utf8(item->sURL).c_str(),
+                     item->sFailure.Len() ? Utf8(item->sFailure).c_str() : "no reason given");
         ++iAnswered;
         ++iFailed;
         return 0;
@@ -66,18 +88,24 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string rootDir, save, mask, batchURL;
+    std::string rootDir, homeDir, save, mask, batchURL;
     unsigned long flags = 0;
     int version = 0;
     long maxFrames = 600000;
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        bool valued = a == "--root" || a == "--flags" || a == "--version" || a == "--save" ||
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        bool valued = a == "--root" || a == "--home" || a == "--flags" || a == "--version" || a == "--save" ||
                       a == "--batch" || a == "--max-frames";
         if (valued && i + 1 >= argc) return Usage();
         if (a == "--root") {
             rootDir = argv[++i];
+        } else if (a == "--home") {
+            homeDir = argv[++i];
         } else if (a == "--flags") {
             flags = std::strtoul(argv[++i], nullptr, 10);
         } else if (a == "--version") {
@@ -100,24 +128,29 @@ int main(int argc, char** argv) {
     }
     if (urls.empty()) return Usage();
 
-    const bool temporary = rootDir.empty();
+    const bool temporary = homeDir.empty();
     if (temporary) {
         const char* tmp = getenv("TMPDIR");
-        rootDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zqx-load-XXXXXX";
-        if (!mkdtemp(&rootDir[0])) {
+        homeDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zqx-load-XXXXXX";
+        if (!mkdtemp(&homeDir[0])) {
             std::perror("zqx-load: temporary folder");
             return 1;
         }
     }
-    ZQXString root(rootDir.c_str());
+    ZQXString home(homeDir.c_str());
+    ZQXString root(rootDir.empty() ? homeDir.c_str() : rootDir.c_str());
+    // The engine makes its widget folder inside res/ at start; a folder it
+    // made only for that is taken away again at the end.
+    const ZQXString widgets = root * ZQX_T("res") * ZQX_T("uwp");
+    const bool hadWidgets = PlatformInfo::IsFolder(Utf8(widgets));
 
     ZQXLoaderFactory factory;
     ZQXHeadlessApp app;
     Printer printer;
     {
         ZQXHeadlessEngine engine(&factory, &app);
-        engine.InitEngine(root, root * ZQX_T("res"), root * ZQX_T("save"), root * ZQX_T("cache"),
-                          root * ZQX_T("temp"), ZQXString());
+        engine.InitEngine(root, root * ZQX_T("res"), home * ZQX_T("save"), home * ZQX_T("cache"),
+                          home * ZQX_T("temp"), ZQXString());
         ZQXFileLoader* loader = engine.GetFileLoader();
         if (!mask.empty()) loader->AppendBatchMask(ZQXString(mask.c_str()), ZQXString(batchURL.c_str()));
         for (const std::string& url : urls) {
@@ -136,6 +169,7 @@ int main(int argc, char** argv) {
         printer.iFailed += wanted - printer.iAnswered;
         engine.FreeEngine();
     }
-    if (temporary) ZQXOSKit::DeleteFile(root);
+    if (!hadWidgets) rmdir(Utf8(widgets).c_str()); // only while still empty
+    if (temporary) ZQXOSKit::DeleteFile(home);
     return printer.iFailed == 0 ? 0 : 1;
 }

@@ -40,6 +40,9 @@ public:
     ZQXDate iModified{0}; // Last-Modified of a stale copy, sent as "If-Modified-Since"
     ZQXString sCacheFile; // empty when the request does not use the cache
     ZQXDataBuf iPostData; // body of a post
+    // Why the request failed, in words for a person (empty while it has
+    // not): read by the listener's OnFileError.
+    ZQXString sFailure;
     ZQXGenFileStubItem* lpPre = nullptr;
     ZQXGenFileStubItem* lpNext = nullptr;
 
@@ -293,7 +296,8 @@ private:
     // The stored copy of a finished download, by mode; else OnFileError.
     void ServeStored(ZQXGenFileStubItem* item, int mode);
     void Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body);
-    void Fail(ZQXGenFileStubItem* item);
+    // OnFileError; why becomes the item's failure text unless it has one.
+    void Fail(ZQXGenFileStubItem* item, const char* why);
     // Writes a copy of the body to a save target; a refused one is logged.
     void WriteSaveCopy(const ZQXString& path, const ZQXMemStream* body);
 };

@@ -60,6 +60,7 @@ public:
     unsigned long dwFlags = 0;
     ZQXHttpRequest* lpRequest = nullptr;
     std::atomic<int> iState{0};
+    std::atomic<int> iFailedIn{0}; // the state a failure ended
     ZQXString sMethod;
     ZQXString sRequestHeader;
     ZQXDataBuf iSendData;
@@ -119,6 +120,10 @@ public:
     int ParseResponseContent(const void* data, int n); // n == 0: the data has ended
     int GetState() const { return iState.load(); }
     int SetState(int s); // a cancelled stub stays cancelled
+    // Why a failed request failed, in words for a person: from the state it
+    // was in (resolving, connecting, sending, receiving, or refused before
+    // it started).
+    const char* FailureReason() const;
     void SetRequest(ZQXHttpRequest* request) { lpRequest = request; }
     int GetProxy(ZQXString& host, int& port);
 

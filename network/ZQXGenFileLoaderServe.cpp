@@ -10,7 +10,8 @@ void ZQXGenFileLoader::Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body) {
     item->lpListener->OnFileLoad(item, body);
 }
 
-void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item) {
+void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item, const char* why) {
+    if (item->sFailure.Len() == 0) item->sFailure = ZQXString(why);
     if (item->lpListener) item->lpListener->OnFileError(item);
 }
 
@@ -104,18 +105,18 @@ void ZQXGenFileLoader::ServeAfterFailure(ZQXGenFileStubItem* item) {
 
 void ZQXGenFileLoader::ServeStored(ZQXGenFileStubItem* item, int mode) {
     const ZQXString cacheFile = item->sCacheFile;
-    if (cacheFile.Len() == 0) return Fail(item);
+    if (cacheFile.Len() == 0) return Fail(item, "no stored copy to serve");
     ZQXCacheHeader header;
     ZQXMemStream* body = nullptr;
     const int read = ZQXCacheFile::Read(cacheFile, header, &body);
     if (read == ZQXCacheFile::kShort) ZQXOSKit::DeleteFile(cacheFile);
-    if (read != ZQXCacheFile::kOk) return Fail(item);
+    if (read != ZQXCacheFile::kOk) return Fail(item, "no stored copy to serve");
 
     const int64_t now = ZQXDate::NowTime();
     // When the network fails, an expired copy is not used.
     if (mode == kUnexpiredOnly && header.IsExpired(now)) {
         body->Close();
-        return Fail(item);
+        return Fail(item, "no stored copy to serve");
     }
     item->iVersion = header.iVersion;
     item->sType = header.sType;

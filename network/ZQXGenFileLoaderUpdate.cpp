@@ -52,7 +52,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
         ZQX_DPF(1, "Unknown scheme, file: %S", safeURL);
-        Fail(item);
+        Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)");
     }
     FinishIfSame(item, use);
     return 1;
@@ -87,7 +87,7 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
     ZQXMemStream* bytes = ReadWhole(path);
     if (!bytes) {
         ZQX_DPF(1, "Can't open \"%s\" file: %S", scheme, safeURL);
-        return Fail(item);
+        return Fail(item, path.Len() ? "no such file, or it cannot be read" : "the path leaves its folder");
     }
     if (!typed) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
     Deliver(item, bytes);
@@ -113,7 +113,7 @@ void ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
         if (bytes) bytes->Close();
         return;
     }
-    if (!bytes) return Fail(item);
+    if (!bytes) return Fail(item, "no such widget file");
     Deliver(item, bytes);
     bytes->Close();
 }

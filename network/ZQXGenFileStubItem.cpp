@@ -1,5 +1,6 @@
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXGenHttpHub.h"
 
 void ZQXGenFileStubItem::Reset() {
     sURL.Empty();
@@ -15,6 +16,7 @@ void ZQXGenFileStubItem::Reset() {
     iModified.SetTimer(0);
     sCacheFile.Empty();
     iPostData.Reset();
+    sFailure.Empty();
 }
 
 void ZQXGenFileStubItem::HoldHttpStub(ZQXHttpHubStub* stub) {
@@ -65,6 +67,7 @@ int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
     ForgetHttpStub(stub);
     bDone = 1;
     const int status = stub->GetStatusCode();
+    if (status != 200 && status != 304) sFailure.Format(ZQX_T("HTTP status %d"), status);
     ZQXDataBuf body;
     if (status == 200 && stub->ReadAllData(body) == 0)
         lpLoader->StoreDownload(this, stub, body);
@@ -75,6 +78,8 @@ int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
 }
 
 int ZQXGenFileStubItem::OnHttpError(ZQXHttpHubStub* stub) {
+    auto* gen = dynamic_cast<ZQXGenHttpHubStub*>(stub);
+    sFailure = ZQXString(gen ? gen->FailureReason() : "no HTTP client takes the request");
     ForgetHttpStub(stub);
     bDone = 1;
     lpLoader->ServeAfterFailure(this);

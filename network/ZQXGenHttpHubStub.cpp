@@ -16,7 +16,25 @@ int ZQXGenHttpHubStub::SetState(int s) {
     int old = iState.load();
     while (old != STATE_CANCELLED && !iState.compare_exchange_weak(old, s)) {
     }
+    if (s == STATE_FAILED && old != STATE_CANCELLED && old != STATE_FAILED) iFailedIn.store(old);
     return old == STATE_CANCELLED ? STATE_CANCELLED : s;
+}
+
+const char* ZQXGenHttpHubStub::FailureReason() const {
+    switch (iFailedIn.load()) {
+    case STATE_READY:
+        return "bad URL or request refused before sending";
+    case STATE_RESOLVING:
+        return "the host name could not be resolved";
+    case STATE_RESOLVED:
+    case STATE_OPENING:
+        return "the connection was refused or the host is unreachable";
+    case STATE_RECEIVING_HEAD:
+    case STATE_RECEIVING_BODY:
+        return "the connection broke or the answer was malformed";
+    default:
+        return "the connection broke while sending the request";
+    }
 }
 
 int ZQXGenHttpHubStub::SetProxy(const ZQXString& host, int port) {

@@ -1,26 +1,17 @@
 #include "ScriptedServer.h"
+#include "ShellRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 // Runs zqx-fetch with the arguments; its standard output and exit status.
 std::string RunTool(const std::string& args, int& status) {
-    std::string command = std::string(ZQX_FETCH_TOOL) + " " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
-    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+    ShellRun r = RunShell(std::string(ZQX_FETCH_TOOL) + " " + args + " 2>/dev/null");
+    status = r.status;
+    return r.out;
 }
 
 } // namespace
