@@ -11,14 +11,20 @@ TESTS      ?=
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build test test-asan run bench fuzz clean
+.PHONY: deps configure build tools test test-asan run bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What `make run` runs: the engine and the tools, not the tests.
+tools: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
@@ -35,14 +41,14 @@ test-asan: deps
 
 # The engine on the sample bundle: in a window when there is a display,
 # otherwise headless for 300 frames with the frames written as PNG files.
-run: build
+run: tools
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home"; \
 	else \
 		rm -rf "$(CURDIR)/out/frames"; \
 		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 300 \
 			--dump-frames "$(CURDIR)/out/frames" --audio none && \
-		echo "Frames are in $(CURDIR)/out/frames (frame-00001.png ... frame-00300.png)"; \
+		echo "Frames are in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00300.png)"; \
 	fi
 
 bench: deps

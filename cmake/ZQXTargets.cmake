@@ -38,3 +38,28 @@ function(zqx_tests folder)
       PROPERTIES ENVIRONMENT "TZ=UTC0")
   endforeach()
 endfunction()
+
+# pkg-config answers "-isystem DIR" for some packages (SpiderMonkey). CMake
+# files that folder under the imported target's include folders on the first
+# configure but under its compile options on every later one (the cached
+# check skips the parsing), so each re-configure changed every compile line
+# and rebuilt everything. This sets both properties the same way every time.
+function(zqx_pkg_config_flags prefix)
+  set(dirs)
+  set(other)
+  set(next_is_dir FALSE)
+  foreach(flag IN LISTS ${prefix}_CFLAGS)
+    if(next_is_dir)
+      list(APPEND dirs "${flag}")
+      set(next_is_dir FALSE)
+    elseif(flag STREQUAL "-isystem")
+      set(next_is_dir TRUE)
+    elseif(flag MATCHES "^-(I|isystem)(.+)$")
+      list(APPEND dirs "${CMAKE_MATCH_2}")
+    else()
+      list(APPEND other "${flag}")
+    endif()
+  endforeach()
+  set_target_properties(PkgConfig::${prefix} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${dirs}" INTERFACE_COMPILE_OPTIONS "${other}")
+endfunction()
