@@ -1,0 +1,118 @@
+// The game developers' guide under docs/: every page and script it quotes
+// is a file of docs/examples, and each of those runs in the real zqx (or
+// zqx-js) headless and does what the guide says.
+#include "ShellRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDocs = ZQX_DOCS_DIR;
+const std::string kExamples = kDocs + "/examples";
+
+// The log of a run is its standard output and error together.
+ShellRun Shell(const std::string& command) {
+    return RunShell(command + " 2>&1");
+}
+
+// zqx on the example bundle, headless, with an entry page and more options.
+ShellRun Page(const TempDir& dir, const std::string& page, const std::string& more) {
+    return Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                 "' --entry res://game/" + page + " " + more);
+}
+
+std::string Trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \n");
+    const size_t e = s.find_last_not_of(" \n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The fenced blocks of a Markdown text whose language is one of langs.
+std::vector<std::string> CodeBlocks(const std::string& text, const std::vector<std::string>& langs) {
+    std::vector<std::string> blocks;
+    size_t at = 0;
+    while ((at = text.find("```", at)) != std::string::npos) {
+        const size_t eol = text.find('\n', at);
+        const size_t end = text.find("\n```", eol);
+        if (eol == std::string::npos || end == std::string::npos) break;
+        const std::string lang = text.substr(at + 3, eol - at - 3);
+        for (const std::string& l : langs)
+            if (lang == l) blocks.push_back(text.substr(eol + 1, end - eol - 1));
+        at = text.find('\n', end + 4);
+        if (at == std::string::npos) break;
+    }
+    return blocks;
+}
+
+} // namespace
+
+// A quoted page, script or input file that no example holds would drift
+// from the engine unseen.
+TEST(ZQXGuide, EveryQuotedPageAndScriptIsAnExampleFile) {
+    std::vector<std::string> examples;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(kExamples))
+        if (e.is_regular_file()) examples.push_back(TempDir::Read(e.path().string()));
+    int quoted = 0;
+    for (const auto& e : std::filesystem::directory_iterator(kDocs)) {
+        if (e.path().extension() != ".md") continue;
+        for (const std::string& block : CodeBlocks(TempDir::Read(e.path().string()), {"zml", "js", "input"})) {
+            ++quoted;
+            bool found = false;
+            for (const std::string& file : examples)
+                found = found || file.find(Trim(block)) != std::string::npos;
+            EXPECT_TRUE(found) << e.path().filename() << " quotes what no example holds:\n" << block;
+        }
+    }
+    EXPECT_GT(quoted, 10);
+}
+
+TEST(ZQXGuide, TutorialStepsRunAndTheScriptedPlayerScores) {
+    TempDir dir;
+    const std::string input = "--input '" + kExamples + "/input/play.txt'";
+    const struct {
+        const char* page;
+        bool scores;
+    } steps[] = {{"step1-hello.zml", false},
+                 {"step2-keys.zml", false},
+                 {"step3-score.zml", true},
+                 {"step4-sound.zml", true},
+                 {"step5-game.zml", true}};
+    for (const auto& s : steps) {
+        ShellRun r = Page(dir, s.page, "--frames 40 " + input);
+        EXPECT_EQ(r.status, 0) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("ch6: score 1") != std::string::npos, s.scores) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("ch6: score 2"), std::string::npos) << s.page << "\n" << r.out;
+    }
+}
+
+TEST(ZQXGuide, SectionsDialogsAndTheBrokenPageDoWhatTheGuideSays) {
+    TempDir dir;
+    ShellRun sections = Page(dir, "sections.zml", "--frames 20");
+    EXPECT_EQ(sections.status, 0) << sections.out;
+    for (const char* line : {"download done: res://game/img/coin.png", "download done: res://game/img/player.png",
+                             "page res://game/sections.zml loaded from res://game/"})
+        EXPECT_NE(sections.out.find(line), std::string::npos) << line << "\n" << sections.out;
+
+    ShellRun dialogs = Page(dir, "dialogs.zml", "--frames 10 --answers '" + kExamples + "/input/answers.txt'");
+    EXPECT_EQ(dialogs.status, 0) << dialogs.out;
+    EXPECT_NE(dialogs.out.find("prompt answered 1, name Ada"), std::string::npos) << dialogs.out;
+
+    ShellRun broken = Page(dir, "broken.zml", "--frames 100000");
+    EXPECT_EQ(broken.status, 3) << broken.out;
+    for (const char* line : {"Javascript error: SyntaxError", "Body of res://game/broken.zml",
+                             "Sorry, load data error game will closed."})
+        EXPECT_NE(broken.out.find(line), std::string::npos) << line << "\n" << broken.out;
+}
+
+TEST(ZQXGuide, ScriptExampleRunsInZqxJs) {
+    ShellRun r = Shell(std::string(ZQX_JS_RUNNER) + " '" + kExamples + "/scripts/basics.js'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* line : {"basics.js: 2", "saved {level: 2, coins: [1, 5]}, level 2, first roll ", "three ticks"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
