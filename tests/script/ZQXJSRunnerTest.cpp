@@ -1,8 +1,8 @@
+#include "ShellRun.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 // The zqx-js runner, run as a user would run it.
 namespace {
@@ -13,17 +13,8 @@ struct Output {
 };
 
 Output RunRunner(const std::string& args) {
-    std::string command = std::string(ZQX_JS_RUNNER) + " " + args + " 2>&1";
-    Output out{"", -1};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.text.append(buf, n);
-    int st = pclose(p);
-    out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
+    ShellRun r = RunShell(std::string(ZQX_JS_RUNNER) + " " + args + " 2>&1");
+    return Output{r.out, r.status};
 }
 
 const std::string kData = ZQX_TEST_DATA_DIR "/script/";
