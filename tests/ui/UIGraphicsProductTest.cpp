@@ -140,4 +140,25 @@ TEST_F(UIGraphicsProduct, FadeImageShrinksGrowsAndFadesTheLibrarysPicture) {
     EXPECT_TRUE(Is(50, 50, {0, 143, 0, 255}, 3));
 }
 
+// A tile strip wider than one texture, loaded by the library: tiles from
+// every texture part are drawn, also one lying across two parts.
+TEST_F(UIGraphicsProduct, ATileMapDrawsTilesFromEveryPartOfAWideStrip) {
+    // 30 tiles of 12 x 8 (360 pixels: a 128-texel part and its right part);
+    // tile k is grey 8 k.
+    Picture("w.png", 360, 8, [](int x, int) {
+        const int k = x / 12 + 1;
+        return PictureRgba{8 * k, 8 * k, 8 * k, 255};
+    });
+    Load("{ items: [ { type: 'map', x: 0, y: 0, image: 'w.png', mapw: 4, maph: 1, cellw: 12, cellh: 8,"
+         " prefill: 20 } ] }");
+    h.Eval("var m = UIBody.getFirstChild(); m.setCellImg(1, 0, 11); m.setCellImg(2, 0, 30); m.setCellImg(3, 0, 1);");
+    h.Step();
+    EXPECT_TRUE(Is(5, 3, {160, 160, 160, 255}));
+    EXPECT_TRUE(Is(12, 3, {88, 88, 88, 255}));
+    EXPECT_TRUE(Is(23, 6, {88, 88, 88, 255}));
+    EXPECT_TRUE(Is(30, 3, {240, 240, 240, 255}));
+    EXPECT_TRUE(Is(40, 3, {8, 8, 8, 255}));
+    EXPECT_TRUE(Is(50, 3, kBlack));
+}
+
 } // namespace
