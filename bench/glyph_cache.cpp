@@ -4,7 +4,7 @@
 #include "PlatformFont.h"
 #include "PlatformWindow.h"
 #include "ZQXEGLFontTexStore.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ std::unique_ptr<PlatformWindow> OpenWindow() {
 void BM_GlyphCacheHits(benchmark::State& state) {
     auto window = OpenWindow();
     if (!window) return state.SkipWithError("no GL context");
-    ZQXTextFont* font = ZQXTextFont::CreateFont(0, 0, 16);
+    ZQXFont* font = ZQXFont::CreateFont(0, 0, 16);
     {
         ZQXEGLFontTexStore store;
         for (int i = 0; i < kUnits; ++i) // every glyph rendered once

@@ -4,7 +4,6 @@
 #include "ZQXEGLFontTexStore.h"
 
 class ZQXEGLImage;
-class ZQXTextFont;
 
 // The screen canvas: draws on the current OpenGL ES 1.1 context with the
 // fixed-point API. Images are textured quads from ZQXEGLImage parts, text
@@ -80,6 +79,7 @@ public:
     // The whole colour buffer (the clip does not limit it); extra is not read.
     int Clear(unsigned long argb, unsigned long extra) override;
     int GetGlobalAlpha() override { return iGlobalAlpha; }
+    // Stored clamped to 0..65536.
     void SetGlobalAlpha(int alpha) override;
     // The image draws take ZQXEGLImage pictures only and return -1 for any
     // other image. Parts without a texture are skipped.
@@ -99,17 +99,26 @@ public:
     int DrawLine(int x0, int y0, int x1, int y1) override;
     int DrawRect(int x, int y, int w, int h) override;
     int FillRect(int x, int y, int w, int h) override;
-    int DrawRoundRect(int, int, int, int, int) override { return 0; }
-    int FillRoundRect(int, int, int, int, int) override { return 0; }
-    int DrawPath(int, int, const ZQXPath&) override { return 0; }
+    // Outlines (rounded rectangles, arcs) are bands of pen-size pixels inside
+    // their box; lines and rectangle outlines thicker than one pixel are
+    // bands centred on their edges with square ends. A pen below 1 draws no
+    // line or outline. Arcs take the ellipse inscribed in their box, angles
+    // of 512 per turn, clockwise from +x; FillArc fills the pie slice.
+    int DrawRoundRect(int x, int y, int w, int h, int radius) override;
+    int FillRoundRect(int x, int y, int w, int h, int radius) override;
+    int DrawPath(int, int, const ZQXPath&) override { return 0; } // paths have no drawn form
     int FillPath(int, int, const ZQXPath&) override { return 0; }
-    int DrawArc(int, int, int, int, int, int) override { return 0; }
-    int FillArc(int, int, int, int, int, int) override { return 0; }
+    int DrawArc(int x, int y, int w, int h, int startAngle, int endAngle) override;
+    int FillArc(int x, int y, int w, int h, int startAngle, int endAngle) override;
 
-    virtual void ApplyPenSize() {} // lines are always one pixel wide
+    virtual void ApplyPenSize() {} // every line and outline reads the pen size as it draws
+    // The draw colour, its alpha scaled by the global alpha.
     virtual void ApplyDrawColor();
     virtual void ApplyClip();
-    virtual void ApplyDrawAlpha() {} // the global alpha does not change what is drawn
+    // The global alpha scales everything drawn: in image mode as the
+    // (premultiplied) colour of the textures, otherwise through the draw
+    // colour's alpha.
+    virtual void ApplyDrawAlpha();
 
     // Fills the nine-patch mesh arrays for a single-texture picture of
     // w x h pixels (texture tw x th) framed by margins (left, top, right,
@@ -124,6 +133,7 @@ public:
 
 private:
     void SetLogicalSize();
+    void DrawMesh(int primitive); // the shared shape mesh, flat coloured
     // Draws texels (left, top, right, bottom), 16.16 in the part's own texel
     // space, onto the quad of four 16.16 points in strip order (top-left,
     // top-right, bottom-left, bottom-right), in image or glyph mode.
@@ -142,5 +152,4 @@ private:
     // each part of the picture from its own texture.
     void DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, int dy, int sx, int sy, int sw, int sh);
     void DrawTextUnits(const unsigned short* units, int count, int* x, int* y);
-    ZQXTextFont* TextFont() const;
 };

@@ -75,6 +75,16 @@ public:
     // occupies w x h. Reuses the texture name. Returns 0.
     int InitWithFontMem(const unsigned char* alpha, int w, int h);
 
+    // The whole picture read back from its textures into a new 32-bit
+    // memory image (reference count 1; bytes per pixel R, G, B, A, colours
+    // premultiplied, as the textures hold them). Null when a part has no
+    // texture or the context cannot read textures back.
+    ZQXRawImage* ReadPixels();
+    // Replaces the textures' texels by a picture of the same size in the
+    // layout ReadPixels gives. -1, changing nothing, for another size or a
+    // pixel size other than 32 bits; else 0.
+    int WritePixels(ZQXRawImage* pixels);
+
     // The part's own drawn size: its texture clipped to the picture.
     int PartWidth() const { return iTexWidth < iImageWidth ? iTexWidth : iImageWidth; }
     int PartHeight() const { return iTexHeight < iImageHeight ? iTexHeight : iImageHeight; }

@@ -26,15 +26,19 @@ struct ZQXFadeImageItem {
     enum : unsigned long { FADE_ALPHA = 1, FADE_SHRINK = 2, FADE_GROW = 4 };
     ZQXImage* lpImage = nullptr;   // one reference; shared with the library
     ZQXRawImage* lpCopy = nullptr; // one reference; the picture as it was, for scaling
+    // Texture pictures only: the faded frame, built in memory from lpCopy
+    // each update and uploaded into the picture's textures.
+    ZQXRawImage* lpFrame = nullptr;
     unsigned long dwFlags = 0;
     unsigned long dwDuration = 0; // milliseconds; 0: no end
     int64_t iStartTime = 0;
     int32_t iAlpha = 255;
 
     // Takes picture (adding a reference) with its effect; a scaling effect
-    // keeps a 32-bit copy of a memory picture to draw from.
+    // keeps a 32-bit copy of a memory picture to draw from. A texture
+    // picture is read back into the copy whatever the effect.
     void Set(ZQXImage* picture, unsigned long flags, unsigned long durationMs);
-    // Drops both pictures.
+    // Drops the pictures.
     void Clear();
 };
 

@@ -56,6 +56,10 @@ public:
     using ZQXObject::LoadFmStream;
     using ZQXObject::SaveToStream;
 
+    // A new empty platform image (the texture image, ZQXEGLImage), reference
+    // count 1: what every picture loaded from a file becomes.
+    static ZQXImage* Create();
+
     ZQXString ToString() const override; // "Image"
     int InstanceOf(const ZQXString& name) const override;
 

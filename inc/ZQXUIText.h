@@ -9,7 +9,6 @@
 #include "ZQXVector.h"
 
 class ZQXFont;
-class ZQXTextFont;
 
 // One piece of an inline text: the range [iStart, iEnd) of its item's text,
 // placed by the father's flow layout like an inline item.
@@ -97,7 +96,6 @@ public:
     int GenLines();
 
 protected:
-    ZQXTextFont* TextFont() const;
     int Width(int from, int to) const;
     int BreakParagraph(int from, int to);
     int LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg);

@@ -11,6 +11,8 @@
 
 class ZQXCanvas;
 class ZQXDataBuf;
+class ZQXEGLCanvas;
+class ZQXEGLImage;
 class ZQXGenUIEnv;
 class ZQXImage;
 class ZQXUITileMap;
@@ -108,8 +110,8 @@ public:
     // canvas's (left, top, width, height).
     void Draw(ZQXCanvas* canvas, int x, int y, int clipX, int clipY, int clipW, int clipH);
     // Fills the scratch arrays with the quads of the visible cells, with
-    // texture steps du and dv (16.16); the number of quads. Indices start
-    // again at 0 every kBatchQuads quads.
+    // texture steps du and dv (16.16), for a strip held in one texture; the
+    // number of quads. Indices start again at 0 every kBatchQuads quads.
     int BuildQuads(int x, int y, int clipX, int clipY, int clipW, int clipH, int du, int dv);
 
     // The tile image, or null while it is not loaded.
@@ -133,4 +135,22 @@ private:
     void Resize(ZQXTArray<short>& cells, int oldW, int oldH);
     void UpdatePixelSize();
     void EmitQuad(int cx, int cy, int value, int du, int dv);
+
+    // One texture part of the strip: its name, place and drawn size in the
+    // picture, and its texture's sides.
+    struct TilePart {
+        unsigned int name;
+        int x, y, w, h, texW, texH;
+    };
+    // Calls visit(cx, cy, value) for every visible cell with a positive
+    // value, after emptying the scratch arrays; the number of quads emitted.
+    template <class Visit>
+    int VisitCells(int x, int y, int clipX, int clipY, int clipW, int clipH, Visit visit);
+    void PushQuad(const int64_t xy[8], const int uv[8]); // 16.16 corners V0..V3 and their (u, v)
+    void EmitPartQuad(int cx, int cy, int value, const TilePart& part, int pictureH);
+    void Submit(ZQXEGLCanvas* gl, unsigned int texture, int quads);
+    static void CollectParts(ZQXEGLImage* part, int x, int y, ZQXTArray<TilePart>& out);
+    static int MissingTextures(ZQXEGLImage* part);
+    // Logs a loaded tile image that cannot be drawn whole.
+    void ReportImage();
 };

@@ -1,5 +1,5 @@
 #include "ZQXAudioItem.h"
-#include "ZQXEGLImage.h"
+#include "ZQXImage.h"
 #include "ZQXEngine.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
@@ -40,10 +40,10 @@ ZQXDataBuf* ZQXGenResStub::ReadAll(ZQXStream* data) {
 }
 
 void ZQXGenResStub::DecodePicture(ZQXStream* data, unsigned long pixelFormat) {
-    ZQXEGLImage* image = ZQXEGLImage::Create();
+    ZQXImage* image = ZQXImage::Create();
     // An undecodable picture still counts as loaded: its holders see the
     // empty picture the decoder leaves.
-    image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat));
+    if (image) image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat));
     SetRes(image);
 }
 

@@ -1,6 +1,6 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 // System fonts are cached in 72 slots: 4 style variants x 3 face groups x 6
 // size buckets. The first size asked for in a bucket is the one made.
@@ -28,7 +28,7 @@ ZQXFont* ZQXGenUIEnv::GetFont(unsigned long face, unsigned long style, int size)
         bucket = 5;
     }
     ZQXFont*& slot = lpFonts[variant * 3 + group + bucket * 12];
-    if (!slot) slot = ZQXTextFont::CreateFont(face, style, made);
+    if (!slot) slot = ZQXFont::CreateFont(face, style, made);
     return slot;
 }
 

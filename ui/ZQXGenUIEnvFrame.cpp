@@ -6,7 +6,8 @@
 
 int ZQXSimpleAni::LoadFmFile(const ZQXString& path) {
     Clear();
-    ZQXEGLImage* image = ZQXEGLImage::Create();
+    ZQXImage* image = ZQXImage::Create();
+    if (!image) return 0;
     image->LoadFmFile(path);
     lpImage = image;
     iFrameSize = image->Height();

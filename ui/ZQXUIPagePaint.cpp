@@ -3,7 +3,7 @@
 #include "ZQXDate.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXUIPage.h"
 
 int ZQXUIPage::DrawTree(ZQXCanvas* canvas, ZQXPoint& origin) {
@@ -30,7 +30,7 @@ int ZQXUIPage::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     const ZQXString text = app ? app->GetString(7) : ZQXString();
     if (!text.Len() || !lpFont) return 0;
     ZQXPoint extent;
-    if (ZQXTextFont* measure = dynamic_cast<ZQXTextFont*>(lpFont)) measure->GetStringExtent(text, &extent);
+    lpFont->GetStringExtent(text, &extent);
     canvas->SetFont(lpFont);
     canvas->SetDrawColor(0xffc0c0c0);
     canvas->DrawString(sp.x + (ss.w - extent.w) / 2, sp.y + (ss.h - extent.h) / 2, text);
@@ -42,15 +42,19 @@ void ZQXUIPage::DrawFocusFrame(ZQXCanvas* canvas) {
     if (lpEnv->GetTopPage() != this || !focus || focus->iFocusMode != 0) return;
     ZQXResStub* stub = lpFocusStub[(ZQXDate::NowTime() % 1024) <= 512 ? 1 : 0];
     if (!stub) return;
+    // Sub-focus boxes (the segments of an inline text) are laid out in the
+    // same coordinates as the focused item itself: they are placed on screen
+    // relative to it.
+    ZQXPoint itemScreen(0, 0);
+    focus->Local2Screen(itemScreen);
     ZQXVector* subs = focus->GetSubFocusItems();
     const int n = subs ? subs->Num() : 1;
     for (int i = 0; i < n; ++i) {
-        ZQXUIItem* item = subs ? static_cast<ZQXUIItem*>((*subs)[i]) : focus;
-        ZQXPoint o(0, 0);
-        item->Local2Screen(o);
-        int x = o.x - iFocusOuter.left, y = o.y - iFocusOuter.top;
-        int w = item->iSize.w + iFocusOuter.left + iFocusOuter.right;
-        int h = item->iSize.h + iFocusOuter.top + iFocusOuter.bottom;
+        const ZQXUILayoutable* box = subs ? static_cast<ZQXUILayoutable*>((*subs)[i]) : focus;
+        int x = itemScreen.x + box->iPos.x - focus->iPos.x - iFocusOuter.left;
+        int y = itemScreen.y + box->iPos.y - focus->iPos.y - iFocusOuter.top;
+        int w = box->iSize.w + iFocusOuter.left + iFocusOuter.right;
+        int h = box->iSize.h + iFocusOuter.top + iFocusOuter.bottom;
         if (w < 16) {
             x -= (16 - w) / 2;
             w = 16;

@@ -4,7 +4,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIText.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 ZQXUIText* ZQXUIText::Create(ZQXGenUIEnv* env) {
     return new ZQXUIText(env);
@@ -67,10 +67,6 @@ JSObject* ZQXUIText::GetJSObject(int create) {
     return iJSObject.Get();
 }
 
-ZQXTextFont* ZQXUIText::TextFont() const {
-    return ZQXTextFont::Of(lpFont);
-}
-
 void ZQXUIText::FetchFont() {
     lpFont = lpEnv->GetFont(static_cast<unsigned long>(iFontFace), static_cast<unsigned long>(iFontStyle),
                             iFontSize);
@@ -113,6 +109,6 @@ ZQXString ZQXUIText::GetFontStyle() const {
 }
 
 int ZQXUIText::GetLineHeight() {
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     return f ? f->GetLineHeight() + iLSpace : 0;
 }

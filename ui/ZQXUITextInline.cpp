@@ -1,4 +1,4 @@
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXTextKit.h"
 #include "ZQXUIText.h"
 
@@ -6,7 +6,7 @@
 // wider than avail, broken like a paragraph line, but possibly empty when
 // not even one character fits. Returns the piece's end.
 int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     if (!f) return -1;
     seg->SetSize(seg->iSize.w, f->GetLineHeight() + iLSpace);
     seg->iStart = start;
@@ -36,7 +36,7 @@ int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
 }
 
 int ZQXUIText::Layout(ZQXLayoutBlock* block, int children, int mode) {
-    if (iWrap == 2 && lpFather && block && TextFont()) return LayoutInline(block);
+    if (iWrap == 2 && lpFather && block && lpFont) return LayoutInline(block);
     return ZQXUIItem::Layout(block, children, mode);
 }
 

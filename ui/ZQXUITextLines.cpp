@@ -1,9 +1,9 @@
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXTextKit.h"
 #include "ZQXUIText.h"
 
 int ZQXUIText::Width(int from, int to) const {
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     if (!f || to <= from) return 0;
     ZQXPoint e;
     f->GetSubstringExtent(sText, from, to - from, e);
@@ -14,7 +14,7 @@ int ZQXUIText::GenLines() {
     const ZQXPoint size0 = iSize;
     iLines.Free();
     ClearSegments();
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     if (!f) return 0;
     const int L = f->GetLineHeight();
     const int len = sText.Len();
@@ -83,7 +83,7 @@ int ZQXUIText::GenLines() {
 // a piece that fits nowhere is cut inside, keeping the character that
 // crosses the width, so every line holds at least one character.
 int ZQXUIText::BreakParagraph(int from, int to) {
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     if (!f) return -1;
     const int H = f->GetLineHeight() + iLSpace;
     const int W = iSize.w;

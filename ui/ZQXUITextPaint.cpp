@@ -1,7 +1,7 @@
 #include "ZQXCanvas.h"
 #include "ZQXDate.h"
 #include "ZQXGenUIEnv.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXUIText.h"
 
 // Shadow, then outline, then the text; every colour drawn opaque.
@@ -22,7 +22,7 @@ void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, u
 }
 
 int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
-    ZQXTextFont* f = TextFont();
+    ZQXFont* f = lpFont;
     if (!f) return 0;
     uint32_t color = iColor;
     // Flashing changes every 512 ms of the engine clock.

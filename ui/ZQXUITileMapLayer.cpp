@@ -161,6 +161,7 @@ int ZQXUITileMapLayer::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (!stub) return 0;
     ++iRefCount; // the owner's readiness may run script
     if (stub == lpDefStub) ReadMapDef();
+    if (stub == lpImageStub) ReportImage();
     CheckReady();
     Release();
     return 0;

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cmath>
+
 #include "PlatformGL.h"
+#include "ZQXDebug.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXEGLImage.h"
 #include "ZQXUITileMapLayer.h"
@@ -39,17 +43,12 @@ int Fx(int64_t pixels) {
 
 } // namespace
 
-void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
+void ZQXUITileMapLayer::PushQuad(const int64_t xy[8], const int uv[8]) {
     const int q = iVertices.Num() / 4;
-    const int k = value & 0x3FF, t = (value >> 10) & 7;
-    const int u[2] = {Pin(int64_t(k - 1) * du), Pin(int64_t(k) * du)};
-    const int v[2] = {0, dv};
-    const int64_t xs[4] = {cx, int64_t(cx) + iCellW, int64_t(cx) + iCellW, cx};
-    const int64_t ys[4] = {cy, cy, int64_t(cy) + iCellH, int64_t(cy) + iCellH};
     for (int i = 0; i < 4; ++i) {
-        iVertices.AddItem(ZQXFXVECTOR{Fx(xs[i]), Fx(ys[i]), 0});
-        iTexCoords.AddItem(u[kCorners[t][i][0]]);
-        iTexCoords.AddItem(v[kCorners[t][i][1]]);
+        iVertices.AddItem(ZQXFXVECTOR{Pin(xy[2 * i]), Pin(xy[2 * i + 1]), 0});
+        iTexCoords.AddItem(uv[2 * i]);
+        iTexCoords.AddItem(uv[2 * i + 1]);
     }
     const unsigned short b = static_cast<unsigned short>(4 * (q % kBatchQuads));
     const unsigned short idx[6] = {b, static_cast<unsigned short>(b + 1), static_cast<unsigned short>(b + 2),
@@ -58,7 +57,56 @@ void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
         iIndices.AddItem(i);
 }
 
-int ZQXUITileMapLayer::BuildQuads(int x, int y, int clipX, int clipY, int clipW, int clipH, int du, int dv) {
+void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
+    const int k = value & 0x3FF, t = (value >> 10) & 7;
+    const int u[2] = {Pin(int64_t(k - 1) * du), Pin(int64_t(k) * du)};
+    const int v[2] = {0, dv};
+    const int64_t xs[4] = {cx, int64_t(cx) + iCellW, int64_t(cx) + iCellW, cx};
+    const int64_t ys[4] = {cy, cy, int64_t(cy) + iCellH, int64_t(cy) + iCellH};
+    int64_t xy[8];
+    int uv[8];
+    for (int i = 0; i < 4; ++i) {
+        xy[2 * i] = int64_t(Fx(xs[i]));
+        xy[2 * i + 1] = int64_t(Fx(ys[i]));
+        uv[2 * i] = u[kCorners[t][i][0]];
+        uv[2 * i + 1] = v[kCorners[t][i][1]];
+    }
+    PushQuad(xy, uv);
+}
+
+// The piece of the cell's tile that one texture part holds. The tile's
+// picture rectangle is cut to the part; each corner of the cut keeps its
+// place in the tile (as fractions), goes through the cell's mirror and
+// quarter turns, and lands in the cell; its texture coordinate is read in
+// the part's own texture.
+void ZQXUITileMapLayer::EmitPartQuad(int cx, int cy, int value, const TilePart& part, int pictureH) {
+    const int k = value & 0x3FF, t = (value >> 10) & 7;
+    const int64_t sx0 = int64_t(k - 1) * iCellW, sx1 = sx0 + iCellW;
+    const int64_t sy0 = int64_t(pictureH) - iCellH, sy1 = pictureH;
+    const int64_t ix0 = std::max(sx0, int64_t(part.x)), ix1 = std::min(sx1, int64_t(part.x) + part.w);
+    const int64_t iy0 = std::max(sy0, int64_t(part.y)), iy1 = std::min(sy1, int64_t(part.y) + part.h);
+    if (ix0 >= ix1 || iy0 >= iy1) return;
+    const int64_t px[4] = {ix0, ix1, ix1, ix0}, py[4] = {iy0, iy0, iy1, iy1};
+    int64_t xy[8];
+    int uv[8];
+    for (int i = 0; i < 4; ++i) {
+        double fx = double(px[i] - sx0) / iCellW, fy = double(py[i] - sy0) / iCellH;
+        if (t & 4) fx = 1 - fx;
+        for (int q = 0; q < (t & 3); ++q) {
+            const double turned = 1 - fy;
+            fy = fx;
+            fx = turned;
+        }
+        xy[2 * i] = std::llround((cx + fx * iCellW) * 65536.0);
+        xy[2 * i + 1] = std::llround((cy + fy * iCellH) * 65536.0);
+        uv[2 * i] = Step(int(px[i] - part.x), part.texW);
+        uv[2 * i + 1] = Step(int(part.h - (py[i] - part.y)), part.texH);
+    }
+    PushQuad(xy, uv);
+}
+
+template <class Visit>
+int ZQXUITileMapLayer::VisitCells(int x, int y, int clipX, int clipY, int clipW, int clipH, Visit visit) {
     // Emptied without the removal's shrink: a steady view allocates nothing.
     iVertices.iArrayNum = 0;
     iTexCoords.iArrayNum = 0;
@@ -88,27 +136,19 @@ int ZQXUITileMapLayer::BuildQuads(int x, int y, int clipX, int clipY, int clipW,
         for (int64_t cx = lx; cx < right; cx += iCellW, ++cell) {
             if (cell < 0 || cell >= count) continue; // a grid without its values
             const int v = iValues[static_cast<int>(cell)];
-            if (v > 0) EmitQuad(static_cast<int>(cx), static_cast<int>(cy), v, du, dv);
+            if (v > 0) visit(static_cast<int>(cx), static_cast<int>(cy), v);
         }
     }
     return iVertices.Num() / 4;
 }
 
-void ZQXUITileMapLayer::Draw(ZQXCanvas* canvas, int x, int y, int clipX, int clipY, int clipW, int clipH) {
-    if (!iReady) return;
-    auto* gl = dynamic_cast<ZQXEGLCanvas*>(canvas);
-    auto* image = dynamic_cast<ZQXEGLImage*>(Image());
-    if (!gl || !image) return;
-    // Only the first part's texture is bound: strips held in one texture
-    // (sides up to 1024, padded with under 128 texels) draw whole.
-    const int tw = image->iTexWidth > 0 ? image->iTexWidth : image->Width();
-    const int th = image->iTexHeight > 0 ? image->iTexHeight : image->Height();
-    if (tw <= 0 || th <= 0) return;
-    const int du = Step(iCellW, tw), dv = Step(iCellH, th);
-    gl->SwitchMode(ZQXEGLCanvas::MODE_IMAGE);
-    const int quads = BuildQuads(x, y, clipX, clipY, clipW, clipH, du, dv);
-    if (!quads || !image->HasTexture()) return;
-    gl->ActiveTex(image->iTexName);
+int ZQXUITileMapLayer::BuildQuads(int x, int y, int clipX, int clipY, int clipW, int clipH, int du, int dv) {
+    return VisitCells(x, y, clipX, clipY, clipW, clipH,
+                      [&](int cx, int cy, int v) { EmitQuad(cx, cy, v, du, dv); });
+}
+
+void ZQXUITileMapLayer::Submit(ZQXEGLCanvas* gl, unsigned int texture, int quads) {
+    gl->ActiveTex(texture);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -119,4 +159,58 @@ void ZQXUITileMapLayer::Draw(ZQXCanvas* canvas, int x, int y, int clipX, int cli
         glTexCoordPointer(2, GL_FIXED, 0, iTexCoords.Data() + 8 * first);
         glDrawElements(GL_TRIANGLES, 6 * n, GL_UNSIGNED_SHORT, iIndices.Data() + 6 * first);
     }
+}
+
+void ZQXUITileMapLayer::CollectParts(ZQXEGLImage* part, int x, int y, ZQXTArray<TilePart>& out) {
+    if (!part) return;
+    if (part->HasTexture())
+        out.AddItem(TilePart{part->iTexName, x, y, part->PartWidth(), part->PartHeight(), part->iTexWidth,
+                             part->iTexHeight});
+    CollectParts(part->lpRight, x + part->iTexWidth, y, out);
+    CollectParts(part->lpBottom, x, y + part->iTexHeight, out);
+}
+
+void ZQXUITileMapLayer::Draw(ZQXCanvas* canvas, int x, int y, int clipX, int clipY, int clipW, int clipH) {
+    if (!iReady) return;
+    auto* gl = dynamic_cast<ZQXEGLCanvas*>(canvas);
+    auto* image = dynamic_cast<ZQXEGLImage*>(Image());
+    if (!gl || !image) return;
+    gl->SwitchMode(ZQXEGLCanvas::MODE_IMAGE);
+    if (!image->lpRight && !image->lpBottom) {
+        // A strip in one texture: one draw call, steps of its texture's sides.
+        const int tw = image->iTexWidth, th = image->iTexHeight;
+        if (tw <= 0 || th <= 0) return;
+        const int quads = BuildQuads(x, y, clipX, clipY, clipW, clipH, Step(iCellW, tw), Step(iCellH, th));
+        if (quads && image->HasTexture()) Submit(gl, image->iTexName, quads);
+        return;
+    }
+    // A strip cut into texture parts: one draw call per part, each drawing
+    // the pieces of the tiles it holds.
+    ZQXTArray<TilePart> parts;
+    CollectParts(image, 0, 0, parts);
+    for (int i = 0; i < parts.Num(); ++i) {
+        const TilePart part = parts[i];
+        const int quads = VisitCells(x, y, clipX, clipY, clipW, clipH, [&](int cx, int cy, int v) {
+            EmitPartQuad(cx, cy, v, part, image->Height());
+        });
+        if (quads) Submit(gl, part.name, quads);
+    }
+}
+
+int ZQXUITileMapLayer::MissingTextures(ZQXEGLImage* part) {
+    if (!part) return 0;
+    return (part->HasTexture() ? 0 : 1) + MissingTextures(part->lpRight) + MissingTextures(part->lpBottom);
+}
+
+void ZQXUITileMapLayer::ReportImage() {
+    ZQXImage* image = Image();
+    if (!image) return;
+    auto* textures = dynamic_cast<ZQXEGLImage*>(image);
+    if (!textures)
+        ZQX_DPF(2, "Tile image %s is not a texture image: the layer draws nothing", sImageURL);
+    else if (image->Width() <= 0 || image->Height() <= 0)
+        ZQX_DPF(2, "Tile image %s could not be decoded: the layer draws nothing", sImageURL);
+    else if (const int missing = MissingTextures(textures))
+        ZQX_DPF(2, "Tile image %s (%d x %d): %d texture part(s) could not be made; their tiles are not drawn",
+                sImageURL, image->Width(), image->Height(), missing);
 }

@@ -1,7 +1,7 @@
 #include "ZQXEGLImage.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,14 +118,14 @@ int ZQXCsmFont::GetCharSize(int ch, ZQXPoint* out) {
     *out = ZQXPoint(0, 0);
     if (const ZQXCsmFontStub* glyph = Glyph(ch))
         *out = ZQXPoint(glyph->width, iLineHeight);
-    else if (ZQXTextFont* fallback = ZQXTextFont::Of(lpFallback))
-        fallback->GetCharSize(ch, out);
+    else if (lpFallback)
+        lpFallback->GetCharSize(ch, out);
     return 0;
 }
 
 void ZQXCsmFont::Measure(const unsigned short* units, int count, ZQXPoint* out) {
     *out = ZQXPoint(0, iLineHeight);
-    ZQXTextFont* fallback = ZQXTextFont::Of(lpFallback);
+    ZQXFont* fallback = lpFallback;
     ZQXPoint other; // the fallback's measure, kept from unit to unit
     for (int i = 0; i < count; ++i) {
         if (const ZQXCsmFontStub* glyph = Glyph(units[i])) {

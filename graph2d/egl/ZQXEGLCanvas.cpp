@@ -1,5 +1,5 @@
 #include "ZQXEGLCanvas.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 #include "PlatformGL.h"
 #include "ZQXEGLFixed.h"
@@ -80,8 +80,9 @@ void ZQXEGLCanvas::SwitchMode(int mode) {
     if (mode == iCurMode) return;
     switch (mode) {
     case MODE_IMAGE:
-        // Texels hold premultiplied colour.
-        glColor4x(65536, 65536, 65536, 65536);
+        // Texels hold premultiplied colour: a grey of the global alpha
+        // fades them evenly.
+        glColor4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
@@ -110,8 +111,15 @@ void ZQXEGLCanvas::ActiveTex(unsigned int name) {
 }
 
 void ZQXEGLCanvas::ApplyDrawColor() {
-    glColor4x(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0),
-              ZQXFxChannel(iDrawColor, 24));
+    const int alpha = int((int64_t(ZQXFxChannel(iDrawColor, 24)) * iGlobalAlpha) >> 16);
+    glColor4x(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), alpha);
+}
+
+void ZQXEGLCanvas::ApplyDrawAlpha() {
+    if (iCurMode == MODE_IMAGE)
+        glColor4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
+    else if (iCurMode == MODE_FLAT || iCurMode == MODE_GLYPH)
+        ApplyDrawColor();
 }
 
 void ZQXEGLCanvas::SetDrawColor(unsigned long argb) {
@@ -126,7 +134,7 @@ void ZQXEGLCanvas::SetPenSize(int size) {
 }
 
 void ZQXEGLCanvas::SetGlobalAlpha(int alpha) {
-    iGlobalAlpha = alpha;
+    iGlobalAlpha = alpha < 0 ? 0 : alpha > 65536 ? 65536 : alpha;
     if (iDrawing) ApplyDrawAlpha();
 }
 
@@ -136,8 +144,4 @@ void ZQXEGLCanvas::SetFont(ZQXFont* font) {
     if (font) ++font->iRefCount;
     if (lpFont) lpFont->Release();
     lpFont = font;
-}
-
-ZQXTextFont* ZQXEGLCanvas::TextFont() const {
-    return ZQXTextFont::Of(lpFont);
 }

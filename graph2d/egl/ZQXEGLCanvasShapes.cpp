@@ -2,6 +2,7 @@
 
 #include "PlatformGL.h"
 #include "ZQXEGLFixed.h"
+#include "ZQXEGLShapeMesh.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ namespace {
 // arrays during the draw call, so one array serves every call.
 GLfixed gVertices[8];
 
-void DrawFlat(GLenum primitive, int count) {
-    glVertexPointer(2, GL_FIXED, 0, gVertices);
+void DrawFlat(const GLfixed* vertices, GLenum primitive, int count) {
+    glVertexPointer(2, GL_FIXED, 0, vertices);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -23,7 +24,17 @@ void SetVertex(int i, int64_t x, int64_t y) {
     gVertices[2 * i + 1] = ZQXFx(y);
 }
 
+// Outlines and arcs are bands of pen-size pixels. Shapes are built anew
+// for each call in one shared mesh.
+ZQXEGLShapeMesh gMesh;
+
 } // namespace
+
+void ZQXEGLCanvas::DrawMesh(int primitive) {
+    if (gMesh.Count() < 3) return;
+    SwitchMode(MODE_FLAT);
+    DrawFlat(gMesh.Data(), GLenum(primitive), gMesh.Count());
+}
 
 int ZQXEGLCanvas::Clear(unsigned long argb, unsigned long) {
     SwitchMode(MODE_FLAT);
@@ -34,20 +45,36 @@ int ZQXEGLCanvas::Clear(unsigned long argb, unsigned long) {
 }
 
 int ZQXEGLCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+    if (iPenSize < 1) return 0;
+    if (iPenSize > 1) {
+        gMesh.ThickLine(x0, y0, x1, y1, iPenSize);
+        DrawMesh(GL_TRIANGLE_STRIP);
+        return 0;
+    }
     SetVertex(0, x0, y0);
     SetVertex(1, x1, y1);
     SwitchMode(MODE_FLAT);
-    DrawFlat(GL_LINES, 2);
+    DrawFlat(gVertices, GL_LINES, 2);
     return 0;
 }
 
 int ZQXEGLCanvas::DrawRect(int x, int y, int w, int h) {
+    if (iPenSize < 1) return 0;
+    const int64_t r = int64_t(x) + w, b = int64_t(y) + h;
+    if (iPenSize > 1) {
+        // Four square-capped strokes along the same edges as the thin form.
+        DrawLine(x, y, int(r), y);
+        DrawLine(int(r), y, int(r), int(b));
+        DrawLine(int(r), int(b), x, int(b));
+        DrawLine(x, int(b), x, y);
+        return 0;
+    }
     SetVertex(0, x, y);
-    SetVertex(1, int64_t(x) + w, y);
-    SetVertex(2, int64_t(x) + w, int64_t(y) + h);
-    SetVertex(3, x, int64_t(y) + h);
+    SetVertex(1, r, y);
+    SetVertex(2, r, b);
+    SetVertex(3, x, b);
     SwitchMode(MODE_FLAT);
-    DrawFlat(GL_LINE_LOOP, 4);
+    DrawFlat(gVertices, GL_LINE_LOOP, 4);
     return 0;
 }
 
@@ -57,6 +84,35 @@ int ZQXEGLCanvas::FillRect(int x, int y, int w, int h) {
     SetVertex(2, x, int64_t(y) + h);
     SetVertex(3, int64_t(x) + w, int64_t(y) + h);
     SwitchMode(MODE_FLAT);
-    DrawFlat(GL_TRIANGLE_STRIP, 4);
+    DrawFlat(gVertices, GL_TRIANGLE_STRIP, 4);
+    return 0;
+}
+
+int ZQXEGLCanvas::FillRoundRect(int x, int y, int w, int h, int radius) {
+    if (w < 1 || h < 1) return 0;
+    gMesh.RoundRectFan(x, y, w, h, radius);
+    DrawMesh(GL_TRIANGLE_FAN);
+    return 0;
+}
+
+int ZQXEGLCanvas::DrawRoundRect(int x, int y, int w, int h, int radius) {
+    if (w < 1 || h < 1 || iPenSize < 1) return 0;
+    if (2 * int64_t(iPenSize) >= w || 2 * int64_t(iPenSize) >= h) return FillRoundRect(x, y, w, h, radius);
+    gMesh.RoundRectRing(x, y, w, h, radius, iPenSize);
+    DrawMesh(GL_TRIANGLE_STRIP);
+    return 0;
+}
+
+int ZQXEGLCanvas::DrawArc(int x, int y, int w, int h, int startAngle, int endAngle) {
+    if (w < 1 || h < 1 || iPenSize < 1 || !ZQXEGLShapeMesh::ArcRange(startAngle, endAngle)) return 0;
+    gMesh.ArcRing(x, y, w, h, startAngle, endAngle, iPenSize);
+    DrawMesh(GL_TRIANGLE_STRIP);
+    return 0;
+}
+
+int ZQXEGLCanvas::FillArc(int x, int y, int w, int h, int startAngle, int endAngle) {
+    if (w < 1 || h < 1 || !ZQXEGLShapeMesh::ArcRange(startAngle, endAngle)) return 0;
+    gMesh.ArcFan(x, y, w, h, startAngle, endAngle);
+    DrawMesh(GL_TRIANGLE_FAN);
     return 0;
 }

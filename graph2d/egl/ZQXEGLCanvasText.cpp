@@ -1,13 +1,13 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXEGLImage.h"
 #include "ZQXString.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 #include "PlatformGL.h"
 #include "ZQXEGLFixed.h"
 
 int ZQXEGLCanvas::DrawString(int x, int y, const ZQXString& text) {
-    ZQXTextFont* font = TextFont();
+    ZQXFont* font = lpFont;
     if (!font) return 0;
     SwitchMode(MODE_GLYPH);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -37,7 +37,7 @@ void ZQXEGLCanvas::DrawTextLine(const ZQXString& text, int* x, int* y) {
 }
 
 void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x, int* y) {
-    ZQXTextFont* font = TextFont();
+    ZQXFont* font = lpFont;
     if (!font) return;
     const int startX = *x;
     const int lineHeight = font->GetLineHeight();
@@ -70,7 +70,7 @@ void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x,
             const int left = ZQXFx(X), right = ZQXFx(X + w), top = ZQXFx(Y), bottom = ZQXFx(Y + h);
             const int v[8] = {left, top, right, top, left, bottom, right, bottom};
             DrawPartQuad(glyph, MODE_GLYPH, v, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
-            if (style & ZQXTextFont::STYLE_BOLD) {
+            if (style & ZQXFont::STYLE_BOLD) {
                 // Bold is a second pass one pixel to the right.
                 const int one = 65536;
                 const int bold[8] = {left + one, top,    right + one, top,
@@ -78,7 +78,7 @@ void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x,
                 DrawPartQuad(glyph, MODE_GLYPH, bold, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
             }
         }
-        if (style & ZQXTextFont::STYLE_UNDERLINE) DrawLine(*x, *y + glyphH, *x + glyphW, *y + glyphH);
+        if (style & ZQXFont::STYLE_UNDERLINE) DrawLine(*x, *y + glyphH, *x + glyphW, *y + glyphH);
         *x += glyphW;
     }
 }

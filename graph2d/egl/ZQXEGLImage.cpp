@@ -8,6 +8,10 @@ ZQXEGLImage* ZQXEGLImage::Create() {
     return new (std::nothrow) ZQXEGLImage();
 }
 
+ZQXImage* ZQXImage::Create() {
+    return ZQXEGLImage::Create();
+}
+
 ZQXEGLImage::~ZQXEGLImage() {
     Free();
 }

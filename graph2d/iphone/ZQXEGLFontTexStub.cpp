@@ -1,6 +1,7 @@
 #include "ZQXEGLFontTexStore.h"
 #include "ZQXEGLImage.h"
-#include "ZQXTextFont.h"
+#include "ZQXFontiPhone.h"
+#include "ZQXCsmFont.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int ZQXEGLFontTexStubCore::Equals(const ZQXObject& other) const {
 }
 
 int ZQXEGLFontTexStubCore::SetChar(ZQXFont* font, int ch, int size, int style, int face) {
-    ZQXTextFont* f = ZQXTextFont::Of(font);
+    ZQXFont* f = font;
     for (int hop = 0;; ++hop) {
         if (!f || hop > kMaxFallbacks) return -1;
         if (!f->IsCustom()) {
@@ -52,7 +53,7 @@ int ZQXEGLFontTexStubCore::SetChar(ZQXFont* font, int ch, int size, int style, i
             }
             break;
         }
-        f = ZQXTextFont::Of(bitmap->lpFallback);
+        f = bitmap->lpFallback;
     }
     iWidth = lpImage->Width();
     iHeight = lpImage->Height();

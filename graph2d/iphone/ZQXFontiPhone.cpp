@@ -1,11 +1,16 @@
 #include "ZQXDebug.h"
 #include "ZQXString.h"
-#include "ZQXTextFont.h"
+#include "ZQXFontiPhone.h"
 
 #include "PlatformFont.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+
+ZQXFont* ZQXFont::CreateFont(unsigned long, unsigned long style, int size) {
+    return new (std::nothrow) ZQXFontiPhone(style, size);
+}
 
 ZQXFontiPhone::ZQXFontiPhone(unsigned long style, int size) : iStyle(int(style)), iSize(size) {
     std::string error;

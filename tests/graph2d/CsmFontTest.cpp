@@ -2,7 +2,7 @@
 // drawing on the screen canvas.
 #include "GLSurface.h"
 #include "StripFixtures.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(CsmFont, ServesItsRunOfCharactersOnly) {
 }
 
 TEST(CsmFont, MeasuresStripGlyphsAndAsksTheFallbackForTheRest) {
-    Ref<ZQXTextFont> fallback(ZQXTextFont::CreateFont(0, 0, 20));
+    Ref<ZQXFont> fallback(ZQXFont::CreateFont(0, 0, 20));
     Ref<ZQXCsmFont> font = Load(Strip(20, 9).Mark({5, 12}), 'A', fallback.get());
     EXPECT_EQ(fallback->iRefCount, 2) << "the font holds its fallback";
     ZQXPoint size;
@@ -157,7 +157,7 @@ TEST_F(CsmFontGL, DrawsTheStripGlyphUpright) {
 }
 
 TEST_F(CsmFontGL, CharactersOutsideTheStripComeFromTheFallback) {
-    Ref<ZQXTextFont> fallback(ZQXTextFont::CreateFont(0, 0, 16));
+    Ref<ZQXFont> fallback(ZQXFont::CreateFont(0, 0, 16));
     Ref<ZQXCsmFont> font = Load(GammaStrip(), 'A', fallback.get());
     canvas_->SetFont(font.get());
     canvas_->SetDrawColor(0xFFFFFFFF);

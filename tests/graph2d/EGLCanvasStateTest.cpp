@@ -1,6 +1,6 @@
 // The screen canvas's stored state and its GL state caches.
 #include "GLSurface.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(EGLCanvasState, SettersOutsideAFrameOnlyStore) {
 
 TEST(EGLCanvasState, SettingTheHeldFontAgainKeepsIt) {
     Ref<ZQXEGLCanvas> canvas(ZQXEGLCanvas::Create());
-    ZQXTextFont* font = ZQXTextFont::CreateFont(0, 0, 12);
+    ZQXFont* font = ZQXFont::CreateFont(0, 0, 12);
     canvas->SetFont(font);
     EXPECT_EQ(font->iRefCount, 2);
     font->Release(); // the canvas holds the only reference now
@@ -98,7 +98,7 @@ TEST(EGLCanvasState, SettingTheHeldFontAgainKeepsIt) {
 }
 
 TEST(EGLCanvasState, TheCanvasDropsItsFontWhenItEnds) {
-    ZQXTextFont* font = ZQXTextFont::CreateFont(0, 0, 12);
+    ZQXFont* font = ZQXFont::CreateFont(0, 0, 12);
     {
         Ref<ZQXEGLCanvas> canvas(ZQXEGLCanvas::Create());
         canvas->SetFont(font);

@@ -113,6 +113,47 @@ TEST_F(HeadlessGL, FixedAnswersOfATextureImage) {
     EXPECT_EQ(image->InstanceOf(ZQXString("ZQXImage")), 1);
 }
 
+TEST_F(HeadlessGL, TheBaseClassMakesTextureImages) {
+    Ref<ZQXImage> image(ZQXImage::Create());
+    ASSERT_NE(dynamic_cast<ZQXEGLImage*>(image.get()), nullptr);
+    EXPECT_EQ(image->iRefCount, 1);
+    EXPECT_EQ(image->Width(), 0);
+}
+
+// Every part of a picture in several textures reads back into its place,
+// and pixels written back land in the right texels.
+TEST_F(HeadlessGL, PixelsReadBackAndWriteBackAcrossParts) {
+    Ref<ZQXRawImage> raw = Picture(300, 260); // a 128 x 128 part, its right and bottom parts
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x)
+            raw->SetPixelColor(x, y, 0xFF000000u | uint32_t(x) << 8 | uint32_t(y));
+    Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
+    image->InitWithRawImage(raw.get());
+    ASSERT_NE(image->lpRight, nullptr);
+    ASSERT_NE(image->lpBottom, nullptr);
+    Ref<ZQXRawImage> back(image->ReadPixels());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Width(), 300);
+    ASSERT_EQ(back->Height(), 260);
+    // The texels hold the picture's bytes as they were: every pixel reads
+    // back as it was drawn in.
+    auto texel = [&](ZQXRawImage* im, int x, int y) { return im->GetPixelValue(x, y); };
+    for (int y = 0; y < 260; y += 3)
+        for (int x = 0; x < 300; x += 7)
+            ASSERT_EQ(texel(back.get(), x, y), texel(raw.get(), x, y)) << x << ", " << y;
+    EXPECT_EQ(texel(back.get(), 299, 259), texel(raw.get(), 299, 259));
+
+    back->SetPixelValue(250, 135, 0xFF0000FFu);
+    EXPECT_EQ(image->WritePixels(back.get()), 0);
+    Ref<ZQXRawImage> again(image->ReadPixels());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(texel(again.get(), 250, 135), 0xFF0000FFu);
+    EXPECT_EQ(texel(again.get(), 249, 135), texel(back.get(), 249, 135));
+    Ref<ZQXRawImage> small = Picture(10, 10);
+    EXPECT_EQ(image->WritePixels(small.get()), -1);
+    EXPECT_EQ(image->WritePixels(nullptr), -1);
+}
+
 TEST_F(HeadlessGL, UnbindingDeletesEveryTextureAndKeepsTheParts) {
     Ref<ZQXEGLImage> never(ZQXEGLImage::Create());
     EXPECT_EQ(never->UnbindFmTex(), 0);

@@ -3,14 +3,14 @@
 // stands in for another platform's and its metrics differ.
 #include "GLSurface.h"
 #include "PlatformFont.h"
-#include "ZQXTextFont.h"
+#include "ZQXFontiPhone.h"
 
 namespace {
 
 const Rgba kBlack{0, 0, 0, 255};
 
 Ref<ZQXFontiPhone> SystemFont(int style, int size) {
-    return Ref<ZQXFontiPhone>(static_cast<ZQXFontiPhone*>(ZQXTextFont::CreateFont(0, style, size)));
+    return Ref<ZQXFontiPhone>(static_cast<ZQXFontiPhone*>(ZQXFont::CreateFont(0, style, size)));
 }
 
 struct StyleCase {

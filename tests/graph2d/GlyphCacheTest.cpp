@@ -2,7 +2,7 @@
 // 257th key on, and re-rendering into evicted entries.
 #include "GLSurface.h"
 #include "StripFixtures.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ protected:
         std::string error;
         window_ = PlatformWindow::Create(config, &error);
         ASSERT_TRUE(window_) << error;
-        font_.reset(ZQXTextFont::CreateFont(0, 0, 10));
+        font_.reset(ZQXFont::CreateFont(0, 0, 10));
         store_ = std::make_unique<ZQXEGLFontTexStore>();
     }
     void TearDown() override {
@@ -37,7 +37,7 @@ protected:
     }
 
     std::unique_ptr<PlatformWindow> window_;
-    Ref<ZQXTextFont> font_;
+    Ref<ZQXFont> font_;
     std::unique_ptr<ZQXEGLFontTexStore> store_;
 };
 

@@ -3,7 +3,7 @@
 #include "GLSurface.h"
 #include "PlatformFrameGrabber.h"
 #include "StripFixtures.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 #include <filesystem>
 
@@ -44,10 +44,10 @@ TEST_F(RenderSnapshot, WritesAPictureOfTextImagesAndAFrame) {
     canvas_->DrawImage(sky.get(), 20, 76, 280, 30, 10, 5, 0ul);
 
     // Text in three styles and a bitmap font.
-    Ref<ZQXTextFont> regular(ZQXTextFont::CreateFont(0, 0, 16));
-    Ref<ZQXTextFont> bold(ZQXTextFont::CreateFont(0, 1, 14));
-    Ref<ZQXTextFont> italic(ZQXTextFont::CreateFont(0, 2, 12));
-    Ref<ZQXTextFont> underlined(ZQXTextFont::CreateFont(0, 4, 12));
+    Ref<ZQXFont> regular(ZQXFont::CreateFont(0, 0, 16));
+    Ref<ZQXFont> bold(ZQXFont::CreateFont(0, 1, 14));
+    Ref<ZQXFont> italic(ZQXFont::CreateFont(0, 2, 12));
+    Ref<ZQXFont> underlined(ZQXFont::CreateFont(0, 4, 12));
     canvas_->SetDrawColor(0xFF102040);
     canvas_->SetFont(regular.get());
     canvas_->DrawString(20, 116, ZQXString("Hello, ZQX canvas!\nSecond line\tafter a tab"));

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -178,6 +180,42 @@ TEST_F(ZQXRunTest, MissingSplashStillRuns) {
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00001.png", pic));
     EXPECT_EQ(pic.w, 64);
     EXPECT_EQ(pic.h, 96);
+}
+
+// System.fadeImage works on the pictures the resource library makes of
+// picture files (texture images): the faded picture dims frame by frame in
+// every division that shows it, while another picture stays as it was.
+TEST_F(ZQXRunTest, FadeImageDimsTheLibrarysTexturePicture) {
+    MakeDirs(dir / "bundle/res/res/Trelk"); // "dod://res/..." while no "dktpath" is set
+    for (const auto& [name, colour] : {std::make_pair("red.png", kRed), std::make_pair("blue.png", kBlue)}) {
+        std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::copy(colour, colour + 3, &rgba[i]);
+        ASSERT_EQ(PlatformImageWriter::WritePng(dir / ("bundle/res/res/Trelk/" + std::string(name)), 16, 16, rgba,
+                                                nullptr),
+                  0);
+    }
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "\n<body>{ body: { background: 0, items: ["
+              " { type: 'div', x: 0, y: 0, w: 16, h: 16, image: 'red.png',"
+              "   onImageLoad: function() { System.fadeImage(this.getImageURL(), 1, 3600000); } },"
+              " { type: 'div', x: 20, y: 0, w: 16, h: 16, image: 'red.png' },"
+              " { type: 'div', x: 40, y: 0, w: 16, h: 16, image: 'blue.png' } ] } }</body>\n");
+    Result r = RunZqx(dir, With({"--frames", "40", "--dump-frames", dir / "frames"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int brightest = 0;
+    Picture pic;
+    for (int f = 1; f <= 40; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame-%05d.png", f);
+        ASSERT_TRUE(ReadPng(dir / name, pic)) << name;
+        brightest = std::max(brightest, int(pic.At(8, 8)[0]));
+    }
+    EXPECT_GT(brightest, 100) << "the picture was shown before it faded";
+    const uint8_t kBlack[3] = {0, 0, 0};
+    EXPECT_TRUE(Near(pic.At(8, 8), kBlack));
+    EXPECT_TRUE(Near(pic.At(28, 8), kBlack)) << "the second division shows the same picture";
+    EXPECT_TRUE(Near(pic.At(48, 8), kBlue));
 }
 
 TEST_F(ZQXRunTest, ScriptedQuitEndsTheRun) {

@@ -47,8 +47,6 @@ protected:
     }
 };
 
-// (The screen canvas draws no rounded rectangles; rounded backgrounds and
-// borders are checked through the recording canvas.)
 TEST_F(UIDivPixels, BackgroundAndBorder) {
     Box("{x:10, y:10, w:40, h:30, background:0x0000ff, bordersize:2, bordercolor:0x00ff00}");
     h.Step();
@@ -166,19 +164,20 @@ TEST_F(UIDivPixels, AMissingMarkDrawsNothing) {
     EXPECT_TRUE(Is(20, 10, kBlack));
 }
 
-// Texture pictures have no pixels to rewrite: a fade leaves them as they
-// are, keeps its timing and ends.
-TEST_F(UIDivPixels, FadesLeaveTexturePicturesAlone) {
+// Texture pictures are read back once and faded through their textures;
+// the fade keeps its timing and ends.
+TEST_F(UIDivPixels, FadesActOnTexturePictures) {
     ZQXScopedClock clock(5000);
     Box("{x:10, y:10, w:2, h:2, image:'c.png'}");
     ZQXEGLImage* image = Serve("c.png", 2, 2, Checker);
-    Env()->FadeImage(ZQXString("res://app/c.png"), 7, 1000);
+    Env()->FadeImage(ZQXString("res://app/c.png"), 1, 1000);
     ASSERT_EQ(1, Env()->iFadeImages.Num());
     EXPECT_EQ(image, Env()->iFadeImages[0].lpImage);
-    EXPECT_EQ(nullptr, Env()->iFadeImages[0].lpCopy);
-    h.Step(3);
-    EXPECT_TRUE(Is(10, 10, kWhite));
-    EXPECT_TRUE(Is(11, 10, kRed));
+    ASSERT_NE(nullptr, Env()->iFadeImages[0].lpCopy);
+    EXPECT_EQ(2, Env()->iFadeImages[0].lpCopy->Width());
+    h.Step(3); // alpha 191, 143, 107 over black
+    EXPECT_TRUE(Is(10, 10, {107, 107, 107, 255}));
+    EXPECT_TRUE(Is(11, 10, {107, 0, 0, 255}));
     EXPECT_EQ(1, Env()->iFadeImages.Num());
     ZQXDate::AdvanceTime(1000);
     h.Step();

@@ -1,5 +1,5 @@
 #include "UIFixture.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 
 namespace {
 
@@ -9,17 +9,17 @@ class UIFonts : public UIFixture {};
 TEST_F(UIFonts, FourteenIsMadeAsTwelve) {
     ZQXFont* f14 = Env()->GetFont(0, 0, 14);
     ASSERT_NE(nullptr, f14);
-    EXPECT_EQ(12, ZQXTextFont::Of(f14)->GetLineHeight());
+    EXPECT_EQ(12, f14->GetLineHeight());
     EXPECT_EQ(f14, Env()->GetFont(0, 0, 12));
     ZQXPoint extent;
-    ZQXTextFont::Of(f14)->GetStringExtent(ZQXString("Hello"), extent);
+    f14->GetStringExtent(ZQXString("Hello"), extent);
     EXPECT_GT(extent.x, 0);
 }
 
 TEST_F(UIFonts, TheFirstSizeOfABucketWins) {
     ZQXFont* f11 = Env()->GetFont(0, 0, 11);
     EXPECT_EQ(f11, Env()->GetFont(0, 0, 12));
-    EXPECT_EQ(11, ZQXTextFont::Of(f11)->GetLineHeight());
+    EXPECT_EQ(11, f11->GetLineHeight());
     EXPECT_EQ(Env()->GetFont(0, 0, 17), Env()->GetFont(0, 0, 18));
     EXPECT_NE(Env()->GetFont(0, 0, 18), Env()->GetFont(0, 0, 19));
     EXPECT_EQ(Env()->GetFont(0, 0, 19), Env()->GetFont(0, 0, 90));
@@ -46,7 +46,7 @@ TEST_F(UIFonts, CustomFaces) {
     EXPECT_EQ(0, Env()->LoadCutomFont(1, ZQXString("digits"), '0', 0, 0, 12));
     ZQXFont* custom = Env()->GetFont(17, 0, 12);
     ASSERT_NE(nullptr, custom);
-    EXPECT_EQ(1, ZQXTextFont::Of(custom)->IsCustom());
+    EXPECT_EQ(1, custom->IsCustom());
     ZQXString* name = Env()->GetCutomFont(1);
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("digits", Utf8(*name));

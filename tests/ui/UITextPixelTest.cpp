@@ -5,7 +5,7 @@
 
 #include "UIFixture.h"
 #include "ZQXDate.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXUIText.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST_F(UITextPixels, MirroredLinesEndAtTheItemsRightEdge) {
 
 TEST_F(UITextPixels, SystemFontBreaksLinesWithinTheWidth) {
     ZQXUIText* t = Text("{x: 0, y: 0, w: 80, size: 14, text: 'hello world again and again'}");
-    ZQXTextFont* font = ZQXTextFont::Of(t->lpFont);
+    ZQXFont* font = t->lpFont;
     ASSERT_NE(nullptr, font);
     ASSERT_GT(t->iLines.Num(), 2);
     int s = 0;

@@ -310,4 +310,47 @@ TEST_F(TilePixels, ANotReadyMapDrawsNothing) {
     EXPECT_TRUE(Is(2, 2, kBlack)); // values set by script do not make it ready
 }
 
+// Strips wider than one texture are cut into texture parts: every part
+// draws its tiles, also the tiles that lie across two parts.
+TEST_F(TilePixels, WideStripsDrawEveryTileFromItsPart) {
+    // 30 tiles of 12 x 8: 360 pixels, held as a 128-texel part and a
+    // 232-pixel right part. Tile k is grey 8 k on a white bottom row.
+    auto tile = [](int x, int y) {
+        const int k = x / 12 + 1;
+        return y == 7 ? PictureRgba{255, 255, 255, 255} : PictureRgba{8 * k, 8 * k, 8 * k, 255};
+    };
+    Map("{x:0, y:0, image:'w.png', mapw:15, maph:2, cellw:12, cellh:8}");
+    for (int k = 1; k <= 30; ++k)
+        h.Eval("m.setCellImg(" + std::to_string((k - 1) % 15) + ", " + std::to_string((k - 1) / 15) + ", " +
+               std::to_string(k) + ")");
+    h.Eval("m.setCellImg(0, 0, 11 | (2 << 10))"); // tile 11 turned half round, across both parts
+    ServeGLImage("w.png", 360, 8, tile);
+    h.Step(2);
+    for (int k = 2; k <= 30; ++k) {
+        SCOPED_TRACE("tile " + std::to_string(k));
+        const int x = 12 * ((k - 1) % 15), y = 8 * ((k - 1) / 15);
+        const Rgba grey{8 * k, 8 * k, 8 * k, 255};
+        EXPECT_TRUE(Is(x, y, grey));
+        EXPECT_TRUE(Is(x + 11, y + 6, grey));
+        EXPECT_TRUE(Is(x + 5, y + 7, kWhite));
+    }
+    // Turned half round: the white row on top, still grey 88 throughout.
+    EXPECT_TRUE(Is(0, 0, kWhite));
+    EXPECT_TRUE(Is(11, 0, kWhite));
+    EXPECT_TRUE(Is(3, 4, Rgba({88, 88, 88, 255})));
+    EXPECT_TRUE(Is(8, 7, Rgba({88, 88, 88, 255})));
+}
+
+// A strip the engine cannot hold in textures is reported, not drawn blank
+// in silence.
+TEST_F(TilePixels, AStripWithoutTexturesIsLogged) {
+    LogCapture log;
+    Map("{x:0, y:0, image:'huge.png', mapw:2, maph:1, cellw:8, cellh:8, prefill:1}");
+    ServeGLImage("huge.png", 2000, 8, [](int, int) { return PictureRgba{255, 0, 0, 255}; });
+    h.Step(2);
+    EXPECT_EQ(1u, log.Count("Tile image res://app/huge.png (2000 x 8): 1 texture part(s) could not be made"))
+        << log.Joined();
+    EXPECT_TRUE(Is(2, 2, kBlack));
+}
+
 } // namespace

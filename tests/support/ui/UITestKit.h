@@ -16,7 +16,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
 #include "ZQXResLib.h"
-#include "ZQXTextFont.h"
+#include "ZQXFont.h"
 #include "ZQXUIPage.h"
 
 // UTF-8 of an engine text.
@@ -69,7 +69,7 @@ private:
     void Add(const std::string& op, std::vector<long long> args, ZQXImage* image = nullptr);
 };
 
-class FakeFont : public ZQXTextFont {
+class FakeFont : public ZQXFont {
 public:
     int iAdvance;
     int iLineHeight;
