@@ -11,11 +11,11 @@ template <class T> int64_t Arg(T v) {
     return static_cast<int64_t>(v);
 }
 
-std::vector<int64_t> Values(const GLfixed* v, int n) {
-    std::vector<int64_t> out;
+// head followed by the first n values of v.
+template <class T> std::vector<int64_t> Values(std::vector<int64_t> head, const T* v, int n) {
     for (int i = 0; i < n && v; ++i)
-        out.push_back(v[i]);
-    return out;
+        head.push_back(v[i]);
+    return head;
 }
 
 int LightValues(GLenum pname) {
@@ -75,13 +75,7 @@ void ZQXGL::Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     glViewport(x, y, w, h);
 }
 void ZQXGL::ClipPlanex(GLenum plane, const GLfixed* equation) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        std::vector<int64_t> args{Arg(plane)};
-        for (int64_t v : Values(equation, 4))
-            args.push_back(v);
-        r->Add("glClipPlanex", args);
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glClipPlanex", Values({Arg(plane)}, equation, 4));
     glClipPlanex(plane, equation);
 }
 void ZQXGL::Finish() {
@@ -135,17 +129,11 @@ void ZQXGL::LoadIdentity() {
     glLoadIdentity();
 }
 void ZQXGL::LoadMatrixx(const GLfixed* m) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        r->Add("glLoadMatrixx", Values(m, 16));
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glLoadMatrixx", Values({}, m, 16));
     glLoadMatrixx(m);
 }
 void ZQXGL::MultMatrixx(const GLfixed* m) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        r->Add("glMultMatrixx", Values(m, 16));
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glMultMatrixx", Values({}, m, 16));
     glMultMatrixx(m);
 }
 void ZQXGL::PushMatrix() {
@@ -185,13 +173,7 @@ void ZQXGL::GenTextures(GLsizei n, GLuint* names) {
     glGenTextures(n, names);
 }
 void ZQXGL::DeleteTextures(GLsizei n, const GLuint* names) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        std::vector<int64_t> args{Arg(n)};
-        for (GLsizei i = 0; i < n; ++i)
-            args.push_back(names[i]);
-        r->Add("glDeleteTextures", args);
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glDeleteTextures", Values({Arg(n)}, names, n));
     glDeleteTextures(n, names);
 }
 void ZQXGL::BindTexture(GLenum target, GLuint name) {
@@ -222,13 +204,7 @@ void ZQXGL::TexEnvx(GLenum target, GLenum pname, GLfixed value) {
 }
 
 void ZQXGL::Lightxv(GLenum light, GLenum pname, const GLfixed* params) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        std::vector<int64_t> args{Arg(light), Arg(pname)};
-        for (int64_t v : Values(params, LightValues(pname)))
-            args.push_back(v);
-        r->Add("glLightxv", args);
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glLightxv", Values({Arg(light), Arg(pname)}, params, LightValues(pname)));
     glLightxv(light, pname, params);
 }
 void ZQXGL::Fogx(GLenum pname, GLfixed value) {
@@ -236,12 +212,6 @@ void ZQXGL::Fogx(GLenum pname, GLfixed value) {
     glFogx(pname, value);
 }
 void ZQXGL::Fogxv(GLenum pname, const GLfixed* params) {
-    if (ZQXGLRecorder* r = lpRecorder) {
-        std::vector<int64_t> args{Arg(pname)};
-        for (int64_t v : Values(params, pname == GL_FOG_COLOR ? 4 : 1))
-            args.push_back(v);
-        r->Add("glFogxv", args);
-        if (!r->Forwards()) return;
-    }
+    ZQXGL_PASS("glFogxv", Values({Arg(pname)}, params, pname == GL_FOG_COLOR ? 4 : 1));
     glFogxv(pname, params);
 }
