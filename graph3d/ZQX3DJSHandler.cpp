@@ -20,3 +20,12 @@ int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name, cons
     zqxJSCall(cx, obj, f, args, &ignored);
     return 0;
 }
+
+JSObject* zqx3DNewJSObject(JSContext* cx, const JSClass& clasp, void* native,
+                           JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
+    if (!zqxJSGetProto(cx, clasp)) {
+        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+        if (!global || !initClass(cx, global)) return nullptr;
+    }
+    return zqxJSNewObject(cx, clasp, native);
+}

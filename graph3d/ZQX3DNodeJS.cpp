@@ -26,20 +26,11 @@ ZQX3DNode* ZQX3DNode::NodeOf(JS::HandleValue v) {
 }
 
 JSObject* ZQX3DNode::CreateJSObject(JSContext* cx) {
-    if (!zqxJSGetProto(cx, kNodeClass)) {
-        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        if (!global || !InitClass(cx, global)) return nullptr;
-    }
-    return zqxJSNewObject(cx, kNodeClass, this);
+    return zqx3DNewJSObject(cx, kNodeClass, this, &ZQX3DNode::InitClass);
 }
 
 JSObject* ZQX3DNode::GetJSObject(int create) {
-    if (JSObject* obj = iJSObj.Get()) return obj;
-    JSContext* cx = create ? JSCX() : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = CreateJSObject(cx);
-    if (obj) iJSObj.Set(cx, obj);
-    return obj;
+    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQX3DNode::GetFather_JS() {

@@ -32,10 +32,5 @@ JSContext* ZQX3DTMAdjuster::JSCX() const {
 }
 
 JSObject* ZQX3DTMAdjuster::GetJSObject(int create) {
-    if (JSObject* obj = iJSObj.Get()) return obj;
-    JSContext* cx = create ? JSCX() : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = CreateJSObject(cx);
-    if (obj) iJSObj.Set(cx, obj);
-    return obj;
+    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -1,5 +1,6 @@
 #include <js/Object.h>
 
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
 
@@ -10,21 +11,13 @@ const JSClass kMoverClass = ZQXJS_CLASS("ZQXTMMover");
 
 } // namespace
 
-JSObject* ZQX3DTMAdjuster::NewJSObject(JSContext* cx, const JSClass& clasp,
-                                       JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
-    if (!zqxJSGetProto(cx, clasp)) {
-        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        if (!global || !initClass(cx, global)) return nullptr;
-    }
-    return zqxJSNewObject(cx, clasp, this);
-}
-
+// Both store the adjuster part as their native (a mover's is its first base).
 JSObject* ZQX3DTMAdjuster::CreateJSObject(JSContext* cx) {
-    return NewJSObject(cx, kAdjusterClass, &ZQX3DTMAdjuster::InitClass);
+    return zqx3DNewJSObject(cx, kAdjusterClass, static_cast<ZQX3DTMAdjuster*>(this), &ZQX3DTMAdjuster::InitClass);
 }
 
 JSObject* ZQX3DTMMover::CreateJSObject(JSContext* cx) {
-    return NewJSObject(cx, kMoverClass, &ZQX3DTMMover::InitClass);
+    return zqx3DNewJSObject(cx, kMoverClass, static_cast<ZQX3DTMAdjuster*>(this), &ZQX3DTMMover::InitClass);
 }
 
 JSObject* ZQX3DTMAdjuster::InitClass(JSContext* cx, JS::HandleObject global) {

@@ -60,10 +60,6 @@ protected:
     explicit ZQX3DTMAdjuster(ZQX3DEnv* env) : ZQXTLink<ZQX3DTMAdjusterBase>(env) {}
     // The script context of the environment's UI environment, or null.
     JSContext* JSCX() const;
-    // A script object of clasp for this adjuster; initClass registers the
-    // class in the current runtime on first use.
-    JSObject* NewJSObject(JSContext* cx, const JSClass& clasp,
-                          JSObject* (*initClass)(JSContext*, JS::HandleObject));
 };
 
 // An adjuster whose matrix is built from an animated three-component value:

@@ -49,6 +49,21 @@ TEST(Graph3DObject, GeometryDefaultsDoNothing) {
     EXPECT_EQ(0, o.ColideTest(nullptr));
 }
 
+TEST(Graph3DAniCtrlBase, AControllerWithoutFramesLeavesTheMatrixAlone) {
+    class Bare : public ZQXTMAniCtrlBase {
+    public:
+        void Free() override {}
+        void Releasei() override { delete this; }
+    } ctrl;
+    ZQXFXMATRIX m = ZQX3DMath::ScaleMatrix(2, 3, 4);
+    EXPECT_EQ(0, ctrl.GetAniRange());
+    EXPECT_EQ(0, ctrl.MultFrameTM(5 << 16, m));
+    EXPECT_EQ(ZQX3DMath::ScaleMatrix(2, 3, 4), m);
+    EXPECT_EQ(-1, ctrl.GetFrameTM(0, m));
+    EXPECT_EQ(0, ctrl.IsKeyAnimated());
+    EXPECT_EQ(nullptr, ctrl.Clone());
+}
+
 using Graph3DNodeWorldForms = Scene3DFixture;
 
 TEST_F(Graph3DNodeWorldForms, WorldSettersOnANodeRefuseAndMoveNothing) {

@@ -10,6 +10,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXTMAniCtrl.h"
 
 const int kOne = 65536;
 
@@ -65,4 +66,39 @@ protected:
     }
     // One UI frame: the frame counter movers step by.
     void UIFrame() { h.env->Update(); }
+};
+
+// A 3D layer's update list as the scene graph sees it; going away, it tells
+// every object still listed that it is detached.
+class FakeLayer : public ZQX3DUpdateHost {
+public:
+    ZQX3DUpdateList list;
+    int adds = 0, removes = 0;
+
+    ~FakeLayer() { list.DetachAll(this); }
+    ZQX3DUpdateLink* AddUpdate(ZQX3DLayerUpdateable* item) override {
+        ++adds;
+        return list.Add(item);
+    }
+    void RemoveUpdate(ZQX3DUpdateLink* link) override {
+        ++removes;
+        list.Remove(link);
+    }
+    int Step() { return list.Step(); }
+};
+
+// A controller that counts the frames multiplied in and moves the point by
+// (frame, 0, 0).
+class CountingAniCtrl : public ZQXTMAniCtrlBase {
+public:
+    int calls = 0;
+    int range = 10;
+    int GetAniRange() override { return range; }
+    int MultFrameTM(int frame, ZQXFXMATRIX& tm) override {
+        ++calls;
+        tm.m[12] += frame;
+        return 0;
+    }
+    void Free() override {}
+    void Releasei() override { delete this; }
 };
