@@ -11,17 +11,14 @@ public:
 
 TEST(Graph3DObject, NewObjectIsAtTheOriginWithUnitAxesInBothForms) {
     PlainObject o;
-    ZQXFXVECTOR v;
     const ZQXFXVECTOR expected[4] = {Vec(kOne, 0, 0), Vec(0, kOne, 0), Vec(0, 0, kOne), Vec(0, 0, 0)};
-    int (ZQX3DObject::*obj[4])(ZQXFXVECTOR&) = {&ZQX3DObject::GetObjXAxis, &ZQX3DObject::GetObjYAxis,
-                                                 &ZQX3DObject::GetObjZAxis, &ZQX3DObject::GetObjPos};
-    int (ZQX3DObject::*world[4])(ZQXFXVECTOR&) = {&ZQX3DObject::GetWorldXAxis, &ZQX3DObject::GetWorldYAxis,
-                                                   &ZQX3DObject::GetWorldZAxis, &ZQX3DObject::GetWorldPos};
+    ZQXFXVECTOR obj[4], world[4];
+    EXPECT_EQ(0, o.GetObjXAxis(obj[0]) | o.GetObjYAxis(obj[1]) | o.GetObjZAxis(obj[2]) | o.GetObjPos(obj[3]));
+    EXPECT_EQ(0, o.GetWorldXAxis(world[0]) | o.GetWorldYAxis(world[1]) | o.GetWorldZAxis(world[2]) |
+                     o.GetWorldPos(world[3]));
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(0, (o.*obj[i])(v));
-        EXPECT_EQ(expected[i], v) << "object form " << i;
-        EXPECT_EQ(0, (o.*world[i])(v));
-        EXPECT_EQ(expected[i], v) << "world form " << i;
+        EXPECT_EQ(expected[i], obj[i]) << "object form " << i;
+        EXPECT_EQ(expected[i], world[i]) << "world form " << i;
     }
 }
 
