@@ -13,6 +13,7 @@ JSObject* ZQX3DNode::InitClass(JSContext* cx, JS::HandleObject global) {
     return zqxJSInitDynaClass<ZQX3DNode>(cx, global, kNodeClass);
 }
 
+// No script methods yet: node objects carry handlers ("onFree") only.
 int ZQX3DNode::SetupDynaPSandFS(ZQXJSDynaPSandFS&, ZQXJSDynaPSandFS&) {
     return 0;
 }

@@ -42,6 +42,8 @@ ZQX3DTMAdjuster* ZQX3DTMAdjuster::AdjusterOf(JS::HandleValue v) {
     return v.isObject() ? AdjusterOf(&v.toObject()) : nullptr;
 }
 
+// No script methods yet: adjuster and mover objects carry handlers
+// ("onAniDone") only.
 int ZQX3DTMAdjuster::SetupDynaPSandFS(ZQXJSDynaPSandFS&, ZQXJSDynaPSandFS&) {
     return 0;
 }
