@@ -5,7 +5,7 @@
 #include "ZQXBundleInfo.h"
 #include "ZQXDebug.h"
 #include "ZQXEGLCanvas.h"
-#include "ZQXSplashTex.h"
+#include "ZQX3DTex.h"
 #include "ZQXStream.h"
 
 namespace {
@@ -119,10 +119,10 @@ void EAGLView::destroyFramebuffer() {
 bool EAGLView::DrawSplash() {
     ZQXStream* stream = ZQXStream::Create(ZQXBundleInfo::BundlePath() + ZQX_T("/Brevalt.png"), 0);
     if (!stream) return false; // no splash: the first frame is only presented
-    ZQXSplashTex* tex = ZQXSplashTex::Create();
-    int loaded = tex->LoadFmStream(stream, kRGB565);
+    ZQX3DTex* tex = ZQX3DTex::Create();
+    tex->LoadFmStream(stream, kRGB565);
     stream->Close();
-    if (loaded != 0) {
+    if (!tex->iTexID) {
         ZQX_DPF(2, "the splash picture cannot be read");
         tex->Release();
         return false;
@@ -145,7 +145,7 @@ bool EAGLView::DrawSplash() {
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, tex->iTexName);
+    glBindTexture(GL_TEXTURE_2D, tex->iTexID);
     const GLfixed vertices[] = {0, 0, w, 0, 0, h, w, h};
     const GLfixed texCoords[] = {0, 0, one, 0, 0, one, one, one};
     glVertexPointer(2, GL_FIXED, 0, vertices);

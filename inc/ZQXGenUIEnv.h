@@ -136,6 +136,7 @@ public:
     int GetMirror() override { return iMirror; }
     void SetDownloadAni(const ZQXString& path) override;
     JSContext* GetJSCX() override;
+    int GetFrameCount() override { return iFrameCount; }
     ZQXString SnapShotItem(ZQXUIItem*) override { return ZQXString(); }
     void FadeImage(const ZQXString& url, unsigned long flags, unsigned long durationMs) override;
     // -1 for a slot outside 0..4 or a name that would leave the font folder.

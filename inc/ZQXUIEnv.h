@@ -55,6 +55,9 @@ public:
 
     virtual void SetDownloadAni(const ZQXString& path) = 0;
     virtual JSContext* GetJSCX() = 0;
+    // The UI frame number: raised by one at the start of every Update (0
+    // before the first). Environments that run no frames stay at 0.
+    virtual int GetFrameCount() { return 0; }
     virtual ZQXString SnapShotItem(ZQXUIItem* item) = 0;
     virtual void FadeImage(const ZQXString& url, unsigned long flags, unsigned long durationMs) = 0;
     // Bitmap fonts in slots 0 to 4, serving faces 16 to 20.

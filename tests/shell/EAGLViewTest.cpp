@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "EAGLView.h"
+#include "PlatformGL.h"
+#include "PlatformImageWriter.h"
 #include "PlatformWindow.h"
 #include "ZQXDebug.h"
 #include "ZQXEngineiPhone.h"
@@ -108,6 +110,39 @@ TEST_F(EAGLViewTest, FramesTimerTouchesPauseAndExit) {
         if (c.compare(0, 5, "down ") == 0 || c.compare(0, 3, "up ") == 0) got.push_back(c);
     EXPECT_EQ(got, pens);
     EXPECT_EQ(log.Count("ui.delete"), 1); // the engine thread freed the application
+}
+
+// The splash goes up as a texture at the picture's own size (30 x 50 here)
+// and is drawn over the whole backing, top row at the top.
+TEST_F(EAGLViewTest, SplashCoversTheBackingTopDown) {
+    const int w = 30, h = 50;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            p[0] = y < h / 2 && x < w / 2 ? 255 : 0; // top left red
+            p[1] = y < h / 2 && x >= w / 2 ? 255 : 0; // top right green
+            p[2] = y >= h / 2 ? 255 : 0;              // bottom blue
+        }
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/Brevalt.png", w, h, rgba, nullptr), 0);
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->createFramebuffer());
+    std::vector<uint8_t> frame(64 * 96 * 4);
+    glReadPixels(0, 0, 64, 96, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    // Read-back rows run bottom-up.
+    auto at = [&](int x, int y) { return &frame[(size_t(95 - y) * 64 + x) * 4]; };
+    const struct {
+        int x, y, r, g, b;
+    } spots[] = {{16, 24, 255, 0, 0}, {48, 24, 0, 255, 0}, {16, 72, 0, 0, 255}, {48, 72, 0, 0, 255}};
+    for (const auto& s : spots) {
+        const uint8_t* p = at(s.x, s.y);
+        EXPECT_NEAR(p[0], s.r, 2) << s.x << "," << s.y;
+        EXPECT_NEAR(p[1], s.g, 2) << s.x << "," << s.y;
+        EXPECT_NEAR(p[2], s.b, 2) << s.x << "," << s.y;
+    }
+    view->onExit();
+    delete view;
 }
 
 TEST_F(EAGLViewTest, IncompleteFramebufferIsLoggedAndTheThreadStillStarts) {

@@ -1,0 +1,122 @@
+#include "ZQX3DNode.h"
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQX3DMtl.h"
+#include "ZQX3DTMAdjuster.h"
+#include "ZQXTMAniCtrl.h"
+
+namespace {
+
+// Takes a reference on part before releasing old, so that passing the part
+// already held (whose last reference may be the holder's) never frees it.
+template <class T> void Hold(T*& slot, T* part) {
+    if (part) ++part->iRefCount;
+    T* old = slot;
+    slot = part;
+    if (old) old->Release();
+}
+
+} // namespace
+
+ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {}
+
+ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
+    return new ZQX3DNode(env);
+}
+
+ZQX3DNode::~ZQX3DNode() {
+    delete lpAttached;
+}
+
+JSContext* ZQX3DNode::JSCX() const {
+    return zqx3DJSCX(lpEnv);
+}
+
+void ZQX3DNode::Free() {
+    // A node freed while others still hold it stays alive through its
+    // "onFree" handler and the emptying below, whatever the handler
+    // releases; the hold is dropped last. A node that is being destroyed
+    // cannot be held: its script object loses the native before the
+    // handler runs, so script reaches nothing half freed.
+    const bool alive = iRefCount > 0;
+    if (alive) ++iRefCount;
+    if (JSContext* cx = iJSObj.Get() ? JSCX() : nullptr) {
+        JS::RootedObject obj(cx, iJSObj.Get());
+        if (!alive) iJSObj.Reset();
+        zqx3DCallHandler(cx, obj, "onFree", JS::HandleValueArray::empty());
+    }
+    iJSObj.Reset();
+    iChangeCount = 0;
+    ZQX3DMath::IdentityMatrix(iWorldTM);
+    ZQX3DMath::IdentityMatrix(iInvTM);
+    iID = 0;
+    iFlags = 0;
+    iUserVec1 = iUserVec2 = {0, 0, 0};
+    iUserWord = 0;
+    iBlink = 0;
+    iBlinkColor = 0xFFFFFFFFu;
+    SetMtl(nullptr);
+    SetMesh(nullptr);
+    SetAniCtrl(nullptr);
+    while (lpFirstAdTM)
+        RemoveAdTM(lpFirstAdTM);
+    SetLODNode(nullptr);
+    while (lpFirstChild)
+        RemoveChild(lpFirstChild);
+    if (alive) Release();
+}
+
+int ZQX3DNode::SetMtl(ZQX3DMtl* mtl) {
+    Hold(lpMtl, mtl);
+    return 0;
+}
+
+int ZQX3DNode::SetAniCtrl(ZQXTMAniCtrlBase* ctrl) {
+    Hold(lpAniCtrl, ctrl);
+    return 0;
+}
+
+int ZQX3DNode::SetMesh(ZQXGeomObj* mesh) {
+    Hold(lpMesh, mesh);
+    return 0;
+}
+
+int ZQX3DNode::SetLODNode(ZQX3DNode* node) {
+    Hold(lpLODNode, node);
+    return 0;
+}
+
+ZQXGeomObj* ZQX3DNode::GetMesh(int) {
+    return lpMesh;
+}
+
+ZQX3DMtl* ZQX3DNode::GetMtl(int) {
+    return lpMtl;
+}
+
+int ZQX3DNode::IsAnimated() {
+    return lpAniCtrl && lpAniCtrl->GetAniRange() > 0 ? 1 : 0;
+}
+
+int ZQX3DNode::GetAniRange() {
+    return lpAniCtrl ? lpAniCtrl->GetAniRange() : 0;
+}
+
+int ZQX3DNode::SetAniFrame(int frame, int transform) {
+    if (lpAniCtrl) {
+        iAniFrame = frame;
+        ++iChangeCount;
+    }
+    for (ZQX3DNode* c = lpFirstChild; c; c = c->lpNext)
+        if (!(c->iFlags & SOCKET)) c->SetAniFrame(frame, 0);
+    if (transform) Transform(1);
+    return 0;
+}
+
+ZQX3DNode* ZQX3DNode::FindNode(int id) {
+    if (iID == id) return this;
+    for (ZQX3DNode* c = lpFirstChild; c; c = c->lpNext)
+        if (ZQX3DNode* found = c->FindNode(id)) return found;
+    return nullptr;
+}

@@ -1,0 +1,86 @@
+#include <js/Array.h>
+
+#include "ZQX3DNode.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
+    JS::ObjectOpResult ignored;
+    if (!JS_DeleteProperty(cx, obj, name, ignored)) zqxJSReportPending(cx);
+}
+
+// The array held in obj's property name, or null.
+bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::MutableHandleObject out,
+                   uint32_t& length) {
+    JS::RootedValue v(cx);
+    bool isArray = false;
+    if (!JS_GetProperty(cx, obj, name, &v) || (v.isObject() && !JS::IsArrayObject(cx, v, &isArray))) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    if (!isArray) return false;
+    out.set(&v.toObject());
+    if (!JS::GetArrayLength(cx, out, &length)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return true;
+}
+
+bool HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return ids.length() > 0;
+}
+
+} // namespace
+
+int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
+    if (!cx || !obj) return -1;
+    zqxApplyCSS(cx, obj);
+    _ApplyFrom(cx, obj);
+    if (HasOwnKeys(cx, obj)) {
+        JS::RootedObject self(cx, GetJSObject(1));
+        if (self) zqxMergeProperty(cx, self, obj);
+    }
+    return 0;
+}
+
+int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
+    if (zqxGetInt32Property(cx, obj, ZQXString("id"), iID) != -1) DeleteKey(cx, obj, "id");
+    if (zqxGetInt32Property(cx, obj, ZQXString("flags"), iFlags) != -1) DeleteKey(cx, obj, "flags");
+
+    JS::RootedObject array(cx);
+    uint32_t length = 0;
+    if (ArrayProperty(cx, obj, "offsetTM", &array, length)) {
+        for (uint32_t i = 0; i < length && i < 16; ++i)
+            iObjTM.m[i] = zqxGetFixedArrayItem(cx, array, int(i));
+        DeleteKey(cx, obj, "offsetTM");
+    }
+
+    if (ArrayProperty(cx, obj, "items", &array, length)) {
+        JS::RootedValue element(cx);
+        for (uint32_t i = 0; i < length; ++i) {
+            if (!JS_GetElement(cx, array, i, &element)) {
+                zqxJSReportPending(cx);
+                continue;
+            }
+            if (!element.isObject()) continue;
+            JS::RootedObject desc(cx, &element.toObject());
+            // A child loaded from a URL needs the model loader, which the
+            // engine does not have yet: such entries make no child.
+            ZQXString url;
+            if (zqxGetStringProperty(cx, desc, ZQXString("url"), url) == 0) continue;
+            ZQX3DNode* child = Create(lpEnv);
+            child->ApplyFrom(cx, desc);
+            AppendChild(child, child->iObjTM);
+            child->Release();
+        }
+        DeleteKey(cx, obj, "items");
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "ZQX3DTex.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ZQXString.h"
+
+namespace {
+
+struct UploadFormat {
+    ZQXImage::PIXELFORMAT pixelFormat;
+    GLenum internal, format, type;
+};
+
+const UploadFormat kFormats[] = {
+    {ZQXImage::RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {ZQXImage::RGBA4444, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {ZQXImage::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+};
+
+} // namespace
+
+ZQX3DTex* ZQX3DTex::Create() {
+    return new (std::nothrow) ZQX3DTex();
+}
+
+ZQX3DTex::~ZQX3DTex() {
+    ZQX3DTex::Free();
+}
+
+void ZQX3DTex::Releasei() {
+    delete this;
+}
+
+ZQXString ZQX3DTex::ToString() const {
+    return ZQXString("ZQX3DTex");
+}
+
+int ZQX3DTex::InstanceOf(const ZQXString& name) const {
+    return name == ZQX_T("ZQX3DTex") ? 1 : ZQXRawImage::InstanceOf(name);
+}
+
+void ZQX3DTex::Free() {
+    if (iTexID) {
+        const GLuint name = iTexID;
+        iTexID = 0;
+        ZQXGL::DeleteTextures(1, &name);
+    }
+    ZQXRawImage::Free();
+}
+
+int ZQX3DTex::LoadFmStream(ZQXStream* stream, PIXELFORMAT format) {
+    // An undecodable picture leaves the raw image empty (no format), which
+    // Upload turns into a texture without GL name.
+    ZQXRawImage::LoadFmStream(stream, format);
+    Upload();
+    return 0;
+}
+
+void ZQX3DTex::MakeTopDown() {
+    if (!lpRow0 || iPitch >= 0) return;
+    const size_t rowBytes = size_t(-iPitch);
+    unsigned char* lowest = lpRow0 + ptrdiff_t(iHeight - 1) * iPitch;
+    std::vector<unsigned char> swap(rowBytes);
+    for (int i = 0; i < iHeight / 2; ++i) {
+        unsigned char* a = lowest + ptrdiff_t(i) * ptrdiff_t(rowBytes);
+        unsigned char* b = lowest + ptrdiff_t(iHeight - 1 - i) * ptrdiff_t(rowBytes);
+        std::memcpy(swap.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, swap.data(), rowBytes);
+    }
+    lpRow0 = lowest;
+    iPitch = -iPitch;
+    dwFlag &= ~static_cast<unsigned int>(FLAG_BOTTOM_UP);
+}
+
+void ZQX3DTex::Upload() {
+    MakeTopDown();
+    const UploadFormat* use = nullptr;
+    for (const UploadFormat& f : kFormats)
+        if (f.pixelFormat == iPixelFormat) use = &f;
+    if (use && lpRow0) {
+        GLuint name = 0;
+        ZQXGL::GenTextures(1, &name);
+        iTexID = name;
+        ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
+        // Rows are 4-byte aligned, as GL unpacks them by default.
+        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), iWidth, iHeight, 0, use->format, use->type,
+                          lpRow0);
+        ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    iMagFilter = GL_LINEAR;
+    // Pixels live in GL memory only; the shape stays readable.
+    ZQXMem::Free(lpBuffer);
+    lpBuffer = nullptr;
+    lpRow0 = nullptr;
+    iPitch = 0;
+}
+
+int ZQX3DTex::SetFilter(int filter) {
+    if (filter != iMagFilter) {
+        iMagFilter = filter;
+        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    return 0;
+}

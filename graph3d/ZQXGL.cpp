@@ -1,0 +1,217 @@
+#include "ZQXGL.h"
+
+ZQXGLRecorder* ZQXGL::lpRecorder = nullptr;
+
+namespace {
+
+int64_t Arg(const void* p) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(p));
+}
+template <class T> int64_t Arg(T v) {
+    return static_cast<int64_t>(v);
+}
+
+// head followed by the first n values of v.
+template <class T> std::vector<int64_t> Values(std::vector<int64_t> head, const T* v, int n) {
+    for (int i = 0; i < n && v; ++i)
+        head.push_back(v[i]);
+    return head;
+}
+
+int LightValues(GLenum pname) {
+    switch (pname) {
+    case GL_POSITION:
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+        return 4;
+    case GL_SPOT_DIRECTION:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+// Records the call while a recorder listens, and ends the call there unless
+// the recorder forwards.
+#define ZQXGL_PASS(name, ...)                                                                                  \
+    if (ZQXGLRecorder* recorder_ = lpRecorder) {                                                               \
+        recorder_->Add(name, {__VA_ARGS__});                                                                   \
+        if (!recorder_->Forwards()) return;                                                                    \
+    }
+
+void ZQXGL::Enable(GLenum cap) {
+    ZQXGL_PASS("glEnable", Arg(cap));
+    glEnable(cap);
+}
+void ZQXGL::Disable(GLenum cap) {
+    ZQXGL_PASS("glDisable", Arg(cap));
+    glDisable(cap);
+}
+void ZQXGL::BlendFunc(GLenum s, GLenum d) {
+    ZQXGL_PASS("glBlendFunc", Arg(s), Arg(d));
+    glBlendFunc(s, d);
+}
+void ZQXGL::DepthMask(GLboolean flag) {
+    ZQXGL_PASS("glDepthMask", Arg(flag));
+    glDepthMask(flag);
+}
+void ZQXGL::DepthFunc(GLenum func) {
+    ZQXGL_PASS("glDepthFunc", Arg(func));
+    glDepthFunc(func);
+}
+void ZQXGL::AlphaFuncx(GLenum func, GLclampx ref) {
+    ZQXGL_PASS("glAlphaFuncx", Arg(func), Arg(ref));
+    glAlphaFuncx(func, ref);
+}
+void ZQXGL::Color4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
+    ZQXGL_PASS("glColor4x", Arg(r), Arg(g), Arg(b), Arg(a));
+    glColor4x(r, g, b, a);
+}
+void ZQXGL::Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    ZQXGL_PASS("glViewport", Arg(x), Arg(y), Arg(w), Arg(h));
+    glViewport(x, y, w, h);
+}
+void ZQXGL::ClipPlanex(GLenum plane, const GLfixed* equation) {
+    ZQXGL_PASS("glClipPlanex", Values({Arg(plane)}, equation, 4));
+    glClipPlanex(plane, equation);
+}
+void ZQXGL::Finish() {
+    ZQXGL_PASS("glFinish");
+    glFinish();
+}
+
+void ZQXGL::EnableClientState(GLenum array) {
+    ZQXGL_PASS("glEnableClientState", Arg(array));
+    glEnableClientState(array);
+}
+void ZQXGL::DisableClientState(GLenum array) {
+    ZQXGL_PASS("glDisableClientState", Arg(array));
+    glDisableClientState(array);
+}
+void ZQXGL::ClientActiveTexture(GLenum texture) {
+    ZQXGL_PASS("glClientActiveTexture", Arg(texture));
+    glClientActiveTexture(texture);
+}
+void ZQXGL::VertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    ZQXGL_PASS("glVertexPointer", Arg(size), Arg(type), Arg(stride), Arg(pointer));
+    glVertexPointer(size, type, stride, pointer);
+}
+void ZQXGL::NormalPointer(GLenum type, GLsizei stride, const void* pointer) {
+    ZQXGL_PASS("glNormalPointer", Arg(type), Arg(stride), Arg(pointer));
+    glNormalPointer(type, stride, pointer);
+}
+void ZQXGL::TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    ZQXGL_PASS("glTexCoordPointer", Arg(size), Arg(type), Arg(stride), Arg(pointer));
+    glTexCoordPointer(size, type, stride, pointer);
+}
+void ZQXGL::ColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    ZQXGL_PASS("glColorPointer", Arg(size), Arg(type), Arg(stride), Arg(pointer));
+    glColorPointer(size, type, stride, pointer);
+}
+void ZQXGL::DrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ZQXGL_PASS("glDrawArrays", Arg(mode), Arg(first), Arg(count));
+    glDrawArrays(mode, first, count);
+}
+void ZQXGL::DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ZQXGL_PASS("glDrawElements", Arg(mode), Arg(count), Arg(type), Arg(indices));
+    glDrawElements(mode, count, type, indices);
+}
+
+void ZQXGL::MatrixMode(GLenum mode) {
+    ZQXGL_PASS("glMatrixMode", Arg(mode));
+    glMatrixMode(mode);
+}
+void ZQXGL::LoadIdentity() {
+    ZQXGL_PASS("glLoadIdentity");
+    glLoadIdentity();
+}
+void ZQXGL::LoadMatrixx(const GLfixed* m) {
+    ZQXGL_PASS("glLoadMatrixx", Values({}, m, 16));
+    glLoadMatrixx(m);
+}
+void ZQXGL::MultMatrixx(const GLfixed* m) {
+    ZQXGL_PASS("glMultMatrixx", Values({}, m, 16));
+    glMultMatrixx(m);
+}
+void ZQXGL::PushMatrix() {
+    ZQXGL_PASS("glPushMatrix");
+    glPushMatrix();
+}
+void ZQXGL::PopMatrix() {
+    ZQXGL_PASS("glPopMatrix");
+    glPopMatrix();
+}
+void ZQXGL::Translatex(GLfixed x, GLfixed y, GLfixed z) {
+    ZQXGL_PASS("glTranslatex", Arg(x), Arg(y), Arg(z));
+    glTranslatex(x, y, z);
+}
+void ZQXGL::Rotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z) {
+    ZQXGL_PASS("glRotatex", Arg(angle), Arg(x), Arg(y), Arg(z));
+    glRotatex(angle, x, y, z);
+}
+void ZQXGL::Scalex(GLfixed x, GLfixed y, GLfixed z) {
+    ZQXGL_PASS("glScalex", Arg(x), Arg(y), Arg(z));
+    glScalex(x, y, z);
+}
+void ZQXGL::Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f) {
+    ZQXGL_PASS("glOrthox", Arg(l), Arg(r), Arg(b), Arg(t), Arg(n), Arg(f));
+    glOrthox(l, r, b, t, n, f);
+}
+
+void ZQXGL::GenTextures(GLsizei n, GLuint* names) {
+    if (ZQXGLRecorder* r = lpRecorder) {
+        r->Add("glGenTextures", {Arg(n)});
+        if (!r->Forwards()) {
+            for (GLsizei i = 0; i < n; ++i)
+                names[i] = r->NextName();
+            return;
+        }
+    }
+    glGenTextures(n, names);
+}
+void ZQXGL::DeleteTextures(GLsizei n, const GLuint* names) {
+    ZQXGL_PASS("glDeleteTextures", Values({Arg(n)}, names, n));
+    glDeleteTextures(n, names);
+}
+void ZQXGL::BindTexture(GLenum target, GLuint name) {
+    ZQXGL_PASS("glBindTexture", Arg(target), Arg(name));
+    glBindTexture(target, name);
+}
+void ZQXGL::ActiveTexture(GLenum texture) {
+    ZQXGL_PASS("glActiveTexture", Arg(texture));
+    glActiveTexture(texture);
+}
+void ZQXGL::TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                       GLenum format, GLenum type, const void* pixels) {
+    ZQXGL_PASS("glTexImage2D", Arg(target), Arg(level), Arg(internal), Arg(w), Arg(h), Arg(border), Arg(format),
+               Arg(type));
+    glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
+}
+void ZQXGL::TexParameteri(GLenum target, GLenum pname, GLint value) {
+    ZQXGL_PASS("glTexParameteri", Arg(target), Arg(pname), Arg(value));
+    glTexParameteri(target, pname, value);
+}
+void ZQXGL::TexParameterf(GLenum target, GLenum pname, GLfloat value) {
+    ZQXGL_PASS("glTexParameterf", Arg(target), Arg(pname), Arg(value));
+    glTexParameterf(target, pname, value);
+}
+void ZQXGL::TexEnvx(GLenum target, GLenum pname, GLfixed value) {
+    ZQXGL_PASS("glTexEnvx", Arg(target), Arg(pname), Arg(value));
+    glTexEnvx(target, pname, value);
+}
+
+void ZQXGL::Lightxv(GLenum light, GLenum pname, const GLfixed* params) {
+    ZQXGL_PASS("glLightxv", Values({Arg(light), Arg(pname)}, params, LightValues(pname)));
+    glLightxv(light, pname, params);
+}
+void ZQXGL::Fogx(GLenum pname, GLfixed value) {
+    ZQXGL_PASS("glFogx", Arg(pname), Arg(value));
+    glFogx(pname, value);
+}
+void ZQXGL::Fogxv(GLenum pname, const GLfixed* params) {
+    ZQXGL_PASS("glFogxv", Values({Arg(pname)}, params, pname == GL_FOG_COLOR ? 4 : 1));
+    glFogxv(pname, params);
+}

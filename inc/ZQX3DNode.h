@@ -1,0 +1,198 @@
+#pragma once
+#include "ZQX3DObject.h"
+#include "ZQXJSBinding.h"
+#include "ZQXString.h"
+
+class ZQX3DEnv;
+class ZQX3DMtl;
+class ZQX3DSparkStub;
+class ZQX3DTMAdjuster;
+class ZQXJSDynaPSandFS;
+class ZQXTMAniCtrlBase;
+
+// The element of the 3D scene tree: a placed object (its object TM is the
+// local TM, its placement in the father's frame) with a name, an id, flags,
+// owned parts, a chain of transform adjusters, a script object and father,
+// child and sibling links. A node holds one reference on each child, its LOD
+// node, material, animation controller, mesh and adjusters; the father link
+// is not a reference.
+//
+// Stale world TMs are found by counters: the change counter rises at every
+// change, the transformed counter remembers its value when Transform last
+// finished, the inverse counter when the inverse TM was last computed.
+class ZQX3DNode : public ZQX3DObject {
+public:
+    enum Flags {
+        RENDERABLE = 1,
+        NOOFFSETTM = 2,       // world TM := father's world TM
+        SOCKET = 4,           // SetAniFrame does not descend here
+        JOINTSOCKET = 8,
+        USEDEFAULTTEXTURE = 16,
+        FLIPFACEMODE = 32,
+        SUPERANI = 64,
+        COLORKEY = 128,
+        OFFSETPOSONLY = 256,  // only the position follows the father
+        LODNODE = 512,
+        BIILLBOARD = 1024,
+        ZBIILLBOARD = 2048,
+        UPDATE = 0x10000,
+    };
+
+    ZQX3DEnv* lpEnv; // not held
+    ZQXString sName;
+    ZQXFXMATRIX iWorldTM = ZQX3DMath::IdentityMatrix();
+    ZQXFXMATRIX iInvTM = ZQX3DMath::IdentityMatrix();
+    int iAdjusted = 0;
+    ZQXFXMATRIX iAdjustTM = ZQX3DMath::IdentityMatrix();
+    int iChangeCount = 0;
+    int iTransformed = -1;
+    int iInvTransformed = -1;
+    int iID = 0;
+    int iFlags = 0;
+    ZQXFXVECTOR iUserVec1 = {0, 0, 0}; // per-node data of whoever fills it; cloned and cleared
+    ZQXFXVECTOR iUserVec2 = {0, 0, 0};
+    int iUserWord = 0;
+    ZQX3DNode* lpNext = nullptr;
+    ZQX3DNode* lpPre = nullptr;
+    ZQX3DNode* lpFather = nullptr; // not held
+    ZQX3DNode* lpFirstChild = nullptr;
+    ZQX3DNode* lpLODNode = nullptr;
+    int iLODDist;
+    ZQX3DMtl* lpMtl = nullptr;
+    ZQXTMAniCtrlBase* lpAniCtrl = nullptr;
+    ZQXGeomObj* lpMesh = nullptr;
+    ZQX3DTMAdjuster* lpFirstAdTM = nullptr;
+    ZQX3DTMAdjuster* lpLastAdTM = nullptr;
+    ZQX3DTMAdjuster* lpNextAdTM = nullptr; // next of a front-to-back walk in progress
+    ZQX3DTMAdjuster* lpPreAdTM = nullptr;  // next of a back-to-front walk in progress
+    ZQXObject* lpAttached = nullptr;       // deleted with the node
+    int iBlink = 0;
+    unsigned int iBlinkColor = 0xFFFFFFFFu;
+    int iAniFrame = 0;
+    ZQX3DSparkStub* lpSparkStub = nullptr;
+    ZQXJSRoot iJSObj;
+    int iDisplay = 1;
+    int iEnvMap = 0;
+
+    static ZQX3DNode* Create(ZQX3DEnv* env);
+
+    // Empties the node for reuse or deletion: "onFree", the script object
+    // let go, counters, id, flags and owned parts cleared, every adjuster and
+    // child removed. Name, LOD distance, frame, display, environment-map
+    // mode and local TM survive.
+    void Free() override;
+    void Releasei() override { delete this; }
+    ~ZQX3DNode() override;
+
+    // Configuration from a description object (style classes first; the
+    // leftovers go on the script object).
+    virtual int ApplyFrom(JSContext* cx, JS::HandleObject obj);
+    virtual int _ApplyFrom(JSContext* cx, JS::HandleObject obj);
+
+    // ---- Tree ----
+    virtual ZQX3DNode* GetFather() { return lpFather; }
+    virtual ZQX3DNode* FirstChild() { return lpFirstChild; }
+    virtual ZQX3DNode* GetPreItem() { return lpPre; }
+    virtual ZQX3DNode* GetNextItem() { return lpNext; }
+    // The same, as script objects (made on demand), or null.
+    virtual JSObject* GetFather_JS();
+    virtual JSObject* FirstChild_JS();
+    virtual JSObject* GetPreItem_JS();
+    virtual JSObject* GetNextItem_JS();
+    // -1 (nothing changed) when child is null, has a father, is this node or
+    // one of its ancestors. Else child's object TM := tm, appended last.
+    virtual int AppendChild(ZQX3DNode* child, const ZQXFXMATRIX& tm);
+    // -1 no children or before null; -2 before's father is another node;
+    // -3 before not among the children; -4 child null, already in a tree,
+    // this node or one of its ancestors. Nothing changes on a failure.
+    virtual int InsertBefore(ZQX3DNode* before, ZQX3DNode* child, const ZQXFXMATRIX& tm);
+    // -1 no children; -2 not a child. Releases the father's reference.
+    virtual int RemoveChild(ZQX3DNode* child);
+    // 1 when this node is node's father or an ancestor of it.
+    virtual int HasChild(ZQX3DNode* node);
+    // Takes child out keeping its world placement; the caller receives a
+    // reference on it.
+    virtual int DetachChild(ZQX3DNode* child);
+
+    // ---- Transforms ----
+    virtual int Transform(int changed);
+    virtual int PreTransform(ZQXFXMATRIX& tm, int unused);
+    virtual int PreAdjustOffset(ZQXFXMATRIX& tm, int unused);
+    virtual int SetOffsetTM(ZQXFXMATRIX& tm, int changed);
+    virtual int UpdateInvTM();
+    virtual int GetAdjustTM(ZQXFXMATRIX& out);
+    virtual int SetAdjustTM(const ZQXFXMATRIX& tm, int transform);
+    virtual int DiscardAdjustTM(int transform);
+    // In place: a point in the node's frame becomes its world position.
+    int GetLocalPos(ZQXFXVECTOR& v);
+
+    // ---- Owned parts ----
+    // The mesh / material held. Making one on request (create non-zero)
+    // needs the mesh and material classes, which are not part of the
+    // engine yet: until then create is not honoured.
+    virtual ZQXGeomObj* GetMesh(int create);
+    virtual ZQX3DMtl* GetMtl(int create);
+    // Each setter takes a reference on the new part before it lets the old
+    // one go, so passing the part already held is harmless. Null clears.
+    virtual int SetMtl(ZQX3DMtl* mtl);
+    virtual int SetAniCtrl(ZQXTMAniCtrlBase* ctrl);
+    virtual int SetMesh(ZQXGeomObj* mesh);
+    virtual int SetLODNode(ZQX3DNode* node);
+
+    // ---- Animation frame ----
+    virtual int IsAnimated();
+    virtual int GetAniRange();
+    virtual int SetAniFrame(int frame, int transform);
+    virtual int GetAniFrame() { return iAniFrame; }
+
+    // This node or the first depth-first match by id, or null.
+    virtual ZQX3DNode* FindNode(int id);
+    virtual JSObject* FindNode_JS(int id);
+
+    // ---- Adjuster chain ----
+    // "tm" a plain adjuster; "move", "rotate", "scale" a mover of kind 0, 1,
+    // 2 (compared in lower case); else null. Not linked.
+    virtual ZQX3DTMAdjuster* NewAdTM(const ZQXString& kind);
+    virtual ZQX3DTMAdjuster* GetFirstAdTM() { return lpFirstAdTM; }
+    virtual ZQX3DTMAdjuster* AddAdTMFirst(const ZQXString& kind);
+    virtual ZQX3DTMAdjuster* AddAdTMLast(const ZQXString& kind);
+    // Behind after when after has a previous adjuster, else at the front (an
+    // adjuster of another chain counts as none).
+    virtual ZQX3DTMAdjuster* InsertAdTM(const ZQXString& kind, ZQX3DTMAdjuster* after);
+    // Walk cursors on adj move on first; then unlinked and released. 0 (also
+    // for null), -1 when adj is not in this chain (nothing changes).
+    virtual int RemoveAdTM(ZQX3DTMAdjuster* adj);
+    int HasAdTM(ZQX3DTMAdjuster* adj); // 1 when adj is in this chain
+
+    // ---- World forms: the world TM; the setters change nothing, -1 ----
+    int GetWorldTM(ZQXFXMATRIX& out) override;
+    int SetWorldTM(const ZQXFXMATRIX& tm, int transform) override;
+    int GetWorldPos(ZQXFXVECTOR& out) override;
+    int SetWorldPos(const ZQXFXVECTOR& v, int transform) override;
+    int GetWorldXAxis(ZQXFXVECTOR& out) override;
+    int SetWorldXAxis(const ZQXFXVECTOR& v, int transform) override;
+    int GetWorldYAxis(ZQXFXVECTOR& out) override;
+    int SetWorldYAxis(const ZQXFXVECTOR& v, int transform) override;
+    int GetWorldZAxis(ZQXFXVECTOR& out) override;
+    int SetWorldZAxis(const ZQXFXVECTOR& v, int transform) override;
+
+    // ---- Script object ("ZQX3DNode") ----
+    virtual JSObject* GetJSObject(int create);
+    virtual JSObject* CreateJSObject(JSContext* cx);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+    // The node behind obj when it is a "ZQX3DNode" object, else null.
+    static ZQX3DNode* NodeOf(JSObject* obj);
+    static ZQX3DNode* NodeOf(JS::HandleValue v);
+
+protected:
+    explicit ZQX3DNode(ZQX3DEnv* env);
+    ZQX3DNode(const ZQX3DNode&) = delete;
+    ZQX3DNode& operator=(const ZQX3DNode&) = delete;
+
+    JSContext* JSCX() const;
+    // Links adj (not in any chain) before `before`, or last when null.
+    void LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
+    // 1 when child may join this node's children (see AppendChild).
+    int CanAdopt(ZQX3DNode* child);
+};

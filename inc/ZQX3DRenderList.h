@@ -1,0 +1,52 @@
+#pragma once
+#include <vector>
+
+#include "ZQX3DMath.h"
+
+class ZQX3DLayerHost;
+
+// A queued draw: gets the item's view-space position, its user pointer and
+// null; it sets up its own model-view matrix.
+typedef void (*ZQX3DRenderCallback)(ZQXFXVECTOR& viewPos, void* user, void* extra);
+
+struct ZQX3DRenderListNode {
+    ZQXFXVECTOR iViewPos;             // its z is the sort key
+    ZQX3DRenderCallback lpCallback;
+    ZQX3DRenderListNode* lpNearer;    // entries with z greater or equal
+    ZQX3DRenderListNode* lpFarther;   // entries with smaller z; the free-list link while free
+    void* lpUser;
+};
+
+// Draws that must follow the opaque scene, back to front: queued during the
+// scene walk into a tree ordered by view-space depth (-z) and drawn farthest
+// first, earlier ones first among equal depths. Entries come from a fixed
+// pool; a full pool or a depth outside (near limit, 150.0) drops the draw.
+// One list belongs to each 3D layer.
+class ZQX3DRenderList {
+public:
+    static constexpr int kFarLimit = 0x960000; // 150.0: depths from here on are dropped
+
+    explicit ZQX3DRenderList(ZQX3DLayerHost* layer) : lpLayer(layer) {}
+    virtual ~ZQX3DRenderList();
+    ZQX3DRenderList(const ZQX3DRenderList&) = delete;
+    ZQX3DRenderList& operator=(const ZQX3DRenderList&) = delete;
+
+    // A fresh pool of n entries, all free, and an empty queue; below 1 none.
+    void SetupBuffer(int n);
+    // Queues a draw at world position pos (mapped to view space by the
+    // layer) when its depth lies above nearLimit and below 150.0 and an
+    // entry is free. The fourth argument is not used.
+    void AddNode(ZQXFXVECTOR& pos, ZQX3DRenderCallback callback, void* user, int, int nearLimit);
+    // Draws every queued entry farthest first and empties the queue. Draws
+    // queued by the callbacks wait for the next call.
+    void RenderNodes();
+
+    ZQX3DRenderListNode* lpNodes = nullptr;
+    ZQX3DRenderListNode* lpFree = nullptr;
+    ZQX3DRenderListNode* lpRoot = nullptr;
+    int iNodeNum = 0;
+    ZQX3DLayerHost* lpLayer; // not owned
+
+private:
+    std::vector<ZQX3DRenderListNode*> iWalk; // the in-order walk's stack, sized with the pool
+};

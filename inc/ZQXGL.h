@@ -1,0 +1,113 @@
+#pragma once
+#include <GLES/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ZQXGLRecorder;
+
+// The one road by which the 3D scene graph, the grounds and the 3D HUD talk
+// to OpenGL ES 1.1. Each member issues the GL call of the same name (glEnable
+// for Enable); while a ZQXGLRecorder is installed the call is recorded first
+// and reaches GL only when the recorder forwards.
+class ZQXGL {
+public:
+    // State
+    static void Enable(GLenum cap);
+    static void Disable(GLenum cap);
+    static void BlendFunc(GLenum sfactor, GLenum dfactor);
+    static void DepthMask(GLboolean flag);
+    static void DepthFunc(GLenum func);
+    static void AlphaFuncx(GLenum func, GLclampx ref);
+    static void Color4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a);
+    static void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
+    static void ClipPlanex(GLenum plane, const GLfixed* equation); // 4 values
+    static void Finish();
+
+    // Client arrays and drawing
+    static void EnableClientState(GLenum array);
+    static void DisableClientState(GLenum array);
+    static void ClientActiveTexture(GLenum texture);
+    static void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    static void NormalPointer(GLenum type, GLsizei stride, const void* pointer);
+    static void TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    static void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    static void DrawArrays(GLenum mode, GLint first, GLsizei count);
+    static void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+
+    // Matrices
+    static void MatrixMode(GLenum mode);
+    static void LoadIdentity();
+    static void LoadMatrixx(const GLfixed* m); // 16 values
+    static void MultMatrixx(const GLfixed* m); // 16 values
+    static void PushMatrix();
+    static void PopMatrix();
+    static void Translatex(GLfixed x, GLfixed y, GLfixed z);
+    static void Rotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z);
+    static void Scalex(GLfixed x, GLfixed y, GLfixed z);
+    static void Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f);
+
+    // Textures
+    static void GenTextures(GLsizei n, GLuint* names);
+    static void DeleteTextures(GLsizei n, const GLuint* names);
+    static void BindTexture(GLenum target, GLuint name);
+    static void ActiveTexture(GLenum texture);
+    // The pixels are not recorded.
+    static void TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                           GLenum format, GLenum type, const void* pixels);
+    static void TexParameteri(GLenum target, GLenum pname, GLint value);
+    static void TexParameterf(GLenum target, GLenum pname, GLfloat value);
+    static void TexEnvx(GLenum target, GLenum pname, GLfixed value);
+
+    // Lights and fog; the values recorded are as many as pname takes.
+    static void Lightxv(GLenum light, GLenum pname, const GLfixed* params);
+    static void Fogx(GLenum pname, GLfixed value);
+    static void Fogxv(GLenum pname, const GLfixed* params);
+
+private:
+    friend class ZQXGLRecorder;
+    static ZQXGLRecorder* lpRecorder;
+};
+
+// One recorded call: the GL name ("glEnable") and its arguments as integers
+// (enums and fixed-point values as they are, pointers by address, the
+// elements of matrix, light and fog arrays in order; glTexParameterf's value
+// truncated).
+struct ZQXGLCall {
+    std::string sName;
+    std::vector<int64_t> iArgs;
+
+    bool operator==(const ZQXGLCall& o) const { return sName == o.sName && iArgs == o.iArgs; }
+    // "glBlendFunc(770, 771)"
+    std::string Text() const;
+};
+
+// Records every ZQXGL call made while it lives (the latest recorder
+// installed wins; the previous one comes back when it goes). A recorder that
+// forwards also passes each call on to GL, which then needs a current
+// context; one that does not hands out texture names 1, 2, 3 ... itself.
+class ZQXGLRecorder {
+public:
+    explicit ZQXGLRecorder(bool forward = false);
+    ~ZQXGLRecorder();
+    ZQXGLRecorder(const ZQXGLRecorder&) = delete;
+    ZQXGLRecorder& operator=(const ZQXGLRecorder&) = delete;
+
+    const std::vector<ZQXGLCall>& Calls() const { return iCalls; }
+    // The recorded calls' Text, one per line.
+    std::string Text() const;
+    // The calls of that name, in order.
+    std::vector<ZQXGLCall> Named(const std::string& name) const;
+    void Clear() { iCalls.clear(); }
+
+    bool Forwards() const { return bForward; }
+    void Add(const char* name, std::vector<int64_t> args);
+    GLuint NextName() { return ++iNextName; }
+
+private:
+    std::vector<ZQXGLCall> iCalls;
+    bool bForward;
+    GLuint iNextName = 0;
+    ZQXGLRecorder* lpPrevious;
+};
