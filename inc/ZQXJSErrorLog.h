@@ -38,7 +38,7 @@ public:
     void WriteRepeats();
 
     // Bounds: remembered script text (UTF-16 units) and distinct lines.
-    static const size_t kMaxSourceUnits = 16u << 20;
+    static const size_t kMaxSourceUnits = 4u << 20;
     static const size_t kMaxLines = 512;
 
 private:
