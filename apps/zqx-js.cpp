@@ -2,9 +2,11 @@
 //
 //   zqx-js [--root DIR] [--max-ms N] file.js...
 //
-// Starts an engine with its services over DIR (a fresh temporary folder by
-// default) and a script runtime with the script services ("System",
-// "Security", "Dialogs", "WidgetUtil"; no UI environment), evaluates each file in order, prints each
+// Starts an engine over DIR (a fresh temporary folder by default) with the
+// services zqx runs pages with -- cookie jars, HTTP, file loader, remote
+// calls, resource library, the script services ("System", "Security",
+// "Dialogs", "WidgetUtil"), sound (no output) -- and the engine properties
+// zqx sets, but no UI environment; evaluates each file in order, prints each
 // file's completion value in the engine's literal form on standard output,
 // then runs timer passes (every 16 ms of the engine clock) until no timer is
 // pending, the script calls exitApp(), or N milliseconds have passed. The
@@ -20,29 +22,23 @@
 #include <string>
 #include <vector>
 
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
-
+#include "ZQXAppiPhone.h"
+#include "ZQXBundleInfo.h"
 #include "ZQXDate.h"
-#include "ZQXGenScriptHost.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXJSHelper.h"
 #include "ZQXJSStaticData.h"
 #include "ZQXJSTimeouts.h"
 #include "ZQXOSKit.h"
-#include "ZQXScriptServices.h"
+#include "ZQXShellServiceFactory.h"
 #include "ZQXThread.h"
 
 namespace {
 
-// The script host's services plus the script services objects.
-class RunnerFactory : public ZQXScriptServiceFactory {
+// zqx's services without pages.
+class RunnerFactory : public ZQXShellServiceFactory {
 public:
-    ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override {
-        ZQXScriptHost* host = ZQXScriptServiceFactory::CreateScriptHost(engine);
-        if (auto* gen = dynamic_cast<ZQXGenScriptHost*>(host)) zqxInstallScriptServices(gen);
-        return host;
-    }
+    ZQXUIEnv* CreateUIEnv(ZQXEngine*) override { return nullptr; }
 };
 
 const char kUsage[] = "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n"
@@ -71,14 +67,12 @@ bool RunFile(JSContext* cx, const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::string source = text.str();
-    JS::CompileOptions options(cx);
-    options.setFileAndLine(path.c_str(), 1);
-    JS::SourceText<mozilla::Utf8Unit> src;
+    const std::string bytes = text.str();
+    ZQXString source;
+    source.FromText8(bytes.data(), static_cast<int>(bytes.size()));
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
     JS::RootedValue result(cx);
-    if (!src.init(cx, source.c_str(), source.size(), JS::SourceOwnership::Borrowed) ||
-        !JS::Evaluate(cx, options, src, &result)) {
-        zqxJSReportPending(cx);
+    if (zqxJSEvaluate(cx, global, source, path.c_str(), 1, &result) != 0) {
         std::printf("%s: error\n", path.c_str());
         return false;
     }
@@ -131,8 +125,12 @@ int main(int argc, char** argv) {
         ZQXHeadlessApp app;
         ZQXHeadlessEngine engine(&factory, &app);
         ZQXString r(root.c_str());
+        ZQXBundleInfo::SetFolders(r, r);
+        for (const unsigned short* sub : {ZQX_T("save"), ZQX_T("cache"), ZQX_T("temp")})
+            ZQXOSKit::MkDir(r * sub);
         engine.InitEngine(r, r * ZQX_T("res"), r * ZQX_T("save"), r * ZQX_T("cache"), r * ZQX_T("temp"),
                           ZQXString());
+        ZQXAppiPhone::SetEngineProperties(&engine, ZQXBundleInfo::DeviceId(), ZQXString(files[0].c_str()));
         engine.InitJSEngine(4194304);
         JSContext* cx = engine.GetJSCX();
         ZQXJSTimeouts timers(&engine);

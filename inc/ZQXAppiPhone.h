@@ -9,6 +9,7 @@
 #include "ZQXString.h"
 
 class Dialogios;
+class ZQXEngine;
 class ZQXEngineiPhone;
 class ZQXServiceFactory;
 class ZQXEGLCanvas;
@@ -40,6 +41,10 @@ public:
     // Start-up and teardown (engine thread).
     int Init();
     void RunZML(const ZQXString& url, int w, int h);
+    // The engine properties every run sets after InitEngine (device, bundle
+    // and engine versions, "EntryURL"); scripts read them with
+    // "System.getProperty". zqx-js sets the same.
+    static void SetEngineProperties(ZQXEngine* engine, const ZQXString& imei, const ZQXString& entryURL);
     int CopyCache();
     void Set1stCookies();
     void Free();

@@ -100,7 +100,8 @@ public:
     ZQXJSRoot iErrorHandler;   // "setErrorHandler": stored, never called
     ZQXJSRoot iWarningHandler; // "setWarningHandler": stored, never called
     ZQXJSRoot iJSObject;       // "dwr.engine"
-    ZQXUIPage* lpPage = nullptr;
+    ZQXUIPage* lpPage = nullptr;             // identity only: the page may go first
+    ZQXDomain* lpPageDomain = nullptr;       // the page's cookie jar when set; referenced
     Batch* lpCurBatch = nullptr;             // the batch "_execute" is filling
     ZQXHashTable* lpBatchTable;              // id -> open batch
     ZQXDataChannel* lpDataChannel = nullptr; // referenced; this client observes it
@@ -126,7 +127,9 @@ public:
     int Event(int) override { return 0; }
     int ReceiveData(ZQXDataBuf& packet) override;
 
-    void SetPage(ZQXUIPage* page) { lpPage = page; }
+    // The page whose cookie jar's session the next batches carry; its jar is
+    // taken now and held, so a page freed meanwhile leaves nothing dangling.
+    void SetPage(ZQXUIPage* page);
     void SetPath(const ZQXString& path) { sPath = path; }
     void SetProxy(const ZQXString& proxy) { sProxy = proxy; }
     void SetJSObject(JSContext* cx, JSObject* obj);

@@ -148,6 +148,9 @@ private:
 // Reports the pending exception (if any) in the engine's error line and
 // clears it. Returns 1 when one was pending.
 int zqxJSReportPending(JSContext* cx);
+// The same; an error that names no script line of its own is reported at
+// file and line (the script that set up what failed).
+int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 
 // A named integer constant of a script class.
 struct ZQXJSIntConstant {
@@ -164,10 +167,12 @@ int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntCons
 }
 
 // Logs one line in the engine's script-error form for a message with no
-// exception behind it: "Javascript error: <message> in <file> line 0: <no data>".
+// exception behind it: "Javascript error: <message> in <file> line 0: <no data>";
+// without a file, the script line that called the native is named instead.
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file = "");
 
-// Installs the warning reporter that writes warnings in the same line.
+// Installs the warning reporter that writes warnings in the same line, and
+// the context's error record (ZQXJSErrorLog.h: zqxJSEndErrorLog frees it).
 void zqxJSInstallWarningReporter(JSContext* cx);
 
 // Writes one line on the script channel (6) of the debug log.

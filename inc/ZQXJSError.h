@@ -7,8 +7,16 @@ class JSErrorReport;
 
 // The engine's script-error line, for errors and warnings alike:
 // "Javascript error: <message> in <file> line <n>: <source line>", with
-// "<no data>" when the report carries no source line.
-ZQXString zqxJSErrorLine(const char* message, const JSErrorReport* report);
+// the source line from the report (syntax errors) or from the texts the
+// context evaluated (ZQXJSErrorLog), else "<no data>".
+ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport* report);
 
-// Writes zqxJSErrorLine on the script channel of the debug log.
-void zqxJSWriteErrorReport(const char* message, const JSErrorReport* report);
+// Writes zqxJSErrorLine on the script channel of the debug log; a line the
+// context wrote before is only counted (ZQXJSErrorLog).
+void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorReport* report);
+
+// Logs an error a reader found at offset in text (input, not a script run)
+// in the same line: file, the line of text holding offset (from 1) and
+// that line of text.
+void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
+                          int offset);

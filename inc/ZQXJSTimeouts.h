@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <jsapi.h>
 
@@ -19,6 +20,10 @@ struct ZQXTimeoutStubItem {
     int32_t iKind = 0;            // 0 timeout, 1 frameout, 2 interval
     int32_t iDelay = 0;           // milliseconds, or passes for a frameout
     int64_t iDue = 0;             // clock time, or pass number for a frameout
+    // The script line that set the timer: a failure of a callback that is
+    // no script function of its own is reported there.
+    std::string sSetFile;
+    int32_t iSetLine = 0;
 };
 
 enum { ZQXTIMER_TIMEOUT = 0, ZQXTIMER_FRAMEOUT = 1, ZQXTIMER_INTERVAL = 2 };
@@ -58,6 +63,9 @@ private:
     ZQXTLinkList<Link> iPending;
     int32_t iNextID = 1;
     JSContext* lpTracedCX = nullptr; // context whose collector traces the holders
+    std::string sFiringFile;          // the firing timer's set-up line, kept past its End
+
+    void ReportFailure(JSContext* cx, JS::HandleValue callback, int32_t setLine);
 
     void End(Link* l);
     void Untrace();

@@ -3,13 +3,15 @@
 
 // The services the zqx shell links in: the engine's own, the network
 // library's (HTTP hub, cookie jars, file loader, remote calls and their
-// script classes, the resource library), the UI environment, the script
+// script classes, the resource library), the UI environment (whose pages
+// "dwr.engine.setPage" accepts), the script
 // host with the audio script classes, and the sound device whose output the command line chose
 // (--audio; "none" when nothing chose one).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
     ZQXAudioRecorder* CreateAudioRecorder() override;
+    ZQXDWREngine* CreateDWREngine(ZQXEngine* engine) override;
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
 };

@@ -160,7 +160,8 @@ protected:
     int FindDownload(ZQXFileLoaderStub* stub) const;
     void CallFileDownload(const ZQXString& url, bool loaded);
     int HasScript(const char* name);
-    int RunScript(const ZQXString& text, const ZQXString& name);
+    // line: where text begins in the page file (1 = its top).
+    int RunScript(const ZQXString& text, const ZQXString& name, int line);
     void SetPageGlobal(int set);
     void ClearPageCode();
     void SplitURL();

@@ -7,38 +7,65 @@
 #include <vector>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSErrorLog.h"
 
-ZQXString zqxJSErrorLine(const char* message, const JSErrorReport* report) {
-    ZQXString line(ZQX_T("Javascript error: "));
-    line += ZQXString(message ? message : "");
-    line += ZQX_T(" in ");
-    line += ZQXString(report && report->filename ? report->filename : "");
-    line += ZQX_T(" line ");
-    line += ZQXString(report ? static_cast<int>(report->lineno) : 0, 1);
-    line += ZQX_T(": ");
+namespace {
+
+ZQXString ErrorLine(const ZQXString& message, const char* file, int line, const ZQXString& source) {
+    ZQXString text(ZQX_T("Javascript error: "));
+    text += message;
+    text += ZQX_T(" in ");
+    text += ZQXString(file ? file : "");
+    text += ZQX_T(" line ");
+    text += ZQXString(line, 1);
+    text += ZQX_T(": ");
+    text += source;
+    return text;
+}
+
+// The line the context remembers for file and line, else "<no data>".
+ZQXString RememberedLine(JSContext* cx, const char* file, int line, int column) {
+    ZQXString source;
+    const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
+    if (!log || !log->SourceLine(file, line, column, source)) source = ZQX_T("<no data>");
+    return source;
+}
+
+void Write(JSContext* cx, const ZQXString& line) {
+    if (ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx))
+        log->Write(line);
+    else
+        zqxJSLogLine(line);
+}
+
+} // namespace
+
+ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport* report) {
+    const char* file = report ? report->filename : nullptr;
+    const int line = report ? static_cast<int>(report->lineno) : 0;
+    ZQXString source;
     if (report && report->linebuf()) {
-        ZQXString src;
+        // Syntax errors come with the line the parser stopped in.
         const char16_t* lb = report->linebuf();
         int n = static_cast<int>(report->linebufLength());
         std::vector<unsigned short> units(lb, lb + n);
-        src.FromText16(units.data(), n);
-        line += src;
+        source.FromText16(units.data(), n);
     } else {
-        line += ZQX_T("<no data>");
+        source = RememberedLine(cx, file, line, report ? static_cast<int>(report->column) : 0);
     }
-    return line;
+    return ErrorLine(ZQXString(message ? message : ""), file, line, source);
 }
 
-void zqxJSWriteErrorReport(const char* message, const JSErrorReport* report) {
-    zqxJSLogLine(zqxJSErrorLine(message, report));
+void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorReport* report) {
+    Write(cx, zqxJSErrorLine(cx, message, report));
 }
 
-int zqxJSReportPending(JSContext* cx) {
+int zqxJSReportPendingAt(JSContext* cx, const char* file, int line) {
     if (!JS_IsExceptionPending(cx)) return 0;
     JS::ExceptionStack stack(cx);
     if (!JS::StealPendingExceptionStack(cx, &stack)) {
         JS_ClearPendingException(cx);
-        zqxJSWriteErrorReport("unknown exception", nullptr);
+        zqxJSWriteErrorReport(cx, "unknown exception", nullptr);
         return 1;
     }
     JS::ErrorReportBuilder builder(cx);
@@ -46,33 +73,57 @@ int zqxJSReportPending(JSContext* cx) {
     // first exception is what gets reported, anything later is dropped.
     if (!builder.init(cx, stack, JS::ErrorReportBuilder::WithSideEffects)) {
         JS_ClearPendingException(cx);
-        zqxJSWriteErrorReport("exception that cannot be shown", nullptr);
+        zqxJSWriteErrorReport(cx, "exception that cannot be shown", nullptr);
         return 1;
     }
-    const JSErrorReport* report = builder.report();
+    JSErrorReport* report = builder.report();
     // "Error: boom", as scripts print the exception.
     const char* message = builder.toStringResult().c_str();
     if (!message && report && report->message()) message = report->message().c_str();
-    zqxJSWriteErrorReport(message, report);
+    if (report && file && *file && (!report->filename || !*report->filename || report->lineno == 0)) {
+        report->filename = file;
+        report->lineno = line > 0 ? static_cast<unsigned>(line) : 0;
+        report->column = 0;
+    }
+    zqxJSWriteErrorReport(cx, message, report);
     JS_ClearPendingException(cx);
     return 1;
 }
 
-void zqxJSReportError(JSContext*, const ZQXString& message, const char* file) {
-    ZQXString line(ZQX_T("Javascript error: "));
-    line += message;
-    line += ZQX_T(" in ");
-    line += ZQXString(file ? file : "");
-    line += ZQX_T(" line 0: <no data>");
-    zqxJSLogLine(line);
+int zqxJSReportPending(JSContext* cx) {
+    return zqxJSReportPendingAt(cx, nullptr, 0);
 }
 
-static void OnWarning(JSContext*, JSErrorReport* report) {
-    zqxJSWriteErrorReport(report && report->message() ? report->message().c_str() : "", report);
+void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file) {
+    if (file && *file) {
+        Write(cx, ErrorLine(message, file, 0, ZQXString(ZQX_T("<no data>"))));
+        return;
+    }
+    // A native's complaint names the script line that called it.
+    JS::AutoFilename caller;
+    unsigned line = 0, column = 0;
+    if (cx && JS::DescribeScriptedCaller(cx, &caller, &line, &column) && caller.get()) {
+        Write(cx, ErrorLine(message, caller.get(), static_cast<int>(line),
+                            RememberedLine(cx, caller.get(), static_cast<int>(line), static_cast<int>(column))));
+        return;
+    }
+    Write(cx, ErrorLine(message, "", 0, ZQXString(ZQX_T("<no data>"))));
+}
+
+void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
+                          int offset) {
+    ZQXString shown;
+    const int line = ZQXJSErrorLog::LineOfOffset(text, offset, shown);
+    Write(cx, ErrorLine(message, file, line, shown));
+}
+
+static void OnWarning(JSContext* cx, JSErrorReport* report) {
+    zqxJSWriteErrorReport(cx, report && report->message() ? report->message().c_str() : "", report);
 }
 
 void zqxJSInstallWarningReporter(JSContext* cx) {
     JS::SetWarningReporter(cx, OnWarning);
+    ZQXJSErrorLog::Attach(cx);
 }
 
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,

@@ -3,13 +3,16 @@
 #include <js/SourceText.h>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSErrorLog.h"
 #include "ZQXJSText.h"
 
 int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
                   JS::MutableHandleValue rval) {
     ZQXJSChars chars(text);
+    if (line < 1) line = 1;
+    zqxJSRememberSource(cx, file, line, text);
     JS::CompileOptions options(cx);
-    options.setFileAndLine(file ? file : "", line > 0 ? static_cast<unsigned>(line) : 1);
+    options.setFileAndLine(file ? file : "", static_cast<unsigned>(line));
     JS::SourceText<char16_t> source;
     bool ok = source.init(cx, chars.Chars(), chars.Len(), JS::SourceOwnership::Borrowed);
     if (ok) {

@@ -6,6 +6,7 @@
 #include <js/Array.h>
 
 #include "ZQXJSConvert.h"
+#include "ZQXJSError.h"
 #include "ZQXJSHelper.h"
 
 // A reader for script-literal text that builds the value without running
@@ -425,6 +426,6 @@ int zqxFromJASON(JSContext* cx, const ZQXString& text, JS::MutableHandleValue ou
     message += ZQXString(reader.Error());
     message += ZQX_T(" at offset ");
     message += ZQXString(reader.Pos(), 1);
-    zqxJSReportError(cx, message, "JASONCode");
+    zqxJSReportTextError(cx, message, "JASONCode", text, reader.Pos());
     return -1;
 }

@@ -18,9 +18,7 @@ ZQXGenDWREngine::Batch* ZQXGenDWREngine::BeginBatch() {
     key->Release();
     batch->Release();
     batch->lpPage = lpPage;
-    const PageAccess& pages = GetPageAccess();
-    if (lpPage && pages.lpDomainOf)
-        if (ZQXDomain* domain = pages.lpDomainOf(lpPage)) batch->sHttpSessionId = domain->sSession;
+    if (lpPageDomain) batch->sHttpSessionId = lpPageDomain->sSession;
     ++iNextBatchId;
     return batch;
 }

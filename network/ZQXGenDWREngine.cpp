@@ -1,6 +1,7 @@
 #include "ZQXGenDWREngine.h"
 
 #include "ZQXApp.h"
+#include "ZQXDomain.h"
 #include "ZQXEngine.h"
 
 namespace {
@@ -15,6 +16,14 @@ void ZQXGenDWREngine::SetPageAccess(const PageAccess& access) {
 
 const ZQXGenDWREngine::PageAccess& ZQXGenDWREngine::GetPageAccess() {
     return gPageAccess;
+}
+
+void ZQXGenDWREngine::SetPage(ZQXUIPage* page) {
+    ZQXDomain* domain = page && gPageAccess.lpDomainOf ? gPageAccess.lpDomainOf(page) : nullptr;
+    if (domain) ++domain->iRefCount;
+    if (lpPageDomain) lpPageDomain->Release();
+    lpPageDomain = domain;
+    lpPage = page;
 }
 
 ZQXGenDWREngine* ZQXGenDWREngine::Create(ZQXEngine* engine) {
@@ -51,7 +60,7 @@ int ZQXGenDWREngine::Reset() {
     iErrorHandler.Reset();
     iWarningHandler.Reset();
     iJSObject.Reset(); // also empties "dwr.engine": a script still holding it reaches nothing
-    lpPage = nullptr;
+    SetPage(nullptr);
     lpCurBatch = nullptr;
     iFrameTable.Clear();
     iFrameBatches.RemoveAllItems(0);

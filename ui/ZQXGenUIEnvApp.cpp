@@ -6,6 +6,7 @@
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
+#include "ZQXJSAudio.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIInput.h"
 #include "ZQXJSUIPage.h"
@@ -121,6 +122,7 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         ZQXJSUIInput::InitClass(cx, global);
         ZQXJSUIText::InitClass(cx, global);
         ZQXUIAni::InitClass(cx, global);
+        ZQXJSAudioItem::InitClass(cx, global);
         ZQXUIAniStubItem::InitClass(cx, global);
         ZQXColideItemStub::InitClass(cx, global);
         ZQXDownloadItem::InitClass(cx, global);

@@ -1,6 +1,3 @@
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
-
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIDiv.h"
@@ -14,20 +11,8 @@ int ZQXUIDiv::EvaluateZML(const ZQXString& text, JS::MutableHandleValue out) {
     ZQXString script(ZQX_T("var __pagecode="));
     script += text;
     script += ZQX_T(";\n__pagecode;");
-    JS::CompileOptions options(cx);
-    options.setFileAndLine("Page_Body_ZML", 0);
-    JS::SourceText<char16_t> source;
-    if (!source.init(cx, reinterpret_cast<const char16_t*>(*script), script.Len(),
-                     JS::SourceOwnership::Borrowed)) {
-        zqxJSReportPending(cx);
-        return -1;
-    }
-    if (!JS::Evaluate(cx, options, source, out)) {
-        zqxJSReportPending(cx);
-        out.setUndefined();
-        return -1;
-    }
-    return 0;
+    JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
+    return zqxJSEvaluate(cx, global, script, "Page_Body_ZML", 1, out);
 }
 
 int ZQXUIDiv::SetInnerZML(const ZQXString& text) {

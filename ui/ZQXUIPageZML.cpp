@@ -14,6 +14,20 @@ bool IsFunction(JS::HandleValue v) {
     return v.isObject() && JS::IsCallable(&v.toObject());
 }
 
+// The line of the page text that pos lies on (1 for the first), so a
+// block's error lines count from the top of the file; line breaks as the
+// interpreter counts them.
+int LineAt(const ZQXString& text, int pos) {
+    int line = 1;
+    const unsigned short* t = *text;
+    for (int i = 0; i < pos && i < text.Len(); ++i) {
+        const unsigned short c = t[i];
+        if (c == '\r' && i + 1 < text.Len() && t[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) ++line;
+    }
+    return line;
+}
+
 } // namespace
 
 void ZQXUIPage::SetPageGlobal(int set) {
@@ -35,12 +49,12 @@ void ZQXUIPage::ClearPageCode() {
     if (!JS_SetProperty(cx, global, "__pagecode", v)) zqxJSReportPending(cx);
 }
 
-int ZQXUIPage::RunScript(const ZQXString& text, const ZQXString& name) {
+int ZQXUIPage::RunScript(const ZQXString& text, const ZQXString& name, int line) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx) return -1;
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue rval(cx);
-    return zqxJSEvaluate(cx, global, text, zqxPageUtf8(name).c_str(), 0, &rval);
+    return zqxJSEvaluate(cx, global, text, zqxPageUtf8(name).c_str(), line, &rval);
 }
 
 ZQXString ZQXUIPage::GetPageCodeString(const ZQXString& code, const char* name) {
@@ -88,7 +102,7 @@ int ZQXUIPage::ParseZML() {
     JS_MaybeGC(cx);
     SetPageGlobal(1);
     if (body < 0 && first < 0) {
-        RunScript(text, sURL);
+        RunScript(text, sURL, 1);
         if (serial != iLoadSerial) return 0;
         ClearPageCode();
         iLoaded = 1;
@@ -104,7 +118,7 @@ int ZQXUIPage::ParseZML() {
             Fail("Error when parse pre-scripts!");
             return -1;
         }
-        RunScript(text.Substring(s + 8, e), ZQXString("Pre of ") + sURL);
+        RunScript(text.Substring(s + 8, e), ZQXString("Pre of ") + sURL, LineAt(text, s + 8));
         if (serial != iLoadSerial) return 0; // the script loaded another page
         from = s + 8;
     }
@@ -125,7 +139,9 @@ int ZQXUIPage::ParseZML() {
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue page(cx);
     const ZQXString bodyName = ZQXString("Body of ") + sURL;
-    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), 0, &page) != 0 || !page.isObject()) {
+    // The prefix adds no line: the body's first line keeps its number.
+    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), LineAt(text, body + 6), &page) != 0 ||
+        !page.isObject()) {
         if (serial != iLoadSerial) return 0;
         Fail("Error when execute body-scripts!");
         return -1;
@@ -143,7 +159,7 @@ int ZQXUIPage::ParseZML() {
             Fail("Error when parse post-scripts!");
             return -1;
         }
-        RunScript(text.Substring(s + 8, e), ZQXString("Post of ") + sURL);
+        RunScript(text.Substring(s + 8, e), ZQXString("Post of ") + sURL, LineAt(text, s + 8));
         if (serial != iLoadSerial) return 0;
         from = s + 8;
     }

@@ -11,8 +11,23 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSSystem.h"
 #include "ZQXOSKit.h"
+#include "ZQXStream.h"
 
-const JSClass ZQXWidgetJS::kFileClass = ZQXJS_CLASS("File");
+namespace {
+
+// A file object owns the stream it opened: one collected (or left when the
+// runtime ends) before "closeFile" closes it, file descriptor and all.
+void FinalizeFile(JS::GCContext*, JSObject* obj) {
+    if (ZQXStream* stream = zqxJSNative<ZQXStream>(obj, ZQXWidgetJS::kFileClass)) stream->Close();
+}
+
+const JSClassOps kFileOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
+                             nullptr, FinalizeFile, nullptr, nullptr, nullptr};
+
+} // namespace
+
+const JSClass ZQXWidgetJS::kFileClass = {
+    "File", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kFileOps, nullptr, nullptr, nullptr};
 
 namespace {
 

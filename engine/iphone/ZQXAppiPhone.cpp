@@ -93,15 +93,7 @@ void ZQXAppiPhone::RunZML(const ZQXString& url, int w, int h) {
     engine->InitEngine(sRootPath, res, save, cache, temp, ZQXString());
 
     sIMEI = ZQXBundleInfo::DeviceId();
-    SetStringProperty(engine, "IMEI", sIMEI);
-    SetStringProperty(engine, "DeviceID", ZQXBundleInfo::SystemVersion());
-    SetStringProperty(engine, "Identifier", ZQXBundleInfo::Identifier());
-    SetStringProperty(engine, "AppVersion", ZQXBundleInfo::Version());
-    SetStringProperty(engine, "DeviceType", ZQXString("IPHONE"));
-    SetStringProperty(engine, "Version", ZQXString("1.30.3688"));
-    SetStringProperty(engine, "3DDriver", ZQXString("opengles"));
-    SetStringProperty(engine, "EntryURL", url);
-    SetStringProperty(engine, "DeviceSpeed", ZQXString(UIDeviceHW::platformSpeed(), 1));
+    SetEngineProperties(engine, sIMEI, url);
 
     if (copied == 1) Set1stCookies();
 
@@ -112,6 +104,18 @@ void ZQXAppiPhone::RunZML(const ZQXString& url, int w, int h) {
         lpUIEnv->LoadApp(url, 0, 0, iLandScape.load());
         lpUIEnv->SetDownloadAni(res * ZQX_T("res/assets/busy.png"));
     }
+}
+
+void ZQXAppiPhone::SetEngineProperties(ZQXEngine* engine, const ZQXString& imei, const ZQXString& entryURL) {
+    SetStringProperty(engine, "IMEI", imei);
+    SetStringProperty(engine, "DeviceID", ZQXBundleInfo::SystemVersion());
+    SetStringProperty(engine, "Identifier", ZQXBundleInfo::Identifier());
+    SetStringProperty(engine, "AppVersion", ZQXBundleInfo::Version());
+    SetStringProperty(engine, "DeviceType", ZQXString("IPHONE"));
+    SetStringProperty(engine, "Version", ZQXString("1.30.3688"));
+    SetStringProperty(engine, "3DDriver", ZQXString("opengles"));
+    SetStringProperty(engine, "EntryURL", entryURL);
+    SetStringProperty(engine, "DeviceSpeed", ZQXString(UIDeviceHW::platformSpeed(), 1));
 }
 
 void ZQXAppiPhone::Free() {

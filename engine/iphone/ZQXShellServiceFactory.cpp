@@ -1,11 +1,29 @@
 #include "ZQXShellServiceFactory.h"
 
 #include "ZQXAudioDeviceiPhone.h"
+#include "ZQXGenDWREngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXRecorder.h"
 #include "ZQXScriptServices.h"
 #include "ZQXShellOptions.h"
+#include "ZQXUIPage.h"
+
+namespace {
+
+// "dwr.engine.setPage" names one of the UI toolkit's pages; the calls then
+// carry the session of the page's cookie jar.
+ZQXUIPage* PageOf(JSObject* obj) {
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(obj);
+    return item && item->IsPage() ? static_cast<ZQXUIPage*>(item) : nullptr;
+}
+
+ZQXDomain* DomainOf(ZQXUIPage* page) {
+    return page->GetDomain();
+}
+
+} // namespace
 
 ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
     const ZQXShellOptions* options = ZQXShellOptions::Active();
@@ -14,6 +32,11 @@ ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
 
 ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
     return ZQXAudioRecorderiPhone::Create();
+}
+
+ZQXDWREngine* ZQXShellServiceFactory::CreateDWREngine(ZQXEngine* engine) {
+    ZQXGenDWREngine::SetPageAccess({PageOf, DomainOf});
+    return ZQXResLibFactory::CreateDWREngine(engine);
 }
 
 ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {

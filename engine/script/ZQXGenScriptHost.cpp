@@ -10,6 +10,7 @@
 #include "ZQXHttpHub.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSError.h"
+#include "ZQXJSErrorLog.h"
 #include "ZQXJSPlugin.h"
 #include "ZQXJSRandom.h"
 #include "ZQXJSStaticData.h"
@@ -131,6 +132,7 @@ void ZQXGenScriptHost::DestroyRuntime() {
     lpGlobal = nullptr;
     JS::LeaveRealm(lpCX, lpOldRealm);
     lpOldRealm = nullptr;
+    zqxJSEndErrorLog(lpCX);
     JS_DestroyContext(lpCX);
     lpCX = nullptr;
 }
@@ -147,8 +149,8 @@ JSObject* ZQXGenScriptHost::GetJSHiddenRoot() {
     return lpHiddenRoot ? lpHiddenRoot->get() : nullptr;
 }
 
-void ZQXGenScriptHost::OnScriptError(JSContext*, const char* message, JSErrorReport* report) {
-    zqxJSWriteErrorReport(message, report);
+void ZQXGenScriptHost::OnScriptError(JSContext* cx, const char* message, JSErrorReport* report) {
+    zqxJSWriteErrorReport(cx, message, report);
 }
 
 ZQXScriptHost* ZQXScriptServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {

@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include <jsfriendapi.h>
 #include <js/GCAPI.h>
 #include <js/TracingAPI.h>
 
@@ -51,6 +54,15 @@ int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::
         l->iDue = now + count;
     l->iID = iNextID++;
     l->lpHolder = holder;
+    JS::AutoFilename file;
+    unsigned line = 0;
+    if (JS::DescribeScriptedCaller(cx, &file, &line) && file.get()) {
+        l->sSetFile.assign(file.get());
+        l->iSetLine = static_cast<int32_t>(line);
+    } else {
+        l->sSetFile.clear();
+        l->iSetLine = 0;
+    }
     iPending.Append(l);
     return l->iID;
 }
@@ -76,14 +88,34 @@ void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
             callback.setUndefined();
         }
         thisObj = thisv.isObject() ? &thisv.toObject() : JS::CurrentGlobalOrNull(cx);
+        sFiringFile.assign(l->sSetFile);
+        const int32_t setLine = l->iSetLine;
         // A one-shot timer is over before its callback runs: the callback
         // may set new timers or clear this one without disturbing it.
         if (l->iKind != ZQXTIMER_INTERVAL) End(l);
-        zqxJSCall(cx, thisObj, callback, JS::HandleValueArray::empty(), &result);
+        if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result))
+            ReportFailure(cx, callback, setLine);
         // Re-arm from this pass's reading unless the callback cleared it.
         if (l->iKind == ZQXTIMER_INTERVAL && l->iID == id) l->iDue = now + l->iDelay;
     }
     Untrace();
+}
+
+// An error that names no script line of its own (a callback that cannot be
+// called, a native that failed) names where the callback was defined: the
+// function's first line, or the line that set the timer.
+void ZQXTimeoutList::ReportFailure(JSContext* cx, JS::HandleValue callback, int32_t setLine) {
+    const char* file = sFiringFile.c_str();
+    int line = setLine;
+    JS::RootedFunction fun(cx, callback.isObject() ? JS_GetObjectFunction(&callback.toObject()) : nullptr);
+    JSScript* script = fun && JS_IsExceptionPending(cx) ? JS_GetFunctionScript(cx, fun) : nullptr;
+    // The interpreter's own library functions have no file of the game's.
+    const char* own = script ? JS_GetScriptFilename(script) : nullptr;
+    if (own && std::strcmp(own, "self-hosted") != 0) {
+        file = own;
+        line = static_cast<int>(JS_GetScriptBaseLineNumber(cx, script));
+    }
+    zqxJSReportPendingAt(cx, file, line);
 }
 
 int ZQXTimeoutList::Cancel(int id) {

@@ -221,6 +221,32 @@ TEST_F(DWRRequest, SessionOfThePageGoesOnTheWireButNeverIntoTheLog) {
     page.lpDomain->Release();
 }
 
+// The client takes the page's cookie jar when the page is named: a page
+// freed afterwards is never reached again.
+TEST_F(DWRRequest, APageGoneAfterSetPageLeavesTheSessionOfItsJar) {
+    static const JSClass kPageClass = ZQXJS_CLASS("FakePage");
+    auto* page = new ZQXUIPage();
+    page->lpDomain = ZQXDomain::Create();
+    page->lpDomain->sSession = ZQXString("KEPT-1");
+    ZQXGenDWREngine::SetPageAccess({[](JSObject* obj) { return zqxJSNative<ZQXUIPage>(obj, kPageClass); },
+                                    [](ZQXUIPage* p) { return p->lpDomain; }});
+    {
+        JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
+        JS::RootedObject obj(cx, JS_NewObject(cx, &kPageClass));
+        zqxJSSetNative(obj, page);
+        ASSERT_TRUE(JS_DefineProperty(cx, global, "page", obj, 0));
+        Run("dwr.engine.setPage(page)");
+        zqxJSSetNative(obj, nullptr);
+    }
+    page->lpDomain->Release();
+    delete page;
+    Run("dwr.engine.executeCall('', 'G', 'm')");
+    ASSERT_EQ(1, Dwr()->iFrameBatches.Num());
+    EXPECT_EQ("KEPT-1", NetText(static_cast<ZQXGenDWREngine::Batch*>(Dwr()->iFrameBatches[0])->sHttpSessionId));
+    Dwr()->SetPage(nullptr);
+    ZQXGenDWREngine::SetPageAccess({nullptr, nullptr});
+}
+
 TEST(DWRLogSafe, HidesSessionValuesWhereverTheyStand) {
     struct Case {
         const char* text;

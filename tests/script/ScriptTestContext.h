@@ -14,6 +14,7 @@
 #include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSErrorLog.h"
 #include "ZQXJSStaticData.h"
 #include "ZQXLogCapture.h"
 
@@ -37,6 +38,7 @@ public:
     ~ScriptTestContext() {
         JS::LeaveRealm(cx, lpOldRealm);
         iGlobal.reset();
+        zqxJSEndErrorLog(cx);
         JS_DestroyContext(cx);
     }
 

@@ -174,7 +174,7 @@ TEST(ScriptEvaluate, OnTheGlobalOrOnAnObject) {
     EXPECT_TRUE(t.Eval("typeof local === 'undefined'").toBoolean());
     EXPECT_EQ(-1, zqxJSEvaluate(t.cx, none, ZQXString("\n\nthrow new Error('late')"), "page.zml", 5, &rv));
     EXPECT_TRUE(rv.isUndefined());
-    EXPECT_EQ(1u, log.Count("Javascript error: Error: late in page.zml line 7: <no data>"));
+    EXPECT_EQ(1u, log.Count("Javascript error: Error: late in page.zml line 7: throw new Error('late')"));
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+
+#include "TempDir.h"
 
 // The zqx-js runner, run as a user would run it.
 namespace {
@@ -28,7 +31,7 @@ TEST(ScriptRunner, RunsFilesTimersAndReportsErrors) {
     EXPECT_NE(std::string::npos, out.text.find("broken.js: error")) << out.text;
     EXPECT_NE(std::string::npos,
               out.text.find("Javascript error: ReferenceError: undefinedFunction is not defined in " + kData +
-                            "broken.js line 2: <no data>"))
+                            "broken.js line 2: undefinedFunction();"))
         << out.text;
 }
 
@@ -36,6 +39,29 @@ TEST(ScriptRunner, ScriptsSeeTheScriptServices) {
     Output out = RunRunner(kData + "services.js");
     EXPECT_EQ(0, out.status) << out.text;
     EXPECT_NE(std::string::npos, out.text.find("services.js: \"object,object,object,object,refused\"")) << out.text;
+}
+
+// The services zqx gives pages: engine properties, credentials kept in the
+// cookie jars from one run to the next, local files through the file loader.
+TEST(ScriptRunner, ScriptsGetTheServicesOfZqx) {
+    TempDir root;
+    mkdir((root / "res").c_str(), 0700);
+    root.Write("res/notes.txt", "first line\nsecond\n");
+    const std::string save = root.Write(
+        "save.js", "Security.setDefaultUser('ann'); Security.setPassword('pw'); Security.savePassword();\n"
+                   "var f = WidgetUtil.getFile('res://notes.txt');\n"
+                   "[System.getProperty('DeviceType'), System.getProperty('Version'),\n"
+                   " System.getProperty('EntryURL') == '" +
+                       (root / "save.js") + "', WidgetUtil.openFile.call(f, 0), WidgetUtil.readLine.call(f)].join(',');\n");
+    Output first = RunRunner("--root " + root.Path() + " " + save);
+    EXPECT_EQ(0, first.status) << first.text;
+    EXPECT_NE(std::string::npos, first.text.find("save.js: \"IPHONE,1.30.3688,true,1,first line\"")) << first.text;
+
+    const std::string load = root.Write(
+        "load.js", "Security.loadDefaultUser(); [Security.getUserId(), Security.hasPassword()].join(',');\n");
+    Output second = RunRunner("--root " + root.Path() + " " + load);
+    EXPECT_EQ(0, second.status) << second.text;
+    EXPECT_NE(std::string::npos, second.text.find("load.js: \"ann,true\"")) << second.text;
 }
 
 TEST(ScriptRunner, StatusCodes) {

@@ -153,8 +153,8 @@ TEST_F(ScriptTimers, FailingCallbacksAreReportedAndThePassGoesOn) {
     EXPECT_EQ("ok", Fired());
     EXPECT_EQ(1u, log.Count("Error: cb failed"));
     EXPECT_EQ(3u, log.Count("Javascript error: "));
-    Pass(1); // the interval fails again every period
-    EXPECT_EQ(4u, log.Count("Javascript error: "));
+    Pass(1); // the interval fails again every period: counted, not written again
+    EXPECT_EQ(3u, log.Count("Javascript error: "));
     EXPECT_EQ(1, timers.Pending());
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
 }
@@ -248,6 +248,26 @@ TEST_F(LayerTimers, ResumeWithoutPauseDoesNothing) {
     ZQXDate::AdvanceTime(11);
     layer.Update(t.cx);
     EXPECT_EQ("g", Fired());
+}
+
+// An error with a script line of its own keeps it; one without (a callback
+// that cannot be called, a library function) names the line that set the
+// timer.
+TEST_F(ScriptTimers, FailuresNameTheCallbacksLine) {
+    t.Eval("function later() {\n"
+           "  null.x;\n"
+           "}\n"
+           "setTimeout(0, 'no function');\n"
+           "setTimeout(0, later);\n"
+           "setTimeout(0, function () {\n"
+           "  [].reduce(function () {});\n"
+           "});\n"
+           "setTimeout(0, [].reduce);\n");
+    Pass(1);
+    EXPECT_EQ(4u, log.Count("Javascript error: ")) << log.Joined();
+    for (const char* at : {"in test.js line 4: ", "in test.js line 2: ", "in test.js line 7: ", "in test.js line 9: "})
+        EXPECT_EQ(1u, log.Count(at)) << at << "\n" << log.Joined();
+    EXPECT_EQ(0u, log.Count("line 0"));
 }
 
 } // namespace

@@ -107,7 +107,8 @@ TEST_F(ScriptWML, LinkFilter) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, Run(c.script)) << c.script;
-    EXPECT_EQ(2u, log.Count("filter broke"));
+    // The filter broke on both links of the same call: one line (repeats are counted).
+    EXPECT_EQ(1u, log.Count("filter broke"));
     EXPECT_FALSE(JS_IsExceptionPending(cx));
 }
 

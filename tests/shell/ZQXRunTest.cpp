@@ -15,6 +15,8 @@
 #include <functional>
 #include <thread>
 
+#include "../audio/AudioFixtures.h"
+#include "../network/DWRServer.h"
 #include "PlatformImageWriter.h"
 
 extern char** environ;
@@ -272,6 +274,127 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
           "--store FILE", "--tilt-keys", "--realtime", "frames K, 2K, 3K"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
+
+namespace {
+
+// A page of the fixture bundle, reached as dod://res/t/NAME. (A page text
+// that begins with "<script>" runs no pre-scripts: these begin "<html>".)
+std::string WritePage(const TempDir& dir, const std::string& name, const std::string& text) {
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/" + name, text);
+    return "dod://res/t/" + name;
+}
+
+// Error lines name the page's file and the line from its top, show the
+// offending source line, and an error of every frame is written once with
+// its count at the end.
+TEST_F(ZQXRunTest, PageScriptErrorsNameTheirLines) {
+    const std::string url = WritePage(dir, "errors.zml",
+                                      "<html>\n"
+                                      "<script>\n"
+                                      "var first = 1;\n"
+                                      "missingInPre();\n"
+                                      "</script>\n"
+                                      "<script>\n"
+                                      "setTimeout(0, 'not a function');\n"
+                                      "setInterval(0, function () {\n"
+                                      "  null.tick;\n"
+                                      "});\n"
+                                      "</script>\n"
+                                      "<body>\n"
+                                      "{\n"
+                                      "  body: { w: missingInBody }\n"
+                                      "}\n"
+                                      "</body>\n"
+                                      "</html>\n");
+    Result r = RunZqx(dir, With({"--frames", "20", "--entry", url}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pre = "Javascript error: ReferenceError: missingInPre is not defined in Pre of " + url;
+    EXPECT_NE(r.err.find(pre + " line 4: missingInPre();"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missingInBody is not defined in Body of " + url + " line 14:   body: { w: missingInBody }"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("in Pre of " + url + " line 7: setTimeout(0, 'not a function');"), std::string::npos)
+        << r.err;
+    const std::string tick = "Javascript error: TypeError: null has no properties in Pre of " + url + " line 9:   null.tick;";
+    size_t n = 0;
+    for (size_t at = r.err.find(tick); at != std::string::npos; at = r.err.find(tick, at + 1))
+        ++n;
+    EXPECT_EQ(n, 2u) << r.err; // the error and, at the end, its count
+    EXPECT_NE(r.err.find(" more times: " + tick), std::string::npos) << r.err;
+}
+
+// "ZQXAudioItem" exists on every page: it loads a sound through the resource
+// library and plays it through "audio" into the chosen output.
+TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
+    const std::string url = WritePage(
+        dir, "sound.zml",
+        "<html>\n<script>\n"
+        "audio.startDevice();\n"
+        "var item = new ZQXAudioItem();\n"
+        "DBOut('before load: ', audio.playItem(item));\n"
+        "item.onLoad = function () {\n"
+        "    var ch = audio.playItem(item, 256);\n"
+        "    var ex = audio.playItemEx(item, {volume: 128});\n"
+        "    DBOut('loaded: ', this === item, ' ', ch >= 0, ' ', typeof ex, ' ', ex.channel >= 0, ' ', ex.id >= 0);\n"
+        "};\n"
+        "item.onLoadError = function () { DBOut('load failed'); };\n"
+        "item.load(__Page.getPath() + 'beep.wav');\n"
+        "var bad = new ZQXAudioItem();\n"
+        "bad.onLoadError = function () { DBOut('missing sound reported'); };\n"
+        "bad.load(__Page.getPath() + 'missing.wav');\n"
+        "</script>\n"
+        "<body>{}</body>\n");
+    dir.Write("bundle/res/res/t/beep.wav", wav::Canonical(1, 8000, std::vector<int16_t>(2000, 9000)));
+    const std::string out = dir / "out.wav";
+    std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                                     "wav:" + out, "--frames", "40", "--entry", url};
+    Result r = RunZqx(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("before load: -1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("loaded: true true object true true"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing sound reported"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("load failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Javascript error"), std::string::npos) << r.err;
+    // The beep reached the output: 16-bit samples well above silence.
+    const std::string bytes = TempDir::Read(out);
+    ASSERT_GT(bytes.size(), 44u);
+    int loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > 1000;
+    EXPECT_GT(loud, 100);
+}
+
+// dwr.engine.setPage(page) in zqx: the batches carry the session of the
+// page's cookie jar on the request line and in the body.
+TEST_F(ZQXRunTest, RemoteCallsCarryThePagesSession) {
+    DWRServer server;
+    server.SetAnswer([](const HttpExchange&) {
+        return DWRServer::Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'saved');");
+    });
+    const std::string url = WritePage(dir, "dwr.zml",
+                                      "<html>\n<script>\n"
+                                      "UIBody.setSession('S3SS-42');\n"
+                                      "dwr.engine.setPath('" +
+                                          server.Base() +
+                                          "/dwr');\n"
+                                          "dwr.engine.setPage(UIBody);\n"
+                                          "dwr.engine._execute('', 'Game', 'save', 5, function (d) {\n"
+                                          "    DBOut('reply: ', d);\n"
+                                          "});\n"
+                                          "</script>\n"
+                                          "<body>{}</body>\n");
+    Result r = RunZqx(dir, With({"--frames", "60", "--entry", url}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(server.Count(), 1u) << r.err;
+    const HttpExchange got = server.Requests()[0];
+    EXPECT_EQ(got.target, "/dwr/call/plaincall/Game.save.dwr;jsessionid=S3SS-42;mid=S3SS-42");
+    EXPECT_NE(got.body.find("\r\nhttpSessionId=S3SS-42\r\n"), std::string::npos) << got.body;
+    EXPECT_NE(r.err.find("reply: saved"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("S3SS-42"), std::string::npos) << r.err; // never in the log
+}
+
+} // namespace
 
 namespace {
 

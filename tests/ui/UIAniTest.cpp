@@ -249,7 +249,8 @@ TEST_F(UIAni, NoItemIsReportedAndTheScriptGoesOn) {
     LogCapture logs;
     EXPECT_EQ("[undefined, undefined, \"after\"]",
               h.Eval("[startAni(5, 1, 2, 3), startMove({}, 1, 2, 3, 0), 'after']"));
-    EXPECT_EQ(2u, logs.Count("No UIItem for startAni"));
+    // Both complaints name the same script line: written once, counted after.
+    EXPECT_EQ(1u, logs.Count("No UIItem for startAni"));
     EXPECT_FALSE(JS_IsExceptionPending(CX()));
     EXPECT_EQ("\"caught nothing\"", h.Eval("var r = 'caught nothing'; try { startAni(null, 1, 2, 3); }"
                                            " catch (e) { r = 'caught'; } r"));

@@ -1,0 +1,147 @@
+#include "ZQXJSErrorLog.h"
+
+#include <algorithm>
+
+#include "ZQXJSBinding.h"
+
+namespace {
+
+// Longest source text shown: a window around the error's column.
+const size_t kShownUnits = 240;
+
+bool IsBreak(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// Start of the line `skip` lines into text (the interpreter's line breaks:
+// LF, CR, CR LF, LS, PS); npos when the text has fewer lines.
+size_t LineStart(const std::u16string& text, int skip) {
+    size_t at = 0;
+    for (; skip > 0; --skip) {
+        while (at < text.size() && !IsBreak(text[at]))
+            ++at;
+        if (at == text.size()) return std::u16string::npos;
+        at += text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+    }
+    return at;
+}
+
+ZQXString Text(const std::u16string& s) {
+    ZQXString out;
+    out.FromText16(reinterpret_cast<const unsigned short*>(s.data()), static_cast<int>(s.size()));
+    return out;
+}
+
+std::u16string Units(const ZQXString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(*s), static_cast<size_t>(s.Len()));
+}
+
+} // namespace
+
+ZQXJSErrorLog* ZQXJSErrorLog::Of(JSContext* cx) {
+    return cx ? static_cast<ZQXJSErrorLog*>(JS_GetContextPrivate(cx)) : nullptr;
+}
+
+void ZQXJSErrorLog::Attach(JSContext* cx) {
+    if (cx && !Of(cx)) JS_SetContextPrivate(cx, new ZQXJSErrorLog());
+}
+
+void ZQXJSErrorLog::Detach(JSContext* cx) {
+    ZQXJSErrorLog* log = Of(cx);
+    if (!log) return;
+    log->WriteRepeats();
+    JS_SetContextPrivate(cx, nullptr);
+    delete log;
+}
+
+void ZQXJSErrorLog::AddSource(const char* file, int line, const ZQXString& text) {
+    const std::string name(file ? file : "");
+    if (line < 1) line = 1;
+    for (size_t i = 0; i < iBlocks.size(); ++i)
+        if (iBlocks[i].line == line && iBlocks[i].file == name) {
+            iUnits -= iBlocks[i].text.size();
+            iBlocks.erase(iBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    iBlocks.push_back(Block{name, line, Units(text)});
+    iUnits += iBlocks.back().text.size();
+    // The oldest texts go first; the newest always stays.
+    while (iUnits > kMaxSourceUnits && iBlocks.size() > 1) {
+        iUnits -= iBlocks.front().text.size();
+        iBlocks.erase(iBlocks.begin());
+    }
+}
+
+// The line of text that begins at start, shortened around column when long.
+ZQXString ZQXJSErrorLog::Shown(const std::u16string& text, size_t start, int column) {
+    size_t end = start;
+    while (end < text.size() && !IsBreak(text[end]))
+        ++end;
+    if (end - start <= kShownUnits) return Text(text.substr(start, end - start));
+    // A long (minified) line: the part around the column.
+    size_t from = start + (column > 0 ? static_cast<size_t>(column) : 0);
+    from = from > start + kShownUnits / 2 ? from - kShownUnits / 2 : start;
+    if (from + kShownUnits > end) from = end - kShownUnits;
+    std::u16string shown = text.substr(from, kShownUnits);
+    if (from > start) shown = u"..." + shown;
+    if (from + kShownUnits < end) shown += u"...";
+    return Text(shown);
+}
+
+bool ZQXJSErrorLog::SourceLine(const char* file, int line, int column, ZQXString& out) const {
+    if (!file) return false;
+    for (size_t i = iBlocks.size(); i-- > 0;) {
+        const Block& b = iBlocks[i];
+        if (line < b.line || b.file != file) continue;
+        const size_t start = LineStart(b.text, line - b.line);
+        if (start == std::u16string::npos) continue;
+        out = Shown(b.text, start, column);
+        return true;
+    }
+    return false;
+}
+
+int ZQXJSErrorLog::LineOfOffset(const ZQXString& text, int offset, ZQXString& shown) {
+    const std::u16string units = Units(text);
+    const size_t at = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), units.size());
+    int line = 1;
+    size_t start = 0;
+    for (size_t i = 0; i < at; ++i) {
+        if (!IsBreak(units[i])) continue;
+        if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+        ++line;
+        start = i + 1;
+    }
+    shown = Shown(units, start, static_cast<int>(at - start));
+    return line;
+}
+
+void ZQXJSErrorLog::Write(const ZQXString& line) {
+    std::u16string key = Units(line);
+    auto seen = iRepeats.find(key);
+    if (seen != iRepeats.end()) {
+        ++seen->second;
+        return;
+    }
+    if (iOrder.size() < kMaxLines) {
+        iRepeats.emplace(key, 0);
+        iOrder.push_back(std::move(key));
+    }
+    zqxJSLogLine(line);
+}
+
+void ZQXJSErrorLog::WriteRepeats() {
+    for (const std::u16string& line : iOrder) {
+        int& n = iRepeats[line];
+        if (n > 0) zqxJSLogLine(ZQXString(ZQX_T("Repeated ")) + ZQXString(n, 1) + ZQX_T(" more times: ") + Text(line));
+        n = 0;
+    }
+}
+
+void zqxJSRememberSource(JSContext* cx, const char* file, int line, const ZQXString& text) {
+    if (ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx)) log->AddSource(file, line, text);
+}
+
+void zqxJSEndErrorLog(JSContext* cx) {
+    ZQXJSErrorLog::Detach(cx);
+}
