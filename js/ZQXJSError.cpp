@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSWatchdog.h"
 
 ZQXString zqxJSErrorLine(const char* message, const JSErrorReport* report) {
     ZQXString line(ZQX_T("Javascript error: "));
@@ -77,6 +78,7 @@ void zqxJSInstallWarningReporter(JSContext* cx) {
 
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
               JS::MutableHandleValue rval) {
+    ZQXJSRun run(cx);
     if (JS_CallFunctionValue(cx, thisObj, fval, args, rval)) return 0;
     zqxJSReportPending(cx);
     rval.setUndefined();

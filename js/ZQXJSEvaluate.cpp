@@ -4,9 +4,11 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSText.h"
+#include "ZQXJSWatchdog.h"
 
 int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
                   JS::MutableHandleValue rval) {
+    ZQXJSRun run(cx);
     ZQXJSChars chars(text);
     JS::CompileOptions options(cx);
     options.setFileAndLine(file ? file : "", line > 0 ? static_cast<unsigned>(line) : 1);

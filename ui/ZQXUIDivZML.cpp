@@ -3,6 +3,7 @@
 
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSWatchdog.h"
 #include "ZQXUIDiv.h"
 
 // Inner ZML is a script expression (a description object or an array of
@@ -14,6 +15,7 @@ int ZQXUIDiv::EvaluateZML(const ZQXString& text, JS::MutableHandleValue out) {
     ZQXString script(ZQX_T("var __pagecode="));
     script += text;
     script += ZQX_T(";\n__pagecode;");
+    ZQXJSRun run(cx);
     JS::CompileOptions options(cx);
     options.setFileAndLine("Page_Body_ZML", 0);
     JS::SourceText<char16_t> source;
