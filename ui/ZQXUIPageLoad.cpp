@@ -60,6 +60,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ++iLoadSerial;
     iPendingCount = 0;
     iIncludeEnds.Remove(0, iIncludeEnds.Num());
+    iIncludeCount = 0;
     // The request as asked for: the completed one carries the session id and cookies.
     ZQX_DPF(5, "LoadPage request: %s", sURL);
     iLoadedFiles.Remove(0, iLoadedFiles.Num());
@@ -131,7 +132,11 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
         ParseInclude();
     } else if (pending && iLoadState == LOAD_INCLUDE) {
         ZQX_DPF(6, "include: %s", req.sURL);
-        const ZQXString text = ReadAll(stream);
+        ZQXString text = ReadAll(stream);
+        if (sPageText.Len() + text.Len() > kMaxPageText) {
+            ZQX_DPF(5, "include dropped: the page would pass %d characters: %s", kMaxPageText, req.sURL);
+            text.Empty();
+        }
         for (int i = 0; i < iIncludeEnds.Num(); ++i)
             iIncludeEnds[i] += text.Len();
         iIncludeEnds.AddItem(iScanPos + text.Len());
@@ -263,6 +268,11 @@ void ZQXUIPage::ParseInclude() {
             ZQX_DPF(5, "include nested deeper than %d dropped: %s", kMaxIncludeDepth, url);
             continue;
         }
+        if (iIncludeCount >= kMaxIncludes) {
+            ZQX_DPF(5, "include beyond %d in one page load dropped: %s", kMaxIncludes, url);
+            continue;
+        }
+        ++iIncludeCount;
         url = GenURL(url);
         iLoadedFiles.AddItem(url);
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
