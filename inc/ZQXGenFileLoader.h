@@ -180,6 +180,7 @@ public:
     ZQXString sDodPath; // a URL prefix ("dktpath"), not a folder
     ZQXString sWidgetPath;
     ZQXHttpHub* lpHttpHub;
+    int iLocalFiles = 1; // "file://" served
 
     ZQXTArray<ZQXGenFileStubItem*> iAllItems; // owns every item
     ItemList iFreeItems;
@@ -198,6 +199,7 @@ public:
     ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, const ZQXString& resPath,
                      const ZQXString& dodPath, const ZQXString& widgetPath);
     ~ZQXGenFileLoader() override;
+    void SetLocalFilesAllowed(int allowed) override { iLocalFiles = allowed ? 1 : 0; }
     ZQXGenFileLoader(const ZQXGenFileLoader&) = delete;
     ZQXGenFileLoader& operator=(const ZQXGenFileLoader&) = delete;
 

@@ -28,7 +28,8 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const uint32_t use = item->iUse;
     const ZQXString& url = item->sURL;
     if (url.StartWith(ZQX_T("file://"))) {
-        ServeLocal(item, ZQX_T("file://"), MapLocal(url));
+        if (!iLocalFiles) ZQX_DPF(1, "Local file refused to a remote application: %S", safeURL);
+        ServeLocal(item, ZQX_T("file://"), iLocalFiles ? MapLocal(url) : ZQXString());
     } else if (url.StartWith(ZQX_T("res://"))) {
         ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL);
         ServeLocal(item, ZQX_T("res://"), MapLocal(url));

@@ -47,6 +47,13 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ZQXEngine* engine = lpEnv->GetEngine();
     sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
     SplitURL();
+    // The application's own page decides whether local files may be read:
+    // one that came over the web may not.
+    if (this == lpEnv->GetRootPage()) {
+        const ZQXString scheme = sURL.Left(8).ToLowerCase();
+        const int remote = scheme.StartWith(ZQXString("http://")) || scheme.StartWith(ZQXString("https://"));
+        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetLocalFilesAllowed(!remote);
+    }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
         lpDomain->Release();
