@@ -56,8 +56,8 @@ private:
     std::atomic<bool> iStopAll{false};
     std::atomic<bool> iQuit{false};
     std::atomic<int> iDepth{0}; // written on the engine thread only
-    bool iEnded = false;   // the current run was ended; nested calls end too
-    bool iCollect = false; // collect garbage once the run is left
+    bool iEnded = false;        // the current run was ended; nested calls end too
+    bool iCollect = false;      // collect garbage once the run is left
     std::mutex iLock;
     std::condition_variable iWake;
     std::thread iThread;

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -106,14 +107,14 @@ bool ZQXJSWatchdog::OverMemory() const {
 // Checks a few times per time limit (at most every 50 ms), so a run ends at
 // most a quarter of its limit late and the check costs nothing measurable.
 void ZQXJSWatchdog::Watch() {
-    const double periodMs = iLimits.timeSeconds * 250.0;
-    const auto period = std::chrono::microseconds(
-        static_cast<int64_t>((periodMs < 1 ? 1 : periodMs > 50 ? 50 : periodMs) * 1000));
+    const double periodMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
+    const auto period = std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
     std::unique_lock<std::mutex> hold(iLock);
     while (!iQuit.load()) {
         iWake.wait_for(hold, period);
         if (iQuit.load()) break;
-        if (Stopping() || (iDepth.load() > 0 && (OverTime() || OverMemory()))) JS_RequestInterruptCallback(cx);
+        if (Stopping() || (iDepth.load() > 0 && (OverTime() || OverMemory())))
+            JS_RequestInterruptCallback(cx);
     }
 }
 

@@ -114,7 +114,8 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
 
     // A chunked body ends with its last chunk, whatever length is given.
     iChunked = 0;
-    if (GetResponseHeader(ZQX_T("Transfer-Encoding"), value) == 0 && value.ToLowerCase() == ZQX_T("chunked")) {
+    if (GetResponseHeader(ZQX_T("Transfer-Encoding"), value) == 0 &&
+        value.ToLowerCase() == ZQX_T("chunked")) {
         iChunked = 1;
         iContentLength = 0;
         iHasLength = 0;

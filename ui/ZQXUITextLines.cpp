@@ -13,7 +13,8 @@ int ZQXUIText::Measure(int from, int to) const {
 int ZQXUIText::Width(int from, int to) const {
     const Prefixes& p = iPrefixes;
     const int len = sText.Len();
-    if (p.widths.size() != size_t(len) + 1 || p.units != *sText || p.font != TextFont()) return Measure(from, to);
+    if (p.widths.size() != size_t(len) + 1 || p.units != *sText || p.font != TextFont())
+        return Measure(from, to);
     from = from < 0 ? 0 : from > len ? len : from;
     to = to < 0 ? 0 : to > len ? len : to;
     return to <= from ? 0 : p.widths[size_t(to)] - p.widths[size_t(from)];

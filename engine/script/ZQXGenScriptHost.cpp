@@ -54,7 +54,8 @@ int ZQXGenScriptHost::InitJSEngine(int bytes) {
     ZQXJSWatchdog::Limits limits;
     limits.timeSeconds =
         ZQXLimits::Number(lpEngine, ZQXLimits::kScriptTimeProperty, ZQXLimits::kScriptTimeSeconds);
-    limits.memoryBytes = ZQXLimits::Bytes(lpEngine, ZQXLimits::kScriptMemoryProperty, ZQXLimits::kScriptMemoryMiB);
+    limits.memoryBytes =
+        ZQXLimits::Bytes(lpEngine, ZQXLimits::kScriptMemoryProperty, ZQXLimits::kScriptMemoryMiB);
     int64_t heap = limits.memoryBytes > bytes ? limits.memoryBytes : bytes;
     if (heap > int64_t(UINT32_MAX)) heap = UINT32_MAX;
     JSContext* cx = JS_NewContext(static_cast<uint32_t>(heap));

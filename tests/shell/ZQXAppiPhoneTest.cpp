@@ -118,7 +118,8 @@ TEST_F(ZQXAppiPhoneTest, MarkerNamesAndBundleWithoutCache) {
 // walked or copied: the first start ends and copies the real files.
 TEST_F(ZQXAppiPhoneTest, FirstStartCopyDoesNotFollowLinks) {
     WriteFixtureBundle(dir, "7");
-    ASSERT_EQ(0, symlink((dir / "bundle/save/cookies").c_str(), (dir / "bundle/save/cookies/sub/loop").c_str()));
+    ASSERT_EQ(0,
+              symlink((dir / "bundle/save/cookies").c_str(), (dir / "bundle/save/cookies/sub/loop").c_str()));
     ASSERT_EQ(0, symlink("/etc/hostname", (dir / "bundle/save/cookies/host").c_str()));
     ASSERT_EQ(0, symlink("/etc", (dir / "bundle/cache/etc").c_str()));
     Start();

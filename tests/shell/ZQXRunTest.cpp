@@ -196,7 +196,8 @@ TEST_F(ZQXRunTest, InterruptEndsTheRunCleanly) {
 // A page script that never returns: SIGTERM still ends the run cleanly.
 TEST_F(ZQXRunTest, TerminateEndsARunStuckInAScript) {
     MakeDirs(dir / "bundle/res/res/Trelk");
-    dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html>\n<script>DBOut('looping');\nwhile (true) {}\n</script>\n<body>{}</body></html>\n");
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>DBOut('looping');\nwhile (true) {}\n</script>\n<body>{}</body></html>\n");
     Result r = RunZqx(dir, Base(), [](pid_t pid, const TempDir& d) {
         for (int i = 0; i < 6000 && TempDir::Read(d / "stderr.txt").find("looping") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -208,7 +209,8 @@ TEST_F(ZQXRunTest, TerminateEndsARunStuckInAScript) {
 // With a short script time limit the looping page is stopped with an error
 // line and the engine goes on drawing frames.
 TEST_F(ZQXRunTest, ScriptTimeLimitStopsALoopingPage) {
-    dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"0.2\"/></ZQX>\n");
+    dir.Write("bundle/config.xml",
+              "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"0.2\"/></ZQX>\n");
     MakeDirs(dir / "bundle/res/res/Trelk");
     dir.Write("bundle/res/res/Trelk/ui_login.zml",
               "<html>\n<script>var n = 0;\nwhile (true) { ++n; }\n</script>\n<body>{}</body></html>\n");

@@ -50,8 +50,9 @@ TEST_F(UIPageLoad, IncludesExpandRecursivelyAndEmptyOnesAreDropped) {
 // Two includes of itself side by side would fetch 2^16 files; the load
 // stops at the total of includes, with one log line per dropped include.
 TEST_F(UIPageLoad, IncludesSideBySideStopAtTheTotalPerLoad) {
-    Write("app/twice.zml", "x<include check=\"1\">'twice.zml'</include><include check=\"1\">'twice.zml'</include>"
-                           "<script>var n = (typeof n == 'number' ? n : 0) + 1;</script>");
+    Write("app/twice.zml",
+          "x<include check=\"1\">'twice.zml'</include><include check=\"1\">'twice.zml'</include>"
+          "<script>var n = (typeof n == 'number' ? n : 0) + 1;</script>");
     LogCapture log;
     Open("res://app/twice.zml");
     EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
