@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ZQXString.h"
 #include "ZQXTextFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@
 
 #include "support/FuzzRuntime.h"
 #include "ZQXGenScriptHost.h"
+#include "ZQXJSConvert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzRuntime* rt = [] {
