@@ -155,6 +155,8 @@ ZQXJSRun::ZQXJSRun(JSContext* cx) : lpWatchdog(ZQXJSWatchdog::Current()) {
     if (lpWatchdog) lpWatchdog->Enter();
 }
 
+// A run that replaced the runtime (an application switch) left a new
+// watchdog behind: the old one is gone and is not touched.
 ZQXJSRun::~ZQXJSRun() {
-    if (lpWatchdog) lpWatchdog->Leave();
+    if (lpWatchdog && lpWatchdog == ZQXJSWatchdog::Current()) lpWatchdog->Leave();
 }
