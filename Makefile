@@ -11,7 +11,7 @@ TESTS      ?=
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build tools test test-asan run bench fuzz clean
+.PHONY: deps configure build tools test test-asan run bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -59,6 +59,12 @@ bench: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS seconds each (default 60); fails on
+# any finding. The logs stay in $(BUILD_FUZZ)/fuzz-run.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz-run.sh $(BUILD_FUZZ)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)

@@ -29,13 +29,13 @@ int UnpackEntry(ZQXZipUnpacker& unpacker, const ZipEntry& entry, const ZQXString
     return unpacker.SaveEntry(entry, rel);
 }
 
-int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize) {
+int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t maxTotal) {
     EndOfCentralDir end;
     int fileLength = 0;
     if (end.ReadFromEnd(s, fileLength) != 0) return -1;
 
     ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
-    ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize);
+    ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize, maxTotal);
     int result = 0;
     for (int i = 0; i < end.totalEntries; ++i) {
         ZipEntry entry;
@@ -51,10 +51,13 @@ int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize) {
 
 } // namespace
 
-int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder, uint32_t maxEntrySize) {
+std::atomic<uint64_t> ZQXZip::sTotalLimit{ZQXZip::kDefaultMaxTotal};
+
+int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder, uint32_t maxEntrySize,
+                              uint64_t maxTotal) {
     ZQXStream* s = ZQXStream::Create(zipPath, 0);
     if (!s) return -1;
-    int result = Walk(s, folder, maxEntrySize);
+    int result = Walk(s, folder, maxEntrySize, maxTotal ? maxTotal : sTotalLimit.load());
     s->Close();
     return result;
 }

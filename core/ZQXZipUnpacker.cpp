@@ -1,6 +1,7 @@
 #include "ZQXZipUnpacker.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ZQXDebug.h"
 #include "ZQXStream.h"
@@ -12,8 +13,9 @@ constexpr uint16_t kDeflate = 8;
 constexpr int kLogChannel = 0; // the core runtime's
 } // namespace
 
-ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize)
-    : lpStream(s), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTree(root),
+ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize,
+                               uint64_t maxTotal)
+    : lpStream(s), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTotalLeft(maxTotal), iTree(root),
       lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
 
 ZQXZipUnpacker::~ZQXZipUnpacker() {
@@ -67,6 +69,14 @@ int ZQXZipUnpacker::Inflate(uint32_t compressed, uint32_t declared) {
     }
 }
 
+bool ZQXZipUnpacker::Claim(int64_t start, int64_t end) {
+    auto next = iClaimed.lower_bound(start);
+    if (next != iClaimed.end() && next->first < end) return false;
+    if (next != iClaimed.begin() && std::prev(next)->second > start) return false;
+    iClaimed.emplace(start, end);
+    return true;
+}
+
 int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
     const ZipEntry::CentralDirEntry& c = entry.central;
     if (c.method != kStored && c.method != kDeflate) return -1;
@@ -75,6 +85,18 @@ int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
     // A declared size never buys more than the archive holds.
     int64_t start = entry.DataOffset();
     if (start + c.compressedSize > iFileLength) return -1;
+    // Entries sharing stored bytes would let a small archive write the same
+    // data again and again.
+    if (!Claim(c.localHeaderOffset, start + c.compressedSize)) {
+        ZQX_DPF(kLogChannel, "Zip entry %s shares its data with another entry: skipped", rel.c_str());
+        return -1;
+    }
+    if (c.uncompressedSize > iTotalLeft) {
+        ZQX_DPF(kLogChannel, "Zip entry %s: the archive's size limit is reached: skipped", rel.c_str());
+        return -1;
+    }
+    // Counted before writing: a failed entry has still cost the work.
+    iTotalLeft -= c.uncompressedSize;
     if (lpStream->Seek(static_cast<int>(start), 0) != 0) return -1;
 
     if (iTree.CreateFile(rel) != 0) return -1;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <zlib.h>
@@ -13,8 +14,10 @@ class ZQXStream;
 // and its inflater from entry to entry.
 class ZQXZipUnpacker {
 public:
-    // s: the archive, fileLength bytes long; root: the folder (UTF-8).
-    ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize);
+    // s: the archive, fileLength bytes long; root: the folder (UTF-8);
+    // maxTotal: the bytes all file entries together may write.
+    ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize,
+                   uint64_t maxTotal);
     ~ZQXZipUnpacker();
     ZQXZipUnpacker(const ZQXZipUnpacker&) = delete;
     ZQXZipUnpacker& operator=(const ZQXZipUnpacker&) = delete;
@@ -24,7 +27,9 @@ public:
 
     // Unpacks a file entry into rel below the root. The entry is refused when
     // its method is neither stored nor deflate, its declared uncompressed
-    // size exceeds the cap, or its data does not fit in the archive. Data is
+    // size exceeds the cap or what is left of the archive's total, its data
+    // does not fit in the archive, or its record and data overlap those of
+    // an entry met before (logged). Data is
     // copied or inflated in 32 KB rounds straight to the file, which appears
     // only when exactly the declared size came out (and, for deflate, the
     // stream ended). A CRC-32 other than the declared one is logged, not
@@ -36,10 +41,15 @@ private:
     int CopyStored(uint32_t size);
     int Inflate(uint32_t compressed, uint32_t declared);
     int Put(const unsigned char* p, uint32_t n);
+    // Claims the bytes [start, end) of the archive; false when an earlier
+    // entry claimed any of them.
+    bool Claim(int64_t start, int64_t end);
 
     ZQXStream* lpStream;
     int iFileLength;
     uint32_t iMaxEntrySize;
+    uint64_t iTotalLeft;
+    std::map<int64_t, int64_t> iClaimed; // start -> end of each entry's bytes
     PlatformFS::TreeBelow iTree;
     std::unique_ptr<unsigned char[]> lpIn;
     std::unique_ptr<unsigned char[]> lpOut;

@@ -3,6 +3,7 @@
 #include "ZQXFileLoader.h"
 #include "ZQXGenEngine.h"
 #include "ZQXHttpHub.h"
+#include "ZQXLimits.h"
 #include "ZQXOSKit.h"
 #include "ZQXPrivateFiles.h"
 #include "ZQXPlugin.h"
@@ -11,6 +12,7 @@
 #include "ZQXSystem.h"
 #include "ZQXText.h"
 #include "ZQXUIEnv.h"
+#include "ZQXZip.h"
 
 int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const ZQXString& save,
                              const ZQXString& cache, const ZQXString& temp, const ZQXString&) {
@@ -48,6 +50,8 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
     }
 
     LoadConfig();
+    ZQXZip::SetTotalLimit(
+        static_cast<uint64_t>(ZQXLimits::Bytes(this, ZQXLimits::kUnpackProperty, ZQXLimits::kUnpackMiB)));
     ZQXString desktop;
     if (ZQXObject* dkt = GetProperty(ZQX_T("dktpath"))) desktop = dkt->ToString();
     BuildServices(desktop);

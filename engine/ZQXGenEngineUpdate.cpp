@@ -4,14 +4,19 @@
 #include "ZQXGenEngine.h"
 #include "ZQXHttpHub.h"
 #include "ZQXResLib.h"
+#include "ZQXScriptHost.h"
 #include "ZQXUIEnv.h"
 
 int ZQXGenEngine::Update() {
     // Events queued while not running wait for the first running frame.
     if (!iRunning) return 0;
+    // The host stays for the engine's life once made.
+    ZQXScriptHost* host = lpScriptHost;
+    if (host) host->BeginFrame();
     DispatchOSEvents();
     StepServices();
     StepUpdateables();
+    if (host) host->EndFrame();
     return 0;
 }
 

@@ -4,36 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <js/Initialization.h>
-
-#include "ZQXDebug.h"
-#include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
-#include "ZQXJSStaticData.h"
-
-namespace {
-
-void Quiet(void*, int, const char*, size_t) {}
-
-struct Runtime {
-    JSContext* cx;
-    JS::PersistentRootedObject* global;
-    Runtime() {
-        zqxJSProcessInit();
-        cx = JS_NewContext(64 * 1024 * 1024);
-        JS::InitSelfHostedCode(cx);
-        JS::RealmOptions options;
-        global = new JS::PersistentRootedObject(
-            cx, JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-        JS::EnterRealm(cx, *global);
-        ZQXDebug::SetCapture(Quiet, nullptr);
-    }
-};
-
-} // namespace
+#include "support/FuzzRuntime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Runtime* rt = new Runtime; // one context for the process
+    static FuzzRuntime* rt = new FuzzRuntime; // one context for the process
     ZQXString text;
     text.FromText8(reinterpret_cast<const char*>(data), static_cast<int>(size));
     JS::RootedValue v(rt->cx);

@@ -81,6 +81,11 @@ public:
     // holding its base URL ("http://host[:port]/path/").
     static const char* const kUserServiceProperty;
 
+    // The path a download target names: "res://" below the resource folder,
+    // an absolute path as it is, anything else (no scheme) below the save
+    // folder; empty for other schemes and for ".." steps.
+    static ZQXString MapTarget(ZQXEngine* engine, const ZQXString& path);
+
 private:
     ~ZQXDownloadItem() = default;
     int Report(ZQXFileLoaderStub* stub, int code);

@@ -62,4 +62,9 @@ public:
     virtual int GetSystemCacheSize() { return 0; }
     virtual int GetAppCacheSize() { return 0; }
     // ---- end of the file loader's block ----
+
+    // Whether "file://" URLs are served: the UI environment turns them off
+    // while the running application came over http or https, so a remote
+    // page cannot read local files. On by default.
+    virtual void SetLocalFilesAllowed(int) {}
 };

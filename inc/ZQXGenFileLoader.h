@@ -1,5 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "ZQXArrays.h"
 #include "ZQXDate.h"
@@ -183,6 +187,14 @@ public:
     ZQXString sDodPath; // a URL prefix ("dktpath"), not a folder
     ZQXString sWidgetPath;
     ZQXHttpHub* lpHttpHub;
+    int iLocalFiles = 1; // "file://" served
+
+    struct Unpacking {
+        ZQXString sName;
+        std::thread iThread;
+        std::atomic<bool> bDone{false};
+    };
+    std::vector<std::unique_ptr<Unpacking>> iUnpacking; // joined before the loader goes
 
     ZQXTArray<ZQXGenFileStubItem*> iAllItems; // owns every item
     ItemList iFreeItems;
@@ -201,6 +213,7 @@ public:
     ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, const ZQXString& resPath,
                      const ZQXString& dodPath, const ZQXString& widgetPath);
     ~ZQXGenFileLoader() override;
+    void SetLocalFilesAllowed(int allowed) override { iLocalFiles = allowed ? 1 : 0; }
     ZQXGenFileLoader(const ZQXGenFileLoader&) = delete;
     ZQXGenFileLoader& operator=(const ZQXGenFileLoader&) = delete;
 
@@ -287,7 +300,12 @@ private:
     // Moves a cache miss on to this frame's network list; 0 (no budget used).
     int ToNetwork(ZQXGenFileStubItem* item, uint32_t use);
     void ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path);
-    void ServeWidget(ZQXGenFileStubItem* item);
+    // 1 when the item was answered; 0 while its package is being unpacked.
+    int ServeWidget(ZQXGenFileStubItem* item);
+    // 1 once the package's unpacking (started here on first call, on a
+    // thread of its own, so a big archive never holds the engine thread)
+    // has ended.
+    int Unpacked(const ZQXString& name);
     void FormBatches();
     void SendBatches();
     void SweepLoading();

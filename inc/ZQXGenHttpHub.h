@@ -48,8 +48,10 @@ public:
     // a chunk-size line this long, fail the request.
     static const int kMaxHead = 1 << 20;
     static const int kMaxChunkLine = 4096;
-    // A body (received or inflated) beyond this fails the request.
+    // A body (received or inflated) beyond iMaxBody fails the request; the
+    // hub sets it from its engine's limit, never above kMaxBody.
     static const int kMaxBody = 1 << 30;
+    int iMaxBody = kMaxBody;
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
@@ -132,6 +134,7 @@ protected:
     ~ZQXGenHttpHubStub() override = default;
 
 private:
+    int ParseStatusLine(const ZQXString& status);
     int ParseHeadText(const ZQXString& head);
     int ParseChunks();
     int Complete(); // inflates when coded; state 10, or -1 when that fails
@@ -147,6 +150,7 @@ public:
     ZQXHttpRequest* lpWorker = nullptr;
     ZQXVector iPool;
     int iPoolSize;
+    int iMaxBody; // given to every stub
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
     ~ZQXGenHttpHub() override;

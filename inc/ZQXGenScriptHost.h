@@ -6,6 +6,7 @@
 #include "ZQXString.h"
 
 class ZQXGenEngine;
+class ZQXJSWatchdog;
 class ZQXXMLNode;
 
 // The engine's script runtime on SpiderMonkey 102: one context with a
@@ -42,12 +43,16 @@ public:
     // which the engine has already freed).
     ~ZQXGenScriptHost() override;
 
+    // bytes is the least script heap the caller wants; the heap may grow to
+    // the larger of it and the script memory limit (ZQXLimits).
     int InitJSEngine(int bytes) override;
     int FreeJSEngine() override;
     JSContext* GetJSCX() override { return lpCX; }
     JSRuntime* GetJSRuntime() override;
     JSObject* GetJSGlobalObj() override;
     JSObject* GetJSHiddenRoot() override;
+    void BeginFrame() override;
+    void EndFrame() override;
     void OnScriptError(JSContext* cx, const char* message, JSErrorReport* report) override;
 
     void SetClassInit(ClassSlot slot, ClassInit init) { iClassInits[slot] = init; }
@@ -59,6 +64,9 @@ private:
     JS::PersistentRootedObject* lpGlobal = nullptr;
     JS::PersistentRootedObject* lpHiddenRoot = nullptr;
     ClassInit iClassInits[kClassSlots];
+    ZQXJSWatchdog* lpWatchdog = nullptr;
+    unsigned iRuntimes = 0;     // runtimes made so far
+    unsigned iFrameRuntime = 0; // the one BeginFrame entered
 
     void DestroyRuntime();
     int DefineGlobals(JS::HandleObject global);

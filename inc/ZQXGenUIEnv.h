@@ -74,6 +74,10 @@ public:
     static constexpr int kMaxLayoutNesting = 256;
     // Style chains ("css" naming further styles) stop at this depth (logged).
     static constexpr int kMaxStyleDepth = 16;
+    // Item trees are at most this many levels deep: deeper items are not
+    // built or attached (logged), so page data cannot exhaust the stack of
+    // the recursive tree walks.
+    static constexpr int kMaxItemDepth = 128;
 
     ZQXVector iClickItems;             // by ascending draw index
     ZQXUIItem* lpHoldItem = nullptr;   // one reference

@@ -22,6 +22,10 @@ public:
     virtual JSRuntime* GetJSRuntime() = 0;
     virtual JSObject* GetJSGlobalObj() = 0;
     virtual JSObject* GetJSHiddenRoot() = 0;
+    // Engine thread, around every frame: the frame's script work is one run
+    // for the script time and memory limits.
+    virtual void BeginFrame() {}
+    virtual void EndFrame() {}
     // Writes a script error or warning to the debug log.
     virtual void OnScriptError(JSContext* cx, const char* message, JSErrorReport* report) = 0;
 };

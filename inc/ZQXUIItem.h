@@ -219,4 +219,7 @@ protected:
     int ApplyCSSChain(JSContext* cx, JS::HandleObject obj, ZQXStrings& applied, int depth);
     void LinkBefore(ZQXUIItem* child, ZQXUIItem* before);
     void TakeChild(ZQXUIItem* child);
+    // 0 when child fits under this item within kMaxItemDepth; else logged, -4.
+    int CheckDepth(ZQXUIItem* child);
+    int SubtreeHeight();
 };

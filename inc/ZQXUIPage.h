@@ -31,6 +31,12 @@ public:
     // Includes nested deeper than this are dropped (logged): a page that
     // includes itself would otherwise be fetched without end.
     static constexpr int kMaxIncludeDepth = 16;
+    // One page load fetches at most this many includes in all, and its text
+    // with every include in place grows to at most kMaxPageText units;
+    // includes past either are dropped (logged), so includes side by side
+    // cannot multiply without end.
+    static constexpr int kMaxIncludes = 256;
+    static constexpr int kMaxPageText = 16 << 20;
 
     // One outstanding file request of the current load, with the URL it
     // was asked for by (never the completed one, which carries the session).
@@ -57,6 +63,7 @@ public:
     ZQXStrings iLoadedFiles; // completed page URL, then every include requested
     // Where each included text still being scanned ends, innermost last.
     ZQXTCArray<int32_t> iIncludeEnds;
+    int32_t iIncludeCount = 0; // includes fetched in this load
     int32_t iLoaded = 0;
     // Counts LoadPage calls: a script run while loading may start another load.
     int32_t iLoadSerial = 0;

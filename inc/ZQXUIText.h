@@ -3,6 +3,8 @@
 
 #include <jsapi.h>
 
+#include <vector>
+
 #include "ZQXArrays.h"
 #include "ZQXString.h"
 #include "ZQXUIItem.h"
@@ -103,4 +105,22 @@ protected:
     void ClearSegments();
     void DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, uint32_t color);
     int ScreenSizeFor(const ZQXString& word) const;
+
+private:
+    // While a layout runs, the widths of the text's prefixes, so that every
+    // Width is a subtraction and laying out costs in proportion to the text.
+    // Only used when the font's widths add up (as every engine font's do);
+    // otherwise, and outside layouts, Width measures.
+    struct Prefixes {
+        std::vector<int32_t> widths; // widths[i]: the first i units
+        const unsigned short* units = nullptr;
+        ZQXFont* font = nullptr;
+        int depth = 0;
+    };
+    mutable Prefixes iPrefixes;
+    int GenLinesMeasured();
+    int LayoutInlineMeasured(ZQXLayoutBlock* block);
+    void BeginMeasure();
+    void EndMeasure();
+    int Measure(int from, int to) const;
 };

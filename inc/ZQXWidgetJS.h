@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <jsapi.h>
 
 class ZQXString;
@@ -15,6 +16,8 @@ class ZQXFileLoader;
 class ZQXWidgetJS {
 public:
     static const JSClass kFileClass;
+    // copyFile copies at most this many bytes (a file or a whole tree).
+    static constexpr int64_t kMaxCopyBytes = int64_t(64) << 20;
 
     // Defines "WidgetUtil" on global. 0, or -1 (reported).
     static int InitClass(JSContext* cx, JS::HandleObject global);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "ZQXString.h"
@@ -9,6 +10,9 @@ class ZQXZip {
 public:
     // Entries declaring a larger uncompressed size are not unpacked.
     static constexpr uint32_t kDefaultMaxEntrySize = 256u << 20;
+    // All file entries of one archive together write at most this much,
+    // unless the engine sets another limit (SetTotalLimit).
+    static constexpr uint64_t kDefaultMaxTotal = uint64_t(256) << 20;
 
     // Writes every entry of the archive at zipPath under folder, creating
     // the folder and the folders on each entry's way when missing. Returns 0
@@ -16,13 +20,22 @@ public:
     // read, or when any entry failed or was skipped (the entries that were
     // unpacked stay). An entry is written only when exactly its declared
     // size came out; a name that would leave the folder is skipped; links
-    // already standing below the folder are never followed.
+    // already standing below the folder are never followed; entries past
+    // the archive's total (maxTotal, 0 for the current total limit) and
+    // entries whose bytes overlap an earlier entry's are skipped (logged).
     static int UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
-                                 uint32_t maxEntrySize = kDefaultMaxEntrySize);
+                                 uint32_t maxEntrySize = kDefaultMaxEntrySize, uint64_t maxTotal = 0);
+
+    // The total limit of later unpacking (any thread); 0 restores the
+    // default.
+    static void SetTotalLimit(uint64_t bytes) { sTotalLimit.store(bytes ? bytes : kDefaultMaxTotal); }
 
     // zlib's uncompress of one whole zlib stream: *dstLen holds dst's
     // capacity on entry and the unpacked length on return. Returns zlib's
     // code: 0 success, -5 dst too small, -3 corrupt data, -4 out of memory.
     static int UnzipData(unsigned char* dst, unsigned long* dstLen, const unsigned char* src,
                          unsigned long srcLen);
+
+private:
+    static std::atomic<uint64_t> sTotalLimit;
 };

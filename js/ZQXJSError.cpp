@@ -8,6 +8,7 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXJSWatchdog.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ void zqxJSInstallWarningReporter(JSContext* cx) {
 
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
               JS::MutableHandleValue rval) {
+    ZQXJSRun run(cx);
     if (JS_CallFunctionValue(cx, thisObj, fval, args, rval)) return 0;
     zqxJSReportPending(cx);
     rval.setUndefined();

@@ -5,9 +5,11 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSText.h"
+#include "ZQXJSWatchdog.h"
 
 int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text, const char* file, int line,
                   JS::MutableHandleValue rval) {
+    ZQXJSRun run(cx);
     ZQXJSChars chars(text);
     if (line < 1) line = 1;
     zqxJSRememberSource(cx, file, line, text);

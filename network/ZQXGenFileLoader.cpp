@@ -19,6 +19,8 @@ ZQXGenFileLoader::~ZQXGenFileLoader() {
     // Every hub request of an item or a batch is cancelled first, so no
     // late callback can reach a freed item.
     AbandonRequests();
+    for (auto& u : iUnpacking)
+        u->iThread.join();
     iBatchMasks.Clear();
     for (int i = 0; i < iAllItems.Num(); ++i)
         delete iAllItems[i];

@@ -28,7 +28,8 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const uint32_t use = item->iUse;
     const ZQXString& url = item->sURL;
     if (url.StartWith(ZQX_T("file://"))) {
-        ServeLocal(item, ZQX_T("file://"), MapLocal(url));
+        if (!iLocalFiles) ZQX_DPF(1, "Local file refused to a remote application: %S", safeURL);
+        ServeLocal(item, ZQX_T("file://"), iLocalFiles ? MapLocal(url) : ZQXString());
     } else if (url.StartWith(ZQX_T("res://"))) {
         ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL);
         ServeLocal(item, ZQX_T("res://"), MapLocal(url));
@@ -48,7 +49,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     } else if (url.StartWith(ZQX_T("http://"))) {
         if (!LookUpCache(item)) return ToNetwork(item, use);
     } else if (url.StartWith(ZQX_T("uwp://"))) {
-        ServeWidget(item);
+        if (!ServeWidget(item)) return 0; // asked again next frame
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
         ZQX_DPF(1, "Unknown scheme, file: %S", safeURL);
@@ -94,7 +95,7 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
     bytes->Close();
 }
 
-void ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
+int ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
     const ZQXString path = MapLocal(item->sURL);
     ZQXMemStream* bytes = ReadWhole(path);
     const ZQXString rest = item->sURL.Mid(6, 0x40000000);
@@ -102,20 +103,44 @@ void ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
     if (!bytes && path.Len() > 0 && slash > 0) {
         const ZQXString name = rest.Left(slash);
         if (IsWidgetName(name)) {
-            const ZQXString folder = sWidgetPath * name;
-            ZQXOSKit::MkDir(folder);
-            ZQXZip::UnzipFileToFolder(folder + ZQX_T(".uwp"), folder);
+            if (!Unpacked(name)) return 0;
             // Whatever the unpacking reported: the file itself is the test.
             bytes = ReadWhole(path);
         }
     }
     if (!item->lpListener) {
         if (bytes) bytes->Close();
-        return;
+        return 1;
     }
-    if (!bytes) return Fail(item, "no such widget file");
+    if (!bytes) {
+        Fail(item, "no such widget file");
+        return 1;
+    }
     Deliver(item, bytes);
     bytes->Close();
+    return 1;
+}
+
+int ZQXGenFileLoader::Unpacked(const ZQXString& name) {
+    for (size_t i = 0; i < iUnpacking.size(); ++i) {
+        Unpacking& u = *iUnpacking[i];
+        if (!(u.sName == name)) continue;
+        if (!u.bDone.load()) return 0;
+        u.iThread.join();
+        iUnpacking.erase(iUnpacking.begin() + static_cast<long>(i));
+        return 1;
+    }
+    auto u = std::make_unique<Unpacking>();
+    u->sName = name;
+    const ZQXString folder = sWidgetPath * name;
+    ZQXOSKit::MkDir(folder);
+    Unpacking* job = u.get();
+    job->iThread = std::thread([job, folder] {
+        ZQXZip::UnzipFileToFolder(folder + ZQX_T(".uwp"), folder);
+        job->bDone.store(true);
+    });
+    iUnpacking.push_back(std::move(u));
+    return 0;
 }
 
 int ZQXGenFileLoader::IsWidgetName(const ZQXString& name) {

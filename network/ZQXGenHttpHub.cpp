@@ -1,6 +1,10 @@
 #include "ZQXGenHttpHub.h"
 
+#include "ZQXLimits.h"
+
 ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers) : iPoolSize(nWorkers) {
+    const int64_t body = ZQXLimits::Bytes(engine, ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB);
+    iMaxBody = body > ZQXGenHttpHubStub::kMaxBody ? ZQXGenHttpHubStub::kMaxBody : static_cast<int>(body);
     lpWorker = ZQXHttpRequest::Create(engine);
     for (int i = 0; i < nWorkers; ++i) {
         ZQXHttpRequest* worker = ZQXHttpRequest::Create(engine);
@@ -27,6 +31,7 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
     stub->dwTag = tag;
     stub->dwFlags = flags;
     stub->iKind = kind;
+    stub->iMaxBody = iMaxBody;
     (lane != 0 ? iLane1 : iLane0).AddItem(stub);
     stub->Release(); // the queue holds the only reference now
     return stub;

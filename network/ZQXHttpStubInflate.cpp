@@ -60,10 +60,10 @@ int ZQXGenHttpHubStub::CheckCompress() {
     if (coding == ZQX_T("gzip")) {
         int at = SkipGzipHeader(src, n);
         if (at < 0 || inflateInit2(&z, -15) != Z_OK) return -1;
-        rc = InflateAll(z, src + at, n - at, out, kMaxBody);
+        rc = InflateAll(z, src + at, n - at, out, iMaxBody);
     } else {
         if (inflateInit(&z) != Z_OK) return -1;
-        rc = InflateAll(z, src, n, out, kMaxBody);
+        rc = InflateAll(z, src, n, out, iMaxBody);
         // "deflate" is often sent as bare deflate data without the zlib
         // wrapper: read it once more as such.
         if (rc == -2 && z.total_out == 0) {
@@ -72,7 +72,7 @@ int ZQXGenHttpHubStub::CheckCompress() {
                 inflateEnd(&z);
                 return -1;
             }
-            rc = InflateAll(z, src, n, out, kMaxBody);
+            rc = InflateAll(z, src, n, out, iMaxBody);
         }
     }
     inflateEnd(&z);

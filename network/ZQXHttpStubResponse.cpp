@@ -38,19 +38,44 @@ int FindExact(const ZQXStrings& lines, const unsigned short* a, const unsigned s
     return -1;
 }
 
+// Two length lines (in any spelling) that disagree make the body's end
+// ambiguous: such an answer is refused.
+bool LengthsDisagree(const ZQXStrings& lines) {
+    ZQXString first;
+    bool seen = false;
+    for (int i = 0; i < lines.Num(); ++i) {
+        int colon = lines[i].IndexOf(ZQX_T(":"));
+        if (colon < 0 || !(lines[i].Left(colon).ToLowerCase() == ZQX_T("content-length"))) continue;
+        ZQXString value = lines[i].Mid(colon + 1, 0x40000000).Trim();
+        if (seen && !(value == first)) return true;
+        first = value;
+        seen = true;
+    }
+    return false;
+}
+
+bool IsDigit(unsigned short c) {
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
+
+// "HTTP/d.d ddd" then the end or a space and the reason text; anything else
+// is no HTTP answer.
+int ZQXGenHttpHubStub::ParseStatusLine(const ZQXString& status) {
+    const unsigned short* p = *status;
+    const int n = status.Len();
+    if (n < 12 || !(status.Left(5) == ZQX_T("HTTP/")) || !IsDigit(p[5]) || p[6] != '.' || !IsDigit(p[7]) ||
+        p[8] != ' ' || !IsDigit(p[9]) || !IsDigit(p[10]) || !IsDigit(p[11]) || (n > 12 && p[12] != ' '))
+        return -1;
+    iStatusCode = (p[9] - '0') * 100 + (p[10] - '0') * 10 + (p[11] - '0');
+    sStatusText = n > 13 ? status.Mid(13, 0x40000000) : ZQXString();
+    return 0;
+}
 
 int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
     int eol = head.IndexOf(ZQX_T("\r\n"));
-    ZQXString status = head.Left(eol);
-    int sp = status.IndexOf(ZQX_T(" "));
-    if (sp >= 0) {
-        ZQXString rest = status.Mid(sp + 1, 0x40000000);
-        int sp2 = rest.IndexOf(ZQX_T(" "));
-        ZQXString code = sp2 >= 0 ? rest.Left(sp2) : rest;
-        if (ZQXHttpText::ParseDecimal(code, 999, iStatusCode) != 0) iStatusCode = 0;
-        sStatusText = sp2 >= 0 ? rest.Mid(sp2 + 1, 0x40000000) : ZQXString();
-    }
+    if (ParseStatusLine(head.Left(eol)) != 0) return -1;
 
     // Header lines; a line starting with a blank continues the one before.
     iHeaderLines.Free();
@@ -71,6 +96,7 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
         if (piece.Len() == 0) break;
     }
     if (line.Len() > 0) iHeaderLines.AddItem(line.TrimRight());
+    if (LengthsDisagree(iHeaderLines)) return -1;
 
     // Length and type come only from lines named exactly so; a lower-case
     // "content-length" is not one of them, and that answer runs to the close.
@@ -78,7 +104,7 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
     iContentLength = 0;
     iHasLength = 0;
     if (FindExact(iHeaderLines, ZQX_T("Content-Length"), ZQX_T("Content-length"), value) == 0) {
-        if (ZQXHttpText::ParseDecimal(value, kMaxBody, iContentLength) != 0) return -1;
+        if (ZQXHttpText::ParseDecimal(value, iMaxBody, iContentLength) != 0) return -1;
         iHasLength = 1;
     }
     ZQX_DPF(4, "HttpRequest: ConnetentLength on \"%S\" is: %d", ZQXHttpUtils::LogSafeURL(sURL),
@@ -86,10 +112,14 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
     if (FindExact(iHeaderLines, ZQX_T("Content-Type"), ZQX_T("Content-type"), sContentType) != 0)
         sContentType.Empty();
 
+    // A chunked body ends with its last chunk, whatever length is given.
     iChunked = 0;
-    if (iContentLength == 0 && GetResponseHeader(ZQX_T("Transfer-Encoding"), value) == 0 &&
-        value.ToLowerCase() == ZQX_T("chunked"))
+    if (GetResponseHeader(ZQX_T("Transfer-Encoding"), value) == 0 &&
+        value.ToLowerCase() == ZQX_T("chunked")) {
         iChunked = 1;
+        iContentLength = 0;
+        iHasLength = 0;
+    }
     // Answers that carry no body end with their head; so does an explicit
     // length of 0.
     iNoBody = (iStatusCode >= 100 && iStatusCode < 200) || iStatusCode == 204 || iStatusCode == 304 ||
@@ -107,6 +137,9 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     int headLength = at + 4;
     if (headLength > kMaxHead) return SetState(STATE_FAILED);
 
+    // A NUL would cut the head short in the text below: refused.
+    for (int i = 0; i < headLength; ++i)
+        if (iRecvHead.lpBuf[i] == 0) return SetState(STATE_FAILED);
     ZQXString head;
     head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
     if (ParseHeadText(head) != 0) return SetState(STATE_FAILED);
@@ -129,7 +162,7 @@ int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     }
     int take = n;
     if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
-    if (iContent.iBufSize + take > kMaxBody) return SetState(STATE_FAILED);
+    if (iContent.iBufSize + take > iMaxBody) return SetState(STATE_FAILED);
     iContent.PackData(data, take);
     // Bytes beyond the announced length are dropped: the answer is complete.
     if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
@@ -151,7 +184,7 @@ int ZQXGenHttpHubStub::ParseChunks() {
             if (size > 0x7FFFFFFF) return SetState(STATE_FAILED);
         }
         if (size == 0) return Complete(); // trailers and anything after are ignored
-        if (iContent.iBufSize + size > kMaxBody) return SetState(STATE_FAILED);
+        if (iContent.iBufSize + size > iMaxBody) return SetState(STATE_FAILED);
         long long need = eol + 2 + size + 2;
         if (avail < need) return 0;
         iContent.PackData(p + eol + 2, static_cast<int>(size));

@@ -22,5 +22,7 @@ std::string InstallId(const std::string& path);
 
 // True when `path` names an existing folder.
 bool IsFolder(const std::string& path);
+// True when path itself is a symbolic link (whatever it points to).
+bool IsLink(const std::string& path);
 
 } // namespace PlatformInfo

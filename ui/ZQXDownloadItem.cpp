@@ -105,24 +105,25 @@ int ZQXDownloadItem::IsUserService(const ZQXString& url) const {
            target.path.StartWith(basePath);
 }
 
+ZQXString ZQXDownloadItem::MapTarget(ZQXEngine* engine, const ZQXString& path) {
+    if (!engine || !path.Len() || HasParentSegment(path)) return ZQXString();
+    if (path.StartWith(ZQX_T("res://"))) return engine->GetResPath() * path.Mid(6, 0x40000000);
+    if (path.StartWith(ZQX_T("/"))) return path;
+    if (path.IndexOf(ZQX_T("://")) >= 0) return ZQXString();
+    return engine->GetSavePath() * path;
+}
+
+// Confined after mapping, with the links standing on the way resolved.
 ZQXString ZQXDownloadItem::SaveTarget(const ZQXString& path) const {
     ZQXEngine* engine = lpEnv->GetEngine();
-    if (!path.Len() || HasParentSegment(path)) return ZQXString();
-    ZQXString mapped;
-    if (path.StartWith(ZQX_T("res://")))
-        mapped = engine->GetResPath() * path.Mid(6, 0x40000000);
-    else if (path.StartWith(ZQX_T("/")))
-        mapped = path;
-    else if (path.IndexOf(ZQX_T("://")) >= 0)
-        return ZQXString();
-    else
-        mapped = engine->GetSavePath() * path;
+    const ZQXString mapped = MapTarget(engine, path);
+    if (!mapped.Len()) return ZQXString();
     ZQXFolderGuard guard;
     guard.AddFolder(engine->GetResPath());
     guard.AddFolder(engine->GetSavePath());
     guard.AddFolder(engine->GetCachePath());
     guard.AddFolder(engine->GetTempPath());
-    if (guard.Check(mapped) != 0) return ZQXString();
+    if (guard.CheckResolved(mapped) != 0) return ZQXString();
     return ZQXFolderGuard::Lexical(mapped);
 }
 

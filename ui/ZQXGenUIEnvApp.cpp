@@ -14,6 +14,7 @@
 #include "ZQXJSUISpriteDIV.h"
 #include "ZQXJSUIText.h"
 #include "ZQXJSUITileMap.h"
+#include "ZQXJSWatchdog.h"
 #include "ZQXResLib.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
@@ -111,6 +112,8 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
     FreeApp();
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
+    // The whole load (scripts, descriptions, callbacks) is one watched run.
+    ZQXJSRun run(GetJSCX());
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->LockRes(lib->AddRes(ZQXString("fake://fake"), nullptr));
     JSContext* cx = GetJSCX();
     if (cx) {

@@ -105,7 +105,10 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
         }
         ZQXUIItem* item = lpEnv->CreatePageItem(type);
         if (!item) continue;
-        AppendChild(item);
+        if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
+            item->Release();
+            continue;
+        }
         item->ApplyFrom(element);
         if (!JS_GetProperty(cx, element, "onLoad", &prop)) zqxJSReportPending(cx);
         if (!prop.isUndefined()) {

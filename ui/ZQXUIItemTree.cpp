@@ -1,3 +1,4 @@
+#include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
@@ -41,12 +42,32 @@ void ZQXUIItem::TakeChild(ZQXUIItem* child) {
     TellDrawList();
 }
 
+// Every tree stays within the depth limit, so this recursion is bounded.
+int ZQXUIItem::SubtreeHeight() {
+    int most = 0;
+    for (ZQXUIItem* c = lpFirstChild; c; c = c->lpNextItem) {
+        const int h = c->SubtreeHeight();
+        if (h > most) most = h;
+    }
+    return most + 1;
+}
+
+int ZQXUIItem::CheckDepth(ZQXUIItem* child) {
+    int depth = 1;
+    for (ZQXUIItem* p = lpFather; p; p = p->lpFather)
+        ++depth;
+    if (depth + child->SubtreeHeight() <= ZQXGenUIEnv::kMaxItemDepth) return 0;
+    ZQX_DPF(5, "Items nested deeper than %d: %s not attached", ZQXGenUIEnv::kMaxItemDepth, child->sId);
+    return -4;
+}
+
 // A child may not already have a father (it would sit in two sibling lists
 // and hold two father references), and may not be this item or one of its
 // ancestors (the tree would become a cycle).
 int ZQXUIItem::AppendChild(ZQXUIItem* child) {
     if (!child || child->lpFather) return -1;
     if (child->Contains(this)) return -1;
+    if (CheckDepth(child)) return -4;
     LinkBefore(child, nullptr);
     TakeChild(child);
     if (!(child->iCurTreeMode == iTreeMode && iTreeMode == iCurTreeMode))
@@ -63,6 +84,7 @@ int ZQXUIItem::InsertBefore(ZQXUIItem* child, ZQXUIItem* before) {
         c = c->lpNextItem;
     if (!c) return -3;
     if (!child || child->lpFather || child->Contains(this)) return -1;
+    if (CheckDepth(child)) return -4;
     LinkBefore(child, before);
     TakeChild(child);
     if (child->iCurTreeMode != iTreeMode || iTreeMode != iCurTreeMode)

@@ -47,6 +47,13 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ZQXEngine* engine = lpEnv->GetEngine();
     sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
     SplitURL();
+    // The application's own page decides whether local files may be read:
+    // one that came over the web may not.
+    if (this == lpEnv->GetRootPage()) {
+        const ZQXString scheme = sURL.Left(8).ToLowerCase();
+        const int remote = scheme.StartWith(ZQXString("http://")) || scheme.StartWith(ZQXString("https://"));
+        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetLocalFilesAllowed(!remote);
+    }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
         lpDomain->Release();
@@ -60,6 +67,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ++iLoadSerial;
     iPendingCount = 0;
     iIncludeEnds.Remove(0, iIncludeEnds.Num());
+    iIncludeCount = 0;
     // The request as asked for: the completed one carries the session id and cookies.
     ZQX_DPF(5, "LoadPage request: %s", sURL);
     iLoadedFiles.Remove(0, iLoadedFiles.Num());
@@ -131,7 +139,11 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
         ParseInclude();
     } else if (pending && iLoadState == LOAD_INCLUDE) {
         ZQX_DPF(6, "include: %s", req.sURL);
-        const ZQXString text = ReadAll(stream);
+        ZQXString text = ReadAll(stream);
+        if (sPageText.Len() + text.Len() > kMaxPageText) {
+            ZQX_DPF(5, "include dropped: the page would pass %d characters: %s", kMaxPageText, req.sURL);
+            text.Empty();
+        }
         for (int i = 0; i < iIncludeEnds.Num(); ++i)
             iIncludeEnds[i] += text.Len();
         iIncludeEnds.AddItem(iScanPos + text.Len());
@@ -263,6 +275,11 @@ void ZQXUIPage::ParseInclude() {
             ZQX_DPF(5, "include nested deeper than %d dropped: %s", kMaxIncludeDepth, url);
             continue;
         }
+        if (iIncludeCount >= kMaxIncludes) {
+            ZQX_DPF(5, "include beyond %d in one page load dropped: %s", kMaxIncludes, url);
+            continue;
+        }
+        ++iIncludeCount;
         url = GenURL(url);
         iLoadedFiles.AddItem(url);
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();

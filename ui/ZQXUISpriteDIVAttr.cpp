@@ -53,7 +53,10 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
         if (!prop.isString()) continue;
         ZQXUIItem* child = lpEnv->CreateItemByType(zqxUIText(cx, prop).ToLowerCase());
         if (!child) continue;
-        AppendChild(child);
+        if (AppendChild(child) != 0) { // too deep: neither it nor its items are built
+            child->Release();
+            continue;
+        }
         child->ApplyFrom(element);
         if (!JS_GetProperty(cx, element, "onLoad", &prop)) zqxJSReportPending(cx);
         if (prop.isObject() && JS_ObjectIsFunction(&prop.toObject())) {

@@ -44,6 +44,13 @@ int ZQXUIText::Layout(ZQXLayoutBlock* block, int children, int mode) {
 // paragraph. A character wider than the whole line still gets a line of
 // its own, so the layout always moves on.
 int ZQXUIText::LayoutInline(ZQXLayoutBlock* block) {
+    BeginMeasure();
+    const int result = LayoutInlineMeasured(block);
+    EndMeasure();
+    return result;
+}
+
+int ZQXUIText::LayoutInlineMeasured(ZQXLayoutBlock* block) {
     const int M = lpFather->GetMaxClientW();
     const int len = sText.Len();
     const unsigned short* u = *sText;

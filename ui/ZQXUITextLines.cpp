@@ -2,7 +2,7 @@
 #include "ZQXTextKit.h"
 #include "ZQXUIText.h"
 
-int ZQXUIText::Width(int from, int to) const {
+int ZQXUIText::Measure(int from, int to) const {
     ZQXFont* f = lpFont;
     if (!f || to <= from) return 0;
     ZQXPoint e;
@@ -10,7 +10,51 @@ int ZQXUIText::Width(int from, int to) const {
     return e.x;
 }
 
+int ZQXUIText::Width(int from, int to) const {
+    const Prefixes& p = iPrefixes;
+    const int len = sText.Len();
+    if (p.widths.size() != size_t(len) + 1 || p.units != *sText || p.font != lpFont)
+        return Measure(from, to);
+    from = from < 0 ? 0 : from > len ? len : from;
+    to = to < 0 ? 0 : to > len ? len : to;
+    return to <= from ? 0 : p.widths[size_t(to)] - p.widths[size_t(from)];
+}
+
+void ZQXUIText::BeginMeasure() {
+    Prefixes& p = iPrefixes;
+    ++p.depth;
+    ZQXFont* f = lpFont;
+    const int len = sText.Len();
+    if (!f || (p.widths.size() == size_t(len) + 1 && p.units == *sText && p.font == f)) return;
+    p.widths.assign(size_t(len) + 1, 0);
+    ZQXPoint e;
+    for (int i = 0; i < len; ++i) {
+        e = ZQXPoint(0, 0);
+        f->GetSubstringExtent(sText, i, 1, e);
+        p.widths[size_t(i) + 1] = p.widths[size_t(i)] + e.x;
+    }
+    p.units = *sText;
+    p.font = f;
+    if (p.widths[size_t(len)] != Measure(0, len)) p.widths.clear(); // widths that do not add up
+}
+
+void ZQXUIText::EndMeasure() {
+    Prefixes& p = iPrefixes;
+    if (--p.depth > 0) return;
+    p.depth = 0;
+    p.widths.clear();
+    p.units = nullptr;
+    p.font = nullptr;
+}
+
 int ZQXUIText::GenLines() {
+    BeginMeasure();
+    const int result = GenLinesMeasured();
+    EndMeasure();
+    return result;
+}
+
+int ZQXUIText::GenLinesMeasured() {
     const ZQXPoint size0 = iSize;
     iLines.Free();
     ClearSegments();

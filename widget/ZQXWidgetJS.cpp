@@ -3,6 +3,9 @@
 #include <js/Array.h>
 #include <js/Date.h>
 
+#include <filesystem>
+#include <string>
+
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
@@ -64,6 +67,30 @@ int Writable(JSContext* cx, const ZQXString& path) {
     if (guard.CheckResolved(path) == 0) return 0;
     ZQX_DPF(6, "WidgetUtil: %S is outside the writable folders", path);
     return -1;
+}
+
+// The bytes of the file or tree at path, or -1 when it holds a link (which
+// could lead anywhere), is not there, or passes max bytes.
+int64_t CopyableBytes(const ZQXString& path, int64_t max) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string utf8(static_cast<size_t>(path.Len()) * 3 + 1, '\0');
+    utf8.resize(static_cast<size_t>(path.ToText8(&utf8[0], 0)));
+    const fs::path top(utf8);
+    const fs::file_status st = fs::symlink_status(top, ec);
+    if (ec || fs::is_symlink(st) || !fs::exists(st)) return -1;
+    if (!fs::is_directory(st)) {
+        const auto n = fs::file_size(top, ec);
+        return ec || static_cast<int64_t>(n) > max ? -1 : static_cast<int64_t>(n);
+    }
+    int64_t total = 0;
+    for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status s = it->symlink_status(ec);
+        if (ec || fs::is_symlink(s)) return -1;
+        if (fs::is_regular_file(s)) total += static_cast<int64_t>(it->file_size(ec));
+        if (total > max) return -1;
+    }
+    return ec ? -1 : total;
 }
 
 } // namespace
@@ -166,7 +193,15 @@ bool ZQXWidgetJS::copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
     ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
-    if (Writable(cx, to) == 0) ZQXOSKit::CopyFile(from, to, 1);
+    // The source is confined like the target: a page must not copy files of
+    // the machine into folders it can read and send.
+    if (Writable(cx, from) != 0 || Writable(cx, to) != 0) return true;
+    if (CopyableBytes(from, kMaxCopyBytes) < 0) {
+        ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
+                static_cast<int>(kMaxCopyBytes));
+        return true;
+    }
+    ZQXOSKit::CopyFile(from, to, 1);
     return true;
 }
 

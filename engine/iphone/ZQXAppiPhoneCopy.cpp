@@ -1,6 +1,7 @@
 #include "PlatformInfo.h"
 #include "ZQXAppiPhone.h"
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXOSKit.h"
@@ -28,8 +29,13 @@ bool UsableMark(const ZQXString& mark) {
            mark != ZQX_T(".") && mark != ZQX_T("..");
 }
 
+bool IsLink(const ZQXString& path) {
+    return PlatformInfo::IsLink(ZQXToUtf8(path));
+}
+
 // Every entry below folder, as paths relative to it, parents before their
-// contents.
+// contents. Links are left out (logged): the bundle cannot make the walk
+// loop through a folder that links back to itself, nor reach outside.
 void Walk(const ZQXString& root, const ZQXString& rel, ZQXStrings& out) {
     ZQXString folder = rel.Len() ? root + ZQX_T("/") + rel : root;
     ZQXFindFile* find = ZQXOSKit::FindFirst(folder + ZQX_T("/*"), 3);
@@ -42,8 +48,29 @@ void Walk(const ZQXString& root, const ZQXString& rel, ZQXStrings& out) {
     find->Close();
     for (int i = 0; i < names.Num(); ++i) {
         ZQXString entry = rel.Len() ? rel + ZQX_T("/") + names[i] : names[i];
+        if (IsLink(root + ZQX_T("/") + entry)) {
+            ZQX_DPF(2, "First start: link %s not copied", entry);
+            continue;
+        }
         out.AddItem(entry);
         if (IsFolder(root + ZQX_T("/") + entry)) Walk(root, entry, out);
+    }
+}
+
+// Copies the folders and files below from into to, one by one: files are
+// replaced, a folder already there stays, and entries only in to survive.
+void CopyTree(const ZQXString& from, const ZQXString& to) {
+    ZQXStrings entries;
+    Walk(from, ZQXString(), entries);
+    for (int i = 0; i < entries.Num(); ++i) {
+        ZQXString src = from + ZQX_T("/") + entries[i];
+        ZQXString dst = to + ZQX_T("/") + entries[i];
+        if (IsFolder(src)) {
+            ZQXOSKit::MkDir(dst);
+            continue;
+        }
+        if (Exists(dst) && !IsFolder(dst)) ZQXOSKit::DeleteFile(dst);
+        ZQXOSKit::CopyFile(src, dst, 0);
     }
 }
 
@@ -69,12 +96,23 @@ int ZQXAppiPhone::CopyCache() {
         seen->Close();
         return 0; // this version's data was copied before
     }
+    // The marker is made first under a passing name and put in place after
+    // the copy: when it cannot be written, the cache is left as it is rather
+    // than replaced at every start.
+    const ZQXString pending = sAppPath + marker + ZQX_T(".new");
+    ZQXStream* probe = ZQXStream::Create(pending, 1);
+    if (!probe) {
+        ZQX_DPF(2, "First start: version marker %s cannot be written: the cache is kept", marker);
+        return 0;
+    }
+    probe->Close();
 
     ZQXString cacheFrom = sRootPath + ZQX_T("/cache");
     ZQXString cacheTo = sAppPath + ZQX_T("/Documents/cache");
     if (IsFolder(cacheFrom)) {
         ZQXOSKit::DeleteFile(cacheTo);
-        ZQXOSKit::CopyFile(cacheFrom, cacheTo, 0);
+        ZQXOSKit::MkDir(cacheTo);
+        CopyTree(cacheFrom, cacheTo);
     }
 
     ZQXString cookiesFrom = sRootPath + ZQX_T("/save/cookies");
@@ -82,19 +120,13 @@ int ZQXAppiPhone::CopyCache() {
     ZQXString cookiesTo = save + ZQX_T("/cookies");
     ZQXOSKit::MkDir(save);
     ZQXOSKit::MkDir(cookiesTo);
-    ZQXStrings entries;
-    Walk(cookiesFrom, ZQXString(), entries);
-    for (int i = 0; i < entries.Num(); ++i) {
-        ZQXString from = cookiesFrom + ZQX_T("/") + entries[i];
-        ZQXString to = cookiesTo + ZQX_T("/") + entries[i];
-        // Files are replaced one by one; a folder already there stays, and
-        // files only in the documents folder survive.
-        if (Exists(to) && !IsFolder(to)) ZQXOSKit::DeleteFile(to);
-        ZQXOSKit::CopyFile(from, to, 0);
-    }
+    CopyTree(cookiesFrom, cookiesTo);
 
-    ZQXStream* written = ZQXStream::Create(sAppPath + marker, 1);
-    if (written) written->Close();
+    ZQXOSKit::MoveFile(pending, sAppPath + marker);
+    if (!Exists(sAppPath + marker)) {
+        ZQXOSKit::DeleteFile(pending);
+        ZQX_DPF(2, "First start: version marker %s not put in place", marker);
+    }
     return 1;
 }
 

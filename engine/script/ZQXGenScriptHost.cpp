@@ -14,6 +14,8 @@
 #include "ZQXJSPlugin.h"
 #include "ZQXJSRandom.h"
 #include "ZQXJSStaticData.h"
+#include "ZQXJSWatchdog.h"
+#include "ZQXLimits.h"
 #include "ZQXPlugin.h"
 #include "ZQXResLib.h"
 
@@ -50,7 +52,14 @@ ZQXGenScriptHost::~ZQXGenScriptHost() {
 int ZQXGenScriptHost::InitJSEngine(int bytes) {
     if (lpCX) FreeJSEngine();
     if (zqxJSProcessInit() != 0) return 0;
-    JSContext* cx = JS_NewContext(bytes > 0 ? static_cast<uint32_t>(bytes) : 4194304u);
+    ZQXJSWatchdog::Limits limits;
+    limits.timeSeconds =
+        ZQXLimits::Number(lpEngine, ZQXLimits::kScriptTimeProperty, ZQXLimits::kScriptTimeSeconds);
+    limits.memoryBytes =
+        ZQXLimits::Bytes(lpEngine, ZQXLimits::kScriptMemoryProperty, ZQXLimits::kScriptMemoryMiB);
+    int64_t heap = limits.memoryBytes > bytes ? limits.memoryBytes : bytes;
+    if (heap > int64_t(UINT32_MAX)) heap = UINT32_MAX;
+    JSContext* cx = JS_NewContext(static_cast<uint32_t>(heap));
     if (!cx) return 0;
     // Deep script recursion ends in "too much recursion", not in a crash.
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
@@ -70,6 +79,8 @@ int ZQXGenScriptHost::InitJSEngine(int bytes) {
     lpGlobal = new JS::PersistentRootedObject(cx, global);
     zqxJSSetNative(global, static_cast<ZQXEngine*>(lpEngine));
     zqxJSInstallWarningReporter(cx);
+    lpWatchdog = new ZQXJSWatchdog(cx, limits);
+    ++iRuntimes;
     lpHiddenRoot = new JS::PersistentRootedObject(cx, JS_NewPlainObject(cx));
 
     DefineGlobals(global);
@@ -126,6 +137,8 @@ int ZQXGenScriptHost::FreeJSEngine() {
 // hidden root or context after a failed or finished runtime.
 void ZQXGenScriptHost::DestroyRuntime() {
     if (!lpCX) return;
+    delete lpWatchdog;
+    lpWatchdog = nullptr;
     delete lpHiddenRoot;
     lpHiddenRoot = nullptr;
     delete lpGlobal;
@@ -147,6 +160,16 @@ JSObject* ZQXGenScriptHost::GetJSGlobalObj() {
 
 JSObject* ZQXGenScriptHost::GetJSHiddenRoot() {
     return lpHiddenRoot ? lpHiddenRoot->get() : nullptr;
+}
+
+void ZQXGenScriptHost::BeginFrame() {
+    if (lpWatchdog) lpWatchdog->Enter();
+    iFrameRuntime = iRuntimes;
+}
+
+// A frame that switched applications made a new runtime (and watchdog).
+void ZQXGenScriptHost::EndFrame() {
+    if (lpWatchdog && iFrameRuntime == iRuntimes) lpWatchdog->Leave();
 }
 
 void ZQXGenScriptHost::OnScriptError(JSContext* cx, const char* message, JSErrorReport* report) {

@@ -47,13 +47,15 @@ void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
     }
 }
 
-// Download targets must stay in the engine's writable folders; one that
-// does not drops every target, so the batch only fills the cache.
+// Download targets ("res://", relative or absolute) must stay in the
+// engine's writable folders once mapped to a path; one that does not drops
+// every target, so the batch only fills the cache.
 void ConfineTargets(ZQXEngine* engine, ZQXStrings& targets) {
     ZQXFolderGuard guard;
     zqxWritableFolders(engine, guard);
     for (int i = 0; i < targets.Num(); ++i) {
-        if (guard.CheckResolved(targets[i]) != 0) {
+        const ZQXString mapped = ZQXDownloadItem::MapTarget(engine, targets[i]);
+        if (!mapped.Len() || guard.CheckResolved(mapped) != 0) {
             ZQX_DPF(6, "download: target outside the writable folders refused: %S", targets[i]);
             targets.Free();
             return;

@@ -57,6 +57,10 @@ public:
     void Free() override; // closes (joining the threads) and leaves the engine's updates
     void Releasei() override { delete this; }
 
+    // Receiving thread (and the frame fuzz target): cuts every whole frame
+    // off iRecvBuf into the receive queue; -1 for a malformed length.
+    int CutFrames();
+
 protected:
     ZQXString GetGreetingToken() override;
 
@@ -69,7 +73,6 @@ private:
     void RecvThread();
     PlatformSocket* OpenSocket(const PlatformAddresses& addrs);
     int WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame);
-    int CutFrames();
 
     // Moves to state unless the channel was closed; false when it was.
     bool Advance(int state);

@@ -1,13 +1,30 @@
 #include "ZQXHttpRequestiPhone.h"
 
+#include <chrono>
+
 #include "PlatformSocket.h"
+#include "ZQXDebug.h"
+#include "ZQXLimits.h"
 #include "ZQXTextKit.h"
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 ZQXHttpRequest* ZQXHttpRequest::Create(ZQXEngine* engine) {
     return new ZQXHttpRequestiPhone(engine);
 }
 
-ZQXHttpRequestiPhone::ZQXHttpRequestiPhone(ZQXEngine* engine) : lpEngine(engine) {
+ZQXHttpRequestiPhone::ZQXHttpRequestiPhone(ZQXEngine* engine)
+    : lpEngine(engine),
+      iIdleMs(static_cast<int64_t>(
+          ZQXLimits::Number(engine, ZQXLimits::kHttpIdleProperty, ZQXLimits::kHttpIdleSeconds) * 1000)) {
     lpLock = ZQXMutex::Create();
     lpThread = ZQXThread::Create(&ZQXHttpRequestiPhone::ThreadProc, this, 0);
     lpThread->Resume();
@@ -220,10 +237,15 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     PlatformResolution* lookup = PlatformResolution::Start(host);
     ZQXMem::Free(host);
     int resolved = lookup ? 0 : -1;
+    const int64_t lookupStart = NowMs();
     while (resolved == 0) {
         resolved = lookup->Poll(addrs);
         if (resolved == 0) {
             if (!Current(generation)) break;
+            if (NowMs() - lookupStart > iIdleMs) {
+                resolved = -1; // a lookup that never answers
+                break;
+            }
             ZQXThread::After(10);
         }
     }
@@ -302,11 +324,18 @@ bool ZQXHttpRequestiPhone::WritePiece(unsigned generation, PlatformSocket* socke
 }
 
 void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) {
-    // No limit on waiting for the answer while the connection stays open;
-    // a cancellation ends the wait.
+    // A server that sends nothing for the idle time fails the request, so a
+    // stalled server cannot hold a worker for ever; a cancellation ends the
+    // wait at once. The time the engine thread takes with a piece is not
+    // waiting on the server.
+    int64_t lastByte = NowMs();
     for (;;) {
         if (!Current(generation)) return;
         if (!socket->HasBytesAvailable()) {
+            if (NowMs() - lastByte > iIdleMs) {
+                ZQX_DPF(4, "HttpRequest: no answer for %d ms: stopped", static_cast<int>(iIdleMs));
+                return Fail(generation);
+            }
             ZQXThread::After(10);
             continue;
         }
@@ -316,5 +345,6 @@ void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) 
         // n == 0 hands over the end of the data: the stub finishes an answer
         // that runs to the close, and fails one that was cut short.
         if (!HandOver(generation, n) || n == 0) return;
+        lastByte = NowMs();
     }
 }

@@ -27,6 +27,7 @@ public:
     ZQXThread* lpThread = nullptr;
     ZQXMutex* lpLock = nullptr;
     ZQXEngine* lpEngine;
+    const int64_t iIdleMs; // no byte for this long fails the request
     unsigned char iBuffer[kBufferSize];
     std::atomic<int> iWorkerState{WORKER_IDLE};
     std::atomic<int> iQuit{0};

@@ -12,6 +12,7 @@
 
 #include "TempDir.h"
 #include "ZQXDebug.h"
+#include "ZQXLogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -210,6 +211,28 @@ TEST_F(Zip, EntriesAboveTheSizeCapAreSkipped) {
     EXPECT_TRUE(fs::exists(target + "/readme.txt"));
     fs::remove_all(target);
     EXPECT_EQ(0, Unzip("basic.zip", 200000)); // the cap itself is allowed
+}
+
+// The archive's total counts declared sizes in entry order: once an entry
+// would pass it, that entry is skipped and smaller ones after it still fit.
+TEST_F(Zip, EntriesPastTheArchiveTotalAreSkipped) {
+    LogCapture log;
+    EXPECT_EQ(-1, ZQXZip::UnzipFileToFolder(S(Archive("basic.zip")), S(target), ZQXZip::kDefaultMaxEntrySize,
+                                            250000));
+    EXPECT_EQ(200000u, fs::file_size(target + "/img/a.png"));
+    EXPECT_FALSE(fs::exists(target + "/img/stored.bin")); // 70000 more would pass it
+    EXPECT_TRUE(fs::exists(target + "/readme.txt"));
+    EXPECT_EQ(1u, log.Count("size limit is reached"));
+    fs::remove_all(target);
+    EXPECT_EQ(0, ZQXZip::UnzipFileToFolder(S(Archive("basic.zip")), S(target), ZQXZip::kDefaultMaxEntrySize,
+                                           270000 + 200)); // the whole archive fits
+}
+
+TEST_F(Zip, EntriesSharingAnotherEntrysDataAreSkipped) {
+    LogCapture log;
+    EXPECT_EQ(-1, Unzip("shared.zip"));
+    EXPECT_EQ((std::set<std::string>{"a.bin", "ok.txt"}), Tree(target));
+    EXPECT_EQ(1u, log.Count("shares its data"));
 }
 
 TEST(ZipData, InflatesWholeZlibStreamsWithZlibsCodes) {

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include "ZQXLogCapture.h"
@@ -243,6 +245,14 @@ public:
     void Update(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             lpLoader->Update();
+    }
+    // Frames (about a millisecond apart) until the listener heard of n
+    // requests, for answers that wait on work off the engine thread.
+    void UpdateUntil(size_t n) {
+        for (int i = 0; i < 20000 && iListener.Count() < n; ++i) {
+            lpLoader->Update();
+            if (iListener.Count() < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     std::string WriteRes(const std::string& rel, const std::string& bytes) {
         return iDir.Write("res/" + rel, bytes);

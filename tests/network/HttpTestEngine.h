@@ -24,7 +24,10 @@ public:
     HttpTestEngine* lpEngine;
     int iFrame = 0;
 
-    HttpTestRig() : lpEngine(new HttpTestEngine(&iFactory)) {
+    // properties: attributes for the engine's config.xml ("A=\"1\" B=\"2\"").
+    explicit HttpTestRig(const std::string& properties = "") : lpEngine(new HttpTestEngine(&iFactory)) {
+        if (!properties.empty())
+            iDir.Write("config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property " + properties + "/></ZQX>\n");
         ZQXString root(iDir.Path().c_str());
         lpEngine->InitEngine(root, root * ZQX_T("res"), root * ZQX_T("save"), root * ZQX_T("cache"),
                              root * ZQX_T("temp"), ZQXString());

@@ -177,13 +177,27 @@ TEST_F(WidgetTest, UnpacksAPackageOnFirstUse) {
     Package("game", zip);
     rig.Load("uwp://game/page.zml");
     rig.Load("uwp://game/img/a;1.png?x");
-    rig.Update();
+    rig.UpdateUntil(2);
     ASSERT_EQ(rig.iListener.Count(), 2u);
     EXPECT_TRUE(rig.iListener.At(0).loaded);
     EXPECT_EQ(rig.iListener.At(0).body, "zml text");
     EXPECT_EQ(rig.iListener.At(0).type, "");
     EXPECT_EQ(rig.iListener.At(1).body, "png");
     EXPECT_EQ(TempDir::Read(rig.sWidget + "/game/page.zml"), "zml text");
+}
+
+// The engine thread only starts the unpacking: the frame that meets a
+// package to unpack answers nothing, a later one answers as before.
+TEST_F(WidgetTest, UnpackingRunsOffTheEngineThread) {
+    ZipBuilder zip;
+    zip.Add("page.zml", "later");
+    Package("slow", zip);
+    rig.Load("uwp://slow/page.zml");
+    rig.Update();
+    EXPECT_EQ(rig.iListener.Count(), 0u);
+    rig.UpdateUntil(1);
+    ASSERT_EQ(rig.iListener.Count(), 1u);
+    EXPECT_EQ(rig.iListener.At(0).body, "later");
 }
 
 TEST_F(WidgetTest, ReopensWhateverTheUnpackingReported) {
@@ -193,7 +207,7 @@ TEST_F(WidgetTest, ReopensWhateverTheUnpackingReported) {
     Package("w", zip);
     rig.Load("uwp://w/page.zml");
     rig.Load("uwp://w/odd.bin");
-    rig.Update();
+    rig.UpdateUntil(2);
     ASSERT_EQ(rig.iListener.Count(), 2u);
     EXPECT_TRUE(rig.iListener.At(0).loaded);
     EXPECT_EQ(rig.iListener.At(0).body, "kept");
@@ -208,7 +222,7 @@ TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
                           "uwp:///x.txt",     "uwp://../a..b/x.txt", "uwp://nofolder"};
     for (const char* url : urls)
         rig.Load(url);
-    rig.Update();
+    rig.UpdateUntil(6);
     ASSERT_EQ(rig.iListener.Count(), 6u);
     for (auto& e : rig.iListener.iEvents)
         EXPECT_FALSE(e.loaded) << e.url;
@@ -219,7 +233,7 @@ TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
 
 TEST_F(WidgetTest, MissingPackageFails) {
     rig.Load("uwp://none/page.zml");
-    rig.Update();
+    rig.UpdateUntil(1);
     ASSERT_EQ(rig.iListener.Count(), 1u);
     EXPECT_FALSE(rig.iListener.At(0).loaded);
 }

@@ -1,3 +1,4 @@
+#include "HttpTestCodec.h"
 #include "HttpTestEngine.h"
 #include "ScriptedServer.h"
 #include "ZQXTestText.h"
@@ -257,6 +258,51 @@ TEST_F(HttpHub, ServerThatNeverAnswersCanBeCancelled) {
     EXPECT_EQ(stub.p->GetState(), ZQXGenHttpHubStub::STATE_CANCELLED);
     EXPECT_EQ(hub->IsBusy(), 0);
     EXPECT_TRUE(rig.PumpUntil([&] { return server.Closed() == 1; }));
+}
+
+// Three servers that accept and never answer take the whole pool; with the
+// idle time-out they end through the error path and the fourth request is
+// served.
+TEST(HttpHubIdle, StalledServersDoNotHoldThePoolForEver) {
+    HttpTestRig rig("HttpIdleTimeout=\"0.2\"");
+    ScriptedServer server;
+    ZQXGenHttpHub* hub = rig.Hub();
+    for (int i = 0; i < 3; ++i)
+        server.Add({ScriptedServer::Hold()});
+    server.Add({ScriptedServer::Send(Answer("served"))});
+    Recorder stalled[3] = {Recorder(&rig), Recorder(&rig), Recorder(&rig)};
+    Recorder last(&rig);
+    for (Recorder& r : stalled)
+        hub->Request(S(server.URL("/stall")), &r, 0, 0, 1, 0);
+    hub->Request(S(server.URL("/last")), &last, 0, 0, 1, 0);
+    for (Recorder& r : stalled) {
+        ASSERT_TRUE(rig.PumpUntil([&] { return r.Ended(); }));
+        EXPECT_EQ(r.Joined(), "open,error");
+    }
+    ASSERT_TRUE(rig.PumpUntil([&] { return last.Ended(); }));
+    EXPECT_EQ(last.Joined(), "open,done");
+    EXPECT_EQ(last.body, "served");
+}
+
+// An answer body kept in memory stops at the engine's body limit, counted
+// on the inflated bytes: a small gzip of a large body fails.
+TEST(HttpHubBody, BodiesStopAtTheEngineLimitAlsoWhenInflated) {
+    HttpTestRig rig("HttpBodyLimit=\"1\"");
+    ScriptedServer server;
+    ZQXGenHttpHub* hub = rig.Hub();
+    EXPECT_EQ(hub->iMaxBody, 1 << 20);
+    const std::string packed = HttpTestCodec::Gzip(std::string(2 << 20, 'z'));
+    ASSERT_LT(packed.size(), 65536u);
+    server.Add({ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                     std::to_string(packed.size()) + "\r\n\r\n" + packed)});
+    server.Add({ScriptedServer::Send(Answer(std::string(1 << 20, 'a')))});
+    Recorder bomb(&rig), fits(&rig);
+    hub->Request(S(server.URL("/bomb")), &bomb, 0, 0, 0, 0);
+    hub->Request(S(server.URL("/fits")), &fits, 0, 0, 0, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return bomb.Ended() && fits.Ended(); }));
+    EXPECT_EQ(bomb.events.back(), "error");
+    EXPECT_EQ(fits.events.back(), "done");
+    EXPECT_EQ(fits.body.size(), size_t(1) << 20);
 }
 
 TEST_F(HttpHub, UnusableURLsAndRefusedHeadersFailWithoutAConnection) {

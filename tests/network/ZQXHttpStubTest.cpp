@@ -201,7 +201,10 @@ TEST(HttpStubAnswer, EveryAnswerArrivingOneBytePerPieceGivesTheSameResult) {
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked \r\n\r\n3;ext=1\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n",
          "abcde"},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab", "3\r\nab"},
+        // Chunked wins over a length: the body ends with its last chunk.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", "hello"},
+        {"HTTP/1.0 200\r\nContent-Length: 5\r\n\r\nhello", "hello"},
     };
     for (const Case& c : cases) {
         for (size_t piece : {size_t(0), size_t(1), size_t(7)}) {
@@ -282,6 +285,16 @@ TEST(HttpStubAnswer, BrokenAnswersFail) {
         {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", false},
         {"length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nabc", false},
         {"length beyond the body limit", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", false},
+        {"two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nhello", false},
+        {"lengths differing in another spelling",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\ncontent-length: 5\r\n\r\nhello", false},
+        {"NUL in a header", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 0\r\n\r\n", 48), false},
+        {"no status line", "hello\r\nContent-Length: 0\r\n\r\n", false},
+        {"status code of two digits", "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"status code with a letter", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"other protocol", "ICY 200 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"version without its dot", "HTTP/11 200 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"code run on into text", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n", false},
     };
     for (const Case& c : cases) {
         for (size_t piece : {size_t(0), size_t(1)}) {
@@ -290,6 +303,36 @@ TEST(HttpStubAnswer, BrokenAnswersFail) {
             if (c.thenClose) state = FeedEnd(stub.p);
             EXPECT_EQ(state, kFailed) << c.why << " piece " << piece;
         }
+    }
+}
+
+// The body limit holds for the bytes received, the announced length and
+// the inflated body alike.
+TEST(HttpStubAnswer, BodiesStopAtTheStubLimit) {
+    const std::string packed = HttpTestCodec::Gzip(std::string(5000, 'z'));
+    struct Case {
+        const char* why;
+        std::string answer;
+        bool thenClose;
+        int state;
+    } cases[] = {
+        {"announced length above it", "HTTP/1.1 200 OK\r\nContent-Length: 4097\r\n\r\n", false, kFailed},
+        {"length at it", "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + std::string(4096, 'a'), false, kDone},
+        {"running to the close past it", "HTTP/1.1 200 OK\r\n\r\n" + std::string(5000, 'a'), true, kFailed},
+        {"chunks past it", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + std::string(5000, 'a'),
+         false, kFailed},
+        {"inflating past it",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) +
+             "\r\n\r\n" + packed,
+         false, kFailed},
+    };
+    for (const Case& c : cases) {
+        StubPtr stub = Built("http://h/");
+        stub->iMaxBody = 4096;
+        int state = Feed(stub.p, c.answer);
+        if (c.thenClose && state == kBody) state = FeedEnd(stub.p);
+        EXPECT_EQ(state, c.state) << c.why;
+        EXPECT_LE(stub->iContent.iBufSize, 4096) << c.why;
     }
 }
 

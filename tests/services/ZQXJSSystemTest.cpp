@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PlatformContacts.h"
 #include "ServicesFixture.h"
@@ -190,10 +191,18 @@ TEST_F(System, DownloadsHandOverAndConfineTargets) {
     Run("System.download(['http://a/x', 'http://a/y'], null, null, ['" + inside + "', '" + Save() +
         "/../../etc/x'])");
     Run("System.download(['http://a/x'], null, null, ['/etc/passwd'])");
+    // Resource and relative targets are confined once mapped to paths.
+    Run("System.download(['http://a/x', 'http://a/y'], null, null, ['res://r.bin', 'sub/s.bin'])");
+    Run("System.download(['http://a/x'], null, null, ['res://../../etc/x'])");
+    Run("System.download(['http://a/x'], null, null, ['ftp://h/x'])");
+    ASSERT_EQ(0, symlink("/etc", (Save() + "/out").c_str()));
+    Run("System.download(['http://a/x'], null, null, ['out/x'])");
     EXPECT_EQ("download http://a/x http://a/y -> cb this;download http://a/x -> " + inside +
-                  " other;download http://a/x http://a/y -> null;download http://a/x -> null",
+                  " other;download http://a/x http://a/y -> null;download http://a/x -> null;"
+                  "download http://a/x http://a/y -> res://r.bin sub/s.bin null;download http://a/x -> null;"
+                  "download http://a/x -> null;download http://a/x -> null",
               calls.Joined());
-    EXPECT_EQ(2u, log.Count("target outside the writable folders refused"));
+    EXPECT_EQ(5u, log.Count("target outside the writable folders refused"));
 }
 
 TEST_F(System, ContactsOnlyFromAFixtureSource) {

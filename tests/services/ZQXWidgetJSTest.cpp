@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "ServicesFixture.h"
+#include "ZQXWidgetJS.h"
 
 namespace {
 
@@ -129,10 +130,16 @@ TEST_F(Widget, WritesStayInTheWritableFolders) {
     EXPECT_FALSE(Exists(Save() + "/link"));
     EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
 
-    // Inside: reads from anywhere, writes, copies, moves and deletes.
+    // Copies take their source from the engine's folders only.
     Run("WidgetUtil.copyFile('" + out + "/victim', '" + Temp() + "/copy')");
+    Run("WidgetUtil.copyFile('" + out + "', '" + Temp() + "/tree')");
+    EXPECT_FALSE(Exists(Temp() + "/copy"));
+    EXPECT_FALSE(Exists(Temp() + "/tree"));
+
+    // Inside: reads from anywhere, writes, copies, moves and deletes.
+    Run("WidgetUtil.copyFile('" + Save() + "/mine', '" + Temp() + "/copy')");
     Run("WidgetUtil.moveFile('" + Temp() + "/copy', '" + dir / "cache/moved" + "')");
-    EXPECT_EQ("keep", TempDir::Read(dir / "cache/moved"));
+    EXPECT_EQ("mine", TempDir::Read(dir / "cache/moved"));
     Run("WidgetUtil.deleteFile('" + dir / "cache/moved" + "')");
     EXPECT_FALSE(Exists(dir / "cache/moved"));
     EXPECT_EQ("\"keep\"", Run("var v = " + File("file://" + out + "/victim") +
@@ -142,6 +149,25 @@ TEST_F(Widget, WritesStayInTheWritableFolders) {
                        "WidgetUtil.writeFile.call(w, 'hi'); WidgetUtil.closeFile.call(w); r"));
     EXPECT_EQ("hi", TempDir::Read(Res() + "/w.txt"));
     EXPECT_TRUE(log.Has("outside the writable folders"));
+}
+
+// A source tree holding a link (which could lead out of the folders) or
+// more bytes than the copy limit is not copied.
+TEST_F(Widget, CopySourcesWithLinksOrPastTheLimitAreRefused) {
+    mkdir((Save() + "/tree").c_str(), 0700);
+    dir.Write("save/tree/a", "a");
+    ASSERT_EQ(0, symlink("/etc", (Save() + "/tree/etc").c_str()));
+    Run("WidgetUtil.copyFile('" + Save() + "/tree', '" + Temp() + "/tree')");
+    EXPECT_FALSE(Exists(Temp() + "/tree"));
+    unlink((Save() + "/tree/etc").c_str());
+    Run("WidgetUtil.copyFile('" + Save() + "/tree', '" + Temp() + "/tree')");
+    EXPECT_EQ("a", TempDir::Read(Temp() + "/tree/a"));
+
+    const std::string big = dir / "save/big";
+    ASSERT_EQ(0, truncate(dir.Write("save/big", "").c_str(), ZQXWidgetJS::kMaxCopyBytes + 1));
+    Run("WidgetUtil.copyFile('" + big + "', '" + Temp() + "/big')");
+    EXPECT_FALSE(Exists(Temp() + "/big"));
+    EXPECT_TRUE(log.Has("not copied"));
 }
 
 TEST_F(Widget, PositionInfo) {

@@ -3,6 +3,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 #include <jsapi.h>
+#include <unistd.h>
 
 #include "Dialogios.h"
 #include "PlatformDialogs.h"
@@ -111,6 +112,35 @@ TEST_F(ZQXAppiPhoneTest, MarkerNamesAndBundleWithoutCache) {
     Start();
     EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/3688.ver"));
     EXPECT_EQ(log.Count("save example.com"), 0);
+}
+
+// A bundle folder that links back to itself (or out of the bundle) is not
+// walked or copied: the first start ends and copies the real files.
+TEST_F(ZQXAppiPhoneTest, FirstStartCopyDoesNotFollowLinks) {
+    WriteFixtureBundle(dir, "7");
+    ASSERT_EQ(0,
+              symlink((dir / "bundle/save/cookies").c_str(), (dir / "bundle/save/cookies/sub/loop").c_str()));
+    ASSERT_EQ(0, symlink("/etc/hostname", (dir / "bundle/save/cookies/host").c_str()));
+    ASSERT_EQ(0, symlink("/etc", (dir / "bundle/cache/etc").c_str()));
+    Start();
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "from the bundle");
+    EXPECT_FALSE(PlatformFileExists(dir / "home/Documents/cache/etc"));
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/save/cookies/sub/nested"), "nested cookie");
+    EXPECT_FALSE(PlatformFileExists(dir / "home/Documents/save/cookies/sub/loop"));
+    EXPECT_FALSE(PlatformFileExists(dir / "home/Documents/save/cookies/host"));
+    EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/7.ver"));
+}
+
+// When the marker cannot be written the cache is kept, not replaced again
+// at every start.
+TEST_F(ZQXAppiPhoneTest, AMarkerThatCannotBeWrittenKeepsTheCache) {
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "home/Documents/cache/05");
+    dir.Write("home/Documents/cache/05/kept.dat", "kept");
+    MakeDirs(dir / "home/Documents/7.ver.new/blocker"); // no file can be made at the passing name
+    Start();
+    EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/05/kept.dat"), "kept");
+    EXPECT_FALSE(PlatformFileExists(dir / "home/Documents/7.ver"));
 }
 
 TEST_F(ZQXAppiPhoneTest, EnginePropertiesAndStartOrder) {

@@ -247,6 +247,33 @@ TEST_F(ZQXRunTest, InterruptEndsTheRunCleanly) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// A page script that never returns: SIGTERM still ends the run cleanly.
+TEST_F(ZQXRunTest, TerminateEndsARunStuckInAScript) {
+    MakeDirs(dir / "bundle/res/res/Trelk");
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>DBOut('looping');\nwhile (true) {}\n</script>\n<body>{}</body></html>\n");
+    Result r = RunZqx(dir, Base(), [](pid_t pid, const TempDir& d) {
+        for (int i = 0; i < 6000 && TempDir::Read(d / "stderr.txt").find("looping") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// With a short script time limit the looping page is stopped with an error
+// line and the engine goes on drawing frames.
+TEST_F(ZQXRunTest, ScriptTimeLimitStopsALoopingPage) {
+    dir.Write("bundle/config.xml",
+              "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"0.2\"/></ZQX>\n");
+    MakeDirs(dir / "bundle/res/res/Trelk");
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>var n = 0;\nwhile (true) { ++n; }\n</script>\n<body>{}</body></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "3"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("script ran longer than 0.2 s"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ui_login.zml line"), std::string::npos) << r.err;
+}
+
 TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
     struct Case {
         std::vector<std::string> args;

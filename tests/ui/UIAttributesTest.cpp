@@ -219,4 +219,24 @@ TEST_F(UIStyles, AStyleNameOutsideAnyPageIsSkipped) {
     loose->Release();
 }
 
+// A description nested far deeper than any page builds items down to the
+// depth limit and logs once where it stops, instead of overflowing the stack.
+TEST_F(UIAttributes, DeeplyNestedDescriptionsStopAtTheDepthLimit) {
+    LogCapture log;
+    JS::RootedValue v(CX());
+    ASSERT_TRUE(h.Eval("var d = {type:'div', id:'leaf'};"
+                       "for (var i = 0; i < 20000; ++i) d = {type:'div', items:[d]};"
+                       "({items:[d]})",
+                       &v));
+    ZQXUIDiv* d = Add(father, Div());
+    JS::RootedObject obj(CX(), &v.toObject());
+    d->ApplyFrom(obj);
+    int levels = 1; // the root page
+    for (ZQXUIItem* it = root; it->FirstChild(); it = it->FirstChild())
+        ++levels;
+    EXPECT_EQ(ZQXGenUIEnv::kMaxItemDepth, levels);
+    EXPECT_EQ(1u, log.Count("Items nested deeper than"));
+    d->Layout(nullptr, 1, 0);
+}
+
 } // namespace

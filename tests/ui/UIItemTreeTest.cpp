@@ -277,4 +277,36 @@ TEST_F(UIItemTree, FocusOutsideTheTopDialogIsRemembered) {
     EXPECT_EQ(1u, log.Count("Item is not on TOPUI!"));
 }
 
+// Depth counts from the tree's root (level 1). A chain that would reach past
+// the limit is refused whole, whether it is attached at its top or grown at
+// its bottom.
+TEST_F(UIItemTree, TreesStayWithinTheDepthLimit) {
+    LogCapture log;
+    const int limit = ZQXGenUIEnv::kMaxItemDepth;
+    ZQXUIItem* bottom = root;
+    for (int level = 2; level <= limit; ++level)
+        bottom = Add(bottom, Item("d"));
+    TestItem* extra = Item("x");
+    EXPECT_EQ(-4, bottom->AppendChild(extra));
+    EXPECT_EQ(nullptr, extra->GetFather());
+    EXPECT_EQ(1u, log.Count("Items nested deeper than"));
+
+    // A detached chain of three goes under level limit-3, not one deeper.
+    TestItem* top = Item("t");
+    Add(Add(top, Item("u")), Item("v"));
+    ZQXUIItem* holder = bottom->GetFather()->GetFather();
+    EXPECT_EQ(-4, holder->AppendChild(top));
+    EXPECT_EQ(0, holder->GetFather()->AppendChild(top));
+    // Beside the bottom item: one level fits, two do not.
+    ZQXUIItem* mid = bottom->GetFather();
+    TestItem* pair = Item("p");
+    Add(pair, Item("q"));
+    EXPECT_EQ(-4, mid->InsertBefore(pair, bottom));
+    TestItem* single = Item("s");
+    EXPECT_EQ(0, mid->InsertBefore(single, bottom));
+    EXPECT_EQ(3u, log.Count("Items nested deeper than"));
+    for (TestItem* it : {extra, top, pair, single})
+        it->Release();
+}
+
 } // namespace

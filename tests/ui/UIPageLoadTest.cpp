@@ -47,6 +47,19 @@ TEST_F(UIPageLoad, IncludesExpandRecursivelyAndEmptyOnesAreDropped) {
     EXPECT_EQ("\"main|a|b|end\"", h.Eval("log.join('|')"));
 }
 
+// Two includes of itself side by side would fetch 2^16 files; the load
+// stops at the total of includes, with one log line per dropped include.
+TEST_F(UIPageLoad, IncludesSideBySideStopAtTheTotalPerLoad) {
+    Write("app/twice.zml",
+          "x<include check=\"1\">'twice.zml'</include><include check=\"1\">'twice.zml'</include>"
+          "<script>var n = (typeof n == 'number' ? n : 0) + 1;</script>");
+    LogCapture log;
+    Open("res://app/twice.zml");
+    EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ(std::to_string(ZQXUIPage::kMaxIncludes + 1), h.Eval("n"));
+    EXPECT_TRUE(log.Has("include beyond 256 in one page load dropped"));
+}
+
 // A page that includes itself stops at the nesting limit, with a log line.
 TEST_F(UIPageLoad, SelfIncludeStopsAtTheDepthLimit) {
     Write("app/self.zml",

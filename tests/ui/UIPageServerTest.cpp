@@ -55,6 +55,26 @@ TEST_F(UIPageServer, RequestLinesCarrySessionAndCookiesButTheLogDoesNot) {
     EXPECT_TRUE(log.Has("/app/page?q=1"));
 }
 
+// An application that came over the web cannot read local files through
+// "file://"; a local one can.
+TEST_F(UIPageServer, RemoteApplicationsCannotLoadLocalFiles) {
+    Write("secret.txt", "<script>var secret = 'read';</script>");
+    const std::string local = "file://" + h.dir / "res/secret.txt";
+    const std::string page = "x<include check=\"1\">'" + local + "'</include><script>var after = 1;</script>";
+    server.Add({ScriptedServer::Send(Reply(page))});
+    LogCapture log;
+    h.LoadApp(Host() + "/app/p.zml");
+    Settle();
+    EXPECT_EQ(ZQXUIPage::LOAD_FAILED, Root()->GetLoadState());
+    EXPECT_EQ("\"undefined\"", h.Eval("typeof secret"));
+    EXPECT_TRUE(log.Has("Local file refused to a remote application"));
+
+    Write("app/main.zml", page);
+    Open("res://app/main.zml");
+    EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ("\"read\"", h.Eval("secret"));
+}
+
 // "postURL" sends a string as UTF-8 and an array one byte per element; an
 // empty body loads without a post.
 TEST_F(UIPageServer, PostURLSendsTheBody) {

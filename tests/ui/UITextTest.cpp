@@ -82,6 +82,91 @@ TEST_F(UIText, LineTablesOfModesZeroAndOne) {
     }
 }
 
+// A font whose characters differ in width (2 to 8), counting the units it
+// measures.
+class VarFont : public ZQXTextFont {
+public:
+    long long iMeasured = 0;
+    static int Advance(int ch) { return 2 + ch % 7; }
+    void Free() override {}
+    void Releasei() override { delete this; }
+    int GetLineHeight() override { return kL; }
+    int DrawString(ZQXCanvas*, int, int, const ZQXString&) override { return 0; }
+    int GetStringExtent(const ZQXString& text, ZQXPoint* out) override {
+        return GetSubstringExtent(text, 0, text.Len(), out);
+    }
+    int GetSubstringExtent(const ZQXString& text, int start, int count, ZQXPoint* out) override {
+        const int from = std::max(0, start), to = std::min(text.Len(), start + std::max(0, count));
+        *out = ZQXPoint(0, kL);
+        for (int i = from; i < to; ++i)
+            out->x += Advance((*text)[i]);
+        iMeasured += std::max(0, to - from);
+        return 0;
+    }
+    int GetCharSize(int ch, ZQXPoint* out) override {
+        *out = ZQXPoint(Advance(ch), kL);
+        return 0;
+    }
+};
+
+class UITextVar : public UIText {
+protected:
+    VarFont* font = nullptr;
+    void SetUp() override {
+        UIText::SetUp();
+        font = new VarFont();
+        Env()->iCustomFonts[1].lpFont = font;
+    }
+    ZQXUIText* VarText(const std::string& text, int wrap, int w) {
+        ZQXUIText* t = Add(root, ZQXUIText::Create(h.env));
+        t->iAutoW = 0;
+        t->SetSize(w, 0);
+        JS::RootedObject obj(CX(), Obj("({font: 'c1', wrap: " + std::to_string(wrap) + "})"));
+        t->ApplyFrom(obj);
+        t->SetText(ZQXString(text.c_str()));
+        return t;
+    }
+};
+
+// Line tables with characters of differing widths, as the layout has always
+// made them (recorded when every width was measured on its own).
+TEST_F(UITextVar, LineTablesStayAsTheyWere) {
+    const struct {
+        const char* text;
+        int wrap, width;
+        std::vector<int> lines;
+    } rows[] = {
+        {"the quick brown fox jumps over the lazy dog", 1, 60, {10, 20, 26, 35, 43}},
+        {"the quick brown fox jumps over the lazy dog", 1, 23, {4, 10, 16, 20, 26, 31, 35, 40, 43}},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbb", 1, 40, {6, 12, 18, 24, 30, 36, 42, 47}},
+        {"one\ntwo three\n\nfour five six seven", 1, 35, {3, -1, 8, 13, -2, 20, 25, 29, 34}},
+        {"x  y   z    w", 1, 11, {3, 7, 12, 13}},
+        {"wide WWWW words MMMM here", 1, 17, {5, 10, 14, 16, 21, 25}},
+        {"the quick brown fox", 0, 50, {4}},
+        {"the quick brown fox", 0, 500, {19}},
+        {"a-b-c-d-e-f-g-h-i-j-k", 1, 25, {4, 8, 12, 14, 18, 21}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " width " + std::to_string(row.width));
+        ZQXUIText* t = VarText(row.text, row.wrap, row.width);
+        EXPECT_EQ(row.lines, Lines(t));
+    }
+}
+
+// Laying out measures each unit a bounded number of times, however long
+// the text: 20,000 characters once cost hundreds of millions.
+TEST_F(UITextVar, LayoutMeasuresInProportionToTheText) {
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += std::string(1 + i % 9, char('a' + i % 26)) + " ";
+    for (int wrap : {0, 1}) {
+        font->iMeasured = 0;
+        ZQXUIText* t = VarText(text, wrap, 120);
+        EXPECT_GT(t->iLines.Num(), 0);
+        EXPECT_LT(font->iMeasured, 10 * static_cast<long long>(text.size())) << "wrap " << wrap;
+    }
+}
+
 TEST_F(UIText, ModeZeroKeepsTheWholeWidthAndDrawsThePrefixWithDots) {
     ZQXUIText* t = Text("{text: 'abcdefghij', wrap: 'n', color: 0x112233}", 30);
     EXPECT_EQ(60, t->iLineWidth);

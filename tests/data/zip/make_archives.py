@@ -197,4 +197,12 @@ save("countmismatch.zip", buf)
 # Written through a link a test plants at "link" in the target folder.
 build("throughlink.zip", [("link/x.txt", b"x", S), ("link/", None, S), OK])
 
+# Two entries whose central records point at one local record and its data:
+# the second would write the same bytes again.
+buf = build("shared.zip", [("a.bin", data(20000, 8), D), ("b.bin", data(20000, 8), D), OK])
+_, offs = central(buf)
+first_local = struct.unpack_from("<I", buf, offs[0] + CEN_LOCAL)[0]
+patch(buf, 1, CEN_LOCAL, "<I", first_local)
+save("shared.zip", buf)
+
 save("short.zip", bytearray(b"PK\x05\x06" + b"\0" * 17))

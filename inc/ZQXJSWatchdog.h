@@ -1,0 +1,86 @@
+#pragma once
+#include <jsapi.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+// Ends script runs that would freeze or swamp the engine. A small thread
+// watches the engine thread's CPU time since the current run started and the
+// process's resident memory; when a run passes its time limit, the process
+// passes its memory limit, or StopAll was called, it asks the interpreter to
+// interrupt, and the interrupt callback (on the engine thread) ends the run
+// with a script error line naming the file and line where it stood. The
+// engine then goes on with its next frame. Once the program was asked to
+// quit (SIGINT, SIGTERM), every script ends at once, so the engine thread
+// can leave.
+//
+// One watchdog per script context, made on the context's thread after the
+// context and its warning reporter, and destroyed before the context.
+class ZQXJSWatchdog {
+public:
+    struct Limits {
+        double timeSeconds = 10.0;
+        int64_t memoryBytes = int64_t(1) << 30;
+    };
+
+    ZQXJSWatchdog(JSContext* cx, const Limits& limits);
+    ~ZQXJSWatchdog();
+    ZQXJSWatchdog(const ZQXJSWatchdog&) = delete;
+    ZQXJSWatchdog& operator=(const ZQXJSWatchdog&) = delete;
+
+    // Engine thread: a run of native code that may call script is entered
+    // or left (ZQXJSRun). Only such runs are watched; the outermost entry
+    // starts the time limit, the outermost exit collects garbage after a
+    // run ended for lack of memory.
+    void Enter();
+    void Leave();
+    // Any thread: ends the running script and every later one (the program
+    // is quitting).
+    void StopAll();
+
+    JSContext* Context() const { return cx; }
+    // The watchdog of the calling thread's context, or null.
+    static ZQXJSWatchdog* Current();
+    // The process's resident memory in bytes (0 when unknown).
+    static int64_t ResidentBytes();
+
+private:
+    JSContext* cx;
+    Limits iLimits;
+    clockid_t iEngineClock;
+    std::atomic<int64_t> iRunStartNs{0};
+    std::atomic<bool> iStopAll{false};
+    std::atomic<bool> iQuit{false};
+    std::atomic<int> iDepth{0}; // written on the engine thread only
+    bool iEnded = false;        // the current run was ended; nested calls end too
+    bool iCollect = false;      // collect garbage once the run is left
+    std::mutex iLock;
+    std::condition_variable iWake;
+    std::thread iThread;
+
+    int64_t EngineCpuNs() const;
+    bool Stopping() const;
+    bool OverTime() const;
+    bool OverMemory() const;
+    void Watch();
+    bool OnInterrupt();
+    void Report(const char* message);
+    static bool OnInterruptCallback(JSContext* cx);
+};
+
+// One entry into script from native code (an evaluation, a callback, a
+// page load, a frame), for the watchdog of the calling thread.
+class ZQXJSRun {
+public:
+    explicit ZQXJSRun(JSContext* cx);
+    ~ZQXJSRun();
+    ZQXJSRun(const ZQXJSRun&) = delete;
+    ZQXJSRun& operator=(const ZQXJSRun&) = delete;
+
+private:
+    ZQXJSWatchdog* lpWatchdog;
+};

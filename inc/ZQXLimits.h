@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+class ZQXEngine;
+
+// The engine's guards against hostile pages, archives and servers. Each
+// limit is an engine property (config.xml "/ZQX/Property" attribute or a
+// property the application sets), read when the service it guards starts;
+// a missing, unreadable or non-positive value gives the default.
+namespace ZQXLimits {
+
+// Seconds of engine-thread CPU one script run may take (decimals allowed).
+constexpr const char* kScriptTimeProperty = "ScriptTimeLimit";
+constexpr double kScriptTimeSeconds = 10.0;
+
+// Mebibytes the process may hold (resident) while scripts run; past it the
+// running script ends with an out-of-memory error. Also the script heap's
+// own maximum.
+constexpr const char* kScriptMemoryProperty = "ScriptMemoryLimit";
+constexpr double kScriptMemoryMiB = 1024.0;
+
+// Seconds an HTTP request may wait for its next byte (decimals allowed).
+constexpr const char* kHttpIdleProperty = "HttpIdleTimeout";
+constexpr double kHttpIdleSeconds = 60.0;
+
+// Mebibytes of one HTTP answer body kept in memory (after inflating).
+constexpr const char* kHttpBodyProperty = "HttpBodyLimit";
+constexpr double kHttpBodyMiB = 64.0;
+
+// Mebibytes one archive may unpack to, all entries together.
+constexpr const char* kUnpackProperty = "UnpackLimit";
+constexpr double kUnpackMiB = 256.0;
+
+// The property's number, or fallback when it is absent, unreadable or not
+// above zero.
+double Number(ZQXEngine* engine, const char* name, double fallback);
+
+// A MiB property in bytes.
+int64_t Bytes(ZQXEngine* engine, const char* name, double fallbackMiB);
+
+} // namespace ZQXLimits

@@ -1,0 +1,162 @@
+#include "ZQXJSWatchdog.h"
+
+#include <js/GCAPI.h>
+#include <js/Interrupt.h>
+#include <js/Warnings.h>
+#include <js/friend/ErrorMessages.h>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "PlatformSignals.h"
+#include "ZQXJSBinding.h"
+
+namespace {
+
+thread_local ZQXJSWatchdog* tCurrent = nullptr;
+thread_local JS::WarningReporter tNextReporter = nullptr;
+
+// The interpreter's own note on an ended run says less than the watchdog's
+// line (not why it ended): it is left out, other warnings go on.
+void FilterWarning(JSContext* cx, JSErrorReport* report) {
+    if (report && report->errorNumber == JSMSG_TERMINATED) return;
+    if (tNextReporter) tNextReporter(cx, report);
+}
+
+int64_t ClockNs(clockid_t clock) {
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(context), iLimits(limits) {
+    if (pthread_getcpuclockid(pthread_self(), &iEngineClock) != 0) iEngineClock = CLOCK_MONOTONIC;
+    iRunStartNs.store(EngineCpuNs());
+    tCurrent = this;
+    JS_AddInterruptCallback(cx, OnInterruptCallback);
+    tNextReporter = JS::SetWarningReporter(cx, FilterWarning);
+    iThread = std::thread([this] { Watch(); });
+}
+
+ZQXJSWatchdog::~ZQXJSWatchdog() {
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        iQuit.store(true);
+    }
+    iWake.notify_all();
+    iThread.join();
+    if (tCurrent == this) tCurrent = nullptr;
+}
+
+ZQXJSWatchdog* ZQXJSWatchdog::Current() {
+    return tCurrent;
+}
+
+int64_t ZQXJSWatchdog::ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%lld %lld", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+
+int64_t ZQXJSWatchdog::EngineCpuNs() const {
+    return ClockNs(iEngineClock);
+}
+
+void ZQXJSWatchdog::Enter() {
+    if (iDepth.load() == 0) {
+        iRunStartNs.store(EngineCpuNs());
+        iEnded = false;
+    }
+    iDepth.fetch_add(1);
+}
+
+void ZQXJSWatchdog::Leave() {
+    if (iDepth.load() == 0 || iDepth.fetch_sub(1) != 1 || !iCollect) return;
+    iCollect = false;
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
+void ZQXJSWatchdog::StopAll() {
+    iStopAll.store(true);
+    JS_RequestInterruptCallback(cx);
+}
+
+bool ZQXJSWatchdog::Stopping() const {
+    return iStopAll.load() || PlatformSignals::QuitRequested();
+}
+
+bool ZQXJSWatchdog::OverTime() const {
+    return double(EngineCpuNs() - iRunStartNs.load()) > iLimits.timeSeconds * 1e9;
+}
+
+bool ZQXJSWatchdog::OverMemory() const {
+    return ResidentBytes() > iLimits.memoryBytes;
+}
+
+// Checks a few times per time limit (at most every 50 ms), so a run ends at
+// most a quarter of its limit late and the check costs nothing measurable.
+void ZQXJSWatchdog::Watch() {
+    const double periodMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
+    const auto period = std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
+    std::unique_lock<std::mutex> hold(iLock);
+    while (!iQuit.load()) {
+        iWake.wait_for(hold, period);
+        if (iQuit.load()) break;
+        if (Stopping() || (iDepth.load() > 0 && (OverTime() || OverMemory())))
+            JS_RequestInterruptCallback(cx);
+    }
+}
+
+bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {
+    ZQXJSWatchdog* w = tCurrent;
+    return !w || w->OnInterrupt();
+}
+
+// False ends the run without an exception a script could catch.
+bool ZQXJSWatchdog::OnInterrupt() {
+    if (Stopping() || iEnded) return false;
+    if (iDepth.load() == 0) return true;
+    char message[96];
+    if (OverTime()) {
+        std::snprintf(message, sizeof message, "script ran longer than %g s: stopped", iLimits.timeSeconds);
+    } else if (OverMemory()) {
+        std::snprintf(message, sizeof message, "out of memory: the process holds more than %lld MiB",
+                      static_cast<long long>(iLimits.memoryBytes >> 20));
+        iCollect = true;
+    } else {
+        return true;
+    }
+    iEnded = true;
+    Report(message);
+    return false;
+}
+
+// Made as an error at the running script's place and reported at once, so
+// the line names the file and line like any script error; the run then
+// ends with nothing pending.
+void ZQXJSWatchdog::Report(const char* message) {
+    JS_ReportErrorASCII(cx, "%s", message);
+    if (!zqxJSReportPending(cx)) zqxJSReportError(cx, ZQXString(message), nullptr);
+}
+
+ZQXJSRun::ZQXJSRun(JSContext* cx) : lpWatchdog(ZQXJSWatchdog::Current()) {
+    if (lpWatchdog && lpWatchdog->Context() != cx) lpWatchdog = nullptr;
+    if (lpWatchdog) lpWatchdog->Enter();
+}
+
+// A run that replaced the runtime (an application switch) left a new
+// watchdog behind: the old one is gone and is not touched.
+ZQXJSRun::~ZQXJSRun() {
+    if (lpWatchdog && lpWatchdog == ZQXJSWatchdog::Current()) lpWatchdog->Leave();
+}

@@ -1,0 +1,85 @@
+// The script runtime's time and memory limits and the quit signal, through
+// the real script host and its watchdog.
+#include "ScriptEngineFixture.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "PlatformSignals.h"
+#include "ZQXJSWatchdog.h"
+#include "ZQXLimits.h"
+
+namespace {
+
+class ZQXJSWatchdogTest : public ScriptEngineFixture {
+protected:
+    void Limit(const char* name, const std::string& value) {
+        ZQXString* text = new ZQXString(value.c_str());
+        engine->SetProperty(ZQXString(name), text);
+        text->Release();
+        Restart();
+    }
+    // Evaluates as the engine does (a watched run); the result's literal
+    // text, or "<stopped>".
+    std::string Page(const std::string& text, const char* file = "page.js") {
+        JS::RootedValue v(cx);
+        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+        if (zqxJSEvaluate(cx, global, ZQXString(text.c_str()), file, 1, &v) != 0) return "<stopped>";
+        ZQXString out;
+        zqxToJASON(cx, v, out);
+        return ScriptTestContext::Utf8(out);
+    }
+};
+
+// A loop that never returns ends with an error line naming its file and
+// line; catching cannot keep it going; the next run works.
+TEST_F(ZQXJSWatchdogTest, EndlessLoopsEndAtTheTimeLimit) {
+    Limit(ZQXLimits::kScriptTimeProperty, "0.05");
+    EXPECT_EQ("<stopped>", Page("var n = 0;\nwhile (true) { ++n; }", "loop.js"));
+    EXPECT_EQ(1u, log.Count("script ran longer than 0.05 s"));
+    EXPECT_EQ(1u, log.Count("loop.js line 2")) << log.Joined();
+    EXPECT_EQ("<stopped>", Page("var r = 'caught';\ntry { for (;;) {} } catch (e) {} r = 'after'; r"));
+    EXPECT_EQ("\"caught\"", Page("r"));
+    EXPECT_EQ("2", Page("1 + 1"));
+}
+
+// Past the memory limit the script ends with an out-of-memory line; what
+// it held is collected and the engine goes on.
+TEST_F(ZQXJSWatchdogTest, GrowingPastTheMemoryLimitEndsTheScript) {
+    const int64_t mib = ZQXJSWatchdog::ResidentBytes() >> 20;
+    ASSERT_GT(mib, 0);
+    // Room for the sanitizer's quarantine of freed blocks.
+    Limit(ZQXLimits::kScriptMemoryProperty, std::to_string(mib + 384));
+    EXPECT_EQ("<stopped>", Page("(function () { var keep = [];\n"
+                                "  for (;;) keep.push(new Uint8Array(1 << 20).fill(7)); })()"));
+    EXPECT_EQ(1u, log.Count("out of memory"));
+    EXPECT_EQ("3", Page("[1, 2, 3].length"));
+}
+
+// Unset or unreadable limits fall back to the defaults.
+TEST_F(ZQXJSWatchdogTest, LimitsReadTheirProperties) {
+    EXPECT_EQ(10.0, ZQXLimits::Number(engine.get(), ZQXLimits::kScriptTimeProperty, 10.0));
+    for (const char* bad : {"", "ten", "-1", "0", "nan"}) {
+        ZQXString* text = new ZQXString(bad);
+        engine->SetProperty(ZQXString("X"), text);
+        text->Release();
+        EXPECT_EQ(3.0, ZQXLimits::Number(engine.get(), "X", 3.0)) << bad;
+    }
+    ZQXString* text = new ZQXString("2.5");
+    engine->SetProperty(ZQXString("X"), text);
+    text->Release();
+    EXPECT_EQ(int64_t(2.5 * 1048576), ZQXLimits::Bytes(engine.get(), "X", 1));
+}
+
+// After SIGTERM (or SIGINT) every script ends at once, so the engine
+// thread can leave.
+TEST_F(ZQXJSWatchdogTest, QuitSignalEndsEveryScript) {
+    PlatformSignals::CatchQuit();
+    kill(getpid(), SIGTERM);
+    EXPECT_EQ("<stopped>", Page("for (;;) {}"));
+    EXPECT_EQ(0u, log.Count("script ran longer"));
+    PlatformSignals::CatchQuit(); // clears the request
+    EXPECT_EQ("4", Page("2 * 2"));
+}
+
+} // namespace
