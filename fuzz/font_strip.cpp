@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ZQXString.h"
-#include "ZQXTextFont.h"
+#include "ZQXCsmFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/zqx-fuzz-strip-" + std::to_string(getpid());

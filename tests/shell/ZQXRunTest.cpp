@@ -306,7 +306,7 @@ namespace {
 
 // A page of the fixture bundle, reached as dod://res/t/NAME. (A page text
 // that begins with "<script>" runs no pre-scripts: these begin "<html>".)
-std::string WritePage(const TempDir& dir, const std::string& name, const std::string& text) {
+std::string WriteTestPage(const TempDir& dir, const std::string& name, const std::string& text) {
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/" + name, text);
     return "dod://res/t/" + name;
@@ -316,31 +316,28 @@ std::string WritePage(const TempDir& dir, const std::string& name, const std::st
 // offending source line, and an error of every frame is written once with
 // its count at the end.
 TEST_F(ZQXRunTest, PageScriptErrorsNameTheirLines) {
-    const std::string url = WritePage(dir, "errors.zml",
-                                      "<html>\n"
-                                      "<script>\n"
-                                      "var first = 1;\n"
-                                      "missingInPre();\n"
-                                      "</script>\n"
-                                      "<script>\n"
-                                      "setTimeout(0, 'not a function');\n"
-                                      "setInterval(0, function () {\n"
-                                      "  null.tick;\n"
-                                      "});\n"
-                                      "</script>\n"
-                                      "<body>\n"
-                                      "{\n"
-                                      "  body: { w: missingInBody }\n"
-                                      "}\n"
-                                      "</body>\n"
-                                      "</html>\n");
+    const std::string url = WriteTestPage(dir, "errors.zml",
+                                          "<html>\n"
+                                          "<script>\n"
+                                          "var first = 1;\n"
+                                          "missingInPre();\n"
+                                          "</script>\n"
+                                          "<script>\n"
+                                          "setTimeout(0, 'not a function');\n"
+                                          "setInterval(0, function () {\n"
+                                          "  null.tick;\n"
+                                          "});\n"
+                                          "</script>\n"
+                                          "<body>\n"
+                                          "{\n"
+                                          "  body: { w: 10 }\n"
+                                          "}\n"
+                                          "</body>\n"
+                                          "</html>\n");
     Result r = RunZqx(dir, With({"--frames", "20", "--entry", url}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string pre = "Javascript error: ReferenceError: missingInPre is not defined in Pre of " + url;
     EXPECT_NE(r.err.find(pre + " line 4: missingInPre();"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("missingInBody is not defined in Body of " + url + " line 14:   body: { w: missingInBody }"),
-              std::string::npos)
-        << r.err;
     EXPECT_NE(r.err.find("in Pre of " + url + " line 7: setTimeout(0, 'not a function');"), std::string::npos)
         << r.err;
     const std::string tick = "Javascript error: TypeError: null has no properties in Pre of " + url + " line 9:   null.tick;";
@@ -351,10 +348,31 @@ TEST_F(ZQXRunTest, PageScriptErrorsNameTheirLines) {
     EXPECT_NE(r.err.find(" more times: " + tick), std::string::npos) << r.err;
 }
 
+// An error in the page body is named by its line from the top of the file;
+// the entry page then counts as failed and the run ends with status 3.
+TEST_F(ZQXRunTest, BodyErrorsNameTheirLineAndEndTheRun) {
+    const std::string url = WriteTestPage(dir, "body-error.zml",
+                                          "<html>\n"
+                                          "<script>\n"
+                                          "var first = 1;\n"
+                                          "</script>\n"
+                                          "<body>\n"
+                                          "{\n"
+                                          "  body: { w: missingInBody }\n"
+                                          "}\n"
+                                          "</body>\n"
+                                          "</html>\n");
+    Result r = RunZqx(dir, With({"--frames", "20", "--entry", url}));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("missingInBody is not defined in Body of " + url + " line 7:   body: { w: missingInBody }"),
+              std::string::npos)
+        << r.err;
+}
+
 // "ZQXAudioItem" exists on every page: it loads a sound through the resource
 // library and plays it through "audio" into the chosen output.
 TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
-    const std::string url = WritePage(
+    const std::string url = WriteTestPage(
         dir, "sound.zml",
         "<html>\n<script>\n"
         "audio.startDevice();\n"
@@ -399,7 +417,7 @@ TEST_F(ZQXRunTest, RemoteCallsCarryThePagesSession) {
     server.SetAnswer([](const HttpExchange&) {
         return DWRServer::Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'saved');");
     });
-    const std::string url = WritePage(dir, "dwr.zml",
+    const std::string url = WriteTestPage(dir, "dwr.zml",
                                       "<html>\n<script>\n"
                                       "UIBody.setSession('S3SS-42');\n"
                                       "dwr.engine.setPath('" +

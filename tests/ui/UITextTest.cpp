@@ -84,7 +84,7 @@ TEST_F(UIText, LineTablesOfModesZeroAndOne) {
 
 // A font whose characters differ in width (2 to 8), counting the units it
 // measures.
-class VarFont : public ZQXTextFont {
+class VarFont : public ZQXFont {
 public:
     long long iMeasured = 0;
     static int Advance(int ch) { return 2 + ch % 7; }
