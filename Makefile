@@ -47,7 +47,7 @@ run: build
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON
-	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zqx_benches
 	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 fuzz: deps
