@@ -8,6 +8,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 # TESTS=regex runs only the matching tests, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
+# Repetitions of each bench; the ratio table uses their medians.
+BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -48,7 +50,7 @@ run: build
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zqx_benches
-	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@./scripts/bench-ratios.py $(BUILD_BENCH)/bench $(BENCH_REPS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON

@@ -1,8 +1,8 @@
 // A 20 MB download from a local nginx through the engine's HTTP hub, in
 // frames of the engine, beside libcurl fetching the same file in the same
-// run. The hub hands over at most 10240 bytes per frame and its worker
-// thread polls in 10 ms sleeps, so the figures show the cost of that design
-// (bytes per frame, engine time per frame), not a race against curl.
+// run. The hub hands over at most 10240 bytes per frame by design, so the
+// comparison is the process's CPU time (every thread) for the same bytes,
+// not the wall time; the counters show bytes and engine time per frame.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -81,7 +81,7 @@ void BM_HubDownload20MB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
-BENCHMARK(BM_HubDownload20MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HubDownload20MB)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
@@ -111,6 +111,6 @@ void BM_CurlDownload20MB(benchmark::State& state) {
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
-BENCHMARK(BM_CurlDownload20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlDownload20MB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

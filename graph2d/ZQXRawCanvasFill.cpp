@@ -9,14 +9,25 @@ void FillRow8(unsigned char* p, int n, uint8_t v) {
     std::memset(p, v, size_t(n));
 }
 
+// 32 bytes of the pattern per store, then the pixels left over.
+template <typename T> void FillRow(unsigned char* p, int n, T v) {
+    const int per = 32 / int(sizeof(T));
+    T block[32 / sizeof(T)];
+    for (int k = 0; k < per; ++k)
+        block[k] = v;
+    int i = 0;
+    for (; i + per <= n; i += per, p += 32)
+        std::memcpy(p, block, 32);
+    for (; i < n; ++i, p += sizeof(T))
+        std::memcpy(p, &v, sizeof(T));
+}
+
 void FillRow16(unsigned char* p, int n, uint16_t v) {
-    for (int i = 0; i < n; ++i, p += 2)
-        std::memcpy(p, &v, 2);
+    FillRow(p, n, v);
 }
 
 void FillRow32(unsigned char* p, int n, uint32_t v) {
-    for (int i = 0; i < n; ++i, p += 4)
-        std::memcpy(p, &v, 4);
+    FillRow(p, n, v);
 }
 
 } // namespace
