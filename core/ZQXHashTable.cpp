@@ -1,3 +1,4 @@
+#include <new>
 #include <typeinfo>
 #include <vector>
 
@@ -67,13 +68,17 @@ struct ZQXHashTable::LongBucket {
     }
 };
 
+// The bucket pointers and the bucket vectors share one block: a table costs
+// two allocations however many buckets it has (nodes of parsed documents
+// each make one). The vectors never leave the table.
 ZQXHashTable::ZQXHashTable(int n) : iSlotNum(n < 1 ? 1 : n) {
-    lpKeys = new ZQXVector*[iSlotNum];
-    lpItems = new ZQXVector*[iSlotNum];
-    for (int i = 0; i < iSlotNum; i++) {
-        lpKeys[i] = ZQXVector::Create(0);
-        lpItems[i] = ZQXVector::Create(0);
-    }
+    const size_t count = 2 * size_t(iSlotNum);
+    void* block = ::operator new(count * (sizeof(ZQXVector*) + sizeof(ZQXVector)));
+    lpKeys = static_cast<ZQXVector**>(block);
+    lpItems = lpKeys + iSlotNum;
+    auto* vectors = reinterpret_cast<ZQXVector*>(lpKeys + count);
+    for (size_t i = 0; i < count; i++)
+        lpKeys[i] = new (vectors + i) ZQXVector();
 }
 
 ZQXHashTable* ZQXHashTable::Create(int n) {
@@ -83,12 +88,9 @@ ZQXHashTable* ZQXHashTable::Create(int n) {
 ZQXHashTable::~ZQXHashTable() {
     if (lpCurEnum) lpCurEnum->lpTable = nullptr; // its Close() still works
     Clear();
-    for (int i = 0; i < iSlotNum; i++) {
-        lpKeys[i]->Release();
-        lpItems[i]->Release();
-    }
-    delete[] lpKeys;
-    delete[] lpItems;
+    for (int i = 0; i < 2 * iSlotNum; i++)
+        lpKeys[i]->~ZQXVector();
+    ::operator delete(lpKeys);
     delete[] lpLong;
     if (lpMutex) lpMutex->Close();
 }

@@ -14,7 +14,8 @@ import subprocess
 import sys
 import tempfile
 
-# (line, bench binary, engine benchmark, peer benchmark, kind, goal)
+# (line, bench binary, engine benchmark, peer benchmark, kind, goal). The
+# download benches report their CPU time as their (manual) time.
 PAIRS = [
     ("XML parse into a tree, 1 MB (peer: expat building a tree)", "xml",
      "BM_ZqxParse/1048576", "BM_ExpatTree/1048576", "speed", ">= 1.0"),
@@ -53,7 +54,7 @@ PAIRS = [
     ("Glyph rendering (peer: plain FreeType)", "glyph_cache",
      "BM_EngineRendersEachGlyph", "BM_FreeTypeRendersEachGlyph", "speed", ""),
     ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl)", "http_download",
-     "BM_HubDownload20MB", "BM_CurlDownload20MB", "cost", "<= 5"),
+     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 5"),
 ]
 
 
@@ -69,7 +70,8 @@ def medians(path):
     found = {}
     for b in data.get("benchmarks", []):
         if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
-            found[b["run_name"]] = b["cpu_time"]
+            manual = b["run_name"].endswith("manual_time")
+            found[b["run_name"]] = b["real_time" if manual else "cpu_time"]
     return found
 
 
