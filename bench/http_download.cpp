@@ -116,7 +116,7 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-void BM_CurlDownload20MB(benchmark::State& state) {
+void CurlDownload(benchmark::State& state, bool reserve) {
     NginxServer* nginx = Server();
     if (!nginx) {
         state.SkipWithError("nginx is not installed or did not start");
@@ -127,7 +127,7 @@ void BM_CurlDownload20MB(benchmark::State& state) {
     for (auto _ : state) {
         const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         std::string body;
-        body.reserve(kSize);
+        if (reserve) body.reserve(kSize);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
@@ -141,6 +141,18 @@ void BM_CurlDownload20MB(benchmark::State& state) {
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
+// Into a buffer grown as the bytes come, as the hub's buffer grows: the same
+// work. Each growth touches fresh memory, which costs this machine dearly.
+void BM_CurlDownload20MB(benchmark::State& state) {
+    CurlDownload(state, false);
+}
 BENCHMARK(BM_CurlDownload20MB)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Into one buffer reserved for the whole body, which the allocator hands
+// back warm from the previous iteration: the least curl can cost.
+void BM_CurlDownloadReserved20MB(benchmark::State& state) {
+    CurlDownload(state, true);
+}
+BENCHMARK(BM_CurlDownloadReserved20MB)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

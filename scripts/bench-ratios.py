@@ -53,8 +53,10 @@ PAIRS = [
      "BM_GlyphCacheHits", "BM_FreeTypeCacheHits", "speed", ">= 1.0"),
     ("Glyph rendering (peer: plain FreeType)", "glyph_cache",
      "BM_EngineRendersEachGlyph", "BM_FreeTypeRendersEachGlyph", "speed", ""),
-    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl)", "http_download",
+    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, growing buffer)", "http_download",
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 5"),
+    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, reserved warm buffer)", "http_download",
+     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
 ]
 
 
