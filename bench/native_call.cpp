@@ -70,7 +70,9 @@ bool BareAddNumber(JSContext*, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// What ZQXRandom.setSeed stores, written straight into the object's slot.
+// What ZQXRandom.setSeed stores, written straight into the object's slot;
+// installed beside setSeed on ZQXRandom's prototype, so both run on the
+// same object.
 bool BareSetSeed(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JS::SetReservedSlot(&args.thisv().toObject(), 0, JS::Int32Value(args[0].toInt32()));
@@ -101,7 +103,7 @@ bool BareToJSON(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 const char kScript[] = R"(
 var rnd = new ZQXRandom(1);
-var bareRnd = makeBareRandom();
+ZQXRandom.prototype.bareSetSeed = bareSetSeed;
 var text = 'The quick brown fox';
 var obj = {a: 1, b: 'two', c: [3, 4]};
 function intBound()    { for (var i = 0; i < 1000; i++) c.bound(1); }
@@ -109,16 +111,12 @@ function intBare()     { for (var i = 0; i < 1000; i++) c.bare(1); }
 function numBound()    { for (var i = 0; i < 1000; i++) c.boundNumber(i + 0.5); }
 function numBare()     { for (var i = 0; i < 1000; i++) c.bareNumber(i + 0.5); }
 function seedEngine()  { for (var i = 0; i < 1000; i++) rnd.setSeed(i); }
-function seedBare()    { for (var i = 0; i < 1000; i++) bareRnd.setSeed(i); }
+function seedBare()    { for (var i = 0; i < 1000; i++) rnd.bareSetSeed(i); }
 function shaEngine()   { for (var i = 0; i < 1000; i++) getSHACode(text); }
 function shaBare()     { for (var i = 0; i < 1000; i++) bareSHACode(text); }
 function jsonEngine()  { for (var i = 0; i < 1000; i++) toJSON(obj); }
 function jsonBare()    { for (var i = 0; i < 1000; i++) bareToJSON(obj); }
 )";
-
-// An object whose prototype holds only the bare setSeed, with the same
-// reserved slot as a ZQXRandom.
-bool MakeBareRandom(JSContext* cx, unsigned argc, JS::Value* vp);
 
 class Runtime {
 public:
@@ -141,7 +139,7 @@ public:
         static const JSFunctionSpec globals[] = {
             JS_FN("getSHACode", zqxJSGetSHACode, 1, 0), JS_FN("toJSON", zqxJSToJSON, 1, 0),
             JS_FN("bareSHACode", BareSHACode, 1, 0),    JS_FN("bareToJSON", BareToJSON, 1, 0),
-            JS_FN("makeBareRandom", MakeBareRandom, 0, 0), JS_FS_END};
+            JS_FN("bareSetSeed", BareSetSeed, 0, 0), JS_FS_END};
         JS_DefineFunctions(cx, *global, globals);
         JS::RootedObject obj(cx, zqxJSNewObject(cx, kCounterClass, &counter));
         JS::RootedValue v(cx, JS::ObjectValue(*obj));
@@ -169,20 +167,6 @@ private:
     JS::PersistentRootedObject* global;
     JS::Realm* realm;
 };
-
-const JSClass kBareRandomClass = {"BareRandom", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr,
-                                  nullptr};
-
-bool MakeBareRandom(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject proto(cx, JS_NewPlainObject(cx));
-    static const JSFunctionSpec fs[] = {JS_FN("setSeed", BareSetSeed, 1, 0), JS_FS_END};
-    JS_DefineFunctions(cx, proto, fs);
-    JSObject* obj = JS_NewObjectWithGivenProto(cx, &kBareRandomClass, proto);
-    JS::SetReservedSlot(obj, 0, JS::Int32Value(1));
-    args.rval().setObject(*obj);
-    return true;
-}
 
 Runtime& Shared() {
     static Runtime* rt = new Runtime; // one context for the process

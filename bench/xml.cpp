@@ -69,6 +69,19 @@ void XMLCALL OnStart(void* user, const XML_Char*, const XML_Char** attrs) {
 
 void XMLCALL OnEnd(void*, const XML_Char*) {}
 
+// One whole-text parse with the given callbacks; whether expat accepted it.
+bool RunExpat(const std::string& text, void* user, XML_StartElementHandler start, XML_EndElementHandler end,
+              XML_CharacterDataHandler chars, XML_CommentHandler comment) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, user);
+    XML_SetElementHandler(p, start, end);
+    XML_SetCharacterDataHandler(p, chars);
+    if (comment) XML_SetCommentHandler(p, comment);
+    const bool ok = XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    return ok;
+}
+
 void XMLCALL OnText(void* user, const XML_Char*, int len) {
     static_cast<ExpatCounts*>(user)->iTextUnits += len;
 }
@@ -78,14 +91,8 @@ void XMLCALL OnText(void* user, const XML_Char*, int len) {
 void ParseExpat(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         ExpatCounts counts;
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetUserData(p, &counts);
-        XML_SetElementHandler(p, OnStart, OnEnd);
-        XML_SetCharacterDataHandler(p, OnText);
-        if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK) {
+        if (!RunExpat(text, &counts, OnStart, OnEnd, OnText, nullptr))
             state.SkipWithError("expat rejected the document");
-        }
-        XML_ParserFree(p);
         benchmark::DoNotOptimize(counts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -141,15 +148,8 @@ void XMLCALL PeerComment(void* user, const XML_Char* s) {
 void ParseExpatTree(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         PeerBuilder b;
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetUserData(p, &b);
-        XML_SetElementHandler(p, PeerStart, PeerEnd);
-        XML_SetCharacterDataHandler(p, PeerText);
-        XML_SetCommentHandler(p, PeerComment);
-        if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK) {
+        if (!RunExpat(text, &b, PeerStart, PeerEnd, PeerText, PeerComment))
             state.SkipWithError("expat rejected the document");
-        }
-        XML_ParserFree(p);
         benchmark::DoNotOptimize(b.root->children.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

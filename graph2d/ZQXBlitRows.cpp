@@ -69,6 +69,20 @@ ZQX_AVX2 int BlendAvx2(const unsigned char* s, unsigned char* d, int n, int g) {
     }
     return i;
 }
+
+ZQX_AVX2 int FillAvx2(unsigned char* d, int n, uint32_t v) {
+    const __m256i x = _mm256_set1_epi32(int(v));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 32), x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 64), x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 96), x);
+    }
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), x);
+    return i;
+}
 #endif
 
 // A source row that overlaps its target row anywhere but in place must be
@@ -78,6 +92,15 @@ bool Overlaps(const unsigned char* s, const unsigned char* d, int n) {
 }
 
 } // namespace
+
+void FillRow32(unsigned char* d, int n, uint32_t v) {
+    int i = 0;
+#ifdef ZQX_BLIT_AVX2
+    if (HasAvx2()) i = FillAvx2(d, n, v);
+#endif
+    for (; i < n; ++i)
+        std::memcpy(d + 4 * i, &v, 4);
+}
 
 void OverRow8888(const unsigned char* s, unsigned char* d, int n) {
     int i = 0;
@@ -98,12 +121,22 @@ void BlendRow8888(const unsigned char* s, unsigned char* d, int n, int g) {
 }
 
 void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step) {
-    // Positions fit 32 bits whenever the row's last one does (the usual case):
-    // the narrower counter keeps the loop short.
-    if (step >= 0 && int64_t(n) * step < (int64_t(1) << 31)) {
+    // The fast form: positions that fit 32 bits (the usual case) and a source
+    // span apart from the target row, since it reads four pixels before it
+    // writes them; anything else goes pixel by pixel.
+    const int64_t last = n > 0 ? ((int64_t(n) - 1) * step) >> 16 : 0;
+    const bool apart = s + 4 * (last + 1) <= d || d + 4 * ptrdiff_t(n) <= s;
+    if (step >= 0 && int64_t(n) * step < (int64_t(1) << 31) && apart) {
         const uint32_t st = uint32_t(step);
         uint32_t u = 0;
-        for (int i = 0; i < n; ++i, u += st)
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t px[4];
+            for (int k = 0; k < 4; ++k, u += st)
+                std::memcpy(&px[k], s + 4 * size_t(u >> 16), 4);
+            std::memcpy(d + 4 * i, px, 16);
+        }
+        for (; i < n; ++i, u += st)
             std::memcpy(d + 4 * i, s + 4 * size_t(u >> 16), 4);
         return;
     }

@@ -11,6 +11,8 @@ namespace ZQXBlit {
 void OverRow8888(const unsigned char* s, unsigned char* d, int n);
 // Blend8888 over n pixels with global alpha g (16.16, below 65536).
 void BlendRow8888(const unsigned char* s, unsigned char* d, int n, int g);
+// n copies of the 32-bit value v from d on.
+void FillRow32(unsigned char* d, int n, uint32_t v);
 // Nearest-pixel row: d[i] = s[(i * step) >> 16] for 16.16 steps.
 void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step);
 

@@ -70,8 +70,18 @@ inline void CopyRows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, in
                      int bytes) {
     Locked l(src, sx, sy, dst, x, y);
     if (!l.s || !l.d) return;
+    const size_t row = size_t(w) * size_t(bytes);
+    // Rows that follow each other without a gap on both sides are one block:
+    // one long move, which the C library does with its fastest stores. Not
+    // when the blocks overlap: row by row, a later row may read what an
+    // earlier one wrote, and that result stays as it was.
+    const size_t all = row * size_t(h > 0 ? h : 0);
+    if (h > 1 && size_t(l.sPitch) == row && size_t(l.dPitch) == row && (l.s + all <= l.d || l.d + all <= l.s)) {
+        std::memcpy(l.d, l.s, all);
+        return;
+    }
     for (int j = 0; j < h; ++j)
-        std::memmove(l.d + ptrdiff_t(j) * l.dPitch, l.s + ptrdiff_t(j) * l.sPitch, size_t(w) * size_t(bytes));
+        std::memmove(l.d + ptrdiff_t(j) * l.dPitch, l.s + ptrdiff_t(j) * l.sPitch, row);
 }
 
 // Mirror/rotate: the source address moves stepX bytes per target pixel and

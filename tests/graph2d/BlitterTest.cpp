@@ -287,6 +287,13 @@ TEST(Blitters, RowFormsMatchThePerPixelRules) {
             }
         }
     }
+    // Fills of every length end exactly at their last pixel.
+    for (int n = 0; n <= 80; ++n) {
+        std::vector<uint32_t> row(size_t(n) + 2, 0x11111111u);
+        ZQXBlit::FillRow32(reinterpret_cast<unsigned char*>(row.data() + 1), n, 0xAABBCCDDu);
+        for (int i = 0; i < n + 2; ++i)
+            ASSERT_EQ(row[size_t(i)], i >= 1 && i <= n ? 0xAABBCCDDu : 0x11111111u) << n << " px, at " << i;
+    }
     // Target one pixel after its source in the same row.
     std::vector<uint32_t> row(33), expected;
     for (uint32_t& p : row)
@@ -310,6 +317,38 @@ TEST(Blitters, ScaledRowsSampleLikeThePerPixelWalk) {
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], src[size_t((int64_t(i) * step) >> 16)]) << step << " at " << i;
     }
+    // A row stretched over itself reads, pixel by pixel, what it has already
+    // written, as the per-pixel walk does.
+    std::vector<uint32_t> row = src, expected = src;
+    for (size_t i = 0; i < 40; ++i)
+        expected[i] = expected[(i * 32768) >> 16];
+    auto* bytes = reinterpret_cast<unsigned char*>(row.data());
+    ZQXBlit::ScaleRow32(bytes, bytes, 40, 32768);
+    EXPECT_EQ(row, expected);
+}
+
+// Copies between images whose rows have no gap move the region as one block,
+// unless source and target overlap in the same image: then rows go one by
+// one, top first, as they always have.
+TEST(Blitters, GaplessCopiesMatchRowByRowCopies) {
+    ImagePtr image = NewImage(4, 6, ZQXImage::XRGB8888);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            image->SetPixelValue(x, y, uint32_t(y * 16 + x));
+    ImagePtr copy = NewImage(4, 6, ZQXImage::XRGB8888);
+    CanvasPtr toCopy = NewCanvas(copy.get());
+    toCopy->DrawImage(image.get(), 0, 0, 0ul);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(copy->GetPixelValue(x, y), uint32_t(y * 16 + x));
+    // The image drawn onto itself two rows down: each row copied reads a
+    // source row that an earlier copy may have replaced.
+    CanvasPtr self = NewCanvas(image.get());
+    self->DrawImage(image.get(), 0, 2, 0ul);
+    const int rows[6] = {0, 1, 0, 1, 0, 1};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(image->GetPixelValue(x, y), uint32_t(rows[y] * 16 + x)) << x << "," << y;
 }
 
 } // namespace
