@@ -39,7 +39,8 @@ void BM_SamplePageDrawCalls(benchmark::State& state) {
     char dir[] = "/tmp/zqx-bench-XXXXXX";
     if (!mkdtemp(dir)) return state.SkipWithError("no temporary folder");
     const std::string framesText = std::to_string(frames);
-    const char* argv[] = {"zqx", "--headless", "--home", dir, "--frames", framesText.c_str(), "--audio", "none"};
+    const char* argv[] = {"zqx",      "--headless",       "--home",  dir,
+                          "--frames", framesText.c_str(), "--audio", "none"};
     for (auto _ : state) {
         ZQXShellOptions options;
         std::string error;

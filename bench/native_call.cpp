@@ -139,7 +139,7 @@ public:
         static const JSFunctionSpec globals[] = {
             JS_FN("getSHACode", zqxJSGetSHACode, 1, 0), JS_FN("toJSON", zqxJSToJSON, 1, 0),
             JS_FN("bareSHACode", BareSHACode, 1, 0),    JS_FN("bareToJSON", BareToJSON, 1, 0),
-            JS_FN("bareSetSeed", BareSetSeed, 0, 0), JS_FS_END};
+            JS_FN("bareSetSeed", BareSetSeed, 0, 0),    JS_FS_END};
         JS_DefineFunctions(cx, *global, globals);
         JS::RootedObject obj(cx, zqxJSNewObject(cx, kCounterClass, &counter));
         JS::RootedValue v(cx, JS::ObjectValue(*obj));
@@ -181,16 +181,36 @@ void Run(benchmark::State& state, const char* function) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-void BM_HelpersInt(benchmark::State& s) { Run(s, "intBound"); }
-void BM_BareInt(benchmark::State& s) { Run(s, "intBare"); }
-void BM_HelpersNumber(benchmark::State& s) { Run(s, "numBound"); }
-void BM_BareNumber(benchmark::State& s) { Run(s, "numBare"); }
-void BM_EngineSetSeed(benchmark::State& s) { Run(s, "seedEngine"); }
-void BM_BareSetSeed(benchmark::State& s) { Run(s, "seedBare"); }
-void BM_EngineGetSHACode(benchmark::State& s) { Run(s, "shaEngine"); }
-void BM_BareGetSHACode(benchmark::State& s) { Run(s, "shaBare"); }
-void BM_EngineToJSON(benchmark::State& s) { Run(s, "jsonEngine"); }
-void BM_BareToJSON(benchmark::State& s) { Run(s, "jsonBare"); }
+void BM_HelpersInt(benchmark::State& s) {
+    Run(s, "intBound");
+}
+void BM_BareInt(benchmark::State& s) {
+    Run(s, "intBare");
+}
+void BM_HelpersNumber(benchmark::State& s) {
+    Run(s, "numBound");
+}
+void BM_BareNumber(benchmark::State& s) {
+    Run(s, "numBare");
+}
+void BM_EngineSetSeed(benchmark::State& s) {
+    Run(s, "seedEngine");
+}
+void BM_BareSetSeed(benchmark::State& s) {
+    Run(s, "seedBare");
+}
+void BM_EngineGetSHACode(benchmark::State& s) {
+    Run(s, "shaEngine");
+}
+void BM_BareGetSHACode(benchmark::State& s) {
+    Run(s, "shaBare");
+}
+void BM_EngineToJSON(benchmark::State& s) {
+    Run(s, "jsonEngine");
+}
+void BM_BareToJSON(benchmark::State& s) {
+    Run(s, "jsonBare");
+}
 
 BENCHMARK(BM_HelpersInt);
 BENCHMARK(BM_BareInt);

@@ -102,7 +102,7 @@ void ParseExpat(benchmark::State& state, const std::string& text) {
 // own (elements with their attributes, text runs, comments), the work the
 // engine's reader does when it builds its document tree.
 struct PeerNode {
-    int type = 0; // 0 element, 2 comment, 3 text
+    int type = 0;     // 0 element, 2 comment, 3 text
     std::string text; // element name, or the comment's or text run's text
     std::vector<std::pair<std::string, std::string>> attributes;
     std::vector<std::unique_ptr<PeerNode>> children;

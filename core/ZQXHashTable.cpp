@@ -33,7 +33,8 @@ struct ZQXHashTable::LongBucket {
     void Put(uint32_t hash, int entry) {
         const size_t mask = iSlots.size() - 1;
         size_t at = Home(hash);
-        while (iSlots[at]) at = (at + 1) & mask;
+        while (iSlots[at])
+            at = (at + 1) & mask;
         iSlots[at] = (uint64_t(hash) << 32) | uint32_t(entry + 1);
         iCount++;
     }
@@ -41,7 +42,8 @@ struct ZQXHashTable::LongBucket {
     // Room for at least twice the entries, so probes stay short.
     void Reset(int entries) {
         int bits = 4;
-        while ((1 << bits) < 2 * entries + 2) bits++;
+        while ((1 << bits) < 2 * entries + 2)
+            bits++;
         iSlots.assign(size_t(1) << bits, 0);
         iShift = 32 - bits;
         iCount = 0;
@@ -73,7 +75,7 @@ struct ZQXHashTable::LongBucket {
 // each make one). The vectors never leave the table.
 ZQXHashTable::ZQXHashTable(int n) : iSlotNum(n < 1 ? 1 : n) {
     const size_t count = 2 * size_t(iSlotNum);
-    void* block = ::operator new(count * (sizeof(ZQXVector*) + sizeof(ZQXVector)));
+    void* block = ::operator new(count*(sizeof(ZQXVector*) + sizeof(ZQXVector)));
     lpKeys = static_cast<ZQXVector**>(block);
     lpItems = lpKeys + iSlotNum;
     auto* vectors = reinterpret_cast<ZQXVector*>(lpKeys + count);

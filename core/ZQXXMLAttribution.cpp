@@ -58,7 +58,8 @@ void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScra
         } else {
             ZQXXMLUnits& v = scratch.iValue;
             v.assign(c.lpText + open + 1, c.lpText + close);
-            if (!v.empty()) value->FromText16(v.data(), zqxXMLEntityUnits(v.data(), static_cast<int>(v.size())));
+            if (!v.empty())
+                value->FromText16(v.data(), zqxXMLEntityUnits(v.data(), static_cast<int>(v.size())));
             next = close + 1;
         }
         if (!lpAttribs) lpAttribs = ZQXHashTable::Create(4);

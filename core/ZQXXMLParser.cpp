@@ -136,7 +136,8 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     AppendChild(e);
     e->Release();
     if (space + 1 < inner.size())
-        e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch, nullptr);
+        e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch,
+                          nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;
 }

@@ -79,7 +79,8 @@ int FindPrologDocType(const ZQXXMLCursor& c, int from) {
 
 } // namespace
 
-int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration, ZQXString& doctype) {
+int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration,
+                      ZQXString& doctype) {
     text = Rewrite(*source, zqxXMLTextLen(source));
     const ZQXXMLCursor c(text.data(), static_cast<int>(text.size()));
     int pos = 0;
@@ -113,5 +114,6 @@ int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& dec
 void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declaration, ZQXString& doctype) {
     ZQXXMLUnits text;
     const int start = zqxXMLPrologUnits(source, text, declaration, doctype);
-    body = start < 0 ? ZQXString() : ZQXXMLCursor(text.data(), static_cast<int>(text.size())).Slice(start, static_cast<int>(text.size()));
+    const int len = static_cast<int>(text.size());
+    body = start < 0 ? ZQXString() : ZQXXMLCursor(text.data(), len).Slice(start, len);
 }

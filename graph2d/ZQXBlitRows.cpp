@@ -31,7 +31,8 @@ template <int Shift> ZQX_AVX2 inline __m256i MixChannels(__m256i s, __m256i d, _
     for (int ch = 0; ch < 24; ch += 8) {
         const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, ch), byte);
         const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, ch), byte);
-        const __m256i r = _mm256_add_epi32(dc, _mm256_srai_epi32(_mm256_mullo_epi32(w, _mm256_sub_epi32(sc, dc)), Shift));
+        const __m256i r =
+            _mm256_add_epi32(dc, _mm256_srai_epi32(_mm256_mullo_epi32(w, _mm256_sub_epi32(sc, dc)), Shift));
         out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(r, byte), ch));
     }
     return out;

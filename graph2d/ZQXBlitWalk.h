@@ -76,7 +76,8 @@ inline void CopyRows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, in
     // when the blocks overlap: row by row, a later row may read what an
     // earlier one wrote, and that result stays as it was.
     const size_t all = row * size_t(h > 0 ? h : 0);
-    if (h > 1 && size_t(l.sPitch) == row && size_t(l.dPitch) == row && (l.s + all <= l.d || l.d + all <= l.s)) {
+    if (h > 1 && size_t(l.sPitch) == row && size_t(l.dPitch) == row &&
+        (l.s + all <= l.d || l.d + all <= l.s)) {
         std::memcpy(l.d, l.s, all);
         return;
     }

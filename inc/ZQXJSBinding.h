@@ -163,7 +163,8 @@ struct ZQXJSIntConstant {
 
 // Defines each constant on obj as an enumerable, read-only, permanent
 // property. 0, or -1 (reported) when a definition fails.
-int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant* constants, size_t count);
+int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant* constants,
+                         size_t count);
 template <size_t N>
 int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant (&constants)[N]) {
     return zqxJSDefineConstants(cx, obj, constants, N);

@@ -167,8 +167,8 @@ public:
 
 private:
     friend class ZQXHashEnum;
-    struct LongBucket;                     // lookup index over one long bucket
-    mutable LongBucket* lpLong = nullptr;  // one per bucket, once a bucket grows long
+    struct LongBucket;                    // lookup index over one long bucket
+    mutable LongBucket* lpLong = nullptr; // one per bucket, once a bucket grows long
     // The key's hash; bucket and index (-1 when absent) of the matching entry.
     uint32_t Find(const ZQXObject& key, int* bucket, int* index) const;
     void Appended(int bucket, const ZQXObject& key, uint32_t hash); // keeps the index current

@@ -84,7 +84,8 @@ private:
     // ParseFmTxt over a cursor: reads from its position on and leaves it
     // where reading stopped.
     void ParseCursor(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
-    // _attribution over units [from, to) of a tag.
+    // _attribution over the len units of a tag's attribute text; stop (when
+    // given) gets the index where reading stopped.
     void ReadAttributes(const unsigned short* units, int len, ZQXXMLScratch& scratch, int* stop);
 
     // Unlinks every child, dropping this node's reference on each; children

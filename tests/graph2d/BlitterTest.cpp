@@ -150,8 +150,6 @@ ImagePtr OnePixel(ZQXImage::PIXELFORMAT fmt, uint32_t value) {
     return img;
 }
 
-
-
 TEST(Blitters, PerPixelRules) {
     for (const PixelCase& k : kCases) {
         ImagePtr target = OnePixel(k.target, k.dst);
@@ -283,7 +281,8 @@ TEST(Blitters, RowFormsMatchThePerPixelRules) {
             for (int i = 0; i < n; ++i) {
                 const uint32_t src = s[size_t(i + offset)], dst = d[size_t(i + 1 - offset)];
                 ASSERT_EQ(over[size_t(i + 1 - offset)], ZQXBlit::Over8888(src, dst)) << n << " px, at " << i;
-                ASSERT_EQ(blend[size_t(i + 1 - offset)], ZQXBlit::Blend8888(src, dst, g)) << n << " px, at " << i;
+                ASSERT_EQ(blend[size_t(i + 1 - offset)], ZQXBlit::Blend8888(src, dst, g))
+                    << n << " px, at " << i;
             }
         }
     }
@@ -312,8 +311,8 @@ TEST(Blitters, ScaledRowsSampleLikeThePerPixelWalk) {
         src[i] = uint32_t(i * 0x01020304u);
     for (int64_t step : {int64_t(65536), int64_t(32768), int64_t(98304), int64_t(12345)}) {
         std::vector<uint32_t> out(40, 0);
-        ZQXBlit::ScaleRow32(reinterpret_cast<unsigned char*>(src.data()), reinterpret_cast<unsigned char*>(out.data()),
-                            int(out.size()), step);
+        ZQXBlit::ScaleRow32(reinterpret_cast<unsigned char*>(src.data()),
+                            reinterpret_cast<unsigned char*>(out.data()), int(out.size()), step);
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], src[size_t((int64_t(i) * step) >> 16)]) << step << " at " << i;
     }
