@@ -8,6 +8,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 # TESTS=regex runs only the matching tests, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
+# Repetitions of each bench; the ratio table uses their medians.
+BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -53,8 +55,8 @@ run: tools
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON
-	cmake --build $(BUILD_BENCH) -j $(JOBS)
-	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zqx_benches
+	@./scripts/bench-ratios.py $(BUILD_BENCH)/bench $(BENCH_REPS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON

@@ -149,6 +149,24 @@ void BM_Scaled_Pixman(benchmark::State& state) {
     CountPixels(state, int64_t(kSide) * kSide);
 }
 
+// Large fill: the whole XRGB8888 surface with one colour.
+void BM_Fill_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::XRGB8888, 1, ZQXImage::XRGB8888);
+    im.canvas->SetDrawColor(0xFF336699);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->FillRect(0, 0, kSide, kSide));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Fill_Pixman(benchmark::State& state) {
+    PixmanImages im(PIXMAN_x8r8g8b8, 1, PIXMAN_x8r8g8b8);
+    uint32_t* bits = pixman_image_get_data(im.dst);
+    const int stride = pixman_image_get_stride(im.dst) / 4;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixman_fill(bits, stride, 32, 0, 0, kSide, kSide, 0xFF336699));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
 } // namespace
 
 BENCHMARK(BM_Copy_ZQX);
@@ -161,3 +179,5 @@ BENCHMARK(BM_GlobalAlpha_ZQX);
 BENCHMARK(BM_GlobalAlpha_Pixman);
 BENCHMARK(BM_Scaled_ZQX);
 BENCHMARK(BM_Scaled_Pixman);
+BENCHMARK(BM_Fill_ZQX);
+BENCHMARK(BM_Fill_Pixman);

@@ -1,14 +1,21 @@
-// Text draws look glyphs up in the canvas's glyph-texture cache. Beside it,
-// in the same run, FreeType rendering the same glyphs: what each draw would
-// cost a canvas that rasterised text every frame instead.
+// Text draws look glyphs up in the canvas's glyph-texture cache. Compared
+// in the same run, cache with cache: FreeType's own cache answering the same
+// characters from its character-map and small-bitmap caches (both hits).
+// And rendering with rendering: the engine's glyph rasteriser against plain
+// FreeType rendering the same glyphs.
 #include "PlatformFont.h"
 #include "PlatformWindow.h"
 #include "ZQXEGLFontTexStore.h"
 #include "ZQXFont.h"
 
 #include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CACHE_H
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,7 +48,68 @@ void BM_GlyphCacheHits(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphCacheHits);
 
-void BM_FreeTypeRendersEachGlyph(benchmark::State& state) {
+// The file fontconfig picks for DejaVu Sans, as the engine's fonts do.
+std::string FontFile() {
+    std::string path;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return path;
+}
+
+// At namespace scope: FreeType's cache keys faces by this address, and with
+// the string as a function's static the measured hits kept reloading glyphs.
+const std::string kFontFile = FontFile();
+
+FT_Error OpenFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face) {
+    return FT_New_Face(library, static_cast<const std::string*>(id)->c_str(), 0, face);
+}
+
+// FreeType's cache on hits: character to glyph index (character-map cache),
+// then the glyph's rendered bitmap (small-bitmap cache).
+void BM_FreeTypeCacheHits(benchmark::State& state) {
+    const std::string& file = kFontFile;
+    if (file.empty()) return state.SkipWithError("no DejaVu Sans");
+    FT_Library library = nullptr;
+    FTC_Manager manager = nullptr;
+    FTC_CMapCache cmaps = nullptr;
+    FTC_SBitCache sbits = nullptr;
+    if (FT_Init_FreeType(&library) || FTC_Manager_New(library, 0, 0, 0, OpenFace, nullptr, &manager) ||
+        FTC_CMapCache_New(manager, &cmaps) || FTC_SBitCache_New(manager, &sbits))
+        return state.SkipWithError("no FreeType cache");
+    FTC_ImageTypeRec type;
+    type.face_id = const_cast<std::string*>(&file);
+    type.width = 0;
+    type.height = 16;
+    type.flags = FT_LOAD_DEFAULT | FT_LOAD_RENDER;
+    auto lookUp = [&](int i) {
+        FT_UInt glyph = FTC_CMapCache_Lookup(cmaps, type.face_id, -1, FT_UInt32(kText[i]));
+        FTC_SBit sbit = nullptr;
+        FTC_SBitCache_Lookup(sbits, &type, glyph, &sbit, nullptr);
+        return sbit;
+    };
+    for (int i = 0; i < kUnits; ++i) // every glyph rendered once
+        lookUp(i);
+    for (auto _ : state)
+        for (int i = 0; i < kUnits; ++i)
+            benchmark::DoNotOptimize(lookUp(i));
+    state.SetItemsProcessed(state.iterations() * kUnits);
+    FTC_Manager_Done(manager);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeCacheHits);
+
+// Rendering with rendering: the engine's rasteriser (a miss's work) ...
+void BM_EngineRendersEachGlyph(benchmark::State& state) {
     std::string error;
     auto font = PlatformFont::Open(0, 16, &error);
     if (!font) return state.SkipWithError(error.c_str());
@@ -54,6 +122,25 @@ void BM_FreeTypeRendersEachGlyph(benchmark::State& state) {
             benchmark::DoNotOptimize(buffer);
         }
     state.SetItemsProcessed(state.iterations() * kUnits);
+}
+BENCHMARK(BM_EngineRendersEachGlyph);
+
+// ... and plain FreeType loading and rendering the same glyphs.
+void BM_FreeTypeRendersEachGlyph(benchmark::State& state) {
+    const std::string& file = kFontFile;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (file.empty() || FT_Init_FreeType(&library) || FT_New_Face(library, file.c_str(), 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 0, 16))
+        return state.SkipWithError("no FreeType face");
+    for (auto _ : state)
+        for (int i = 0; i < kUnits; ++i) {
+            FT_Load_Char(face, FT_ULong(kText[i]), FT_LOAD_RENDER);
+            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        }
+    state.SetItemsProcessed(state.iterations() * kUnits);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRendersEachGlyph);
 

@@ -1,12 +1,15 @@
 // A 20 MB download from a local nginx through the engine's HTTP hub, in
 // frames of the engine, beside libcurl fetching the same file in the same
-// run. The hub hands over at most 10240 bytes per frame and its worker
-// thread polls in 10 ms sleeps, so the figures show the cost of that design
-// (bytes per frame, engine time per frame), not a race against curl.
+// run. The hub hands over at most 10240 bytes per frame by design, so the
+// comparison is CPU time for the same bytes, not wall time: every thread of
+// the process, less what the bench's own frame loop spends between frames
+// (its sleeps stand for the rest of a game's frame). The reported time of
+// both is that CPU time; the counters show bytes and engine time per frame.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -35,6 +38,12 @@ NginxServer* Server() {
     return server.get();
 }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 class Sink : public ZQXHttpHubListener {
 public:
     int iEnded = 0;
@@ -58,18 +67,37 @@ void BM_HubDownload20MB(benchmark::State& state) {
         return;
     }
     HttpTestRig rig;
+    // What a frame costs the engine with no download running.
+    double idle = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double c0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rig.Frame();
+        idle += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+        ZQXThread::After(1);
+    }
+    state.counters["idle_frame_us"] = idle / 200 * 1e6;
     for (auto _ : state) {
         Sink sink;
         rig.Hub()->Request(ZQXString(nginx->URL("/big.bin").c_str()), &sink, 0, 0, 1, 0);
         long frames = 0;
         std::chrono::nanoseconds engine{0};
+        double inFrames = 0;
+        const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         while (!sink.iEnded) {
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             rig.Frame();
+            inFrames += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0;
             engine += std::chrono::steady_clock::now() - t0;
             ++frames;
             ZQXThread::After(1); // the rest of a frame, spent elsewhere
         }
+        const double outsideFrames = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0 - inFrames;
+        const double total = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - outsideFrames;
+        state.SetIterationTime(total);
+        state.counters["cpu_ms_in_frames"] = inFrames * 1e3;
+        state.counters["cpu_ms_elsewhere"] = (total - inFrames) * 1e3;
         if (sink.iEnded != 1 || sink.iBytes != kSize) {
             state.SkipWithError("download failed");
             return;
@@ -81,14 +109,14 @@ void BM_HubDownload20MB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
-BENCHMARK(BM_HubDownload20MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HubDownload20MB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
     return size * n;
 }
 
-void BM_CurlDownload20MB(benchmark::State& state) {
+void CurlDownload(benchmark::State& state, bool reserve) {
     NginxServer* nginx = Server();
     if (!nginx) {
         state.SkipWithError("nginx is not installed or did not start");
@@ -97,8 +125,9 @@ void BM_CurlDownload20MB(benchmark::State& state) {
     CURL* curl = curl_easy_init();
     std::string url = nginx->URL("/big.bin");
     for (auto _ : state) {
+        const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         std::string body;
-        body.reserve(kSize);
+        if (reserve) body.reserve(kSize);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
@@ -107,10 +136,23 @@ void BM_CurlDownload20MB(benchmark::State& state) {
             state.SkipWithError("curl download failed");
             break;
         }
+        state.SetIterationTime(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0);
     }
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
-BENCHMARK(BM_CurlDownload20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Into a buffer grown as the bytes come, as the hub's buffer grows: the same
+// work. Each growth touches fresh memory, which costs this machine dearly.
+void BM_CurlDownload20MB(benchmark::State& state) {
+    CurlDownload(state, false);
+}
+BENCHMARK(BM_CurlDownload20MB)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Into one buffer reserved for the whole body, which the allocator hands
+// back warm from the previous iteration: the least curl can cost.
+void BM_CurlDownloadReserved20MB(benchmark::State& state) {
+    CurlDownload(state, true);
+}
+BENCHMARK(BM_CurlDownloadReserved20MB)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -1,4 +1,5 @@
-// SHA-1 over 64 MB: the engine's digest against OpenSSL's in the same run.
+// SHA-1 on a 1 MB message and on 64-byte messages: the engine's digest
+// against OpenSSL's in the same run.
 #include "ZQXSHACode.h"
 
 #include <openssl/sha.h>
@@ -10,19 +11,16 @@
 
 namespace {
 
-const std::vector<char>& Data() {
-    static const std::vector<char> data = [] {
-        std::vector<char> d(64u << 20);
-        std::mt19937 rng(7);
-        for (char& c : d)
-            c = static_cast<char>(rng());
-        return d;
-    }();
-    return data;
+std::vector<char> Data(size_t n) {
+    std::vector<char> d(n);
+    std::mt19937 rng(7);
+    for (char& c : d)
+        c = static_cast<char>(rng());
+    return d;
 }
 
 void BM_ZQXSHACode(benchmark::State& state) {
-    const auto& d = Data();
+    const auto d = Data(static_cast<size_t>(state.range(0)));
     uint32_t h[5];
     for (auto _ : state) {
         ZQXSHACode::SHA(d.data(), static_cast<long>(d.size()), h);
@@ -32,7 +30,7 @@ void BM_ZQXSHACode(benchmark::State& state) {
 }
 
 void BM_OpenSSL_SHA1(benchmark::State& state) {
-    const auto& d = Data();
+    const auto d = Data(static_cast<size_t>(state.range(0)));
     unsigned char md[SHA_DIGEST_LENGTH];
     for (auto _ : state) {
         SHA1(reinterpret_cast<const unsigned char*>(d.data()), d.size(), md);
@@ -43,5 +41,5 @@ void BM_OpenSSL_SHA1(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ZQXSHACode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSSL_SHA1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZQXSHACode)->Arg(64)->Arg(1 << 20);
+BENCHMARK(BM_OpenSSL_SHA1)->Arg(64)->Arg(1 << 20);

@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZQXString.h"
 #include "ZQXXML.h"
@@ -66,24 +69,88 @@ void XMLCALL OnStart(void* user, const XML_Char*, const XML_Char** attrs) {
 
 void XMLCALL OnEnd(void*, const XML_Char*) {}
 
+// One whole-text parse with the given callbacks; whether expat accepted it.
+bool RunExpat(const std::string& text, void* user, XML_StartElementHandler start, XML_EndElementHandler end,
+              XML_CharacterDataHandler chars, XML_CommentHandler comment) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, user);
+    XML_SetElementHandler(p, start, end);
+    XML_SetCharacterDataHandler(p, chars);
+    if (comment) XML_SetCommentHandler(p, comment);
+    const bool ok = XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    return ok;
+}
+
 void XMLCALL OnText(void* user, const XML_Char*, int len) {
     static_cast<ExpatCounts*>(user)->iTextUnits += len;
 }
 
-// expat as a user would otherwise pick it: a streaming parser with element
-// and text callbacks, building nothing.
+// expat as a streaming parser with element and text callbacks, building
+// nothing (the second line: the parser's own speed).
 void ParseExpat(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         ExpatCounts counts;
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetUserData(p, &counts);
-        XML_SetElementHandler(p, OnStart, OnEnd);
-        XML_SetCharacterDataHandler(p, OnText);
-        if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK) {
+        if (!RunExpat(text, &counts, OnStart, OnEnd, OnText, nullptr))
             state.SkipWithError("expat rejected the document");
-        }
-        XML_ParserFree(p);
         benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+// The tree peer: expat with callbacks that build a plain node tree of their
+// own (elements with their attributes, text runs, comments), the work the
+// engine's reader does when it builds its document tree.
+struct PeerNode {
+    int type = 0;     // 0 element, 2 comment, 3 text
+    std::string text; // element name, or the comment's or text run's text
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<std::unique_ptr<PeerNode>> children;
+};
+
+struct PeerBuilder {
+    std::unique_ptr<PeerNode> root = std::make_unique<PeerNode>();
+    std::vector<PeerNode*> open{root.get()};
+};
+
+PeerNode* AddChild(PeerBuilder* b, int type) {
+    b->open.back()->children.push_back(std::make_unique<PeerNode>());
+    PeerNode* n = b->open.back()->children.back().get();
+    n->type = type;
+    return n;
+}
+
+void XMLCALL PeerStart(void* user, const XML_Char* name, const XML_Char** attrs) {
+    auto* b = static_cast<PeerBuilder*>(user);
+    PeerNode* n = AddChild(b, 0);
+    n->text = name;
+    for (; *attrs; attrs += 2)
+        n->attributes.emplace_back(attrs[0], attrs[1]);
+    b->open.push_back(n);
+}
+
+void XMLCALL PeerEnd(void* user, const XML_Char*) {
+    static_cast<PeerBuilder*>(user)->open.pop_back();
+}
+
+void XMLCALL PeerText(void* user, const XML_Char* s, int len) {
+    auto* b = static_cast<PeerBuilder*>(user);
+    auto& siblings = b->open.back()->children;
+    // expat hands a run over in pieces: they join into one text node.
+    PeerNode* n = !siblings.empty() && siblings.back()->type == 3 ? siblings.back().get() : AddChild(b, 3);
+    n->text.append(s, static_cast<size_t>(len));
+}
+
+void XMLCALL PeerComment(void* user, const XML_Char* s) {
+    AddChild(static_cast<PeerBuilder*>(user), 2)->text = s;
+}
+
+void ParseExpatTree(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        PeerBuilder b;
+        if (!RunExpat(text, &b, PeerStart, PeerEnd, PeerText, PeerComment))
+            state.SkipWithError("expat rejected the document");
+        benchmark::DoNotOptimize(b.root->children.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -102,7 +169,11 @@ void BM_ZqxParse(benchmark::State& state) {
 void BM_ExpatParse(benchmark::State& state) {
     ParseExpat(state, Document(state.range(0)));
 }
+void BM_ExpatTree(benchmark::State& state) {
+    ParseExpatTree(state, Document(state.range(0)));
+}
 BENCHMARK(BM_ZqxParse)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatTree)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatParse)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 std::string Repeat(const std::string& s, int64_t n) {

@@ -4,6 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define ZQX_SHA_X86 1
+#endif
 
 namespace {
 
@@ -51,7 +58,7 @@ inline void TwentyRounds(uint32_t* w, int first, uint32_t& a, uint32_t& b, uint3
     }
 }
 
-void Block(uint32_t h[5], const unsigned char* p) {
+void PortableBlock(uint32_t h[5], const unsigned char* p) {
     uint32_t w[16];
     for (int i = 0; i < 16; i++)
         w[i] = LoadBE(p + 4 * i);
@@ -67,7 +74,94 @@ void Block(uint32_t h[5], const unsigned char* p) {
     h[4] += e;
 }
 
+void PortableBlocks(uint32_t h[5], const unsigned char* p, size_t blocks) {
+    for (size_t i = 0; i < blocks; i++)
+        PortableBlock(h, p + 64 * i);
+}
+
+#ifdef ZQX_SHA_X86
+#define ZQX_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+
+// Four rounds with the CPU's SHA instructions. m[] holds the schedule as a
+// ring of four 4-word groups: while group g is used, the later groups are
+// prepared (msg1 for g+3, the XOR for g+2, msg2 finishing g+1).
+template <int G>
+ZQX_SHA_TARGET inline void HardwareGroup(__m128i& abcd, __m128i& e, __m128i& prev, __m128i (&m)[4]) {
+    __m128i& cur = m[G % 4];
+    if (G == 0)
+        e = _mm_add_epi32(e, cur);
+    else
+        e = _mm_sha1nexte_epu32(prev, cur);
+    prev = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e, G / 5);
+    if (G >= 3 && G <= 18) m[(G + 1) % 4] = _mm_sha1msg2_epu32(m[(G + 1) % 4], cur);
+    if (G >= 1 && G <= 16) m[(G + 3) % 4] = _mm_sha1msg1_epu32(m[(G + 3) % 4], cur);
+    if (G >= 2 && G <= 17) m[(G + 2) % 4] = _mm_xor_si128(m[(G + 2) % 4], cur);
+}
+
+template <int... G>
+ZQX_SHA_TARGET inline void HardwareRounds(__m128i& abcd, __m128i& e, __m128i& prev, __m128i (&m)[4],
+                                          std::integer_sequence<int, G...>) {
+    (HardwareGroup<G>(abcd, e, prev, m), ...);
+}
+
+ZQX_SHA_TARGET void HardwareBlocks(uint32_t h[5], const unsigned char* p, size_t blocks) {
+    const __m128i swap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+    __m128i e0 = _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0);
+    for (size_t b = 0; b < blocks; b++, p += 64) {
+        const __m128i abcdStart = abcd, eStart = e0;
+        __m128i m[4];
+        for (int i = 0; i < 4; i++)
+            m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), swap);
+        __m128i e = e0, prev = abcd;
+        HardwareRounds(abcd, e, prev, m, std::make_integer_sequence<int, 20>());
+        e0 = _mm_sha1nexte_epu32(prev, eStart);
+        abcd = _mm_add_epi32(abcd, abcdStart);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_shuffle_epi32(abcd, 0x1B));
+    h[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
+}
+
+bool CpuHasSha() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return ssse3 && sse41 && (b & (1u << 29));
+}
+#endif
+
+bool& UseHardware() {
+#ifdef ZQX_SHA_X86
+    static bool use = CpuHasSha();
+#else
+    static bool use = false;
+#endif
+    return use;
+}
+
+void Blocks(uint32_t h[5], const unsigned char* p, size_t blocks) {
+#ifdef ZQX_SHA_X86
+    if (UseHardware()) return HardwareBlocks(h, p, blocks);
+#endif
+    PortableBlocks(h, p, blocks);
+}
+
 } // namespace
+
+bool ZQXSHACode::HardwareAvailable() {
+#ifdef ZQX_SHA_X86
+    static const bool has = CpuHasSha();
+    return has;
+#else
+    return false;
+#endif
+}
+
+void ZQXSHACode::PreferHardware(bool on) {
+    UseHardware() = on && HardwareAvailable();
+}
 
 void ZQXSHACode::SHA(const char* data, long n, uint32_t* out) {
     uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
@@ -75,8 +169,7 @@ void ZQXSHACode::SHA(const char* data, long n, uint32_t* out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
 
     const size_t whole = len / 64;
-    for (size_t i = 0; i < whole; i++)
-        Block(h, p + 64 * i);
+    if (whole) Blocks(h, p, whole);
 
     // The tail, the 0x80 marker and the bit count need a second block when
     // fewer than nine bytes of the last one are free.
@@ -88,8 +181,7 @@ void ZQXSHACode::SHA(const char* data, long n, uint32_t* out) {
     const uint64_t bits = static_cast<uint64_t>(len) * 8;
     for (int i = 0; i < 8; i++)
         tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (size_t i = 0; i < blocks; i++)
-        Block(h, tail + 64 * i);
+    Blocks(h, tail, blocks);
 
     std::memcpy(out, h, sizeof h);
 }

@@ -1,4 +1,5 @@
 // Reads the attributes written in a start tag.
+#include "ZQXVector.h"
 #include "ZQXXML.h"
 #include "ZQXXMLText.h"
 
@@ -20,7 +21,15 @@ struct QuoteScan {
 } // namespace
 
 void ZQXXMLNode::_attribution(ZQXString& attributes) {
-    ZQXXMLCursor c(attributes);
+    const int len = zqxXMLTextLen(attributes);
+    ZQXXMLScratch scratch;
+    int stop = 0;
+    ReadAttributes(*attributes, len, scratch, &stop);
+    attributes = ZQXXMLCursor(*attributes, len).Slice(stop, len);
+}
+
+void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScratch& scratch, int* stop) {
+    ZQXXMLCursor c(units, len);
     QuoteScan apos{'\''};
     QuoteScan quot{'"'};
     while (!c.AtEnd()) {
@@ -33,23 +42,34 @@ void ZQXXMLNode::_attribution(ZQXString& attributes) {
         const int open = useApos ? a : q;
         const int close = (useApos ? apos : quot).From(c, open + 1);
 
-        ZQXXMLUnits name(c.lpText + c.iPos, c.lpText + eq);
-        ZQXString nameStr;
-        nameStr.FromText16(name.data(), zqxXMLStripUnits(name.data(), static_cast<int>(name.size())));
-        ZQXString value;
+        // Key and value are built in the objects the table keeps: no
+        // temporary strings.
+        // An empty range leaves its string without storage, as a copy of
+        // nothing does.
+        ZQXXMLUnits& name = scratch.iName;
+        name.assign(c.lpText + c.iPos, c.lpText + eq);
+        ZQXString* key = ZQXString::Create();
+        if (!name.empty())
+            key->FromText16(name.data(), zqxXMLStripUnits(name.data(), static_cast<int>(name.size())));
+        ZQXString* value = ZQXString::Create();
         int next;
         if (close < 0) {
             next = open + 1; // unclosed value: stored empty
         } else {
-            ZQXXMLUnits v(c.lpText + open + 1, c.lpText + close);
-            value.FromText16(v.data(), zqxXMLEntityUnits(v.data(), static_cast<int>(v.size())));
+            ZQXXMLUnits& v = scratch.iValue;
+            v.assign(c.lpText + open + 1, c.lpText + close);
+            if (!v.empty())
+                value->FromText16(v.data(), zqxXMLEntityUnits(v.data(), static_cast<int>(v.size())));
             next = close + 1;
         }
-        SetAttrib(nameStr, value);
+        if (!lpAttribs) lpAttribs = ZQXHashTable::Create(4);
+        lpAttribs->Set(key, value); // a name already present keeps its entry
+        key->Release();
+        value->Release();
         // A value quoted before its "=" would leave that "=" to be found again,
         // naming attribute after attribute with overlapping text: each "="
         // serves one attribute only.
         c.iPos = next > eq + 1 ? next : eq + 1;
     }
-    attributes = c.Slice(c.iPos, c.iLen);
+    if (stop) *stop = c.iPos;
 }

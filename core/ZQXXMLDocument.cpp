@@ -1,6 +1,7 @@
 // XML documents: a root node, the prolog strings, and loading from files.
 #include "ZQXStream.h"
 #include "ZQXXML.h"
+#include "ZQXXMLText.h"
 
 ZQXXMLDocument::ZQXXMLDocument() : lpRoot(ZQXXMLNode::Create()) {
     lpRoot->sName = "ROOT";
@@ -26,9 +27,13 @@ void ZQXXMLDocument::Releasei() {
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
     Free();
-    ZQXString body;
-    zqxXMLProlog(text, body, sDeclaration, sDocType);
-    lpRoot->ParseFmTxt(body);
+    ZQXXMLUnits units;
+    const int start = zqxXMLPrologUnits(text, units, sDeclaration, sDocType);
+    if (start < 0) return 0;
+    ZQXXMLCursor c(units.data(), static_cast<int>(units.size()));
+    c.iPos = start;
+    ZQXXMLScratch scratch;
+    lpRoot->ParseCursor(c, scratch);
     return 0;
 }
 

@@ -23,6 +23,12 @@ bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
 
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
     ZQXXMLCursor c(text);
+    ZQXXMLScratch scratch;
+    ParseCursor(c, scratch);
+    text = c.Slice(c.iPos, c.iLen);
+}
+
+void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     // Elements whose content is being read, innermost last. They are held by
     // their parents, not by this list.
     std::vector<ZQXXMLNode*> open(1, this);
@@ -31,10 +37,10 @@ void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
         const int lt = c.Find('<', c.iPos);
         if (lt < 0) {
             // Text after the last tag is kept as written, blanks included.
-            n->AppendTextRun(c, c.iPos, c.iLen, false);
+            n->AppendTextRun(c, c.iPos, c.iLen, false, scratch);
             c.iPos = c.iLen;
         } else if (lt > c.iPos) {
-            n->AppendTextRun(c, c.iPos, lt, true);
+            n->AppendTextRun(c, c.iPos, lt, true, scratch);
             c.iPos = lt;
         } else if (c.Match(lt, "<?")) {
             n->_tag_pi(c);
@@ -46,11 +52,10 @@ void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
             c.iPos = lt + 3 + zqxXMLTextLen(n->sName);
             open.pop_back();
             if (open.empty()) break; // this node's own closing tag
-        } else if (ZQXXMLNode* e = n->_tag_element(c)) {
+        } else if (ZQXXMLNode* e = n->_tag_element(c, scratch)) {
             open.push_back(e);
         }
     }
-    text = c.Slice(c.iPos, c.iLen);
 }
 
 void ZQXXMLNode::AppendLeaf(int32_t type, const ZQXString& text) {
@@ -61,7 +66,7 @@ void ZQXXMLNode::AppendLeaf(int32_t type, const ZQXString& text) {
     node->Release();
 }
 
-void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim) {
+void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim, ZQXXMLScratch& scratch) {
     if (trim) {
         while (from < to && zqxXMLIsBlank(c.lpText[from]))
             ++from;
@@ -69,12 +74,15 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
             --to;
         if (from == to) return;
     }
-    ZQXXMLUnits run(c.lpText + from, c.lpText + to);
+    ZQXXMLUnits& run = scratch.iValue;
+    run.assign(c.lpText + from, c.lpText + to);
     const int n = zqxXMLEntityUnits(run.data(), static_cast<int>(run.size()));
     if (trim && n == 0) return;
-    ZQXString s;
-    s.FromText16(run.data(), n);
-    AppendLeaf(ZQXXML_TEXT, s);
+    ZQXXMLNode* node = Create();
+    node->iType = ZQXXML_TEXT;
+    node->sName.FromText16(run.data(), n);
+    AppendChild(node);
+    node->Release();
 }
 
 namespace {
@@ -106,7 +114,7 @@ void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c) {
     AppendLeaf(ZQXXML_CDATA, ReadDelimited(c, 9, "]]>", 3));
 }
 
-ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c) {
+ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const int lt = c.iPos;
     const int gt = c.Find('>', lt);
     if (gt < 0) {
@@ -115,7 +123,8 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c) {
         return nullptr;
     }
     const bool empty = c.lpText[gt - 1] == '/';
-    ZQXXMLUnits inner(c.lpText + lt + 1, c.lpText + (empty ? gt - 1 : gt));
+    ZQXXMLUnits& inner = scratch.iTag;
+    inner.assign(c.lpText + lt + 1, c.lpText + (empty ? gt - 1 : gt));
     zqxXMLNormalizeUnits(inner.data(), static_cast<int>(inner.size()));
     // After normalising, the name (up to the first space) holds no blank.
     size_t space = 0;
@@ -123,14 +132,12 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c) {
         ++space;
 
     ZQXXMLNode* e = Create();
-    e->sName.FromText16(inner.data(), static_cast<int>(space));
+    if (!inner.empty()) e->sName.FromText16(inner.data(), static_cast<int>(space)); // "<>": no storage
     AppendChild(e);
     e->Release();
-    if (space + 1 < inner.size()) {
-        ZQXString attributes;
-        attributes.FromText16(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1));
-        e->_attribution(attributes);
-    }
+    if (space + 1 < inner.size())
+        e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch,
+                          nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;
 }

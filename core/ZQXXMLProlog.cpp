@@ -79,8 +79,9 @@ int FindPrologDocType(const ZQXXMLCursor& c, int from) {
 
 } // namespace
 
-void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declaration, ZQXString& doctype) {
-    const ZQXXMLUnits text = Rewrite(*source, zqxXMLTextLen(source));
+int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration,
+                      ZQXString& doctype) {
+    text = Rewrite(*source, zqxXMLTextLen(source));
     const ZQXXMLCursor c(text.data(), static_cast<int>(text.size()));
     int pos = 0;
 
@@ -107,6 +108,12 @@ void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declarati
         doctype = c.Slice(dt, pos);
     }
 
-    const int start = c.Find('<', pos);
-    body = start < 0 ? ZQXString() : c.Slice(start, c.iLen);
+    return c.Find('<', pos);
+}
+
+void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declaration, ZQXString& doctype) {
+    ZQXXMLUnits text;
+    const int start = zqxXMLPrologUnits(source, text, declaration, doctype);
+    const int len = static_cast<int>(text.size());
+    body = start < 0 ? ZQXString() : ZQXXMLCursor(text.data(), len).Slice(start, len);
 }

@@ -32,6 +32,18 @@ struct ZQXXMLCursor {
 int zqxXMLTextLen(const ZQXString& s);
 ZQXXMLUnits zqxXMLCopy(const ZQXString& s);
 
+// zqxXMLProlog without the copy of the body: text gets the whole rewritten
+// source; the body runs from the returned index to its end (-1: no body).
+int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration, ZQXString& doctype);
+
+// Scratch buffers one parse reuses for every tag and text run, so reading
+// them costs no allocation once they have grown.
+struct ZQXXMLScratch {
+    ZQXXMLUnits iTag;   // a start tag's inner text
+    ZQXXMLUnits iName;  // an attribute name
+    ZQXXMLUnits iValue; // an attribute value or a text run
+};
+
 // In-place filters; each returns the new length.
 int zqxXMLEntityUnits(unsigned short* units, int n);
 int zqxXMLStripUnits(unsigned short* units, int n);

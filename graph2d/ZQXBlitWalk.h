@@ -56,13 +56,33 @@ void Rect(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, int h, int sx
     }
 }
 
+// Unscaled, a row at a time: rowOp(source row, target row, w).
+template <typename RowOp>
+void Rows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, int h, int sx, int sy, RowOp rowOp) {
+    Locked l(src, sx, sy, dst, x, y);
+    if (!l.s || !l.d) return;
+    for (int j = 0; j < h; ++j)
+        rowOp(l.s + ptrdiff_t(j) * l.sPitch, l.d + ptrdiff_t(j) * l.dPitch, w);
+}
+
 // Unscaled copy of whole rows.
 inline void CopyRows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, int h, int sx, int sy,
                      int bytes) {
     Locked l(src, sx, sy, dst, x, y);
     if (!l.s || !l.d) return;
+    const size_t row = size_t(w) * size_t(bytes);
+    // Rows that follow each other without a gap on both sides are one block:
+    // one long move, which the C library does with its fastest stores. Not
+    // when the blocks overlap: row by row, a later row may read what an
+    // earlier one wrote, and that result stays as it was.
+    const size_t all = row * size_t(h > 0 ? h : 0);
+    if (h > 1 && size_t(l.sPitch) == row && size_t(l.dPitch) == row &&
+        (l.s + all <= l.d || l.d + all <= l.s)) {
+        std::memcpy(l.d, l.s, all);
+        return;
+    }
     for (int j = 0; j < h; ++j)
-        std::memmove(l.d + ptrdiff_t(j) * l.dPitch, l.s + ptrdiff_t(j) * l.sPitch, size_t(w) * size_t(bytes));
+        std::memmove(l.d + ptrdiff_t(j) * l.dPitch, l.s + ptrdiff_t(j) * l.sPitch, row);
 }
 
 // Mirror/rotate: the source address moves stepX bytes per target pixel and
@@ -95,6 +115,18 @@ void Scaled(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, int h, int 
         for (int i = 0; i < w; ++i, u16 += stepX, d += sizeof(D))
             Store<D>(d, op(Load<S>(s + ptrdiff_t(u16 >> 16) * ptrdiff_t(sizeof(S))), Load<D>(d)));
     }
+}
+
+// Scaled rows as Scaled() walks them, a row at a time: rowOp(source row,
+// target row, w); the row op steps along the row itself.
+template <typename RowOp>
+void ScaledRows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, int h, int sx, int sy, int stepY,
+                RowOp rowOp) {
+    Locked l(src, sx, sy, dst, x, y);
+    if (!l.s || !l.d) return;
+    int64_t v16 = 0;
+    for (int j = 0; j < h; ++j, v16 += stepY)
+        rowOp(l.s + ptrdiff_t(v16 >> 16) * l.sPitch, l.d + ptrdiff_t(j) * l.dPitch, w);
 }
 
 } // namespace ZQXBlit

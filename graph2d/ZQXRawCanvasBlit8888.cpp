@@ -1,3 +1,4 @@
+#include "ZQXBlitRows.h"
 #include "ZQXBlitRules.h"
 #include "ZQXBlitWalk.h"
 #include "ZQXCanvas.h"
@@ -31,14 +32,14 @@ void ZQXRawCanvas::DrawImageXRGB8888toXRGB8888MR(ZQXRawImage* src, int x, int y,
 void ZQXRawCanvas::DrawImageAlphaXRGB8888toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx,
                                                     int sy) {
     int g = iGlobalAlpha;
-    Rect<uint32_t, uint32_t>(src, lpImage, x, y, w, h, sx, sy,
-                             [g](uint32_t s, uint32_t d) { return Blend8888(s, d, g); });
+    Rows(src, lpImage, x, y, w, h, sx, sy,
+         [g](const unsigned char* s, unsigned char* d, int n) { BlendRow8888(s, d, n, g); });
 }
 
 void ZQXRawCanvas::DrawImageScaleXRGB8888toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx,
                                                     int sy, int stepX, int stepY) {
-    Scaled<uint32_t, uint32_t>(src, lpImage, x, y, w, h, sx, sy, stepX, stepY,
-                               [](uint32_t s, uint32_t) { return s; });
+    ScaledRows(src, lpImage, x, y, w, h, sx, sy, stepY,
+               [stepX](const unsigned char* s, unsigned char* d, int n) { ScaleRow32(s, d, n, stepX); });
 }
 
 void ZQXRawCanvas::DrawImageScaleAlphaXRGB8888toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx,
@@ -49,7 +50,7 @@ void ZQXRawCanvas::DrawImageScaleAlphaXRGB8888toXRGB8888(ZQXRawImage* src, int x
 }
 
 void ZQXRawCanvas::DrawImageARGB8888toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx, int sy) {
-    Rect<uint32_t, uint32_t>(src, lpImage, x, y, w, h, sx, sy, Over8888);
+    Rows(src, lpImage, x, y, w, h, sx, sy, OverRow8888);
 }
 
 void ZQXRawCanvas::DrawImageARGB8888toXRGB8888MR(ZQXRawImage* src, int x, int y, int sx, int sy, int w, int h,

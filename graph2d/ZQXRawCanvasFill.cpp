@@ -1,6 +1,8 @@
+#include "ZQXBlitRows.h"
 #include "ZQXCanvas.h"
 #include "ZQXRawCanvasClip.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -9,14 +11,16 @@ void FillRow8(unsigned char* p, int n, uint8_t v) {
     std::memset(p, v, size_t(n));
 }
 
+// 32 bytes of the pattern per store, then the pixels left over.
 void FillRow16(unsigned char* p, int n, uint16_t v) {
-    for (int i = 0; i < n; ++i, p += 2)
+    uint16_t block[16];
+    for (uint16_t& b : block)
+        b = v;
+    int i = 0;
+    for (; i + 16 <= n; i += 16, p += 32)
+        std::memcpy(p, block, 32);
+    for (; i < n; ++i, p += 2)
         std::memcpy(p, &v, 2);
-}
-
-void FillRow32(unsigned char* p, int n, uint32_t v) {
-    for (int i = 0; i < n; ++i, p += 4)
-        std::memcpy(p, &v, 4);
 }
 
 } // namespace
@@ -49,13 +53,19 @@ int ZQXRawCanvas::FillRect(int x, int y, int w, int h) {
     int pitch = 0;
     auto* row = static_cast<unsigned char*>(lpImage->LockData(int(left), int(top), &pitch));
     uint32_t colour = uint32_t(iDrawColor);
-    for (int64_t r = top; r < bottom; ++r, row += pitch) {
+    // Whole rows without a gap between them are filled as one run.
+    int64_t rows = bottom - top;
+    if (bytes == 4 && rows > 1 && pitch == 4 * n && int64_t(n) * rows <= INT32_MAX) {
+        n *= int(rows);
+        rows = 1;
+    }
+    for (int64_t r = 0; r < rows; ++r, row += pitch) {
         if (bytes == 1)
             FillRow8(row, n, uint8_t(colour));
         else if (bytes == 2)
             FillRow16(row, n, uint16_t(colour));
         else
-            FillRow32(row, n, colour);
+            ZQXBlit::FillRow32(row, n, colour);
     }
     lpImage->UnlockData();
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQXArrays.h"
+#include "ZQXEGLFontTexTable.h"
 #include "ZQXVector.h"
 
 class ZQXEGLImage;
@@ -50,9 +51,8 @@ public:
 
     int iCount = 0;
     int iCapacity = kCapacity;
-    ZQXHashTable iTable{32}; // entry -> entry
+    ZQXEGLFontTexTable iTable; // key -> entry
     ZQXTLinkList<ZQXEGLFontTexStub> iList;
-    ZQXEGLFontTexStub iKey; // filled with the sought key for each look-up
 
     ZQXEGLFontTexStore();
     ~ZQXEGLFontTexStore();

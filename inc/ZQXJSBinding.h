@@ -3,6 +3,7 @@
 #include <jsapi.h>
 #include <js/CallArgs.h>
 #include <js/Class.h>
+#include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
 #include <js/RootingAPI.h>
@@ -91,8 +92,13 @@ enum { ZQXJS_GLOBAL_PROTOS_SLOT = 1 };
 // Stores (or with null clears) the native of obj; obj must have a native slot.
 void zqxJSSetNative(JSObject* obj, void* native);
 
-// The native of obj when obj is of class clasp, else null.
-void* zqxJSGetNative(JSObject* obj, const JSClass& clasp);
+// The native of obj when obj is of class clasp, else null. Inline: every
+// method call of a bound class runs this check.
+inline void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {
+    if (!obj || JS::GetClass(obj) != &clasp) return nullptr;
+    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
+    return v.isUndefined() ? nullptr : v.toPrivate();
+}
 
 template <class T> T* zqxJSNative(JSObject* obj, const JSClass& clasp) {
     return static_cast<T*>(zqxJSGetNative(obj, clasp));
@@ -160,7 +166,8 @@ struct ZQXJSIntConstant {
 
 // Defines each constant on obj as an enumerable, read-only, permanent
 // property. 0, or -1 (reported) when a definition fails.
-int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant* constants, size_t count);
+int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant* constants,
+                         size_t count);
 template <size_t N>
 int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntConstant (&constants)[N]) {
     return zqxJSDefineConstants(cx, obj, constants, N);

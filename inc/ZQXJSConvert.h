@@ -13,7 +13,22 @@
 // 32-bit range fail. A value that is not a number is converted first (a
 // conversion that throws fails too). A failure writes one script-error line
 // and leaves no exception pending. 0, or -1 with out untouched.
-int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out);
+// The integer case is inline (most arguments are integers); the rest of each
+// rule lives in ZQXJSConvert.cpp (namespace zqxjsconvert).
+namespace zqxjsconvert {
+int ToInt32(JSContext* cx, JS::HandleValue v, int& out);
+int ToInt32Or(JSContext* cx, JS::HandleValue v, int def);
+int ToNumber(JSContext* cx, JS::HandleValue v, double& out);
+int IsScriptInt(const JS::Value& v, int& out);
+} // namespace zqxjsconvert
+
+inline int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out) {
+    if (v.isInt32()) {
+        out = v.toInt32();
+        return 0;
+    }
+    return zqxjsconvert::ToInt32(cx, v, out);
+}
 
 // The pure rule behind zqxJSToInt32: 0, or -1 when d cannot be converted.
 int zqxJSInt32FromDouble(double d, int& out);
@@ -21,7 +36,9 @@ int zqxJSInt32FromDouble(double d, int& out);
 // A count that must never be undefined: NaN (and a value whose conversion
 // fails) gives def, other numbers round half up and clamp to the 32-bit
 // range. Nothing is logged.
-int zqxJSToInt32Or(JSContext* cx, JS::HandleValue v, int def);
+inline int zqxJSToInt32Or(JSContext* cx, JS::HandleValue v, int def) {
+    return v.isInt32() ? v.toInt32() : zqxjsconvert::ToInt32Or(cx, v, def);
+}
 int zqxJSClampInt32(double d, int def);
 
 // 16.16 fixed point: the number narrowed to float, times 65536 as float,
@@ -34,11 +51,25 @@ int zqxJSFixedFromDouble(double d);
 int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
 
 // Number conversion. 0, or -1 (reported and cleared) when it throws.
-int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out);
+inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
+    if (v.isNumber()) {
+        out = v.toNumber();
+        return 0;
+    }
+    return zqxjsconvert::ToNumber(cx, v, out);
+}
 
 // 1 when v is what old scripts called an integer value: a number that is
 // whole, not -0, and within [-2^30, 2^30 - 1]; out gets it.
-int zqxJSIsScriptInt(const JS::Value& v, int& out);
+inline int zqxJSIsScriptInt(const JS::Value& v, int& out) {
+    if (v.isInt32()) {
+        const int i = v.toInt32();
+        if (i < -1073741824 || i > 1073741823) return 0;
+        out = i;
+        return 1;
+    }
+    return zqxjsconvert::IsScriptInt(v, out);
+}
 
 // The value for an unsigned 32-bit result (always non-negative).
 inline JS::Value zqxJSUintValue(uint32_t u) {

@@ -13,4 +13,10 @@ public:
     // each unit is dropped, so only text up to U+00FF hashes as itself.
     // Returns 0 when the byte copy cannot be allocated.
     static uint32_t SHA(const unsigned short* text, long n);
+
+    // Digests use the CPU's SHA instructions when it has them, the portable
+    // code otherwise; both give the same words. PreferHardware(false) forces
+    // the portable code (tests check both against the same vectors).
+    static bool HardwareAvailable();
+    static void PreferHardware(bool on);
 };

@@ -114,7 +114,10 @@ private:
 // Object keys (usually ZQXString) to object values over a fixed number of
 // buckets, chosen by the key's HashCode() modulo the bucket count; each
 // bucket is a pair of parallel vectors (entry i is key i and value i). Keys
-// are never null; values may be.
+// are never null; values may be. A bucket that grows long gets a lookup
+// index sized for its entries, so text lookups stay constant time however
+// many entries share few buckets; the buckets, and so the walk order, stay
+// as they are.
 //
 // One enumerator at a time (StartEnum ... Close). lpMutex is a lock slot for
 // an owner that shares the table between threads; the table never makes or
@@ -164,8 +167,11 @@ public:
 
 private:
     friend class ZQXHashEnum;
-    int Bucket(const ZQXObject& key) const;
-    void Find(const ZQXObject& key, int* bucket, int* index) const;
+    struct LongBucket;                    // lookup index over one long bucket
+    mutable LongBucket* lpLong = nullptr; // one per bucket, once a bucket grows long
+    // The key's hash; bucket and index (-1 when absent) of the matching entry.
+    uint32_t Find(const ZQXObject& key, int* bucket, int* index) const;
+    void Appended(int bucket, const ZQXObject& key, uint32_t hash); // keeps the index current
     // Takes the entry out of both vectors (keeping them parallel and the
     // enumerator in place) and only then releases key and value.
     void RemoveAt(int bucket, int index);

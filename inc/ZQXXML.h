@@ -7,6 +7,7 @@
 class ZQXHashTable;
 class ZQXHashEnum;
 struct ZQXXMLCursor;
+struct ZQXXMLScratch;
 
 // Node kinds. Every node but an element keeps its text in sName; code 4 is
 // never used.
@@ -77,7 +78,15 @@ public:
     void _attribution(ZQXString& attributes);
 
 private:
+    friend class ZQXXMLDocument;
     ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
+
+    // ParseFmTxt over a cursor: reads from its position on and leaves it
+    // where reading stopped.
+    void ParseCursor(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
+    // _attribution over the len units of a tag's attribute text; stop (when
+    // given) gets the index where reading stopped.
+    void ReadAttributes(const unsigned short* units, int len, ZQXXMLScratch& scratch, int* stop);
 
     // Unlinks every child, dropping this node's reference on each; children
     // whose count runs out are queued on dying rather than freed at once, so
@@ -85,12 +94,12 @@ private:
     void DropChildren(std::vector<ZQXXMLNode*>& dying);
     void DropAttribs();
     // Tag readers: the cursor stands on a "<". Each consumes its markup.
-    ZQXXMLNode* _tag_element(ZQXXMLCursor& text);
+    ZQXXMLNode* _tag_element(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
     void _tag_pi(ZQXXMLCursor& text);
     void _tag_comment(ZQXXMLCursor& text);
     void _tag_cdata(ZQXXMLCursor& text);
     void AppendLeaf(int32_t type, const ZQXString& text);
-    void AppendTextRun(const ZQXXMLCursor& text, int from, int to, bool trim);
+    void AppendTextRun(const ZQXXMLCursor& text, int from, int to, bool trim, ZQXXMLScratch& scratch);
 };
 
 // A parsed XML text: a root node named "ROOT" whose children are the

@@ -16,11 +16,7 @@ int zqxJSInt32FromDouble(double d, int& out) {
     return 0;
 }
 
-int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
-    if (v.isNumber()) {
-        out = v.toNumber();
-        return 0;
-    }
+int zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     if (!JS::ToNumber(cx, v, &out)) {
         zqxJSReportPending(cx);
         return -1;
@@ -28,11 +24,7 @@ int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     return 0;
 }
 
-int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out) {
-    if (v.isInt32()) {
-        out = v.toInt32();
-        return 0;
-    }
+int zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v, int& out) {
     double d;
     if (zqxJSToNumber(cx, v, d) != 0) return -1;
     if (zqxJSInt32FromDouble(d, out) == 0) return 0;
@@ -50,8 +42,7 @@ int zqxJSClampInt32(double d, int def) {
     return static_cast<int>(r);
 }
 
-int zqxJSToInt32Or(JSContext* cx, JS::HandleValue v, int def) {
-    if (v.isInt32()) return v.toInt32();
+int zqxjsconvert::ToInt32Or(JSContext* cx, JS::HandleValue v, int def) {
     double d;
     if (zqxJSToNumber(cx, v, d) != 0) return def;
     return zqxJSClampInt32(d, def);
@@ -72,14 +63,9 @@ int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out) {
     return 0;
 }
 
-int zqxJSIsScriptInt(const JS::Value& v, int& out) {
-    double d;
-    if (v.isInt32())
-        d = v.toInt32();
-    else if (v.isDouble())
-        d = v.toDouble();
-    else
-        return 0;
+int zqxjsconvert::IsScriptInt(const JS::Value& v, int& out) {
+    if (!v.isDouble()) return 0;
+    const double d = v.toDouble();
     if (!(d >= -1073741824.0 && d <= 1073741823.0) || d != std::floor(d)) return 0;
     if (d == 0 && std::signbit(d)) return 0;
     out = static_cast<int>(d);

@@ -7,12 +7,6 @@ void zqxJSSetNative(JSObject* obj, void* native) {
     JS_SetReservedSlot(obj, ZQXJS_NATIVE_SLOT, native ? JS::PrivateValue(native) : JS::UndefinedValue());
 }
 
-void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {
-    if (!obj || JS::GetClass(obj) != &clasp) return nullptr;
-    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
-    return v.isUndefined() ? nullptr : v.toPrivate();
-}
-
 ZQXEngine* zqxJSEngine(JSContext* cx) {
     JSObject* global = JS::CurrentGlobalOrNull(cx);
     return global ? zqxJSNative<ZQXEngine>(global, zqxJSGlobalClass) : nullptr;

@@ -6,16 +6,16 @@
 #include "ZQXJSText.h"
 
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
-    size_t n = JS_GetStringLength(str);
-    std::unique_ptr<char16_t[]> buf(new char16_t[n + 1]);
-    if (!JS_CopyStringChars(cx, mozilla::Range<char16_t>(buf.get(), n), str)) {
+    // The units go straight into the string's own storage: one copy.
+    static_assert(sizeof(char16_t) == sizeof(unsigned short), "UTF-16 units");
+    const size_t n = JS_GetStringLength(str);
+    auto* units = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, int64_t(n + 1) * 2));
+    if (!JS_CopyStringChars(cx, mozilla::Range<char16_t>(reinterpret_cast<char16_t*>(units), n), str)) {
+        ZQXMem::Free(units);
         zqxJSReportPending(cx);
         return -1;
     }
-    static_assert(sizeof(char16_t) == sizeof(unsigned short), "UTF-16 units");
-    std::unique_ptr<unsigned short[]> units(new unsigned short[n + 1]);
-    std::memcpy(units.get(), buf.get(), n * sizeof(char16_t));
-    out.FromText16(units.get(), static_cast<int>(n));
+    out.AdoptUnits(units, static_cast<int>(n + 1));
     return 0;
 }
 

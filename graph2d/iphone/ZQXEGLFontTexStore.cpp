@@ -24,14 +24,12 @@ ZQXEGLImage* ZQXEGLFontTexStore::GetCharTexImg(int ch, int size, int style, int 
 }
 
 ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, int face, ZQXFont* font) {
-    iKey.iChar = ch;
-    iKey.iSize = size;
-    iKey.iStyle = style;
-    iKey.iFace = face;
-    auto* entry = static_cast<ZQXEGLFontTexStub*>(iTable.Get(&iKey));
+    ZQXEGLFontTexStub* entry = iTable.Get(ch, size, style, face);
     if (entry) {
-        iList.Unlink(entry);
-        iList.Push(entry);
+        if (entry != iList.lpHead) {
+            iList.Unlink(entry);
+            iList.Push(entry);
+        }
         return entry;
     }
     if (iCount < iCapacity) {
@@ -40,7 +38,7 @@ ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, 
             entry->Release();
             return nullptr;
         }
-        iTable.Set(entry, entry);
+        iTable.Set(entry);
         iList.Append(entry);
         ++iCount;
         entry->Release(); // the table keeps it
@@ -52,7 +50,7 @@ ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, 
     ++entry->iRefCount;
     iTable.Remove(entry);
     const int rendered = entry->SetChar(font, ch, size, style, face);
-    iTable.Set(entry, entry); // under the new key, or the old one when nothing rendered
+    iTable.Set(entry); // under the new key, or the old one when nothing rendered
     entry->Release();
     return rendered == 0 ? entry : nullptr;
 }

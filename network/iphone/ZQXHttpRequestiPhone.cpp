@@ -159,7 +159,11 @@ int ZQXHttpRequestiPhone::Update() {
         }
     }
     iEngineTurn.store(0);
-    iGoOn.store(1);
+    {
+        std::lock_guard<std::mutex> hold(iTurnMutex);
+        iGoOn.store(1);
+    }
+    iTurnSignal.notify_one();
     return 0;
 }
 
@@ -201,10 +205,14 @@ bool ZQXHttpRequestiPhone::HandOver(unsigned generation, int count) {
     iGoOn.store(0);
     iEngineTurn.store(1);
     lpLock->Leave();
+    // The timed wait keeps a cancellation (which does not signal) noticed
+    // within 10 ms, as before.
+    std::unique_lock<std::mutex> wait(iTurnMutex);
     while (!iGoOn.load()) {
         if (!Current(generation)) return false;
-        ZQXThread::After(10);
+        iTurnSignal.wait_for(wait, std::chrono::milliseconds(10));
     }
+    wait.unlock();
     return Current(generation);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "ZQXEngine.h"
 #include "ZQXGenHttpHub.h"
@@ -37,6 +40,10 @@ public:
     int iPort = 0;
     std::atomic<int> iCount{0};
     std::atomic<unsigned> iGeneration{0};
+    // The worker sleeps on this between its turns; the engine thread wakes
+    // it the moment it answers, so a turn costs one wake-up, not polling.
+    std::mutex iTurnMutex;
+    std::condition_variable iTurnSignal;
 
     explicit ZQXHttpRequestiPhone(ZQXEngine* engine);
 

@@ -150,4 +150,39 @@ TEST(XmlParse, RepeatedStrayClosingTagsNestAndRelease) {
     EXPECT_EQ(d.Root()->GetChild()->sName, Z("/a"));
 }
 
+// A start tag with 80,000 attributes (a repeated name keeps its entry and
+// takes the last value): every answer and the walk order are those of the
+// node's four buckets filled in the order of the text.
+TEST(XmlParse, ManyAttributesKeepTheirAnswersAndOrder) {
+    const int n = 80000;
+    std::string text = "<a";
+    for (int i = 0; i < n; ++i)
+        text += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    text += " k7=\"last\"/>";
+    Doc d(text);
+    ZQXXMLNode* a = d.Root()->GetChild();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->lpAttribs->iItemNum, n);
+    ZQXString value;
+    EXPECT_EQ(a->GetAttrib(Z("k7"), value), 0);
+    EXPECT_EQ(U8(value), "last");
+    EXPECT_EQ(a->GetAttrib(Z("k79999"), value), 0);
+    EXPECT_EQ(U8(value), "79999");
+    EXPECT_EQ(a->GetAttrib(Z("k80000"), value), -1);
+
+    std::vector<std::string> want[4];
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        want[Z(name).HashCode() % 4].push_back(name);
+    }
+    std::vector<std::string> walk, wanted;
+    for (const auto& bucket : want)
+        wanted.insert(wanted.end(), bucket.begin(), bucket.end());
+    ZQXHashEnum* e = a->GetAttribEnum();
+    for (; e && e->Key(); e->Next())
+        walk.push_back(U8(e->Key()->ToString()));
+    if (e) e->Close();
+    EXPECT_EQ(walk, wanted);
+}
+
 } // namespace

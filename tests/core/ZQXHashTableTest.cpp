@@ -282,3 +282,63 @@ TEST(ZQXHashTable, FreeClosesTheOwnersLock) {
     EXPECT_EQ(t.iItemNum, 0);
     t.lpMutex = ZQXMutex::Create(); // the destructor closes this one
 }
+
+// Thousands of text keys over four buckets (the long buckets use their lookup
+// index) answer exactly as a plain model of the buckets: the same values,
+// the same walk order, replaced values keeping their entry, removals from the
+// middle and a key of another kind mixed into a long bucket.
+TEST(ZQXHashTable, LongBucketsAnswerLikeTheirPlainModel) {
+    const int kBuckets = 4;
+    ZQXHashTable t(kBuckets);
+    auto ascii = [](const ZQXString& s) { return std::string(*s, *s + s.Len()); };
+    std::vector<std::vector<std::pair<std::string, std::string>>> model(kBuckets);
+    auto bucketOf = [&](const std::string& k) { return ZQXString(k.c_str()).HashCode() % kBuckets; };
+    auto set = [&](const std::string& k, const std::string& v) {
+        ZQXString* value = ZQXString::Create(ZQXString(v.c_str()));
+        t.Set(ZQXString(k.c_str()), value);
+        value->Release();
+        auto& b = model[bucketOf(k)];
+        for (auto& e : b)
+            if (e.first == k) return void(e.second = v);
+        b.emplace_back(k, v);
+    };
+    auto remove = [&](const std::string& k) {
+        t.Remove(ZQXString(k.c_str()));
+        auto& b = model[bucketOf(k)];
+        for (size_t i = 0; i < b.size(); i++)
+            if (b[i].first == k) return void(b.erase(b.begin() + static_cast<long>(i)));
+    };
+    for (int i = 0; i < 3000; i++)
+        set("k" + std::to_string(i), "v" + std::to_string(i));
+    for (int i = 0; i < 3000; i += 7)
+        set("k" + std::to_string(i), "again" + std::to_string(i));
+    for (int i = 5; i < 3000; i += 11)
+        remove("k" + std::to_string(i));
+    for (int i = 3000; i < 3100; i++)
+        set("k" + std::to_string(i), "late" + std::to_string(i));
+    Put(t, 1, 99); // a key of another kind in bucket 1
+
+    int entries = 1;
+    for (const auto& b : model)
+        entries += static_cast<int>(b.size());
+    EXPECT_EQ(t.iItemNum, entries);
+    for (int i = 0; i < 3200; i++) {
+        const std::string k = "k" + std::to_string(i);
+        std::string want;
+        for (const auto& e : model[bucketOf(k)])
+            if (e.first == k) want = e.second;
+        ZQXObject* got = t.Get(ZQXString(k.c_str()));
+        ASSERT_EQ(got ? ascii(got->ToString()) : std::string(), want) << k;
+    }
+    std::vector<std::string> walk, modelWalk;
+    ZQXHashEnum* e = t.StartEnum();
+    for (; e && e->Key(); e->Next())
+        walk.push_back(dynamic_cast<Key*>(e->Key()) ? "key" : ascii(e->Key()->ToString()));
+    if (e) e->Close();
+    for (int b = 0; b < kBuckets; b++) {
+        for (const auto& entry : model[b])
+            modelWalk.push_back(entry.first);
+        if (b == 1) modelWalk.push_back("key");
+    }
+    EXPECT_EQ(walk, modelWalk);
+}

@@ -33,11 +33,22 @@ std::string OpenSSLDigest(const std::string& bytes) {
     return Hex(h);
 }
 
+// The digest tests run on both block codes: the CPU's SHA instructions
+// (skipped on CPUs without them) and the portable fallback.
+class ZQXSHABlocks : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !ZQXSHACode::HardwareAvailable()) GTEST_SKIP() << "no SHA instructions";
+        ZQXSHACode::PreferHardware(GetParam());
+    }
+    void TearDown() override { ZQXSHACode::PreferHardware(true); }
+};
+
 struct Vector {
     std::string message, digest;
 };
 
-TEST(ZQXSHACode, StandardVectors) {
+TEST_P(ZQXSHABlocks, StandardVectors) {
     const Vector vectors[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
@@ -53,7 +64,7 @@ TEST(ZQXSHACode, StandardVectors) {
 
 // Every length around the block and padding limits (55 fits one block, 56
 // needs two, 64 is a whole block) against OpenSSL.
-TEST(ZQXSHACode, PaddingLimitsMatchOpenSSL) {
+TEST_P(ZQXSHABlocks, PaddingLimitsMatchOpenSSL) {
     std::string msg;
     for (int n = 0; n <= 200; n++) {
         EXPECT_EQ(Digest(msg), OpenSSLDigest(msg)) << n << " bytes";
@@ -61,7 +72,7 @@ TEST(ZQXSHACode, PaddingLimitsMatchOpenSSL) {
     }
 }
 
-TEST(ZQXSHACode, RandomInputsMatchOpenSSL) {
+TEST_P(ZQXSHABlocks, RandomInputsMatchOpenSSL) {
     std::mt19937 rng(20240601);
     for (int round = 0; round < 300; round++) {
         std::string msg(rng() % 9000, '\0');
@@ -70,6 +81,11 @@ TEST(ZQXSHACode, RandomInputsMatchOpenSSL) {
         ASSERT_EQ(Digest(msg), OpenSSLDigest(msg)) << "round " << round << ", " << msg.size() << " bytes";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Code, ZQXSHABlocks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Hardware" : "Portable";
+                         });
 
 TEST(ZQXSHACode, NoBytesHashTheEmptyMessage) {
     uint32_t h[5];

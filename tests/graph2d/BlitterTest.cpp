@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
+
+#include "../../graph2d/ZQXBlitRows.h" // internal: the whole-row forms
+#include "../../graph2d/ZQXBlitRules.h"
 
 // Every blitter's per-pixel rule, one source pixel over one target pixel,
 // and the walking of regions, steps and scales.
@@ -145,8 +150,6 @@ ImagePtr OnePixel(ZQXImage::PIXELFORMAT fmt, uint32_t value) {
     return img;
 }
 
-} // namespace
-
 TEST(Blitters, PerPixelRules) {
     for (const PixelCase& k : kCases) {
         ImagePtr target = OnePixel(k.target, k.dst);
@@ -242,3 +245,109 @@ TEST(Blitters, ScaledWalksSampleFlooredPositions) {
                     << k.name << " " << x << "," << y;
     }
 }
+
+// The whole-row forms (vector code for eight pixels at a time, the rule for
+// the rest) give the per-pixel rules' bytes for every row length around the
+// vector width, with transparent, opaque and partial alpha mixed, for source
+// and target rows at any offset; a row overlapping its own source shifted by
+// a pixel is read pixel by pixel, as the per-pixel walk reads it.
+TEST(Blitters, RowFormsMatchThePerPixelRules) {
+    std::mt19937 rng(11);
+    auto pixel = [&rng] {
+        uint32_t v = rng();
+        switch (rng() % 4) {
+        case 0:
+            return v & 0x00FFFFFF;
+        case 1:
+            return v | 0xFF000000;
+        default:
+            return v;
+        }
+    };
+    for (int n = 0; n <= 40; ++n) {
+        for (int offset = 0; offset < 2; ++offset) {
+            std::vector<uint32_t> s(size_t(n) + 1), d(size_t(n) + 1);
+            for (size_t i = 0; i < s.size(); ++i) {
+                s[i] = pixel();
+                d[i] = pixel();
+            }
+            auto* sp = reinterpret_cast<unsigned char*>(s.data()) + offset * 4;
+            std::vector<uint32_t> over = d, blend = d;
+            auto* op = reinterpret_cast<unsigned char*>(over.data()) + (1 - offset) * 4;
+            auto* bp = reinterpret_cast<unsigned char*>(blend.data()) + (1 - offset) * 4;
+            const int g = int(rng() % 65536);
+            ZQXBlit::OverRow8888(sp, op, n);
+            ZQXBlit::BlendRow8888(sp, bp, n, g);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t src = s[size_t(i + offset)], dst = d[size_t(i + 1 - offset)];
+                ASSERT_EQ(over[size_t(i + 1 - offset)], ZQXBlit::Over8888(src, dst)) << n << " px, at " << i;
+                ASSERT_EQ(blend[size_t(i + 1 - offset)], ZQXBlit::Blend8888(src, dst, g))
+                    << n << " px, at " << i;
+            }
+        }
+    }
+    // Fills of every length end exactly at their last pixel.
+    for (int n = 0; n <= 80; ++n) {
+        std::vector<uint32_t> row(size_t(n) + 2, 0x11111111u);
+        ZQXBlit::FillRow32(reinterpret_cast<unsigned char*>(row.data() + 1), n, 0xAABBCCDDu);
+        for (int i = 0; i < n + 2; ++i)
+            ASSERT_EQ(row[size_t(i)], i >= 1 && i <= n ? 0xAABBCCDDu : 0x11111111u) << n << " px, at " << i;
+    }
+    // Target one pixel after its source in the same row.
+    std::vector<uint32_t> row(33), expected;
+    for (uint32_t& p : row)
+        p = pixel();
+    expected = row;
+    for (size_t i = 1; i < expected.size(); ++i)
+        expected[i] = ZQXBlit::Over8888(expected[i - 1], expected[i]);
+    auto* base = reinterpret_cast<unsigned char*>(row.data());
+    ZQXBlit::OverRow8888(base, base + 4, 32);
+    EXPECT_EQ(row, expected);
+}
+
+TEST(Blitters, ScaledRowsSampleLikeThePerPixelWalk) {
+    std::vector<uint32_t> src(64);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint32_t(i * 0x01020304u);
+    for (int64_t step : {int64_t(65536), int64_t(32768), int64_t(98304), int64_t(12345)}) {
+        std::vector<uint32_t> out(40, 0);
+        ZQXBlit::ScaleRow32(reinterpret_cast<unsigned char*>(src.data()),
+                            reinterpret_cast<unsigned char*>(out.data()), int(out.size()), step);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], src[size_t((int64_t(i) * step) >> 16)]) << step << " at " << i;
+    }
+    // A row stretched over itself reads, pixel by pixel, what it has already
+    // written, as the per-pixel walk does.
+    std::vector<uint32_t> row = src, expected = src;
+    for (size_t i = 0; i < 40; ++i)
+        expected[i] = expected[(i * 32768) >> 16];
+    auto* bytes = reinterpret_cast<unsigned char*>(row.data());
+    ZQXBlit::ScaleRow32(bytes, bytes, 40, 32768);
+    EXPECT_EQ(row, expected);
+}
+
+// Copies between images whose rows have no gap move the region as one block,
+// unless source and target overlap in the same image: then rows go one by
+// one, top first, as they always have.
+TEST(Blitters, GaplessCopiesMatchRowByRowCopies) {
+    ImagePtr image = NewImage(4, 6, ZQXImage::XRGB8888);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            image->SetPixelValue(x, y, uint32_t(y * 16 + x));
+    ImagePtr copy = NewImage(4, 6, ZQXImage::XRGB8888);
+    CanvasPtr toCopy = NewCanvas(copy.get());
+    toCopy->DrawImage(image.get(), 0, 0, 0ul);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(copy->GetPixelValue(x, y), uint32_t(y * 16 + x));
+    // The image drawn onto itself two rows down: each row copied reads a
+    // source row that an earlier copy may have replaced.
+    CanvasPtr self = NewCanvas(image.get());
+    self->DrawImage(image.get(), 0, 2, 0ul);
+    const int rows[6] = {0, 1, 0, 1, 0, 1};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(image->GetPixelValue(x, y), uint32_t(rows[y] * 16 + x)) << x << "," << y;
+}
+
+} // namespace

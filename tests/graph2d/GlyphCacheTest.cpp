@@ -105,10 +105,7 @@ TEST_F(GlyphCache, FromThe257thKeyTheTailEntryIsRenderedAgain) {
     EXPECT_EQ(store_->iList.lpTail, entry);
     EXPECT_EQ(store_->iCount, 256);
     EXPECT_EQ(store_->iTable.iItemNum, 256);
-    ZQXEGLFontTexStub evicted;
-    evicted.iChar = 0x100 + 255;
-    evicted.iSize = 10;
-    EXPECT_EQ(store_->iTable.Get(&evicted), nullptr);
+    EXPECT_EQ(store_->iTable.Get(0x100 + 255, 10, 0, 0), nullptr);
     EXPECT_EQ(store_->iList.lpHead->iChar, 0x100) << "the others stay";
 }
 

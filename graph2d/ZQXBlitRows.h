@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+// Whole-row forms of the 32-bit per-pixel rules (ZQXBlitRules.h), eight
+// pixels at a time with AVX2 when the processor has it; the pixels left over
+// and processors without it take the per-pixel rule. Results are the rule's
+// to the byte: the vector code computes the same integer formula per channel.
+namespace ZQXBlit {
+
+// Over8888 over n pixels: d[i] = Over8888(s[i], d[i]).
+void OverRow8888(const unsigned char* s, unsigned char* d, int n);
+// Blend8888 over n pixels with global alpha g (16.16, below 65536).
+void BlendRow8888(const unsigned char* s, unsigned char* d, int n, int g);
+// n copies of the 32-bit value v from d on.
+void FillRow32(unsigned char* d, int n, uint32_t v);
+// Nearest-pixel row: d[i] = s[(i * step) >> 16] for 16.16 steps.
+void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step);
+
+} // namespace ZQXBlit
