@@ -18,15 +18,8 @@ void OnText(void* user, const XML_Char* text, int length) {
     static_cast<SNXMLHandler*>(user)->Characters(text, length);
 }
 
-struct Refusal {
-    XML_Parser parser;
-    SNXMLHandler* handler;
-};
-
 void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* r = static_cast<Refusal*>(user);
-    r->handler->Fail("document type declarations are not accepted");
-    XML_StopParser(r->parser, XML_FALSE);
+    static_cast<SNXMLHandler*>(user)->Fail("document type declarations are not accepted");
 }
 
 bool IsBlank(const std::string& s) {
@@ -51,15 +44,10 @@ int SNXMLHandler::Parse(const char* data, size_t size) {
         Fail("out of memory");
         return -1;
     }
-    Refusal refusal{parser, this};
-    XML_SetUserData(parser, &refusal);
-    // The callbacks find the handler through the refusal record.
-    XML_SetElementHandler(
-        parser,
-        [](void* u, const XML_Char* n, const XML_Char** a) { OnStart(static_cast<Refusal*>(u)->handler, n, a); },
-        [](void* u, const XML_Char* n) { OnEnd(static_cast<Refusal*>(u)->handler, n); });
-    XML_SetCharacterDataHandler(
-        parser, [](void* u, const XML_Char* t, int n) { OnText(static_cast<Refusal*>(u)->handler, t, n); });
+    lpParser = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
     XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
@@ -80,11 +68,18 @@ int SNXMLHandler::Parse(const char* data, size_t size) {
         Fail(std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
              std::to_string(XML_GetCurrentLineNumber(parser)));
     XML_ParserFree(parser);
+    lpParser = nullptr;
     if (ok && sRootName.empty()) Fail("no root element");
     return sParseError.empty() ? 0 : -1;
 }
 
+void SNXMLHandler::Fail(const std::string& why) {
+    if (sParseError.empty()) sParseError = why;
+    if (lpParser) XML_StopParser(static_cast<XML_Parser>(lpParser), XML_FALSE);
+}
+
 void SNXMLHandler::StartElement(const char* name, const char** attrs) {
+    if (iStack.size() >= kMaxDepth) return Fail("answer nested too deeply");
     Flush();
     bool list = false;
     for (int i = 0; attrs && attrs[i]; i += 2)

@@ -13,6 +13,10 @@
 // no entity (internal or external) is ever declared or expanded.
 class SNXMLHandler {
 public:
+    // Deeper answers are refused: the values they would give are walked
+    // (and freed) recursively.
+    static const size_t kMaxDepth = 256;
+
     // Parses the whole answer; 0, or -1 with ParseError() set.
     int Parse(const char* data, size_t size);
 
@@ -24,12 +28,12 @@ public:
     void StartElement(const char* name, const char** attrs);
     void EndElement();
     void Characters(const char* text, int length);
-    void Fail(const std::string& why) {
-        if (sParseError.empty()) sParseError = why;
-    }
+    // Records the first failure and stops the parser.
+    void Fail(const std::string& why);
 
 private:
     void Flush();
+    void* lpParser = nullptr; // the running expat parser
     std::vector<SNValue> iStack;
     std::vector<std::string> iNameStack;
     SNValue iRootObject;

@@ -5,11 +5,13 @@
 // library's (HTTP hub, cookie jars, file loader, remote calls and their
 // script classes, the resource library), the UI environment, the script
 // host with the audio script classes, and the sound device whose output the command line chose
-// (--audio; "none" when nothing chose one).
+// (--audio; "none" when nothing chose one), and the social network client
+// ("SocialNet"; --social-server points it at another REST server).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
     ZQXAudioRecorder* CreateAudioRecorder() override;
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
+    ZQXSocialNet* CreateSocialNet() override;
 };

@@ -84,11 +84,16 @@ TEST(XMLAnswerErrors, MalformedOrDeclaringAnswersFailWithAReason) {
         {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
          "document type declarations are not accepted"},
         {"<r>&undeclared;</r>", "undefined entity"},
+        {nullptr, "answer nested too deeply"},
     };
+    std::string deep;
+    for (size_t i = 0; i <= SNXMLHandler::kMaxDepth; ++i)
+        deep += "<a>";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.xml);
+        std::string xml = c.xml ? c.xml : deep;
+        SCOPED_TRACE(xml.substr(0, 80));
         SNXMLHandler h;
-        EXPECT_EQ(h.Parse(c.xml, strlen(c.xml)), -1);
+        EXPECT_EQ(h.Parse(xml.data(), xml.size()), -1);
         EXPECT_NE(h.ParseError().find(c.reason), std::string::npos) << h.ParseError();
     }
 }
