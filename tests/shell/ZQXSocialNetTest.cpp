@@ -148,22 +148,26 @@ TEST_F(SocialNetScript, BadArgumentsSendNothingAndAnswerAsWithoutASession) {
 }
 
 TEST_F(SocialNetScript, CallbacksMayCancelOtherCallsAndStartNewOnes) {
-    for (int i = 0; i < 3; ++i)
-        server.Answer(kUserAnswer);
+    // Plain http to a remote server is refused at once: both calls fail
+    // before the next frame, which reports them in list order.
+    SNEndpoints refused;
+    refused.apiSecureURL = "http://api.example.com/rest";
+    SNSession::SetEndpoints(refused);
     Eval("SocialNet.initWithSecret('K1', 'SECRET');"
-         "var order = [];"
-         "var b = null;"
+         "var order = [], b = null;"
          "var a = SocialNet.request({method: 'a', params: {}}, function(ok) {"
-         "  order.push('a'); SocialNet.cancelRequest(b); SocialNet.cancelRequest(a);"
+         "  order.push('a' + ok); SocialNet.cancelRequest(b); SocialNet.cancelRequest(a);"
          "  SocialNet.request({method: 'c', params: {}}, function(ok) { order.push('c' + ok); });"
          "});"
-         "b = SocialNet.request({method: 'b', params: {}}, function() { order.push('b'); });");
-    // Both answers are in before the frame that reports them.
-    ASSERT_TRUE(PumpUntil([&] { return Eval("order.length") == "2"; }));
-    EXPECT_TRUE(Eval("order") == "[\"a\",\"c1\"]" || Eval("order") == "[\"b\",\"a\"]") << Eval("order");
-    Pump(30);
-    EXPECT_NE(Eval("order.join()").find("c1"), std::string::npos);
-    EXPECT_EQ(Eval("SocialNet.cancelRequest(a); SocialNet.cancelRequest(b); order.length <= 3"), "true");
+         "b = SocialNet.request({method: 'b', params: {}}, function(ok) { order.push('b' + ok); });");
+    EXPECT_EQ(Eval("order"), "[]");
+    engine->Update();
+    EXPECT_EQ(Eval("order"), "[\"a0\"]"); // b was cancelled by a's callback; c is new
+    engine->Update();
+    EXPECT_EQ(Eval("order"), "[\"a0\",\"c0\"]");
+    Pump(5);
+    EXPECT_EQ(Eval("SocialNet.cancelRequest(a); SocialNet.cancelRequest(b); order.length"), "2");
+    EXPECT_EQ(server.iServer.Accepted(), 0);
 }
 
 TEST_F(SocialNetScript, CancelledCallNeverReports) {
@@ -178,6 +182,7 @@ TEST_F(SocialNetScript, CancelledCallNeverReports) {
 }
 
 TEST_F(SocialNetScript, CallPendingAcrossAnApplicationSwitchIsDroppedWithItsRuntime) {
+    LogCapture log;
     server.iServer.Add({ScriptedServer::Gate(1), ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n<r/>")});
     Eval("SocialNet.initWithSecret('K1', 'SECRET');"
          "SocialNet.request({method: 'm', params: {}}, function() { throw new Error('old runtime'); });");
@@ -188,11 +193,27 @@ TEST_F(SocialNetScript, CallPendingAcrossAnApplicationSwitchIsDroppedWithItsRunt
     JS::NonIncrementalGC(engine->GetJSCX(), JS::GCOptions::Shrink, JS::GCReason::API);
     server.iServer.OpenGate(1);
     Pump(50);
-    // The new runtime has its own object, without a session.
+    // The new runtime has its own object; the old callback never ran.
     EXPECT_EQ(Eval("SocialNet.isConnected()"), "false");
+    EXPECT_FALSE(log.Has("old runtime"));
     Eval("var got = []; function cb(ok, list) { got.push([ok, list]); }");
     server.Answer(kUserAnswer);
     Eval("SocialNet.initWithSecret('K1', 'SECRET'); SocialNet.request({method: 'm', params: {}}, cb)");
     ASSERT_TRUE(Got(1));
     EXPECT_EQ(Eval("got[0][0]"), "1");
+}
+
+TEST_F(SocialNetScript, SessionAccessorsAndLogoutFollowTheSession) {
+    Eval("SocialNet.initWithSecret('K1', 'SECRET')");
+    std::shared_ptr<SNSession> session = SNSession::Session();
+    ASSERT_NE(session, nullptr);
+    const int64_t expires = 1893456000000; // 2030-01-01, in milliseconds
+    session->Begin(42, "SKEY", "SSECRET", expires);
+    EXPECT_EQ(Eval("[SocialNet.getUserId(), SocialNet.getSessionKey(), SocialNet.getSessionSecret(),"
+                   " SocialNet.isConnected(), SocialNet.getExpirationDate().getUTCFullYear()]"),
+              "[\"42\",\"SKEY\",\"SSECRET\",true,2030]");
+    EXPECT_NE(TempDir::Read(dir / "home/save/SocialNet.defaults").find("SNSessionKey"), std::string::npos);
+    Eval("SocialNet.logout()");
+    EXPECT_EQ(Eval("[SocialNet.getUserId(), SocialNet.isConnected()]"), "[\"0\",false]");
+    EXPECT_EQ(TempDir::Read(dir / "home/save/SocialNet.defaults"), "");
 }

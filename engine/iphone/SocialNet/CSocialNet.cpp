@@ -101,6 +101,7 @@ void CSocialNet::FreeJSClass() {
     // Calls of a runtime that goes never report: their callbacks belong to it.
     DropAll();
     lpJSContext = nullptr;
+    lpSocialNet->SetHub(nullptr); // the next runtime's engine gives it again
 }
 
 void CSocialNet::InitJSClass(JSContext* cx) {

@@ -31,19 +31,14 @@ void ReturnText(JSContext* cx, const JS::CallArgs& args, const std::string& text
     if (JSString* s = zqxJSNewString(cx, ZQXString(text.c_str()))) args.rval().setString(s);
 }
 
-bool InitWithProxy(JSContext* cx, unsigned argc, JS::Value* vp) {
+// "initWithProxy" and "initWithSecret": the key and the proxy address or
+// the secret, both strings, or nothing happens.
+template <void (SocialNet::*Init)(const std::string&, const std::string&)>
+bool InitSession(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    std::string key, proxy;
+    std::string key, other;
     if (SocialNet* sn = Platform(cx, args))
-        if (TwoStrings(cx, args, key, proxy)) sn->InitSessionWithProxy(key, proxy);
-    return true;
-}
-
-bool InitWithSecret(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    std::string key, secret;
-    if (SocialNet* sn = Platform(cx, args))
-        if (TwoStrings(cx, args, key, secret)) sn->InitSessionWithSecret(key, secret);
+        if (TwoStrings(cx, args, key, other)) (sn->*Init)(key, other);
     return true;
 }
 
@@ -125,8 +120,8 @@ bool CancelRequest(JSContext* cx, unsigned argc, JS::Value* vp) {
 } // namespace
 
 extern const JSFunctionSpec kSocialNetFunctions[] = {
-    JS_FN("initWithProxy", InitWithProxy, 0, 0),
-    JS_FN("initWithSecret", InitWithSecret, 0, 0),
+    JS_FN("initWithProxy", InitSession<&SocialNet::InitSessionWithProxy>, 0, 0),
+    JS_FN("initWithSecret", InitSession<&SocialNet::InitSessionWithSecret>, 0, 0),
     JS_FN("login", NoDialog, 0, 0),
     JS_FN("logout", Logout, 0, 0),
     JS_FN("getUserId", GetUserId, 0, 0),
