@@ -33,6 +33,19 @@ bool ValidAudio(const std::string& text) {
     return text == "sdl" || text == "none" || (text.compare(0, 4, "wav:") == 0 && text.size() > 4);
 }
 
+// REST calls carry the application's secret and session keys: https, or
+// plain http only to a server on this machine.
+bool ValidSocialServer(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return url.size() > 8;
+    for (const char* local : {"http://127.0.0.1", "http://localhost"}) {
+        std::string prefix(local);
+        if (url.rfind(prefix, 0) == 0 && (url.size() == prefix.size() || url[prefix.size()] == ':' ||
+                                          url[prefix.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string& defaultBundle,
@@ -62,7 +75,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio"};
-        bool known = name == "--store";
+        bool known = name == "--store" || name == "--social-server";
         for (const char* option : kWithValue)
             if (name == option) known = true;
         if (!known) return fail("unknown option '" + name + "' (see --help)");
@@ -94,6 +107,11 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             answers = value;
         } else if (name == "--store") {
             store = value;
+        } else if (name == "--social-server") {
+            if (!ValidSocialServer(value))
+                return fail("--social-server wants an https URL (http only to 127.0.0.1 or localhost), not '" +
+                            value + "'");
+            socialServer = value;
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
@@ -144,6 +162,9 @@ std::string ZQXShellOptions::Usage() {
            "                       <product id> purchased [<receipt>|hex:<bytes>]\n"
            "                       <product id> failed|restored\n"
            "  --tilt-keys        Shift+arrow keys tilt the device instead of being keys\n"
+           "  --social-server URL\n"
+           "                     REST address of the social network (\"SocialNet\"):\n"
+           "                     https, or http to 127.0.0.1 or localhost (a test server)\n"
            "  --help             this text\n"
            "\n"
            "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"

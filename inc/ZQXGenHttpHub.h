@@ -85,6 +85,7 @@ public:
     int iBadRequestText = 0; // a refused header: BuildHeader fails
     int iNoBody = 0;         // the answer ends with its head
     int iHasLength = 0;      // a length header was given (possibly 0)
+    int iTls = 0;            // an https URL: the worker speaks TLS, verified
 
     static ZQXGenHttpHubStub* Create();
 

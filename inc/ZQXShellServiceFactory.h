@@ -6,7 +6,8 @@
 // script classes, the resource library), the UI environment (whose pages
 // "dwr.engine.setPage" accepts), the script
 // host with the audio script classes, and the sound device whose output the command line chose
-// (--audio; "none" when nothing chose one).
+// (--audio; "none" when nothing chose one), and the social network client
+// ("SocialNet"; --social-server points it at another REST server).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
@@ -14,4 +15,5 @@ public:
     ZQXDWREngine* CreateDWREngine(ZQXEngine* engine) override;
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
+    ZQXSocialNet* CreateSocialNet() override;
 };

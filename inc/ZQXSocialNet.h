@@ -13,4 +13,7 @@ public:
     // Once per frame, before the generic engine frame: finished requests
     // call their script callbacks and are dropped.
     virtual void Update() = 0;
+    // Before a script runtime goes (FreeJSEngine): calls in flight are
+    // cancelled and every script value kept for them is dropped.
+    virtual void FreeJSClass() {}
 };

@@ -29,6 +29,8 @@ const char* ZQXGenHttpHubStub::FailureReason() const {
     case STATE_RESOLVED:
     case STATE_OPENING:
         return "the connection was refused or the host is unreachable";
+    case STATE_CONNECTED:
+        return "the secure connection failed (untrusted certificate, wrong host name or protocol error)";
     case STATE_RECEIVING_HEAD:
     case STATE_RECEIVING_BODY:
         return "the connection broke or the answer was malformed";

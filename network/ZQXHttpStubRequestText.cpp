@@ -15,7 +15,13 @@ int ZQXGenHttpHubStub::BuildHeader() {
     if (iBadRequestText || !ZQXHttpText::IsToken(sMethod) || ZQXHttpText::HasControl(sURL)) return -1;
 
     ZQXString u = sURL;
-    if (u.Left(7).ToLowerCase() == ZQX_T("http://")) u = u.Mid(7, 0x40000000);
+    iTls = 0;
+    if (u.Left(7).ToLowerCase() == ZQX_T("http://")) {
+        u = u.Mid(7, 0x40000000);
+    } else if (u.Left(8).ToLowerCase() == ZQX_T("https://")) {
+        u = u.Mid(8, 0x40000000);
+        iTls = 1;
+    }
     int e = u.Len();
     static const unsigned short* const kDelims[] = {ZQX_T(";"), ZQX_T("?"), ZQX_T("#"), ZQX_T("/")};
     for (const unsigned short* d : kDelims) {
@@ -26,7 +32,10 @@ int ZQXGenHttpHubStub::BuildHeader() {
     if (e >= u.Len() || (*u)[e] != '/') sTarget = ZQX_T("/");
     sTarget += u.Mid(e, 0x40000000);
     if (host.Len() == 0) return -1;
-    if (sProxyHost.Len() > 0 && iProxyPort != 0) sTarget = sURL;
+    if (sProxyHost.Len() > 0 && iProxyPort != 0) {
+        if (iTls) return -1; // no tunnel through a proxy: never send https in the clear
+        sTarget = sURL;
+    }
 
     int namedPort = 0;
     int colon = host.IndexOf(ZQX_T(":"));
@@ -37,7 +46,7 @@ int ZQXGenHttpHubStub::BuildHeader() {
         host = host.Left(colon);
         namedPort = 1;
     } else {
-        iPort = 80;
+        iPort = iTls ? 443 : 80;
     }
     sHost = host;
 

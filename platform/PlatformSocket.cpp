@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -148,6 +150,7 @@ PlatformSocket* PlatformSocket::Open(const PlatformAddresses& addrs, int i, int 
 }
 
 PlatformSocket::~PlatformSocket() {
+    TlsEnd();
     close(iFd);
 }
 
@@ -166,12 +169,14 @@ int PlatformSocket::CanAcceptBytes() {
 }
 
 int PlatformSocket::HasBytesAvailable() {
+    if (lpTls && SSL_pending(static_cast<SSL*>(lpTls)) > 0) return 1;
     int ev = PollOne(iFd, POLLIN, 0);
     return ev != 0 ? 1 : 0; // errors and hang-ups read at once too
 }
 
 int PlatformSocket::Read(void* buf, int n) {
     if (n <= 0) return 0;
+    if (lpTls) return TlsRead(buf, n);
     ssize_t got;
     do {
         got = recv(iFd, buf, static_cast<size_t>(n), 0);
@@ -182,6 +187,7 @@ int PlatformSocket::Read(void* buf, int n) {
 
 int PlatformSocket::Write(const void* buf, int n) {
     if (n <= 0) return 0;
+    if (lpTls) return TlsWrite(buf, n);
     ssize_t put;
     do {
         put = send(iFd, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
@@ -191,10 +197,13 @@ int PlatformSocket::Write(const void* buf, int n) {
 }
 
 void PlatformSocket::Shutdown() {
+    // The close notice, so the peer sees a clean end.
+    if (lpTls && SSL_is_init_finished(static_cast<SSL*>(lpTls))) SSL_shutdown(static_cast<SSL*>(lpTls));
     shutdown(iFd, SHUT_RDWR);
 }
 
 int PlatformSocket::WaitReadable(int ms) {
+    if (lpTls && SSL_pending(static_cast<SSL*>(lpTls)) > 0) return 1;
     return PollOne(iFd, POLLIN, ms) > 0 ? 1 : 0;
 }
 

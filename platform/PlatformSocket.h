@@ -91,13 +91,41 @@ public:
     // Waits at most ms for the socket to become readable; 1 when it is, else 0.
     int WaitReadable(int ms);
 
+    // TLS (OpenSSL) over the connected socket: after a Start call, Read,
+    // Write, HasBytesAvailable and Shutdown carry the session's plain text,
+    // once TlsHandshake has answered 1.
+    //
+    // The client checks the peer's certificate chain against the system's
+    // trust store (SSL_CERT_FILE and SSL_CERT_DIR apply) and any file given
+    // to AddTrustFile, and the certificate's name against host (a DNS name
+    // or a numeric address). 0, or -1 when no session could be made.
+    int StartClientTls(const char* host);
+    // The server side, for the engine's own loopback servers (tests, tools):
+    // PEM certificate chain and key files.
+    int StartServerTls(const char* certFile, const char* keyFile);
+    // 1 when the session is up, 0 while the handshake needs more bytes, -1
+    // when it failed (an untrusted certificate or a wrong name included).
+    int TlsHandshake();
+    // Why the last handshake failed, for a log line; "" when it did not.
+    const char* TlsFailure() const { return iTlsFailure; }
+    // Adds a PEM file of trusted certificates to every later client session
+    // (a private CA); null forgets the files added before. 0, or -1 when the
+    // file holds no certificate.
+    static int AddTrustFile(const char* pemFile);
+
     PlatformSocket(const PlatformSocket&) = delete;
     PlatformSocket& operator=(const PlatformSocket&) = delete;
 
 private:
     explicit PlatformSocket(int fd) : iFd(fd) {}
+    int StartTls(void* context, const char* host, int server);
+    int TlsRead(void* buf, int n);
+    int TlsWrite(const void* buf, int n);
+    void TlsEnd();
     int iFd;
     int iConnected = 0;
+    void* lpTls = nullptr; // the OpenSSL session (SSL*)
+    const char* iTlsFailure = "";
     friend class PlatformListener;
 };
 

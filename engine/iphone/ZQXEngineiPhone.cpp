@@ -63,6 +63,7 @@ int ZQXEngineiPhone::FreeJSEngine() {
     // The callback belongs to the runtime that goes: calling it later would
     // reach into a destroyed runtime. Queued results wait for the next one.
     ClearPurchaseCallback();
+    if (lpSocialNet) lpSocialNet->FreeJSClass();
     ZQXGenEngine::FreeJSEngine();
     if (lpExtras) lpExtras->DropBindings();
     return 0;

@@ -1,5 +1,7 @@
 #include "ZQXShellServiceFactory.h"
 
+#include "CSocialNet.h"
+#include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
 #include "ZQXGenDWREngine.h"
 #include "ZQXGenUIEnv.h"
@@ -50,4 +52,14 @@ ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
 
 ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
     return new ZQXGenUIEnv(engine);
+}
+
+ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    if (options && !options->socialServer.empty()) {
+        SNEndpoints endpoints;
+        endpoints.apiURL = endpoints.apiSecureURL = options->socialServer;
+        SNSession::SetEndpoints(endpoints);
+    }
+    return new CSocialNet();
 }

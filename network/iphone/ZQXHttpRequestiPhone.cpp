@@ -1,6 +1,7 @@
 #include "ZQXHttpRequestiPhone.h"
 
 #include <chrono>
+#include <string>
 
 #include "PlatformSocket.h"
 #include "ZQXDebug.h"
@@ -272,7 +273,7 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
         if (Current(generation)) Fail(generation);
         return;
     }
-    if (StubState(generation, ZQXGenHttpHubStub::STATE_CONNECTED) &&
+    if (StubState(generation, ZQXGenHttpHubStub::STATE_CONNECTED) && SecureConnection(generation, socket) &&
         StubState(generation, ZQXGenHttpHubStub::STATE_SENDING_HEAD) && SendPieces(generation, socket) &&
         StubState(generation, ZQXGenHttpHubStub::STATE_SENDING_BODY) && SendPieces(generation, socket) &&
         StubState(generation, ZQXGenHttpHubStub::STATE_SENT) &&
@@ -297,6 +298,31 @@ PlatformSocket* ZQXHttpRequestiPhone::Connect(unsigned generation, const Platfor
         if (!Current(generation)) return nullptr;
     }
     return nullptr;
+}
+
+bool ZQXHttpRequestiPhone::SecureConnection(unsigned generation, PlatformSocket* socket) {
+    lpLock->Enter();
+    bool tls = Current(generation) && lpStub && lpStub->iTls;
+    std::string host;
+    if (tls) {
+        int bytes = ZQXTextKit::GetUnicode2UTF8Num(*sHostName, sHostName.Len());
+        host.resize(bytes + 1);
+        host.resize(sHostName.ToText8(&host[0], 1) - 1);
+    }
+    lpLock->Leave();
+    if (!tls) return Current(generation);
+    if (socket->StartClientTls(host.c_str()) != 0) {
+        Fail(generation);
+        return false;
+    }
+    for (int waits = kWriteWaits; waits >= 0; --waits) {
+        int shaken = socket->TlsHandshake();
+        if (shaken > 0) return Current(generation);
+        if (shaken < 0 || !Current(generation)) break;
+        socket->WaitReadable(5);
+    }
+    if (Current(generation)) Fail(generation);
+    return false;
 }
 
 bool ZQXHttpRequestiPhone::SendPieces(unsigned generation, PlatformSocket* socket) {

@@ -74,6 +74,9 @@ private:
     // Sets the stub's state under the lock while the request is current.
     bool StubState(unsigned generation, int state);
     PlatformSocket* Connect(unsigned generation, const PlatformAddresses& addrs, int port);
+    // Makes an https request's connection secure (certificate chain and
+    // host name verified); true at once for plain http.
+    bool SecureConnection(unsigned generation, PlatformSocket* socket);
     // Sends pieces the engine thread fills until it gives none; false when
     // the request ended or failed meanwhile.
     bool SendPieces(unsigned generation, PlatformSocket* socket);

@@ -3,7 +3,8 @@
 // port). Each accepted connection reads one whole request (head, then a
 // body of its Content-Length), records its exact bytes and then plays the
 // next script: pieces of bytes, pauses, gates the test opens, holding the
-// connection open, or closing it early.
+// connection open, or closing it early. In TLS mode (a PEM certificate
+// and key) every connection first completes a TLS handshake as the server.
 #include "PlatformSocket.h"
 #include "PlatformTime.h"
 
@@ -32,6 +33,10 @@ public:
     ScriptedServer() : iListener(PlatformListener::Open(0)) {
         if (iListener) iAccepter = std::thread([this] { AcceptLoop(); });
     }
+    ScriptedServer(const std::string& certFile, const std::string& keyFile)
+        : iListener(PlatformListener::Open(0)), iCertFile(certFile), iKeyFile(keyFile) {
+        if (iListener) iAccepter = std::thread([this] { AcceptLoop(); });
+    }
     ~ScriptedServer() {
         iStop = 1;
         if (iAccepter.joinable()) iAccepter.join();
@@ -40,7 +45,11 @@ public:
     }
 
     int Port() const { return iListener ? iListener->Port() : 0; }
-    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port()) + path; }
+    std::string URL(const std::string& path) const {
+        return (iCertFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(Port()) + path;
+    }
+    // Connections whose TLS handshake failed (the client refused the peer).
+    int HandshakesFailed() const { return iHandshakesFailed.load(); }
 
     // The script for the next connection not yet given one, in accept order;
     // a connection without one is closed at once.
@@ -76,6 +85,19 @@ private:
     std::atomic<int> iStop{0};
     std::atomic<int> iAccepted{0};
     std::atomic<int> iClosedByPeer{0};
+    std::string iCertFile, iKeyFile;
+    std::atomic<int> iHandshakesFailed{0};
+
+    bool Handshake(PlatformSocket* s) {
+        if (iCertFile.empty()) return true;
+        if (s->StartServerTls(iCertFile.c_str(), iKeyFile.c_str()) != 0) return false;
+        while (!iStop) {
+            int rc = s->TlsHandshake();
+            if (rc != 0) return rc > 0;
+            s->WaitReadable(5);
+        }
+        return false;
+    }
 
     void AcceptLoop() {
         while (!iStop) {
@@ -143,6 +165,10 @@ private:
 
     void Serve(std::unique_ptr<PlatformSocket> s, const Script& script) {
         std::string request;
+        if (!Handshake(s.get())) {
+            ++iHandshakesFailed;
+            return;
+        }
         if (!ReadRequest(s.get(), request)) {
             if (!iStop) ++iClosedByPeer;
             return;

@@ -81,6 +81,8 @@ TEST(HttpStubRequest, RequestLineHostAndPortFromTheURL) {
         {"http://h/a/b?c", "GET /a/b?c HTTP/1.1\r\nHost: h\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 80},
         {"http://h;jsessionid=1", "GET /;jsessionid=1 HTTP/1.1\r\nHost: h\r\nAccept-Encoding: gzip,deflate\r\n\r\n",
          80},
+        {"https://h/x", "GET /x HTTP/1.1\r\nHost: h\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 443},
+        {"HTTPS://h:8443", "GET / HTTP/1.1\r\nHost: h:8443\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 8443},
     };
     for (const Case& c : cases) {
         StubPtr stub = Built(c.url);
@@ -88,17 +90,23 @@ TEST(HttpStubRequest, RequestLineHostAndPortFromTheURL) {
         EXPECT_EQ(HeadText(stub.p), c.head) << c.url;
         EXPECT_EQ(stub->GetPort(), c.port) << c.url;
         EXPECT_EQ(U16(stub->GetHost()), u"h") << c.url;
+        EXPECT_EQ(stub->iTls, c.port == 443 || c.port == 8443) << c.url; // https: the worker speaks TLS
     }
 }
 
 TEST(HttpStubRequest, UnusableURLsFailWithoutRequestText) {
     for (const char* url : {"http://h:0/x", "http://h:70000/x", "http://h:/x", "http://h:99999999999/",
-                            "https://h/x", "http:///x", "", "http://h/a\r\nX-Injected: 1",
+                            "https://h:0/x", "https:///x", "http:///x", "", "http://h/a\r\nX-Injected: 1",
                             "http://h/a\nb", "http://h/\x01"}) {
         StubPtr stub = Built(url);
         EXPECT_EQ(stub->GetState(), kFailed) << url;
         EXPECT_EQ(stub->iHeadData.iBufSize, 0) << url;
     }
+    // No tunnel through a proxy: https would go out in the clear.
+    StubPtr proxied;
+    proxied->sURL = S("https://h/x");
+    proxied->SetProxy(S("proxy"), 3128);
+    EXPECT_EQ(proxied->BuildHeader(), -1);
 }
 
 TEST(HttpStubRequest, MethodMustBeATokenAndIsSentAsGiven) {

@@ -1,5 +1,6 @@
 // The zqx executable run as a child process, headless, over fixture
 // folders.
+#include "../socialnet/FakeRestServer.h"
 #include "ShellFakes.h"
 
 #include <fcntl.h>
@@ -298,7 +299,7 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
     for (const char* option :
          {"--headless", "--bundle DIR", "--home DIR", "--entry URL", "--size WxH", "--dump-frames DIR",
           "--every K", "--frames N", "--input FILE", "--answers FILE", "--audio sdl|wav:FILE|none", "--help",
-          "--store FILE", "--tilt-keys", "--realtime", "frames K, 2K, 3K"})
+          "--store FILE", "--tilt-keys", "--realtime", "frames K, 2K, 3K", "--social-server URL"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -548,3 +549,33 @@ TEST_F(ZQXRunTest, UnknownItemTypeIsLoggedOnce) {
 }
 
 } // namespace
+
+// A page of the bundle makes a signed REST call through "SocialNet" to the
+// server --social-server names (https, its CA trusted through
+// SSL_CERT_FILE); the callback's answer shows in the script error line.
+TEST_F(ZQXRunTest, SocialNetPageMakesASignedCallToTheConfiguredServer) {
+    FakeRestServer server;
+    server.Answer("<users_getInfo_response list=\"true\"><user><uid>42</uid><name>Ann</name></user>"
+                  "</users_getInfo_response>");
+    WritePage("social.zml",
+              "<html><body>{}</body><script>SocialNet.initWithSecret('K1', 'SECRET');"
+              "SocialNet.request({method: 'socialnet.users.getInfo', params: {uids: '42', n: 5}},"
+              " function (ok, list) { exitApp(); throw new Error('answer ' + ok + ' ' + list[0].uid + ' ' +"
+              " list[0].name); });</script>");
+    setenv("SSL_CERT_FILE", server.iCerts.caFile.c_str(), 1);
+    Result r = RunZqx(dir, With({"--entry", "dod://res/Trelk/social.zml", "--frames", "100000", "--social-server",
+                                 server.URL()}));
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("answer 1 42 Ann"), std::string::npos) << r.err;
+    ASSERT_EQ(server.iServer.Requests(), 1);
+    auto fields = server.Fields(0);
+    EXPECT_EQ(fields.count("n"), 0u);
+    EXPECT_TRUE(FakeRestServer::SignatureHolds(fields, "SECRET"));
+    EXPECT_EQ(r.err.find("SECRET"), std::string::npos);
+    EXPECT_EQ(r.err.find(fields["sig"]), std::string::npos);
+
+    Result bad = RunZqx(dir, With({"--social-server", "http://api.example.com/rest"}));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--social-server wants an https URL"), std::string::npos) << bad.err;
+}

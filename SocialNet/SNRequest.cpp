@@ -1,0 +1,284 @@
+#include "SNRequest.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "SNSession.h"
+#include "SNXMLHandler.h"
+#include "ZQXDate.h"
+#include "ZQXDebug.h"
+#include "ZQXStream.h"
+
+const char* const SNRequest::kApiVersion = "1.0";
+const char* const SNRequest::kFormat = "XML";
+const char* const SNRequest::kUserAgent = "SocialNetConnect";
+const char* const SNRequest::kBoundary = "0x9vtRjf9oCIfKukMcknAyGzRaGCumEHWmes6x6l";
+
+namespace {
+
+const char* const kVideoMethod = "socialnet.video.upload";
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    // Lower-case folding: "_" sorts before the letters.
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int x = std::tolower(static_cast<unsigned char>(a[i]));
+        int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size() || (a.size() == b.size() && a < b);
+}
+
+std::string PercentEncode(const std::string& s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// "scheme://host[:port]/..." -> host (brackets of an IPv6 address removed).
+std::string HostOf(const std::string& url) {
+    size_t start = url.find("://");
+    if (start == std::string::npos) return "";
+    start += 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!authority.empty() && authority[0] == '[') {
+        size_t close = authority.find(']');
+        return close == std::string::npos ? "" : authority.substr(1, close - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+// REST calls carry secrets and session keys: https always, plain http only
+// to a test server on this machine.
+bool AllowedURL(const std::string& url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.rfind("https://", 0) == 0) return !HostOf(url).empty();
+    if (lower.rfind("http://", 0) != 0) return false;
+    std::string host = HostOf(url);
+    return host == "127.0.0.1" || host == "localhost" || host == "::1";
+}
+
+} // namespace
+
+std::shared_ptr<SNRequest> SNRequest::RequestWithSession(const std::shared_ptr<SNSession>& session,
+                                                         SNRequestDelegate* delegate) {
+    std::shared_ptr<SNRequest> request(new SNRequest(session));
+    request->lpDelegate = delegate;
+    return request;
+}
+
+SNRequest::~SNRequest() = default;
+
+bool SNRequest::IsSpecialMethod(const std::string& method) {
+    return method == "socialnet.auth.getSession" || method == "socialnet.auth.createToken";
+}
+
+std::string SNRequest::SignedText(const SNParams& params, const std::string& secret) {
+    std::vector<std::string> names;
+    for (const auto& p : params)
+        names.push_back(p.first);
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    std::string text;
+    for (const std::string& name : names) {
+        const SNParam& p = params.at(name);
+        if (p.isText) text += name + "=" + p.text;
+    }
+    return text + secret;
+}
+
+std::string SNRequest::GenerateSig(const SNParams& params, const std::string& secret) {
+    std::string text = SignedText(params, secret);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string SNRequest::PostBody(const SNParams& params, const SNDataParam& data) {
+    const std::string line = std::string("\r\n--") + kBoundary + "\r\n";
+    std::string body = std::string("--") + kBoundary + "\r\n";
+    for (const auto& p : params) {
+        body += "Content-Disposition: form-data; name=\"" + p.first + "\"\r\n\r\n";
+        body += p.second.text;
+        body += line;
+    }
+    if (data.kind == SNDataParam::kImage) {
+        body += "Content-Disposition: form-data; filename=\"photo\"\r\nContent-Type: image/png\r\n\r\n";
+        body += data.bytes + line;
+    } else if (data.kind == SNDataParam::kData) {
+        body += "Content-Disposition: form-data; filename=\"data\"\r\nContent-Type: content/unknown\r\n\r\n";
+        body += data.bytes + line;
+    }
+    return body;
+}
+
+std::string SNRequest::GetURL(const std::string& url, const SNParams& params) {
+    std::string out = url;
+    bool first = true;
+    for (const auto& p : params) {
+        out += first ? (url.find('?') == std::string::npos ? "?" : "&") : "&";
+        out += PercentEncode(p.first) + "=" + PercentEncode(p.second.text);
+        first = false;
+    }
+    return out;
+}
+
+std::string SNRequest::Description() const {
+    return "<SNRequest " + (sMethod.empty() ? sUrl : sMethod) + ">";
+}
+
+void SNRequest::Call(const std::string& method, const SNParams& params, const SNDataParam& data) {
+    sUrl = method == kVideoMethod ? SNSession::Endpoints().videoURL : lpSession->ApiSecureURL();
+    sMethod = method;
+    iParams = params;
+    iData = data;
+    iParams["method"] = {method, true};
+    iParams["api_key"] = {lpSession->ApiKey(), true};
+    iParams["v"] = {kApiVersion, true};
+    iParams["format"] = {kFormat, true};
+    std::string sessionSecret = lpSession->SessionSecret();
+    if (!IsSpecialMethod(method)) {
+        std::string key = lpSession->SessionKey();
+        if (!key.empty()) iParams["session_key"] = {key, true};
+        char callId[32];
+        std::snprintf(callId, sizeof callId, "%.0f", static_cast<double>(ZQXDate::NowTime()) / 1000.0);
+        iParams["call_id"] = {callId, true};
+        if (!sessionSecret.empty()) iParams["ss"] = {"1", true};
+    }
+    std::string secret = IsSpecialMethod(method) || sessionSecret.empty() ? lpSession->ApiSecret() : sessionSecret;
+    iParams.erase("sig");
+    iParams["sig"] = {GenerateSig(iParams, secret), true};
+    lpSession->Send(shared_from_this());
+}
+
+void SNRequest::Post(const std::string& url, const SNParams& params) {
+    sUrl = url;
+    sMethod.clear();
+    iParams = params;
+    iData = SNDataParam();
+    lpSession->Send(shared_from_this());
+}
+
+void SNRequest::Connect() {
+    std::shared_ptr<SNRequest> keep = shared_from_this();
+    if (lpDelegate) lpDelegate->RequestLoading(this);
+    std::string url = sMethod.empty() ? GetURL(sUrl, iParams) : sUrl;
+    iTimestamp = ZQXDate::NowTime();
+    if (!AllowedURL(url)) {
+        Fail({"http", -1, "refused: REST calls go over https (plain http only to this machine)", SNValue()});
+        return;
+    }
+    ZQXHttpHub* hub = lpSession->Hub();
+    lpSelf = keep;
+    ZQXHttpHubStub* stub = hub ? hub->Request(ZQXString(url.c_str()), this, 0, 0, 1, 0) : nullptr;
+    if (!stub) {
+        lpSelf.reset();
+        Fail({"http", -1, "no HTTP client to send with", SNValue()});
+        return;
+    }
+    ++stub->iRefCount;
+    lpStub = stub;
+}
+
+void SNRequest::Cancel() {
+    std::shared_ptr<SNRequest> keep = shared_from_this();
+    lpSession->Dequeue(this);
+    if (ZQXHttpHubStub* stub = lpStub) {
+        if (stub->Cancel() != 0) Finish(); // already ended: nothing more will come
+    }
+}
+
+void SNRequest::Finish() {
+    if (lpStub) {
+        lpStub->Release();
+        lpStub = nullptr;
+    }
+    lpSelf.reset();
+}
+
+void SNRequest::Fail(const SNError& error) {
+    ZQX_DPF(6, "<SocialNet> %s failed: %s %d %s", Description().c_str(), error.domain.c_str(), error.code,
+            error.message.c_str());
+    if (lpDelegate) lpDelegate->RequestDidFail(this, error);
+}
+
+int SNRequest::OnHttpOpen(ZQXHttpHubStub* stub) {
+    stub->AddRequestHeader(ZQX_T("User-Agent"), ZQXString(kUserAgent));
+    if (sMethod.empty()) {
+        stub->SetRequestMethod(ZQX_T("GET"));
+        return 0;
+    }
+    stub->SetRequestMethod(ZQX_T("POST"));
+    stub->AddRequestHeader(ZQX_T("Content-Type"),
+                           ZQXString((std::string("multipart/form-data; boundary=") + kBoundary).c_str()));
+    std::string body = PostBody(iParams, iData);
+    ZQXDataBuf buf;
+    buf.PackData(body.data(), static_cast<int>(body.size()));
+    stub->SetSendDataBuf(buf);
+    return 0;
+}
+
+int SNRequest::OnHttpDone(ZQXHttpHubStub* stub) {
+    std::shared_ptr<SNRequest> keep = lpSelf;
+    if (lpDelegate) lpDelegate->RequestDidReceiveResponse(this, stub->GetStatusCode());
+    ZQXDataBuf buf;
+    stub->ReadAllData(buf);
+    std::string text(reinterpret_cast<const char*>(buf.lpBuf), static_cast<size_t>(buf.iBufSize));
+    Finish();
+    HandleAnswer(text);
+    return 0;
+}
+
+int SNRequest::OnHttpError(ZQXHttpHubStub*) {
+    std::shared_ptr<SNRequest> keep = lpSelf;
+    Finish();
+    Fail({"http", -1, "the connection failed", SNValue()});
+    return 0;
+}
+
+int SNRequest::OnHttpCancel(ZQXHttpHubStub*) {
+    std::shared_ptr<SNRequest> keep = lpSelf;
+    Finish();
+    if (lpDelegate) lpDelegate->RequestWasCancelled(this);
+    return 0;
+}
+
+void SNRequest::HandleAnswer(const std::string& text) {
+    SNXMLHandler handler;
+    if (handler.Parse(text.data(), text.size()) != 0) {
+        Fail({"xml", -1, handler.ParseError(), SNValue()});
+        return;
+    }
+    if (handler.RootName() == "error_response") {
+        const SNValue& root = handler.RootObject();
+        SNError error;
+        error.domain = HostOf(sUrl);
+        if (const SNValue* code = root.Get("error_code")) error.code = std::atoi(code->GetText().c_str());
+        if (const SNValue* msg = root.Get("error_msg")) error.message = msg->GetText();
+        if (const SNValue* args = root.Get("request_args")) error.extra = *args;
+        Fail(error);
+        return;
+    }
+    if (lpDelegate) lpDelegate->RequestDidLoad(this, handler.RootObject());
+}

@@ -1,0 +1,117 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "SNValue.h"
+#include "ZQXHttpHubStub.h"
+
+class SNRequest;
+class SNSession;
+
+// Why a call failed: a connection failure (domain "http"), an answer that
+// did not parse (domain "xml"), or the server's "error_response" (domain
+// the REST server's host, code its "error_code", message its "error_msg",
+// extra its "request_args").
+struct SNError {
+    std::string domain;
+    int code = 0;
+    std::string message;
+    SNValue extra;
+};
+
+// What a request tells its delegate; every call comes on the engine thread.
+class SNRequestDelegate {
+public:
+    virtual ~SNRequestDelegate() = default;
+    virtual void RequestLoading(SNRequest*) {}
+    virtual void RequestDidReceiveResponse(SNRequest*, int /*status*/) {}
+    virtual void RequestDidLoad(SNRequest*, const SNValue&) {}
+    virtual void RequestDidFail(SNRequest*, const SNError&) {}
+    virtual void RequestWasCancelled(SNRequest*) {}
+};
+
+// A parameter of a call: text, or another value (a number) that is sent
+// but not signed.
+struct SNParam {
+    std::string text;
+    bool isText = true;
+};
+typedef std::map<std::string, SNParam> SNParams;
+
+// A file sent with a call: a PNG image or a data block.
+struct SNDataParam {
+    enum Kind { kNone, kImage, kData } kind = kNone;
+    std::string bytes;
+};
+
+// One call of the social network's REST interface: completed, signed with
+// MD5 and sent as a multipart POST through the engine's HTTP hub (or a GET
+// with a query for the session proxy); the XML answer reaches the delegate.
+// It keeps itself alive while its connection runs.
+class SNRequest : public std::enable_shared_from_this<SNRequest>, public ZQXHttpHubListener {
+public:
+    static const char* const kApiVersion;
+    static const char* const kFormat;
+    static const char* const kUserAgent;
+    static const char* const kBoundary;
+
+    static std::shared_ptr<SNRequest> RequestWithSession(const std::shared_ptr<SNSession>& session,
+                                                         SNRequestDelegate* delegate = nullptr);
+    ~SNRequest() override;
+
+    // Completes and signs the parameters, then hands the request to the
+    // session (which applies the burst limit).
+    void Call(const std::string& method, const SNParams& params, const SNDataParam& data = SNDataParam());
+    // A GET of url with the parameters as its query (keys and values
+    // percent-encoded), through the session.
+    void Post(const std::string& url, const SNParams& params);
+    // Starts the connection (the session calls it).
+    void Connect();
+    // Ends a running connection (the delegate hears RequestWasCancelled)
+    // and takes a call still waiting for the burst limit out of the queue.
+    void Cancel();
+    bool Loading() const { return lpStub != nullptr; }
+    std::string Description() const;
+
+    const std::string& Url() const { return sUrl; }
+    const std::string& Method() const { return sMethod; }
+    const SNParams& Params() const { return iParams; }
+    int64_t Timestamp() const { return iTimestamp; }
+    void SetDelegate(SNRequestDelegate* delegate) { lpDelegate = delegate; }
+    SNRequestDelegate* Delegate() const { return lpDelegate; }
+
+    // The MD5 signature (32 lower-case hex digits) of the text parameters,
+    // sorted by name without regard to case, followed by secret.
+    static std::string GenerateSig(const SNParams& params, const std::string& secret);
+    // The text that is signed (for the signature tables).
+    static std::string SignedText(const SNParams& params, const std::string& secret);
+    // The multipart body of params and data.
+    static std::string PostBody(const SNParams& params, const SNDataParam& data);
+    // url with the parameters as a query: "?" or "&", then key=value pairs.
+    static std::string GetURL(const std::string& url, const SNParams& params);
+    static bool IsSpecialMethod(const std::string& method);
+
+    // ZQXHttpHubListener
+    int OnHttpOpen(ZQXHttpHubStub* stub) override;
+    int OnHttpError(ZQXHttpHubStub* stub) override;
+    int OnHttpDone(ZQXHttpHubStub* stub) override;
+    int OnHttpCancel(ZQXHttpHubStub* stub) override;
+
+private:
+    explicit SNRequest(const std::shared_ptr<SNSession>& session) : lpSession(session) {}
+    void Fail(const SNError& error);
+    void Finish(); // drops the connection and the self-reference
+    void HandleAnswer(const std::string& text);
+
+    std::shared_ptr<SNSession> lpSession;
+    SNRequestDelegate* lpDelegate = nullptr;
+    std::string sUrl;
+    std::string sMethod;
+    SNParams iParams;
+    SNDataParam iData;
+    int64_t iTimestamp = 0;
+    ZQXHttpHubStub* lpStub = nullptr; // one reference held while loading
+    std::shared_ptr<SNRequest> lpSelf; // keeps this alive while loading
+};

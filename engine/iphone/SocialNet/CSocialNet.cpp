@@ -1,0 +1,282 @@
+#include "CSocialNet.h"
+
+#include <js/Array.h>
+
+#include <algorithm>
+
+#include "SNRequest.h"
+#include "SNText.h"
+#include "SocialNet.h"
+#include "ZQXEngine.h"
+#include "ZQXJSConvert.h"
+
+const JSClass CSocialNet::kSocialNetClass = ZQXJS_CLASS("SocialNet");
+const JSClass CSocialNet::kRequestClass = ZQXJS_CLASS("SocialNetRequest");
+
+// The script functions (CSocialNetJS.cpp).
+extern const JSFunctionSpec kSocialNetFunctions[];
+
+namespace {
+
+JSString* NewUTF8String(JSContext* cx, const std::string& text) {
+    return zqxJSNewString(cx, ZQXString(text.c_str()));
+}
+
+bool ToValue(JSContext* cx, const SNValue& v, JS::MutableHandleValue out);
+
+bool FillObject(JSContext* cx, const SNValue& record, JS::HandleObject obj) {
+    JS::RootedValue value(cx);
+    for (size_t i = 0; i < record.Keys().size(); ++i) {
+        if (!ToValue(cx, record.Items()[i], &value)) return false;
+        ZQXString name(record.Keys()[i].c_str());
+        if (!JS_DefineUCProperty(cx, obj, reinterpret_cast<const char16_t*>(*name), name.Len(), value,
+                                 JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+            return false;
+    }
+    return true;
+}
+
+// Texts as strings, the null marker as null, lists as arrays and records
+// as objects.
+bool ToValue(JSContext* cx, const SNValue& v, JS::MutableHandleValue out) {
+    switch (v.GetKind()) {
+    case SNValue::kNull:
+        out.setNull();
+        return true;
+    case SNValue::kString: {
+        JSString* s = NewUTF8String(cx, v.GetText());
+        if (!s) return false;
+        out.setString(s);
+        return true;
+    }
+    case SNValue::kArray: {
+        JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
+        if (!array || !CSocialNet::NSArrayToJSObject(cx, v, array)) return false;
+        out.setObject(*array);
+        return true;
+    }
+    case SNValue::kDict: {
+        JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+        if (!obj || !FillObject(cx, v, obj)) return false;
+        out.setObject(*obj);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+void CSocialNetRequest::Drop() {
+    if (lpRequest) {
+        std::shared_ptr<SNRequest> request = std::move(lpRequest);
+        request->SetDelegate(nullptr);
+        request->Cancel();
+    }
+    iJSObj.Reset();
+    iCallback.Reset();
+    iThis.Reset();
+}
+
+CSocialNet::CSocialNet() : lpSocialNet(new SocialNet(this)) {}
+
+CSocialNet::~CSocialNet() {
+    DropAll();
+}
+
+void CSocialNet::DropAll() {
+    std::vector<std::shared_ptr<CSocialNetRequest>> all;
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        all.swap(iRequestionList);
+    }
+    for (auto& r : all) {
+        r->iState = CSocialNetRequest::kCancelled;
+        r->Drop();
+    }
+    iJSObj.Reset();
+}
+
+void CSocialNet::FreeJSClass() {
+    // Calls of a runtime that goes never report: their callbacks belong to it.
+    DropAll();
+    lpJSContext = nullptr;
+    lpSocialNet->SetHub(nullptr); // the next runtime's engine gives it again
+}
+
+void CSocialNet::InitJSClass(JSContext* cx) {
+    if (lpJSContext) FreeJSClass();
+    lpJSContext = cx;
+    if (ZQXEngine* engine = zqxJSEngine(cx)) {
+        lpSocialNet->SetHub(engine->GetHttpHub());
+        lpSocialNet->SetDefaultsPath(SNUtf8(engine->GetSavePath()) + "/SocialNet.defaults");
+    }
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    if (!global) return;
+    zqxJSInitClass(cx, global, kRequestClass, nullptr, nullptr);
+    JS::RootedObject obj(cx, JS_NewObject(cx, &kSocialNetClass));
+    if (!obj || !JS_DefineFunctions(cx, obj, kSocialNetFunctions) ||
+        !JS_DefineProperty(cx, global, "SocialNet", obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    zqxJSSetNative(obj, this);
+    iJSObj.Set(cx, obj);
+}
+
+JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
+    if (args.length() < 1 || !args[0].isObject()) return nullptr;
+    JS::RootedObject description(cx, &args[0].toObject());
+    JS::RootedValue method(cx), params(cx);
+    if (!JS_GetProperty(cx, description, "method", &method) || !JS_GetProperty(cx, description, "params", &params)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    if (!method.isString() || !params.isObject()) return nullptr;
+    ZQXString methodText;
+    zqxJSStringToText(cx, method.toString(), methodText);
+
+    // Only string values of string-named properties are sent.
+    SNParams sent;
+    JS::RootedObject paramsObj(cx, &params.toObject());
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, paramsObj, &ids)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    JS::RootedValue value(cx);
+    for (size_t i = 0; i < ids.length(); ++i) {
+        if (!ids[i].isString()) continue;
+        if (!JS_GetPropertyById(cx, paramsObj, ids[i], &value)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (!value.isString()) continue;
+        ZQXString name, text;
+        zqxJSStringToText(cx, ids[i].toString(), name);
+        zqxJSStringToText(cx, value.toString(), text);
+        sent[SNUtf8(name)] = {SNUtf8(text), true};
+    }
+
+    auto request = std::make_shared<CSocialNetRequest>();
+    JS::RootedObject jsRequest(cx, zqxJSNewObject(cx, kRequestClass, request.get()));
+    if (!jsRequest) return nullptr;
+    request->iJSObj.Set(cx, jsRequest);
+    if (args.length() > 1 && args[1].isObject() && JS::IsCallable(&args[1].toObject()))
+        request->iCallback.Set(cx, &args[1].toObject());
+    if (args.length() > 2 && args[2].isObject()) request->iThis.Set(cx, &args[2].toObject());
+    // In the list before it is sent: a failure reported at once finds it.
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        iRequestionList.push_back(request);
+    }
+    if (std::shared_ptr<SNRequest> call = lpSocialNet->NewRequest()) {
+        request->lpRequest = call;
+        call->Call(SNUtf8(methodText), sent);
+    }
+    return jsRequest;
+}
+
+void CSocialNet::CancelRequest(CSocialNetRequest* request) {
+    std::shared_ptr<CSocialNetRequest> held;
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        auto it = std::find_if(iRequestionList.begin(), iRequestionList.end(),
+                               [request](const std::shared_ptr<CSocialNetRequest>& r) { return r.get() == request; });
+        if (it != iRequestionList.end()) {
+            held = *it;
+            iRequestionList.erase(it);
+        }
+    }
+    // Pending, or answered but not yet reported (Update holds it then): it
+    // never reports.
+    request->iState = CSocialNetRequest::kCancelled;
+    request->Drop();
+}
+
+void CSocialNet::OnRequestDone(int ok, SNRequest* request, const SNValue* answer) {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    for (auto& r : iRequestionList) {
+        if (r->lpRequest.get() != request || r->iState != CSocialNetRequest::kPending) continue;
+        r->iState = ok ? CSocialNetRequest::kAnswered : CSocialNetRequest::kFailed;
+        if (ok && answer) r->iAnswer = *answer;
+        return;
+    }
+}
+
+size_t CSocialNet::PendingCount() {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    return iRequestionList.size();
+}
+
+void CSocialNet::Update() {
+    lpSocialNet->Poll();
+    JSContext* cx = lpJSContext;
+    // The finished calls leave the list before any callback runs: a callback
+    // may cancel calls or start new ones.
+    std::vector<std::shared_ptr<CSocialNetRequest>> done;
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        auto finished = [](const std::shared_ptr<CSocialNetRequest>& r) {
+            return r->iState == CSocialNetRequest::kAnswered || r->iState == CSocialNetRequest::kFailed;
+        };
+        for (auto& r : iRequestionList)
+            if (finished(r)) done.push_back(r);
+        iRequestionList.erase(std::remove_if(iRequestionList.begin(), iRequestionList.end(), finished),
+                              iRequestionList.end());
+    }
+    for (auto& r : done) {
+        r->lpRequest.reset();
+        // A callback before this one may have cancelled it.
+        if (!cx || r->iState == CSocialNetRequest::kCancelled || !r->iCallback.Get()) {
+            r->Drop();
+            continue;
+        }
+        JS::RootedValue callback(cx, JS::ObjectValue(*r->iCallback.Get()));
+        JS::RootedObject thisObj(cx, r->iThis.Get() ? r->iThis.Get() : JS::CurrentGlobalOrNull(cx));
+        JS::RootedValueArray<2> argv(cx);
+        argv[0].setInt32(r->iState == CSocialNetRequest::kAnswered ? 1 : 0);
+        argv[1].setNull();
+        if (r->iState == CSocialNetRequest::kAnswered) {
+            JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
+            if (array && NSArrayToJSObject(cx, r->iAnswer, array))
+                argv[1].setObject(*array);
+            else
+                zqxJSReportPending(cx);
+        }
+        // Its own "cancelRequest" inside the callback finds nothing to do.
+        r->iJSObj.Reset();
+        JS::RootedValue rval(cx);
+        zqxJSCall(cx, thisObj, callback, argv, &rval);
+        r->Drop();
+    }
+}
+
+bool CSocialNet::NSArrayToJSObject(JSContext* cx, const SNValue& answer, JS::HandleObject target) {
+    SNValue list = answer;
+    if (answer.GetKind() != SNValue::kArray) {
+        list = SNValue::Array();
+        if (answer.GetKind() == SNValue::kDict) {
+            list.Append(answer);
+        } else if (answer.GetKind() == SNValue::kString) {
+            SNValue record = SNValue::Dict();
+            record.Set("value", answer);
+            list.Append(record);
+        }
+    }
+    JS::RootedObject obj(cx);
+    for (size_t i = 0; i < list.Items().size(); ++i) {
+        const SNValue& item = list.Items()[i];
+        obj = JS_NewPlainObject(cx);
+        if (!obj) return false;
+        if (item.GetKind() == SNValue::kDict) {
+            if (!FillObject(cx, item, obj)) return false;
+        } else if (item.GetKind() != SNValue::kNull) {
+            SNValue record = SNValue::Dict();
+            record.Set("value", item);
+            if (!FillObject(cx, record, obj)) return false;
+        }
+        if (!JS_DefineElement(cx, target, static_cast<uint32_t>(i), obj, JSPROP_ENUMERATE)) return false;
+    }
+    return true;
+}
