@@ -78,6 +78,7 @@ ZQX3DMtl::~ZQX3DMtl() {
 void ZQX3DMtl::Free() {
     DropRequest();
     iTexURL.Empty();
+    iJSObj.Reset();
 }
 
 void ZQX3DMtl::DropRequest() {

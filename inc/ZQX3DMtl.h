@@ -1,4 +1,5 @@
 #pragma once
+#include "ZQXJSBinding.h"
 #include "ZQXObject.h"
 #include "ZQXResStub.h"
 #include "ZQXString.h"
@@ -30,6 +31,7 @@ public:
     ZQXString iTexURL;
     ZQXResStub* lpTexStub = nullptr; // one reference, locked in the library
     ZQX3DTex* lpTexture = nullptr;   // the stub's; null until loaded
+    ZQXJSRoot iJSObj;                // made on demand, let go by Free
 
     static ZQX3DMtl* Create(ZQX3DEnv* env);
 
@@ -38,7 +40,7 @@ public:
     void Releasei() override { delete this; }
     ~ZQX3DMtl() override;
 
-    // The material record; base is the URL the model came from. 0.
+    // The material record; base is the folder URL the model came from. 0.
     virtual int LoadFmStream(ZQXStream* stream, const ZQXString& base);
     using ZQXObject::LoadFmStream;
     // A material on the same environment with this one assigned (lighting
@@ -74,6 +76,13 @@ public:
     // layer's lighting when this material switches it. 0.
     virtual int Active();
     virtual int RestoreLight();
+
+    // ---- Script object ("ZQX3DMtl") ----
+    virtual JSObject* GetJSObject(int create);
+    virtual JSObject* CreateJSObject(JSContext* cx);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    // The material behind obj when it is a "ZQX3DMtl" object, else null.
+    static ZQX3DMtl* MtlOf(JSObject* obj);
 
     // The render style Active selects.
     static int StyleOf(int blend, int doubleFace);

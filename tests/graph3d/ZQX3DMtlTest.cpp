@@ -9,6 +9,7 @@
 
 #include "../graph2d/PictureFixtures.h"
 #include "GLCalls.h"
+#include "Scene3DFixture.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
@@ -37,7 +38,7 @@ Ref<ZQX3DMtl> Record(int flags, unsigned ambient, const char* texture = "") {
     buf.PackStr(ZQXString(texture));
     Ref<ZQX3DMtl> mtl(ZQX3DMtl::Create(nullptr));
     ZQXMemStream* s = ZQXMemStream::Create(buf, 0);
-    EXPECT_EQ(mtl->LoadFmStream(s, ZQXString("res://models/")), 0);
+    EXPECT_EQ(mtl->LoadFmStream(s, ZQXString("res://models")), 0);
     EXPECT_EQ(s->Tell(), buf.iBufSize);
     s->Close();
     return mtl;
@@ -222,16 +223,16 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {"WebRelative", "http://example.invalid/m/a.j3d", "t.png", true},
-    {"WebDotsInside", "http://example.invalid/m/a.j3d", "sub/../t.png", true},
-    {"WebAbsoluteWeb", "http://example.invalid/m/a.j3d", "https://cdn.invalid/t.png", true},
-    {"WebClimbsOut", "http://example.invalid/m/a.j3d", "../t.png", false},
-    {"WebClimbsOutLater", "https://example.invalid/m/a.j3d", "a/../../t.png", false},
-    {"WebNamesAFile", "http://example.invalid/m/a.j3d", "file:///etc/passwd", false},
-    {"WebNamesTheStore", "HTTP://example.invalid/m/a.j3d", "dod://save/t.png", false},
-    {"WebRootPath", "http://example.invalid/m/a.j3d", "/t.png", false},
-    {"LocalNamesAFile", "res://models/a.j3d", "file:///tmp/t.png", true},
-    {"LocalClimbs", "file:///tmp/m/a.j3d", "../t.png", true},
+    {"WebRelative", "http://example.invalid/m", "t.png", true},
+    {"WebDotsInside", "http://example.invalid/m", "sub/../t.png", true},
+    {"WebAbsoluteWeb", "http://example.invalid/m", "https://cdn.invalid/t.png", true},
+    {"WebClimbsOut", "http://example.invalid/m", "../t.png", false},
+    {"WebClimbsOutLater", "https://example.invalid/m", "a/../../t.png", false},
+    {"WebNamesAFile", "http://example.invalid/m", "file:///etc/passwd", false},
+    {"WebNamesTheStore", "HTTP://example.invalid/m", "dod://save/t.png", false},
+    {"WebRootPath", "http://example.invalid/m", "/t.png", false},
+    {"LocalNamesAFile", "res://models", "file:///tmp/t.png", true},
+    {"LocalClimbs", "file:///tmp/m", "../t.png", true},
 };
 
 class MtlTextureNames : public MtlTextureTest, public ::testing::WithParamInterface<NameCase> {};
@@ -246,3 +247,41 @@ INSTANTIATE_TEST_SUITE_P(Names, MtlTextureNames, ::testing::ValuesIn(kNames),
                          [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+// ---- The "ZQX3DMtl" script class ----
+
+class MtlScript : public Scene3DFixture {};
+
+TEST_F(MtlScript, MethodsReachTheMaterial) {
+    ZQX3DNode* node = Node();
+    ZQX3DMtl* m = node->GetMtl(1);
+    JSObject* obj = m->GetJSObject(1);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(m->GetJSObject(0), obj);
+    EXPECT_EQ(ZQX3DMtl::MtlOf(obj), m);
+    EXPECT_EQ(EvalWith(obj, "it.setBlend(3); it.setDoubleFace(1); it.setLightOn(1);"
+                            "[it.getBlend(), it.getDoubleFace(), it.getLightOn()].join()"),
+              "\"3,1,1\"");
+    EXPECT_EQ(h.Eval("it.setAmbient(0.5, 1, -0.25, 2); var a = [0, 0, 0, 0]; it.getAmbient(a); a.join()"),
+              "\"0.5,1,-0.25,2\"");
+    EXPECT_EQ(m->iAmbient[0], kOne / 2);
+    EXPECT_EQ(m->iAmbient[2], -kOne / 4);
+    EXPECT_EQ(h.Eval("var d = [9, 9, 9, 9]; it.getDiffuset(d); d.join()"), "\"1,1,1,1\"");
+    EXPECT_EQ(h.Eval("[it.setTexURL(1, 'a.png', ''), it.getTexURL(0)].join()"), "\"-1,\"");
+    EXPECT_EQ(h.Eval("it.setTexURL(0, 'a.png', 'res://m'); it.getTexURL(0)"), "\"res://m/a.png\"");
+    // Once the material is gone the object does nothing.
+    node->Release();
+    EXPECT_EQ(h.Eval("it.setBlend(1); it.getBlend()"), "undefined");
+}
+
+// Another class's object as `this` is no material.
+TEST_F(MtlScript, MethodsOnAnotherClassDoNothing) {
+    ZQX3DNode* node = Node();
+    ZQX3DMtl* m = node->GetMtl(1);
+    JSObject* mtlObj = m->GetJSObject(1);
+    EvalWith(mtlObj, "var setBlend = it.setBlend;");
+    EXPECT_EQ(EvalWith(node->GetJSObject(1), "setBlend.call(it, 2); 'ok'"), "\"ok\"");
+    EXPECT_EQ(m->GetBlend(), 0);
+    EXPECT_EQ(ZQX3DMtl::MtlOf(node->GetJSObject(0)), nullptr);
+    node->Release();
+}
