@@ -60,9 +60,15 @@ void ReadColour(ZQXStream* s, int* out) {
         out[k] = int(((c >> shifts[k]) & 0xFF) << 8 | 0xFF);
 }
 
-void Copy4(int* to, const int* from) {
+int Copy4(int* to, const int* from) {
     for (int k = 0; k < 4; ++k)
         to[k] = from[k];
+    return 0;
+}
+
+int Set4(int* to, int r, int g, int b, int a) {
+    const int v[4] = {r, g, b, a};
+    return Copy4(to, v);
 }
 
 } // namespace
@@ -162,31 +168,22 @@ ZQX3DMtl* ZQX3DMtl::Clone() {
 }
 
 int ZQX3DMtl::GetAmbient(int* out4) {
-    Copy4(out4, iAmbient);
-    return 0;
+    return Copy4(out4, iAmbient);
 }
 int ZQX3DMtl::SetAmbient(int r, int g, int b, int a) {
-    const int v[4] = {r, g, b, a};
-    Copy4(iAmbient, v);
-    return 0;
+    return Set4(iAmbient, r, g, b, a);
 }
 int ZQX3DMtl::GetDiffuset(int* out4) {
-    Copy4(out4, iDiffuse);
-    return 0;
+    return Copy4(out4, iDiffuse);
 }
 int ZQX3DMtl::SetDiffuse(int r, int g, int b, int a) {
-    const int v[4] = {r, g, b, a};
-    Copy4(iDiffuse, v);
-    return 0;
+    return Set4(iDiffuse, r, g, b, a);
 }
 int ZQX3DMtl::GetSpecular(int* out4) {
-    Copy4(out4, iSpecular);
-    return 0;
+    return Copy4(out4, iSpecular);
 }
 int ZQX3DMtl::SetSpecular(int r, int g, int b, int a) {
-    const int v[4] = {r, g, b, a};
-    Copy4(iSpecular, v);
-    return 0;
+    return Set4(iSpecular, r, g, b, a);
 }
 
 int ZQX3DMtl::StyleOf(int blend, int doubleFace) {
