@@ -2,6 +2,7 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
+#include "ZQX3DMesh.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXTMAniCtrl.h"
@@ -87,11 +88,16 @@ int ZQX3DNode::SetLODNode(ZQX3DNode* node) {
     return 0;
 }
 
-ZQXGeomObj* ZQX3DNode::GetMesh(int) {
+ZQXGeomObj* ZQX3DNode::GetMesh(int create) {
+    if (!lpMesh && create) {
+        lpMesh = ZQX3DMesh::Create(lpEnv); // its creation reference is the node's
+        iFlags |= RENDERABLE;
+    }
     return lpMesh;
 }
 
-ZQX3DMtl* ZQX3DNode::GetMtl(int) {
+ZQX3DMtl* ZQX3DNode::GetMtl(int create) {
+    if (!lpMtl && create) lpMtl = ZQX3DMtl::Create(lpEnv); // its creation reference is the node's
     return lpMtl;
 }
 

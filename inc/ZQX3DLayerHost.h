@@ -10,6 +10,10 @@ public:
     virtual void Space2View(ZQXFXVECTOR& v) = 0;
     // The top layer's handling of a touch event.
     virtual int OnTouchEvent(int a, int b, int c, int d, int e) = 0;
+    // The layer's lighting switch: 0 or 1. SetLightOn takes any value as
+    // 0 or 1 and switches GL lighting when it changes; 0.
+    virtual int IsLightOn() = 0;
+    virtual int SetLightOn(int on) = 0;
 
 protected:
     ~ZQX3DLayerHost() = default;

@@ -127,9 +127,8 @@ public:
     int GetLocalPos(ZQXFXVECTOR& v);
 
     // ---- Owned parts ----
-    // The mesh / material held. Making one on request (create non-zero)
-    // needs the mesh and material classes, which are not part of the
-    // engine yet: until then create is not honoured.
+    // The mesh / material held; with create non-zero an empty one is made
+    // when there is none (a new mesh also makes the node RENDERABLE).
     virtual ZQXGeomObj* GetMesh(int create);
     virtual ZQX3DMtl* GetMtl(int create);
     // Each setter takes a reference on the new part before it lets the old

@@ -213,12 +213,7 @@ TEST_F(Graph3DNodeTree, SettersGivenTheHeldPartAgainKeepItAlive) {
     root->SetMesh(mesh);
     EXPECT_EQ(1, mesh->iRefCount);
 
-    class Mtl : public ZQX3DMtl {
-    public:
-        void Free() override {}
-        void Releasei() override { delete this; }
-    };
-    Mtl* mtl = new Mtl();
+    ZQX3DMtl* mtl = ZQX3DMtl::Create(env.get());
     root->SetMtl(mtl);
     mtl->Release();
     root->SetMtl(mtl);

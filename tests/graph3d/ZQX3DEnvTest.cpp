@@ -183,6 +183,8 @@ public:
         got = {a, b, c, d, e};
         return 42;
     }
+    int IsLightOn() override { return 0; }
+    int SetLightOn(int) override { return 0; }
 };
 
 TEST(ZQX3DEnvTest, TouchesGoToTheTopLayer) {

@@ -17,6 +17,8 @@ public:
     int iBack = 0;
     void Space2View(ZQXFXVECTOR& v) override { v.z -= iBack; }
     int OnTouchEvent(int, int, int, int, int) override { return 0; }
+    int IsLightOn() override { return 0; }
+    int SetLightOn(int) override { return 0; }
 };
 
 struct Drawn {
