@@ -2,6 +2,8 @@
 
 #include "Dialogios.h"
 #include "EAGLView.h"
+#include "GameGLView.h"
+#include "ZQXTextFont.h"
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
@@ -52,6 +54,8 @@ void EAGLView::threadMain() {
 
     Invalidate();
     iQuit.store(1);
+    if (lpBoxFont) lpBoxFont->Release(); // before the canvas that drew with it
+    lpBoxFont = nullptr;
     iApp.Free();
     context->LeaveThread();
     {
@@ -69,7 +73,10 @@ void EAGLView::drawView() {
     glViewport(0, 0, backingWidth, backingHeight);
     iApp.Update();
     iApp.OnDraw();
-    if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
+    if (ZQXEGLCanvas* canvas = iApp.Canvas()) {
+        DrawInputBox(canvas);
+        canvas->EndDraw();
+    }
 
     const long frame = iFramesDrawn.load() + 1;
     if (iFrameObserver) iFrameObserver(frame);
@@ -90,6 +97,16 @@ void EAGLView::drawView() {
         iFramesDrawn.store(frame);
     }
     iFrameSignal.notify_all();
+}
+
+// The root view controller's input box, over the frame, in the screen's
+// orientation.
+void EAGLView::DrawInputBox(ZQXEGLCanvas* canvas) {
+    GameGLView* controller = GameGLView::GetGameViewControler();
+    if (!controller || !controller->Picture().shown) return;
+    if (!lpBoxFont) lpBoxFont = ZQXTextFont::CreateFont(0, 0, kBoxFontPx);
+    const ZQXPoint& screen = iApp.ScreenSize();
+    controller->DrawInputBox(canvas, lpBoxFont, iApp.GetOrientationMode() == 2 ? screen.h : screen.w);
 }
 
 void EAGLView::setUpdateSpeed(double ms) {

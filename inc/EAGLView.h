@@ -10,6 +10,8 @@
 #include "ZQXAppiPhone.h"
 
 class PlatformWindow;
+class ZQXEGLCanvas;
+class ZQXTextFont;
 struct PlatformGLFramebufferOES;
 
 // One touch of a touch event, in view points (origin top-left).
@@ -74,6 +76,8 @@ public:
     // The same for a picture shown in mode (2: turned to landscape) over a
     // backing of bw x bh.
     static UITouch MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh);
+    // The other way: a view point to the window's drawable.
+    static UITouch MapToWindow(int mode, double x, double y, int drawableW, int drawableH, int bw, int bh);
 
     int backingWidth = 0;
     int backingHeight = 0;
@@ -86,6 +90,7 @@ private:
     void Touches(int kind, const std::vector<UITouch>& touches);
     void DrawSplash();
     void Present();
+    void DrawInputBox(ZQXEGLCanvas* canvas);
     void Schedule(double ms); // replaces the frame timer (caller holds iTimerLock)
     void Invalidate();
 
@@ -119,6 +124,9 @@ private:
     std::mutex iFrameLock;
     std::condition_variable iFrameSignal;
     std::atomic<int> iPresentedMode{1};
+
+    static const int kBoxFontPx = 16;
+    ZQXTextFont* lpBoxFont = nullptr; // the input box's font (engine thread)
 
     // Presenting copies the framebuffer into this texture and draws it on
     // the window, turned upright for landscape.
