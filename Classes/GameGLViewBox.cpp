@@ -2,6 +2,7 @@
 // the main thread, drawn over the frame by the engine thread.
 #include "GameGLView.h"
 
+#include "PlatformKeys.h"
 #include "ZQXCanvas.h"
 #include "ZQXShellText.h"
 #include "ZQXTextFont.h"
@@ -68,34 +69,15 @@ bool GameGLView::BoxType(const std::string& utf8) {
 bool GameGLView::BoxKey(int code) {
     if (!textBox) return false;
     PlatformTextEdit::Key key;
-    switch (code) {
-    case 13:
+    if (code == PlatformKeys::Enter) {
         onAsyncDlgBtn1(ZQXFromUtf8(iField.Text()));
         return true;
-    case 27:
+    }
+    if (code == PlatformKeys::Escape) {
         onAsyncDlgBtn2();
         return true;
-    case 8:
-        key = PlatformTextEdit::kBackspace;
-        break;
-    case 46:
-        key = PlatformTextEdit::kDelete;
-        break;
-    case 37:
-        key = PlatformTextEdit::kLeft;
-        break;
-    case 39:
-        key = PlatformTextEdit::kRight;
-        break;
-    case 36:
-        key = PlatformTextEdit::kHome;
-        break;
-    case 35:
-        key = PlatformTextEdit::kEnd;
-        break;
-    default:
-        return false;
     }
+    if (!PlatformKeys::EditKey(code, &key)) return false;
     iField.Apply(key);
     Publish();
     return true;

@@ -233,32 +233,13 @@ bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
     if (box) {
         if (!lpViewController->BoxKey(e.key)) return false;
     } else if (im.EditOpen()) {
-        switch (e.key) {
-        case PlatformKeys::Enter:
-        case PlatformKeys::Escape:
+        PlatformTextEdit::Key key;
+        if (e.key == PlatformKeys::Enter || e.key == PlatformKeys::Escape)
             im.PostEnd(e.key == PlatformKeys::Enter);
-            break;
-        case PlatformKeys::Backspace:
-            im.PostKey(PlatformTextEdit::kBackspace);
-            break;
-        case PlatformKeys::Delete:
-            im.PostKey(PlatformTextEdit::kDelete);
-            break;
-        case PlatformKeys::Left:
-            im.PostKey(PlatformTextEdit::kLeft);
-            break;
-        case PlatformKeys::Right:
-            im.PostKey(PlatformTextEdit::kRight);
-            break;
-        case PlatformKeys::Home:
-            im.PostKey(PlatformTextEdit::kHome);
-            break;
-        case PlatformKeys::End:
-            im.PostKey(PlatformTextEdit::kEnd);
-            break;
-        default:
+        else if (PlatformKeys::EditKey(e.key, &key))
+            im.PostKey(key);
+        else
             return false;
-        }
     } else {
         return false;
     }

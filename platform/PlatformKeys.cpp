@@ -105,4 +105,29 @@ std::string Names() {
     return out;
 }
 
+bool EditKey(int code, PlatformTextEdit::Key* key) {
+    switch (code) {
+    case Backspace:
+        *key = PlatformTextEdit::kBackspace;
+        return true;
+    case Delete:
+        *key = PlatformTextEdit::kDelete;
+        return true;
+    case Left:
+        *key = PlatformTextEdit::kLeft;
+        return true;
+    case Right:
+        *key = PlatformTextEdit::kRight;
+        return true;
+    case Home:
+        *key = PlatformTextEdit::kHome;
+        return true;
+    case End:
+        *key = PlatformTextEdit::kEnd;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace PlatformKeys

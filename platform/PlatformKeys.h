@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL_keycode.h>
 
+#include "PlatformTextEdit.h"
+
 #include <string>
 
 // Engine key codes are the web's keyCode numbers, the ones game scripts
@@ -50,5 +52,9 @@ int NavFromSdl(SDL_Keycode key, bool shift);
 bool FromName(const std::string& name, int* code, int* nav);
 // The names FromName knows, for messages.
 std::string Names();
+
+// The editing key of an engine key code (backspace, delete, left, right,
+// home, end); false for any other code.
+bool EditKey(int code, PlatformTextEdit::Key* key);
 
 } // namespace PlatformKeys
