@@ -241,8 +241,13 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
     field_.Set(request.defaultText);
     pressed_ = -1;
     Layout();
-    window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
-                               height_, SDL_WINDOW_SHOWN);
+    // Dialogs belong to the program's video; SDL would otherwise start it
+    // here on its own.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
+                                   height_, SDL_WINDOW_SHOWN);
+    else
+        SDL_SetError("no video: the program has no window");
     if (!window_) {
         PlatformDialogAnswer answer;
         answer.text = request.defaultText;

@@ -2,6 +2,7 @@
 // send them, on SDL's offscreen driver: typing, editing keys, Enter and
 // Escape, buttons pressed with the mouse, a masked password, closing.
 #include "PlatformDialogsSdl.h"
+#include "PlatformWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,14 +13,15 @@ namespace {
 
 class PlatformDialogWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // The program's window, as dialogs have one behind them; it stays for
+    // the suite, so the GL driver SDL loads stays mapped for leak checkers.
+    static void SetUpTestSuite() {
+        PlatformWindowConfig config;
+        config.headless = true;
+        program = PlatformWindow::Create(config, nullptr).release();
     }
-    void TearDown() override {
-        dialogs.Drop();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    void SetUp() override { ASSERT_TRUE(SDL_WasInit(SDL_INIT_VIDEO)) << SDL_GetError(); }
+    void TearDown() override { dialogs.Drop(); }
 
     void Open(PlatformDialogRequest request) {
         answer.reset();
@@ -76,9 +78,12 @@ protected:
         return n;
     }
 
+    static PlatformWindow* program;
     PlatformDialogsSdl dialogs{nullptr, nullptr};
     std::optional<PlatformDialogAnswer> answer;
 };
+
+PlatformWindow* PlatformDialogWindow::program = nullptr;
 
 PlatformDialogRequest Request(PlatformDialogRequest::Kind kind, const std::string& name, bool password = false) {
     PlatformDialogRequest r;
