@@ -220,3 +220,16 @@ UITouch EAGLView::MapFromWindow(int mode, int x, int y, int drawableW, int drawa
     }
     return t;
 }
+
+UITouch EAGLView::MapToWindow(int mode, double x, double y, int drawableW, int drawableH, int bw, int bh) {
+    UITouch t;
+    if (bw <= 0 || bh <= 0) return t;
+    if (mode == 2) {
+        t.x = (bh - y) * drawableW / bh;
+        t.y = x * drawableH / bw;
+    } else {
+        t.x = x * drawableW / bw;
+        t.y = y * drawableH / bh;
+    }
+    return t;
+}

@@ -2,6 +2,8 @@
 
 #include "Dialogios.h"
 #include "EAGLView.h"
+#include "GameGLView.h"
+#include "ZQXFont.h"
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
@@ -66,6 +68,8 @@ void EAGLView::threadMain() {
 
     Invalidate();
     iQuit.store(1);
+    if (lpBoxFont) lpBoxFont->Release(); // before the canvas that drew with it
+    lpBoxFont = nullptr;
     iApp.Free();
     if (iSteppedClock) ZQXDate::RestoreClock();
     context->LeaveThread();
@@ -85,7 +89,10 @@ void EAGLView::drawView() {
     StepClock();
     iApp.Update();
     iApp.OnDraw();
-    if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
+    if (ZQXEGLCanvas* canvas = iApp.Canvas()) {
+        DrawInputBox(canvas);
+        canvas->EndDraw();
+    }
 
     const long frame = iFramesDrawn.load() + 1;
     if (iFrameObserver) iFrameObserver(frame);
@@ -124,6 +131,16 @@ void EAGLView::InputDelivered(long frame) {
         if (frame > iInputDone) iInputDone = frame;
     }
     iTimerWake.notify_all();
+}
+
+// The root view controller's input box, over the frame, in the screen's
+// orientation.
+void EAGLView::DrawInputBox(ZQXEGLCanvas* canvas) {
+    GameGLView* controller = GameGLView::GetGameViewControler();
+    if (!controller || !controller->Picture().shown) return;
+    if (!lpBoxFont) lpBoxFont = ZQXFont::CreateFont(0, 0, kBoxFontPx);
+    const ZQXPoint& screen = iApp.ScreenSize();
+    controller->DrawInputBox(canvas, lpBoxFont, iApp.GetOrientationMode() == 2 ? screen.h : screen.w);
 }
 
 void EAGLView::setUpdateSpeed(double ms) {

@@ -63,6 +63,10 @@ void GameGLView::_ShowInputBox() {
     textBoxBtn.reset(new GameGLViewItem{kBtn1Frame, sAsyncBoxBtn1});
     textBoxBtn2.reset(new GameGLViewItem{kBtn2Frame, sAsyncBoxBtn2});
     textBox.reset(new GameGLViewItem{kFieldFrame, sInputBoxText});
+    iField.Set(ZQXToUtf8(sInputBoxText));
+    iPressed = -1;
+    iPenHeld = false;
+    Publish();
     // The user's answer comes as a later main-thread event, as a tap would.
     if (lpBoxAnswers && lpMainThread) lpMainThread->Post([this] { AnswerInputBox(); });
 }
@@ -92,6 +96,7 @@ void GameGLView::CloseBox(const ZQXString& text, int code, int done) {
     textBox.reset();
     textBoxBtn.reset();
     textBoxBtn2.reset();
+    Publish();
 }
 
 void GameGLView::onAsyncDlgBtn1(const ZQXString& fieldText) {

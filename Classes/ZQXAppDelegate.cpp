@@ -1,5 +1,7 @@
 #include "ZQXAppDelegate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "PlatformInfo.h"
 #include "PlatformInput.h"
 #include "PlatformInputScript.h"
+#include "PlatformKeys.h"
 #include "PlatformSignals.h"
 #include "PlatformStore.h"
 #include "PlatformText.h"
@@ -135,7 +138,9 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     ZQXShellOptions::SetActive(&iOptions);
 
     // Headless runs answer from the file alone (no file: every dialog is
-    // dismissed and logged, so a run never waits for a person).
+    // dismissed and logged, so a run never waits for a person). A window
+    // shows dialog windows, after the answer file's lines when one is given.
+    const bool fromFile = iHeadless || !iOptions.answers.empty();
     if (!lpAnswers) lpAnswers.reset(new PlatformDialogAnswers());
     PlatformDialogs* presenter = lpAnswers.get();
     if (!iHeadless) {
@@ -148,7 +153,9 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpViewController.reset(new GameGLView());
     lpViewController->viewDidLoad();
     lpViewController->SetMainThread(ZQXMainThread::Static());
-    lpViewController->SetBoxAnswers(presenter);
+    // The input box is answered by the file's lines; a box they leave open
+    // takes typing, keys and taps like any other.
+    lpViewController->SetBoxAnswers(fromFile ? lpAnswers.get() : nullptr);
     lpViewController->SetAdFactory(ZQXAppiPhone::ServiceFactory());
 
     lpGLView = EAGLView::initWithWindow(lpWindow.get(), iOptions.width, iOptions.height);
@@ -157,6 +164,12 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
     lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
     lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
+    // Where an edit is open, for the window's text input (main thread).
+    lpGLView->zqxApp()->iIMHook.SetListener([](bool open, const ZQXRect& box) {
+        ZQXMainThread::Static()->Post([open, box] {
+            if (ZQXAppDelegate* self = AppDelegate()) self->iEditBox = open ? box : ZQXRect();
+        });
+    });
     lpGLView->SetFrameObserver([this](long frame) {
         WriteFrame(frame);
         ZQXMainThread::Static()->Wake(); // headless loops pace themselves on frames
@@ -178,6 +191,9 @@ void ZQXAppDelegate::applicationWillEnterForeground() {
 }
 
 void ZQXAppDelegate::applicationWillTerminate() {
+    // A dialog still shown goes without an answer: the exit below releases
+    // the engine thread that waits for it.
+    if (lpDesktopDialogs) lpDesktopDialogs->Drop();
     if (lpGLView) lpGLView->onExit();
     // Work posted for the main thread refers to what is going away.
     ZQXMainThread::Static()->Discard();
@@ -186,6 +202,7 @@ void ZQXAppDelegate::applicationWillTerminate() {
     PlatformStore::EnableScripted(nullptr);
     lpGLView = nullptr;
     lpViewController.reset();
+    lpDesktopDialogs.reset();
     lpWindow.reset();
     ZQXShellOptions::SetActive(nullptr);
 }
@@ -204,28 +221,116 @@ void ZQXAppDelegate::WriteFrame(long frame) {
         ++iFramesWritten;
 }
 
+// The editing keys, by engine key code: backspace, delete, left, right,
+// home, end, and Enter and Escape, which end an edit.
+bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
+    ZQXIMHook& im = lpGLView->zqxApp()->iIMHook;
+    const bool box = lpViewController->BoxShown();
+    if (e.type == PlatformEvent::Text) {
+        if (box)
+            lpViewController->BoxType(e.text);
+        else if (im.EditOpen())
+            im.PostTyped(e.text);
+        else
+            ZQX_DPF(2, "typed text with nothing to type into: %s", e.text.c_str());
+        return true;
+    }
+    if (e.type == PlatformEvent::KeyUp) return iEditKeysDown.erase(e.key) > 0;
+    if (box) {
+        if (!lpViewController->BoxKey(e.key)) return false;
+    } else if (im.EditOpen()) {
+        PlatformTextEdit::Key key;
+        if (e.key == PlatformKeys::Enter || e.key == PlatformKeys::Escape)
+            im.PostEnd(e.key == PlatformKeys::Enter);
+        else if (PlatformKeys::EditKey(e.key, &key))
+            im.PostKey(key);
+        else
+            return false;
+    } else {
+        return false;
+    }
+    iEditKeysDown.insert(e.key);
+    return true;
+}
+
+// Pen events on the shown input box, in screen pixels.
+bool ZQXAppDelegate::ToBox(const PlatformEvent& e, int dw, int dh) {
+    if (!lpViewController->BoxShown()) return false;
+    EAGLView* view = lpGLView;
+    const UITouch t = view->FromWindow(e.x, e.y, dw, dh);
+    const int mode = view->zqxApp()->GetOrientationMode();
+    uint32_t p2 = 0;
+    if (!ZQXAppiPhone::PackPen(mode, view->backingHeight, int(t.x), int(t.y), p2)) return false;
+    const int phase = e.type == PlatformEvent::PenDown ? 0 : e.type == PlatformEvent::PenMove ? 1 : 2;
+    const int screenW = mode == 2 ? view->backingHeight : view->backingWidth;
+    return lpViewController->BoxPen(phase, int(p2 & 0xFFFF), int(p2 >> 16), screenW);
+}
+
+// A key reaches the engine as its navigation code (when it has one), which
+// pages move their focus by, and then as its key code, which scripts test.
+void ZQXAppDelegate::Key(uint32_t type, const PlatformEvent& e) {
+    ZQXAppiPhone* app = lpGLView->zqxApp();
+    if (e.nav) app->OnKey(type, e.nav);
+    app->OnKey(type, e.key);
+}
+
+void ZQXAppDelegate::WantText() {
+    const bool box = lpViewController->BoxShown();
+    const bool dialog = lpDesktopDialogs && lpDesktopDialogs->WantsText();
+    ZQXRect area = iEditBox;
+    if (box) {
+        ZQXRect btn1, btn2;
+        const int mode = lpGLView->zqxApp()->GetOrientationMode();
+        GameGLView::BoxFrames(mode == 2 ? lpGLView->backingHeight : lpGLView->backingWidth, area, btn1, btn2);
+    }
+    const bool edit = lpGLView->zqxApp()->iIMHook.EditOpen();
+    if (dialog || (!box && !edit)) {
+        // A dialog window places its own candidate box.
+        iTextInput.Want(dialog);
+        return;
+    }
+    // The area in screen pixels, turned back into window units.
+    EAGLView* view = lpGLView;
+    const int mode = view->zqxApp()->GetOrientationMode();
+    const double sx[2] = {double(area.x), double(area.x + area.width)};
+    const double sy[2] = {double(area.y), double(area.y + area.height)};
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (double x : sx)
+        for (double y : sy) {
+            // Screen to view points: in landscape the screen's x runs up the view.
+            const double vx = mode == 2 ? y : x, vy = mode == 2 ? view->backingHeight - x : y;
+            UITouch w = EAGLView::MapToWindow(view->PresentedMode(), vx, vy, lpWindow->WindowWidth(),
+                                              lpWindow->WindowHeight(), view->backingWidth, view->backingHeight);
+            x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x), y1 = std::max(y1, w.y);
+        }
+    iTextInput.Want(true, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
 bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     EAGLView* view = lpGLView;
     const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
     const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
     switch (e.type) {
     case PlatformEvent::PenDown:
-        view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh)) view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenMove:
-        view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh)) view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenUp:
-        view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh)) view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::KeyDown:
-        view->zqxApp()->OnKey(ZQXOSEVENT_KEYDOWN, e.key);
+        if (!ToEdit(e)) Key(ZQXOSEVENT_KEYDOWN, e);
         break;
     case PlatformEvent::KeyRepeat:
-        view->zqxApp()->OnKey(ZQXOSEVENT_KEYREPEAT, e.key);
+        if (!ToEdit(e)) Key(ZQXOSEVENT_KEYREPEAT, e);
         break;
     case PlatformEvent::KeyUp:
-        view->zqxApp()->OnKey(ZQXOSEVENT_KEYUP, e.key);
+        if (!ToEdit(e)) Key(ZQXOSEVENT_KEYUP, e);
+        break;
+    case PlatformEvent::Text:
+        ToEdit(e);
         break;
     case PlatformEvent::Tilt:
         UIAccelerometer::sharedAccelerometer()->Deliver(e.ax, e.ay, e.az);
@@ -245,6 +350,9 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
 void ZQXAppDelegate::Loop() {
     PlatformInput input;
     input.SetTiltKeys(iOptions.tiltKeys);
+    // An open dialog window takes its own events and, being modal, the
+    // program's keys and mouse too.
+    input.SetFilter([this](const SDL_Event& e) { return lpDesktopDialogs && lpDesktopDialogs->TakeEvent(e); });
     PlatformAccelerometer sensor;
     bool sensorTried = false;
     std::vector<PlatformEvent> events;
@@ -261,6 +369,7 @@ void ZQXAppDelegate::Loop() {
                            lpWindow->DrawableHeight());
             input.Pump(*lpWindow, kPumpMs, events);
             ZQXMainThread::Static()->RunPending(0);
+            WantText();
         }
         const long drawn = lpGLView->FramesDrawn();
         // Events stamped for frame n reach the engine before frame n runs.

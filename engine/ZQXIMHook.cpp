@@ -2,6 +2,30 @@
 
 #include "ZQXIMObserver.h"
 #include "ZQXMutex.h"
+#include "ZQXTextKit.h"
+
+namespace {
+
+std::string ToUtf8(const ZQXString& text) {
+    int n = ZQXTextKit::GetUnicode2UTF8Num(*text, text.Len());
+    std::string out(size_t(n) + 1, '\0');
+    text.ToText8(&out[0], 1);
+    out.resize(size_t(n));
+    return out;
+}
+
+ZQXString FromUtf8(const std::string& text) {
+    ZQXString s;
+    s.FromText8(text.c_str(), static_cast<int>(text.size()));
+    return s;
+}
+
+template <class T> void Keep(std::vector<T>& list, T item) {
+    if (list.size() >= ZQXIMHook::kKept) list.erase(list.begin());
+    list.push_back(std::move(item));
+}
+
+} // namespace
 
 ZQXIMHook::ZQXIMHook() : lpLock(ZQXMutex::Create()) {}
 
@@ -11,45 +35,101 @@ ZQXIMHook::~ZQXIMHook() {
 
 int ZQXIMHook::StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,
                        int rows, unsigned long a, unsigned long b) {
-    iStarts.push_back({observer, pos, size, text, rows, a, b});
+    Keep(iStarts, Start{observer, pos, size, text, rows, a, b});
     lpObserver = observer;
-    return -1;
+    sStartText = text;
+    iEdit.Set(ToUtf8(text));
+    iBox = ZQXRect(pos.x, pos.y, size.w, size.h);
+    iOpen.store(observer != nullptr);
+    if (iListener && observer) iListener(true, iBox);
+    return 0;
 }
 
 int ZQXIMHook::StopIM(ZQXIMObserver* observer) {
     ++iStops;
-    if (observer == lpObserver) lpObserver = nullptr;
-    return -1;
+    if (observer == lpObserver && lpObserver) Close();
+    return 0;
 }
 
-int ZQXIMHook::SetTextIM(ZQXIMObserver*, const ZQXString& text) {
-    iSetTexts.push_back(text);
-    return -1;
+void ZQXIMHook::Close() {
+    lpObserver = nullptr;
+    iOpen.store(false);
+    if (iListener) iListener(false, iBox);
+}
+
+int ZQXIMHook::SetTextIM(ZQXIMObserver* observer, const ZQXString& text) {
+    Keep(iSetTexts, text);
+    if (observer == lpObserver && lpObserver) iEdit.Set(ToUtf8(text));
+    return 0;
 }
 
 int ZQXIMHook::SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, int rows) {
-    iPosSizes.push_back({observer, pos, size, ZQXString(), rows, 0, 0});
-    return -1;
+    Keep(iPosSizes, Start{observer, pos, size, ZQXString(), rows, 0, 0});
+    ++iPosSizeCount;
+    if (observer != lpObserver || !lpObserver) return 0;
+    const ZQXRect box(pos.x, pos.y, size.w, size.h);
+    if (box.x == iBox.x && box.y == iBox.y && box.width == iBox.width && box.height == iBox.height) return 0;
+    iBox = box;
+    if (iListener) iListener(true, iBox);
+    return 0;
+}
+
+void ZQXIMHook::Queue(Post post) {
+    lpLock->Enter();
+    iPosted.push_back(std::move(post));
+    lpLock->Leave();
 }
 
 void ZQXIMHook::PostChange(const ZQXString& text) {
-    lpLock->Enter();
-    iPosted.push_back(text);
-    lpLock->Leave();
+    Queue(Post{Post::kChange, text, std::string(), PlatformTextEdit::kEnd, false});
+}
+
+void ZQXIMHook::PostTyped(const std::string& utf8) {
+    Queue(Post{Post::kTyped, ZQXString(), utf8, PlatformTextEdit::kEnd, false});
+}
+
+void ZQXIMHook::PostKey(PlatformTextEdit::Key key) {
+    Queue(Post{Post::kKey, ZQXString(), std::string(), key, false});
+}
+
+void ZQXIMHook::PostEnd(bool keep) {
+    Queue(Post{Post::kEnd, ZQXString(), std::string(), PlatformTextEdit::kEnd, keep});
+}
+
+void ZQXIMHook::Tell(const ZQXString& text) {
+    if (ZQXIMObserver* observer = lpObserver) observer->InputChange(text);
 }
 
 int ZQXIMHook::Deliver() {
     lpLock->Enter();
-    std::vector<ZQXString> texts;
-    texts.swap(iPosted);
+    std::vector<Post> posts;
+    posts.swap(iPosted);
     lpLock->Leave();
     int n = 0;
-    // Each change may close the edit (a script's "stopInput"): the open
-    // client is looked up again for every text.
-    for (const ZQXString& text : texts)
-        if (ZQXIMObserver* observer = lpObserver) {
-            observer->InputChange(text);
-            ++n;
+    // Each change may close the edit (a script's "stopInput") or open
+    // another: the open client is looked up again for every post.
+    for (const Post& p : posts) {
+        if (!lpObserver) continue;
+        ++n;
+        switch (p.kind) {
+        case Post::kChange:
+            iEdit.Set(ToUtf8(p.text));
+            Tell(p.text);
+            break;
+        case Post::kTyped:
+            if (iEdit.Insert(p.utf8)) Tell(FromUtf8(iEdit.Text()));
+            break;
+        case Post::kKey:
+            if (iEdit.Apply(p.key)) Tell(FromUtf8(iEdit.Text()));
+            break;
+        case Post::kEnd:
+            if (!p.keep && ToUtf8(sStartText) != iEdit.Text()) {
+                iEdit.Set(ToUtf8(sStartText));
+                Tell(sStartText);
+            }
+            if (lpObserver) Close();
+            break;
         }
+    }
     return n;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,7 @@ class ZQXMainThread;
 // fills the fields, hands the builder to the main thread and waits on the
 // gate until the dialog's callback closes it. Texts are UTF-8.
 //
-// The dialogs themselves are shown by a presenter (SDL message boxes on a
+// The dialogs themselves are shown by a presenter (a dialog window on a
 // desktop, an answer file in headless runs) from the main thread.
 class Dialogios : public ZQXObject {
 public:
@@ -77,8 +78,10 @@ public:
     void inputdlg();
     void passworddlg();
     void cameradlg();
+    void Answered(const PlatformDialogAnswer& answer); // the callback an alert's answer reaches
     void alertViewDidDismiss(int buttonIndex, const std::string& fieldText);
     void alertViewCancel();
+    void Picked(const PlatformDialogAnswer& answer); // the picture chooser's answer: a path
     void imagePickerDidFinish(const unsigned char* rgbaPremultiplied, int w, int h);
     void imagePickerDidCancel();
     // Writes the picture stretched to 640 x 480 as a JPEG of quality 60 at
@@ -95,9 +98,10 @@ private:
 
     // Fills the fields, then runs builder on the main thread behind the gate.
     void Run(int state, void (Dialogios::*builder)());
-    // Shows request through the presenter; a dialog closed without a button
-    // is logged with its reason.
-    PlatformDialogAnswer Present(const struct PlatformDialogRequest& request);
+    // Shows request through the presenter; then runs done with the answer
+    // (on the main thread, when the dialog closes). Each dialog is logged by
+    // its name with its outcome; one closed without a button with its reason.
+    void Present(const struct PlatformDialogRequest& request, std::function<void(const PlatformDialogAnswer&)> done);
 
     std::mutex condition;
     std::condition_variable iClosedSignal;
@@ -113,4 +117,5 @@ private:
     int iState = kNone;
     std::atomic<int> iAppExit{0};
     int iDlgCount = 0;
+    int iPresented = 0; // dialogs shown so far, pictures included: how the log numbers them
 };

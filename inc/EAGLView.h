@@ -11,6 +11,8 @@
 #include "ZQXAppiPhone.h"
 
 class PlatformWindow;
+class ZQXEGLCanvas;
+class ZQXFont;
 struct PlatformGLFramebufferOES;
 
 // One touch of a touch event, in view points (origin top-left).
@@ -87,6 +89,8 @@ public:
     // The same for a picture shown in mode (2: turned to landscape) over a
     // backing of bw x bh.
     static UITouch MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh);
+    // The other way: a view point to the window's drawable.
+    static UITouch MapToWindow(int mode, double x, double y, int drawableW, int drawableH, int bw, int bh);
 
     int backingWidth = 0;
     int backingHeight = 0;
@@ -100,6 +104,7 @@ private:
     bool DrawSplash(); // false when there is no splash picture to draw
     void StepClock();
     void Present();
+    void DrawInputBox(ZQXEGLCanvas* canvas);
     void Schedule(double ms); // replaces the frame timer (caller holds iTimerLock)
     void Invalidate();
 
@@ -139,6 +144,9 @@ private:
     std::mutex iFrameLock;
     std::condition_variable iFrameSignal;
     std::atomic<int> iPresentedMode{1};
+
+    static const int kBoxFontPx = 16;
+    ZQXFont* lpBoxFont = nullptr; // the input box's font (engine thread)
 
     // Presenting copies the framebuffer into this texture and draws it on
     // the window, turned upright for landscape.

@@ -2,12 +2,17 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "PlatformTextEdit.h"
 
 #include "ZQXAdNet.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
 class PlatformDialogs;
+class ZQXCanvas;
+class ZQXFont;
 class ZQXMainThread;
 class ZQXServiceFactory;
 struct ZQXAsyncBoxResult;
@@ -60,6 +65,30 @@ public:
     const GameGLViewItem* TextBoxBtn() const { return textBoxBtn.get(); }
     const GameGLViewItem* TextBoxBtn2() const { return textBoxBtn2.get(); }
 
+    // The shown box as the engine thread draws it: a copy taken under a lock.
+    struct BoxPicture {
+        bool shown = false;
+        std::string text;  // the field's text (UTF-8)
+        size_t cursor = 0; // byte offset of the caret in text
+        std::string btn1, btn2;
+        int pressed = -1; // the button under a held pen
+    };
+    BoxPicture Picture() const;
+    // The box's field and buttons in screen pixels on a screen screenW wide:
+    // the row of the field and its two buttons spans the screen's width.
+    static void BoxFrames(int screenW, ZQXRect& field, ZQXRect& btn1, ZQXRect& btn2);
+    // Main thread, while the box is shown (false, nothing done, otherwise):
+    // typed text; an engine key code (the editing keys; Enter presses the
+    // first button, Escape the second; other keys are not the box's); a pen
+    // event (phase 0 down, 1 move, 2 up) at a screen point: the box takes a
+    // press on itself and everything until its release, and a button is
+    // pressed by a release on it.
+    bool BoxType(const std::string& utf8);
+    bool BoxKey(int code);
+    bool BoxPen(int phase, int x, int y, int screenW);
+    // Engine thread: draws the shown box over the frame with font.
+    void DrawInputBox(ZQXCanvas* canvas, ZQXFont* font, int screenW) const;
+
     // Banners.
     void InitADSystem();
     void ShowAD(int position);
@@ -98,6 +127,13 @@ private:
     void RestartRefreshTimer();
     void AnswerInputBox();
     void CloseBox(const ZQXString& text, int code, int done);
+    void Publish(); // the box into the picture the engine thread draws
+
+    PlatformTextEdit iField; // what the field holds while the box is shown
+    int iPressed = -1;
+    bool iPenHeld = false;
+    mutable std::mutex iPictureLock;
+    BoxPicture iPicture;
 
     std::mutex iBoxTexts; // the three texts are copied on the engine thread
     ZQXString sInputBoxText;

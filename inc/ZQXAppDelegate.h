@@ -1,5 +1,9 @@
 #pragma once
 #include <memory>
+#include <set>
+
+#include "PlatformTextInput.h"
+#include "ZQXObject.h"
 
 #include "ZQXShellOptions.h"
 
@@ -7,6 +11,7 @@ class EAGLView;
 class GameGLView;
 class PlatformDialogAnswers;
 class PlatformDialogs;
+class PlatformDialogsSdl;
 class PlatformInputScript;
 class PlatformWindow;
 struct PlatformEvent;
@@ -39,6 +44,13 @@ private:
     void Loop();
     // False when the event ends the run.
     bool Dispatch(const PlatformEvent& e);
+    // Keys and typed text for the shown input box or the open edit; true
+    // when one of them took the event.
+    bool ToEdit(const PlatformEvent& e);
+    bool ToBox(const PlatformEvent& e, int dw, int dh);
+    void Key(uint32_t type, const PlatformEvent& e);
+    // Text input on while something takes typed text, over its box.
+    void WantText();
     void WriteFrame(long frame);
 
     ZQXShellOptions iOptions;
@@ -47,7 +59,10 @@ private:
     EAGLView* lpGLView = nullptr;
     std::unique_ptr<GameGLView> lpViewController;
     std::unique_ptr<PlatformDialogAnswers> lpAnswers;
-    std::unique_ptr<PlatformDialogs> lpDesktopDialogs;
+    std::unique_ptr<PlatformDialogsSdl> lpDesktopDialogs;
+    PlatformTextInput iTextInput;
+    ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
+    std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
     std::unique_ptr<PlatformInputScript> lpScript;
     long iFramesWritten = 0;
 };

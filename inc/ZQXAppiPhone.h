@@ -83,7 +83,8 @@ public:
     int ExitRequested() const { return iExit.load(); }
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override;
-    // No platform input method: the calls answer -1; iIMHook remembers them.
+    // The input method: iIMHook keeps the open edit, which the window's
+    // typing (or scripted text) changes; each answers 0.
     int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,
                 int rows, unsigned long a, unsigned long b) override {
         return iIMHook.StartIM(observer, pos, size, text, rows, a, b);
@@ -119,8 +120,8 @@ public:
 
     // The asynchronous input box's result (root view controller).
     ZQXAsyncBoxResult iAsyncBox;
-    // The input method's calls and the open edit: texts posted to it from
-    // any thread reach the edit in the next Update.
+    // The input method's calls and the open edit: what is typed, posted to
+    // it from any thread, reaches the edit in the next Update.
     ZQXIMHook iIMHook;
 
 private:

@@ -51,7 +51,7 @@ PlatformDialogAnswer PlatformDialogAnswers::Show(const PlatformDialogRequest& re
     ++shown_;
     PlatformDialogAnswer answer;
     if (request.kind == PlatformDialogRequest::TextInput) answer.text = request.defaultText;
-    std::string which = "dialog " + std::to_string(shown_) + " (\"" + request.title + "\")";
+    std::string which = "dialog " + std::to_string(shown_) + " (\"" + request.Name() + "\")";
 
     if (next_ >= entries_.size()) {
         answer.note = which + ": no answer left" + (name_.empty() ? "" : " in " + name_) + "; cancelled";

@@ -24,6 +24,8 @@ public:
     // -1 when the file cannot be read (then every dialog is cancelled).
     int Load(const std::string& path);
     const std::vector<std::string>& Errors() const { return errors_; }
+    // Whether a line is left for the next dialog.
+    bool HasAnswer() const { return next_ < entries_.size(); }
 
     PlatformDialogAnswer Show(const PlatformDialogRequest& request) override;
 

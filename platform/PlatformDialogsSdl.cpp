@@ -1,46 +1,377 @@
 #include "PlatformDialogsSdl.h"
 
+#include "PlatformDialogAnswers.h"
+#include "PlatformFont.h"
 #include "PlatformWindow.h"
 
 #include <SDL.h>
 
-#include <vector>
+#include <algorithm>
 
-PlatformDialogAnswer PlatformDialogsSdl::Show(const PlatformDialogRequest& request) {
-    if (request.kind == PlatformDialogRequest::TextInput) {
-        if (textAnswers_) return textAnswers_->Show(request);
+namespace {
+
+const int kWidth = 360;
+const int kPad = 14;
+const int kFontPx = 15;
+const int kFieldH = 28;
+const int kButtonH = 30;
+const int kButtonMinW = 72;
+const int kGap = 8;
+
+const uint32_t kBackground = 0xF0F0F0, kInk = 0x202020, kFieldBg = 0xFFFFFF, kBorder = 0x808080,
+               kFocus = 0x2F80ED, kButtonBg = 0xDCDCDC, kPressedBg = 0xB8C8E0;
+
+// UTF-16 units of UTF-8 text (the font draws units); bad bytes become '?'.
+std::vector<unsigned short> Units(const std::string& utf8) {
+    std::vector<unsigned short> out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + size_t(n) > utf8.size()) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + size_t(k)]) & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<unsigned short>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<unsigned short>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<unsigned short>(cp));
+        }
+        i += size_t(n);
+    }
+    return out;
+}
+
+uint32_t Blend(uint32_t fg, uint32_t bg, int a) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int f = int((fg >> shift) & 0xFF), b = int((bg >> shift) & 0xFF);
+        out |= uint32_t(b + (f - b) * a / 255) << shift;
+    }
+    return out;
+}
+
+void Fill(SDL_Surface* s, int x, int y, int w, int h, uint32_t rgb) {
+    SDL_Rect r{x, y, w, h};
+    SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb)));
+}
+
+void Frame(SDL_Surface* s, int x, int y, int w, int h, uint32_t rgb, int thick) {
+    Fill(s, x, y, w, thick, rgb);
+    Fill(s, x, y + h - thick, w, thick, rgb);
+    Fill(s, x, y, thick, h, rgb);
+    Fill(s, x + w - thick, y, thick, h, rgb);
+}
+
+} // namespace
+
+PlatformDialogsSdl::PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers)
+    : parent_(parent), answers_(answers) {}
+
+PlatformDialogsSdl::~PlatformDialogsSdl() {
+    Drop();
+}
+
+void PlatformDialogsSdl::Drop() {
+    done_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+uint32_t PlatformDialogsSdl::WindowId() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+std::string PlatformDialogsSdl::FieldShown() const {
+    return request_.password ? PlatformTextEdit::Masked(field_.Text()) : field_.Text();
+}
+
+std::vector<int> PlatformDialogsSdl::ButtonBox(size_t button) const {
+    if (button >= buttons_.size()) return {};
+    const Box& b = buttons_[button];
+    return {b.x, b.y, b.w, b.h};
+}
+
+int PlatformDialogsSdl::TextWidth(const std::string& utf8) {
+    if (!font_) return 0;
+    int w = 0;
+    for (unsigned short u : Units(utf8)) {
+        int advance = 0, height = 0;
+        font_->Measure(u, &advance, &height);
+        w += advance;
+    }
+    return w;
+}
+
+std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // Words are added while the line fits; a lone long word stays whole.
+        std::string line;
+        size_t at = 0;
+        while (at < para.size()) {
+            size_t space = para.find(' ', at);
+            std::string word = para.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            std::string tried = line.empty() ? word : line + " " + word;
+            if (!line.empty() && TextWidth(tried) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = tried;
+            }
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void PlatformDialogsSdl::Layout() {
+    if (!font_) font_ = PlatformFont::Open(0, kFontPx, nullptr);
+    const int lineH = font_ ? font_->LineHeight() : kFontPx;
+    width_ = kWidth;
+    lines_.clear();
+    const bool field = request_.kind == PlatformDialogRequest::TextInput;
+    for (const std::string& part : {field ? request_.title : std::string(), request_.message})
+        if (!part.empty())
+            for (const std::string& l : Wrap(part, width_ - 2 * kPad))
+                lines_.push_back(l);
+    int y = kPad + int(lines_.size()) * lineH;
+    if (field) {
+        y += kGap;
+        fieldBox_ = Box{kPad, y, width_ - 2 * kPad, kFieldH};
+        y += kFieldH;
+    } else {
+        fieldBox_ = Box();
+    }
+    y += kPad;
+    buttons_.assign(request_.buttons.size(), Box());
+    int right = width_ - kPad;
+    for (size_t i = request_.buttons.size(); i-- > 0;) {
+        int w = std::max(kButtonMinW, TextWidth(request_.buttons[i]) + 24);
+        buttons_[i] = Box{right - w, y, w, kButtonH};
+        right -= w + kGap;
+    }
+    height_ = y + kButtonH + kPad;
+}
+
+void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipRight) {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s || !font_) return;
+    const int lineH = font_->LineHeight(), side = 2 * lineH;
+    std::vector<unsigned char> cover(size_t(side) * size_t(side));
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const int bpp = s->format->BytesPerPixel;
+    for (unsigned short u : Units(utf8)) {
+        std::fill(cover.begin(), cover.end(), 0);
+        int advance = 0, height = 0;
+        font_->Render(u, cover.data(), side, &advance, &height);
+        for (int row = 0; row < lineH; ++row)
+            for (int col = 0; col < std::min(advance + 2, side); ++col) {
+                int a = cover[size_t(side - 1 - row) * size_t(side) + size_t(col)];
+                int px = x + col, py = y + row;
+                if (!a || px < 0 || py < 0 || px >= clipRight || px >= s->w || py >= s->h) continue;
+                uint32_t c = Blend(fg, bg, a);
+                Uint32 v = SDL_MapRGB(s->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
+                Uint8* p = static_cast<Uint8*>(s->pixels) + py * s->pitch + px * bpp;
+                if (bpp == 4)
+                    *reinterpret_cast<Uint32*>(p) = v;
+                else if (bpp == 2)
+                    *reinterpret_cast<Uint16*>(p) = Uint16(v);
+                else
+                    for (int k = 0; k < bpp; ++k)
+                        p[k] = Uint8(v >> (8 * k));
+            }
+        x += advance;
+        if (x >= clipRight) break;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+void PlatformDialogsSdl::Paint() {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s) return;
+    const int lineH = font_ ? font_->LineHeight() : kFontPx;
+    Fill(s, 0, 0, s->w, s->h, kBackground);
+    for (size_t i = 0; i < lines_.size(); ++i)
+        Text(kPad, kPad + int(i) * lineH, lines_[i], kInk, kBackground, width_ - kPad);
+    if (fieldBox_.w > 0) {
+        const Box& f = fieldBox_;
+        Fill(s, f.x, f.y, f.w, f.h, kFieldBg);
+        Frame(s, f.x, f.y, f.w, f.h, kFocus, 2);
+        const std::string shown = FieldShown();
+        const size_t cursorByte = request_.password ? field_.CursorChars() : field_.Cursor();
+        const int inner = f.w - 12;
+        const int caret = TextWidth(shown.substr(0, cursorByte));
+        const int scroll = caret > inner ? caret - inner : 0; // the caret stays in view
+        const int ty = f.y + (f.h - lineH) / 2;
+        Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + f.w - 6);
+        Fill(s, f.x + 6 + caret - scroll, ty, 1, lineH, kInk);
+    }
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const Box& b = buttons_[i];
+        const uint32_t bg = int(i) == pressed_ ? kPressedBg : kButtonBg;
+        Fill(s, b.x, b.y, b.w, b.h, bg);
+        // The confirming button (Enter's) has the stronger frame.
+        Frame(s, b.x, b.y, b.w, b.h, i + 1 == buttons_.size() ? kFocus : kBorder, i + 1 == buttons_.size() ? 2 : 1);
+        const std::string& title = request_.buttons[i];
+        Text(b.x + (b.w - TextWidth(title)) / 2, b.y + (b.h - lineH) / 2, title, kInk, bg, b.x + b.w);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
+    if (answers_ && answers_->HasAnswer()) {
+        done(answers_->Show(request));
+        return;
+    }
+    if (window_) Finish(-1, "replaced by another dialog; cancelled");
+    request_ = request;
+    field_.Set(request.defaultText);
+    pressed_ = -1;
+    Layout();
+    // Dialogs belong to the program's video; SDL would otherwise start it
+    // here on its own.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
+                                   height_, SDL_WINDOW_SHOWN);
+    else
+        SDL_SetError("no video: the program has no window");
+    if (!window_) {
         PlatformDialogAnswer answer;
         answer.text = request.defaultText;
-        answer.note = "text input \"" + request.title + "\" has no window form and no answer file; cancelled";
-        return answer;
+        answer.note = "cannot show the dialog \"" + request.Name() + "\": " + SDL_GetError() + "; cancelled";
+        done(answer);
+        return;
     }
+    done_ = std::move(done);
+    if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle()); // X11 only; elsewhere it just floats
+    SDL_RaiseWindow(window_);
+    Paint();
+}
 
-    std::vector<SDL_MessageBoxButtonData> buttons(request.buttons.size());
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i].flags = 0;
-        buttons[i].buttonid = static_cast<int>(i);
-        buttons[i].text = request.buttons[i].c_str();
-    }
-    // Return presses the last button (the confirming one), Escape the first.
-    if (!buttons.empty()) {
-        buttons.back().flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        buttons.front().flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = parent_ ? parent_->Handle() : nullptr;
-    data.title = request.title.c_str();
-    data.message = request.message.c_str();
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-
+void PlatformDialogsSdl::Finish(int button, const std::string& note) {
     PlatformDialogAnswer answer;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        answer.note =
-            "cannot show the message box \"" + request.title + "\": " + SDL_GetError() + "; cancelled";
-        return answer;
+    answer.button = button;
+    answer.note = note;
+    if (request_.kind == PlatformDialogRequest::TextInput) answer.text = field_.Text();
+    Done done = std::move(done_);
+    Drop();
+    if (done) done(answer);
+}
+
+PlatformDialogAnswer PlatformDialogsSdl::Show(const PlatformDialogRequest& request) {
+    PlatformDialogAnswer got;
+    bool answered = false;
+    Open(request, [&](const PlatformDialogAnswer& a) {
+        got = a;
+        answered = true;
+    });
+    while (!answered && window_) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 50)) continue;
+        if (TakeEvent(e)) continue;
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            Finish(-1, "the program is quitting; cancelled");
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit); // the caller's loop ends the program
+        }
     }
-    answer.button = pressed >= 0 && pressed < data.numbuttons ? pressed : -1;
-    return answer;
+    return got;
+}
+
+bool PlatformDialogsSdl::Key(const SDL_Event& e) {
+    const bool field = request_.kind == PlatformDialogRequest::TextInput;
+    bool changed = false;
+    switch (e.key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        if (!request_.buttons.empty()) Finish(int(request_.buttons.size()) - 1, "");
+        return true;
+    case SDLK_ESCAPE:
+        Finish(request_.buttons.empty() ? -1 : 0, "");
+        return true;
+    case SDLK_BACKSPACE:
+        changed = field && field_.Apply(PlatformTextEdit::kBackspace);
+        break;
+    case SDLK_DELETE:
+        changed = field && field_.Apply(PlatformTextEdit::kDelete);
+        break;
+    case SDLK_LEFT:
+        field_.Apply(PlatformTextEdit::kLeft);
+        changed = field;
+        break;
+    case SDLK_RIGHT:
+        field_.Apply(PlatformTextEdit::kRight);
+        changed = field;
+        break;
+    case SDLK_HOME:
+        field_.Apply(PlatformTextEdit::kHome);
+        changed = field;
+        break;
+    case SDLK_END:
+        field_.Apply(PlatformTextEdit::kEnd);
+        changed = field;
+        break;
+    default:
+        break;
+    }
+    if (changed) Paint();
+    return true;
+}
+
+bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
+    if (!window_) return false;
+    const uint32_t mine = WindowId();
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != mine) return false;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            Finish(-1, "");
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            Paint();
+        return true;
+    case SDL_KEYDOWN:
+        return Key(e);
+    case SDL_TEXTINPUT:
+        if (request_.kind == PlatformDialogRequest::TextInput && field_.Insert(e.text.text)) Paint();
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.windowID == mine && e.button.button == SDL_BUTTON_LEFT)
+            for (size_t i = 0; i < buttons_.size(); ++i)
+                if (buttons_[i].Has(e.button.x, e.button.y)) {
+                    pressed_ = int(i);
+                    Paint();
+                }
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID == mine && e.button.button == SDL_BUTTON_LEFT && pressed_ >= 0) {
+            const int button = pressed_;
+            pressed_ = -1;
+            if (buttons_[size_t(button)].Has(e.button.x, e.button.y))
+                Finish(button, "");
+            else
+                Paint();
+        }
+        return true;
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        return true; // modal: nothing reaches the program's window
+    default:
+        return false;
+    }
 }

@@ -1,21 +1,84 @@
 #pragma once
 #include "PlatformDialogs.h"
+#include "PlatformTextEdit.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PlatformFont;
 class PlatformWindow;
+union SDL_Event;
+struct SDL_Window;
 
-// Dialogs on a desktop: message boxes through SDL. SDL has no text field
-// of its own, so text input is answered by the given answer file when there
-// is one, and cancelled with a note otherwise.
+// Dialogs on a desktop: each dialog is a small window of its own, drawn by
+// the processor with the system font: the message or prompt, a one-line
+// field for text (masked for passwords), and the buttons left to right.
+// The mouse presses buttons; typing goes into the field; Enter presses the
+// last button (the confirming one), Escape the first; closing the dialog's
+// window closes it without a button. While it is open the dialog is modal:
+// it takes every key, text and mouse event of the program.
+//
+// Lines of an answer file, when one is given, answer dialogs first; the
+// window shows once no line is left.
+class PlatformDialogAnswers;
+
 class PlatformDialogsSdl : public PlatformDialogs {
 public:
-    // Both may be null: the boxes then have no parent window, and text input
-    // is always cancelled.
-    PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogs* textAnswers)
-        : parent_(parent), textAnswers_(textAnswers) {}
+    // parent (may be null) is the window the dialogs belong to; answers may
+    // be null.
+    PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers);
+    ~PlatformDialogsSdl() override;
 
+    // Opens the dialog and runs its own event loop until it closes. A quit
+    // (the program's last window closed) cancels it and is put back for the
+    // caller's loop.
     PlatformDialogAnswer Show(const PlatformDialogRequest& request) override;
+    // Opens the dialog window and returns; done runs from TakeEvent when it
+    // closes. A dialog still open is cancelled first.
+    void Open(const PlatformDialogRequest& request, Done done) override;
+
+    // Main loop: offers an event; true when the open dialog took it.
+    bool TakeEvent(const SDL_Event& e);
+    bool IsOpen() const { return window_ != nullptr; }
+    // Whether the open dialog has a field that takes typed text.
+    bool WantsText() const { return IsOpen() && request_.kind == PlatformDialogRequest::TextInput; }
+    // Closes the open dialog without telling anyone (the program ends).
+    void Drop();
+
+    // What the open dialog shows, for tests: its window's id, the field as
+    // drawn (masks for a password), the cursor in characters, and each
+    // button's rectangle in window units (x, y, w, h).
+    uint32_t WindowId() const;
+    std::string FieldShown() const;
+    size_t CursorChars() const { return field_.CursorChars(); }
+    std::vector<int> ButtonBox(size_t button) const;
 
 private:
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Has(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    };
+
+    void Layout();
+    void Paint();
+    void Finish(int button, const std::string& note);
+    bool Key(const SDL_Event& e);
+    void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipRight);
+    int TextWidth(const std::string& utf8);
+    std::vector<std::string> Wrap(const std::string& text, int width);
+
     PlatformWindow* parent_;
-    PlatformDialogs* textAnswers_;
+    PlatformDialogAnswers* answers_;
+    std::unique_ptr<PlatformFont> font_;
+    SDL_Window* window_ = nullptr;
+    PlatformDialogRequest request_;
+    Done done_;
+    PlatformTextEdit field_;
+    int width_ = 0, height_ = 0;
+    std::vector<std::string> lines_;
+    Box fieldBox_;
+    std::vector<Box> buttons_;
+    int pressed_ = -1; // the button under a held mouse button
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // One input event as the platform hands it to the application shell, from
 // the window (mouse, keyboard) or from an input script in headless runs.
@@ -10,6 +11,7 @@ struct PlatformEvent {
         KeyDown,   // key
         KeyRepeat, // key: held down long enough to repeat
         KeyUp,     // key
+        Text,      // text: typed characters (UTF-8)
         Tilt,      // ax, ay, az: an accelerometer reading in g
         Pause,     // the window was minimised
         Resume,    // the window came back
@@ -21,6 +23,8 @@ struct PlatformEvent {
     int x = 0;     // in pixels of the drawable, origin top-left
     int y = 0;
     int key = 0; // engine key code (see PlatformKeys)
+    int nav = 0; // the navigation code the key also gives, 0 for none
+    std::string text;
     double ax = 0.0;
     double ay = 0.0;
     double az = 0.0;
@@ -33,10 +37,17 @@ struct PlatformEvent {
         e.y = y;
         return e;
     }
-    static PlatformEvent Key(Type type, int key) {
+    static PlatformEvent Key(Type type, int key, int nav = 0) {
         PlatformEvent e;
         e.type = type;
         e.key = key;
+        e.nav = nav;
+        return e;
+    }
+    static PlatformEvent Typed(const std::string& text) {
+        PlatformEvent e;
+        e.type = Text;
+        e.text = text;
         return e;
     }
     static PlatformEvent TiltTo(double x, double y, double z) {

@@ -5,12 +5,19 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// One FreeType library for the process; faces are made and used on the
-// engine thread only.
+// One FreeType library for the process. A face is used by one thread, but
+// faces are made and dropped on several (the engine's text, the dialogs of
+// the main thread): the library's face list is guarded by this lock.
+std::mutex& FaceLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
@@ -69,7 +76,10 @@ std::unique_ptr<PlatformFont> PlatformFont::Open(int style, int pixelSize, std::
     const std::string& file = found.path;
     if (file.empty()) return fail("fontconfig finds no DejaVu Sans font");
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), found.index, &face) != 0) return fail("cannot open " + file);
+    {
+        std::lock_guard<std::mutex> hold(FaceLock());
+        if (FT_New_Face(library, file.c_str(), found.index, &face) != 0) return fail("cannot open " + file);
+    }
     std::unique_ptr<PlatformFont> font(new PlatformFont());
     font->face_ = face;
     font->file_ = file;
@@ -82,7 +92,9 @@ std::unique_ptr<PlatformFont> PlatformFont::Open(int style, int pixelSize, std::
 }
 
 PlatformFont::~PlatformFont() {
-    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (!face_) return;
+    std::lock_guard<std::mutex> hold(FaceLock());
+    FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
 bool PlatformFont::LoadGlyph(unsigned short unit, bool render) {

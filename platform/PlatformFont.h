@@ -8,7 +8,8 @@
 // Every glyph is measured and drawn inside its line box: the box is the
 // font's ascent plus descent high and the glyph's advance wide, with the
 // pen at the box's left edge on the baseline, `Ascent()` rows below the
-// box's top. Use from one thread (the engine thread).
+// box's top. Use each font from one thread (fonts
+// may be made on several).
 class PlatformFont {
 public:
     // Style 1 is bold, 2 oblique, anything else regular. Pixel sizes are

@@ -12,10 +12,15 @@ void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<Plat
     SDL_Event e;
     if (timeoutMs > 0) {
         if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
-        Translate(e, out);
+        Take(e, out);
     }
     while (SDL_PollEvent(&e))
-        Translate(e, out);
+        Take(e, out);
+}
+
+void PlatformInput::Take(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    if (filter_ && filter_(e)) return;
+    Translate(e, out);
 }
 
 void PlatformInput::SetScale(int windowW, int windowH, int drawableW, int drawableH) {
@@ -104,11 +109,19 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
         PlatformEvent::Type t = e.type == SDL_KEYUP ? PlatformEvent::KeyUp
                                 : e.key.repeat      ? PlatformEvent::KeyRepeat
                                                     : PlatformEvent::KeyDown;
-        out.push_back(PlatformEvent::Key(t, code));
+        out.push_back(PlatformEvent::Key(
+            t, code, PlatformKeys::NavFromSdl(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0)));
         break;
     }
+    case SDL_TEXTINPUT:
+        if (e.text.text[0]) out.push_back(PlatformEvent::Typed(e.text.text));
+        break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+        // Closing the window ends the run even while another window (a
+        // dialog) keeps SDL from reporting the last window's close.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            out.push_back(PlatformEvent::Simple(PlatformEvent::Quit));
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
             minimised_ = true;
             out.push_back(PlatformEvent::Simple(PlatformEvent::Pause));
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {

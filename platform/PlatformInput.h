@@ -1,6 +1,7 @@
 #pragma once
 #include "PlatformEvent.h"
 
+#include <functional>
 #include <vector>
 
 union SDL_Event;
@@ -24,6 +25,10 @@ public:
     // Mouse positions arrive in window units; events carry drawable pixels.
     void SetScale(int windowW, int windowH, int drawableW, int drawableH);
 
+    // Sees every SDL event before it is translated; an event it takes (true)
+    // is not translated. How a dialog window takes its own events.
+    void SetFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
+
     // Shift+arrow keys tilt instead of being keys (off unless asked for).
     void SetTiltKeys(bool on) { tiltKeys_ = on; }
 
@@ -38,6 +43,9 @@ private:
     bool TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out);
     PlatformEvent Reading() const;
 
+    void Take(const SDL_Event& e, std::vector<PlatformEvent>& out);
+
+    std::function<bool(const SDL_Event&)> filter_;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     bool penDown_ = false;
     bool minimised_ = false;

@@ -1,5 +1,6 @@
 #include "PlatformInputScript.h"
 
+#include "PlatformKeys.h"
 #include "PlatformText.h"
 
 #include <climits>
@@ -13,8 +14,19 @@ bool ToInt32(const std::string& word, int& out) {
     return true;
 }
 
-// Reads the words after the frame into e; returns the reason it cannot.
-std::string ReadEvent(const std::vector<std::string>& w, PlatformEvent& e) {
+// A key by engine code (navigation codes are negative) or by name; the
+// reason it cannot be read, or "".
+std::string ReadKey(const std::string& word, int& code, int& nav) {
+    nav = 0;
+    if (ToInt32(word, code)) return "";
+    if (PlatformKeys::FromName(word, &code, &nav)) return "";
+    return "bad key code \"" + word + "\" (a number, or one of " + PlatformKeys::Names() + ")";
+}
+
+// Reads the words after the frame into events; returns the reason it
+// cannot. line is the whole line, for text taken verbatim.
+std::string ReadEvent(const std::vector<std::string>& w, const std::string& line,
+                      std::vector<PlatformEvent>& events) {
     const std::string& verb = w[1];
     size_t args = w.size() - 2;
     if (verb == "down" || verb == "move" || verb == "up") {
@@ -25,17 +37,34 @@ std::string ReadEvent(const std::vector<std::string>& w, PlatformEvent& e) {
         int x = 0, y = 0, touch = 0;
         if (!ToInt32(w[2], x) || !ToInt32(w[3], y)) return "bad position \"" + w[2] + " " + w[3] + "\"";
         if (args == 3 && (!ToInt32(w[4], touch) || touch < 0)) return "bad touch number \"" + w[4] + "\"";
-        e = PlatformEvent::Pen(t, touch, x, y);
+        events.push_back(PlatformEvent::Pen(t, touch, x, y));
         return "";
     }
-    if (verb == "keydown" || verb == "keyrepeat" || verb == "keyup") {
-        if (args != 1) return "\"" + verb + "\" takes one key code";
-        int key = 0;
-        if (!ToInt32(w[2], key) || key < 0) return "bad key code \"" + w[2] + "\"";
+    if (verb == "keydown" || verb == "keyrepeat" || verb == "keyup" || verb == "key") {
+        if (args != 1) return "\"" + verb + "\" takes one key code or name";
+        int key = 0, nav = 0;
+        std::string why = ReadKey(w[2], key, nav);
+        if (!why.empty()) return why;
+        if (verb == "key") {
+            // A press: down, then up.
+            events.push_back(PlatformEvent::Key(PlatformEvent::KeyDown, key, nav));
+            events.push_back(PlatformEvent::Key(PlatformEvent::KeyUp, key, nav));
+            return "";
+        }
         PlatformEvent::Type t = verb == "keydown"     ? PlatformEvent::KeyDown
                                 : verb == "keyrepeat" ? PlatformEvent::KeyRepeat
                                                       : PlatformEvent::KeyUp;
-        e = PlatformEvent::Key(t, key);
+        events.push_back(PlatformEvent::Key(t, key, nav));
+        return "";
+    }
+    if (verb == "text") {
+        // Everything after one space or tab behind the verb, verbatim
+        // (spaces and '#' included).
+        size_t at = line.find(verb, line.find(w[0]) + w[0].size()) + verb.size();
+        if (at >= line.size()) return "\"text\" takes the text to type";
+        std::string typed = line.substr(at + 1);
+        if (typed.empty()) return "\"text\" takes the text to type";
+        events.push_back(PlatformEvent::Typed(typed));
         return "";
     }
     if (verb == "tilt") {
@@ -43,14 +72,14 @@ std::string ReadEvent(const std::vector<std::string>& w, PlatformEvent& e) {
         if (args != 3) return "\"tilt\" takes x y z";
         for (int i = 0; i < 3; ++i)
             if (!PlatformText::ToDouble(w[2 + i], v[i])) return "bad tilt value \"" + w[2 + i] + "\"";
-        e = PlatformEvent::TiltTo(v[0], v[1], v[2]);
+        events.push_back(PlatformEvent::TiltTo(v[0], v[1], v[2]));
         return "";
     }
     if (verb == "pause" || verb == "resume" || verb == "quit") {
         if (args != 0) return "\"" + verb + "\" takes nothing";
-        e = PlatformEvent::Simple(verb == "pause"    ? PlatformEvent::Pause
-                                  : verb == "resume" ? PlatformEvent::Resume
-                                                     : PlatformEvent::Quit);
+        events.push_back(PlatformEvent::Simple(verb == "pause"    ? PlatformEvent::Pause
+                                               : verb == "resume" ? PlatformEvent::Resume
+                                                                  : PlatformEvent::Quit));
         return "";
     }
     return "unknown event \"" + verb + "\"";
@@ -67,6 +96,12 @@ int PlatformInputScript::Parse(const std::string& text, const std::string& name)
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n].substr(0, lines[n].find('#'));
         std::vector<std::string> words = PlatformText::Words(line);
+        // Typed text may hold '#': a text line is read whole.
+        std::vector<std::string> whole = PlatformText::Words(lines[n]);
+        if (whole.size() >= 2 && whole[1] == "text") {
+            line = lines[n];
+            words = whole;
+        }
         if (words.empty()) continue;
         auto report = [&](const std::string& why) {
             errors_.push_back(name + " line " + std::to_string(n + 1) + ": " + why);
@@ -85,14 +120,15 @@ int PlatformInputScript::Parse(const std::string& text, const std::string& name)
             report("frame " + words[0] + " has no event");
             continue;
         }
-        PlatformEvent e;
-        std::string why = ReadEvent(words, e);
+        std::vector<PlatformEvent> read;
+        std::string why = ReadEvent(words, line, read);
         if (!why.empty()) {
             report(why);
             continue;
         }
         lastFrame = frame;
-        events_.push_back({frame, e});
+        for (const PlatformEvent& e : read)
+            events_.push_back({frame, e});
     }
     return errors_.empty() ? 0 : -1;
 }

@@ -12,9 +12,11 @@
 //   <frame> down <x> <y> [<touch>]      pen down (touch 0 unless given)
 //   <frame> move <x> <y> [<touch>]
 //   <frame> up <x> <y> [<touch>]
-//   <frame> keydown <code>              engine key code, e.g. 37 for left
-//   <frame> keyrepeat <code>
-//   <frame> keyup <code>
+//   <frame> keydown <key>               engine key code (e.g. 37 for left,
+//   <frame> keyrepeat <key>             -2 for the down direction) or key
+//   <frame> keyup <key>                 name (see PlatformKeys::FromName)
+//   <frame> key <name>                  a press: down, then up
+//   <frame> text <text>                 types the rest of the line, verbatim
 //   <frame> tilt <x> <y> <z>            accelerometer reading in g
 //   <frame> pause | resume | quit
 class PlatformInputScript {

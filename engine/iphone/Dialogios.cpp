@@ -139,17 +139,25 @@ void Dialogios::showOpenImageDialog(const std::string& path) {
     Run(kLibrary, &Dialogios::cameradlg);
 }
 
-PlatformDialogAnswer Dialogios::Present(const PlatformDialogRequest& request) {
+void Dialogios::Present(const PlatformDialogRequest& request,
+                        std::function<void(const PlatformDialogAnswer&)> done) {
     PlatformDialogs* presenter = gPresenter.load();
+    const std::string name = request.Name();
+    const int number = ++iPresented;
+    ZQX_DPF(2, "dialog %d (\"%s\") shown", number, name.c_str());
+    auto closed = [name, number, done](const PlatformDialogAnswer& answer) {
+        if (answer.button < 0)
+            ZQX_DPF(2, "dialog %d (\"%s\") closed without an answer: %s", number, name.c_str(),
+                    answer.note.empty() ? "closed" : answer.note.c_str());
+        else
+            ZQX_DPF(2, "dialog %d (\"%s\") answered with button %d", number, name.c_str(), answer.button);
+        done(answer);
+    };
+    if (presenter) {
+        presenter->Open(request, closed);
+        return;
+    }
     PlatformDialogAnswer answer;
-    if (presenter)
-        answer = presenter->Show(request);
-    else
-        answer.note = "no dialog presenter";
-    // The message goes into the line too: headless, the log is the only
-    // place an alert's text is seen.
-    if (answer.button < 0)
-        ZQX_DPF(2, "dialog \"%s\" (\"%s\") dismissed without an answer: %s", request.title.c_str(),
-                request.message.c_str(), answer.note.empty() ? "closed" : answer.note.c_str());
-    return answer;
+    answer.note = "no dialog presenter";
+    closed(answer);
 }

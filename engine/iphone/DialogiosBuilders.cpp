@@ -13,11 +13,7 @@ void Dialogios::alertdlg() {
     request.message = lpText;
     request.buttons = {"OK"};
     ++iDlgCount;
-    PlatformDialogAnswer answer = Present(request);
-    if (answer.button >= 0)
-        alertViewDidDismiss(answer.button, answer.text);
-    else
-        alertViewCancel();
+    Present(request, [this](const PlatformDialogAnswer& answer) { Answered(answer); });
 }
 
 void Dialogios::promptdlg() {
@@ -26,11 +22,7 @@ void Dialogios::promptdlg() {
     request.message = lpText;
     request.buttons = {"Cancel", "OK"};
     ++iDlgCount;
-    PlatformDialogAnswer answer = Present(request);
-    if (answer.button >= 0)
-        alertViewDidDismiss(answer.button, answer.text);
-    else
-        alertViewCancel();
+    Present(request, [this](const PlatformDialogAnswer& answer) { Answered(answer); });
 }
 
 void Dialogios::inputdlg() {
@@ -41,15 +33,18 @@ void Dialogios::inputdlg() {
     request.defaultText = lpText;
     request.password = iState == kPassword;
     ++iDlgCount;
-    PlatformDialogAnswer answer = Present(request);
-    if (answer.button >= 0)
-        alertViewDidDismiss(answer.button, answer.text);
-    else
-        alertViewCancel();
+    Present(request, [this](const PlatformDialogAnswer& answer) { Answered(answer); });
 }
 
 void Dialogios::passworddlg() {
     inputdlg();
+}
+
+void Dialogios::Answered(const PlatformDialogAnswer& answer) {
+    if (answer.button >= 0)
+        alertViewDidDismiss(answer.button, answer.text);
+    else
+        alertViewCancel();
 }
 
 void Dialogios::alertViewDidDismiss(int buttonIndex, const std::string& fieldText) {

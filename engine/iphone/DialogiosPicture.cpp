@@ -39,7 +39,10 @@ void Dialogios::cameradlg() {
     request.title = "Choose a picture";
     request.message = "Path of a PNG, JPEG or GIF picture";
     request.buttons = {"Cancel", "Choose"};
-    PlatformDialogAnswer answer = Present(request);
+    Present(request, [this](const PlatformDialogAnswer& answer) { Picked(answer); });
+}
+
+void Dialogios::Picked(const PlatformDialogAnswer& answer) {
     if (answer.button != 1) {
         imagePickerDidCancel();
         return;

@@ -85,7 +85,7 @@ TEST(PlatformDialogAnswers, AButtonTheDialogLacksCancelsWithANote) {
     PlatformDialogAnswer a = answers.Show(Alert("only OK", {"OK"}));
     EXPECT_EQ(a.button, -1);
     EXPECT_EQ(a.note,
-              "dialog 1 (\"only OK\"): a.txt line 1 presses button 1 but the dialog has 1; cancelled");
+              "dialog 1 (\"message of only OK\"): a.txt line 1 presses button 1 but the dialog has 1; cancelled");
     EXPECT_EQ(answers.Show(Alert("next", {"OK"})).button, 0) << "the next dialog takes the next line";
 }
 
@@ -142,27 +142,34 @@ TEST(PlatformDialogAnswers, LoadsAFile) {
     EXPECT_EQ(bad.Errors()[0].rfind(path + " line 1: ", 0), 0u) << bad.Errors()[0];
 }
 
-TEST(PlatformDialogsSdl, TextInputIsAnsweredFromTheFileOrCancelled) {
+// A message box goes by its message (its title is the application's), a
+// text dialog by its title, which asks for the text.
+TEST(PlatformDialogRequest, NamesAMessageBoxByItsMessageAndAFieldByItsTitle) {
+    EXPECT_EQ(Alert("Skerrow 3D", {"OK"}).Name(), "message of Skerrow 3D");
+    EXPECT_EQ(Input("Your name?", "").Name(), "Your name?");
+    PlatformDialogRequest empty = Alert("title only", {"OK"});
+    empty.message.clear();
+    EXPECT_EQ(empty.Name(), "title only");
+}
+
+TEST(PlatformDialogsSdl, AnswerFileLinesComeFirst) {
     PlatformDialogAnswers answers;
     ASSERT_EQ(answers.Parse("1 typed\n", "a.txt"), 0);
     PlatformDialogsSdl withFile(nullptr, &answers);
     PlatformDialogAnswer a = withFile.Show(Input("name", "x"));
     EXPECT_EQ(a.button, 1);
     EXPECT_EQ(a.text, "typed");
-
-    PlatformDialogsSdl without(nullptr, nullptr);
-    a = without.Show(Input("name", "x", true));
-    EXPECT_EQ(a.button, -1);
-    EXPECT_EQ(a.text, "x");
-    EXPECT_NE(a.note.find("no window form"), std::string::npos) << a.note;
+    EXPECT_FALSE(answers.HasAnswer());
 }
 
-TEST(PlatformDialogsSdl, AMessageBoxThatCannotBeShownIsCancelledWithTheReason) {
-    // No display to show it on: the box must fail rather than hang.
+TEST(PlatformDialogsSdl, ADialogThatCannotBeShownIsCancelledWithTheReason) {
+    // No display to show it on: the dialog must fail rather than hang.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     PlatformDialogsSdl dialogs(nullptr, nullptr);
-    PlatformDialogAnswer a = dialogs.Show(Alert("box", {"Cancel", "OK"}));
+    PlatformDialogAnswer a = dialogs.Show(Input("box", "kept", true));
     EXPECT_EQ(a.button, -1);
-    EXPECT_EQ(a.note.rfind("cannot show the message box \"box\": ", 0), 0u) << a.note;
+    EXPECT_EQ(a.text, "kept");
+    EXPECT_EQ(a.note.rfind("cannot show the dialog \"box\": ", 0), 0u) << a.note;
+    EXPECT_FALSE(dialogs.IsOpen());
 }

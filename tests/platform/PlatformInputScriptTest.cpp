@@ -19,6 +19,8 @@ void ExpectSame(const PlatformEvent& got, const PlatformEvent& want, const std::
     EXPECT_EQ(got.x, want.x) << where;
     EXPECT_EQ(got.y, want.y) << where;
     EXPECT_EQ(got.key, want.key) << where;
+    EXPECT_EQ(got.nav, want.nav) << where;
+    EXPECT_EQ(got.text, want.text) << where;
     EXPECT_DOUBLE_EQ(got.ax, want.ax) << where;
     EXPECT_DOUBLE_EQ(got.ay, want.ay) << where;
     EXPECT_DOUBLE_EQ(got.az, want.az) << where;
@@ -38,6 +40,8 @@ TEST(PlatformInputScript, ReadsEveryKindOfEvent) {
         {"5 pause", 5, PlatformEvent::Simple(T::Pause)},
         {"6 resume", 6, PlatformEvent::Simple(T::Resume)},
         {"9000000000 quit", 9000000000LL, PlatformEvent::Simple(T::Quit)},
+        {"7 keydown -2", 7, PlatformEvent::Key(T::KeyDown, -2)},
+        {"7 keyup down", 7, PlatformEvent::Key(T::KeyUp, 40, -2)},
     };
     for (const Good& c : cases) {
         PlatformInputScript script;
@@ -46,6 +50,50 @@ TEST(PlatformInputScript, ReadsEveryKindOfEvent) {
         EXPECT_EQ(script.Events()[0].frame, c.frame) << c.line;
         ExpectSame(script.Events()[0].event, c.event, c.line);
     }
+}
+
+// "key" presses a key by name: down, then up, with its key code and the
+// navigation code it also gives.
+TEST(PlatformInputScript, KeysByNameArePressesWithTheirCodes) {
+    const struct {
+        const char* name;
+        int key, nav;
+    } cases[] = {
+        {"up", 38, -1},     {"down", 40, -2},    {"left", 37, -3},      {"right", 39, -4},
+        {"select", 13, -5}, {"enter", 13, -5},   {"back", 27, -6},      {"escape", 27, -6},
+        {"tab", 9, -2},     {"backspace", 8, 0}, {"delete", 46, 0},     {"home", 36, 0},
+        {"end", 35, 0},     {"space", 32, 0},
+    };
+    for (const auto& c : cases) {
+        PlatformInputScript script;
+        ASSERT_EQ(script.Parse(std::string("3 key ") + c.name, "in"), 0) << c.name;
+        ASSERT_EQ(script.Events().size(), 2u) << c.name;
+        ExpectSame(script.Events()[0].event, PlatformEvent::Key(T::KeyDown, c.key, c.nav), c.name);
+        ExpectSame(script.Events()[1].event, PlatformEvent::Key(T::KeyUp, c.key, c.nav), c.name);
+        EXPECT_EQ(script.Events()[1].event.nav, c.nav) << c.name;
+    }
+    PlatformInputScript bad;
+    EXPECT_EQ(bad.Parse("1 key sideways\n2 key\n", "in"), -1);
+    ASSERT_EQ(bad.Errors().size(), 2u);
+    EXPECT_NE(bad.Errors()[0].find("bad key code \"sideways\" (a number, or one of up, down"), std::string::npos)
+        << bad.Errors()[0];
+    EXPECT_NE(bad.Errors()[1].find("\"key\" takes one key code or name"), std::string::npos) << bad.Errors()[1];
+}
+
+// "text" types the rest of its line as it stands: spaces, '#' and all.
+TEST(PlatformInputScript, TextLinesTypeTheRestOfTheLine) {
+    PlatformInputScript script;
+    ASSERT_EQ(script.Parse("12 text alice\n13 text  two  spaces # not a comment\r\n14\ttext \xC3\xA9\n", "in"), 0)
+        << script.Errors()[0];
+    ASSERT_EQ(script.Events().size(), 3u);
+    EXPECT_EQ(script.Events()[0].frame, 12);
+    EXPECT_EQ(script.Events()[0].event.type, T::Text);
+    EXPECT_EQ(script.Events()[0].event.text, "alice");
+    EXPECT_EQ(script.Events()[1].event.text, " two  spaces # not a comment");
+    EXPECT_EQ(script.Events()[2].event.text, "\xC3\xA9");
+    PlatformInputScript bad;
+    EXPECT_EQ(bad.Parse("1 text\n2 text \n", "in"), -1);
+    EXPECT_EQ(bad.Errors().size(), 2u);
 }
 
 TEST(PlatformInputScript, SkipsCommentsBlankLinesAndCarriageReturns) {

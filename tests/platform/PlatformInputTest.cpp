@@ -190,3 +190,71 @@ TEST(PlatformInput, PumpTakesWhatSdlQueued) {
     EXPECT_EQ(out[0].y, 40);
     EXPECT_EQ(out[1].key, PlatformKeys::Space);
 }
+
+// Arrows, Enter, Escape and Tab also carry the engine's navigation codes
+// that pages move their focus by; other keys carry none.
+TEST(PlatformInput, NavigationKeysCarryTheirNavigationCodes) {
+    const struct {
+        SDL_Keycode sym;
+        Uint16 mod;
+        int key, nav;
+    } cases[] = {
+        {SDLK_UP, KMOD_NONE, PlatformKeys::Up, PlatformKeys::NavUp},
+        {SDLK_DOWN, KMOD_NONE, PlatformKeys::Down, PlatformKeys::NavDown},
+        {SDLK_LEFT, KMOD_NONE, PlatformKeys::Left, PlatformKeys::NavLeft},
+        {SDLK_RIGHT, KMOD_NONE, PlatformKeys::Right, PlatformKeys::NavRight},
+        {SDLK_RETURN, KMOD_NONE, PlatformKeys::Enter, PlatformKeys::NavSelect},
+        {SDLK_KP_ENTER, KMOD_NONE, PlatformKeys::Enter, PlatformKeys::NavSelect},
+        {SDLK_ESCAPE, KMOD_NONE, PlatformKeys::Escape, PlatformKeys::NavBack},
+        {SDLK_TAB, KMOD_NONE, PlatformKeys::Tab, PlatformKeys::NavDown},
+        {SDLK_TAB, KMOD_LSHIFT, PlatformKeys::Tab, PlatformKeys::NavUp},
+        {SDLK_a, KMOD_NONE, 'A', 0},
+        {SDLK_BACKSPACE, KMOD_NONE, PlatformKeys::Backspace, 0},
+    };
+    EXPECT_EQ(PlatformKeys::NavUp, -1);
+    EXPECT_EQ(PlatformKeys::NavSelect, -5);
+    for (const auto& c : cases) {
+        PlatformInput input;
+        auto out = Feed(input, {Key(SDL_KEYDOWN, c.sym, c.mod), Key(SDL_KEYUP, c.sym, c.mod)});
+        ASSERT_EQ(out.size(), 2u) << c.sym;
+        for (const PlatformEvent& e : out) {
+            EXPECT_EQ(e.key, c.key) << c.sym;
+            EXPECT_EQ(e.nav, c.nav) << c.sym;
+        }
+    }
+}
+
+TEST(PlatformInput, TypedTextAndClosingTheWindow) {
+    PlatformInput input;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "h\xC3\xA9", sizeof typed.text.text);
+    SDL_Event empty{};
+    empty.type = SDL_TEXTINPUT;
+    auto out = Feed(input, {typed, empty, Window(SDL_WINDOWEVENT_CLOSE)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, T::Text);
+    EXPECT_EQ(out[0].text, "h\xC3\xA9");
+    EXPECT_EQ(out[1].type, T::Quit) << "a closed window ends the run even when another window stays";
+}
+
+TEST(PlatformInput, AFilterTakesEventsBeforeTheyAreTranslated) {
+    PlatformWindowConfig config;
+    config.headless = true;
+    std::string error;
+    auto window = PlatformWindow::Create(config, &error);
+    ASSERT_TRUE(window) << error;
+    PlatformInput input;
+    std::vector<PlatformEvent> out;
+    input.Pump(*window, 0, out);
+    out.clear();
+    int seen = 0;
+    input.SetFilter([&seen](const SDL_Event& e) { return e.type == SDL_KEYDOWN && ++seen; });
+    SDL_Event key = Key(SDL_KEYDOWN, SDLK_SPACE), up = Key(SDL_KEYUP, SDLK_SPACE);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    input.Pump(*window, 100, out);
+    EXPECT_EQ(seen, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::KeyUp);
+}

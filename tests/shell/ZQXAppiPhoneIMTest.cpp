@@ -1,5 +1,5 @@
-// The application object's input-method hook: the four calls answer -1 and
-// are recorded, and a text posted from another thread reaches the open
+// The application object's input method: the four calls answer 0 and are
+// recorded, and a text posted from another thread reaches the open
 // edit in the application's next frame, on the engine thread.
 #include "ShellFakes.h"
 
@@ -40,9 +40,9 @@ protected:
 
 TEST_F(ZQXAppiPhoneIM, PostedTextsReachTheOpenEditInTheNextFrame) {
     Client c;
-    EXPECT_EQ(-1, app->StartIM(&c, ZQXPoint(3, 4), ZQXPoint(50, 20), Z("hi"), 1, 8, 8));
-    EXPECT_EQ(-1, app->SetTextIM(&c, Z("ho")));
-    EXPECT_EQ(-1, app->SetPosSizeIM(&c, ZQXPoint(3, 4), ZQXPoint(50, 20), 1));
+    EXPECT_EQ(0, app->StartIM(&c, ZQXPoint(3, 4), ZQXPoint(50, 20), Z("hi"), 1, 8, 8));
+    EXPECT_EQ(0, app->SetTextIM(&c, Z("ho")));
+    EXPECT_EQ(0, app->SetPosSizeIM(&c, ZQXPoint(3, 4), ZQXPoint(50, 20), 1));
     ASSERT_EQ(1u, app->iIMHook.iStarts.size());
     EXPECT_EQ("hi", ZQXToUtf8(app->iIMHook.iStarts[0].text));
     std::thread feed([&] { app->iIMHook.PostChange(Z("typed")); });
@@ -50,7 +50,7 @@ TEST_F(ZQXAppiPhoneIM, PostedTextsReachTheOpenEditInTheNextFrame) {
     EXPECT_TRUE(c.got.empty());
     app->Update();
     EXPECT_EQ((std::vector<std::string>{"typed"}), c.got);
-    EXPECT_EQ(-1, app->StopIM(&c));
+    EXPECT_EQ(0, app->StopIM(&c));
     app->iIMHook.PostChange(Z("late"));
     app->Update();
     EXPECT_EQ(1u, c.got.size());

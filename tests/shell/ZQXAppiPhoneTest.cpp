@@ -255,8 +255,11 @@ TEST_F(ZQXAppiPhoneTest, MessageTextsAndPlatformConstants) {
     for (unsigned long id = 0; id < 18; ++id)
         EXPECT_GT(a.GetString(id).Len(), 0) << id;
     EXPECT_EQ(a.GetWindow(), nullptr);
-    EXPECT_EQ(a.StopIM(nullptr), -1);
-    EXPECT_EQ(a.SetTextIM(nullptr, ZQXString()), -1);
+    // The input method works here (ZQXAppiPhoneIMTest); with no edit open
+    // these change nothing.
+    EXPECT_EQ(a.StopIM(nullptr), 0);
+    EXPECT_EQ(a.SetTextIM(nullptr, ZQXString()), 0);
+    EXPECT_FALSE(a.iIMHook.EditOpen());
     EXPECT_EQ(a.Progress(ZQXString(), 5), 0);
     EXPECT_EQ(a.SendSMS(ZQXString(), ZQXString()), 0);
     EXPECT_EQ(a.ExitRequested(), 0);

@@ -579,3 +579,91 @@ TEST_F(ZQXRunTest, SocialNetPageMakesASignedCallToTheConfiguredServer) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--social-server wants an https URL"), std::string::npos) << bad.err;
 }
+
+namespace {
+
+// Pixels of pic inside [x0, x1) x [y0, y1) that are not near colour c.
+int Unlike(const Picture& pic, int x0, int y0, int x1, int y1, const uint8_t* c) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += !Near(pic.At(x, y), c);
+    return n;
+}
+
+// The sample's log-in page: a tap on the user field opens its edit, typed
+// text (an input line) shows in the field and reaches the page's script,
+// and Enter ends the edit so later text goes nowhere.
+TEST_F(ZQXRunTest, SampleBundleTakesTypedTextInTheTappedField) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 300\n16 up 160 300\n18 text alice\n20 key enter\n22 text ignored\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "24", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kField[3] = {0xf2, 0xf4, 0xf7};
+    Picture before, after;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00017.png", before));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00019.png", after));
+    // The user input: x 28 to 292, y 292 to 312.
+    EXPECT_EQ(Unlike(before, 28, 292, 292, 312, kField), 0);
+    EXPECT_GT(Unlike(after, 28, 292, 292, 312, kField), 40) << "the typed name is drawn";
+    EXPECT_EQ(Unlike(after, 200, 292, 292, 312, kField), 0) << "five letters stay at the field's left";
+    EXPECT_NE(r.err.find("user: alice"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("user: aliceignored"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("typed text with nothing to type into: ignored"), std::string::npos) << r.err;
+}
+
+// The page's input box is drawn over the frame; text lines type into it and
+// a tap on its first button answers it.
+TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>\nDialogs.asyncInputLine('start', 'OK', 'No', function (code, text) {"
+              " DBOut('box ' + code + ' ' + text); });\n</script>\n<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    dir.Write("input.txt", "4 text more\n7 down 240 143\n8 up 240 143\n");
+    Result r = RunZqx(dir, With({"--frames", "10", "--dump-frames", dir / "frames", "--input", dir / "input.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kBoxField[3] = {0xff, 0xff, 0xff}, kButton[3] = {0xdc, 0xdc, 0xdc};
+    Picture shown, typed, gone;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00003.png", shown));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00005.png", typed));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00010.png", gone));
+    // The row at y 128 to 158: the field on the left two thirds, then the
+    // two buttons.
+    EXPECT_TRUE(Near(shown.At(150, 131), kBoxField));
+    EXPECT_TRUE(Near(shown.At(215, 131), kButton));
+    EXPECT_TRUE(Near(shown.At(300, 131), kButton));
+    EXPECT_GT(Unlike(typed, 4, 130, 200, 156, kBoxField), Unlike(shown, 4, 130, 200, 156, kBoxField))
+        << "the typed text is drawn after the initial text";
+    EXPECT_FALSE(Near(gone.At(150, 131), kBoxField)) << "answered: the box is gone";
+    EXPECT_NE(r.err.find("box 1 startmore"), std::string::npos) << r.err;
+}
+
+// Keys move the focus of a page that takes keys: the arrows and Tab go to
+// the neighbour, Enter presses the focused item; scripts' key handlers see
+// the navigation codes and the keys' own codes.
+TEST_F(ZQXRunTest, KeysMoveThePageFocusAndSelectPressesTheFocusedItem) {
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>\n\n"
+              "function item(id, y) {\n"
+              "  return { type: 'div', id: id, x: 10, y: y, w: 100, h: 40, select: true,\n"
+              "           onFocus: function (on) { if (on) DBOut('focus ' + id); },\n"
+              "           onClick: function () { DBOut('click ' + id); return true; } };\n"
+              "}\n"
+              "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+              "  if (phase == 0 && pass == 0) DBOut('key ' + key);\n"
+              "});\n"
+              "</script>\n<body>\n{ body: { page_mode: 'hover', items: [ item('a', 10), item('b', 70), item('c', 130) ] } }\n</body>\n</html>\n");
+    dir.Write("input.txt", "3 key down\n4 key down\n5 key tab\n6 key select\n7 key up\n8 keydown back\n9 keyup back\n");
+    Result r = RunZqx(dir, With({"--frames", "10", "--input", dir / "input.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* key : {"key -2", "key 40", "key 9", "key -5", "key 13", "key -1", "key 38", "key -6", "key 27"})
+        EXPECT_NE(r.err.find(key), std::string::npos) << key << "\n" << r.err;
+    // In order: down to a, down to b, Tab to c, Enter presses c, up to b.
+    size_t at = 0;
+    for (const char* step : {"focus a", "focus b", "focus c", "click c", "focus b"}) {
+        at = r.err.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << r.err;
+    }
+}
+
+} // namespace

@@ -1,5 +1,5 @@
-// The sample entry page's inputs and sprite: the two inputs get their text
-// from the page's script, the busy mark is built from its description and
+// The sample entry page's inputs and sprite: the two inputs start empty and
+// take what is typed into them, the busy mark is built from its description and
 // stepped by the frames.
 #include <fstream>
 #include <sstream>
@@ -28,14 +28,13 @@ protected:
     }
 };
 
-// Without a line input box (no Dialogs object here) the script's texts stay.
-TEST_F(UILoginPage, InputsGetTheirTextFromScript) {
-    EXPECT_EQ("[\"guest\", \"******\", true, true]",
+TEST_F(UILoginPage, InputsTakeWhatIsTyped) {
+    EXPECT_EQ("[\"\", \"\", true, true]",
               h.Eval("var u = UIBody.getElementById('user'), p = UIBody.getElementById('password');"
                      "[u.getText(), p.getText(), typeof u.startInput == 'function', typeof u.onClick == 'function']"));
     h.Eval("u.onClick()");
     ASSERT_EQ(1u, h.app.iIMHook.iStarts.size());
-    EXPECT_EQ("guest", Utf8(h.app.iIMHook.iStarts[0].text));
+    EXPECT_EQ("", Utf8(h.app.iIMHook.iStarts[0].text));
     h.app.iIMHook.PostChange(ZQXString("alice"));
     h.app.iIMHook.Deliver();
     EXPECT_EQ("\"alice\"", h.Eval("u.getText()"));

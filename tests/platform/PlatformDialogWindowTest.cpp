@@ -1,0 +1,170 @@
+// Dialog windows driven by SDL events, as a person's keys and mouse would
+// send them, on SDL's offscreen driver: typing, editing keys, Enter and
+// Escape, buttons pressed with the mouse, a masked password, closing.
+#include "PlatformDialogsSdl.h"
+#include "PlatformWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class PlatformDialogWindow : public ::testing::Test {
+protected:
+    // The program's window, as dialogs have one behind them; it stays for
+    // the suite, so the GL driver SDL loads stays mapped for leak checkers.
+    static void SetUpTestSuite() {
+        PlatformWindowConfig config;
+        config.headless = true;
+        program = PlatformWindow::Create(config, nullptr).release();
+    }
+    void SetUp() override { ASSERT_TRUE(SDL_WasInit(SDL_INIT_VIDEO)) << SDL_GetError(); }
+    void TearDown() override { dialogs.Drop(); }
+
+    void Open(PlatformDialogRequest request) {
+        answer.reset();
+        dialogs.Open(request, [this](const PlatformDialogAnswer& a) { answer = a; });
+        ASSERT_TRUE(dialogs.IsOpen());
+    }
+    // Pushes events into SDL's queue and runs them through the dialog the
+    // way the program's main loop does.
+    void Send(std::initializer_list<SDL_Event> events) {
+        for (SDL_Event e : events)
+            SDL_PushEvent(&e);
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            dialogs.TakeEvent(e);
+    }
+    SDL_Event Typed(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = dialogs.WindowId();
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        return e;
+    }
+    SDL_Event Key(SDL_Keycode sym, Uint32 type = SDL_KEYDOWN) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = dialogs.WindowId();
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    SDL_Event Click(Uint32 type, size_t button) {
+        std::vector<int> box = dialogs.ButtonBox(button);
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = dialogs.WindowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = box.at(0) + box.at(2) / 2;
+        e.button.y = box.at(1) + box.at(3) / 2;
+        return e;
+    }
+    // Dark pixels inside the dialog's window: what text is drawn in ink.
+    int InkPixels() {
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        if (!s) return -1;
+        int n = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint32 v = 0;
+                SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                           size_t(s->format->BytesPerPixel));
+                Uint8 r, g, b;
+                SDL_GetRGB(v, s->format, &r, &g, &b);
+                if (r < 0x60 && g < 0x60 && b < 0x60) ++n;
+            }
+        return n;
+    }
+
+    static PlatformWindow* program;
+    PlatformDialogsSdl dialogs{nullptr, nullptr};
+    std::optional<PlatformDialogAnswer> answer;
+};
+
+PlatformWindow* PlatformDialogWindow::program = nullptr;
+
+PlatformDialogRequest Request(PlatformDialogRequest::Kind kind, const std::string& name, bool password = false) {
+    PlatformDialogRequest r;
+    r.kind = kind;
+    r.title = kind == PlatformDialogRequest::TextInput ? name : "Skerrow 3D";
+    r.message = kind == PlatformDialogRequest::TextInput ? "" : name;
+    r.buttons = {"Cancel", "OK"};
+    r.defaultText = "ab";
+    r.password = password;
+    return r;
+}
+
+} // namespace
+
+TEST_F(PlatformDialogWindow, TypingAndEditingKeysFillTheFieldAndEnterConfirms) {
+    Open(Request(PlatformDialogRequest::TextInput, "Your name?"));
+    const int before = InkPixels();
+    Send({Typed("cd"), Key(SDLK_LEFT), Key(SDLK_BACKSPACE), Key(SDLK_HOME), Typed("\xC3\xA9"), Key(SDLK_END),
+          Typed("!"), Key(SDLK_LEFT, SDL_KEYUP)});
+    ASSERT_FALSE(answer) << "typing does not close the dialog";
+    EXPECT_EQ(dialogs.FieldShown(), "\xC3\xA9" "abd!");
+    EXPECT_EQ(dialogs.CursorChars(), 5u);
+    EXPECT_GT(InkPixels(), before) << "what is typed is drawn";
+    Send({Key(SDLK_RETURN)});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 1);
+    EXPECT_EQ(answer->text, "\xC3\xA9" "abd!");
+    EXPECT_FALSE(dialogs.IsOpen());
+}
+
+TEST_F(PlatformDialogWindow, APasswordIsMaskedAndEscapeCancelsKeepingTheField) {
+    Open(Request(PlatformDialogRequest::TextInput, "Password", true));
+    Send({Typed("s3cr")});
+    EXPECT_EQ(dialogs.FieldShown(), "******");
+    Send({Key(SDLK_ESCAPE)});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 0);
+    EXPECT_EQ(answer->text, "abs3cr");
+}
+
+TEST_F(PlatformDialogWindow, TheMousePressesAButtonOnlyWhenReleasedOnIt) {
+    Open(Request(PlatformDialogRequest::Alert, "Really quit?"));
+    SDL_Event away = Click(SDL_MOUSEBUTTONUP, 0);
+    away.button.x = 1;
+    away.button.y = 1;
+    Send({Click(SDL_MOUSEBUTTONDOWN, 0), away});
+    EXPECT_FALSE(answer) << "dragged off the button";
+    Send({Click(SDL_MOUSEBUTTONDOWN, 0), Click(SDL_MOUSEBUTTONUP, 0)});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 0);
+    Open(Request(PlatformDialogRequest::Alert, "Really quit?"));
+    Send({Click(SDL_MOUSEBUTTONDOWN, 1), Click(SDL_MOUSEBUTTONUP, 1)});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 1);
+}
+
+TEST_F(PlatformDialogWindow, ClosingItsWindowClosesItWithoutAButton) {
+    PlatformDialogRequest single = Request(PlatformDialogRequest::Alert, "Saved.");
+    single.buttons = {"OK"};
+    Open(single);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = dialogs.WindowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    // Events of other windows are not the dialog's, but their keys are.
+    SDL_Event other = close;
+    other.window.windowID = dialogs.WindowId() + 100;
+    EXPECT_FALSE(dialogs.TakeEvent(other));
+    Send({close});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, -1);
+}
+
+TEST_F(PlatformDialogWindow, ANewDialogCancelsTheOneStillOpenAndDropTellsNobody) {
+    Open(Request(PlatformDialogRequest::Alert, "first"));
+    dialogs.Open(Request(PlatformDialogRequest::Alert, "second"),
+                 [this](const PlatformDialogAnswer& a) { answer = a; });
+    ASSERT_TRUE(answer) << "the first one's answer";
+    EXPECT_EQ(answer->button, -1);
+    answer.reset();
+    dialogs.Drop();
+    EXPECT_FALSE(dialogs.IsOpen());
+    EXPECT_FALSE(answer);
+}
