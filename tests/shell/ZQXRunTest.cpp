@@ -558,7 +558,8 @@ TEST_F(ZQXRunTest, SocialNetPageMakesASignedCallToTheConfiguredServer) {
     server.Answer("<users_getInfo_response list=\"true\"><user><uid>42</uid><name>Ann</name></user>"
                   "</users_getInfo_response>");
     WritePage("social.zml",
-              "<html><body>{}</body><script>SocialNet.initWithSecret('K1', 'SECRET');"
+              "<html><body>{}</body><script>SocialNet.initWithSecret('K1', 'SECRET');\n"
+              // Error lines show their source line: the secret's line is not it.
               "SocialNet.request({method: 'socialnet.users.getInfo', params: {uids: '42', n: 5}},"
               " function (ok, list) { exitApp(); throw new Error('answer ' + ok + ' ' + list[0].uid + ' ' +"
               " list[0].name); });</script>");
