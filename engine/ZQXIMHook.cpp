@@ -2,23 +2,9 @@
 
 #include "ZQXIMObserver.h"
 #include "ZQXMutex.h"
-#include "ZQXTextKit.h"
+#include "ZQXShellText.h"
 
 namespace {
-
-std::string ToUtf8(const ZQXString& text) {
-    int n = ZQXTextKit::GetUnicode2UTF8Num(*text, text.Len());
-    std::string out(size_t(n) + 1, '\0');
-    text.ToText8(&out[0], 1);
-    out.resize(size_t(n));
-    return out;
-}
-
-ZQXString FromUtf8(const std::string& text) {
-    ZQXString s;
-    s.FromText8(text.c_str(), static_cast<int>(text.size()));
-    return s;
-}
 
 template <class T> void Keep(std::vector<T>& list, T item) {
     if (list.size() >= ZQXIMHook::kKept) list.erase(list.begin());
@@ -38,7 +24,7 @@ int ZQXIMHook::StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPo
     Keep(iStarts, Start{observer, pos, size, text, rows, a, b});
     lpObserver = observer;
     sStartText = text;
-    iEdit.Set(ToUtf8(text));
+    iEdit.Set(ZQXToUtf8(text));
     iBox = ZQXRect(pos.x, pos.y, size.w, size.h);
     iOpen.store(observer != nullptr);
     if (iListener && observer) iListener(true, iBox);
@@ -59,7 +45,7 @@ void ZQXIMHook::Close() {
 
 int ZQXIMHook::SetTextIM(ZQXIMObserver* observer, const ZQXString& text) {
     Keep(iSetTexts, text);
-    if (observer == lpObserver && lpObserver) iEdit.Set(ToUtf8(text));
+    if (observer == lpObserver && lpObserver) iEdit.Set(ZQXToUtf8(text));
     return 0;
 }
 
@@ -113,18 +99,18 @@ int ZQXIMHook::Deliver() {
         ++n;
         switch (p.kind) {
         case Post::kChange:
-            iEdit.Set(ToUtf8(p.text));
+            iEdit.Set(ZQXToUtf8(p.text));
             Tell(p.text);
             break;
         case Post::kTyped:
-            if (iEdit.Insert(p.utf8)) Tell(FromUtf8(iEdit.Text()));
+            if (iEdit.Insert(p.utf8)) Tell(ZQXFromUtf8(iEdit.Text()));
             break;
         case Post::kKey:
-            if (iEdit.Apply(p.key)) Tell(FromUtf8(iEdit.Text()));
+            if (iEdit.Apply(p.key)) Tell(ZQXFromUtf8(iEdit.Text()));
             break;
         case Post::kEnd:
-            if (!p.keep && ToUtf8(sStartText) != iEdit.Text()) {
-                iEdit.Set(ToUtf8(sStartText));
+            if (!p.keep && ZQXToUtf8(sStartText) != iEdit.Text()) {
+                iEdit.Set(ZQXToUtf8(sStartText));
                 Tell(sStartText);
             }
             if (lpObserver) Close();
