@@ -27,6 +27,7 @@ ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
 }
 
 ZQX3DNode::~ZQX3DNode() {
+    DropSpark();
     delete lpAttached;
 }
 
@@ -65,6 +66,7 @@ void ZQX3DNode::Free() {
     SetLODNode(nullptr);
     while (lpFirstChild)
         RemoveChild(lpFirstChild);
+    DropSpark();
     if (alive) Release();
 }
 
