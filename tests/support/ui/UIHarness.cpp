@@ -26,6 +26,7 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 class UIHarness::Factory : public ZQXScriptServiceFactory {
 public:
     std::function<ZQXGenUIEnv*(ZQXEngine*)> makeEnv;
+    std::function<ZQXAudioDevice*(ZQXEngine*)> makeAudio;
     FakeResLib* made = nullptr;
     bool real = false;
     bool withLoader = false;
@@ -52,6 +53,9 @@ public:
     }
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override {
         return makeEnv ? makeEnv(engine) : new ZQXGenUIEnv(engine);
+    }
+    ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override {
+        return makeAudio ? makeAudio(engine) : ZQXScriptServiceFactory::CreateAudioDevice(engine);
     }
 };
 
@@ -100,6 +104,7 @@ std::string UIHarness::Start(const Options& options) {
     for (const char* sub : {"res", "save", "cache", "temp"})
         mkdir((dir / sub).c_str(), 0700);
     factory_->makeEnv = options.makeEnv;
+    factory_->makeAudio = options.makeAudio;
     factory_->real = options.realResLib;
     factory_->withLoader = options.network;
     if (options.gl) {

@@ -14,6 +14,8 @@
 #include "ZQXGenScriptHost.h"
 #include "ZQXHeadlessApp.h"
 
+class ZQXAudioDevice;
+
 class PlatformWindow;
 class ZQXEGLCanvas;
 
@@ -37,6 +39,9 @@ public:
         // The engine's real resource library over the network library's file
         // loader (resLib then stays null; use Engine()->GetResLib()).
         bool realResLib = false;
+        // Makes the engine's audio device (tests pass a recording one);
+        // null: none.
+        std::function<ZQXAudioDevice*(ZQXEngine*)> makeAudio;
     };
 
     TempDir dir;
