@@ -9,55 +9,6 @@
 
 namespace {
 
-// Records the sparks it is given; knows one type name.
-class RecLauncher : public ZQX3DSparkLauncher {
-public:
-    struct Spark {
-        int type;
-        ZQXFXVECTOR pos, speed;
-        int size, rate;
-    };
-    std::vector<Spark> sparks;
-    int lookups = 0;
-
-    int GetTypeForSpark(const ZQXString& name) override {
-        ++lookups;
-        return name == ZQXString("fire") ? 7 : -1;
-    }
-    int AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, int size, int rate) override {
-        sparks.push_back({type, pos, speed, size, rate});
-        return 0;
-    }
-};
-
-// An owner at a fixed place that always points along x and records the
-// angle ranges it is asked for; it draws no random numbers.
-class RecOwner : public ZQX3DSparkOwner {
-public:
-    ZQXFXVECTOR pos = {10 * kOne, 0, 0};
-    ZQXFXVECTOR velocity = {0, 0, 0};
-    std::vector<std::vector<int>> dits;
-    std::vector<int> factors;
-
-    int GetSparkPos(ZQXFXVECTOR& v) override {
-        v.x += pos.x;
-        v.y += pos.y;
-        v.z += pos.z;
-        return 0;
-    }
-    int GetSparkDit(int xs, int xe, int zs, int ze, ZQXFXVECTOR& dir, int&) override {
-        dits.push_back({xs, xe, zs, ze});
-        dir = {kOne, 0, 0};
-        return 0;
-    }
-    int ApplySparkSpeed(ZQXFXVECTOR& v, int factor) override {
-        factors.push_back(factor);
-        v = {ZQXMath::FxMul(velocity.x, factor), ZQXMath::FxMul(velocity.y, factor),
-             ZQXMath::FxMul(velocity.z, factor)};
-        return 0;
-    }
-};
-
 class SparkTest : public Scene3DFixture {
 protected:
     std::unique_ptr<ParticleLayer> layer;
