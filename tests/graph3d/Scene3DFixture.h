@@ -5,35 +5,13 @@
 
 #include <memory>
 
+#include "Fixed3D.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXTMAniCtrl.h"
-
-const int kOne = 65536;
-
-inline ZQXFXVECTOR Vec(int x, int y, int z) {
-    return {x, y, z};
-}
-inline bool operator==(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-inline std::ostream& operator<<(std::ostream& os, const ZQXFXVECTOR& v) {
-    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-inline bool operator==(const ZQXFXMATRIX& a, const ZQXFXMATRIX& b) {
-    for (int i = 0; i < 16; ++i)
-        if (a.m[i] != b.m[i]) return false;
-    return true;
-}
-inline std::ostream& operator<<(std::ostream& os, const ZQXFXMATRIX& m) {
-    os << "[";
-    for (int i = 0; i < 16; ++i)
-        os << m.m[i] << (i == 15 ? "]" : i % 4 == 3 ? " | " : " ");
-    return os;
-}
 
 class Scene3DFixture : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // result and effect, argument conversion, and calls on objects of another
 // class or with arguments of the wrong kind.
 #include "ParticleLayer.h"
+#include "Scene3DFixture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the GL calls of one draw.
 #include "GLCalls.h"
 #include "ParticleLayer.h"
+#include "Scene3DFixture.h"
 
 #include "ZQXMath.h"
 

@@ -7,6 +7,7 @@
 #include "../audio/AudioFixtures.h"
 #include "../graph2d/PictureFixtures.h"
 #include "ParticleLayer.h"
+#include "Scene3DFixture.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXGenResLib.h"
 

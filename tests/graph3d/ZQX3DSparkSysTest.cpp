@@ -2,6 +2,7 @@
 // seed (counts, spreads, even angles, launcher routing), nodes as owners,
 // bound stubs on the layer's update list, and the layer going first.
 #include "ParticleLayer.h"
+#include "Scene3DFixture.h"
 
 #include <set>
 
