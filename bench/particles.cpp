@@ -93,7 +93,8 @@ void BM_PlainVectorFrame(benchmark::State& state) {
             p.fade = p.frame / 8;
             order.push_back(&p);
         }
-        std::sort(order.begin(), order.end(), [](const Plain* a, const Plain* b) { return a->pos.z < b->pos.z; });
+        std::sort(order.begin(), order.end(),
+                  [](const Plain* a, const Plain* b) { return a->pos.z < b->pos.z; });
         for (const Plain* p : order) {
             const int f = p->frame >> 16, u = (f % 4) * (kOne / 4), v = (f / 4) * (kOne / 2);
             ZQXGL::Color4x(kOne, kOne, kOne, kOne - p->fade);

@@ -1,5 +1,7 @@
 #include "ZQX3DJSHandler.h"
 
+#include <js/Array.h>
+
 #include "ZQX3DEnv.h"
 #include "ZQXJSBinding.h"
 #include "ZQXUIEnv.h"
@@ -8,7 +10,8 @@ JSContext* zqx3DJSCX(ZQX3DEnv* env) {
     return env && env->lpUIEnv ? env->lpUIEnv->GetJSCX() : nullptr;
 }
 
-int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name, const JS::HandleValueArray& args) {
+int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name,
+                     const JS::HandleValueArray& args) {
     if (!cx || !obj) return -1;
     JS::RootedValue f(cx);
     if (!JS_GetProperty(cx, obj, name, &f)) {
@@ -28,4 +31,26 @@ JSObject* zqx3DNewJSObject(JSContext* cx, const JSClass& clasp, void* native,
         if (!global || !initClass(cx, global)) return nullptr;
     }
     return zqxJSNewObject(cx, clasp, native);
+}
+
+int zqx3DForEachObject(JSContext* cx, JS::HandleObject array,
+                       const std::function<void(JS::HandleObject)>& f) {
+    bool isArray = false;
+    uint32_t length = 0;
+    if (!cx || !array) return -1;
+    if (!JS::IsArrayObject(cx, array, &isArray) || (isArray && !JS::GetArrayLength(cx, array, &length))) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+        JS::RootedValue v(cx);
+        if (!JS_GetElement(cx, array, i, &v)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (!v.isObject()) continue;
+        JS::RootedObject element(cx, &v.toObject());
+        f(element);
+    }
+    return 0;
 }

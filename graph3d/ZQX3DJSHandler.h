@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include <functional>
+
 #include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
@@ -28,3 +30,7 @@ template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& ro
     if (obj) root.Set(cx, obj);
     return obj;
 }
+
+// Calls f(element) for each object element of array when it is an array
+// object; other elements are skipped. Failed reads are reported.
+int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f);

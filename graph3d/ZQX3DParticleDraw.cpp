@@ -135,9 +135,9 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
         e = {Mul(t->iAspect, d.z), 0, -Mul(t->iAspect, d.x)};
     }
     const Cell c = CellOf(p, t);
-    const GLfixed vertices[15] = {0,           0,           0,           -d.x - e.x, -d.y - e.y,
-                                  -d.z - e.z,  -d.x + e.x,  -d.y + e.y,  -d.z + e.z, d.x + e.x,
-                                  d.y + e.y,   d.z + e.z,   d.x - e.x,   d.y - e.y,  d.z - e.z};
+    const GLfixed vertices[15] = {0,          0,          0,          -d.x - e.x, -d.y - e.y,
+                                  -d.z - e.z, -d.x + e.x, -d.y + e.y, -d.z + e.z, d.x + e.x,
+                                  d.y + e.y,  d.z + e.z,  d.x - e.x,  d.y - e.y,  d.z - e.z};
     const int u0 = c.u, u1 = c.u + c.w, v0 = c.v, v1 = c.v + c.h;
     GLfixed texCoords[10] = {c.u + c.w / 2, c.v + c.h / 2, u0, v1, u1, v1, u1, v0, u0, v0};
     if (t->iShaped == 3) {

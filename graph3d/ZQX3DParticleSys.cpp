@@ -1,7 +1,5 @@
 #include "ZQX3DParticleSys.h"
 
-#include <js/Array.h>
-
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
@@ -115,27 +113,7 @@ int ZQX3DParticleSys::AddType(JSContext* cx, JS::HandleObject obj) {
 
 int ZQX3DParticleSys::AddTypes(JSContext* cx, JS::HandleObject array) {
     const int first = iTypes.Num();
-    bool isArray = false;
-    if (!cx || !array || !JS::IsArrayObject(cx, array, &isArray)) {
-        if (cx) zqxJSReportPending(cx);
-        return first;
-    }
-    if (!isArray) return first;
-    uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return first;
-    }
-    for (uint32_t i = 0; i < length; ++i) {
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!v.isObject()) continue;
-        JS::RootedObject desc(cx, &v.toObject());
-        AddType(cx, desc);
-    }
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); });
     return first;
 }
 

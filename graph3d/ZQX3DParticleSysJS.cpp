@@ -1,6 +1,7 @@
 // The "ZQX3DParticleSys" script class.
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DParticleSys.h"
+#include "ZQX3DTypeTableJS.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
@@ -12,10 +13,7 @@ ZQX3DParticleSys* This(JSContext* cx, const JS::CallArgs& args) {
     return zqxJSThis<ZQX3DParticleSys>(cx, args, kParticleSysClass);
 }
 
-// Argument i when it is an object, else null.
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
-}
+using Table = ZQX3DTypeTableJS<ZQX3DParticleSys, &This>;
 
 // An integer argument: only int32 values count; anything else gives def.
 int IntArg(const JS::CallArgs& args, unsigned i, int def) {
@@ -33,7 +31,7 @@ int FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
 // A vector argument: elements 0 to 2 of an array as 16.16; zero otherwise.
 ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v[3] = {0, 0, 0};
-    if (JSObject* obj = ObjectArg(args, i)) {
+    if (JSObject* obj = zqx3DObjectArg(args, i)) {
         JS::RootedObject array(cx, obj);
         zqxGetFixedArrayItems(cx, array, 0, 3, v);
     }
@@ -41,7 +39,7 @@ ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
 }
 
 void WriteBack(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
-    JSObject* obj = ObjectArg(args, i);
+    JSObject* obj = zqx3DObjectArg(args, i);
     if (!obj) return;
     JS::RootedObject array(cx, obj);
     const int c[3] = {v.x, v.y, v.z};
@@ -52,30 +50,11 @@ void WriteBack(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXV
         }
 }
 
-bool Reset(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DParticleSys* sys = This(cx, args);
-    if (!sys) return true;
-    // Anything but a description object changes nothing.
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    args.rval().setInt32(desc ? sys->Reset_JS(cx, desc) : -1);
-    return true;
-}
-
-bool AddType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DParticleSys* sys = This(cx, args);
-    if (!sys) return true;
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    args.rval().setInt32(desc ? sys->AddType(cx, desc) : -1);
-    return true;
-}
-
 bool AddTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQX3DParticleSys* sys = This(cx, args);
     if (!sys) return true;
-    JS::RootedObject array(cx, ObjectArg(args, 0));
+    JS::RootedObject array(cx, zqx3DObjectArg(args, 0));
     args.rval().setInt32(array ? sys->AddTypes(cx, array) : sys->iTypes.Num());
     return true;
 }
@@ -86,16 +65,6 @@ bool ClearTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!sys) return true;
     sys->ClearTypes();
     args.rval().setInt32(0);
-    return true;
-}
-
-bool GetType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DParticleSys* sys = This(cx, args);
-    if (!sys) return true;
-    ZQXString name;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], name);
-    args.rval().setInt32(sys->GetType(name));
     return true;
 }
 
@@ -124,14 +93,10 @@ bool AddLineSeg(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 const JSFunctionSpec kParticleSysFS[] = {
-    JS_FN("reset", Reset, 0, 0),
-    JS_FN("addType", AddType, 0, 0),
-    JS_FN("addTypes", AddTypes, 0, 0),
-    JS_FN("clearTypes", ClearTypes, 0, 0),
-    JS_FN("getType", GetType, 0, 0),
-    JS_FN("addParticle", AddParticle, 0, 0),
-    JS_FN("addLineSeg", AddLineSeg, 0, 0),
-    JS_FS_END,
+    JS_FN("reset", Table::Reset, 0, 0),     JS_FN("addType", Table::AddType, 0, 0),
+    JS_FN("addTypes", AddTypes, 0, 0),      JS_FN("clearTypes", ClearTypes, 0, 0),
+    JS_FN("getType", Table::GetType, 0, 0), JS_FN("addParticle", AddParticle, 0, 0),
+    JS_FN("addLineSeg", AddLineSeg, 0, 0),  JS_FS_END,
 };
 
 } // namespace

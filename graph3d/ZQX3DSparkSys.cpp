@@ -1,7 +1,5 @@
 #include "ZQX3DSparkSys.h"
 
-#include <js/Array.h>
-
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
@@ -68,27 +66,7 @@ int ZQX3DSparkSys::AddType(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DSparkSys::AddTypes(JSContext* cx, JS::HandleObject array) {
-    bool isArray = false;
-    if (!cx || !array || !JS::IsArrayObject(cx, array, &isArray)) {
-        if (cx) zqxJSReportPending(cx);
-        return 0;
-    }
-    uint32_t length = 0;
-    if (!isArray) return 0;
-    if (!JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    for (uint32_t i = 0; i < length; ++i) {
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!v.isObject()) continue;
-        JS::RootedObject desc(cx, &v.toObject());
-        AddType(cx, desc);
-    }
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); });
     return 0;
 }
 
@@ -131,7 +109,8 @@ int ZQX3DSparkSys::ExecuteSpark(int type, ZQX3DSparkOwner* owner) {
         ZQXFXVECTOR dir = {0, 0, 0};
         owner->GetSparkDit(xs, xe, zs, ze, dir, iRandSeed);
         ZQXFXVECTOR pos = Along(origin, dir, Spread(t->iRMin, t->iRRange, ZQXMath::Rand(iRandSeed) & 255));
-        ZQXFXVECTOR speed = Along(velocity, dir, Spread(t->iSpdMin, t->iSpdRange, ZQXMath::Rand(iRandSeed) & 255));
+        ZQXFXVECTOR speed =
+            Along(velocity, dir, Spread(t->iSpdMin, t->iSpdRange, ZQXMath::Rand(iRandSeed) & 255));
         const int size = Spread(t->iSizeMin, t->iSizeRange, ZQXMath::Rand(iRandSeed) & 255);
         const int rate = Spread(t->iLifeRate, t->iLifeRange, ZQXMath::Rand(iRandSeed) & 255);
         if (launcher) launcher->AddSpark(t->iType, pos, speed, size, rate);
@@ -150,7 +129,8 @@ void ZQX3DSparkSys::PlaySound(ZQX3DSparkType* t, const ZQXFXVECTOR& origin) {
     if (t->iAudioDensity < 256 && (ZQXMath::Rand(iRandSeed) & 255) > t->iAudioDensity) return;
     ZQXFXVECTOR eye = {0, 0, 0};
     if (!lpLayer || lpLayer->GetCameraPos(eye) != 0) return;
-    const int64_t dx = int64_t(eye.x) - origin.x, dy = int64_t(eye.y) - origin.y, dz = int64_t(eye.z) - origin.z;
+    const int64_t dx = int64_t(eye.x) - origin.x, dy = int64_t(eye.y) - origin.y,
+                  dz = int64_t(eye.z) - origin.z;
     const int64_t d2 = (dx * dx + dy * dy + dz * dz) >> 16;
     const int64_t range2 = lpLayer->GetAudioRange2();
     if (d2 >= range2) return;

@@ -1,6 +1,7 @@
 // The "ZQXSparks" script class.
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DSparkSys.h"
+#include "ZQX3DTypeTableJS.h"
 #include "ZQXJSConvert.h"
 
 namespace {
@@ -11,54 +12,23 @@ ZQX3DSparkSys* This(JSContext* cx, const JS::CallArgs& args) {
     return zqxJSThis<ZQX3DSparkSys>(cx, args, kSparksClass);
 }
 
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
-}
-
-bool Reset(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DSparkSys* sys = This(cx, args);
-    if (!sys) return true;
-    // Anything but a description object changes nothing.
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    args.rval().setInt32(desc ? sys->Reset_JS(cx, desc) : -1);
-    return true;
-}
-
-bool AddType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DSparkSys* sys = This(cx, args);
-    if (!sys) return true;
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    args.rval().setInt32(desc ? sys->AddType(cx, desc) : -1);
-    return true;
-}
+using Table = ZQX3DTypeTableJS<ZQX3DSparkSys, &This>;
 
 bool AddTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQX3DSparkSys* sys = This(cx, args);
     if (!sys) return true;
-    JS::RootedObject array(cx, ObjectArg(args, 0));
+    JS::RootedObject array(cx, zqx3DObjectArg(args, 0));
     if (array) sys->AddTypes(cx, array);
     args.rval().setInt32(0);
     return true;
 }
 
-bool GetType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DSparkSys* sys = This(cx, args);
-    if (!sys) return true;
-    ZQXString name;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], name);
-    args.rval().setInt32(sys->GetType(name));
-    return true;
-}
-
 const JSFunctionSpec kSparksFS[] = {
-    JS_FN("reset", Reset, 0, 0),
-    JS_FN("addType", AddType, 0, 0),
+    JS_FN("reset", Table::Reset, 0, 0),
+    JS_FN("addType", Table::AddType, 0, 0),
     JS_FN("addTypes", AddTypes, 0, 0),
-    JS_FN("getType", GetType, 0, 0),
+    JS_FN("getType", Table::GetType, 0, 0),
     JS_FS_END,
 };
 

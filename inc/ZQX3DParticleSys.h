@@ -15,18 +15,18 @@ class ZQX3DParticleSys;
 
 // One pool record: a sprite particle or a line segment.
 struct ZQX3DParticle {
-    int iType;              // sprite type number; -1 for a line segment
+    int iType; // sprite type number; -1 for a line segment
     uint32_t dwFlags;
-    ZQXFXVECTOR iPos;       // a segment's head
-    ZQXFXVECTOR iSpeed;     // a segment's tail direction
-    int iSize;              // half-width; a segment's tail length factor
-    int iAngle;             // whole degrees about the view axis
-    int iFramesLeft;        // segments: updates still to live (0: for ever)
-    int iFrame;             // 16.16 animation position
+    ZQXFXVECTOR iPos;   // a segment's head
+    ZQXFXVECTOR iSpeed; // a segment's tail direction
+    int iSize;          // half-width; a segment's tail length factor
+    int iAngle;         // whole degrees about the view axis
+    int iFramesLeft;    // segments: updates still to live (0: for ever)
+    int iFrame;         // 16.16 animation position
     int iShrink;
-    uint32_t dwColour;      // segments: red, green, blue, alpha bytes from the lowest
+    uint32_t dwColour; // segments: red, green, blue, alpha bytes from the lowest
     int iPlaySpeed;
-    int iSpdFactor;         // a segment's damping
+    int iSpdFactor; // a segment's damping
     int iFadeStep;
     int iFade;
     ZQX3DParticle* lpNext;
@@ -77,11 +77,11 @@ public:
 class ZQX3DParticleSys : public ZQX3DSparkLauncher {
 public:
     enum Flags : uint32_t {
-        FREEZE = 1,        // 1 or 2: not stepped
+        FREEZE = 1, // 1 or 2: not stepped
         FREEZE2 = 2,
         LOOP = 4,
         SHAPED = 8,
-        DEAD = 16,         // drawn once more, then freed
+        DEAD = 16, // drawn once more, then freed
         LINESEG = 0x80,
         SINGLEUPDATE = 0x2000,
     };

@@ -51,15 +51,15 @@ class ZQX3DSparkType : public ZQXResListener {
 public:
     ZQXString sName;
     int iLauncher = -1;
-    int iType = -1;        // the launcher's type number
-    int iDensity = 0;      // sparks per firing times 256
+    int iType = -1;   // the launcher's type number
+    int iDensity = 0; // sparks per firing times 256
     int iRMin = 0;
     int iRRange = 0;
     int iAngxStart = 0;
     int iAngxEnd = 0;
     int iAngzStart = 0;
     int iAngzEnd = 512;
-    int iAngzEven = 0;     // the step of an even spread, 0 for none
+    int iAngzEven = 0; // the step of an even spread, 0 for none
     int iSpdMin = 0;
     int iSpdRange = 0;
     int iSpdFactor = 0;
@@ -93,11 +93,11 @@ public:
 // while it is on the layer's update list.
 class ZQX3DSparkStubCore : public ZQX3DLayerUpdateable {
 public:
-    ZQX3DNode* lpNode = nullptr;          // not held
+    ZQX3DNode* lpNode = nullptr; // not held
     ZQX3DSparkSys* lpSys = nullptr;
-    int iType = 0;                        // spark type number
+    int iType = 0; // spark type number
     int iRunning = 0;
-    ZQXFXVECTOR iLastPos = {0, 0, 0};     // the node's spark position after the last firing
+    ZQXFXVECTOR iLastPos = {0, 0, 0}; // the node's spark position after the last firing
     ZQX3DUpdateLink* lpUpdateLink = nullptr;
     ZQX3DUpdateHost* lpUpdateHost = nullptr; // null once the layer has gone
 

@@ -32,9 +32,8 @@ protected:
         sys.reset(new ZQX3DParticleSys(env.get(), layer.get()));
         sys->Init(4, 0);
         tex.reset(ZQX3DTex::Create());
-        const std::string png = fixtures::EncodeRgbaPng(8, 8, MakeRgba(8, 8, [](int x, int y) {
-                                                            return Quadrant(x, y, 8, 8);
-                                                        }));
+        const std::string png =
+            fixtures::EncodeRgbaPng(8, 8, MakeRgba(8, 8, [](int x, int y) { return Quadrant(x, y, 8, 8); }));
         ZQXDataBuf bytes;
         bytes.PackData(png.data(), int(png.size()));
         ZQXMemStream* stream = ZQXMemStream::Create(bytes, 0);

@@ -37,8 +37,8 @@ struct MethodCase {
     const char* name;
     const char* script; // `it` is the particle system, three types a, b, a
     const char* result;
-    int types;          // type count after
-    int live;           // live records after
+    int types; // type count after
+    int live;  // live records after
 };
 
 const MethodCase kMethods[] = {
@@ -76,7 +76,9 @@ TEST_P(ParticleMethods, ResultAndEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ParticleMethods, testing::ValuesIn(kMethods),
-                         [](const testing::TestParamInfo<MethodCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<MethodCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(ParticleScript, AddParticleConvertsItsArguments) {
     Run("it.addType({frame: 4, fade: 1})");

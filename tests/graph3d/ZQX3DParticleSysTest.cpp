@@ -78,8 +78,8 @@ TEST_F(ParticleTest, ConfigurationBuildsThePoolAndTheTypes) {
     Apply("{num: 2, types: [{name: 'a'}, {name: 'a', frame: 9}]}");
     EXPECT_EQ(sys->iLiveNum, 0);
     EXPECT_EQ(sys->iFar, ZQX3DParticleSys::kDefaultFar); // missing "far"
-    EXPECT_EQ(sys->iGravity, -kOne / 2);                   // missing "gvforce" keeps it
-    EXPECT_EQ(sys->GetType(ZQXString("a")), 0);            // the first of two names
+    EXPECT_EQ(sys->iGravity, -kOne / 2);                 // missing "gvforce" keeps it
+    EXPECT_EQ(sys->GetType(ZQXString("a")), 0);          // the first of two names
 }
 
 TEST_F(ParticleTest, ZeroFramesOrStripCountAsOne) {
@@ -330,7 +330,8 @@ TEST_F(ParticleDrawCalls, AFlatSpriteIsATexturedStripAtItsViewPosition) {
     ZQX3DParticleSys::RenderCallback(view, p, nullptr);
     EXPECT_EQ(layer->envMapOffs, 1);
     EXPECT_EQ(env->iRenderStyle, 3); // additive for blend 1
-    EXPECT_EQ(rec.Named("glTranslatex"), (std::vector<ZQXGLCall>{C("glTranslatex", {kOne, 2 * kOne, -3 * kOne})}));
+    EXPECT_EQ(rec.Named("glTranslatex"),
+              (std::vector<ZQXGLCall>{C("glTranslatex", {kOne, 2 * kOne, -3 * kOne})}));
     EXPECT_EQ(rec.Named("glRotatex"), (std::vector<ZQXGLCall>{C("glRotatex", {30 * kOne, 0, 0, kOne})}));
     EXPECT_EQ(rec.Named("glBindTexture"), (std::vector<ZQXGLCall>{C("glBindTexture", {GL_TEXTURE_2D, 7})}));
     ASSERT_EQ(rec.Named("glDrawElements").size(), 1u);
@@ -385,9 +386,10 @@ TEST_F(ParticleDrawCalls, ALineSegmentIsOneColouredLineWithoutTexture) {
     ZQXGLRecorder rec;
     ZQXFXVECTOR view = Vec(0, 0, -kOne);
     ZQX3DParticleSys::RenderCallback(view, seg, nullptr);
-    const std::vector<std::string> want = {"glDisable",           "glEnableClientState", "glDisableClientState",
-                                           "glDisableClientState", "glEnableClientState", "glVertexPointer",
-                                           "glColorPointer",       "glDrawArrays",        "glDisableClientState"};
+    const std::vector<std::string> want = {
+        "glDisable",           "glEnableClientState", "glDisableClientState", "glDisableClientState",
+        "glEnableClientState", "glVertexPointer",     "glColorPointer",       "glDrawArrays",
+        "glDisableClientState"};
     EXPECT_EQ(Names(rec), want);
     EXPECT_EQ(rec.Named("glDrawArrays")[0], C("glDrawArrays", {GL_LINES, 0, 2}));
     EXPECT_EQ(rec.Named("glColorPointer")[0].iArgs[1], GL_UNSIGNED_BYTE);

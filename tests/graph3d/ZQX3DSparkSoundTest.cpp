@@ -89,17 +89,13 @@ protected:
 
 struct DistanceCase {
     const char* name;
-    int eyeX;      // 16.16; the range is 4.0
-    int volume;    // 0: not played
+    int eyeX;   // 16.16; the range is 4.0
+    int volume; // 0: not played
 };
 
 const DistanceCase kDistances[] = {
-    {"AtTheOwner", 0, 256},
-    {"Halfway", 2 << 16, 256 - 64},
-    {"ThreeOfFour", 3 << 16, 256 - 144},
-    {"JustInside", (4 << 16) - 2, 1},
-    {"AtTheRange", 4 << 16, 0},
-    {"Beyond", 9 << 16, 0},
+    {"AtTheOwner", 0, 256},           {"Halfway", 2 << 16, 256 - 64}, {"ThreeOfFour", 3 << 16, 256 - 144},
+    {"JustInside", (4 << 16) - 2, 1}, {"AtTheRange", 4 << 16, 0},     {"Beyond", 9 << 16, 0},
 };
 
 class SparkSoundDistance : public SparkSound, public testing::WithParamInterface<DistanceCase> {};
@@ -117,7 +113,9 @@ TEST_P(SparkSoundDistance, VolumeFallsWithTheSquaredDistance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, SparkSoundDistance, testing::ValuesIn(kDistances),
-                         [](const testing::TestParamInfo<DistanceCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<DistanceCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(SparkSound, PlaysInTheSystemsGroupAndPutsTheGroupBack) {
     sparks->iAudioGroup = 5;

@@ -46,10 +46,10 @@ protected:
 };
 
 TEST_F(SparkTest, ATypeStoresItsValuesConverted) {
-    const ZQX3DSparkType* t =
-        Type("{name: 'boom', launcher: 1, type: 2, density: 3.7, r_min: 1, r_max: 3, spd_min: 0.5, spd_max: 2,"
-             " size_min: 2, size_max: 5, life_min: 0.5, life_max: 0.25, spd_factor: 0.5, spd_feeble: 0.25,"
-             " angle: 40, angx_start: 8, angz_start: 16, angz_end: 32}");
+    const ZQX3DSparkType* t = Type(
+        "{name: 'boom', launcher: 1, type: 2, density: 3.7, r_min: 1, r_max: 3, spd_min: 0.5, spd_max: 2,"
+        " size_min: 2, size_max: 5, life_min: 0.5, life_max: 0.25, spd_factor: 0.5, spd_feeble: 0.25,"
+        " angle: 40, angx_start: 8, angz_start: 16, angz_end: 32}");
     EXPECT_EQ(t->sName, ZQXString("boom"));
     EXPECT_EQ(t->iLauncher, 1);
     EXPECT_EQ(t->iType, 2);
@@ -79,7 +79,7 @@ TEST_F(SparkTest, ATypeStoresItsValuesConverted) {
     EXPECT_EQ(d->iAudioDensity, 65536);
     EXPECT_EQ(d->iVolume, 256);
     EXPECT_EQ(Type("{angz_even: 1, density: 1.9}")->iAngzEven, 0); // fewer than two sparks
-    EXPECT_EQ(Type("{life_min: 0, life_max: -1}")->iLifeRate, 0);   // kept as read
+    EXPECT_EQ(Type("{life_min: 0, life_max: -1}")->iLifeRate, 0);  // kept as read
     EXPECT_EQ(sparks->GetType(ZQXString("boom")), 0);
     EXPECT_EQ(sparks->GetType(ZQXString("none")), -1);
 }
@@ -108,7 +108,9 @@ TEST_P(SparkTypeNames, ResolveThroughTheLauncher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SparkTypeNames, testing::ValuesIn(kTypeNames),
-                         [](const testing::TestParamInfo<TypeNameCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TypeNameCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(SparkTest, DensityDecidesHowManySparksAFiringThrows) {
     const int many = AddType("{launcher: 0, density: 3.7}");
