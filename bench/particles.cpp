@@ -42,7 +42,7 @@ std::vector<Start> Starts() {
     int seed = 1977;
     for (int i = 0; i < kCount; ++i) {
         const int x = (ZQXMath::Rand(seed) % 40 - 20) << 16, y = (ZQXMath::Rand(seed) % 40 - 20) << 16;
-        const int z = -((ZQXMath::Rand(seed) % 100 + 2) << 16);
+        const int z = -((ZQXMath::Rand(seed) % 100 + 2) << 16) - ZQXMath::Rand(seed);
         out.push_back({{x, y, z}, {ZQXMath::Rand(seed) % 64 - 32, ZQXMath::Rand(seed) % 64 - 32, 0}});
     }
     return out;

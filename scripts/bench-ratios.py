@@ -57,6 +57,8 @@ PAIRS = [
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 5"),
     ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, reserved warm buffer)", "http_download",
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
+    ("Particle frame, 5,000 live, GL recorded (peer: plain vector sorted by depth)", "particles",
+     "BM_ParticleSysFrame", "BM_PlainVectorFrame", "cost", ""),
 ]
 
 

@@ -5,6 +5,11 @@
 #include "ParticleLayer.h"
 #include "Scene3DFixture.h"
 
+#include <chrono>
+#include <thread>
+
+#include "ZQX3DResLib.h"
+#include "ZQX3DTex.h"
 #include "ZQXMath.h"
 
 namespace {
@@ -394,6 +399,74 @@ TEST_F(ParticleDrawCalls, ALineSegmentIsOneColouredLineWithoutTexture) {
     EXPECT_EQ(rec.Named("glDrawArrays")[0], C("glDrawArrays", {GL_LINES, 0, 2}));
     EXPECT_EQ(rec.Named("glColorPointer")[0].iArgs[1], GL_UNSIGNED_BYTE);
     EXPECT_EQ(env->iRenderStyle, 0); // left alone
+}
+
+// ---- Sprite textures through the 3D resource library ----
+
+class SpriteTextureTest : public ::testing::Test {
+protected:
+    UIHarness h;
+    std::unique_ptr<ZQX3DEnv> env;
+    std::unique_ptr<ParticleLayer> layer;
+    std::unique_ptr<ZQX3DParticleSys> sys;
+
+    void SetUp() override {
+        UIHarness::Options options;
+        options.gl = true;
+        options.network = true; // the file loader
+        options.width = 8;
+        options.height = 8;
+        ASSERT_EQ(h.Start(options), "");
+        h.LoadApp("res://app/main.zml");
+        env.reset(new ZQX3DEnv(h.env));
+        layer.reset(new ParticleLayer(env.get()));
+        layer->pageBase = "file://" + h.dir.Path() + "/";
+        sys.reset(new ZQX3DParticleSys(env.get(), layer.get()));
+        h.dir.Write("spark.png", fixtures::EncodeRgbaPng(2, 2, std::vector<unsigned char>(16, 200)));
+        h.dir.Write("ship.j3d", std::string(64, '\0'));
+    }
+    void TearDown() override {
+        sys.reset();
+        layer.reset();
+        env.reset();
+    }
+    ZQX3DSpriteType* Type(const std::string& tex) {
+        JS::RootedValue v(h.CX());
+        EXPECT_TRUE(h.Eval("({tex: '" + tex + "'})", &v));
+        JS::RootedObject obj(h.CX(), &v.toObject());
+        return sys->iTypes[sys->AddType(h.CX(), obj)];
+    }
+    bool PumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000; ++i) {
+            if (done()) return true;
+            h.Engine()->Update();
+            env->lpResLib->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+
+TEST_F(SpriteTextureTest, ATextureNamedOnThePageLoadsAndAModelIsNoTexture) {
+    ZQX3DSpriteType* spark = Type("spark.png");
+    ASSERT_NE(spark->lpTexStub, nullptr);
+    EXPECT_EQ(spark->lpTexStub->sName, ZQXString(layer->pageBase.c_str()) + ZQXString("spark.png"));
+    ASSERT_TRUE(PumpUntil([&] { return spark->iTexture != 0; }));
+    EXPECT_EQ(spark->iTexture, ZQX3DResStub::TexOf(spark->lpTexStub)->iTexID);
+
+    // A stub shared by URL may hold a model: the type stays untextured.
+    ZQX3DSpriteType* ship = Type("ship.j3d");
+    ASSERT_NE(ship->lpTexStub, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ship->lpTexStub->iState >= ZQXResStub::STATE_LOADED; }));
+    EXPECT_NE(ship->lpTexStub->iResType, int(ZQX3DResStub::KIND_TEXTURE));
+    EXPECT_EQ(ship->iTexture, 0u);
+
+    // Clearing the types lets the textures go.
+    ZQXResStub* stub = spark->lpTexStub;
+    ++stub->iRefCount;
+    sys->ClearTypes();
+    EXPECT_EQ(static_cast<ZQXGenResStub*>(stub)->iLockCount, 0);
+    stub->Release();
 }
 
 } // namespace
