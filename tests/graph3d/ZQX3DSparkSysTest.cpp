@@ -80,6 +80,8 @@ TEST_F(SparkTest, ATypeStoresItsValuesConverted) {
     EXPECT_EQ(d->iVolume, 256);
     EXPECT_EQ(Type("{angz_even: 1, density: 1.9}")->iAngzEven, 0); // fewer than two sparks
     EXPECT_EQ(Type("{life_min: 0, life_max: -1}")->iLifeRate, 0);  // kept as read
+    // The shortest life has a reciprocal beyond 16.16: it stays the largest value.
+    EXPECT_EQ(Type("{life_min: 1 / 65536}")->iLifeRate, 0x7FFFFFFF);
     EXPECT_EQ(sparks->GetType(ZQXString("boom")), 0);
     EXPECT_EQ(sparks->GetType(ZQXString("none")), -1);
 }
