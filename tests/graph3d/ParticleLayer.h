@@ -2,10 +2,10 @@
 // A 3D layer as the particle and spark systems see it: its render
 // environment, render list, update list, a camera position, an audible
 // range and a view that is the world shifted by `eye` (no rotation).
+#include <string>
 #include <vector>
 
-#include <string>
-
+#include "FakeLayer.h"
 #include "Fixed3D.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
@@ -14,10 +14,8 @@
 #include "ZQX3DSparkSys.h"
 #include "ZQXMath.h"
 
-class ParticleLayer : public ZQX3DLayerHost, public ZQX3DUpdateHost {
+class ParticleLayer : public ZQX3DLayerHost, public FakeLayer {
 public:
-    ZQX3DUpdateList list;
-    int adds = 0, removes = 0;
     ZQX3DEnv* env;
     ZQX3DRenderList renderList{this};
     ZQXFXVECTOR eye = {0, 0, 0};
@@ -27,18 +25,6 @@ public:
     std::string pageBase; // GenPageURL prefix
 
     explicit ParticleLayer(ZQX3DEnv* e) : env(e) { renderList.SetupBuffer(100); }
-    // Going away, it tells every object still listed that it is detached.
-    ~ParticleLayer() { list.DetachAll(this); }
-
-    ZQX3DUpdateLink* AddUpdate(ZQX3DLayerUpdateable* item) override {
-        ++adds;
-        return list.Add(item);
-    }
-    void RemoveUpdate(ZQX3DUpdateLink* link) override {
-        ++removes;
-        list.Remove(link);
-    }
-    int Step() { return list.Step(); }
 
     void Space2View(ZQXFXVECTOR& v) override {
         v.x -= eye.x;

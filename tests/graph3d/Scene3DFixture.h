@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "FakeLayer.h"
 #include "Fixed3D.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
@@ -44,25 +45,6 @@ protected:
     }
     // One UI frame: the frame counter movers step by.
     void UIFrame() { h.env->Update(); }
-};
-
-// A 3D layer's update list as the scene graph sees it; going away, it tells
-// every object still listed that it is detached.
-class FakeLayer : public ZQX3DUpdateHost {
-public:
-    ZQX3DUpdateList list;
-    int adds = 0, removes = 0;
-
-    ~FakeLayer() { list.DetachAll(this); }
-    ZQX3DUpdateLink* AddUpdate(ZQX3DLayerUpdateable* item) override {
-        ++adds;
-        return list.Add(item);
-    }
-    void RemoveUpdate(ZQX3DUpdateLink* link) override {
-        ++removes;
-        list.Remove(link);
-    }
-    int Step() { return list.Step(); }
 };
 
 // A controller that counts the frames multiplied in and moves the point by
