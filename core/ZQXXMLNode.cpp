@@ -20,6 +20,7 @@ namespace {
 #define ZQX_XML_NODE_CACHE 1
 #endif
 
+#if ZQX_XML_NODE_CACHE
 constexpr int kCachedNodes = 1 << 16;
 
 struct NodeCache {
@@ -33,7 +34,6 @@ struct NodeCache {
     }
 };
 
-#if ZQX_XML_NODE_CACHE
 thread_local NodeCache tNodeCache;
 #endif
 

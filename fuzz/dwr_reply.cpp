@@ -4,8 +4,6 @@
 // two calls. The reply script runs for real (its calls back into the client
 // with any arguments included); nothing may crash, and every batch is
 // closed once its reply was handled. The first byte picks the form.
-#include <sys/stat.h>
-
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
@@ -15,11 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "support/FuzzEngine.h"
 #include "ZQXDWRServiceFactory.h"
-#include "ZQXDebug.h"
 #include "ZQXGenDWREngine.h"
-#include "ZQXHeadlessApp.h"
-#include "ZQXLimits.h"
 #include "ZQXStream.h"
 
 namespace {
@@ -33,28 +29,15 @@ public:
 
 struct Client {
     OfflineFactory factory;
-    ZQXHeadlessApp app;
+    FuzzEngine base{"dwr"};
     ZQXHeadlessEngine* engine = nullptr;
     JSContext* cx = nullptr;
     ZQXGenDWREngine* dwr = nullptr;
 
     Client() {
-        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
-        char dir[] = "/tmp/zqx-fuzz-dwr-XXXXXX";
-        if (!mkdtemp(dir)) abort();
-        const std::string root = dir;
-        for (const char* sub : {"/res", "/save", "/cache", "/temp"})
-            mkdir((root + sub).c_str(), 0700);
-        engine = new ZQXHeadlessEngine(&factory, &app);
-        // A reply that loops for ever ends well before the fuzzer's time-out.
-        ZQXString* limit = new ZQXString("0.5");
-        engine->SetProperty(ZQXString(ZQXLimits::kScriptTimeProperty), limit);
-        limit->Release();
-        if (engine->InitEngine(ZQXString(root.c_str()), ZQXString((root + "/res/").c_str()),
-                               ZQXString((root + "/save").c_str()), ZQXString((root + "/cache").c_str()),
-                               ZQXString((root + "/temp").c_str()), ZQXString()) != 0 ||
-            engine->InitJSEngine(4194304) != 0)
-            abort();
+        base.Start(&factory);
+        engine = base.engine;
+        if (engine->InitJSEngine(4194304) != 0) abort();
         cx = engine->GetJSCX();
         dwr = static_cast<ZQXGenDWREngine*>(engine->GetDWREngine());
         if (!cx || !dwr) abort();

@@ -6,18 +6,14 @@
 // (loaded or failed) within a few frames. The first byte picks the reader.
 // Pages load one after another into the same application, as a game's
 // pages do.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "ZQXDebug.h"
+#include "support/FuzzEngine.h"
 #include "ZQXGenUIEnv.h"
-#include "ZQXHeadlessApp.h"
-#include "ZQXLimits.h"
 #include "ZQXResLibFactory.h"
 #include "ZQXUIPage.h"
 
@@ -45,33 +41,19 @@ void Write(const std::string& path, const std::string& text) {
 
 struct Pages {
     OfflineFactory factory;
-    ZQXHeadlessApp app;
+    FuzzEngine base{"zml"};
     ZQXHeadlessEngine* engine = nullptr;
     ZQXGenUIEnv* env = nullptr;
-    std::string res;
+    std::string res = base.Res();
 
     Pages() {
-        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
-        char dir[] = "/tmp/zqx-fuzz-zml-XXXXXX";
-        if (!mkdtemp(dir)) abort();
-        const std::string root = dir;
-        for (const char* sub : {"/res", "/save", "/cache", "/temp"})
-            mkdir((root + sub).c_str(), 0700);
-        res = root + "/res/";
         // Files the fuzzed pages may name: an include, a page to load into a
         // division, and the page that takes fuzzed descriptions.
         Write(res + "inc.zml", "<script>var included = (typeof included == 'number') ? included + 1 : 1;</script>");
         Write(res + "sub.zml", "<body>{body: {items: [{type: 'text', text: 'sub'}]}}</body>");
         Write(res + "base.zml", "<body>{head: {css: {big: {w: 40, h: 20}}}, body: {items: []}}</body>");
-        engine = new ZQXHeadlessEngine(&factory, &app);
-        // A script that loops for ever ends well before the fuzzer's time-out.
-        ZQXString* limit = new ZQXString("0.5");
-        engine->SetProperty(ZQXString(ZQXLimits::kScriptTimeProperty), limit);
-        limit->Release();
-        if (engine->InitEngine(ZQXString(root.c_str()), ZQXString(res.c_str()), ZQXString((root + "/save").c_str()),
-                               ZQXString((root + "/cache").c_str()), ZQXString((root + "/temp").c_str()),
-                               ZQXString()) != 0)
-            abort();
+        base.Start(&factory);
+        engine = base.engine;
         env = static_cast<ZQXGenUIEnv*>(engine->GetUIEnv());
         if (!env) abort();
         env->SetScreenPos(ZQXPoint(0, 0));
