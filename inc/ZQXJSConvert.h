@@ -33,7 +33,8 @@ inline bool zqxJSReadInt32(const JS::Value& v, int& out) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&v);
     uint32_t high;
     std::memcpy(&high, bytes + 4, 4);
-    if ((high >> (JSVAL_TAG_SHIFT - 32)) != JSVAL_TAG_INT32) return false;
+    // An int32's upper word is its tag with nothing below it.
+    if (high != uint32_t(uint64_t(JSVAL_SHIFTED_TAG_INT32) >> 32)) return false;
     std::memcpy(&out, bytes, 4);
     return true;
 #else
