@@ -1,5 +1,8 @@
 #include "ZQXTextKit.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 int EncodedLength(unsigned short u) {
@@ -10,6 +13,18 @@ int EncodedLength(unsigned short u) {
 // byte from 0x80 up that is not a two-byte lead starts a three-byte sequence.
 int SequenceLength(unsigned char b) {
     return b < 0x80 ? 1 : (b >= 0xC0 && b <= 0xDF) ? 2 : 3;
+}
+
+// Bytes of a run of ASCII at s, in whole 8-byte words, below n: text is
+// mostly ASCII, and a word of it decodes without a look at each lead byte.
+int AsciiWords(const unsigned char* s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    return i;
 }
 
 } // namespace
@@ -47,6 +62,13 @@ int ZQXTextKit::UTF82Unicode(const char* src, int n, unsigned short* dst, int) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     int out = 0;
     for (int i = 0; i < n;) {
+        if (const int ascii = AsciiWords(s + i, n - i)) {
+            for (int k = 0; k < ascii; ++k)
+                dst[out + k] = s[i + k];
+            out += ascii;
+            i += ascii;
+            continue;
+        }
         unsigned char b = s[i];
         int len = SequenceLength(b);
         if (len > n - i) break; // cut off by the end of the input
@@ -66,6 +88,11 @@ int ZQXTextKit::GetUTF82UnicodeNum(const char* src, int n) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     int units = 0;
     for (int i = 0; i < n;) {
+        if (const int ascii = AsciiWords(s + i, n - i)) {
+            units += ascii;
+            i += ascii;
+            continue;
+        }
         int len = SequenceLength(s[i]);
         if (len > n - i) break;
         ++units;

@@ -26,9 +26,12 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
-    Free();
     ZQXXMLUnits units;
     const int start = zqxXMLPrologUnits(text, units, sDeclaration, sDocType);
+    // The old tree goes after the text's one large block is taken and just
+    // before the new nodes are made: the allocator hands the blocks of the
+    // old nodes straight to the new ones instead of sorting them all first.
+    Free();
     if (start < 0) return 0;
     ZQXXMLCursor c(units.data(), static_cast<int>(units.size()));
     c.iPos = start;

@@ -1,8 +1,71 @@
 // Tree links, attributes and release of XML nodes.
-#include <vector>
-
 #include "ZQXVector.h"
 #include "ZQXXML.h"
+
+namespace {
+
+// Freed nodes kept for the next ones the same thread makes: a large document
+// makes and frees nodes by the hundred thousand, and the C allocator's
+// bookkeeping for each was a good part of a parse. Bounded, so a document
+// that was once large does not hold on to its memory. Sanitizer builds keep
+// nothing, so that a node used after its release is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQX_XML_NODE_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQX_XML_NODE_CACHE 0
+#endif
+#endif
+#ifndef ZQX_XML_NODE_CACHE
+#define ZQX_XML_NODE_CACHE 1
+#endif
+
+#if ZQX_XML_NODE_CACHE
+constexpr int kCachedNodes = 1 << 16;
+
+struct NodeCache {
+    void* lpHead = nullptr; // each cached block starts with the next one's address
+    int iCount = 0;
+    ~NodeCache() {
+        while (void* p = lpHead) {
+            lpHead = *static_cast<void**>(p);
+            ::operator delete(p);
+        }
+    }
+};
+
+thread_local NodeCache tNodeCache;
+#endif
+
+} // namespace
+
+void* ZQXXMLNode::operator new(size_t size) {
+#if ZQX_XML_NODE_CACHE
+    NodeCache& cache = tNodeCache;
+    if (size == sizeof(ZQXXMLNode) && cache.lpHead) {
+        void* p = cache.lpHead;
+        cache.lpHead = *static_cast<void**>(p);
+        --cache.iCount;
+        return p;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void ZQXXMLNode::operator delete(void* p, size_t size) {
+#if ZQX_XML_NODE_CACHE
+    NodeCache& cache = tNodeCache;
+    if (p && size == sizeof(ZQXXMLNode) && cache.iCount < kCachedNodes) {
+        *static_cast<void**>(p) = cache.lpHead;
+        cache.lpHead = p;
+        ++cache.iCount;
+        return;
+    }
+#else
+    (void)size;
+#endif
+    ::operator delete(p);
+}
 
 ZQXXMLNode* ZQXXMLNode::Create() {
     return new ZQXXMLNode();
@@ -16,14 +79,18 @@ void ZQXXMLNode::Releasei() {
     delete this;
 }
 
-void ZQXXMLNode::DropChildren(std::vector<ZQXXMLNode*>& dying) {
+void ZQXXMLNode::DropChildren(ZQXXMLNode*& dying) {
     while (ZQXXMLNode* c = lpChild) {
         lpChild = c->lpNext;
         if (lpChild) lpChild->lpPrev = nullptr;
         c->lpParent = nullptr;
-        c->lpNext = nullptr;
         c->lpPrev = nullptr;
-        if (--c->iRefCount <= 0) dying.push_back(c);
+        c->lpNext = nullptr;
+        if (--c->iRefCount <= 0) {
+            // Nobody reaches it any more: its sibling link can chain the queue.
+            c->lpNext = dying;
+            dying = c;
+        }
     }
     lpLastChild = nullptr;
 }
@@ -33,19 +100,24 @@ void ZQXXMLNode::DropAttribs() {
         lpAttribs->Release();
         lpAttribs = nullptr;
     }
+    ZQXMem::Free(lpReadAttribs);
+    lpReadAttribs = nullptr;
 }
 
 void ZQXXMLNode::Free() {
-    std::vector<ZQXXMLNode*> dying;
+    ZQXXMLNode* dying = nullptr;
     DropChildren(dying);
     lpParent = nullptr;
     lpNext = nullptr;
     lpPrev = nullptr;
     DropAttribs();
-    // What each dying node's own Free would do, done here level by level.
-    while (!dying.empty()) {
-        ZQXXMLNode* n = dying.back();
-        dying.pop_back();
+    // What each dying node's own Free would do, done here one node at a time
+    // over a queue linked through the nodes themselves: no recursion, and no
+    // list to grow (growing one by the hundred thousand cost the allocator
+    // more than the nodes did).
+    while (ZQXXMLNode* n = dying) {
+        dying = n->lpNext;
+        n->lpNext = nullptr;
         n->DropChildren(dying);
         n->DropAttribs();
         n->Releasei();
@@ -80,12 +152,19 @@ int ZQXXMLNode::RemoveChild(ZQXXMLNode* child) {
     return 0;
 }
 
+ZQXHashTable* ZQXXMLNode::Attribs() {
+    if (lpReadAttribs) FillAttribs();
+    return lpAttribs;
+}
+
 ZQXHashEnum* ZQXXMLNode::GetAttribEnum() {
-    return lpAttribs ? lpAttribs->StartEnum() : nullptr;
+    ZQXHashTable* table = Attribs();
+    return table ? table->StartEnum() : nullptr;
 }
 
 int ZQXXMLNode::GetAttrib(const ZQXString& name, ZQXString& value) {
-    ZQXObject* v = lpAttribs ? lpAttribs->Get(name) : nullptr;
+    ZQXHashTable* table = Attribs();
+    ZQXObject* v = table ? table->Get(name) : nullptr;
     if (!v) {
         value.Empty();
         return -1;
@@ -95,6 +174,7 @@ int ZQXXMLNode::GetAttrib(const ZQXString& name, ZQXString& value) {
 }
 
 void ZQXXMLNode::SetAttrib(const ZQXString& name, const ZQXString& value) {
+    Attribs(); // the read attributes go first
     if (!lpAttribs) lpAttribs = ZQXHashTable::Create(4);
     ZQXString* v = ZQXString::Create(value);
     lpAttribs->Set(name, v);

@@ -58,10 +58,10 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     }
 }
 
-void ZQXXMLNode::AppendLeaf(int32_t type, const ZQXString& text) {
+void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to) {
     ZQXXMLNode* node = Create();
     node->iType = type;
-    node->sName = text;
+    if (to > from) node->sName.FromText16(units + from, to - from);
     AppendChild(node);
     node->Release();
 }
@@ -87,31 +87,36 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
 
 namespace {
 
-// Reads markup "<" + open ... close at the cursor: the text between them, and
-// the cursor moves past close. Unclosed markup takes the rest of the text.
-ZQXString ReadDelimited(ZQXXMLCursor& c, int openLen, const char* close, int closeLen) {
+struct Range {
+    int iFrom;
+    int iTo; // an empty range when not above iFrom
+};
+
+// Reads markup "<" + open ... close at the cursor: the range of the text
+// between them, and the cursor moves past close. Unclosed markup takes the
+// rest of the text; close overlapping open, as in "<?>", gives nothing.
+Range ReadDelimited(ZQXXMLCursor& c, int openLen, const char* close, int closeLen) {
     const int from = c.iPos + openLen;
     const int at = c.Find(close, c.iPos);
-    if (at < 0) {
-        c.iPos = c.iLen;
-        return c.Slice(from, c.iLen);
-    }
-    c.iPos = at + closeLen;
-    return c.Slice(from, at); // empty when close overlaps open, as in "<?>"
+    c.iPos = at < 0 ? c.iLen : at + closeLen;
+    return {from, at < 0 ? c.iLen : at};
 }
 
 } // namespace
 
 void ZQXXMLNode::_tag_pi(ZQXXMLCursor& c) {
-    AppendLeaf(ZQXXML_PI, ReadDelimited(c, 2, "?>", 2));
+    const Range r = ReadDelimited(c, 2, "?>", 2);
+    AppendLeaf(ZQXXML_PI, c.lpText, r.iFrom, r.iTo);
 }
 
 void ZQXXMLNode::_tag_comment(ZQXXMLCursor& c) {
-    AppendLeaf(ZQXXML_COMMENT, ReadDelimited(c, 4, "-->", 3));
+    const Range r = ReadDelimited(c, 4, "-->", 3);
+    AppendLeaf(ZQXXML_COMMENT, c.lpText, r.iFrom, r.iTo);
 }
 
 void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c) {
-    AppendLeaf(ZQXXML_CDATA, ReadDelimited(c, 9, "]]>", 3));
+    const Range r = ReadDelimited(c, 9, "]]>", 3);
+    AppendLeaf(ZQXXML_CDATA, c.lpText, r.iFrom, r.iTo);
 }
 
 ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {

@@ -17,15 +17,15 @@ ZQXXMLUnits Rewrite(const unsigned short* src, int n) {
     ZQXXMLUnits out;
     out.reserve(static_cast<size_t>(n) + n / 4);
     for (int i = 0; i < n;) {
+        // Units that stay as they are move as one block.
+        const int plain = zqxXMLFindAny(src, i, n, '\r', '<', '>');
+        out.insert(out.end(), src + i, src + plain);
+        i = plain;
+        if (i >= n) break;
         const unsigned short u = src[i];
         if (u == '\r') {
             out.push_back('\n');
             i += (i + 1 < n && src[i + 1] == '\n') ? 2 : 1;
-            continue;
-        }
-        if (u != '<' && u != '>') {
-            out.push_back(u);
-            ++i;
             continue;
         }
         int k = 0;

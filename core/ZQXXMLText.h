@@ -3,6 +3,7 @@
 // text's units, and the filters working in place on unit buffers. Every
 // reader moves an index forward instead of cutting read text off the front
 // of a string, so a parse costs time in proportion to its input.
+#include <cstdint>
 #include <vector>
 
 #include "ZQXString.h"
@@ -30,6 +31,10 @@ struct ZQXXMLCursor {
 
 // Units of a string up to its first 0 unit.
 int zqxXMLTextLen(const ZQXString& s);
+// Index of the first unit at or after from (below n) that is a, b or c; n
+// when there is none. Compares eight units at a time where the CPU can.
+int zqxXMLFindAny(const unsigned short* s, int from, int n, unsigned short a, unsigned short b,
+                  unsigned short c);
 ZQXXMLUnits zqxXMLCopy(const ZQXString& s);
 
 // zqxXMLProlog without the copy of the body: text gets the whole rewritten
@@ -40,8 +45,10 @@ int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& dec
 // them costs no allocation once they have grown.
 struct ZQXXMLScratch {
     ZQXXMLUnits iTag;   // a start tag's inner text
-    ZQXXMLUnits iName;  // an attribute name
-    ZQXXMLUnits iValue; // an attribute value or a text run
+    ZQXXMLUnits iValue; // a text run
+    // A start tag's attributes: unit counts of names and values, and their units.
+    std::vector<int32_t> iAttribLens;
+    ZQXXMLUnits iAttribUnits;
 };
 
 // In-place filters; each returns the new length.

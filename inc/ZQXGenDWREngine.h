@@ -149,6 +149,10 @@ public:
     void SendData(Batch* batch);
 
     // Replies.
+    // The text of a proxy's answer after its int32 status: int32 length,
+    // int32 packed size, then the text (packed with zlib when the packed
+    // size is not 0). 0, or -1 for a malformed answer.
+    static int ProxyText(ZQXDataBuf& data, ZQXString& text);
     void OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub);
     void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
     void Eval(const ZQXString& text);

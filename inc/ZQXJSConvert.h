@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include <jsapi.h>
 
@@ -22,11 +23,29 @@ int ToNumber(JSContext* cx, JS::HandleValue v, double& out);
 int IsScriptInt(const JS::Value& v, int& out);
 } // namespace zqxjsconvert
 
+// Whether v holds an int32 (out gets it), read as two 32-bit words. The JIT
+// writes an int32 argument held in a register as two 32-bit stores (payload
+// and tag), and one 64-bit read of both cannot take them from the store
+// buffer: it waits until they reach the cache, which cost a short native as
+// much as the rest of its call.
+inline bool zqxJSReadInt32(const JS::Value& v, int& out) {
+#if defined(JS_PUNBOX64) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&v);
+    uint32_t high;
+    std::memcpy(&high, bytes + 4, 4);
+    // An int32's upper word is its tag with nothing below it.
+    if (high != uint32_t(uint64_t(JSVAL_SHIFTED_TAG_INT32) >> 32)) return false;
+    std::memcpy(&out, bytes, 4);
+    return true;
+#else
+    if (!v.isInt32()) return false;
+    out = v.toInt32();
+    return true;
+#endif
+}
+
 inline int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out) {
-    if (v.isInt32()) {
-        out = v.toInt32();
-        return 0;
-    }
+    if (zqxJSReadInt32(v, out)) return 0;
     return zqxjsconvert::ToInt32(cx, v, out);
 }
 
@@ -37,7 +56,8 @@ int zqxJSInt32FromDouble(double d, int& out);
 // fails) gives def, other numbers round half up and clamp to the 32-bit
 // range. Nothing is logged.
 inline int zqxJSToInt32Or(JSContext* cx, JS::HandleValue v, int def) {
-    return v.isInt32() ? v.toInt32() : zqxjsconvert::ToInt32Or(cx, v, def);
+    int i;
+    return zqxJSReadInt32(v, i) ? i : zqxjsconvert::ToInt32Or(cx, v, def);
 }
 int zqxJSClampInt32(double d, int def);
 
@@ -62,8 +82,8 @@ inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
 // 1 when v is what old scripts called an integer value: a number that is
 // whole, not -0, and within [-2^30, 2^30 - 1]; out gets it.
 inline int zqxJSIsScriptInt(const JS::Value& v, int& out) {
-    if (v.isInt32()) {
-        const int i = v.toInt32();
+    int i;
+    if (zqxJSReadInt32(v, i)) {
         if (i < -1073741824 || i > 1073741823) return 0;
         out = i;
         return 1;

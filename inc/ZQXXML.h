@@ -1,5 +1,5 @@
 #pragma once
-#include <vector>
+#include <cstddef>
 
 #include "ZQXObject.h"
 #include "ZQXString.h"
@@ -21,11 +21,14 @@ enum ZQXXMLNodeType {
 
 // One node of the engine's read-only XML tree. A parent holds one reference
 // on each child; sibling and parent links are not counted. Attributes live
-// in a 4-bucket hash table (names to ZQXString values), created on first use,
-// so enumeration follows bucket order, not the order of the text.
+// in a 4-bucket hash table (names to ZQXString values), so enumeration
+// follows bucket order, not the order of the text. The parser keeps the
+// attributes it reads in one compact block per node and fills the table
+// from it, in the order of the text, when an attribute is first asked for:
+// most nodes of a large document are never asked, and their attributes then
+// cost one allocation instead of several per attribute.
 class ZQXXMLNode : public ZQXObject {
 public:
-    ZQXHashTable* lpAttribs = nullptr;
     int32_t iType = ZQXXML_ELEMENT;
     ZQXString sName;
     ZQXXMLNode* lpParent = nullptr;
@@ -37,6 +40,9 @@ public:
     ZQXXMLNode(const ZQXXMLNode&) = delete;
     ZQXXMLNode& operator=(const ZQXXMLNode&) = delete;
     static ZQXXMLNode* Create();
+    // Nodes come from a per-thread cache of freed ones (ZQXXMLNode.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     ZQXXMLNode* GetChild() { return lpChild; }
     ZQXXMLNode* GetNextNode() { return lpNext; }
@@ -44,6 +50,8 @@ public:
     // Null without attributes; otherwise the table's enumerator, which the
     // caller ends with Close().
     ZQXHashEnum* GetAttribEnum();
+    // The attribute table; null without attributes.
+    ZQXHashTable* Attribs();
     // 0 and the value when present; -1 and "" otherwise.
     int GetAttrib(const ZQXString& name, ZQXString& value);
     // A name already present keeps its entry and takes the new value.
@@ -80,6 +88,13 @@ public:
 private:
     friend class ZQXXMLDocument;
     ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
+    ZQXHashTable* lpAttribs = nullptr; // made on first use
+    // Attributes read but not yet in the table (ZQXXMLAttribution.cpp has
+    // the layout); they come after the table's entries.
+    void* lpReadAttribs = nullptr;
+
+    // Moves the read attributes into the table.
+    void FillAttribs();
 
     // ParseFmTxt over a cursor: reads from its position on and leaves it
     // where reading stopped.
@@ -89,16 +104,17 @@ private:
     void ReadAttributes(const unsigned short* units, int len, ZQXXMLScratch& scratch, int* stop);
 
     // Unlinks every child, dropping this node's reference on each; children
-    // whose count runs out are queued on dying rather than freed at once, so
-    // that releasing a deep tree never recurses.
-    void DropChildren(std::vector<ZQXXMLNode*>& dying);
+    // whose count runs out are queued on dying (linked through lpNext) rather
+    // than freed at once, so that releasing a deep tree never recurses.
+    void DropChildren(ZQXXMLNode*& dying);
     void DropAttribs();
     // Tag readers: the cursor stands on a "<". Each consumes its markup.
     ZQXXMLNode* _tag_element(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
     void _tag_pi(ZQXXMLCursor& text);
     void _tag_comment(ZQXXMLCursor& text);
     void _tag_cdata(ZQXXMLCursor& text);
-    void AppendLeaf(int32_t type, const ZQXString& text);
+    // A leaf of that type holding the units [from, to) of units.
+    void AppendLeaf(int32_t type, const unsigned short* units, int from, int to);
     void AppendTextRun(const ZQXXMLCursor& text, int from, int to, bool trim, ZQXXMLScratch& scratch);
 };
 

@@ -10,11 +10,11 @@ namespace {
 const unsigned short* const kMarker = ZQX_T("//#DWR");
 const unsigned short* const kNoRemoting = ZQX_T("throw 'allowScriptTagRemoting is false.';");
 
-// The text of a proxy's answer: int32 status, int32 length, int32 packed
-// size, then the text (packed with zlib when the packed size is not 0).
+} // namespace
+
 // Lengths come from the network: bounded by the bytes that remain and by
-// the cap before anything is allocated. -1 for a malformed answer.
-int ProxyText(ZQXDataBuf& data, ZQXString& text) {
+// the cap before anything is allocated.
+int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
     const int length = data.ReadInt();
     const int packed = data.ReadInt();
     const int remaining = data.iBufSize > 12 ? data.iBufSize - 12 : 0;
@@ -36,8 +36,6 @@ int ProxyText(ZQXDataBuf& data, ZQXString& text) {
     ZQXMem::Free(plain);
     return rc == 0 ? 0 : -1;
 }
-
-} // namespace
 
 int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;

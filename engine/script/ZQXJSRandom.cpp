@@ -49,9 +49,10 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool SetSeed(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* obj = RandomThis(args);
     int seed;
-    if (obj && zqxJSIsScriptInt(args.get(0), seed)) SetState(obj, seed);
+    if (argc > 0 && zqxJSIsScriptInt(args[0], seed)) {
+        if (JSObject* obj = RandomThis(args)) SetState(obj, seed);
+    }
     return true;
 }
 

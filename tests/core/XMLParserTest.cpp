@@ -162,7 +162,7 @@ TEST(XmlParse, ManyAttributesKeepTheirAnswersAndOrder) {
     Doc d(text);
     ZQXXMLNode* a = d.Root()->GetChild();
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->lpAttribs->iItemNum, n);
+    EXPECT_EQ(a->Attribs()->iItemNum, n);
     ZQXString value;
     EXPECT_EQ(a->GetAttrib(Z("k7"), value), 0);
     EXPECT_EQ(U8(value), "last");
@@ -183,6 +183,44 @@ TEST(XmlParse, ManyAttributesKeepTheirAnswersAndOrder) {
         walk.push_back(U8(e->Key()->ToString()));
     if (e) e->Close();
     EXPECT_EQ(walk, wanted);
+}
+
+// The scans compare eight units at a time: markup, line ends and brackets
+// are found at every offset of those steps.
+TEST(XmlParse, MarkupIsFoundAtEveryOffset) {
+    for (int k = 0; k < 20; ++k) {
+        const std::string x(static_cast<size_t>(k), 'x');
+        const std::string y(static_cast<size_t>(k), 'y');
+        Doc d(x + "<a b=\"" + y + "1\">" + y + "\r\n<![CDATA[" + x + "]]>" + y + "<<z</a>");
+        // Text before the first "<" is no part of the body.
+        const std::string run = k ? "T\"" + y + "\"," : "";
+        EXPECT_EQ(d.Dump(), "a[b=" + y + "1]{" + run + "D\"" + x + "\",T\"" + y + "<z\"}") << k;
+    }
+}
+
+// Attributes read from the text come before those set later; a second
+// attribute text read into the same node comes after the first.
+TEST(XmlParse, ReadAttributesComeBeforeLaterOnes) {
+    Doc d("<a k=\"1\" m=\"2\"/><b/>");
+    ZQXXMLNode* a = d.Root()->GetChild();
+    a->SetAttrib(Z("k"), Z("3"));
+    a->SetAttrib(Z("z"), Z("4"));
+    EXPECT_EQ(DumpNode(a), "a[k=3,m=2,z=4]");
+    EXPECT_EQ(a->Attribs()->iItemNum, 3);
+    ZQXXMLNode* b = a->GetNextNode();
+    EXPECT_EQ(b->Attribs(), nullptr);
+    EXPECT_EQ(b->GetAttribEnum(), nullptr);
+
+    ZQXXMLNode* n = ZQXXMLNode::Create();
+    ZQXString first = Z("k='1' m='1'");
+    ZQXString second = Z("k='2' n='3'");
+    n->_attribution(first);
+    n->_attribution(second);
+    EXPECT_EQ(DumpNode(n), "[k=2,m=1,n=3]");
+    ZQXString value;
+    EXPECT_EQ(n->GetAttrib(Z("k"), value), 0);
+    EXPECT_EQ(U8(value), "2");
+    n->Release();
 }
 
 } // namespace

@@ -90,4 +90,26 @@ TEST(ZQXUTF8, NeverReadsPastNAndRoundTripsUnits) {
     }
 }
 
+// Text is decoded eight ASCII bytes at a time where it can: runs of every
+// length beside longer sequences, 0 bytes and cut-off tails decode as the
+// byte-by-byte walk does.
+TEST(ZQXUTF8, LongAsciiRunsBesideLongerSequences) {
+    EXPECT_EQ(Decode("abcdefghij\xE2\x82", 12), std::vector<unsigned short>({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
+    const std::string zeros("abc\0efgh\0jklmnop", 17);
+    EXPECT_EQ(Decode(zeros, 17).size(), 17u);
+    EXPECT_EQ(Decode(zeros, 17)[3], 0);
+    std::mt19937 rng(99);
+    const std::vector<unsigned short> longer = {0xE9, 0x20AC, 0x7FF, 0x800};
+    for (int round = 0; round < 500; ++round) {
+        std::vector<unsigned short> text;
+        for (int piece = 0; piece < 6; ++piece) {
+            for (int k = static_cast<int>(rng() % 20); k > 0; --k)
+                text.push_back(static_cast<unsigned short>(rng() % 0x80));
+            if (rng() % 2) text.push_back(longer[rng() % longer.size()]);
+        }
+        const std::string bytes = Encode(text);
+        ASSERT_EQ(Decode(bytes, static_cast<int>(bytes.size())), text);
+    }
+}
+
 } // namespace

@@ -43,6 +43,16 @@ TEST_F(ScriptRandom, SeedsThatAreNotScriptIntegersTakeTheClock) {
     EXPECT_EQ("38", Run("var r = new ZQXRandom(0); r.setSeed(3.5); r.setSeed(); r.getValue()"));
 }
 
+// Integers from a loop the JIT compiles arrive as two 32-bit words: the
+// seeds, the rejected ones and the stream are those of plain calls.
+TEST_F(ScriptRandom, SeedsFromACompiledLoop) {
+    EXPECT_EQ("38,38,38,38,7716", Run("var r = new ZQXRandom(9), firsts = [], n = 0;"
+                                   "for (var i = 0; i < 20000; i++) {"
+                                   "  r.setSeed(i % 2 ? 1 : 0); r.setSeed(i + 0.5); r.setSeed(1073741824 + i);"
+                                   "  var v = r.getValue(); if (v !== 38) n++; if (i % 9999 == 0) firsts.push(v); }"
+                                   "firsts.push(n ? 0 : 38, r.getValue()); firsts.join(',')"));
+}
+
 TEST_F(ScriptRandom, StateOnlyInItsOwnObjects) {
     // Called without new: a new random object all the same.
     EXPECT_EQ("38", Run("var r = ZQXRandom(0); r.getValue()"));
