@@ -32,6 +32,9 @@ libcurl4-openssl-dev
 libfreetype-dev
 libfontconfig-dev
 fonts-dejavu-core
+libx11-dev
+xvfb
+xdotool
 "
 
 missing=""
