@@ -133,6 +133,26 @@ protected:
             return shot.w > 0 && shows(shot);
         });
     }
+    size_t Count(const std::string& part) const {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    // Nothing on the screen shows that a field's edit has opened: like a
+    // person whose first key went nowhere, the letter is typed again until
+    // the log shows `took`.
+    bool TypeFirst(const std::string& letter, const std::string& took) {
+        const std::string lost = "typed text with nothing to type into: " + letter + "\n";
+        for (int tries = 0; tries < 100; ++tries) {
+            const size_t before = Count(lost);
+            if (!desk->Type(letter)) return false;
+            WaitUntil([&] { return Count(took) > 0 || Count(lost) > before || Ended(); });
+            if (Count(took) > 0) return true;
+        }
+        return false;
+    }
     // The other shown top-level window of zqx: a dialog.
     bool WaitDialog(XWindowBox& dialog) {
         return WaitUntil([&] {
@@ -192,6 +212,34 @@ TEST_F(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
     ASSERT_TRUE(desk->Click(window, 160, 324)) << desk->LastError();
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
                                                                                        << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A click on the user field opens its edit; typed text shows in the field
+// and reaches the page, Backspace takes a letter back, Enter ends the edit
+// so later typing leaves the field alone.
+TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    // The user input: x 28 to 292, y 292 to 312.
+    EXPECT_EQ(shot.Unlike(28, 292, 292, 312, kField), 0);
+    ASSERT_TRUE(desk->Click(window, 160, 300)) << desk->LastError();
+    ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
+    ASSERT_TRUE(desk->Type("licz")) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("BackSpace")) << desk->LastError();
+    ASSERT_TRUE(desk->Type("e")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("user: alice\n")) << Log();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(28, 292, 292, 312, kField) > 40; }))
+        << "the typed name is drawn";
+    EXPECT_EQ(shot.Unlike(200, 292, 292, 312, kField), 0) << "five letters stay at the field's left";
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(desk->Type("x")) << desk->LastError();
+    // The log-in button's page shows after the key: the key had its turn.
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5);
+    EXPECT_EQ(Log().find("user: alicex"), std::string::npos) << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }
