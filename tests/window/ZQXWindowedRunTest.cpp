@@ -243,3 +243,125 @@ TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+
+// A page's dialogs as a person meets them: the input box drawn over the
+// game takes typing and Enter; a text dialog comes up in a window of its
+// own, titled with its prompt, takes typing and Enter while the game waits;
+// an alert is answered with a click on its button.
+TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
+    const std::string page = dir.Write("dialogs.zml",
+        "<html>\n<script>\n"
+        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) { DBOut('box ' + code + ' ' + text); });\n"
+        "function ask() {\n"
+        "    var name = Dialogs.getText('Your name?', '');\n"
+        "    DBOut('name ' + name);\n"
+        "    Dialogs.alert('Hello ' + name);\n"
+        "    DBOut('alert done');\n"
+        "    UIBody.setBackground(name == 'bob' ? 0x00a000 : 0xa00000);\n"
+        "    return true;\n"
+        "}\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000080, items: [\n"
+        "  { type: 'div', x: 60, y: 300, w: 200, h: 60, background: 0xffff00, onClick: ask } ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    // The box's row: its field on the left two thirds, then two buttons.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(150, 131, 0xffffff) && s.Near(215, 131, 0xdcdcdc) && s.Near(5, 5, 0x000080);
+    })) << Says(150, 131) << "\n" << Log();
+    ASSERT_TRUE(desk->MoveTo(window, 150, 131)) << desk->LastError();
+    ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("box 1 hi bob\n")) << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(150, 131, 0x000080); }))
+        << "the answered box is gone: " << Says(150, 131);
+
+    ASSERT_TRUE(desk->Click(window, 160, 330)) << desk->LastError();
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialog(dialog)) << Log();
+    EXPECT_EQ(desk->Windows("Your name?").size(), 1u) << "the prompt is the dialog's title";
+    auto white = [](const XScreenShot& s) { return s.w * s.h - s.Unlike(0, 0, s.w, s.h, kDialogField); };
+    ASSERT_TRUE(WaitScreen(dialog, [&](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground) && white(s) > 2000; }))
+        << "the dialog is drawn with its field: " << Says(3, 3);
+    const int emptyField = white(shot);
+    ASSERT_TRUE(desk->MoveTo(dialog, dialog.w / 2, dialog.h / 2)) << desk->LastError();
+    ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(dialog, [&](const XScreenShot& s) { return white(s) < emptyField - 20; }))
+        << "the typed name shows in the field";
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("name bob\n")) << Log();
+    ASSERT_TRUE(WaitDialogGone(dialog));
+
+    XWindowBox alert;
+    ASSERT_TRUE(WaitDialog(alert)) << Log();
+    ASSERT_TRUE(WaitScreen(alert, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    // Its one button sits at the bottom right corner, inside the margin.
+    ASSERT_TRUE(desk->Click(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("alert done\n")) << Log();
+    EXPECT_TRUE(WaitDialogGone(alert));
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x00a000); })) << Says(5, 5);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The keyboard on a page that takes keys: the arrows and Tab move the focus
+// to the neighbouring item, Enter presses the focused one; the page's key
+// handler sees the navigation codes and the keys' own codes.
+TEST_F(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
+    const std::string page = dir.Write("keys.zml",
+        "<html>\n<script>\n"
+        "function item(id, y, colour) {\n"
+        "  return { type: 'div', id: id, x: 10, y: y, w: 100, h: 40, select: true, background: 0x808080,\n"
+        "           onFocus: function (on) { if (on) DBOut('focus ' + id); },\n"
+        "           onClick: function () { DBOut('click ' + id); UIBody.setBackground(colour); return true; } };\n"
+        "}\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (phase == 0 && pass == 0) DBOut('key ' + key);\n"
+        "});\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000000, page_mode: 'hover', items: [\n"
+        "  item('a', 10, 0xff0000), item('b', 70, 0x00ff00), item('c', 130, 0x0000ff) ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(20, 20, 0x808080); })) << Says(20, 20);
+    // The keyboard goes to the window under the mouse.
+    ASSERT_TRUE(desk->MoveTo(window, 200, 400)) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("Down Down Tab Return")) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(200, 400, 0x0000ff); }))
+        << "c was pressed: " << Says(200, 400) << "\n" << Log();
+    ASSERT_TRUE(desk->Keys("Up Escape")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 27")) << Log();
+    const std::string log = Log();
+    for (const char* key : {"key -2", "key 40", "key 9", "key -5", "key 13", "key -1", "key 38", "key -6"})
+        EXPECT_NE(log.find(std::string(key) + "\n"), std::string::npos) << key << "\n" << log;
+    // In order: down to a, down to b, Tab to c, Enter presses c, up to b.
+    size_t at = 0;
+    for (const char* step : {"focus a", "focus b", "focus c", "click c", "focus b"}) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << log;
+    }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Closing a dialog's window cancels it; closing the game window while a
+// dialog waits ends zqx with status 0, leaving nothing running.
+TEST_F(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
+    const std::string page = dir.Write("close.zml",
+        "<html>\n<script>\n"
+        "setTimeout(0, function () {\n"
+        "  DBOut('first ' + Dialogs.prompt('Sure?'));\n"
+        "  DBOut('second ' + Dialogs.prompt('Really?'));\n"
+        "});\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000000 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialog(dialog)) << Log();
+    ASSERT_TRUE(WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    desk->Close(dialog);
+    ASSERT_TRUE(WaitLog("first 0\n")) << Log();
+    EXPECT_NE(Log().find("dialog 1 (\"Sure?\") closed without an answer"), std::string::npos) << Log();
+    ASSERT_TRUE(WaitLog("dialog 2 (\"Really?\") shown")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
