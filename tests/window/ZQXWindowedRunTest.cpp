@@ -365,3 +365,19 @@ TEST_F(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+
+// A window made half as large again shows the page scaled to fill it, and
+// clicks land where the scaled page shows its buttons.
+TEST_F(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Resize(window, 480, 720)) << desk->LastError();
+    window.w = 480;
+    window.h = 720;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s, 1.5); }))
+        << Says(7, 7) << ", " << Says(96, 621) << ", " << Says(240, 216) << ", " << Says(470, 710) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 240, 591)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s, 1.5); })) << Says(7, 7);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
