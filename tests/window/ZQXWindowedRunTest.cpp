@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -49,7 +50,12 @@ class ZQXWindowed : public ::testing::Test {
 protected:
     void SetUp() override {
         display.reset(new VirtualDisplay(dir / "xvfb.log", kScreenW, kScreenH));
-        if (!display->Ready()) GTEST_SKIP() << "no virtual X server for the windowed tests: " << display->Why();
+        if (!display->Ready()) {
+            // CI sets ZQX_WINDOW_TESTS=required: there the tier must run.
+            const char* need = std::getenv("ZQX_WINDOW_TESTS");
+            if (need && std::string(need) == "required") FAIL() << "no virtual X server: " << display->Why();
+            GTEST_SKIP() << "no virtual X server for the windowed tests: " << display->Why();
+        }
         desk.reset(new XDesktop(display->Name()));
         ASSERT_TRUE(desk->Connected()) << "cannot open display " << display->Name();
     }
