@@ -387,3 +387,31 @@ TEST_F(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+// A page switched to landscape turns the window to 480x320; the page is
+// drawn the right way up and clicks land on its items.
+TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
+    const std::string land = dir.Write("land.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0x000000, items: [\n"
+        "  { type: 'div', x: 20, y: 10, w: 100, h: 50, background: 0xff0000,\n"
+        "    onClick: function () { DBOut('red hit'); return true; } },\n"
+        "  { type: 'div', x: 300, y: 200, w: 100, h: 50, background: 0x00ff00,\n"
+        "    onClick: function () { DBOut('green hit'); return true; } } ] } }</body></html>\n");
+    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
+                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& w : desk->Windows("ZQX"))
+            if (w.w == 480 && w.h == 320) window = w;
+        return window.w == 480;
+    })) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(70, 35, 0xff0000) && s.Near(350, 225, 0x00ff00) && s.Near(200, 120, 0x000000) &&
+               s.Near(470, 310, 0x000000);
+    })) << Says(70, 35) << ", " << Says(350, 225);
+    ASSERT_TRUE(desk->Click(window, 350, 225)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("green hit\n")) << Log();
+    ASSERT_TRUE(desk->Click(window, 70, 35)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("red hit\n")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
