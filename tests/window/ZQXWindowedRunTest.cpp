@@ -415,3 +415,36 @@ TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+// The mouse held down and moved is a finger dragged over the screen; dragged
+// out of the window it stays at the screen's edge. A key held down repeats
+// until it is let go.
+TEST_F(ZQXWindowed, DragsAndHeldKeysReachThePage) {
+    const std::string page = dir.Write("drag.zml",
+        "<html><script>\n"
+        "addEventHandler('mouse', UIBody, function (p, phase, x, y, e, pass) {\n"
+        "  if (pass == 0) DBOut('mouse ' + phase + ' ' + x + ' ' + y); });\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('key ' + phase + ' ' + key); });\n"
+        "</script><body>{ body: { w: '100%', h: '100%', background: 0x000080 } }</body></html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x000080); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Press(window, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 0 100 100\n")) << Log();
+    ASSERT_TRUE(desk->DragTo(window, 130, 140)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 1 130 140\n")) << Log();
+    ASSERT_TRUE(desk->DragTo(window, 530, 140)) << desk->LastError();
+    ASSERT_TRUE(desk->Release()) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 2 319 140\n")) << Log();
+    EXPECT_NE(Log().find("mouse 1 319 140\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find(" 530 "), std::string::npos) << "no touch off the screen\n" << Log();
+
+    ASSERT_TRUE(desk->MoveTo(window, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(desk->KeyDown("Left")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 0 37\n")) << Log();
+    ASSERT_TRUE(WaitLog("key 2 37\n")) << "the held key repeats\n" << Log();
+    ASSERT_TRUE(desk->KeyUp("Left")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 1 37\n")) << Log();
+    EXPECT_NE(Log().find("key 2 -3\n"), std::string::npos) << "repeats as a navigation key too\n" << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}

@@ -122,6 +122,26 @@ bool XDesktop::Click(const XWindowBox& window, int x, int y) {
     return MoveTo(window, x, y) && Tool("click 1");
 }
 
+bool XDesktop::Press(const XWindowBox& window, int x, int y) {
+    return MoveTo(window, x, y) && Tool("mousedown 1");
+}
+
+bool XDesktop::DragTo(const XWindowBox& window, int x, int y) {
+    return MoveTo(window, x, y);
+}
+
+bool XDesktop::Release() {
+    return Tool("mouseup 1");
+}
+
+bool XDesktop::KeyDown(const std::string& name) {
+    return Tool("keydown " + name);
+}
+
+bool XDesktop::KeyUp(const std::string& name) {
+    return Tool("keyup " + name);
+}
+
 bool XDesktop::Type(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)

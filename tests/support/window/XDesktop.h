@@ -51,9 +51,17 @@ public:
     bool Click(const XWindowBox& window, int x, int y);
     // The mouse rests over (x, y) of the window, so the keyboard types there.
     bool MoveTo(const XWindowBox& window, int x, int y);
+    // The left button pressed at (x, y) of the window, the mouse moved with
+    // it held (anywhere on the screen, also outside the window), released.
+    bool Press(const XWindowBox& window, int x, int y);
+    bool DragTo(const XWindowBox& window, int x, int y);
+    bool Release();
     bool Type(const std::string& text);
     // Presses the keys one after the other, by X key name ("Down", "Return").
     bool Keys(const std::string& names);
+    // One key held down / let go, by X key name.
+    bool KeyDown(const std::string& name);
+    bool KeyUp(const std::string& name);
     bool Resize(const XWindowBox& window, int w, int h);
     // What a window manager sends when the close box is pressed.
     void Close(const XWindowBox& window);
