@@ -251,13 +251,16 @@ TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
 }
 
 // A page's dialogs as a person meets them: the input box drawn over the
-// game takes typing and Enter; a text dialog comes up in a window of its
+// game takes typing and Enter, and clicks on its buttons; a text dialog comes up in a window of its
 // own, titled with its prompt, takes typing and Enter while the game waits;
 // an alert is answered with a click on its button.
 TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     const std::string page = dir.Write("dialogs.zml",
         "<html>\n<script>\n"
-        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) { DBOut('box ' + code + ' ' + text); });\n"
+        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) {\n"
+        "    DBOut('box ' + code + ' ' + text);\n"
+        "    Dialogs.asyncInputLine('', 'OK', 'No', function (code) { DBOut('second box ' + code); });\n"
+        "});\n"
         "function ask() {\n"
         "    var name = Dialogs.getText('Your name?', '');\n"
         "    DBOut('name ' + name);\n"
@@ -279,8 +282,15 @@ TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
     ASSERT_TRUE(WaitLog("box 1 hi bob\n")) << Log();
+    // The second box, empty, is answered with the mouse on its second button.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(150, 131, 0xffffff) && s.Unlike(4, 130, 200, 156, 0xffffff) < 40;
+    })) << Says(150, 131) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 300, 143)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("second box ")) << Log();
+    EXPECT_NE(Log().find("second box 0\n"), std::string::npos) << Log();
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(150, 131, 0x000080); }))
-        << "the answered box is gone: " << Says(150, 131);
+        << "the answered boxes are gone: " << Says(150, 131);
 
     ASSERT_TRUE(desk->Click(window, 160, 330)) << desk->LastError();
     XWindowBox dialog;
