@@ -60,10 +60,9 @@ protected:
         ASSERT_TRUE(desk->Connected()) << "cannot open display " << display->Name();
     }
     void TearDown() override {
-        if (pid > 0) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        // A failed test may leave zqx (pid > 0) or its group (pid < 0).
+        if (pid != 0) kill(-std::abs(pid), SIGKILL);
+        if (pid > 0) waitpid(pid, nullptr, 0);
         desk.reset();
         display.reset();
     }
