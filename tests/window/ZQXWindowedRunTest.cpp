@@ -58,6 +58,9 @@ protected:
         }
         desk.reset(new XDesktop(display->Name()));
         ASSERT_TRUE(desk->Connected()) << "cannot open display " << display->Name();
+        // The mouse starts in the screen's corner, over no window.
+        ASSERT_TRUE(desk->MoveTo(XWindowBox(), 0, 0))
+            << "xdotool does not work (scripts/install-deps.sh installs it): " << desk->LastError();
     }
     void TearDown() override {
         // A failed test may leave zqx (pid > 0) or its group (pid < 0).
