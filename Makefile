@@ -47,6 +47,9 @@ run: tools
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home"; \
 	else \
+		echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset), so zqx runs headless."; \
+		echo "  For a window, run it in a desktop session or over ssh -X, or on a virtual X"; \
+		echo "  display: xvfb-run -a -s '-screen 0 1024x768x24' make run"; \
 		rm -rf "$(CURDIR)/out/frames"; \
 		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 300 \
 			--dump-frames "$(CURDIR)/out/frames" --audio none && \

@@ -243,11 +243,17 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
     Layout();
     // Dialogs belong to the program's video; SDL would otherwise start it
     // here on its own.
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        // A dialog draws into a plain window surface. Left to itself, SDL
+        // backs that surface on X11 with a GL renderer, which destroys the
+        // just-shown window and makes a new one (a flicker, and a second GL
+        // context beside the game's).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
                                    height_, SDL_WINDOW_SHOWN);
-    else
+    } else {
         SDL_SetError("no video: the program has no window");
+    }
     if (!window_) {
         PlatformDialogAnswer answer;
         answer.text = request.defaultText;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<PlatformEvent>& out) {
@@ -30,14 +31,20 @@ void PlatformInput::SetScale(int windowW, int windowH, int drawableW, int drawab
     drawableH_ = drawableH;
 }
 
+// A drag that leaves the window keeps reporting the mouse out there; a
+// finger stops at the screen's edge, so the touch stays on the drawable.
+int PlatformInput::Scale(int v, int window, int drawable) {
+    if (window <= 0 || drawable <= 0) return v;
+    const long long scaled = static_cast<long long>(v) * drawable / window;
+    return static_cast<int>(std::max(0LL, std::min(scaled, static_cast<long long>(drawable) - 1)));
+}
+
 int PlatformInput::ScaleX(int x) const {
-    if (windowW_ <= 0 || drawableW_ <= 0) return x;
-    return static_cast<int>(static_cast<long long>(x) * drawableW_ / windowW_);
+    return Scale(x, windowW_, drawableW_);
 }
 
 int PlatformInput::ScaleY(int y) const {
-    if (windowH_ <= 0 || drawableH_ <= 0) return y;
-    return static_cast<int>(static_cast<long long>(y) * drawableH_ / windowH_);
+    return Scale(y, windowH_, drawableH_);
 }
 
 PlatformEvent PlatformInput::Reading() const {

@@ -38,6 +38,7 @@ public:
 private:
     enum Arrow { kLeft, kUp, kRight, kDown, kArrows };
 
+    static int Scale(int v, int window, int drawable);
     int ScaleX(int x) const;
     int ScaleY(int y) const;
     bool TranslateTilt(const SDL_Event& e, std::vector<PlatformEvent>& out);

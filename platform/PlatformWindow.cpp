@@ -1,10 +1,14 @@
 #include "PlatformWindow.h"
 
+#include "PlatformDebugLog.h"
+
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,6 +44,30 @@ void PinGLDriver() {
         dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+XErrorHandler previousXErrors = nullptr;
+
+// A window of the program can be gone by the time a request naming it
+// reaches the X server (a dialog just closed while SDL still addresses it);
+// the server answers BadWindow, which Xlib's default handler turns into
+// exit(1) in the middle of a game. Those are logged and the run goes on;
+// every other error keeps the handling SDL installed.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->error_code != BadWindow) return previousXErrors ? previousXErrors(display, error) : 0;
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "X request %d on window 0x%lx that is gone; ignored",
+                                int(error->request_code), static_cast<unsigned long>(error->resourceid));
+    PlatformDebugLog::WriteLine(2, line, size_t(n));
+    return 0;
+}
+
+// Installed before SDL starts its video: SDL chains its own handler to this
+// one and puts this one back when the video ends, which is when the last
+// errors of closed windows arrive.
+void KeepRunningOnGoneWindows() {
+    XErrorHandler previous = XSetErrorHandler(OnXError);
+    if (previous != OnXError) previousXErrors = previous;
+}
+
 } // namespace
 
 bool PlatformWindow::ChooseHeadless(bool asked) {
@@ -60,6 +88,7 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     else
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!config.headless) KeepRunningOnGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SdlError("cannot start SDL video"));
 
     std::unique_ptr<PlatformWindow> self(new PlatformWindow());

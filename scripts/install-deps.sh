@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the engine need.
-# Idempotent and fast when everything is already present.
+# Idempotent and fast when everything is already present. xvfb and
+# xdotool serve the windowed tests (a private X server, mouse and keys);
+# the engine itself needs neither.
 set -eu
 
 PACKAGES="
@@ -32,6 +34,9 @@ libcurl4-openssl-dev
 libfreetype-dev
 libfontconfig-dev
 fonts-dejavu-core
+libx11-dev
+xvfb
+xdotool
 "
 
 missing=""

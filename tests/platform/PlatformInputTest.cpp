@@ -80,6 +80,20 @@ TEST(PlatformInput, LeftMouseButtonIsTouchZeroInDrawablePixels) {
     }
 }
 
+// The mouse dragged out of the window is a finger at the screen's edge.
+TEST(PlatformInput, ADragOutOfTheWindowStaysOnTheScreensEdge) {
+    PlatformInput input;
+    input.SetScale(160, 240, 320, 480);
+    auto out = Feed(input, {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 150, 10), Motion(265, -40),
+                            Motion(-3, 300), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, 250)});
+    ASSERT_EQ(out.size(), 4u);
+    const int want[][2] = {{300, 20}, {319, 0}, {0, 479}, {319, 479}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].x, want[i][0]) << i;
+        EXPECT_EQ(out[i].y, want[i][1]) << i;
+    }
+}
+
 TEST(PlatformInput, AReleaseWithoutAPressIsNoTouch) {
     PlatformInput input;
     EXPECT_TRUE(Feed(input, {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1)}).empty());

@@ -1,0 +1,173 @@
+#include "XDesktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ShellRun.h"
+
+namespace {
+
+Display* D(void* display) {
+    return static_cast<Display*>(display);
+}
+
+// X errors (a window gone between listing and asking) answer "not there"
+// instead of ending the test program.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int Channel(uint32_t colour, int shift) {
+    return int((colour >> shift) & 0xFF);
+}
+
+} // namespace
+
+bool XScreenShot::Near(int x, int y, uint32_t colour, int tolerance) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint32_t got = At(x, y);
+    for (int shift : {0, 8, 16})
+        if (std::abs(Channel(got, shift) - Channel(colour, shift)) > tolerance) return false;
+    return true;
+}
+
+int XScreenShot::Unlike(int x0, int y0, int x1, int y1, uint32_t colour) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += !Near(x, y, colour);
+    return n;
+}
+
+std::string XScreenShot::Hex(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", unsigned(colour & 0xFFFFFF));
+    return text;
+}
+
+XDesktop::XDesktop(const std::string& display) : name_(display) {
+    XSetErrorHandler(IgnoreError);
+    display_ = XOpenDisplay(display.c_str());
+}
+
+XDesktop::~XDesktop() {
+    if (display_) XCloseDisplay(D(display_));
+}
+
+std::vector<XWindowBox> XDesktop::Windows() const {
+    std::vector<XWindowBox> out;
+    if (!display_) return out;
+    Display* d = D(display_);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        out.push_back(XWindowBox{children[i], a.x, a.y, a.width, a.height});
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+std::vector<XWindowBox> XDesktop::Windows(const std::string& title) const {
+    std::vector<XWindowBox> out;
+    for (const XWindowBox& w : Windows()) {
+        char* name = nullptr;
+        if (XFetchName(D(display_), w.id, &name) && name) {
+            if (title == name) out.push_back(w);
+            XFree(name);
+        }
+    }
+    return out;
+}
+
+XScreenShot XDesktop::Grab(const XWindowBox& window) const {
+    XScreenShot shot;
+    if (!display_ || window.w <= 0 || window.h <= 0) return shot;
+    Display* d = D(display_);
+    // The screen, not the window: what covers the window (a dialog) is what
+    // a person sees there.
+    XImage* image = XGetImage(d, DefaultRootWindow(d), window.x, window.y, unsigned(window.w),
+                              unsigned(window.h), AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.w = window.w;
+    shot.h = window.h;
+    shot.rgb.resize(size_t(shot.w) * size_t(shot.h));
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            // The default visual of the server is 24-bit true colour.
+            shot.rgb[size_t(y) * size_t(shot.w) + size_t(x)] = uint32_t(p & 0xFFFFFF);
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool XDesktop::Tool(const std::string& args) {
+    const ShellRun r = RunShell("DISPLAY='" + name_ + "' xdotool " + args + " 2>&1");
+    if (r.status == 0) return true;
+    error_ = "xdotool " + args + " ended with " + std::to_string(r.status) + ": " + r.out;
+    return false;
+}
+
+bool XDesktop::MoveTo(const XWindowBox& window, int x, int y) {
+    return Tool("mousemove --sync " + std::to_string(window.x + x) + " " + std::to_string(window.y + y));
+}
+
+bool XDesktop::Click(const XWindowBox& window, int x, int y) {
+    return MoveTo(window, x, y) && Tool("click 1");
+}
+
+bool XDesktop::Press(const XWindowBox& window, int x, int y) {
+    return MoveTo(window, x, y) && Tool("mousedown 1");
+}
+
+bool XDesktop::DragTo(const XWindowBox& window, int x, int y) {
+    return MoveTo(window, x, y);
+}
+
+bool XDesktop::Release() {
+    return Tool("mouseup 1");
+}
+
+bool XDesktop::KeyDown(const std::string& name) {
+    return Tool("keydown " + name);
+}
+
+bool XDesktop::KeyUp(const std::string& name) {
+    return Tool("keyup " + name);
+}
+
+bool XDesktop::Type(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return Tool("type --delay 5 -- " + quoted + "'");
+}
+
+bool XDesktop::Keys(const std::string& names) {
+    return Tool("key --delay 5 " + names);
+}
+
+bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
+    return Tool("windowsize --sync " + std::to_string(window.id) + " " + std::to_string(w) + " " +
+                std::to_string(h));
+}
+
+void XDesktop::Close(const XWindowBox& window) {
+    if (!display_) return;
+    Display* d = D(display_);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.id;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window.id, False, NoEventMask, &e);
+    XFlush(d);
+}

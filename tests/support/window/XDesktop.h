@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A top-level window on the screen: its X id and where it is, in screen
+// pixels.
+struct XWindowBox {
+    unsigned long id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// What the screen showed over a window's area, as 0xRRGGBB pixels in the
+// window's own coordinates.
+struct XScreenShot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+
+    uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(w) + size_t(x)]; }
+    // Each channel within `tolerance` of the colour's.
+    bool Near(int x, int y, uint32_t colour, int tolerance = 3) const;
+    // Pixels inside [x0, x1) x [y0, y1) that are not near the colour.
+    int Unlike(int x0, int y0, int x1, int y1, uint32_t colour) const;
+    // The colour as text, for failure messages.
+    static std::string Hex(uint32_t colour);
+};
+
+// The X display as a person sees and uses it: windows found by title,
+// screenshots of what is shown, the mouse and keyboard (through xdotool,
+// which types with the X test extension as a keyboard would), and the
+// close request a window manager sends when the window's close box is
+// pressed.
+class XDesktop {
+public:
+    explicit XDesktop(const std::string& display);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    bool Connected() const { return display_ != nullptr; }
+
+    // The shown top-level windows titled `title`, bottom to top.
+    std::vector<XWindowBox> Windows(const std::string& title) const;
+    // Every shown top-level window.
+    std::vector<XWindowBox> Windows() const;
+
+    XScreenShot Grab(const XWindowBox& window) const;
+
+    // The mouse moves to (x, y) of the window, then presses and releases
+    // the left button there.
+    bool Click(const XWindowBox& window, int x, int y);
+    // The mouse rests over (x, y) of the window, so the keyboard types there.
+    bool MoveTo(const XWindowBox& window, int x, int y);
+    // The left button pressed at (x, y) of the window, the mouse moved with
+    // it held (anywhere on the screen, also outside the window), released.
+    bool Press(const XWindowBox& window, int x, int y);
+    bool DragTo(const XWindowBox& window, int x, int y);
+    bool Release();
+    bool Type(const std::string& text);
+    // Presses the keys one after the other, by X key name ("Down", "Return").
+    bool Keys(const std::string& names);
+    // One key held down / let go, by X key name.
+    bool KeyDown(const std::string& name);
+    bool KeyUp(const std::string& name);
+    bool Resize(const XWindowBox& window, int w, int h);
+    // What a window manager sends when the close box is pressed.
+    void Close(const XWindowBox& window);
+
+    // The last xdotool command that failed, with its output.
+    const std::string& LastError() const { return error_; }
+
+private:
+    bool Tool(const std::string& args);
+
+    void* display_ = nullptr;
+    std::string name_;
+    std::string error_;
+};

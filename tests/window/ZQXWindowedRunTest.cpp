@@ -1,0 +1,462 @@
+// The zqx executable in a real window on a private X server, used as a
+// person uses it: the mouse stands in for the finger, the keyboard types,
+// dialogs come up in windows of their own, and what the screen shows is
+// read back from the X server.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "TempDir.h"
+#include "VirtualDisplay.h"
+#include "XDesktop.h"
+
+extern char** environ;
+
+namespace {
+
+// Every wait ends long before this on a working run; the deadline only
+// keeps a broken one from hanging the suite.
+const int kDeadlineMs = 60000;
+const int kScreenW = 1024, kScreenH = 1024;
+
+// The sample's log-in page and the welcome page behind its button.
+const uint32_t kLoginPage = 0x1b2a41, kLoginButton = 0x2f80ed, kField = 0xf2f4f7, kLogo = 0xf08c28;
+const uint32_t kWelcomePage = 0x1e6b3a, kBackButton = 0xe0e0e0;
+// Dialog windows.
+const uint32_t kDialogBackground = 0xf0f0f0, kDialogField = 0xffffff;
+
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int waited = 0; waited < kDeadlineMs; waited += 10) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+class ZQXWindowed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display.reset(new VirtualDisplay(dir / "xvfb.log", kScreenW, kScreenH));
+        if (!display->Ready()) {
+            // CI sets ZQX_WINDOW_TESTS=required: there the tier must run.
+            const char* need = std::getenv("ZQX_WINDOW_TESTS");
+            if (need && std::string(need) == "required") FAIL() << "no virtual X server: " << display->Why();
+            GTEST_SKIP() << "no virtual X server for the windowed tests: " << display->Why();
+        }
+        desk.reset(new XDesktop(display->Name()));
+        ASSERT_TRUE(desk->Connected()) << "cannot open display " << display->Name();
+        // The mouse starts in the screen's corner, over no window.
+        ASSERT_TRUE(desk->MoveTo(XWindowBox(), 0, 0))
+            << "xdotool does not work (scripts/install-deps.sh installs it): " << desk->LastError();
+    }
+    void TearDown() override {
+        // A failed test may leave zqx (pid > 0) or its group (pid < 0).
+        if (pid != 0) kill(-std::abs(pid), SIGKILL);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        desk.reset();
+        display.reset();
+    }
+
+    // Starts zqx on the display (on the sample bundle unless args name
+    // another) in a process group of its own, and waits for its window.
+    void Start(std::vector<std::string> args) {
+        args.insert(args.begin(), {ZQX_EXE, "--home", dir / "home", "--audio", "none"});
+        if (std::find(args.begin(), args.end(), "--bundle") == args.end())
+            args.insert(args.end(), {"--bundle", ZQX_SAMPLE_BUNDLE_DIR});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        // The environment of the test, on this display and nothing else.
+        std::vector<std::string> env = {"DISPLAY=" + display->Name()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) &&
+                std::strncmp(*e, "SDL_VIDEODRIVER=", 16))
+                env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const int failed = posix_spawn(&pid, ZQX_EXE, &files, &attr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+        ASSERT_EQ(failed, 0) << "cannot start " << ZQX_EXE;
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<XWindowBox> shown = desk->Windows("ZQX");
+            if (!shown.empty()) window = shown.front();
+            return !shown.empty() || Ended();
+        })) << "no window came up\n" << Log();
+        ASSERT_NE(window.id, 0u) << "zqx ended before its window came up\n" << Log();
+    }
+
+    // True once zqx has ended (its status is then in `status`).
+    bool Ended() {
+        if (pid <= 0) return true;
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) != pid) return false;
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+        pid = -pid; // the group id, for what may be left of it
+        return true;
+    }
+    // Waits for zqx to end: its exit status, and nothing of its process
+    // group left running.
+    void ExpectEndsWith(int want) {
+        ASSERT_TRUE(WaitUntil([&] { return Ended(); })) << "zqx did not end\n" << Log();
+        EXPECT_EQ(status, want) << Log();
+        EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "something of zqx's process group still runs";
+        pid = 0;
+    }
+
+    std::string Log() const { return TempDir::Read(dir / "stderr.txt"); }
+    bool WaitLog(const std::string& part) {
+        return WaitUntil([&] { return Log().find(part) != std::string::npos || Ended(); }) &&
+               Log().find(part) != std::string::npos;
+    }
+    // Waits until the screen over the window passes `shows`; the last
+    // screenshot stays in `shot`.
+    bool WaitScreen(const XWindowBox& w, const std::function<bool(const XScreenShot&)>& shows) {
+        return WaitUntil([&] {
+            shot = desk->Grab(w);
+            return shot.w > 0 && shows(shot);
+        });
+    }
+    size_t Count(const std::string& part) const {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    // Nothing on the screen shows that a field's edit has opened: like a
+    // person whose first key went nowhere, the letter is typed again until
+    // the log shows `took`.
+    bool TypeFirst(const std::string& letter, const std::string& took) {
+        const std::string lost = "typed text with nothing to type into: " + letter + "\n";
+        for (int tries = 0; tries < 100; ++tries) {
+            const size_t before = Count(lost);
+            if (!desk->Type(letter)) return false;
+            WaitUntil([&] { return Count(took) > 0 || Count(lost) > before || Ended(); });
+            if (Count(took) > 0) return true;
+        }
+        return false;
+    }
+    // The other shown top-level window of zqx: a dialog.
+    bool WaitDialog(XWindowBox& dialog) {
+        return WaitUntil([&] {
+            for (const XWindowBox& w : desk->Windows())
+                if (w.id != window.id) {
+                    dialog = w;
+                    return true;
+                }
+            return false;
+        });
+    }
+    bool WaitDialogGone(const XWindowBox& dialog) {
+        return WaitUntil([&] {
+            for (const XWindowBox& w : desk->Windows())
+                if (w.id == dialog.id) return false;
+            return true;
+        });
+    }
+
+    // The log-in page, drawn at `scale` times its size.
+    static bool LoginPage(const XScreenShot& s, double scale = 1) {
+        auto at = [&](int x, int y, uint32_t c) { return s.Near(int(x * scale), int(y * scale), c); };
+        return at(5, 5, kLoginPage) && at(5, 470, kLoginPage) && at(24, 290, kField) && at(64, 414, kLoginButton) &&
+               at(160, 144, kLogo);
+    }
+    static bool WelcomePage(const XScreenShot& s, double scale = 1) {
+        return s.Near(int(5 * scale), int(5 * scale), kWelcomePage) &&
+               s.Near(int(64 * scale), int(344 * scale), kBackButton);
+    }
+    std::string Says(int x, int y) const {
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + XScreenShot::Hex(shot.At(x, y));
+    }
+
+    TempDir dir;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<XDesktop> desk;
+    pid_t pid = 0;
+    int status = -1;
+    XWindowBox window;
+    XScreenShot shot;
+};
+
+} // namespace
+
+// The sample bundle in a 320x480 window: the log-in page is drawn, a click
+// on its button shows the welcome page, whose button comes back; closing
+// the window ends zqx with status 0 and leaves nothing running.
+TEST_F(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
+    Start({});
+    EXPECT_EQ(window.w, 320);
+    EXPECT_EQ(window.h, 480);
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); }))
+        << Says(5, 5) << ", " << Says(64, 414) << ", " << Says(160, 144) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
+                                                                                         << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 324)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A click on the user field opens its edit; typed text shows in the field
+// and reaches the page, Backspace takes a letter back, Enter ends the edit
+// so later typing leaves the field alone.
+TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    // The user input: x 28 to 292, y 292 to 312.
+    EXPECT_EQ(shot.Unlike(28, 292, 292, 312, kField), 0);
+    ASSERT_TRUE(desk->Click(window, 160, 300)) << desk->LastError();
+    ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
+    ASSERT_TRUE(desk->Type("licz")) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("BackSpace")) << desk->LastError();
+    ASSERT_TRUE(desk->Type("e")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("user: alice\n")) << Log();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(28, 292, 292, 312, kField) > 40; }))
+        << "the typed name is drawn";
+    EXPECT_EQ(shot.Unlike(200, 292, 292, 312, kField), 0) << "five letters stay at the field's left";
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(desk->Type("x")) << desk->LastError();
+    // The log-in button's page shows after the key: the key had its turn.
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5);
+    EXPECT_EQ(Log().find("user: alicex"), std::string::npos) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A page's dialogs as a person meets them: the input box drawn over the
+// game takes typing and Enter, and clicks on its buttons; a text dialog comes up in a window of its
+// own, titled with its prompt, takes typing and Enter while the game waits;
+// an alert is answered with a click on its button.
+TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
+    const std::string page = dir.Write("dialogs.zml",
+        "<html>\n<script>\n"
+        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) {\n"
+        "    DBOut('box ' + code + ' ' + text);\n"
+        "    Dialogs.asyncInputLine('', 'OK', 'No', function (code) { DBOut('second box ' + code); });\n"
+        "});\n"
+        "function ask() {\n"
+        "    var name = Dialogs.getText('Your name?', '');\n"
+        "    DBOut('name ' + name);\n"
+        "    Dialogs.alert('Hello ' + name);\n"
+        "    DBOut('alert done');\n"
+        "    UIBody.setBackground(name == 'bob' ? 0x00a000 : 0xa00000);\n"
+        "    return true;\n"
+        "}\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000080, items: [\n"
+        "  { type: 'div', x: 60, y: 300, w: 200, h: 60, background: 0xffff00, onClick: ask } ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    // The box's row: its field on the left two thirds, then two buttons.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(150, 131, 0xffffff) && s.Near(215, 131, 0xdcdcdc) && s.Near(5, 5, 0x000080);
+    })) << Says(150, 131) << "\n" << Log();
+    ASSERT_TRUE(desk->MoveTo(window, 150, 131)) << desk->LastError();
+    ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("box 1 hi bob\n")) << Log();
+    // The second box, empty, is answered with the mouse on its second button.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(150, 131, 0xffffff) && s.Unlike(4, 130, 200, 156, 0xffffff) < 40;
+    })) << Says(150, 131) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 300, 143)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("second box ")) << Log();
+    EXPECT_NE(Log().find("second box 0\n"), std::string::npos) << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(150, 131, 0x000080); }))
+        << "the answered boxes are gone: " << Says(150, 131);
+
+    ASSERT_TRUE(desk->Click(window, 160, 330)) << desk->LastError();
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialog(dialog)) << Log();
+    EXPECT_EQ(desk->Windows("Your name?").size(), 1u) << "the prompt is the dialog's title";
+    auto white = [](const XScreenShot& s) { return s.w * s.h - s.Unlike(0, 0, s.w, s.h, kDialogField); };
+    ASSERT_TRUE(WaitScreen(dialog, [&](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground) && white(s) > 2000; }))
+        << "the dialog is drawn with its field: " << Says(3, 3);
+    const int emptyField = white(shot);
+    ASSERT_TRUE(desk->MoveTo(dialog, dialog.w / 2, dialog.h / 2)) << desk->LastError();
+    ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(dialog, [&](const XScreenShot& s) { return white(s) < emptyField - 20; }))
+        << "the typed name shows in the field";
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("name bob\n")) << Log();
+    ASSERT_TRUE(WaitDialogGone(dialog));
+
+    XWindowBox alert;
+    ASSERT_TRUE(WaitDialog(alert)) << Log();
+    ASSERT_TRUE(WaitScreen(alert, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    // Its one button sits at the bottom right corner, inside the margin.
+    ASSERT_TRUE(desk->Click(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("alert done\n")) << Log();
+    EXPECT_TRUE(WaitDialogGone(alert));
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x00a000); })) << Says(5, 5);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The keyboard on a page that takes keys: the arrows and Tab move the focus
+// to the neighbouring item, Enter presses the focused one; the page's key
+// handler sees the navigation codes and the keys' own codes.
+TEST_F(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
+    const std::string page = dir.Write("keys.zml",
+        "<html>\n<script>\n"
+        "function item(id, y, colour) {\n"
+        "  return { type: 'div', id: id, x: 10, y: y, w: 100, h: 40, select: true, background: 0x808080,\n"
+        "           onFocus: function (on) { if (on) DBOut('focus ' + id); },\n"
+        "           onClick: function () { DBOut('click ' + id); UIBody.setBackground(colour); return true; } };\n"
+        "}\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (phase == 0 && pass == 0) DBOut('key ' + key);\n"
+        "});\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000000, page_mode: 'hover', items: [\n"
+        "  item('a', 10, 0xff0000), item('b', 70, 0x00ff00), item('c', 130, 0x0000ff) ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(20, 20, 0x808080); })) << Says(20, 20);
+    // The keyboard goes to the window under the mouse.
+    ASSERT_TRUE(desk->MoveTo(window, 200, 400)) << desk->LastError();
+    ASSERT_TRUE(desk->Keys("Down Down Tab Return")) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(200, 400, 0x0000ff); }))
+        << "c was pressed: " << Says(200, 400) << "\n" << Log();
+    ASSERT_TRUE(desk->Keys("Up Escape")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 27")) << Log();
+    const std::string log = Log();
+    for (const char* key : {"key -2", "key 40", "key 9", "key -5", "key 13", "key -1", "key 38", "key -6"})
+        EXPECT_NE(log.find(std::string(key) + "\n"), std::string::npos) << key << "\n" << log;
+    // In order: down to a, down to b, Tab to c, Enter presses c, up to b.
+    size_t at = 0;
+    for (const char* step : {"focus a", "focus b", "focus c", "click c", "focus b"}) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << log;
+    }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Closing a dialog's window cancels it; closing the game window while a
+// dialog waits ends zqx with status 0, leaving nothing running.
+TEST_F(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
+    const std::string page = dir.Write("close.zml",
+        "<html>\n<script>\n"
+        "setTimeout(0, function () {\n"
+        "  DBOut('first ' + Dialogs.prompt('Sure?'));\n"
+        "  DBOut('second ' + Dialogs.prompt('Really?'));\n"
+        "});\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000000 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialog(dialog)) << Log();
+    ASSERT_TRUE(WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    desk->Close(dialog);
+    ASSERT_TRUE(WaitLog("first 0\n")) << Log();
+    EXPECT_NE(Log().find("dialog 1 (\"Sure?\") closed without an answer"), std::string::npos) << Log();
+    ASSERT_TRUE(WaitLog("dialog 2 (\"Really?\") shown")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A window made half as large again shows the page scaled to fill it, and
+// clicks land where the scaled page shows its buttons.
+TEST_F(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Resize(window, 480, 720)) << desk->LastError();
+    window.w = 480;
+    window.h = 720;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s, 1.5); }))
+        << Says(7, 7) << ", " << Says(96, 621) << ", " << Says(240, 216) << ", " << Says(470, 710) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 240, 591)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s, 1.5); })) << Says(7, 7);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+// A page switched to landscape turns the window to 480x320; the page is
+// drawn the right way up and clicks land on its items.
+TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
+    const std::string land = dir.Write("land.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0x000000, items: [\n"
+        "  { type: 'div', x: 20, y: 10, w: 100, h: 50, background: 0xff0000,\n"
+        "    onClick: function () { DBOut('red hit'); return true; } },\n"
+        "  { type: 'div', x: 300, y: 200, w: 100, h: 50, background: 0x00ff00,\n"
+        "    onClick: function () { DBOut('green hit'); return true; } } ] } }</body></html>\n");
+    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
+                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& w : desk->Windows("ZQX"))
+            if (w.w == 480 && w.h == 320) window = w;
+        return window.w == 480;
+    })) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(70, 35, 0xff0000) && s.Near(350, 225, 0x00ff00) && s.Near(200, 120, 0x000000) &&
+               s.Near(470, 310, 0x000000);
+    })) << Says(70, 35) << ", " << Says(350, 225);
+    ASSERT_TRUE(desk->Click(window, 350, 225)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("green hit\n")) << Log();
+    ASSERT_TRUE(desk->Click(window, 70, 35)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("red hit\n")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+// The mouse held down and moved is a finger dragged over the screen; dragged
+// out of the window it stays at the screen's edge. A key held down repeats
+// until it is let go.
+TEST_F(ZQXWindowed, DragsAndHeldKeysReachThePage) {
+    const std::string page = dir.Write("drag.zml",
+        "<html><script>\n"
+        "addEventHandler('mouse', UIBody, function (p, phase, x, y, e, pass) {\n"
+        "  if (pass == 0) DBOut('mouse ' + phase + ' ' + x + ' ' + y); });\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('key ' + phase + ' ' + key); });\n"
+        "</script><body>{ body: { w: '100%', h: '100%', background: 0x000080 } }</body></html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x000080); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Press(window, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 0 100 100\n")) << Log();
+    ASSERT_TRUE(desk->DragTo(window, 130, 140)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 1 130 140\n")) << Log();
+    ASSERT_TRUE(desk->DragTo(window, 530, 140)) << desk->LastError();
+    ASSERT_TRUE(desk->Release()) << desk->LastError();
+    ASSERT_TRUE(WaitLog("mouse 2 319 140\n")) << Log();
+    EXPECT_NE(Log().find("mouse 1 319 140\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find(" 530 "), std::string::npos) << "no touch off the screen\n" << Log();
+
+    ASSERT_TRUE(desk->MoveTo(window, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(desk->KeyDown("Left")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 0 37\n")) << Log();
+    ASSERT_TRUE(WaitLog("key 2 37\n")) << "the held key repeats\n" << Log();
+    ASSERT_TRUE(desk->KeyUp("Left")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("key 1 37\n")) << Log();
+    EXPECT_NE(Log().find("key 2 -3\n"), std::string::npos) << "repeats as a navigation key too\n" << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
