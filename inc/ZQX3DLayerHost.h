@@ -27,9 +27,9 @@ public:
     virtual ZQX3DCamera* GetCamera() { return nullptr; }
     virtual ZQX3DRenderList* GetRenderList() { return nullptr; }
     // Texture unit 1 on with the layer's environment map (when it has one),
-    // and off again; 0.
-    virtual int ActiveEnvMap() { return 0; }
-    virtual int DeactiveEnvMap() { return 0; }
+    // and off again.
+    virtual void ActiveEnvMap() {}
+    virtual void DeactiveEnvMap() {}
 
 protected:
     ~ZQX3DLayerHost() = default;
