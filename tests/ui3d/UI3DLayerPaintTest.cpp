@@ -4,6 +4,7 @@
 #include <GLES/gl.h>
 
 #include "Layer3DFixture.h"
+#include "ZQX3DCamera.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -114,6 +115,24 @@ TEST_F(UI3DLayerPaint, LeavesTheViewportOnTheItemAndTheHudStateBehind) {
     EXPECT_EQ(Fixed(GL_MODELVIEW_MATRIX, 16),
               (std::vector<int>{kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne}));
     EXPECT_EQ(layer->IsLightOn(), 0);
+}
+
+TEST_F(UI3DLayerPaint, AHudCameraGivesTheHudItsProjectionAndView) {
+    Place(0, 0, 240, 160);
+    Apply(layer, "{hud_size:[480, 320, 1]}");
+    ASSERT_NE(layer->lpHudCamera, nullptr);
+    EXPECT_EQ(layer->lpHudCamera->iPrjTM.m[0], kOne);
+    EXPECT_EQ(layer->lpHudCamera->iPrjTM.m[5], 98304); // 480 / 320
+    PaintNow();
+    ExpectNear(Fixed(GL_PROJECTION_MATRIX, 16),
+               std::vector<int>(layer->lpHudCamera->iPrjTM.m, layer->lpHudCamera->iPrjTM.m + 16));
+    ExpectNear(Fixed(GL_MODELVIEW_MATRIX, 16),
+               std::vector<int>(layer->lpHudCamera->iViewTM.m, layer->lpHudCamera->iViewTM.m + 16));
+    // The plane's centre lies straight ahead of the HUD camera.
+    ZQXFXVECTOR centre = {240 * kOne, 160 * kOne, 0};
+    layer->lpHudCamera->Space2View(centre);
+    EXPECT_NEAR(centre.x, 0, 2);
+    EXPECT_NEAR(centre.y, 0, 2);
 }
 
 TEST_F(UI3DLayerPaint, LandscapeSwapsTheViewportAndTurnsTheProjection) {

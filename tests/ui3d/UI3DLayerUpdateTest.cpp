@@ -4,7 +4,10 @@
 #include <thread>
 
 #include "Layer3DFixture.h"
+#include "ZQX3DNode.h"
 #include "ZQX3DResLib.h"
+#include "ZQX3DSparkSys.h"
+#include "ZQX3DTMAdjuster.h"
 #include "ZQXDate.h"
 
 namespace {
@@ -134,6 +137,25 @@ TEST_F(UI3DLayerUpdate, FreeDetachesListedObjectsSoTheyNeverHandTheirLinksBack) 
     layer = nullptr;
     delete a; // outlives the layer: skips RemoveUpdate (the sanitizer would see a stale link)
     delete b;
+}
+
+TEST_F(UI3DLayerUpdate, FreeStopsRunningSparksAndDetachesMoversThatOutliveTheLayer) {
+    ZQX3DNode* node = ZQX3DNode::Create(layer->lp3DEnv);
+    ZQX3DSparkStub* stub = layer->lpSparkSys->BindSpark(node, 0);
+    ASSERT_NE(stub, nullptr);
+    ZQX3DTMMover* mover = ZQX3DTMMover::Create(layer->lp3DEnv, 0);
+    ASSERT_EQ(mover->SetUpdate(1, layer), 0);
+    EXPECT_EQ(layer->iUpdates.Num(), 2);
+    layer->Free();
+    EXPECT_EQ(stub->iRunning, 0);
+    EXPECT_EQ(stub->lpUpdateLink, nullptr);
+    EXPECT_EQ(mover->lpLayer, nullptr);
+    EXPECT_EQ(layer->iUpdates.Num(), 0);
+    layer->Release(); // deletes the spark system and its stubs
+    layer = nullptr;
+    EXPECT_EQ(mover->SetUpdate(0, nullptr), 0); // off already: no link handed back
+    mover->Release();
+    node->Release();
 }
 
 TEST_F(UI3DLayerUpdate, APausedLayerNeitherStepsNorFiresItsTimersAndResumeShiftsThem) {
