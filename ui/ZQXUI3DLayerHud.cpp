@@ -78,22 +78,19 @@ int ZQXUI3DLayer::OnTouchEvent(int phase, int x, int y, int extra, int order) {
     }
     ++iRefCount; // a HUD item's handler may drop the layer
     int taken = 0;
-    if (order == 0) {
-        for (ZQX3DHudItem* item = lpHudHead; item && !taken; item = lpHudNext) {
+    // Order 0 walks front to back with the forward cursor, any other order
+    // back to front with the backward one; an item may remove itself.
+    const bool forward = order == 0;
+    for (ZQX3DHudItem* item = forward ? lpHudHead : lpHudTail; item && !taken;
+         item = forward ? lpHudNext : lpHudPrev) {
+        if (forward)
             lpHudNext = item->lpNextItem;
-            if (!item->iUIEvent) continue;
-            ++item->iRefCount;
-            taken = item->OnTouchEvent(phase, x, y, extra, order) ? 1 : 0;
-            item->Release();
-        }
-    } else {
-        for (ZQX3DHudItem* item = lpHudTail; item && !taken; item = lpHudPrev) {
+        else
             lpHudPrev = item->lpPreItem;
-            if (!item->iUIEvent) continue;
-            ++item->iRefCount;
-            taken = item->OnTouchEvent(phase, x, y, extra, order) ? 1 : 0;
-            item->Release();
-        }
+        if (!item->iUIEvent) continue;
+        ++item->iRefCount;
+        taken = item->OnTouchEvent(phase, x, y, extra, order) ? 1 : 0;
+        item->Release();
     }
     Release();
     return taken;

@@ -200,6 +200,20 @@ protected:
         ZQXUIItem* item = h.env->CreateItemByType(ZQXString("3dlayer"));
         return dynamic_cast<ZQXUI3DLayer*>(item);
     }
+    // Runs script, then answers the layer its variable var holds (null when
+    // the script failed or var holds no layer).
+    ZQXUI3DLayer* ScriptLayer(const std::string& script, const char* var) {
+        JS::RootedValue v(CX());
+        if (!h.Eval(script, &v) || !h.Eval(var, &v) || !v.isObject()) return nullptr;
+        return ZQXUI3DLayer::LayerOf(&v.toObject());
+    }
+    // A HUD item of layer from a description given as script text.
+    FakeHud* AddHud(ZQXUI3DLayer* layer, const std::string& desc) {
+        JS::RootedValue v(CX());
+        EXPECT_TRUE(h.Eval("(" + desc + ")", &v));
+        JS::RootedObject d(CX(), &v.toObject());
+        return static_cast<FakeHud*>(layer->AddHudItem(d));
+    }
     // Applies a description given as script text.
     void Apply(ZQXUI3DLayer* layer, const std::string& desc) {
         JS::RootedValue v(CX());

@@ -22,12 +22,9 @@ protected:
         Layer3DFixture::SetUp();
         Start();
         ZQX3DHudItem::SetMaker(&FakeHud::Make);
-        ASSERT_EQ(h.Eval("var it = createItemByType('3dlayer'); it.setW(240); it.setH(160);"
-                         "UIBody.appendChild(it); it.getH()"),
-                  "160");
-        JS::RootedValue v(CX());
-        ASSERT_TRUE(h.Eval("it", &v));
-        layer = ZQXUI3DLayer::LayerOf(&v.toObject());
+        layer = ScriptLayer("var it = createItemByType('3dlayer'); it.setW(240); it.setH(160);"
+                            "UIBody.appendChild(it);",
+                            "it");
         ASSERT_NE(layer, nullptr);
         node = ZQX3DNode::Create(layer->lp3DEnv);
         JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));

@@ -48,22 +48,14 @@ protected:
     }
     // A layer of w x ht at (x, y) on the root page.
     void Place(int x, int y, int w, int ht) {
-        ASSERT_EQ(h.Eval("var l = createItemByType('3dlayer'); l.setX(" + std::to_string(x) + "); l.setY(" +
-                         std::to_string(y) + "); l.setW(" + std::to_string(w) + "); l.setH(" + std::to_string(ht) +
-                         "); UIBody.appendChild(l); l.getW()"),
-                  std::to_string(w));
-        JS::RootedValue v(CX());
-        ASSERT_TRUE(h.Eval("l", &v));
-        layer = ZQXUI3DLayer::LayerOf(&v.toObject());
+        layer = ScriptLayer("var l = createItemByType('3dlayer'); l.setX(" + std::to_string(x) + "); l.setY(" +
+                                std::to_string(y) + "); l.setW(" + std::to_string(w) + "); l.setH(" +
+                                std::to_string(ht) + "); UIBody.appendChild(l);",
+                            "l");
         ASSERT_NE(layer, nullptr);
         h.Step();
     }
-    FakeHud* Hud(const std::string& desc) {
-        JS::RootedValue v(CX());
-        EXPECT_TRUE(h.Eval("(" + desc + ")", &v));
-        JS::RootedObject d(CX(), &v.toObject());
-        return static_cast<FakeHud*>(layer->AddHudItem(d));
-    }
+    FakeHud* Hud(const std::string& desc) { return AddHud(layer, desc); }
     void PaintNow() {
         ZQXPoint origin(0, 0);
         layer->Paint(nullptr, origin); // the layer reads neither argument
@@ -245,12 +237,10 @@ TEST_F(UI3DLayerPaint, TheEnvironmentMapBindsOnlyATextureAndFollowsTheModelView)
 }
 
 TEST_F(UI3DLayerPaint, AHudUpdateThatHidesTheLayersContainerStillEndsTheDrawWalk) {
-    ASSERT_EQ(h.Eval("var box = createItemByType('div'); box.setW(200); box.setH(200); UIBody.appendChild(box);"
-                     "var l = createItemByType('3dlayer'); l.setW(100); l.setH(100); box.appendChild(l); 1"),
-              "1");
-    JS::RootedValue v(CX());
-    ASSERT_TRUE(h.Eval("l", &v));
-    layer = ZQXUI3DLayer::LayerOf(&v.toObject());
+    layer = ScriptLayer("var box = createItemByType('div'); box.setW(200); box.setH(200); UIBody.appendChild(box);"
+                        "var l = createItemByType('3dlayer'); l.setW(100); l.setH(100); box.appendChild(l);",
+                        "l");
+    ASSERT_NE(layer, nullptr);
     h.Step();
     FakeHud* hud = Hud("{type:'fake', id:'hider'}");
     ASSERT_NE(hud, nullptr);

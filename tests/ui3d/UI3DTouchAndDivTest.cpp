@@ -16,25 +16,17 @@ protected:
         Layer3DFixture::SetUp();
         Start();
         ZQX3DHudItem::SetMaker(&FakeHud::Make);
-        ASSERT_EQ(h.Eval("var l = createItemByType('3dlayer'); l.setX(30); l.setY(40); l.setW(240); l.setH(160);"
-                         "UIBody.appendChild(l); var mouse = [];"
-                         "addEventHandler('mouse', UIBody, function (p, phase, x, y, e, pass) {"
-                         "  if (pass == 1) mouse.push(phase); return false; }, null); 1"),
-                  "1");
-        JS::RootedValue v(CX());
-        ASSERT_TRUE(h.Eval("l", &v));
-        layer = ZQXUI3DLayer::LayerOf(&v.toObject());
+        layer = ScriptLayer("var l = createItemByType('3dlayer'); l.setX(30); l.setY(40); l.setW(240); l.setH(160);"
+                            "UIBody.appendChild(l); var mouse = [];"
+                            "addEventHandler('mouse', UIBody, function (p, phase, x, y, e, pass) {"
+                            "  if (pass == 1) mouse.push(phase); return false; }, null);",
+                            "l");
         ASSERT_NE(layer, nullptr);
         h.Step();
         o = ZQXPoint(0, 0);
         layer->Local2Screen(o);
     }
-    FakeHud* Hud(const std::string& desc) {
-        JS::RootedValue v(CX());
-        EXPECT_TRUE(h.Eval("(" + desc + ")", &v));
-        JS::RootedObject d(CX(), &v.toObject());
-        return static_cast<FakeHud*>(layer->AddHudItem(d));
-    }
+    FakeHud* Hud(const std::string& desc) { return AddHud(layer, desc); }
     // The touches the HUD items saw (their paints left out).
     static std::vector<std::string> Touches() {
         std::vector<std::string> out;
