@@ -7,6 +7,7 @@
 
 #include "FakeLayer.h"
 #include "Fixed3D.h"
+#include "HostLayer.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
@@ -62,3 +63,4 @@ public:
     void Free() override {}
     void Releasei() override { delete this; }
 };
+
