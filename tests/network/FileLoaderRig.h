@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -182,6 +183,12 @@ public:
 
     size_t Count() const { return iEvents.size(); }
     const Event& At(size_t i) const { return iEvents.at(i); }
+    // The event of one stub, for requests whose answers may come in any order.
+    const Event& Of(const ZQXFileLoaderStub* stub) const {
+        for (const Event& e : iEvents)
+            if (e.stub == stub) return e;
+        throw std::out_of_range("no event for this stub");
+    }
 
 private:
     void Record(ZQXFileLoaderStub* stub, bool loaded, const std::string& body) {

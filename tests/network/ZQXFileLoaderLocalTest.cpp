@@ -175,14 +175,15 @@ TEST_F(WidgetTest, UnpacksAPackageOnFirstUse) {
     zip.Add("page.zml", "zml text");
     zip.Add("img/a;1.png", "png"); // a file whose folder the archive does not list
     Package("game", zip);
-    rig.Load("uwp://game/page.zml");
-    rig.Load("uwp://game/img/a;1.png?x");
+    // Both wait for the same unpacking; they may be answered in either order.
+    ZQXFileLoaderStub* page = rig.Load("uwp://game/page.zml");
+    ZQXFileLoaderStub* image = rig.Load("uwp://game/img/a;1.png?x");
     rig.UpdateUntil(2);
     ASSERT_EQ(rig.iListener.Count(), 2u);
-    EXPECT_TRUE(rig.iListener.At(0).loaded);
-    EXPECT_EQ(rig.iListener.At(0).body, "zml text");
-    EXPECT_EQ(rig.iListener.At(0).type, "");
-    EXPECT_EQ(rig.iListener.At(1).body, "png");
+    EXPECT_TRUE(rig.iListener.Of(page).loaded);
+    EXPECT_EQ(rig.iListener.Of(page).body, "zml text");
+    EXPECT_EQ(rig.iListener.Of(page).type, "");
+    EXPECT_EQ(rig.iListener.Of(image).body, "png");
     EXPECT_EQ(TempDir::Read(rig.sWidget + "/game/page.zml"), "zml text");
 }
 
@@ -205,13 +206,13 @@ TEST_F(WidgetTest, ReopensWhateverTheUnpackingReported) {
     zip.Add("page.zml", "kept");
     zip.Add("odd.bin", "x", 12); // refused: the unpacking reports failure
     Package("w", zip);
-    rig.Load("uwp://w/page.zml");
-    rig.Load("uwp://w/odd.bin");
+    ZQXFileLoaderStub* page = rig.Load("uwp://w/page.zml");
+    ZQXFileLoaderStub* odd = rig.Load("uwp://w/odd.bin");
     rig.UpdateUntil(2);
     ASSERT_EQ(rig.iListener.Count(), 2u);
-    EXPECT_TRUE(rig.iListener.At(0).loaded);
-    EXPECT_EQ(rig.iListener.At(0).body, "kept");
-    EXPECT_FALSE(rig.iListener.At(1).loaded);
+    EXPECT_TRUE(rig.iListener.Of(page).loaded);
+    EXPECT_EQ(rig.iListener.Of(page).body, "kept");
+    EXPECT_FALSE(rig.iListener.Of(odd).loaded);
 }
 
 TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
