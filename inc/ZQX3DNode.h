@@ -148,6 +148,18 @@ public:
     virtual ZQX3DNode* FindNode(int id);
     virtual JSObject* FindNode_JS(int id);
 
+    // ---- Model files ----
+    // Reads one node record with its subtree into this node, which is
+    // emptied first; its name must be set (children are named after it and
+    // textures are found in its folder). The root of what is read ends with
+    // PostLoad. A damaged record keeps what was read before the damage and
+    // ends the reading (children nested deeper than kMaxModelDepth count as
+    // damage). 0, or -1 when damage was found.
+    int LoadFmStream(ZQXStream* stream) override;
+    // Finishes a loaded tree, children first to last.
+    virtual int PostLoad();
+    static constexpr int kMaxModelDepth = 64;
+
     // ---- Adjuster chain ----
     // "tm" a plain adjuster; "move", "rotate", "scale" a mover of kind 0, 1,
     // 2 (compared in lower case); else null. Not linked.
