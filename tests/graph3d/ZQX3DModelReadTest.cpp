@@ -280,6 +280,34 @@ TEST_F(ModelReadTest, AChildTypeOtherThanTwoIsAPlainNode) {
     EXPECT_EQ(2, n->FirstChild()->iID);
 }
 
+TEST_F(ModelReadTest, AnAnimatedModelPlaysItsFramesStepByStep) {
+    // A child moved by 1.0 along y, animated along x: held at 0 for two
+    // frames, then blended to 4.0 over five.
+    zqxmodel::Node root = Leaf(1);
+    zqxmodel::Node child = Leaf(2);
+    child.position = {0, kOne, 0};
+    child.animation = zqxmodel::Animation{};
+    child.animation->keys = {zqxmodel::Key::Moved({0, 0, 0}), zqxmodel::Key::Moved({4 * kOne, 0, 0})};
+    child.animation->Hold(0, 2).Blend(0, 1, 5);
+    root.children.push_back(child);
+    ZQX3DNode* n = Read(root);
+    ZQX3DNode* c = n->FirstChild();
+    ASSERT_NE(nullptr, c->lpAniCtrl);
+    EXPECT_EQ(0, n->GetAniRange()); // never computed for a model's controller
+    EXPECT_EQ(0, c->IsAnimated());
+    const int expected[] = {0, 0, 0, kOne, 2 * kOne, 3 * kOne, 4 * kOne, 4 * kOne};
+    for (int step = 0; step < 8; ++step) {
+        n->SetAniFrame(step * kOne, 1); // the root hands the frame on
+        EXPECT_EQ(expected[step], c->iWorldTM.m[12]) << step;
+        EXPECT_EQ(kOne, c->iWorldTM.m[13]) << step;
+    }
+    // Half frames round up, halves of a frame before do not.
+    n->SetAniFrame(3 * kOne + 0x7FFF, 1);
+    EXPECT_EQ(kOne, c->iWorldTM.m[12]);
+    n->SetAniFrame(3 * kOne + 0x8000, 1);
+    EXPECT_EQ(2 * kOne, c->iWorldTM.m[12]);
+}
+
 TEST_F(ModelReadTest, ReadingAgainEmptiesTheNodeFirst) {
     ZQX3DNode* n = Read(zqxmodel::Write(FullModel()));
     ZQXStream* s = StreamOf(zqxmodel::Write(Leaf(42)));
