@@ -117,13 +117,12 @@ int ZQX3DSkinMesh::UpdateData() {
     return 0;
 }
 
-int ZQX3DSkinMesh::Render(void*) {
+bool ZQX3DSkinMesh::FeedSkinArrays() {
     ZQX3DMesh* src = lpSrcMesh;
-    if (!src) return 0;
     const int n = iVertices.Num();
     // Indices past the vertices or coordinates short of them would be read
     // past their arrays.
-    if (src->iMaxIndex >= n) return 0;
+    if (!src || src->iMaxIndex >= n) return false;
     ZQXGL::VertexPointer(3, GL_FIXED, 0, iVertices.Data());
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
     if (src->iTexUVs.Num() > 0 && src->iTexUVs.Num() >= n) {
@@ -139,6 +138,27 @@ int ZQX3DSkinMesh::Render(void*) {
         ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     }
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    ZQXGL::DrawElements(GL_TRIANGLES, src->iIndices.Num(), GL_UNSIGNED_SHORT, src->iIndices.Data());
+    return true;
+}
+
+void ZQX3DSkinMesh::DrawSourceTriangles() {
+    ZQXGL::DrawElements(GL_TRIANGLES, lpSrcMesh->iIndices.Num(), GL_UNSIGNED_SHORT, lpSrcMesh->iIndices.Data());
+}
+
+int ZQX3DSkinMesh::Render(void*) {
+    if (FeedSkinArrays()) DrawSourceTriangles();
+    return 0;
+}
+
+int ZQX3DSkinMesh::RenderEnv(void*) {
+    if (!FeedSkinArrays()) return 0;
+    if (iNormals.Num() > 0) {
+        ZQXGL::ClientActiveTexture(GL_TEXTURE1);
+        ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        ZQXGL::TexCoordPointer(3, GL_FIXED, 0, iNormals.Data());
+    }
+    DrawSourceTriangles();
+    ZQXGL::DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::ClientActiveTexture(GL_TEXTURE0);
     return 0;
 }

@@ -80,6 +80,8 @@ public:
     // Own vertices and normals with the source's coordinates and
     // triangles. 0.
     int Render(void* ctx) override;
+    // The same with the normals also fed as texture coordinates of unit 1.
+    int RenderEnv(void* ctx) override;
 
     // Moves every vertex by its bones (valid weights only). 0, or -1 when
     // nothing was done.
@@ -91,6 +93,10 @@ protected:
     ~ZQX3DSkinMesh() override;
     void TakeSource(ZQX3DMesh* src);
     void CheckWeights();
+    // Steps 1 to 4 of drawing from the source's coordinates and triangles;
+    // false when they must not be drawn.
+    bool FeedSkinArrays();
+    void DrawSourceTriangles();
 };
 
 // A node whose mesh follows other nodes of its model (its bones). Read from

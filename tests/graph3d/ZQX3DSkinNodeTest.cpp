@@ -229,6 +229,13 @@ TEST_F(SkinNodeTest, TheDeformedMeshDrawsItsOwnVerticesWithTheSourcesTriangles) 
     EXPECT_EQ(rec.Named("glDrawElements"),
               (std::vector<ZQXGLCall>{
                   {"glDrawElements", {GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, pointer(src->iIndices.Data())}}}));
+
+    // Environment mapping also feeds the normals to texture unit 1.
+    ZQXGLRecorder env(false);
+    skin->lpSkinMesh->RenderEnv(nullptr);
+    EXPECT_EQ(env.Named("glTexCoordPointer").back(),
+              (ZQXGLCall{"glTexCoordPointer", {3, GL_FIXED, 0, pointer(skin->lpSkinMesh->iNormals.Data())}}));
+    EXPECT_EQ(1u, env.Named("glDrawElements").size());
 }
 
 } // namespace
