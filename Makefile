@@ -26,7 +26,7 @@ build: configure
 
 # What `make run` runs: the engine and the tools, not the tests.
 tools: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load
+	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')

@@ -1,8 +1,13 @@
 #pragma once
 #include "ZQX3DMath.h"
 
-// What the render environment and the render list need of a 3D layer. The
-// 3D layer of the UI toolkit implements it.
+class ZQX3DCamera;
+class ZQX3DRenderList;
+
+// What the render environment, the camera, the render list and node drawing
+// need of a 3D layer. The 3D layer of the UI toolkit implements it; the
+// parts with a body here are those a layer may lack (a test double, a layer
+// being built), and the real layer overrides them all.
 class ZQX3DLayerHost {
 public:
     // Maps v in place from world space into the view space of the layer's
@@ -14,6 +19,17 @@ public:
     // 0 or 1 and switches GL lighting when it changes; 0.
     virtual int IsLightOn() = 0;
     virtual int SetLightOn(int on) = 0;
+
+    // The layer's width and height in pixels; the camera's aspect ratio and
+    // screen mapping come from them.
+    virtual void GetLayerSize(int& w, int& h) { w = h = 0; }
+    // The layer's camera and render list, or null.
+    virtual ZQX3DCamera* GetCamera() { return nullptr; }
+    virtual ZQX3DRenderList* GetRenderList() { return nullptr; }
+    // Texture unit 1 on with the layer's environment map (when it has one),
+    // and off again.
+    virtual void ActiveEnvMap() {}
+    virtual void DeactiveEnvMap() {}
 
 protected:
     ~ZQX3DLayerHost() = default;

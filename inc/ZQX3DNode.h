@@ -144,6 +144,35 @@ public:
     virtual int SetAniFrame(int frame, int transform);
     virtual int GetAniFrame() { return iAniFrame; }
 
+    // ---- Drawing, level of detail, cloning ----
+    // Draws the node and its subtree onto the view transform in GL's
+    // modelview matrix: hidden (display 0) subtrees are skipped, blended and
+    // deferred meshes queue on the current layer's render list, the low-
+    // detail node takes over beyond its distance, billboards face the
+    // current layer's camera, and a blinking node shows its blink colour on
+    // odd UI frames. 0.
+    int Render(void* ctx) override;
+    // The render list's callback: draws the node unless its view position
+    // is nearer than about 0.3 in front of the camera.
+    static void RenderCallback(ZQXFXVECTOR& viewPos, void* node, void* extra);
+    // The deferred draw of this node alone, from the render list.
+    virtual void RenderFXMesh();
+    // With UPDATE in the flags: the mesh's Update, then the children's. 0.
+    int Update(int arg) override;
+    // frames to blink (negative: until set to 0) in colour rgba (four ints
+    // 0 .. 255, red first). 0.
+    virtual int SetBlink(int frames, const int* rgba);
+    // A new plain node copying this one (CloneFrom) at this node's world
+    // placement, without a father; one reference.
+    virtual ZQX3DNode* Clone(int deep);
+    // This node becomes a copy of src: name, id, flags, world TM, per-node
+    // data and blink colour; mesh, material, LOD node and animation shared;
+    // the children cloned. 0.
+    virtual int CloneFrom(ZQX3DNode* src, int deep);
+    // Finishes a cloned tree (derived nodes copy more here); the children
+    // first get theirs.
+    virtual int PostClone();
+
     // This node or the first depth-first match by id, or null.
     virtual ZQX3DNode* FindNode(int id);
     virtual JSObject* FindNode_JS(int id);

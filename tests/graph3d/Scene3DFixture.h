@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "HostLayer.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
@@ -102,3 +103,4 @@ public:
     void Free() override {}
     void Releasei() override { delete this; }
 };
+

@@ -1,0 +1,210 @@
+// Drawing the node tree: blink, deferred drawing, level of detail and
+// billboards.
+#include "ZQX3DCamera.h"
+#include "ZQX3DEnv.h"
+#include "ZQX3DLayerHost.h"
+#include "ZQX3DMesh.h"
+#include "ZQX3DMtl.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DRenderList.h"
+#include "ZQXGL.h"
+#include "ZQXMath.h"
+#include "ZQXUIEnv.h"
+
+namespace {
+
+const int kOne = 65536;
+const int kDeferNear = -(8 << 16);   // the render list keeps depths above -8.0
+const int kFXNear = -19660;          // deferred draws at least ~0.3 in front
+const int kMaxLODLevels = 32;        // a script-made LOD cycle ends here
+
+int64_t Abs(int v) {
+    return v < 0 ? -int64_t(v) : v;
+}
+
+// The length of v: the root of the 16.16 sum of squares, by bisection
+// between 1.0 and the sum. In 64 bits, so vectors longer than ~181.0 do not
+// wrap.
+int64_t Length(int64_t x, int64_t y, int64_t z) {
+    const int64_t s = ((x * x) >> 16) + ((y * y) >> 16) + ((z * z) >> 16);
+    if (s == 0 || s == kOne) return s;
+    const __int128 target = __int128(s) << 16;
+    int64_t lo = s > kOne ? kOne : s, hi = s > kOne ? s : kOne, mid = s;
+    while (hi - lo >= 2) {
+        mid = (lo + hi) >> 1;
+        const __int128 sq = __int128(mid) * mid;
+        if (sq > target)
+            hi = mid;
+        else if (sq < target)
+            lo = mid;
+        else
+            break;
+    }
+    return mid;
+}
+
+int Quot(int a, int64_t b) {
+    return b == 0 ? 0 : ZQXMath::FxWrap((int64_t(a) * kOne) / b);
+}
+
+// The three axis rows of a billboard at pos facing the camera; false when
+// the view gives no direction (the node is then not drawn).
+bool BillboardAxes(int flags, ZQX3DCamera* cam, const ZQXFXVECTOR& pos, ZQXFXVECTOR axes[3]) {
+    if (flags & ZQX3DNode::ZBIILLBOARD) {
+        // Turns about world Z only, its X axis back along the view.
+        const ZQXFXVECTOR& d = cam->iDit;
+        if (Abs(d.x) + Abs(d.y) + Abs(d.z) <= 0x2002) return false;
+        const int64_t len = Length(d.x, d.y, d.z);
+        const int nx = Quot(-d.x, len), ny = Quot(-d.y, len);
+        if (Abs(nx) + Abs(ny) <= 0x2002) return false;
+        const int64_t flat = Length(nx, ny, 0);
+        const int cx = Quot(nx, flat), cy = Quot(ny, flat);
+        axes[0] = {cx, cy, 0};
+        axes[1] = {-cy, cx, 0};
+        axes[2] = {0, 0, kOne};
+        return true;
+    }
+    // BIILLBOARD: X at the eye; Y and Z follow without normalising.
+    const int64_t vx = int64_t(cam->iPos.x) - pos.x, vy = int64_t(cam->iPos.y) - pos.y,
+                  vz = int64_t(cam->iPos.z) - pos.z;
+    if (std::abs(vx) + std::abs(vy) + std::abs(vz) < 0x2003) return false;
+    const int64_t len = Length(vx, vy, vz);
+    if (len == 0) return false;
+    const int x = ZQXMath::FxWrap(vx * kOne / len), y = ZQXMath::FxWrap(vy * kOne / len),
+              z = ZQXMath::FxWrap(vz * kOne / len);
+    axes[0] = {x, y, z};
+    axes[1] = {-y, x, 0};
+    axes[2] = {-ZQXMath::FxMul(x, z), -ZQXMath::FxMul(y, z),
+               ZQXMath::FxWrap(int64_t(ZQXMath::FxMul(x, x)) + ZQXMath::FxMul(y, y))};
+    return true;
+}
+
+bool IsBillboard(int flags) {
+    return flags & (ZQX3DNode::ZBIILLBOARD | ZQX3DNode::BIILLBOARD);
+}
+
+ZQX3DLayerHost* CurLayer(ZQX3DEnv* env) {
+    return env ? env->lpCurLayer : nullptr;
+}
+
+ZQX3DCamera* CurCamera(ZQX3DEnv* env) {
+    ZQX3DLayerHost* layer = CurLayer(env);
+    return layer ? layer->GetCamera() : nullptr;
+}
+
+} // namespace
+
+int ZQX3DNode::Render(void*) {
+    if (iDisplay == 0) return 0;
+    ZQXUIEnv* ui = lpEnv ? lpEnv->lpUIEnv : nullptr;
+    const bool blinking = iBlink != 0 && ui && (ui->GetFrameCount() & 1);
+    if (blinking) {
+        ZQXGL::Disable(GL_TEXTURE_2D);
+        ZQXGL::Color4x(int((iBlinkColor >> 16) & 0xFF) << 8, int((iBlinkColor >> 8) & 0xFF) << 8,
+                       int(iBlinkColor & 0xFF) << 8, int(iBlinkColor >> 24) << 8);
+    }
+    ZQX3DLayerHost* layer = CurLayer(lpEnv);
+    ZQX3DMesh* ownMesh = dynamic_cast<ZQX3DMesh*>(lpMesh);
+    if ((lpMtl && lpMtl->GetBlend() == 1) || (ownMesh && ownMesh->iDeferDraw)) {
+        if (ZQX3DRenderList* list = layer ? layer->GetRenderList() : nullptr) {
+            ZQXFXVECTOR pos = Row(iWorldTM, 3);
+            list->AddNode(pos, RenderCallback, this, 0, kDeferNear);
+        }
+    } else {
+        ZQXGL::PushMatrix();
+        ZQX3DNode* drawNode = this;
+        ZQXGeomObj* mesh = lpMesh;
+        if (lpLODNode && layer) {
+            ZQXFXVECTOR v = Row(iWorldTM, 3);
+            layer->Space2View(v);
+            const int64_t depth = -int64_t(v.z);
+            int level = 0;
+            for (ZQX3DNode* lod = lpLODNode; lod && depth > lod->iLODDist && level < kMaxLODLevels;
+                 lod = lod->lpLODNode, ++level) {
+                if (lod->iFlags & RENDERABLE) {
+                    drawNode = lod;
+                    mesh = lod->lpMesh;
+                } else {
+                    mesh = nullptr;
+                }
+            }
+        }
+        ZQX3DCamera* cam = layer ? layer->GetCamera() : nullptr;
+        bool placed = true;
+        if (cam && IsBillboard(drawNode->iFlags)) {
+            ZQXFXVECTOR axes[3];
+            placed = BillboardAxes(drawNode->iFlags, cam, Row(iWorldTM, 3), axes);
+            if (placed) {
+                ZQXFXMATRIX m = ZQX3DMath::IdentityMatrix();
+                for (int r = 0; r < 3; ++r)
+                    SetRow(m, r, axes[r]);
+                SetRow(m, 3, Row(iWorldTM, 3));
+                ZQXGL::MultMatrixx(m.m);
+            }
+        } else {
+            ZQXGL::MultMatrixx(iWorldTM.m);
+        }
+        if (placed && mesh && (iFlags & RENDERABLE)) {
+            if (!blinking && lpMtl) lpMtl->Active();
+            ZQX3DMesh* drawMesh = dynamic_cast<ZQX3DMesh*>(mesh);
+            if (iEnvMap == 0 || !drawMesh) {
+                if (layer) layer->DeactiveEnvMap();
+                mesh->Render(nullptr);
+            } else {
+                if (layer) layer->ActiveEnvMap();
+                drawMesh->RenderEnv(nullptr);
+            }
+            if (!blinking && lpMtl) lpMtl->RestoreLight();
+        }
+        ZQXGL::PopMatrix();
+    }
+    for (ZQX3DNode* child = lpFirstChild; child; child = child->lpNext)
+        child->Render(nullptr);
+    if (blinking) {
+        ZQXGL::Enable(GL_TEXTURE_2D);
+        ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+        // Texturing changed behind the cached state: the next material binds.
+        if (lpEnv) lpEnv->MarkTextureUnknown();
+    }
+    if (iBlink > 0) --iBlink;
+    return 0;
+}
+
+void ZQX3DNode::RenderCallback(ZQXFXVECTOR& viewPos, void* node, void*) {
+    if (viewPos.z <= kFXNear) static_cast<ZQX3DNode*>(node)->RenderFXMesh();
+}
+
+void ZQX3DNode::RenderFXMesh() {
+    if (!lpMesh || !(iFlags & RENDERABLE)) return;
+    ZQXGL::PushMatrix();
+    ZQX3DCamera* cam = CurCamera(lpEnv);
+    if (cam && IsBillboard(iFlags)) {
+        ZQXFXVECTOR axes[3];
+        if (!BillboardAxes(iFlags, cam, Row(iWorldTM, 3), axes)) {
+            ZQXGL::PopMatrix();
+            return;
+        }
+        for (int r = 0; r < 3; ++r)
+            SetRow(iWorldTM, r, axes[r]);
+    }
+    ZQXGL::MultMatrixx(iWorldTM.m);
+    if (lpMtl) lpMtl->Active();
+    lpMesh->Render(nullptr);
+    if (lpMtl) lpMtl->RestoreLight();
+    ZQXGL::PopMatrix();
+}
+
+int ZQX3DNode::Update(int arg) {
+    if (!(iFlags & UPDATE)) return 0;
+    if (lpMesh) lpMesh->Update(arg);
+    for (ZQX3DNode* child = lpFirstChild; child; child = child->lpNext)
+        child->Update(arg);
+    return 0;
+}
+
+int ZQX3DNode::SetBlink(int frames, const int* rgba) {
+    iBlink = frames;
+    iBlinkColor = unsigned(rgba[3] & 0xFF) << 24 | unsigned(rgba[0] & 0xFF) << 16 | unsigned(rgba[1] & 0xFF) << 8 |
+                  unsigned(rgba[2] & 0xFF);
+    return 0;
+}
