@@ -1,6 +1,8 @@
 #include "ZQX3DSkinNode.h"
 
+#include "ZQX3DEnv.h"
 #include "ZQX3DModelIn.h"
+#include "ZQX3DMtl.h"
 
 namespace {
 
@@ -137,4 +139,57 @@ int ZQX3DSkinNode::UpdateSkin() {
         iLastMeshUpdate = iUpdateCount;
     }
     return 0;
+}
+
+int ZQX3DSkinNode::Render(void*) {
+    if (iDisplay == 0) return 0;
+    const bool blinking = BeginBlink();
+    ZQX3DLayerHost* layer = lpEnv ? lpEnv->lpCurLayer : nullptr;
+    if (lpMtl && lpMtl->GetBlend() == 1) {
+        Defer(layer); // the node's own draw: the bind pose where it stands
+    } else {
+        UpdateSkin();
+        ZQX3DSkinMesh* skin = lpSkinMesh && lpSkinMesh->lpSrcMesh ? lpSkinMesh : nullptr;
+        // Skinned vertices are in world space already, and so is drawn a
+        // low-detail mesh that takes over.
+        ZQXGeomObj* mesh = PickLOD(layer, skin, nullptr);
+        if (mesh && (iFlags & RENDERABLE)) DrawMesh(layer, mesh, blinking);
+    }
+    for (ZQX3DNode* child = lpFirstChild; child; child = child->lpNext)
+        child->Render(nullptr);
+    EndBlink(blinking);
+    return 0;
+}
+
+int ZQX3DSkinNode::CloneFrom(ZQX3DNode* src, int deep) {
+    // Bones and the deformed mesh first: the node's CloneFrom ends with
+    // PostClone on a root, which binds them.
+    ReleaseBones();
+    if (ZQX3DSkinMesh* old = lpSkinMesh) {
+        lpSkinMesh = nullptr;
+        old->Release();
+    }
+    if (auto* skin = dynamic_cast<ZQX3DSkinNode*>(src)) {
+        for (int i = 0; i < skin->iBones.Num(); ++i) {
+            ZQX3DSkinBone* bone = ZQX3DSkinBone::Create(this);
+            bone->CloneFrom(skin->iBones[i]);
+            iBones.AddItem(bone);
+        }
+        if (skin->lpSkinMesh) {
+            lpSkinMesh = new ZQX3DSkinMesh(lpEnv, this);
+            lpSkinMesh->CloneFrom(skin->lpSkinMesh);
+        }
+    }
+    return ZQX3DNode::CloneFrom(src, deep);
+}
+
+ZQX3DNode* ZQX3DSkinNode::Clone(int deep) {
+    ZQX3DSkinNode* copy = Create(lpEnv);
+    copy->CloneFrom(this, deep);
+    return copy;
+}
+
+int ZQX3DSkinNode::PostClone() {
+    BindBones();
+    return ZQX3DNode::PostClone();
 }

@@ -4,6 +4,7 @@
 #include "ZQXString.h"
 
 class ZQX3DEnv;
+class ZQX3DLayerHost;
 class ZQX3DMtl;
 class ZQX3DSparkStub;
 class ZQX3DTMAdjuster;
@@ -231,6 +232,20 @@ protected:
     ZQX3DNode& operator=(const ZQX3DNode&) = delete;
 
     JSContext* JSCX() const;
+    // Pieces of drawing that derived nodes share. BeginBlink shows the
+    // blink colour when the node blinks this frame and says so; EndBlink
+    // ends it and counts the blink down.
+    bool BeginBlink();
+    void EndBlink(bool blinking);
+    // The mesh to draw at this node's view depth: mesh, or that of the
+    // low-detail node that takes over (none when it is not RENDERABLE);
+    // drawNode, when given, becomes the node whose mesh it is.
+    ZQXGeomObj* PickLOD(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, ZQX3DNode** drawNode);
+    // The material around the mesh's draw (none while blinking), with the
+    // layer's environment map when the node asks for it.
+    void DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking);
+    // Queues the node on the layer's render list for a deferred draw.
+    void Defer(ZQX3DLayerHost* layer);
     // Links adj (not in any chain) before `before`, or last when null.
     void LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
     // 1 when child may join this node's children (see AppendChild).

@@ -122,6 +122,17 @@ public:
     // children's PostLoad.
     int PostLoad() override;
 
+    // Draws the deformed mesh in world space (no matrix of the node), after
+    // refreshing it; a blended material draws the bind-pose mesh through
+    // the render list instead. Children as the node's. 0.
+    int Render(void* ctx) override;
+    // The node's copy plus bones and a deformed mesh of its own (the bind
+    // pose shared); a copy without father binds its bones in its own tree.
+    int CloneFrom(ZQX3DNode* src, int deep) override;
+    // A new skinned node filled by CloneFrom.
+    ZQX3DNode* Clone(int deep) override;
+    int PostClone() override;
+
     // The bone matrices whose nodes moved, then the vertices when any did.
     int UpdateSkin();
 
