@@ -3,7 +3,9 @@
 // node moved, weight lists that do not fit the mesh or the bones, bones
 // that follow a father of the skinned node, and drawing of the deformed
 // mesh.
+#include "HostLayer.h"
 #include "Scene3DFixture.h"
+#include "ZQX3DMtl.h"
 #include "ZQX3DSkinNode.h"
 #include "ZQXGL.h"
 #include "ZQXModelWriter.h"
@@ -236,6 +238,88 @@ TEST_F(SkinNodeTest, TheDeformedMeshDrawsItsOwnVerticesWithTheSourcesTriangles) 
     EXPECT_EQ(env.Named("glTexCoordPointer").back(),
               (ZQXGLCall{"glTexCoordPointer", {3, GL_FIXED, 0, pointer(skin->lpSkinMesh->iNormals.Data())}}));
     EXPECT_EQ(1u, env.Named("glDrawElements").size());
+}
+
+class SkinDrawTest : public SkinNodeTest {
+protected:
+    std::unique_ptr<HostLayer> layer;
+
+    void SetUp() override {
+        SkinNodeTest::SetUp();
+        layer.reset(new HostLayer(env.get()));
+        env->lpCurLayer = layer.get();
+        // At the origin looking down -z: view space is world space.
+        layer->camera->PlaceAtAndViewAt(Vec(0, 0, 0), Vec(0, 0, -kOne), Vec(0, kOne, 0));
+    }
+    void TearDown() override {
+        env->lpCurLayer = nullptr;
+        layer.reset();
+        SkinNodeTest::TearDown();
+    }
+};
+
+const auto kPointer = [](const void* p) { return int64_t(reinterpret_cast<intptr_t>(p)); };
+
+TEST_F(SkinDrawTest, TheTreeDrawsTheDeformedMeshInWorldSpace) {
+    zqxmodel::Node model = SkinModel();
+    model.children[2].position = {0, 0, -3 * kOne}; // its own placement plays no part
+    Load(model);
+    MoveNode(2, 2 * kOne, 0, 0);
+    ZQXGLRecorder rec(false);
+    root->Render(layer.get());
+    EXPECT_EQ(Vec(3 * kOne, 0, 0), V(0)); // refreshed before the draw
+    // The root and both bone nodes place themselves; the skinned node not.
+    EXPECT_EQ(3u, rec.Named("glMultMatrixx").size());
+    EXPECT_EQ(rec.Named("glVertexPointer"),
+              (std::vector<ZQXGLCall>{
+                  {"glVertexPointer", {3, GL_FIXED, 0, kPointer(skin->lpSkinMesh->iVertices.Data())}}}));
+    EXPECT_EQ(1u, rec.Named("glDrawElements").size());
+
+    // Hidden, it neither draws nor follows its bones.
+    skin->iDisplay = 0;
+    MoveNode(2, 0, 0, 0);
+    rec.Clear();
+    root->Render(layer.get());
+    EXPECT_TRUE(rec.Named("glDrawElements").empty());
+    EXPECT_EQ(Vec(3 * kOne, 0, 0), V(0));
+}
+
+TEST_F(SkinDrawTest, ABlendedSkinIsDrawnLaterInItsBindPose) {
+    zqxmodel::Node model = SkinModel();
+    model.children[2].material = zqxmodel::Material{};
+    model.children[2].material->flags = 0x20000;
+    model.children[2].position = {0, 0, -3 * kOne};
+    Load(model);
+    ASSERT_EQ(1, skin->lpMtl->GetBlend());
+    MoveNode(2, 2 * kOne, 0, 0);
+    ZQXGLRecorder rec(false);
+    root->Render(layer.get());
+    EXPECT_TRUE(rec.Named("glDrawElements").empty());
+    layer->renderList.RenderNodes();
+    // The node's own mesh, placed by the node's world matrix.
+    ZQX3DMesh* bindPose = skin->lpSkinMesh->lpSrcMesh;
+    EXPECT_EQ(rec.Named("glVertexPointer").back(),
+              (ZQXGLCall{"glVertexPointer", {3, GL_FIXED, 0, kPointer(bindPose->iVertices.Data())}}));
+    EXPECT_EQ(1u, rec.Named("glDrawElements").size());
+    EXPECT_EQ(-3 * kOne, rec.Named("glMultMatrixx").back().iArgs[14]);
+}
+
+TEST_F(SkinDrawTest, ACloneFollowsItsOwnBones) {
+    Load(SkinModel());
+    ZQX3DNode* copy = root->Clone(0);
+    auto* skinCopy = dynamic_cast<ZQX3DSkinNode*>(copy->FindNode(4));
+    ASSERT_NE(nullptr, skinCopy);
+    EXPECT_EQ(copy->FindNode(2), skinCopy->iBones[0]->BoundNode());
+    EXPECT_EQ(copy->FindNode(3), skinCopy->iBones[1]->BoundNode());
+    EXPECT_EQ(skin->lpSkinMesh->lpSrcMesh, skinCopy->lpSkinMesh->lpSrcMesh);
+    EXPECT_EQ(1, skinCopy->lpSkinMesh->iWeightsValid);
+    ZQXFXMATRIX tm = ZQX3DMath::TranslateMatrix({0, 0, 2 * kOne});
+    copy->FindNode(2)->SetOffsetTM(tm, 1);
+    skin->UpdateSkin();
+    skinCopy->UpdateSkin();
+    EXPECT_EQ(Vec(kOne, 0, 2 * kOne), skinCopy->lpSkinMesh->iVertices[0]);
+    EXPECT_EQ(Vec(kOne, 0, 0), V(0));
+    copy->Release();
 }
 
 } // namespace
