@@ -22,25 +22,14 @@ int64_t Abs(int v) {
     return v < 0 ? -int64_t(v) : v;
 }
 
-// The length of v: the root of the 16.16 sum of squares, by bisection
-// between 1.0 and the sum. In 64 bits, so vectors longer than ~181.0 do not
-// wrap.
+// The length of (x, y, z): the root of the 16.16 sum of squares, in 64
+// bits so that vectors longer than ~181.0 do not wrap.
+int64_t Square(int64_t c) {
+    return int64_t((__int128(c) * c) >> 16);
+}
+
 int64_t Length(int64_t x, int64_t y, int64_t z) {
-    const int64_t s = ((x * x) >> 16) + ((y * y) >> 16) + ((z * z) >> 16);
-    if (s == 0 || s == kOne) return s;
-    const __int128 target = __int128(s) << 16;
-    int64_t lo = s > kOne ? kOne : s, hi = s > kOne ? s : kOne, mid = s;
-    while (hi - lo >= 2) {
-        mid = (lo + hi) >> 1;
-        const __int128 sq = __int128(mid) * mid;
-        if (sq > target)
-            hi = mid;
-        else if (sq < target)
-            lo = mid;
-        else
-            break;
-    }
-    return mid;
+    return ZQX3DMath::SqrtBisectWide(Square(x) + Square(y) + Square(z));
 }
 
 int Quot(int a, int64_t b) {

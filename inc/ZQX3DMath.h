@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // 16.16 fixed-point vectors, quaternions and matrices for every 3D layer; the
 // matrices go unchanged to OpenGL ES's fixed-point matrix calls.
@@ -83,6 +84,9 @@ public:
     // 16.16 square root by bisection, within about one unit of the true root
     // and exact where the midpoint squares exactly.
     static int SqrtBisect(int l);
+    // The same search over 64 bits, for sums of squares that leave the
+    // 32-bit range.
+    static int64_t SqrtBisectWide(int64_t l);
     // Scales v to unit length through SqrtBisect; a zero vector stays zero.
     // Squared lengths above 32767.0 overflow first, so |v| < ~181.0.
     static void Normalize(ZQXFXVECTOR& v);

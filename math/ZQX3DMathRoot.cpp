@@ -4,16 +4,20 @@
 #include "ZQXFxOps.h"
 
 int ZQX3DMath::SqrtBisect(int l) {
+    return ZQXMath::FxWrap(SqrtBisectWide(l));
+}
+
+int64_t ZQX3DMath::SqrtBisectWide(int64_t l) {
     if (l == 0 || l == 65536) return l;
-    const int64_t target = static_cast<int64_t>(l) * 65536;
+    const __int128 target = static_cast<__int128>(l) * 65536;
     // Below 1.0 (or negative after an overflowed sum) the root lies between
     // l and 1.0, above it between 1.0 and l.
     int64_t lo = l > 65536 ? 65536 : l;
     int64_t hi = l > 65536 ? l : 65536;
     int64_t mid = l; // a bracket narrower than 2 from the start gives l itself
     while (hi - lo >= 2) {
-        mid = (lo + hi) >> 1;
-        int64_t square = mid * mid;
+        mid = lo + ((hi - lo) >> 1);
+        const __int128 square = static_cast<__int128>(mid) * mid;
         if (square > target)
             hi = mid;
         else if (square < target)
@@ -21,7 +25,7 @@ int ZQX3DMath::SqrtBisect(int l) {
         else
             break;
     }
-    return ZQXMath::FxWrap(mid);
+    return mid;
 }
 
 void ZQX3DMath::Normalize(ZQXFXVECTOR& v) {

@@ -187,6 +187,14 @@ TEST_F(NodeDrawTest, ABillboardAtTheEyeDrawsNothingElsewhereItFacesTheEye) {
     EXPECT_EQ(std::vector<int64_t>(m.begin(), m.begin() + 12),
               (std::vector<int64_t>{0, 0, kOne, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(m[14], -4 * kOne);
+
+    // Far away (a squared length beyond 32 bits) the axis is still a unit.
+    ZQX3DObject::SetRow(node->iObjTM, 3, Vec(0, 0, -200 * kOne));
+    node->Transform(1);
+    rec->Clear();
+    node->Render(layer.get());
+    const std::vector<int64_t> far = rec->Named("glMultMatrixx").at(0).iArgs;
+    EXPECT_EQ(std::vector<int64_t>(far.begin(), far.begin() + 3), (std::vector<int64_t>{0, 0, kOne}));
     node->Release();
 }
 
