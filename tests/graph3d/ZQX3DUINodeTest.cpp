@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../network/ScriptedServer.h"
+#include "ResLibPump.h"
 #include "Scene3DFixture.h"
 #include "UITestKit.h"
 #include "ZQX3DMesh.h"
@@ -90,16 +91,7 @@ protected:
         nodes.push_back(n);
         return n;
     }
-    // Engine frames (the file loader) and library updates until done holds.
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            h.Engine()->Update();
-            env->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpResLib(h, env.get(), done); }
     // Sets script handlers on the node's script object that count in the
     // global "calls".
     void Listen(ZQX3DNode* n) {
