@@ -148,6 +148,8 @@ TEST_F(UINodeTest, TheSameURLMakesOneRequest) {
     ASSERT_TRUE(PumpUntil([&] { return owner.log.size() == 2; }));
     EXPECT_EQ(owner.log, (std::vector<std::string>{"loaded:7", "loaded:7"}));
     EXPECT_EQ(1, server.Requests());
+    // The texture is named in the model's folder on the server.
+    EXPECT_EQ(server.URL("/models/wing.png"), Utf8(a->FirstChild()->lpMtl->iTexURL));
     EXPECT_NE(a->FirstChild(), b->FirstChild());
     EXPECT_EQ(a->FirstChild()->lpMesh, b->FirstChild()->lpMesh);
 }
