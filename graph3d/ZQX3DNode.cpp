@@ -15,6 +15,7 @@ ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
 }
 
 ZQX3DNode::~ZQX3DNode() {
+    DropSpark();
     delete lpAttached;
 }
 
@@ -53,6 +54,7 @@ void ZQX3DNode::Free() {
     SetLODNode(nullptr);
     while (lpFirstChild)
         RemoveChild(lpFirstChild);
+    DropSpark();
     if (alive) Release();
 }
 
