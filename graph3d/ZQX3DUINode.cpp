@@ -3,6 +3,8 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DResLib.h"
+#include "ZQXEngine.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 
 namespace {
@@ -97,4 +99,31 @@ int ZQX3DUINode::OnResError(ZQXResStub* stub, unsigned long) {
     CallHandler(this, "onLoadError");
     Release();
     return 0;
+}
+
+namespace {
+
+// The render environment of the UI environment of the engine behind cx's
+// global object; null without one.
+ZQX3DEnv* ScriptEnv(JSContext* cx) {
+    ZQXEngine* engine = cx ? zqxJSEngine(cx) : nullptr;
+    auto* ui = engine ? dynamic_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+    return ui ? ui->Get3DEnv() : nullptr;
+}
+
+} // namespace
+
+ZQX3DNode* ZQX3DNode::Create(JSContext* cx, const ZQXString& url) {
+    ZQX3DUINode* node = ZQX3DUINode::Create(ScriptEnv(cx), nullptr);
+    node->LoadFmURL(url);
+    return node;
+}
+
+ZQX3DNode* ZQX3DNode::CreateByCSS(JSContext* cx, JSObject* obj) {
+    ZQX3DUINode* node = ZQX3DUINode::Create(ScriptEnv(cx), nullptr);
+    if (cx && obj) {
+        JS::RootedObject desc(cx, obj);
+        node->ApplyFrom(cx, desc);
+    }
+    return node;
 }

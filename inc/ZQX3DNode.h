@@ -76,6 +76,10 @@ public:
     int iEnvMap = 0;
 
     static ZQX3DNode* Create(ZQX3DEnv* env);
+    // A node loading the model at url (or configured from obj) in the
+    // render environment of the UI environment behind cx's engine.
+    static ZQX3DNode* Create(JSContext* cx, const ZQXString& url);
+    static ZQX3DNode* CreateByCSS(JSContext* cx, JSObject* obj);
 
     // Empties the node for reuse or deletion: "onFree", the script object
     // let go, counters, id, flags and owned parts cleared, every adjuster and
