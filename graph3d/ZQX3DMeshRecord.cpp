@@ -3,21 +3,12 @@
 #include <vector>
 
 #include "ZQX3DMesh.h"
+#include "ZQX3DModelIn.h"
 #include "ZQXStream.h"
 
 namespace {
 
-// A stream that cannot tell its length is still not allowed to make us
-// allocate without bound.
-const int64_t kUnknownLengthLimit = 16 << 20;
-
-// True when count elements of size bytes are there to read.
-bool Fits(ZQXStream* s, int64_t count, int size) {
-    if (count < 0) return false;
-    const int left = s->Remaining();
-    const int64_t limit = left >= 0 ? left : kUnknownLengthLimit;
-    return count * size <= limit;
-}
+using zqx3d_model::Fits;
 
 // Reads count × size bytes into a scratch block (the counts were checked).
 std::vector<signed char> ReadBlock(ZQXStream* s, int count, int size) {

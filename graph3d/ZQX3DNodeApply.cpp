@@ -1,6 +1,7 @@
 #include <js/Array.h>
 
 #include "ZQX3DNode.h"
+#include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
 
 namespace {
@@ -71,11 +72,10 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
             }
             if (!element.isObject()) continue;
             JS::RootedObject desc(cx, &element.toObject());
-            // A child loaded from a URL needs the model loader, which the
-            // engine does not have yet: such entries make no child.
+            // An entry naming a "url" is a model loaded from it.
             ZQXString url;
-            if (zqxGetStringProperty(cx, desc, ZQXString("url"), url) == 0) continue;
-            ZQX3DNode* child = Create(lpEnv);
+            const bool loaded = zqxGetStringProperty(cx, desc, ZQXString("url"), url) == 0;
+            ZQX3DNode* child = loaded ? ZQX3DUINode::Create(lpEnv, nullptr) : Create(lpEnv);
             child->ApplyFrom(cx, desc);
             AppendChild(child, child->iObjTM);
             child->Release();

@@ -83,8 +83,7 @@ ZQX3DCamera* CurCamera(ZQX3DEnv* env) {
 
 } // namespace
 
-int ZQX3DNode::Render(void*) {
-    if (iDisplay == 0) return 0;
+bool ZQX3DNode::BeginBlink() {
     ZQXUIEnv* ui = lpEnv ? lpEnv->lpUIEnv : nullptr;
     const bool blinking = iBlink != 0 && ui && (ui->GetFrameCount() & 1);
     if (blinking) {
@@ -92,32 +91,68 @@ int ZQX3DNode::Render(void*) {
         ZQXGL::Color4x(int((iBlinkColor >> 16) & 0xFF) << 8, int((iBlinkColor >> 8) & 0xFF) << 8,
                        int(iBlinkColor & 0xFF) << 8, int(iBlinkColor >> 24) << 8);
     }
+    return blinking;
+}
+
+void ZQX3DNode::EndBlink(bool blinking) {
+    if (blinking) {
+        ZQXGL::Enable(GL_TEXTURE_2D);
+        ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+        // Texturing changed behind the cached state: the next material binds.
+        if (lpEnv) lpEnv->MarkTextureUnknown();
+    }
+    if (iBlink > 0) --iBlink;
+}
+
+ZQXGeomObj* ZQX3DNode::PickLOD(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, ZQX3DNode** drawNode) {
+    if (!lpLODNode || !layer) return mesh;
+    ZQXFXVECTOR v = Row(iWorldTM, 3);
+    layer->Space2View(v);
+    const int64_t depth = -int64_t(v.z);
+    int level = 0;
+    for (ZQX3DNode* lod = lpLODNode; lod && depth > lod->iLODDist && level < kMaxLODLevels;
+         lod = lod->lpLODNode, ++level) {
+        if (lod->iFlags & RENDERABLE) {
+            if (drawNode) *drawNode = lod;
+            mesh = lod->lpMesh;
+        } else {
+            mesh = nullptr;
+        }
+    }
+    return mesh;
+}
+
+void ZQX3DNode::DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking) {
+    if (!blinking && lpMtl) lpMtl->Active();
+    ZQX3DMesh* drawMesh = dynamic_cast<ZQX3DMesh*>(mesh);
+    if (iEnvMap == 0 || !drawMesh) {
+        if (layer) layer->DeactiveEnvMap();
+        mesh->Render(nullptr);
+    } else {
+        if (layer) layer->ActiveEnvMap();
+        drawMesh->RenderEnv(nullptr);
+    }
+    if (!blinking && lpMtl) lpMtl->RestoreLight();
+}
+
+void ZQX3DNode::Defer(ZQX3DLayerHost* layer) {
+    if (ZQX3DRenderList* list = layer ? layer->GetRenderList() : nullptr) {
+        ZQXFXVECTOR pos = Row(iWorldTM, 3);
+        list->AddNode(pos, RenderCallback, this, 0, kDeferNear);
+    }
+}
+
+int ZQX3DNode::Render(void*) {
+    if (iDisplay == 0) return 0;
+    const bool blinking = BeginBlink();
     ZQX3DLayerHost* layer = CurLayer(lpEnv);
     ZQX3DMesh* ownMesh = dynamic_cast<ZQX3DMesh*>(lpMesh);
     if ((lpMtl && lpMtl->GetBlend() == 1) || (ownMesh && ownMesh->iDeferDraw)) {
-        if (ZQX3DRenderList* list = layer ? layer->GetRenderList() : nullptr) {
-            ZQXFXVECTOR pos = Row(iWorldTM, 3);
-            list->AddNode(pos, RenderCallback, this, 0, kDeferNear);
-        }
+        Defer(layer);
     } else {
         ZQXGL::PushMatrix();
         ZQX3DNode* drawNode = this;
-        ZQXGeomObj* mesh = lpMesh;
-        if (lpLODNode && layer) {
-            ZQXFXVECTOR v = Row(iWorldTM, 3);
-            layer->Space2View(v);
-            const int64_t depth = -int64_t(v.z);
-            int level = 0;
-            for (ZQX3DNode* lod = lpLODNode; lod && depth > lod->iLODDist && level < kMaxLODLevels;
-                 lod = lod->lpLODNode, ++level) {
-                if (lod->iFlags & RENDERABLE) {
-                    drawNode = lod;
-                    mesh = lod->lpMesh;
-                } else {
-                    mesh = nullptr;
-                }
-            }
-        }
+        ZQXGeomObj* mesh = PickLOD(layer, lpMesh, &drawNode);
         ZQX3DCamera* cam = layer ? layer->GetCamera() : nullptr;
         bool placed = true;
         if (cam && IsBillboard(drawNode->iFlags)) {
@@ -133,29 +168,12 @@ int ZQX3DNode::Render(void*) {
         } else {
             ZQXGL::MultMatrixx(iWorldTM.m);
         }
-        if (placed && mesh && (iFlags & RENDERABLE)) {
-            if (!blinking && lpMtl) lpMtl->Active();
-            ZQX3DMesh* drawMesh = dynamic_cast<ZQX3DMesh*>(mesh);
-            if (iEnvMap == 0 || !drawMesh) {
-                if (layer) layer->DeactiveEnvMap();
-                mesh->Render(nullptr);
-            } else {
-                if (layer) layer->ActiveEnvMap();
-                drawMesh->RenderEnv(nullptr);
-            }
-            if (!blinking && lpMtl) lpMtl->RestoreLight();
-        }
+        if (placed && mesh && (iFlags & RENDERABLE)) DrawMesh(layer, mesh, blinking);
         ZQXGL::PopMatrix();
     }
     for (ZQX3DNode* child = lpFirstChild; child; child = child->lpNext)
         child->Render(nullptr);
-    if (blinking) {
-        ZQXGL::Enable(GL_TEXTURE_2D);
-        ZQXGL::Color4x(kOne, kOne, kOne, kOne);
-        // Texturing changed behind the cached state: the next material binds.
-        if (lpEnv) lpEnv->MarkTextureUnknown();
-    }
-    if (iBlink > 0) --iBlink;
+    EndBlink(blinking);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "ZQXString.h"
 
 class ZQX3DEnv;
+class ZQX3DLayerHost;
 class ZQX3DMtl;
 class ZQX3DTMAdjuster;
 class ZQXJSDynaPSandFS;
@@ -75,6 +76,10 @@ public:
     int iEnvMap = 0;
 
     static ZQX3DNode* Create(ZQX3DEnv* env);
+    // A node loading the model at url (or configured from obj) in the
+    // render environment of the UI environment behind cx's engine.
+    static ZQX3DNode* Create(JSContext* cx, const ZQXString& url);
+    static ZQX3DNode* CreateByCSS(JSContext* cx, JSObject* obj);
 
     // Empties the node for reuse or deletion: "onFree", the script object
     // let go, counters, id, flags and owned parts cleared, every adjuster and
@@ -177,6 +182,18 @@ public:
     virtual ZQX3DNode* FindNode(int id);
     virtual JSObject* FindNode_JS(int id);
 
+    // ---- Model files ----
+    // Reads one node record with its subtree into this node, which is
+    // emptied first; its name must be set (children are named after it and
+    // textures are found in its folder). The root of what is read ends with
+    // PostLoad. A damaged record keeps what was read before the damage and
+    // ends the reading (children nested deeper than kMaxModelDepth count as
+    // damage). 0, or -1 when damage was found.
+    int LoadFmStream(ZQXStream* stream) override;
+    // Finishes a loaded tree, children first to last.
+    virtual int PostLoad();
+    static constexpr int kMaxModelDepth = 64;
+
     // ---- Adjuster chain ----
     // "tm" a plain adjuster; "move", "rotate", "scale" a mover of kind 0, 1,
     // 2 (compared in lower case); else null. Not linked.
@@ -229,6 +246,20 @@ protected:
     ZQX3DNode& operator=(const ZQX3DNode&) = delete;
 
     JSContext* JSCX() const;
+    // Pieces of drawing that derived nodes share. BeginBlink shows the
+    // blink colour when the node blinks this frame and says so; EndBlink
+    // ends it and counts the blink down.
+    bool BeginBlink();
+    void EndBlink(bool blinking);
+    // The mesh to draw at this node's view depth: mesh, or that of the
+    // low-detail node that takes over (none when it is not RENDERABLE);
+    // drawNode, when given, becomes the node whose mesh it is.
+    ZQXGeomObj* PickLOD(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, ZQX3DNode** drawNode);
+    // The material around the mesh's draw (none while blinking), with the
+    // layer's environment map when the node asks for it.
+    void DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking);
+    // Queues the node on the layer's render list for a deferred draw.
+    void Defer(ZQX3DLayerHost* layer);
     // Links adj (not in any chain) before `before`, or last when null.
     void LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
     // Unbinds the bound spark from its system (the stub is deleted).

@@ -10,6 +10,7 @@
 #include "../graph2d/PictureFixtures.h"
 #include "GLCalls.h"
 #include "Scene3DFixture.h"
+#include "ResLibPump.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
@@ -176,15 +177,7 @@ protected:
         std::vector<unsigned char> rgba(2 * 2 * 4, 200);
         return "file://" + h.dir.Write(name, fixtures::EncodeRgbaPng(2, 2, rgba));
     }
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            h.Engine()->Update();
-            env->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpResLib(h, env.get(), done); }
 };
 
 TEST_F(MtlTextureTest, ATextureLoadsOnceAndIsBoundByActive) {

@@ -11,6 +11,7 @@
 #include "../graph2d/PictureFixtures.h"
 #include "../network/ScriptedServer.h"
 #include "GLCalls.h"
+#include "ResLibPump.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
@@ -76,16 +77,7 @@ protected:
         lib->LockRes(stub);
         return stub;
     }
-    // Engine frames (the file loader) and library updates until done holds.
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            h.Engine()->Update();
-            lib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpResLib(h, env.get(), done); }
 };
 
 struct TexCase {

@@ -1,0 +1,86 @@
+// Reading a node tree from a model file.
+#include "ZQX3DMesh.h"
+#include "ZQX3DModelIn.h"
+#include "ZQX3DMtl.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DSkinNode.h"
+#include "ZQXTMAniCtrl.h"
+
+namespace {
+
+const int kSkinChild = 2;
+
+// The folder a model's textures are named against: the name up to its last
+// "/" (the whole name when it has none).
+ZQXString FolderOf(const ZQXString& name) {
+    const int slash = name.LastIndexOf(*ZQXString("/"));
+    return slash < 0 ? name : name.Substring(0, slash);
+}
+
+int Depth(ZQX3DNode* node) {
+    int depth = 0;
+    for (ZQX3DNode* f = node->lpFather; f; f = f->lpFather)
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+int ZQX3DNode::LoadFmStream(ZQXStream* s) {
+    Free();
+    const int version = s->ReadInt();
+    iID = s->ReadInt();
+    iFlags = s->ReadInt();
+    zqx3d_model::ReadPlacement(s, iObjTM);
+    ++iChangeCount;
+
+    int result = 0;
+    const int hasAnimation = s->ReadInt();
+    if (version >= 3 && hasAnimation) {
+        ZQXCmpAniCtrl* ctrl = ZQXCmpAniCtrl::Create();
+        if (ctrl->LoadFmStream(s) < 0) result = -1;
+        SetAniCtrl(ctrl);
+        ctrl->Release();
+    }
+    if (version >= 2) iLODDist = s->ReadInt();
+
+    if (s->ReadInt()) {
+        ZQX3DMtl* mtl = ZQX3DMtl::Create(lpEnv);
+        SetMtl(mtl);
+        mtl->Release();
+        mtl->LoadFmStream(s, FolderOf(sName));
+    }
+    if (s->ReadInt()) {
+        ZQX3DMesh* mesh = ZQX3DMesh::Create(lpEnv);
+        SetMesh(mesh);
+        mesh->Release();
+        if (mesh->LoadFmStream(s) < 0) result = zqx3d_model::Damaged(s);
+    }
+
+    const int depth = Depth(this);
+    for (int type = s->ReadInt(); type != 0; type = s->ReadInt()) {
+        if (depth + 1 > kMaxModelDepth) {
+            result = zqx3d_model::Damaged(s);
+            break;
+        }
+        ZQX3DNode* child = type == kSkinChild ? ZQX3DSkinNode::Create(lpEnv) : Create(lpEnv);
+        child->sName = sName + ZQXString("#SubNode");
+        AppendChild(child, child->iObjTM);
+        if (child->LoadFmStream(s) < 0) result = -1;
+        if (child->iFlags & LODNODE) {
+            // A later low-detail child replaces an earlier one.
+            child->sName = sName + ZQXString("#LodNode");
+            SetLODNode(child);
+            RemoveChild(child);
+        }
+        child->Release();
+    }
+    if (!lpFather) PostLoad();
+    return result;
+}
+
+int ZQX3DNode::PostLoad() {
+    for (ZQX3DNode* c = lpFirstChild; c; c = c->lpNext)
+        c->PostLoad();
+    return 0;
+}
