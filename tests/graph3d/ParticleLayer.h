@@ -43,7 +43,7 @@ public:
         return 0;
     }
     int GetAudioRange2() override { return audioRange2; }
-    void DeactiveEnvMap() override { ++envMapOffs; }
+    int DeactiveEnvMap() override { return ++envMapOffs, 0; }
     ZQXString GenPageURL(const ZQXString& name) override {
         ZQXString full(pageBase.c_str());
         full += name;
