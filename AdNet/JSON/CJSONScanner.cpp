@@ -27,7 +27,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-std::string FromWide(const std::string& data, int unitBytes, bool bigEndian) {
+} // namespace
+
+std::string CJSONScanner::WideToUtf8(const std::string& data, int unitBytes, bool bigEndian) {
     std::vector<uint32_t> units;
     for (size_t i = 0; i + unitBytes <= data.size(); i += unitBytes) {
         uint32_t u = 0;
@@ -48,6 +50,8 @@ std::string FromWide(const std::string& data, int unitBytes, bool bigEndian) {
     }
     return out;
 }
+
+namespace {
 
 const char* Message(int code) {
     switch (code) {
@@ -94,10 +98,10 @@ bool CJSONScanner::Fail(size_t start, int code, SNError* error) {
 void CJSONScanner::SetData(const std::string& data) {
     if (data.size() < 4) return CDataScanner::SetData(data);
     const bool z0 = data[0] == 0, z1 = data[1] == 0, z2 = data[2] == 0, z3 = data[3] == 0;
-    if (!z0 && z1 && !z2 && z3) return CDataScanner::SetData(FromWide(data, 2, false));
-    if (!z0 && z1 && z2 && z3) return CDataScanner::SetData(FromWide(data, 4, false));
-    if (z0 && !z1 && z2 && !z3) return CDataScanner::SetData(FromWide(data, 2, true));
-    if (z0 && z1 && z2 && !z3) return CDataScanner::SetData(FromWide(data, 4, true));
+    if (!z0 && z1 && !z2 && z3) return CDataScanner::SetData(WideToUtf8(data, 2, false));
+    if (!z0 && z1 && z2 && z3) return CDataScanner::SetData(WideToUtf8(data, 4, false));
+    if (z0 && !z1 && z2 && !z3) return CDataScanner::SetData(WideToUtf8(data, 2, true));
+    if (z0 && z1 && z2 && !z3) return CDataScanner::SetData(WideToUtf8(data, 4, true));
     CDataScanner::SetData(data);
 }
 

@@ -33,6 +33,9 @@ public:
     // The longest non-empty run of bytes that are neither '"' nor '\'.
     bool ScanNotQuoteCharactersIntoString(std::string& out);
 
+    // UTF-16 (unitBytes 2) or UTF-32 (4) text to UTF-8; units that name no
+    // character become U+FFFD.
+    static std::string WideToUtf8(const std::string& data, int unitBytes, bool bigEndian);
     // The scanner error of a code (its message included).
     static SNError Error(int code);
 
