@@ -1,5 +1,6 @@
 #include "AdNetImageCache.h"
 #include "AdNetLocalizer.h"
+#include "AdNetProfile.h"
 #include "AdNetPropertyList.h"
 #include "AdNetTestKit.h"
 #include "FakeAdServer.h"
@@ -119,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class AdNetLocalizerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ZQXMainThread::Static()->BindCurrentThread(); }
+    void SetUp() override {
+        AdNetProfile::Shared().deviceIdentifier = "device-under-test";
+        ZQXMainThread::Static()->BindCurrentThread();
+    }
     std::unique_ptr<AdNetLocalizer> Make(const std::string& language) {
         return std::make_unique<AdNetLocalizer>(dir / "adnet/localization_cache/20100908", language, "fr_FR",
                                                 server.Host());
