@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AdNetProfile.h"
+#include "SNText.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
 
@@ -124,70 +125,57 @@ void AdNetURLDownload::LoadContentsOfURLAtString(const std::string& url, const s
         main->Post([self, request] { self->PerformRequest(request); });
 }
 
+std::shared_ptr<ZQXHttpExchange> AdNetURLDownload::StartExchange(const Prepared& request, unsigned& generation) {
+    auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->sMethod = request.method;
+    exchange->iHeaders = request.headers;
+    exchange->sBody = request.body;
+    exchange->fTimeout = request.timeout;
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    if (lpExchange) lpExchange->Cancel(); // a new request replaces a running one
+    generation = ++iGeneration;
+    lpExchange = exchange;
+    sData.clear();
+    iError = SNError();
+    return exchange;
+}
+
+void AdNetURLDownload::Answer(const ZQXHttpExchange& exchange, unsigned generation, int result, bool background) {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    if (generation != iGeneration) return; // cancelled or replaced
+    lpExchange.reset();
+    if (!exchange.Redirects().empty()) sRedirectFreeURL = exchange.Redirects().back();
+    if (result != 0) {
+        // A background request passes the transport's own code on.
+        const int code = background ? result : result == ZQXHttpExchange::kUnsupportedURL ? -2 : -4;
+        Fail(code, background ? "the request failed" : Message(code));
+    } else if (exchange.Status() >= 400) {
+        Fail(-3, Message(-3));
+    } else {
+        sData = exchange.Body();
+        Finish(true);
+    }
+}
+
 void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) {
     std::shared_ptr<AdNetURLDownload> self = shared_from_this();
-    std::shared_ptr<ZQXHttpExchange> exchange = std::make_shared<ZQXHttpExchange>();
     unsigned generation;
-    {
-        std::lock_guard<std::recursive_mutex> hold(iLock);
-        if (lpExchange) lpExchange->Cancel();
-        generation = ++iGeneration;
-        lpExchange = exchange;
-        sData.clear();
-    }
-    exchange->sMethod = request->method;
-    exchange->iHeaders = request->headers;
-    exchange->sBody = request->body;
-    exchange->fTimeout = request->timeout;
+    std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
     // The transfer runs beside the main thread; its end is answered there.
-    std::thread([self, exchange, generation, request] {
+    // The thread hands its reference on to the answer, so once that has run
+    // nothing but the delegate's references keep this object.
+    std::thread([self, exchange, generation, request]() mutable {
         const int result = exchange->Perform(request->url);
-        ZQXMainThread::Static()->Post([self, exchange, generation, result] {
-            std::lock_guard<std::recursive_mutex> hold(self->iLock);
-            if (generation != self->iGeneration) return; // cancelled or replaced
-            self->lpExchange.reset();
-            if (!exchange->Redirects().empty()) self->sRedirectFreeURL = exchange->Redirects().back();
-            if (result != 0) {
-                const int code = result == ZQXHttpExchange::kUnsupportedURL ? -2 : -4;
-                self->Fail(code, Message(code));
-            } else if (exchange->Status() >= 400) {
-                self->Fail(-3, Message(-3));
-            } else {
-                self->sData = exchange->Body();
-                self->Finish(true);
-            }
+        ZQXMainThread::Static()->Post([self = std::move(self), exchange = std::move(exchange), generation, result] {
+            self->Answer(*exchange, generation, result, false);
         });
     }).detach();
 }
 
 void AdNetURLDownload::RunInBackground(const std::shared_ptr<Prepared>& request) {
-    std::shared_ptr<ZQXHttpExchange> exchange = std::make_shared<ZQXHttpExchange>();
     unsigned generation;
-    {
-        std::lock_guard<std::recursive_mutex> hold(iLock);
-        if (lpExchange) lpExchange->Cancel();
-        generation = ++iGeneration;
-        lpExchange = exchange;
-        sData.clear();
-        iError = SNError();
-    }
-    exchange->sMethod = request->method;
-    exchange->iHeaders = request->headers;
-    exchange->sBody = request->body;
-    exchange->fTimeout = request->timeout;
-    const int result = exchange->Perform(request->url);
-    std::lock_guard<std::recursive_mutex> hold(iLock);
-    if (generation != iGeneration) return;
-    lpExchange.reset();
-    if (!exchange->Redirects().empty()) sRedirectFreeURL = exchange->Redirects().back();
-    if (result != 0) {
-        Fail(result, "the request failed");
-    } else if (exchange->Status() >= 400) {
-        Fail(-3, Message(-3));
-    } else {
-        sData = exchange->Body();
-        Finish(true);
-    }
+    std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
+    Answer(*exchange, generation, exchange->Perform(request->url), true);
 }
 
 void AdNetURLDownload::Fail(int code, const std::string& message) {
@@ -264,19 +252,7 @@ std::string AdNetURLDownload::HashedISU(const std::string& identifier) {
 }
 
 std::string AdNetURLDownload::EncodeURL(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return SNPercentEncode(text);
 }
 
 std::string AdNetURLDownload::Describe(const SNValue& value) {

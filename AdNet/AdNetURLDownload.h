@@ -87,6 +87,9 @@ public:
 private:
     AdNetURLDownload() = default;
     struct Prepared;
+    std::shared_ptr<ZQXHttpExchange> StartExchange(const Prepared& request, unsigned& generation);
+    // Reports the end of an exchange (nothing when it went stale).
+    void Answer(const ZQXHttpExchange& exchange, unsigned generation, int result, bool background);
     void PerformRequest(const std::shared_ptr<Prepared>& request);
     void RunInBackground(const std::shared_ptr<Prepared>& request);
     void Finish(bool success); // calls the selector, on the calling thread
