@@ -45,7 +45,7 @@ bool ZQXMainThread::PostAndWait(std::function<void()> task) {
     }
     auto waiter = std::make_shared<Waiter>();
     {
-        auto signal = std::make_shared<Signal>(Signal{waiter});
+        std::shared_ptr<Signal> signal(new Signal{waiter}); // no temporary Signal: its end would signal
         Post([task = std::move(task), signal] {
             task();
             std::lock_guard<std::mutex> hold(signal->waiter->lock);

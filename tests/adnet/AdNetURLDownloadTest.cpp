@@ -168,7 +168,8 @@ TEST_F(AdNetURLDownloadTest, TransportFailuresCarryPlatformCodes) {
         for (bool background : {true, false}) {
             DownloadRecorder rec;
             auto d = Make(rec, background);
-            d->SetTimeout(0.3);
+            // Only the stalled answer waits out a (short) time limit.
+            if (c.background == ZQXHttpExchange::kTimedOut) d->SetTimeout(0.3);
             d->LoadContentsOfURLAtString(c.url);
             ASSERT_TRUE(Wait(rec)) << c.url;
             EXPECT_EQ(0, rec.successes);
