@@ -1,4 +1,5 @@
 #include "AdNetPropertyList.h"
+#include "SNText.h"
 
 #include "CDataScanner.h"
 #include "CJSONScanner.h"
@@ -10,13 +11,6 @@ const int kMaxDepth = 256;
 bool IsBare(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
-}
-
-int Hex(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
@@ -72,8 +66,8 @@ public:
             case 'U':
             case 'u': {
                 unsigned cp = 0;
-                for (int i = 0; i < 4 && Hex(CurrentCharacter()) >= 0; ++i)
-                    cp = cp * 16 + static_cast<unsigned>(Hex(ScanCharacter()));
+                for (int i = 0; i < 4 && SNHexDigit(CurrentCharacter()) >= 0; ++i)
+                    cp = cp * 16 + static_cast<unsigned>(SNHexDigit(ScanCharacter()));
                 AppendUtf8(out, cp);
                 break;
             }
@@ -113,7 +107,7 @@ public:
                 if (c < 0) return false;
                 if (c == '>') break;
                 if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-                const int h = Hex(c);
+                const int h = SNHexDigit(c);
                 if (h < 0) return false;
                 if (high < 0) {
                     high = h;

@@ -52,13 +52,6 @@ const char* Message(int code) {
     }
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Percent-decoding; false for a broken escape or bytes that are no UTF-8.
 bool Decode(const std::string& text, std::string& out) {
     out.clear();
@@ -68,7 +61,7 @@ bool Decode(const std::string& text, std::string& out) {
             continue;
         }
         if (i + 2 >= text.size()) return false;
-        const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+        const int hi = SNHexDigit(text[i + 1]), lo = SNHexDigit(text[i + 2]);
         if (hi < 0 || lo < 0) return false;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

@@ -28,3 +28,11 @@ inline std::string SNPercentEncode(const std::string& text) {
     }
     return out;
 }
+
+// The value of a hexadecimal digit (either case), or -1.
+inline int SNHexDigit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}

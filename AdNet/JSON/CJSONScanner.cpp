@@ -1,4 +1,5 @@
 #include "CJSONScanner.h"
+#include "SNText.h"
 
 #include <vector>
 
@@ -70,13 +71,6 @@ const char* Message(int code) {
     case -13: return "Could not scan string constant. String not terminated by a '\"' character.";
     default: return "Could not scan number constant.";
     }
-}
-
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -225,7 +219,7 @@ bool CJSONScanner::ScanHex4(unsigned& unit) {
     if (sData.size() - iCurrent < 4) return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        int h = HexValue(static_cast<unsigned char>(sData[iCurrent + i]));
+        int h = SNHexDigit(static_cast<unsigned char>(sData[iCurrent + i]));
         if (h < 0) return false;
         unit = unit << 4 | static_cast<unsigned>(h);
     }
