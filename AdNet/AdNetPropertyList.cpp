@@ -148,14 +148,23 @@ public:
 
 } // namespace
 
-bool AdNetPropertyList::Parse(const std::string& bytes, SNValue& out) {
+bool AdNetPropertyList::Parse(const std::string& bytes, SNValue& out, SNError* error) {
     std::string text = bytes;
     if (text.compare(0, 2, "\xFF\xFE") == 0) text = CJSONScanner::WideToUtf8(text.substr(2), 2, false);
     else if (text.compare(0, 2, "\xFE\xFF") == 0) text = CJSONScanner::WideToUtf8(text.substr(2), 2, true);
     else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text = text.substr(3);
+    const size_t first = text.find_first_not_of(" \t\n\r");
+    if (first != std::string::npos &&
+        (text.compare(first, 5, "<?xml") == 0 || text.compare(first, 9, "<!DOCTYPE") == 0 ||
+         text.compare(first, 6, "<plist") == 0))
+        return ParseXML(text, out, error);
     Reader reader(text);
     SNValue value;
-    if (!reader.Skip()) return false;
+    const SNError syntax{kErrorDomain, kErrorSyntax, "The property list does not parse.", SNValue()};
+    if (!reader.Skip()) {
+        if (error) *error = syntax;
+        return false;
+    }
     const size_t start = reader.ScanLocation();
     // A text that is one value (ending there) is that value; otherwise it
     // is a strings file: pairs up to the end.
@@ -164,7 +173,10 @@ bool AdNetPropertyList::Parse(const std::string& bytes, SNValue& out) {
         return true;
     }
     reader.SetScanLocation(start);
-    if (!reader.Pairs(value, 0, 1)) return false;
+    if (!reader.Pairs(value, 0, 1)) {
+        if (error) *error = syntax;
+        return false;
+    }
     out = value;
     return true;
 }
