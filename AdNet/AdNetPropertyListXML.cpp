@@ -341,7 +341,12 @@ bool WriteValue(const SNValue& v, std::string& out, int depth, SNError* error) {
     case SNValue::kDouble:
     case SNValue::kFloat: out += indent + "<real>" + FormatReal(v.GetDouble()) + "</real>\n"; return true;
     case SNValue::kData: out += indent + "<data>" + Encode64(v.GetText()) + "</data>\n"; return true;
-    case SNValue::kDate: out += indent + "<date>" + FormatDate(v.GetDate()) + "</date>\n"; return true;
+    case SNValue::kDate:
+        // The text form has four digits of year.
+        if (v.GetDate() < DaysFromCivil(0, 1, 1) * 86400000 || v.GetDate() >= DaysFromCivil(10000, 1, 1) * 86400000)
+            return Fail(error, AdNetPropertyList::kErrorUnwritable, "A date lies outside the years 0 to 9999.");
+        out += indent + "<date>" + FormatDate(v.GetDate()) + "</date>\n";
+        return true;
     default:
         return Fail(error, AdNetPropertyList::kErrorUnwritable,
                     "A null or raw JSON value has no property-list form.");

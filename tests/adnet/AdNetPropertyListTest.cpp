@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Data", Array({SNValue::Data(""), SNValue::Data("a"), SNValue::Data("ab"), SNValue::Data("abc"),
                                  SNValue::Data(std::string("\0\xFF\x80 binary\n", 11))})},
         RoundTrip{"Dates", Array({SNValue::Date(0), SNValue::Date(978307200000), SNValue::Date(978307200250),
-                                  SNValue::Date(-1), SNValue::Date(951782400000), SNValue::Date(4102444799999)})}),
+                                  SNValue::Date(-1), SNValue::Date(951782400000), SNValue::Date(253402300799999),
+                                  SNValue::Date(-62167219200000)})}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(AdNetPropertyList, WritesTheStandardText) {
@@ -176,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AdNetPropertyList, RefusesValuesWithoutAForm) {
     const SNValue values[] = {SNValue(), Dict({{"j", SNValue::SerializedJSON("{}")}}),
                               Array({SNValue::Text(std::string("nul\0", 4))}), Array({SNValue::Text("\x01")}),
-                              Array({SNValue::Text("\xC3")}), Array({SNValue::Text("\xF0\x9F\x98\x80")}), Dict({{"\xFF", SNValue::Integer(1)}})};
+                              Array({SNValue::Text("\xC3")}), Array({SNValue::Text("\xF0\x9F\x98\x80")}), Dict({{"\xFF", SNValue::Integer(1)}}),
+                              Array({SNValue::Date(253402300800000)}), Array({SNValue::Date(-62167219200001)})};
     for (const SNValue& v : values) {
         std::string text = "kept";
         SNError error;
