@@ -1,4 +1,5 @@
 #include "SNRequest.h"
+#include "SNText.h"
 
 #include <openssl/evp.h>
 
@@ -31,21 +32,6 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
         if (x != y) return x < y;
     }
     return a.size() < b.size() || (a.size() == b.size() && a < b);
-}
-
-std::string PercentEncode(const std::string& s) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 // "scheme://host[:port]/..." -> host (brackets of an IPv6 address removed).
@@ -138,7 +124,7 @@ std::string SNRequest::GetURL(const std::string& url, const SNParams& params) {
     bool first = true;
     for (const auto& p : params) {
         out += first ? (url.find('?') == std::string::npos ? "?" : "&") : "&";
-        out += PercentEncode(p.first) + "=" + PercentEncode(p.second.text);
+        out += SNPercentEncode(p.first) + "=" + SNPercentEncode(p.second.text);
         first = false;
     }
     return out;

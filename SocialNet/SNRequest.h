@@ -10,16 +10,10 @@
 class SNRequest;
 class SNSession;
 
-// Why a call failed: a connection failure (domain "http"), an answer that
-// did not parse (domain "xml"), or the server's "error_response" (domain
-// the REST server's host, code its "error_code", message its "error_msg",
-// extra its "request_args").
-struct SNError {
-    std::string domain;
-    int code = 0;
-    std::string message;
-    SNValue extra;
-};
+// A call's failure (SNError): a connection failure (domain "http"), an
+// answer that did not parse (domain "xml"), or the server's
+// "error_response" (domain the REST server's host, code its "error_code",
+// message its "error_msg", extra its "request_args").
 
 // What a request tells its delegate; every call comes on the engine thread.
 class SNRequestDelegate {

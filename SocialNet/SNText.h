@@ -10,3 +10,29 @@ inline std::string SNUtf8(const ZQXString& text) {
     out.resize(static_cast<size_t>(text.ToText8(&out[0], 1) - 1));
     return out;
 }
+
+// Text percent-encoded byte by byte (hex in upper case): only letters,
+// digits, "-", "_", "." and "~" stay as they are.
+inline std::string SNPercentEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The value of a hexadecimal digit (either case), or -1.
+inline int SNHexDigit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}

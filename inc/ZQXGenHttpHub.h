@@ -19,6 +19,9 @@ public:
     virtual int DoRequest(ZQXGenHttpHubStub* stub) = 0; // -1 when busy
     virtual int CancelRequest() = 0;
     virtual int IsBusy() = 0;
+    // One turn of the stub's work and callbacks; the engine's frame calls it
+    // for a worker made with an engine, the owner for one made without.
+    virtual int Update() = 0;
 };
 
 // One HTTP/1.1 exchange: the request text it builds and the answer it takes

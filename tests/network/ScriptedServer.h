@@ -3,13 +3,16 @@
 // port). Each accepted connection reads one whole request (head, then a
 // body of its Content-Length), records its exact bytes and then plays the
 // next script: pieces of bytes, pauses, gates the test opens, holding the
-// connection open, or closing it early. In TLS mode (a PEM certificate
+// connection open, or closing it early. A responder, when set, chooses the
+// script of every connection that got none from its request's bytes (routes
+// by path). In TLS mode (a PEM certificate
 // and key) every connection first completes a TLS handshake as the server.
 #include "PlatformSocket.h"
 #include "PlatformTime.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +60,12 @@ public:
         std::lock_guard<std::mutex> g(iMutex);
         iScripts.push_back(script);
     }
+    // Chooses the script from the request for connections without a queued
+    // one.
+    void SetResponder(std::function<Script(const std::string& request)> responder) {
+        std::lock_guard<std::mutex> g(iMutex);
+        iResponder = std::move(responder);
+    }
     void OpenGate(int n) {
         std::lock_guard<std::mutex> g(iMutex);
         iGates.push_back(n);
@@ -82,6 +91,7 @@ private:
     size_t iNextScript = 0;
     std::vector<int> iGates;
     std::vector<std::string> iRequests;
+    std::function<Script(const std::string&)> iResponder;
     std::atomic<int> iStop{0};
     std::atomic<int> iAccepted{0};
     std::atomic<int> iClosedByPeer{0};
@@ -163,7 +173,7 @@ private:
         return 0;
     }
 
-    void Serve(std::unique_ptr<PlatformSocket> s, const Script& script) {
+    void Serve(std::unique_ptr<PlatformSocket> s, Script script) {
         std::string request;
         if (!Handshake(s.get())) {
             ++iHandshakesFailed;
@@ -173,10 +183,13 @@ private:
             if (!iStop) ++iClosedByPeer;
             return;
         }
+        std::function<Script(const std::string&)> responder;
         {
             std::lock_guard<std::mutex> g(iMutex);
             iRequests.push_back(request);
+            responder = iResponder;
         }
+        if (script.empty() && responder) script = responder(request);
         for (const Step& step : script) {
             switch (step.kind) {
             case Step::kSend:

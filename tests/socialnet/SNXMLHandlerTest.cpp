@@ -23,8 +23,9 @@ std::string Show(const SNValue& v) {
             out += (i ? "," : "") + v.Keys()[i] + ":" + Show(v.Items()[i]);
         return out + "}";
     }
+    default:
+        return "?"; // the XML reader makes no other kind
     }
-    return "?";
 }
 
 struct Mapping {

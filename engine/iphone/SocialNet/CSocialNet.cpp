@@ -36,14 +36,28 @@ bool FillObject(JSContext* cx, const SNValue& record, JS::HandleObject obj) {
     return true;
 }
 
-// Texts as strings, the null marker as null, lists as arrays and records
-// as objects.
+// Texts (and bytes) as strings, the null marker as null, booleans and
+// numbers (dates as milliseconds) as such, lists as arrays and records as
+// objects.
 bool ToValue(JSContext* cx, const SNValue& v, JS::MutableHandleValue out) {
     switch (v.GetKind()) {
     case SNValue::kNull:
         out.setNull();
         return true;
-    case SNValue::kString: {
+    case SNValue::kBool:
+        out.setBoolean(v.GetBool());
+        return true;
+    case SNValue::kInteger:
+    case SNValue::kDate:
+        out.setNumber(static_cast<double>(v.GetInteger()));
+        return true;
+    case SNValue::kDouble:
+    case SNValue::kFloat:
+        out.setNumber(v.GetDouble());
+        return true;
+    case SNValue::kString:
+    case SNValue::kData:
+    case SNValue::kJSON: {
         JSString* s = NewUTF8String(cx, v.GetText());
         if (!s) return false;
         out.setString(s);

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads a whole file; false when it cannot be read.
+bool AdNetReadFile(const std::string& path, std::string& out);
+
+// A picture the ad client shows: RGBA bytes with straight alpha, rows top
+// to bottom.
+struct AdNetImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    // A PNG, JPEG or GIF file's picture; empty when the bytes are none.
+    static std::optional<AdNetImage> FromData(const std::string& bytes);
+};
+
+// Images of the ad client kept as PNG files in "adnet/image_cache" under
+// the caches folder, fresh for kFreshSeconds after they were written. Names
+// come from ad servers: one that is empty, ".", "..", or holds "/", "\" or
+// a NUL byte names no file (never stored, never found), so a name cannot
+// lead out of the folder.
+class AdNetImageCache {
+public:
+    static const int64_t kFreshSeconds = 3141592;
+
+    // The process's cache, under the shared profile's caches folder.
+    static AdNetImageCache& SharedCache();
+    // A cache in folder (made when missing).
+    explicit AdNetImageCache(const std::string& folder);
+
+    const std::string& Folder() const { return sFolder; }
+    // The file exists and was written at most kFreshSeconds ago (engine clock).
+    bool ImageIsInCache(const std::string& name) const;
+    std::optional<AdNetImage> FetchImageNamed(const std::string& name) const;
+    // Writes the image as the named PNG file (created or replaced); 0, or
+    // -1 for a bad name or image or when the file cannot be written.
+    int StoreImage(const AdNetImage& image, const std::string& name) const;
+
+    static bool IsSafeName(const std::string& name);
+
+private:
+    std::string sFolder;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What the ad client knows of the device, the user and the host
+// application: the answers a phone's device, bundle and user-default
+// queries would give. One record per process, made from this machine and
+// its environment on first use; the host (and a test) changes it before
+// the first ad is asked for.
+struct AdNetProfile {
+    std::string model = "iPhone";
+    std::string systemName = "iPhone OS";
+    std::string systemVersion = "3.2";
+    std::string machine;        // the hardware name (uname)
+    bool reportsIdiom = true;   // the device can tell its interface idiom
+    int idiom = 0;              // 0 phone, 1 pad
+    std::string locale;         // "en_US": from LC_ALL, LC_MESSAGES or LANG
+    std::vector<std::string> languages; // preferred first: "en"
+    std::string bundleDisplayName, bundleName, bundleIdentifier;
+    std::string sdkName;        // the bundle's "DTSDKName"; empty: none
+    // The folder the caches live under, and the save folder where the
+    // installation's random device identifier is kept.
+    std::string cachesFolder;
+    std::string saveFolder;
+    // The device identifier; empty until DeviceIdentifier() makes or reads
+    // it (a test may set it, or set it to "none" for a device without one).
+    std::string deviceIdentifier;
+    // The ad network's static-asset host and analytics host ("http://name").
+    std::string staticHost = "http://static.adnet.invalid";
+    std::string analyticsHost = "http://analytics.adnet.invalid";
+
+    static AdNetProfile& Shared();
+    static AdNetProfile FromEnvironment();
+    // The identifier; "" when the device has none.
+    std::string DeviceIdentifier();
+};

@@ -1,0 +1,294 @@
+#include "AdNetURLDownload.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "AdNetProfile.h"
+#include "SNText.h"
+#include "ZQXHttpExchange.h"
+#include "ZQXMainThread.h"
+
+const char* const AdNetURLDownload::kErrorDomain = "kAdNetURLDownloadErrorDomain";
+const char* const AdNetURLDownload::kSDKBuild = "20100908";
+
+struct AdNetURLDownload::Prepared {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    double timeout = 15.0;
+};
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsSpace(text[b]))
+        ++b;
+    while (e > b && IsSpace(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+// Text a URL cannot hold as it stands: white space and control characters.
+bool FormsURL(const std::string& text) {
+    for (unsigned char c : text)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+const char* Message(int code) {
+    switch (code) {
+    case -1: return "the URL is empty or not a URL";
+    case -2: return "no connection could be made";
+    case -3: return "the server answered with an error status";
+    default: return "the connection failed";
+    }
+}
+
+// Percent-decoding; false for a broken escape or bytes that are no UTF-8.
+bool Decode(const std::string& text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int hi = SNHexDigit(text[i + 1]), lo = SNHexDigit(text[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    for (size_t i = 0; i < out.size();) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > out.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+} // namespace
+
+AdNetURLDownload::~AdNetURLDownload() {
+    if (lpExchange) lpExchange->Cancel();
+}
+
+void AdNetURLDownload::LoadContentsOfURLAtString(const std::string& url, const std::optional<std::string>& body,
+                                                 const std::string& contentType) {
+    std::shared_ptr<AdNetURLDownload> self = shared_from_this();
+    auto request = std::make_shared<Prepared>();
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        sTargetURL = Trim(url);
+        if (sTargetURL.empty() || !FormsURL(sTargetURL)) {
+            Fail(-1, Message(-1));
+            return;
+        }
+        sRedirectFreeURL = sTargetURL;
+        request->url = sTargetURL;
+        request->timeout = fTimeout;
+    }
+    request->headers.emplace_back("USER-AGENT", UserAgent());
+    const std::string isu = HashedISU();
+    if (!isu.empty()) request->headers.emplace_back("X-ADNET-ISU", isu);
+    if (body) {
+        request->method = "POST";
+        request->body = *body;
+        request->headers.emplace_back("CONTENT-TYPE",
+                                      contentType.empty() ? "application/x-www-form-urlencoded" : contentType);
+    }
+    if (iInBackground) {
+        std::thread([self, request] { self->RunInBackground(request); }).detach();
+        return;
+    }
+    ZQXMainThread* main = ZQXMainThread::Static();
+    if (main->IsCurrent())
+        PerformRequest(request);
+    else
+        main->Post([self, request] { self->PerformRequest(request); });
+}
+
+std::shared_ptr<ZQXHttpExchange> AdNetURLDownload::StartExchange(const Prepared& request, unsigned& generation) {
+    auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->sMethod = request.method;
+    exchange->iHeaders = request.headers;
+    exchange->sBody = request.body;
+    exchange->fTimeout = request.timeout;
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    if (lpExchange) lpExchange->Cancel(); // a new request replaces a running one
+    generation = ++iGeneration;
+    lpExchange = exchange;
+    sData.clear();
+    iError = SNError();
+    return exchange;
+}
+
+void AdNetURLDownload::Answer(const ZQXHttpExchange& exchange, unsigned generation, int result, bool background) {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    if (generation != iGeneration) return; // cancelled or replaced
+    lpExchange.reset();
+    if (!exchange.Redirects().empty()) sRedirectFreeURL = exchange.Redirects().back();
+    if (result != 0) {
+        // A background request passes the transport's own code on.
+        const int code = background ? result : result == ZQXHttpExchange::kUnsupportedURL ? -2 : -4;
+        Fail(code, background ? "the request failed" : Message(code));
+    } else if (exchange.Status() >= 400) {
+        Fail(-3, Message(-3));
+    } else {
+        sData = exchange.Body();
+        Finish(true);
+    }
+}
+
+void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) {
+    std::shared_ptr<AdNetURLDownload> self = shared_from_this();
+    unsigned generation;
+    std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
+    // The transfer runs beside the main thread; its end is answered there.
+    // The thread hands its reference on to the answer, so once that has run
+    // nothing but the delegate's references keep this object.
+    std::thread([self, exchange, generation, request]() mutable {
+        const int result = exchange->Perform(request->url);
+        ZQXMainThread::Static()->Post([self = std::move(self), exchange = std::move(exchange), generation, result] {
+            self->Answer(*exchange, generation, result, false);
+        });
+    }).detach();
+}
+
+void AdNetURLDownload::RunInBackground(const std::shared_ptr<Prepared>& request) {
+    unsigned generation;
+    std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
+    Answer(*exchange, generation, exchange->Perform(request->url), true);
+}
+
+void AdNetURLDownload::Fail(int code, const std::string& message) {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    sData.clear();
+    iError = {kErrorDomain, code, message, SNValue()};
+    // The delegate may drop its last reference in the selector: this object
+    // stays until the main thread's cycle ends.
+    ZQXMainThread* main = ZQXMainThread::Static();
+    if (main->IsCurrent()) main->ReleaseLater(shared_from_this());
+    Finish(false);
+}
+
+void AdNetURLDownload::Finish(bool success) {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    Selector selector = success ? iSuccess : iFailure;
+    if (selector) selector(this);
+}
+
+void AdNetURLDownload::Cancel() {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    ++iGeneration;
+    if (lpExchange) lpExchange->Cancel();
+    lpExchange.reset();
+    sData.clear();
+    lpDelegate = nullptr;
+    iSuccess = nullptr;
+    iFailure = nullptr;
+}
+
+std::string AdNetURLDownload::Description() const {
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    return std::string("<AdNetURLDownload ") + address + " identifier:" + sIdentifier + " url:" + sTargetURL + ">";
+}
+
+const std::string& AdNetURLDownload::UserAgent() {
+    static const std::string agent = MakeUserAgent(AdNetProfile::Shared());
+    return agent;
+}
+
+std::string AdNetURLDownload::MakeUserAgent(const AdNetProfile& profile) {
+    std::string model = profile.model;
+    if ((!profile.reportsIdiom || profile.idiom == 0) && model == "iPad") model = "iPad compatibility";
+    std::string version = profile.systemVersion;
+    for (char& c : version)
+        if (c == '.') c = '_';
+    std::string locale = profile.locale;
+    for (char& c : locale)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string sdk = profile.sdkName.empty() ? "" : "; " + profile.sdkName;
+    return "Mozilla/5.0 (" + model + "; U; CPU " + profile.systemName + " " + version + " like Mac OS X; HW " +
+           profile.machine + "; " + locale + ") AppleWebKit/525.18.1 (KHTML, like Gecko) (AdNet-iSDK-" +
+           kSDKBuild + sdk + ")";
+}
+
+std::string AdNetURLDownload::HashedISU() {
+    return HashedISU(AdNetProfile::Shared().DeviceIdentifier());
+}
+
+std::string AdNetURLDownload::HashedISU(const std::string& identifier) {
+    if (identifier.empty()) return "";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(identifier.data(), identifier.size(), digest, &n, EVP_md5(), nullptr);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string AdNetURLDownload::EncodeURL(const std::string& text) {
+    return SNPercentEncode(text);
+}
+
+std::string AdNetURLDownload::Describe(const SNValue& value) {
+    switch (value.GetKind()) {
+    case SNValue::kString:
+    case SNValue::kData:
+    case SNValue::kJSON: return value.GetText();
+    case SNValue::kBool: return value.GetBool() ? "1" : "0";
+    case SNValue::kInteger: return std::to_string(value.GetInteger());
+    case SNValue::kDouble:
+    case SNValue::kFloat: {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value.GetDouble());
+        return text;
+    }
+    case SNValue::kNull: return "<null>";
+    default: return "";
+    }
+}
+
+std::string AdNetURLDownload::QueryStringFromDictionary(const SNValue& dict) {
+    std::string out;
+    for (size_t i = 0; i < dict.Keys().size(); ++i) {
+        if (i) out += '&';
+        out += EncodeURL(dict.Keys()[i]) + "=" + EncodeURL(Describe(dict.Items()[i]));
+    }
+    return out;
+}
+
+SNValue AdNetURLDownload::DictionaryFromQueryString(const std::string& query) {
+    SNValue dict = SNValue::Dict();
+    size_t at = 0;
+    while (at < query.size()) {
+        const size_t end = query.find_first_of("&;", at);
+        const std::string piece = query.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? query.size() : end + 1;
+        const size_t eq = piece.find('=');
+        if (piece.empty() || eq == std::string::npos || piece.find('=', eq + 1) != std::string::npos) continue;
+        std::string key, value;
+        if (!Decode(piece.substr(0, eq), key) || !Decode(piece.substr(eq + 1), value)) continue;
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        dict.Set(key, SNValue::Text(value));
+    }
+    return dict;
+}

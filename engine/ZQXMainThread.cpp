@@ -1,0 +1,118 @@
+#include "ZQXMainThread.h"
+
+#include <chrono>
+
+ZQXMainThread* ZQXMainThread::Static() {
+    static ZQXMainThread queue;
+    return &queue;
+}
+
+void ZQXMainThread::Post(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        iTasks.push_back(std::move(task));
+    }
+    iPosted.notify_all();
+}
+
+namespace {
+
+// Tells a waiting poster that its task is over: run, or dropped unrun (the
+// last copy of the queued task goes either way).
+struct Waiter {
+    std::mutex lock;
+    std::condition_variable over;
+    bool finished = false;
+    bool ran = false;
+};
+struct Signal {
+    std::shared_ptr<Waiter> waiter;
+    ~Signal() {
+        {
+            std::lock_guard<std::mutex> hold(waiter->lock);
+            waiter->finished = true;
+        }
+        waiter->over.notify_all();
+    }
+};
+
+} // namespace
+
+bool ZQXMainThread::PostAndWait(std::function<void()> task) {
+    if (IsCurrent()) {
+        task();
+        return true;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    {
+        std::shared_ptr<Signal> signal(new Signal{waiter}); // no temporary Signal: its end would signal
+        Post([task = std::move(task), signal] {
+            task();
+            std::lock_guard<std::mutex> hold(signal->waiter->lock);
+            signal->waiter->ran = true;
+        });
+    }
+    std::unique_lock<std::mutex> hold(waiter->lock);
+    waiter->over.wait(hold, [&] { return waiter->finished; });
+    return waiter->ran;
+}
+
+void ZQXMainThread::ReleaseLater(std::shared_ptr<void> object) {
+    std::lock_guard<std::mutex> hold(iLock);
+    iReleases.push_back(std::move(object));
+}
+
+bool ZQXMainThread::IsCurrent() {
+    std::lock_guard<std::mutex> hold(iLock);
+    return iOwner == std::this_thread::get_id();
+}
+
+void ZQXMainThread::BindCurrentThread() {
+    std::lock_guard<std::mutex> hold(iLock);
+    iOwner = std::this_thread::get_id();
+}
+
+int ZQXMainThread::RunPending(int timeoutMs) {
+    std::deque<std::function<void()>> taken;
+    {
+        std::unique_lock<std::mutex> hold(iLock);
+        iOwner = std::this_thread::get_id();
+        if (iTasks.empty() && timeoutMs > 0)
+            iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                             [this] { return !iTasks.empty() || iWoken; });
+        iWoken = false;
+        taken.swap(iTasks);
+    }
+    // Run outside the lock: a task may post further tasks (they wait for the
+    // next call, as on a run loop).
+    for (auto& task : taken)
+        task();
+    const int ran = static_cast<int>(taken.size());
+    taken.clear(); // wakes the posters that wait
+    // The end of the cycle: what was kept alive for it goes now (outside the
+    // lock, since a destructor may post or keep further objects).
+    std::vector<std::shared_ptr<void>> releases;
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        releases.swap(iReleases);
+    }
+    releases.clear();
+    return ran;
+}
+
+void ZQXMainThread::Discard() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        dropped.swap(iTasks);
+    }
+    // Dropped outside the lock: a waiting poster is woken by it.
+}
+
+void ZQXMainThread::Wake() {
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        iWoken = true;
+    }
+    iPosted.notify_all();
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZQXHttpHubStub.h"
+
+class ZQXGenHttpHubStub;
+class ZQXHttpRequest;
+
+// One HTTP request made synchronously on the calling thread over the
+// engine's own client (https verified against the trusted certificates),
+// for clients that live outside the engine's frame. Redirects to http and
+// https URLs are followed, at most kMaxRedirects of them, and the URL of
+// every answer that redirected is recorded. Failures are reported with the
+// platform's URL error codes below, which callers show and compare.
+class ZQXHttpExchange : private ZQXHttpHubListener {
+public:
+    enum {
+        kCancelled = -999,
+        kBadURL = -1000,
+        kTimedOut = -1001,
+        kUnsupportedURL = -1002,
+        kCannotFindHost = -1003,
+        kCannotConnectToHost = -1004,
+        kConnectionLost = -1005,
+        kTooManyRedirects = -1007,
+        kSecureConnectionFailed = -1200,
+    };
+    static const int kMaxRedirects = 10;
+
+    std::string sMethod = "GET";
+    std::vector<std::pair<std::string, std::string>> iHeaders; // sent as named, in this order
+    std::string sBody;
+    double fTimeout = 15.0; // seconds without progress before kTimedOut
+
+    ZQXHttpExchange() = default;
+    ~ZQXHttpExchange() override = default;
+    ZQXHttpExchange(const ZQXHttpExchange&) = delete;
+    ZQXHttpExchange& operator=(const ZQXHttpExchange&) = delete;
+
+    // Makes the request: 0 when an answer came (whatever its status), else
+    // one of the codes above.
+    int Perform(const std::string& url);
+    // From any thread: a running Perform ends with kCancelled.
+    void Cancel() { iCancelled.store(1); }
+
+    int Status() const { return iStatus; }
+    const std::string& Body() const { return sReceived; }
+    const std::vector<std::string>& Redirects() const { return iRedirects; }
+
+    // location resolved against the URL base (absolute, "//host...",
+    // "/path" or a path relative to base's folder).
+    static std::string ResolveLocation(const std::string& base, const std::string& location);
+    // The platform code of a request the client failed.
+    static int ErrorCode(const ZQXGenHttpHubStub* stub);
+
+private:
+    int Hop(ZQXHttpRequest* worker, const std::string& url, std::string& location);
+    int OnHttpOpen(ZQXHttpHubStub* stub) override;
+    int OnHttpDownload(ZQXHttpHubStub* stub) override;
+    int OnHttpError(ZQXHttpHubStub* stub) override;
+    int OnHttpDone(ZQXHttpHubStub* stub) override;
+    int OnHttpCancel(ZQXHttpHubStub* stub) override;
+
+    std::atomic<int> iCancelled{0};
+    int iEnded = 0; // 1 done, -1 failed
+    bool iProgress = false;
+    int iStatus = 0;
+    std::string sReceived;
+    std::vector<std::string> iRedirects;
+};

@@ -1,0 +1,222 @@
+#include "AdNetProfile.h"
+#include "AdNetTestKit.h"
+#include "FakeAdServer.h"
+#include "PlatformSocket.h"
+#include "ZQXHttpExchange.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdNetURLDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AdNetProfile::Shared().deviceIdentifier = "device-under-test";
+        ZQXMainThread::Static()->BindCurrentThread();
+    }
+    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+
+    // A download watched by rec, in the given mode.
+    std::shared_ptr<AdNetURLDownload> Make(DownloadRecorder& rec, bool background) {
+        auto d = AdNetURLDownload::Create();
+        rec.Watch(*d);
+        d->SetInBackground(background);
+        return d;
+    }
+    static bool Wait(DownloadRecorder& rec) {
+        return RunMainUntil([&] { return rec.Calls() > 0; });
+    }
+    FakeAdServer server;
+};
+
+TEST_F(AdNetURLDownloadTest, GetCarriesAgentAndDeviceHash) {
+    server.Route("/ad", {200, "{\"ok\":1}", "", false});
+    DownloadRecorder rec;
+    auto d = Make(rec, false);
+    d->LoadContentsOfURLAtString(server.URL("/ad?x=1"));
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ(1, rec.successes);
+    EXPECT_EQ("{\"ok\":1}", rec.data);
+    EXPECT_EQ(std::this_thread::get_id(), rec.thread); // answered on the main thread
+    ASSERT_EQ(1, server.Requests());
+    const std::string req = server.Request(0);
+    EXPECT_EQ("GET", FakeAdServer::Method(req));
+    EXPECT_EQ("/ad?x=1", FakeAdServer::Target(req));
+    EXPECT_EQ(AdNetURLDownload::UserAgent(), FakeAdServer::Header(req, "USER-AGENT"));
+    EXPECT_EQ(AdNetURLDownload::HashedISU("device-under-test"), FakeAdServer::Header(req, "X-ADNET-ISU"));
+    EXPECT_EQ("<absent>", FakeAdServer::Header(req, "CONTENT-TYPE"));
+}
+
+TEST_F(AdNetURLDownloadTest, PostBodyAndContentType) {
+    server.Route("/post", {200, "", "", false});
+    for (bool background : {false, true}) {
+        for (std::string type : {"", "application/json"}) {
+            DownloadRecorder rec;
+            auto d = Make(rec, background);
+            d->LoadContentsOfURLAtString(server.URL("/post"), std::string("a=1&b=%26"), type);
+            ASSERT_TRUE(Wait(rec));
+            EXPECT_EQ(1, rec.successes);
+            EXPECT_EQ("", rec.data); // an empty body is still a success
+            const std::string req = server.Request(server.Requests() - 1);
+            EXPECT_EQ("POST", FakeAdServer::Method(req));
+            EXPECT_EQ("a=1&b=%26", FakeAdServer::Body(req));
+            EXPECT_EQ(type.empty() ? "application/x-www-form-urlencoded" : type,
+                      FakeAdServer::Header(req, "CONTENT-TYPE"));
+        }
+    }
+}
+
+TEST_F(AdNetURLDownloadTest, ServerErrorFailsInBothModes) {
+    for (bool background : {false, true}) {
+        DownloadRecorder rec;
+        auto d = Make(rec, background);
+        d->LoadContentsOfURLAtString(server.URL("/missing"));
+        ASSERT_TRUE(Wait(rec));
+        EXPECT_EQ(0, rec.successes);
+        EXPECT_EQ(-3, rec.error.code);
+        EXPECT_EQ(AdNetURLDownload::kErrorDomain, rec.error.domain);
+        EXPECT_EQ(background, std::this_thread::get_id() != rec.thread);
+    }
+}
+
+TEST_F(AdNetURLDownloadTest, EmptyURLFailsAtOnce) {
+    for (std::string url : {"", " \n\t "}) {
+        DownloadRecorder rec;
+        auto d = Make(rec, true);
+        d->LoadContentsOfURLAtString(url);
+        EXPECT_EQ(1, rec.failures); // before the call returned
+        EXPECT_EQ(-1, rec.error.code);
+    }
+    DownloadRecorder rec;
+    auto d = Make(rec, false);
+    d->LoadContentsOfURLAtString("http://a b/");
+    EXPECT_EQ(-1, rec.error.code);
+    EXPECT_EQ(0, server.Requests());
+}
+
+TEST_F(AdNetURLDownloadTest, URLIsTrimmed) {
+    server.Route("/t", {200, "yes", "", false});
+    DownloadRecorder rec;
+    auto d = Make(rec, false);
+    d->LoadContentsOfURLAtString(" \r\n" + server.URL("/t") + "\t \n");
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ("yes", rec.data);
+    EXPECT_EQ(server.URL("/t"), d->TargetURL());
+    EXPECT_NE(std::string::npos, d->Description().find(" url:" + server.URL("/t") + ">"));
+}
+
+TEST_F(AdNetURLDownloadTest, RedirectIsFollowedAndRecorded) {
+    server.Route("/old", {302, "", "Location: /mid\r\n", false});
+    server.Route("/mid", {301, "", "Location: " + server.URL("/new") + "\r\n", false});
+    server.Route("/new", {200, "landed", "", false});
+    for (bool background : {false, true}) {
+        DownloadRecorder rec;
+        auto d = Make(rec, background);
+        d->LoadContentsOfURLAtString(server.URL("/old"));
+        ASSERT_TRUE(Wait(rec));
+        EXPECT_EQ("landed", rec.data);
+        EXPECT_EQ(server.URL("/mid"), d->RedirectFreeURL());
+    }
+    // Every hop carries the client's headers.
+    for (const std::string& req : server.RequestsTo("/new"))
+        EXPECT_EQ(AdNetURLDownload::UserAgent(), FakeAdServer::Header(req, "USER-AGENT"));
+}
+
+TEST_F(AdNetURLDownloadTest, RedirectsOnlyToWebURLsAndBounded) {
+    server.Route("/other", {302, "", "Location: file:///etc/passwd\r\n", false});
+    server.Route("/loop", {302, "", "Location: /loop\r\n", false});
+    DownloadRecorder rec;
+    auto d = Make(rec, true);
+    d->LoadContentsOfURLAtString(server.URL("/other"));
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ(ZQXHttpExchange::kUnsupportedURL, rec.error.code);
+
+    DownloadRecorder loop;
+    auto l = Make(loop, true);
+    l->LoadContentsOfURLAtString(server.URL("/loop"));
+    ASSERT_TRUE(Wait(loop));
+    EXPECT_EQ(ZQXHttpExchange::kTooManyRedirects, loop.error.code);
+    EXPECT_EQ(ZQXHttpExchange::kMaxRedirects + 1, static_cast<int>(server.RequestsTo("/loop").size()));
+}
+
+int ClosedPort() {
+    std::unique_ptr<PlatformListener> listener(PlatformListener::Open(0));
+    return listener ? listener->Port() : 0;
+}
+
+int NoHost(const char*, PlatformAddresses&) {
+    return -1;
+}
+
+TEST_F(AdNetURLDownloadTest, TransportFailuresCarryPlatformCodes) {
+    TempDir dir;
+    TestCertificates untrusted(dir.Path(), "stranger", "IP:127.0.0.1");
+    ScriptedServer stranger(untrusted.certFile, untrusted.keyFile);
+    server.Route("/slow", {200, "", "", true});
+    struct Case {
+        std::string url;
+        int background, async;
+    };
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    for (const Case& c : {Case{refused, ZQXHttpExchange::kCannotConnectToHost, -4},
+                          Case{"http://ads.example.test/", ZQXHttpExchange::kCannotFindHost, -4},
+                          Case{stranger.URL("/"), ZQXHttpExchange::kSecureConnectionFailed, -4},
+                          Case{server.URL("/slow"), ZQXHttpExchange::kTimedOut, -4},
+                          Case{"ftp://127.0.0.1/x", ZQXHttpExchange::kUnsupportedURL, -2}}) {
+        // Every name fails to resolve for the unknown host (numbers still do).
+        PlatformSocket::SetResolver(c.background == ZQXHttpExchange::kCannotFindHost ? &NoHost : nullptr);
+        for (bool background : {true, false}) {
+            DownloadRecorder rec;
+            auto d = Make(rec, background);
+            // Only the stalled answer waits out a (short) time limit.
+            if (c.background == ZQXHttpExchange::kTimedOut) d->SetTimeout(0.3);
+            d->LoadContentsOfURLAtString(c.url);
+            ASSERT_TRUE(Wait(rec)) << c.url;
+            EXPECT_EQ(0, rec.successes);
+            EXPECT_EQ(background ? c.background : c.async, rec.error.code) << c.url;
+            EXPECT_EQ("", d->Data());
+        }
+    }
+    PlatformSocket::SetResolver(nullptr);
+}
+
+TEST_F(AdNetURLDownloadTest, CancelSilencesTheDelegate) {
+    server.Route("/slow", {200, "", "", true});
+    for (bool background : {false, true}) {
+        DownloadRecorder rec;
+        auto d = Make(rec, background);
+        const int closedBefore = server.Server().Closed();
+        d->LoadContentsOfURLAtString(server.URL("/slow"));
+        ASSERT_TRUE(RunMainUntil([&] { return static_cast<int>(server.RequestsTo("/slow").size()) > (background ? 1 : 0); }));
+        d->Cancel();
+        EXPECT_EQ(nullptr, d->Delegate());
+        // The connection goes; nothing reaches the delegate.
+        ASSERT_TRUE(RunMainUntil([&] { return server.Server().Closed() > closedBefore; }));
+        ZQXMainThread::Static()->RunPending(0);
+        EXPECT_EQ(0, rec.Calls());
+    }
+}
+
+TEST_F(AdNetURLDownloadTest, FailingDownloadOutlivesItsDelegatesRelease) {
+    // The delegate drops its only reference inside the failure selector.
+    struct Owner {
+        std::shared_ptr<AdNetURLDownload> download;
+        int failures = 0;
+        void Ok(AdNetURLDownload*) {}
+        void Failed(AdNetURLDownload* d) {
+            ++failures;
+            d->Cancel();
+            download.reset();
+            EXPECT_EQ(-3, d->Error().code); // still alive here
+        }
+    } owner;
+    owner.download = AdNetURLDownload::Create();
+    std::weak_ptr<AdNetURLDownload> watch = owner.download;
+    owner.download->SetDelegate(&owner, &Owner::Ok, &Owner::Failed);
+    owner.download->LoadContentsOfURLAtString(server.URL("/none"));
+    ASSERT_TRUE(RunMainUntil([&] { return owner.failures > 0; }));
+    ZQXMainThread::Static()->RunPending(0);
+    EXPECT_TRUE(watch.expired()); // gone at the end of the cycle
+}
+
+} // namespace
