@@ -99,9 +99,12 @@ int ZQX3DQPatch::OnResLoad(ZQXResStub* stub, unsigned long) {
         GenRenderData();
     } else if (stub == lpDataStub) {
         // A URL shared with a picture or a sound holds no map.
-        auto* data = stub->iResType == ZQXResStub::KIND_DATA ? dynamic_cast<ZQXDataBuf*>(stub->lpRes) : nullptr;
-        if (data) LoadFmData(*data);
-        else ZQX_DPF(3, "Ground load data error: %s", stub->sName);
+        auto* data =
+            stub->iResType == ZQXResStub::KIND_DATA ? dynamic_cast<ZQXDataBuf*>(stub->lpRes) : nullptr;
+        if (data)
+            LoadFmData(*data);
+        else
+            ZQX_DPF(3, "Ground load data error: %s", stub->sName);
         DropStub(lpDataStub, EngineResLib());
         if (data) CallOnLoad();
     }

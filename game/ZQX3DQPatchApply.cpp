@@ -7,9 +7,9 @@
 namespace {
 
 // Keys the terrain takes off its description once read.
-const char* const kUsedKeys[] = {"x",         "y",         "z",         "h_factor",  "raw_size", "color_r",
-                                 "color_g",   "color_b",   "view_minw", "view_maxw", "view_minh", "view_maxh",
-                                 "tex",       "uv_size",   "uv_strip",  "map_url"};
+const char* const kUsedKeys[] = {"x",       "y",       "z",         "h_factor",  "raw_size",  "color_r",
+                                 "color_g", "color_b", "view_minw", "view_maxw", "view_minh", "view_maxh",
+                                 "tex",     "uv_size", "uv_strip",  "map_url"};
 
 // obj[name] when it is a string; 0, else -1 with out untouched.
 int TextProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXString& out) {

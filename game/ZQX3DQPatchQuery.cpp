@@ -36,7 +36,8 @@ int64_t Length(int64_t s) {
 
 // The 32-bit difference a - b - c, taken by its sign as the queries do.
 int32_t Diff(int a, int b, int c) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b) - static_cast<uint32_t>(c));
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b) -
+                                static_cast<uint32_t>(c));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-#include <js/Array.h>
-
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DQPatch.h"
+#include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
@@ -10,34 +9,17 @@ namespace {
 
 const JSClass kGridGroundClass = ZQXJS_CLASS("ZQXGridGround");
 
-JS::Value FixedValue(int v) {
-    return JS::NumberValue(double(float(v) / 65536.0f));
-}
-
-// Argument i when it is an array, else null.
-JSObject* ArrayArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    if (args.length() <= i || !args[i].isObject()) return nullptr;
-    JS::RootedObject obj(cx, &args[i].toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, obj, &isArray)) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
-    return isArray ? obj.get() : nullptr;
-}
-
 // Elements 0 to 2 of argument i as a 16.16 position; (0, 0, 0) without an array.
 ZQXFXVECTOR PositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int xyz[3] = {0, 0, 0};
-    JS::RootedObject array(cx, ArrayArg(cx, args, i));
-    if (array) zqxGetFixedArrayItems(cx, array, 0, 3, xyz);
-    return {xyz[0], xyz[1], xyz[2]};
+    ZQXFXVECTOR p{0, 0, 0};
+    zqxGameReadVector(cx, args, i, p);
+    return p;
 }
 
 bool GetZ(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
-        args.rval().set(FixedValue(patch->GetZ(PositionArg(cx, args, 0))));
+        args.rval().set(zqxGameFixedValue(patch->GetZ(PositionArg(cx, args, 0))));
     return true;
 }
 
@@ -47,21 +29,14 @@ bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!patch) return true;
     ZQXFXVECTOR n;
     patch->GetN(PositionArg(cx, args, 0), n);
-    JS::RootedObject out(cx, ArrayArg(cx, args, 1));
-    const int xyz[3] = {n.x, n.y, n.z};
-    for (int i = 0; out && i < 3; ++i) {
-        if (!JS_SetElement(cx, out, i, FixedValue(xyz[i]).toNumber())) {
-            zqxJSReportPending(cx);
-            break;
-        }
-    }
+    zqxGameWriteVector(cx, args, 1, n);
     return true;
 }
 
 bool GetGroundSize(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
-        args.rval().set(FixedValue(patch->GetGroundSize()));
+        args.rval().set(zqxGameFixedValue(patch->GetGroundSize()));
     return true;
 }
 
@@ -86,13 +61,12 @@ bool SetFogRange(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-const JSFunctionSpec kGridGroundFS[] = {
-    JS_FN("getZ", GetZ, 1, 0),
-    JS_FN("getN", GetN, 2, 0),
-    JS_FN("getGroundSize", GetGroundSize, 0, 0),
-    JS_FN("setHotNode", SetHotNode, 1, 0),
-    JS_FN("setFogRange", SetFogRange, 2, 0),
-    JS_FS_END};
+const JSFunctionSpec kGridGroundFS[] = {JS_FN("getZ", GetZ, 1, 0),
+                                        JS_FN("getN", GetN, 2, 0),
+                                        JS_FN("getGroundSize", GetGroundSize, 0, 0),
+                                        JS_FN("setHotNode", SetHotNode, 1, 0),
+                                        JS_FN("setFogRange", SetFogRange, 2, 0),
+                                        JS_FS_END};
 
 } // namespace
 

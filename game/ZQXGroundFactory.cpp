@@ -24,7 +24,8 @@ int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env
                              ZQXGround*& out) const {
     out = nullptr;
     ZQXString type;
-    if (!desc || zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type.Len() == 0) return NO_TYPE;
+    if (!desc || zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type.Len() == 0)
+        return NO_TYPE;
     type = type.ToLowerCase();
     ZQXGround* ground = nullptr;
     if (type == ZQXString("star")) {

@@ -45,7 +45,8 @@ int ZQXGroundMark::Update() {
     if (iFadeStep != 0) {
         // A 32-bit product, as the fade has always been computed: only its
         // low byte becomes the alpha.
-        const uint32_t alpha = (static_cast<uint32_t>(iLife - iTime) * static_cast<uint32_t>(iFadeStep)) >> 16;
+        const uint32_t alpha =
+            (static_cast<uint32_t>(iLife - iTime) * static_cast<uint32_t>(iFadeStep)) >> 16;
         dwColor = (dwColor & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
     }
     return 0;
@@ -79,6 +80,6 @@ void ZQXGroundMark::SetLife(int life, int fadeFrames) {
 }
 
 void ZQXGroundMark::SetColor(int c0, int c1, int c2, int c3) {
-    dwColor = static_cast<uint32_t>(c0) + (static_cast<uint32_t>(c1) << 8) + (static_cast<uint32_t>(c2) << 16) +
-              (static_cast<uint32_t>(c3) << 24);
+    dwColor = static_cast<uint32_t>(c0) + (static_cast<uint32_t>(c1) << 8) +
+              (static_cast<uint32_t>(c2) << 16) + (static_cast<uint32_t>(c3) << 24);
 }

@@ -1,7 +1,6 @@
-#include <js/Array.h>
-
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
+#include "ZQXGameJSArgs.h"
 #include "ZQXGroundMark.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
@@ -9,11 +8,6 @@
 namespace {
 
 const JSClass kMarkClass = ZQXJS_CLASS("ZQXGroundMark");
-
-// A 16.16 field as a script number, divided in single precision.
-JS::Value FixedValue(int v) {
-    return JS::NumberValue(double(float(v) / 65536.0f));
-}
 
 // Runs body(mark) when `this` is a mark that is still attached.
 template <class Body> bool WithMark(unsigned argc, JS::Value* vp, Body body) {
@@ -25,15 +19,17 @@ template <class Body> bool WithMark(unsigned argc, JS::Value* vp, Body body) {
 // Setter of one 16.16 field from a number argument; a value that does not
 // convert leaves the field.
 #define MARK_FIXED_SETTER(fn, field)                                                                         \
-    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
-        return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {                            \
-            int v;                                                                                         \
-            if (args.length() > 0 && zqxJSToFixed(cx, args[0], v) == 0) m.field = v;                       \
-        });                                                                                                \
+    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                                   \
+        return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {                               \
+            int v;                                                                                           \
+            if (args.length() > 0 && zqxJSToFixed(cx, args[0], v) == 0) m.field = v;                         \
+        });                                                                                                  \
     }
 #define MARK_FIXED_GETTER(fn, field)                                                                         \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                    \
-        return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) { args.rval().set(FixedValue(m.field)); }); \
+    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                      \
+        return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {                                 \
+            args.rval().set(zqxGameFixedValue(m.field));                                                     \
+        });                                                                                                  \
     }
 
 MARK_FIXED_SETTER(SetDit, iDit)
@@ -52,38 +48,6 @@ int ScriptInts(const JS::CallArgs& args, int n, int* out) {
     for (int i = 0; i < n; ++i)
         if (!zqxJSIsScriptInt(args[i], out[i])) return 0;
     return 1;
-}
-
-// The array argument i, or null.
-JSObject* ArrayArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    if (args.length() <= i || !args[i].isObject()) return nullptr;
-    JS::RootedObject obj(cx, &args[i].toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, obj, &isArray)) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
-    return isArray ? obj.get() : nullptr;
-}
-
-void ReadVector(JSContext* cx, const JS::CallArgs& args, ZQXFXVECTOR& v) {
-    JS::RootedObject array(cx, ArrayArg(cx, args, 0));
-    if (!array) return;
-    int xyz[3];
-    zqxGetFixedArrayItems(cx, array, 0, 3, xyz);
-    v = {xyz[0], xyz[1], xyz[2]};
-}
-
-void WriteVector(JSContext* cx, const JS::CallArgs& args, const ZQXFXVECTOR& v) {
-    JS::RootedObject array(cx, ArrayArg(cx, args, 0));
-    if (!array) return;
-    const int xyz[3] = {v.x, v.y, v.z};
-    for (int i = 0; i < 3; ++i) {
-        if (!JS_SetElement(cx, array, i, FixedValue(xyz[i]).toNumber())) {
-            zqxJSReportPending(cx);
-            return;
-        }
-    }
 }
 
 bool Free(JSContext*, unsigned argc, JS::Value* vp) {
@@ -106,19 +70,23 @@ bool GetTime(JSContext*, unsigned argc, JS::Value* vp) {
 }
 
 bool SetPos(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { ReadVector(cx, args, m.iPos); });
+    return WithMark(argc, vp,
+                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameReadVector(cx, args, 0, m.iPos); });
 }
 
 bool GetPos(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { WriteVector(cx, args, m.iPos); });
+    return WithMark(argc, vp,
+                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameWriteVector(cx, args, 0, m.iPos); });
 }
 
 bool SetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { ReadVector(cx, args, m.iSpeed); });
+    return WithMark(argc, vp,
+                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameReadVector(cx, args, 0, m.iSpeed); });
 }
 
 bool GetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { WriteVector(cx, args, m.iSpeed); });
+    return WithMark(
+        argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameWriteVector(cx, args, 0, m.iSpeed); });
 }
 
 bool SetSize(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -131,7 +99,8 @@ bool SetSize(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool SetTgtSize(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {
         int target, approach;
-        if (args.length() > 1 && zqxJSToFixed(cx, args[0], target) == 0 && zqxJSToFixed(cx, args[1], approach) == 0) {
+        if (args.length() > 1 && zqxJSToFixed(cx, args[0], target) == 0 &&
+            zqxJSToFixed(cx, args[1], approach) == 0) {
             m.iTgtSize = target;
             m.iApproach = approach;
         }
@@ -148,8 +117,9 @@ bool SetColor(JSContext*, unsigned argc, JS::Value* vp) {
 // One byte of the colour word; "getColorR" answers bits 16-23, the third
 // argument of "setColor", as scripts have always read it.
 template <int Shift> bool GetColorByte(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp,
-                    [](ZQXGroundMark& m, JS::CallArgs& args) { args.rval().setInt32(int((m.dwColor >> Shift) & 0xFF)); });
+    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
+        args.rval().setInt32(int((m.dwColor >> Shift) & 0xFF));
+    });
 }
 
 bool GetPosNode(JSContext*, unsigned argc, JS::Value* vp) {
@@ -178,34 +148,33 @@ bool SetFlash(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-const JSFunctionSpec kMarkFS[] = {
-    JS_FN("free", Free, 0, 0),
-    JS_FN("setDit", SetDit, 1, 0),
-    JS_FN("getDit", GetDit, 0, 0),
-    JS_FN("setDitSpeed", SetDitSpeed, 1, 0),
-    JS_FN("getDitSpeed", GetDitSpeed, 0, 0),
-    JS_FN("setLife", SetLife, 2, 0),
-    JS_FN("getLife", GetLife, 0, 0),
-    JS_FN("getTime", GetTime, 0, 0),
-    JS_FN("setPos", SetPos, 1, 0),
-    JS_FN("getPos", GetPos, 1, 0),
-    JS_FN("setSpeed", SetSpeed, 1, 0),
-    JS_FN("getSpeed", GetSpeed, 1, 0),
-    JS_FN("setSize", SetSize, 1, 0),
-    JS_FN("getSize", GetSize, 0, 0),
-    JS_FN("setTgtSize", SetTgtSize, 2, 0),
-    JS_FN("getTgtSize", GetTgtSize, 0, 0),
-    JS_FN("setShrink", SetShrink, 1, 0),
-    JS_FN("getShrink", GetShrink, 0, 0),
-    JS_FN("setColor", SetColor, 4, 0),
-    JS_FN("getColorR", GetColorByte<16>, 0, 0),
-    JS_FN("getColorG", GetColorByte<8>, 0, 0),
-    JS_FN("getColorB", GetColorByte<0>, 0, 0),
-    JS_FN("getColorA", GetColorByte<24>, 0, 0),
-    JS_FN("getPosNode", GetPosNode, 0, 0),
-    JS_FN("setPosNode", SetPosNode, 1, 0),
-    JS_FN("setFlash", SetFlash, 3, 0),
-    JS_FS_END};
+const JSFunctionSpec kMarkFS[] = {JS_FN("free", Free, 0, 0),
+                                  JS_FN("setDit", SetDit, 1, 0),
+                                  JS_FN("getDit", GetDit, 0, 0),
+                                  JS_FN("setDitSpeed", SetDitSpeed, 1, 0),
+                                  JS_FN("getDitSpeed", GetDitSpeed, 0, 0),
+                                  JS_FN("setLife", SetLife, 2, 0),
+                                  JS_FN("getLife", GetLife, 0, 0),
+                                  JS_FN("getTime", GetTime, 0, 0),
+                                  JS_FN("setPos", SetPos, 1, 0),
+                                  JS_FN("getPos", GetPos, 1, 0),
+                                  JS_FN("setSpeed", SetSpeed, 1, 0),
+                                  JS_FN("getSpeed", GetSpeed, 1, 0),
+                                  JS_FN("setSize", SetSize, 1, 0),
+                                  JS_FN("getSize", GetSize, 0, 0),
+                                  JS_FN("setTgtSize", SetTgtSize, 2, 0),
+                                  JS_FN("getTgtSize", GetTgtSize, 0, 0),
+                                  JS_FN("setShrink", SetShrink, 1, 0),
+                                  JS_FN("getShrink", GetShrink, 0, 0),
+                                  JS_FN("setColor", SetColor, 4, 0),
+                                  JS_FN("getColorR", GetColorByte<16>, 0, 0),
+                                  JS_FN("getColorG", GetColorByte<8>, 0, 0),
+                                  JS_FN("getColorB", GetColorByte<0>, 0, 0),
+                                  JS_FN("getColorA", GetColorByte<24>, 0, 0),
+                                  JS_FN("getPosNode", GetPosNode, 0, 0),
+                                  JS_FN("setPosNode", SetPosNode, 1, 0),
+                                  JS_FN("setFlash", SetFlash, 3, 0),
+                                  JS_FS_END};
 
 } // namespace
 

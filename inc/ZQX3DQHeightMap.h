@@ -26,8 +26,8 @@ public:
     int iHFactor = 0;  // 16.16 world height of one height step
     int iCellSize = 0; // 16.16 world size of one cell
     int iRawW = 0, iRawH = 0;
-    int iRawMask = 0;  // iRawW - 1
-    int iRawShift = 0; // log2 of iRawW
+    int iRawMask = 0;           // iRawW - 1
+    int iRawShift = 0;          // log2 of iRawW
     int iSizeX = 0, iSizeY = 0; // iCellSize x iRawW, iCellSize x iRawH
     unsigned char* lpHeights = nullptr;
     unsigned char* lpShades = nullptr;
@@ -51,5 +51,7 @@ public:
     // without layers or without a cell size.
     int HeightAt(int x, int y) const;
     // The height byte of cell (cx, cy), wrapped.
-    int HeightByte(int cx, int cy) const { return lpHeights[((cy & iRawMask) << iRawShift) + (cx & iRawMask)]; }
+    int HeightByte(int cx, int cy) const {
+        return lpHeights[((cy & iRawMask) << iRawShift) + (cx & iRawMask)];
+    }
 };

@@ -26,14 +26,14 @@ public:
 
     ZQXFXVECTOR iPos = {0, 0, 0};
     int iColorR = 255, iColorG = 255, iColorB = 255;
-    int iDecalScale = 8192;           // 16.16 decal repeats per cell
-    ZQX3DNode* lpHotNode = nullptr;   // one reference held
+    int iDecalScale = 8192;         // 16.16 decal repeats per cell
+    ZQX3DNode* lpHotNode = nullptr; // one reference held
     ZQXString sTexURL, sDecalURL, sDataURL;
     ZQXResStub* lpTexStub = nullptr;   // of the 3D resource library; locked, one reference
     ZQX3DTex* lpTex = nullptr;         // the stub's texture, not owned
     ZQXResStub* lpDecalStub = nullptr; // the same for the decal
     ZQX3DTex* lpDecal = nullptr;
-    ZQXResStub* lpDataStub = nullptr;  // of the engine's library, while the map loads; locked, one reference
+    ZQXResStub* lpDataStub = nullptr; // of the engine's library, while the map loads; locked, one reference
     int iFogOn = 1;
     int iFogMin = 6 << 16, iFogMax = 16 << 16;
     unsigned int dwFogColor = 0x00303030u; // ARGB

@@ -28,5 +28,6 @@ public:
     // applies desc to it once (its result ignored) and merges the keys it
     // left on desc into its script object without overwriting. out stays
     // null on a failure.
-    int Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer, ZQXGround*& out) const;
+    int Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
+               ZQXGround*& out) const;
 };

@@ -18,21 +18,21 @@ public:
     int iKind = 0;                      // mark kind of the owning ground
     unsigned int dwColor = 0xFFFFFFFFu; // bytes 0-2 red, green, blue; byte 3 alpha
     ZQXFXVECTOR iPos = {0, 0, 0};
-    int iSize = 0;                      // 16.16 edge of the square
-    int iTgtSize = 0;                   // 16.16 size approached
-    int iApproach = 0;                  // 16.16 share of the gap closed per frame
-    ZQX3DNode* lpPosNode = nullptr;     // followed; one reference held
-    int iID = 0;                        // index in the ground's pool
-    int iDit = 0;                       // 16.16 radians about the vertical
-    int iDitSpeed = 0;                  // 16.16 radians per frame
-    int iShrink = 0;                    // 16.16 size factor per frame; 0: none
-    int iFadeStep = 0;                  // 16.16 alpha lost per remaining frame
-    int iFlashCount = 0;                // frames since setFlash
-    int iFlashPeriod = 0;               // frames per flash; 0: no flash
-    int iFlashSize = 0;                 // 16.16
-    int iFlashAlpha = 0;                // 16.16
-    ZQXFXVECTOR iSpeed = {0, 0, 0};     // added to the position per frame
-    ZQX3DEnv* lpEnv = nullptr;          // of the mark's kind; gives the script context
+    int iSize = 0;                  // 16.16 edge of the square
+    int iTgtSize = 0;               // 16.16 size approached
+    int iApproach = 0;              // 16.16 share of the gap closed per frame
+    ZQX3DNode* lpPosNode = nullptr; // followed; one reference held
+    int iID = 0;                    // index in the ground's pool
+    int iDit = 0;                   // 16.16 radians about the vertical
+    int iDitSpeed = 0;              // 16.16 radians per frame
+    int iShrink = 0;                // 16.16 size factor per frame; 0: none
+    int iFadeStep = 0;              // 16.16 alpha lost per remaining frame
+    int iFlashCount = 0;            // frames since setFlash
+    int iFlashPeriod = 0;           // frames per flash; 0: no flash
+    int iFlashSize = 0;             // 16.16
+    int iFlashAlpha = 0;            // 16.16
+    ZQXFXVECTOR iSpeed = {0, 0, 0}; // added to the position per frame
+    ZQX3DEnv* lpEnv = nullptr;      // of the mark's kind; gives the script context
     ZQXJSRoot iJSObj;
 
     ZQXGroundMark() = default;

@@ -87,15 +87,18 @@ TEST_P(GroundTypeTest, MakesTheGroundOfItsType) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, GroundTypeTest,
-    testing::Values(TypeCase{"StarAnyCase", "{type: 'Star'}", 0, "star"}, TypeCase{"StarUpper", "{type: 'STAR'}", 0, "star"},
-                    TypeCase{"Map", "{type: 'map'}", 0, "map"}, TypeCase{"MapMixed", "{type: 'mAp'}", 0, "map"},
-                    TypeCase{"Cloud", "{type: 'cloud'}", 0, "cloud"}, TypeCase{"Sea", "{type: 'SEA'}", 0, "sea"},
-                    TypeCase{"TrailingLetter", "{type: 'stars'}", -1, "none"},
-                    TypeCase{"Unknown", "{type: 'lava'}", -1, "none"},
-                    TypeCase{"Missing", "{raw_size: 1}", -2, "none"}, TypeCase{"Empty", "{type: ''}", -2, "none"}),
-    [](const testing::TestParamInfo<TypeCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, GroundTypeTest,
+                         testing::Values(TypeCase{"StarAnyCase", "{type: 'Star'}", 0, "star"},
+                                         TypeCase{"StarUpper", "{type: 'STAR'}", 0, "star"},
+                                         TypeCase{"Map", "{type: 'map'}", 0, "map"},
+                                         TypeCase{"MapMixed", "{type: 'mAp'}", 0, "map"},
+                                         TypeCase{"Cloud", "{type: 'cloud'}", 0, "cloud"},
+                                         TypeCase{"Sea", "{type: 'SEA'}", 0, "sea"},
+                                         TypeCase{"TrailingLetter", "{type: 'stars'}", -1, "none"},
+                                         TypeCase{"Unknown", "{type: 'lava'}", -1, "none"},
+                                         TypeCase{"Missing", "{raw_size: 1}", -2, "none"},
+                                         TypeCase{"Empty", "{type: ''}", -2, "none"}),
+                         [](const testing::TestParamInfo<TypeCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroundTest, ATypeWhoseGroundIsNotAvailableMakesNone) {
     factory.lpMakeSea = nullptr;
@@ -147,9 +150,10 @@ TEST_F(GroundTest, TheCollisionFaceMakesTheScriptObject) {
 }
 
 TEST_F(GroundTest, TerrainReadsItsDescription) {
-    ASSERT_EQ(0, Make("{type: 'map', x: 1.5, y: -2, z: 3, h_factor: 0.25, raw_size: 2.5, color_r: 10, color_g: 20,"
-                      " color_b: 30, mark: 0, view_min: 3, view_max: 6, view_clip: 9, test: 1, raw_w: 64,"
-                      " raw_h: 32, uv_size: 4, view_minw: 1}"));
+    ASSERT_EQ(
+        0, Make("{type: 'map', x: 1.5, y: -2, z: 3, h_factor: 0.25, raw_size: 2.5, color_r: 10, color_g: 20,"
+                " color_b: 30, mark: 0, view_min: 3, view_max: 6, view_clip: 9, test: 1, raw_w: 64,"
+                " raw_h: 32, uv_size: 4, view_minw: 1}"));
     ZQX3DQPatch* p = Patch();
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(kOne * 3 / 2, p->iPos.x);
@@ -219,12 +223,13 @@ TEST_P(TerrainFogTest, ReadsTheFogObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fog, TerrainFogTest,
-    testing::Values(FogCase{"RightNameWins", "{range_min: 50, rang_min: 10}", 50 * kOne, 100 * kOne, 0xFF000000u},
-                    FogCase{"MisspeltAlone", "{rang_min: 10, rang_max: 20}", 10 * kOne, 20 * kOne, 0xFF000000u},
-                    FogCase{"Colour", "{r: 255, g: 128, b: 0, range_max: 40}", 0, 40 * kOne, 0xFFFF8000u},
-                    // Components are not clamped: 256 reaches the alpha byte.
-                    FogCase{"Unclamped", "{r: 256}", 0, 100 * kOne, 0xFF000000u | (256u << 16)},
-                    FogCase{"Empty", "{}", 0, 100 * kOne, 0xFF000000u}),
+    testing::Values(
+        FogCase{"RightNameWins", "{range_min: 50, rang_min: 10}", 50 * kOne, 100 * kOne, 0xFF000000u},
+        FogCase{"MisspeltAlone", "{rang_min: 10, rang_max: 20}", 10 * kOne, 20 * kOne, 0xFF000000u},
+        FogCase{"Colour", "{r: 255, g: 128, b: 0, range_max: 40}", 0, 40 * kOne, 0xFFFF8000u},
+        // Components are not clamped: 256 reaches the alpha byte.
+        FogCase{"Unclamped", "{r: 256}", 0, 100 * kOne, 0xFF000000u | (256u << 16)},
+        FogCase{"Empty", "{}", 0, 100 * kOne, 0xFF000000u}),
     [](const testing::TestParamInfo<FogCase>& i) { return std::string(i.param.name); });
 
 class TerrainScriptTest : public GroundTest {

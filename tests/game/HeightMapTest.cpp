@@ -48,9 +48,11 @@ TEST_P(HeightMapSizeTest, AcceptsPowersOfTwoFrom16To1024) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HeightMapSizeTest,
-                         testing::Values(SizeCase{"Square512", 512, 512, 0}, SizeCase{"Square1024", 1024, 1024, 0},
+                         testing::Values(SizeCase{"Square512", 512, 512, 0},
+                                         SizeCase{"Square1024", 1024, 1024, 0},
                                          SizeCase{"Square16", 16, 16, 0}, SizeCase{"Wide64x16", 64, 16, 0},
-                                         SizeCase{"Tall16x64", 16, 64, 0}, SizeCase{"NotPowerOfTwo", 48, 64, -1},
+                                         SizeCase{"Tall16x64", 16, 64, 0},
+                                         SizeCase{"NotPowerOfTwo", 48, 64, -1},
                                          SizeCase{"TooLarge", 2048, 2048, -1}, SizeCase{"TooSmall", 8, 8, -1},
                                          SizeCase{"HeightRefused", 64, 100, -1}, SizeCase{"Zero", 0, 0, -1},
                                          SizeCase{"Negative", -16, 16, -1}),
@@ -123,22 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HeightMapDamagedTest,
     testing::Values(
         DamagedCase{"Empty", "", -1, 9, 9, 0x22},
-        DamagedCase{"SideLarger", HeightMapWriter::Encode(0, 256, Filled(256 * 256, 1), 0, kNone), -1, 9, 9, 0x22},
-        DamagedCase{"SideSmaller", HeightMapWriter::Encode(0, 8, Filled(64, 1), 0, kNone), -1, 9, 9, 0x22},
-        DamagedCase{"SideNegative", HeightMapWriter::Encode(0, -16, Filled(256, 1), 0, kNone), -1, 9, 9, 0x22},
-        // Ten height bytes, then the file ends: the rest stays.
-        DamagedCase{"HeightsCut", HeightMapWriter::Encode(0, 16, Filled(10, 1), 0, kNone).substr(0, 18), 0, 1, 9,
+        DamagedCase{"SideLarger", HeightMapWriter::Encode(0, 256, Filled(256 * 256, 1), 0, kNone), -1, 9, 9,
                     0x22},
-        DamagedCase{"NoShadeCount", HeightMapWriter::Encode(0, 16, Filled(256, 3), 0, kNone).substr(0, 8 + 256), 0,
-                    3, 3, 0x22},
-        DamagedCase{"ShadesCut", HeightMapWriter::Encode(0, 16, Filled(256, 3), 16, Filled(5, 0x77)), 0, 3, 3, 0x77},
+        DamagedCase{"SideSmaller", HeightMapWriter::Encode(0, 8, Filled(64, 1), 0, kNone), -1, 9, 9, 0x22},
+        DamagedCase{"SideNegative", HeightMapWriter::Encode(0, -16, Filled(256, 1), 0, kNone), -1, 9, 9,
+                    0x22},
+        // Ten height bytes, then the file ends: the rest stays.
+        DamagedCase{"HeightsCut", HeightMapWriter::Encode(0, 16, Filled(10, 1), 0, kNone).substr(0, 18), 0, 1,
+                    9, 0x22},
+        DamagedCase{"NoShadeCount",
+                    HeightMapWriter::Encode(0, 16, Filled(256, 3), 0, kNone).substr(0, 8 + 256), 0, 3, 3,
+                    0x22},
+        DamagedCase{"ShadesCut", HeightMapWriter::Encode(0, 16, Filled(256, 3), 16, Filled(5, 0x77)), 0, 3, 3,
+                    0x77},
         // 17 x 17 shade bytes do not fit the 16 x 16 layer: refused, the
         // heights already read stay.
-        DamagedCase{"ShadesTooLarge", HeightMapWriter::Encode(0, 16, Filled(256, 3), 17, Filled(289, 0x77)), -2, 3, 3,
+        DamagedCase{"ShadesTooLarge", HeightMapWriter::Encode(0, 16, Filled(256, 3), 17, Filled(289, 0x77)),
+                    -2, 3, 3, 0x22},
+        DamagedCase{"ShadesHuge", HeightMapWriter::Encode(0, 16, Filled(256, 3), 0x10000, kNone), -2, 3, 3,
                     0x22},
-        DamagedCase{"ShadesHuge", HeightMapWriter::Encode(0, 16, Filled(256, 3), 0x10000, kNone), -2, 3, 3, 0x22},
-        DamagedCase{"ShadesNegative", HeightMapWriter::Encode(0, 16, Filled(256, 3), -4, Filled(16, 0x77)), -2, 3, 3,
-                    0x22}),
+        DamagedCase{"ShadesNegative", HeightMapWriter::Encode(0, 16, Filled(256, 3), -4, Filled(16, 0x77)),
+                    -2, 3, 3, 0x22}),
     [](const testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
 
 TEST(HeightMapTest, RefusesEveryFileWhileTheMapHasNoSize) {

@@ -134,7 +134,8 @@ TEST_F(TerrainLoadTest, AMissingFileIsLoggedWithoutOnLoad) {
 
 TEST_F(TerrainLoadTest, APictureUnderTheMapsURLIsNoMap) {
     LogCapture log;
-    const std::string url = FileURL("level.png", fixtures::EncodeRgbaPng(2, 2, std::vector<unsigned char>(16, 7)));
+    const std::string url =
+        FileURL("level.png", fixtures::EncodeRgbaPng(2, 2, std::vector<unsigned char>(16, 7)));
     MakeTerrain(", map_url: '" + url + "'");
     ASSERT_TRUE(PumpUntil([&] { return patch->lpDataStub == nullptr; }));
     EXPECT_EQ(1u, log.Count("Ground load data error: " + url));

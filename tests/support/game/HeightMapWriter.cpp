@@ -14,8 +14,8 @@ std::string HeightMapWriter::Int32(int32_t v) {
     return std::string{char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
 }
 
-std::string HeightMapWriter::Encode(int32_t unused, int32_t n, const std::vector<unsigned char>& heights, int32_t m,
-                                    const std::vector<unsigned char>& shades) {
+std::string HeightMapWriter::Encode(int32_t unused, int32_t n, const std::vector<unsigned char>& heights,
+                                    int32_t m, const std::vector<unsigned char>& shades) {
     std::string out = Int32(unused) + Int32(n);
     out.append(heights.begin(), heights.end());
     out += Int32(m);
