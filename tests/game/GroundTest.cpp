@@ -75,6 +75,11 @@ struct TypeCase {
     const char* kind;
 };
 
+// Cases print as their names in test output.
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GroundTypeTest : public GroundTest, public testing::WithParamInterface<TypeCase> {};
 
 TEST_P(GroundTypeTest, MakesTheGroundOfItsType) {
@@ -208,6 +213,11 @@ struct FogCase {
     int min, max;
     unsigned int colour;
 };
+
+// Cases print as their names in test output.
+void PrintTo(const FogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TerrainFogTest : public GroundTest, public testing::WithParamInterface<FogCase> {};
 

@@ -24,6 +24,11 @@ struct SizeCase {
     int w, h, result;
 };
 
+// Cases print as their names in test output.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeightMapSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(HeightMapSizeTest, AcceptsPowersOfTwoFrom16To1024) {
@@ -98,6 +103,11 @@ struct DamagedCase {
     int height15; // of cell (15, 0)
     int shade0;   // first shade byte afterwards
 };
+
+// Cases print as their names in test output.
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<unsigned char> Filled(size_t n, unsigned char v) {
     return std::vector<unsigned char>(n, v);

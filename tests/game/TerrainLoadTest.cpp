@@ -60,23 +60,20 @@ protected:
         ASSERT_NE(nullptr, patch);
     }
     int Loads() { return std::stoi(h.Eval("loads")); }
-    // Engine frames (file loader, engine library) and 3D library updates
-    // until done holds.
+    // One engine frame (file loader, engine library) and 3D library update.
+    void Frame() {
+        h.Engine()->Update();
+        env->lpResLib->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            h.Engine()->Update();
-            env->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        for (int i = 0; i < 5000 && !done(); ++i)
+            Frame();
         return done();
     }
     void Pump(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            h.Engine()->Update();
-            env->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        for (int i = 0; i < frames; ++i)
+            Frame();
     }
     static std::string Answer(const std::string& body) {
         return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +

@@ -94,6 +94,11 @@ struct QueryCase {
     int hit;
 };
 
+// Cases print as their names in test output.
+void PrintTo(const QueryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TerrainColideTest : public TerrainQueryTest, public testing::WithParamInterface<QueryCase> {};
 
 // The surface lies at 10.0 everywhere.
