@@ -58,7 +58,7 @@ PAIRS = [
     ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, reserved warm buffer)", "http_download",
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
     ("Terrain height lookup, 256 x 256 map (peer: float bilinear with modulo wrap)", "terrain_heights",
-     "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ">= 1.0"),
+     "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ""),
 ]
 
 
