@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "ZQColideChecker.h"
+#include "ZQX3DNode.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 
@@ -96,5 +97,14 @@ int ZQX3DQPatch::SetHotPos(const ZQXFXVECTOR& p) {
     lpRData->iHotX = hx;
     lpRData->iHotY = hy;
     GenRenderData();
+    return 0;
+}
+
+int ZQX3DQPatch::Render(void*) {
+    if (lpHotNode) {
+        ZQXFXVECTOR p;
+        lpHotNode->GetWorldPos(p);
+        SetHotPos(p);
+    }
     return 0;
 }

@@ -50,6 +50,10 @@ public:
     void Releasei() override { delete this; }
     ~ZQX3DQPatch() override;
 
+    // ZQXGeomObj: follows the hot node (its world position to SetHotPos);
+    // the mesh is not drawn yet. 0.
+    int Render(void* ctx) override;
+
     // ZQXGround
     JSObject* GetJSObject(int create) override;
     // Position, scales, colour, URLs, view distances, a first map size

@@ -277,6 +277,12 @@ TEST_F(TerrainScriptTest, HotNodeTakesOnlyNodes) {
     EXPECT_EQ("0", h.Eval("it.setHotNode(node)"));
     EXPECT_EQ(node, Patch()->lpHotNode);
     EXPECT_EQ(2, node->iRefCount);
+    // Each drawn frame the hot cell follows the node.
+    node->SetObjPos({5 * kOne + kOne / 2, -3 * kOne, 0}, 0);
+    node->Transform(1);
+    Patch()->Render(nullptr);
+    EXPECT_EQ(5, Patch()->lpRData->iHotX);
+    EXPECT_EQ(-3, Patch()->lpRData->iHotY);
     // Another class's object counts as none: the node is let go.
     EXPECT_EQ("0", h.Eval("it.setHotNode(it)"));
     EXPECT_EQ(nullptr, Patch()->lpHotNode);
