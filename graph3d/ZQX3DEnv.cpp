@@ -30,6 +30,10 @@ ZQX3DEnv::ZQX3DEnv(ZQXUIEnv* uiEnv) : lpUIEnv(uiEnv) {
     lpAniSpSys = new ZQX3DAniSpSys(this);
 }
 
+ZQXEngine* ZQX3DEnv::GetEngine() const {
+    return EngineOf(lpUIEnv);
+}
+
 ZQX3DEnv::~ZQX3DEnv() {
     delete lpAniSpSys;
     delete lpResLib;

@@ -1,24 +1,12 @@
 #include "ZQX3DNode.h"
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHold.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMesh.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXTMAniCtrl.h"
-
-namespace {
-
-// Takes a reference on part before releasing old, so that passing the part
-// already held (whose last reference may be the holder's) never frees it.
-template <class T> void Hold(T*& slot, T* part) {
-    if (part) ++part->iRefCount;
-    T* old = slot;
-    slot = part;
-    if (old) old->Release();
-}
-
-} // namespace
 
 ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {}
 
@@ -27,6 +15,7 @@ ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
 }
 
 ZQX3DNode::~ZQX3DNode() {
+    DropSpark();
     delete lpAttached;
 }
 
@@ -65,26 +54,27 @@ void ZQX3DNode::Free() {
     SetLODNode(nullptr);
     while (lpFirstChild)
         RemoveChild(lpFirstChild);
+    DropSpark();
     if (alive) Release();
 }
 
 int ZQX3DNode::SetMtl(ZQX3DMtl* mtl) {
-    Hold(lpMtl, mtl);
+    zqx3DHold(lpMtl, mtl);
     return 0;
 }
 
 int ZQX3DNode::SetAniCtrl(ZQXTMAniCtrlBase* ctrl) {
-    Hold(lpAniCtrl, ctrl);
+    zqx3DHold(lpAniCtrl, ctrl);
     return 0;
 }
 
 int ZQX3DNode::SetMesh(ZQXGeomObj* mesh) {
-    Hold(lpMesh, mesh);
+    zqx3DHold(lpMesh, mesh);
     return 0;
 }
 
 int ZQX3DNode::SetLODNode(ZQX3DNode* node) {
-    Hold(lpLODNode, node);
+    zqx3DHold(lpLODNode, node);
     return 0;
 }
 

@@ -207,6 +207,10 @@ void ZQXGL::Lightxv(GLenum light, GLenum pname, const GLfixed* params) {
     ZQXGL_PASS("glLightxv", Values({Arg(light), Arg(pname)}, params, LightValues(pname)));
     glLightxv(light, pname, params);
 }
+void ZQXGL::Materialxv(GLenum face, GLenum pname, const GLfixed* params) {
+    ZQXGL_PASS("glMaterialxv", Values({Arg(face), Arg(pname)}, params, pname == GL_SHININESS ? 1 : 4));
+    glMaterialxv(face, pname, params);
+}
 void ZQXGL::Fogx(GLenum pname, GLfixed value) {
     ZQXGL_PASS("glFogx", Arg(pname), Arg(value));
     glFogx(pname, value);

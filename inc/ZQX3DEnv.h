@@ -7,6 +7,7 @@ class ZQX3DResLib;
 class ZQX3DFontLib;
 class ZQX3DAniSpSys;
 class ZQX3DLayerHost;
+class ZQXEngine;
 
 // A reusable 2048-byte scratch buffer for per-frame vertex data.
 class ZQX3DTempMemItem : public ZQXTArray<unsigned char> {
@@ -53,6 +54,9 @@ public:
     int SetTexture(int enable, unsigned int id);
     // Forgets which texture GL has bound (after an upload bound its own).
     void MarkTextureUnknown() { iCurTexture = kTextureUnknown; }
+
+    // The engine behind the UI environment, or null.
+    ZQXEngine* GetEngine() const;
 
     // A scratch buffer, never null; give it back within the frame.
     ZQX3DTempMemLink* GetTempMem();

@@ -1,11 +1,11 @@
 #pragma once
 #include "ZQX3DObject.h"
+#include "ZQX3DSparkSys.h"
 #include "ZQXJSBinding.h"
 #include "ZQXString.h"
 
 class ZQX3DEnv;
 class ZQX3DMtl;
-class ZQX3DSparkStub;
 class ZQX3DTMAdjuster;
 class ZQXJSDynaPSandFS;
 class ZQXTMAniCtrlBase;
@@ -20,7 +20,7 @@ class ZQXTMAniCtrlBase;
 // Stale world TMs are found by counters: the change counter rises at every
 // change, the transformed counter remembers its value when Transform last
 // finished, the inverse counter when the inverse TM was last computed.
-class ZQX3DNode : public ZQX3DObject {
+class ZQX3DNode : public ZQX3DObject, public ZQX3DSparkOwner {
 public:
     enum Flags {
         RENDERABLE = 1,
@@ -175,6 +175,16 @@ public:
     int GetWorldZAxis(ZQXFXVECTOR& out) override;
     int SetWorldZAxis(const ZQXFXVECTOR& v, int transform) override;
 
+    // ---- Spark owner ----
+    // With no spark bound, binds a new running stub of sys; with one bound,
+    // gives it type n and resumes it. 0, -1 without a system.
+    virtual int BindSpark(ZQX3DSparkSys* sys, int n);
+    // Stops the bound spark and keeps its stub. 0.
+    virtual int UnbindSpark();
+    int GetSparkPos(ZQXFXVECTOR& v) override;
+    int GetSparkDit(int xStart, int xEnd, int zStart, int zEnd, ZQXFXVECTOR& dir, int& seed) override;
+    int ApplySparkSpeed(ZQXFXVECTOR& v, int factor) override;
+
     // ---- Script object ("ZQX3DNode") ----
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
@@ -192,6 +202,8 @@ protected:
     JSContext* JSCX() const;
     // Links adj (not in any chain) before `before`, or last when null.
     void LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
+    // Unbinds the bound spark from its system (the stub is deleted).
+    void DropSpark();
     // 1 when child may join this node's children (see AppendChild).
     int CanAdopt(ZQX3DNode* child);
 };

@@ -62,6 +62,7 @@ public:
 
     // Lights and fog; the values recorded are as many as pname takes.
     static void Lightxv(GLenum light, GLenum pname, const GLfixed* params);
+    static void Materialxv(GLenum face, GLenum pname, const GLfixed* params); // 4 values, 1 for GL_SHININESS
     static void Fogx(GLenum pname, GLfixed value);
     static void Fogxv(GLenum pname, const GLfixed* params);
 

@@ -20,6 +20,8 @@ class ZQXResStub;
 class ZQXUIDiv;
 class ZQXUIPage;
 class ZQXUIAni;
+class ZQXUI3DHook;
+class ZQX3DEnv;
 
 // One timed effect on a picture of the resource library.
 struct ZQXFadeImageItem {
@@ -112,6 +114,8 @@ public:
     int32_t iPressY = 0;
     ZQXGenDownloadSystem iDownloads;
     ZQXUIAni* lpAni = nullptr; // owned: tweens and collision participants
+    ZQXUI3DHook* lp3DHook = nullptr; // not owned; null: no 3D items
+    ZQX3DEnv* lp3DEnv = nullptr;     // owned through the hook; made on first use
 
     explicit ZQXGenUIEnv(ZQXEngine* engine);
     ~ZQXGenUIEnv() override;
@@ -159,6 +163,12 @@ public:
     virtual int SwitchApp(const ZQXString& url, int loadArg, int orientation);
     virtual int AppBack();
     virtual int AppExit() { return 0; }
+    // Lets the 3D layer library in (see ZQXUI3DHook); set once, before the
+    // first application loads.
+    void Set3DHook(ZQXUI3DHook* hook) { lp3DHook = hook; }
+    // The render environment every 3D layer shares, made on the first call
+    // after each FreeApp; null without a 3D hook.
+    virtual ZQX3DEnv* Get3DEnv();
     // A new item of the named kind (exact name) with one reference, or null.
     ZQXUIItem* CreateItemByType(const ZQXString& type);
     // The same for an item a page names: an unknown kind is logged, once
@@ -220,7 +230,7 @@ protected:
     virtual int UpdateAnimations();
     virtual int ReleaseAwaitingItems();
     virtual int LoadPendingApp();
-    virtual int Update3DResLib() { return 0; }
+    virtual int Update3DResLib();
     // The top 3D layer's touch handling (passes 0, then 1); non-zero when
     // it took the touch.
     virtual int On3DTouch(int phase, int x, int y, int extra);
@@ -236,6 +246,7 @@ protected:
     void ReleaseQDList();
     void DrainReleaseItems();
     void ReleaseFonts();
+    void Delete3DEnv();
 
 private:
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown

@@ -4,7 +4,7 @@
 // The services the zqx shell links in: the engine's own, the network
 // library's (HTTP hub, cookie jars, file loader, remote calls and their
 // script classes, the resource library), the UI environment (whose pages
-// "dwr.engine.setPage" accepts), the script
+// "dwr.engine.setPage" accepts) with its 3D layers and 3D divisions, the script
 // host with the audio script classes, and the sound device whose output the command line chose
 // (--audio; "none" when nothing chose one), and the social network client
 // ("SocialNet"; --social-server points it at another REST server).

@@ -1,4 +1,5 @@
 #include "ZQXGenUIEnv.h"
+#include "ZQXUI3DHook.h"
 
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -21,6 +22,7 @@ ZQXGenUIEnv::ZQXGenUIEnv(ZQXEngine* engine) : lpEngine(engine), iTimeouts(engine
 // FreeApp has already dropped the application (pages, handlers, timers,
 // cached system fonts) while its script runtime was alive.
 ZQXGenUIEnv::~ZQXGenUIEnv() {
+    Delete3DEnv();
     delete lpAni;
     lpAni = nullptr;
     ReleaseQDList();
@@ -86,7 +88,22 @@ const ItemKind kItemKinds[] = {
 ZQXUIItem* ZQXGenUIEnv::CreateItemByType(const ZQXString& type) {
     for (const ItemKind& kind : kItemKinds)
         if (type == ZQXString(kind.name)) return kind.create(this);
-    return nullptr;
+    return lp3DHook ? lp3DHook->CreateItem(this, type) : nullptr;
+}
+
+ZQX3DEnv* ZQXGenUIEnv::Get3DEnv() {
+    if (!lp3DEnv && lp3DHook) lp3DEnv = lp3DHook->CreateEnv(this);
+    return lp3DEnv;
+}
+
+void ZQXGenUIEnv::Delete3DEnv() {
+    ZQX3DEnv* env = lp3DEnv;
+    lp3DEnv = nullptr;
+    if (env) lp3DHook->DeleteEnv(env);
+}
+
+int ZQXGenUIEnv::Update3DResLib() {
+    return lp3DEnv ? lp3DHook->UpdateResLib(lp3DEnv) : 0;
 }
 
 ZQXUIItem* ZQXGenUIEnv::CreatePageItem(const ZQXString& type) {

@@ -16,6 +16,7 @@
 #include "ZQXJSUITileMap.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXResLib.h"
+#include "ZQXUI3DHook.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -124,12 +125,13 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
         ZQXJSUISpriteDIV::InitClass(cx, global);
         ZQXJSUIInput::InitClass(cx, global);
         ZQXJSUIText::InitClass(cx, global);
+        ZQXJSUITileMap::InitClass(cx, global);
+        if (lp3DHook) lp3DHook->InitClasses(cx, global);
         ZQXUIAni::InitClass(cx, global);
         ZQXJSAudioItem::InitClass(cx, global);
         ZQXUIAniStubItem::InitClass(cx, global);
         ZQXColideItemStub::InitClass(cx, global);
         ZQXDownloadItem::InitClass(cx, global);
-        ZQXJSUITileMap::InitClass(cx, global);
         DefineGlobals(cx, global);
     }
     ZQXUIPage* root = ZQXUIPage::Create(this);
@@ -194,6 +196,7 @@ int ZQXGenUIEnv::FreeApp() {
     CheckAndBuildQDList();
     DrainReleaseItems();
     UnlockUITree();
+    Delete3DEnv();
     lpEngine->FreeJSEngine();
     ReleaseFonts();
     return 0;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "ZQXGenUIEnv.h"
+#include "ZQXUI3DHook.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
 
@@ -61,10 +62,9 @@ int ZQXGenUIEnv::PenSweep(int pass, int phase, int pointer, int x, int y, int ex
     return iEvHandlers.Sweep(GetJSCX(), ZQXEvHandlers::LIST_MOUSE, pass, floor, 1, argv, 6);
 }
 
-// The 3D environment, its layers and their touch handling are not part of
-// this build: no layer takes a touch. A 3D layer hooks in by overriding.
-int ZQXGenUIEnv::On3DTouch(int, int, int, int) {
-    return 0;
+int ZQXGenUIEnv::On3DTouch(int phase, int x, int y, int extra) {
+    if (!lp3DEnv) return 0;
+    return lp3DHook->OnTouch(lp3DEnv, phase, x, y, extra, 0) || lp3DHook->OnTouch(lp3DEnv, phase, x, y, extra, 1);
 }
 
 int ZQXGenUIEnv::OnMouseDown(int pointer, int x, int y, int extra) {

@@ -10,6 +10,7 @@
 #include "ZQXRecorder.h"
 #include "ZQXScriptServices.h"
 #include "ZQXShellOptions.h"
+#include "ZQXUI3DLayer.h"
 #include "ZQXUIPage.h"
 
 namespace {
@@ -51,7 +52,9 @@ ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
 }
 
 ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
-    return new ZQXGenUIEnv(engine);
+    auto* ui = new ZQXGenUIEnv(engine);
+    ui->Set3DHook(ZQXUI3DLayer::Hook());
+    return ui;
 }
 
 ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {

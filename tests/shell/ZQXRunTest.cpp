@@ -668,3 +668,28 @@ TEST_F(ZQXRunTest, KeysMoveThePageFocusAndSelectPressesTheFocusedItem) {
 }
 
 } // namespace
+
+namespace {
+
+// A page's "3dlayer" item in the real engine: the shell's UI environment
+// makes it with its camera and particle system, configures it from the
+// page, steps it every frame and fires its own timers.
+TEST_F(ZQXRunTest, PagesHostA3DLayer) {
+    const std::string url = WriteTestPage(
+        dir, "layer.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 240, h: 160, frame_update: 2, top_layer: true,\n"
+        "    hud_size: [480, 320, 1], camera: {}, renderlist: 50 } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "DBOut('layer ', typeof w.getCamera(), ' ', w.getUPF(), ' ', typeof w.getParticleSys(), ' ',\n"
+        "      w.screen2Hud([10, 20, 0], 1), ' ', w.getW());\n"
+        "w.setFrameout(3, function () { DBOut('layer timer ', w.isPaused()); exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "200", "--entry", url}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("layer object 2 object 2 240"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("layer timer 0"), std::string::npos) << r.err;
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "ZQX3DParticleSys.h"
+
+#include <js/Array.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQX3DLayerHost.h"
+#include "ZQX3DRenderList.h"
+#include "ZQXJSHelper.h"
+#include "ZQXMath.h"
+
+namespace {
+
+int Mul(int a, int b) {
+    return ZQXMath::FxMul(a, b);
+}
+
+} // namespace
+
+ZQX3DParticleSys::ZQX3DParticleSys(ZQX3DEnv* env, ZQX3DLayerHost* layer)
+    : lpEnv(env), lpLayer(layer), lpRenderList(layer ? layer->GetRenderList() : nullptr) {}
+
+ZQX3DParticleSys::~ZQX3DParticleSys() {
+    iJSObj.Reset();
+    Reset();
+    iTypes.Free();
+}
+
+int ZQX3DParticleSys::Init(int num, int far) {
+    Reset();
+    // Below one record there is no pool: every add then finds it full.
+    if (num > 0) {
+        lpPool = new ZQX3DParticle[num]();
+        iPoolSize = num;
+        for (int i = 0; i < num; ++i) {
+            ZQX3DParticle& p = lpPool[i];
+            p.lpPre = i > 0 ? &lpPool[i - 1] : nullptr;
+            p.lpNext = i + 1 < num ? &lpPool[i + 1] : nullptr;
+            p.lpOwner = this;
+        }
+        lpFree = lpPool;
+    }
+    iFar = far;
+    return 0;
+}
+
+void ZQX3DParticleSys::FreeLive() {
+    while (lpLive)
+        FreeRecord(lpLive);
+    iLiveNum = 0;
+}
+
+void ZQX3DParticleSys::DeleteTypes() {
+    for (int i = 0; i < iTypes.Num(); ++i) {
+        iTypes[i]->Clear(lpEnv);
+        delete iTypes[i];
+    }
+    iTypes.Remove(0, iTypes.Num());
+}
+
+void ZQX3DParticleSys::Reset() {
+    FreeLive();
+    iFar = kDefaultFar;
+    delete[] lpPool;
+    lpPool = nullptr;
+    iPoolSize = 0;
+    lpFree = nullptr;
+    lpLive = nullptr;
+    iTM = ZQX3DMath::IdentityMatrix();
+    DeleteTypes();
+}
+
+void ZQX3DParticleSys::ClearTypes() {
+    FreeLive();
+    DeleteTypes();
+}
+
+int ZQX3DParticleSys::Reset_JS(JSContext* cx, JS::HandleObject obj) {
+    Reset();
+    return ApplyFrom(cx, obj);
+}
+
+int ZQX3DParticleSys::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
+    if (!cx || !obj) return -1;
+    // A description without "num" builds no pool; without "far" the
+    // default distance stays.
+    int num = 0, far = kDefaultFar;
+    zqxGetInt32Property(cx, obj, ZQXString("num"), num);
+    zqxGetInt32Property(cx, obj, ZQXString("far"), far);
+    zqxGetFixedProperty(cx, obj, ZQXString("gvforce"), iGravity);
+    JS::RootedValue wind(cx);
+    if (!JS_GetProperty(cx, obj, "wind", &wind)) zqxJSReportPending(cx);
+    if (!wind.isUndefined()) {
+        zqxGetFixedArrayProperty(cx, obj, ZQXString("wind"), 0, iWind.x);
+        zqxGetFixedArrayProperty(cx, obj, ZQXString("wind"), 1, iWind.y);
+        zqxGetFixedArrayProperty(cx, obj, ZQXString("wind"), 2, iWind.z);
+    }
+    Init(num, far);
+    JS::RootedValue types(cx);
+    if (!JS_GetProperty(cx, obj, "types", &types)) zqxJSReportPending(cx);
+    if (types.isObject()) {
+        JS::RootedObject array(cx, &types.toObject());
+        AddTypes(cx, array);
+    }
+    return 0;
+}
+
+int ZQX3DParticleSys::AddType(JSContext* cx, JS::HandleObject obj) {
+    auto* t = new ZQX3DSpriteType();
+    const int n = iTypes.Num();
+    iTypes.AddItem(t);
+    t->ApplyFrom(lpLayer, lpEnv, cx, obj);
+    return n;
+}
+
+int ZQX3DParticleSys::AddTypes(JSContext* cx, JS::HandleObject array) {
+    const int first = iTypes.Num();
+    bool isArray = false;
+    if (!cx || !array || !JS::IsArrayObject(cx, array, &isArray)) {
+        if (cx) zqxJSReportPending(cx);
+        return first;
+    }
+    if (!isArray) return first;
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) {
+        zqxJSReportPending(cx);
+        return first;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+        JS::RootedValue v(cx);
+        if (!JS_GetElement(cx, array, i, &v)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (!v.isObject()) continue;
+        JS::RootedObject desc(cx, &v.toObject());
+        AddType(cx, desc);
+    }
+    return first;
+}
+
+int ZQX3DParticleSys::GetType(const ZQXString& name) {
+    for (int i = 0; i < iTypes.Num(); ++i)
+        if (iTypes[i]->sName == name) return i;
+    return -1;
+}
+
+ZQX3DParticle* ZQX3DParticleSys::TakeFree() {
+    ZQX3DParticle* p = lpFree;
+    if (!p) return nullptr;
+    lpFree = p->lpNext;
+    if (lpFree) lpFree->lpPre = nullptr;
+    ++iLiveNum;
+    p->lpPre = nullptr;
+    p->lpNext = lpLive;
+    if (lpLive) lpLive->lpPre = p;
+    lpLive = p;
+    return p;
+}
+
+void ZQX3DParticleSys::FreeRecord(ZQX3DParticle* p) {
+    if (p->lpPre)
+        p->lpPre->lpNext = p->lpNext;
+    else
+        lpLive = p->lpNext;
+    if (p->lpNext) p->lpNext->lpPre = p->lpPre;
+    --iLiveNum;
+    p->lpPre = nullptr;
+    p->lpNext = lpFree;
+    if (lpFree) lpFree->lpPre = p;
+    lpFree = p;
+}
+
+ZQX3DParticle* ZQX3DParticleSys::AddParticle(int type, const ZQXFXVECTOR& pos, const ZQXFXVECTOR& speed,
+                                             int size, uint32_t flags) {
+    if (type < 0 || type >= iTypes.Num() || !lpFree) return nullptr;
+    ZQX3DSpriteType* t = iTypes[type];
+    ZQX3DParticle* p = TakeFree();
+    p->iType = type;
+    p->dwFlags = flags;
+    p->iPos = pos;
+    if (t->iDZ) p->iPos.z += Mul(size, t->iDZ);
+    p->iSpeed = speed;
+    p->iSize = size;
+    p->iFrame = 0;
+    p->iAngle = 0;
+    p->iFramesLeft = 0;
+    p->iPlaySpeed = t->iPlaySpeed;
+    p->iSpdFactor = t->iSpdFactor;
+    p->iShrink = t->iShrink;
+    if (t->iShaped)
+        p->dwFlags |= SHAPED;
+    else if (t->iRndAngle)
+        p->iAngle = ZQXMath::Rand(iRandSeed);
+    // The type's frame count is at least 1 (ApplyFrom).
+    p->iFadeStep = t->iFadeOut ? t->iPlaySpeed / t->iFrame : 0;
+    p->iFade = 0;
+    return p;
+}
+
+void ZQX3DParticleSys::AddParticle_JS(int type, const ZQXFXVECTOR& pos, const ZQXFXVECTOR& speed, int size,
+                                      int rate) {
+    ZQX3DParticle* p = AddParticle(type, pos, speed, size, 0);
+    if (p && rate) {
+        p->iPlaySpeed = Mul(p->iPlaySpeed, rate);
+        p->iFadeStep = Mul(p->iFadeStep, rate);
+    }
+}
+
+int ZQX3DParticleSys::AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, int size, int rate) {
+    ZQX3DParticle* p = AddParticle(type, pos, speed, size, 0);
+    if (!p) return -1;
+    p->iPlaySpeed = Mul(p->iPlaySpeed, rate);
+    p->iFadeStep = Mul(p->iFadeStep, rate);
+    return 0;
+}
+
+ZQX3DParticle* ZQX3DParticleSys::AddLineSeg(uint32_t colour, const ZQXFXVECTOR& pos, const ZQXFXVECTOR& dir,
+                                            int damping, int length, uint32_t flags, int frames) {
+    ZQX3DParticle* p = TakeFree();
+    if (!p) return nullptr;
+    p->iType = -1;
+    p->dwColour = colour;
+    p->dwFlags = flags | LINESEG;
+    p->iPos = pos;
+    p->iSpeed = dir;
+    p->iFrame = 0;
+    p->iSize = length;
+    p->iFramesLeft = frames;
+    p->iSpdFactor = damping;
+    // A recycled record must not shrink the segment by an old sprite's factor.
+    p->iShrink = 0;
+    return p;
+}
+
+int ZQX3DParticleSys::Update(int) {
+    ZQX3DParticle* next = nullptr;
+    for (ZQX3DParticle* p = lpLive; p; p = next) {
+        next = p->lpNext;
+        if (p->dwFlags & (FREEZE | FREEZE2)) continue;
+        p->iPos.x += p->iSpeed.x;
+        p->iPos.y += p->iSpeed.y;
+        p->iPos.z += p->iSpeed.z;
+        if (p->iSpdFactor) {
+            p->iSpeed.x = Mul(p->iSpeed.x, p->iSpdFactor);
+            p->iSpeed.y = Mul(p->iSpeed.y, p->iSpdFactor);
+            p->iSpeed.z = Mul(p->iSpeed.z, p->iSpdFactor);
+        }
+        if (p->iShrink) p->iSize = Mul(p->iSize, p->iShrink);
+        if (p->iType < 0) {
+            if (p->iFramesLeft > 0 && --p->iFramesLeft == 0) FreeRecord(p);
+            continue;
+        }
+        const ZQX3DSpriteType* t = iTypes[p->iType];
+        if (t->iGrv) p->iSpeed.z += Mul(t->iGrv, iGravity);
+        if (t->iWind) {
+            p->iSpeed.x += Mul(iWind.x, t->iWind);
+            p->iSpeed.y += Mul(iWind.y, t->iWind);
+            p->iSpeed.z += Mul(iWind.z, t->iWind);
+        }
+        p->iFrame += p->iPlaySpeed;
+        p->iFade += p->iFadeStep;
+        if (p->dwFlags & SINGLEUPDATE) {
+            FreeRecord(p);
+        } else if ((p->iFrame >> 16) >= t->iFrame) {
+            if (p->dwFlags & LOOP)
+                p->iFrame -= t->iFrame * 65536;
+            else
+                FreeRecord(p);
+        }
+    }
+    return 0;
+}
+
+int ZQX3DParticleSys::Render() {
+    ZQX3DParticle* next = nullptr;
+    for (ZQX3DParticle* p = lpLive; p; p = next) {
+        next = p->lpNext;
+        if (lpRenderList) lpRenderList->AddNode(p->iPos, &ZQX3DParticleSys::RenderCallback, p, 0, kNearLimit);
+        if (p->dwFlags & DEAD) FreeRecord(p);
+    }
+    return 0;
+}
+
+JSObject* ZQX3DParticleSys::GetJSObject(int create) {
+    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+}

@@ -1,0 +1,254 @@
+// The 3D layer's paint on the offscreen OpenGL ES context: the GL state it
+// leaves, the order of scene and HUD, native nodes and HUD items in pixels,
+// landscape, and the draw walk surviving a HUD item that hides a container.
+#include <GLES/gl.h>
+
+#include "Layer3DFixture.h"
+#include "ZQX3DCamera.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DResLib.h"
+#include "ZQX3DTex.h"
+#include "ZQXGL.h"
+
+namespace {
+
+// A scene node made in native code: draws a clip-space quad of one colour
+// over whatever viewport the layer set.
+class QuadNode : public ZQX3DNode {
+public:
+    GLfixed rgb[3];
+    int renders = 0;
+    QuadNode(ZQX3DEnv* env, GLfixed r, GLfixed g, GLfixed b) : ZQX3DNode(env), rgb{r, g, b} {}
+    int Render(void*) override {
+        ++renders;
+        DrawQuad(-kOne, -kOne, kOne, kOne, rgb);
+        return 0;
+    }
+    static void DrawQuad(GLfixed x0, GLfixed y0, GLfixed x1, GLfixed y1, const GLfixed* rgb) {
+        const GLfixed v[] = {x0, y0, 0, x1, y0, 0, x0, y1, 0, x1, y1, 0};
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glColor4x(rgb[0], rgb[1], rgb[2], kOne);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FIXED, 0, v);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+};
+
+class UI3DLayerPaint : public Layer3DFixture {
+protected:
+    ZQXUI3DLayer* layer = nullptr; // held by the page
+
+    void SetUp() override {
+        Layer3DFixture::SetUp();
+        gl = true;
+        Start();
+        ZQX3DHudItem::SetMaker(&FakeHud::Make);
+    }
+    // A layer of w x ht at (x, y) on the root page.
+    void Place(int x, int y, int w, int ht) {
+        layer = ScriptLayer("var l = createItemByType('3dlayer'); l.setX(" + std::to_string(x) + "); l.setY(" +
+                                std::to_string(y) + "); l.setW(" + std::to_string(w) + "); l.setH(" +
+                                std::to_string(ht) + "); UIBody.appendChild(l);",
+                            "l");
+        ASSERT_NE(layer, nullptr);
+        h.Step();
+    }
+    FakeHud* Hud(const std::string& desc) { return AddHud(layer, desc); }
+    void PaintNow() {
+        ZQXPoint origin(0, 0);
+        layer->Paint(nullptr, origin); // the layer reads neither argument
+        glFinish();
+    }
+    ZQXPoint Origin() {
+        ZQXPoint p(0, 0);
+        layer->Local2Screen(p);
+        return p;
+    }
+};
+
+std::vector<int> Ints(GLenum what, int n) {
+    std::vector<int> v(n, -1);
+    glGetIntegerv(what, v.data());
+    return v;
+}
+
+std::vector<int> Fixed(GLenum what, int n) {
+    std::vector<int> v(n, -1);
+    glGetFixedv(what, v.data());
+    return v;
+}
+
+// GL keeps matrices as floats: read back, 16.16 words may be one off.
+void ExpectNear(const std::vector<int>& got, const std::vector<int>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1) << "word " << i;
+}
+
+TEST_F(UI3DLayerPaint, LeavesTheViewportOnTheItemAndTheHudStateBehind) {
+    Place(10, 20, 100, 50);
+    const ZQXPoint o = Origin();
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_FALSE);
+    PaintNow();
+    EXPECT_EQ(Ints(GL_VIEWPORT, 4), (std::vector<int>{o.x, 480 - o.y - 50, 100, 50}));
+    EXPECT_EQ(Ints(GL_ALPHA_TEST_FUNC, 1)[0], GL_GREATER);
+    EXPECT_NEAR(Fixed(GL_ALPHA_TEST_REF, 1)[0], 60000, 2);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Ints(GL_DEPTH_WRITEMASK, 1)[0], GL_TRUE);
+    // HUD units are item pixels, y down: glOrthox(0, 100, 50, 0, -10, 10).
+    ExpectNear(Fixed(GL_PROJECTION_MATRIX, 16),
+               {1311, 0, 0, 0, 0, -2621, 0, 0, 0, 0, -6554, 0, -kOne, kOne, 0, kOne});
+    EXPECT_EQ(Fixed(GL_MODELVIEW_MATRIX, 16),
+              (std::vector<int>{kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne}));
+    EXPECT_EQ(layer->IsLightOn(), 0);
+}
+
+TEST_F(UI3DLayerPaint, AHudCameraGivesTheHudItsProjectionAndView) {
+    Place(0, 0, 240, 160);
+    Apply(layer, "{hud_size:[480, 320, 1]}");
+    ASSERT_NE(layer->lpHudCamera, nullptr);
+    EXPECT_EQ(layer->lpHudCamera->iPrjTM.m[0], kOne);
+    EXPECT_EQ(layer->lpHudCamera->iPrjTM.m[5], 98304); // 480 / 320
+    PaintNow();
+    ExpectNear(Fixed(GL_PROJECTION_MATRIX, 16),
+               std::vector<int>(layer->lpHudCamera->iPrjTM.m, layer->lpHudCamera->iPrjTM.m + 16));
+    ExpectNear(Fixed(GL_MODELVIEW_MATRIX, 16),
+               std::vector<int>(layer->lpHudCamera->iViewTM.m, layer->lpHudCamera->iViewTM.m + 16));
+    // The plane's centre lies straight ahead of the HUD camera.
+    ZQXFXVECTOR centre = {240 * kOne, 160 * kOne, 0};
+    layer->lpHudCamera->Space2View(centre);
+    EXPECT_NEAR(centre.x, 0, 2);
+    EXPECT_NEAR(centre.y, 0, 2);
+}
+
+TEST_F(UI3DLayerPaint, LandscapeSwapsTheViewportAndTurnsTheProjection) {
+    Place(10, 20, 100, 50);
+    const ZQXPoint o = Origin();
+    h.app.SetOrientationMode(2);
+    PaintNow();
+    EXPECT_EQ(Ints(GL_VIEWPORT, 4), (std::vector<int>{o.y, o.x, 50, 100}));
+    // The landscape turn times the HUD's orthographic projection.
+    std::vector<int> p = Fixed(GL_PROJECTION_MATRIX, 16);
+    p.resize(8);
+    ExpectNear(p, {0, 1311, 0, 0, 2621, 0, 0, 0});
+    h.app.SetOrientationMode(1);
+}
+
+TEST_F(UI3DLayerPaint, DrawsTheSceneThenTheHudInOrderAndForgetsTheBoundTexture) {
+    ZQXSGameEnv::SetMaker(&FakeGame::Make);
+    Place(0, 0, 64, 64);
+    JS::RootedValue v(CX());
+    ASSERT_TRUE(h.Eval("({type:'sgame'})", &v));
+    JS::RootedObject d(CX(), &v.toObject());
+    layer->InitGame(d);
+    FakeHud* a = Hud("{type:'fake', id:'a'}");
+    FakeHud* b = Hud("{type:'fake', id:'b'}");
+    Hud("{type:'fake', id:'c'}");
+    ASSERT_TRUE(a && b);
+    a->onUpdate = [&] { layer->RemoveHudItem(b); }; // the item the walk visits next
+    layer->lp3DEnv->iCurTexture = 7;
+    Trace().clear();
+    ZQXGLRecorder rec(true);
+    PaintNow();
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"game render", "game ground end", "hud a update", "hud a render",
+                                                 "hud c update", "hud c render"}));
+    EXPECT_EQ(layer->lp3DEnv->iCurTexture, ZQX3DEnv::kTextureUnknown);
+    // The scene's material colours, then the HUD's orthographic projection.
+    const std::vector<ZQXGLCall> mats = rec.Named("glMaterialxv");
+    ASSERT_EQ(mats.size(), 3u);
+    EXPECT_EQ(mats[0].iArgs, (std::vector<int64_t>{GL_FRONT_AND_BACK, GL_AMBIENT, 19660, 19660, 19660, 0}));
+    EXPECT_EQ(rec.Named("glOrthox").size(), 1u);
+}
+
+TEST_F(UI3DLayerPaint, ANativeNodeFillsTheLayerAndAHudItemAtTheOriginDrawsAtItsCorner) {
+    Place(40, 100, 120, 80);
+    const ZQXPoint o = Origin();
+    auto* node = new QuadNode(layer->lp3DEnv, kOne, 0, 0);
+    EXPECT_EQ(layer->AddNode(node), 0);
+    EXPECT_EQ(layer->AddNode(node), 0); // once only
+    EXPECT_EQ(node->iRefCount, 2);
+    FakeHud* hud = Hud("{type:'fake', id:'corner'}");
+    ASSERT_NE(hud, nullptr);
+    static const GLfixed kGreen[3] = {0, kOne, 0};
+    hud->onRender = [] { QuadNode::DrawQuad(0, 0, 10 * kOne, 10 * kOne, kGreen); };
+    h.Step();
+    EXPECT_EQ(node->renders, 1);
+    EXPECT_EQ(h.Pixel(o.x + 60, o.y + 40), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(h.Pixel(o.x + 2, o.y + 2), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(h.Pixel(o.x + 12, o.y + 12), (Rgba{255, 0, 0, 255}));
+    EXPECT_FALSE(h.Pixel(o.x - 3, o.y + 40) == (Rgba{255, 0, 0, 255})); // outside the item
+    EXPECT_FALSE(h.Pixel(o.x + 60, o.y + 83) == (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(layer->RemoveNode(node), 0);
+    EXPECT_EQ(layer->RemoveNode(node), 0); // not there: nothing changes
+    EXPECT_EQ(node->iRefCount, 1);
+    node->Release();
+}
+
+TEST_F(UI3DLayerPaint, TheEnvironmentMapBindsOnlyATextureAndFollowsTheModelView) {
+    Place(0, 0, 64, 64);
+    EXPECT_EQ(layer->SetEnvMap_JS(ZQXString("env.png"), ZQXString("res://maps")), 0);
+    ZQXResStub* stub = layer->lpEnvMap;
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(Utf8(stub->sName), "res://maps/env.png");
+    EXPECT_EQ(layer->InitEnvMap(), -1); // nothing has arrived yet
+    // The texture arrives (the file itself does not exist: no update runs).
+    ZQX3DTex* tex = ZQX3DTex::Create();
+    tex->iTexID = 9;
+    stub->lpRes = tex;
+    stub->iState = ZQXResStub::STATE_LOADED;
+    stub->iResType = ZQX3DResStub::KIND_TEXTURE;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatex(kOne, 0, 0);
+    {
+        ZQXGLRecorder rec(true);
+        EXPECT_EQ(layer->ActiveEnvMap(), 0);
+        EXPECT_EQ(layer->iEnvMapActive, 1);
+        EXPECT_EQ(rec.Named("glBindTexture").at(0).iArgs, (std::vector<int64_t>{GL_TEXTURE_2D, 9}));
+        EXPECT_EQ(rec.Named("glTexEnvx").at(0).iArgs,
+                  (std::vector<int64_t>{GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD}));
+        // Model-view times the scale (0.5, -0.5, 0) moved by (0.5, 0.5, 0).
+        const std::vector<int64_t> tm = rec.Named("glLoadMatrixx").at(0).iArgs;
+        EXPECT_EQ(tm, (std::vector<int64_t>{32768, 0, 0, 0, 0, -32768, 0, 0, 0, 0, 0, 0, kOne, 32768, 0, kOne}));
+    }
+    EXPECT_EQ(layer->InitEnvMap(), -1); // already on
+    EXPECT_EQ(layer->DeactiveEnvMap(), 0);
+    EXPECT_EQ(layer->iEnvMapActive, 0);
+    stub->iResType = ZQX3DResStub::KIND_MODEL; // a model of the same URL is no map
+    EXPECT_EQ(layer->InitEnvMap(), -1);
+    stub->iResType = ZQX3DResStub::KIND_TEXTURE;
+    EXPECT_EQ(layer->SetEnvMap_JS(ZQXString("res://maps/env.png"), ZQXString("res://other/")), 0); // in use
+    EXPECT_EQ(layer->lpEnvMap, stub);
+    layer->lpTexEnvx = nullptr; // a platform without the entry point
+    {
+        ZQXGLRecorder rec(true);
+        EXPECT_EQ(layer->InitEnvMap(), 0);
+        EXPECT_EQ(layer->ActiveEnvMap(), 0);
+        EXPECT_TRUE(rec.Calls().empty());
+    }
+    EXPECT_EQ(layer->SetEnvMap_JS(ZQXString(""), ZQXString("")), 0);
+    EXPECT_EQ(layer->lpEnvMap, nullptr);
+}
+
+TEST_F(UI3DLayerPaint, AHudUpdateThatHidesTheLayersContainerStillEndsTheDrawWalk) {
+    layer = ScriptLayer("var box = createItemByType('div'); box.setW(200); box.setH(200); UIBody.appendChild(box);"
+                        "var l = createItemByType('3dlayer'); l.setW(100); l.setH(100); box.appendChild(l);",
+                        "l");
+    ASSERT_NE(layer, nullptr);
+    h.Step();
+    FakeHud* hud = Hud("{type:'fake', id:'hider'}");
+    ASSERT_NE(hud, nullptr);
+    hud->onUpdate = [&] { h.Eval("box.setDisplay(0)"); };
+    h.Step(); // hides the box during the layer's paint; the walk must still end
+    EXPECT_EQ(hud->updates, 1);
+    h.Step();
+    EXPECT_EQ(hud->updates, 1); // the hidden box's layer is no longer painted
+}
+
+} // namespace

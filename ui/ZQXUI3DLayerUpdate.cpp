@@ -1,0 +1,213 @@
+#include "ZQX3DCamera.h"
+#include "ZQX3DEnv.h"
+#include "ZQX3DHudItem.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DParticleSys.h"
+#include "ZQX3DRenderList.h"
+#include "ZQXApp.h"
+#include "ZQXDate.h"
+#include "ZQXGL.h"
+#include "ZQXGenUIEnv.h"
+#include "ZQXSGameEnv.h"
+#include "ZQXThread.h"
+#include "ZQXUI3DLayer.h"
+
+namespace {
+
+const int kOne = ZQXUI3DLayer::kFixedOne;
+// Turns the scene and the HUD for a landscape application on the portrait
+// framebuffer.
+const GLfixed kLandscapeTurn[16] = {0, kOne, 0, 0, -kOne, 0, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne};
+const int kSleepMs = 5;
+
+// Sets the environment's current layer for a scope and puts the previous
+// one back.
+class CurrentLayer {
+public:
+    CurrentLayer(ZQX3DEnv* env, ZQX3DLayerHost* layer) : lpEnv(env) {
+        if (!env) return;
+        lpSaved = env->lpCurLayer;
+        env->lpCurLayer = layer;
+    }
+    ~CurrentLayer() {
+        if (lpEnv) lpEnv->lpCurLayer = lpSaved;
+    }
+    CurrentLayer(const CurrentLayer&) = delete;
+    CurrentLayer& operator=(const CurrentLayer&) = delete;
+
+private:
+    ZQX3DEnv* lpEnv;
+    ZQX3DLayerHost* lpSaved = nullptr;
+};
+
+} // namespace
+
+void ZQXUI3DLayer::Step(int catchUp) {
+    if (lpParticleSys) lpParticleSys->Update(0);
+    if (lpCamera) lpCamera->Update(0);
+    if (lpGame) lpGame->Update(0);
+    if (catchUp) {
+        ++iFrameCount;
+        iLastTime += iFrameTime;
+        iUpdates.Step();
+    } else {
+        iUpdates.Step();
+        ++iFrameCount;
+    }
+}
+
+int ZQXUI3DLayer::Update() {
+    if (iPaused) return 0;
+    ++iRefCount; // scripts run from here may drop the layer
+    {
+        CurrentLayer current(lp3DEnv, this);
+        int64_t now = ZQXDate::NowTime();
+        iEnvMapActive = 0;
+        int32_t lag = int32_t(now - iLastTime);
+        if (iFrameUpdate > 0) {
+            for (int i = 0; i < iFrameUpdate; ++i)
+                Step(0);
+            iLastTime = now;
+        } else if (iFrameUpdate < 0) {
+            iLastTime = now;
+        } else if (iLastTime && lag < 0) {
+            // The clock went back: start again from now with one plain step.
+            iLastTime = now;
+            Step(0);
+        } else if (iFrameTime > 0 && iLastTime && lag <= iFrameMax) {
+            while (lag > iFrameTime) {
+                Step(1);
+                lag = int32_t(now - iLastTime);
+            }
+        } else {
+            if (iFrameMin > 0 && iLastTime && lag < iFrameMin) {
+                // Sleep out the rest of the gap, but no longer than the gap
+                // itself: a clock that does not move (a stepped engine
+                // clock) would otherwise keep the engine thread here.
+                for (int slept = 0; now - iLastTime < iFrameMin && slept < iFrameMin - lag; slept += kSleepMs) {
+                    ZQXThread::After(kSleepMs);
+                    now = ZQXDate::NowTime();
+                }
+            }
+            Step(0);
+            iLastTime = now;
+        }
+    }
+    if (!iPaused)
+        if (JSContext* cx = lpEnv->GetJSCX()) iTimeouts.Update(cx);
+    Release();
+    return 0;
+}
+
+void ZQXUI3DLayer::LoadProjection(const int* tm) {
+    ZQXGL::MatrixMode(GL_PROJECTION);
+    if (lpEnv->GetEngine()->GetApp() && lpEnv->GetEngine()->GetApp()->GetOrientationMode() == 2) {
+        ZQXGL::LoadMatrixx(kLandscapeTurn);
+        if (tm) ZQXGL::MultMatrixx(tm);
+    } else if (tm) {
+        ZQXGL::LoadMatrixx(tm);
+    } else {
+        ZQXGL::LoadIdentity();
+    }
+}
+
+int ZQXUI3DLayer::Paint(ZQXCanvas*, ZQXPoint&) {
+    ++iRefCount; // HUD items and scene code may drop the layer
+    {
+        CurrentLayer current(lp3DEnv, this);
+        // The 2D canvas binds its own textures between two paints.
+        if (lp3DEnv) lp3DEnv->MarkTextureUnknown();
+        ZQXPoint origin(0, 0);
+        Local2Screen(origin);
+        ZQXApp* app = lpEnv->GetEngine()->GetApp();
+        if (app && app->GetOrientationMode() == 2)
+            ZQXGL::Viewport(origin.y, origin.x, iSize.h, iSize.w);
+        else
+            ZQXGL::Viewport(origin.x, lpEnv->iScreenSize.h - origin.y - iSize.h, iSize.w, iSize.h);
+        PaintScene();
+        PaintHud();
+    }
+    Release();
+    return 0;
+}
+
+void ZQXUI3DLayer::PaintScene() {
+    ZQXGL::Disable(GL_ALPHA_TEST);
+    ZQXGL::AlphaFuncx(GL_GREATER, 60000);
+    ZQXGL::Materialxv(GL_FRONT_AND_BACK, GL_AMBIENT, iDefAmbient);
+    ZQXGL::Materialxv(GL_FRONT_AND_BACK, GL_DIFFUSE, iDefDiffuse);
+    ZQXGL::Materialxv(GL_FRONT_AND_BACK, GL_SPECULAR, iDefSpecular);
+    LoadProjection(lpCamera ? lpCamera->iPrjTM.m : nullptr);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    if (lpCamera)
+        ZQXGL::LoadMatrixx(lpCamera->iViewTM.m);
+    else
+        ZQXGL::LoadIdentity();
+    if (iDefLight.iOn) {
+        ZQXGL::Enable(GL_LIGHT0);
+        ZQXGL::Lightxv(GL_LIGHT0, GL_POSITION, iDefLight.iPosition);
+        ZQXGL::Lightxv(GL_LIGHT0, GL_AMBIENT, iDefLight.iAmbient);
+        ZQXGL::Lightxv(GL_LIGHT0, GL_DIFFUSE, iDefDiffuse);
+        ZQXGL::Lightxv(GL_LIGHT0, GL_SPECULAR, iDefSpecular);
+    }
+    for (ZQX3DLight& light : iLights)
+        light.Update();
+    for (int i = 0; i < kClipPlanes; ++i) {
+        if (iClipPlanes[i].iEnable) {
+            ZQXGL::Enable(GL_CLIP_PLANE0 + i);
+            ZQXGL::ClipPlanex(GL_CLIP_PLANE0 + i, iClipPlanes[i].iPlane);
+        } else {
+            ZQXGL::Disable(GL_CLIP_PLANE0 + i);
+        }
+    }
+    iLightOn = 0;
+    ZQXGL::Disable(GL_LIGHTING);
+    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    if (lpGame) lpGame->Render(this);
+    // The array may change under scene code: walk a held copy.
+    ZQXTArray<ZQX3DNode*> nodes(iNodes);
+    for (int i = 0; i < nodes.Num(); ++i)
+        ++nodes[i]->iRefCount;
+    for (int i = 0; i < nodes.Num(); ++i) {
+        nodes[i]->Transform(0);
+        nodes[i]->Render(this);
+    }
+    for (int i = 0; i < nodes.Num(); ++i)
+        nodes[i]->Release();
+    if (lpParticleSys) lpParticleSys->Render();
+    if (lpRenderList) lpRenderList->RenderNodes();
+    if (lpGame) lpGame->EndGroundScene();
+    if (iDefLight.iOn) ZQXGL::Disable(GL_LIGHT0);
+    DeactiveEnvMap();
+    if (lp3DEnv) lp3DEnv->SetRenderStyle(9, 0);
+}
+
+void ZQXUI3DLayer::PaintHud() {
+    if (lpHudCamera) {
+        LoadProjection(lpHudCamera->iPrjTM.m);
+        ZQXGL::MatrixMode(GL_MODELVIEW);
+        ZQXGL::LoadMatrixx(lpHudCamera->iViewTM.m);
+    } else {
+        LoadProjection(nullptr);
+        ZQXGL::Orthox(0, iSize.w << 16, iSize.h << 16, 0, -0xa0000, 0xa0000);
+        ZQXGL::MatrixMode(GL_MODELVIEW);
+        ZQXGL::LoadIdentity();
+    }
+    ZQXGL::Disable(GL_CULL_FACE);
+    ZQXGL::Disable(GL_DEPTH_TEST);
+    ZQXGL::DepthMask(GL_FALSE);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    for (ZQX3DHudItem* item = lpHudHead; item; item = lpHudNext) {
+        lpHudNext = item->lpNextItem;
+        ++item->iRefCount;
+        ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+        if (lp3DEnv) lp3DEnv->iHudAlpha = kOne;
+        item->Update();
+        item->Render();
+        item->Release();
+    }
+    ZQXGL::Enable(GL_DEPTH_TEST);
+    ZQXGL::DepthMask(GL_TRUE);
+    ZQXGL::Disable(GL_ALPHA_TEST);
+    ZQXGL::Disable(GL_CULL_FACE);
+}
