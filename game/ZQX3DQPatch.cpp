@@ -3,10 +3,12 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
+#include "ZQX3DQMarkType.h"
 #include "ZQX3DQTerrainRData.h"
 #include "ZQX3DResLib.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
+#include "ZQXGroundStub.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXStream.h"
 #include "ZQXTextKit.h"
@@ -20,6 +22,7 @@ ZQX3DQPatch::ZQX3DQPatch(ZQX3DEnv* env) : lpRData(new ZQX3DQTerrainRData(this)) 
     iMarks.MakeLinks(kFirstMarks);
     for (int i = 0; i < iMarks.iAllItems.Num(); ++i)
         iMarks.iAllItems[i]->iID = i;
+    iMarkLive.Add(kFirstMarks);
 }
 
 ZQX3DQPatch::~ZQX3DQPatch() {
@@ -36,6 +39,14 @@ void ZQX3DQPatch::Free() {
     // A map still loading must not answer a terrain that is gone.
     DropStub(lpDataStub, EngineResLib());
     FreeData();
+    // Live marks go back to the pool before their kinds' lists go.
+    for (int i = 0; i < iMarkTypes.Num(); ++i) {
+        ZQXTLinkList<ZQXGroundMarkLink>& marks = iMarkTypes[i]->iKindMarks;
+        while (!marks.IsEmpty())
+            RemoveMark(marks.lpHead);
+        delete iMarkTypes[i];
+    }
+    iMarkTypes.Free();
 }
 
 ZQXResLib* ZQX3DQPatch::EngineResLib() const {
@@ -45,22 +56,11 @@ ZQXResLib* ZQX3DQPatch::EngineResLib() const {
 }
 
 void ZQX3DQPatch::DropStub(ZQXResStub*& stub, ZQXResLib* lib) {
-    if (!stub) return;
-    ZQXResStub* held = stub;
-    stub = nullptr;
-    held->Cancel(this, 0);
-    if (lib) lib->UnlockRes(held);
-    held->Release();
+    zqxGroundDropStub(stub, lib, this);
 }
 
 ZQXResStub* ZQX3DQPatch::HoldStub(ZQXResLib* lib, const ZQXString& url) {
-    if (!lib || url.Len() == 0) return nullptr;
-    ZQXResStub* stub = lib->LoadRes(url, this, 4, 0, 0, 0);
-    if (stub) {
-        lib->LockRes(stub);
-        ++stub->iRefCount;
-    }
-    return stub;
+    return zqxGroundHoldStub(lib, url, this);
 }
 
 void ZQX3DQPatch::SetDataURL(const ZQXString& url, const ZQXString& base) {
@@ -135,8 +135,4 @@ int ZQX3DQPatch::SetHotNode(ZQX3DNode* node) {
     lpHotNode = node;
     if (old) old->Release();
     return 0;
-}
-
-void ZQX3DQPatch::GenRenderData() {
-    ++lpRData->iGenCount;
 }

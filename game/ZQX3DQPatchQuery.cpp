@@ -99,12 +99,3 @@ int ZQX3DQPatch::SetHotPos(const ZQXFXVECTOR& p) {
     GenRenderData();
     return 0;
 }
-
-int ZQX3DQPatch::Render(void*) {
-    if (lpHotNode) {
-        ZQXFXVECTOR p;
-        lpHotNode->GetWorldPos(p);
-        SetHotPos(p);
-    }
-    return 0;
-}

@@ -6,7 +6,10 @@
 #include "ZQXResStub.h"
 #include "ZQXString.h"
 
+class ZQX3DQLODBlock;
+class ZQX3DQMarkType;
 class ZQX3DQTerrainRData;
+struct ZQX3DQLODPoint;
 class ZQX3DTex;
 class ZQXDataBuf;
 class ZQXJSDynaPSandFS;
@@ -40,19 +43,25 @@ public:
     ZQX3DQTerrainRData* lpRData;
     int iMarkOn = 1;
     ZQXTLinkStore<ZQXGroundMarkLink> iMarks; // identifiers are the store indices
+    ZQXTArray<unsigned char> iMarkLive;      // by identifier: 1 while in a kind's list
+    ZQXTCArray<ZQX3DQMarkType*> iMarkTypes;  // owned; index = kind
 
     // A new terrain with one reference: no map, fog on, 30 marks ready.
     static ZQX3DQPatch* Create(ZQX3DEnv* env);
 
     // Lets go of the hot node, the pending loads (cancelled for this
-    // terrain), the textures and both layers.
+    // terrain), the textures, both layers and the mark kinds (their live
+    // marks go back to the pool first).
     void Free() override;
     void Releasei() override { delete this; }
     ~ZQX3DQPatch() override;
 
-    // ZQXGeomObj: follows the hot node (its world position to SetHotPos);
-    // the mesh is not drawn yet. 0.
+    // ZQXGeomObj: follows the hot node (its world position to SetHotPos),
+    // draws the mesh at iPos with the texture and the decal, then the marks
+    // of each kind. 0.
     int Render(void* ctx) override;
+    // Issues the mesh: one glDrawElements, the decal on texture unit 1.
+    void FlushRenderData();
 
     // ZQXGround
     JSObject* GetJSObject(int create) override;
@@ -68,6 +77,13 @@ public:
     // Rebuilds around the cell under p when it changed; nothing without a
     // cell size. 0.
     int SetHotPos(const ZQXFXVECTOR& p) override;
+    // Linear fog over the whole scene while iFogOn. 0.
+    int BeginScene() override;
+    int EndScene() override;
+    // Ends a live mark of this terrain and recycles its record (reused after
+    // every other free one): 0; -1 for null or a mark of another ground; a
+    // free record is left as it is (0).
+    int RemoveMark(ZQXGroundMark* mark) override;
 
     // Sizes the map from "raw_w" and "raw_h" (removed from desc) and builds.
     void InitTest(JSContext* cx, JS::HandleObject desc);
@@ -85,8 +101,25 @@ public:
     int OnResError(ZQXResStub* stub, unsigned long param) override;
     // Reads a map file (ZQX3DQHeightMap::LoadResult).
     virtual int LoadFmData(ZQXDataBuf& buf);
-    // Rebuilds the level-of-detail render data around the hot cell.
+    // Rebuilds the level-of-detail mesh around the hot cell: the map's
+    // 3 x 3 copies around the origin, each a quad tree split by distance.
     void GenRenderData();
+    ZQX3DQLODBlock* AddBlock(int dx, int dy);
+    // Appends the vertex of cell (cx, cy) (layers read wrapped); its index.
+    int AddVertex(int cx, int cy);
+    void AddVertex(ZQX3DQLODPoint& p);
+
+    // Marks: a new kind with its texture; its index.
+    int AddMarkType(const ZQXString& url, int additive);
+    // A mark of kind at pos (or following node): its identifier, or -1
+    // when marks are off, the kind is unknown or the node is null.
+    int AddMark_JS(int kind, const ZQXFXVECTOR& pos, int size);
+    int AddMarkByNode_JS(int kind, ZQX3DNode* node, int size);
+    // The record of identifier id, live or free; null beyond the store.
+    ZQXGroundMark* GetMark(int id);
+    int RemoveMark_JS(int id);
+    // Appends the quads of one mark to the mark scratch arrays.
+    void RenderMark(ZQXGroundMark* mark);
 
     // Script class "ZQXGridGround".
     virtual JSObject* CreateJSObject(JSContext* cx);
@@ -107,4 +140,6 @@ protected:
     ZQXResStub* HoldStub(ZQXResLib* lib, const ZQXString& url);
     // Calls "onLoad" on the script object, when there is one.
     void CallOnLoad();
+    // A free mark record (the pool grows when none is), begun for kind.
+    ZQXGroundMark* TakeMark(int kind, int size);
 };
