@@ -59,6 +59,8 @@ PAIRS = [
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
     ("Terrain height lookup, 256 x 256 map (peer: float bilinear with modulo wrap)", "terrain_heights",
      "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ""),
+    ("Terrain mesh rebuilt and drawn per cell crossed, 256 x 256 map (peer: full-resolution grid of the clip area)",
+     "terrain_mesh", "BM_TerrainLODCrossingCells", "BM_PlainGridCrossingCells", "speed", ""),
 ]
 
 
