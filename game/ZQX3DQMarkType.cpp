@@ -54,14 +54,6 @@ int ZQX3DQMarkType::Render() {
             lpPatch->RenderMark(m);
     }
     if (rd->iMarkIndices.Num() == 0) return 0;
-    ZQXGL::Enable(GL_CULL_FACE);
-    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::EnableClientState(GL_COLOR_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
-    ZQXGL::VertexPointer(3, GL_FIXED, 0, rd->iMarkVertices.Data());
-    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, rd->iMarkUVs.Data());
-    ZQXGL::ColorPointer(4, GL_UNSIGNED_BYTE, 0, rd->iMarkColors.Data());
-    ZQXGL::DrawElements(GL_TRIANGLES, rd->iMarkIndices.Num(), GL_UNSIGNED_SHORT, rd->iMarkIndices.Data());
+    ZQX3DQTerrainRData::DrawTriangles(rd->iMarkVertices, rd->iMarkUVs, rd->iMarkColors, rd->iMarkIndices);
     return 0;
 }

@@ -43,11 +43,6 @@ int ZQX3DQPatch::Render(void*) {
 void ZQX3DQPatch::FlushRenderData() {
     ZQX3DQTerrainRData* rd = lpRData;
     if (rd->iIndices.Num() == 0) return;
-    ZQXGL::Enable(GL_CULL_FACE);
-    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::EnableClientState(GL_COLOR_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     // The decal's coordinates exist only for a mesh built while it loaded.
     const bool decal = lpDecal && rd->iDecalUVs.Num() == rd->iVertices.Num() * 2;
     if (decal) {
@@ -64,10 +59,7 @@ void ZQX3DQPatch::FlushRenderData() {
         ZQXGL::ClientActiveTexture(GL_TEXTURE0);
         ZQXGL::ActiveTexture(GL_TEXTURE0);
     }
-    ZQXGL::VertexPointer(3, GL_FIXED, 0, rd->iVertices.Data());
-    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, rd->iUVs.Data());
-    ZQXGL::ColorPointer(4, GL_UNSIGNED_BYTE, 0, rd->iColors.Data());
-    ZQXGL::DrawElements(GL_TRIANGLES, rd->iIndices.Num(), GL_UNSIGNED_SHORT, rd->iIndices.Data());
+    ZQX3DQTerrainRData::DrawTriangles(rd->iVertices, rd->iUVs, rd->iColors, rd->iIndices);
     if (decal) {
         ZQXGL::ActiveTexture(GL_TEXTURE1);
         ZQXGL::Disable(GL_TEXTURE_2D);
@@ -76,6 +68,19 @@ void ZQX3DQPatch::FlushRenderData() {
         ZQXGL::ClientActiveTexture(GL_TEXTURE0);
         ZQXGL::ActiveTexture(GL_TEXTURE0);
     }
+}
+
+void ZQX3DQTerrainRData::DrawTriangles(ZQXTArray<ZQXFXVECTOR>& vertices, ZQXTArray<int>& uvs,
+                                       ZQXTArray<uint32_t>& colours, ZQXTArray<unsigned short>& indices) {
+    ZQXGL::Enable(GL_CULL_FACE);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::EnableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::VertexPointer(3, GL_FIXED, 0, vertices.Data());
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, uvs.Data());
+    ZQXGL::ColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.Data());
+    ZQXGL::DrawElements(GL_TRIANGLES, indices.Num(), GL_UNSIGNED_SHORT, indices.Data());
 }
 
 int ZQX3DQPatch::BeginScene() {

@@ -117,4 +117,7 @@ public:
     int NewPoint(int x, int y);
     // The vertex of point i, made when it has none.
     int PointVertex(int i);
+    // One textured, coloured triangle list from 16.16 arrays, culled.
+    static void DrawTriangles(ZQXTArray<ZQXFXVECTOR>& vertices, ZQXTArray<int>& uvs, ZQXTArray<uint32_t>& colours,
+                              ZQXTArray<unsigned short>& indices);
 };
