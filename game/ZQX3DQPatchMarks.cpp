@@ -119,8 +119,8 @@ void ZQX3DQPatch::RenderMark(ZQXGroundMark* mark) {
                                            {X1, Y1, HeightByte(cx + 1, cy + 1)},
                                            {X0, Y1, HeightByte(cx, cy + 1)}};
             for (const auto& c : corners) {
-                rd->iMarkVertices.AddItem({static_cast<int>(c[0]), static_cast<int>(c[1]),
-                                           static_cast<int>(c[2] * iHFactor)});
+                rd->iMarkVertices.AddItem(
+                    {static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2] * iHFactor)});
                 rd->iMarkColors.AddItem(colour);
                 rd->iMarkUVs.AddItem(static_cast<int>((((c[0] - pos.x) * inv) >> 16) + 32768));
                 rd->iMarkUVs.AddItem(static_cast<int>((((c[1] - pos.y) * inv) >> 16) + 32768));

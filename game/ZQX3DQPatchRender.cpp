@@ -89,8 +89,8 @@ int ZQX3DQPatch::BeginScene() {
     ZQXGL::Fogx(GL_FOG_MODE, GL_LINEAR);
     ZQXGL::Fogx(GL_FOG_START, iFogMin);
     ZQXGL::Fogx(GL_FOG_END, iFogMax);
-    const GLfixed colour[4] = {GLfixed((dwFogColor >> 16) & 0xFF) << 8, GLfixed((dwFogColor >> 8) & 0xFF) << 8,
-                               GLfixed(dwFogColor & 0xFF) << 8, 0};
+    const GLfixed colour[4] = {GLfixed((dwFogColor >> 16) & 0xFF) << 8,
+                               GLfixed((dwFogColor >> 8) & 0xFF) << 8, GLfixed(dwFogColor & 0xFF) << 8, 0};
     ZQXGL::Fogxv(GL_FOG_COLOR, colour);
     return 0;
 }

@@ -91,7 +91,8 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool AddMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
-        args.rval().setInt32(patch->AddMark_JS(IntArg(args, 0, -1), PositionArg(cx, args, 1), FixedArg(cx, args, 2)));
+        args.rval().setInt32(
+            patch->AddMark_JS(IntArg(args, 0, -1), PositionArg(cx, args, 1), FixedArg(cx, args, 2)));
     return true;
 }
 

@@ -213,7 +213,8 @@ void ZQX3DQPatch::GenRenderData() {
 int ZQX3DQPatch::AddVertex(int cx, int cy) {
     ZQX3DQTerrainRData* rd = lpRData;
     const int shade = lpShades[((cy & iRawMask) << iRawShift) + (cx & iRawMask)];
-    rd->iVertices.AddItem({WrapMul(cx, iCellSize), WrapMul(cy, iCellSize), WrapMul(HeightByte(cx, cy), iHFactor)});
+    rd->iVertices.AddItem(
+        {WrapMul(cx, iCellSize), WrapMul(cy, iCellSize), WrapMul(HeightByte(cx, cy), iHFactor)});
     const uint32_t r = (shade * iColorR >> 8) & 0xFF, g = (shade * iColorG >> 8) & 0xFF,
                    b = (shade * iColorB >> 8) & 0xFF;
     // Bytes R, G, B, A in memory order on this little-endian platform.

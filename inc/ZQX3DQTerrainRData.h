@@ -39,11 +39,11 @@ public:
 };
 
 struct ZQX3DQLODBlockRec {
-    int iX = 0, iY = 0; // top-left corner in cells
-    int iSize = 0;      // side in cells
-    int iLevel = 0;     // log2 of the side
+    int iX = 0, iY = 0;             // top-left corner in cells
+    int iSize = 0;                  // side in cells
+    int iLevel = 0;                 // log2 of the side
     ZQX3DQLODEdge* lpEdges[4] = {}; // top, right, bottom, left
-    ZQX3DQLODBlock* lpSubs[4] = {};   // top-left, top-right, bottom-left, bottom-right
+    ZQX3DQLODBlock* lpSubs[4] = {}; // top-left, top-right, bottom-left, bottom-right
 };
 
 class ZQX3DQLODBlock : public ZQXTLink<ZQX3DQLODBlockRec> {
@@ -118,6 +118,6 @@ public:
     // The vertex of point i, made when it has none.
     int PointVertex(int i);
     // One textured, coloured triangle list from 16.16 arrays, culled.
-    static void DrawTriangles(ZQXTArray<ZQXFXVECTOR>& vertices, ZQXTArray<int>& uvs, ZQXTArray<uint32_t>& colours,
-                              ZQXTArray<unsigned short>& indices);
+    static void DrawTriangles(ZQXTArray<ZQXFXVECTOR>& vertices, ZQXTArray<int>& uvs,
+                              ZQXTArray<uint32_t>& colours, ZQXTArray<unsigned short>& indices);
 };

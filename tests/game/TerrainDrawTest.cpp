@@ -79,14 +79,17 @@ TEST_F(TerrainDrawTest, TextureDecalMarkAndFogInOnePicture) {
     const std::string map = FileURL("flat.map", flat.Bytes());
     const std::string tex = Picture("ground.png", 16, 16, [](int, int) { return Rgba{0, 255, 0, 255}; });
     // Eight texels across: white for the first four, grey after.
-    const std::string decal =
-        Picture("decal.png", 8, 1, [](int x, int) { return x < 4 ? Rgba{255, 255, 255, 255} : Rgba{128, 128, 128, 255}; });
+    const std::string decal = Picture("decal.png", 8, 1, [](int x, int) {
+        return x < 4 ? Rgba{255, 255, 255, 255} : Rgba{128, 128, 128, 255};
+    });
     const std::string mark = Picture("mark.png", 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
     h.Eval("var loads = 0;");
-    JS::RootedObject desc(CX(), Obj("{type: 'map', raw_size: 1, h_factor: 1, test: 1, raw_w: 16, raw_h: 16, "
-                                    "view_min: 6, view_max: 10, view_clip: 100, onLoad: function() { ++loads; }, "
-                                    "tex: '" + tex + "', decal: '" + decal + "', map_url: '" + map +
-                                    "', fog: {r: 0, g: 0, b: 255, range_min: 5, range_max: 15}}"));
+    JS::RootedObject desc(CX(),
+                          Obj("{type: 'map', raw_size: 1, h_factor: 1, test: 1, raw_w: 16, raw_h: 16, "
+                              "view_min: 6, view_max: 10, view_clip: 100, onLoad: function() { ++loads; }, "
+                              "tex: '" +
+                              tex + "', decal: '" + decal + "', map_url: '" + map +
+                              "', fog: {r: 0, g: 0, b: 255, range_min: 5, range_max: 15}}"));
     ZQXGround* ground = nullptr;
     ASSERT_EQ(0, ZQXGroundFactory().Create(CX(), desc, env.get(), nullptr, ground));
     patch = dynamic_cast<ZQX3DQPatch*>(ground);
@@ -116,9 +119,9 @@ TEST_F(TerrainDrawTest, TextureDecalMarkAndFogInOnePicture) {
     std::vector<uint8_t> rgba;
     std::string error;
     ASSERT_EQ(0, PlatformFrameGrabber::Grab(0, 0, kSide, kSide, rgba, &error)) << error;
-    ExpectNear({0, 128, 128, 255}, At(rgba, 2, 5));  // green under white decal, fogged
-    ExpectNear({0, 64, 128, 255}, At(rgba, 6, 5));   // green under grey decal, fogged
-    ExpectNear({0, 128, 128, 255}, At(rgba, 10, 5)); // the decal repeats every 8 cells
+    ExpectNear({0, 128, 128, 255}, At(rgba, 2, 5));   // green under white decal, fogged
+    ExpectNear({0, 64, 128, 255}, At(rgba, 6, 5));    // green under grey decal, fogged
+    ExpectNear({0, 128, 128, 255}, At(rgba, 10, 5));  // the decal repeats every 8 cells
     ExpectNear({128, 0, 128, 255}, At(rgba, 12, 12)); // the red mark, fogged
     EXPECT_EQ(GL_FALSE, glIsEnabled(GL_FOG));
     EXPECT_EQ(0, PlatformFrameGrabber::WritePng("terrain-draw.png", kSide, kSide, &error)) << error;

@@ -71,10 +71,11 @@ protected:
 TEST_F(TerrainLayerPaintTest, TheLayersGameDrawsTheTerrainWithItsMarkAndFog) {
     // In a 3D division, which clears the depth buffer and turns the depth
     // test on for its layers.
-    ZQXUI3DLayer* layer = ScriptLayer("var d = createItemByType('3ddiv'); d.setW(160); d.setH(160); "
-                                      "UIBody.appendChild(d); var l = createItemByType('3dlayer'); l.setW(160); "
-                                      "l.setH(160); d.appendChild(l);",
-                                      "l");
+    ZQXUI3DLayer* layer =
+        ScriptLayer("var d = createItemByType('3ddiv'); d.setW(160); d.setH(160); "
+                    "UIBody.appendChild(d); var l = createItemByType('3dlayer'); l.setW(160); "
+                    "l.setH(160); d.appendChild(l);",
+                    "l");
     ASSERT_NE(nullptr, layer);
     gTerrain = ZQX3DQPatch::Create(layer->lp3DEnv);
     gTerrain->iCellSize = kOne / 8;
@@ -92,7 +93,8 @@ TEST_F(TerrainLayerPaintTest, TheLayersGameDrawsTheTerrainWithItsMarkAndFog) {
     ASSERT_EQ(0, gTerrain->AddMarkType(ZQXString(""), 0));
     gTerrain->iMarkTypes[0]->lpTex = mark;
     gTerrain->SetHotPos({kOne, kOne, 0}); // cell (8, 8)
-    ASSERT_GE(gTerrain->AddMark_JS(0, {kOne + kOne / 2 + kOne / 16, kOne + kOne / 2 + kOne / 16, 0}, kOne / 4), 0);
+    ASSERT_GE(
+        gTerrain->AddMark_JS(0, {kOne + kOne / 2 + kOne / 16, kOne + kOne / 2 + kOne / 16, 0}, kOne / 4), 0);
     JS::RootedObject desc(CX(), nullptr);
     {
         JS::RootedValue v(CX());

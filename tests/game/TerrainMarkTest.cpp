@@ -53,9 +53,10 @@ protected:
     // A 16 x 16 flat map of cell size 1.0, full detail within 4 cells of
     // the hot cell (0, 0), with one mark kind whose texture has arrived.
     ZQX3DQPatch* Terrain(const std::string& extra = "") {
-        ZQX3DQPatch* p = Make("{type: 'map', raw_size: 1, h_factor: 1, view_min: 4, view_max: 8, view_clip: 20, "
-                              "test: 1, raw_w: 16, raw_h: 16" +
-                              extra + "}");
+        ZQX3DQPatch* p =
+            Make("{type: 'map', raw_size: 1, h_factor: 1, view_min: 4, view_max: 8, view_clip: 20, "
+                 "test: 1, raw_w: 16, raw_h: 16" +
+                 extra + "}");
         EXPECT_NE(nullptr, p);
         EXPECT_EQ(0, p->AddMarkType(ZQXString(""), 0));
         p->iMarkTypes[0]->lpTex = tex;
@@ -107,7 +108,7 @@ TEST_F(TerrainMarkTest, ARemovedIdentifierReturnsAfterEveryOtherFreeRecord) {
 
 TEST_F(TerrainMarkTest, RefusedAddsTakeNoRecord) {
     ZQX3DQPatch* p = Terrain();
-    EXPECT_EQ(-1, p->AddMark_JS(1, {0, 0, 0}, kOne));  // no such kind
+    EXPECT_EQ(-1, p->AddMark_JS(1, {0, 0, 0}, kOne)); // no such kind
     EXPECT_EQ(-1, p->AddMark_JS(-1, {0, 0, 0}, kOne));
     EXPECT_EQ(-1, p->AddMarkByNode_JS(0, nullptr, kOne));
     EXPECT_EQ(-1, p->RemoveMark(nullptr));
@@ -213,9 +214,10 @@ TEST_F(TerrainMarkTest, FogColourGoesToGLAsFractionsOfTwoHundredFiftySix) {
     p->EndScene();
     EXPECT_EQ(rec.Text(), "glEnable(" + std::to_string(GL_FOG) + ")\nglFogx(" + std::to_string(GL_FOG_MODE) +
                               ", " + std::to_string(GL_LINEAR) + ")\nglFogx(" + std::to_string(GL_FOG_START) +
-                              ", " + std::to_string(5 * kOne) + ")\nglFogx(" + std::to_string(GL_FOG_END) + ", " +
-                              std::to_string(30 * kOne) + ")\nglFogxv(" + std::to_string(GL_FOG_COLOR) +
-                              ", 65280, 32768, 0, 0)\nglDisable(" + std::to_string(GL_FOG) + ")\n");
+                              ", " + std::to_string(5 * kOne) + ")\nglFogx(" + std::to_string(GL_FOG_END) +
+                              ", " + std::to_string(30 * kOne) + ")\nglFogxv(" +
+                              std::to_string(GL_FOG_COLOR) + ", 65280, 32768, 0, 0)\nglDisable(" +
+                              std::to_string(GL_FOG) + ")\n");
 }
 
 TEST_F(TerrainMarkTest, WithoutFogNoFogIsDrawnEvenAfterSetFogRange) {

@@ -131,12 +131,11 @@ TEST_P(TerrainMeshDistanceTest, BlocksAtTheExactSquaredDistances) {
     EXPECT_EQ("", MeshFault(*p->lpRData, 16));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, TerrainMeshDistanceTest,
-    testing::Values(DistCase{"AtClipDroppedAtMaxWhole", 1, 4, 20, true, false},
-                    DistCase{"InsideClipKeptInsideMaxSplit", 1, 5, 21, false, true},
-                    DistCase{"AtMinFullDetail", 4, 8, 21, false, true}),
-    [](const testing::TestParamInfo<DistCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Distances, TerrainMeshDistanceTest,
+                         testing::Values(DistCase{"AtClipDroppedAtMaxWhole", 1, 4, 20, true, false},
+                                         DistCase{"InsideClipKeptInsideMaxSplit", 1, 5, 21, false, true},
+                                         DistCase{"AtMinFullDetail", 4, 8, 21, false, true}),
+                         [](const testing::TestParamInfo<DistCase>& i) { return std::string(i.param.name); });
 
 TEST(TerrainMeshTest, VerticesCarryHeightShadeAndBothTextureCoordinates) {
     PatchPtr p(ZQX3DQPatch::Create(nullptr));
