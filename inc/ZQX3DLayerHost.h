@@ -47,6 +47,8 @@ public:
     virtual int GetAudioRange2() { return 0; }
     // The full URL of name relative to the layer's page.
     virtual ZQXString GenPageURL(const ZQXString& name) { return name; }
+    // Fixed simulation steps the layer has run (ground marks flash by it).
+    virtual int GetStepCount() { return 0; }
 
 protected:
     ~ZQX3DLayerHost() = default;

@@ -130,6 +130,7 @@ public:
     // while paused. 0.
     int Update() override;
     int GetFrameCount() const { return iFrameCount; }
+    int GetStepCount() override { return iFrameCount; }
 
     // ---- HUD ----
     // HUD units back to item pixels (the HUD camera goes). 0.

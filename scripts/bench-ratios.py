@@ -63,6 +63,10 @@ PAIRS = [
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
     ("Particle frame, 5,000 live, GL recorded (peer: plain vector sorted by depth)", "particles",
      "BM_ParticleSysFrame", "BM_PlainVectorFrame", "cost", ""),
+    ("Terrain height lookup, 256 x 256 map (peer: float bilinear with modulo wrap)", "terrain_heights",
+     "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ""),
+    ("Terrain mesh rebuilt and drawn per cell crossed, 256 x 256 map (peer: full-resolution grid of the clip area)",
+     "terrain_mesh", "BM_TerrainLODCrossingCells", "BM_PlainGridCrossingCells", "speed", ""),
 ]
 
 

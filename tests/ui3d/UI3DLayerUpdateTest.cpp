@@ -84,6 +84,8 @@ TEST_F(UI3DLayerUpdate, LeastGapWaitsUntilItHasPassed) {
     layer->Update();
     ZQXDate::RestoreClock();
     EXPECT_EQ(layer->GetFrameCount(), 2);
+    // What ground marks flash by, through the render environment's view.
+    EXPECT_EQ(static_cast<ZQX3DLayerHost*>(layer)->GetStepCount(), 2);
     EXPECT_GE(layer->iLastTime - first, 30);
 }
 

@@ -1,0 +1,94 @@
+#include <js/PropertyAndElement.h>
+
+#include "ZQX3DQPatch.h"
+#include "ZQX3DQTerrainRData.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+// Keys the terrain takes off its description once read.
+const char* const kUsedKeys[] = {"x",       "y",       "z",         "h_factor",  "raw_size",  "color_r",
+                                 "color_g", "color_b", "view_minw", "view_maxw", "view_minh", "view_maxh",
+                                 "tex",     "uv_size", "uv_strip",  "map_url"};
+
+// obj[name] when it is a string; 0, else -1 with out untouched.
+int TextProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXString& out) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, obj, name, &v)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    if (!v.isString()) return -1;
+    return zqxGetStringProperty(cx, obj, ZQXString(name), out);
+}
+
+void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
+    if (!JS_DeleteProperty(cx, obj, name)) zqxJSReportPending(cx);
+}
+
+void ReadFog(JSContext* cx, JS::HandleObject desc, ZQX3DQPatch& patch) {
+    patch.iFogMin = 0;
+    patch.iFogMax = 100 << 16;
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, desc, "fog", &v)) zqxJSReportPending(cx);
+    if (!v.isObject()) {
+        patch.iFogOn = 0;
+        return;
+    }
+    patch.iFogOn = 1;
+    JS::RootedObject fog(cx, &v.toObject());
+    int r = 0, g = 0, b = 0;
+    zqxGetInt32Property(cx, fog, ZQXString("r"), r);
+    zqxGetInt32Property(cx, fog, ZQXString("g"), g);
+    zqxGetInt32Property(cx, fog, ZQXString("b"), b);
+    // The misspelt names first: the right ones win when both are given.
+    zqxGetFixedProperty(cx, fog, ZQXString("rang_min"), patch.iFogMin);
+    zqxGetFixedProperty(cx, fog, ZQXString("rang_max"), patch.iFogMax);
+    zqxGetFixedProperty(cx, fog, ZQXString("range_min"), patch.iFogMin);
+    zqxGetFixedProperty(cx, fog, ZQXString("range_max"), patch.iFogMax);
+    patch.dwFogColor = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+} // namespace
+
+int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
+    if (!cx || !desc) return 0;
+    zqxApplyCSS(cx, desc);
+    iPos = {0, 0, 0};
+    zqxGetFixedProperty(cx, desc, ZQXString("x"), iPos.x);
+    zqxGetFixedProperty(cx, desc, ZQXString("y"), iPos.y);
+    zqxGetFixedProperty(cx, desc, ZQXString("z"), iPos.z);
+    zqxGetFixedProperty(cx, desc, ZQXString("h_factor"), iHFactor);
+    zqxGetFixedProperty(cx, desc, ZQXString("raw_size"), iCellSize);
+    zqxGetInt32Property(cx, desc, ZQXString("color_r"), iColorR);
+    zqxGetInt32Property(cx, desc, ZQXString("color_g"), iColorG);
+    zqxGetInt32Property(cx, desc, ZQXString("color_b"), iColorB);
+    zqxGetInt32Property(cx, desc, ZQXString("mark"), iMarkOn);
+    // A distance the description leaves out is 0.
+    int viewMin = 0, viewMax = 0, viewClip = 0;
+    zqxGetInt32Property(cx, desc, ZQXString("view_min"), viewMin);
+    zqxGetInt32Property(cx, desc, ZQXString("view_max"), viewMax);
+    zqxGetInt32Property(cx, desc, ZQXString("view_clip"), viewClip);
+    ZQXString url;
+    if (TextProperty(cx, desc, "tex", url) == 0) SetTexURL(url, ZQXString());
+    if (TextProperty(cx, desc, "decal", url) == 0) SetDecalURL(url, ZQXString());
+    if (TextProperty(cx, desc, "map_url", url) == 0) SetDataURL(url, ZQXString());
+    lpRData->SetViewDist(viewMin, viewMax, viewClip);
+    int test = 0;
+    zqxGetFixedProperty(cx, desc, ZQXString("test"), test);
+    if (test != 0) InitTest(cx, desc);
+    ReadFog(cx, desc, *this);
+    for (const char* key : kUsedKeys)
+        DeleteKey(cx, desc, key);
+    return 0;
+}
+
+void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
+    int w = 0, h = 0;
+    zqxGetInt32Property(cx, desc, ZQXString("raw_w"), w);
+    zqxGetInt32Property(cx, desc, ZQXString("raw_h"), h);
+    DeleteKey(cx, desc, "raw_w");
+    DeleteKey(cx, desc, "raw_h");
+    AllocData(w, h);
+    GenRenderData();
+}

@@ -1,0 +1,101 @@
+#include <cstdint>
+
+#include "ZQColideChecker.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DQPatch.h"
+#include "ZQX3DQTerrainRData.h"
+
+namespace {
+
+int64_t Mul(int64_t a, int64_t b) {
+    return (a * b) >> 16;
+}
+
+// The length of a 16.16 vector whose squared length is s (> 0), found by
+// bisection as the terrain always has (its lowest bits are relied on).
+// Squares are compared in 128 bits: steep slopes give squared lengths far
+// beyond 32 bits.
+int64_t Length(int64_t s) {
+    const int64_t one = 65536;
+    if (s == one) return one;
+    int64_t lo = s > one ? one : s;
+    int64_t hi = s > one ? s : one;
+    int64_t len = s;
+    while (hi - lo > 1) {
+        const int64_t mid = (lo + hi) >> 1;
+        len = mid;
+        const __int128 sq = __int128(mid) * mid, target = __int128(s) * 65536;
+        if (sq > target)
+            hi = mid;
+        else if (sq == target)
+            break;
+        else
+            lo = mid;
+    }
+    return len;
+}
+
+// The 32-bit difference a - b - c, taken by its sign as the queries do.
+int32_t Diff(int a, int b, int c) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b) -
+                                static_cast<uint32_t>(c));
+}
+
+} // namespace
+
+int ZQX3DQPatch::GetZ(const ZQXFXVECTOR& p) {
+    return HeightAt(p.x, p.y);
+}
+
+void ZQX3DQPatch::GetN(const ZQXFXVECTOR& p, ZQXFXVECTOR& n) {
+    const int64_t half = 32768;
+    const int z0 = GetZ(p);
+    const int z1 = GetZ({p.x + int(half), p.y, p.z});
+    const int z2 = GetZ({p.x, p.y + int(half), p.z});
+    const int64_t ax = half, ay = 0, az = int64_t(z1) - z0;
+    const int64_t bx = 0, by = half, bz = int64_t(z2) - z0;
+    const int64_t nx = Mul(bz, ay) - Mul(by, az);
+    const int64_t ny = Mul(bx, az) - Mul(bz, ax);
+    const int64_t nz = Mul(ax, by) - Mul(bx, ay); // always 0.25
+    const int64_t len = Length(Mul(nx, nx) + Mul(ny, ny) + Mul(nz, nz));
+    n = {int(nx * 65536 / len), int(ny * 65536 / len), int(nz * 65536 / len)};
+}
+
+int ZQX3DQPatch::ColideTest(ZQColideChecker* chk) {
+    if (!chk) return 0;
+    const uint32_t k = chk->dwKind;
+    if ((k >> ZQColideChecker::CLASS_SHIFT) == ZQColideChecker::CLASS_NOT_GROUND) return 0;
+    if (!(k & ZQColideChecker::TEST_GROUND)) return 0;
+    const int r = (k & ZQColideChecker::USE_RADIUS) ? chk->iRadius : 0;
+    const int z1 = GetZ(chk->iPos1);
+    if (k & ZQColideChecker::TWO_POINTS) {
+        // From above the surface at the start to under it at the end.
+        if (Diff(chk->iPos1.z, z1, r) < 0) return 0;
+        if (Diff(chk->iPos2.z, GetZ(chk->iPos2), r) >= 0) return 0;
+    } else if (Diff(chk->iPos1.z, z1, r) >= 0) {
+        return 0;
+    }
+    chk->lpResult = this;
+    if (k & ZQColideChecker::ANY_HIT) return 1;
+    if (k & ZQColideChecker::WANT_NORMAL) GetN(chk->iPos1, chk->iNormal);
+    if ((k & ZQColideChecker::TWO_POINTS) && (k & ZQColideChecker::WANT_REFLECT)) {
+        const ZQXFXVECTOR& nv = chk->iNormal;
+        const ZQXFXVECTOR& v = chk->iDir;
+        chk->iFactor = 32768;
+        const int64_t dot = Mul(nv.x, v.x) + Mul(nv.y, v.y) + Mul(nv.z, v.z);
+        chk->iReflect = static_cast<int>(static_cast<uint32_t>(dot) * 2u);
+    }
+    if (chk->lpResolver) chk->lpResolver->OnColideResolve(chk);
+    return 1;
+}
+
+int ZQX3DQPatch::SetHotPos(const ZQXFXVECTOR& p) {
+    if (iCellSize == 0) return 0;
+    const int hx = static_cast<int>((int64_t(p.x) * 65536) / iCellSize) >> 16;
+    const int hy = static_cast<int>((int64_t(p.y) * 65536) / iCellSize) >> 16;
+    if (hx == lpRData->iHotX && hy == lpRData->iHotY) return 0;
+    lpRData->iHotX = hx;
+    lpRData->iHotY = hy;
+    GenRenderData();
+    return 0;
+}

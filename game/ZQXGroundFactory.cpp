@@ -1,0 +1,48 @@
+#include "ZQXGroundFactory.h"
+
+#include <js/PropertyAndElement.h>
+
+#include "ZQX3DQPatch.h"
+#include "ZQXGround.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+// 1 when obj has at least one enumerable own property.
+int HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return ids.length() > 0;
+}
+
+} // namespace
+
+int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
+                             ZQXGround*& out) const {
+    out = nullptr;
+    ZQXString type;
+    if (!desc || zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type.Len() == 0)
+        return NO_TYPE;
+    type = type.ToLowerCase();
+    ZQXGround* ground = nullptr;
+    if (type == ZQXString("star")) {
+        if (lpMakeStar) ground = lpMakeStar(layer);
+    } else if (type == ZQXString("map")) {
+        ground = ZQX3DQPatch::Create(env);
+    } else if (type == ZQXString("cloud")) {
+        if (lpMakeCloud) ground = lpMakeCloud(layer);
+    } else if (type == ZQXString("sea")) {
+        if (lpMakeSea) ground = lpMakeSea(layer);
+    }
+    if (!ground) return UNKNOWN_TYPE;
+    out = ground;
+    ground->ApplyFrom(cx, desc);
+    if (HasOwnKeys(cx, desc)) {
+        JS::RootedObject jsObj(cx, ground->GetJSObject(1));
+        if (jsObj) zqxMergeProperty(cx, jsObj, desc);
+    }
+    return OK;
+}
