@@ -1,6 +1,7 @@
 #pragma once
 #include <jsapi.h>
 
+#include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
@@ -27,4 +28,28 @@ template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& ro
     JSObject* obj = make(cx);
     if (obj) root.Set(cx, obj);
     return obj;
+}
+
+// Argument readers shared by the 3D script classes. A missing argument or
+// one that cannot be converted reads as 0 (conversion failures are logged).
+int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+int zqx3DFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+// Argument i as a script array of three numbers in 16.16; false (v and arr
+// untouched) when it is no object.
+bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
+                    JS::MutableHandleObject arr);
+bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
+// Writes v into elements 0 to 2 of arr as numbers (value / 65536).
+void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v);
+// Reads the array argument i, lets op rewrite the vector, writes it back.
+template <class Op> void zqx3DRewriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, Op op) {
+    JS::RootedObject arr(cx);
+    ZQXFXVECTOR v;
+    if (!zqx3DVectorArg(cx, args, i, v, &arr)) return;
+    op(v);
+    zqx3DWriteVector(cx, arr, v);
+}
+// The result: obj, or null.
+inline void zqx3DSetObjectResult(const JS::CallArgs& args, JSObject* obj) {
+    args.rval().setObjectOrNull(obj);
 }

@@ -31,8 +31,8 @@ public:
     virtual ZQX3DRenderList* GetRenderList() { return nullptr; }
     // Texture unit 1 on with the layer's environment map (when it has one),
     // and off again.
-    virtual void ActiveEnvMap() {}
-    virtual void DeactiveEnvMap() {}
+    virtual int ActiveEnvMap() { return 0; }
+    virtual int DeactiveEnvMap() { return 0; }
 
     // ---- What the particle and spark systems use (defaults: no layer
     // behind them) ----

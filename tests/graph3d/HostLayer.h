@@ -28,6 +28,6 @@ public:
     void GetLayerSize(int& width, int& height) override { width = w, height = h; }
     ZQX3DCamera* GetCamera() override { return camera; }
     ZQX3DRenderList* GetRenderList() override { return &renderList; }
-    void ActiveEnvMap() override { ++envMapOn; }
-    void DeactiveEnvMap() override { ++envMapOff; }
+    int ActiveEnvMap() override { return ++envMapOn, 0; }
+    int DeactiveEnvMap() override { return ++envMapOff, 0; }
 };
