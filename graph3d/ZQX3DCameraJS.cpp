@@ -38,13 +38,6 @@ double Number(int fixed) {
     return double(fixed) / 65536.0;
 }
 
-// Fills the array argument i with v (nothing without an array).
-void Fill(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
-    if (i >= args.length() || !args[i].isObject()) return;
-    JS::RootedObject arr(cx, &args[i].toObject());
-    zqx3DWriteVector(cx, arr, v);
-}
-
 ZQX_CAMERA_METHOD(setPerspective) {
     args.rval().setInt32(0);
     cam->SetPerspective(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DFixedArg(cx, args, 2));
@@ -78,7 +71,7 @@ bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 template <ZQXFXVECTOR ZQX3DCamera::*Field> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DCamera* cam = This(cx, args)) Fill(cx, args, 0, cam->*Field);
+    if (ZQX3DCamera* cam = This(cx, args)) zqx3DFillArg(cx, args, 0, cam->*Field);
     return true;
 }
 
@@ -99,8 +92,8 @@ bool GetLock(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!cam) return true;
     ZQXFXVECTOR min, max;
     args.rval().setInt32((cam->*Get)(min, max));
-    Fill(cx, args, 0, min);
-    Fill(cx, args, 1, max);
+    zqx3DFillArg(cx, args, 0, min);
+    zqx3DFillArg(cx, args, 1, max);
     return true;
 }
 

@@ -67,3 +67,9 @@ void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v)
             return;
         }
 }
+
+void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
+    if (i >= args.length() || !args[i].isObject()) return;
+    JS::RootedObject arr(cx, &args[i].toObject());
+    zqx3DWriteVector(cx, arr, v);
+}

@@ -41,6 +41,8 @@ bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVE
 bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
 // Writes v into elements 0 to 2 of arr as numbers (value / 65536).
 void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v);
+// Fills the array argument i with v (nothing when it is no object).
+void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
 // Reads the array argument i, lets op rewrite the vector, writes it back.
 template <class Op> void zqx3DRewriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, Op op) {
     JS::RootedObject arr(cx);

@@ -64,13 +64,6 @@ const JSFunctionSpec kAdjusterFS[] = {
     void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,              \
                     [[maybe_unused]] ZQX3DTMMover* mover)
 
-// Fills the array argument i with v.
-void Fill(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
-    if (i >= args.length() || !args[i].isObject()) return;
-    JS::RootedObject arr(cx, &args[i].toObject());
-    zqx3DWriteVector(cx, arr, v);
-}
-
 ZQX_MOVER_METHOD(startAni) {
     ZQXFXVECTOR target;
     if (zqx3DVectorArg(cx, args, 1, target)) mover->StartAni(zqx3DIntArg(cx, args, 0), target, zqx3DIntArg(cx, args, 2));
@@ -84,7 +77,7 @@ ZQX_MOVER_METHOD(getMode) {
 ZQX_MOVER_METHOD(getCurValue) {
     ZQXFXVECTOR v;
     mover->GetCurValue(v);
-    Fill(cx, args, 0, v);
+    zqx3DFillArg(cx, args, 0, v);
 }
 ZQX_MOVER_METHOD(setCurValue) {
     ZQXFXVECTOR v;
@@ -93,7 +86,7 @@ ZQX_MOVER_METHOD(setCurValue) {
 ZQX_MOVER_METHOD(getTgtValue) {
     ZQXFXVECTOR v;
     mover->GetTgtValue(v);
-    Fill(cx, args, 0, v);
+    zqx3DFillArg(cx, args, 0, v);
 }
 ZQX_MOVER_METHOD(getUpdate) {
     args.rval().setInt32(mover->GetUpdate());
@@ -106,7 +99,7 @@ ZQX_MOVER_METHOD(setUpdate) {
 ZQX_MOVER_METHOD(getMaxLimit) {
     ZQXFXVECTOR v;
     args.rval().setInt32(mover->GetMaxLimit(v));
-    Fill(cx, args, 0, v);
+    zqx3DFillArg(cx, args, 0, v);
 }
 ZQX_MOVER_METHOD(setMaxLimit) {
     ZQXFXVECTOR v;
@@ -115,7 +108,7 @@ ZQX_MOVER_METHOD(setMaxLimit) {
 ZQX_MOVER_METHOD(getMinLimit) {
     ZQXFXVECTOR v;
     args.rval().setInt32(mover->GetMinLimit(v));
-    Fill(cx, args, 0, v);
+    zqx3DFillArg(cx, args, 0, v);
 }
 ZQX_MOVER_METHOD(setMinLimit) {
     ZQXFXVECTOR v;
