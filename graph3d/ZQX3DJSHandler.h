@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
@@ -34,3 +35,29 @@ template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& ro
 // Calls f(element) for each object element of array when it is an array
 // object; other elements are skipped. Failed reads are reported.
 int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f);
+
+// Argument readers shared by the 3D script classes. A missing argument or
+// one that cannot be converted reads as 0 (conversion failures are logged).
+int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+int zqx3DFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+// Argument i as a script array of three numbers in 16.16; false (v and arr
+// untouched) when it is no object.
+bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
+                    JS::MutableHandleObject arr);
+bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
+// Writes v into elements 0 to 2 of arr as numbers (value / 65536).
+void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v);
+// Fills the array argument i with v (nothing when it is no object).
+void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
+// Reads the array argument i, lets op rewrite the vector, writes it back.
+template <class Op> void zqx3DRewriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, Op op) {
+    JS::RootedObject arr(cx);
+    ZQXFXVECTOR v;
+    if (!zqx3DVectorArg(cx, args, i, v, &arr)) return;
+    op(v);
+    zqx3DWriteVector(cx, arr, v);
+}
+// The result: obj, or null.
+inline void zqx3DSetObjectResult(const JS::CallArgs& args, JSObject* obj) {
+    args.rval().setObjectOrNull(obj);
+}

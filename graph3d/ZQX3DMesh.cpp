@@ -1,5 +1,6 @@
 #include "ZQX3DMesh.h"
 
+#include "ZQX3DJSHandler.h"
 #include "ZQXGL.h"
 
 namespace {
@@ -28,6 +29,13 @@ ZQX3DMesh* ZQX3DMesh::Create(ZQX3DEnv* env) {
 }
 
 void ZQX3DMesh::Free() {
+    // The script object loses the mesh before its handler runs.
+    if (JSContext* cx = iJSObj.Get() ? zqx3DJSCX(lpEnv) : nullptr) {
+        JS::RootedObject obj(cx, iJSObj.Get());
+        iJSObj.Reset();
+        zqx3DCallHandler(cx, obj, "onFree", JS::HandleValueArray::empty());
+    }
+    iJSObj.Reset();
     iVertexNum = iTexNum = iFaceNum = 0;
     iBoxMin = iBoxMax = iExtVector = kZero;
     iExtParam1 = iExtParam2 = 0;

@@ -30,3 +30,15 @@ void ZQX3DUpdateList::DetachAll(ZQX3DUpdateHost* layer) {
         item->OnLayerDetached(layer);
     }
 }
+
+namespace {
+ZQX3DUpdateHostLookup gHostLookup = nullptr;
+} // namespace
+
+void zqx3DSetUpdateHostLookup(ZQX3DUpdateHostLookup lookup) {
+    gHostLookup = lookup;
+}
+
+ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj) {
+    return obj && gHostLookup ? gHostLookup(obj) : nullptr;
+}

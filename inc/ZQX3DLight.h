@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQXGL.h"
+#include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
 
@@ -18,6 +19,7 @@ public:
     int iEnable = 0;                               // non-zero: Update sets the light up
     GLenum iLightID = GL_LIGHT0;
     ZQX3DEnv* lpEnv = nullptr;
+    ZQXJSRoot iJSObj; // the "ZQX3DLight" object, made on demand, let go with the light
 
     void Init(ZQX3DEnv* env, GLenum light);
     // Enables the GL light and sends its position, colours and (when used)
@@ -29,4 +31,9 @@ public:
     void SetDirection(GLfixed x, GLfixed y, GLfixed z);
     // A point with the given constant attenuation.
     void SetPosition(GLfixed x, GLfixed y, GLfixed z, GLfixed attenuation);
+
+    JSObject* GetJSObject(int create);
+    JSObject* CreateJSObject(JSContext* cx);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    static ZQX3DLight* LightOf(JSObject* obj);
 };

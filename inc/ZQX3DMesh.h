@@ -1,6 +1,7 @@
 #pragma once
 #include "ZQX3DObject.h"
 #include "ZQXArrays.h"
+#include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
 class ZQXStream;
@@ -41,6 +42,7 @@ public:
     int iExtParam1 = 0;
     int iExtParam2 = 0;
     int iMaxIndex = -1; // the largest index in iIndices, -1 when there is none
+    ZQXJSRoot iJSObj;   // the "ZQX3DMesh" object, made on demand
 
     static ZQX3DMesh* Create(ZQX3DEnv* env);
 
@@ -82,6 +84,12 @@ public:
     virtual int ReadCmpVertex(ZQXStream* stream, int wide);
     virtual int ReadCmpTexUV(ZQXStream* stream);
     virtual int ReadCmpNormal(ZQXStream* stream);
+
+    // ---- Script object ("ZQX3DMesh"); "onFree" runs when the mesh goes ----
+    virtual JSObject* GetJSObject(int create);
+    virtual JSObject* CreateJSObject(JSContext* cx);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    static ZQX3DMesh* MeshOf(JSObject* obj);
 
 protected:
     explicit ZQX3DMesh(ZQX3DEnv* env) : lpEnv(env) {}

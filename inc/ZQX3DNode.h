@@ -74,6 +74,9 @@ public:
     ZQXJSRoot iJSObj;
     int iDisplay = 1;
     int iEnvMap = 0;
+    // References scripts hold ("hold", "detachChild"): "release" drops only
+    // these, so a script never frees a node its tree still holds.
+    int iScriptRefs = 0;
 
     static ZQX3DNode* Create(ZQX3DEnv* env);
     // A node loading the model at url (or configured from obj) in the

@@ -1,6 +1,7 @@
 #pragma once
 #include "ZQXArrays.h"
 #include "ZQXEngine.h"
+#include "ZQXJSBinding.h"
 
 class ZQX3DUpdateHost;
 
@@ -54,3 +55,10 @@ private:
     ZQXTLinkList<ZQX3DUpdateLink> iList;
     ZQXTLinkStore<ZQX3DUpdateLink> iLinks;
 };
+
+// The update host behind a script object of a 3D layer, or null for any
+// other value. The 3D layer of the UI toolkit installs the lookup when its
+// class is registered (graph3d cannot see the layer).
+using ZQX3DUpdateHostLookup = ZQX3DUpdateHost* (*)(JSObject* obj);
+void zqx3DSetUpdateHostLookup(ZQX3DUpdateHostLookup lookup);
+ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj);

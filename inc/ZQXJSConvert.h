@@ -107,3 +107,10 @@ int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
 // A new script string holding the text's units; null on failure (reported).
 JSString* zqxJSNewString(JSContext* cx, const ZQXString& text);
 JSString* zqxJSNewString(JSContext* cx, const unsigned short* units, int n);
+
+// A 32-bit value (a colour) as the old engine's script integers carried it:
+// bits 0 to 30 kept, bit 30 as the sign (colours whose two top bits differ
+// lose the top one).
+inline int zqxJSInt31(unsigned int v) {
+    return static_cast<int>(v << 1) >> 1;
+}

@@ -56,6 +56,8 @@ void ZQXUI3DLayer::Free() {
         ReleaseCamera(hud);
     }
     iTimeouts.Clear();
+    for (ZQX3DLight& light : iLights)
+        light.iJSObj.Reset();
     ZQXUIItem::Free();
 }
 

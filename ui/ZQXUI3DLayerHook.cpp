@@ -1,5 +1,6 @@
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
+#include "ZQX3DMatrix.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQX3DResLib.h"
@@ -20,6 +21,7 @@ public:
     }
     void InitClasses(JSContext* cx, JS::HandleObject global) override {
         ZQXUI3DLayer::InitClass(cx, global);
+        ZQX3DMatrix::InitClass(cx, global);
         ZQX3DCamera::InitClass(cx, global);
         ZQX3DNode::InitClass(cx, global);
         ZQX3DParticleSys::InitClass(cx, global);

@@ -307,6 +307,8 @@ int ZQXUI3DLayer::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&
 
 JSObject* ZQXUI3DLayer::InitClass(JSContext* cx, JS::HandleObject global) {
     ZQXJSUIItem::RegisterClass(&kLayerClass);
+    // Movers of the scene graph join a layer's update list from script.
+    zqx3DSetUpdateHostLookup([](JSObject* obj) -> ZQX3DUpdateHost* { return LayerOf(obj); });
     return zqxJSInitDynaClass<ZQXUI3DLayer>(cx, global, kLayerClass);
 }
 

@@ -64,7 +64,7 @@ JSObject* ZQXUI3DLayer::GetAniSpSys_JS() {
     return nullptr;
 }
 
-// Lights have no script class yet: every index answers null.
-JSObject* ZQXUI3DLayer::GetLight_JS(int) {
-    return nullptr;
+// Lights 0 to 6; other indices answer null.
+JSObject* ZQXUI3DLayer::GetLight_JS(int index) {
+    return index >= 0 && index < kLights ? iLights[index].GetJSObject(1) : nullptr;
 }

@@ -692,4 +692,25 @@ TEST_F(ZQXRunTest, PagesHostA3DLayer) {
     EXPECT_NE(r.err.find("layer timer 0"), std::string::npos) << r.err;
 }
 
+// The scene-graph classes in the real engine: a page builds a matrix, places
+// the layer's camera with it, lights the scene and reads the node flags.
+TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
+    const std::string url = WriteTestPage(
+        dir, "scene.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 240, h: 160, camera: {} } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world'), cam = w.getCamera(), m = new ZQX3DMatrix(), r = [9, 9, 9];\n"
+        "m.rotZL(1.5707963); m.transL([0, 0, 5]); m.getRow(3, r);\n"
+        "cam.placeAtAndViewAt(r.map(function (c) { return c / 65536; }), [0, 0, 0], [0, 1, 0]);\n"
+        "var p = [9, 9, 9]; cam.getPos(p); w.getLight(0).setDircetion([0, -1, 0]);\n"
+        "DBOut('scene ', p.join(','), ' ', cam.getPrjMode(), ' ', ZQX3DNode.UPDATE, ' ', typeof ZQX3DNode.hold,\n"
+        "      ' ', typeof w.getLight(0).setPostion);\n"
+        "exitApp();\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("scene 0,0,5 0 65536 function function"), std::string::npos) << r.err;
+}
+
 } // namespace
