@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the engine need.
 # Idempotent and fast when everything is already present. xvfb and
 # xdotool serve the windowed tests (a private X server, mouse and keys);
-# the engine itself needs neither.
+# the engine itself needs neither. The de_DE.UTF-8 locale lets the tests
+# check that a decimal-comma locale never changes how numbers are read.
 set -eu
 
 PACKAGES="
@@ -37,6 +38,7 @@ fonts-dejavu-core
 libx11-dev
 xvfb
 xdotool
+locales
 "
 
 missing=""
@@ -46,19 +48,29 @@ for p in $PACKAGES; do
     fi
 done
 
-[ -z "$missing" ] && exit 0
+need_locale=""
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale="de_DE.UTF-8"
+
+[ -z "$missing" ] && [ -z "$need_locale" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""
 elif command -v sudo >/dev/null 2>&1; then
     SUDO="sudo"
 else
-    echo "install-deps: missing packages:$missing (run as root or install sudo)" >&2
+    echo "install-deps: missing:$missing $need_locale (run as root or install sudo)" >&2
     exit 1
 fi
 
-echo "install-deps: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-$SUDO apt-get install -y --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "install-deps: installing$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+if [ -n "$need_locale" ]; then
+    echo "install-deps: generating the $need_locale locale"
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
