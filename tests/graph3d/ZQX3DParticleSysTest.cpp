@@ -3,10 +3,8 @@
 // the GL calls of one draw.
 #include "GLCalls.h"
 #include "ParticleLayer.h"
+#include "ResLibPump.h"
 #include "Scene3DFixture.h"
-
-#include <chrono>
-#include <thread>
 
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -436,15 +434,7 @@ protected:
         JS::RootedObject obj(h.CX(), &v.toObject());
         return sys->iTypes[sys->AddType(h.CX(), obj)];
     }
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            h.Engine()->Update();
-            env->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpResLib(h, env.get(), done); }
 };
 
 TEST_F(SpriteTextureTest, ATextureNamedOnThePageLoadsAndAModelIsNoTexture) {
