@@ -303,6 +303,49 @@ const JSFunctionSpec kNodeFS[] = {
 };
 #undef ZQX_NODE_FN
 
+// The class functions hand a new URL-loaded node to the script with its
+// creation reference, which the script drops with "release".
+bool HandNodeToScript(const JS::CallArgs& args, ZQX3DNode* node) {
+    args.rval().setNull();
+    if (!node) return true;
+    JSObject* obj = node->GetJSObject(1);
+    if (!obj) {
+        node->Release();
+        return true;
+    }
+    node->iScriptRefs = 1;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+// "create"(url): a node loaded from the model at url; null for no url text.
+bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    ZQXString url;
+    if (args.length() < 1 || !args[0].isString() || zqxJSStringToText(cx, args[0].toString(), url) != 0) {
+        args.rval().setNull();
+        return true;
+    }
+    return HandNodeToScript(args, ZQX3DNode::Create(cx, url));
+}
+
+// "createByCSS"(description): a node configured from the description (its
+// "url" loads the model); null for anything but an object.
+bool NodeCreateByCSS(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() < 1 || !args[0].isObject()) {
+        args.rval().setNull();
+        return true;
+    }
+    return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, &args[0].toObject()));
+}
+
+const JSFunctionSpec kNodeClassFS[] = {
+    JS_FN("create", NodeCreate, 1, 0),
+    JS_FN("createByCSS", NodeCreateByCSS, 1, 0),
+    JS_FS_END,
+};
+
 const ZQXJSIntConstant kNodeFlags[] = {
     {"RENDERABLE", ZQX3DNode::RENDERABLE},
     {"NOOFFSETTM", ZQX3DNode::NOOFFSETTM},
@@ -328,8 +371,8 @@ JSObject* ZQX3DNode::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 // Derived node classes append their methods after these.
-int ZQX3DNode::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
-    return instance.AddFS(kNodeFS);
+int ZQX3DNode::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
+    return instance.AddFS(kNodeFS) | statics.AddFS(kNodeClassFS);
 }
 
 ZQX3DNode* ZQX3DNode::NodeOf(JSObject* obj) {

@@ -20,8 +20,10 @@ JSObject* zqxJSInitClass(JSContext* cx, JS::HandleObject global, const JSClass& 
                          JS::HandleObject parentProto, const JSFunctionSpec* fs,
                          const JSFunctionSpec* staticFs) {
     JS::RootedObject proto(
-        cx, JS_InitClass(cx, global, parentProto, &clasp, nullptr, 0, nullptr, fs, nullptr, staticFs));
-    if (!proto) {
+        cx, JS_InitClass(cx, global, parentProto, &clasp, nullptr, 0, nullptr, fs, nullptr, nullptr));
+    // Without a constructor the global name is bound to the prototype, and
+    // JS_InitClass skips the class functions: they go on the prototype.
+    if (!proto || (staticFs && !JS_DefineFunctions(cx, proto, staticFs))) {
         zqxJSReportPending(cx);
         return nullptr;
     }

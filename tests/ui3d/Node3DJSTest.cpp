@@ -48,8 +48,8 @@ protected:
 const ScriptCase kCases[] = {
     {"ClassHasEveryMethod",
      "[names.length, names.every(function (k) { return typeof ZQX3DNode[k] == 'function'; }),"
-     " typeof ZQX3DNode.create]",
-     "[48, true, \"undefined\"]"},
+     " typeof ZQX3DNode.create, typeof ZQX3DNode.createByCSS]",
+     "[48, true, \"function\", \"function\"]"},
     {"FlagConstants",
      "[ZQX3DNode.RENDERABLE, ZQX3DNode.NOOFFSETTM, ZQX3DNode.SOCKET, ZQX3DNode.JOINTSOCKET,"
      " ZQX3DNode.USEDEFAULTTEXTURE, ZQX3DNode.FLIPFACEMODE, ZQX3DNode.SUPERANI, ZQX3DNode.COLORKEY,"

@@ -66,4 +66,50 @@ TEST(UI3DModelNode, ANodeFromAScriptContextLoadsInThePagesRenderEnvironment) {
     n->Release();
 }
 
+// The class functions: scripts make model nodes by URL or description, own
+// their creation reference and drop it with "release"; anything else gives
+// null.
+TEST(UI3DModelNode, ScriptsCreateModelNodesAndReleaseTheirReference) {
+    UIHarness h;
+    UIHarness::Options options;
+    options.network = true;
+    ASSERT_EQ(h.Start(options), "");
+    h.env->Set3DHook(ZQXUI3DLayer::Hook());
+    h.LoadApp("res://app/main.zml");
+    ASSERT_NE(nullptr, h.env->Get3DEnv());
+
+    zqxmodel::Node ship;
+    ship.id = 9;
+    ship.mesh = zqxmodel::Mesh::Quad(1 << 16);
+    const std::string url = "file://" + h.dir.Write("ship.j3d", zqxmodel::Write(ship));
+    h.Eval("var loaded = 0; var a = ZQX3DNode.create('" + url + "');"
+           "a.onLoad = function() { ++loaded; };"
+           "var b = ZQX3DNode.createByCSS({url: '" + url + "'});");
+    for (int i = 0; i < 5000 && h.Eval("loaded") != "1"; ++i) {
+        h.Engine()->Update();
+        h.env->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ("1", h.Eval("loaded"));
+    JS::RootedValue a(h.CX());
+    ASSERT_TRUE(h.Eval("a", &a));
+    ZQX3DNode* node = ZQX3DNode::NodeOf(a);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(9, node->iID);
+    EXPECT_EQ(1, node->iScriptRefs);
+    EXPECT_EQ("true", h.Eval("b instanceof Object && b !== a"));
+
+    // A second "release" finds no reference of the script's left to drop.
+    ++node->iRefCount; // the test's own, so the node outlives the releases
+    EXPECT_EQ(2, node->iRefCount);
+    h.Eval("a.release(); a.release();");
+    EXPECT_EQ(1, node->iRefCount);
+    node->Release();
+    h.Eval("b.release();");
+
+    for (const char* call : {"ZQX3DNode.create()", "ZQX3DNode.create(5)", "ZQX3DNode.createByCSS('x')",
+                             "ZQX3DNode.createByCSS()"})
+        EXPECT_EQ("null", h.Eval(call)) << call;
+}
+
 } // namespace
