@@ -693,7 +693,8 @@ TEST_F(ZQXRunTest, PagesHostA3DLayer) {
 }
 
 // The scene-graph classes in the real engine: a page builds a matrix, places
-// the layer's camera with it, lights the scene and reads the node flags.
+// the layer's camera with it, lights the scene, reads the node flags, makes
+// and releases a node, and adds particle and spark types.
 TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
     const std::string url = WriteTestPage(
         dir, "scene.zml",
@@ -706,11 +707,15 @@ TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
         "var p = [9, 9, 9]; cam.getPos(p); w.getLight(0).setDircetion([0, -1, 0]);\n"
         "DBOut('scene ', p.join(','), ' ', cam.getPrjMode(), ' ', ZQX3DNode.UPDATE, ' ', typeof ZQX3DNode.hold,\n"
         "      ' ', typeof w.getLight(0).setPostion);\n"
+        "var n = ZQX3DNode.createByCSS({}); n.release();\n"
+        "DBOut('effects ', w.getParticleSys().addType({name: 'smoke'}), ' ', w.getSparks().addType({name: 'hit'}),\n"
+        "      ' ', typeof n.appendChild, ' ', ZQX3DNode.create(5));\n"
         "exitApp();\n"
         "</script></html>\n");
     Result r = RunZqx(dir, With({"--frames", "100", "--entry", url}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("scene 0,0,5 0 65536 function function"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("effects 0 0 function null"), std::string::npos) << r.err;
 }
 
 } // namespace
