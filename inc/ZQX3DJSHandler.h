@@ -1,4 +1,6 @@
 #pragma once
+// Script-object helpers shared by the script classes of the 3D scene graph
+// and of the grounds: context, handlers, cached objects, argument readers.
 #include <jsapi.h>
 
 #include <functional>
