@@ -5,6 +5,7 @@
 #include "ZQX3DQPatch.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSeaGnd.h"
 #include "ZQXUniversGnd.h"
 
 namespace {
@@ -23,9 +24,13 @@ ZQXGround* MakeStar(ZQX3DLayerHost* layer) {
     return ZQXUniversGnd::Create(layer);
 }
 
+ZQXGround* MakeSea(ZQX3DLayerHost* layer) {
+    return ZQXSeaGnd::Create(layer);
+}
+
 } // namespace
 
-ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar) {}
+ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar), lpMakeSea(&MakeSea) {}
 
 int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
                              ZQXGround*& out) const {

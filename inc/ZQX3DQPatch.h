@@ -15,8 +15,6 @@ class ZQXDataBuf;
 class ZQXJSDynaPSandFS;
 class ZQXResLib;
 
-typedef ZQXTLink<ZQXGroundMark> ZQXGroundMarkLink;
-
 // The ground of type "map": an endless, wrapping height-map terrain
 // (ZQX3DQHeightMap) configured from a script description, its height map,
 // texture and decal loaded by URL through the resource libraries, and the

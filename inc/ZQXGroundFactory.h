@@ -24,7 +24,7 @@ public:
 
     LayerMaker lpMakeStar;
     LayerMaker lpMakeCloud = nullptr;
-    LayerMaker lpMakeSea = nullptr;
+    LayerMaker lpMakeSea;
 
     // Reads "type" (compared in lower case with "star", "map", "cloud",
     // "sea"), makes the ground into out (one reference, the caller's),
