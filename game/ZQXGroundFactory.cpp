@@ -3,6 +3,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "ZQX3DQPatch.h"
+#include "ZQXCloudGnd.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSeaGnd.h"
@@ -24,13 +25,17 @@ ZQXGround* MakeStar(ZQX3DLayerHost* layer) {
     return ZQXUniversGnd::Create(layer);
 }
 
+ZQXGround* MakeCloud(ZQX3DLayerHost* layer) {
+    return ZQXCloudGnd::Create(layer);
+}
+
 ZQXGround* MakeSea(ZQX3DLayerHost* layer) {
     return ZQXSeaGnd::Create(layer);
 }
 
 } // namespace
 
-ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar), lpMakeSea(&MakeSea) {}
+ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar), lpMakeCloud(&MakeCloud), lpMakeSea(&MakeSea) {}
 
 int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
                              ZQXGround*& out) const {

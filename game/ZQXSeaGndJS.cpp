@@ -36,7 +36,7 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXSeaGnd* sea = Sea(args);
     if (!sea) return true;
     ZQXString url;
-    if (args.length() > 0 && zqxJSVAL2String(cx, args[0], url) != 0) return false;
+    if (args.length() > 0) zqxJSVAL2String(cx, args[0], url);
     args.rval().setInt32(sea->AddMarkType(url, IntArg(args, 1, 0)));
     return true;
 }

@@ -23,7 +23,7 @@ public:
     ZQXGroundFactory();
 
     LayerMaker lpMakeStar;
-    LayerMaker lpMakeCloud = nullptr;
+    LayerMaker lpMakeCloud;
     LayerMaker lpMakeSea;
 
     // Reads "type" (compared in lower case with "star", "map", "cloud",
