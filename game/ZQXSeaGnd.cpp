@@ -10,13 +10,9 @@ ZQXSeaGnd* ZQXSeaGnd::Create(ZQX3DLayerHost* layer) {
 }
 
 ZQXSeaGnd::ZQXSeaGnd(ZQX3DLayerHost* layer) : ZQXLayerGnd(layer), lpRData(new ZQXSeaGndRenderData(this)) {
-    iMarks.MakeLinks(kFirstMarks);
-    for (int i = 0; i < iMarks.iAllItems.Num(); ++i) {
-        iMarks.iAllItems[i]->iID = i;
-        // Every record can answer for itself in script, used or not.
-        iMarks.iAllItems[i]->lpEnv = lpEnv;
-    }
-    iMarkLive.Add(kFirstMarks);
+    // Every record can answer for itself in script, used or not.
+    iMarks.lpEnv = lpEnv;
+    iMarks.MakeMarks(kFirstMarks);
 }
 
 ZQXSeaGnd::~ZQXSeaGnd() {

@@ -40,33 +40,17 @@ int ZQXSeaGnd::AddMarkType(const ZQXString& url, int additive) {
     return iMarkTypes.AddItem(type);
 }
 
-ZQXGroundMarkLink* ZQXSeaGnd::TakeMark(int type, int size) {
-    const int made = iMarks.iAllItems.Num();
-    ZQXGroundMarkLink* link = iMarks.GetLink();
-    // New records of a grown pool are numbered by their place in it.
-    for (int i = made; i < iMarks.iAllItems.Num(); ++i) {
-        iMarks.iAllItems[i]->iID = i;
-        iMarks.iAllItems[i]->lpEnv = lpEnv;
-    }
-    if (iMarks.iAllItems.Num() > iMarkLive.Num()) iMarkLive.Add(iMarks.iAllItems.Num() - iMarkLive.Num());
-    ZQX3DSeaMarkType* kind = iMarkTypes[type];
-    // Kind, size, white and no flash: a recycled record starts afresh.
-    link->Begin(type, size, kind->lpEnv);
-    kind->iMarks.Append(link);
-    iMarkLive[link->iID] = 1;
-    return link;
-}
-
 ZQXGroundMark* ZQXSeaGnd::AddMark(int type, ZQX3DNode* node, int size) {
     if (type < 0 || type >= iMarkTypes.Num() || !node) return nullptr;
-    ZQXGroundMarkLink* mark = TakeMark(type, size);
+    // Kind, size, white and no flash: a recycled record starts afresh.
+    ZQXGroundMarkLink* mark = iMarks.Take(iMarkTypes[type]->iMarks, type, size, iMarkTypes[type]->lpEnv);
     mark->SetPosNode(node);
     return mark;
 }
 
 int ZQXSeaGnd::AddMark_JS(int type, const ZQXFXVECTOR& pos, int size) {
     if (type < 0 || type >= iMarkTypes.Num()) return -1;
-    ZQXGroundMarkLink* mark = TakeMark(type, size);
+    ZQXGroundMarkLink* mark = iMarks.Take(iMarkTypes[type]->iMarks, type, size, iMarkTypes[type]->lpEnv);
     mark->iPos = pos;
     return mark->iID;
 }
@@ -77,22 +61,15 @@ int ZQXSeaGnd::AddMarkByNode_JS(int type, ZQX3DNode* node, int size) {
 }
 
 ZQXGroundMark* ZQXSeaGnd::GetMark(int id) {
-    return id >= 0 && id < iMarks.iAllItems.Num() ? iMarks.iAllItems[id] : nullptr;
+    return iMarks.Get(id);
 }
 
 int ZQXSeaGnd::RemoveMark(ZQXGroundMark* mark) {
-    if (!mark) return -1;
-    // Only this sea's records are recycled here.
-    const int id = mark->iID;
-    if (id < 0 || id >= iMarks.iAllItems.Num() || iMarks.iAllItems[id] != mark) return -1;
-    if (!iMarkLive[id]) return 0; // already free: the lists stay as they are
-    ZQXGroundMarkLink* link = iMarks.iAllItems[id];
-    link->Free();
-    link->SetPosNode(nullptr);
-    iMarkTypes[link->iKind]->iMarks.Unlink(link);
-    iMarkLive[id] = 0;
-    iMarks.PutLink(link);
-    return 0;
+    // Only this sea's live records are recycled here.
+    ZQXGroundMarkLink* link = nullptr;
+    const int found = iMarks.Find(mark, link);
+    if (found == 1) iMarks.End(link, iMarkTypes[link->iKind]->iMarks);
+    return found < 0 ? -1 : 0;
 }
 
 void ZQXSeaGnd::RenderMark(ZQXGroundMark* mark) {

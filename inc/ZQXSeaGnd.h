@@ -1,5 +1,5 @@
 #pragma once
-#include "ZQXGroundMark.h"
+#include "ZQXGroundMarkPool.h"
 #include "ZQXLayerGnd.h"
 
 class ZQX3DNode;
@@ -83,8 +83,7 @@ public:
 
     ZQXSeaGndRenderData* lpRData;
     ZQX3DNode* lpHotNode = nullptr;          // one reference held
-    ZQXTLinkStore<ZQXGroundMarkLink> iMarks; // identifiers are the store indices
-    ZQXTArray<unsigned char> iMarkLive;      // by identifier: 1 while on a kind's list
+    ZQXGroundMarkPool iMarks; // identifiers are the pool's indices
     ZQXTCArray<ZQX3DSeaMarkType*> iMarkTypes; // owned; index = kind
 
     // A new sea (one reference) for layer: level 0, 80 marks ready.
@@ -140,8 +139,6 @@ protected:
     ZQXGndLayer* NewLayer() override { return new ZQXSeaGndLayer(this); }
 
 private:
-    // Draws layer i at its place around the hot point.
+    // Draws layer at its place around the hot point.
     void PlaceAndDraw(ZQXSeaGndLayer* layer);
-    // A free record (the pool grows when none is), begun for kind type.
-    ZQXGroundMarkLink* TakeMark(int type, int size);
 };

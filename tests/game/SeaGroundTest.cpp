@@ -214,7 +214,7 @@ TEST_F(SeaGroundTest, TheMarkPassUpdatesDrawsAndEndsMarksAtZeroHeight) {
     EXPECT_EQ(0, Sea()->GetMark(tiny)->iFlashCount); // too small: not updated
     EXPECT_EQ(1, Sea()->GetMark(live)->iFlashCount);
     ground->PostRender(nullptr);
-    EXPECT_EQ(0, Sea()->iMarkLive[ending]);
+    EXPECT_EQ(0, Sea()->iMarks.iLive[ending]);
     EXPECT_EQ(2, Sea()->iMarks.iUsedNum);
     EXPECT_EQ(GL_LESS, rec.Named("glDepthFunc").back().iArgs[0]);
 }
@@ -281,7 +281,7 @@ TEST_F(SeaGroundTest, ScriptClassPlacesFindsAndEndsMarks) {
     EXPECT_EQ("true", EvalWith(obj, "it.getMark(80) === null && it.getMark(-1) === null"));
     EXPECT_EQ("\",0,0\"", EvalWith(obj, "[it.removeMark(79), it.setHotPos([4, 5, 6]), "
                                                "it.setFogRange(1, 'x')].join()"));
-    EXPECT_EQ(0, Sea()->iMarkLive[79]);
+    EXPECT_EQ(0, Sea()->iMarks.iLive[79]);
     EXPECT_EQ(4 * kOne, Sea()->lpRData->iHotX);
     // A hot node whose last reference the sea holds, set again.
     EvalWith(obj, "it.setHotNode(node)");
