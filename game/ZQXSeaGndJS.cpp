@@ -13,19 +13,6 @@ ZQXSeaGnd* Sea(const JS::CallArgs& args) {
     return static_cast<ZQXSeaGnd*>(ground);
 }
 
-ZQXFXVECTOR PositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXFXVECTOR p{0, 0, 0};
-    zqxGameReadVector(cx, args, i, p);
-    return p;
-}
-
-// Argument i as a script integer; def for anything else.
-int IntArg(const JS::CallArgs& args, unsigned i, int def) {
-    int v = def;
-    if (args.length() <= i || !zqxJSIsScriptInt(args[i], v)) return def;
-    return v;
-}
-
 // Only a "ZQX3DNode" object is a node; anything else is none.
 ZQX3DNode* NodeArg(const JS::CallArgs& args, unsigned i) {
     return args.length() > i ? ZQX3DNode::NodeOf(args[i]) : nullptr;
@@ -37,7 +24,7 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!sea) return true;
     ZQXString url;
     if (args.length() > 0) zqxJSVAL2String(cx, args[0], url);
-    args.rval().setInt32(sea->AddMarkType(url, IntArg(args, 1, 0)));
+    args.rval().setInt32(sea->AddMarkType(url, zqxGameIntArg(args, 1, 0)));
     return true;
 }
 
@@ -45,21 +32,21 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool AddMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
-        args.rval().setInt32(sea->AddMark_JS(IntArg(args, 0, -1), PositionArg(cx, args, 1), zqx3DFixedArg(cx, args, 2)));
+        args.rval().setInt32(sea->AddMark_JS(zqxGameIntArg(args, 0, -1), zqxGamePositionArg(cx, args, 1), zqx3DFixedArg(cx, args, 2)));
     return true;
 }
 
 bool AddMarkByNode(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
-        args.rval().setInt32(sea->AddMarkByNode_JS(IntArg(args, 0, -1), NodeArg(args, 1), zqx3DFixedArg(cx, args, 2)));
+        args.rval().setInt32(sea->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), NodeArg(args, 1), zqx3DFixedArg(cx, args, 2)));
     return true;
 }
 
 bool RemoveMark(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args)) {
-        if (ZQXGroundMark* mark = sea->GetMark(IntArg(args, 0, -1))) sea->RemoveMark(mark);
+        if (ZQXGroundMark* mark = sea->GetMark(zqxGameIntArg(args, 0, -1))) sea->RemoveMark(mark);
     }
     return true;
 }
@@ -67,7 +54,7 @@ bool RemoveMark(JSContext*, unsigned argc, JS::Value* vp) {
 bool GetMark(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args)) {
-        ZQXGroundMark* mark = sea->GetMark(IntArg(args, 0, -1));
+        ZQXGroundMark* mark = sea->GetMark(zqxGameIntArg(args, 0, -1));
         args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
     }
     return true;
@@ -81,7 +68,7 @@ bool SetHotNode(JSContext*, unsigned argc, JS::Value* vp) {
 
 bool SetHotPos(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXSeaGnd* sea = Sea(args)) args.rval().setInt32(sea->SetHotPos(PositionArg(cx, args, 0)));
+    if (ZQXSeaGnd* sea = Sea(args)) args.rval().setInt32(sea->SetHotPos(zqxGamePositionArg(cx, args, 0)));
     return true;
 }
 
