@@ -38,6 +38,14 @@ protected:
         s.iFace = face;
         return s;
     }
+    // GetFontTex while no glyph cache is alive.
+    int WithoutCache(ZQX3DFontStub& s) {
+        ZQXEGLFontTexStore* saved = ZQXEGLFontTexStore::lpLastInstance;
+        ZQXEGLFontTexStore::lpLastInstance = nullptr;
+        const int result = env->lpFontLib->GetFontTex(s);
+        ZQXEGLFontTexStore::lpLastInstance = saved;
+        return result;
+    }
     // A bitmap font in slot 0 (face 16): glyphs '0' and '1', ten columns
     // each, sixteen rows high.
     void LoadBitmapFont() {
@@ -104,12 +112,8 @@ TEST_F(FontLib, ASixteenPixelGlyphIsHalfAUnitHigh) {
     EXPECT_EQ(20480, cached.iQuadW);
     EXPECT_TRUE(glIsTexture(GLuint(cached.iTexture)));
 
-    ZQXEGLFontTexStore* saved = ZQXEGLFontTexStore::lpLastInstance;
-    ZQXEGLFontTexStore::lpLastInstance = nullptr;
     ZQX3DFontStub measured = Ask('1', 12, 0, 16);
-    const int result = env->lpFontLib->GetFontTex(measured);
-    ZQXEGLFontTexStore::lpLastInstance = saved;
-    ASSERT_EQ(0, result);
+    ASSERT_EQ(0, WithoutCache(measured));
     EXPECT_EQ(nullptr, static_cast<ZQX3DFontLibiPhone*>(env->lpFontLib)->lpFontStore);
     EXPECT_EQ(-1, measured.iTexture);
     EXPECT_EQ(16, measured.iHeight);
@@ -121,12 +125,8 @@ TEST_F(FontLib, ASixteenPixelGlyphIsHalfAUnitHigh) {
 
 // No cache: a DejaVu glyph is measured by its font.
 TEST_F(FontLib, WithoutACacheTheFontMeasuresTheGlyph) {
-    ZQXEGLFontTexStore* saved = ZQXEGLFontTexStore::lpLastInstance;
-    ZQXEGLFontTexStore::lpLastInstance = nullptr;
     ZQX3DFontStub s = Ask('W', 18, 0, 0);
-    const int result = env->lpFontLib->GetFontTex(s);
-    ZQXEGLFontTexStore::lpLastInstance = saved;
-    ASSERT_EQ(0, result);
+    ASSERT_EQ(0, WithoutCache(s));
     int w = 0, ht = 0;
     h.env->GetFont(0, 0, 18)->GetCharSize('W', &w, &ht);
     EXPECT_GT(w, 0);
