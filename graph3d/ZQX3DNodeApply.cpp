@@ -1,6 +1,7 @@
 #include <js/Array.h>
 
 #include "ZQX3DNode.h"
+#include "ZQX3DSpMesh.h"
 #include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
 
@@ -54,6 +55,18 @@ int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (zqxGetInt32Property(cx, obj, ZQXString("id"), iID) != -1) DeleteKey(cx, obj, "id");
     if (zqxGetInt32Property(cx, obj, ZQXString("flags"), iFlags) != -1) DeleteKey(cx, obj, "flags");
+
+    // "sprite": the mesh becomes an animated sprite made from it.
+    JS::RootedValue sprite(cx);
+    if (!JS_GetProperty(cx, obj, "sprite", &sprite)) zqxJSReportPending(cx);
+    if (sprite.isObject()) {
+        JS::RootedObject desc(cx, &sprite.toObject());
+        ZQX3DSpMesh* mesh = ZQX3DSpMesh::Create(lpEnv);
+        mesh->ApplyFrom(cx, desc);
+        SetMesh(mesh);
+        mesh->Release();
+        DeleteKey(cx, obj, "sprite");
+    }
 
     JS::RootedObject array(cx);
     uint32_t length = 0;
