@@ -9,6 +9,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DTex.h"
+#include "ZQX3DTreeLinks.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
@@ -21,27 +22,13 @@ ZQX3DAniSpSys* Registry(ZQX3DEnv* env) {
     return env ? env->lpAniSpSys : nullptr;
 }
 
-void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
-    JS::ObjectOpResult ignored;
-    if (!JS_DeleteProperty(cx, obj, name, ignored)) zqxJSReportPending(cx);
-}
-
-bool HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return ids.length() > 0;
-}
-
 // Reads an integer key into out and takes it off the description.
 void TakeInt(JSContext* cx, JS::HandleObject desc, const char* key, int& out) {
-    if (zqxGetInt32Property(cx, desc, ZQXString(key), out) != -1) DeleteKey(cx, desc, key);
+    if (zqxGetInt32Property(cx, desc, ZQXString(key), out) != -1) zqx3DDeleteKey(cx, desc, key);
 }
 
 void TakeFixed(JSContext* cx, JS::HandleObject desc, const char* key, int& out) {
-    if (zqxGetFixedProperty(cx, desc, ZQXString(key), out) != -1) DeleteKey(cx, desc, key);
+    if (zqxGetFixedProperty(cx, desc, ZQXString(key), out) != -1) zqx3DDeleteKey(cx, desc, key);
 }
 
 } // namespace
@@ -151,13 +138,13 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return -1;
     zqxApplyCSS(cx, desc);
     TakeInt(cx, desc, "id", iID);
-    if (zqxGetStringProperty(cx, desc, ZQXString("name"), sName) != -1) DeleteKey(cx, desc, "name");
+    if (zqxGetStringProperty(cx, desc, ZQXString("name"), sName) != -1) zqx3DDeleteKey(cx, desc, "name");
     ZQXString typeName;
     if (zqxGetStringProperty(cx, desc, ZQXString("type"), typeName) != -1) {
         // A name the registry does not hold keeps the type as it was.
         ZQX3DAniSpSys* sys = Registry(lpEnv);
         if (ZQX3DAniSpType* type = sys ? sys->TypeAt(sys->GetType(typeName)) : nullptr) SetType(type);
-        DeleteKey(cx, desc, "type");
+        zqx3DDeleteKey(cx, desc, "type");
     }
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, desc, "pos", &v)) zqxJSReportPending(cx);
@@ -165,7 +152,7 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         int* const c[3] = {&iPos.x, &iPos.y, &iPos.z};
         for (int k = 0; k < 3; ++k)
             zqxGetFixedArrayProperty(cx, desc, ZQXString("pos"), k, *c[k]);
-        DeleteKey(cx, desc, "pos");
+        zqx3DDeleteKey(cx, desc, "pos");
     }
     TakeFixed(cx, desc, "w", iWidth);
     TakeFixed(cx, desc, "h", iHeight);
@@ -181,10 +168,10 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         if (!JS::IsArrayObject(cx, items, &isArray)) zqxJSReportPending(cx);
         if (isArray) {
             zqx3DForEachObject(cx, items, [&](JS::HandleObject item) { AppendNewChild(cx, item); });
-            DeleteKey(cx, desc, "items");
+            zqx3DDeleteKey(cx, desc, "items");
         }
     }
-    if (HasOwnKeys(cx, desc)) {
+    if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject self(cx, GetJSObject(1));
         if (self) zqxMergeProperty(cx, self, desc);
     }
@@ -194,66 +181,29 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 
 // ---- Tree ----
 
-// A child may join when it exists, is in no tree and would not make a
-// cycle: it is neither this sprite nor one of its ancestors.
-int ZQX3DSpMesh::CanAdopt(ZQX3DSpMesh* child) {
-    return child && !child->lpFather && child != this && !child->HasChild(this);
-}
-
-void ZQX3DSpMesh::Link(ZQX3DSpMesh* child, ZQX3DSpMesh* before) {
-    ++child->iRefCount;
-    child->lpFather = this;
-    child->lpNext = before;
-    if (before) {
-        child->lpPre = before->lpPre;
-        before->lpPre = child;
-    } else {
-        ZQX3DSpMesh* last = lpFirstChild;
-        while (last && last->lpNext)
-            last = last->lpNext;
-        child->lpPre = last;
-    }
-    if (child->lpPre)
-        child->lpPre->lpNext = child;
-    else
-        lpFirstChild = child;
-}
-
 int ZQX3DSpMesh::AppendChild(ZQX3DSpMesh* child) {
-    if (!CanAdopt(child)) return -1;
-    Link(child, nullptr);
+    if (!zqx3DTreeCanAdopt(this, child)) return -1;
+    ++child->iRefCount;
+    zqx3DTreeLink(this, child, static_cast<ZQX3DSpMesh*>(nullptr));
     return 0;
 }
 
 int ZQX3DSpMesh::InsertBefore(ZQX3DSpMesh* ref, ZQX3DSpMesh* child) {
-    if (!lpFirstChild || !ref) return -1;
-    if (ref->lpFather != this) return -2;
-    ZQX3DSpMesh* c = lpFirstChild;
-    while (c && c != ref)
-        c = c->lpNext;
-    if (!c) return -3;
-    if (!CanAdopt(child)) return -4;
-    Link(child, ref);
+    if (const int refused = zqx3DTreeCheckBefore(this, ref)) return refused;
+    if (!zqx3DTreeCanAdopt(this, child)) return -4;
+    ++child->iRefCount;
+    zqx3DTreeLink(this, child, ref);
     return 0;
 }
 
 int ZQX3DSpMesh::RemoveChild(ZQX3DSpMesh* child) {
-    if (!lpFirstChild) return -1;
-    if (!child || child->lpFather != this) return -2;
-    if (child->lpPre)
-        child->lpPre->lpNext = child->lpNext;
-    else
-        lpFirstChild = child->lpNext;
-    if (child->lpNext) child->lpNext->lpPre = child->lpPre;
-    child->lpNext = child->lpPre = child->lpFather = nullptr;
+    if (const int refused = zqx3DTreeUnlink(this, child)) return refused;
     child->Release();
     return 0;
 }
 
 int ZQX3DSpMesh::HasChild(ZQX3DSpMesh* node) {
-    for (ZQX3DSpMesh* f = node ? node->lpFather : nullptr; f; f = f->lpFather)
-        if (f == this) return 1;
-    return 0;
+    return zqx3DTreeHasChild(this, node);
 }
 
 ZQX3DSpMesh* ZQX3DSpMesh::FindByName(const ZQXString& name) {

@@ -126,8 +126,6 @@ private:
     void ShowEntry(int index);
     // Moves to action a from entry f when the type has it; false otherwise.
     bool ChangeAction(int a, int f);
-    int CanAdopt(ZQX3DSpMesh* child);
-    void Link(ZQX3DSpMesh* child, ZQX3DSpMesh* before);
 
     ZQX3DAniSpType* lpType = nullptr; // not owned: the registry owns it
     int iTypeGeneration = 0;          // the registry's generation lpType belongs to
