@@ -769,10 +769,11 @@ template <typename Test> int CountInLayer(const Picture& pic, Test test) {
 }
 
 // The sample bundle's 3D page, reached from the welcome page: the model
-// loaded by URL shows its coloured faces and turns from frame to frame; a
-// tap on the scene (or Enter with the scene focused) fires sparks at it,
-// drawn as bright yellow-white dots (no face colour has both much red, much
-// green and some blue); the back button under the layer is still drawn.
+// loaded by URL shows its coloured faces and turns from frame to frame, the
+// sprite beside it shows one texture cell after another; a tap on the
+// scene (or Enter with the scene focused) fires sparks at it, drawn as
+// bright yellow-white dots (no face colour has both much red, much green
+// and some blue); the back button under the layer is still drawn.
 TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
     dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n27 down 160 244\n28 up 160 244\n"
@@ -804,6 +805,10 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
         for (int x = 0; x < 320; ++x)
             moved += Near(a.At(x, y), b.At(x, y)) ? 0 : 1;
     EXPECT_GT(moved, 500) << "the model turns";
+    // The sprite left of the model shows a texture cell, the next one at
+    // least every eight frames.
+    EXPECT_TRUE(face(a.At(40, 185)) && face(b.At(40, 185))) << "the animated sprite";
+    EXPECT_FALSE(Near(a.At(40, 185), b.At(40, 185))) << "the animated sprite changes its cell";
     EXPECT_EQ(CountInLayer(b, spark), 0);
     EXPECT_GT(CountInLayer(fired, spark), 300);
     EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;
