@@ -57,6 +57,20 @@ int zqx3DForEachObject(JSContext* cx, JS::HandleObject array,
     return 0;
 }
 
+void zqx3DDeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
+    JS::ObjectOpResult ignored;
+    if (!JS_DeleteProperty(cx, obj, name, ignored)) zqxJSReportPending(cx);
+}
+
+bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return ids.length() > 0;
+}
+
 int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
     if (i < args.length() && !args[i].isUndefined()) zqxJSToInt32(cx, args[i], v);

@@ -1,15 +1,12 @@
 #include <js/Array.h>
 
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
+#include "ZQX3DSpMesh.h"
 #include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
 
 namespace {
-
-void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
-    JS::ObjectOpResult ignored;
-    if (!JS_DeleteProperty(cx, obj, name, ignored)) zqxJSReportPending(cx);
-}
 
 // The array held in obj's property name, or null.
 bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::MutableHandleObject out,
@@ -29,22 +26,13 @@ bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::Mu
     return true;
 }
 
-bool HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return ids.length() > 0;
-}
-
 } // namespace
 
 int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return -1;
     zqxApplyCSS(cx, obj);
     _ApplyFrom(cx, obj);
-    if (HasOwnKeys(cx, obj)) {
+    if (zqx3DHasOwnKeys(cx, obj)) {
         JS::RootedObject self(cx, GetJSObject(1));
         if (self) zqxMergeProperty(cx, self, obj);
     }
@@ -52,15 +40,27 @@ int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
-    if (zqxGetInt32Property(cx, obj, ZQXString("id"), iID) != -1) DeleteKey(cx, obj, "id");
-    if (zqxGetInt32Property(cx, obj, ZQXString("flags"), iFlags) != -1) DeleteKey(cx, obj, "flags");
+    if (zqxGetInt32Property(cx, obj, ZQXString("id"), iID) != -1) zqx3DDeleteKey(cx, obj, "id");
+    if (zqxGetInt32Property(cx, obj, ZQXString("flags"), iFlags) != -1) zqx3DDeleteKey(cx, obj, "flags");
+
+    // "sprite": the mesh becomes an animated sprite made from it.
+    JS::RootedValue sprite(cx);
+    if (!JS_GetProperty(cx, obj, "sprite", &sprite)) zqxJSReportPending(cx);
+    if (sprite.isObject()) {
+        JS::RootedObject desc(cx, &sprite.toObject());
+        ZQX3DSpMesh* mesh = ZQX3DSpMesh::Create(lpEnv);
+        mesh->ApplyFrom(cx, desc);
+        SetMesh(mesh);
+        mesh->Release();
+        zqx3DDeleteKey(cx, obj, "sprite");
+    }
 
     JS::RootedObject array(cx);
     uint32_t length = 0;
     if (ArrayProperty(cx, obj, "offsetTM", &array, length)) {
         for (uint32_t i = 0; i < length && i < 16; ++i)
             iObjTM.m[i] = zqxGetFixedArrayItem(cx, array, int(i));
-        DeleteKey(cx, obj, "offsetTM");
+        zqx3DDeleteKey(cx, obj, "offsetTM");
     }
 
     if (ArrayProperty(cx, obj, "items", &array, length)) {
@@ -80,7 +80,7 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
             AppendChild(child, child->iObjTM);
             child->Release();
         }
-        DeleteKey(cx, obj, "items");
+        zqx3DDeleteKey(cx, obj, "items");
     }
     return 0;
 }

@@ -203,9 +203,19 @@ void ZQX3DNode::RenderFXMesh() {
 
 int ZQX3DNode::Update(int arg) {
     if (!(iFlags & UPDATE)) return 0;
+    // A sprite's "onAniEvent" may release this node or its children.
+    ++iRefCount;
     if (lpMesh) lpMesh->Update(arg);
-    for (ZQX3DNode* child = lpFirstChild; child; child = child->lpNext)
+    ZQX3DNode* child = lpFirstChild;
+    if (child) ++child->iRefCount;
+    while (child) {
         child->Update(arg);
+        ZQX3DNode* next = child->lpFather == this ? child->lpNext : nullptr;
+        if (next) ++next->iRefCount;
+        child->Release();
+        child = next;
+    }
+    Release();
     return 0;
 }
 

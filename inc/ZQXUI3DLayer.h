@@ -9,6 +9,7 @@
 #include "ZQXResStub.h"
 #include "ZQXUIItem.h"
 
+class ZQX3DAniSpSys;
 class ZQX3DCamera;
 class ZQX3DEnv;
 class ZQX3DHudItem;
@@ -164,6 +165,8 @@ public:
     JSObject* GetCamera_JS();
     JSObject* GetParticleSys_JS();
     JSObject* GetSparks_JS();
+    // The render environment's sprite animation registry, or null.
+    ZQX3DAniSpSys* GetAniSpSys();
     JSObject* GetAniSpSys_JS();
     int AddNode(ZQX3DNode* node);
     int RemoveNode(ZQX3DNode* node);

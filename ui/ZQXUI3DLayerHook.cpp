@@ -1,9 +1,11 @@
+#include "ZQX3DAniSpSys.h"
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DMatrix.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQX3DResLib.h"
+#include "ZQX3DSpMesh.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXUI3DDiv.h"
 #include "ZQXUI3DHook.h"
@@ -25,6 +27,8 @@ public:
         ZQX3DCamera::InitClass(cx, global);
         ZQX3DNode::InitClass(cx, global);
         ZQX3DParticleSys::InitClass(cx, global);
+        ZQX3DAniSpSys::InitClass(cx, global);
+        ZQX3DSpMesh::InitClass(cx, global);
     }
     ZQX3DEnv* CreateEnv(ZQXGenUIEnv* env) override { return new ZQX3DEnv(env); }
     void DeleteEnv(ZQX3DEnv* env) override { delete env; }

@@ -1,5 +1,6 @@
 // The parts a layer makes with itself: camera, render list, particle and
 // spark systems; and the script objects of its parts.
+#include "ZQX3DAniSpSys.h"
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DParticleSys.h"
@@ -59,9 +60,13 @@ JSObject* ZQXUI3DLayer::GetSparks_JS() {
     return lpSparkSys ? lpSparkSys->GetJSObject(1) : nullptr;
 }
 
-// The animated-sprite registry has no script class yet.
+ZQX3DAniSpSys* ZQXUI3DLayer::GetAniSpSys() {
+    return lp3DEnv ? lp3DEnv->lpAniSpSys : nullptr;
+}
+
 JSObject* ZQXUI3DLayer::GetAniSpSys_JS() {
-    return nullptr;
+    ZQX3DAniSpSys* sys = GetAniSpSys();
+    return sys ? sys->GetJSObject(1) : nullptr;
 }
 
 // Lights 0 to 6; other indices answer null.

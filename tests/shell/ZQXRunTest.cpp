@@ -718,6 +718,43 @@ TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
     EXPECT_NE(r.err.find("effects 0 0 function null"), std::string::npos) << r.err;
 }
 
+// Animated sprites in the real engine: a page adds a sprite type whose atlas
+// loads by URL, makes a node from a "sprite" description, works the
+// sprite's tree and frames from script, and the frame shows its cell.
+TEST_F(ZQXRunTest, PagesShowAnimatedSprites) {
+    MakeDirs(dir / "bundle/res/res/t");
+    WriteSplash(dir / "bundle/res/res/t/atlas.png", 8, 8); // cells red, green, blue, white
+    const std::string url = WriteTestPage(
+        dir, "sprite.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 64, h: 64, camera: {} } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world'), sys = w.getAniSpSys();\n"
+        "w.getCamera().setPerspective(1.5707963, 1, 10);\n"
+        "w.getCamera().placeAtAndViewAt([0, 0, 4], [0, 0, 0], [0, 1, 0]);\n"
+        "var t = sys.addType({name: 'coin', tex: 'dod://res/t/atlas.png', strip: 2, w: 0.5, h: 0.5,\n"
+        "                     frames: [[0, 1, 2, 3], [3, -4]]});\n"
+        "var n = ZQX3DNode.createByCSS({flags: ZQX3DNode.RENDERABLE | ZQX3DNode.UPDATE,\n"
+        "                               sprite: {type: 'coin', w: 2, h: 2, items: [{name: 'spark', id: 4}]}});\n"
+        "w.addNode(n);\n"
+        "var sp = n.getMesh(0);\n"
+        "DBOut('sprite ', t, ' ', sys.getType('coin'), ' ', sp.setAction(1, 0), ' ', sp.getFrameId(), ' ',\n"
+        "      sp.findById(4).getFather() === sp, ' ', sp.appendChild(n), ' ', sp.setFrame(2));\n"
+        "w.setFrameout(40, function () { DBOut('sprite frame ', sp.getFrame()); exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--every", "20", "--dump-frames", dir / "frames", "--entry", url}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("sprite 0 0 1 3 true -1 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sprite frame 2"), std::string::npos) << r.err;
+    // Action 1 from frame 2 is outside its list: cell 3 (white) stays, in
+    // the middle 16 x 16 pixels of the layer.
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00020.png", pic));
+    EXPECT_TRUE(Near(pic.At(32, 32), kWhite));
+    EXPECT_TRUE(Near(pic.At(26, 38), kWhite));
+    EXPECT_FALSE(Near(pic.At(20, 32), kWhite));
+}
+
 } // namespace
 
 namespace {
@@ -732,10 +769,11 @@ template <typename Test> int CountInLayer(const Picture& pic, Test test) {
 }
 
 // The sample bundle's 3D page, reached from the welcome page: the model
-// loaded by URL shows its coloured faces and turns from frame to frame; a
-// tap on the scene (or Enter with the scene focused) fires sparks at it,
-// drawn as bright yellow-white dots (no face colour has both much red, much
-// green and some blue); the back button under the layer is still drawn.
+// loaded by URL shows its coloured faces and turns from frame to frame, the
+// sprite beside it shows one texture cell after another; a tap on the
+// scene (or Enter with the scene focused) fires sparks at it, drawn as
+// bright yellow-white dots (no face colour has both much red, much green
+// and some blue); the back button under the layer is still drawn.
 TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
     dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n27 down 160 244\n28 up 160 244\n"
@@ -767,6 +805,10 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
         for (int x = 0; x < 320; ++x)
             moved += Near(a.At(x, y), b.At(x, y)) ? 0 : 1;
     EXPECT_GT(moved, 500) << "the model turns";
+    // The sprite left of the model shows a texture cell, the next one at
+    // least every eight frames.
+    EXPECT_TRUE(face(a.At(40, 185)) && face(b.At(40, 185))) << "the animated sprite";
+    EXPECT_FALSE(Near(a.At(40, 185), b.At(40, 185))) << "the animated sprite changes its cell";
     EXPECT_EQ(CountInLayer(b, spark), 0);
     EXPECT_GT(CountInLayer(fired, spark), 300);
     EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;

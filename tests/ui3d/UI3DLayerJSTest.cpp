@@ -73,8 +73,10 @@ const MethodCase kCases[] = {
      "[3, [10, 20, 5]]"},
     {"AFlatHudPlaneIsIgnored", "it.initHudCam(480, 0); var p = [10, 20, 5]; [it.screen2Hud(p, 3), p]",
      "[3, [10, 20, 5]]"},
-    {"ParticlesAndSparksHaveObjects", "[typeof it.getParticleSys(), typeof it.getSparks(), it.getAniSpSys()]",
-     "[\"object\", \"object\", null]"},
+    {"ParticlesSparksAndSpritesHaveObjects",
+     "[typeof it.getParticleSys(), typeof it.getSparks(), it.getAniSpSys().addType({name: 'coin'}),"
+     " it.getAniSpSys() === it.getAniSpSys()]",
+     "[\"object\", \"object\", 0, true]"},
     {"NoWorldWithoutItsLibrary", "[it.initGame({type:'sgame'}), it.initGame({}), it.initGame(5), it.getGame(),"
                                  " it.freeGame()]",
      "[null, null, null, null, undefined]"},

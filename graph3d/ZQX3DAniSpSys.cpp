@@ -1,0 +1,171 @@
+#include "ZQX3DAniSpSys.h"
+
+#include <js/Array.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQX3DResLib.h"
+#include "ZQX3DSpMesh.h"
+#include "ZQX3DTex.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+const int kHalf = 32768;
+
+// The array held in v, or null.
+JSObject* ArrayOf(JSContext* cx, JS::HandleValue v, uint32_t& length) {
+    if (!v.isObject()) return nullptr;
+    JS::RootedObject obj(cx, &v.toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, obj, &isArray) || (isArray && !JS::GetArrayLength(cx, obj, &length))) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return isArray ? obj.get() : nullptr;
+}
+
+// One action per element of frames; an element that is no array gives an
+// empty action.
+void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTCArray<ZQXTArray<int> >& actions) {
+    for (uint32_t a = 0; a < count; ++a) {
+        ZQXTArray<int>& action = actions[actions.Add(1)];
+        JS::RootedValue element(cx);
+        if (!JS_GetElement(cx, frames, a, &element)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        uint32_t n = 0;
+        JS::RootedObject list(cx, ArrayOf(cx, element, n));
+        if (!list) continue;
+        for (uint32_t i = 0; i < n; ++i)
+            action.AddItem(zqxGetIntArrayItem(cx, list, int(i)));
+    }
+}
+
+} // namespace
+
+// ---- ZQX3DAniSpType ----
+
+int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject desc) {
+    if (!cx || !desc) return -1;
+    zqxApplyCSS(cx, desc);
+    zqxGetStringProperty(cx, desc, ZQXString("name"), sName);
+    // The "tex_" names are read second, so they win over the short ones.
+    const char* const cellKeys[2][4] = {{"u", "v", "w", "h"}, {"tex_u", "tex_v", "tex_w", "tex_h"}};
+    int* const cell[4] = {&iU, &iV, &iW, &iH};
+    for (const auto& keys : cellKeys)
+        for (int k = 0; k < 4; ++k)
+            zqxGetFixedProperty(cx, desc, ZQXString(keys[k]), *cell[k]);
+    iAnchorX = iAnchorY = kHalf;
+    zqxGetFixedProperty(cx, desc, ZQXString("du"), iAnchorX);
+    zqxGetFixedProperty(cx, desc, ZQXString("dv"), iAnchorY);
+    zqxGetInt32Property(cx, desc, ZQXString("strip"), iStrip);
+    // The strip divides a cell number: below 1 it counts as 1.
+    if (iStrip < 1) iStrip = 1;
+    zqxGetInt32Property(cx, desc, ZQXString("blend"), iBlend);
+
+    ZQXString tex;
+    if (zqxGetStringProperty(cx, desc, ZQXString("tex"), tex) == 0) {
+        // A texture named again replaces the first, which is let go.
+        Clear(env);
+        ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(tex, this, 4, 0, 0, 0) : nullptr;
+        if (stub) {
+            env->lpResLib->LockRes(stub);
+            ++stub->iRefCount;
+            lpTexStub = stub;
+        }
+    }
+
+    JS::RootedValue frames(cx);
+    if (!JS_GetProperty(cx, desc, "frames", &frames)) zqxJSReportPending(cx);
+    uint32_t count = 0;
+    JS::RootedObject list(cx, ArrayOf(cx, frames, count));
+    if (list) AppendActions(cx, list, count, iActions);
+    return 0;
+}
+
+int ZQX3DAniSpType::OnResLoad(ZQXResStub* stub, unsigned long) {
+    // Only a texture is taken: a stub shared by URL may hold a model.
+    if (stub == lpTexStub)
+        if (ZQX3DTex* tex = ZQX3DResStub::TexOf(stub)) iTexture = tex->iTexID;
+    return 0;
+}
+
+ZQX3DTex* ZQX3DAniSpType::GetTex() const {
+    return lpTexStub ? ZQX3DResStub::TexOf(lpTexStub) : nullptr;
+}
+
+int ZQX3DAniSpType::Clear(ZQX3DEnv* env) {
+    iTexture = 0;
+    if (!lpTexStub) return 0;
+    ZQXResStub* stub = lpTexStub;
+    lpTexStub = nullptr;
+    stub->Cancel(this, 0);
+    if (env && env->lpResLib) env->lpResLib->UnlockRes(stub);
+    stub->Release();
+    return 0;
+}
+
+// ---- ZQX3DAniSpSys ----
+
+ZQX3DAniSpSys::ZQX3DAniSpSys(ZQX3DEnv* env) : lpEnv(env) {}
+
+ZQX3DAniSpSys::~ZQX3DAniSpSys() {
+    iJSObj.Reset();
+    // The kept sprites go first: freeing one may still read its type.
+    for (int i = 0; i < iKept.Num(); ++i)
+        iKept[i]->Release();
+    iKept.Free();
+    DeleteTypes();
+}
+
+int ZQX3DAniSpSys::GetType(const ZQXString& name) {
+    for (int i = 0; i < iTypes.Num(); ++i)
+        if (iTypes[i]->sName == name) return i;
+    return -1;
+}
+
+ZQX3DAniSpType* ZQX3DAniSpSys::TypeAt(int index) {
+    return index >= 0 && index < iTypes.Num() ? iTypes[index] : nullptr;
+}
+
+int ZQX3DAniSpSys::AddType(JSContext* cx, JS::HandleObject desc) {
+    auto* type = new ZQX3DAniSpType();
+    const int index = iTypes.AddItem(type);
+    type->ApplyFrom(lpEnv, cx, desc);
+    return index;
+}
+
+int ZQX3DAniSpSys::AddTypes(JSContext* cx, JS::HandleObject list) {
+    bool isArray = false;
+    if (!cx || !list || !JS::IsArrayObject(cx, list, &isArray)) {
+        if (cx) zqxJSReportPending(cx);
+        return -1;
+    }
+    if (!isArray) return -1;
+    const int first = iTypes.Num();
+    zqx3DForEachObject(cx, list, [&](JS::HandleObject desc) { AddType(cx, desc); });
+    return first;
+}
+
+void ZQX3DAniSpSys::DeleteTypes() {
+    for (int i = 0; i < iTypes.Num(); ++i) {
+        iTypes[i]->Clear(lpEnv);
+        delete iTypes[i];
+    }
+    iTypes.Free();
+}
+
+void ZQX3DAniSpSys::ClearTypes() {
+    DeleteTypes();
+    ++iGeneration;
+}
+
+void ZQX3DAniSpSys::KeepSprite(ZQX3DSpMesh* sprite) {
+    iKept.AddItem(sprite);
+}
+
+JSObject* ZQX3DAniSpSys::GetJSObject(int create) {
+    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+}
