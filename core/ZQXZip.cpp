@@ -29,15 +29,17 @@ int UnpackEntry(ZQXZipUnpacker& unpacker, const ZipEntry& entry, const ZQXString
     return unpacker.SaveEntry(entry, rel);
 }
 
-int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t maxTotal) {
+int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t maxTotal,
+         const std::atomic<bool>* stop) {
     EndOfCentralDir end;
     int fileLength = 0;
     if (end.ReadFromEnd(s, fileLength) != 0) return -1;
 
     ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
-    ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize, maxTotal);
+    ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize, maxTotal, stop);
     int result = 0;
     for (int i = 0; i < end.totalEntries; ++i) {
+        if (unpacker.Stopped()) return -1;
         ZipEntry entry;
         // A bad entry is skipped; the walk goes on with the next one.
         if (ReadEntry(dir, s, entry) != 0 || UnpackEntry(unpacker, entry, folder) != 0) result = -1;
@@ -49,15 +51,54 @@ int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t 
     return result;
 }
 
+// The file entry at rel below the (lexical) folder: the last one whose
+// name places it there.
+int FindAndRead(ZQXStream* s, const std::string& rel, uint32_t maxSize, std::string& out) {
+    EndOfCentralDir end;
+    int fileLength = 0;
+    if (end.ReadFromEnd(s, fileLength) != 0) return -1;
+    const ZQXString folder = ZQX_T("/package");
+    ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
+    ZipEntry found;
+    bool any = false;
+    for (int i = 0; i < end.totalEntries; ++i) {
+        ZipEntry entry;
+        if (entry.central.Read(dir) != 0) return -1;
+        ZQXString name;
+        name.FromText8(entry.central.name.data());
+        std::string at;
+        const int n = name.Len();
+        if (ZQXZipEntryPath(folder, name, at) != 0 || at != rel || (n > 0 && (*name)[n - 1] == '/')) continue;
+        found = std::move(entry);
+        any = true;
+    }
+    if (!any) return -1;
+    if (found.central.uncompressedSize > maxSize) return -2;
+    if (found.central.localHeaderOffset > 0x7fffffffu ||
+        s->Seek(static_cast<int>(found.central.localHeaderOffset), 0) != 0 || found.local.Read(s) != 0)
+        return -1;
+    ZQXZipUnpacker reader(s, fileLength, std::string(), maxSize, maxSize);
+    return reader.ReadEntry(found, out);
+}
+
 } // namespace
+
+int ZQXZip::ReadFile(const ZQXString& zipPath, const std::string& rel, uint32_t maxSize, std::string& out) {
+    out.clear();
+    ZQXStream* s = ZQXStream::Create(zipPath, 0);
+    if (!s) return -1;
+    const int result = FindAndRead(s, rel, maxSize, out);
+    s->Close();
+    return result;
+}
 
 std::atomic<uint64_t> ZQXZip::sTotalLimit{ZQXZip::kDefaultMaxTotal};
 
 int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder, uint32_t maxEntrySize,
-                              uint64_t maxTotal) {
+                              uint64_t maxTotal, const std::atomic<bool>* stop) {
     ZQXStream* s = ZQXStream::Create(zipPath, 0);
     if (!s) return -1;
-    int result = Walk(s, folder, maxEntrySize, maxTotal ? maxTotal : sTotalLimit.load());
+    int result = Walk(s, folder, maxEntrySize, maxTotal ? maxTotal : sTotalLimit.load(), stop);
     s->Close();
     return result;
 }

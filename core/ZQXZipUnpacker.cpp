@@ -14,9 +14,9 @@ constexpr int kLogChannel = 0; // the core runtime's
 } // namespace
 
 ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize,
-                               uint64_t maxTotal)
-    : lpStream(s), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTotalLeft(maxTotal), iTree(root),
-      lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
+                               uint64_t maxTotal, const std::atomic<bool>* stop)
+    : lpStream(s), lpStop(stop), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTotalLeft(maxTotal),
+      iTree(root), lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
 
 ZQXZipUnpacker::~ZQXZipUnpacker() {
     if (iZReady) inflateEnd(&iZ);
@@ -27,8 +27,13 @@ int ZQXZipUnpacker::MakeFolder(const std::string& rel) {
 }
 
 int ZQXZipUnpacker::Put(const unsigned char* p, uint32_t n) {
+    if (Stopped()) return -1;
     dwCrc = crc32(dwCrc, p, n);
     iSize += n;
+    if (lpMemory) {
+        lpMemory->append(reinterpret_cast<const char*>(p), n);
+        return 0;
+    }
     return iTree.Write(p, n);
 }
 
@@ -77,8 +82,9 @@ bool ZQXZipUnpacker::Claim(int64_t start, int64_t end) {
     return true;
 }
 
-int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
+int ZQXZipUnpacker::Admit(const ZipEntry& entry, const std::string& rel) {
     const ZipEntry::CentralDirEntry& c = entry.central;
+    if (Stopped()) return -1;
     if (c.method != kStored && c.method != kDeflate) return -1;
     if (c.method == kStored && c.compressedSize != c.uncompressedSize) return -1;
     if (c.uncompressedSize > iMaxEntrySize) return -1;
@@ -97,19 +103,38 @@ int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
     }
     // Counted before writing: a failed entry has still cost the work.
     iTotalLeft -= c.uncompressedSize;
-    if (lpStream->Seek(static_cast<int>(start), 0) != 0) return -1;
+    return lpStream->Seek(static_cast<int>(start), 0) == 0 ? 0 : -1;
+}
 
-    if (iTree.CreateFile(rel) != 0) return -1;
+int ZQXZipUnpacker::Unpack(const ZipEntry& entry) {
+    const ZipEntry::CentralDirEntry& c = entry.central;
     dwCrc = crc32(0, Z_NULL, 0);
     iSize = 0;
     int done =
         c.method == kStored ? CopyStored(c.uncompressedSize) : Inflate(c.compressedSize, c.uncompressedSize);
-    if (done != 0 || iSize != c.uncompressedSize) {
+    return done == 0 && iSize == c.uncompressedSize ? 0 : -1;
+}
+
+int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
+    if (Admit(entry, rel) != 0) return -1;
+    if (iTree.CreateFile(rel) != 0) return -1;
+    if (Unpack(entry) != 0) {
         iTree.Discard();
         return -1;
     }
     // Kept: a wrong checksum alone is not worth losing a package over.
-    if (dwCrc != c.crc)
-        ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc, c.crc);
+    if (dwCrc != entry.central.crc)
+        ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc,
+                entry.central.crc);
     return iTree.Commit();
+}
+
+int ZQXZipUnpacker::ReadEntry(const ZipEntry& entry, std::string& out) {
+    out.clear();
+    if (Admit(entry, std::string(entry.central.name.data())) != 0) return -1;
+    lpMemory = &out;
+    const int done = Unpack(entry);
+    lpMemory = nullptr;
+    if (done != 0) out.clear();
+    return done;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,9 +16,10 @@ class ZQXStream;
 class ZQXZipUnpacker {
 public:
     // s: the archive, fileLength bytes long; root: the folder (UTF-8);
-    // maxTotal: the bytes all file entries together may write.
+    // maxTotal: the bytes all file entries together may write; stop (may be
+    // null), once set, ends the entry being written as failed.
     ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize,
-                   uint64_t maxTotal);
+                   uint64_t maxTotal, const std::atomic<bool>* stop = nullptr);
     ~ZQXZipUnpacker();
     ZQXZipUnpacker(const ZQXZipUnpacker&) = delete;
     ZQXZipUnpacker& operator=(const ZQXZipUnpacker&) = delete;
@@ -37,15 +39,30 @@ public:
     // file and a file already at that name untouched.
     int SaveEntry(const ZipEntry& entry, const std::string& rel);
 
+    // The same checks and unpacking as SaveEntry, with the bytes going to out
+    // (replaced) instead of a file. 0 when exactly the declared size came out.
+    int ReadEntry(const ZipEntry& entry, std::string& out);
+
+    // Whether the caller asked the unpacking to stop.
+    bool Stopped() const { return lpStop && lpStop->load(std::memory_order_relaxed); }
+
 private:
     int CopyStored(uint32_t size);
     int Inflate(uint32_t compressed, uint32_t declared);
     int Put(const unsigned char* p, uint32_t n);
+    // SaveEntry's checks, then the seek to the entry's data; 0 when it may be
+    // unpacked.
+    int Admit(const ZipEntry& entry, const std::string& rel);
+    // Copies or inflates the entry's data through Put; 0 when exactly its
+    // declared size came out.
+    int Unpack(const ZipEntry& entry);
     // Claims the bytes [start, end) of the archive; false when an earlier
     // entry claimed any of them.
     bool Claim(int64_t start, int64_t end);
 
     ZQXStream* lpStream;
+    const std::atomic<bool>* lpStop;
+    std::string* lpMemory = nullptr; // where ReadEntry's bytes go
     int iFileLength;
     uint32_t iMaxEntrySize;
     uint64_t iTotalLeft;

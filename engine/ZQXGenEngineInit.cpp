@@ -12,6 +12,7 @@
 #include "ZQXSystem.h"
 #include "ZQXText.h"
 #include "ZQXUIEnv.h"
+#include "ZQXUnpackJobs.h"
 #include "ZQXZip.h"
 
 int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const ZQXString& save,
@@ -115,6 +116,8 @@ int ZQXGenEngine::FreeEngine() {
     }
     DeleteService(lpHttpHub);
     DeleteService(lpSystem);
+    // Packages the widget list began to unpack stop with the engine.
+    if (sWidgetPath.Len() > 0) ZQXUnpackJobs::Shared().Stop(sWidgetPath);
 
     // Live domains go unsaved: whoever changed one saved it then.
     iLiveDomains.Clear();

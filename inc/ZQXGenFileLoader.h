@@ -1,9 +1,5 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
-#include <memory>
-#include <thread>
-#include <vector>
 
 #include "ZQXArrays.h"
 #include "ZQXDate.h"
@@ -189,13 +185,6 @@ public:
     ZQXHttpHub* lpHttpHub;
     int iLocalFiles = 1; // "file://" served
 
-    struct Unpacking {
-        ZQXString sName;
-        std::thread iThread;
-        std::atomic<bool> bDone{false};
-    };
-    std::vector<std::unique_ptr<Unpacking>> iUnpacking; // joined before the loader goes
-
     ZQXTArray<ZQXGenFileStubItem*> iAllItems; // owns every item
     ItemList iFreeItems;
     int iUsedNum = 0;
@@ -303,8 +292,8 @@ private:
     // 1 when the item was answered; 0 while its package is being unpacked.
     int ServeWidget(ZQXGenFileStubItem* item);
     // 1 once the package's unpacking (started here on first call, on a
-    // thread of its own, so a big archive never holds the engine thread)
-    // has ended.
+    // thread of its own through ZQXUnpackJobs, so a big archive never holds
+    // the engine thread) has ended.
     int Unpacked(const ZQXString& name);
     void FormBatches();
     void SendBatches();

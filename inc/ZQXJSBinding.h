@@ -7,6 +7,7 @@
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
 #include <js/RootingAPI.h>
+#include <js/shadow/Object.h>
 
 #include "ZQXString.h"
 
@@ -92,12 +93,24 @@ enum { ZQXJS_GLOBAL_PROTOS_SLOT = 1 };
 // Stores (or with null clears) the native of obj; obj must have a native slot.
 void zqxJSSetNative(JSObject* obj, void* native);
 
+// The native slot of an object whose class has reserved slots. SpiderMonkey
+// makes every object of such a class with fixed slots for them (up to 16),
+// so slot 0 is always the first fixed slot: read there, without asking the
+// shape how many fixed slots the object has (ScriptBinding tests check this
+// for every way a bound object is made).
+inline const JS::Value& zqxJSNativeSlot(JSObject& obj) {
+    return reinterpret_cast<const JS::shadow::Object*>(&obj)->fixedSlots()[ZQXJS_NATIVE_SLOT];
+}
+
 // The native of obj when obj is of class clasp, else null. Inline: every
 // method call of a bound class runs this check.
-inline void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {
-    if (!obj || JS::GetClass(obj) != &clasp) return nullptr;
-    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
+inline void* zqxJSGetNative(JSObject& obj, const JSClass& clasp) {
+    if (JS::GetClass(&obj) != &clasp || JSCLASS_RESERVED_SLOTS(&clasp) == 0) return nullptr;
+    const JS::Value& v = zqxJSNativeSlot(obj);
     return v.isUndefined() ? nullptr : v.toPrivate();
+}
+inline void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {
+    return obj ? zqxJSGetNative(*obj, clasp) : nullptr;
 }
 
 template <class T> T* zqxJSNative(JSObject* obj, const JSClass& clasp) {
@@ -107,7 +120,7 @@ template <class T> T* zqxJSNative(JSObject* obj, const JSClass& clasp) {
 // The native of the call's `this` when it is an object of class clasp.
 template <class T> T* zqxJSThis(JSContext*, const JS::CallArgs& args, const JSClass& clasp) {
     if (!args.thisv().isObject()) return nullptr;
-    return zqxJSNative<T>(&args.thisv().toObject(), clasp);
+    return static_cast<T*>(zqxJSGetNative(args.thisv().toObject(), clasp));
 }
 
 // The engine held by the current global object (null outside a realm).

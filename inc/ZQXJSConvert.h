@@ -44,9 +44,14 @@ inline bool zqxJSReadInt32(const JS::Value& v, int& out) {
 #endif
 }
 
+// The slow path writes into a variable of its own, so the caller's never has
+// its address taken and stays in a register on the integer path.
 inline int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out) {
     if (zqxJSReadInt32(v, out)) return 0;
-    return zqxjsconvert::ToInt32(cx, v, out);
+    int slow;
+    if (zqxjsconvert::ToInt32(cx, v, slow) != 0) return -1;
+    out = slow;
+    return 0;
 }
 
 // The pure rule behind zqxJSToInt32: 0, or -1 when d cannot be converted.
@@ -71,12 +76,16 @@ int zqxJSFixedFromDouble(double d);
 int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
 
 // Number conversion. 0, or -1 (reported and cleared) when it throws.
+// Like zqxJSToInt32, the slow path keeps the caller's variable in a register.
 inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     if (v.isNumber()) {
         out = v.toNumber();
         return 0;
     }
-    return zqxjsconvert::ToNumber(cx, v, out);
+    double slow;
+    if (zqxjsconvert::ToNumber(cx, v, slow) != 0) return -1;
+    out = slow;
+    return 0;
 }
 
 // 1 when v is what old scripts called an integer value: a number that is

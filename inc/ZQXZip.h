@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "ZQXString.h"
 
@@ -23,8 +24,19 @@ public:
     // already standing below the folder are never followed; entries past
     // the archive's total (maxTotal, 0 for the current total limit) and
     // entries whose bytes overlap an earlier entry's are skipped (logged).
+    // Once *stop (when given) is set, from any thread, the entry being
+    // written is dropped and no other is started: the result is then -1.
     static int UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
-                                 uint32_t maxEntrySize = kDefaultMaxEntrySize, uint64_t maxTotal = 0);
+                                 uint32_t maxEntrySize = kDefaultMaxEntrySize, uint64_t maxTotal = 0,
+                                 const std::atomic<bool>* stop = nullptr);
+
+    // Reads into out the file entry that unpacking would write at rel below
+    // its folder ('/'-separated, e.g. "config.xml" or "img/a.png"; the last
+    // such entry when several are), with the same checks as unpacking.
+    // 0 when read; -2 when its declared size is above maxSize (nothing is
+    // inflated); -1 when the archive cannot be read, has no such entry or
+    // the entry is damaged. out is empty unless 0.
+    static int ReadFile(const ZQXString& zipPath, const std::string& rel, uint32_t maxSize, std::string& out);
 
     // The total limit of later unpacking (any thread); 0 restores the
     // default.

@@ -1,6 +1,7 @@
 #include "ZQXGenFileLoader.h"
 
 #include "ZQXDebug.h"
+#include "ZQXUnpackJobs.h"
 
 ZQXGenFileLoader::ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, const ZQXString& resPath,
                                    const ZQXString& dodPath, const ZQXString& widgetPath)
@@ -19,8 +20,8 @@ ZQXGenFileLoader::~ZQXGenFileLoader() {
     // Every hub request of an item or a batch is cancelled first, so no
     // late callback can reach a freed item.
     AbandonRequests();
-    for (auto& u : iUnpacking)
-        u->iThread.join();
+    // No unpacking thread outlives the loader's folders' owner.
+    ZQXUnpackJobs::Shared().Stop(sWidgetPath);
     iBatchMasks.Clear();
     for (int i = 0; i < iAllItems.Num(); ++i)
         delete iAllItems[i];

@@ -1,7 +1,6 @@
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
-#include "ZQXOSKit.h"
-#include "ZQXZip.h"
+#include "ZQXUnpackJobs.h"
 
 int ZQXGenFileLoader::Update() {
     // 1. Waiting requests, 8 per frame. A request made from a callback joins
@@ -122,25 +121,8 @@ int ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
 }
 
 int ZQXGenFileLoader::Unpacked(const ZQXString& name) {
-    for (size_t i = 0; i < iUnpacking.size(); ++i) {
-        Unpacking& u = *iUnpacking[i];
-        if (!(u.sName == name)) continue;
-        if (!u.bDone.load()) return 0;
-        u.iThread.join();
-        iUnpacking.erase(iUnpacking.begin() + static_cast<long>(i));
-        return 1;
-    }
-    auto u = std::make_unique<Unpacking>();
-    u->sName = name;
     const ZQXString folder = sWidgetPath * name;
-    ZQXOSKit::MkDir(folder);
-    Unpacking* job = u.get();
-    job->iThread = std::thread([job, folder] {
-        ZQXZip::UnzipFileToFolder(folder + ZQX_T(".uwp"), folder);
-        job->bDone.store(true);
-    });
-    iUnpacking.push_back(std::move(u));
-    return 0;
+    return ZQXUnpackJobs::Shared().Unpacked(folder + ZQX_T(".uwp"), folder);
 }
 
 int ZQXGenFileLoader::IsWidgetName(const ZQXString& name) {

@@ -1,10 +1,14 @@
 #include <js/Array.h>
 
+#include <string>
+
 #include "ZQXEngine.h"
 #include "ZQXGenScriptHost.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXOSKit.h"
+#include "ZQXStream.h"
+#include "ZQXUnpackJobs.h"
 #include "ZQXXML.h"
 #include "ZQXZip.h"
 
@@ -12,17 +16,52 @@ namespace {
 
 const unsigned kAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-// The "config" object of one package, unpacking the package when its
-// "config.xml" is missing or unreadable. Null when there is none.
+// A package's description is a few lines; a larger one is not read, so the
+// list never parses megabytes on the engine thread.
+constexpr int kDescriptionBytes = 1 << 20;
+
+// Parses the unpacked description at path: 0 parsed, 1 too large (logged),
+// -1 when it is missing or cannot be read.
+int ParseDescription(ZQXXMLDocument* doc, const ZQXString& path, const ZQXString& base) {
+    ZQXStream* file = ZQXStream::Create(path, 0);
+    if (!file) return -1;
+    const int size = file->Seek(0, 2) == 0 ? file->Tell() : -1;
+    file->Close();
+    if (size < 0) return -1;
+    if (size > kDescriptionBytes) {
+        zqxJSLogLine(ZQXString("Widget description above 1 MiB not read: ") + base);
+        return 1;
+    }
+    return doc->ParseFmTextFile(path);
+}
+
+// The description straight from the package file, while the package
+// unpacks on a thread of its own. 0 parsed, 1 too large, -1 none.
+int ParsePackedDescription(ZQXXMLDocument* doc, const ZQXString& package, const ZQXString& base) {
+    std::string text;
+    const int read = ZQXZip::ReadFile(package, "config.xml", kDescriptionBytes, text);
+    if (read == -2) {
+        zqxJSLogLine(ZQXString("Widget description above 1 MiB not read: ") + base);
+        return 1;
+    }
+    if (read != 0) return -1;
+    ZQXString unicode;
+    unicode.FromText8(text.data(), static_cast<int>(text.size()));
+    return doc->ParseFmText(unicode);
+}
+
+// The "config" object of one package. When its unpacked "config.xml" is
+// missing or unreadable, the package is unpacked again, off the engine
+// thread, and the description is read from the package file meanwhile: the
+// answer is the same as after unpacking, without waiting for it. Null when
+// there is none.
 JSObject* PackageConfig(JSContext* cx, const ZQXString& folder, const ZQXString& entry,
                         const ZQXString& base) {
     ZQXXMLDocument* doc = ZQXXMLDocument::Create();
-    ZQXString config = folder * base * ZQX_T("config.xml");
-    int parsed = doc->ParseFmTextFile(config);
-    if (parsed != 0) {
-        ZQXOSKit::MkDir(folder * base);
-        ZQXZip::UnzipFileToFolder(folder * entry, folder * base);
-        parsed = doc->ParseFmTextFile(config);
+    int parsed = ParseDescription(doc, folder * base * ZQX_T("config.xml"), base);
+    if (parsed < 0) {
+        ZQXUnpackJobs::Shared().Start(folder * entry, folder * base);
+        parsed = ParsePackedDescription(doc, folder * entry, base);
     }
     JSObject* result = nullptr;
     ZQXXMLNode* first = parsed == 0 ? doc->GetRootNode()->GetChild() : nullptr;
@@ -92,6 +131,9 @@ bool zqxJSRemoveWidget(JSContext* cx, unsigned argc, JS::Value* vp) {
         return true;
     }
     const ZQXString& folder = engine->GetWidgetPath();
+    // An unpacking still writing the package's folder stops first, so the
+    // folder does not come back after it is removed.
+    ZQXUnpackJobs::Shared().Stop(folder * name);
     ZQXOSKit::DeleteFile(folder * (name + ZQX_T(".uwp")));
     ZQXOSKit::RmDir(folder * name);
     return true;

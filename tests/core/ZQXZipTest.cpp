@@ -1,10 +1,13 @@
 #include "ZQXZip.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -13,6 +16,7 @@
 #include "TempDir.h"
 #include "ZQXDebug.h"
 #include "ZQXLogCapture.h"
+#include "ZQXUnpackJobs.h"
 
 namespace fs = std::filesystem;
 
@@ -233,6 +237,105 @@ TEST_F(Zip, EntriesSharingAnotherEntrysDataAreSkipped) {
     EXPECT_EQ(-1, Unzip("shared.zip"));
     EXPECT_EQ((std::set<std::string>{"a.bin", "ok.txt"}), Tree(target));
     EXPECT_EQ(1u, log.Count("shares its data"));
+}
+
+struct ReadCase {
+    const char* archive;
+    const char* rel;
+    uint32_t maxSize;
+    int result;
+    std::string source; // the file whose bytes come out ("" for none)
+};
+
+// One file read straight from an archive, found by the path unpacking would
+// give it, with unpacking's checks.
+TEST_F(Zip, ReadsOneFileIntoMemoryWithinItsLimit) {
+    const uint32_t any = 1u << 20;
+    const ReadCase cases[] = {
+        {"basic.zip", "readme.txt", any, 0, "basic-src/readme.txt"},         // deflated
+        {"basic.zip", "img/stored.bin", any, 0, "basic-src/img/stored.bin"}, // stored
+        {"basic.zip", "img/a.png", 200000, 0, "basic-src/img/a.png"},        // the limit itself
+        {"basic.zip", "img/a.png", 199999, -2, ""},                          // above it
+        {"basic.zip", "empty-deflated.txt", any, 0, "basic-src/empty-deflated.txt"},
+        {"basic.zip", "img", any, -1, ""},             // a folder is no file
+        {"basic.zip", "nothing.txt", any, -1, ""},     //
+        {"evil.zip", "escape.txt", any, -1, ""},       // "../escape.txt" lies outside
+        {"evil.zip", "ok/fine.txt", any, 0, ""},       //
+        {"truncated.zip", "cut.bin", any, -1, ""},     // damaged data
+        {"wrong-size.zip", "less.bin", any, -1, ""},   //
+        {"truncated-file.zip", "ok.txt", any, -1, ""}, // no archive
+        {"no-such.zip", "ok.txt", any, -1, ""},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " " + c.rel);
+        std::string out = "stale";
+        EXPECT_EQ(c.result, ZQXZip::ReadFile(S(Archive(c.archive)), c.rel, c.maxSize, out));
+        if (c.result != 0) {
+            EXPECT_EQ("", out);
+        } else if (!c.source.empty()) {
+            EXPECT_EQ(TempDir::Read(Archive(c.source)), out);
+        }
+    }
+    std::string fine;
+    ASSERT_EQ(0, ZQXZip::ReadFile(S(Archive("evil.zip")), "ok/fine.txt", any, fine));
+    EXPECT_EQ("fine", fine);
+    EXPECT_EQ(std::set<std::string>{}, Tree(box.Path())); // nothing written
+}
+
+// A stop asked for before or during the walk ends it at once: no entry is
+// started afterwards, and the one under way leaves nothing behind.
+TEST_F(Zip, AStopEndsTheUnpackingWithoutPartialFiles) {
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(-1, ZQXZip::UnzipFileToFolder(S(Archive("big.zip")), S(target), ZQXZip::kDefaultMaxEntrySize, 0,
+                                            &stop));
+    EXPECT_EQ(std::set<std::string>{}, Tree(target));
+    stop = false;
+    EXPECT_EQ(0, ZQXZip::UnzipFileToFolder(S(Archive("big.zip")), S(target), ZQXZip::kDefaultMaxEntrySize, 0,
+                                           &stop));
+    EXPECT_EQ(Tree(Archive("big-src")), Tree(target));
+}
+
+// Polls a job's end, as a frame loop would (at most about 20 s).
+bool UnpackedSoon(ZQXUnpackJobs& jobs, const std::string& archive, const std::string& folder) {
+    for (int i = 0; i < 20000; ++i) {
+        if (jobs.Unpacked(S(archive), S(folder))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(Zip, JobsUnpackOnAThreadAndAreAnsweredOnceEnded) {
+    ZQXUnpackJobs jobs;
+    EXPECT_EQ(0, jobs.Unpacked(S(Archive("big.zip")), S(target))); // started, not waited for
+    EXPECT_TRUE(fs::is_directory(target));
+    jobs.Start(S(Archive("basic.zip")), S(target)); // one job per folder: not a second one
+    ASSERT_TRUE(UnpackedSoon(jobs, Archive("big.zip"), target));
+    EXPECT_EQ(0, jobs.Busy(S(target)));
+    EXPECT_EQ(Tree(Archive("big-src")), Tree(target));
+    for (const std::string& rel : Tree(target))
+        EXPECT_EQ(TempDir::Read(Archive("big-src/" + rel)), TempDir::Read(target + "/" + rel)) << rel;
+    // Ended jobs are forgotten: asking again unpacks again.
+    fs::remove_all(target);
+    ASSERT_TRUE(UnpackedSoon(jobs, Archive("basic.zip"), target));
+    EXPECT_EQ(Tree(Archive("basic-src")), Tree(target));
+}
+
+// Stopping the jobs of a folder (named directly or through a folder above
+// it) waits for them: once Stop returns nothing more is written, and what
+// was written is whole files only.
+TEST_F(Zip, StoppedJobsWriteNothingAfterwardsAndLeaveNoPartialFile) {
+    ZQXUnpackJobs jobs;
+    const std::string other = box / "other";
+    jobs.Start(S(Archive("big.zip")), S(target));
+    jobs.Start(S(Archive("basic.zip")), S(other));
+    jobs.Stop(S(box.Path()));
+    EXPECT_EQ(0, jobs.Busy(S(target)));
+    EXPECT_EQ(0, jobs.Busy(S(other)));
+    const std::set<std::string> written = Tree(target);
+    for (const std::string& rel : written)
+        EXPECT_EQ(TempDir::Read(Archive("big-src/" + rel)), TempDir::Read(target + "/" + rel)) << rel;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(written, Tree(target));
 }
 
 TEST(ZipData, InflatesWholeZlibStreamsWithZlibsCodes) {

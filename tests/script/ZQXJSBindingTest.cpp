@@ -1,5 +1,6 @@
 #include "ScriptTestContext.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSRandom.h"
 
 namespace {
 
@@ -114,6 +115,31 @@ TEST_F(ScriptBinding, RootKeepsObjectAcrossMovingCollections) {
     EXPECT_EQ(41, v.toInt32());
     EXPECT_EQ(&counter, zqxJSNative<Counter>(back, kCounterClass));
     counter.iJSObj.Reset();
+}
+
+// The class check reads the native slot at the object's first fixed slot;
+// that must be where SpiderMonkey keeps reserved slot 0 for every way a
+// bound object comes to be: made by the engine, a class's prototype, a
+// constructor's object, the global, and each of them after the collector
+// moved it.
+TEST_F(ScriptBinding, NativeSlotIsTheFirstFixedSlot) {
+    ASSERT_EQ(0, InitJSRandom(t.cx));
+    Counter counter;
+    JS::RootedObject made(t.cx, zqxJSNewObject(t.cx, kCounterClass, &counter));
+    JS::RootedObject proto(t.cx, zqxJSGetProto(t.cx, kCounterClass));
+    JS::RootedObject constructed(t.cx, t.EvalObject("new ZQXRandom(5)"));
+    JS::RootedObject global(t.cx, t.Global());
+    for (int round = 0; round < 2; ++round) {
+        for (JSObject* obj : {made.get(), proto.get(), constructed.get(), global.get()}) {
+            ASSERT_TRUE(obj);
+            EXPECT_EQ(&JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT), &zqxJSNativeSlot(*obj)) << round;
+        }
+        t.Eval("var junk = []; for (var i = 0; i < 10000; i++) junk.push({i: i}); junk = null;");
+        t.GC();
+    }
+    EXPECT_EQ(&counter, zqxJSNative<Counter>(made, kCounterClass));
+    EXPECT_EQ(nullptr, zqxJSNative<Counter>(proto, kCounterClass));
+    EXPECT_EQ(nullptr, zqxJSNative<Counter>(constructed, kCounterClass));
 }
 
 TEST_F(ScriptBinding, UnregisteredClassIsReported) {
