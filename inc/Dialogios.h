@@ -58,10 +58,11 @@ public:
     int getDlgCount() const { return iDlgCount; }
     void setAppExit(int exiting);
 
-    // The gate. _beginDialog refuses once the application is exiting;
-    // otherwise it takes the lock (held until _endDialog) and opens the gate.
+    // The gate. _beginDialog refuses (false, at once) once the application
+    // is exiting or while a dialog is open, whichever thread asks; otherwise
+    // it opens the gate for the caller, who then calls _endDialog.
     bool _beginDialog();
-    void _endDialog();   // waits until the gate is closed, then unlocks
+    void _endDialog();   // waits until the gate is closed, then frees it
     void _closeDialog(); // closes the gate and wakes the waiter
 
     // Class forms over the live instance (refusing when there is none).
@@ -105,7 +106,7 @@ private:
 
     std::mutex condition;
     std::condition_variable iClosedSignal;
-    std::unique_lock<std::mutex> iHeld; // the engine thread's hold between begin and end
+    bool iOpen = false; // between a granted begin and its end
     bool iClosed = true;
 
     std::string lpTitle;
