@@ -40,6 +40,9 @@ public:
     // once with a log line, so nothing ever waits for an answer that cannot
     // come.
     static void SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* presenter);
+    // The main thread set with the presenter (null without a main loop:
+    // then no dialog of another layer can be shown either).
+    static ZQXMainThread* MainThread();
 
     // Engine thread: each returns when the dialog has closed, or at once
     // when the gate refuses it (the previous outcome then stays).

@@ -27,6 +27,10 @@ void Dialogios::SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* present
     gPresenter.store(presenter);
 }
 
+ZQXMainThread* Dialogios::MainThread() {
+    return gMainThread.load();
+}
+
 Dialogios::~Dialogios() {
     Dialogios* self = this;
     gInstance.compare_exchange_strong(self, nullptr);
