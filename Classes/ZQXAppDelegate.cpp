@@ -30,6 +30,7 @@
 #include "ZQXPhoneExtras.h"
 #include "ZQXShellText.h"
 #include "ZQXViewHost.h"
+#include "UIApplication.h"
 #include "UIRunLoop.h"
 
 namespace {
@@ -189,11 +190,13 @@ void ZQXAppDelegate::applicationDidFinishLaunching() {
 }
 
 void ZQXAppDelegate::applicationDidEnterBackground() {
+    UIApplication::SharedApplication()->SetActive(false);
     if (EAGLView* view = zqxGetEGLView()) view->adPause();
 }
 
 void ZQXAppDelegate::applicationWillEnterForeground() {
     if (EAGLView* view = zqxGetEGLView()) view->adResume();
+    UIApplication::SharedApplication()->SetActive(true);
 }
 
 void ZQXAppDelegate::applicationWillTerminate() {

@@ -205,6 +205,17 @@ void SNDialog::LoadURL(const std::string& url, const std::string& method,
     UICookieStorage::Shared()->SetCookie(UICookieStorage::HostOf(SNSession::Endpoints().wwwURL), "test_cookie", "1");
     const std::string query = Query(get);
     sLoadingURL = query.empty() ? url : url + "?" + query;
+    if (!SNRequest::IsSecureOrLocal(url)) {
+        // Passwords are typed on these pages: never over plain http to
+        // another machine.
+        std::weak_ptr<UIView> weak = weak_from_this();
+        UIRunLoop::Main()->Post([weak] {
+            if (std::shared_ptr<UIView> self = weak.lock())
+                static_cast<SNDialog*>(self.get())
+                    ->DismissWithError({"http", -1, "refused: the pages go over https"}, false);
+        });
+        return;
+    }
     UIURLRequest request;
     request.url = sLoadingURL;
     std::string upper = method;

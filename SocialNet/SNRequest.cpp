@@ -76,6 +76,10 @@ SNRequest::~SNRequest() {
     if (lpThread && lpThread->joinable()) lpThread->join();
 }
 
+bool SNRequest::IsSecureOrLocal(const std::string& url) {
+    return AllowedURL(url);
+}
+
 bool SNRequest::IsSpecialMethod(const std::string& method) {
     return method == "socialnet.auth.getSession" || method == "socialnet.auth.createToken";
 }

@@ -93,6 +93,9 @@ public:
     // url with the parameters as a query: "?" or "&", then key=value pairs.
     static std::string GetURL(const std::string& url, const SNParams& params);
     static bool IsSpecialMethod(const std::string& method);
+    // https, or plain http to this machine only (a test server): where
+    // secrets, session keys and passwords may go.
+    static bool IsSecureOrLocal(const std::string& url);
 
     // ZQXHttpHubListener
     int OnHttpOpen(ZQXHttpHubStub* stub) override;

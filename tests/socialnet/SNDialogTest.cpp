@@ -194,3 +194,14 @@ TEST_F(SNDialogTest, LoginPanelIsDrawnAndWrittenAsPng) {
     EXPECT_EQ(PlatformImageWriter::WritePng(out + "/social-login-dialog.png", image->iWidth, image->iHeight, rgba, nullptr), 0);
     image->Release();
 }
+
+// The pages take passwords: a site over plain http to another machine is
+// refused before anything is sent.
+TEST_F(SNDialogTest, PlainHttpSiteElsewhereIsRefused) {
+    SNEndpoints endpoints = SNSession::Endpoints();
+    endpoints.wwwURL = "http://www.example.com/";
+    SNSession::SetEndpoints(endpoints);
+    Show(std::make_shared<SNLoginDialog>(session));
+    ASSERT_TRUE(Gone());
+    EXPECT_EQ(recorder->heard, (std::vector<std::string>{"failed http -1", "dismissed"}));
+}
