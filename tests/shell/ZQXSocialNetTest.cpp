@@ -271,3 +271,27 @@ TEST_F(SocialNetScript, ExitWhileTheLoginDialogShowsReleasesTheScript) {
     EXPECT_FALSE(Dialogios::beginDialog()) << "the exiting application refuses further dialogs";
     Dialogios::SetPresenter(nullptr, nullptr);
 }
+
+// A dialog that ends before the engine thread waits for it (here: no key
+// window to show it in, so it is cancelled at once on the main thread)
+// still releases the script: the gate keeps the close.
+TEST_F(SocialNetScript, DialogEndingBeforeTheWaitIsNotLost) {
+    ZQXMainThread queue;
+    PlatformDialogAnswers answers;
+    Dialogios::SetPresenter(&queue, &answers);
+    std::atomic<bool> stop{false};
+    std::thread main([&] {
+        while (!stop.load())
+            queue.RunPending(1);
+    });
+    Eval("SocialNet.initWithSecret('K1', 'SECRET')");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Eval("SocialNet.askPermission('email')"), "0");
+    stop.store(true);
+    queue.Wake();
+    main.join();
+    EXPECT_TRUE(Dialogios::beginDialog()) << "the gate is free again";
+    Dialogios::closeDialog();
+    Dialogios::endDialog();
+    Dialogios::SetPresenter(nullptr, nullptr);
+}
