@@ -490,15 +490,11 @@ TEST_F(ZQXWindowed, SocialLoginDialogClosesWithAClickOrEscape) {
         return Log().find("first 0\n") != std::string::npos;
     })) << Log();
     EXPECT_NE(Log().find("dialog \"Log in\" cancelled"), std::string::npos) << Log();
-    XWindowBox second;
+    // The next panel may come up in the same window or in a new one: the
+    // keys go to whichever shows.
     ASSERT_TRUE(WaitUntil([&] {
         for (const XWindowBox& w : desk->Windows())
-            if (w.id != window.id) second = w;
-        return second.id != 0 && Log().find("first 0\n") != std::string::npos;
-    }));
-    ASSERT_TRUE(WaitUntil([&] {
-        desk->MoveTo(second, 150, 300);
-        desk->Keys("Escape");
+            if (w.id != window.id && desk->MoveTo(w, 150, 300)) desk->Keys("Escape");
         return Log().find("second 0\n") != std::string::npos;
     })) << Log();
     desk->Close(window);
