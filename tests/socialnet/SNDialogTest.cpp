@@ -15,6 +15,7 @@
 #include "SNSession.h"
 #include "UIApplication.h"
 #include "UIButton.h"
+#include "UINotificationCenter.h"
 #include "UIWindow.h"
 #include "ZQXMainThread.h"
 
@@ -204,4 +205,33 @@ TEST_F(SNDialogTest, PlainHttpSiteElsewhereIsRefused) {
     Show(std::make_shared<SNLoginDialog>(session));
     ASSERT_TRUE(Gone());
     EXPECT_EQ(recorder->heard, (std::vector<std::string>{"failed http -1", "dismissed"}));
+}
+
+// The panel turns with the interface (the host's orientation changes are
+// injected here) and, on a phone in landscape, makes room for the keyboard
+// while it shows.
+TEST_F(SNDialogTest, PanelTurnsWithTheOrientationAndMakesRoomForTheKeyboard) {
+    web.Set("/login.php", Html("Log in", ""));
+    auto dialog = Show(std::make_shared<SNLoginDialog>(session));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->Animating(); }));
+    EXPECT_EQ(dialog->Transform().QuarterTurns(), 0);
+    EXPECT_EQ(dialog->Bounds().size.width, 300);
+    UIApplication* app = UIApplication::SharedApplication();
+    app->SetStatusBarOrientation(UIApplication::kLandscapeLeft);
+    EXPECT_EQ(dialog->Orientation(), UIApplication::kLandscapeLeft);
+    EXPECT_EQ(dialog->Transform().QuarterTurns(), 1);
+    EXPECT_EQ(dialog->Bounds().size.width, 460);
+    EXPECT_EQ(dialog->Bounds().size.height, 300);
+    EXPECT_TRUE(dialog->Frame() == CGRectMake(10, 10, 300, 460)) << "turned, it fills the portrait screen less 20";
+    UINotificationCenter::DefaultCenter()->Post(UINotificationCenter::kKeyboardWillShow);
+    EXPECT_TRUE(dialog->ShowingKeyboard());
+    EXPECT_EQ(dialog->Bounds().size.width, 440);
+    UINotificationCenter::DefaultCenter()->Post(UINotificationCenter::kKeyboardWillHide);
+    EXPECT_EQ(dialog->Bounds().size.width, 460);
+    app->SetStatusBarOrientation(UIApplication::kPortrait);
+    EXPECT_EQ(dialog->Transform().QuarterTurns(), 0);
+    dialog->Cancel();
+    ASSERT_TRUE(Gone());
+    EXPECT_EQ(UINotificationCenter::DefaultCenter()->ObserverCount(UINotificationCenter::kKeyboardWillShow), 0)
+        << "a closed panel observes nothing";
 }
