@@ -29,6 +29,9 @@
 #include "ZQXOSKit.h"
 #include "ZQXPhoneExtras.h"
 #include "ZQXShellText.h"
+#include "ZQXViewHost.h"
+#include "UIApplication.h"
+#include "UIRunLoop.h"
 
 namespace {
 
@@ -149,6 +152,10 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
         presenter = lpDesktopDialogs.get();
     }
     Dialogios::SetPresenter(ZQXMainThread::Static(), presenter);
+    // The views' timers run on the wall clock: a headless run's engine
+    // clock stands still while the engine thread waits for a panel.
+    UIRunLoop::Main()->SetClock(&PlatformTime::NowMillis);
+    lpViewHost.reset(new ZQXViewHost(iHeadless ? nullptr : lpWindow.get(), iOptions.width, iOptions.height));
 
     lpViewController.reset(new GameGLView());
     lpViewController->viewDidLoad();
@@ -183,11 +190,13 @@ void ZQXAppDelegate::applicationDidFinishLaunching() {
 }
 
 void ZQXAppDelegate::applicationDidEnterBackground() {
+    UIApplication::SharedApplication()->SetActive(false);
     if (EAGLView* view = zqxGetEGLView()) view->adPause();
 }
 
 void ZQXAppDelegate::applicationWillEnterForeground() {
     if (EAGLView* view = zqxGetEGLView()) view->adResume();
+    UIApplication::SharedApplication()->SetActive(true);
 }
 
 void ZQXAppDelegate::applicationWillTerminate() {
@@ -195,8 +204,10 @@ void ZQXAppDelegate::applicationWillTerminate() {
     // the engine thread that waits for it.
     if (lpDesktopDialogs) lpDesktopDialogs->Drop();
     if (lpGLView) lpGLView->onExit();
+    lpViewHost.reset();
     // Work posted for the main thread refers to what is going away.
     ZQXMainThread::Static()->Discard();
+    ZQXMainThread::Static()->RunPending(0); // lets go of the objects held to the cycle's end
     Dialogios::SetPresenter(nullptr, nullptr);
     delete lpGLView;
     PlatformStore::EnableScripted(nullptr);
@@ -306,10 +317,31 @@ void ZQXAppDelegate::WantText() {
     iTextInput.Want(true, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
+bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
+    if (!lpViewHost || !lpViewHost->Modal()) return false;
+    switch (e.type) {
+    case PlatformEvent::PenDown:
+        return lpViewHost->Pointer(0, e.x, e.y, dw, dh);
+    case PlatformEvent::PenMove:
+        return lpViewHost->Pointer(1, e.x, e.y, dw, dh);
+    case PlatformEvent::PenUp:
+        return lpViewHost->Pointer(2, e.x, e.y, dw, dh);
+    case PlatformEvent::KeyDown:
+        return lpViewHost->Key(e.key);
+    case PlatformEvent::KeyRepeat:
+    case PlatformEvent::KeyUp:
+    case PlatformEvent::Text:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     EAGLView* view = lpGLView;
     const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
     const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
+    if (ToPanel(e, dw, dh)) return true;
     switch (e.type) {
     case PlatformEvent::PenDown:
         if (!ToBox(e, dw, dh)) view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
@@ -352,7 +384,9 @@ void ZQXAppDelegate::Loop() {
     input.SetTiltKeys(iOptions.tiltKeys);
     // An open dialog window takes its own events and, being modal, the
     // program's keys and mouse too.
-    input.SetFilter([this](const SDL_Event& e) { return lpDesktopDialogs && lpDesktopDialogs->TakeEvent(e); });
+    input.SetFilter([this](const SDL_Event& e) {
+        return (lpDesktopDialogs && lpDesktopDialogs->TakeEvent(e)) || (lpViewHost && lpViewHost->TakeEvent(e));
+    });
     PlatformAccelerometer sensor;
     bool sensorTried = false;
     std::vector<PlatformEvent> events;
@@ -362,18 +396,25 @@ void ZQXAppDelegate::Loop() {
         if (PlatformSignals::QuitRequested() || lpGLView->Finished() || lpGLView->zqxApp()->ExitRequested())
             return;
         events.clear();
+        UIRunLoop* loop = UIRunLoop::Main();
         if (iHeadless) {
-            ZQXMainThread::Static()->RunPending(kHeadlessWaitMs);
+            const int64_t timer = loop->NextDueIn();
+            loop->RunOnce(timer >= 0 && timer < kHeadlessWaitMs ? int(timer) : kHeadlessWaitMs);
         } else {
             input.SetScale(lpWindow->WindowWidth(), lpWindow->WindowHeight(), lpWindow->DrawableWidth(),
                            lpWindow->DrawableHeight());
             input.Pump(*lpWindow, kPumpMs, events);
-            ZQXMainThread::Static()->RunPending(0);
+            loop->RunOnce(0);
             WantText();
         }
+        lpViewHost->Cycle(lpGLView->PresentedMode());
         const long drawn = lpGLView->FramesDrawn();
         // Events stamped for frame n reach the engine before frame n runs.
-        if (lpScript) lpScript->TakeDue(drawn + 1, events);
+        // While a panel shows, the engine thread waits inside the frame
+        // that opened it (n): the events stamped n + 1 are the panel's.
+        // A panel takes them once its opening animation is over.
+        if (lpScript && (!lpViewHost->Modal() || lpViewHost->Settled()))
+            lpScript->TakeDue(drawn + (lpViewHost->Modal() ? 2 : 1), events);
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
         if (lpScript) lpGLView->InputDelivered(drawn + 1);

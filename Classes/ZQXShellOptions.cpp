@@ -75,7 +75,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio"};
-        bool known = name == "--store" || name == "--social-server";
+        bool known = name == "--store" || name == "--social-server" || name == "--social-web";
         for (const char* option : kWithValue)
             if (name == option) known = true;
         if (!known) return fail("unknown option '" + name + "' (see --help)");
@@ -112,6 +112,12 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
                 return fail("--social-server wants an https URL (http only to 127.0.0.1 or localhost), not '" +
                             value + "'");
             socialServer = value;
+        } else if (name == "--social-web") {
+            // The log-in pages take passwords: the same rule as the REST address.
+            if (!ValidSocialServer(value))
+                return fail("--social-web wants an https URL (http only to 127.0.0.1 or localhost), not '" +
+                            value + "'");
+            socialWeb = value.back() == '/' ? value : value + "/";
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
@@ -169,6 +175,8 @@ std::string ZQXShellOptions::Usage() {
            "  --social-server URL\n"
            "                     REST address of the social network (\"SocialNet\"):\n"
            "                     https, or http to 127.0.0.1 or localhost (a test server)\n"
+           "  --social-web URL   web site of the social network's log-in, permission and\n"
+           "                     feed pages; https, or http to 127.0.0.1 or localhost\n"
            "  --help             this text\n"
            "\n"
            "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"

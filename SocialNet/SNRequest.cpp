@@ -10,6 +10,8 @@
 
 #include "SNSession.h"
 #include "SNXMLHandler.h"
+#include "UIRunLoop.h"
+#include "ZQXHttpExchange.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXStream.h"
@@ -68,7 +70,15 @@ std::shared_ptr<SNRequest> SNRequest::RequestWithSession(const std::shared_ptr<S
     return request;
 }
 
-SNRequest::~SNRequest() = default;
+SNRequest::~SNRequest() {
+    if (lpExchange) lpExchange->Cancel();
+    // The call's thread holds no reference, so this never runs on it.
+    if (lpThread && lpThread->joinable()) lpThread->join();
+}
+
+bool SNRequest::IsSecureOrLocal(const std::string& url) {
+    return AllowedURL(url);
+}
 
 bool SNRequest::IsSpecialMethod(const std::string& method) {
     return method == "socialnet.auth.getSession" || method == "socialnet.auth.createToken";
@@ -155,7 +165,17 @@ void SNRequest::Call(const std::string& method, const SNParams& params, const SN
     std::string secret = IsSpecialMethod(method) || sessionSecret.empty() ? lpSession->ApiSecret() : sessionSecret;
     iParams.erase("sig");
     iParams["sig"] = {GenerateSig(iParams, secret), true};
-    lpSession->Send(shared_from_this());
+    Send();
+}
+
+void SNRequest::Send() {
+    if (!iOnMainThread) {
+        lpSession->Send(shared_from_this());
+        return;
+    }
+    std::shared_ptr<SNRequest> self = shared_from_this();
+    if (!lpSession->PerformRequest(self, false))
+        UIRunLoop::Main()->After(this, SNSession::kBurstMs, [self] { self->Send(); });
 }
 
 void SNRequest::Post(const std::string& url, const SNParams& params) {
@@ -163,7 +183,7 @@ void SNRequest::Post(const std::string& url, const SNParams& params) {
     sMethod.clear();
     iParams = params;
     iData = SNDataParam();
-    lpSession->Send(shared_from_this());
+    Send();
 }
 
 void SNRequest::Connect() {
@@ -173,6 +193,10 @@ void SNRequest::Connect() {
     iTimestamp = ZQXDate::NowTime();
     if (!AllowedURL(url)) {
         Fail({"http", -1, "refused: REST calls go over https (plain http only to this machine)", SNValue()});
+        return;
+    }
+    if (iOnMainThread) {
+        ConnectOnThread(url);
         return;
     }
     ZQXHttpHub* hub = lpSession->Hub();
@@ -187,8 +211,50 @@ void SNRequest::Connect() {
     lpStub = stub;
 }
 
+void SNRequest::ConnectOnThread(const std::string& url) {
+    auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->iHeaders.push_back({"User-Agent", kUserAgent});
+    if (!sMethod.empty()) {
+        exchange->sMethod = "POST";
+        exchange->iHeaders.push_back({"Content-Type", std::string("multipart/form-data; boundary=") + kBoundary});
+        exchange->sBody = PostBody(iParams, iData);
+    }
+    lpExchange = exchange;
+    lpSelf = shared_from_this();
+    const unsigned generation = ++iGeneration;
+    std::weak_ptr<SNRequest> weak = lpSelf;
+    lpThread = std::make_shared<std::thread>([exchange, url, weak, generation] {
+        const int result = exchange->Perform(url);
+        UIRunLoop::Main()->Post([exchange, weak, generation, result] {
+            std::shared_ptr<SNRequest> self = weak.lock();
+            if (!self || self->iGeneration != generation) return;
+            if (self->lpThread && self->lpThread->joinable()) self->lpThread->join();
+            self->lpThread.reset();
+            self->lpExchange.reset();
+            std::shared_ptr<SNRequest> keep = std::move(self->lpSelf);
+            if (result != 0) {
+                self->Fail({"http", result, "the connection failed", SNValue()});
+                return;
+            }
+            if (self->lpDelegate) self->lpDelegate->RequestDidReceiveResponse(self.get(), exchange->Status());
+            self->HandleAnswer(exchange->Body());
+        });
+    });
+}
+
 void SNRequest::Cancel() {
     std::shared_ptr<SNRequest> keep = shared_from_this();
+    UIRunLoop::Main()->CancelTarget(this);
+    if (lpExchange) {
+        ++iGeneration;
+        lpExchange->Cancel();
+        if (lpThread && lpThread->joinable()) lpThread->join();
+        lpThread.reset();
+        lpExchange.reset();
+        lpSelf.reset();
+        if (lpDelegate) lpDelegate->RequestWasCancelled(this);
+        return;
+    }
     lpSession->Dequeue(this);
     if (ZQXHttpHubStub* stub = lpStub) {
         if (stub->Cancel() != 0) Finish(); // already ended: nothing more will come

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SNValue.h"
 #include "ZQXHttpHubStub.h"
@@ -66,7 +67,13 @@ public:
     // Ends a running connection (the delegate hears RequestWasCancelled)
     // and takes a call still waiting for the burst limit out of the queue.
     void Cancel();
-    bool Loading() const { return lpStub != nullptr; }
+    bool Loading() const { return lpStub != nullptr || lpExchange != nullptr; }
+    // Made by a dialog on the main thread while the engine thread waits:
+    // the call goes out on a thread of its own and is answered on the main
+    // thread's run loop; a call over the burst limit tries again there once
+    // the burst has passed, instead of waiting in the session's queue
+    // (which the engine thread flushes).
+    void SetOnMainThread(bool on) { iOnMainThread = on; }
     std::string Description() const;
 
     const std::string& Url() const { return sUrl; }
@@ -86,6 +93,9 @@ public:
     // url with the parameters as a query: "?" or "&", then key=value pairs.
     static std::string GetURL(const std::string& url, const SNParams& params);
     static bool IsSpecialMethod(const std::string& method);
+    // https, or plain http to this machine only (a test server): where
+    // secrets, session keys and passwords may go.
+    static bool IsSecureOrLocal(const std::string& url);
 
     // ZQXHttpHubListener
     int OnHttpOpen(ZQXHttpHubStub* stub) override;
@@ -98,6 +108,8 @@ private:
     void Fail(const SNError& error);
     void Finish(); // drops the connection and the self-reference
     void HandleAnswer(const std::string& text);
+    void Send();
+    void ConnectOnThread(const std::string& url);
 
     std::shared_ptr<SNSession> lpSession;
     SNRequestDelegate* lpDelegate = nullptr;
@@ -108,4 +120,8 @@ private:
     int64_t iTimestamp = 0;
     ZQXHttpHubStub* lpStub = nullptr; // one reference held while loading
     std::shared_ptr<SNRequest> lpSelf; // keeps this alive while loading
+    bool iOnMainThread = false;
+    std::shared_ptr<class ZQXHttpExchange> lpExchange; // the main-thread form's call
+    std::shared_ptr<std::thread> lpThread;
+    unsigned iGeneration = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "SNDefaults.h"
 #include "SNRequest.h"
+#include "UICookieStorage.h"
 #include "ZQXDate.h"
 
 namespace {
@@ -210,6 +211,7 @@ void SNSession::Logout() {
     if (connected) {
         for (SNSessionDelegate* d : DelegatesCopy())
             d->SessionWillLogout(this, uid);
+        DeleteSocialNetCookies();
         {
             std::lock_guard<std::recursive_mutex> g(iLock);
             iUid = 0;
@@ -222,6 +224,7 @@ void SNSession::Logout() {
         for (SNSessionDelegate* d : DelegatesCopy())
             d->SessionDidLogout(this);
     } else {
+        DeleteSocialNetCookies();
         Unsave();
     }
 }
@@ -230,6 +233,10 @@ void SNSession::CancelLogin() {
     if (IsConnected()) return;
     for (SNSessionDelegate* d : DelegatesCopy())
         d->SessionDidNotLogin(this);
+}
+
+void SNSession::DeleteSocialNetCookies() {
+    UICookieStorage::Shared()->DeleteCookiesForURL(Endpoints().wwwURL + "login.php");
 }
 
 bool SNSession::PerformRequest(const std::shared_ptr<SNRequest>& request, bool enqueue) {

@@ -26,6 +26,9 @@ struct SNEndpoints {
     std::string apiURL = "http://api.socialnet.com/restserver.php";
     std::string apiSecureURL = "https://api.socialnet.com/restserver.php";
     std::string videoURL = "https://api-video.socialnet.com/restserver.php";
+    // The web site of the log-in, permission and feed pages (passwords are
+    // typed there: https, plain http only to this machine).
+    std::string wwwURL = "https://www.socialnet.com/";
 };
 
 // One application's credentials and the logged-in user's session; keeps the
@@ -78,6 +81,9 @@ public:
     void Unsave();
     void Logout();
     void CancelLogin();
+    // Deletes every cookie the shared cookie storage holds for the log-in
+    // site's address.
+    void DeleteSocialNetCookies();
 
     // Starts request now or queues it behind the burst limit.
     void Send(const std::shared_ptr<SNRequest>& request) { PerformRequest(request, true); }

@@ -40,6 +40,9 @@ public:
     // once with a log line, so nothing ever waits for an answer that cannot
     // come.
     static void SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* presenter);
+    // The main thread set with the presenter (null without a main loop:
+    // then no dialog of another layer can be shown either).
+    static ZQXMainThread* MainThread();
 
     // Engine thread: each returns when the dialog has closed, or at once
     // when the gate refuses it (the previous outcome then stays).
@@ -58,10 +61,11 @@ public:
     int getDlgCount() const { return iDlgCount; }
     void setAppExit(int exiting);
 
-    // The gate. _beginDialog refuses once the application is exiting;
-    // otherwise it takes the lock (held until _endDialog) and opens the gate.
+    // The gate. _beginDialog refuses (false, at once) once the application
+    // is exiting or while a dialog is open, whichever thread asks; otherwise
+    // it opens the gate for the caller, who then calls _endDialog.
     bool _beginDialog();
-    void _endDialog();   // waits until the gate is closed, then unlocks
+    void _endDialog();   // waits until the gate is closed, then frees it
     void _closeDialog(); // closes the gate and wakes the waiter
 
     // Class forms over the live instance (refusing when there is none).
@@ -105,7 +109,7 @@ private:
 
     std::mutex condition;
     std::condition_variable iClosedSignal;
-    std::unique_lock<std::mutex> iHeld; // the engine thread's hold between begin and end
+    bool iOpen = false; // between a granted begin and its end
     bool iClosed = true;
 
     std::string lpTitle;

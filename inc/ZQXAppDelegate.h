@@ -14,6 +14,7 @@ class PlatformDialogs;
 class PlatformDialogsSdl;
 class PlatformInputScript;
 class PlatformWindow;
+class ZQXViewHost;
 struct PlatformEvent;
 
 // The application: makes the window, the root view controller and the GL
@@ -48,6 +49,9 @@ private:
     // when one of them took the event.
     bool ToEdit(const PlatformEvent& e);
     bool ToBox(const PlatformEvent& e, int dw, int dh);
+    // Pointer and keys for the shown panel of the view system; true when
+    // it took the event.
+    bool ToPanel(const PlatformEvent& e, int dw, int dh);
     void Key(uint32_t type, const PlatformEvent& e);
     // Text input on while something takes typed text, over its box.
     void WantText();
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<GameGLView> lpViewController;
     std::unique_ptr<PlatformDialogAnswers> lpAnswers;
     std::unique_ptr<PlatformDialogsSdl> lpDesktopDialogs;
+    std::unique_ptr<ZQXViewHost> lpViewHost;
     PlatformTextInput iTextInput;
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too

@@ -34,6 +34,9 @@ public:
     std::vector<std::pair<std::string, std::string>> iHeaders; // sent as named, in this order
     std::string sBody;
     double fTimeout = 15.0; // seconds without progress before kTimedOut
+    // Redirects followed at most; with 0 a redirect is the answer (its
+    // status, and its target in Location()).
+    int iMaxRedirects = kMaxRedirects;
 
     ZQXHttpExchange() = default;
     ~ZQXHttpExchange() override = default;
@@ -49,6 +52,10 @@ public:
     int Status() const { return iStatus; }
     const std::string& Body() const { return sReceived; }
     const std::vector<std::string>& Redirects() const { return iRedirects; }
+    // The last answer's header lines ("Name: value", each ended by CRLF) and
+    // its Location header ("" when none).
+    const std::string& ResponseHeaders() const { return sHeaders; }
+    const std::string& Location() const { return sLocation; }
 
     // location resolved against the URL base (absolute, "//host...",
     // "/path" or a path relative to base's folder).
@@ -70,4 +77,6 @@ private:
     int iStatus = 0;
     std::string sReceived;
     std::vector<std::string> iRedirects;
+    std::string sHeaders;
+    std::string sLocation;
 };

@@ -20,6 +20,7 @@ struct ZQXShellOptions {
     std::string store;         // --store FILE: the scripted store's products and outcomes
     bool tiltKeys = false;     // --tilt-keys: Shift+arrow keys tilt the device
     std::string socialServer;  // --social-server URL: the social network's REST address
+    std::string socialWeb;     // --social-web URL: its web site (log-in pages), ending in "/"
 
     // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
     // left unset are filled from the defaults given.

@@ -62,7 +62,8 @@ int ZQXHttpExchange::Perform(const std::string& url) {
         std::string location;
         result = Hop(worker, current, location);
         if (result != 0 || !IsRedirect(iStatus) || location.empty()) break;
-        if (hops >= kMaxRedirects) {
+        if (iMaxRedirects <= 0) break;
+        if (hops >= iMaxRedirects) {
             result = kTooManyRedirects;
             break;
         }
@@ -112,9 +113,13 @@ int ZQXHttpExchange::Hop(ZQXHttpRequest* worker, const std::string& url, std::st
         ZQXThread::After(1);
     }
     if (result == 0 && iEnded < 0) result = ErrorCode(stub);
+    sLocation.clear();
+    sHeaders.clear();
     if (result == 0) {
         ZQXString value;
         if (stub->GetResponseHeader(ZQXString("Location"), value) == 0) location = ZQXToUtf8(value.Trim());
+        sLocation = location;
+        sHeaders = ZQXToUtf8(stub->GetAllResponseHeader());
     }
     stub->Release();
     return result;

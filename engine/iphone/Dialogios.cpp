@@ -27,6 +27,10 @@ void Dialogios::SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* present
     gPresenter.store(presenter);
 }
 
+ZQXMainThread* Dialogios::MainThread() {
+    return gMainThread.load();
+}
+
 Dialogios::~Dialogios() {
     Dialogios* self = this;
     gInstance.compare_exchange_strong(self, nullptr);
@@ -43,21 +47,23 @@ void Dialogios::setAppExit(int exiting) {
 }
 
 bool Dialogios::_beginDialog() {
-    std::unique_lock<std::mutex> hold(condition);
+    std::lock_guard<std::mutex> hold(condition);
     // Tested under the lock: an exit notice cannot slip in between the test
-    // and the opening of the gate.
-    if (iAppExit.load()) return false;
+    // and the opening of the gate. A dialog already open refuses the next
+    // one at once, from any thread, instead of making it wait its turn.
+    if (iAppExit.load() || iOpen) return false;
+    iOpen = true;
     iClosed = false;
-    iHeld = std::move(hold);
     return true;
 }
 
 void Dialogios::_endDialog() {
-    if (!iHeld.owns_lock()) return;
+    std::unique_lock<std::mutex> hold(condition);
+    if (!iOpen) return;
     // The closed flag guards against a close that came before the wait and
     // against spurious wake-ups.
-    iClosedSignal.wait(iHeld, [this] { return iClosed || iAppExit.load(); });
-    iHeld.unlock();
+    iClosedSignal.wait(hold, [this] { return iClosed || iAppExit.load(); });
+    iOpen = false;
 }
 
 void Dialogios::_closeDialog() {

@@ -59,9 +59,10 @@ ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
 
 ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {
     const ZQXShellOptions* options = ZQXShellOptions::Active();
-    if (options && !options->socialServer.empty()) {
+    if (options && (!options->socialServer.empty() || !options->socialWeb.empty())) {
         SNEndpoints endpoints;
-        endpoints.apiURL = endpoints.apiSecureURL = options->socialServer;
+        if (!options->socialServer.empty()) endpoints.apiURL = endpoints.apiSecureURL = options->socialServer;
+        if (!options->socialWeb.empty()) endpoints.wwwURL = options->socialWeb;
         SNSession::SetEndpoints(endpoints);
     }
     return new CSocialNet();

@@ -173,6 +173,29 @@ TEST_F(DialogiosTest, CloseBeforeWaitIsNotLost) {
     second.join();
 }
 
+// A second dialog while one is open is refused at once, whether it is asked
+// from another thread or from the one that holds the gate; once the first
+// has ended the gate opens again.
+TEST_F(DialogiosTest, SecondDialogWhileOneIsOpenIsRefusedAtOnce) {
+    ASSERT_TRUE(Dialogios::beginDialog());
+    std::atomic<int> other{-1};
+    std::thread asker([&] { other.store(Dialogios::beginDialog() ? 1 : 0); });
+    asker.join(); // returns: it never waits for the gate
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_FALSE(Dialogios::beginDialog());
+    Dialogios::SetPresenter(&queue, &answers);
+    int before = dialog->getDlgCount();
+    dialog->showAlertDialog("refused while another is open");
+    EXPECT_EQ(queue.RunPending(0), 0);
+    EXPECT_EQ(dialog->getDlgCount(), before);
+    std::thread closer([] { Dialogios::closeDialog(); });
+    Dialogios::endDialog();
+    closer.join();
+    EXPECT_TRUE(Dialogios::beginDialog());
+    Dialogios::closeDialog();
+    Dialogios::endDialog();
+}
+
 TEST_F(DialogiosTest, ClassMessagesRefuseWithoutInstance) {
     dialog->Release();
     EXPECT_EQ(Dialogios::Instance(), nullptr);

@@ -5,7 +5,14 @@
 
 #include <js/GCAPI.h>
 
+#include <atomic>
+#include <thread>
+
+#include "Dialogios.h"
+#include "PlatformDialogAnswers.h"
 #include "SNSession.h"
+#include "UIWindow.h"
+#include "ZQXMainThread.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -216,4 +223,75 @@ TEST_F(SocialNetScript, SessionAccessorsAndLogoutFollowTheSession) {
     Eval("SocialNet.logout()");
     EXPECT_EQ(Eval("[SocialNet.getUserId(), SocialNet.isConnected()]"), "[\"0\",false]");
     EXPECT_EQ(TempDir::Read(dir / "home/save/SocialNet.defaults"), "");
+}
+
+// The dialog functions go through the dialog gate: while another dialog
+// holds it (from any thread) "login" answers 0 at once and shows nothing.
+TEST_F(SocialNetScript, LoginWhileAnotherDialogHoldsTheGateAnswersZero) {
+    ZQXMainThread queue;
+    PlatformDialogAnswers answers;
+    Dialogios::SetPresenter(&queue, &answers);
+    Eval("SocialNet.initWithSecret('K1', 'SECRET')");
+    ASSERT_TRUE(Dialogios::beginDialog());
+    EXPECT_EQ(Eval("SocialNet.login()"), "0");
+    EXPECT_EQ(Eval("SocialNet.publishFeed()"), "0");
+    EXPECT_EQ(queue.RunPending(0), 0) << "no dialog was shown";
+    Dialogios::closeDialog();
+    Dialogios::endDialog();
+    Dialogios::SetPresenter(nullptr, nullptr);
+}
+
+// The application exits while the engine thread waits for a shown log-in
+// dialog: the wait ends and "login" answers 0.
+TEST_F(SocialNetScript, ExitWhileTheLoginDialogShowsReleasesTheScript) {
+    ScriptedServer site; // its pages never come
+    site.Add({ScriptedServer::Hold()});
+    SNEndpoints endpoints;
+    endpoints.wwwURL = site.URL("/");
+    SNSession::SetEndpoints(endpoints);
+    ZQXMainThread queue;
+    PlatformDialogAnswers answers;
+    Dialogios::SetPresenter(&queue, &answers);
+    std::atomic<bool> stop{false};
+    std::thread main([&] {
+        // The main thread with a key window, where the dialog shows.
+        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->MakeKeyAndVisible();
+        while (!stop.load()) {
+            queue.RunPending(5);
+            if (!window->Subviews().empty() && site.Requests() == 1) Dialogios::onAppExit();
+        }
+        window.reset();
+        queue.RunPending(0);
+    });
+    Eval("SocialNet.initWithSecret('K1', 'SECRET')");
+    EXPECT_EQ(Eval("SocialNet.login()"), "0");
+    stop.store(true);
+    main.join();
+    EXPECT_FALSE(Dialogios::beginDialog()) << "the exiting application refuses further dialogs";
+    Dialogios::SetPresenter(nullptr, nullptr);
+}
+
+// A dialog that ends before the engine thread waits for it (here: no key
+// window to show it in, so it is cancelled at once on the main thread)
+// still releases the script: the gate keeps the close.
+TEST_F(SocialNetScript, DialogEndingBeforeTheWaitIsNotLost) {
+    ZQXMainThread queue;
+    PlatformDialogAnswers answers;
+    Dialogios::SetPresenter(&queue, &answers);
+    std::atomic<bool> stop{false};
+    std::thread main([&] {
+        while (!stop.load())
+            queue.RunPending(1);
+    });
+    Eval("SocialNet.initWithSecret('K1', 'SECRET')");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Eval("SocialNet.askPermission('email')"), "0");
+    stop.store(true);
+    queue.Wake();
+    main.join();
+    EXPECT_TRUE(Dialogios::beginDialog()) << "the gate is free again";
+    Dialogios::closeDialog();
+    Dialogios::endDialog();
+    Dialogios::SetPresenter(nullptr, nullptr);
 }

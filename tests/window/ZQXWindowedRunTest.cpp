@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "../socialnet/WebFixtures.h"
 #include "TempDir.h"
 #include "VirtualDisplay.h"
 #include "XDesktop.h"
@@ -496,6 +497,45 @@ TEST_F(ZQXWindowed, DragsAndHeldKeysReachThePage) {
     ASSERT_TRUE(desk->KeyUp("Left")) << desk->LastError();
     ASSERT_TRUE(WaitLog("key 1 37\n")) << Log();
     EXPECT_NE(Log().find("key 2 -3\n"), std::string::npos) << "repeats as a navigation key too\n" << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The social network's log-in dialog as a person meets it: SocialNet.login()
+// brings the panel up in a window of its own, the social network's blue
+// title bar over the page; a click on its close button ends it (login()
+// answers 0), and so does Escape on the next one.
+TEST_F(ZQXWindowed, SocialLoginDialogClosesWithAClickOrEscape) {
+    FakeWebSite web;
+    web.Set("/login.php", Html("Log in", ""));
+    const std::string page = dir.Write("social.zml",
+        "<html><script>setTimeout(0, function () {\n"
+        "  SocialNet.initWithSecret('K1', 'SECRET');\n"
+        "  DBOut('first ' + SocialNet.login());\n"
+        "  DBOut('second ' + SocialNet.login());\n"
+        "});</script><body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
+    Start({"--entry", "file://" + page, "--social-web", web.URL()});
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialog(dialog)) << Log();
+    EXPECT_EQ(dialog.w, 320);
+    EXPECT_EQ(dialog.h, 480);
+    const uint32_t kTitleBlue = 0x3b5999, kPage = 0xffffff;
+    ASSERT_TRUE(WaitScreen(dialog, [&](const XScreenShot& s) {
+        return s.Near(150, 30, kTitleBlue) && s.Near(150, 300, kPage) && s.Near(3, 3, 0x000000);
+    })) << Says(150, 30) << ", " << Says(150, 300) << "\n" << Log();
+    // The close button, right in the title bar, once the panel has settled.
+    ASSERT_TRUE(WaitUntil([&] {
+        desk->Click(dialog, 287, 32);
+        return Log().find("first 0\n") != std::string::npos;
+    })) << Log();
+    EXPECT_NE(Log().find("dialog \"Log in\" cancelled"), std::string::npos) << Log();
+    // The next panel may come up in the same window or in a new one: the
+    // keys go to whichever shows.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& w : desk->Windows())
+            if (w.id != window.id && desk->MoveTo(w, 150, 300)) desk->Keys("Escape");
+        return Log().find("second 0\n") != std::string::npos;
+    })) << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }

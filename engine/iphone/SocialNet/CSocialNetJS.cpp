@@ -42,14 +42,42 @@ bool InitSession(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// The dialogs (log-in, permission, feed) are not built yet: no dialog shows
-// and the answer is 0, as when the user cancels.
-bool NoDialog(JSContext* cx, unsigned argc, JS::Value* vp) {
+// The dialogs block this thread until they have gone; they answer 1 for
+// success and 0 otherwise.
+bool Login(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) {
+    if (SocialNet* sn = Platform(cx, args)) args.rval().setInt32(sn->Login());
+    return true;
+}
+
+bool AskPermission(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    SocialNet* sn = Platform(cx, args);
+    if (!sn) return true;
+    if (args.length() < 1 || !args[0].isString()) {
         sn->dialogexitcode = 0;
         args.rval().setInt32(0);
+        return true;
     }
+    ZQXString permission;
+    zqxJSStringToText(cx, args[0].toString(), permission);
+    args.rval().setInt32(sn->AskPermission(SNUtf8(permission)));
+    return true;
+}
+
+// A missing or non-string argument is the empty text.
+std::string TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    if (args.length() <= i || !args[i].isString()) return "";
+    ZQXString text;
+    zqxJSStringToText(cx, args[i].toString(), text);
+    return SNUtf8(text);
+}
+
+bool PublishFeed(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (SocialNet* sn = Platform(cx, args))
+        args.rval().setInt32(
+            sn->PublishFeed(TextArg(cx, args, 0), TextArg(cx, args, 1), TextArg(cx, args, 2), TextArg(cx, args, 3)));
     return true;
 }
 
@@ -122,15 +150,15 @@ bool CancelRequest(JSContext* cx, unsigned argc, JS::Value* vp) {
 extern const JSFunctionSpec kSocialNetFunctions[] = {
     JS_FN("initWithProxy", InitSession<&SocialNet::InitSessionWithProxy>, 0, 0),
     JS_FN("initWithSecret", InitSession<&SocialNet::InitSessionWithSecret>, 0, 0),
-    JS_FN("login", NoDialog, 0, 0),
+    JS_FN("login", Login, 0, 0),
     JS_FN("logout", Logout, 0, 0),
     JS_FN("getUserId", GetUserId, 0, 0),
     JS_FN("getSessionKey", GetSessionKey, 0, 0),
     JS_FN("getSessionSecret", GetSessionSecret, 0, 0),
     JS_FN("getExpirationDate", GetExpirationDate, 0, 0),
     JS_FN("isConnected", IsConnected, 0, 0),
-    JS_FN("askPermission", NoDialog, 0, 0),
-    JS_FN("publishFeed", NoDialog, 0, 0),
+    JS_FN("askPermission", AskPermission, 0, 0),
+    JS_FN("publishFeed", PublishFeed, 0, 0),
     JS_FN("request", Request, 0, 0),
     JS_FN("cancelRequest", CancelRequest, 0, 0),
     JS_FS_END,

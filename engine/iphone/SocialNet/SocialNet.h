@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "SNDialog.h"
 #include "SNRequest.h"
 #include "SNSession.h"
 
@@ -14,7 +16,7 @@ class ZQXHttpHub;
 // CSocialNet). Everything runs on the engine thread.
 class SocialNet : public SNSessionDelegate, public SNRequestDelegate {
 public:
-    explicit SocialNet(CSocialNet* observer) : lpObserver(observer) {}
+    explicit SocialNet(CSocialNet* observer);
     ~SocialNet() override;
     SocialNet(const SocialNet&) = delete;
     SocialNet& operator=(const SocialNet&) = delete;
@@ -42,6 +44,19 @@ public:
     // The session's flush timer, once per engine frame.
     void Poll();
 
+    // The dialog functions (engine thread): each shows its dialog on the
+    // main thread and waits until it has gone; 1 when it succeeded, 0 when
+    // it was cancelled, failed, or could not be shown (another dialog is
+    // open, the application is exiting, or nothing runs a main loop).
+    int Login();
+    int AskPermission(const std::string& permission);
+    int PublishFeed(const std::string& targetId, const std::string& userMessagePrompt, const std::string& attachment,
+                    const std::string& actionLinks);
+    // Main thread: the show methods.
+    void showLoginDialog();
+    void showPermissionDialog();
+    void showpublishFeedDialog();
+
     int dialogexitcode = 0;
 
     // SNSessionDelegate
@@ -52,7 +67,28 @@ public:
     void RequestDidFail(SNRequest* request, const SNError& error) override;
 
 private:
+    // The dialogs' delegate: hears them on the main thread for as long as
+    // this object lives.
+    class Dialogs : public SNDialogDelegate {
+    public:
+        explicit Dialogs(SocialNet* owner) : lpOwner(owner) {}
+        void Drop();
+        void DialogDidSucceed(SNDialog*) override;
+        void DialogDidCancel(SNDialog*) override;
+        void DialogDidFailWithError(SNDialog*, const UIWebError&) override;
+        bool DialogShouldOpenURLInExternalBrowser(SNDialog*, const std::string&) override { return false; }
+        void DialogDidDismiss(SNDialog*) override;
+
+    private:
+        std::mutex iLock;
+        SocialNet* lpOwner;
+    };
+    int RunDialog(void (SocialNet::*show)());
+    void Present(const std::shared_ptr<SNDialog>& dialog);
     void Adopt(const std::shared_ptr<SNSession>& session);
+    std::shared_ptr<Dialogs> lpDialogs;
+    int iOutcome = 0; // what the shown dialog told, final once it has gone
+    std::string _permission, _targetId, _userMessagePrompt, _attachment, _actionLinks;
     CSocialNet* lpObserver;
     std::shared_ptr<SNSession> socialnetsession;
     ZQXHttpHub* lpHub = nullptr;

@@ -1,0 +1,152 @@
+#include "UIGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "UIFont.h"
+#include "UIImage.h"
+#include "ZQXCanvas.h"
+
+namespace {
+
+// A copy of src turned by quarter quarter-turns clockwise on the screen.
+ZQXRawImage* Turned(ZQXRawImage* src, int quarter) {
+    const int w = src->iWidth, h = src->iHeight, bpp = src->iBytesPerPixel;
+    const bool swap = quarter % 2 == 1;
+    ZQXRawImage* out = ZQXRawImage::Create();
+    if (out->Reset(swap ? h : w, swap ? w : h, src->iPixelFormat, 0) != 0) {
+        out->Release();
+        return nullptr;
+    }
+    int sp = 0, dp = 0;
+    auto* s = static_cast<unsigned char*>(src->LockData(0, 0, &sp));
+    auto* d = static_cast<unsigned char*>(out->LockData(0, 0, &dp));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int dx = x, dy = y;
+            if (quarter == 1) dx = h - 1 - y, dy = x;
+            if (quarter == 2) dx = w - 1 - x, dy = h - 1 - y;
+            if (quarter == 3) dx = y, dy = w - 1 - x;
+            std::memcpy(d + dy * dp + dx * bpp, s + y * sp + x * bpp, size_t(bpp));
+        }
+    src->UnlockData();
+    out->UnlockData();
+    return out;
+}
+
+} // namespace
+
+UIGraphics::UIGraphics(ZQXRawImage* target) : lpTarget(target), lpCanvas(ZQXRawCanvas::Create(target)) {
+    ++lpTarget->iRefCount;
+    iState.alpha = 1;
+    iState.clip[0] = iState.clip[1] = 0;
+    iState.clip[2] = target->iWidth;
+    iState.clip[3] = target->iHeight;
+}
+
+UIGraphics::~UIGraphics() {
+    lpCanvas->Release();
+    lpTarget->Release();
+}
+
+UIGraphics::State UIGraphics::Save() const {
+    return iState;
+}
+
+void UIGraphics::Restore(const State& s) {
+    iState = s;
+}
+
+bool UIGraphics::PixelBox(const CGRect& r, int& x, int& y, int& w, int& h) const {
+    const CGRect box = iState.ctm.ApplyRect(r);
+    const int x0 = std::max(int(std::lround(box.MinX())), iState.clip[0]);
+    const int y0 = std::max(int(std::lround(box.MinY())), iState.clip[1]);
+    const int x1 = std::min(int(std::lround(box.MaxX())), iState.clip[2]);
+    const int y1 = std::min(int(std::lround(box.MaxY())), iState.clip[3]);
+    x = x0, y = y0, w = x1 - x0, h = y1 - y0;
+    return w > 0 && h > 0;
+}
+
+void UIGraphics::ClipTo(const CGRect& r) {
+    int x, y, w, h;
+    if (!PixelBox(r, x, y, w, h)) {
+        iState.clip[2] = iState.clip[0];
+        return;
+    }
+    iState.clip[0] = x, iState.clip[1] = y, iState.clip[2] = x + w, iState.clip[3] = y + h;
+}
+
+void UIGraphics::Clear(UIColor colour) {
+    lpCanvas->SetClip(ZQXRect(0, 0, lpTarget->iWidth, lpTarget->iHeight));
+    lpCanvas->SetDrawColor(colour | 0xFF000000u);
+    lpCanvas->FillRect(0, 0, lpTarget->iWidth, lpTarget->iHeight);
+}
+
+void UIGraphics::FillRect(const CGRect& r, UIColor colour) {
+    int x, y, w, h;
+    if (!PixelBox(r, x, y, w, h)) return;
+    const double a = (colour >> 24) / 255.0 * iState.alpha;
+    if (a <= 0) return;
+    lpCanvas->SetClip(ZQXRect(x, y, w, h));
+    if (a >= 1) {
+        lpCanvas->SetDrawColor(colour);
+        lpCanvas->FillRect(x, y, w, h);
+        return;
+    }
+    // A see-through fill: one pixel of the colour stretched and blended.
+    ZQXRawImage* dot = ZQXRawImage::Create();
+    if (dot->Reset(1, 1, ZQXImage::ARGB8888, 0) == 0) {
+        dot->SetPixelColor(0, 0, colour | 0xFF000000u);
+        lpCanvas->SetGlobalAlpha(int(std::lround(a * 65536)));
+        lpCanvas->DrawImage(dot, x, y, w, h, 0, 0, 1, 1, 0);
+        lpCanvas->SetGlobalAlpha(65536);
+    }
+    dot->Release();
+}
+
+void UIGraphics::StrokeRect(const CGRect& r, UIColor colour, double width) {
+    FillRect(CGRectMake(r.MinX(), r.MinY(), r.size.width, width), colour);
+    FillRect(CGRectMake(r.MinX(), r.MaxY() - width, r.size.width, width), colour);
+    FillRect(CGRectMake(r.MinX(), r.MinY() + width, width, r.size.height - 2 * width), colour);
+    FillRect(CGRectMake(r.MaxX() - width, r.MinY() + width, width, r.size.height - 2 * width), colour);
+}
+
+void UIGraphics::BlendImage(ZQXRawImage* src, const CGRect& r, UIColor maskColour) {
+    int x, y, w, h;
+    if (!src || !PixelBox(r, x, y, w, h)) return;
+    const int turns = std::max(0, iState.ctm.QuarterTurns());
+    ZQXRawImage* turned = turns ? Turned(src, turns) : src;
+    if (!turned) return;
+    // The whole picture maps to the whole box; the clip cuts it.
+    const CGRect box = iState.ctm.ApplyRect(r);
+    const int bx = int(std::lround(box.MinX())), by = int(std::lround(box.MinY()));
+    const int bw = int(std::lround(box.MaxX())) - bx, bh = int(std::lround(box.MaxY())) - by;
+    lpCanvas->SetClip(ZQXRect(x, y, w, h));
+    lpCanvas->SetDrawColor(maskColour);
+    lpCanvas->SetGlobalAlpha(int(std::lround(iState.alpha * 65536)));
+    if (bw > 0 && bh > 0) lpCanvas->DrawImage(turned, bx, by, bw, bh, 0, 0, turned->iWidth, turned->iHeight, 0);
+    lpCanvas->SetGlobalAlpha(65536);
+    if (turned != src) turned->Release();
+}
+
+void UIGraphics::DrawImage(const UIImage& image, const CGRect& r) {
+    BlendImage(image.Pixels(), r, 0xFFFFFFFFu);
+}
+
+void UIGraphics::DrawText(const std::string& utf8, const CGRect& r, UIFont& font, UIColor colour, int align) {
+    ZQXRawImage* coverage = font.Render(utf8);
+    if (!coverage) return;
+    const double w = coverage->iWidth, h = coverage->iHeight;
+    double x = r.MinX();
+    if (align == 1) x += (r.size.width - w) / 2;
+    if (align == 2) x += r.size.width - w;
+    const double y = r.MinY() + (r.size.height - h) / 2;
+    State saved = iState;
+    ClipTo(r);
+    const double a = (colour >> 24) / 255.0;
+    iState.alpha *= a;
+    BlendImage(coverage, CGRectMake(std::floor(x), std::floor(y), w, h), colour | 0xFF000000u);
+    iState = saved;
+    coverage->Release();
+}

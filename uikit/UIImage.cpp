@@ -1,0 +1,71 @@
+#include "UIImage.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "PlatformImageDecoder.h"
+#include "PlatformText.h"
+#include "ZQXImage.h"
+
+namespace {
+std::mutex gFolderLock;
+std::string gFolder;
+} // namespace
+
+void UIImage::SetBundleFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(gFolderLock);
+    gFolder = folder;
+}
+
+std::shared_ptr<UIImage> UIImage::ImageNamed(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(gFolderLock);
+        folder = gFolder;
+    }
+    return folder.empty() ? nullptr : ImageWithContentsOfFile(folder + "/" + name, name);
+}
+
+std::shared_ptr<UIImage> UIImage::ImageWithContentsOfFile(const std::string& path, const std::string& name) {
+    std::string bytes;
+    if (PlatformText::ReadFile(path, bytes, nullptr) != 0) return nullptr;
+    PlatformImageDecoder::Picture picture;
+    const PlatformImageDecoder::Limits limits = {4096, int64_t(64) << 20};
+    if (!PlatformImageDecoder::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), limits,
+                                      picture))
+        return nullptr;
+    // Premultiplied RGBA to straight ARGB.
+    std::vector<uint32_t> argb(size_t(picture.width) * size_t(picture.height));
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const unsigned char* p = picture.pixels + 4 * i;
+        const uint32_t a = p[3];
+        auto straight = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+        argb[i] = a << 24 | straight(p[0]) << 16 | straight(p[1]) << 8 | straight(p[2]);
+    }
+    return ImageWithPixels(name, picture.width, picture.height, argb.data());
+}
+
+std::shared_ptr<UIImage> UIImage::ImageWithPixels(const std::string& name, int w, int h, const uint32_t* argb) {
+    std::shared_ptr<UIImage> image(new UIImage());
+    image->sName = name;
+    image->lpImage = ZQXRawImage::Create();
+    if (image->lpImage->Reset(w, h, ZQXImage::ARGB8888, 0) != 0) return nullptr;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->lpImage->SetPixelColor(x, y, argb[size_t(y) * size_t(w) + size_t(x)]);
+    return image;
+}
+
+UIImage::~UIImage() {
+    if (lpImage) lpImage->Release();
+}
+
+double UIImage::Width() const {
+    return lpImage ? lpImage->iWidth : 0;
+}
+
+double UIImage::Height() const {
+    return lpImage ? lpImage->iHeight : 0;
+}

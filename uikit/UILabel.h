@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "UIView.h"
+
+class UIFont;
+
+// One line of text: font, colour, alignment (0 left, 1 centre, 2 right).
+class UILabel : public UIView {
+public:
+    explicit UILabel(const CGRect& frame = CGRect());
+
+    const std::string& Text() const { return sText; }
+    void SetText(const std::string& text);
+    const std::shared_ptr<UIFont>& Font() const { return lpFont; }
+    void SetFont(const std::shared_ptr<UIFont>& font);
+    UIColor TextColor() const { return iTextColor; }
+    void SetTextColor(UIColor colour);
+    int TextAlignment() const { return iAlignment; }
+    void SetTextAlignment(int alignment);
+
+    CGSize SizeThatFits(const CGSize& size) const override;
+    void DrawRect(UIGraphics& g) override;
+
+private:
+    std::string sText;
+    std::shared_ptr<UIFont> lpFont;
+    UIColor iTextColor = 0xFF000000u;
+    int iAlignment = 0;
+};

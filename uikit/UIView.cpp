@@ -1,0 +1,247 @@
+#include "UIView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "UIGraphics.h"
+#include "UIRunLoop.h"
+#include "UIWindow.h"
+
+UIColor UIColorRGBA(double r, double g, double b, double a) {
+    auto c = [](double v) { return uint32_t(std::lround(std::fmin(1.0, std::fmax(0.0, v)) * 255.0)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+UIView::UIView(const CGRect& frame) {
+    iBounds = CGRectMake(0, 0, frame.size.width, frame.size.height);
+    iCenter = CGPointMake(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
+}
+
+UIView::~UIView() {
+    for (auto& v : iSubviews)
+        v->lpSuperview = nullptr;
+    UIRunLoop::Main()->CancelTarget(this);
+}
+
+CGAffineTransform UIView::ToSuperview() const {
+    const double cx = iBounds.origin.x + iBounds.size.width / 2, cy = iBounds.origin.y + iBounds.size.height / 2;
+    return CGAffineTransform::Translation(-cx, -cy).Then(iTransform).Then(
+        CGAffineTransform::Translation(iCenter.x, iCenter.y));
+}
+
+CGAffineTransform UIView::ToWindow() const {
+    CGAffineTransform t = ToSuperview();
+    for (const UIView* v = lpSuperview; v && v->lpSuperview; v = v->lpSuperview)
+        t = t.Then(v->ToSuperview());
+    // The window's own bounds are the top coordinates.
+    return t;
+}
+
+CGPoint UIView::ConvertFromWindow(const CGPoint& p) const {
+    if (!lpSuperview) return p;
+    return ToWindow().Inverted().Apply(p);
+}
+
+CGRect UIView::Frame() const {
+    return ToSuperview().ApplyRect(iBounds);
+}
+
+void UIView::SetFrame(const CGRect& frame) {
+    SetCenter(CGPointMake(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2));
+    CGRect b = iBounds;
+    b.size = frame.size;
+    SetBounds(b);
+}
+
+void UIView::SetBounds(const CGRect& bounds) {
+    const CGSize old = iBounds.size;
+    iBounds = bounds;
+    if (old.width != bounds.size.width || old.height != bounds.size.height) BoundsSizeChanged(old);
+    SetNeedsDisplay();
+}
+
+void UIView::SetCenter(const CGPoint& center) {
+    iCenter = center;
+    SetNeedsDisplay();
+}
+
+void UIView::SetTransform(const CGAffineTransform& transform) {
+    iTransform = transform;
+    SetNeedsDisplay();
+}
+
+void UIView::SetAlpha(double alpha) {
+    fAlpha = std::fmin(1.0, std::fmax(0.0, alpha));
+    SetNeedsDisplay();
+}
+
+void UIView::SetHidden(bool hidden) {
+    iHidden = hidden;
+    SetNeedsDisplay();
+}
+
+void UIView::SetBackgroundColor(UIColor colour) {
+    iBackground = colour;
+    SetNeedsDisplay();
+}
+
+void UIView::BoundsSizeChanged(const CGSize& old) {
+    iNeedsLayout = true;
+    if (!iAutoresizesSubviews) return;
+    for (auto& v : iSubviews)
+        v->Resize(old, iBounds.size);
+}
+
+// The superview's change of size goes to the flexible parts of each axis,
+// shared in proportion to their sizes (equally when they are all 0).
+void UIView::Resize(const CGSize& oldSuper, const CGSize& newSuper) {
+    if (!iAutoresizing) return;
+    CGRect f = Frame();
+    auto axis = [](double& pos, double& len, double oldSize, double newSize, bool flexA, bool flexLen, bool flexB) {
+        const double delta = newSize - oldSize;
+        const double a = pos, b = oldSize - pos - len;
+        const double parts[3] = {flexA ? a : 0, flexLen ? len : 0, flexB ? b : 0};
+        const int flexible = int(flexA) + int(flexLen) + int(flexB);
+        if (!flexible || delta == 0) return;
+        double total = parts[0] + parts[1] + parts[2];
+        auto share = [&](int i, bool flex) { return !flex ? 0.0 : total > 0 ? delta * parts[i] / total : delta / flexible; };
+        pos += share(0, flexA);
+        len += share(1, flexLen);
+    };
+    axis(f.origin.x, f.size.width, oldSuper.width, newSuper.width, iAutoresizing & kFlexibleLeftMargin,
+         iAutoresizing & kFlexibleWidth, iAutoresizing & kFlexibleRightMargin);
+    axis(f.origin.y, f.size.height, oldSuper.height, newSuper.height, iAutoresizing & kFlexibleTopMargin,
+         iAutoresizing & kFlexibleHeight, iAutoresizing & kFlexibleBottomMargin);
+    SetFrame(f);
+}
+
+void UIView::AddSubview(const std::shared_ptr<UIView>& view) {
+    InsertSubviewAt(view, iSubviews.size());
+}
+
+void UIView::InsertSubviewAt(const std::shared_ptr<UIView>& view, size_t index) {
+    if (!view || view.get() == this) return;
+    std::shared_ptr<UIView> keep = view;
+    view->RemoveFromSuperview();
+    iSubviews.insert(iSubviews.begin() + std::min(index, iSubviews.size()), view);
+    view->lpSuperview = this;
+    view->iNeedsLayout = true;
+    SetNeedsDisplay();
+}
+
+void UIView::RemoveFromSuperview() {
+    UIView* parent = lpSuperview;
+    if (!parent) return;
+    if (UIWindow* w = Window()) w->ViewLeaves(this);
+    std::shared_ptr<UIView> keep = shared_from_this();
+    lpSuperview = nullptr;
+    auto& list = parent->iSubviews;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const std::shared_ptr<UIView>& v) { return v.get() == this; }),
+               list.end());
+    parent->SetNeedsDisplay();
+    // The caller may have held the last other reference.
+    UIRunLoop::Main()->ReleaseLater(keep);
+}
+
+UIView* UIView::ViewWithTag(int tag) {
+    if (iTag == tag) return this;
+    for (auto& v : iSubviews)
+        if (UIView* found = v->ViewWithTag(tag)) return found;
+    return nullptr;
+}
+
+UIWindow* UIView::Window() {
+    return lpSuperview ? lpSuperview->Window() : nullptr;
+}
+
+bool UIView::IsDescendantOf(const UIView* view) const {
+    for (const UIView* v = this; v; v = v->lpSuperview)
+        if (v == view) return true;
+    return false;
+}
+
+void UIView::LayoutIfNeeded() {
+    if (iNeedsLayout) {
+        iNeedsLayout = false;
+        LayoutSubviews();
+    }
+    for (size_t i = 0; i < iSubviews.size(); ++i) {
+        std::shared_ptr<UIView> v = iSubviews[i];
+        v->LayoutIfNeeded();
+    }
+}
+
+void UIView::SizeToFit() {
+    CGRect f = Frame();
+    f.size = SizeThatFits(iBounds.size);
+    SetFrame(f);
+}
+
+void UIView::SetNeedsDisplay() {
+    if (UIWindow* w = Window()) w->MarkDirty();
+}
+
+UIView* UIView::HitTest(const CGPoint& p) {
+    if (iHidden || !iInteraction || fAlpha < 0.01 || iRunning > 0 || !PointInside(p)) return nullptr;
+    for (size_t i = iSubviews.size(); i-- > 0;) {
+        UIView* v = iSubviews[i].get();
+        if (UIView* hit = v->HitTest(v->ToSuperview().Inverted().Apply(p))) return hit;
+    }
+    return this;
+}
+
+void UIView::TouchesBegan(const CGPoint& p) {
+    if (lpSuperview) lpSuperview->TouchesBegan(lpSuperview->ConvertFromWindow(ToWindow().Apply(p)));
+}
+
+void UIView::TouchesMoved(const CGPoint& p) {
+    if (lpSuperview) lpSuperview->TouchesMoved(lpSuperview->ConvertFromWindow(ToWindow().Apply(p)));
+}
+
+void UIView::TouchesEnded(const CGPoint& p) {
+    if (lpSuperview) lpSuperview->TouchesEnded(lpSuperview->ConvertFromWindow(ToWindow().Apply(p)));
+}
+
+void UIView::TouchesCancelled() {
+    if (lpSuperview) lpSuperview->TouchesCancelled();
+}
+
+bool UIView::KeyDown(int key) {
+    return lpSuperview ? lpSuperview->KeyDown(key) : false;
+}
+
+void UIView::Render(UIGraphics& g) {
+    if (iHidden || fAlpha <= 0) return;
+    UIGraphics::State saved = g.Save();
+    g.Concat(ToSuperview());
+    g.MultiplyAlpha(fAlpha);
+    if (iClips) g.ClipTo(iBounds);
+    if (iBackground >> 24) g.FillRect(iBounds, iBackground);
+    DrawRect(g);
+    for (size_t i = 0; i < iSubviews.size(); ++i) {
+        std::shared_ptr<UIView> v = iSubviews[i];
+        v->Render(g);
+    }
+    g.Restore(saved);
+}
+
+void UIView::Animate(double seconds, const CGAffineTransform& transform, double alpha, std::function<void()> done) {
+    iAnimations.push_back({seconds, transform, alpha});
+    SetTransform(transform);
+    SetAlpha(alpha);
+    ++iRunning;
+    std::weak_ptr<UIView> weak = weak_from_this();
+    UIRunLoop::Main()->After(this, int64_t(std::llround(seconds * 1000.0)), [weak, done] {
+        std::shared_ptr<UIView> self = weak.lock();
+        if (!self) return;
+        --self->iRunning;
+        if (done) done();
+    });
+}
+
+bool UIView::Animating() const {
+    if (iRunning > 0) return true;
+    for (const auto& v : iSubviews)
+        if (v->Animating()) return true;
+    return false;
+}
