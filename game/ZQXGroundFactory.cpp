@@ -5,6 +5,7 @@
 #include "ZQX3DQPatch.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
+#include "ZQXUniversGnd.h"
 
 namespace {
 
@@ -18,7 +19,13 @@ int HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
     return ids.length() > 0;
 }
 
+ZQXGround* MakeStar(ZQX3DLayerHost* layer) {
+    return ZQXUniversGnd::Create(layer);
+}
+
 } // namespace
+
+ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar) {}
 
 int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
                              ZQXGround*& out) const {

@@ -8,7 +8,8 @@ class ZQXGround;
 // Makes the ground a level description asks for by its "type" and
 // configures it. The terrain ("map") is made with the render environment;
 // the star, cloud and sea grounds with the game's 3D layer through the
-// makers set here (a type whose maker is unset makes no ground).
+// makers set here, which start as the engine's own grounds (a type whose
+// maker is unset makes no ground).
 class ZQXGroundFactory {
 public:
     enum Result {
@@ -19,7 +20,9 @@ public:
     // A new ground with one reference, for the game's 3D layer.
     typedef ZQXGround* (*LayerMaker)(ZQX3DLayerHost* layer);
 
-    LayerMaker lpMakeStar = nullptr;
+    ZQXGroundFactory();
+
+    LayerMaker lpMakeStar;
     LayerMaker lpMakeCloud = nullptr;
     LayerMaker lpMakeSea = nullptr;
 

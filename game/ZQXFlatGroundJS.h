@@ -1,0 +1,23 @@
+#pragma once
+// The script classes of the flat grounds (star, cloud and sea): their
+// private pointer is the ZQXGround, and the queries they share ("getZ",
+// "getN", "getAttrib", "getGroundSize") accept a `this` of any of the three
+// classes and of no other.
+#include "ZQXJSBinding.h"
+
+class ZQXGround;
+
+extern const JSClass kZQXStarGroundClass;
+extern const JSClass kZQXCloudGroundClass;
+extern const JSClass kZQXSeaGroundClass;
+
+// The queries every flat ground answers.
+extern const JSFunctionSpec kZQXFlatGroundFS[];
+
+// The ground behind obj when it is an object of one of the three classes,
+// else null.
+ZQXGround* zqxFlatGroundOf(JSObject* obj);
+// A new script object of clasp for ground (its class registered first when
+// needed).
+JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround* ground,
+                                 JSObject* (*initClass)(JSContext*, JS::HandleObject));
