@@ -13,7 +13,7 @@ BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build tools test test-asan run bench fuzz fuzz-run clean
+.PHONY: deps configure build tools test test-asan run sample-scene bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -55,6 +55,11 @@ run: tools
 			--dump-frames "$(CURDIR)/out/frames" --audio none && \
 		echo "Frames are in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00300.png)"; \
 	fi
+
+# Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with
+# the model writer.
+sample-scene: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sample-scene
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON

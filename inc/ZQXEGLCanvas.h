@@ -66,6 +66,12 @@ public:
 
     int BeginDraw() override;
     int EndDraw() override;
+    // After GL drawing of someone else's between BeginDraw and EndDraw (a
+    // 3D layer): puts the canvas's own state back (the clip's viewport and
+    // projection, an identity model-view, no depth test, culling, lighting
+    // or alpha test, the canvas's blending) and forgets its mode and bound
+    // texture. Returns 0.
+    int RestoreDraw();
     using ZQXCanvas::SetClip;
     using ZQXCanvas::SetClipIn;
     void SetClip(const ZQXRect& rect) override;

@@ -6,6 +6,7 @@
 #include "ZQX3DRenderList.h"
 #include "ZQXApp.h"
 #include "ZQXDate.h"
+#include "ZQXEGLCanvas.h"
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXSGameEnv.h"
@@ -111,7 +112,7 @@ void ZQXUI3DLayer::LoadProjection(const int* tm) {
     }
 }
 
-int ZQXUI3DLayer::Paint(ZQXCanvas*, ZQXPoint&) {
+int ZQXUI3DLayer::Paint(ZQXCanvas* canvas, ZQXPoint&) {
     ++iRefCount; // HUD items and scene code may drop the layer
     {
         CurrentLayer current(lp3DEnv, this);
@@ -127,6 +128,9 @@ int ZQXUI3DLayer::Paint(ZQXCanvas*, ZQXPoint&) {
         PaintScene();
         PaintHud();
     }
+    // Items drawn after the layer go through the 2D canvas, whose viewport,
+    // projection and cached state the scene has changed.
+    if (auto* gl = dynamic_cast<ZQXEGLCanvas*>(canvas)) gl->RestoreDraw();
     Release();
     return 0;
 }

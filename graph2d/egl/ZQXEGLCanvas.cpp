@@ -67,6 +67,22 @@ int ZQXEGLCanvas::BeginDraw() {
     return 0;
 }
 
+int ZQXEGLCanvas::RestoreDraw() {
+    if (!iDrawing) return 0;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_ALPHA_TEST, GL_TEXTURE_2D})
+        glDisable(cap);
+    glDepthMask(GL_TRUE);
+    ApplyClip();
+    ApplyDrawColor();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    iCurMode = -1;
+    iBoundTex = 0xFFFFFFFFu;
+    return 0;
+}
+
 int ZQXEGLCanvas::EndDraw() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();

@@ -719,3 +719,57 @@ TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the 3D page's layer (x 0 to 320, y 70 to 390) that match test.
+template <typename Test> int CountInLayer(const Picture& pic, Test test) {
+    int n = 0;
+    for (int y = 70; y < 390; ++y)
+        for (int x = 0; x < 320; ++x)
+            n += test(pic.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The sample bundle's 3D page, reached from the welcome page: the model
+// loaded by URL shows its coloured faces and turns from frame to frame; a
+// tap on the scene fires sparks at it, drawn as bright yellow-white dots
+// (no face colour has both much red, much green and some blue); the back
+// button under the layer is still drawn.
+TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n27 down 160 244\n28 up 160 244\n"
+                           "101 down 160 230\n102 up 160 230\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "110", "--every", "10", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint8_t kFaces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    auto face = [&](const uint8_t* p) {
+        for (const uint8_t* c : kFaces)
+            if (Near(p, c)) return true;
+        return false;
+    };
+    auto spark = [](const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 60; };
+    Picture a, b, fired;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00090.png", a));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00100.png", b));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00110.png", fired));
+    const uint8_t kPage[3] = {0x10, 0x18, 0x20}, kBack[3] = {0xe0, 0xe0, 0xe0};
+    for (const Picture* pic : {&a, &b, &fired}) {
+        EXPECT_TRUE(Near(pic->At(5, 5), kPage));
+        EXPECT_TRUE(Near(pic->At(64, 414), kBack)) << "items after the layer are drawn";
+        EXPECT_GT(CountInLayer(*pic, face), 4000) << "the model's faces";
+    }
+    int moved = 0;
+    for (int y = 70; y < 390; ++y)
+        for (int x = 0; x < 320; ++x)
+            moved += Near(a.At(x, y), b.At(x, y)) ? 0 : 1;
+    EXPECT_GT(moved, 500) << "the model turns";
+    EXPECT_EQ(CountInLayer(b, spark), 0);
+    EXPECT_GT(CountInLayer(fired, spark), 300);
+    const size_t loaded = r.err.find("model loaded"), fire = r.err.find("sparks fired");
+    EXPECT_NE(loaded, std::string::npos) << r.err;
+    EXPECT_NE(fire, std::string::npos) << r.err;
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// Writes the sample bundle's 3D assets into a folder (the bundle's
+// res/res/Trelk/3d): the model "cube.j3d", its texture "cube.png" and the
+// spark picture "spark.png". Run by the "sample-scene" target:
+//
+//   zqx-sample-scene bundle/res/res/Trelk/3d
+//
+// The model is a root (id 1) holding a cube (id 2) two units wide around
+// the origin, each face a cell of one colour of the texture, turning once
+// about the z axis over its 48-frame animation.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../../graph2d/PictureFixtures.h"
+#include "ZQXModelWriter.h"
+
+namespace {
+
+const int kOne = 1 << 16;
+
+// The texture: 4 x 2 cells of 16 x 16 pixels, colours that 16-bit textures
+// keep exactly. Face f uses cell f (the last two stay black).
+const int kCell = 16, kColumns = 4, kRows = 2;
+const unsigned char kFaceColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                          {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
+std::string CubeTexture() {
+    const int w = kCell * kColumns, h = kCell * kRows;
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cell = (y / kCell) * kColumns + x / kCell;
+            unsigned char* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (cell < 6)
+                for (int k = 0; k < 3; ++k)
+                    p[k] = kFaceColours[cell][k];
+            p[3] = 255;
+        }
+    return fixtures::EncodeRgbaPng(w, h, rgba);
+}
+
+// A soft round spark: white in the middle, fading to transparent yellow.
+std::string SparkPicture() {
+    const int n = 16;
+    std::vector<unsigned char> rgba(size_t(n) * size_t(n) * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy) / (n / 2.0);
+            const double a = d >= 1.0 ? 0.0 : 1.0 - d * d;
+            unsigned char* p = &rgba[(size_t(y) * size_t(n) + size_t(x)) * 4];
+            p[0] = 255;
+            p[1] = 255;
+            p[2] = static_cast<unsigned char>(255 * (1.0 - d > 0 ? 1.0 - d : 0));
+            p[3] = static_cast<unsigned char>(255 * a);
+        }
+    return fixtures::EncodeRgbaPng(n, n, rgba);
+}
+
+// One face: four corners in counter-clockwise order seen from outside,
+// mapped onto texture cell f (inset half a pixel so no neighbour bleeds in).
+void AddFace(zqxmodel::Mesh& m, int f, const std::array<zqxmodel::Vec, 4>& corners, const zqxmodel::Vec& normal) {
+    const int base = int(m.vertices.size());
+    const int u0 = (f % kColumns) * kOne / kColumns, v0 = (f / kColumns) * kOne / kRows;
+    const int du = kOne / kColumns, dv = kOne / kRows, inU = kOne / (kCell * kColumns * 2),
+              inV = kOne / (kCell * kRows * 2);
+    const std::array<std::array<int, 2>, 4> uvs = {{{u0 + inU, v0 + inV},
+                                                    {u0 + du - inU, v0 + inV},
+                                                    {u0 + du - inU, v0 + dv - inV},
+                                                    {u0 + inU, v0 + dv - inV}}};
+    for (int i = 0; i < 4; ++i) {
+        m.vertices.push_back(corners[size_t(i)]);
+        m.uvs.push_back(uvs[size_t(i)]);
+        m.normals.push_back(normal);
+    }
+    m.faces.push_back({base, base + 1, base + 2});
+    m.faces.push_back({base, base + 2, base + 3});
+}
+
+zqxmodel::Mesh Cube() {
+    using zqxmodel::Vec;
+    const int s = kOne;
+    zqxmodel::Mesh m;
+    AddFace(m, 0, {{{-s, -s, s}, {s, -s, s}, {s, s, s}, {-s, s, s}}}, {0, 0, kOne});        // top (+z)
+    AddFace(m, 1, {{{-s, s, -s}, {s, s, -s}, {s, -s, -s}, {-s, -s, -s}}}, {0, 0, -kOne});   // bottom
+    AddFace(m, 2, {{{-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}}}, {0, -kOne, 0});   // front (-y)
+    AddFace(m, 3, {{{s, s, -s}, {-s, s, -s}, {-s, s, s}, {s, s, s}}}, {0, kOne, 0});        // back (+y)
+    AddFace(m, 4, {{{s, -s, -s}, {s, s, -s}, {s, s, s}, {s, -s, s}}}, {kOne, 0, 0});        // right (+x)
+    AddFace(m, 5, {{{-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-s, s, s}}}, {-kOne, 0, 0});   // left (-x)
+    return m;
+}
+
+// A quarter turn about z per key, as quaternions in file form.
+zqxmodel::Key Turn(int quarters) {
+    const double half = quarters * M_PI / 4.0;
+    zqxmodel::Key k;
+    k.rotation = {0, 0, int16_t(std::lround(std::sin(half) * 32767)), int16_t(std::lround(std::cos(half) * 32767))};
+    return k;
+}
+
+std::string Model() {
+    zqxmodel::Node root, cube;
+    root.id = 1;
+    cube.id = 2;
+    cube.mesh = Cube();
+    cube.material = zqxmodel::Material{};
+    cube.material->texture = "cube.png";
+    cube.animation = zqxmodel::Animation{};
+    cube.animation->keys = {Turn(0), Turn(1), Turn(2), Turn(3), Turn(4)};
+    cube.animation->Blend(0, 1, 12).BlendOn(2, 12).BlendOn(3, 12).BlendOn(4, 12);
+    root.children.push_back(cube);
+    return zqxmodel::Write(root);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png and spark.png there\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::pair<const char*, std::string> files[] = {
+        {"cube.j3d", Model()}, {"cube.png", CubeTexture()}, {"spark.png", SparkPicture()}};
+    for (const auto& [name, bytes] : files)
+        if (!zqxmodel::SaveFile(dir + "/" + name, bytes)) {
+            std::fprintf(stderr, "zqx-sample-scene: cannot write %s/%s\n", dir.c_str(), name);
+            return 1;
+        }
+    return 0;
+}
