@@ -1,0 +1,61 @@
+// Levels in the real zqx: a page makes its world through the 3D layer
+// ("initGame"), waits for loading, starts the game and runs the simulation;
+// the world's script surface as the product installs it.
+#include <gtest/gtest.h>
+
+#include "HeightMapWriter.h"
+#include "LevelRun.h"
+#include "ZQXModelWriter.h"
+
+namespace {
+
+const int kOne = 65536;
+
+// A sky dome stand-in: a large quad facing down over the camera.
+std::string SkyModel() {
+    zqxmodel::Node root;
+    root.id = 1;
+    root.mesh = zqxmodel::Mesh::Quad(kOne);
+    return zqxmodel::Write(root);
+}
+
+TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
+    LevelRun level;
+    HeightMapWriter map(16);
+    map.SetHeight(4, 4, 12);
+    level.File("level.map", map.Bytes());
+    level.File("sky.j3d", SkyModel());
+    const std::string url = level.Page(
+        "level.zml",
+        LevelRun::WorldScript(
+            "{type: 'sgame', gvforce: -1, note: 'kept', units: [{type: 'stone'}],"
+            " ground: {type: 'map', map_url: UIBody.genURL('level.map'), raw_size: 1, h_factor: 1, raw_w: 16,"
+            " raw_h: 16, onLoad: function () { DBOut('ground: loaded ', this.getZ([0, 0, 0])); }},"
+            " sky: {node: UIBody.genURL('sky.j3d'), fog_end: 40, u_speed: 0.01}}") +
+            "DBOut('world: ', Object.getPrototypeOf(game) === ZQXS3DGame, ' ', game.note, ' ',"
+            " game.getGround() !== null, ' ', game.units, ' ', game.getUnitMap(), ' ', game.addUnit({type: 'ai'}, 1));\n"
+            "game.onLoad = function () { DBOut('loaded: start ', game.startGame()); };\n"
+            "DBOut('wait: ', game.waitForLoad(), ' again ', game.waitForLoad());\n"
+            "var frames = 0;\n"
+            "game.onSimFrame = function () { return ++frames === 5 ? 1 : 0; };\n"
+            "layer.setFrameout(3, function () {\n"
+            "  DBOut('run: ', game.startSimRun(), ' ', frames, ' ', game.isSimRun());\n"
+            "  DBOut('query: ', game.posColide(-1, [0, 0, 0], 1), ' ', game.vectorColide(-1, [0, 0, 5], [0, 0, -5], 1));\n"
+            "  layer.freeGame();\n"
+            "  DBOut('freed: ', game.startGame(), ' ', layer.getGame());\n"
+            "  exitApp();\n"
+            "}, null);\n");
+    ZQXChildResult r = level.Run(url, 40);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"world: true kept true undefined null null"}), LevelRun::Lines(r.err, "world: "))
+        << r.err;
+    EXPECT_EQ((std::vector<std::string>{"loaded: start 0"}), LevelRun::Lines(r.err, "loaded: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"wait: 0 again -1"}), LevelRun::Lines(r.err, "wait: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"run: 0 5 0"}), LevelRun::Lines(r.err, "run: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"query: 0 0"}), LevelRun::Lines(r.err, "query: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"ground: loaded 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+} // namespace
