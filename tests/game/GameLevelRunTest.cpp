@@ -29,8 +29,8 @@ TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
         "level.zml",
         LevelRun::WorldScript(
             "{type: 'sgame', gvforce: -1, note: 'kept', units: [{type: 'stone'}],"
-            " ground: {type: 'map', map_url: UIBody.genURL('level.map'), raw_size: 1, h_factor: 1, raw_w: 16,"
-            " raw_h: 16, onLoad: function () { DBOut('ground: loaded ', this.getZ([0, 0, 0])); }},"
+            " ground: {type: 'map', map_url: UIBody.genURL('level.map'), test: 1, raw_size: 1, h_factor: 1, raw_w: 16,"
+            " raw_h: 16, onLoad: function () { DBOut('ground: loaded ', this.getZ([4, 4, 0]), ' ', this.getZ([0, 0, 0])); }},"
             " sky: {node: UIBody.genURL('sky.j3d'), fog_end: 40, u_speed: 0.01}}") +
             "DBOut('world: ', Object.getPrototypeOf(game) === ZQXS3DGame, ' ', game.note, ' ',"
             " game.getGround() !== null, ' ', game.units, ' ', game.getUnitMap(), ' ', game.addUnit({type: 'ai'}, 1));\n"
@@ -54,7 +54,7 @@ TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
     EXPECT_EQ((std::vector<std::string>{"run: 0 5 0"}), LevelRun::Lines(r.err, "run: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"query: 0 0"}), LevelRun::Lines(r.err, "query: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"ground: loaded 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"ground: loaded 12 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 

@@ -697,7 +697,8 @@ template <typename Test> int CountInLayer(const Picture& pic, Test test) {
     return n;
 }
 
-// The sample bundle's 3D page, reached from the welcome page: the model
+// The sample bundle's 3D page, reached from the welcome page: a level (a
+// game world on the terrain under its sky) around the model; the model
 // loaded by URL shows its coloured faces and turns from frame to frame; a
 // tap on the scene fires sparks at it, drawn as bright yellow-white dots
 // (no face colour has both much red, much green and some blue); the back
@@ -733,6 +734,13 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_GT(moved, 500) << "the model turns";
     EXPECT_EQ(CountInLayer(b, spark), 0);
     EXPECT_GT(CountInLayer(fired, spark), 300);
+    // The level around the model: the sky box (blue over red and green)
+    // above, the terrain's grass (green over red and blue) below.
+    auto sky = [](const uint8_t* p) { return p[2] > 90 && p[2] > p[0] + 40 && p[2] > p[1] + 20; };
+    auto grass = [](const uint8_t* p) { return p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 30; };
+    EXPECT_GT(CountInLayer(a, sky), 3000) << "the sky";
+    EXPECT_GT(CountInLayer(a, grass), 20000) << "the terrain";
+    EXPECT_NE(r.err.find("level started: 0"), std::string::npos) << r.err;
     const size_t loaded = r.err.find("model loaded"), fire = r.err.find("sparks fired");
     EXPECT_NE(loaded, std::string::npos) << r.err;
     EXPECT_NE(fire, std::string::npos) << r.err;
