@@ -232,3 +232,32 @@ TEST_F(GameQueryTest, TheWorldObservesOneChannelUntilItGoes) {
 }
 
 } // namespace
+
+namespace {
+
+// The terrain answers ground queries through the world: only for negative
+// masks, and never through the short forms.
+TEST(GameGroundQuery, TheTerrainTakesPartForNegativeMasksOnly) {
+    GameHarness g;
+    ASSERT_EQ("", g.Start());
+    ZQXS3DGame* game = g.InitGame("{type: 'sgame', ground: {type: 'map', test: 1, raw_w: 16, raw_h: 16,"
+                                  " raw_size: 1, h_factor: 1}}");
+    ASSERT_NE(nullptr, game);
+    ASSERT_NE(nullptr, game->lpGround);
+    ZQColideChecker checker;
+    checker.dwKind = ZQColideChecker::TEST_GROUND | ZQColideChecker::USE_RADIUS | ZQColideChecker::WANT_NORMAL;
+    checker.iPos1 = {2 * kOne, 2 * kOne, kOne / 4};
+    checker.iRadius = kOne / 2;
+    EXPECT_EQ(0, game->ColideTest(1, &checker));
+    EXPECT_EQ(nullptr, checker.lpResult);
+    EXPECT_EQ(1, game->ColideTest(int(0x80000000u), &checker));
+    EXPECT_EQ(static_cast<ZQXColideResultObj*>(game->lpGround), checker.lpResult);
+    EXPECT_EQ(kOne, checker.iNormal.z);
+    EXPECT_EQ("0", g.Eval("game.posColide(-1, [2, 2, 0.25], 0.5) + game.vectorColide(-1, [2, 2, 5], [2, 2, -5], 0)"));
+    // Well above the ground: no hit.
+    checker.iPos1.z = 3 * kOne;
+    checker.lpResult = nullptr;
+    EXPECT_EQ(0, game->ColideTest(-1, &checker));
+}
+
+} // namespace

@@ -162,6 +162,16 @@ TEST_F(GameWorldBuildTest, GroundByTypeWithItsLeftovers) {
     desc = g.Obj("{type: 'map'}");
     EXPECT_EQ(0, game->InitGround(g.CX(), desc));
     EXPECT_EQ(1, game->lpGround->iRefCount);
+    // The star field: flat and never hit, even by a ground query.
+    g.Eval("layer.freeGame()");
+    game = g.InitGame("{type: 'sgame', ground: {type: 'Star'}}");
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ("true", g.Eval("Object.getPrototypeOf(game.getGround()) === ZQXStarGround"));
+    ZQColideChecker checker;
+    checker.dwKind = 0x405;
+    checker.iPos1 = {0, 0, -5 * kOne};
+    checker.iRadius = kOne;
+    EXPECT_EQ(0, game->ColideTest(-1, &checker));
 }
 
 TEST_F(GameWorldBuildTest, UnitsAreFiledByKindAndCountedWhileLoading) {
