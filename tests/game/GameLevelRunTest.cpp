@@ -3,6 +3,7 @@
 // the world's script surface as the product installs it.
 #include <gtest/gtest.h>
 
+#include "../audio/AudioFixtures.h"
 #include "HeightMapWriter.h"
 #include "LevelRun.h"
 #include "ZQXModelWriter.h"
@@ -56,6 +57,38 @@ TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
     EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"ground: loaded 12 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// "playAudio" in the real engine: a sound at the camera plays at full
+// volume into the chosen output; one beyond the audio range stays silent.
+TEST(GameLevelRun, WorldSoundsReachTheEnginesOutput) {
+    LevelRun level;
+    level.File("beep.wav", wav::Canonical(1, 8000, std::vector<int16_t>(2000, 9000)));
+    const std::string url = level.Page(
+        "sound.zml", LevelRun::WorldScript("{type: 'sgame'}") +
+                         "audio.startDevice();\n"
+                         "var item = new ZQXAudioItem();\n"
+                         "item.onLoad = function () {\n"
+                         "  var eye = []; layer.getCamera().getPos(eye);\n"
+                         "  DBOut('sound: ', game.playAudio(item, [eye[0] + 100, eye[1], eye[2]], 1), ' ',"
+                         " game.playAudio(item, eye, 1), ' ', game.playAudio(layer, eye, 1));\n"
+                         "  layer.setFrameout(20, function () { exitApp(); }, null);\n"
+                         "};\n"
+                         "item.load(UIBody.genURL('beep.wav'));\n");
+    const std::string out = level.dir / "out.wav";
+    ZQXChildResult r = level.Run(url, 200, {"--audio", "wav:" + out});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"sound: 0 0 0"}), LevelRun::Lines(r.err, "sound: ")) << r.err;
+    const std::string bytes = TempDir::Read(out);
+    ASSERT_GT(bytes.size(), 44u);
+    int loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > 1000;
+    EXPECT_GT(loud, 100);
 }
 
 } // namespace
