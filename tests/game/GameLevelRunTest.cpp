@@ -3,29 +3,16 @@
 // the world's script surface as the product installs it.
 #include <gtest/gtest.h>
 
-#include "../audio/AudioFixtures.h"
-#include "HeightMapWriter.h"
+#include "GameFixtures.h"
 #include "LevelRun.h"
-#include "ZQXModelWriter.h"
+#include "TempDir.h"
 
 namespace {
 
-const int kOne = 65536;
-
-// A sky dome stand-in: a large quad facing down over the camera.
-std::string SkyModel() {
-    zqxmodel::Node root;
-    root.id = 1;
-    root.mesh = zqxmodel::Mesh::Quad(kOne);
-    return zqxmodel::Write(root);
-}
-
 TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
     LevelRun level;
-    HeightMapWriter map(16);
-    map.SetHeight(4, 4, 12);
-    level.File("level.map", map.Bytes());
-    level.File("sky.j3d", SkyModel());
+    level.File("level.map", gamefix::HeightMap(16, {{4, 4, 12}}));
+    level.File("sky.j3d", gamefix::SkyModel());
     const std::string url = level.Page(
         "level.zml",
         LevelRun::WorldScript(
@@ -67,7 +54,7 @@ namespace {
 // volume into the chosen output; one beyond the audio range stays silent.
 TEST(GameLevelRun, WorldSoundsReachTheEnginesOutput) {
     LevelRun level;
-    level.File("beep.wav", wav::Canonical(1, 8000, std::vector<int16_t>(2000, 9000)));
+    level.File("beep.wav", gamefix::Sound(2000, 9000));
     const std::string url = level.Page(
         "sound.zml", LevelRun::WorldScript("{type: 'sgame'}") +
                          "audio.startDevice();\n"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "../../audio/AudioFixtures.h"
+#include "GameFixtures.h"
 #include "ZQXAudioItem.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
@@ -70,7 +70,7 @@ ZQXAudioItem* GameHarness::Sound(const char* name) {
     JSObject* obj = Obj(std::string("globalThis.") + name + " = new ZQXAudioItem()");
     auto* native = zqxJSNative<ZQXJSAudioItem>(obj, ZQXJSAudioItem::kClass);
     if (!native) return nullptr;
-    const std::string bytes = wav::Canonical(1, 8000, std::vector<int16_t>(400, 8000));
+    const std::string bytes = gamefix::Sound();
     ZQXDataBuf buf;
     buf.PackData(bytes.data(), int(bytes.size()));
     ZQXMemStream* stream = ZQXMemStream::Create(buf, 0);
