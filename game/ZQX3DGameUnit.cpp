@@ -3,6 +3,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameKit.h"
 #include "ZQXUI3DLayer.h"
 
 ZQX3DGameUnit::ZQX3DGameUnit(ZQXUI3DLayer* layer)
@@ -44,13 +45,7 @@ int ZQX3DGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     zqxGetFixedProperty(cx, desc, ZQXString("render"), iRender);
     zqxGetInt32Property(cx, desc, ZQXString("side"), iSide);
     zqxGetInt32Property(cx, desc, ZQXString("group"), iGroup);
-    bool has = false;
-    if (JS_HasProperty(cx, desc, "center_pos", &has) && has) {
-        int* xyz[3] = {&iCntOffset.x, &iCntOffset.y, &iCntOffset.z};
-        for (int i = 0; i < 3; ++i)
-            zqxGetFixedArrayProperty(cx, desc, ZQXString("center_pos"), i, *xyz[i]);
-    }
-    zqxJSReportPending(cx);
+    zqxGameVectorProperty(cx, desc, "center_pos", iCntOffset);
     zqxGetInt32Property(cx, desc, ZQXString("wait"), iWait);
     for (const char* key : {"unit_id", "name", "mess", "size", "render", "side", "group", "wait"})
         if (!JS_DeleteProperty(cx, desc, key)) zqxJSReportPending(cx);

@@ -122,13 +122,7 @@ int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return 0;
     zqxApplyCSS(cx, desc);
     zqxGetFixedProperty(cx, desc, ZQXString("gvforce"), iGravity);
-    bool hasWind = false;
-    if (JS_HasProperty(cx, desc, "wind", &hasWind) && hasWind) {
-        int* xyz[3] = {&iWind.x, &iWind.y, &iWind.z};
-        for (int i = 0; i < 3; ++i)
-            zqxGetFixedArrayProperty(cx, desc, ZQXString("wind"), i, *xyz[i]);
-    }
-    zqxJSReportPending(cx);
+    zqxGameVectorProperty(cx, desc, "wind", iWind);
     JS::RootedValue v(cx);
     JS::RootedObject section(cx);
     auto objectOf = [&](const char* key) -> bool {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSHelper.h"
 
 namespace {
 const int kOne = 65536;
@@ -101,4 +103,15 @@ JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char*
         return nullptr;
     }
     return v.isObject() ? &v.toObject() : nullptr;
+}
+
+int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& v) {
+    bool has = false;
+    if (!JS_HasProperty(cx, obj, name, &has)) zqxJSReportPending(cx);
+    if (!has) return 0;
+    const ZQXString key(name);
+    zqxGetFixedArrayProperty(cx, obj, key, 0, v.x);
+    zqxGetFixedArrayProperty(cx, obj, key, 1, v.y);
+    zqxGetFixedArrayProperty(cx, obj, key, 2, v.z);
+    return 1;
 }

@@ -3,6 +3,8 @@
 // angle normalisation and integer-valued script callbacks.
 #include <jsapi.h>
 
+struct ZQXFXVECTOR;
+
 // The 16.16 square root of the 16.16 value s by integer bisection (no
 // floating point, no table): 0 for s <= 0, 1.0 for s = 1.0. A root of 0
 // comes back for any s <= 0, so callers that divide by it check it first.
@@ -31,3 +33,7 @@ int zqxGameHasOwnKeys(JSContext* cx, JS::HandleObject obj);
 // The value of obj's property name as an object, else null (reported when
 // the read fails). A section or description that is not an object is none.
 JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name);
+// When obj has the key name: elements 0 to 2 of the array it holds as 16.16
+// numbers into v (an element that is missing leaves its part) and 1; else 0
+// with v untouched.
+int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& v);
