@@ -19,10 +19,7 @@ ZQX3DQPatch* ZQX3DQPatch::Create(ZQX3DEnv* env) {
 
 ZQX3DQPatch::ZQX3DQPatch(ZQX3DEnv* env) : lpRData(new ZQX3DQTerrainRData(this)) {
     lpEnv = env;
-    iMarks.MakeLinks(kFirstMarks);
-    for (int i = 0; i < iMarks.iAllItems.Num(); ++i)
-        iMarks.iAllItems[i]->iID = i;
-    iMarkLive.Add(kFirstMarks);
+    iMarks.MakeMarks(kFirstMarks);
 }
 
 ZQX3DQPatch::~ZQX3DQPatch() {

@@ -23,17 +23,8 @@ int ZQX3DQPatch::AddMarkType(const ZQXString& url, int additive) {
 }
 
 ZQXGroundMark* ZQX3DQPatch::TakeMark(int kind, int size) {
-    const int made = iMarks.iAllItems.Num();
-    ZQXGroundMarkLink* link = iMarks.GetLink();
-    // New records of a grown pool are numbered by their place in it.
-    for (int i = made; i < iMarks.iAllItems.Num(); ++i)
-        iMarks.iAllItems[i]->iID = i;
-    if (iMarks.iAllItems.Num() > iMarkLive.Num()) iMarkLive.Add(iMarks.iAllItems.Num() - iMarkLive.Num());
     ZQX3DQMarkType* type = iMarkTypes[kind];
-    link->Begin(kind, size, type->lpEnv);
-    type->iKindMarks.Append(link);
-    iMarkLive[link->iID] = 1;
-    return link;
+    return iMarks.Take(type->iKindMarks, kind, size, type->lpEnv);
 }
 
 int ZQX3DQPatch::AddMark_JS(int kind, const ZQXFXVECTOR& pos, int size) {
@@ -51,22 +42,15 @@ int ZQX3DQPatch::AddMarkByNode_JS(int kind, ZQX3DNode* node, int size) {
 }
 
 ZQXGroundMark* ZQX3DQPatch::GetMark(int id) {
-    return id >= 0 && id < iMarks.iAllItems.Num() ? iMarks.iAllItems[id] : nullptr;
+    return iMarks.Get(id);
 }
 
 int ZQX3DQPatch::RemoveMark(ZQXGroundMark* mark) {
-    if (!mark) return -1;
-    // Only this terrain's records are recycled here.
-    const int id = mark->iID;
-    if (id < 0 || id >= iMarks.iAllItems.Num() || iMarks.iAllItems[id] != mark) return -1;
-    if (!iMarkLive[id]) return 0; // already free: the lists stay as they are
-    ZQXGroundMarkLink* link = iMarks.iAllItems[id];
-    link->Free();
-    link->SetPosNode(nullptr);
-    iMarkTypes[link->iKind]->iKindMarks.Unlink(link);
-    iMarkLive[id] = 0;
-    iMarks.PutLink(link);
-    return 0;
+    // Only this terrain's live records are recycled here.
+    ZQXGroundMarkLink* link = nullptr;
+    const int found = iMarks.Find(mark, link);
+    if (found == 1) iMarks.End(link, iMarkTypes[link->iKind]->iKindMarks);
+    return found < 0 ? -1 : 0;
 }
 
 int ZQX3DQPatch::RemoveMark_JS(int id) {

@@ -10,17 +10,10 @@ namespace {
 
 const JSClass kGridGroundClass = ZQXJS_CLASS("ZQXGridGround");
 
-// Elements 0 to 2 of argument i as a 16.16 position; (0, 0, 0) without an array.
-ZQXFXVECTOR PositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXFXVECTOR p{0, 0, 0};
-    zqxGameReadVector(cx, args, i, p);
-    return p;
-}
-
 bool GetZ(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
-        args.rval().set(zqxGameFixedValue(patch->GetZ(PositionArg(cx, args, 0))));
+        args.rval().set(zqxGameFixedValue(patch->GetZ(zqxGamePositionArg(cx, args, 0))));
     return true;
 }
 
@@ -29,7 +22,7 @@ bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass);
     if (!patch) return true;
     ZQXFXVECTOR n;
-    patch->GetN(PositionArg(cx, args, 0), n);
+    patch->GetN(zqxGamePositionArg(cx, args, 0), n);
     zqxGameWriteVector(cx, args, 1, n);
     return true;
 }
@@ -62,14 +55,6 @@ bool SetFogRange(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// Argument i as a script integer (a whole number within 30 bits); def
-// for anything else.
-int IntArg(const JS::CallArgs& args, unsigned i, int def) {
-    int v = def;
-    if (args.length() <= i || !zqxJSIsScriptInt(args[i], v)) return def;
-    return v;
-}
-
 // Argument i as a 16.16 number; 0 when it does not convert.
 int FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -83,7 +68,7 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!patch) return true;
     ZQXString url;
     if (args.length() > 0 && zqxJSVAL2String(cx, args[0], url) != 0) return false;
-    args.rval().setInt32(patch->AddMarkType(url, IntArg(args, 1, 0)));
+    args.rval().setInt32(patch->AddMarkType(url, zqxGameIntArg(args, 1, 0)));
     return true;
 }
 
@@ -92,7 +77,7 @@ bool AddMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
         args.rval().setInt32(
-            patch->AddMark_JS(IntArg(args, 0, -1), PositionArg(cx, args, 1), FixedArg(cx, args, 2)));
+            patch->AddMark_JS(zqxGameIntArg(args, 0, -1), zqxGamePositionArg(cx, args, 1), FixedArg(cx, args, 2)));
     return true;
 }
 
@@ -101,7 +86,7 @@ bool AddMarkByNode(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass)) {
         ZQX3DNode* node = args.length() > 1 ? ZQX3DNode::NodeOf(args[1]) : nullptr;
-        args.rval().setInt32(patch->AddMarkByNode_JS(IntArg(args, 0, -1), node, FixedArg(cx, args, 2)));
+        args.rval().setInt32(patch->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), node, FixedArg(cx, args, 2)));
     }
     return true;
 }
@@ -109,14 +94,14 @@ bool AddMarkByNode(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool RemoveMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass))
-        args.rval().setInt32(patch->RemoveMark_JS(IntArg(args, 0, -1)));
+        args.rval().setInt32(patch->RemoveMark_JS(zqxGameIntArg(args, 0, -1)));
     return true;
 }
 
 bool GetMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass)) {
-        ZQXGroundMark* mark = patch->GetMark(IntArg(args, 0, -1));
+        ZQXGroundMark* mark = patch->GetMark(zqxGameIntArg(args, 0, -1));
         args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
     }
     return true;

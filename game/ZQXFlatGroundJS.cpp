@@ -26,16 +26,9 @@ ZQXGround* This(const JS::CallArgs& args) {
     return args.thisv().isObject() ? zqxFlatGroundOf(&args.thisv().toObject()) : nullptr;
 }
 
-// Elements 0 to 2 of argument i as a 16.16 position; (0, 0, 0) without an array.
-ZQXFXVECTOR PositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXFXVECTOR p{0, 0, 0};
-    zqxGameReadVector(cx, args, i, p);
-    return p;
-}
-
 bool GetZ(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGround* ground = This(args)) args.rval().set(zqxGameFixedValue(ground->GetZ(PositionArg(cx, args, 0))));
+    if (ZQXGround* ground = This(args)) args.rval().set(zqxGameFixedValue(ground->GetZ(zqxGamePositionArg(cx, args, 0))));
     return true;
 }
 
@@ -44,7 +37,7 @@ bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXGround* ground = This(args);
     if (!ground) return true;
     ZQXFXVECTOR n;
-    ground->GetN(PositionArg(cx, args, 0), n);
+    ground->GetN(zqxGamePositionArg(cx, args, 0), n);
     zqxGameWriteVector(cx, args, 1, n);
     return true;
 }
@@ -52,7 +45,7 @@ bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool GetAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXGround* ground = This(args))
-        args.rval().setInt32(ground->GetAttrib(PositionArg(cx, args, 0), zqx3DIntArg(cx, args, 1)));
+        args.rval().setInt32(ground->GetAttrib(zqxGamePositionArg(cx, args, 0), zqx3DIntArg(cx, args, 1)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <js/Array.h>
 
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 JS::Value zqxGameFixedValue(int v) {
@@ -38,4 +39,16 @@ void zqxGameWriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, con
             return;
         }
     }
+}
+
+ZQXFXVECTOR zqxGamePositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    ZQXFXVECTOR p{0, 0, 0};
+    zqxGameReadVector(cx, args, i, p);
+    return p;
+}
+
+int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
+    int v = def;
+    if (args.length() <= i || !zqxJSIsScriptInt(args[i], v)) return def;
+    return v;
 }

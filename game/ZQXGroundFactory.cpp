@@ -3,8 +3,10 @@
 #include <js/PropertyAndElement.h>
 
 #include "ZQX3DQPatch.h"
+#include "ZQXCloudGnd.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSeaGnd.h"
 #include "ZQXUniversGnd.h"
 
 namespace {
@@ -23,9 +25,17 @@ ZQXGround* MakeStar(ZQX3DLayerHost* layer) {
     return ZQXUniversGnd::Create(layer);
 }
 
+ZQXGround* MakeCloud(ZQX3DLayerHost* layer) {
+    return ZQXCloudGnd::Create(layer);
+}
+
+ZQXGround* MakeSea(ZQX3DLayerHost* layer) {
+    return ZQXSeaGnd::Create(layer);
+}
+
 } // namespace
 
-ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar) {}
+ZQXGroundFactory::ZQXGroundFactory() : lpMakeStar(&MakeStar), lpMakeCloud(&MakeCloud), lpMakeSea(&MakeSea) {}
 
 int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env, ZQX3DLayerHost* layer,
                              ZQXGround*& out) const {

@@ -14,7 +14,7 @@ namespace {
 
 // r8 x v: the 16.16 product of (r8 << 8) and (v << 16), v x r8 / 256.
 int Scaled(int r8, int v) {
-    return static_cast<int>((int64_t(r8) << 8) * (int64_t(v) << 16) >> 16);
+    return static_cast<int>(int64_t(r8) * 256 * (int64_t(v) * 65536) >> 16);
 }
 
 // A grey level from one draw: 127 to 255.
@@ -91,7 +91,7 @@ int ZQXUniversGnd::InitStarBox(int w, int h, int num) {
                 const unsigned char g = static_cast<unsigned char>((Rand8() + 255) >> 1);
                 const unsigned char b = static_cast<unsigned char>((Rand8() + 255) >> 1);
                 iBoxColor[i] = {r, g, b, 255};
-                p.z = static_cast<int>(int64_t(2) * h << 16);
+                p.z = static_cast<int>(int64_t(2) * h * 65536);
                 continue;
             }
             iBoxColor[i] = Grey(Rand8());
@@ -103,7 +103,7 @@ int ZQXUniversGnd::InitStarBox(int w, int h, int num) {
         ZQXFXVECTOR& p = iBoxPos[i];
         p.x = Scaled(Rand8(), w);
         p.y = Scaled(Rand8(), w);
-        p.z = static_cast<int>(int64_t(Scaled(Rand8(), h)) - (int64_t(h / 2) << 16));
+        p.z = static_cast<int>(int64_t(Scaled(Rand8(), h)) - int64_t(h / 2) * 65536);
         const unsigned char c = static_cast<unsigned char>((Rand8() >> 2) + 127);
         iBoxColor[i] = {c, c, c, 255};
     }
@@ -129,7 +129,7 @@ int ZQXUniversGnd::TileOrigin(int p, int w) {
     if (w == 0) return 0;
     const int64_t whole = p >> 16;
     const int64_t s = whole < 0 ? -1 : 1;
-    return static_cast<int>(int64_t(w) * ((whole + s * (w / 2)) / w) << 16);
+    return static_cast<int>(int64_t(w) * ((whole + s * (w / 2)) / w) * 65536);
 }
 
 void ZQXUniversGnd::DrawBoxTiles(int tx, int ty) {
@@ -140,7 +140,7 @@ void ZQXUniversGnd::DrawBoxTiles(int tx, int ty) {
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, iBoxPos.data());
     ZQXGL::ColorPointer(4, GL_UNSIGNED_BYTE, 0, iBoxColor.data());
-    const int w = static_cast<int>(int64_t(iBoxW) << 16);
+    const int w = static_cast<int>(int64_t(iBoxW) * 65536);
     const GLsizei n = static_cast<GLsizei>(iBoxPos.size());
     const int steps[4][2] = {{tx, ty}, {-w, 0}, {0, -w}, {w, 0}};
     for (const auto& s : steps) {

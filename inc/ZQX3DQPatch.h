@@ -2,7 +2,7 @@
 #include "ZQX3DQHeightMap.h"
 #include "ZQXArrays.h"
 #include "ZQXGround.h"
-#include "ZQXGroundMark.h"
+#include "ZQXGroundMarkPool.h"
 #include "ZQXResStub.h"
 #include "ZQXString.h"
 
@@ -14,8 +14,6 @@ class ZQX3DTex;
 class ZQXDataBuf;
 class ZQXJSDynaPSandFS;
 class ZQXResLib;
-
-typedef ZQXTLink<ZQXGroundMark> ZQXGroundMarkLink;
 
 // The ground of type "map": an endless, wrapping height-map terrain
 // (ZQX3DQHeightMap) configured from a script description, its height map,
@@ -42,8 +40,7 @@ public:
     unsigned int dwFogColor = 0x00303030u; // ARGB
     ZQX3DQTerrainRData* lpRData;
     int iMarkOn = 1;
-    ZQXTLinkStore<ZQXGroundMarkLink> iMarks; // identifiers are the store indices
-    ZQXTArray<unsigned char> iMarkLive;      // by identifier: 1 while in a kind's list
+    ZQXGroundMarkPool iMarks; // identifiers are the pool's indices
     ZQXTCArray<ZQX3DQMarkType*> iMarkTypes;  // owned; index = kind
 
     // A new terrain with one reference: no map, fog on, 30 marks ready.

@@ -47,4 +47,11 @@ public:
     virtual int RemoveMark(ZQXGroundMark* mark);
     // ZQXColideResultObj: the script object, made on demand.
     JSObject* GetColideResultJSObj() override;
+
+protected:
+    // The query against the surface GetZ gives (kept r above it when the
+    // query has a radius): a point under it, or a segment that crosses it
+    // downwards, hits; the hit fills the normal (GetN) and the reflection
+    // when asked and tells the resolver. 1 on a hit, else 0.
+    int SurfaceColideTest(ZQColideChecker* chk);
 };

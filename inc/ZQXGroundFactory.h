@@ -23,8 +23,8 @@ public:
     ZQXGroundFactory();
 
     LayerMaker lpMakeStar;
-    LayerMaker lpMakeCloud = nullptr;
-    LayerMaker lpMakeSea = nullptr;
+    LayerMaker lpMakeCloud;
+    LayerMaker lpMakeSea;
 
     // Reads "type" (compared in lower case with "star", "map", "cloud",
     // "sea"), makes the ground into out (one reference, the caller's),

@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQX3DMath.h"
+#include "ZQXArrays.h"
 #include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
@@ -64,3 +65,7 @@ public:
     // The mark behind obj when it is a "ZQXGroundMark" object, else null.
     static ZQXGroundMark* MarkOf(JSObject* obj);
 };
+
+// A mark with the previous and next links of the list it is on (its kind's
+// marks or its ground's free pool).
+typedef ZQXTLink<ZQXGroundMark> ZQXGroundMarkLink;

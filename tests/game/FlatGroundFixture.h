@@ -5,8 +5,16 @@
 // OpenGL ES context straight down onto the ground, read back in pixels.
 #include <GLES/gl.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "../graph2d/PictureFixtures.h"
+#include "ZQX3DResLib.h"
+#include "ZQX3DTex.h"
+#include "ZQXEngine.h"
 
 #include "../graph3d/HostLayer.h"
 #include "GameFixture.h"
@@ -47,6 +55,10 @@ protected:
     void TearDown() override {
         if (ground) ground->Release();
         ground = nullptr;
+        for (ZQX3DTex* tex : fakeTex) {
+            tex->iTexID = 0; // never uploaded
+            tex->Release();
+        }
         layer.reset();
         GameFixture::TearDown();
     }
@@ -56,6 +68,31 @@ protected:
         return ZQXGroundFactory().Create(CX(), d, env.get(), layer.get(), ground);
     }
     template <class G> G* As() { return dynamic_cast<G*>(ground); }
+
+    // A file URL of a w x h PNG of one colour.
+    std::string Picture(const std::string& name, Rgba c, int w = 4, int ht = 4) {
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < w * ht; ++i)
+            bytes.insert(bytes.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b, (unsigned char)c.a});
+        return "file://" + h.dir.Write(name, fixtures::EncodeRgbaPng(w, ht, bytes));
+    }
+    // Steps the resource libraries until done (at most about 5 s).
+    bool PumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            h.Engine()->Update();
+            env->lpResLib->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // A texture standing in for a loaded one, named id (for recorded draws).
+    ZQX3DTex* FakeTex(GLuint id) {
+        ZQX3DTex* tex = ZQX3DTex::Create();
+        tex->iTexID = id;
+        fakeTex.push_back(tex);
+        return tex;
+    }
+    std::vector<ZQX3DTex*> fakeTex;
 
     // An orthographic view of x in [x0, x0 + side), y in [y0, y0 + side)
     // from above, cleared to black.
