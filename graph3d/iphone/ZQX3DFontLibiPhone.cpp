@@ -1,5 +1,9 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DFontLib.h"
+#include "ZQXEGLFontTexStore.h"
+#include "ZQXEGLImage.h"
+#include "ZQXFont.h"
+#include "ZQXGenUIEnv.h"
 
 ZQX3DFontLib* ZQX3DFontLib::Create(ZQX3DEnv* env) {
     return new ZQX3DFontLibiPhone(env);
@@ -8,5 +12,35 @@ ZQX3DFontLib* ZQX3DFontLib::Create(ZQX3DEnv* env) {
 ZQX3DFontLibiPhone::ZQX3DFontLibiPhone(ZQX3DEnv* env) : lpEnv(env), lpUIEnv(env ? env->lpUIEnv : nullptr) {}
 
 int ZQX3DFontLibiPhone::InitLib(int) {
+    return 0;
+}
+
+int ZQX3DFontLibiPhone::GetFontTex(ZQX3DFontStub& stub) {
+    auto* ui = dynamic_cast<ZQXGenUIEnv*>(lpUIEnv);
+    ZQXFont* font = ui ? ui->GetFont(static_cast<unsigned long>(stub.iFace), static_cast<unsigned long>(stub.iStyle),
+                                     stub.iSize)
+                       : nullptr;
+    if (!font) return -1;
+    const int ch = stub.iChar & 0xFFFF;
+    lpFontStore = GetCurFontStore();
+    stub.iTexParamA = 0;
+    stub.iTexParamB = 0xFFFF;
+    if (ZQXEGLFontTexStub* entry =
+            lpFontStore ? lpFontStore->GetFontStub(ch, stub.iSize, stub.iStyle, stub.iFace, font) : nullptr) {
+        // An image without a texture has the name kNoTexture, which is -1.
+        stub.iTexture = entry->lpImage ? static_cast<int>(entry->lpImage->iTexName) : -1;
+        stub.iWidth = entry->iWidth;
+        stub.iHeight = entry->iHeight;
+        stub.iQuadW = entry->iWidth * 2048;
+        stub.iQuadH = -(entry->iHeight * 2048);
+        return 0;
+    }
+    int width = 0, height = 0;
+    font->GetCharSize(static_cast<unsigned short>(ch), &width, &height);
+    stub.iTexture = -1;
+    stub.iWidth = width;
+    stub.iHeight = height;
+    stub.iQuadW = static_cast<int>(width * 0.03125 * 65536.0);
+    stub.iQuadH = static_cast<int>(height * 0.03125 * 65536.0);
     return 0;
 }

@@ -700,15 +700,17 @@ template <typename Test> int CountInLayer(const Picture& pic, Test test) {
 // The sample bundle's 3D page, reached from the welcome page: a level (a
 // game world on the terrain under its sky) around the model; the model
 // loaded by URL shows its coloured faces and turns from frame to frame; a
-// tap on the scene fires sparks at it, drawn as bright yellow-white dots
-// (no face colour has both much red, much green and some blue); the back
-// button under the layer is still drawn.
+// tap on the scene (or Enter with the scene focused) fires sparks at it,
+// drawn as bright yellow-white dots (no face colour has both much red, much
+// green and some blue); the back button under the layer is still drawn.
 TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
     dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n27 down 160 244\n28 up 160 244\n"
-                           "101 down 160 230\n102 up 160 230\n");
+                           "151 down 160 230\n152 up 160 230\n");
+    // The model and its texture load beside the frames: they have well over
+    // a hundred frames to arrive before the frames looked at.
     Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
-                            "110", "--every", "10", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+                            "160", "--every", "10", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     const uint8_t kFaces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
     auto face = [&](const uint8_t* p) {
@@ -718,9 +720,9 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     };
     auto spark = [](const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 60; };
     Picture a, b, fired;
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00090.png", a));
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00100.png", b));
-    ASSERT_TRUE(ReadPng(dir / "frames/frame-00110.png", fired));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00140.png", a));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00150.png", b));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00160.png", fired));
     const uint8_t kPage[3] = {0x10, 0x18, 0x20}, kBack[3] = {0xe0, 0xe0, 0xe0};
     for (const Picture* pic : {&a, &b, &fired}) {
         EXPECT_TRUE(Near(pic->At(5, 5), kPage));
@@ -741,9 +743,19 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_GT(CountInLayer(a, sky), 3000) << "the sky";
     EXPECT_GT(CountInLayer(a, grass), 20000) << "the terrain";
     EXPECT_NE(r.err.find("level started: 0"), std::string::npos) << r.err;
-    const size_t loaded = r.err.find("model loaded"), fire = r.err.find("sparks fired");
-    EXPECT_NE(loaded, std::string::npos) << r.err;
-    EXPECT_NE(fire, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
+
+    // With keys: down to "3D" and Enter on the welcome page, then down to
+    // the scene and Enter.
+    dir.Write("keys.txt", "3 key down\n4 key select\n80 key down\n81 key select\n");
+    Result keys = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
+                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "90", "--dump-frames",
+                               dir / "keyed", "--input", dir / "keys.txt"});
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    EXPECT_NE(keys.err.find("sparks fired"), std::string::npos) << keys.err;
+    ASSERT_TRUE(ReadPng(dir / "keyed/frame-00090.png", fired));
+    EXPECT_GT(CountInLayer(fired, spark), 300);
 }
 
 } // namespace

@@ -190,6 +190,23 @@ TEST_F(UI3DLayerPaint, ANativeNodeFillsTheLayerAndAHudItemAtTheOriginDrawsAtItsC
     node->Release();
 }
 
+// The 2D canvas gets its state back after the layer: a division painted
+// after it, outside the layer's viewport and projection, is drawn.
+TEST_F(UI3DLayerPaint, ItemsPaintedAfterTheLayerAreDrawn) {
+    Place(0, 0, 100, 100);
+    auto* node = new QuadNode(layer->lp3DEnv, kOne, 0, 0);
+    layer->AddNode(node);
+    node->Release();
+    h.Eval("UIBody.setW(320); UIBody.setH(480); var after = createItemByType('div'); after.setX(150); after.setY(200); after.setW(60); after.setH(40);"
+           "after.setBackground(0x0000ff); UIBody.appendChild(after);");
+    h.Step();
+    const ZQXPoint o = Origin();
+    EXPECT_EQ(h.Pixel(o.x + 50, o.y + 50), (Rgba{255, 0, 0, 255}));
+    const Rgba blue = h.Pixel(o.x + 180, o.y + 220);
+    EXPECT_TRUE(blue.r < 8 && blue.g < 8 && blue.b == 255) << blue;
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
 TEST_F(UI3DLayerPaint, TheEnvironmentMapBindsOnlyATextureAndFollowsTheModelView) {
     Place(0, 0, 64, 64);
     EXPECT_EQ(layer->SetEnvMap_JS(ZQXString("env.png"), ZQXString("res://maps")), 0);

@@ -224,6 +224,45 @@ TEST_F(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
     ExpectEndsWith(0);
 }
 
+// The sample's 3D page in the window, reached by clicks: the textured model
+// shows in the 3D layer, with the back button drawn under it; a click on the
+// scene fires sparks (bright yellow-white dots; no face of the model has
+// much red, much green and some blue at once).
+TEST_F(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
+                                                                                         << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 244)) << desk->LastError();
+    const uint32_t kScenePage = 0x101820;
+    // The layer's rectangle: x 0 to 320, y 70 to 390.
+    auto count = [](const XScreenShot& s, const std::function<bool(uint32_t)>& test) {
+        int n = 0;
+        for (int y = 70; y < 390; ++y)
+            for (int x = 0; x < 320; ++x)
+                n += test(s.At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto face = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        // Pure colours but neither black nor white (the faces before their
+        // texture has loaded).
+        const int full = (r > 240) + (g > 240) + (b > 240), none = (r < 16) + (g < 16) + (b < 16);
+        return full + none == 3 && full > 0 && none > 0;
+    };
+    auto spark = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 60; };
+    ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
+        return s.Near(5, 5, kScenePage) && s.Near(64, 414, kBackButton) && count(s, face) > 4000;
+    })) << Says(5, 5) << ", " << Says(64, 414) << "\n" << Log();
+    EXPECT_EQ(count(shot, spark), 0);
+    ASSERT_TRUE(desk->Click(window, 160, 230)) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return count(s, spark) > 300; })) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // A click on the user field opens its edit; typed text shows in the field
 // and reaches the page, Backspace takes a letter back, Enter ends the edit
 // so later typing leaves the field alone.
