@@ -261,3 +261,30 @@ TEST(GameGroundQuery, TheTerrainTakesPartForNegativeMasksOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// The sea answers segment queries through the world with its plane: the
+// normal, the reflection term and the factor 0.5; the short forms and
+// positive masks never reach it.
+TEST(GameGroundQuery, TheSeaAnswersSegmentsCrossingItsLevel) {
+    GameHarness g;
+    ASSERT_EQ("", g.Start());
+    ZQXS3DGame* game = g.InitGame("{type: 'sgame', ground: {type: 'sea', z: 2}}");
+    ASSERT_NE(nullptr, game);
+    ASSERT_EQ("true", g.Eval("Object.getPrototypeOf(game.getGround()) === ZQXSeaGround"));
+    ZQColideChecker checker;
+    checker.dwKind = ZQColideChecker::TEST_GROUND | ZQColideChecker::TWO_POINTS | ZQColideChecker::WANT_NORMAL |
+                     ZQColideChecker::WANT_REFLECT;
+    checker.iPos1 = {0, 0, 3 * kOne};
+    checker.iPos2 = {0, 0, kOne};
+    checker.iDir = {0, 0, -2 * kOne};
+    EXPECT_EQ(0, game->ColideTest(0x3FF, &checker));
+    EXPECT_EQ(1, game->ColideTest(-1, &checker));
+    EXPECT_EQ(kOne, checker.iNormal.z);
+    EXPECT_EQ(-4 * kOne, checker.iReflect);
+    EXPECT_EQ(kOne / 2, checker.iFactor);
+    EXPECT_EQ("0", g.Eval("game.vectorColide(-1, [0, 0, 3], [0, 0, 1], 0) + game.posColide(-1, [0, 0, 1], 1)"));
+}
+
+} // namespace
