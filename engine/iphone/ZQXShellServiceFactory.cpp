@@ -8,6 +8,7 @@
 #include "ZQXJSAudio.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXRecorder.h"
+#include "ZQXS3DGame.h"
 #include "ZQXScriptServices.h"
 #include "ZQXShellOptions.h"
 #include "ZQXUI3DLayer.h"
@@ -54,6 +55,8 @@ ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
 ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
     auto* ui = new ZQXGenUIEnv(engine);
     ui->Set3DHook(ZQXUI3DLayer::Hook());
+    // The 3D layers' "initGame" makes the game world.
+    ZQXSGameEnv::SetMaker(&ZQXS3DGame::Make);
     return ui;
 }
 

@@ -2,9 +2,8 @@
 // game world whose level names its ground, the real factory makes the
 // ground for the real layer, and the page works the ground through its
 // script object while the layer steps and paints it on the offscreen GL
-// context. The game world is a stand-in until the game simulation's own is
-// built: it makes the level's "ground" with the factory, exposes it as
-// "ground" and calls the ground's frame bracket as the world will.
+// context. The game world is the one zqx installs: it makes the level's
+// "ground" with the factory and calls the ground's frame bracket.
 #include <GLES/gl.h>
 
 #include <js/PropertyAndElement.h>
@@ -13,48 +12,10 @@
 #include "../ui3d/Layer3DFixture.h"
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
+#include "ZQXS3DGame.h"
 #include "ZQXSeaGnd.h"
 
 namespace {
-
-class LevelWorld : public ZQXSGameEnv {
-public:
-    ZQXUI3DLayer* layer;
-    ZQXGround* ground = nullptr;
-    ZQXJSRoot obj;
-
-    explicit LevelWorld(ZQXUI3DLayer* l) : layer(l) {}
-    static ZQXSGameEnv* Make(ZQXUI3DLayer* l) { return new LevelWorld(l); }
-    int ApplyFrom(JSContext* cx, JS::HandleObject desc) override {
-        JS::RootedValue v(cx);
-        if (!JS_GetProperty(cx, desc, "ground", &v) || !v.isObject()) return -1;
-        JS::RootedObject g(cx, &v.toObject());
-        return ZQXGroundFactory().Create(cx, g, layer->lp3DEnv, layer, ground);
-    }
-    int Update(int step) override { return ground ? ground->Update(step) : 0; }
-    int Render(void* ctx) override {
-        if (!ground) return 0;
-        ground->BeginScene();
-        ground->Render(ctx);
-        return ground->PostRender(nullptr);
-    }
-    JSObject* GetJSObject(int create) override {
-        JSContext* cx = layer->lpEnv->GetJSCX();
-        if (!obj.Get() && create && cx) {
-            JS::RootedObject o(cx, JS_NewPlainObject(cx));
-            JS::RootedValue g(cx, JS::ObjectOrNullValue(ground ? ground->GetJSObject(1) : nullptr));
-            if (o && JS_SetProperty(cx, o, "ground", g)) obj.Set(cx, o);
-        }
-        return obj.Get();
-    }
-    int EndGroundScene() override { return ground ? ground->EndScene() : 0; }
-    void Free() override {
-        obj.Reset();
-        if (ground) ground->Release();
-        ground = nullptr;
-    }
-    void Releasei() override { delete this; }
-};
 
 class GroundPageTest : public Layer3DFixture {
 protected:
@@ -63,7 +24,7 @@ protected:
         gl = true;
         width = height = 160;
         Start();
-        ZQXSGameEnv::SetMaker(&LevelWorld::Make);
+        ZQXSGameEnv::SetMaker(&ZQXS3DGame::Make);
         h.Eval("var d = createItemByType('3ddiv'); d.setW(160); d.setH(160); UIBody.appendChild(d); "
                "var l = createItemByType('3dlayer'); l.setW(160); l.setH(160); d.appendChild(l);");
     }
@@ -89,7 +50,7 @@ TEST_F(GroundPageTest, APageWorksTheSeaItsLevelNames) {
            "onLoad: function() { ++loads; }, layers: [{url: '" +
            blue +
            "', grid_w: 1, show_grid: 4}]}}); "
-           "var sea = g.ground; var n = ZQX3DNode.createByCSS({}); "
+           "var sea = g.getGround(); var n = ZQX3DNode.createByCSS({}); "
            "sea.setHotNode(n); n.release(); sea.setHotNode(n); "
            "var kind = sea.addMarkType('" +
            white + "', 0); var id = sea.addMarkByNode(kind, n, 0.5);");
@@ -107,7 +68,7 @@ TEST_F(GroundPageTest, APageWorksTheSeaItsLevelNames) {
 }
 
 TEST_F(GroundPageTest, StarAndCloudGroundsAnswerThePage) {
-    h.Eval("var star = l.initGame({type: 'sgame', ground: {type: 'Star', w: 2, h: 1, num: 400}}).ground;");
+    h.Eval("var star = l.initGame({type: 'sgame', ground: {type: 'Star', w: 2, h: 1, num: 400}}).getGround();");
     EXPECT_EQ("\"0,0,0,1,true\"", h.Eval("var n = []; star.getN([1, 2, 3], n); "
                                          "[star.getZ([1, 2, 3])].concat(n, "
                                          "Object.getPrototypeOf(star) === ZQXStarGround).join()"));
@@ -120,7 +81,7 @@ TEST_F(GroundPageTest, StarAndCloudGroundsAnswerThePage) {
         }
     EXPECT_GT(lit, 20);
     h.Eval("var cloud = l.initGame({type: 'sgame', ground: {type: 'cloud', z: 3, clouds: [{w: 1, h: "
-           "1}]}}).ground;");
+           "1}]}}).getGround();");
     EXPECT_EQ("\"3,0,null,true\"",
               h.Eval("[cloud.getZ([9, 9, 9]), cloud.addMark(0, [1, 2, 3], 1), "
                      "String(cloud.getMark(0)), Object.getPrototypeOf(cloud) === ZQXCloudGround].join()"));

@@ -21,8 +21,6 @@
 #include "../network/DWRServer.h"
 #include "PlatformImageWriter.h"
 
-extern char** environ;
-
 namespace {
 
 const uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255},
@@ -366,10 +364,7 @@ TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
     // The beep reached the output: 16-bit samples well above silence.
     const std::string bytes = TempDir::Read(out);
     ASSERT_GT(bytes.size(), 44u);
-    int loud = 0;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > 1000;
-    EXPECT_GT(loud, 100);
+    EXPECT_GT(wav::LoudSamples(bytes), 100);
 }
 
 // dwr.engine.setPage(page) in zqx: the batches carry the session of the
@@ -729,7 +724,8 @@ template <typename Test> int CountInLayer(const Picture& pic, Test test) {
     return n;
 }
 
-// The sample bundle's 3D page, reached from the welcome page: the model
+// The sample bundle's 3D page, reached from the welcome page: a level (a
+// game world on the terrain under its sky) around the model; the model
 // loaded by URL shows its coloured faces and turns from frame to frame, the
 // sprite beside it shows one texture cell after another; a tap on the
 // scene (or Enter with the scene focused) fires sparks at it, drawn as
@@ -772,6 +768,13 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_FALSE(Near(a.At(40, 185), b.At(40, 185))) << "the animated sprite changes its cell";
     EXPECT_EQ(CountInLayer(b, spark), 0);
     EXPECT_GT(CountInLayer(fired, spark), 300);
+    // The level around the model: the sky box (blue over red and green)
+    // above, the terrain's grass (green over red and blue) below.
+    auto sky = [](const uint8_t* p) { return p[2] > 90 && p[2] > p[0] + 40 && p[2] > p[1] + 20; };
+    auto grass = [](const uint8_t* p) { return p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 30; };
+    EXPECT_GT(CountInLayer(a, sky), 3000) << "the sky";
+    EXPECT_GT(CountInLayer(a, grass), 20000) << "the terrain";
+    EXPECT_NE(r.err.find("level started: 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
 

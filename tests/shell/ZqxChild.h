@@ -1,60 +1,15 @@
 #pragma once
-// The zqx executable started as a child process by the tests that run it.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "TempDir.h"
-
-extern char** environ;
+// The zqx executable started as a child process by the shell tests that
+// run it.
+#include "ZQXChildRun.h"
 
 namespace {
 
-struct Result {
-    int status = -1; // exit status; 128 + signal when killed
-    std::string out;
-    std::string err;
-};
+using Result = ZQXChildResult;
 
-// Starts zqx with args; waits up to 120 s (then kills it). onStarted runs
-// with the child's pid while it runs.
 Result RunZqx(const TempDir& dir, std::vector<std::string> args,
               void (*onStarted)(pid_t, const TempDir&) = nullptr) {
-    args.insert(args.begin(), ZQX_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, ZQX_EXE, &files, nullptr, argv.data(), environ) != 0) return r;
-    posix_spawn_file_actions_destroy(&files);
-    if (onStarted) onStarted(pid, dir);
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > 120000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = TempDir::Read(out);
-    r.err = TempDir::Read(err);
-    return r;
+    return RunZqxChild(ZQX_EXE, dir, std::move(args), onStarted);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Writes the sample bundle's 3D assets into a folder (the bundle's
-// res/res/Trelk/3d): the model "cube.j3d", its texture "cube.png" and the
-// spark picture "spark.png". Run by the "sample-scene" target:
+// res/res/Trelk/3d): the model "cube.j3d", its texture "cube.png", the
+// spark picture "spark.png", and the level around it: the sky box
+// "sky.j3d" with "sky.png" and the terrain's height map "ground.map" with
+// "ground.png". Run by the "sample-scene" target:
 //
 //   zqx-sample-scene bundle/res/res/Trelk/3d
 //
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "../../graph2d/PictureFixtures.h"
+#include "HeightMapWriter.h"
 #include "ZQXModelWriter.h"
 
 namespace {
@@ -113,16 +116,93 @@ std::string Model() {
     return zqxmodel::Write(root);
 }
 
+// The sky: a vertical gradient from a pale horizon to deep blue overhead.
+std::string SkyTexture() {
+    const int n = 32;
+    std::vector<unsigned char> rgba(size_t(n) * size_t(n) * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            unsigned char* p = &rgba[(size_t(y) * size_t(n) + size_t(x)) * 4];
+            p[0] = static_cast<unsigned char>(24 + 40 * y / n);
+            p[1] = static_cast<unsigned char>(40 + 60 * y / n);
+            p[2] = static_cast<unsigned char>(110 + 40 * y / n);
+            p[3] = 255;
+        }
+    return fixtures::EncodeRgbaPng(n, n, rgba);
+}
+
+// The sky box: a cube 40 units wide seen from inside (both faces drawn), the
+// texture's top row overhead and its bottom row at the horizon. The world
+// centres it on the camera.
+std::string SkyModel() {
+    const int s = 20 * kOne;
+    zqxmodel::Mesh m;
+    const zqxmodel::Vec none{0, 0, 0};
+    const std::array<std::array<int, 2>, 4> side = {{{0, kOne}, {kOne, kOne}, {kOne, 0}, {0, 0}}};
+    auto face = [&](const std::array<zqxmodel::Vec, 4>& corners, const std::array<std::array<int, 2>, 4>& uvs) {
+        const int base = int(m.vertices.size());
+        for (int i = 0; i < 4; ++i) {
+            m.vertices.push_back(corners[size_t(i)]);
+            m.uvs.push_back(uvs[size_t(i)]);
+            m.normals.push_back(none);
+        }
+        m.faces.push_back({base, base + 1, base + 2});
+        m.faces.push_back({base, base + 2, base + 3});
+    };
+    face({{{-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}}}, side);
+    face({{{s, -s, -s}, {s, s, -s}, {s, s, s}, {s, -s, s}}}, side);
+    face({{{s, s, -s}, {-s, s, -s}, {-s, s, s}, {s, s, s}}}, side);
+    face({{{-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-s, s, s}}}, side);
+    face({{{-s, -s, s}, {s, -s, s}, {s, s, s}, {-s, s, s}}}, {{{0, 0}, {kOne, 0}, {kOne, 0}, {0, 0}}});
+    zqxmodel::Node root;
+    root.id = 1;
+    root.mesh = m;
+    root.material = zqxmodel::Material{};
+    root.material->flags = 0x10000;
+    root.material->texture = "sky.png";
+    return zqxmodel::Write(root);
+}
+
+// The terrain: 16 x 16 cells of gentle hills, lowest in the middle where
+// the model stands.
+std::string GroundMap() {
+    HeightMapWriter map(16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double dx = x - 7.5, dy = y - 7.5;
+            map.SetHeight(x, y, static_cast<unsigned char>(std::lround((dx * dx + dy * dy) * 0.25)));
+        }
+    return map.Bytes();
+}
+
+// Grass: two greens in a checker of 4-pixel squares.
+std::string GroundTexture() {
+    const int n = 32;
+    std::vector<unsigned char> rgba(size_t(n) * size_t(n) * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            unsigned char* p = &rgba[(size_t(y) * size_t(n) + size_t(x)) * 4];
+            const bool dark = ((x / 4) + (y / 4)) % 2 == 0;
+            p[0] = dark ? 40 : 56;
+            p[1] = dark ? 88 : 110;
+            p[2] = dark ? 36 : 48;
+            p[3] = 255;
+        }
+    return fixtures::EncodeRgbaPng(n, n, rgba);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png and spark.png there\n");
+        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png, spark.png, sky.j3d, sky.png, ground.map and ground.png there\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::pair<const char*, std::string> files[] = {
-        {"cube.j3d", Model()}, {"cube.png", CubeTexture()}, {"spark.png", SparkPicture()}};
+        {"cube.j3d", Model()},      {"cube.png", CubeTexture()},     {"spark.png", SparkPicture()},
+        {"sky.j3d", SkyModel()},    {"sky.png", SkyTexture()},       {"ground.map", GroundMap()},
+        {"ground.png", GroundTexture()}};
     for (const auto& [name, bytes] : files)
         if (!zqxmodel::SaveFile(dir + "/" + name, bytes)) {
             std::fprintf(stderr, "zqx-sample-scene: cannot write %s/%s\n", dir.c_str(), name);

@@ -1,0 +1,329 @@
+// The game world: construction, building from the description, units and
+// freeing.
+#include "ZQXS3DGame.h"
+
+#include <js/Array.h>
+#include <js/Conversions.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DGameUnit.h"
+#include "ZQX3DGridUnitMap.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQXGround.h"
+#include "ZQXGroundFactory.h"
+#include "ZQXJSHelper.h"
+#include "ZQXSGameBulletSys.h"
+#include "ZQXSGameKit.h"
+#include "ZQXSGamePolygonSys.h"
+#include "ZQXUI3DLayer.h"
+
+namespace {
+
+// The value of obj[name] is neither undefined nor null.
+bool HasValue(JSContext* cx, JS::HandleObject obj, const char* name, JS::MutableHandleValue v) {
+    if (!JS_GetProperty(cx, obj, name, v)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return !v.isNullOrUndefined();
+}
+
+// 1 when an array element converts to true.
+int Truthy(JSContext* cx, JS::HandleObject array, uint32_t i) {
+    JS::RootedValue v(cx);
+    if (!JS_GetElement(cx, array, i, &v)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return JS::ToBoolean(v) ? 1 : 0;
+}
+
+// The mask of the indexes below 32 whose element of obj[name] is true;
+// false when obj has no such array.
+bool ReadMask(JSContext* cx, JS::HandleObject obj, const char* name, int& mask) {
+    JS::RootedObject array(cx, zqxGameObjectProperty(cx, obj, name));
+    uint32_t length = 0;
+    if (!array || !JS::GetArrayLength(cx, array, &length)) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    uint32_t m = 0;
+    for (uint32_t j = 0; j < length && j < 32; ++j)
+        if (Truthy(cx, array, j)) m |= 1u << j;
+    mask = int(m);
+    return true;
+}
+
+void DropNode(ZQX3DUINode*& node) {
+    ZQX3DUINode* n = node;
+    node = nullptr;
+    if (n) n->Release();
+}
+
+} // namespace
+
+ZQXS3DGame* ZQXS3DGame::Create(ZQXUI3DLayer* layer) {
+    return layer ? new ZQXS3DGame(layer) : nullptr;
+}
+
+ZQXS3DGame::ZQXS3DGame(ZQXUI3DLayer* layer) : ZQX3DGame(layer) {
+    lpGround = nullptr;
+}
+
+ZQXS3DGame::~ZQXS3DGame() {
+    ZQXS3DGame::Free();
+}
+
+JSContext* ZQXS3DGame::GetJSCX() const {
+    return zqx3DJSCX(lp3DEnv);
+}
+
+void ZQXS3DGame::Free() {
+    if (iFreed) return;
+    iFreed = 1;
+    iSimRun = 0;
+    // Units made for "creatUnit" go first, while everything they may reach
+    // from "onFree" still stands. Each pointer is cleared as it goes, since
+    // unit and ground scripts may call back into the world.
+    while (int n = iMadeUnits.Num()) {
+        ZQX3DGameUnit* unit = iMadeUnits[n - 1];
+        iMadeUnits.Remove(n - 1, 1);
+        unit->Release();
+    }
+    LeaveChannel();
+    DropNode(lpSkyNode);
+    DropNode(lpExSkyNode);
+    if (ZQX3DGridUnitMap* map = lpUnitMap) {
+        lpUnitMap = nullptr;
+        delete map;
+    }
+    if (ZQXGround* ground = lpGround) {
+        lpGround = nullptr;
+        ground->Release();
+    }
+    if (ZQXSGameBulletSys* bullets = lpBullets) {
+        lpBullets = nullptr;
+        delete bullets;
+    }
+    if (ZQXSGamePolygonSys* polygons = lpPolygons) {
+        lpPolygons = nullptr;
+        delete polygons;
+    }
+    iMoveEvents.Free();
+    // A script still holding the world's object reaches nothing.
+    iJSObj.Reset();
+}
+
+// ---- Building ----
+
+int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
+    if (iState != kNew) return -1;
+    iState = kBuilt;
+    if (!cx || !desc) return 0;
+    zqxApplyCSS(cx, desc);
+    zqxGetFixedProperty(cx, desc, ZQXString("gvforce"), iGravity);
+    zqxGameVectorProperty(cx, desc, "wind", iWind);
+    JS::RootedValue v(cx);
+    JS::RootedObject section(cx);
+    auto objectOf = [&](const char* key) -> bool {
+        if (!HasValue(cx, desc, key, &v) || !v.isObject()) return false;
+        section = &v.toObject();
+        return true;
+    };
+    if (objectOf("ground")) InitGround(cx, section);
+    if (objectOf("groups")) InitGroups(cx, section);
+    if (objectOf("unitmap")) InitUnitMap(cx, section);
+    if (objectOf("sky")) InitSky(cx, section);
+    if (objectOf("bullets")) InitBullets(cx, section);
+    if (objectOf("units")) {
+        uint32_t length = 0;
+        if (!JS::GetArrayLength(cx, section, &length)) zqxJSReportPending(cx);
+        for (uint32_t i = 0; i < length; ++i) {
+            JS::RootedValue element(cx);
+            if (!JS_GetElement(cx, section, i, &element)) {
+                zqxJSReportPending(cx);
+                continue;
+            }
+            if (!element.isObject()) continue;
+            JS::RootedObject unitDesc(cx, &element.toObject());
+            AddUnit(cx, unitDesc, 0);
+        }
+    }
+    if (objectOf("lines")) InitPolygons(cx, section);
+    for (const char* key : {"ground", "unitmap", "units"})
+        if (!JS_DeleteProperty(cx, desc, key)) zqxJSReportPending(cx);
+    if (zqxGameHasOwnKeys(cx, desc)) {
+        JS::RootedObject obj(cx, GetJSObject(1));
+        if (obj) zqxMergeProperty(cx, obj, desc);
+    }
+    return 0;
+}
+
+int ZQXS3DGame::InitGround(JSContext* cx, JS::HandleObject desc) {
+    // A second ground replaces the first rather than leaking it.
+    if (ZQXGround* old = lpGround) {
+        lpGround = nullptr;
+        old->Release();
+    }
+    ZQXGroundFactory factory;
+    ZQXGround* ground = nullptr;
+    const int r = factory.Create(cx, desc, lp3DEnv, lpLayer, ground);
+    lpGround = ground;
+    return r;
+}
+
+int ZQXS3DGame::InitGroups(JSContext* cx, JS::HandleObject array) {
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    for (uint32_t i = 0; i < length && i < kGroups; ++i) {
+        JS::RootedValue element(cx);
+        if (!JS_GetElement(cx, array, i, &element)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        if (!element.isObject()) continue;
+        JS::RootedObject group(cx, &element.toObject());
+        InitGroup(cx, int(i), group);
+    }
+    return 0;
+}
+
+int ZQXS3DGame::InitGroup(JSContext* cx, int index, JS::HandleObject group) {
+    if (index < 0 || index >= kGroups || !group) return -1;
+    ReadMask(cx, group, "move", iMoveMasks[index]);
+    ReadMask(cx, group, "attack", iAttackMasks[index]);
+    JS::RootedObject ground(cx, zqxGameObjectProperty(cx, group, "ground"));
+    if (ground) {
+        if (Truthy(cx, ground, 0)) iMoveMasks[index] |= int(0x80000000u);
+        if (Truthy(cx, ground, 1)) iAttackMasks[index] |= int(0x80000000u);
+    }
+    return 0;
+}
+
+int ZQXS3DGame::InitSky(JSContext* cx, JS::HandleObject desc) {
+    zqxApplyCSS(cx, desc);
+    DropNode(lpSkyNode);
+    DropNode(lpExSkyNode);
+    ZQXString url;
+    if (zqxGetStringProperty(cx, desc, ZQXString("node"), url) == 0 && url.Len()) {
+        lpSkyNode = ZQX3DUINode::Create(lp3DEnv, this);
+        lpSkyNode->LoadFmURL(url);
+        iFogStart = 10 * kOne;
+        iFogEnd = 0;
+        iSkyU = iSkyV = iSkyUSpeed = iSkyVSpeed = 0;
+        zqxGetFixedProperty(cx, desc, ZQXString("fog_start"), iFogStart);
+        zqxGetFixedProperty(cx, desc, ZQXString("fog_end"), iFogEnd);
+        int r = 0, g = 0, b = 0;
+        zqxGetInt32Property(cx, desc, ZQXString("fog_color_r"), r);
+        zqxGetInt32Property(cx, desc, ZQXString("fog_color_g"), g);
+        zqxGetInt32Property(cx, desc, ZQXString("fog_color_b"), b);
+        dwFogColor = ((unsigned(r) & 0xFF) << 16) | ((unsigned(g) & 0xFF) << 8) | (unsigned(b) & 0xFF);
+        zqxGetFixedProperty(cx, desc, ZQXString("u_speed"), iSkyUSpeed);
+        zqxGetFixedProperty(cx, desc, ZQXString("v_Speed"), iSkyVSpeed);
+    }
+    if (zqxGetStringProperty(cx, desc, ZQXString("ex_node"), url) == 0 && url.Len()) {
+        lpExSkyNode = ZQX3DUINode::Create(lp3DEnv, this);
+        lpExSkyNode->LoadFmURL(url);
+    }
+    return 0;
+}
+
+int ZQXS3DGame::InitBullets(JSContext*, JS::HandleObject) {
+    return 0;
+}
+
+int ZQXS3DGame::InitUnitMap(JSContext*, JS::HandleObject) {
+    return 0;
+}
+
+int ZQXS3DGame::InitPolygons(JSContext*, JS::HandleObject) {
+    return 0;
+}
+
+// ---- Units ----
+
+ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
+    if (!cx || !desc) return nullptr;
+    ZQXString type;
+    zqxGetStringProperty(cx, desc, ZQXString("type"), type);
+    if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
+    // The unit kinds ("user", "ai", "stone", "static", "subnode", "tower",
+    // "ntmove") are not built yet: no type makes a unit.
+    return nullptr;
+}
+
+JSObject* ZQXS3DGame::CreatUnit_JS(JSContext* cx, JS::HandleObject desc) {
+    ZQX3DGameUnit* unit = CreatUnit(cx, desc);
+    if (!unit) return nullptr;
+    iMadeUnits.AddItem(unit);
+    return unit->GetJSObject(1);
+}
+
+JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObject desc, int create, int kind) {
+    unit->ApplyFrom(cx, desc);
+    if (zqxGameHasOwnKeys(cx, desc)) {
+        JS::RootedObject obj(cx, unit->GetJSObject(1));
+        if (obj) zqxMergeProperty(cx, obj, desc);
+    }
+    JS::RootedObject result(cx, unit->GetJSObject(create));
+    ZQX3DGridUnitMap* map = lpUnitMap;
+    int filed = -1;
+    if (map) {
+        switch (kind) {
+        case kActive: filed = map->AddActiveUnit(unit, 1); break;
+        case kLarge: filed = map->AddLargeUnit(unit); break;
+        case kHidden: filed = map->AddHiddenUnit(unit); break;
+        default: filed = map->AddStaticUnit(unit); break;
+        }
+    }
+    if (filed != 0) {
+        unit->Release();
+        return nullptr;
+    }
+    if (iState <= kLoaded && unit->iWait) ++iPendingLoads;
+    unit->Release();
+    return result;
+}
+
+JSObject* ZQXS3DGame::AddUnit(JSContext* cx, JS::HandleObject desc, int create) {
+    // Without a unit map a unit could be filed nowhere.
+    if (!cx || !desc || !lpUnitMap) return nullptr;
+    ZQX3DGameUnit* unit = CreatUnit(cx, desc);
+    if (!unit) return nullptr;
+    // A kind that is missing or unknown files the unit as static.
+    int kind = kStatic;
+    ZQXString mapKind;
+    if (zqxGetStringProperty(cx, desc, ZQXString("map_kind"), mapKind) == 0 && mapKind.Len()) {
+        const ZQXString first = mapKind.Left(1).ToLowerCase();
+        if (first == ZQXString("a"))
+            kind = kActive;
+        else if (first == ZQXString("l"))
+            kind = kLarge;
+    }
+    if (!JS_DeleteProperty(cx, desc, "map_kind")) zqxJSReportPending(cx);
+    return FileUnit(cx, unit, desc, create, kind);
+}
+
+JSObject* ZQXS3DGame::AddHiddenUnit(JSContext* cx, JS::HandleObject desc, int create) {
+    if (!cx || !desc || !lpUnitMap) return nullptr;
+    ZQX3DGameUnit* unit = CreatUnit(cx, desc);
+    return unit ? FileUnit(cx, unit, desc, create, kHidden) : nullptr;
+}
+
+int ZQXS3DGame::AddUnits(JSContext* cx, JS::HandleObject array) {
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject element) { AddUnit(cx, element, 0); });
+    return 0;
+}
+
+int ZQXS3DGame::ShowHiddenUnit(ZQX3DGameUnit* unit, int flag) {
+    if (lpUnitMap && unit) lpUnitMap->ShowHiddenUnit(unit, flag);
+    return 0;
+}
+
+int ZQXS3DGame::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
+    if (lpUnitMap && unit) lpUnitMap->RemoveHiddenUnit(unit);
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "ZQXSGameKit.h"
+
+#include <cstdint>
+
+#include "ZQX3DMath.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+const int kOne = 65536;
+const int kTurn = 411774;
+const int kHalfTurn = 205887;
+} // namespace
+
+int zqxGameSqrt(int s) {
+    if (s <= 0) return 0;
+    if (s == kOne) return kOne;
+    int64_t low = s < kOne ? s : kOne;
+    int64_t high = s < kOne ? kOne : s;
+    const int64_t target = int64_t(s) << 16;
+    int64_t mid = low;
+    while (high - low > 1) {
+        mid = (low + high) >> 1;
+        const int64_t sq = mid * mid;
+        if (sq > target)
+            high = mid;
+        else if (sq < target)
+            low = mid;
+        else
+            break;
+    }
+    return int(mid);
+}
+
+int zqxGameLength(int x, int y, int z) {
+    const int64_t sum = ((int64_t(x) * x) >> 16) + ((int64_t(y) * y) >> 16) + ((int64_t(z) * z) >> 16);
+    return zqxGameSqrt(sum > INT32_MAX ? INT32_MAX : int(sum));
+}
+
+int zqxGameNormAngle(int a) {
+    if (a < 0) a += kTurn;
+    // An angle more than a turn below 0 is still negative here: the
+    // remainder brings it into range as well.
+    if (a < 0 || a > kTurn - 1) {
+        a %= kTurn;
+        if (a < 0) a += kTurn;
+    }
+    return a;
+}
+
+int zqxGameNormAngleDiff(int d) {
+    if (d < -kHalfTurn)
+        d += kTurn;
+    else if (d > kHalfTurn)
+        d -= kTurn;
+    return d;
+}
+
+int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name) {
+    if (!cx || !obj) return 0;
+    JS::RootedValue fn(cx);
+    if (!JS_GetProperty(cx, obj, name, &fn)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return fn.isObject() && JS::IsCallable(&fn.toObject()) ? 1 : 0;
+}
+
+int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* called) {
+    if (called) *called = 0;
+    if (!cx || !obj) return 0;
+    JS::RootedValue fn(cx);
+    if (!JS_GetProperty(cx, obj, name, &fn)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) return 0;
+    if (called) *called = 1;
+    JS::RootedValue rval(cx);
+    if (zqxJSCall(cx, obj, fn, JS::HandleValueArray::empty(), &rval) != 0) return 0;
+    if (rval.isInt32()) return rval.toInt32();
+    if (rval.isDouble()) {
+        const double d = rval.toDouble();
+        if (d >= INT32_MIN && d <= INT32_MAX && double(int32_t(d)) == d) return int32_t(d);
+    }
+    return 0;
+}
+
+int zqxGameHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
+    if (!cx || !obj) return 0;
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return ids.length() > 0 ? 1 : 0;
+}
+
+JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, obj, name, &v)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return v.isObject() ? &v.toObject() : nullptr;
+}
+
+int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& v) {
+    bool has = false;
+    if (!JS_HasProperty(cx, obj, name, &has)) zqxJSReportPending(cx);
+    if (!has) return 0;
+    const ZQXString key(name);
+    zqxGetFixedArrayProperty(cx, obj, key, 0, v.x);
+    zqxGetFixedArrayProperty(cx, obj, key, 1, v.y);
+    zqxGetFixedArrayProperty(cx, obj, key, 2, v.z);
+    return 1;
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include <jsapi.h>
+
+#include "ZQX3DMath.h"
+#include "ZQXColideResultObj.h"
+#include "ZQXJSBinding.h"
+#include "ZQXObject.h"
+#include "ZQXString.h"
+
+class ZQX3DEnv;
+class ZQXDataBuf;
+class ZQXJSDynaPSandFS;
+class ZQXUI3DLayer;
+struct ZQColideChecker;
+
+// The base of every unit a game world holds: identity ("unit_id", "name"),
+// side and group, size, height and mass, position and centre offset, the
+// dead and crashed flags, the links the unit map threads units into its
+// cell and linear lists with, and the script object with its life-cycle
+// callbacks ("onDead", "onAboutFree", "onFree"). Abstract: Releasei stays
+// with the unit kinds. The reference count starts at 1 (the creator's).
+// Engine thread only.
+class ZQX3DGameUnit : public ZQXObject, public ZQXColideResultObj {
+public:
+    ZQXUI3DLayer* lpLayer;   // not owned
+    ZQX3DEnv* lp3DEnv;       // the layer's; its UI environment gives the script context
+    int iUnitID = 0;         // "unit_id"
+    int iState = 0;          // 4 once signed as dead
+    ZQXString sName;         // "name"
+    ZQXFXVECTOR iPos = {0, 0, 0};
+    ZQXFXVECTOR iCntOffset = {0, 0, 0}; // "center_pos"
+    int iSize = 0;           // 16.16
+    int iHeight = 0;         // 16.16
+    int iMess = 65536;       // "mess", 16.16
+    int iDead = 0;
+    int iCrashed = 0;
+    int iRender = 1;         // "render", 16.16 (raw 1 until set)
+    int iSide = 0;
+    int iGroup = 0;          // 0 to 9
+    int iFocused = 0;
+    int iWait = 0;           // the world waits for this unit's model
+    int iLoadCounted = 0;    // the world has counted this unit's load (or its failure)
+    int iGridCell = -1;
+    ZQX3DGameUnit* lpGridNext = nullptr;
+    ZQX3DGameUnit* lpGridPrev = nullptr;
+    ZQX3DGameUnit* lpLnrNext = nullptr;
+    ZQX3DGameUnit* lpLnrPrev = nullptr;
+    ZQXJSRoot iJSObj;        // rooted while it exists
+
+    explicit ZQX3DGameUnit(ZQXUI3DLayer* layer);
+    ZQX3DGameUnit(const ZQX3DGameUnit&) = delete;
+    ZQX3DGameUnit& operator=(const ZQX3DGameUnit&) = delete;
+    ~ZQX3DGameUnit() override;
+
+    // "onFree", then the script object loses its native and its root. Runs
+    // once (the destructor runs it for a unit freed without Release).
+    void Free() override;
+
+    // The unit keys of desc (after its style classes); deletes "unit_id",
+    // "name", "mess", "size", "render", "side", "group" and "wait". 0.
+    virtual int ApplyFrom(JSContext* cx, JS::HandleObject desc);
+    // State 4, dead 1, then "onDead". 0.
+    virtual int SignAsDead();
+    virtual int IsDead() { return iDead; }
+    virtual int AboutFree(); // "onAboutFree"
+    virtual int SetFocused(int f) { return iFocused = f, 0; }
+    virtual int IsFocused() { return iFocused; }
+    virtual int Update() { return 0; }
+    virtual int Render(const ZQXFXVECTOR&) { return 0; }
+    virtual int RenderHud() { return 0; }
+    virtual int RenderUI() { return 0; }
+    // No hit here.
+    virtual int ColideTest(ZQColideChecker*) { return 0; }
+    virtual int UpdateNetwork() { return 0; }
+    virtual int HandleNetworkMsg(int, ZQXDataBuf&) { return 0; }
+    virtual int GetPos(ZQXFXVECTOR& out) { return out = iPos, 0; }
+    virtual int GetCntOffset(ZQXFXVECTOR& out) { return out = iCntOffset, 0; }
+    virtual int SetCntOffset(const ZQXFXVECTOR& v) { return iCntOffset = v, 0; }
+    virtual int GetUnitID() { return iUnitID; }
+    virtual int SetUnitID(int id) { return iUnitID = id, 0; }
+    virtual int GetUnitState() { return iState; }
+    virtual int GetSize() { return iSize; }
+    virtual int SetSize(int v) { return iSize = v, 0; }
+    virtual int GetHeight() { return iHeight; }
+    virtual int SetHeight(int v) { return iHeight = v, 0; }
+    virtual int GetUnitSide() { return iSide; }
+    virtual int SetUnitSide(int v) { return iSide = v, 0; }
+    virtual int GetUnitGroup() { return iGroup; }
+    virtual int SetUnitGroup(int v) { return iGroup = v, 0; }
+    virtual int IsCrashed() { return iCrashed || iDead ? 1 : 0; }
+    virtual int SetCrashed(int v) { return iCrashed = v, 0; }
+    JSObject* GetColideResultJSObj() override { return GetJSObject(1); }
+    // The script object; made with CreateJSObject and rooted when create is
+    // non-zero and none exists.
+    virtual JSObject* GetJSObject(int create);
+    // An object of class "ZQX3DGameUnit" for this unit.
+    virtual JSObject* CreateJSObject(JSContext* cx);
+
+    // Cell and linear list links of the unit map: u goes right after this
+    // unit; Remove unlinks this unit and clears its links. List heads are
+    // the map's business.
+    void GridAddNext(ZQX3DGameUnit* u);
+    void GridRemove();
+    void LnrAddNext(ZQX3DGameUnit* u);
+    void LnrRemove();
+
+    // The script context of the unit's render environment, or null.
+    JSContext* GetJSCX() const;
+    // Calls the script object's function-valued property name (no
+    // arguments, result ignored) when both exist.
+    void CallBack(const char* name);
+
+    // ---- The script class family ----
+    // Script class "ZQX3DGameUnit"; the unit kinds' classes extend its
+    // method table and join the family with RegisterClass, so that script
+    // arguments of any unit class are recognised (UnitOf) and no other
+    // object's native is ever taken for a unit.
+    static const JSClass kClass;
+    static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    static void RegisterClass(const JSClass* clasp);
+    // The unit behind obj when obj is of a unit class, else null.
+    static ZQX3DGameUnit* UnitOf(JSObject* obj);
+    // Argument i as a unit, else null.
+    static ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i);
+
+private:
+    int iFreed = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Routines every part of the game simulation shares: the 16.16 square root,
+// angle normalisation and integer-valued script callbacks.
+#include <jsapi.h>
+
+struct ZQXFXVECTOR;
+
+// The 16.16 square root of the 16.16 value s by integer bisection (no
+// floating point, no table): 0 for s <= 0, 1.0 for s = 1.0. A root of 0
+// comes back for any s <= 0, so callers that divide by it check it first.
+int zqxGameSqrt(int s);
+// Length of (x, y, z) in 16.16, through zqxGameSqrt (squares in 64 bits,
+// a sum beyond 32 bits saturates).
+int zqxGameLength(int x, int y, int z);
+
+// A 16.16-radian angle brought into 0 .. 411773 (a full turn is 411774).
+int zqxGameNormAngle(int a);
+// A difference of two such angles brought into -205887 .. 205887.
+int zqxGameNormAngleDiff(int d);
+
+// Calls obj's property name with obj as this and no arguments when it is a
+// function. The result is the call's integer value (a number that is not a
+// whole 32-bit integer, or anything else, gives 0); 0 when nothing was
+// called. called (when given) tells whether a function ran. A throwing
+// callback is reported and cleared.
+int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* called = nullptr);
+// 1 when obj's property name is a function.
+int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name);
+
+// 1 when obj has at least one enumerable own property (description
+// leftovers); a failed enumeration is reported and counts as none.
+int zqxGameHasOwnKeys(JSContext* cx, JS::HandleObject obj);
+// The value of obj's property name as an object, else null (reported when
+// the read fails). A section or description that is not an object is none.
+JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name);
+// When obj has the key name: elements 0 to 2 of the array it holds as 16.16
+// numbers into v (an element that is missing leaves its part) and 1; else 0
+// with v untouched.
+int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& v);

@@ -1,0 +1,79 @@
+// Levels in the real zqx: a page makes its world through the 3D layer
+// ("initGame"), waits for loading, starts the game and runs the simulation;
+// the world's script surface as the product installs it.
+#include <gtest/gtest.h>
+
+#include "../audio/AudioFixtures.h"
+#include "GameFixtures.h"
+#include "LevelRun.h"
+#include "TempDir.h"
+
+namespace {
+
+TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
+    LevelRun level;
+    level.File("level.map", gamefix::HeightMap(16, {{4, 4, 12}}));
+    level.File("sky.j3d", gamefix::SkyModel());
+    const std::string url = level.Page(
+        "level.zml",
+        LevelRun::WorldScript(
+            "{type: 'sgame', gvforce: -1, note: 'kept', units: [{type: 'stone'}],"
+            " ground: {type: 'map', map_url: UIBody.genURL('level.map'), test: 1, raw_size: 1, h_factor: 1, raw_w: 16,"
+            " raw_h: 16, onLoad: function () { DBOut('ground: loaded ', this.getZ([4, 4, 0]), ' ', this.getZ([0, 0, 0])); }},"
+            " sky: {node: UIBody.genURL('sky.j3d'), fog_end: 40, u_speed: 0.01}}") +
+            "DBOut('world: ', Object.getPrototypeOf(game) === ZQXS3DGame, ' ', game.note, ' ',"
+            " game.getGround() !== null, ' ', game.units, ' ', game.getUnitMap(), ' ', game.addUnit({type: 'ai'}, 1));\n"
+            "game.onLoad = function () { DBOut('loaded: start ', game.startGame()); };\n"
+            "DBOut('wait: ', game.waitForLoad(), ' again ', game.waitForLoad());\n"
+            "var frames = 0;\n"
+            "game.onSimFrame = function () { return ++frames === 5 ? 1 : 0; };\n"
+            "layer.setFrameout(3, function () {\n"
+            "  DBOut('run: ', game.startSimRun(), ' ', frames, ' ', game.isSimRun());\n"
+            "  DBOut('query: ', game.posColide(-1, [0, 0, 0], 1), ' ', game.vectorColide(-1, [0, 0, 5], [0, 0, -5], 1));\n"
+            "  layer.freeGame();\n"
+            "  DBOut('freed: ', game.startGame(), ' ', layer.getGame());\n"
+            "  exitApp();\n"
+            "}, null);\n");
+    ZQXChildResult r = level.Run(url, 40);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"world: true kept true undefined null null"}), LevelRun::Lines(r.err, "world: "))
+        << r.err;
+    EXPECT_EQ((std::vector<std::string>{"loaded: start 0"}), LevelRun::Lines(r.err, "loaded: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"wait: 0 again -1"}), LevelRun::Lines(r.err, "wait: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"run: 0 5 0"}), LevelRun::Lines(r.err, "run: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"query: 0 0"}), LevelRun::Lines(r.err, "query: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"ground: loaded 12 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// "playAudio" in the real engine: a sound at the camera plays at full
+// volume into the chosen output; one beyond the audio range stays silent.
+TEST(GameLevelRun, WorldSoundsReachTheEnginesOutput) {
+    LevelRun level;
+    level.File("beep.wav", gamefix::Sound(2000, 9000));
+    const std::string url = level.Page(
+        "sound.zml", LevelRun::WorldScript("{type: 'sgame'}") +
+                         "audio.startDevice();\n"
+                         "var item = new ZQXAudioItem();\n"
+                         "item.onLoad = function () {\n"
+                         "  var eye = []; layer.getCamera().getPos(eye);\n"
+                         "  DBOut('sound: ', game.playAudio(item, [eye[0] + 100, eye[1], eye[2]], 1), ' ',"
+                         " game.playAudio(item, eye, 1), ' ', game.playAudio(layer, eye, 1));\n"
+                         "  layer.setFrameout(20, function () { exitApp(); }, null);\n"
+                         "};\n"
+                         "item.load(UIBody.genURL('beep.wav'));\n");
+    const std::string out = level.dir / "out.wav";
+    ZQXChildResult r = level.Run(url, 200, {"--audio", "wav:" + out});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"sound: 0 0 0"}), LevelRun::Lines(r.err, "sound: ")) << r.err;
+    const std::string bytes = TempDir::Read(out);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_GT(wav::LoudSamples(bytes), 100);
+}
+
+} // namespace

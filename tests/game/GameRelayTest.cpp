@@ -1,0 +1,129 @@
+// The test relay: several connections at once, every frame logged, game
+// messages forwarded to the other devices as 0x200000nn, scripted messages
+// injected; and a level in the real zqx that talks to it through its
+// world's data channel.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "../network/ChannelPeer.h"
+#include "ChannelRelay.h"
+#include "LevelRun.h"
+#include "PlatformSocket.h"
+
+namespace {
+
+using namespace ChannelWire;
+
+// A raw client of the relay.
+class Client {
+public:
+    explicit Client(int port) {
+        PlatformAddresses addrs;
+        addrs.AddNumeric("127.0.0.1");
+        socket.reset(PlatformSocket::Open(addrs, 0, port));
+        for (int i = 0; i < 2000 && socket && socket->CanAcceptBytes() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool Ready() const { return socket && socket->CanAcceptBytes() == 1; }
+    void Put(const std::string& bytes) { socket->Write(bytes.data(), int(bytes.size())); }
+    // The next n bytes (fewer only when the connection ends, or after a
+    // minute).
+    std::string Take(size_t n) {
+        std::string got;
+        char buf[1];
+        for (int waits = 0; got.size() < n && waits < 12000;) {
+            if (!socket->WaitReadable(5)) {
+                ++waits;
+                continue;
+            }
+            if (socket->Read(buf, 1) != 1) break;
+            got += buf[0];
+        }
+        return got;
+    }
+    std::string Take(const std::string& like) { return Take(like.size()); }
+    std::unique_ptr<PlatformSocket> socket;
+};
+
+std::string Greeting() {
+    return Frame(Int(1) + Str("zqx!"));
+}
+
+// Waits (up to a minute) until the relay has logged want lines.
+std::vector<std::string> LogOf(ChannelRelay& relay, size_t want) {
+    for (int i = 0; i < 60000 && relay.Log().size() < want; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return relay.Log();
+}
+
+TEST(GameRelay, ForwardsGameMessagesToTheOtherDevicesAndInjectsScriptedOnes) {
+    ChannelRelay relay({{2, {6, 0x20000012, 1, 2}}});
+    ASSERT_GT(relay.Port(), 0);
+    Client a(relay.Port()), b(relay.Port());
+    ASSERT_TRUE(a.Ready());
+    ASSERT_TRUE(b.Ready());
+    a.Put(Greeting());
+    LogOf(relay, 1);
+    b.Put(Greeting());
+    const std::string scripted = Plain(Int(6) + Int(0x20000012) + Int(1) + Int(2));
+    EXPECT_EQ(scripted, a.Take(scripted));
+    EXPECT_EQ(scripted, b.Take(scripted));
+    // A stone move from a reaches b only; a script message is logged only.
+    a.Put(Frame(Int(6) + Int(0x10000002) + Int(4) + Int(77)) + Frame(Int(2) + Int(9)));
+    const std::string moved = Plain(Int(6) + Int(0x20000002) + Int(4) + Int(77));
+    EXPECT_EQ(moved, b.Take(moved));
+    // The next thing a hears is the injected message: nothing came back to it.
+    relay.Inject({6, 0x20000001, 3});
+    const std::string injected = Plain(Int(6) + Int(0x20000001) + Int(3));
+    EXPECT_EQ(injected, a.Take(injected));
+    // A frame no device sends ends that connection only.
+    b.Put(Int(-5));
+    EXPECT_EQ((std::vector<std::string>{"conn 1 greeting", "conn 2 greeting", "sent to 1: 6 0x20000012 1 2",
+                                        "sent to 2: 6 0x20000012 1 2", "conn 1: 6 0x10000002 4 77",
+                                        "conn 1 forwarded to 2", "conn 1: 2 9", "sent to 1: 6 0x20000001 3",
+                                        "sent to 2: 6 0x20000001 3", "conn 2 bad frame length -5"}),
+              LogOf(relay, 10));
+}
+
+TEST(GameRelay, ScriptsAreReadLineByLine) {
+    std::vector<ChannelRelay::Scripted> script;
+    ASSERT_TRUE(ChannelRelay::ParseScript("1: 6 0x20000001 5\n\n2: -1 7\n", script));
+    ASSERT_EQ(2u, script.size());
+    EXPECT_EQ(1, script[0].greetings);
+    EXPECT_EQ((std::vector<int>{6, 0x20000001, 5}), script[0].message);
+    EXPECT_EQ((std::vector<int>{-1, 7}), script[1].message);
+    for (const char* bad : {"6 0x20000001", "1: six", "x: 6", "1:", "-1: 6"})
+        EXPECT_FALSE(ChannelRelay::ParseScript(bad, script)) << bad;
+    EXPECT_EQ(2u, script.size());
+}
+
+// A level's world listens on the page's channel: the relay's scripted game
+// messages reach it (and are dropped, naming no unit), script messages
+// still reach the page, and what the page sends shows in the relay's log.
+TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
+    ChannelRelay relay({{1, {6, 0x20000001, 99, 5}}, {1, {6, 0x20000012, 1, 2}}, {1, {2, 42}}});
+    ASSERT_GT(relay.Port(), 0);
+    LevelRun level;
+    const std::string url = level.Page(
+        "net.zml", LevelRun::WorldScript("{type: 'sgame'}") +
+                       "var ch = System.createDataChannel();\n"
+                       "DBOut('net: set ', game.setDataChannel(ch), ' ', game.setDataChannel({}));\n"
+                       "ch.setCallback(function () {\n"
+                       "  DBOut('net: message ', ch.readInt());\n"
+                       "  ch.packInt(7); ch.send();\n"
+                       "  layer.setFrameout(5, function () { exitApp(); }, null);\n"
+                       "});\n"
+                       "ch.connect('127.0.0.1:" + std::to_string(relay.Port()) + "');\n");
+    ZQXChildResult r = level.Run(url, 400);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"net: set 0 -1", "net: message 42"}), LevelRun::Lines(r.err, "net: "))
+        << r.err;
+    const std::vector<std::string> log = LogOf(relay, 6);
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "conn 1: 2 7")) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+} // namespace
