@@ -4,6 +4,7 @@
 #include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
 #include "ZQXGenDWREngine.h"
+#include "ZQX3DHudItem.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
 #include "ZQXJSUIItem.h"
@@ -54,6 +55,7 @@ ZQXScriptHost* ZQXShellServiceFactory::CreateScriptHost(ZQXGenEngine* engine) {
 ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
     auto* ui = new ZQXGenUIEnv(engine);
     ui->Set3DHook(ZQXUI3DLayer::Hook());
+    ZQX3DHudItem::SetMaker(&ZQX3DHudItem::MakeItem); // pages' "addHudItem"
     return ui;
 }
 
