@@ -245,72 +245,41 @@ int ZQX3DHudItem::CastTouchEvent(int type, int x, int y, int extra, int pass) {
 
 // ---- Transform adjusters ----
 
-ZQX3DTMAdjuster* ZQX3DHudItem::NewAdTM(const ZQXString& kind) {
-    const ZQXString k = kind.ToLowerCase();
-    if (k == ZQXString("tm")) return ZQX3DTMAdjuster::Create(lpEnv);
-    if (k == ZQXString("move")) return ZQX3DTMMover::Create(lpEnv, ZQX3DTMMover::kMove);
-    if (k == ZQXString("rotate")) return ZQX3DTMMover::Create(lpEnv, ZQX3DTMMover::kRotate);
-    if (k == ZQXString("scale")) return ZQX3DTMMover::Create(lpEnv, ZQX3DTMMover::kScale);
-    return nullptr;
+ZQX3DAdTMChain ZQX3DHudItem::AdTMChain() {
+    return ZQX3DAdTMChain(lpFirstAdTM, lpLastAdTM, lpNextAdTM, lpPreAdTM);
 }
 
-// The chain keeps the creation reference of every adjuster linked here.
-void ZQX3DHudItem::LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before) {
-    ZQX3DTMAdjuster* pre = before ? before->GetPre() : lpLastAdTM;
-    adj->lpPre = pre;
-    adj->lpNext = before;
-    if (pre)
-        pre->lpNext = adj;
-    else
-        lpFirstAdTM = adj;
-    if (before)
-        before->lpPre = adj;
-    else
-        lpLastAdTM = adj;
+ZQX3DTMAdjuster* ZQX3DHudItem::NewAdTM(const ZQXString& kind) {
+    return ZQX3DAdTMChain::New(lpEnv, kind);
+}
+
+// A forward walk that has passed the end still visits the new adjuster.
+ZQX3DTMAdjuster* ZQX3DHudItem::LinkNewAdTM(const ZQXString& kind, ZQX3DTMAdjuster* before) {
+    ZQX3DTMAdjuster* adj = NewAdTM(kind);
+    if (!adj) return nullptr;
+    AdTMChain().Link(adj, before);
     if (!lpNextAdTM) lpNextAdTM = adj;
+    return adj;
 }
 
 ZQX3DTMAdjuster* ZQX3DHudItem::AddAdTMFirst(const ZQXString& kind) {
-    ZQX3DTMAdjuster* adj = NewAdTM(kind);
-    if (adj) LinkAdTM(adj, lpFirstAdTM);
-    return adj;
+    return LinkNewAdTM(kind, lpFirstAdTM);
 }
 
 ZQX3DTMAdjuster* ZQX3DHudItem::AddAdTMLast(const ZQXString& kind) {
-    ZQX3DTMAdjuster* adj = NewAdTM(kind);
-    if (adj) LinkAdTM(adj, nullptr);
-    return adj;
+    return LinkNewAdTM(kind, nullptr);
 }
 
 ZQX3DTMAdjuster* ZQX3DHudItem::InsertAdTM(const ZQXString& kind, ZQX3DTMAdjuster* before) {
     // Linking in front of another chain's adjuster would join the chains.
-    if (!before || !HasAdTM(before)) return nullptr;
-    ZQX3DTMAdjuster* adj = NewAdTM(kind);
-    if (adj) LinkAdTM(adj, before);
-    return adj;
+    return before && HasAdTM(before) ? LinkNewAdTM(kind, before) : nullptr;
 }
 
 int ZQX3DHudItem::HasAdTM(ZQX3DTMAdjuster* adj) {
-    for (ZQX3DTMAdjuster* a = lpFirstAdTM; a; a = a->GetNext())
-        if (a == adj) return 1;
-    return 0;
+    return AdTMChain().Has(adj);
 }
 
 int ZQX3DHudItem::RemoveAdTM(ZQX3DTMAdjuster* adj) {
-    if (!adj || !HasAdTM(adj)) return 0; // another owner's chain stays intact
-    if (lpNextAdTM == adj) lpNextAdTM = adj->GetNext();
-    if (lpPreAdTM == adj) lpPreAdTM = adj->GetPre();
-    ZQX3DTMAdjuster* pre = adj->GetPre();
-    ZQX3DTMAdjuster* next = adj->GetNext();
-    if (pre)
-        pre->lpNext = next;
-    else
-        lpFirstAdTM = next;
-    if (next)
-        next->lpPre = pre;
-    else
-        lpLastAdTM = pre;
-    adj->lpPre = adj->lpNext = nullptr;
-    adj->Release();
+    AdTMChain().Remove(adj); // another owner's chain stays intact
     return 0;
 }

@@ -1,7 +1,6 @@
-#include <js/Object.h>
-
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudShapeItem.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 
 // The HUD factory: a description's "type" picks the item class.
@@ -17,16 +16,6 @@ struct HudType {
 const HudType kTypes[] = {
     {"shape", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudShapeItem::Create(layer); }},
 };
-
-// 1 when obj has an enumerable own property.
-bool HasLeftovers(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return ids.length() > 0;
-}
 
 } // namespace
 
@@ -45,7 +34,7 @@ ZQX3DHudItem* ZQX3DHudItem::MakeItem(ZQXUI3DLayer* layer, JSContext* cx, JS::Han
         }
     if (!item) return nullptr;
     item->ApplyFrom(desc);
-    if (HasLeftovers(cx, desc)) {
+    if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, item->GetJSObject(1));
         if (obj) zqxMergeProperty(cx, obj, desc);
     }

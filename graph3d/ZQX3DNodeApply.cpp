@@ -1,5 +1,6 @@
 #include <js/Array.h>
 
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
@@ -29,22 +30,13 @@ bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::Mu
     return true;
 }
 
-bool HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return ids.length() > 0;
-}
-
 } // namespace
 
 int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return -1;
     zqxApplyCSS(cx, obj);
     _ApplyFrom(cx, obj);
-    if (HasOwnKeys(cx, obj)) {
+    if (zqx3DHasOwnKeys(cx, obj)) {
         JS::RootedObject self(cx, GetJSObject(1));
         if (self) zqxMergeProperty(cx, self, obj);
     }

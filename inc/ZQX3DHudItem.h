@@ -9,6 +9,7 @@
 
 class ZQX3DEnv;
 class ZQX3DNode;
+class ZQX3DAdTMChain;
 class ZQX3DTMAdjuster;
 class ZQXJSDynaPSandFS;
 class ZQXUI3DLayer;
@@ -217,7 +218,8 @@ protected:
     static void DeleteKeys(JSContext* cx, JS::HandleObject description, const char* const* names, int count);
 
 private:
-    void LinkAdTM(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
+    ZQX3DAdTMChain AdTMChain();
+    ZQX3DTMAdjuster* LinkNewAdTM(const ZQXString& kind, ZQX3DTMAdjuster* before);
     void FinishAni();
     // 1 when item may be linked under this item.
     int CanAdopt(ZQX3DHudItem* item);

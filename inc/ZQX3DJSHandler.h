@@ -38,6 +38,10 @@ template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& ro
 // object; other elements are skipped. Failed reads are reported.
 int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f);
 
+// Whether obj has an enumerable own property (a failed enumeration is
+// reported and counts as none).
+bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj);
+
 // Argument readers shared by the 3D script classes. A missing argument or
 // one that cannot be converted reads as 0 (conversion failures are logged).
 int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
