@@ -1,5 +1,7 @@
 #include "ZQXGL.h"
 
+#include <algorithm>
+
 std::string ZQXGLCall::Text() const {
     std::string out = sName + "(";
     for (size_t i = 0; i < iArgs.size(); ++i)
@@ -17,6 +19,103 @@ ZQXGLRecorder::~ZQXGLRecorder() {
 
 void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
     iCalls.push_back(ZQXGLCall{name, std::move(args)});
+    Track(iCalls.back());
+}
+
+namespace {
+
+std::vector<GLfixed> Identity() {
+    std::vector<GLfixed> m(16, 0);
+    m[0] = m[5] = m[10] = m[15] = 65536;
+    return m;
+}
+
+// c := c x m (column-major, as glMultMatrix), 16.16 products in 64 bits.
+void Multiply(std::vector<GLfixed>& c, const GLfixed* m) {
+    std::vector<GLfixed> out(16);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            int64_t sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += int64_t(c[size_t(k * 4 + row)]) * m[col * 4 + k];
+            out[size_t(col * 4 + row)] = GLfixed(sum >> 16);
+        }
+    c = out;
+}
+
+} // namespace
+
+ZQXGLRecorder::Stack& ZQXGLRecorder::Current() {
+    Stack& s = iMatrixMode == GL_TEXTURE ? iTextureStack : iMatrixMode == GL_PROJECTION ? iProjection : iModelView;
+    if (s.iTop.empty()) s.iTop.push_back(Identity());
+    return s;
+}
+
+void ZQXGLRecorder::Track(const ZQXGLCall& call) {
+    const std::string& n = call.sName;
+    const std::vector<int64_t>& a = call.iArgs;
+    if (n == "glColor4x") {
+        for (int i = 0; i < 4; ++i)
+            iColor[i] = GLfixed(a[size_t(i)]);
+    } else if (n == "glBindTexture") {
+        if (a[0] == GL_TEXTURE_2D) iTexture = GLuint(a[1]);
+    } else if (n == "glVertexPointer") {
+        for (int i = 0; i < 4; ++i)
+            iVertexPointer[i] = a[size_t(i)];
+    } else if (n == "glMatrixMode") {
+        iMatrixMode = GLenum(a[0]);
+    } else if (n == "glLoadIdentity") {
+        Current().iTop.back() = Identity();
+    } else if (n == "glPushMatrix") {
+        Stack& s = Current();
+        s.iTop.push_back(s.iTop.back());
+    } else if (n == "glPopMatrix") {
+        Stack& s = Current();
+        if (s.iTop.size() > 1) s.iTop.pop_back();
+    } else if (n == "glLoadMatrixx" || n == "glMultMatrixx") {
+        GLfixed m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i] = GLfixed(a[size_t(i)]);
+        std::vector<GLfixed>& top = Current().iTop.back();
+        if (n == "glLoadMatrixx")
+            top.assign(m, m + 16);
+        else
+            Multiply(top, m);
+    } else if (n == "glTranslatex" || n == "glScalex") {
+        std::vector<GLfixed> m = Identity();
+        if (n == "glTranslatex")
+            for (int i = 0; i < 3; ++i)
+                m[size_t(12 + i)] = GLfixed(a[size_t(i)]);
+        else
+            for (int i = 0; i < 3; ++i)
+                m[size_t(i * 5)] = GLfixed(a[size_t(i)]);
+        Multiply(Current().iTop.back(), m.data());
+    } else if (n == "glDrawArrays" || n == "glDrawElements") {
+        ZQXGLDraw d;
+        d.iMode = GLenum(a[0]);
+        const bool arrays = n == "glDrawArrays";
+        d.iFirst = arrays ? int(a[1]) : 0;
+        d.iCount = int(arrays ? a[2] : a[1]);
+        const int size = int(iVertexPointer[0]);
+        const auto* base = reinterpret_cast<const char*>(static_cast<intptr_t>(iVertexPointer[3]));
+        if (arrays && base && iVertexPointer[1] == GL_FIXED && size > 0) {
+            const int stride = iVertexPointer[2] ? int(iVertexPointer[2]) : size * int(sizeof(GLfixed));
+            d.iVertexSize = size;
+            for (int i = d.iFirst; i < d.iFirst + d.iCount; ++i) {
+                const auto* v = reinterpret_cast<const GLfixed*>(base + i * stride);
+                d.iVertices.insert(d.iVertices.end(), v, v + size);
+            }
+        }
+        std::copy(iColor, iColor + 4, d.iColor);
+        d.iTexture = iTexture;
+        const GLenum mode = iMatrixMode;
+        iMatrixMode = GL_MODELVIEW;
+        std::copy(Current().iTop.back().begin(), Current().iTop.back().end(), d.iModelView);
+        iMatrixMode = GL_TEXTURE;
+        std::copy(Current().iTop.back().begin(), Current().iTop.back().end(), d.iTextureTM);
+        iMatrixMode = mode;
+        iDraws.push_back(std::move(d));
+    }
 }
 
 std::string ZQXGLRecorder::Text() const {

@@ -62,6 +62,32 @@ protected:
     JSContext* JSCX() const;
 };
 
+// The adjuster chain of an owner (a scene node, a HUD item), over the
+// owner's own four links: head, tail, and the next adjuster of a
+// front-to-back and of a back-to-front walk in progress. The chain keeps
+// the creation reference of every adjuster linked into it.
+class ZQX3DAdTMChain {
+public:
+    ZQX3DAdTMChain(ZQX3DTMAdjuster*& first, ZQX3DTMAdjuster*& last, ZQX3DTMAdjuster*& next,
+                   ZQX3DTMAdjuster*& pre)
+        : lpFirst(first), lpLast(last), lpNext(next), lpPre(pre) {}
+
+    // A new adjuster of kind "tm", "move", "rotate" or "scale" (any case), or null.
+    static ZQX3DTMAdjuster* New(ZQX3DEnv* env, const ZQXString& kind);
+    // Links adj in front of before (null: at the tail); the cursors stay.
+    void Link(ZQX3DTMAdjuster* adj, ZQX3DTMAdjuster* before);
+    int Has(ZQX3DTMAdjuster* adj) const; // 1 when adj is in this chain
+    // Unlinks and releases adj, moving a cursor that stands on it; -1 (and
+    // nothing changes) when adj is not in this chain.
+    int Remove(ZQX3DTMAdjuster* adj);
+
+private:
+    ZQX3DTMAdjuster*& lpFirst;
+    ZQX3DTMAdjuster*& lpLast;
+    ZQX3DTMAdjuster*& lpNext;
+    ZQX3DTMAdjuster*& lpPre;
+};
+
 // An adjuster whose matrix is built from an animated three-component value:
 // a translation (kind 0), rotation angles (kind 1) or scale factors (kind 2).
 // It steps once per layer step while registered with a 3D layer, otherwise

@@ -84,6 +84,26 @@ struct ZQXGLCall {
     std::string Text() const;
 };
 
+// One glDrawArrays or glDrawElements with the state it drew with: the
+// vertex values (of a GL_FIXED vertex array, for glDrawArrays: count
+// vertices of size values from first on; else none), the colour last given
+// to glColor4x (opaque white before any), the texture bound to
+// GL_TEXTURE_2D, and the model-view and texture matrices as the recorded
+// matrix calls built them (column-major 16.16, identity at the start).
+struct ZQXGLDraw {
+    GLenum iMode = 0;
+    int iFirst = 0;
+    int iCount = 0;
+    int iVertexSize = 0;
+    std::vector<GLfixed> iVertices;
+    GLfixed iColor[4] = {65536, 65536, 65536, 65536};
+    GLuint iTexture = 0;
+    GLfixed iModelView[16] = {};
+    GLfixed iTextureTM[16] = {};
+    // Vertex i's component k.
+    GLfixed V(int i, int k) const { return iVertices[size_t(i * iVertexSize + k)]; }
+};
+
 // Records every ZQXGL call made while it lives (the latest recorder
 // installed wins; the previous one comes back when it goes). A recorder that
 // forwards also passes each call on to GL, which then needs a current
@@ -96,18 +116,35 @@ public:
     ZQXGLRecorder& operator=(const ZQXGLRecorder&) = delete;
 
     const std::vector<ZQXGLCall>& Calls() const { return iCalls; }
+    const std::vector<ZQXGLDraw>& Draws() const { return iDraws; }
     // The recorded calls' Text, one per line.
     std::string Text() const;
     // The calls of that name, in order.
     std::vector<ZQXGLCall> Named(const std::string& name) const;
-    void Clear() { iCalls.clear(); }
+    void Clear() {
+        iCalls.clear();
+        iDraws.clear();
+    }
 
     bool Forwards() const { return bForward; }
     void Add(const char* name, std::vector<int64_t> args);
     GLuint NextName() { return ++iNextName; }
 
 private:
+    struct Stack {
+        std::vector<std::vector<GLfixed>> iTop; // the last is current
+    };
+    // Follows the state calls; makes a ZQXGLDraw of each draw call.
+    void Track(const ZQXGLCall& call);
+    Stack& Current();
+
     std::vector<ZQXGLCall> iCalls;
+    std::vector<ZQXGLDraw> iDraws;
+    GLfixed iColor[4] = {65536, 65536, 65536, 65536};
+    GLuint iTexture = 0;
+    GLenum iMatrixMode = GL_MODELVIEW;
+    Stack iModelView, iTextureStack, iProjection;
+    int64_t iVertexPointer[4] = {0, 0, 0, 0}; // size, type, stride, address
     bool bForward;
     GLuint iNextName = 0;
     ZQXGLRecorder* lpPrevious;

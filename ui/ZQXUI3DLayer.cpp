@@ -122,6 +122,7 @@ ZQX3DHudItem* ZQXUI3DLayer::AddHudItem(JS::HandleObject description) {
     if (!description || !cx) return nullptr;
     ZQX3DHudItem* item = ZQX3DHudItem::CreateItem(this, cx, description);
     if (!item) return nullptr;
+    item->iInLayer = 1; // no item's AppendChild may take it while listed here
     item->lpNextItem = nullptr;
     item->lpPreItem = lpHudTail;
     if (lpHudTail)
@@ -157,6 +158,7 @@ void ZQXUI3DLayer::UnlinkHud(ZQX3DHudItem* item) {
     else
         lpHudTail = item->lpPreItem;
     item->lpPreItem = item->lpNextItem = nullptr;
+    item->iInLayer = 0;
 }
 
 int ZQXUI3DLayer::RemoveHudItem(ZQX3DHudItem* item) {

@@ -4,6 +4,7 @@
 #include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
 #include "ZQXGenDWREngine.h"
+#include "ZQX3DHudItem.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
 #include "ZQXJSUIItem.h"
@@ -57,6 +58,7 @@ ZQXUIEnv* ZQXShellServiceFactory::CreateUIEnv(ZQXEngine* engine) {
     ui->Set3DHook(ZQXUI3DLayer::Hook());
     // The 3D layers' "initGame" makes the game world.
     ZQXSGameEnv::SetMaker(&ZQXS3DGame::Make);
+    ZQX3DHudItem::SetMaker(&ZQX3DHudItem::MakeItem); // pages' "addHudItem"
     return ui;
 }
 

@@ -790,4 +790,34 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_GT(CountInLayer(fired, spark), 300);
 }
 
+// The HUD in the real engine: a page's 3D layer adds a shape with a child,
+// fades the child out and removes it in its "onFadeDone"; the frame shows
+// the box where the description put it.
+TEST_F(ZQXRunTest, PagesAddHudItemsToA3DLayer) {
+    const std::string url = WriteTestPage(
+        dir, "hud.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "var box = w.addHudItem({ type: 'Shape', id: 'box', pos: [40, 60, 0], w: 100, h: 50, face_g: 255,\n"
+        "  face_a: 255, note: 'kept', items: [{ type: 'shape', id: 'kid', fade: 1, fade_alpha: 0,\n"
+        "  onFadeDone: function (d) { DBOut('faded ', d, ' ', this.getFather().removeChild(this)); } }] });\n"
+        "DBOut('hud ', box.getId(), ' ', box.note, ' ', w.getHudItem('kid').getFather() === box, ' ',\n"
+        "      w.addHudItem({ type: 'gauge' }));\n"
+        "box.firstChild().fadeOut(3, 0);\n"
+        "w.setFrameout(10, function () { DBOut('children ', box.firstChild()); exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "5", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("hud box kept true null"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("faded 0 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("children null"), std::string::npos) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00005.png", pic));
+    EXPECT_TRUE(Near(pic.At(90, 85), kGreen));
+    const uint8_t kBlack[3] = {0, 0, 0};
+    EXPECT_TRUE(Near(pic.At(20, 20), kBlack));
+}
+
 } // namespace

@@ -29,7 +29,8 @@ inline std::vector<std::string>& Trace() {
     return trace;
 }
 
-// A HUD item of the description's "id"; "take" true takes every touch.
+// A HUD item of the description's "id"; "take" true takes every touch;
+// touches reach it unless "ui_event" is 0.
 class FakeHud : public ZQX3DHudItem {
 public:
     static constexpr JSClass kClass = ZQXJS_CLASS("FakeHud");
@@ -42,6 +43,8 @@ public:
     ZQXJSRoot iJSObj;
     JSContext* lpCX = nullptr;
     FakeHud* child = nullptr; // one reference
+
+    explicit FakeHud(ZQXUI3DLayer* layer) : ZQX3DHudItem(layer) { iUIEvent = 1; }
 
     static ZQX3DHudItem* Make(ZQXUI3DLayer*, JSContext* cx, JS::HandleObject desc);
     ZQX3DHudItem* GetItemById(const ZQXString& want) override;
@@ -131,10 +134,10 @@ public:
     }
 };
 
-inline ZQX3DHudItem* FakeHud::Make(ZQXUI3DLayer*, JSContext* cx, JS::HandleObject desc) {
+inline ZQX3DHudItem* FakeHud::Make(ZQXUI3DLayer* layer, JSContext* cx, JS::HandleObject desc) {
     ZQXString type, id;
     if (zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type != ZQXString("fake")) return nullptr;
-    auto* item = new FakeHud();
+    auto* item = new FakeHud(layer);
     item->lpCX = cx;
     zqxGetStringProperty(cx, desc, ZQXString("id"), id);
     item->id = Utf8(id);
@@ -143,7 +146,7 @@ inline ZQX3DHudItem* FakeHud::Make(ZQXUI3DLayer*, JSContext* cx, JS::HandleObjec
     if (zqxGetInt32Property(cx, desc, ZQXString("ui_event"), n) == 0) item->iUIEvent = n;
     ZQXString childId;
     if (zqxGetStringProperty(cx, desc, ZQXString("child"), childId) == 0) {
-        item->child = new FakeHud();
+        item->child = new FakeHud(layer);
         item->child->id = Utf8(childId);
         item->child->lpCX = cx;
     }

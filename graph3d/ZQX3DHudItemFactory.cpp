@@ -1,0 +1,42 @@
+#include "ZQX3DHudItem.h"
+#include "ZQX3DHudShapeItem.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQXJSHelper.h"
+
+// The HUD factory: a description's "type" picks the item class.
+
+namespace {
+
+struct HudType {
+    const char* name; // lower case
+    ZQX3DHudItem* (*create)(ZQXUI3DLayer* layer);
+};
+
+// The kinds built so far; every other type makes nothing.
+const HudType kTypes[] = {
+    {"shape", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudShapeItem::Create(layer); }},
+};
+
+} // namespace
+
+ZQX3DHudItem* ZQX3DHudItem::MakeItem(ZQXUI3DLayer* layer, JSContext* cx, JS::HandleObject desc) {
+    if (!layer || !cx || !desc) return nullptr;
+    zqxApplyCSS(cx, desc);
+    ZQXString type;
+    zqxGetStringProperty(cx, desc, ZQXString("type"), type);
+    type = type.ToLowerCase();
+    if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
+    ZQX3DHudItem* item = nullptr;
+    for (const HudType& t : kTypes)
+        if (type == ZQXString(t.name)) {
+            item = t.create(layer);
+            break;
+        }
+    if (!item) return nullptr;
+    item->ApplyFrom(desc);
+    if (zqx3DHasOwnKeys(cx, desc)) {
+        JS::RootedObject obj(cx, item->GetJSObject(1));
+        if (obj) zqxMergeProperty(cx, obj, desc);
+    }
+    return item;
+}
