@@ -1,6 +1,7 @@
 #pragma once
 // WAV files and sound items built by the tests themselves.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ inline ZQXWavAudioItem* Load(const std::string& bytes, int* result) {
 inline std::vector<int16_t> Samples(const ZQXAudioItem& item) {
     const int n = item.iSampleNum * (item.iStereo + 1);
     return std::vector<int16_t>(item.lpData, item.lpData + n);
+}
+
+// 16-bit samples of a canonical mono file's bytes (after its 44-byte
+// header) whose size is above level: how much of the output is sound.
+inline int LoudSamples(const std::string& bytes, int level = 1000) {
+    int loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > level;
+    return loud;
 }
 
 } // namespace wav

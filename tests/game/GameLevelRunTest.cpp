@@ -3,6 +3,7 @@
 // the world's script surface as the product installs it.
 #include <gtest/gtest.h>
 
+#include "../audio/AudioFixtures.h"
 #include "GameFixtures.h"
 #include "LevelRun.h"
 #include "TempDir.h"
@@ -72,10 +73,7 @@ TEST(GameLevelRun, WorldSoundsReachTheEnginesOutput) {
     EXPECT_EQ((std::vector<std::string>{"sound: 0 0 0"}), LevelRun::Lines(r.err, "sound: ")) << r.err;
     const std::string bytes = TempDir::Read(out);
     ASSERT_GT(bytes.size(), 44u);
-    int loud = 0;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > 1000;
-    EXPECT_GT(loud, 100);
+    EXPECT_GT(wav::LoudSamples(bytes), 100);
 }
 
 } // namespace

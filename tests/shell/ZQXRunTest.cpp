@@ -371,10 +371,7 @@ TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
     // The beep reached the output: 16-bit samples well above silence.
     const std::string bytes = TempDir::Read(out);
     ASSERT_GT(bytes.size(), 44u);
-    int loud = 0;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-        loud += std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))) > 1000;
-    EXPECT_GT(loud, 100);
+    EXPECT_GT(wav::LoudSamples(bytes), 100);
 }
 
 // dwr.engine.setPage(page) in zqx: the batches carry the session of the
