@@ -491,7 +491,7 @@ TEST_F(GridUnitMapTest, DrawingTakesTheWindowAroundTheCameraThenLargeUnitsThenTh
     ASSERT_EQ(0, Make("{w: 10, h: 10, x: -20, y: 0, cell_w: 10, cell_h: 5, view_cells: 1, border: 1}"));
     ZQX3DCamera* camera = g.layer->GetCamera();
     ASSERT_NE(nullptr, camera);
-    camera->iPos = V(15, 12);
+    camera->PlaceAtAndViewAt(V(15, 12, 20), V(15, 12), V(0, 1));
     Filed("static", 1, 15, 12);
     Filed("active", 2, 25, 17);
     Filed("active", 3, 15, 7);
@@ -502,8 +502,16 @@ TEST_F(GridUnitMapTest, DrawingTakesTheWindowAroundTheCameraThenLargeUnitsThenTh
     quiet->iRender = 0;
     Filed("large", 6, 500, 500);
     ZQXGLRecorder rec;
+    ZQX3DRenderList* list = g.layer->GetRenderList();
+    if (!list->lpFree) list->SetupBuffer(8); // the layer sets it up when it paints
+    ASSERT_EQ(nullptr, list->lpRoot);
     map->Render();
     EXPECT_EQ((std::vector<std::string>{"draw 3", "draw 1", "draw 2", "draw 6"}), GameTrace());
+    ASSERT_NE(nullptr, list->lpRoot);
+    EXPECT_EQ(quiet, list->lpRoot->lpUser);
+    EXPECT_EQ(nullptr, list->lpRoot->lpNearer);
+    EXPECT_EQ(nullptr, list->lpRoot->lpFarther);
+    list->RenderNodes(); // the empty callback
     const std::vector<ZQXGLCall> loops = rec.Named("glDrawArrays");
     ASSERT_EQ(1u, loops.size());
     EXPECT_EQ((std::vector<int64_t>{GL_LINE_LOOP, 0, 4}), loops[0].iArgs);
