@@ -35,9 +35,10 @@ bool GetMark(JSContext*, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-const JSFunctionSpec kCloudGroundFS[] = {JS_FN("addMarkType", AddMarkType, 0, 0), JS_FN("addMark", NoMark, 0, 0),
-                                         JS_FN("addMarkByNode", NoMark, 0, 0), JS_FN("removeMark", NoMark, 0, 0),
-                                         JS_FN("getMark", GetMark, 0, 0), JS_FS_END};
+const JSFunctionSpec kCloudGroundFS[] = {
+    JS_FN("addMarkType", AddMarkType, 0, 0), JS_FN("addMark", NoMark, 0, 0),
+    JS_FN("addMarkByNode", NoMark, 0, 0),    JS_FN("removeMark", NoMark, 0, 0),
+    JS_FN("getMark", GetMark, 0, 0),         JS_FS_END};
 
 } // namespace
 

@@ -28,7 +28,8 @@ ZQXGround* This(const JS::CallArgs& args) {
 
 bool GetZ(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGround* ground = This(args)) args.rval().set(zqxGameFixedValue(ground->GetZ(zqxGamePositionArg(cx, args, 0))));
+    if (ZQXGround* ground = This(args))
+        args.rval().set(zqxGameFixedValue(ground->GetZ(zqxGamePositionArg(cx, args, 0))));
     return true;
 }
 

@@ -96,8 +96,14 @@ void ZQXGndLayer::DrawQuad(ZQX3DTex* tex, int64_t x0, int64_t y0, int64_t w, int
     const int z = iOffset.z;
     const GLfixed vertices[12] = {GLfixed(x0),     GLfixed(y0),     z, GLfixed(x0 + w), GLfixed(y0),     z,
                                   GLfixed(x0 + w), GLfixed(y0 + h), z, GLfixed(x0),     GLfixed(y0 + h), z};
-    const GLfixed uvs[8] = {iU,      iV,      GLfixed(int64_t(iU) + uw), iV, GLfixed(int64_t(iU) + uw),
-                            GLfixed(int64_t(iV) + vh), iU, GLfixed(int64_t(iV) + vh)};
+    const GLfixed uvs[8] = {iU,
+                            iV,
+                            GLfixed(int64_t(iU) + uw),
+                            iV,
+                            GLfixed(int64_t(iU) + uw),
+                            GLfixed(int64_t(iV) + vh),
+                            iU,
+                            GLfixed(int64_t(iV) + vh)};
     if (lpEnv) lpEnv->SetTexture(1, tex->iTexID);
     tex->SetFilter(GL_LINEAR);
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);

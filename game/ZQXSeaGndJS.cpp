@@ -32,14 +32,16 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool AddMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
-        args.rval().setInt32(sea->AddMark_JS(zqxGameIntArg(args, 0, -1), zqxGamePositionArg(cx, args, 1), zqx3DFixedArg(cx, args, 2)));
+        args.rval().setInt32(sea->AddMark_JS(zqxGameIntArg(args, 0, -1), zqxGamePositionArg(cx, args, 1),
+                                             zqx3DFixedArg(cx, args, 2)));
     return true;
 }
 
 bool AddMarkByNode(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
-        args.rval().setInt32(sea->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), NodeArg(args, 1), zqx3DFixedArg(cx, args, 2)));
+        args.rval().setInt32(
+            sea->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), NodeArg(args, 1), zqx3DFixedArg(cx, args, 2)));
     return true;
 }
 

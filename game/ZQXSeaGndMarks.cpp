@@ -95,8 +95,8 @@ void ZQXSeaGnd::RenderMark(ZQXGroundMark* mark) {
     const int64_t x = mark->iPos.x, y = mark->iPos.y;
     // A square of side s turned by the direction, at z = 0 whatever the
     // sea level.
-    const int64_t corners[4][2] = {{x - b - a, y + a - b}, {x + b - a, y - a - b}, {x + b + a, y - a + b},
-                                   {x - b + a, y + a + b}};
+    const int64_t corners[4][2] = {
+        {x - b - a, y + a - b}, {x + b - a, y - a - b}, {x + b + a, y - a + b}, {x - b + a, y + a + b}};
     const int uvs[4][2] = {{0, 0}, {65535, 0}, {65535, 65535}, {0, 65535}};
     for (int i = 0; i < 4; ++i) {
         rd->iVertices.AddItem({static_cast<int>(corners[i][0]), static_cast<int>(corners[i][1]), 0});

@@ -19,8 +19,8 @@ public:
     ZQXLayerGnd* lpGround; // the owner
     ZQX3DEnv* lpEnv;       // the ground's
     ZQXString sURL;
-    ZQXResStub* lpStub = nullptr; // locked, one reference
-    ZQX3DTex* lpTex = nullptr;    // the URL stub's texture, not owned
+    ZQXResStub* lpStub = nullptr;   // locked, one reference
+    ZQX3DTex* lpTex = nullptr;      // the URL stub's texture, not owned
     uint32_t dwColor = 0xFFFFFFFFu; // ARGB
     ZQXFXVECTOR iOffset = {0, 0, 0};
     int iU = 0, iV = 0;               // 16.16 texture origin
@@ -83,9 +83,9 @@ public:
 class ZQXLayerGnd : public ZQXGround {
 public:
     ZQXFXVECTOR iPos = {0, 0, 0};
-    ZQX3DLayerHost* lpLayer;          // not owned
-    ZQXTArray<ZQXGndLayer*> iLayers;  // owned, in description order
-    int iPendingLayers = 0;           // layers whose URL texture has not arrived
+    ZQX3DLayerHost* lpLayer;         // not owned
+    ZQXTArray<ZQXGndLayer*> iLayers; // owned, in description order
+    int iPendingLayers = 0;          // layers whose URL texture has not arrived
 
     ~ZQXLayerGnd() override;
     // Deletes the layers.

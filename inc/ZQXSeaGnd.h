@@ -14,12 +14,12 @@ class ZQXSeaGndLayer : public ZQXGndLayer {
 public:
     static const int kMaxFrames = 1000;
 
-    ZQX3DTex* lpFrameTex = nullptr;      // the current frame's texture, not owned
-    ZQXTArray<ZQXResStub*> iFrameStubs;  // entry i: frame i + 1; locked, one reference; null after a failure
-    int iTileSize = 0;                   // 16.16; 0 or less: the layer is not drawn
-    int iTileCount = 5;                  // tiles per side
-    int iFramePos = 0;                   // 16.16; the integer part is the frame index
-    int iFrameSpeed = 0;                 // 16.16 per update
+    ZQX3DTex* lpFrameTex = nullptr;     // the current frame's texture, not owned
+    ZQXTArray<ZQXResStub*> iFrameStubs; // entry i: frame i + 1; locked, one reference; null after a failure
+    int iTileSize = 0;                  // 16.16; 0 or less: the layer is not drawn
+    int iTileCount = 5;                 // tiles per side
+    int iFramePos = 0;                  // 16.16; the integer part is the frame index
+    int iFrameSpeed = 0;                // 16.16 per update
 
     explicit ZQXSeaGndLayer(ZQXSeaGnd* ground);
     ~ZQXSeaGndLayer() override;
@@ -82,8 +82,8 @@ public:
     static const int kMaxFlashPeriod = 1024;
 
     ZQXSeaGndRenderData* lpRData;
-    ZQX3DNode* lpHotNode = nullptr;          // one reference held
-    ZQXGroundMarkPool iMarks; // identifiers are the pool's indices
+    ZQX3DNode* lpHotNode = nullptr;           // one reference held
+    ZQXGroundMarkPool iMarks;                 // identifiers are the pool's indices
     ZQXTCArray<ZQX3DSeaMarkType*> iMarkTypes; // owned; index = kind
 
     // A new sea (one reference) for layer: level 0, 80 marks ready.

@@ -17,8 +17,9 @@ protected:
 };
 
 TEST_F(CloudGroundTest, LayersAreReadFromTheCloudsArray) {
-    ASSERT_EQ(0, Make("{type: 'cloud', z: -2, x: 1, clouds: [{x: 1, y: 2, z: 3, w: 4, h: 5, tex_u: 0.5, tex_w: 2, "
-                      "tex_dv: 0.25, color_r: 16, color_a: 32}, {}, 'no', null], layers: 1}"));
+    ASSERT_EQ(
+        0, Make("{type: 'cloud', z: -2, x: 1, clouds: [{x: 1, y: 2, z: 3, w: 4, h: 5, tex_u: 0.5, tex_w: 2, "
+                "tex_dv: 0.25, color_r: 16, color_a: 32}, {}, 'no', null], layers: 1}"));
     ASSERT_EQ(2, Cloud()->iLayers.Num());
     const ZQXCloudGndLayer* l = Layer(0);
     EXPECT_EQ(kOne, l->iOffset.x);
@@ -35,7 +36,8 @@ TEST_F(CloudGroundTest, LayersAreReadFromTheCloudsArray) {
     EXPECT_EQ(-2 * kOne, ground->GetZ({100 * kOne, -7 * kOne, 0}));
     EXPECT_EQ(2, Cloud()->iPendingLayers);
     // "x", "y", "z" and "clouds" are taken off; the rest lands on the script object.
-    EXPECT_EQ("\"1,false,false\"", EvalWith(ground->GetJSObject(0), "[it.layers, 'x' in it, 'clouds' in it].join()"));
+    EXPECT_EQ("\"1,false,false\"",
+              EvalWith(ground->GetJSObject(0), "[it.layers, 'x' in it, 'clouds' in it].join()"));
 }
 
 TEST_F(CloudGroundTest, TexturesScrollEveryTickWithoutBound) {
@@ -47,8 +49,9 @@ TEST_F(CloudGroundTest, TexturesScrollEveryTickWithoutBound) {
 }
 
 TEST_F(CloudGroundTest, LayersGoThroughTheRenderListWithinItsDepthWindow) {
-    ASSERT_EQ(0, Make("{type: 'cloud', z: -1, clouds: [{z: -2, w: 1, h: 1}, {z: 10, w: 1, h: 1}, {w: 1, h: 1}, "
-                      "{z: -200, w: 1, h: 1}]}"));
+    ASSERT_EQ(0,
+              Make("{type: 'cloud', z: -1, clouds: [{z: -2, w: 1, h: 1}, {z: 10, w: 1, h: 1}, {w: 1, h: 1}, "
+                   "{z: -200, w: 1, h: 1}]}"));
     for (int i = 0; i < 4; ++i)
         Layer(i)->lpTex = FakeTex(GLuint(40 + i));
     ZQXGLRecorder rec;
@@ -71,12 +74,14 @@ TEST_F(CloudGroundTest, MarksAreKindsOnly) {
     ZQX3DNode* node = Node({0, 0, 0});
     Global("node", node->GetJSObject(1));
     EXPECT_EQ("true", EvalWith(obj, "Object.getPrototypeOf(it) === ZQXCloudGround"));
-    EXPECT_EQ("\"0,0,0,0,true\"",
-              EvalWith(obj, "[it.addMarkType('" + white + "', 1, 2, 'x', 4), it.addMark(0, [1, 2, 3], 1), "
-                            "it.addMarkByNode(0, node, 1), it.removeMark(0), it.getMark(0) === null].join()"));
+    EXPECT_EQ(
+        "\"0,0,0,0,true\"",
+        EvalWith(obj, "[it.addMarkType('" + white +
+                          "', 1, 2, 'x', 4), it.addMark(0, [1, 2, 3], 1), "
+                          "it.addMarkByNode(0, node, 1), it.removeMark(0), it.getMark(0) === null].join()"));
     EXPECT_EQ("\"0,0,0,1,0,0\"", EvalWith(obj, "var n = []; it.getN([1, 2, 3], n); "
-                                           "[it.getZ([1, 2, 3])].concat(n, it.getAttrib([1, 2, 3], 1), "
-                                           "it.getGroundSize()).join()"));
+                                               "[it.getZ([1, 2, 3])].concat(n, it.getAttrib([1, 2, 3], 1), "
+                                               "it.getGroundSize()).join()"));
     ASSERT_EQ(1, Cloud()->iMarkTypes.Num());
     EXPECT_EQ((std::vector<int>{kOne, 2 * kOne, 0, 4 * kOne}),
               std::vector<int>(Cloud()->iMarkTypes[0]->iValues, Cloud()->iMarkTypes[0]->iValues + 4));
@@ -102,15 +107,18 @@ TEST_F(CloudGroundDrawTest, TheOffsetCountsTwiceAndLayersBlendFarthestFirst) {
     // centred at (6, 6); a half-transparent green one without offset, 6 x 6
     // around (2, 2) and nearer; one without a size shows nothing.
     ASSERT_EQ(0, Make("{type: 'cloud', x: 2, y: 2, onLoad: function() { ++loads; }, clouds: [{url: '" + red +
-                      "', x: 2, y: 2, z: -1, w: 4, h: 4}, {url: '" + green + "', w: 6, h: 6, color_a: 128}, "
-                      "{url: '" + red + "', x: -1, y: 6}]}"));
+                      "', x: 2, y: 2, z: -1, w: 4, h: 4}, {url: '" + green +
+                      "', w: 6, h: 6, color_a: 128}, "
+                      "{url: '" +
+                      red + "', x: -1, y: 6}]}"));
     ASSERT_TRUE(PumpUntil([&] { return h.Eval("loads") == "1"; }));
     View(0, 0, 16); // 10 pixels a unit
     ground->Render(nullptr);
     layer->renderList.RenderNodes();
     const std::vector<Rgba> pixels = Grab("cloud-ground.png");
     auto near = [](Rgba want, Rgba got) {
-        return std::abs(want.r - got.r) <= 4 && std::abs(want.g - got.g) <= 4 && std::abs(want.b - got.b) <= 4;
+        return std::abs(want.r - got.r) <= 4 && std::abs(want.g - got.g) <= 4 &&
+               std::abs(want.b - got.b) <= 4;
     };
     EXPECT_TRUE(near({255, 0, 0}, At(pixels, 70, 70))) << At(pixels, 70, 70);   // red only
     EXPECT_TRUE(near({127, 128, 0}, At(pixels, 45, 45))) << At(pixels, 45, 45); // green over red

@@ -73,7 +73,8 @@ protected:
     std::string Picture(const std::string& name, Rgba c, int w = 4, int ht = 4) {
         std::vector<unsigned char> bytes;
         for (int i = 0; i < w * ht; ++i)
-            bytes.insert(bytes.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b, (unsigned char)c.a});
+            bytes.insert(bytes.end(),
+                         {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b, (unsigned char)c.a});
         return "file://" + h.dir.Write(name, fixtures::EncodeRgbaPng(w, ht, bytes));
     }
     // Steps the resource libraries until done (at most about 5 s).

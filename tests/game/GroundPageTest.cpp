@@ -47,10 +47,13 @@ TEST_F(GroundPageTest, APageWorksTheSeaItsLevelNames) {
     // Without a camera the layer draws in clip space: 4 tiles of 1 around
     // the hot point cover it.
     h.Eval("var loads = 0; var g = l.initGame({type: 'sgame', ground: {type: 'sea', tag: 7, "
-           "onLoad: function() { ++loads; }, layers: [{url: '" + blue + "', grid_w: 1, show_grid: 4}]}}); "
+           "onLoad: function() { ++loads; }, layers: [{url: '" +
+           blue +
+           "', grid_w: 1, show_grid: 4}]}}); "
            "var sea = g.getGround(); var n = ZQX3DNode.createByCSS({}); "
            "sea.setHotNode(n); n.release(); sea.setHotNode(n); "
-           "var kind = sea.addMarkType('" + white + "', 0); var id = sea.addMarkByNode(kind, n, 0.5);");
+           "var kind = sea.addMarkType('" +
+           white + "', 0); var id = sea.addMarkByNode(kind, n, 0.5);");
     EXPECT_EQ("true", h.Eval("Object.getPrototypeOf(sea) === ZQXSeaGround && sea.tag === 7"));
     EXPECT_EQ("\"0,79\"", h.Eval("[kind, id].join()"));
     ASSERT_TRUE(StepUntil("loads === 1"));
@@ -77,9 +80,11 @@ TEST_F(GroundPageTest, StarAndCloudGroundsAnswerThePage) {
             lit += c.r + c.g + c.b > 300;
         }
     EXPECT_GT(lit, 20);
-    h.Eval("var cloud = l.initGame({type: 'sgame', ground: {type: 'cloud', z: 3, clouds: [{w: 1, h: 1}]}}).getGround();");
-    EXPECT_EQ("\"3,0,null,true\"", h.Eval("[cloud.getZ([9, 9, 9]), cloud.addMark(0, [1, 2, 3], 1), "
-                                          "String(cloud.getMark(0)), Object.getPrototypeOf(cloud) === ZQXCloudGround].join()"));
+    h.Eval("var cloud = l.initGame({type: 'sgame', ground: {type: 'cloud', z: 3, clouds: [{w: 1, h: "
+           "1}]}}).getGround();");
+    EXPECT_EQ("\"3,0,null,true\"",
+              h.Eval("[cloud.getZ([9, 9, 9]), cloud.addMark(0, [1, 2, 3], 1), "
+                     "String(cloud.getMark(0)), Object.getPrototypeOf(cloud) === ZQXCloudGround].join()"));
     h.Step();
 }
 

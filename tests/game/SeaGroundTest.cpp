@@ -51,7 +51,8 @@ TEST_F(SeaGroundTest, TheGridFollowsTheHotPointByWholeTiles) {
 }
 
 TEST_F(SeaGroundTest, OpaqueLayersDrawWithTheSceneTranslucentOnesAfterAndNoneBeyondTheFirstTranslucent) {
-    ASSERT_EQ(0, Make("{type: 'sea', layers: [{grid_w: 1}, {grid_w: 1, color_a: 128}, {grid_w: 1}, 7, null]}"));
+    ASSERT_EQ(0,
+              Make("{type: 'sea', layers: [{grid_w: 1}, {grid_w: 1, color_a: 128}, {grid_w: 1}, 7, null]}"));
     ASSERT_EQ(3, Sea()->iLayers.Num());
     for (int i = 0; i < 3; ++i)
         Layer(i)->lpTex = FakeTex(GLuint(21 + i));
@@ -73,7 +74,8 @@ TEST_F(SeaGroundTest, OpaqueLayersDrawWithTheSceneTranslucentOnesAfterAndNoneBey
 }
 
 TEST_F(SeaGroundTest, LayersScrollAndATileSizeOfZeroDrawsNothing) {
-    ASSERT_EQ(0, Make("{type: 'sea', layers: [{tex_du: 0.01, tex_dv: -1, tex_u: 2}, {grid_w: 0}, {grid_w: -3}]}"));
+    ASSERT_EQ(
+        0, Make("{type: 'sea', layers: [{tex_du: 0.01, tex_dv: -1, tex_u: 2}, {grid_w: 0}, {grid_w: -3}]}"));
     for (int i = 0; i < 3; ++i)
         Layer(i)->lpTex = FakeTex(GLuint(30 + i));
     for (int i = 0; i < 3; ++i)
@@ -87,7 +89,8 @@ TEST_F(SeaGroundTest, LayersScrollAndATileSizeOfZeroDrawsNothing) {
 
 TEST_F(SeaGroundTest, FramesAreNamedByNumberAndCycleWithTheFrameSpeed) {
     const std::string dir = "file://" + h.dir.Path() + "/wave";
-    ASSERT_EQ(0, Make("{type: 'sea', layers: [{frames: '" + dir + "', frame_num: 10, frame_speed: 0.5}, "
+    ASSERT_EQ(0, Make("{type: 'sea', layers: [{frames: '" + dir +
+                      "', frame_num: 10, frame_speed: 0.5}, "
                       "{frames: 'x', frame_num: 3, frame_speed: 0.5}, {frame_speed: 1}]}"));
     ZQXSeaGndLayer* ten = Layer(0);
     ASSERT_EQ(10, ten->iFrameStubs.Num());
@@ -176,7 +179,7 @@ TEST_F(SeaGroundTest, AFlashOfPeriod60PeaksAtEveryPeriodAndRestsHalfwayThrough) 
     ZQXGroundMark* mark = Sea()->GetMark(Sea()->AddMark_JS(0, {5 * kOne, 5 * kOne, 0}, 2 * kOne));
     mark->SetColor(255, 255, 255, 200);
     mark->iFlashPeriod = 60;
-    mark->iFlashSize = 3 * kOne; // three times the size
+    mark->iFlashSize = 3 * kOne;  // three times the size
     mark->iFlashAlpha = kOne / 2; // alpha 128 at the peak
     for (int counter : {0, 60, 120}) {
         mark->iFlashCount = counter;
@@ -211,7 +214,7 @@ TEST_F(SeaGroundTest, TheMarkPassUpdatesDrawsAndEndsMarksAtZeroHeight) {
     EXPECT_EQ(12, draws[0].iArgs[1]);
     for (int i = 0; i < Sea()->lpRData->iVertices.Num(); ++i)
         EXPECT_EQ(0, Sea()->lpRData->iVertices[i].z); // whatever the sea level
-    EXPECT_EQ(0, Sea()->GetMark(tiny)->iFlashCount); // too small: not updated
+    EXPECT_EQ(0, Sea()->GetMark(tiny)->iFlashCount);  // too small: not updated
     EXPECT_EQ(1, Sea()->GetMark(live)->iFlashCount);
     ground->PostRender(nullptr);
     EXPECT_EQ(0, Sea()->iMarks.iLive[ending]);
@@ -275,12 +278,12 @@ TEST_F(SeaGroundTest, ScriptClassPlacesFindsAndEndsMarks) {
                             "it.addMark(1, [1, 2, 0], 1), it.addMarkByNode(0, null, 1), "
                             "it.addMarkByNode(0, cam, 1), it.addMark('0', [1, 2, 0], 1)].join()"));
     EXPECT_EQ("\"1,2,0.5\"", EvalWith(obj, "var m = it.getMark(79); var p = []; m.getPos(p); "
-                                         "p.slice(0, 2).concat(m.getSize()).join()"));
+                                           "p.slice(0, 2).concat(m.getSize()).join()"));
     // Free records answer too; ids beyond the pool do not.
     EXPECT_EQ("true", EvalWith(obj, "it.getMark(3) !== null && it.getMark(0) !== null"));
     EXPECT_EQ("true", EvalWith(obj, "it.getMark(80) === null && it.getMark(-1) === null"));
     EXPECT_EQ("\",0,0\"", EvalWith(obj, "[it.removeMark(79), it.setHotPos([4, 5, 6]), "
-                                               "it.setFogRange(1, 'x')].join()"));
+                                        "it.setFogRange(1, 'x')].join()"));
     EXPECT_EQ(0, Sea()->iMarks.iLive[79]);
     EXPECT_EQ(4 * kOne, Sea()->lpRData->iHotX);
     // A hot node whose last reference the sea holds, set again.
@@ -325,14 +328,15 @@ TEST_F(SeaGroundDrawTest, LayersAndMarksInOnePicture) {
     Sea()->SetHotPos({8 * kOne, 8 * kOne, 0}); // tile (2, 2): the grid from (0, 0) to (16, 16)
     ZQXGroundMark* mark = Sea()->GetMark(Sea()->AddMark_JS(0, {4 * kOne, 12 * kOne, 0}, 2 * kOne));
     mark->SetColor(0, 255, 0, 255); // green
-    View(0, 0, 16); // 10 pixels a unit
+    View(0, 0, 16);                 // 10 pixels a unit
     ground->BeginScene();
     ground->Render(nullptr);
     ground->PostRender(nullptr);
     ground->EndScene();
     const std::vector<Rgba> pixels = Grab("sea-ground.png");
     auto near = [](Rgba want, Rgba got) {
-        return std::abs(want.r - got.r) <= 4 && std::abs(want.g - got.g) <= 4 && std::abs(want.b - got.b) <= 4;
+        return std::abs(want.r - got.r) <= 4 && std::abs(want.g - got.g) <= 4 &&
+               std::abs(want.b - got.b) <= 4;
     };
     EXPECT_TRUE(near({0, 0, 255}, At(pixels, 40, 40))) << At(pixels, 40, 40);     // blue only
     EXPECT_TRUE(near({128, 0, 127}, At(pixels, 120, 40))) << At(pixels, 120, 40); // red over blue

@@ -126,15 +126,13 @@ TEST_P(StarTileTest, TheTileOriginRoundsTheCameraToTheNearestBoxHalvesAwayFromZe
     EXPECT_EQ(c.origin * kOne, ZQXUniversGnd::TileOrigin(c.eyeX, c.w));
 }
 
-INSTANTIATE_TEST_SUITE_P(Origins, StarTileTest,
-                         testing::Values(TileCase{"MinusHalf", -5 * kOne, 10, -10},
-                                         TileCase{"FourTenths", 4 * kOne, 10, 0},
-                                         TileCase{"PlusHalf", 5 * kOne, 10, 10},
-                                         TileCase{"MinusFourTenths", -4 * kOne, 10, 0},
-                                         TileCase{"FractionDropped", -5 * kOne + kOne / 2, 10, -10},
-                                         TileCase{"FarOut", 1234 * kOne, 100, 1200},
-                                         TileCase{"WidthZero", 7 * kOne, 0, 0}),
-                         [](const testing::TestParamInfo<TileCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Origins, StarTileTest,
+    testing::Values(TileCase{"MinusHalf", -5 * kOne, 10, -10}, TileCase{"FourTenths", 4 * kOne, 10, 0},
+                    TileCase{"PlusHalf", 5 * kOne, 10, 10}, TileCase{"MinusFourTenths", -4 * kOne, 10, 0},
+                    TileCase{"FractionDropped", -5 * kOne + kOne / 2, 10, -10},
+                    TileCase{"FarOut", 1234 * kOne, 100, 1200}, TileCase{"WidthZero", 7 * kOne, 0, 0}),
+    [](const testing::TestParamInfo<TileCase>& i) { return std::string(i.param.name); });
 
 std::vector<std::vector<int64_t>> Args(const ZQXGLRecorder& rec, const char* name) {
     std::vector<std::vector<int64_t>> out;
@@ -165,14 +163,16 @@ TEST_F(StarGroundTest, TheWallTravelsWithTheCameraAndModeTwoAddsTheBox) {
     EXPECT_EQ((std::vector<std::vector<int64_t>>{
                   {kOne, 2 * kOne, 3 * kOne}, {0, 0, 0}, {-w, 0, 0}, {0, -w, 0}, {w, 0, 0}}),
               Args(rec, "glTranslatex"));
-    EXPECT_EQ((std::vector<std::vector<int64_t>>{{GL_POINTS, 0, 5}, {GL_POINTS, 0, 8}, {GL_POINTS, 0, 8},
-                                                 {GL_POINTS, 0, 8}, {GL_POINTS, 0, 8}}),
-              Args(rec, "glDrawArrays"));
+    EXPECT_EQ(
+        (std::vector<std::vector<int64_t>>{
+            {GL_POINTS, 0, 5}, {GL_POINTS, 0, 8}, {GL_POINTS, 0, 8}, {GL_POINTS, 0, 8}, {GL_POINTS, 0, 8}}),
+        Args(rec, "glDrawArrays"));
 }
 
 TEST_F(StarGroundTest, NothingToDrawDrawsNothing) {
     // Mode 1 without wall stars; a box 0 wide is not tiled.
-    for (const char* desc : {"{type: 'star', mode: 1, w: 10, h: 2, num: 8}", "{type: 'star', w: 0, h: 2, num: 8}"}) {
+    for (const char* desc :
+         {"{type: 'star', mode: 1, w: 10, h: 2, num: 8}", "{type: 'star', w: 0, h: 2, num: 8}"}) {
         if (ground) ground->Release();
         ground = nullptr;
         ASSERT_EQ(0, Make(desc));
@@ -190,8 +190,8 @@ TEST_F(StarGroundTest, ScriptClassAnswersAFlatGroundAndOnlyForItsOwnObjects) {
     EXPECT_EQ(obj, ground->GetColideResultJSObj());
     EXPECT_EQ("true", EvalWith(obj, "Object.getPrototypeOf(it) === ZQXStarGround"));
     EXPECT_EQ("\"0,0,0,1,0,0\"", EvalWith(obj, "var n = [9, 9, 9]; it.getN([5, 6, 7], n); "
-                                           "[it.getZ([5, 6, 7])].concat(n, it.getAttrib([1, 2, 3], 4), "
-                                           "it.getGroundSize()).join()"));
+                                               "[it.getZ([5, 6, 7])].concat(n, it.getAttrib([1, 2, 3], 4), "
+                                               "it.getGroundSize()).join()"));
     // Another object as this: nothing happens.
     EXPECT_EQ("\"undefined\"", EvalWith(obj, "String(it.getZ.call({}, [1, 2, 3]))"));
     EXPECT_EQ("\"undefined\"", EvalWith(obj, "String(it.getZ.call(ZQXStarGround, [1, 2, 3]))"));
