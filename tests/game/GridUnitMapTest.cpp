@@ -42,19 +42,6 @@ public:
     }
 };
 
-// The real world with the real map; units of type "test" are GridUnits.
-class GridGame : public ZQXS3DGame {
-public:
-    using ZQXS3DGame::ZQXS3DGame;
-    static ZQXSGameEnv* Make(ZQXUI3DLayer* layer) { return new GridGame(layer); }
-    ZQX3DGameUnit* CreatUnit(JSContext* cx, JS::HandleObject desc) override {
-        ZQXString type;
-        zqxGetStringProperty(cx, desc, ZQXString("type"), type);
-        ZQXS3DGame::CreatUnit(cx, desc); // deletes "type"
-        return type == ZQXString("test") ? new GridUnit(lpLayer) : nullptr;
-    }
-};
-
 // The cell of v the map's way: the product with the truncated reciprocal.
 int64_t CellOfValue(int v, int origin, int size) {
     const int64_t inv = (int64_t(1) << 32) / size;
