@@ -235,8 +235,14 @@ int ZQXS3DGame::InitBullets(JSContext*, JS::HandleObject) {
     return 0;
 }
 
-int ZQXS3DGame::InitUnitMap(JSContext*, JS::HandleObject) {
-    return 0;
+// A description the map refuses leaves it disabled: it files nothing.
+int ZQXS3DGame::InitUnitMap(JSContext* cx, JS::HandleObject desc) {
+    if (ZQX3DGridUnitMap* old = lpUnitMap) {
+        lpUnitMap = nullptr;
+        delete old;
+    }
+    lpUnitMap = new ZQX3DGridUnitMap(lpLayer);
+    return lpUnitMap->ApplyFrom(cx, desc);
 }
 
 int ZQXS3DGame::InitPolygons(JSContext*, JS::HandleObject) {

@@ -129,7 +129,12 @@ void ZQXS3DGame::LeaveChannel() {
 }
 
 int ZQXS3DGame::SetDataChannel(ZQXDataChannel* channel) {
-    if (!channel) return -1;
+    // None (or an object that is no channel) leaves the old channel: the
+    // world hears nothing more from it.
+    if (!channel) {
+        LeaveChannel();
+        return -1;
+    }
     if (channel == lpChannel) return 0;
     LeaveChannel();
     ++channel->iRefCount;
@@ -143,6 +148,11 @@ int ZQXS3DGame::ReceiveData(ZQXDataBuf& buffer) {
     const int id = buffer.ReadInt();
     ++iRefCount; // a unit's handler may free the world
     if (id >= 0x20000001 && id <= 0x20000005) {
+        // A message cut before its unit id names no unit.
+        if (buffer.iBufSize - buffer.Tell() < 4) {
+            Release();
+            return 1;
+        }
         const int unitId = buffer.ReadInt();
         ZQX3DGameUnit* unit = lpUnitMap ? lpUnitMap->GetUnitById(unitId, unitId) : nullptr;
         if (unit) unit->HandleNetworkMsg(id, buffer);

@@ -113,11 +113,3 @@ void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQX
     zqx3DWriteVector(cx, arr, v);
 }
 
-bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return ids.length() > 0;
-}

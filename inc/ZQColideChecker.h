@@ -3,6 +3,7 @@
 
 #include "ZQX3DMath.h"
 
+class ZQX3DGameUnit;
 class ZQXColideResultObj;
 struct ZQColideChecker;
 
@@ -33,6 +34,7 @@ struct ZQColideChecker {
     ZQXFXVECTOR iPos1 = {0, 0, 0};
     ZQXFXVECTOR iPos2 = {0, 0, 0};
     int iRadius = 0;
+    ZQX3DGameUnit* lpAsker = nullptr;      // never tested against itself
     ZQXFXVECTOR iDir = {0, 0, 0};           // the motion the reflection term is taken of
     ZQXFXVECTOR iNormal = {0, 0, 0};        // written: the surface normal at the hit
     int iReflect = 0;                       // written: 2 x (iDir . iNormal)

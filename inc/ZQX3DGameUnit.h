@@ -69,6 +69,8 @@ public:
     virtual int Render(const ZQXFXVECTOR&) { return 0; }
     virtual int RenderHud() { return 0; }
     virtual int RenderUI() { return 0; }
+    // The render-list callback of units drawn with "render" 0: draws nothing.
+    static void RenderUnit(ZQXFXVECTOR&, void*, void*) {}
     // No hit here.
     virtual int ColideTest(ZQColideChecker*) { return 0; }
     virtual int UpdateNetwork() { return 0; }

@@ -1,33 +1,137 @@
 #pragma once
 #include <jsapi.h>
 
+#include <cstdint>
+
+#include "ZQX3DMath.h"
+#include "ZQXJSBinding.h"
+#include "ZQXString.h"
+
+class ZQX3DEnv;
 class ZQX3DGameUnit;
+class ZQXJSDynaPSandFS;
 class ZQXUI3DLayer;
 struct ZQColideChecker;
 
-// What the game world asks of its grid unit map: configuration, the step
-// and drawing of the units it holds, filing units, hidden units, look-up by
-// id and collision queries near a point. The map itself is not built yet:
-// no world makes one (a world's "unitmap" section does nothing) and every
-// operation here answers nothing. A map holds one reference on each unit it
-// files.
+// The spatial index of one game world's units, script class "UnitMap".
+// A grid of columns x rows cells over the ground plane files units by kind:
+// active units (updated every step and re-filed as they cross cells, dropped
+// when dead), static units (filed once), large units (drawn whatever the
+// view) and hidden units (kept only). It draws the units near the camera
+// and the grid outline, hands collision queries to the units around the
+// query point and tests the grid border, and finds units by id, name,
+// distance and direction.
+//
+// Cell lookup multiplies by the stored reciprocal 2^32 / cell size
+// (truncated), so a position exactly on a grid line may fall in the cell
+// below it. Each of the four lists holds one reference on its units; cells
+// hold none. The map is disabled (every call does nothing, queries answer
+// null or 0) until ApplyFrom accepts a description, and again from the start
+// of its destruction. Engine thread only.
 class ZQX3DGridUnitMap {
 public:
-    virtual ~ZQX3DGridUnitMap() = default;
-    virtual int ApplyFrom(JSContext*, JS::HandleObject) { return 0; }
-    virtual int Update() { return 0; }
-    virtual int Render() { return 0; }
-    // The units near the query whose group bit is in mask (never the asking
-    // unit), then the border; 0 for no hit.
-    virtual int ColideTest(int, ZQColideChecker*) { return 0; }
-    // Filing: 0 when filed (the map then holds its own reference), -1 not.
-    virtual int AddActiveUnit(ZQX3DGameUnit*, int) { return -1; }
-    virtual int AddLargeUnit(ZQX3DGameUnit*) { return -1; }
-    virtual int AddStaticUnit(ZQX3DGameUnit*) { return -1; }
-    virtual int AddHiddenUnit(ZQX3DGameUnit*) { return -1; }
-    virtual int ShowHiddenUnit(ZQX3DGameUnit*, int) { return 0; }
-    virtual int RemoveHiddenUnit(ZQX3DGameUnit*) { return 0; }
+    // w x h beyond this leaves the map disabled.
+    static constexpr int64_t kMaxCells = 1 << 20;
+
+    ZQXUI3DLayer* lpLayer;
+    ZQX3DEnv* lp3DEnv;
+    int iOriginX = 0, iOriginY = 0, iOriginZ = 0; // "x", "y"
+    int iColumns = 0, iRows = 0;                  // "w", "h"
+    int iViewCells = 2;                           // "view_cells"
+    int iBorder = 0;                              // "border": draw the outline
+    int iCellW = 0, iCellH = 0;                   // "cell_w", "cell_h"
+    int64_t iInvCellW = 0, iInvCellH = 0;         // 2^32 / cell size, truncated
+    int iColideFactor = 65536;                    // "colidefactor"
+    int iDisabled = 1;
+    ZQXJSRoot iJSObj;
+    ZQX3DGameUnit** lpStaticCells = nullptr;
+    ZQX3DGameUnit** lpActiveCells = nullptr;
+    ZQX3DGameUnit* lpLargeList = nullptr;
+    ZQX3DGameUnit* lpActiveList = nullptr;
+    ZQX3DGameUnit* lpStaticList = nullptr;
+    ZQX3DGameUnit* lpHiddenList = nullptr;
+
+    explicit ZQX3DGridUnitMap(ZQXUI3DLayer* layer = nullptr);
+    virtual ~ZQX3DGridUnitMap();
+    ZQX3DGridUnitMap(const ZQX3DGridUnitMap&) = delete;
+    ZQX3DGridUnitMap& operator=(const ZQX3DGridUnitMap&) = delete;
+
+    // Reads "view_cells", "w", "h", "x", "y", "cell_w", "cell_h", "border",
+    // "colidefactor" and deletes them all but "x" and "y". 0 when the map is
+    // enabled; -1 (the map stays disabled) when it was already set up, or
+    // when a size is missing, zero or negative, or w x h exceeds kMaxCells.
+    virtual int ApplyFrom(JSContext* cx, JS::HandleObject desc);
+    // The grid itself: w x h cells of cw x ch from (x, y), view half-width
+    // view (below 0 counts as 0). 0, or -1 as for ApplyFrom.
+    int Setup(int w, int h, int x, int y, int cw, int ch, int view);
+    // Updates every active unit, drops the dead ones ("onAboutFree") and
+    // re-files the ones that moved to another cell. 0.
+    virtual int Update();
+    // Draws the units in the view window around the camera's target (or the
+    // camera), the large units, and the outline when "border" is set. 0.
+    virtual int Render();
+    // The units around the query's first point whose group bit is in mask
+    // (never the asking unit), then the grid border; the results ORed, or
+    // the first hit for a query that stops at the first.
+    virtual int ColideTest(int mask, ZQColideChecker* checker);
+
+    // Filing: 0 when filed (the map then holds its own reference), -1 not
+    // (disabled; a static unit outside the grid).
+    virtual int AddActiveUnit(ZQX3DGameUnit* unit, int addToList);
+    virtual int AddLargeUnit(ZQX3DGameUnit* unit);
+    virtual int AddStaticUnit(ZQX3DGameUnit* unit);
+    virtual int AddHiddenUnit(ZQX3DGameUnit* unit);
+    // Only for a unit in the hidden list; any other unit is left alone. The
+    // unit is filed again by kind (0 static, 1 active, 2 large, else
+    // nowhere, which frees it unless someone else holds it). 0.
+    virtual int ShowHiddenUnit(ZQX3DGameUnit* unit, int kind);
+    virtual int RemoveHiddenUnit(ZQX3DGameUnit* unit);
+    // 1 when unit is in the hidden list.
+    int IsHidden(ZQX3DGameUnit* unit) const;
+
     // The first unit (active list, then static) whose id lies in [low, high].
-    virtual ZQX3DGameUnit* GetUnitById(int, int) { return nullptr; }
-    virtual JSObject* GetJSObject(int) { return nullptr; }
+    virtual ZQX3DGameUnit* GetUnitById(int low, int high);
+    ZQX3DGameUnit* GetUnitByName(const ZQXString& name);
+    // The nearest live unit of mask within range (never at distance 0) in
+    // the view window around pos.
+    ZQX3DGameUnit* GetNewUnitByRange(int mask, const ZQXFXVECTOR& pos, int range, ZQX3DGameUnit* exclude);
+    ZQX3DGameUnit* GetUnitByRange(int mask, const ZQXFXVECTOR& pos, int range) {
+        return GetNewUnitByRange(mask, pos, range, nullptr);
+    }
+    // The nearest live active unit of mask within range whose plane angle
+    // from dir has a squared cosine above minCos2 (minCos2 0: any angle).
+    ZQX3DGameUnit* GetNewUnitByDit(int mask, const ZQXFXVECTOR& pos, ZQXFXVECTOR& dir, int range, int minCos2,
+                                   ZQX3DGameUnit* exclude);
+    ZQX3DGameUnit* GetUnitByDit(int mask, const ZQXFXVECTOR& pos, ZQXFXVECTOR& dir, int range, int minCos2) {
+        return GetNewUnitByDit(mask, pos, dir, range, minCos2, nullptr);
+    }
+
+    // The cell index of pos, -1 outside the grid.
+    int CellOf(const ZQXFXVECTOR& pos) const;
+    // The outline's four corners (x, y, z each), in drawing order.
+    void Outline(int out[12]) const;
+
+    // ---- Script class "UnitMap" ----
+    static const JSClass kClass;
+    static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+    virtual JSObject* GetJSObject(int create);
+    virtual JSObject* CreateJSObject(JSContext* cx);
+
+private:
+    static bool InMask(int mask, const ZQX3DGameUnit* unit);
+    // Column and row of pos (64-bit, may lie outside the grid).
+    void CellXY(const ZQXFXVECTOR& pos, int64_t& col, int64_t& row) const;
+    // Clipped window of half-width view around pos's cell: [c0, c1) x [r0, r1).
+    void Window(const ZQXFXVECTOR& pos, int& c0, int& c1, int& r0, int& r1) const;
+    void LinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit, int cell);
+    void UnlinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit);
+    static void LinkList(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);
+    static void UnlinkList(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);
+    static void LinkGrid(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);
+    static void UnlinkGrid(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);
+    int BorderTest(ZQColideChecker* checker, int result);
+    void RenderChain(ZQX3DGameUnit* unit, const ZQXFXVECTOR& ref, int nearLimit);
+    void RenderOutline();
+    void ReleaseAll();
 };

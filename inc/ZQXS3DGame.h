@@ -76,10 +76,12 @@ public:
     // -2 without a "type", -1 for a type no ground has; a second ground
     // replaces the first.
     virtual int InitGround(JSContext* cx, JS::HandleObject desc);
-    // The bullet system, unit map and walls are not built yet: these make
-    // nothing and answer 0.
-    virtual int InitBullets(JSContext* cx, JS::HandleObject desc);
+    // A new grid unit map (replacing one made before); -1 when the map
+    // refuses desc and stays disabled.
     virtual int InitUnitMap(JSContext* cx, JS::HandleObject desc);
+    // The bullet system and walls are not built yet: these make nothing and
+    // answer 0.
+    virtual int InitBullets(JSContext* cx, JS::HandleObject desc);
     virtual int InitPolygons(JSContext* cx, JS::HandleObject desc);
     virtual ZQX3DGridUnitMap* GetUnitMap() { return lpUnitMap; }
     virtual ZQXGround* GetGround() { return lpGround; }
@@ -136,7 +138,8 @@ public:
     int Event(int) override { return 0; }
     // 0 for a packet that is no game message (first integer not 6), else 1.
     int ReceiveData(ZQXDataBuf& buffer) override;
-    // Observes channel from now on (a previous channel is left). 0.
+    // Observes channel from now on (a previous channel is left). 0; -1 for
+    // none, which leaves the previous channel too.
     virtual int SetDataChannel(ZQXDataChannel* channel);
 
     // ---- Sound ----

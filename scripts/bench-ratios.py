@@ -17,6 +17,10 @@ import tempfile
 # (line, bench binary, engine benchmark, peer benchmark, kind, goal). The
 # download benches report their CPU time as their (manual) time.
 PAIRS = [
+    ("Unit map step, 200 moving units (peer: a plain list stepped)", "unit_map",
+     "BM_GridMapStep", "BM_PlainListStep", "cost", ""),
+    ("Unit map range query, 200 units (peer: a plain list scanned)", "unit_map",
+     "BM_GridMapRangeQuery", "BM_PlainListRangeQuery", "speed", ">= 1.0"),
     ("XML parse into a tree, 1 MB (peer: expat building a tree)", "xml",
      "BM_ZqxParse/1048576", "BM_ExpatTree/1048576", "speed", ">= 1.0"),
     ("XML parse into a tree, 4 MB (peer: expat building a tree)", "xml",

@@ -223,6 +223,11 @@ TEST_F(GameQueryTest, TheWorldObservesOneChannelUntilItGoes) {
     EXPECT_EQ(0, observers(first));
     EXPECT_EQ(1, observers(second));
     EXPECT_EQ(2, second->iRefCount);
+    // None leaves the channel; setting it again observes it again.
+    EXPECT_EQ(-1, game->SetDataChannel(nullptr));
+    EXPECT_EQ(0, observers(second));
+    EXPECT_EQ(1, second->iRefCount);
+    EXPECT_EQ(0, game->SetDataChannel(second));
     g.Eval("layer.freeGame()");
     EXPECT_EQ(0, observers(second));
     EXPECT_EQ(1, second->iRefCount);

@@ -241,7 +241,9 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
     Start(&ZQXS3DGame::Make);
     ZQXS3DGame* game = g.InitGame("{type: 'sgame', unitmap: {}, bullets: {}, lines: []}");
     ASSERT_NE(nullptr, game);
-    EXPECT_EQ(nullptr, game->lpUnitMap);
+    // A unit map without its sizes stays disabled.
+    ASSERT_NE(nullptr, game->lpUnitMap);
+    EXPECT_EQ(1, game->lpUnitMap->iDisabled);
     EXPECT_EQ(nullptr, game->lpBullets);
     EXPECT_EQ(nullptr, game->lpPolygons);
     EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'user', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
