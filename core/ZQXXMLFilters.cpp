@@ -1,5 +1,6 @@
 // Entity decoding and the blank filters applied to names, values and text.
-#include "ZQXTextKit.h"
+#include <cstdint>
+
 #include "ZQXXML.h"
 #include "ZQXXMLText.h"
 
@@ -40,16 +41,30 @@ int ReplaceNamed(unsigned short* units, int n, const NamedEntity& e) {
     return w;
 }
 
-// The character of the digits between "&#" and ";" (at most 10 units):
-// hexadecimal after an 'x' or 'X', decimal otherwise, low 16 bits kept.
-unsigned short NumericValue(const unsigned short* digits, int n) {
-    unsigned short z[11];
-    for (int i = 0; i < n; ++i)
-        z[i] = digits[i];
-    z[n] = 0;
-    const unsigned v =
-        (n > 0 && (z[0] == 'x' || z[0] == 'X')) ? ZQXTextKit::Xtou(z + 1) : ZQXTextKit::Atou(z);
-    return static_cast<unsigned short>(v & 0xFFFF);
+int DigitValue(unsigned short c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hex) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code point of the digits between "&#" and ";" (at most 10 units):
+// hexadecimal after an 'x' or 'X', decimal otherwise, read as leniently as
+// ZQXTextKit::Atou and Xtou (leading spaces skipped, reading stops at the
+// first other unit) but never wrapped. 0 when the value is no character: a
+// surrogate or above U+10FFFF, so such a reference is removed like "&#0;".
+uint32_t CodePoint(const unsigned short* digits, int n) {
+    const bool hex = n > 0 && (digits[0] == 'x' || digits[0] == 'X');
+    int i = hex ? 1 : 0;
+    while (i < n && digits[i] == ' ')
+        ++i;
+    uint32_t v = 0;
+    for (int d; i < n && (d = DigitValue(digits[i], hex)) >= 0; ++i) {
+        v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);
+        if (v > 0x10FFFF) return 0;
+    }
+    return (v >= 0xD800 && v <= 0xDFFF) ? 0 : v;
 }
 
 // Decodes character references left to right. A decoded unit is read again
@@ -74,12 +89,20 @@ int DecodeNumeric(unsigned short* units, int n) {
                 units[w++] = units[r++];
             continue;
         }
-        const unsigned short c = NumericValue(units + r + 2, len);
+        const uint32_t c = CodePoint(units + r + 2, len);
         if (c == 0) {
             r = semi + 1;
-        } else {
-            units[semi] = c; // w <= r < semi: nothing unread is overwritten
+        } else if (c < 0x10000) {
+            units[semi] = static_cast<unsigned short>(c); // w <= r < semi: nothing unread is overwritten
             r = semi;
+        } else {
+            // Beyond the BMP: a surrogate pair, as the engine's UTF-16 text
+            // holds it. Such a reference has at least 5 digits, so the pair
+            // fits inside it.
+            const uint32_t v = c - 0x10000;
+            units[semi - 1] = static_cast<unsigned short>(0xD800 + (v >> 10));
+            units[semi] = static_cast<unsigned short>(0xDC00 + (v & 0x3FF));
+            r = semi - 1;
         }
     }
     while (r < n)

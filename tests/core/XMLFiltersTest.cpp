@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"&#38;lt;", "&lt;"}, FilterCase{"&#65;&#x41;&#X41;", "AAA"},
                     FilterCase{"&#0097;&#x00e9;", "a\\u00E9"}, FilterCase{"a&#;b", "ab"},
                     FilterCase{"a&#x;b", "ab"}, FilterCase{"a&#0;b", "ab"},
-                    FilterCase{"&#65601;", "A"},      // low 16 bits of 0x10041
                     FilterCase{"&#0000000065;", "A"}, // 10 units: still converted
                     // More than 10 units stays as written and decoding goes on after it.
                     FilterCase{"&#00000000065;&#66;", "&#00000000065;B"},
@@ -105,6 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
                     // Without a ';' the numeric pass stops; named entities are done.
                     FilterCase{"&#66;&#65 &lt;", "B&#65 <"}, FilterCase{"&#zz;", ""},
                     FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Characters beyond the BMP become the surrogate pair of the engine's UTF-16
+// text; values that are no character (0, surrogates, above U+10FFFF, or
+// beyond 32 bits, which must not wrap into range) are removed.
+INSTANTIATE_TEST_SUITE_P(
+    XmlBeyondBmp, EntityTest,
+    testing::Values(FilterCase{"&#x1F600;", "\\uD83D\\uDE00"}, FilterCase{"&#128512;", "\\uD83D\\uDE00"},
+                    FilterCase{"a&#x10000;b", "a\\uD800\\uDC00b"}, FilterCase{"&#65601;", "\\uD800\\uDC41"},
+                    FilterCase{"&#xFFFF;", "\\uFFFF"}, FilterCase{"&#x10FFFF;", "\\uDBFF\\uDFFF"},
+                    FilterCase{"&#1114111;&#66;", "\\uDBFF\\uDFFFB"}, FilterCase{"a&#x110000;b", "ab"},
+                    FilterCase{"a&#1114112;b", "ab"}, FilterCase{"a&#xD7FF;b", "a\\uD7FFb"},
+                    FilterCase{"a&#xD800;b", "ab"}, FilterCase{"a&#xDBFF;&#56320;b", "ab"},
+                    FilterCase{"a&#xDFFF;b", "ab"}, FilterCase{"a&#xE000;b", "a\\uE000b"},
+                    FilterCase{"a&#x0;b", "ab"}, FilterCase{"a&#4294967361;b", "ab"},
+                    FilterCase{"a&#x100000041;b", "ab"}, FilterCase{"a&#x0001F600;b", "a\\uD83D\\uDE00b"},
+                    FilterCase{"&#38;#x1F600;", "\\uD83D\\uDE00"}),
     [](const testing::TestParamInfo<FilterCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(XmlFilters, NormalizeTurnsLineFeedsAndTabsIntoSpaces) {

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"Attributes", "<a k=\"1\" m='2'/>", "a[k=1,m=2]"},
         TreeCase{"AttributeBlanks", "<a\n k = \"1\"\tm\n=\n'2'\n/>", "a[k=1,m=2]"},
         TreeCase{"AttributeEntities", "<a k=\"&lt;&#65;&quot;\"/>", "a[k=<A\"]"},
+        TreeCase{"ReferencesBeyondBmpArePairs", "<a>&#x1F600;&#x110000;&#128512;</a>",
+                 "a{T\"\\uD83D\\uDE00\\uD83D\\uDE00\"}"},
         TreeCase{"AttributeValueLineFeedBecomesSpace", "<a k=\"x\ny\tz\"/>", "a[k=x y z]"},
         TreeCase{"QuotesInsideOtherQuotes", "<a k='say \"hi\"' m=\"it's\"/>", "a[k=say \"hi\",m=it's]"},
         TreeCase{"UnquotedTakesNextQuotedValue", "<a k=1 m=\"2\"/>", "a[k=2]"},
