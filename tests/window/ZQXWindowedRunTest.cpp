@@ -254,10 +254,17 @@ TEST_F(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
         return full + none == 3 && full > 0 && none > 0;
     };
     auto spark = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 60; };
+    // The level's sky and terrain come in after the model: until their
+    // textures arrive they are drawn white, which looks like sparks. Wait
+    // for the whole scene, then for a screen without spark pixels.
+    auto sky = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return b > 90 && b > r + 40 && b > g + 20;
+    };
     ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
-        return s.Near(5, 5, kScenePage) && s.Near(64, 414, kBackButton) && count(s, face) > 4000;
+        return s.Near(5, 5, kScenePage) && s.Near(64, 414, kBackButton) && count(s, face) > 4000 &&
+               count(s, sky) > 3000 && count(s, spark) == 0;
     })) << Says(5, 5) << ", " << Says(64, 414) << "\n" << Log();
-    EXPECT_EQ(count(shot, spark), 0);
     ASSERT_TRUE(desk->Click(window, 160, 230)) << desk->LastError();
     EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return count(s, spark) > 300; })) << Log();
     desk->Close(window);
