@@ -1,3 +1,4 @@
+#include "ZQX3DHudFliper.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudKeyItem.h"
@@ -19,6 +20,7 @@ const HudType kTypes[] = {
     {"shape", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudShapeItem::Create(layer); }},
     {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
     {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
+    {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
 };
 
 } // namespace
