@@ -18,9 +18,15 @@ int Mul(int a, int b) {
     return int((int64_t(a) * b) >> 16);
 }
 
-// start + (target - start) x t.
+// start + (target - start) x t; the difference of two 16.16 values may
+// not fit 32 bits.
 int Lerp(int start, int target, int t) {
-    return start + int((int64_t(target - start) * t) >> 16);
+    return int(start + ((int64_t(target) - start) * t >> 16));
+}
+
+// (target - current) x factor.
+int Step(int current, int target, int factor) {
+    return int((int64_t(target) - current) * factor >> 16);
 }
 
 } // namespace
@@ -118,14 +124,14 @@ int ZQX3DHudItem::UpdateAni() {
         const int tgt[3] = {iTgtPos.x, iTgtPos.y, iTgtPos.z};
         int64_t moved = 0;
         for (int k = 0; k < 3; ++k) {
-            const int d = Mul(tgt[k] - *cur[k], iFactor);
+            const int d = Step(*cur[k], tgt[k], iFactor);
             *cur[k] += d;
             moved += std::llabs(d);
         }
         if (moved > 128) iAnimating = 1;
-        const int ds = Mul(iTgtSize - iSize, iFactor);
+        const int ds = Step(iSize, iTgtSize, iFactor);
         iSize += ds;
-        const int da = Mul(iTgtAlpha - iAlpha, iFactor);
+        const int da = Step(iAlpha, iTgtAlpha, iFactor);
         iAlpha += da;
         if (std::abs(ds) > 64 || std::abs(da) > 64) iAnimating = 1;
         if (!iAnimating) FinishAni();

@@ -28,10 +28,6 @@ bool Same(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Where the box or circle starts for an anchor of 0, 1 or 2.
-int Origin(int anchor, int extent) {
-    return anchor == 1 ? -extent / 2 : anchor == 2 ? -extent : 0;
-}
 
 void SetColour(uint32_t word, int alpha) {
     ZQXGL::Color4x(int((word >> 16) & 0xFF) << 8, int((word >> 8) & 0xFF) << 8, int(word & 0xFF) << 8, alpha);
@@ -48,6 +44,20 @@ uint32_t ReadColour(JSContext* cx, JS::HandleObject obj, const char* prefix) {
 
 int Mul(int a, int b) {
     return int((int64_t(a) * b) >> 16);
+}
+
+// Sizes come from scripts: sums beyond 32 bits wrap instead of overflowing.
+int Add(int a, int b) {
+    return int(uint32_t(a) + uint32_t(b));
+}
+
+int Neg(int a) {
+    return int(0u - uint32_t(a));
+}
+
+// Where a box starts for an anchor of 0, 1 or 2.
+int Origin(int anchor, int extent) {
+    return anchor == 1 ? -(extent / 2) : anchor == 2 ? Neg(extent) : 0;
 }
 
 } // namespace
@@ -203,7 +213,8 @@ void ZQX3DHudShapeItem::PaintBox() {
     ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
     int* v = reinterpret_cast<int*>(mem->Data());
     const int x0 = Origin(iAnchorH, iW), y0 = Origin(iAnchorV, iH);
-    const int corners[12] = {x0, y0, 0, x0 + iW, y0, 0, x0 + iW, y0 + iH, 0, x0, y0 + iH, 0};
+    const int x1 = Add(x0, iW), y1 = Add(y0, iH);
+    const int corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
     std::memcpy(v, corners, sizeof corners);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
@@ -223,8 +234,8 @@ void ZQX3DHudShapeItem::PaintCircle() {
     if (iSegNum <= 0) return;
     const int segments = iSegNum < kMaxSegments ? iSegNum : kMaxSegments;
     const int r = iW;
-    const int cx = iAnchorH == 0 ? r : iAnchorH == 2 ? -r : 0;
-    const int cy = iAnchorV == 0 ? r : iAnchorV == 2 ? -r : 0;
+    const int cx = iAnchorH == 0 ? r : iAnchorH == 2 ? Neg(r) : 0;
+    const int cy = iAnchorV == 0 ? r : iAnchorV == 2 ? Neg(r) : 0;
     ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
     int* v = reinterpret_cast<int*>(mem->Data());
     v[0] = cx;
@@ -233,12 +244,12 @@ void ZQX3DHudShapeItem::PaintCircle() {
     const int step = 411774 / segments;
     for (int i = 0; i < segments; ++i) {
         int* p = v + 3 * (i + 1);
-        p[0] = cx + Mul(ZQXMath::CosB(i * step), r);
-        p[1] = cy + Mul(ZQXMath::SinB(i * step), r);
+        p[0] = Add(cx, Mul(ZQXMath::CosB(i * step), r));
+        p[1] = Add(cy, Mul(ZQXMath::SinB(i * step), r));
         p[2] = 0;
     }
     int* last = v + 3 * (segments + 1);
-    last[0] = cx + r;
+    last[0] = Add(cx, r);
     last[1] = cy;
     last[2] = 0;
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);

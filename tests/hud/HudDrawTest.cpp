@@ -105,6 +105,17 @@ TEST_F(HudDraw, APlainAnimationNeverInterruptsAFadeButRestartsAPlainOne) {
     item->Release();
 }
 
+// Positions a whole 16.16 range apart: the way between them needs 33 bits.
+TEST_F(HudDraw, AnimationsAcrossTheWholeRangeDoNotOverflow) {
+    ZQX3DHudShapeItem* item = Box(", pos:[-30000, 0, 0], fade:1, fade_pos:[30000, 0, 0]");
+    item->FadeOut(2, 0);
+    item->Update();
+    EXPECT_EQ(item->iPos.x, 0);
+    item->Update();
+    EXPECT_EQ(item->iPos.x, 30000 * kOne);
+    item->Release();
+}
+
 TEST_F(HudDraw, AFadeAppliesAlphaAndSizeWhenDrawingAndOnlyThen) {
     ZQX3DHudShapeItem* item = Box(", pos:[3, 4, 0]");
     item->iAlpha = kOne / 2;

@@ -73,6 +73,14 @@ protected:
         JS::RootedObject d(CX(), &v.toObject());
         return ZQX3DHudItem::MakeItem(layer, CX(), d);
     }
+    // A top-level item of the layer from a description (the layer holds it).
+    ZQX3DHudItem* Top(const std::string& desc) {
+        JS::RootedValue v(CX());
+        EXPECT_TRUE(h.Eval("(" + desc + ")", &v)) << desc;
+        if (!v.isObject()) return nullptr;
+        JS::RootedObject d(CX(), &v.toObject());
+        return layer->AddHudItem(d);
+    }
     ZQX3DHudShapeItem* Shape(const std::string& desc) { return static_cast<ZQX3DHudShapeItem*>(Make(desc)); }
     // Runs the layer's HUD pass (its paint) with GL calls recorded, not drawn.
     void PaintHud(ZQXGLRecorder& rec) {

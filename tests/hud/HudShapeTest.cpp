@@ -187,6 +187,18 @@ TEST_F(HudShape, CircleSegmentsOutsideWhatAScratchBufferHoldsAreBounded) {
     s->Release();
 }
 
+// Script sizes beyond the 16.16 range saturate; the corners wrap rather
+// than overflow.
+TEST_F(HudShape, HugeSizesDrawWithoutOverflow) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', w:-40000, h:40000, face_a:255, anchor_h:2, anchor_v:1}");
+    EXPECT_EQ(s->GetW(), INT32_MIN);
+    EXPECT_EQ(Draws(s).size(), 1u);
+    s->SetMode(1);
+    s->SetSegNum(8);
+    EXPECT_EQ(Draws(s).size(), 1u);
+    s->Release();
+}
+
 TEST_F(HudShape, FreeResetsModeLineWidthAndPoints) {
     ZQX3DHudShapeItem* s = Shape("{type:'shape', mode:1}");
     s->SetLineW(5);

@@ -53,7 +53,10 @@ TEST_F(HudTouch, ItemsWithoutTouchesAreSkippedHiddenOnesAnswerNothingAndTheFirst
 }
 
 TEST_F(HudTouch, HandlersMayRemoveTheNextItemOrTheirFatherDuringTheWalk) {
-    b->onTouch = [&] { f->RemoveChild(a); }; // the next of the backward walk
+    b->onTouch = [&] {
+        f->RemoveChild(a); // the next of the backward walk
+        b->onTouch = nullptr;
+    };
     EXPECT_EQ(f->CastTouchEvent(0, 0, 0, 0, 1), 0);
     EXPECT_EQ(HudLog(), (std::vector<std::string>{"c touch 1", "b touch 1", "a freed"}));
     HudLog().clear();
@@ -69,7 +72,7 @@ TEST_F(HudTouch, HandlersMayRemoveTheNextItemOrTheirFatherDuringTheWalk) {
 // In the product a press goes from the UI environment to the top layer,
 // which offers it to its top-level items taking touches, then down the tree.
 TEST_F(HudTouch, APenPressReachesAChildThroughTheLayerInBothPasses) {
-    ZQX3DHudItem* top = AddHud(layer, "{type:'shape', ui_event:1}");
+    ZQX3DHudItem* top = Top("{type:'shape', ui_event:1}");
     ASSERT_NE(top, nullptr);
     f->RemoveChild(b);
     b = Log("b");

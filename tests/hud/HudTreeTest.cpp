@@ -69,7 +69,7 @@ TEST_F(HudTree, CyclesAndTheLayersTopLevelItemsAreRefused) {
     EXPECT_EQ(b->InsertBefore(a, c), -1);
     EXPECT_EQ(Children(c), "");
 
-    ZQX3DHudItem* top = AddHud(layer, "{type:'shape', id:'top'}");
+    ZQX3DHudItem* top = Top("{type:'shape', id:'top'}");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->iInLayer, 1);
     EXPECT_EQ(a->AppendChild(top), -1);
@@ -207,7 +207,7 @@ TEST_F(HudTree, FieldsTheDescriptionSets) {
 }
 
 TEST_F(HudTree, ScriptReleasesNeedAnEarlierHold) {
-    ZQX3DHudItem* top = AddHud(layer, "{type:'shape', items:[{type:'shape', id:'kid'}]}");
+    ZQX3DHudItem* top = Top("{type:'shape', items:[{type:'shape', id:'kid'}]}");
     ASSERT_NE(top, nullptr);
     ZQX3DHudItem* kid = top->GetItemById(ZQXString("kid"));
     EXPECT_EQ(kid->iRefCount, 1); // the tree's
