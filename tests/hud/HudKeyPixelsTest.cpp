@@ -4,22 +4,13 @@
 // cross pad lights the sub key of the finger's direction. The frame is
 // also written to out/hud-keys.png.
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
-#include "../graph2d/PictureFixtures.h"
 #include "HudFixture.h"
 #include "ZQX3DHudFliper.h"
-#include "ZQXModelWriter.h"
 
 namespace {
 
-::testing::AssertionResult Near(const Rgba& got, const Rgba& want) {
-    const bool near = std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2;
-    if (near) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << got << " is not near " << want;
-}
 
 const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
 
@@ -32,16 +23,6 @@ protected:
         // Quadrants: red, green (top); blue, white (bottom).
         h.dir.Write("res/quads.png", fixtures::EncodeRgbaPng(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                                                                      255, 255, 255, 255}));
-    }
-    void Save(const std::string& name) {
-        std::vector<unsigned char> rgba;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) {
-                const Rgba p = h.Pixel(x, y);
-                rgba.insert(rgba.end(), {(unsigned char)p.r, (unsigned char)p.g, (unsigned char)p.b, 255});
-            }
-        std::filesystem::create_directories("out");
-        zqxmodel::SaveFile("out/" + name, fixtures::EncodeRgbaPng(200, 100, rgba));
     }
 };
 
@@ -84,7 +65,7 @@ TEST_F(HudKeyPixels, IconsKeysAndACrossPadDrawTheirLooks) {
     EXPECT_TRUE(Near(h.Pixel(185, 65), kRed)); // the sub key lit
     h.Pen(2, 115, 25);
     h.Step(2);
-    Save("hud-keys.png");
+    SavePixels("hud-keys.png");
 }
 
 } // namespace
