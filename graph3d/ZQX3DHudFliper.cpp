@@ -57,7 +57,7 @@ int ZQX3DHudFliper::CheckCross() {
     const int dx = iLastX - (iW >> 17), dy = iLastY - (iH >> 17);
     int want[4] = {0, 0, 0, 0};
     if (iPressed && std::abs(dx) + std::abs(dy) > iBlankSize) {
-        int a = ZQXMath::QATan2(dx << 16, dy << 16);
+        int a = ZQXMath::QATan2(dx * 65536, dy * 65536);
         if (a < 0) a += 512;
         const int b = iBlankSize + (iBlankSize >> 1);
         want[3] = a <= 60 || a >= 452 || ((a <= 85 || a >= 427) && dx > b);

@@ -151,7 +151,7 @@ int ZQX3DHudIconItem::Update() {
 }
 
 bool ZQX3DHudIconItem::GetPenPos(int x, int y, ZQXFXVECTOR& out) {
-    out = ZQXFXVECTOR{x << 16, y << 16, 0};
+    out = ZQXFXVECTOR{x * 65536, y * 65536, 0}; // x, y may be negative
     Scr2Local(out);
     out.x >>= 16;
     out.y >>= 16;
