@@ -1,4 +1,7 @@
+#include "ZQX3DHudFliper.h"
+#include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
+#include "ZQX3DHudKeyItem.h"
 #include "ZQX3DHudShapeItem.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
@@ -15,6 +18,9 @@ struct HudType {
 // The kinds built so far; every other type makes nothing.
 const HudType kTypes[] = {
     {"shape", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudShapeItem::Create(layer); }},
+    {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
+    {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
+    {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
 };
 
 } // namespace

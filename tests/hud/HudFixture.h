@@ -3,6 +3,8 @@
 // 3D hook and the HUD maker the shell installs, a layer of 200 x 100 at
 // (0, 0), script evaluation with `L` set to the layer, and a recording test
 // item for walks and touches.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "../ui3d/Layer3DFixture.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudShapeItem.h"
+#include "../graph2d/PictureFixtures.h"
 #include "ZQXGL.h"
+#include "ZQXModelWriter.h"
 
 // What test items saw, in order ("a update", "b touch 1", ...).
 inline std::vector<std::string>& HudLog() {
@@ -47,6 +51,13 @@ public:
         delete this;
     }
 };
+
+// Colours go to GL as byte << 8 (255 is 0.996): within a step or two.
+inline ::testing::AssertionResult Near(const Rgba& got, const Rgba& want) {
+    const bool near = std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2;
+    if (near) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got << " is not near " << want;
+}
 
 class HudFixture : public Layer3DFixture {
 protected:
@@ -87,6 +98,17 @@ protected:
         rec.Clear();
         ZQXPoint origin(0, 0);
         layer->Paint(nullptr, origin);
+    }
+    // Writes the layer's 200 x 100 drawn pixels to out/name (GL only).
+    void SavePixels(const std::string& name) {
+        std::vector<unsigned char> rgba;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Rgba p = h.Pixel(x, y);
+                rgba.insert(rgba.end(), {(unsigned char)p.r, (unsigned char)p.g, (unsigned char)p.b, 255});
+            }
+        std::filesystem::create_directories("out");
+        zqxmodel::SaveFile("out/" + name, fixtures::EncodeRgbaPng(200, 100, rgba));
     }
     // Evaluates script with `it` set to item's script object.
     std::string EvalOn(ZQX3DHudItem* item, const std::string& script) {

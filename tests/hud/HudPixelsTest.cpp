@@ -2,38 +2,15 @@
 // outlined box with a circle inside it and a faded child, read back in
 // pixels. The frame is also written to out/hud-shapes.png (in the tests'
 // working folder) for looking at.
-#include <cstdlib>
-#include <filesystem>
-
-#include "../graph2d/PictureFixtures.h"
 #include "HudFixture.h"
-#include "ZQXModelWriter.h"
 
 namespace {
-
-// Colours go to GL as byte << 8 (255 is 0.996): within a step or two.
-::testing::AssertionResult Near(const Rgba& got, const Rgba& want) {
-    const bool near = std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2;
-    if (near) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << got << " is not near " << want;
-}
 
 class HudPixels : public HudFixture {
 protected:
     void SetUp() override {
         gl = true;
         HudFixture::SetUp();
-    }
-    // The layer's 200 x 100 pixels, top row first.
-    void Save(const std::string& name) {
-        std::vector<unsigned char> rgba;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) {
-                const Rgba p = h.Pixel(x, y);
-                rgba.insert(rgba.end(), {(unsigned char)p.r, (unsigned char)p.g, (unsigned char)p.b, 255});
-            }
-        std::filesystem::create_directories("out");
-        zqxmodel::SaveFile("out/" + name, fixtures::EncodeRgbaPng(200, 100, rgba));
     }
 };
 
@@ -60,7 +37,7 @@ TEST_F(HudPixels, ShapesDrawOverTheSceneWhereTheirDescriptionsPutThem) {
     EXPECT_LT(early.g, 90);
     h.Step(3);
     EXPECT_TRUE(Near(h.Pixel(175, 25), Rgba{255, 255, 255, 255}));
-    Save("hud-shapes.png");
+    SavePixels("hud-shapes.png");
 }
 
 } // namespace

@@ -820,4 +820,28 @@ TEST_F(ZQXRunTest, PagesAddHudItemsToA3DLayer) {
     EXPECT_TRUE(Near(pic.At(20, 20), kBlack));
 }
 
+// An on-screen key in the real engine: a press and release through
+// --input reach the page's key handler as a device key's down and up.
+TEST_F(ZQXRunTest, OnScreenKeysReachThePagesKeyHandlers) {
+    const std::string url = WriteTestPage(
+        dir, "keys.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "var k = w.addHudItem({ type: 'key', pos: [40, 60, 0], w: 100, h: 50, key: 65, ui_event: 1 });\n"
+        "addEventHandler('key', w, function (kind, code, phase) { if (phase == 0) DBOut('key ', kind, ' ', code); });\n"
+        "DBOut('made ', typeof k.setStateStyle, ' ', k.getKey());\n"
+        "w.setFrameout(12, function () { exitApp(); }, null);\n"
+        "</script></html>\n");
+    dir.Write("input.txt", "4 down 60 80\n6 up 60 80\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--input", dir / "input.txt"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("made function 65"), std::string::npos) << r.err;
+    const size_t down = r.err.find("key 0 65"), up = r.err.find("key 1 65");
+    EXPECT_NE(down, std::string::npos) << r.err;
+    EXPECT_NE(up, std::string::npos) << r.err;
+    EXPECT_LT(down, up);
+}
+
 } // namespace

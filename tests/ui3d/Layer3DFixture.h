@@ -174,6 +174,8 @@ protected:
     UIHarness h;
     bool gl = false;
     int width = 320, height = 480;
+    bool realResLib = false;                                // the engine's real resource library
+    std::function<ZQXAudioDevice*(ZQXEngine*)> makeAudio; // the engine's audio device, or none
 
     void SetUp() override { Trace().clear(); }
     // Starts the engine (with GL when asked) and an empty application.
@@ -183,6 +185,8 @@ protected:
         o.width = width;
         o.height = height;
         o.network = true;
+        o.realResLib = realResLib;
+        o.makeAudio = makeAudio;
         o.makeEnv = [](ZQXEngine* e) {
             auto* env = new ZQXGenUIEnv(e);
             env->Set3DHook(ZQXUI3DLayer::Hook());
