@@ -98,12 +98,7 @@ ZQX3DTex* ZQX3DAniSpType::GetTex() const {
 
 int ZQX3DAniSpType::Clear(ZQX3DEnv* env) {
     iTexture = 0;
-    if (!lpTexStub) return 0;
-    ZQXResStub* stub = lpTexStub;
-    lpTexStub = nullptr;
-    stub->Cancel(this, 0);
-    if (env && env->lpResLib) env->lpResLib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpTexStub, this, env ? env->lpResLib : nullptr);
     return 0;
 }
 

@@ -26,13 +26,8 @@ void ZQX3DHudKeyItem::Free() {
 // The request is withdrawn too: a key freed before its sound loads is never
 // called back.
 void ZQX3DHudKeyItem::DropSound() {
-    if (!lpAudioStub) return;
-    ZQXResStub* stub = lpAudioStub;
-    lpAudioStub = nullptr;
-    stub->Cancel(this, 0);
     ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    if (ZQXResLib* lib = engine ? engine->GetResLib() : nullptr) lib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpAudioStub, this, engine ? engine->GetResLib() : nullptr);
 }
 
 int ZQX3DHudKeyItem::OnResError(ZQXResStub* stub, unsigned long param) {

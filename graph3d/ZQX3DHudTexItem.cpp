@@ -10,12 +10,7 @@ ZQX3DHudTexItem::~ZQX3DHudTexItem() {
 
 void ZQX3DHudTexItem::DropTexture() {
     lpTexture = nullptr;
-    if (!lpTexStub) return;
-    ZQXResStub* stub = lpTexStub;
-    lpTexStub = nullptr;
-    stub->Cancel(this, 0);
-    if (lpEnv && lpEnv->lpResLib) lpEnv->lpResLib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpTexStub, this, lpEnv ? lpEnv->lpResLib : nullptr);
 }
 
 int ZQX3DHudTexItem::SetTexURL(const ZQXString& url) {

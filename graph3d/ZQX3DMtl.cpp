@@ -89,12 +89,7 @@ void ZQX3DMtl::Free() {
 
 void ZQX3DMtl::DropRequest() {
     lpTexture = nullptr;
-    if (!lpTexStub) return;
-    ZQXResStub* stub = lpTexStub;
-    lpTexStub = nullptr;
-    stub->Cancel(this, 0);
-    if (lpEnv && lpEnv->lpResLib) lpEnv->lpResLib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpTexStub, this, lpEnv ? lpEnv->lpResLib : nullptr);
 }
 
 int ZQX3DMtl::LoadFmStream(ZQXStream* stream, const ZQXString& base) {

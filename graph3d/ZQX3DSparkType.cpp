@@ -21,13 +21,8 @@ ZQX3DSparkType::~ZQX3DSparkType() {
 }
 
 void ZQX3DSparkType::DropSound() {
-    if (!lpAudioStub) return;
-    ZQXResStub* stub = lpAudioStub;
-    lpAudioStub = nullptr;
-    stub->Cancel(this, 0);
     ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    if (ZQXResLib* lib = engine ? engine->GetResLib() : nullptr) lib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpAudioStub, this, engine ? engine->GetResLib() : nullptr);
 }
 
 int ZQX3DSparkType::OnResError(ZQXResStub* stub, unsigned long) {

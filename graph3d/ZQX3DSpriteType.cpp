@@ -52,10 +52,5 @@ int ZQX3DSpriteType::OnResLoad(ZQXResStub* stub, unsigned long) {
 
 void ZQX3DSpriteType::Clear(ZQX3DEnv* env) {
     iTexture = 0;
-    if (!lpTexStub) return;
-    ZQXResStub* stub = lpTexStub;
-    lpTexStub = nullptr;
-    stub->Cancel(this, 0);
-    if (env && env->lpResLib) env->lpResLib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpTexStub, this, env ? env->lpResLib : nullptr);
 }

@@ -31,12 +31,7 @@ ZQX3DUINode::~ZQX3DUINode() {
 }
 
 void ZQX3DUINode::DropRequest() {
-    if (!lpResStub) return;
-    ZQXResStub* stub = lpResStub;
-    lpResStub = nullptr;
-    stub->Cancel(this, 0);
-    if (lpEnv && lpEnv->lpResLib) lpEnv->lpResLib->UnlockRes(stub);
-    stub->Release();
+    zqxDropResRequest(lpResStub, this, lpEnv ? lpEnv->lpResLib : nullptr);
 }
 
 void ZQX3DUINode::Free() {

@@ -39,3 +39,15 @@ public:
     // ---- end of the UI toolkit's block ----
 };
 
+// Ends a holder's request: takes the stub out of the holder (left null)
+// first, so callbacks reached from here see no request, withdraws the
+// listener's pending callbacks, unlocks the stub in lib (when there is one)
+// and drops the holder's reference.
+inline void zqxDropResRequest(ZQXResStub*& held, ZQXResListener* listener, ZQXResLib* lib) {
+    if (!held) return;
+    ZQXResStub* stub = held;
+    held = nullptr;
+    stub->Cancel(listener, 0);
+    if (lib) lib->UnlockRes(stub);
+    stub->Release();
+}
