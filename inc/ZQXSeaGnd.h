@@ -118,6 +118,8 @@ public:
 
     // Marks: a new kind with its texture; its index.
     int AddMarkType(const ZQXString& url, int additive);
+    // The ground's own mark calls stay callable beside the sea's overload.
+    using ZQXGround::AddMark;
     // A mark of kind type following node: null for an unknown kind or no node.
     ZQXGroundMark* AddMark(int type, ZQX3DNode* node, int size);
     // A mark of kind type at pos: its identifier, or -1 for an unknown kind.
