@@ -1,5 +1,6 @@
 #include <js/PropertyAndElement.h>
 
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 #include "ZQXJSHelper.h"
@@ -20,10 +21,6 @@ int TextProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXStrin
     }
     if (!v.isString()) return -1;
     return zqxGetStringProperty(cx, obj, ZQXString(name), out);
-}
-
-void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
-    if (!JS_DeleteProperty(cx, obj, name)) zqxJSReportPending(cx);
 }
 
 void ReadFog(JSContext* cx, JS::HandleObject desc, ZQX3DQPatch& patch) {
@@ -79,7 +76,7 @@ int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (test != 0) InitTest(cx, desc);
     ReadFog(cx, desc, *this);
     for (const char* key : kUsedKeys)
-        DeleteKey(cx, desc, key);
+        zqx3DDeleteKey(cx, desc, key);
     return 0;
 }
 
@@ -87,8 +84,8 @@ void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
     int w = 0, h = 0;
     zqxGetInt32Property(cx, desc, ZQXString("raw_w"), w);
     zqxGetInt32Property(cx, desc, ZQXString("raw_h"), h);
-    DeleteKey(cx, desc, "raw_w");
-    DeleteKey(cx, desc, "raw_h");
+    zqx3DDeleteKey(cx, desc, "raw_w");
+    zqx3DDeleteKey(cx, desc, "raw_h");
     AllocData(w, h);
     GenRenderData();
 }

@@ -2,6 +2,7 @@
 
 #include <js/PropertyAndElement.h>
 
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXCloudGnd.h"
 #include "ZQXGround.h"
@@ -10,16 +11,6 @@
 #include "ZQXUniversGnd.h"
 
 namespace {
-
-// 1 when obj has at least one enumerable own property.
-int HasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    return ids.length() > 0;
-}
 
 ZQXGround* MakeStar(ZQX3DLayerHost* layer) {
     return ZQXUniversGnd::Create(layer);
@@ -57,7 +48,7 @@ int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env
     if (!ground) return UNKNOWN_TYPE;
     out = ground;
     ground->ApplyFrom(cx, desc);
-    if (HasOwnKeys(cx, desc)) {
+    if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject jsObj(cx, ground->GetJSObject(1));
         if (jsObj) zqxMergeProperty(cx, jsObj, desc);
     }

@@ -17,10 +17,6 @@ namespace {
 const char* const kLayerKeys[] = {"color_r", "color_g", "color_b", "color_a", "x",     "y",      "z",     "w",
                                   "h",       "tex_u",   "tex_v",   "tex_w",   "tex_h", "tex_du", "tex_dv"};
 
-void DeleteKey(JSContext* cx, JS::HandleObject obj, const char* name) {
-    if (!JS_DeleteProperty(cx, obj, name)) zqxJSReportPending(cx);
-}
-
 int ColourKey(JSContext* cx, JS::HandleObject obj, const char* name) {
     int v = 255;
     zqxGetInt32Property(cx, obj, ZQXString(name), v);
@@ -61,7 +57,7 @@ int ZQXGndLayer::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     const uint32_t b = ColourKey(cx, obj, "color_b"), a = ColourKey(cx, obj, "color_a");
     dwColor = a << 24 | r << 16 | g << 8 | b;
     for (const char* key : kLayerKeys)
-        DeleteKey(cx, obj, key);
+        zqx3DDeleteKey(cx, obj, key);
     return 0;
 }
 
@@ -193,7 +189,7 @@ int ZQXLayerGnd::ApplyLayers(JSContext* cx, JS::HandleObject desc, const char* k
         InitLayerArray(cx, array);
     }
     for (const char* name : {"x", "y", "z", key})
-        DeleteKey(cx, desc, name);
+        zqx3DDeleteKey(cx, desc, name);
     return 0;
 }
 

@@ -152,7 +152,7 @@ int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (objectOf("lines")) InitPolygons(cx, section);
     for (const char* key : {"ground", "unitmap", "units"})
         if (!JS_DeleteProperty(cx, desc, key)) zqxJSReportPending(cx);
-    if (zqxGameHasOwnKeys(cx, desc)) {
+    if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, GetJSObject(1));
         if (obj) zqxMergeProperty(cx, obj, desc);
     }
@@ -270,7 +270,7 @@ JSObject* ZQXS3DGame::CreatUnit_JS(JSContext* cx, JS::HandleObject desc) {
 
 JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObject desc, int create, int kind) {
     unit->ApplyFrom(cx, desc);
-    if (zqxGameHasOwnKeys(cx, desc)) {
+    if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, unit->GetJSObject(1));
         if (obj) zqxMergeProperty(cx, obj, desc);
     }

@@ -86,16 +86,6 @@ int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* c
     return 0;
 }
 
-int zqxGameHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
-    if (!cx || !obj) return 0;
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    return ids.length() > 0 ? 1 : 0;
-}
-
 JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name) {
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, obj, name, &v)) {

@@ -27,9 +27,6 @@ int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* c
 // 1 when obj's property name is a function.
 int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name);
 
-// 1 when obj has at least one enumerable own property (description
-// leftovers); a failed enumeration is reported and counts as none.
-int zqxGameHasOwnKeys(JSContext* cx, JS::HandleObject obj);
 // The value of obj's property name as an object, else null (reported when
 // the read fails). A section or description that is not an object is none.
 JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name);
