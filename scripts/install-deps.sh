@@ -14,6 +14,7 @@ pkg-config
 python3
 clang
 libclang-rt-14-dev
+lld
 libgtest-dev
 libgmock-dev
 libbenchmark-dev
