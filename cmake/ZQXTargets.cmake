@@ -31,6 +31,10 @@ function(zqx_tests folder)
     add_executable(${target} "${file}")
     target_link_libraries(${target} PRIVATE ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     zqx_strict(${target})
+    # Test programs are never shipped. Linked as fixed-position programs, the
+    # sanitizer build's carry no relocation table for the instrumented
+    # globals (a quarter of each program) and link faster.
+    target_link_options(${target} PRIVATE -no-pie)
     target_compile_definitions(${target} PRIVATE
       ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
