@@ -8,6 +8,7 @@
 #include "ZQX3DHudMap.h"
 #include "ZQX3DHudMapMark.h"
 #include "ZQX3DNode.h"
+#include "ZQXDate.h"
 
 namespace {
 
@@ -204,6 +205,27 @@ TEST_F(HudMap, MarksOffABoxAreHiddenAndOffACircleWithEdgeMarksSitOnTheRim) {
     EXPECT_EQ(d[0].iModelView[12], 50 * kOne);
     EXPECT_EQ(d[0].iModelView[13], -4 * kOne);
     circle->Release();
+}
+
+// A map fades and scales its marks as any item does, but does not flash;
+// its marks flash on their own.
+TEST_F(HudMap, AFadingMapDimsAndScalesItsMarksAndOnlyMarksFlash) {
+    ZQX3DHudMap* map = Map("{type:'map', pos:[20, 10, 0], w:100, h:100, zoom:1, fade:1, flash:1, flash_alpha:0}");
+    ZQX3DHudMapMark* mark = Mark(map, "pos:[10, 0, 0]");
+    map->iAlpha = kOne / 2;
+    map->iSize = kOne / 2;
+    ZQXScopedClock clock(10240 + 600); // the dim half of a blink
+    std::vector<ZQXGLDraw> d = Frame(map);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].iColor[3], 65535 / 2);
+    EXPECT_EQ(d[0].iModelView[0], kOne / 2);
+    EXPECT_EQ(d[0].iModelView[12], (20 + 60 / 2) * kOne);
+    mark->SetFlash(1, kOne / 4);
+    d = Frame(map);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].iColor[3], 8191); // 65535 x 1/2 x 1/4
+    EXPECT_EQ(layer->lp3DEnv->iHudAlpha, kOne);
+    map->Release();
 }
 
 class HudMarkMode : public HudMap, public ::testing::WithParamInterface<ScriptCase> {};
