@@ -196,13 +196,28 @@ int ZQX3DHudItem::Render() {
     } else {
         ZQXGL::Translatex(iPos.x, iPos.y, iPos.z);
     }
+    const int savedAlpha = ApplyFadeAndFlash(true);
+    iPlaced = 1;
+    for (ZQX3DTMAdjuster* adj = lpFirstAdTM; adj; adj = lpNextAdTM) {
+        lpNextAdTM = adj->GetNext();
+        adj->Render();
+        ZQXGL::MultMatrixx(adj->iTM.m);
+    }
+    Paint();
+    RenderChildren();
+    if (lpEnv) lpEnv->iHudAlpha = savedAlpha;
+    ZQXGL::PopMatrix();
+    return 0;
+}
+
+int ZQX3DHudItem::ApplyFadeAndFlash(bool flash) {
     ZQX3DEnv* env = lpEnv;
     const int savedAlpha = env ? env->iHudAlpha : kOne;
     if (iFade) {
         if (env) env->iHudAlpha = Mul(iAlpha, env->iHudAlpha);
         ZQXGL::Scalex(iSize, iSize, kOne);
     }
-    if (iFlash && env) {
+    if (flash && iFlash && env) {
         const int t = int(ZQXDate::Timer() & 1023);
         if (iFlash == 2) {
             const int f = t < 512 ? kOne + Mul(t * 128, iFlashAlpha - kOne)
@@ -212,17 +227,7 @@ int ZQX3DHudItem::Render() {
             env->iHudAlpha = Mul(iFlashAlpha, env->iHudAlpha);
         }
     }
-    iPlaced = 1;
-    for (ZQX3DTMAdjuster* adj = lpFirstAdTM; adj; adj = lpNextAdTM) {
-        lpNextAdTM = adj->GetNext();
-        adj->Render();
-        ZQXGL::MultMatrixx(adj->iTM.m);
-    }
-    Paint();
-    RenderChildren();
-    if ((iFade || iFlash) && env) env->iHudAlpha = savedAlpha;
-    ZQXGL::PopMatrix();
-    return 0;
+    return savedAlpha;
 }
 
 // ---- Touches ----

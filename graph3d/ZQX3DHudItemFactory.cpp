@@ -1,7 +1,10 @@
+#include "ZQX3DHud3x3Item.h"
 #include "ZQX3DHudFliper.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudKeyItem.h"
+#include "ZQX3DHudMap.h"
+#include "ZQX3DHudMapMark.h"
 #include "ZQX3DHudShapeItem.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
@@ -21,6 +24,9 @@ const HudType kTypes[] = {
     {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
     {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
     {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
+    {"map", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMap::Create(layer); }},
+    {"map_mark", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMapMark::Create(layer); }},
+    {"div3x3", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHud3x3Item::Create(layer); }},
 };
 
 } // namespace

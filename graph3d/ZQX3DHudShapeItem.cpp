@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudJS.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
@@ -168,18 +169,7 @@ int ZQX3DHudShapeItem::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    JS::RootedValue mode(cx);
-    if (!JS_GetProperty(cx, obj, "mode", &mode)) zqxJSReportPending(cx);
-    if (mode.isNumber()) {
-        zqxGetInt32Property(cx, obj, ZQXString("mode"), iShapeMode);
-    } else if (mode.isString()) {
-        ZQXString text;
-        zqxGetStringProperty(cx, obj, ZQXString("mode"), text);
-        const unsigned short first = text.Len() ? *text(0) : 0;
-        static const char kLetters[] = "bcrp";
-        for (int i = 0; i < 4; ++i)
-            if (first == kLetters[i] || first == kLetters[i] - 'a' + 'A') iShapeMode = i;
-    }
+    zqxHudModeKey(cx, obj, "bcrp", iShapeMode);
     zqxGetFixedProperty(cx, obj, ZQXString("w"), iW);
     zqxGetFixedProperty(cx, obj, ZQXString("h"), iH);
     zqxGetInt32Property(cx, obj, ZQXString("seg"), iSegNum);

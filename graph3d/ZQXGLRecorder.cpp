@@ -43,6 +43,18 @@ void Multiply(std::vector<GLfixed>& c, const GLfixed* m) {
     c = out;
 }
 
+// Elements begin to end - 1 of the GL_FIXED array described by pointer
+// (size, type, stride, address), appended to out.
+void CopyFixed(const int64_t* pointer, int begin, int end, std::vector<GLfixed>& out) {
+    const int size = int(pointer[0]);
+    const int stride = pointer[2] ? int(pointer[2]) : size * int(sizeof(GLfixed));
+    const auto* base = reinterpret_cast<const char*>(static_cast<intptr_t>(pointer[3]));
+    for (int i = begin; i < end; ++i) {
+        const auto* v = reinterpret_cast<const GLfixed*>(base + i * stride);
+        out.insert(out.end(), v, v + size);
+    }
+}
+
 } // namespace
 
 ZQXGLRecorder::Stack& ZQXGLRecorder::Current() {
@@ -62,6 +74,15 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
     } else if (n == "glVertexPointer") {
         for (int i = 0; i < 4; ++i)
             iVertexPointer[i] = a[size_t(i)];
+    } else if (n == "glClientActiveTexture") {
+        iClientTexture = GLenum(a[0]);
+    } else if (n == "glTexCoordPointer") {
+        if (iClientTexture == GL_TEXTURE0)
+            for (int i = 0; i < 4; ++i)
+                iTexCoordPointer[i] = a[size_t(i)];
+    } else if (n == "glEnableClientState" || n == "glDisableClientState") {
+        if (a[0] == GL_TEXTURE_COORD_ARRAY && iClientTexture == GL_TEXTURE0)
+            bTexCoordArray = n == "glEnableClientState";
     } else if (n == "glMatrixMode") {
         iMatrixMode = GLenum(a[0]);
     } else if (n == "glLoadIdentity") {
@@ -96,14 +117,23 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
         const bool arrays = n == "glDrawArrays";
         d.iFirst = arrays ? int(a[1]) : 0;
         d.iCount = int(arrays ? a[2] : a[1]);
-        const int size = int(iVertexPointer[0]);
-        const auto* base = reinterpret_cast<const char*>(static_cast<intptr_t>(iVertexPointer[3]));
-        if (arrays && base && iVertexPointer[1] == GL_FIXED && size > 0) {
-            const int stride = iVertexPointer[2] ? int(iVertexPointer[2]) : size * int(sizeof(GLfixed));
-            d.iVertexSize = size;
-            for (int i = d.iFirst; i < d.iFirst + d.iCount; ++i) {
-                const auto* v = reinterpret_cast<const GLfixed*>(base + i * stride);
-                d.iVertices.insert(d.iVertices.end(), v, v + size);
+        const bool fixedVertices = iVertexPointer[3] && iVertexPointer[1] == GL_FIXED && iVertexPointer[0] > 0;
+        if (arrays) {
+            if (fixedVertices) {
+                d.iVertexSize = int(iVertexPointer[0]);
+                CopyFixed(iVertexPointer, d.iFirst, d.iFirst + d.iCount, d.iVertices);
+            }
+        } else if (a[2] == GL_UNSIGNED_SHORT && a[3] && d.iCount > 0) {
+            const auto* indices = reinterpret_cast<const GLushort*>(static_cast<intptr_t>(a[3]));
+            d.iIndices.assign(indices, indices + d.iCount);
+            const int end = *std::max_element(d.iIndices.begin(), d.iIndices.end()) + 1;
+            if (fixedVertices) {
+                d.iVertexSize = int(iVertexPointer[0]);
+                CopyFixed(iVertexPointer, 0, end, d.iVertices);
+            }
+            if (bTexCoordArray && iTexCoordPointer[3] && iTexCoordPointer[1] == GL_FIXED && iTexCoordPointer[0] > 0) {
+                d.iTexCoordSize = int(iTexCoordPointer[0]);
+                CopyFixed(iTexCoordPointer, 0, end, d.iTexCoords);
             }
         }
         std::copy(iColor, iColor + 4, d.iColor);

@@ -214,6 +214,10 @@ protected:
     // a function (a throwing handler is reported).
     void CallHandler(const char* name, int value);
     void CallHandler(const char* name);
+    // Multiplies the environment's alpha by the item's alpha (and scales x
+    // and y by its size) when fade is on, then, with flash true, by the
+    // flash's phase; returns the alpha to put back afterwards.
+    int ApplyFadeAndFlash(bool flash);
     // Deletes the named keys from the description.
     static void DeleteKeys(JSContext* cx, JS::HandleObject description, const char* const* names, int count);
 

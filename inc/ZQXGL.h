@@ -89,19 +89,27 @@ struct ZQXGLCall {
 // vertices of size values from first on; else none), the colour last given
 // to glColor4x (opaque white before any), the texture bound to
 // GL_TEXTURE_2D, and the model-view and texture matrices as the recorded
-// matrix calls built them (column-major 16.16, identity at the start).
+// matrix calls built them (column-major 16.16, identity at the start). A
+// glDrawElements with 16-bit indices keeps its indices, and the vertices
+// and (from unit 0's enabled GL_FIXED array) texture coordinates 0 to the
+// largest index.
 struct ZQXGLDraw {
     GLenum iMode = 0;
     int iFirst = 0;
     int iCount = 0;
     int iVertexSize = 0;
     std::vector<GLfixed> iVertices;
+    std::vector<int> iIndices;
+    int iTexCoordSize = 0;
+    std::vector<GLfixed> iTexCoords;
     GLfixed iColor[4] = {65536, 65536, 65536, 65536};
     GLuint iTexture = 0;
     GLfixed iModelView[16] = {};
     GLfixed iTextureTM[16] = {};
     // Vertex i's component k.
     GLfixed V(int i, int k) const { return iVertices[size_t(i * iVertexSize + k)]; }
+    // Texture coordinate k of vertex i (glDrawElements).
+    GLfixed T(int i, int k) const { return iTexCoords[size_t(i * iTexCoordSize + k)]; }
 };
 
 // Records every ZQXGL call made while it lives (the latest recorder
@@ -145,6 +153,9 @@ private:
     GLenum iMatrixMode = GL_MODELVIEW;
     Stack iModelView, iTextureStack, iProjection;
     int64_t iVertexPointer[4] = {0, 0, 0, 0}; // size, type, stride, address
+    int64_t iTexCoordPointer[4] = {0, 0, 0, 0}; // texture unit 0's
+    bool bTexCoordArray = false;                // unit 0's array enabled
+    GLenum iClientTexture = GL_TEXTURE0;
     bool bForward;
     GLuint iNextName = 0;
     ZQXGLRecorder* lpPrevious;

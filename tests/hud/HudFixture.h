@@ -3,15 +3,19 @@
 // 3D hook and the HUD maker the shell installs, a layer of 200 x 100 at
 // (0, 0), script evaluation with `L` set to the layer, and a recording test
 // item for walks and touches.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../ui3d/Layer3DFixture.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudShapeItem.h"
+#include "ZQX3DHudTexItem.h"
+#include "ZQX3DResLib.h"
 #include "../graph2d/PictureFixtures.h"
 #include "ZQXGL.h"
 #include "ZQXModelWriter.h"
@@ -109,6 +113,15 @@ protected:
             }
         std::filesystem::create_directories("out");
         zqxmodel::SaveFile("out/" + name, fixtures::EncodeRgbaPng(200, 100, rgba));
+    }
+    // Frames until item's texture has loaded through the layer's library.
+    bool TextureLoaded(ZQX3DHudTexItem* item) {
+        for (int i = 0; i < 3000 && !item->lpTexture; ++i) {
+            h.Step();
+            layer->lp3DEnv->lpResLib->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return item->lpTexture != nullptr;
     }
     // Evaluates script with `it` set to item's script object.
     std::string EvalOn(ZQX3DHudItem* item, const std::string& script) {

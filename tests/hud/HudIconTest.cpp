@@ -2,8 +2,6 @@
 // dropped on change, the description's texture and colour rules, the drawn
 // rectangle (anchors, texture rectangle, colour, distance scaling) through
 // the GL call recorder, touch bounds and blocking, and the script class.
-#include <chrono>
-#include <thread>
 
 #include "../graph2d/PictureFixtures.h"
 #include "HudFixture.h"
@@ -27,15 +25,7 @@ protected:
         h.dir.Write("res/b.png", fixtures::EncodeRgbaPng(1, 1, {9, 9, 9, 255}));
     }
     ZQX3DHudIconItem* Icon(const std::string& desc) { return static_cast<ZQX3DHudIconItem*>(Make(desc)); }
-    // Frames until the icon's texture has loaded.
-    bool Loaded(ZQX3DHudIconItem* icon) {
-        for (int i = 0; i < 3000 && !icon->lpTexture; ++i) {
-            h.Step();
-            layer->lp3DEnv->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return icon->lpTexture != nullptr;
-    }
+    bool Loaded(ZQX3DHudIconItem* icon) { return TextureLoaded(icon); }
     // The icon's one draw.
     ZQXGLDraw Draw(ZQX3DHudIconItem* icon) {
         ZQXGLRecorder rec;

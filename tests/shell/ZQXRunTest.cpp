@@ -820,6 +820,57 @@ TEST_F(ZQXRunTest, PagesAddHudItemsToA3DLayer) {
     EXPECT_TRUE(Near(pic.At(20, 20), kBlack));
 }
 
+// A mini-map and a nine-patch panel in the real engine: a page anchors a
+// mark to a scene node it makes, moves the node, and the frames show the
+// mark following it; the panel's corners keep their quadrants.
+TEST_F(ZQXRunTest, PagesShowMiniMapsAndNinePatchPanels) {
+    MakeDirs(dir / "bundle/res/res/t");
+    WriteSplash(dir / "bundle/res/res/t/quads.png", 8, 8); // red, green / blue, white
+    const std::string url = WriteTestPage(
+        dir, "map.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "function place(n, x, y) { var m = new ZQX3DMatrix(); m.setRow(3, [x, y, 0]); n.setOffsetTM(m, 1); }\n"
+        "var centre = ZQX3DNode.createByCSS({}), unit = ZQX3DNode.createByCSS({});\n"
+        "place(unit, 40, 0);\n"
+        "var map = w.addHudItem({ type: 'map', pos: [20, 20, 0], w: 100, h: 100, zoom: 1, items: [\n"
+        "  { type: 'shape', w: 100, h: 100, face_b: 255, face_a: 255 },\n"
+        "  { type: 'map_mark', id: 'unit', tex: 'dod://res/t/quads.png', tex_w: 0.5, tex_h: 0.5, w: 10, h: 10 },\n"
+        "  { type: 'map_mark', mode: 'v', tex: 'dod://res/t/quads.png', tex_w: 1, tex_h: 1, w: 10, h: 10 } ] });\n"
+        "map.setAnchorNode(centre, [0, 0, 0]);\n"
+        "map.getItemById('unit').setAnchorNode(unit, [0, 0, 0]);\n"
+        "var panel = w.addHudItem({ type: 'div3x3', pos: [20, 200, 0], w: 120, h: 60, tex: 'dod://res/t/quads.png',\n"
+        "  tex_w: 1, tex_h: 1, uv3x3: [0.25, 0.25, 0.25, 0.25], size3x3: [10, 10, 10, 10] });\n"
+        "var s = []; panel.get3x3Size(s);\n"
+        "DBOut('map ', typeof map.fadeIn, ' ', typeof map.getItemById('unit').setColor, ' ', s.join(), ' ',\n"
+        "      panel.uv3x3.join());\n"
+        "w.setFrameout(12, function () { place(unit, -30, 0); }, null);\n"
+        "w.setFrameout(24, function () { exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "4", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("map function function 10,10,10,10 0.25,0.25,0.25,0.25"), std::string::npos) << r.err;
+    const uint8_t kBlack[3] = {0, 0, 0};
+    Picture before, after;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00004.png", before));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00020.png", after));
+    // The unit at (40, 0) is drawn at (20 + 50 + 40, 20 + 50); the mark in
+    // mode "v" at the centre is not drawn.
+    EXPECT_TRUE(Near(before.At(110, 70), kRed));
+    EXPECT_TRUE(Near(before.At(67, 67), kBlue));
+    EXPECT_TRUE(Near(before.At(30, 30), kBlue));
+    EXPECT_TRUE(Near(after.At(40, 70), kRed));
+    EXPECT_TRUE(Near(after.At(110, 70), kBlue));
+    // The panel's corners.
+    EXPECT_TRUE(Near(after.At(24, 204), kRed));
+    EXPECT_TRUE(Near(after.At(136, 204), kGreen));
+    EXPECT_TRUE(Near(after.At(24, 256), kBlue));
+    EXPECT_TRUE(Near(after.At(136, 256), kWhite));
+    EXPECT_TRUE(Near(after.At(10, 150), kBlack));
+}
+
 // An on-screen key in the real engine: a press and release through
 // --input reach the page's key handler as a device key's down and up.
 TEST_F(ZQXRunTest, OnScreenKeysReachThePagesKeyHandlers) {

@@ -1,0 +1,117 @@
+#include "ZQX3DHudMap.h"
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DHudJS.h"
+#include "ZQX3DNode.h"
+#include "ZQXGL.h"
+#include "ZQXJSHelper.h"
+#include "ZQXMath.h"
+
+namespace {
+
+int Mul(int a, int64_t b) {
+    return ZQXMath::FxWrap((int64_t(a) * b) >> 16);
+}
+
+// 16.16 square of a, in 64 bits: no overflow for any 32-bit a.
+int64_t Square(int a) {
+    return (int64_t(a) * a) >> 16;
+}
+
+// Map sizes and positions come from scripts: sums wrap instead of overflowing.
+int Add(int a, int b) {
+    return int(uint32_t(a) + uint32_t(b));
+}
+
+// a / l x r in 16.16, for a length l > 0 of a vector that a belongs to
+// (so |a / l| <= 1.0).
+int Along(int a, int64_t l, int r) {
+    return Mul(r, (int64_t(a) * 65536) / l);
+}
+
+} // namespace
+
+ZQX3DHudMap* ZQX3DHudMap::Create(ZQXUI3DLayer* layer) {
+    return new ZQX3DHudMap(layer);
+}
+
+int ZQX3DHudMap::SetZoom(int zoom) {
+    iZoom = zoom;
+    return 0;
+}
+
+int ZQX3DHudMap::ApplyFrom(JS::HandleObject obj) {
+    ZQX3DHudItem::ApplyFrom(obj);
+    JSContext* cx = JSCX();
+    if (!cx || !obj) return 0;
+    zqxHudModeKey(cx, obj, "bcr", iMode);
+    zqxGetFixedProperty(cx, obj, ZQXString("w"), iW);
+    zqxGetFixedProperty(cx, obj, ZQXString("h"), iH);
+    zqxGetInt32Property(cx, obj, ZQXString("rot"), iRotate);
+    zqxGetInt32Property(cx, obj, ZQXString("edge_mark"), iEdgeMark);
+    zqxGetFixedProperty(cx, obj, ZQXString("zoom"), iZoom);
+    zqxGetFixedProperty(cx, obj, ZQXString("edge_size"), iEdgeSize);
+    return 0;
+}
+
+void ZQX3DHudMap::BuildMapTM() {
+    ZQXFXMATRIX& m = iMapTM;
+    if (lpAnchorNode && iRotate) {
+        lpAnchorNode->UpdateInvTM();
+        m = lpAnchorNode->iInvTM;
+        for (int i = 0; i < 15; ++i)
+            if (i % 4 != 3) m.m[i] = Mul(m.m[i], iZoom);
+        return;
+    }
+    ZQXFXVECTOR c = iPos;
+    if (lpAnchorNode) lpAnchorNode->GetWorldPos(c);
+    // The map's y runs against the world's: (z (x - cx), -z (y - cy), z (z - cz)).
+    m = ZQX3DMath::IdentityMatrix();
+    const int64_t scale[3] = {iZoom, -int64_t(iZoom), iZoom};
+    const int centre[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < 3; ++k) {
+        m.m[k * 5] = Mul(65536, scale[k]);
+        m.m[12 + k] = Mul(ZQXMath::FxWrap(-int64_t(centre[k])), scale[k]);
+    }
+}
+
+int ZQX3DHudMap::Update() {
+    UpdateAni();
+    BuildMapTM();
+    return UpdateChildren();
+}
+
+int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
+    const ZQXFXVECTOR t = ZQX3DMath::TransformVector(v, iMapTM);
+    const int hw = iW / 2, hh = iH / 2;
+    if (iMode == RING) {
+        const int64_t l = ZQX3DMath::SqrtBisectWide(Square(t.x) + Square(t.y) + Square(t.z));
+        if (l <= 0) return 0; // no direction to put it on the ring
+        const int r = Add(iW, iEdgeSize);
+        v = ZQXFXVECTOR{Add(hw, Along(t.x, l, r)), Add(hh, Along(t.y, l, r)), Along(t.z, l, r)};
+        return 1;
+    }
+    const int x = iRotate ? ZQXMath::FxWrap(-int64_t(t.y)) : t.x;
+    const int y = iRotate ? ZQXMath::FxWrap(-int64_t(t.x)) : t.y;
+    v = ZQXFXVECTOR{Add(hw, x), Add(hh, y), 0};
+    if (iMode != CIRCLE) return -hw <= x && x <= hw && -hh <= y && y <= hh ? 1 : 0;
+    const int64_t d2 = Square(x) + Square(y);
+    if (d2 < Square(hw)) return 1;
+    if (!iEdgeMark) return 0;
+    const int64_t l = ZQX3DMath::SqrtBisectWide(d2);
+    if (l <= 0) return 1; // a map without width: the point stays at its centre
+    const int r = Add(hw, iEdgeSize);
+    v = ZQXFXVECTOR{Add(hw, Along(x, l, r)), Add(hh, Along(y, l, r)), 0};
+    return iEdgeMark;
+}
+
+int ZQX3DHudMap::Render() {
+    if (iDisplay != 1) return 0;
+    ZQXGL::PushMatrix();
+    ZQXGL::Translatex(iPos.x, iPos.y, iPos.z);
+    const int savedAlpha = ApplyFadeAndFlash(false);
+    RenderChildren();
+    if (lpEnv) lpEnv->iHudAlpha = savedAlpha;
+    ZQXGL::PopMatrix();
+    return 0;
+}
