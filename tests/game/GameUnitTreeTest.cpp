@@ -387,6 +387,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"OtherIdsAreNotTheirs", 0x20000002, {1, 2, 3, 4}, 0, "1,2,3,32768 100 50"}),
     [](const ::testing::TestParamInfo<NetCase>& info) { return std::string(info.param.name); });
 
+TEST_F(GameUnitTreeTest, ASubUnitMessageNamingTheSubUnitAgainIsNotHandedOnForever) {
+    ZQXSGameUnit* u = Make(1);
+    ZQXSGameUnit* sub = Make(2);
+    ZQXSGameUnit* deeper = Make<MsgUnit>(3);
+    u->AppendChild(sub);
+    sub->AppendChild(deeper);
+    // Every word names the sub-unit: it takes the first and leaves the rest.
+    ZQXDataBuf buf = Message(std::vector<int>(200000, 2));
+    EXPECT_EQ(1, u->HandleNetworkMsg(0x20000003, buf));
+    EXPECT_EQ(8, buf.Tell());
+    // A path through the tree still reaches the deepest unit.
+    ZQXDataBuf path = Message({2, 3, 44});
+    EXPECT_EQ(1, u->HandleNetworkMsg(0x20000003, path));
+    EXPECT_EQ((std::vector<int>{0x20000003, 44}), static_cast<MsgUnit*>(deeper)->got);
+}
+
 TEST_F(GameUnitTreeTest, PlacementRebuildsTheModelMatrix) {
     ZQXSGameUnit* u = Make(1);
     ZQXFXVECTOR pos = {2 * kOne, -3 * kOne, kOne};
