@@ -42,10 +42,8 @@ protected:
 
     void SetUp() override {
         GameHarness::Options o;
-        o.maker = &TestGame::Make;
         o.realResLib = true;
-        ASSERT_EQ("", g.Start(o));
-        game = static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+        game = StartTestGame(g, o);
         ASSERT_NE(nullptr, game);
         g.Eval("var log = []; game.onLoad = function () { log.push('world onLoad'); };");
     }

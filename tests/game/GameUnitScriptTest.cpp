@@ -15,10 +15,7 @@ protected:
     TestGame* game = nullptr;
 
     void SetUp() override {
-        GameHarness::Options o;
-        o.maker = &TestGame::Make;
-        ASSERT_EQ("", g.Start(o));
-        game = static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+        game = StartTestGame(g);
         ASSERT_NE(nullptr, game);
         g.Eval("function unit(id, extra) { var d = {type: 'gameunit', unit_id: id};"
                " for (var k in extra) d[k] = extra[k]; return game.addUnit(d, 1); }"
