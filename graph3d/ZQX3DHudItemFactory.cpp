@@ -3,6 +3,7 @@
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudKeyItem.h"
 #include "ZQX3DHudShapeItem.h"
+#include "ZQX3DHudTextScores.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 
@@ -21,6 +22,7 @@ const HudType kTypes[] = {
     {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
     {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
     {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
+    ZQX_HUD_TEXT_SCORE_TYPES
 };
 
 } // namespace
