@@ -25,50 +25,8 @@ ZQXEngine* ZQX3DHudScore::Engine() const {
     return lpEnv ? lpEnv->GetEngine() : nullptr;
 }
 
-void ZQX3DHudScore::Follow() {
+int ZQX3DHudScore::TargetMoved() {
     if (iCount.iGrow > 200) iCount.iShown = iCount.iScore;
-}
-
-int ZQX3DHudScore::SetScore(int v) {
-    iCount.iScore = v;
-    Follow();
-    return 0;
-}
-
-int ZQX3DHudScore::AddScore(int v) {
-    iCount.iScore += v;
-    Follow();
-    return 0;
-}
-
-int ZQX3DHudScore::SubScore(int v) {
-    iCount.iScore -= v;
-    Follow();
-    return 0;
-}
-
-int ZQX3DHudScore::SetAudioEnable(int v) {
-    iCount.iAudio = v;
-    return 0;
-}
-
-int ZQX3DHudScore::SetShowScore(int v) {
-    iCount.iShown = v;
-    return 0;
-}
-
-int ZQX3DHudScore::SetGrowFactor(int v) {
-    iCount.iGrow = v;
-    return 0;
-}
-
-int ZQX3DHudScore::SetFakeZero(int v) {
-    iCount.iFakeZero = v;
-    return 0;
-}
-
-int ZQX3DHudScore::SetDigitNum(int v) {
-    iCount.iDigit = v;
     return 0;
 }
 

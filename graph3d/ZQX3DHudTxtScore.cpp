@@ -7,7 +7,7 @@ ZQX3DHudTxtScore* ZQX3DHudTxtScore::Create(ZQXUI3DLayer* layer) {
     return new ZQX3DHudTxtScore(layer);
 }
 
-ZQX3DHudTxtScore::ZQX3DHudTxtScore(ZQXUI3DLayer* layer) : ZQX3DHudTextItem(layer) {
+ZQX3DHudTxtScore::ZQX3DHudTxtScore(ZQXUI3DLayer* layer) : ZQX3DHudScoreOps(layer) {
     iCount.iDigit = 8;
 }
 
@@ -29,21 +29,6 @@ int ZQX3DHudTxtScore::OnResError(ZQXResStub* stub, unsigned long) {
     return 0;
 }
 
-int ZQX3DHudTxtScore::SetScore(int v) {
-    iCount.iScore = v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::AddScore(int v) {
-    iCount.iScore += v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SubScore(int v) {
-    iCount.iScore -= v;
-    return 0;
-}
-
 int ZQX3DHudTxtScore::SetShowAddMark(int v) {
     iShowAdd = v;
     UpdateScoreText();
@@ -59,31 +44,6 @@ int ZQX3DHudTxtScore::SetPreFix(const ZQXString& s) {
 int ZQX3DHudTxtScore::SetPostFix(const ZQXString& s) {
     sPostfix = s;
     UpdateScoreText();
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SetAudioEnable(int v) {
-    iCount.iAudio = v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SetShowScore(int v) {
-    iCount.iShown = v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SetGrowFactor(int v) {
-    iCount.iGrow = v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SetFakeZero(int v) {
-    iCount.iFakeZero = v;
-    return 0;
-}
-
-int ZQX3DHudTxtScore::SetDigitNum(int v) {
-    iCount.iDigit = v;
     return 0;
 }
 

@@ -8,35 +8,18 @@
 // cell d spans tex u + d tex w to tex u + (d + 1) tex w. The shown number
 // counts toward the target (ZQX3DHudScoreCount), which may follow a bound
 // game value. Factory type "score", script class "ZQXHudScore".
-class ZQX3DHudScore : public ZQX3DHudTexItem {
+class ZQX3DHudScore : public ZQX3DHudScoreOps<ZQX3DHudTexItem> {
 public:
     uint32_t dwColor = 0; // ARGB
     int iNumW = 0, iNumH = 0; // 16.16 size of one digit on screen
     int iNumPad = 0;          // 16.16 overlap taken off each advance
-    ZQX3DHudScoreCount iCount;
     ZQXGameValueSource* lpSource = nullptr; // not counted; it unbinds us when it goes
     int iValueIndex = 0;
 
     static ZQX3DHudScore* Create(ZQXUI3DLayer* layer);
-    explicit ZQX3DHudScore(ZQXUI3DLayer* layer) : ZQX3DHudTexItem(layer) {}
+    explicit ZQX3DHudScore(ZQXUI3DLayer* layer) : ZQX3DHudScoreOps(layer) {}
     ~ZQX3DHudScore() override;
 
-    virtual int GetScore() { return iCount.iScore; }
-    // The three move the target; with grow above 200 the shown number
-    // follows at once. 0.
-    virtual int SetScore(int v);
-    virtual int AddScore(int v);
-    virtual int SubScore(int v);
-    virtual int IsAudioEnable() { return iCount.iAudio; }
-    virtual int SetAudioEnable(int v);
-    virtual int GetShowScore() { return iCount.iShown; }
-    virtual int SetShowScore(int v);
-    virtual int GetGrowFactor() { return iCount.iGrow; }
-    virtual int SetGrowFactor(int v);
-    virtual int GetFakeZero() { return iCount.iFakeZero; }
-    virtual int SetFakeZero(int v);
-    virtual int GetDigitNum() { return iCount.iDigit; }
-    virtual int SetDigitNum(int v);
     virtual int UnbindValue();
 
     int BindToGameValue(ZQXGameValueSource* source, int index) override;
@@ -52,8 +35,11 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
 
+protected:
+    // With grow above 200 the shown number takes a new target at once.
+    int TargetMoved() override;
+
 private:
     ZQXEngine* Engine() const;
-    void Follow(); // the shown number takes the target when grow is above 200
     void DrawNum(int& x, int y, int d);
 };

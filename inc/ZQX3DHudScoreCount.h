@@ -42,6 +42,49 @@ private:
     void StopLoop(ZQXEngine* engine);
 };
 
+// The score accessors both score items carry over their own base (the
+// textured item or the text item). The setters store the value as given.
+template <class Base> class ZQX3DHudScoreOps : public Base {
+public:
+    ZQX3DHudScoreCount iCount;
+
+    using Base::Base;
+
+    virtual int GetScore() { return iCount.iScore; }
+    virtual int SetScore(int v) {
+        iCount.iScore = v;
+        return TargetMoved();
+    }
+    virtual int AddScore(int v) {
+        iCount.iScore += v;
+        return TargetMoved();
+    }
+    virtual int SubScore(int v) {
+        iCount.iScore -= v;
+        return TargetMoved();
+    }
+    virtual int IsAudioEnable() { return iCount.iAudio; }
+    virtual int SetAudioEnable(int v) { return Store(iCount.iAudio, v); }
+    virtual int GetShowScore() { return iCount.iShown; }
+    virtual int SetShowScore(int v) { return Store(iCount.iShown, v); }
+    virtual int GetGrowFactor() { return iCount.iGrow; }
+    virtual int SetGrowFactor(int v) { return Store(iCount.iGrow, v); }
+    virtual int GetFakeZero() { return iCount.iFakeZero; }
+    virtual int SetFakeZero(int v) { return Store(iCount.iFakeZero, v); }
+    virtual int GetDigitNum() { return iCount.iDigit; }
+    virtual int SetDigitNum(int v) { return Store(iCount.iDigit, v); }
+
+protected:
+    // After a script moved the target; 0.
+    virtual int TargetMoved() { return 0; }
+
+private:
+    static int Store(int& field, int v) {
+        field = v;
+        return 0;
+    }
+};
+
 // count clamped to 0 .. ZQX3DHudScoreCount::kMaxFill.
 inline int zqxScoreFill(int count) {
     return count < 0 ? 0 : count > ZQX3DHudScoreCount::kMaxFill ? ZQX3DHudScoreCount::kMaxFill : count;

@@ -6,9 +6,8 @@
 // digit count, then fake_zero appended zeros, an optional "+", a prefix and
 // a postfix. It counts and sounds as the digit score does but follows no
 // game value. Factory type "txt_score", script class "ZQXHudTxtScore".
-class ZQX3DHudTxtScore : public ZQX3DHudTextItem, public ZQXResListener {
+class ZQX3DHudTxtScore : public ZQX3DHudScoreOps<ZQX3DHudTextItem>, public ZQXResListener {
 public:
-    ZQX3DHudScoreCount iCount; // digit 8 by default
     int iShowAdd = 0;
     ZQXString sPrefix, sPostfix;
 
@@ -18,28 +17,15 @@ public:
 
     int OnResLoad(ZQXResStub*, unsigned long) override { return 0; }
     int OnResError(ZQXResStub* stub, unsigned long param) override;
-    // The setters store; the text follows when the shown score next
-    // changes, except for the "+" mark, prefix and postfix, which rebuild it.
-    virtual int GetScore() { return iCount.iScore; }
-    virtual int SetScore(int v);
-    virtual int AddScore(int v);
-    virtual int SubScore(int v);
+    // The score's setters store (digit 8 by default); the text follows
+    // when the shown score next changes. The "+" mark, prefix and postfix
+    // rebuild it at once.
     virtual int SetShowAddMark(int v);
     virtual int GetShowAddMark() { return iShowAdd; }
     virtual int SetPreFix(const ZQXString& s);
     virtual const ZQXString& GetPreFix() { return sPrefix; }
     virtual int SetPostFix(const ZQXString& s);
     virtual const ZQXString& GetPostFix() { return sPostfix; }
-    virtual int IsAudioEnable() { return iCount.iAudio; }
-    virtual int SetAudioEnable(int v);
-    virtual int GetShowScore() { return iCount.iShown; }
-    virtual int SetShowScore(int v);
-    virtual int GetGrowFactor() { return iCount.iGrow; }
-    virtual int SetGrowFactor(int v);
-    virtual int GetFakeZero() { return iCount.iFakeZero; }
-    virtual int SetFakeZero(int v);
-    virtual int GetDigitNum() { return iCount.iDigit; }
-    virtual int SetDigitNum(int v);
 
     // The text of the shown score, laid out.
     void UpdateScoreText();
