@@ -6,6 +6,7 @@
 #include "ZQX3DHudMap.h"
 #include "ZQX3DHudMapMark.h"
 #include "ZQX3DHudShapeItem.h"
+#include "ZQX3DHudTextScores.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 
@@ -27,6 +28,7 @@ const HudType kTypes[] = {
     {"map", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMap::Create(layer); }},
     {"map_mark", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMapMark::Create(layer); }},
     {"div3x3", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHud3x3Item::Create(layer); }},
+    ZQX_HUD_TEXT_SCORE_TYPES
 };
 
 } // namespace

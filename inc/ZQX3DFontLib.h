@@ -5,8 +5,10 @@ class ZQXUIEnv;
 class ZQXEGLFontTexStore;
 
 // One glyph request and its answer. The four inputs name the glyph; the
-// answer gives its texture and pixel size, the texture parameters 3D text
-// reads (always 0 and 0xFFFF) and the quad size in 16.16 (pixels / 32).
+// answer gives its texture and pixel size and, for HUD text, its rectangle
+// in the texture (16.16): u = iTexParamA (0), v = iTexParamB (0xFFFF, the
+// top row), du = iQuadW, dv = iQuadH (pixels / texture side: / 32 for the
+// usual 32-texel glyph texture; dv negative).
 struct ZQX3DFontStub {
     int iChar = 0; // in: character code, its low 16 bits used
     int iSize = 0; // in: font size
@@ -17,8 +19,8 @@ struct ZQX3DFontStub {
     int iHeight = 0; // out: glyph height in pixels
     int iTexParamA = 0; // out: 0
     int iTexParamB = 0; // out: 0xFFFF
-    int iQuadW = 0; // out: width / 32
-    int iQuadH = 0; // out: -height / 32 for a cached glyph, +height / 32 without texture
+    int iQuadW = 0; // out: width / texture side
+    int iQuadH = 0; // out: -height / texture side for a cached glyph, +height / 32 without texture
 };
 
 // The 3D font library: glyph textures and quad sizes for 3D text, drawn

@@ -31,8 +31,14 @@ int ZQX3DFontLibiPhone::GetFontTex(ZQX3DFontStub& stub) {
         stub.iTexture = entry->lpImage ? static_cast<int>(entry->lpImage->iTexName) : -1;
         stub.iWidth = entry->iWidth;
         stub.iHeight = entry->iHeight;
-        stub.iQuadW = entry->iWidth * 2048;
-        stub.iQuadH = -(entry->iHeight * 2048);
+        // The glyph's share of its texture, top row first: width / 32 and
+        // -height / 32 for the usual 32-texel glyph texture, less for the
+        // larger textures of large sizes (the whole side would show empty
+        // texels and squeeze the glyph).
+        const int wShift = entry->lpImage ? entry->lpImage->iTexWidthShift : 5;
+        const int hShift = entry->lpImage ? entry->lpImage->iTexHeightShift : 5;
+        stub.iQuadW = static_cast<int>((int64_t(entry->iWidth) << 16) >> wShift);
+        stub.iQuadH = -static_cast<int>((int64_t(entry->iHeight) << 16) >> hShift);
         return 0;
     }
     int width = 0, height = 0;

@@ -124,6 +124,20 @@ TEST_F(FontLib, ASixteenPixelGlyphIsHalfAUnitHigh) {
 }
 
 // No cache: a DejaVu glyph is measured by its font.
+// Large sizes render into larger glyph textures: the quad is the glyph's
+// share of its texture's side, so text draws the glyph and not the texture.
+TEST_F(FontLib, ALargeGlyphsQuadIsItsShareOfItsTexture) {
+    ZQX3DFontStub s = Ask('H', 40, 0, 0);
+    ASSERT_EQ(0, env->lpFontLib->GetFontTex(s));
+    ZQXEGLFontTexStub* entry = Store().GetFontStub('H', 40, 0, 0, h.env->GetFont(0, 0, 40));
+    ASSERT_NE(nullptr, entry);
+    const ZQXEGLImage* img = entry->lpImage;
+    ASSERT_GT(img->iTexWidth, 32);
+    EXPECT_EQ((s.iWidth << 16) / img->iTexWidth, s.iQuadW);
+    EXPECT_EQ(-((s.iHeight << 16) / img->iTexHeight), s.iQuadH);
+    EXPECT_LE(s.iQuadW, 65536);
+}
+
 TEST_F(FontLib, WithoutACacheTheFontMeasuresTheGlyph) {
     ZQX3DFontStub s = Ask('W', 18, 0, 0);
     ASSERT_EQ(0, WithoutCache(s));

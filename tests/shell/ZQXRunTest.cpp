@@ -896,3 +896,51 @@ TEST_F(ZQXRunTest, OnScreenKeysReachThePagesKeyHandlers) {
 }
 
 } // namespace
+
+// HUD text and scores in the real engine: a page's layer reads out a text
+// ("onReadDone" once), counts a digit score and a text score to their
+// targets, and the frame shows the text's ink and the digit cells.
+TEST_F(ZQXRunTest, PagesShowHudTextAndCountingScores) {
+    std::vector<uint8_t> strip;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t* c = x == 0 ? kRed : x == 7 ? kBlue : kGreen;
+            strip.insert(strip.end(), {c[0], c[1], c[2], 255});
+        }
+    MakeDirs(dir / "bundle/res/res/t");
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/res/res/t/digits.png", 16, 2, strip, nullptr), 0);
+    const std::string url = WriteTestPage(
+        dir, "score.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "var t = w.addHudItem({ type: 'text', pos: [20, 20, 0], font_size: 16, text: 'Level 1',\n"
+        "  onReadDone: function (d) { DBOut('read done ', d); } });\n"
+        "t.startRead();\n"
+        "var s = w.addHudItem({ type: 'score', pos: [20, 100, 0], tex: 'dod://res/t/digits.png', tex_w: 0.0625,\n"
+        "  tex_h: 1, num_w: 20, num_h: 20, digit: 3, grow: 128 });\n"
+        "var ts = w.addHudItem({ type: 'txt_score', pos: [20, 200, 0], font_size: 16, digit: 4, prefix: 'x',\n"
+        "  grow: 128 });\n"
+        "s.setScore(7); ts.setScore(40);\n"
+        "DBOut('kinds ', typeof t.readOut, ' ', typeof s.addScore, ' ', typeof ts.setPreFix, ' ', s.getShowScore());\n"
+        "w.setFrameout(30, function () { DBOut('scores ', s.getShowScore(), ' ', ts.getText()); exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "5", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kinds function function function 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("scores 7 [{text:\"x0040\"}]"), std::string::npos) << r.err;
+    const size_t done = r.err.find("read done 1");
+    EXPECT_NE(done, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("read done", done + 1), std::string::npos) << "reported once";
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00025.png", pic));
+    int ink = 0;
+    for (int y = 18; y < 45; ++y)
+        for (int x = 18; x < 120; ++x) ink += pic.At(x, y)[0] > 150 && pic.At(x, y)[1] > 150 ? 1 : 0;
+    EXPECT_GT(ink, 30) << "the text's glyphs";
+    // "007": cells 0, 0, 7.
+    EXPECT_TRUE(Near(pic.At(30, 110), kRed));
+    EXPECT_TRUE(Near(pic.At(50, 110), kRed));
+    EXPECT_TRUE(Near(pic.At(70, 110), kBlue));
+}

@@ -1,0 +1,118 @@
+#include "ZQX3DHudScore.h"
+
+#include <GLES/gl.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DHudIconItem.h"
+#include "ZQX3DTex.h"
+#include "ZQXGL.h"
+#include "ZQXJSHelper.h"
+
+ZQX3DHudScore* ZQX3DHudScore::Create(ZQXUI3DLayer* layer) {
+    return new ZQX3DHudScore(layer);
+}
+
+ZQX3DHudScore::~ZQX3DHudScore() {
+    iCount.Drop(Engine(), this);
+}
+
+void ZQX3DHudScore::Free() {
+    iCount.Drop(Engine(), this);
+    ZQX3DHudTexItem::Free();
+}
+
+ZQXEngine* ZQX3DHudScore::Engine() const {
+    return lpEnv ? lpEnv->GetEngine() : nullptr;
+}
+
+int ZQX3DHudScore::TargetMoved() {
+    if (iCount.iGrow > 200) iCount.iShown = iCount.iScore;
+    return 0;
+}
+
+int ZQX3DHudScore::BindToGameValue(ZQXGameValueSource* source, int index) {
+    lpSource = source;
+    iValueIndex = index;
+    return 0;
+}
+
+// Through the source, so that it stops listing this item.
+int ZQX3DHudScore::UnbindValue() {
+    if (lpSource) lpSource->UnbindFmHud(this);
+    lpSource = nullptr;
+    iValueIndex = 0;
+    return 0;
+}
+
+int ZQX3DHudScore::OnResError(ZQXResStub* stub, unsigned long param) {
+    iCount.OnResError(stub, Engine(), this);
+    return ZQX3DHudTexItem::OnResError(stub, param);
+}
+
+int ZQX3DHudScore::ApplyFrom(JS::HandleObject obj) {
+    ZQX3DHudTexItem::ApplyFrom(obj);
+    JSContext* cx = JSCX();
+    if (!cx || !obj) return 0;
+    zqxGetFixedProperty(cx, obj, ZQXString("num_w"), iNumW);
+    zqxGetFixedProperty(cx, obj, ZQXString("num_h"), iNumH);
+    zqxGetFixedProperty(cx, obj, ZQXString("num_pad"), iNumPad);
+    dwColor = ZQX3DHudIconItem::ReadColour(cx, obj);
+    iCount.ApplyFrom(cx, obj, Engine(), this);
+    static const char* const kConsumed[] = {"score",   "digit",   "grow",    "fake_zero", "color_a", "color_b",
+                                            "color_g", "color_r", "num_w",   "num_h",     "num_pad"};
+    DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
+    return 0;
+}
+
+int ZQX3DHudScore::Update() {
+    UpdateAni();
+    if (lpSource) iCount.iScore = lpSource->GetGameValue(iValueIndex) >> 16;
+    iCount.Step(Engine());
+    return UpdateChildren();
+}
+
+// ---- Drawing ----
+
+void ZQX3DHudScore::DrawNum(int& x, int y, int d) {
+    const int v[12] = {x, y, 0, x + iNumW, y, 0, x + iNumW, y + iNumH, 0, x, y + iNumH, 0};
+    const int u0 = iTexU + d * iTexW, u1 = iTexU + (d + 1) * iTexW;
+    const int t[8] = {u0, iTexV, u1, iTexV, u1, iTexV + iTexH, u0, iTexV + iTexH};
+    ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
+    ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    x -= iNumW - iNumPad;
+}
+
+int ZQX3DHudScore::Paint() {
+    if (!lpTexture || !lpEnv) return 0;
+    // A negative shown number (set by a script) draws its digits.
+    int64_t shown = iCount.iShown;
+    if (shown < 0) shown = -shown;
+    int n = 0;
+    for (int64_t r = shown; r; r /= 10) ++n;
+    const int digits = zqxScoreFill(iCount.iDigit);
+    const int cells = digits > n ? digits : n > 1 ? n : 1;
+    const int advance = iNumW - iNumPad;
+    const int total = cells * advance;
+    const int x0 = iAnchorH == 1 ? -(total / 2) : iAnchorH == 2 ? -total : 0;
+    const int y0 = iAnchorV == 1 ? -(iNumH / 2) : iAnchorV == 2 ? -iNumH : 0;
+    lpEnv->SetTexture(1, lpTexture->iTexID);
+    lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
+    const int a = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
+    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8, a);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    int x = x0 + total - advance;
+    int64_t rest = shown;
+    for (int i = 0; i < digits; ++i) {
+        DrawNum(x, y0, int(rest % 10));
+        rest /= 10;
+    }
+    while (rest) {
+        DrawNum(x, y0, int(rest % 10));
+        rest /= 10;
+    }
+    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    return 0;
+}

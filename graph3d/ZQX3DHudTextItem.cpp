@@ -1,0 +1,253 @@
+#include "ZQX3DHudTextItem.h"
+
+#include <GLES/gl.h>
+
+#include <climits>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DHudIconItem.h"
+#include "ZQXGL.h"
+#include "ZQXJSHelper.h"
+
+namespace {
+
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+uint32_t Pack(int r, int g, int b, int a) {
+    return (uint32_t(Clamp(a, 0, 255)) << 24) | (uint32_t(Clamp(r, 0, 255)) << 16) |
+           (uint32_t(Clamp(g, 0, 255)) << 8) | uint32_t(Clamp(b, 0, 255));
+}
+
+int Origin(int anchor, int extent) {
+    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
+}
+
+// Free space of extent - used before (1) or after (2) the content.
+int AlignOffset(int align, int extent, int used) {
+    return align == 1 ? (extent - used) >> 1 : align == 2 ? extent - used : 0;
+}
+
+} // namespace
+
+ZQX3DHudTextItem* ZQX3DHudTextItem::Create(ZQXUI3DLayer* layer) {
+    return new ZQX3DHudTextItem(layer);
+}
+
+ZQX3DHudTextItem::ZQX3DHudTextItem(ZQXUI3DLayer* layer)
+    : ZQX3DHudItem(layer), lpFontLib(lpEnv ? lpEnv->lpFontLib : nullptr) {}
+
+ZQX3DHudTextItem::~ZQX3DHudTextItem() = default;
+
+void ZQX3DHudTextItem::Free() {
+    iSegs.Free();
+    ClearLayout();
+    sTextForm.Empty();
+    ZQX3DHudItem::Free();
+}
+
+ZQXString ZQX3DHudTextItem::TextForm(const ZQXString& text) {
+    static const char* const kEscapes[][2] = {
+        {"\\", "\\\\"}, {"\"", "\\\""}, {"'", "\\'"}, {"\n", "\\n"}, {"\t", "\\t"}};
+    ZQXString escaped = text;
+    for (const auto& e : kEscapes) escaped = escaped.Replace(ZQXString(e[0]), ZQXString(e[1]));
+    return ZQXString("[{text:\"") + escaped + ZQXString("\"}]");
+}
+
+int ZQX3DHudTextItem::SetText(const ZQXString& text) {
+    const ZQXString kept = text; // text may be a segment's, which goes now
+    iJSONText = 0;
+    iSegs.Free();
+    ZQX3DTextSeg& seg = iSegs[iSegs.Add(1)];
+    seg.sText = kept;
+    seg.dwColor = dwColor;
+    seg.iFontSize = iFontSize;
+    seg.iStyle = iStyle;
+    seg.iFace = iFace;
+    sTextForm = TextForm(kept);
+    GenLines();
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetTextEx(JSObject*) {
+    iJSONText = 1;
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetW(int w) {
+    iW = w;
+    GenLines();
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetH(int h) {
+    iH = h;
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetColor(int r, int g, int b, int a) {
+    dwColor = Pack(r, g, b, a);
+    if (iSegs.Num() > 0) iSegs[0].dwColor = dwColor;
+    GenLines();
+    return 0;
+}
+
+int ZQX3DHudTextItem::GetColor(int* rgba) {
+    rgba[0] = int((dwColor >> 16) & 0xFF);
+    rgba[1] = int((dwColor >> 8) & 0xFF);
+    rgba[2] = int(dwColor & 0xFF);
+    rgba[3] = int(dwColor >> 24);
+    return 0;
+}
+
+ZQXString ZQX3DHudTextItem::GetFace() {
+    return ZQXString(iFace == 2 ? "monospace" : "system");
+}
+
+int ZQX3DHudTextItem::SetFontSize(int size) {
+    iFontSize = size;
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetWrap(int wrap) {
+    const int flag = wrap ? 1 : 0;
+    if (flag == (iWrap ? 1 : 0)) return 0;
+    iWrap = flag;
+    GenLines();
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetAlignV(int v) {
+    iAlignV = Clamp(v, 0, 2);
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetAlignH(int v) {
+    iAlignH = Clamp(v, 0, 2);
+    return 0;
+}
+
+int ZQX3DHudTextItem::StartRead() {
+    iReading = 1;
+    iReadPos = 0;
+    return 0;
+}
+
+int ZQX3DHudTextItem::ReadOut() {
+    iReading = 0;
+    return 0;
+}
+
+int ZQX3DHudTextItem::SetReadSpeed(int speed) {
+    iReadSpeed = speed;
+    return 0;
+}
+
+// ---- Description ----
+
+int ZQX3DHudTextItem::ApplyFrom(JS::HandleObject obj) {
+    ZQX3DHudItem::ApplyFrom(obj);
+    JSContext* cx = JSCX();
+    if (!cx || !obj) return 0;
+    zqxGetFixedProperty(cx, obj, ZQXString("w"), iW);
+    zqxGetFixedProperty(cx, obj, ZQXString("h"), iH);
+    dwColor = ZQX3DHudIconItem::ReadColour(cx, obj);
+    zqxGetFixedProperty(cx, obj, ZQXString("wrap"), iWrap); // raw: 1 is stored as 65536
+    zqxGetInt32Property(cx, obj, ZQXString("l_space"), iLSpace);
+    zqxGetInt32Property(cx, obj, ZQXString("p_space"), iPSpace);
+    zqxGetInt32Property(cx, obj, ZQXString("font_size"), iFontSize);
+    zqxGetInt32Property(cx, obj, ZQXString("align_h"), iAlignH); // unclamped: 5 aligns as 0
+    zqxGetInt32Property(cx, obj, ZQXString("align_v"), iAlignV);
+    ZQXString text;
+    const bool hasText = zqxGetStringProperty(cx, obj, ZQXString("text"), text) == 0;
+    static const char* const kConsumed[] = {"l_space", "p_space", "align_h", "align_v", "font_size", "text",
+                                            "h",       "w",       "color_r", "color_g", "color_b",  "color_a"};
+    DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
+    if (hasText) SetText(text);
+    return 0;
+}
+
+// ---- Update and read-out ----
+
+void ZQX3DHudTextItem::StepRead() {
+    if (!iReading) return;
+    const int64_t pos = int64_t(iReadPos) + iReadSpeed;
+    iReadPos = pos > INT_MAX ? INT_MAX : pos < 0 ? 0 : int(pos);
+    if ((iReadPos >> 16) < iCharNum) return;
+    iReading = 0;
+    CallHandler("onReadDone", iDisplay);
+}
+
+int ZQX3DHudTextItem::Update() {
+    UpdateAni();
+    StepRead();
+    return UpdateChildren();
+}
+
+// ---- Drawing ----
+
+void ZQX3DHudTextItem::DrawOneChar(int c) {
+    if (c == 10 || !lpFontLib) return; // a line feed draws nothing
+    iFont.iChar = c;
+    if (lpFontLib->GetFontTex(iFont) != 0) return;
+    if (iReading && iDrawn > (iReadPos >> 16)) return;
+    const int w = iFont.iWidth << 16, h = iFont.iHeight << 16;
+    // A glyph the cache could not render has a measure but no texture: it
+    // takes its room and draws nothing.
+    if (iFont.iTexture >= 0) {
+        const int x = iCursorX, y = iCursorY;
+        const int u = iFont.iTexParamA, v = iFont.iTexParamB, du = iFont.iQuadW, dv = iFont.iQuadH;
+        const int vtx[12] = {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
+        const int tex[8] = {u, v, u + du, v, u + du, v + dv, u, v + dv};
+        lpEnv->SetTexture(1, unsigned(iFont.iTexture));
+        ZQXGL::VertexPointer(3, GL_FIXED, 0, vtx);
+        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, tex);
+        ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    iCursorX += w;
+    iLineW += w;
+    if (h > iLineH) iLineH = h;
+    ++iDrawn;
+}
+
+int ZQX3DHudTextItem::Paint() {
+    if (iLineGps.Num() == 0 || !lpEnv) return 0;
+    lpEnv->SetRenderStyle(8, 0);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    iCursorX = iCursorY = iLineW = iLineH = iDrawn = 0;
+    ZQXGL::PushMatrix();
+    const int x0 = Origin(iAnchorH, iW);
+    const int y0 = Origin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
+    ZQXGL::Translatex(x0, y0, 0);
+    // The item's alpha (not a segment's) under the fades being drawn.
+    const int alpha = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
+    for (int g = 0; g < iLineGps.Num(); ++g) {
+        const ZQX3DTextLineGp& gp = iLineGps[g];
+        ZQXGL::PushMatrix();
+        ZQXGL::Translatex(AlignOffset(iAlignH, iW, gp.iW << 16), 0, 0);
+        for (int k = 0; k < gp.iLines.Num(); ++k) {
+            const ZQX3DTextLine& piece = iLines[gp.iLines[k]];
+            const ZQX3DTextSeg& seg = iSegs[piece.iSeg];
+            ZQXGL::Color4x(int((seg.dwColor >> 16) & 0xFF) << 8, int((seg.dwColor >> 8) & 0xFF) << 8,
+                           int(seg.dwColor & 0xFF) << 8, alpha);
+            iFont.iSize = seg.iFontSize;
+            iFont.iStyle = seg.iStyle;
+            iFont.iFace = seg.iFace;
+            const unsigned short* text = *seg.sText;
+            for (int i = piece.iStart; i < piece.iStart + piece.iCount; ++i) DrawOneChar(text[i]);
+        }
+        if (gp.iEnd == kEndWrap || gp.iEnd == kEndFeed) {
+            iCursorX = 0;
+            iCursorY += iLineH + ((iLSpace + (gp.iEnd == kEndFeed ? iPSpace : 0)) << 16);
+        }
+        iLineW = iLineH = 0;
+        ZQXGL::PopMatrix();
+    }
+    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    ZQXGL::PopMatrix();
+    lpEnv->SetRenderStyle(9, 0);
+    return 0;
+}

@@ -1,0 +1,100 @@
+// HUD text and scores drawn by the real OpenGL ES context with real glyphs
+// (DejaVu Sans through FreeType and the canvas's glyph cache): the text's
+// ink lies inside its laid-out box, a large size shows whole glyphs, and the
+// digit score shows its cells in order. The frame is written to
+// out/hud-text.png (in the tests' working folder) for looking at.
+#include <chrono>
+#include <thread>
+
+#include "../graph2d/PictureFixtures.h"
+#include "HudFixture.h"
+#include "ZQX3DHudScore.h"
+#include "ZQX3DHudTextItem.h"
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+};
+
+class HudTextPixels : public HudFixture {
+protected:
+    void SetUp() override {
+        gl = true;
+        HudFixture::SetUp();
+        // Sixteen one-texel cells: 0 red, 3 green, 7 blue, the rest grey.
+        std::vector<unsigned char> strip;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const Rgba c = x == 0 ? kRed : x == 3 ? kGreen : x == 7 ? kBlue : Rgba{90, 90, 90, 255};
+                strip.insert(strip.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b, 255});
+            }
+        h.dir.Write("res/digits.png", fixtures::EncodeRgbaPng(16, 2, strip));
+    }
+    // The bright pixels within x0..x1, y0..y1 (exclusive ends).
+    Box Ink(int x0, int y0, int x1, int y1) {
+        Box b;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgba p = h.Pixel(x, y);
+                if (p.r + p.g + p.b < 300) continue;
+                ++b.count;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        return b;
+    }
+};
+
+TEST_F(HudTextPixels, TextAndScoresDrawWhereTheyAreLaidOut) {
+    ASSERT_EQ(h.Eval("var t = L.addHudItem({type:'text', id:'t', pos:[10, 8, 0], font_size:14, text:'HUD 42'});"
+                     "var big = L.addHudItem({type:'text', id:'big', pos:[120, 4, 0], font_size:40, text:'H'});"
+                     "var s = L.addHudItem({type:'score', id:'s', pos:[10, 60, 0], tex:'res://digits.png',"
+                     " tex_w:0.0625, tex_h:1, num_w:10, num_h:10, digit:4, score:307});"
+                     "var ts = L.addHudItem({type:'txt_score', id:'ts', pos:[80, 60, 0], font_size:12, score:42,"
+                     " digit:4, show_add:1, color_g:0});"
+                     "[t.getTextW() > 30, t.getTextH() > 10, ts.getText()]"),
+              "[true, true, \"[{text:\"+0042\"}]\"]");
+    auto* score = static_cast<ZQX3DHudScore*>(layer->GetHudItem(ZQXString("s")));
+    for (int i = 0; i < 3000 && !score->lpTexture; ++i) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    h.Step();
+    SavePixels("hud-text.png");
+
+    auto* text = static_cast<ZQX3DHudTextItem*>(layer->GetHudItem(ZQXString("t")));
+    const int w = text->GetTextW(), ht = text->GetTextH();
+    const Box ink = Ink(0, 0, 110, 50);
+    EXPECT_GT(ink.count, 40);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 10 + w);
+    EXPECT_GE(ink.top, 8);
+    EXPECT_LE(ink.bottom, 8 + ht);
+    EXPECT_GT(ink.right - ink.left, w * 3 / 4) << "the glyphs spread over the measured width";
+
+    // A 40-pixel H: its ink is most of its measured box, not squeezed into a corner.
+    auto* big = static_cast<ZQX3DHudTextItem*>(layer->GetHudItem(ZQXString("big")));
+    const Box h40 = Ink(115, 0, 200, 60);
+    EXPECT_GT(h40.right - h40.left, big->GetTextW() / 2);
+    EXPECT_GT(h40.bottom - h40.top, big->GetTextH() / 2);
+
+    // "0307": cells 0, 3, 0, 7 from the left.
+    EXPECT_TRUE(Near(h.Pixel(15, 65), kRed)) << h.Pixel(15, 65);
+    EXPECT_TRUE(Near(h.Pixel(25, 65), kGreen)) << h.Pixel(25, 65);
+    EXPECT_TRUE(Near(h.Pixel(35, 65), kRed)) << h.Pixel(35, 65);
+    EXPECT_TRUE(Near(h.Pixel(45, 65), kBlue)) << h.Pixel(45, 65);
+    EXPECT_TRUE(Near(h.Pixel(55, 65), Rgba{0, 0, 0, 255})) << "nothing after the last cell";
+
+    // The text score in magenta: red and blue ink, no green.
+    const Box magenta = Ink(78, 58, 140, 80);
+    EXPECT_GT(magenta.count, 15);
+    const Rgba p = h.Pixel((magenta.left + magenta.right) / 2, (magenta.top + magenta.bottom) / 2);
+    EXPECT_LT(p.g, 40) << p;
+}
+
+} // namespace
