@@ -1,8 +1,12 @@
+#include "ZQX3DHudCDIcon.h"
 #include "ZQX3DHudFliper.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudKeyItem.h"
 #include "ZQX3DHudShapeItem.h"
+#include "ZQX3DHudTimeText.h"
+#include "ZQX3DHudValueBar.h"
+#include "ZQX3DHudValueText.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 
@@ -21,6 +25,11 @@ const HudType kTypes[] = {
     {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
     {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
     {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
+    // Game-value displays and the clock.
+    {"cdicon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudCDIcon::Create(layer); }},
+    {"bar", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueBar::Create(layer); }},
+    {"num", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueText::Create(layer); }},
+    {"time", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudTimeText::Create(layer); }},
 };
 
 } // namespace

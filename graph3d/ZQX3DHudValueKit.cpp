@@ -1,0 +1,55 @@
+#include "ZQX3DHudValueKit.h"
+
+#include "ZQX3DJSHandler.h"
+#include "ZQXGL.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+
+void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, desc, "mode", &v)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    if (v.isUndefined()) return;
+    if (v.isNumber()) {
+        if (zqxJSToInt32(cx, v, mode) != 0) zqxJSReportPending(cx);
+        return;
+    }
+    ZQXString text;
+    if (zqxJSVAL2String(cx, v, text) != 0 || text.Len() == 0) return;
+    text = text.ToLowerCase();
+    const unsigned short first = *text(0);
+    for (int i = 0; letters[i]; ++i)
+        if (first == (unsigned char)letters[i]) mode = i;
+}
+
+uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix, const int* defaults) {
+    static const char* const kParts[4] = {"r", "g", "b", "a"};
+    int c[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k] = defaults[k];
+        zqxGetInt32Property(cx, desc, ZQXString(prefix) + ZQXString(kParts[k]), c[k]);
+        c[k] = c[k] < 0 ? 0 : c[k] > 255 ? 255 : c[k];
+    }
+    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+}
+
+int zqxHudAlpha(uint32_t argb, int factor) {
+    return zqxHudMul(int(((argb >> 24) << 8) | 0xFF), factor);
+}
+
+void zqxHudColour(uint32_t argb, int alpha) {
+    ZQXGL::Color4x(int((argb >> 16) & 0xFF) << 8, int((argb >> 8) & 0xFF) << 8, int(argb & 0xFF) << 8, alpha);
+}
+
+void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {
+    JSContext* cx = item->JSCX();
+    if (!cx || !item->iJSObj.Get()) return;
+    JS::RootedObject obj(cx, item->iJSObj.Get());
+    JS::RootedValueArray<3> args(cx);
+    args[0].setInt32(a);
+    args[1].setInt32(b);
+    args[2].setInt32(c);
+    zqx3DCallHandler(cx, obj, name, args);
+}
