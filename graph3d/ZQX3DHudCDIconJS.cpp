@@ -1,5 +1,6 @@
 #include "ZQX3DHudCDIcon.h"
 #include "ZQX3DHudJS.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQXJSHelper.h"
 
 // Script class "ZQXHudCDIcon": the icon's methods, then the cool-down's.
@@ -21,14 +22,18 @@ ZQX_CD_METHOD(isFull) {
 ZQX_CD_METHOD(getMode) {
     args.rval().setInt32(item->GetMode());
 }
+// A bad argument changes nothing.
 ZQX_CD_METHOD(setCurVal) {
-    item->SetCurVal(zqx3DFixedArg(cx, args, 0));
+    int v;
+    if (zqxHudFixedArg(cx, args, 0, "setCurVal", v)) item->SetCurVal(v);
 }
 ZQX_CD_METHOD(setValSpeed) {
-    item->SetValSpeed(zqx3DFixedArg(cx, args, 0));
+    int v;
+    if (zqxHudFixedArg(cx, args, 0, "setValSpeed", v)) item->SetValSpeed(v);
 }
 ZQX_CD_METHOD(setFullVal) {
-    item->SetFullVal(zqx3DFixedArg(cx, args, 0));
+    int v;
+    if (zqxHudFixedArg(cx, args, 0, "setFullVal", v)) item->SetFullVal(v);
 }
 ZQX_CD_METHOD(getCurVal) {
     args.rval().setNumber(zqxHudNumber(item->GetCurVal()));

@@ -1,5 +1,6 @@
 #include "ZQX3DHudJS.h"
 #include "ZQX3DHudTimeText.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQXJSHelper.h"
 
 // Script class "ZQXHudTime": the textured item's methods, then the clock's,
@@ -18,9 +19,11 @@ ZQX3DHudTimeText* ThisTime(JSContext*, const JS::CallArgs& args) {
     ZQX_HUD_METHOD(ZQX3DHudTimeText, ThisTime, name) {                                                       \
         args.rval().setInt32(item->call());                                                                  \
     }
+// The setter's result, or -1 (nothing changed) for a bad argument.
 #define ZQX_TIME_SETTER(name, call)                                                                          \
     ZQX_HUD_METHOD(ZQX3DHudTimeText, ThisTime, name) {                                                       \
-        args.rval().setInt32(item->call(zqx3DIntArg(cx, args, 0)));                                         \
+        int v;                                                                                               \
+        args.rval().setInt32(zqxHudIntArg(cx, args, 0, #name, v) ? item->call(v) : -1);                     \
     }
 
 ZQX_TIME_GETTER(isCountDown, IsCountDown)

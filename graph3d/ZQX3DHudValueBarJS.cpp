@@ -1,4 +1,5 @@
 #include "ZQX3DHudJS.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DHudValueBar.h"
 #include "ZQXJSHelper.h"
 
@@ -21,18 +22,17 @@ ZQX_BAR_METHOD(unbindValue) {
 ZQX_BAR_METHOD(getMode) {
     args.rval().setInt32(item->GetMode());
 }
-ZQX_BAR_METHOD(setValueFactor) {
-    args.rval().setInt32(item->SetValueFactor(zqx3DFixedArg(cx, args, 0)));
-}
-ZQX_BAR_METHOD(setValueSpeed) {
-    args.rval().setInt32(item->SetValueSpeed(zqx3DFixedArg(cx, args, 0)));
-}
-ZQX_BAR_METHOD(setValue) {
-    args.rval().setInt32(item->SetValue(zqx3DFixedArg(cx, args, 0)));
-}
-ZQX_BAR_METHOD(setFullValue) {
-    args.rval().setInt32(item->SetFullValue(zqx3DFixedArg(cx, args, 0)));
-}
+// The setter's result, or -1 (nothing changed) for a bad argument.
+#define ZQX_BAR_SETTER(name, call)                                                                           \
+    ZQX_BAR_METHOD(name) {                                                                                   \
+        int v;                                                                                               \
+        args.rval().setInt32(zqxHudFixedArg(cx, args, 0, #name, v) ? item->call(v) : -1);                   \
+    }
+ZQX_BAR_SETTER(setValueFactor, SetValueFactor)
+ZQX_BAR_SETTER(setValueSpeed, SetValueSpeed)
+ZQX_BAR_SETTER(setValue, SetValue)
+ZQX_BAR_SETTER(setFullValue, SetFullValue)
+#undef ZQX_BAR_SETTER
 ZQX_BAR_METHOD(getValueFactor) {
     args.rval().setNumber(zqxHudNumber(item->GetValueFactor()));
 }

@@ -1,4 +1,5 @@
 #include "ZQX3DHudJS.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DHudValueText.h"
 #include "ZQXJSHelper.h"
 
@@ -19,7 +20,8 @@ ZQX_VALUE_METHOD(getValue) {
     args.rval().setNumber(zqxHudNumber(item->GetValue()));
 }
 ZQX_VALUE_METHOD(setValue) {
-    item->SetValue(zqx3DFixedArg(cx, args, 0));
+    int v;
+    if (zqxHudFixedArg(cx, args, 0, "setValue", v)) item->SetValue(v); // a bad argument changes nothing
 }
 
 #undef ZQX_VALUE_METHOD

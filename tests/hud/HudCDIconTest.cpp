@@ -119,6 +119,8 @@ TEST_F(HudCDIcon, AHandlerRestartsTheChargeFromItsEvent) {
     EXPECT_EQ(EvalOn(icon, "[it.isFull(), it.getFullVal(), it.getValSpeed(), it.getMode()]"), "[0, 2, 1.5, 0]");
     EvalOn(icon, "it.setFullVal(1); it.setCurVal(1.25); it.setValSpeed(-1)");
     EXPECT_EQ(EvalOn(icon, "[it.isFull(), it.getCurVal()]"), "[1, 1.25]");
+    EvalOn(icon, "it.setCurVal('x'); it.setFullVal(); it.setValSpeed(NaN)"); // bad: nothing changes
+    EXPECT_EQ(EvalOn(icon, "[it.getCurVal(), it.getFullVal(), it.getValSpeed()]"), "[1.25, 1, -1]");
     icon->Release();
 }
 

@@ -167,6 +167,8 @@ TEST_F(HudTimeText, TheScriptClassReadsAndSetsTheClock) {
                         " it.getTimeMark(), it.isPaused()]"),
               "[90000, 1, 1, 0, 1, 7, 0]");
     EXPECT_EQ(t->iCallback, 3);
+    EXPECT_EQ(EvalOn(t, "[it.setTime('soon'), it.setPause({}), it.setTimeMark(1e12)]"), "[-1, -1, -1]");
+    EXPECT_EQ(EvalOn(t, "[it.getTime(), it.isPaused(), it.getTimeMark()]"), "[90000, 0, 7]");
     EXPECT_EQ(EvalOn(t, "[it.MOVE_START, it.MOVE_STOP, it.MOVE_COLIDE, delete it.MOVE_STOP, typeof it.getTexURL]"),
               "[1, 2, 4, true, \"function\"]");
     EXPECT_EQ(EvalOn(t, "Object.getPrototypeOf(it).MOVE_STOP = 9; Object.getPrototypeOf(it).MOVE_STOP"), "2");

@@ -3,6 +3,7 @@
 // horizontal, vertical and ring geometry through the GL call recorder;
 // a source without range and a ring without segments never divide by zero.
 #include "HudValueKit.h"
+#include "ZQXLogCapture.h"
 #include "ZQX3DHudValueBar.h"
 
 namespace {
@@ -62,6 +63,14 @@ TEST_F(HudValueBar, SettersRefuseWhileBoundAndGettersReadTheSource) {
     EXPECT_EQ(EvalOn(bar, "it.unbindValue()"), "0");
     EXPECT_EQ(source.BoundItems().Num(), 0); // the source forgot it too
     EXPECT_EQ(EvalOn(bar, "[it.getValue(), it.getFullValue()]"), "[2.5, 20]");
+    // Bad arguments are refused with a log line and change nothing.
+    LogCapture log;
+    EXPECT_EQ(EvalOn(bar, "[it.setValue('full'), it.setFullValue(), it.setValueSpeed(Infinity),"
+                          " it.setValueFactor(NaN)]"),
+              "[-1, -1, -1, -1]");
+    EXPECT_EQ(EvalOn(bar, "[it.getValue(), it.getFullValue(), it.getValueSpeed(), it.getValueFactor()]"),
+              "[2.5, 20, 1, 0.25]");
+    EXPECT_TRUE(log.Has("setValue: argument 1 is not a number; nothing changed")) << log.Joined();
     bar->Release();
 }
 

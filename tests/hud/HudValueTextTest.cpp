@@ -110,6 +110,8 @@ TEST_F(HudValueText, ANeededSourceHidesTheTextUntilBoundAndThenLeadsIt) {
     source.UnbindFmHud(num);
     EvalOn(num, "it.setValue(-2.25)");
     EXPECT_EQ(num->GetValue(), -9 * 16384);
+    EvalOn(num, "it.setValue(undefined)"); // bad: nothing changes
+    EXPECT_EQ(num->GetValue(), -9 * 16384);
     num->Release();
 }
 
