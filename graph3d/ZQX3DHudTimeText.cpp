@@ -23,10 +23,7 @@ int ZQX3DHudTimeText::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudTexItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    zqxGetFixedProperty(cx, obj, ZQXString("num_w"), iNumW);
-    zqxGetFixedProperty(cx, obj, ZQXString("num_h"), iNumH);
-    const int white[4] = {255, 255, 255, 255};
-    dwColor = zqxHudReadARGB(cx, obj, "color_", white);
+    zqxHudReadCells(cx, obj, iNumW, iNumH, dwColor);
     zqxGetInt32Property(cx, obj, ZQXString("count_down"), iCountDown);
     zqxGetInt32Property(cx, obj, ZQXString("hour"), iHour);
     zqxGetInt32Property(cx, obj, ZQXString("msec"), iMSec);
@@ -106,22 +103,13 @@ int ZQX3DHudTimeText::Paint() {
     if (iMSec) width += 2 * nw + half;
     int x = zqxHudOrigin(iAnchorH, width);
     const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = y0 + iNumH;
-    lpEnv->SetTexture(1, lpTexture->iTexID);
-    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
-    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     int cells[11];
     const int count = Glyphs(cells);
     for (int i = 0; i < count; ++i) {
         const bool narrow = cells[i] == kDot || cells[i] == kColon;
         const int gw = narrow ? half : nw, tw = narrow ? iTexW >> 1 : iTexW;
-        const int a = cells[i] * iTexW + iTexU, b = iTexV, b1 = iTexV + iTexH;
-        const int v[12] = {x, y0, 0, x + gw, y0, 0, x + gw, y1, 0, x, y1, 0};
-        const int t[8] = {a, b, a + tw, b, a + tw, b1, a, b1};
-        ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
-        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-        ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        zqxHudDrawCell(x, gw, y0, y1, cells[i] * iTexW + iTexU, tw, iTexV, iTexV + iTexH);
         x += gw;
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);

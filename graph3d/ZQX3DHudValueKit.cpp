@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
+#include "ZQX3DTex.h"
 #include "ZQXDebug.h"
 #include "ZQXGL.h"
 #include "ZQXJSConvert.h"
@@ -36,6 +38,29 @@ uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix
         c[k] = c[k] < 0 ? 0 : c[k] > 255 ? 255 : c[k];
     }
     return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+}
+
+void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint32_t& colour) {
+    zqxGetFixedProperty(cx, desc, ZQXString("num_w"), w);
+    zqxGetFixedProperty(cx, desc, ZQXString("num_h"), h);
+    const int white[4] = {255, 255, 255, 255};
+    colour = zqxHudReadARGB(cx, desc, "color_", white);
+}
+
+void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour) {
+    env->SetTexture(1, texture->iTexID);
+    zqxHudColour(colour, zqxHudAlpha(colour, env->iHudAlpha));
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+}
+
+void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1) {
+    const int v[12] = {x, y0, 0, x + w, y0, 0, x + w, y1, 0, x, y1, 0};
+    const int t[8] = {u, v0, u + tw, v0, u + tw, v1, u, v1};
+    ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
+    ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
 int zqxHudAlpha(uint32_t argb, int factor) {

@@ -5,6 +5,8 @@
 
 #include "ZQX3DHudItem.h"
 
+class ZQX3DTex;
+
 // The description's "mode": an integer, or else the first letter of its
 // text, lower-cased, as its index in letters ("hvr" makes "R..." 2); another
 // letter or an absent key leaves mode.
@@ -14,6 +16,16 @@ void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, i
 // defaults[0 .. 3], red, green, blue, alpha), each clamped to 0 .. 255,
 // packed a << 24 | r << 16 | g << 8 | b.
 uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix, const int* defaults);
+
+// The cells of a digit strip: "num_w" and "num_h" (16.16; absent keys leave
+// them) and the colour of "color_r" ... "color_a" (255 when absent).
+void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint32_t& colour);
+// The strip's state for its cells: the texture bound, the colour under the
+// layer's alpha, texture coordinates on, normals and colours off.
+void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour);
+// One cell: x .. x + w by y0 .. y1 on screen from the texture columns
+// u .. u + tw and rows v0 .. v1, as a 4-vertex fan.
+void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1);
 
 // The colour's alpha for glColor4x, (((a << 8) | 0xFF) x factor) >> 16.
 int zqxHudAlpha(uint32_t argb, int factor);

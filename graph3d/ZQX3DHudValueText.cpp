@@ -38,8 +38,7 @@ int ZQX3DHudValueText::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudTexItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    zqxGetFixedProperty(cx, obj, ZQXString("num_w"), iNumW);
-    zqxGetFixedProperty(cx, obj, ZQXString("num_h"), iNumH);
+    zqxHudReadCells(cx, obj, iNumW, iNumH, dwColor);
     zqxGetFixedProperty(cx, obj, ZQXString("num_pad"), iNumPad);
     float need = 0;
     if (zqxGetFloatProperty(cx, obj, ZQXString("need_source"), need) == 0) iNeedSource = need != 0;
@@ -47,8 +46,6 @@ int ZQX3DHudValueText::ApplyFrom(JS::HandleObject obj) {
     zqxGetInt32Property(cx, obj, ZQXString("frc_maxlen"), iFrcMaxLen);
     iIntMinLen = DigitCount(iIntMinLen);
     iFrcMaxLen = DigitCount(iFrcMaxLen);
-    const int white[4] = {255, 255, 255, 255};
-    dwColor = zqxHudReadARGB(cx, obj, "color_", white);
     static const char* const kConsumed[] = {"color_a", "color_b", "color_g",    "color_r",    "num_w",
                                             "num_h",   "num_pad", "int_minlen", "frc_minlen", "frc_maxlen"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
@@ -99,20 +96,11 @@ int ZQX3DHudValueText::Paint() {
     const int count = Cells(cells, width);
     int x = zqxHudOrigin(iAnchorH, width);
     const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = y0 + iNumH;
-    lpEnv->SetTexture(1, lpTexture->iTexID);
-    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
-    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     for (int i = 0; i < count; ++i) {
         const int c = cells[i];
         const int cw = c == kPoint ? iNumW >> 1 : iNumW, tcw = c == kPoint ? iTexW >> 1 : iTexW;
-        const int u = iTexU + iTexW * c, v1 = iTexV + iTexH;
-        const int v[12] = {x, y0, 0, x + cw, y0, 0, x + cw, y1, 0, x, y1, 0};
-        const int t[8] = {u, iTexV, u + tcw, iTexV, u + tcw, v1, u, v1};
-        ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
-        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-        ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        zqxHudDrawCell(x, cw, y0, y1, iTexU + iTexW * c, tcw, iTexV, iTexV + iTexH);
         x += cw - iNumPad;
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
