@@ -27,6 +27,35 @@ int Origin(int anchor, int extent) {
     return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
 }
 
+int64_t Square(int v) {
+    return (int64_t(v) * v) >> 16;
+}
+
+// The 16.16 square root of f (0 < f < 1.0), which lies between f and 1.0.
+int SqrtBetween(int f) {
+    int lo = f, hi = 65536;
+    while (hi - lo > 1) {
+        const int mid = lo + ((hi - lo) >> 1);
+        if (Square(mid) <= f)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// 0 to 256 with the cosine of the angle between the item's Z axis
+// (m8, m9, m10 of the model-view matrix) and the line of sight; 0 when it
+// faces away or stands edge-on.
+int Facing(const GLfixed* m) {
+    if (m[10] >= 0) return 0;
+    const int64_t n = Square(m[10]), d = Square(m[8]) + Square(m[9]) + n;
+    const int64_t f = d > 0 ? (n << 16) / d : 0; // a matrix too small to square faces nowhere
+    if (f <= 0) return 0;
+    if (f >= 65536) return 256;
+    return SqrtBetween(int(f)) >> 8;
+}
+
 } // namespace
 
 void ZQX3DHudTexState::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
@@ -213,7 +242,22 @@ int ZQX3DHudIconItem::Paint() {
         ZQXGL::MultMatrixx(adj->iTM.m);
     }
     ZQXGL::MatrixMode(GL_MODELVIEW);
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8, a);
+    const int rgb[3] = {int((dwColor >> 16) & 0xFF), int((dwColor >> 8) & 0xFF), int(dwColor & 0xFF)};
+    if (iShade) {
+        // Blends from the shade colour (facing away) to the own colour
+        // (facing the viewer) by the item's tilt.
+        GLfixed m[16];
+        ZQXGL::GetFixedv(GL_MODELVIEW_MATRIX, m);
+        const int k = Facing(m);
+        // Shade components are clamped as the colour's are.
+        const int shade[3] = {Clamp(iShadeR, 0, 255), Clamp(iShadeG, 0, 255), Clamp(iShadeB, 0, 255)};
+        GLfixed c[3];
+        for (int i = 0; i < 3; ++i) c[i] = (shade[i] + (((rgb[i] - shade[i]) * k) >> 8)) << 8;
+        const int as = int((int64_t(a) * (Clamp(iShadeA, 0, 255) << 8)) >> 16);
+        ZQXGL::Color4x(c[0], c[1], c[2], as + int((int64_t(a - as) * k) >> 8));
+    } else {
+        ZQXGL::Color4x(rgb[0] << 8, rgb[1] << 8, rgb[2] << 8, a);
+    }
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     ZQXGL::MatrixMode(GL_TEXTURE);

@@ -1,4 +1,5 @@
 #include "ZQX3DHud3x3Item.h"
+#include "ZQX3DHudCDIcon.h"
 #include "ZQX3DHudFliper.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
@@ -7,6 +8,9 @@
 #include "ZQX3DHudMapMark.h"
 #include "ZQX3DHudShapeItem.h"
 #include "ZQX3DHudTextScores.h"
+#include "ZQX3DHudTimeText.h"
+#include "ZQX3DHudValueBar.h"
+#include "ZQX3DHudValueText.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 
@@ -29,6 +33,11 @@ const HudType kTypes[] = {
     {"map_mark", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMapMark::Create(layer); }},
     {"div3x3", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHud3x3Item::Create(layer); }},
     ZQX_HUD_TEXT_SCORE_TYPES
+    // Game-value displays and the clock.
+    {"cdicon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudCDIcon::Create(layer); }},
+    {"bar", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueBar::Create(layer); }},
+    {"num", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueText::Create(layer); }},
+    {"time", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudTimeText::Create(layer); }},
 };
 
 } // namespace

@@ -161,6 +161,17 @@ void ZQXGL::Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixe
     glOrthox(l, r, b, t, n, f);
 }
 
+void ZQXGL::GetFixedv(GLenum pname, GLfixed* params) {
+    if (ZQXGLRecorder* r = lpRecorder) {
+        r->Add("glGetFixedv", {Arg(pname)});
+        if (!r->Forwards()) {
+            r->Answer(pname, params);
+            return;
+        }
+    }
+    glGetFixedv(pname, params);
+}
+
 void ZQXGL::GenTextures(GLsizei n, GLuint* names) {
     if (ZQXGLRecorder* r = lpRecorder) {
         r->Add("glGenTextures", {Arg(n)});

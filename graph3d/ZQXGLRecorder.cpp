@@ -1,6 +1,7 @@
 #include "ZQXGL.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::string ZQXGLCall::Text() const {
     std::string out = sName + "(";
@@ -53,6 +54,44 @@ void CopyFixed(const int64_t* pointer, int begin, int end, std::vector<GLfixed>&
         const auto* v = reinterpret_cast<const GLfixed*>(base + i * stride);
         out.insert(out.end(), v, v + size);
     }
+}
+
+GLfixed Fixed(double v) {
+    return GLfixed(std::lround(v * 65536.0));
+}
+
+// glRotatex's matrix (angle in degrees about the axis, as GL builds it);
+// empty for an axis without length, which GL leaves alone.
+std::vector<GLfixed> Rotation(const std::vector<int64_t>& a) {
+    double x = a[1] / 65536.0, y = a[2] / 65536.0, z = a[3] / 65536.0;
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (len < 1e-4) return {};
+    x /= len, y /= len, z /= len;
+    const double t = a[0] / 65536.0 * std::acos(-1.0) / 180.0, c = std::cos(t), s = std::sin(t), k = 1 - c;
+    const double r[3][3] = {{x * x * k + c, x * y * k - z * s, x * z * k + y * s},
+                            {y * x * k + z * s, y * y * k + c, y * z * k - x * s},
+                            {x * z * k - y * s, y * z * k + x * s, z * z * k + c}};
+    std::vector<GLfixed> m = Identity();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            m[size_t(col * 4 + row)] = Fixed(r[row][col]);
+    return m;
+}
+
+// glOrthox's matrix; empty for a box without depth, width or height,
+// which GL refuses.
+std::vector<GLfixed> Ortho(const std::vector<int64_t>& a) {
+    const double l = a[0] / 65536.0, r = a[1] / 65536.0, b = a[2] / 65536.0, t = a[3] / 65536.0,
+                 n = a[4] / 65536.0, f = a[5] / 65536.0;
+    if (l == r || b == t || n == f) return {};
+    std::vector<GLfixed> m = Identity();
+    m[0] = Fixed(2 / (r - l));
+    m[5] = Fixed(2 / (t - b));
+    m[10] = Fixed(-2 / (f - n));
+    m[12] = Fixed(-(r + l) / (r - l));
+    m[13] = Fixed(-(t + b) / (t - b));
+    m[14] = Fixed(-(f + n) / (f - n));
+    return m;
 }
 
 } // namespace
@@ -111,6 +150,9 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
             for (int i = 0; i < 3; ++i)
                 m[size_t(i * 5)] = GLfixed(a[size_t(i)]);
         Multiply(Current().iTop.back(), m.data());
+    } else if (n == "glRotatex" || n == "glOrthox") {
+        const std::vector<GLfixed> m = n == "glRotatex" ? Rotation(a) : Ortho(a);
+        if (!m.empty()) Multiply(Current().iTop.back(), m.data());
     } else if (n == "glDrawArrays" || n == "glDrawElements") {
         ZQXGLDraw d;
         d.iMode = GLenum(a[0]);
@@ -146,6 +188,24 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
         iMatrixMode = mode;
         iDraws.push_back(std::move(d));
     }
+}
+
+bool ZQXGLRecorder::Answer(GLenum pname, GLfixed* params) {
+    if (pname == GL_CURRENT_COLOR) {
+        std::copy(iColor, iColor + 4, params);
+        return true;
+    }
+    const GLenum mode = pname == GL_MODELVIEW_MATRIX    ? GL_MODELVIEW
+                        : pname == GL_PROJECTION_MATRIX ? GL_PROJECTION
+                        : pname == GL_TEXTURE_MATRIX    ? GL_TEXTURE
+                                                        : 0;
+    if (!mode) return false;
+    const GLenum current = iMatrixMode;
+    iMatrixMode = mode;
+    const std::vector<GLfixed>& top = Current().iTop.back();
+    std::copy(top.begin(), top.end(), params);
+    iMatrixMode = current;
+    return true;
 }
 
 std::string ZQXGLRecorder::Text() const {

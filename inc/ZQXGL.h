@@ -47,6 +47,9 @@ public:
     static void Rotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z);
     static void Scalex(GLfixed x, GLfixed y, GLfixed z);
     static void Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f);
+    // Reads GL state (16 values for a matrix). While a recorder listens and
+    // does not forward, the recorder answers from the calls it recorded.
+    static void GetFixedv(GLenum pname, GLfixed* params);
 
     // Textures
     static void GenTextures(GLsizei n, GLuint* names);
@@ -85,8 +88,9 @@ struct ZQXGLCall {
 };
 
 // One glDrawArrays or glDrawElements with the state it drew with: the
-// vertex values (of a GL_FIXED vertex array, for glDrawArrays: count
-// vertices of size values from first on; else none), the colour last given
+// vertex values (of a GL_FIXED vertex array: for glDrawArrays count
+// vertices of size values from first on; for glDrawElements see below),
+// the colour last given
 // to glColor4x (opaque white before any), the texture bound to
 // GL_TEXTURE_2D, and the model-view and texture matrices as the recorded
 // matrix calls built them (column-major 16.16, identity at the start). A
@@ -110,6 +114,13 @@ struct ZQXGLDraw {
     GLfixed V(int i, int k) const { return iVertices[size_t(i * iVertexSize + k)]; }
     // Texture coordinate k of vertex i (glDrawElements).
     GLfixed T(int i, int k) const { return iTexCoords[size_t(i * iTexCoordSize + k)]; }
+    // A glDrawElements' vertices in the order its indices draw them.
+    std::vector<GLfixed> IndexedVertices() const {
+        std::vector<GLfixed> out;
+        for (int i : iIndices)
+            out.insert(out.end(), iVertices.begin() + i * iVertexSize, iVertices.begin() + (i + 1) * iVertexSize);
+        return out;
+    }
 };
 
 // Records every ZQXGL call made while it lives (the latest recorder
@@ -135,6 +146,11 @@ public:
     }
 
     bool Forwards() const { return bForward; }
+    // What the recorded calls made of pname: the current GL_MODELVIEW_MATRIX,
+    // GL_PROJECTION_MATRIX or GL_TEXTURE_MATRIX (16 values; identity before
+    // any matrix call) or GL_CURRENT_COLOR (4); false, params untouched,
+    // for any other pname.
+    bool Answer(GLenum pname, GLfixed* params);
     void Add(const char* name, std::vector<int64_t> args);
     GLuint NextName() { return ++iNextName; }
 

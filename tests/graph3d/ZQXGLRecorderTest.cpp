@@ -2,6 +2,9 @@
 // array arguments are recorded, and the state each draw call drew with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "../graph2d/GLSurface.h"
 #include "GLCalls.h"
 
 namespace {
@@ -79,7 +82,7 @@ TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
     EXPECT_EQ(d.iModelView[13], 3 << 16);
     EXPECT_EQ(d.iTextureTM[12], 1 << 15);
     const ZQXGLDraw& e = rec.Draws()[1];
-    EXPECT_TRUE(e.iVertices.empty()); // indices are not followed
+    EXPECT_TRUE(e.iVertices.empty()); // no indices to follow
     EXPECT_EQ(e.iCount, 2);
     EXPECT_EQ(e.iModelView[12], 0);
     EXPECT_EQ(e.iModelView[0], 1 << 16);
@@ -87,4 +90,72 @@ TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
     EXPECT_TRUE(rec.Draws().empty());
 }
 
+TEST(ZQXGLRecorderTest, IndexedDrawsKeepTheVertexOfEachIndex) {
+    ZQXGLRecorder rec;
+    const GLfixed v[6] = {1, 2, 3, 4, 5, 6};
+    const unsigned short indices[4] = {2, 0, 1, 2};
+    ZQXGL::VertexPointer(2, GL_FIXED, 0, v);
+    ZQXGL::DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, indices);
+    ZQXGL::DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, indices); // not followed
+    ASSERT_EQ(rec.Draws().size(), 2u);
+    EXPECT_EQ(rec.Draws()[0].IndexedVertices(), (std::vector<GLfixed>{5, 6, 1, 2, 3, 4}));
+    EXPECT_EQ(rec.Draws()[0].iVertices, (std::vector<GLfixed>{1, 2, 3, 4, 5, 6})) << "0 to the largest index";
+    EXPECT_TRUE(rec.Draws()[1].iVertices.empty());
+}
+
+// A recorder that does not forward answers matrix reads from the calls it
+// recorded, as GL would; GL itself answers through one that forwards.
+TEST(ZQXGLRecorderTest, MatrixReadsAreAnsweredFromTheRecordedCalls) {
+    ZQXGLRecorder rec;
+    GLfixed m[16] = {};
+    ZQXGL::MatrixMode(GL_TEXTURE);
+    ZQXGL::Translatex(3 << 16, 0, 0);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::Rotatex(90 << 16, 0, 0, 5 << 16); // the axis need not be unit length
+    ZQXGL::GetFixedv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(std::vector<GLfixed>(m, m + 6), (std::vector<GLfixed>{0, 1 << 16, 0, 0, -(1 << 16), 0}));
+    ZQXGL::GetFixedv(GL_TEXTURE_MATRIX, m);
+    EXPECT_EQ(m[12], 3 << 16);
+    ZQXGL::Color4x(1, 2, 3, 4);
+    ZQXGL::GetFixedv(GL_CURRENT_COLOR, m);
+    EXPECT_EQ(std::vector<GLfixed>(m, m + 4), (std::vector<GLfixed>{1, 2, 3, 4}));
+    m[0] = 77; // a state it does not follow is left as it was
+    EXPECT_FALSE(rec.Answer(GL_LINE_WIDTH, m));
+    ZQXGL::GetFixedv(GL_LINE_WIDTH, m);
+    EXPECT_EQ(m[0], 77);
+    EXPECT_EQ(rec.Named("glGetFixedv").size(), 4u);
+    EXPECT_EQ(rec.Named("glGetFixedv")[0], C("glGetFixedv", {GL_MODELVIEW_MATRIX}));
+}
+
+class GLMatrixTracking : public GLCanvasTest {};
+
+// The same calls reach GL and the recorder: what GL reads back and what the
+// recorder tracked agree (GL works in floats: within a few raw units).
+TEST_F(GLMatrixTracking, TheRecorderTracksTheMatricesAsGLBuildsThem) {
+    Open(8, 8);
+    ZQXGLRecorder rec(true);
+    ZQXGL::MatrixMode(GL_PROJECTION);
+    ZQXGL::LoadIdentity();
+    ZQXGL::Orthox(0, 200 << 16, 100 << 16, 0, -(10 << 16), 10 << 16);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::LoadIdentity();
+    ZQXGL::Translatex(5 << 16, -(7 << 16), 1 << 15);
+    ZQXGL::PushMatrix();
+    ZQXGL::Rotatex(30 << 16, 1 << 16, 2 << 16, -(1 << 16));
+    ZQXGL::Scalex(2 << 16, 1 << 15, 3 << 16);
+    ZQXGL::PushMatrix();
+    ZQXGL::Rotatex(123 << 16, 0, 0, 0); // no axis: GL leaves the matrix alone
+    ZQXGL::Rotatex(-(75 << 16), 0, 1 << 16, 0);
+    ZQXGL::PopMatrix();
+    ZQXGL::Rotatex(200 << 16, 0, 1 << 16, 1 << 16);
+    for (GLenum pname : {GLenum(GL_MODELVIEW_MATRIX), GLenum(GL_PROJECTION_MATRIX)}) {
+        GLfixed gl[16], mine[16];
+        ASSERT_TRUE(rec.Answer(pname, mine));
+        ZQXGL::GetFixedv(pname, gl); // forwarded: GL answers
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(mine[i], gl[i], 8) << "pname " << pname << " element " << i;
+    }
+}
+
 } // namespace
+

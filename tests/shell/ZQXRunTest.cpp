@@ -944,3 +944,40 @@ TEST_F(ZQXRunTest, PagesShowHudTextAndCountingScores) {
     EXPECT_TRUE(Near(pic.At(50, 110), kRed));
     EXPECT_TRUE(Near(pic.At(70, 110), kBlue));
 }
+
+// Game-value displays and a clock in the real engine: a page's cool-down
+// icon charges by itself with one "onValEvent" and then shows its whole
+// picture, a bar and a value text answer their setters, and a clock
+// counting down by frame calls "onTimeUp".
+TEST_F(ZQXRunTest, PagesShowCoolDownsBarsValuesAndClocks) {
+    MakeDirs(dir / "bundle/res/res/t");
+    WriteSplash(dir / "bundle/res/res/t/atlas.png", 8, 8); // cells red, green, blue, white
+    const std::string url = WriteTestPage(
+        dir, "values.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480 } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "var cd = w.addHudItem({ type: 'cdicon', mode: 'Radial', pos: [40, 60, 0], w: 100, h: 100,\n"
+        "  tex: 'dod://res/t/atlas.png', tex_w: 1, tex_h: 1, val_full: 1, val_speed: 0.4,\n"
+        "  onValEvent: function (a, b, c) { DBOut('charged ', a, b, c, ' ', this.isFull()); } });\n"
+        "var bar = w.addHudItem({ type: 'bar', value_full: 10, value_init: 4 });\n"
+        "var num = w.addHudItem({ type: 'NUM', int_minlen: 3 });\n"
+        "num.setValue(-2.5);\n"
+        "var clock = w.addHudItem({ type: 'time', byframe: 1, count_down: 1,\n"
+        "  onTimeUp: function () { DBOut('time up ', this.getTime()); exitApp(); } });\n"
+        "w.setTPF(50); clock.setTime(500); clock.setPause(0);\n"
+        "DBOut('values ', cd.getMode(), ' ', bar.setValue(2.5), ' ', bar.getValue(), ' ', bar.getFullValue(),\n"
+        "      ' ', num.getValue(), ' ', clock.isCountDown(), ' ', clock.MOVE_COLIDE);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "5", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("values 2 0 2.5 10 -2.5 1 4"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("charged 000 1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("charged", r.err.find("charged") + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("time up 0"), std::string::npos) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00005.png", pic));
+    EXPECT_TRUE(Near(pic.At(60, 80), kRed)); // the charged icon's whole picture
+    EXPECT_TRUE(Near(pic.At(120, 140), kWhite));
+}

@@ -1,0 +1,117 @@
+#include "ZQX3DHudTimeText.h"
+
+#include <GLES/gl.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DHudValueKit.h"
+#include "ZQX3DTex.h"
+#include "ZQXDate.h"
+#include "ZQXGL.h"
+#include "ZQXJSHelper.h"
+#include "ZQXUI3DLayer.h"
+
+ZQX3DHudTimeText* ZQX3DHudTimeText::Create(ZQXUI3DLayer* layer) {
+    return new ZQX3DHudTimeText(layer);
+}
+
+int ZQX3DHudTimeText::JSCallback(int a, int b, int c) {
+    zqxHudCall3(this, "onTimeUp", a, b, c);
+    return 0;
+}
+
+int ZQX3DHudTimeText::ApplyFrom(JS::HandleObject obj) {
+    ZQX3DHudTexItem::ApplyFrom(obj);
+    JSContext* cx = JSCX();
+    if (!cx || !obj) return 0;
+    zqxHudReadCells(cx, obj, iNumW, iNumH, dwColor);
+    zqxGetInt32Property(cx, obj, ZQXString("count_down"), iCountDown);
+    zqxGetInt32Property(cx, obj, ZQXString("hour"), iHour);
+    zqxGetInt32Property(cx, obj, ZQXString("msec"), iMSec);
+    zqxGetInt32Property(cx, obj, ZQXString("byframe"), iByFrame);
+    zqxGetInt32Property(cx, obj, ZQXString("callback"), iCallback);
+    static const char* const kConsumed[] = {"count_down", "hour",    "msec",    "byframe", "callback", "color_a",
+                                            "color_b",    "color_g", "color_r", "num_w",   "num_h"};
+    DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
+    dwLastTick = ZQXDate::Timer();
+    return 0;
+}
+
+int ZQX3DHudTimeText::Step() {
+    if (!iByFrame) {
+        const uint32_t now = ZQXDate::Timer();
+        const int dt = iPaused ? 0 : int(now - dwLastTick); // the tick wraps
+        dwLastTick = now;
+        return dt;
+    }
+    if (iPaused) return 0;
+    // The layer being drawn; an update outside a paint steps by its own.
+    auto* layer = lpEnv ? dynamic_cast<ZQXUI3DLayer*>(lpEnv->lpCurLayer) : nullptr;
+    if (!layer) layer = lpLayer;
+    return layer ? layer->GetTPF() : 0;
+}
+
+int ZQX3DHudTimeText::Update() {
+    UpdateAni();
+    const int dt = Step();
+    if (dt <= 0) return 0;
+    const int old = iTime;
+    if (!iCountDown) {
+        const int64_t t = int64_t(iTime) + dt;
+        iTime = int(t > INT32_MAX ? INT32_MAX : t);
+        if (iTimeMark && old < iTimeMark && iTimeMark <= iTime) JSCallback(0, 0, 0);
+    } else {
+        const int64_t t = int64_t(iTime) - dt;
+        iTime = t < 1 ? 0 : int(t);
+        if (iTime == 0 && old > 0) JSCallback(0, 0, 0);
+    }
+    return 0;
+}
+
+int ZQX3DHudTimeText::Glyphs(int* cells) const {
+    int rest = iTime < 0 ? 0 : iTime; // a negative time shows as zero
+    int n = 0;
+    if (iHour) {
+        int h = rest / 3600000;
+        rest -= h * 3600000;
+        if (h > 99) h = 99; // two cells of hours
+        cells[n++] = h / 10;
+        cells[n++] = h % 10;
+        cells[n++] = kColon;
+    }
+    const int m = rest / 60000, s = (rest - m * 60000) / 1000;
+    // Without hours, minutes above 99 would index cells past the digits.
+    const int shown = m > 99 ? 99 : m;
+    cells[n++] = shown / 10;
+    cells[n++] = shown % 10;
+    cells[n++] = kColon;
+    cells[n++] = s / 10;
+    cells[n++] = s % 10;
+    if (iMSec) {
+        const int c = (rest - m * 60000 - s * 1000) / 10;
+        cells[n++] = kDot;
+        cells[n++] = c / 10;
+        cells[n++] = c % 10;
+    }
+    return n;
+}
+
+int ZQX3DHudTimeText::Paint() {
+    if (!lpTexture || !lpEnv) return 0;
+    const int nw = iNumW, half = nw >> 1;
+    int width = 4 * nw + half;
+    if (iHour) width += 2 * nw + half;
+    if (iMSec) width += 2 * nw + half;
+    int x = zqxHudOrigin(iAnchorH, width);
+    const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = y0 + iNumH;
+    zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
+    int cells[11];
+    const int count = Glyphs(cells);
+    for (int i = 0; i < count; ++i) {
+        const bool narrow = cells[i] == kDot || cells[i] == kColon;
+        const int gw = narrow ? half : nw, tw = narrow ? iTexW >> 1 : iTexW;
+        zqxHudDrawCell(x, gw, y0, y1, cells[i] * iTexW + iTexU, tw, iTexV, iTexV + iTexH);
+        x += gw;
+    }
+    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "ZQX3DHudValueKit.h"
+
+#include <cmath>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQX3DTex.h"
+#include "ZQXDebug.h"
+#include "ZQXGL.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSHelper.h"
+
+void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, desc, "mode", &v)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    if (v.isUndefined()) return;
+    if (v.isNumber()) {
+        if (zqxJSToInt32(cx, v, mode) != 0) zqxJSReportPending(cx);
+        return;
+    }
+    ZQXString text;
+    if (zqxJSVAL2String(cx, v, text) != 0 || text.Len() == 0) return;
+    text = text.ToLowerCase();
+    const unsigned short first = *text(0);
+    for (int i = 0; letters[i]; ++i)
+        if (first == (unsigned char)letters[i]) mode = i;
+}
+
+uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix, const int* defaults) {
+    static const char* const kParts[4] = {"r", "g", "b", "a"};
+    int c[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k] = defaults[k];
+        zqxGetInt32Property(cx, desc, ZQXString(prefix) + ZQXString(kParts[k]), c[k]);
+        c[k] = c[k] < 0 ? 0 : c[k] > 255 ? 255 : c[k];
+    }
+    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+}
+
+void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint32_t& colour) {
+    zqxGetFixedProperty(cx, desc, ZQXString("num_w"), w);
+    zqxGetFixedProperty(cx, desc, ZQXString("num_h"), h);
+    const int white[4] = {255, 255, 255, 255};
+    colour = zqxHudReadARGB(cx, desc, "color_", white);
+}
+
+void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour) {
+    env->SetTexture(1, texture->iTexID);
+    zqxHudColour(colour, zqxHudAlpha(colour, env->iHudAlpha));
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+}
+
+void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1) {
+    const int v[12] = {x, y0, 0, x + w, y0, 0, x + w, y1, 0, x, y1, 0};
+    const int t[8] = {u, v0, u + tw, v0, u + tw, v1, u, v1};
+    ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
+    ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+int zqxHudAlpha(uint32_t argb, int factor) {
+    return zqxHudMul(int(((argb >> 24) << 8) | 0xFF), factor);
+}
+
+void zqxHudColour(uint32_t argb, int alpha) {
+    ZQXGL::Color4x(int((argb >> 16) & 0xFF) << 8, int((argb >> 8) & 0xFF) << 8, int(argb & 0xFF) << 8, alpha);
+}
+
+void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {
+    JSContext* cx = item->JSCX();
+    if (!cx || !item->iJSObj.Get()) return;
+    JS::RootedObject obj(cx, item->iJSObj.Get());
+    JS::RootedValueArray<3> args(cx);
+    args[0].setInt32(a);
+    args[1].setInt32(b);
+    args[2].setInt32(c);
+    zqx3DCallHandler(cx, obj, name, args);
+}
+
+namespace {
+
+// The argument as a finite number, or false with a log line.
+bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
+    if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
+    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed", method, int(i) + 1);
+    return false;
+}
+
+} // namespace
+
+bool zqxHudFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+    double d;
+    return FiniteArg(cx, args, i, method, d) && zqxJSToFixed(cx, args[i], out) == 0;
+}
+
+bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+    double d;
+    return FiniteArg(cx, args, i, method, d) && zqxJSToInt32(cx, args[i], out) == 0;
+}
