@@ -2,6 +2,8 @@
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DHudKeyItem.h"
+#include "ZQX3DHudListBox.h"
+#include "ZQX3DHudMenuDock.h"
 #include "ZQX3DHudShapeItem.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
@@ -21,6 +23,8 @@ const HudType kTypes[] = {
     {"icon", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudIconItem::Create(layer); }},
     {"key", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudKeyItem::Create(layer); }},
     {"fliper", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudFliper::Create(layer); }},
+    {"listbox", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudListBox::Create(layer); }},
+    {"menu_dock", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMenuDock::Create(layer); }},
 };
 
 } // namespace
