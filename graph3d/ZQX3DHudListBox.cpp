@@ -3,11 +3,8 @@
 #include <js/Array.h>
 
 #include "ZQX3DEnv.h"
-#include "ZQXAudioItem.h"
-#include "ZQXEngine.h"
-#include "ZQXGenAudioDevice.h"
+#include "ZQX3DHudSound.h"
 #include "ZQXJSHelper.h"
-#include "ZQXResLib.h"
 #include "ZQXUIEnv.h"
 
 // Entries, description, layout and the frame update of the list box.
@@ -45,11 +42,8 @@ void ZQX3DHudListBox::DropItems() {
 
 // ---- Sound ----
 
-// The request is withdrawn too: a list freed before its sound loads is
-// never called back.
 void ZQX3DHudListBox::DropSound() {
-    ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    zqxDropResRequest(lpAudioStub, this, engine ? engine->GetResLib() : nullptr);
+    zqxHudDropSound(lpEnv, lpAudioStub, this);
 }
 
 int ZQX3DHudListBox::OnResError(ZQXResStub* stub, unsigned long param) {
@@ -57,22 +51,8 @@ int ZQX3DHudListBox::OnResError(ZQXResStub* stub, unsigned long param) {
     return ZQX3DHudIconItem::OnResError(stub, param);
 }
 
-ZQXAudioItem* ZQX3DHudListBox::Sound() const {
-    if (!lpAudioStub || lpAudioStub->iState != ZQXResStub::STATE_LOADED ||
-        lpAudioStub->iResType != ZQXResStub::KIND_SOUND || !lpAudioStub->lpRes)
-        return nullptr;
-    return dynamic_cast<ZQXAudioItem*>(lpAudioStub->lpRes);
-}
-
 void ZQX3DHudListBox::PlayAudio(int) {
-    ZQXAudioItem* item = Sound();
-    ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    auto* device = engine && item ? dynamic_cast<ZQXGenAudioDevice*>(engine->GetAudioDevice()) : nullptr;
-    if (!device) return;
-    const int old = device->GetGroup();
-    device->SetGroup(iAudioGroup);
-    device->PlayItem(item, 256);
-    device->SetGroup(old);
+    zqxHudPlaySound(lpEnv, lpAudioStub, iAudioGroup);
 }
 
 void ZQX3DHudListBox::KeyEvent(int kind, int index) {
@@ -320,16 +300,7 @@ int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
     if (IsArray(cx, list)) InitItems(cx, list);
     zqxGetInt32Property(cx, obj, ZQXString("audio_group"), iAudioGroup);
     ZQXString audio;
-    if (zqxGetStringProperty(cx, obj, ZQXString("audio"), audio) == 0) {
-        DropSound();
-        ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-        ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
-        if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
-            lib->LockRes(stub);
-            ++stub->iRefCount;
-            lpAudioStub = stub;
-        }
-    }
+    if (zqxGetStringProperty(cx, obj, ZQXString("audio"), audio) == 0) zqxHudLoadSound(lpEnv, lpAudioStub, audio, this);
     static const char* const kConsumed[] = {
         "arrange",         "item_align",      "show_align",       "show_fx",         "item_w",
         "item_h",          "hot_check",       "hot_item",         "key",             "move_gap",
@@ -337,9 +308,7 @@ int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
         "item_size_up",    "item_size_down",  "item_size_check",  "item_size_dimmed", "line_items",
         "audio_group",     "audio"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
-    iScroller.iPos = 0;
-    Layout();
-    iScroller.iTarget = iScroller.iPos;
+    iScroller.LayoutFresh(iItems.Num(), Extent(), Cell(), iArrange ? 1 : iShowAlign);
     if (iHotCheck && Valid(iHotItem)) iItems[iHotItem]->iChecked = 1;
     return 0;
 }

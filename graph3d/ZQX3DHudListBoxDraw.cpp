@@ -30,17 +30,10 @@ int ZQX3DHudListBox::Paint() {
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     int x0, y0;
     Origin(x0, y0);
-    const int n = iItems.Num();
-    const int c = iHotCheck && Valid(iHotItem) ? iHotItem : -1;
-    // The checked entry last, so that it lies on top. An entry's render may
-    // run script that changes the list: every index is checked again.
-    if (c < 0) {
-        for (int i = 0; i < n; ++i) PaintItem(x0, y0, i);
-        return 0;
-    }
-    for (int i = 0; i < c; ++i) PaintItem(x0, y0, i);
-    for (int i = n - 1; i > c; --i) PaintItem(x0, y0, i);
-    PaintItem(x0, y0, c);
+    // An entry's render may run script that changes the list: PaintItem
+    // checks every index again.
+    ZQX3DHudScroller::EachCheckedLast(iItems.Num(), iHotCheck ? iHotItem : -1,
+                                      [&](int i) { PaintItem(x0, y0, i); });
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "ZQX3DHudHold.h"
 #include "ZQX3DHudListBox.h"
 
 // The list box's finger: pressing, cancelling and clicking entries,
@@ -7,22 +8,6 @@
 // Presses that start a touch and moves are handled in pass 1; releases, and
 // a press while a finger is already down, in pass 0. The list box never
 // claims a touch.
-
-namespace {
-
-// A reference on an object for the length of a call.
-class Hold {
-public:
-    explicit Hold(ZQXObject* o) : lpObj(o) { ++o->iRefCount; }
-    ~Hold() { lpObj->Release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    ZQXObject* lpObj;
-};
-
-} // namespace
 
 int ZQX3DHudListBox::IndexAt(int along) const {
     const int cell = Cell();
@@ -48,7 +33,7 @@ void ZQX3DHudListBox::SendTouchToItem(int index, int event, int px, int py, int 
     const int offset = int((int64_t(index) * cell * 65536 + iScroller.iPos) >> 16);
     if (offset >= Extent() || offset + cell <= 0) return;
     if (offset < 0 && iShowFx) return; // a cell cut by the leading edge is folded away
-    Hold hold(item);
+    ZQX3DHudHold hold(item);
     if (iArrange == 0)
         item->OnTouchEvent(event, px, py - offset, 0, pass);
     else
@@ -61,7 +46,7 @@ void ZQX3DHudListBox::SendTouchToAll(int event, int px, int py, int pass) {
 
 int ZQX3DHudListBox::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay) return 0;
-    Hold hold(this); // a key handler may remove the list box
+    ZQX3DHudHold hold(this); // a key handler may remove the list box
     ZQXFXVECTOR pen;
     const bool inside = GetPenPos(x, y, pen);
     const bool vertical = iArrange == 0;

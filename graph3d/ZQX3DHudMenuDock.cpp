@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudHold.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 #include "ZQXUIEnv.h"
@@ -47,18 +48,6 @@ JSObject* ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name) {
     if (!JS::IsArrayObject(cx, o, &array)) zqxJSReportPending(cx);
     return array ? o.get() : nullptr;
 }
-
-// A reference on an object for the length of a call.
-class Hold {
-public:
-    explicit Hold(ZQXObject* o) : lpObj(o) { ++o->iRefCount; }
-    ~Hold() { lpObj->Release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    ZQXObject* lpObj;
-};
 
 } // namespace
 
@@ -172,10 +161,6 @@ int ZQX3DHudMenuDock::ShowItem(int index) {
 
 // ---- Description and layout ----
 
-void ZQX3DHudMenuDock::Layout() {
-    iScroller.Layout(iItems.Num(), iW >> 16, iItemW, 1);
-}
-
 int ZQX3DHudMenuDock::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudIconItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
@@ -191,9 +176,7 @@ int ZQX3DHudMenuDock::ApplyFrom(JS::HandleObject obj) {
     static const char* const kConsumed[] = {"item_align", "item_w",   "item_h", "expos_x",    "expos_y",
                                             "hot_check",  "hot_item", "key",    "menu_items", "ex_states"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
-    iScroller.iPos = 0;
-    Layout();
-    iScroller.iTarget = iScroller.iPos;
+    iScroller.LayoutFresh(iItems.Num(), iW >> 16, iItemW, 1);
     if (iHotCheck && Valid(iHotItem)) iItems[iHotItem]->iChecked = 1;
     return 0;
 }
@@ -235,14 +218,7 @@ int ZQX3DHudMenuDock::Paint() {
             iItems[i]->Paint(1, 0);
         ZQXGL::PopMatrix();
     };
-    const int c = iHotCheck && Valid(iHotItem) ? iHotItem : -1;
-    if (c < 0) {
-        for (int i = 0; i < n; ++i) paint(i);
-        return 0;
-    }
-    for (int i = 0; i < c; ++i) paint(i);
-    for (int i = n - 1; i > c; --i) paint(i);
-    paint(c);
+    ZQX3DHudScroller::EachCheckedLast(n, iHotCheck ? iHotItem : -1, paint);
     return 0;
 }
 
@@ -257,7 +233,7 @@ int ZQX3DHudMenuDock::IndexAt(int x) const {
 
 int ZQX3DHudMenuDock::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay) return 0;
-    Hold hold(this); // a key handler may remove the dock
+    ZQX3DHudHold hold(this); // a key handler may remove the dock
     ZQXFXVECTOR pen;
     const bool inside = GetPenPos(x, y, pen);
     ZQX3DHudScroller& sc = iScroller;

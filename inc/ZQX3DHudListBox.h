@@ -3,8 +3,6 @@
 #include "ZQX3DHudScroller.h"
 #include "ZQXArrays.h"
 
-class ZQXAudioItem;
-
 // One entry of a list box: its HUD item (one reference), its state flags,
 // and its eased drawing size and alpha.
 struct ZQX3DHudLBoxItem {
@@ -133,7 +131,6 @@ protected:
     void KeyEvent(int kind, int index); // 0 down, 1 up, 2 repeat; only with a key
     void DropSound();
     void DropItems();
-    ZQXAudioItem* Sound() const;
     ZQX3DHudItem* MakeEntryItem(JSContext* cx, JS::HandleObject desc);
     int InsertEntry(ZQX3DHudItem* item, int index);
 };

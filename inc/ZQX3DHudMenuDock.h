@@ -91,7 +91,6 @@ public:
 
     int Count() const { return iItems.Num(); }
     bool Valid(int index) const { return index >= 0 && index < iItems.Num(); }
-    void Layout();
     // The dock's colour with its alpha under the layer's (16.16 alpha).
     int DrawAlpha() const;
 

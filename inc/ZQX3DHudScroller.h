@@ -25,10 +25,30 @@ struct ZQX3DHudScroller {
     // placed by align: 0 at the leading edge, 1 centred, 2 at the trailing
     // edge. A cell size of 0 or less shows nothing and never scrolls.
     void Layout(int n, int extent, int cell, int align);
+    // A fresh layout, as a description gives one: from the first cell, with
+    // the target where the list stands.
+    void LayoutFresh(int n, int extent, int cell, int align) {
+        iPos = 0;
+        Layout(n, extent, cell, align);
+        iTarget = iPos;
+    }
     // One frame: the follow or coast step, then, while idle with no finger
     // down, the snap to whole cells (snap non-zero) or the spring back
     // inside the range. Nothing while the list does not scroll.
     void Step(int cell, int snap, int fingerDown);
     // The whole-pixel scroll position.
     int PosPixels() const { return iPos >> 16; }
+
+    // Calls f(i) for each of n entries in drawing order: index order, or,
+    // with a checked entry c (0 <= c < n), 0 .. c - 1, then n - 1 down to
+    // c + 1, then c, so that the checked entry lies on top.
+    template <class F> static void EachCheckedLast(int n, int c, F f) {
+        if (c < 0 || c >= n) {
+            for (int i = 0; i < n; ++i) f(i);
+            return;
+        }
+        for (int i = 0; i < c; ++i) f(i);
+        for (int i = n - 1; i > c; --i) f(i);
+        f(c);
+    }
 };

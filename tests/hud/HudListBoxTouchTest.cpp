@@ -7,22 +7,17 @@
 #include <thread>
 
 #include "../audio/AudioFixtures.h"
-#include "HudFixture.h"
+#include "HudKeyLog.h"
 #include "ZQX3DHudKeyItem.h"
 #include "ZQX3DHudListBox.h"
-#include "ZQXGenAudioDevice.h"
 
 namespace {
 
-class HudListTouch : public HudFixture {
+class HudListTouch : public HudKeyLogFixture {
 protected:
     void SetUp() override {
-        HudFixture::SetUp();
-        layer->MakeTop();
-        // "d70:1" is key 70 going down for entry 1; u up, r repeat.
-        ASSERT_EQ(h.Eval("var log = [], onKey = null; addEventHandler('key', L, function (ph, k, p, i) {"
-                         " if (p == 0) log.push('dur'.charAt(ph) + k + ':' + i); if (onKey) onKey(ph, p); });"
-                         "function items(n, type) { var a = []; for (var i = 0; i < n; ++i)"
+        HudKeyLogFixture::SetUp();
+        ASSERT_EQ(h.Eval("function items(n, type) { var a = []; for (var i = 0; i < n; ++i)"
                          " a.push({type:type || 'shape', id:'e' + i, w:100, h:20, key:80 + i}); return a; } 0"),
                   "0");
     }
@@ -33,15 +28,6 @@ protected:
                            " ui_event:1, show_align:0, line_items:items(" + std::to_string(n) + ")" + extra + "}); B",
                            &v));
         return v.isObject() ? static_cast<ZQX3DHudListBox*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
-    }
-    std::string Log() {
-        std::string out = h.Eval("log.join(' ')");
-        h.Eval("log = []");
-        return out.size() >= 2 ? out.substr(1, out.size() - 2) : out;
-    }
-    void Pen(int type, int x, int y) {
-        h.Pen(type, x, y);
-        h.Step();
     }
     // Press at (50, y), move by dy along the list, release there.
     void Stroke(int y, int dy) {
@@ -217,17 +203,6 @@ TEST_F(HudListTouch, AHiddenListTakesNoTouch) {
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(b->iFingerDown, 0);
 }
-
-// Records the plays of sound items (volume, the group at the time).
-class RecordingDevice : public ZQXGenAudioDevice {
-public:
-    std::vector<std::pair<int, int>> plays;
-    explicit RecordingDevice(ZQXEngine* engine) : ZQXGenAudioDevice(engine) {}
-    int PlayItem(ZQXAudioItem*, int volume) override {
-        plays.emplace_back(volume, GetGroup());
-        return 0;
-    }
-};
 
 class HudListSound : public HudListTouch {
 protected:

@@ -4,19 +4,16 @@
 // edges through the GL call recorder.
 #include <algorithm>
 
-#include "HudFixture.h"
+#include "HudKeyLog.h"
 #include "ZQX3DHudMenuDock.h"
 
 namespace {
 
-class HudMenuDock : public HudFixture {
+class HudMenuDock : public HudKeyLogFixture {
 protected:
     void SetUp() override {
-        HudFixture::SetUp();
-        layer->MakeTop();
-        ASSERT_EQ(h.Eval("var log = []; addEventHandler('key', L, function (ph, k, p, i) {"
-                         " if (p == 0) log.push('dur'.charAt(ph) + k + ':' + i); });"
-                         "function entries(n) { var a = []; for (var i = 0; i < n; ++i)"
+        HudKeyLogFixture::SetUp();
+        ASSERT_EQ(h.Eval("function entries(n) { var a = []; for (var i = 0; i < n; ++i)"
                          " a.push({id:'m' + i, state_up:{tex_u:0.25}, state_down:{tex_u:0.5}}); return a; } 0"),
                   "0");
     }
@@ -28,15 +25,6 @@ protected:
                                "}); D",
                            &v));
         return v.isObject() ? static_cast<ZQX3DHudMenuDock*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
-    }
-    std::string Log() {
-        std::string out = h.Eval("log.join(' ')");
-        h.Eval("log = []");
-        return out.size() >= 2 ? out.substr(1, out.size() - 2) : out;
-    }
-    void Pen(int type, int x, int y) {
-        h.Pen(type, x, y);
-        h.Step();
     }
     void Tap(int x) {
         Pen(2, x, 30);
