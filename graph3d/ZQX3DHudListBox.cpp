@@ -247,10 +247,10 @@ int ZQX3DHudListBox::ShowItem(int index) {
     const int64_t extent = int64_t(Extent()) * 65536;
     ZQX3DHudScroller& sc = iScroller;
     if (c + sc.iTarget < 0) {
-        sc.iTarget = int(-c);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(-c);
         sc.iMode = ZQX3DHudScroller::kFollow;
     } else if (extent - (c + sc.iTarget) < s) {
-        sc.iTarget = int(extent - s - c);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(extent - s - c);
         sc.iMode = ZQX3DHudScroller::kFollow;
     }
     return 0;
@@ -266,9 +266,9 @@ int ZQX3DHudListBox::ShowItems(int first, int count) {
     const int64_t top = first * s, end = (last + 1) * s;
     ZQX3DHudScroller& sc = iScroller;
     if (top + sc.iTarget < 0)
-        sc.iTarget = int(-top);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(-top);
     else if (end + sc.iTarget > extent)
-        sc.iTarget = int(extent - end);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(extent - end);
     sc.iMode = ZQX3DHudScroller::kFollow;
     return 0;
 }
@@ -288,6 +288,8 @@ int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
     int* const ints[] = {&iArrange, &iItemAlign, &iShowAlign, &iShowFx, &iItemW,   &iItemH,
                          &iHotCheck, &iHotItem,  &iKey,       &iMoveGap, &iSubEvent};
     for (int i = 0; i < int(sizeof kInts / sizeof *kInts); ++i) zqxGetInt32Property(cx, obj, ZQXString(kInts[i]), *ints[i]);
+    iItemW = ZQX3DHudScroller::CellPixels(iItemW);
+    iItemH = ZQX3DHudScroller::CellPixels(iItemH);
     static const char* const kStates[] = {"up", "down", "check", "dimmed"};
     static const int kOrder[] = {kUp, kDown, kChecked, kDimmed};
     for (int i = 0; i < 4; ++i)

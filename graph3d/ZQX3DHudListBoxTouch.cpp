@@ -103,7 +103,7 @@ int ZQX3DHudListBox::OnTouchEvent(int type, int x, int y, int, int pass) {
                     if (Valid(iDownItem)) KeyEvent(1, iDownItem);
                 }
                 if (iDragging) {
-                    sc.iTarget = int(int64_t(moved) * 65536 + iPressPos);
+                    sc.iTarget = ZQX3DHudScroller::ToFixed(int64_t(moved) * 65536 + iPressPos);
                     sc.iMode = ZQX3DHudScroller::kFollow;
                 }
             }

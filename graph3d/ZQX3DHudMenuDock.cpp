@@ -150,10 +150,10 @@ int ZQX3DHudMenuDock::ShowItem(int index) {
     ZQX3DHudScroller& sc = iScroller;
     const int64_t cell = int64_t(iItemW) * 65536, c = index * cell, width = int64_t(iW);
     if (c + sc.iPos < 0) {
-        sc.iTarget = int(-c);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(-c);
         sc.iMode = ZQX3DHudScroller::kFollow;
     } else if (width - (c + sc.iPos) < cell) {
-        sc.iTarget = int(width - cell - c);
+        sc.iTarget = ZQX3DHudScroller::ToFixed(width - cell - c);
         sc.iMode = ZQX3DHudScroller::kFollow;
     }
     return 0;
@@ -169,6 +169,8 @@ int ZQX3DHudMenuDock::ApplyFrom(JS::HandleObject obj) {
                                         "expos_y",    "hot_check", "hot_item", "key"};
     int* const ints[] = {&iItemAlign, &iItemW, &iItemH, &iExPosX, &iExPosY, &iHotCheck, &iHotItem, &iKey};
     for (int i = 0; i < int(sizeof kInts / sizeof *kInts); ++i) zqxGetInt32Property(cx, obj, ZQXString(kInts[i]), *ints[i]);
+    iItemW = ZQX3DHudScroller::CellPixels(iItemW);
+    iItemH = ZQX3DHudScroller::CellPixels(iItemH);
     JS::RootedObject list(cx, ArrayProperty(cx, obj, "menu_items"));
     if (list) InitItems(cx, list);
     list = ArrayProperty(cx, obj, "ex_states");
@@ -265,7 +267,7 @@ int ZQX3DHudMenuDock::OnTouchEvent(int type, int x, int y, int, int pass) {
                 release();
             }
             if (iDragging) {
-                sc.iTarget = int(int64_t(pen.x - iPressX) * 65536 + iPressPos);
+                sc.iTarget = ZQX3DHudScroller::ToFixed(int64_t(pen.x - iPressX) * 65536 + iPressPos);
                 sc.iMode = ZQX3DHudScroller::kFollow;
             }
         } else if ((inside ? IndexAt(pen.x) : -1) != iDownItem) {

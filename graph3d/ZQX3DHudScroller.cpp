@@ -32,7 +32,9 @@ void ZQX3DHudScroller::Layout(int n, int extent, int cell, int align) {
         iShowNum = visible;
         iStart = 0;
         iSpeed = 0;
-        iMin = int(int64_t(extent - int64_t(n) * cell) * 65536);
+        // 16.16 reaches 32767 pixels: a longer list scrolls as far as that.
+        const int64_t min = (int64_t(extent) - int64_t(n) * cell) * 65536;
+        iMin = min < INT32_MIN ? INT32_MIN : int(min);
         iMax = 0;
         iPos = Clamp(iPos, iMin, iMax);
         return;
@@ -48,21 +50,21 @@ void ZQX3DHudScroller::Layout(int n, int extent, int cell, int align) {
 void ZQX3DHudScroller::Step(int cell, int snap, int fingerDown) {
     if (!iScroll) return;
     if (iMode == kFollow) {
-        int t = iTarget;
+        int64_t t = iTarget;
         // A target past an end moves a quarter as far.
         if (t > iMax) t = iMax + (t - iMax) / 4;
         if (t < iMin) t = iMin + (t - iMin) / 4;
-        const int step = (t - iPos) / 8;
+        const int64_t step = (t - iPos) / 8;
         if (step > -kFollowDone && step < kFollowDone) {
-            iPos = t;
+            iPos = int(t);
             iSpeed = 0;
             iMode = kIdle;
         } else {
-            iPos += step;
-            iSpeed = step;
+            iPos += int(step);
+            iSpeed = int(step);
         }
     } else if (iMode == kCoast) {
-        iPos += iSpeed;
+        iPos = ToFixed(int64_t(iPos) + iSpeed);
         iSpeed = Clamp(iSpeed, -kMaxSpeed, kMaxSpeed);
         const int brake = (iPos > iMax || iPos < iMin) ? kEdgeBrake : kFriction;
         if (iSpeed >= -brake && iSpeed <= brake) {
@@ -76,7 +78,7 @@ void ZQX3DHudScroller::Step(int cell, int snap, int fingerDown) {
     if (snap) {
         const int64_t unit = int64_t(cell) * 65536;
         const int64_t nearest = FloorDiv(int64_t(iPos) + unit / 2, unit) * unit;
-        iTarget = Clamp(int(nearest < INT32_MIN ? INT32_MIN : nearest > INT32_MAX ? INT32_MAX : nearest), iMin, iMax);
+        iTarget = Clamp(ToFixed(nearest), iMin, iMax);
         iMode = kFollow;
     } else if (iPos > iMax || iPos < iMin) {
         iTarget = iPos > iMax ? iMax : iMin;

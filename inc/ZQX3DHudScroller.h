@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // The scrolling state shared by the HUD's list box and menu dock: a row or
 // column of n cells of size S (whole pixels) inside an extent E, its scroll
@@ -36,6 +37,10 @@ struct ZQX3DHudScroller {
     // down, the snap to whole cells (snap non-zero) or the spring back
     // inside the range. Nothing while the list does not scroll.
     void Step(int cell, int snap, int fingerDown);
+    // A 16.16 value of 64-bit arithmetic, held to the 32-bit range.
+    static int ToFixed(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int(v); }
+    // A cell size in pixels as 16.16 can hold it (at most 32767 either way).
+    static int CellPixels(int v) { return v < -32767 ? -32767 : v > 32767 ? 32767 : v; }
     // The whole-pixel scroll position.
     int PosPixels() const { return iPos >> 16; }
 

@@ -3,6 +3,7 @@
 // follow, coast, snap and spring-back steps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ZQX3DHudScroller.h"
@@ -46,6 +47,7 @@ const LayoutCase kLayouts[] = {
     {"EmptyList", 0, 200, 40, 2, 0, 0, 200 * kOne, 0},
     {"NoCellSizeShowsNothing", 3, 200, 0, 1, 0, 0, 0, 0},
     {"NegativeCellSizeShowsNothing", 3, 200, -40, 1, 0, 0, 0, 0},
+    {"ARangeBeyond16Point16StopsAtItsEnd", 2000, 200, 40, 1, 1, 5, 0, INT32_MIN},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HudScrollerLayout, ::testing::ValuesIn(kLayouts),
