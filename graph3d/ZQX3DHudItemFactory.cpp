@@ -6,6 +6,8 @@
 #include "ZQX3DHudKeyItem.h"
 #include "ZQX3DHudMap.h"
 #include "ZQX3DHudMapMark.h"
+#include "ZQX3DHudListBox.h"
+#include "ZQX3DHudMenuDock.h"
 #include "ZQX3DHudShapeItem.h"
 #include "ZQX3DHudTextScores.h"
 #include "ZQX3DHudTimeText.h"
@@ -38,6 +40,8 @@ const HudType kTypes[] = {
     {"bar", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueBar::Create(layer); }},
     {"num", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudValueText::Create(layer); }},
     {"time", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudTimeText::Create(layer); }},
+    {"listbox", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudListBox::Create(layer); }},
+    {"menu_dock", [](ZQXUI3DLayer* layer) -> ZQX3DHudItem* { return ZQX3DHudMenuDock::Create(layer); }},
 };
 
 } // namespace

@@ -3,11 +3,8 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
-#include "ZQXAudioItem.h"
-#include "ZQXEngine.h"
-#include "ZQXGenAudioDevice.h"
+#include "ZQX3DHudSound.h"
 #include "ZQXJSHelper.h"
-#include "ZQXResLib.h"
 #include "ZQXUIEnv.h"
 
 ZQX3DHudKeyItem* ZQX3DHudKeyItem::Create(ZQXUI3DLayer* layer) {
@@ -23,11 +20,8 @@ void ZQX3DHudKeyItem::Free() {
     ZQX3DHudIconItem::Free();
 }
 
-// The request is withdrawn too: a key freed before its sound loads is never
-// called back.
 void ZQX3DHudKeyItem::DropSound() {
-    ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    zqxDropResRequest(lpAudioStub, this, engine ? engine->GetResLib() : nullptr);
+    zqxHudDropSound(lpEnv, lpAudioStub, this);
 }
 
 int ZQX3DHudKeyItem::OnResError(ZQXResStub* stub, unsigned long param) {
@@ -35,22 +29,8 @@ int ZQX3DHudKeyItem::OnResError(ZQXResStub* stub, unsigned long param) {
     return ZQX3DHudIconItem::OnResError(stub, param);
 }
 
-ZQXAudioItem* ZQX3DHudKeyItem::Sound() const {
-    if (!lpAudioStub || lpAudioStub->iState != ZQXResStub::STATE_LOADED ||
-        lpAudioStub->iResType != ZQXResStub::KIND_SOUND || !lpAudioStub->lpRes)
-        return nullptr;
-    return dynamic_cast<ZQXAudioItem*>(lpAudioStub->lpRes);
-}
-
 void ZQX3DHudKeyItem::PlaySound() {
-    ZQXAudioItem* item = Sound();
-    ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-    auto* device = engine && item ? dynamic_cast<ZQXGenAudioDevice*>(engine->GetAudioDevice()) : nullptr;
-    if (!device) return;
-    const int old = device->GetGroup();
-    device->SetGroup(iAudioGroup);
-    device->PlayItem(item, 256);
-    device->SetGroup(old);
+    zqxHudPlaySound(lpEnv, lpAudioStub, iAudioGroup);
 }
 
 int ZQX3DHudKeyItem::KeyDown(int key, int flag) {
@@ -191,16 +171,7 @@ int ZQX3DHudKeyItem::ApplyFrom(JS::HandleObject obj) {
 
     zqxGetInt32Property(cx, obj, ZQXString("audio_group"), iAudioGroup);
     ZQXString audio;
-    if (zqxGetStringProperty(cx, obj, ZQXString("audio"), audio) == 0) {
-        DropSound();
-        ZQXEngine* engine = lpEnv ? lpEnv->GetEngine() : nullptr;
-        ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
-        if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
-            lib->LockRes(stub);
-            ++stub->iRefCount;
-            lpAudioStub = stub;
-        }
-    }
+    if (zqxGetStringProperty(cx, obj, ZQXString("audio"), audio) == 0) zqxHudLoadSound(lpEnv, lpAudioStub, audio, this);
     iW = up.w;
     iH = up.h;
     dwColor = up.color;

@@ -1,8 +1,6 @@
 #pragma once
 #include "ZQX3DHudIconItem.h"
 
-class ZQXAudioItem;
-
 // The on-screen key: an icon whose look follows four state styles as a
 // finger presses, slides and lifts, and whose touches become key events of
 // the UI environment (scripts receive them as device keys). Modes: 0 plain
@@ -70,5 +68,4 @@ protected:
     int KeyRepeat(int key, int flag);
     void PlaySound();
     void DropSound();
-    ZQXAudioItem* Sound() const;
 };

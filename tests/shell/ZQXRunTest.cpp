@@ -981,3 +981,38 @@ TEST_F(ZQXRunTest, PagesShowCoolDownsBarsValuesAndClocks) {
     EXPECT_TRUE(Near(pic.At(60, 80), kRed)); // the charged icon's whole picture
     EXPECT_TRUE(Near(pic.At(120, 140), kWhite));
 }
+
+// A list box and a menu dock in the real engine: taps and a drag through
+// --input reach the page's key handler as the list's press, cancel and
+// click and the dock's tap, with the entries' indexes.
+TEST_F(ZQXRunTest, ListBoxesAndMenuDocksReportTouchesAsKeys) {
+    const std::string url = WriteTestPage(
+        dir, "list.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world'), lines = [];\n"
+        "for (var i = 0; i < 10; ++i) lines.push({ type: 'shape', w: 100, h: 20, face_g: 25 * i, face_a: 255 });\n"
+        "var B = w.addHudItem({ type: 'listbox', pos: [20, 40, 0], w: 100, h: 100, item_w: 100, item_h: 20,\n"
+        "  key: 70, ui_event: 1, line_items: lines });\n"
+        "var D = w.addHudItem({ type: 'menu_dock', pos: [20, 200, 0], w: 200, h: 60, item_w: 60, item_h: 60,\n"
+        "  key: 71, ui_event: 1, menu_items: [{ id: 'go' }, { id: 'quit', enabled: 0 }] });\n"
+        "addEventHandler('key', w, function (ph, code, p, i) { if (p == 0) DBOut('key ', ph, ' ', code, ' ', i); });\n"
+        "DBOut('made ', typeof B.showItems, ' ', typeof D.isItemDimmed, ' ', D.indexOf('quit'));\n"
+        "w.setFrameout(40, function () { exitApp(); }, null);\n"
+        "</script></html>\n");
+    dir.Write("input.txt",
+              "4 down 70 70\n6 up 70 70\n"                                 // list entry 1
+              "10 down 70 130\n12 move 70 100\n14 move 70 70\n16 up 70 70\n" // a drag from entry 4
+              "20 down 140 230\n21 up 140 230\n");                         // dock entry 1 (dimmed)
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--input", dir / "input.txt"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("made function function 1"), std::string::npos) << r.err;
+    const char* const kWant[] = {"key 0 70 1", "key 2 70 1", "key 0 70 4", "key 1 70 4", "key 2 70 4", "key 1 71 1"};
+    size_t at = 0;
+    for (const char* want : kWant) {
+        const size_t found = r.err.find(want, at);
+        EXPECT_NE(found, std::string::npos) << want << "\n" << r.err;
+        if (found != std::string::npos) at = found;
+    }
+}
