@@ -245,8 +245,14 @@ int ZQXS3DGame::InitUnitMap(JSContext* cx, JS::HandleObject desc) {
     return lpUnitMap->ApplyFrom(cx, desc);
 }
 
-int ZQXS3DGame::InitPolygons(JSContext*, JS::HandleObject) {
-    return 0;
+// A second "lines" section replaces the walls made before.
+int ZQXS3DGame::InitPolygons(JSContext* cx, JS::HandleObject desc) {
+    if (ZQXSGamePolygonSys* old = lpPolygons) {
+        lpPolygons = nullptr;
+        delete old;
+    }
+    lpPolygons = new ZQXSGamePolygonSys(this);
+    return lpPolygons->ApplyFrom(cx, desc);
 }
 
 // ---- Units ----
