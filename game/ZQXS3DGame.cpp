@@ -107,7 +107,7 @@ void ZQXS3DGame::Free() {
     }
     if (ZQXSGamePolygonSys* polygons = lpPolygons) {
         lpPolygons = nullptr;
-        delete polygons;
+        ZQXSGamePolygonSys::Drop(polygons);
     }
     iMoveEvents.Free();
     // A script still holding the world's object reaches nothing.
@@ -249,7 +249,7 @@ int ZQXS3DGame::InitUnitMap(JSContext* cx, JS::HandleObject desc) {
 int ZQXS3DGame::InitPolygons(JSContext* cx, JS::HandleObject desc) {
     if (ZQXSGamePolygonSys* old = lpPolygons) {
         lpPolygons = nullptr;
-        delete old;
+        ZQXSGamePolygonSys::Drop(old);
     }
     lpPolygons = new ZQXSGamePolygonSys(this);
     return lpPolygons->ApplyFrom(cx, desc);

@@ -47,14 +47,15 @@ int ZQXSGamePolygon::ClampFlashDepth(int depth) {
 
 // ---- Loading ----
 
-// Scripts the description reaches (getters) may call back into the walls:
-// the owner stays busy meanwhile, so nothing deletes this polygon.
+// Scripts the description reaches (getters) may call back into the walls
+// or drop the world: the owner is held meanwhile, so nothing deletes this
+// polygon before the load ends (a dropped owner goes, with this polygon,
+// once the last hold ends).
 int ZQXSGamePolygon::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return 0;
-    if (lpOwner) ++lpOwner->iBusy;
-    const int result = Load(cx, desc);
-    if (lpOwner) --lpOwner->iBusy;
-    return result;
+    if (!lpOwner) return Load(cx, desc);
+    ZQXSGamePolygonSys::Hold hold(lpOwner);
+    return Load(cx, desc);
 }
 
 int ZQXSGamePolygon::Load(JSContext* cx, JS::HandleObject desc) {

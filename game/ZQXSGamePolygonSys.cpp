@@ -31,11 +31,26 @@ int Clip(int64_t v, int n) {
 ZQXSGamePolygonSys::ZQXSGamePolygonSys(ZQXS3DGame* env) : lpEnv(env), lp3DEnv(env ? env->lp3DEnv : nullptr) {}
 
 ZQXSGamePolygonSys::~ZQXSGamePolygonSys() {
-    iBusy = 0;
-    Reset();
+    Clear();
     iLineVertices.Free();
     iLineColours.Free();
     iJSObj.Reset();
+}
+
+void ZQXSGamePolygonSys::Drop(ZQXSGamePolygonSys* walls) {
+    if (!walls) return;
+    if (!walls->iBusy) {
+        delete walls;
+        return;
+    }
+    // Still reading a description: the outermost hold deletes it. The world
+    // is gone from now on.
+    walls->iDropped = 1;
+    walls->lpEnv = nullptr;
+}
+
+ZQXSGamePolygonSys::Hold::~Hold() {
+    if (--walls->iBusy == 0 && walls->iDropped) delete walls;
 }
 
 // ---- Building ----
@@ -43,23 +58,31 @@ ZQXSGamePolygonSys::~ZQXSGamePolygonSys() {
 int ZQXSGamePolygonSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (iBusy) return kBusy;
     if (!cx || !desc) return 0;
+    Hold hold(this);
     int columns = iColumns, rows = iRows, cellW = iCellW, cellH = iCellH;
     zqxGetInt32Property(cx, desc, ZQXString("grid_w"), columns);
     zqxGetInt32Property(cx, desc, ZQXString("grid_h"), rows);
     zqxGetFixedProperty(cx, desc, ZQXString("cell_w"), cellW);
     zqxGetFixedProperty(cx, desc, ZQXString("cell_h"), cellH);
-    if (InitGrids(columns, rows, cellW, cellH) == kBusy) return kBusy;
+    Grids(columns, rows, cellW, cellH);
     zqxGetInt32Property(cx, desc, ZQXString("render_w"), iViewX);
     zqxGetInt32Property(cx, desc, ZQXString("render_h"), iViewY);
     for (int asLine : {0, 1}) {
         JS::RootedObject list(cx, zqxGameObjectProperty(cx, desc, asLine ? "l_polys" : "polys"));
-        if (list) zqx3DForEachObject(cx, list, [&](JS::HandleObject element) { AddPolygon(cx, element, asLine); });
+        if (list && !iDropped)
+            zqx3DForEachObject(cx, list, [&](JS::HandleObject element) {
+                if (!iDropped) AddPolygon(cx, element, asLine);
+            });
     }
     return 0;
 }
 
 int ZQXSGamePolygonSys::InitGrids(int columns, int rows, int cellW, int cellH) {
-    if (Reset() != 0) return kBusy;
+    return iBusy ? kBusy : Grids(columns, rows, cellW, cellH);
+}
+
+int ZQXSGamePolygonSys::Grids(int columns, int rows, int cellW, int cellH) {
+    Clear();
     if (columns <= 0 || rows <= 0 || cellW <= 0 || cellH <= 0 || int64_t(columns) * rows > kMaxCells) return -1;
     iColumns = columns;
     iRows = rows;
@@ -82,6 +105,11 @@ void ZQXSGamePolygonSys::FreeCells() {
 
 int ZQXSGamePolygonSys::Reset() {
     if (iBusy) return kBusy;
+    Clear();
+    return 0;
+}
+
+void ZQXSGamePolygonSys::Clear() {
     FreeCells();
     // Each polygon leaves the list before it goes: its script object's
     // native is cleared by its destructor.
@@ -92,19 +120,21 @@ int ZQXSGamePolygonSys::Reset() {
     }
     iLinePolygons.Remove(0, iLinePolygons.Num());
     iColumns = iRows = iCellW = iCellH = 0;
-    return 0;
 }
 
 int ZQXSGamePolygonSys::AddPolygon(JSContext* cx, JS::HandleObject desc, int asLine) {
+    if (iDropped) return -1;
     if (iPolygons.Num() >= kMaxPolygons) {
         if (cx)
             zqxJSReportError(cx, ZQXString(("polygon walls hold at most " + std::to_string(kMaxPolygons) +
                                             " polygons: one more was not added").c_str()));
         return -1;
     }
+    Hold hold(this);
     ZQXSGamePolygon* polygon = new ZQXSGamePolygon(this);
     const int index = iPolygons.AddItem(polygon);
     polygon->ApplyFrom(cx, desc);
+    if (iDropped) return -1;
     if (asLine)
         iLinePolygons.AddItem(index);
     else

@@ -65,7 +65,7 @@ public:
     int InitGrids(int columns, int rows, int cellW, int cellH);
     // A new polygon at the end of the list, loaded from desc and filed into
     // the cells (not when asLine). Its index; -1 when kMaxPolygons are held
-    // (reported).
+    // (reported) or the walls were dropped while it loaded.
     int AddPolygon(JSContext* cx, JS::HandleObject desc, int asLine);
     // Deletes every polygon and cell, zeroes the grid. 0; kBusy.
     int Reset();
@@ -97,11 +97,25 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
 
-    // Non-zero while a polygon applies a description: edits that would
-    // delete it (Reset, ApplyFrom, InitGrids) answer kBusy.
+    // Holds the walls while a description is read: edits that would delete
+    // polygons (Reset, ApplyFrom, InitGrids) answer kBusy, and walls dropped
+    // meanwhile go when the outermost hold ends.
+    struct Hold {
+        ZQXSGamePolygonSys* walls;
+        explicit Hold(ZQXSGamePolygonSys* w) : walls(w) { ++walls->iBusy; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
     int iBusy = 0;
+    int iDropped = 0;
+    // How the world lets go of its walls: deleted now, or when the
+    // description being read is done.
+    static void Drop(ZQXSGamePolygonSys* walls);
 
 private:
+    int Grids(int columns, int rows, int cellW, int cellH);
+    void Clear();
     // Column and row of (x, y), 64-bit (may lie outside the grid).
     void CellXY(int x, int y, int64_t& col, int64_t& row) const;
     // Clipped window of half-sizes (hx, hy) around (col, row): [c0, c1) x [r0, r1).

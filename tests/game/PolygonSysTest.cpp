@@ -335,4 +335,23 @@ TEST_F(PolygonSysTest, ScriptsReachedWhileAPolygonLoadsCannotDeleteIt) {
     EXPECT_EQ(0, walls->iPolygons.Num());
 }
 
+// A getter that frees the world while a polygon loads: the walls go once
+// the load is done, and their objects do nothing afterwards.
+TEST_F(PolygonSysTest, AWorldFreedWhileAPolygonLoadsLetsItFinishFirst) {
+    Build("{grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1, polys: [{id: 1, points: [{pos: [1, 1, 0]}]}]}");
+    EXPECT_EQ("\"-1 undefined undefined null\"",
+              g.Eval("var sys = game.getPolySys(), first = sys.qGetByID(0);"
+                     "var desc = {flags: 512 | 128, points: [{pos: [1, 1, 0]}, {pos: [3, 1, 0]}]};"
+                     "Object.defineProperty(desc, 'name', {get: function () { layer.freeGame(); return 'x'; }});"
+                     "var i = sys.addPolygon(desc, 0);"
+                     "[i, sys.qGetByID(0), first.getNum(), layer.getGame()].map(String).join(' ')"));
+    // Freed during a polygon's own load, from its script object.
+    Build("{grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1, polys: [{id: 1, points: [{pos: [1, 1, 0]}]}]}");
+    EXPECT_EQ("\"0 undefined\"",
+              g.Eval("var p = game.getPolySys().qGetByID(0);"
+                     "var d = {points: [{pos: [1, 1, 0]}]};"
+                     "Object.defineProperty(d, 'id', {get: function () { layer.freeGame(); return 2; }});"
+                     "[p.applyFrom(d), String(p.getId())].join(' ')"));
+}
+
 } // namespace
