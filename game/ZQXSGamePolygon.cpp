@@ -181,7 +181,7 @@ int ZQXSGamePolygon::BuildEdgeInfo(int edge) {
     const ZQXFXVECTOR& a = iPoints[edge];
     const ZQXFXVECTOR& b = iPoints[NextPoint(edge)];
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    const int64_t length = Root(Sq(dx) + Sq(dy));
+    const int64_t length = zqxGameSqrt64(Sq(dx) + Sq(dy));
     // Two equal points give an edge of length 0 and no direction.
     if (length == 0) {
         iEdgeInfo[edge] = {0, 0, 0};
@@ -220,7 +220,7 @@ int ZQXSGamePolygon::BuildEdgeInfo() {
         ZQXFXVECTOR normal = {kOne, 0, 0};
         const int64_t half = std::llabs(sx / 2) + std::llabs(sy / 2);
         if (half > 512) {
-            const int64_t length = Root(Sq(sx) + Sq(sy));
+            const int64_t length = zqxGameSqrt64(Sq(sx) + Sq(sy));
             normal = {Sat((sx * kOne) / length), Sat((sy * kOne) / length), 0};
         } else if (in >= 0 && (iEdgeInfo[in].x || iEdgeInfo[in].y)) {
             normal = {iEdgeInfo[in].x, iEdgeInfo[in].y, 0};

@@ -162,27 +162,30 @@ bool GetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-bool SetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
+// Runs f(polygon, position, args) with the position array argument at;
+// -1 without one.
+template <class F> bool WithPosition(JSContext* cx, unsigned argc, JS::Value* vp, unsigned at, F f) {
+    return WithPolygon(argc, vp, [cx, at, f](ZQXSGamePolygon& p, JS::CallArgs& args) {
         ZQXFXVECTOR v;
-        if (!zqxGameReadVector(cx, args, 1, v)) return args.rval().setInt32(-1);
+        args.rval().setInt32(zqxGameReadVector(cx, args, at, v) ? f(p, v, args) : -1);
+    });
+}
+
+bool SetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
         const int r = p.SetPoint(zqx3DIntArg(cx, args, 0), v);
         if (r == 0) zqxGameWriteVector(cx, args, 1, v);
-        args.rval().setInt32(r);
+        return r;
     });
 }
 
 bool AddPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 0, v) ? p.AddPoint(v) : -1);
-    });
+    return WithPosition(cx, argc, vp, 0, [](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs&) { return p.AddPoint(v); });
 }
 
 bool InsertPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 1, v) ? p.InsertPoint(zqx3DIntArg(cx, args, 0), v) : -1);
+    return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
+        return p.InsertPoint(zqx3DIntArg(cx, args, 0), v);
     });
 }
 
@@ -191,16 +194,12 @@ bool BuildEdgeInfo(JSContext*, unsigned argc, JS::Value* vp) {
 }
 
 bool IsPosIn(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 0, v) ? p.IsPosIn(v) : -1);
-    });
+    return WithPosition(cx, argc, vp, 0, [](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs&) { return p.IsPosIn(v); });
 }
 
 bool PolygonPosTest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 0, v) ? p.PosTest(v, zqx3DFixedArg(cx, args, 1)) : -1);
+    return WithPosition(cx, argc, vp, 0, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
+        return p.PosTest(v, zqx3DFixedArg(cx, args, 1));
     });
 }
 
