@@ -6,7 +6,10 @@
 
 #include <GLES/gl.h>
 
+#include <filesystem>
+
 #include "GameHarness.h"
+#include "PlatformFrameGrabber.h"
 #include "ZQX3DCamera.h"
 #include "ZQXGL.h"
 #include "ZQXSGamePolygon.h"
@@ -140,16 +143,21 @@ TEST_F(PolygonDrawTest, FlashLinesSplitEachEdgeAndJitterAnewEveryPass) {
 
 // The camera looks straight down on (4, 4) from 4.0 with a 90 degree view:
 // the 64 x 64 layer shows x and y from 0 to 8, eight pixels a unit, y up.
+// A flash line of size 0 lies on its edge.
 TEST_F(PolygonDrawTest, LinesAppearInTheirColoursOnTheGLContext) {
     Build(std::string("{") + kGrid +
               ", polys: [{flags: 4, closed: 0, color_r: 255, color_g: 0, color_b: 0,"
               "   points: [{pos: [1, 6.0625, 0]}, {pos: [7, 6.0625, 0]}]},"
-              " {flags: 4, closed: 0, color_r: 0, color_g: 255, color_b: 0,"
+              " {flags: 8, closed: 0, color_r: 0, color_g: 255, color_b: 0, flash_size: 0, flash_deep: 4,"
               "   points: [{pos: [2.0625, 1, 0]}, {pos: [2.0625, 5, 0]}]}]}",
           true);
     g.Eval("var cam = layer.getCamera(); cam.setPerspective(1.5707963, 1, 10);"
            " cam.placeAtAndViewAt([4, 4, 4], [4, 4, 0], [0, 1, 0]);");
     g.h.Step();
+    // The frame is kept as out/polygon-walls.png for a look.
+    std::filesystem::create_directories("out");
+    std::string error;
+    EXPECT_EQ(0, PlatformFrameGrabber::WritePng("out/polygon-walls.png", 64, 64, &error)) << error;
     const Rgba red = g.h.Pixel(32, 15), green = g.h.Pixel(16, 40), empty = g.h.Pixel(40, 40);
     EXPECT_GT(red.r, 200) << red;
     EXPECT_LT(red.g, 50) << red;
