@@ -143,6 +143,8 @@ TEST_F(PolygonSysTest, WallQueriesReportMovesThatComeWithinReach) {
         {"past the end", kClass1, 1, P(5.5, 1.5), P(4.5, 1.5), 0.8, 1, 1, {-kDiag, kDiag, 0}},
         {"no point A flag", kClass1 & ~1u, 1, P(3, 0.5), P(3, 1.5), 1, 0, 0, {}},
         {"outside the grid", kClass1, 1, P(-0.5, 2), P(1.5, 2), 1, 0, 0, {}},
+        // Within reach of edge 0's end, but two cells from point A's cell.
+        {"beyond the 3 x 3 cells", kClass1, 1, P(6.5, 0.5), P(5.5, 1.5), 2, 0, 0, {}},
     };
     for (const Case& c : cases) {
         CountingResolver resolver;
