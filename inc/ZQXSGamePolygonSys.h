@@ -86,7 +86,6 @@ public:
 
     // Draws the edges in the window around the camera once each. 0.
     virtual int Render();
-    int RenderHud() { return 0; }
 
     // ---- Script class "ZQXPolySys" ----
     static const JSClass kClass;
