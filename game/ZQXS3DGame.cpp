@@ -107,7 +107,7 @@ void ZQXS3DGame::Free() {
     }
     if (ZQXSGamePolygonSys* polygons = lpPolygons) {
         lpPolygons = nullptr;
-        delete polygons;
+        ZQXSGamePolygonSys::Drop(polygons);
     }
     iMoveEvents.Free();
     // A script still holding the world's object reaches nothing.
@@ -245,8 +245,14 @@ int ZQXS3DGame::InitUnitMap(JSContext* cx, JS::HandleObject desc) {
     return lpUnitMap->ApplyFrom(cx, desc);
 }
 
-int ZQXS3DGame::InitPolygons(JSContext*, JS::HandleObject) {
-    return 0;
+// A second "lines" section replaces the walls made before.
+int ZQXS3DGame::InitPolygons(JSContext* cx, JS::HandleObject desc) {
+    if (ZQXSGamePolygonSys* old = lpPolygons) {
+        lpPolygons = nullptr;
+        ZQXSGamePolygonSys::Drop(old);
+    }
+    lpPolygons = new ZQXSGamePolygonSys(this);
+    return lpPolygons->ApplyFrom(cx, desc);
 }
 
 // ---- Units ----

@@ -12,16 +12,16 @@ const int kTurn = 411774;
 const int kHalfTurn = 205887;
 } // namespace
 
-int zqxGameSqrt(int s) {
+int64_t zqxGameSqrt64(int64_t s) {
     if (s <= 0) return 0;
     if (s == kOne) return kOne;
     int64_t low = s < kOne ? s : kOne;
     int64_t high = s < kOne ? kOne : s;
-    const int64_t target = int64_t(s) << 16;
+    const __int128 target = __int128(s) << 16;
     int64_t mid = low;
     while (high - low > 1) {
         mid = (low + high) >> 1;
-        const int64_t sq = mid * mid;
+        const __int128 sq = __int128(mid) * mid;
         if (sq > target)
             high = mid;
         else if (sq < target)
@@ -29,7 +29,11 @@ int zqxGameSqrt(int s) {
         else
             break;
     }
-    return int(mid);
+    return mid;
+}
+
+int zqxGameSqrt(int s) {
+    return int(zqxGameSqrt64(s));
 }
 
 int zqxGameLength(int x, int y, int z) {

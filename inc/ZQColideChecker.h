@@ -25,6 +25,7 @@ struct ZQColideChecker {
         USE_RADIUS = 0x4,      // iRadius is kept above the surface
         ANY_HIT = 0x80,        // the first hit answers; no normal, no resolver
         WANT_NORMAL = 0x400,   // the hit fills iNormal
+        ENTER_LEAVE = 0x800,   // segment queries of polygon areas: entering or leaving
         WANT_REFLECT = 0x1000, // the hit fills iReflect and iFactor
         CLASS_SHIFT = 16,      // the upper 16 bits: the query's class
         CLASS_NOT_GROUND = 3,  // a class grounds never answer
@@ -35,10 +36,12 @@ struct ZQColideChecker {
     ZQXFXVECTOR iPos2 = {0, 0, 0};
     int iRadius = 0;
     ZQX3DGameUnit* lpAsker = nullptr;      // never tested against itself
+    int iClassIn[3] = {0, 0, 0};            // by query class; a polygon wall hit writes its id into the first
     ZQXFXVECTOR iDir = {0, 0, 0};           // the motion the reflection term is taken of
     ZQXFXVECTOR iNormal = {0, 0, 0};        // written: the surface normal at the hit
     int iReflect = 0;                       // written: 2 x (iDir . iNormal)
     int iFactor = 0;                        // written: where along the segment (0.5)
+    int iMoveWord = 0;                      // movers set 1; a polygon wall hit writes its bounce switch
     ZQXColideResultObj* lpResult = nullptr; // written: what was hit
     ZQXColideResolver* lpResolver = nullptr;
 };

@@ -3,12 +3,16 @@
 // angle normalisation and integer-valued script callbacks.
 #include <jsapi.h>
 
+#include <cstdint>
+
 struct ZQXFXVECTOR;
 
 // The 16.16 square root of the 16.16 value s by integer bisection (no
 // floating point, no table): 0 for s <= 0, 1.0 for s = 1.0. A root of 0
 // comes back for any s <= 0, so callers that divide by it check it first.
 int zqxGameSqrt(int s);
+// The same bisection for 16.16 values past 32 bits (squares in 128 bits).
+int64_t zqxGameSqrt64(int64_t s);
 // Length of (x, y, z) in 16.16, through zqxGameSqrt (squares in 64 bits,
 // a sum beyond 32 bits saturates).
 int zqxGameLength(int x, int y, int z);

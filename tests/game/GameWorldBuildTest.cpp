@@ -5,6 +5,7 @@
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGround.h"
+#include "ZQXSGamePolygonSys.h"
 
 namespace {
 
@@ -245,7 +246,9 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
     ASSERT_NE(nullptr, game->lpUnitMap);
     EXPECT_EQ(1, game->lpUnitMap->iDisabled);
     EXPECT_EQ(nullptr, game->lpBullets);
-    EXPECT_EQ(nullptr, game->lpPolygons);
+    // Walls are made; without grid and cell sizes they keep no cells.
+    ASSERT_NE(nullptr, game->lpPolygons);
+    EXPECT_FALSE(game->lpPolygons->HasCells());
     EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'user', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
 }
 
