@@ -12,6 +12,8 @@
 #include "ZQX3DGridUnitMap.h"
 #include "ZQXJSHelper.h"
 #include "ZQXS3DGame.h"
+#include "ZQXSGameChaseStub.h"
+#include "ZQXSGameUnit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXStream.h"
 
@@ -34,6 +36,30 @@ public:
         ZQX3DGameUnit::Free();
     }
     void Releasei() override { delete this; }
+};
+
+// The plain game unit made concrete (type "gameunit" of TestGame).
+class TestGameUnit : public ZQXSGameUnit {
+public:
+    using ZQXSGameUnit::ZQXSGameUnit;
+    void Free() override {
+        GameTrace().push_back("game unit " + std::to_string(iUnitID) + " freed");
+        ZQXSGameUnit::Free();
+    }
+    void Releasei() override { delete this; }
+};
+
+// A chaser that records each lost target ("lost 7" names the stub's user
+// value) and runs onLost from inside the notice.
+class TestChaser : public ZQXSGameChaseStubOwner {
+public:
+    std::vector<int> lost;
+    std::function<void(ZQXSGameChaseStub*)> onLost;
+    int ChaseTargetLost(ZQXSGameChaseStub* stub) override {
+        lost.push_back(stub->iUserValue);
+        if (onLost) onLost(stub);
+        return 0;
+    }
 };
 
 // Files units in one list (one reference each) and answers collision
@@ -106,7 +132,7 @@ public:
 };
 
 // A world whose "unitmap" section makes a TestUnitMap and whose units of
-// type "test" are TestUnits.
+// type "test" are TestUnits, of type "gameunit" TestGameUnits.
 class TestGame : public ZQXS3DGame {
 public:
     using ZQXS3DGame::ZQXS3DGame;
@@ -121,6 +147,7 @@ public:
         ZQXString type;
         zqxGetStringProperty(cx, desc, ZQXString("type"), type);
         ZQXS3DGame::CreatUnit(cx, desc); // deletes "type"
+        if (type == ZQXString("gameunit")) return new TestGameUnit(this);
         return type == ZQXString("test") ? new TestUnit(lpLayer) : nullptr;
     }
 };

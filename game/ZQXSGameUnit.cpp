@@ -1,0 +1,307 @@
+// The game unit: construction and freeing, description keys, the step and
+// drawing, the model node and its load, placement and the frame animation.
+#include "ZQXSGameUnit.h"
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQXJSHelper.h"
+#include "ZQXMath.h"
+#include "ZQXS3DGame.h"
+#include "ZQXSGameKit.h"
+#include "ZQXSGameUnitHP.h"
+
+ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {}
+
+ZQXSGameUnit::~ZQXSGameUnit() {
+    ZQXSGameUnit::Free();
+}
+
+void ZQXSGameUnit::Free() {
+    if (iFreeing) return;
+    iFreeing = 1;
+    iDead = 1;
+    AboutFree();
+    DropNode();
+    ClearHPs();
+    while (int n = iDroppedHPs.Num()) {
+        ZQXSGameUnitHP* hp = iDroppedHPs[n - 1];
+        iDroppedHPs.Remove(n - 1, 1);
+        delete hp;
+    }
+    while (lpFirstChild)
+        RemoveChild(lpFirstChild);
+    ZQX3DGameUnit::Free();
+}
+
+void ZQXSGameUnit::DropNode() {
+    ZQX3DUINode* node = lpNode;
+    lpNode = nullptr;
+    iNodeLoaded = 0;
+    if (!node) return;
+    // The node may outlive the unit (a father's model or a layer may hold
+    // it): it must not report its load to a freed unit.
+    if (node->lpOwner == static_cast<ZQX3DNodeOwner*>(this)) node->lpOwner = nullptr;
+    node->Release();
+}
+
+// ---- Description ----
+
+int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
+    if (ZQX3DGameUnit::ApplyFrom(cx, desc) != 0) return -1;
+    ZQXString url;
+    if (zqxGetStringProperty(cx, desc, ZQXString("node"), url) == 0 && url.Len()) {
+        SetUnitNode(url);
+    } else {
+        JS::RootedObject inlineNode(cx, zqxGameObjectProperty(cx, desc, "jsn_node"));
+        if (inlineNode) CreateUnitNode(cx, inlineNode);
+    }
+    JS::RootedObject hps(cx, zqxGameObjectProperty(cx, desc, "hp"));
+    if (hps) {
+        // Scripts may still be running on the records the new list drops.
+        while (int n = iHPs.Num()) {
+            iDroppedHPs.AddItem(iHPs[n - 1]);
+            iHPs.Remove(n - 1, 1);
+        }
+        zqx3DForEachObject(cx, hps, [&](JS::HandleObject element) { AddHP(cx, element); });
+    }
+    bool hasPos = false;
+    if (!JS_HasProperty(cx, desc, "pos", &hasPos)) zqxJSReportPending(cx);
+    if (hasPos) {
+        int xyz[3] = {0, 0, 0};
+        JS::RootedObject pos(cx, zqxGameObjectProperty(cx, desc, "pos"));
+        if (pos) zqxGetFixedArrayItems(cx, pos, 0, 3, xyz);
+        int dit = 0;
+        zqxGetFixedProperty(cx, desc, ZQXString("head_dit"), dit);
+        ZQXFXVECTOR p = {xyz[0], xyz[1], xyz[2]};
+        Place(p, dit);
+    }
+    zqxGetFixedProperty(cx, desc, ZQXString("colidefactor"), iColideFactor);
+    JS::RootedObject subunits(cx, zqxGameObjectProperty(cx, desc, "subunits"));
+    if (subunits) ApplySubUnits(cx, subunits);
+    zqxGetFixedProperty(cx, desc, ZQXString("dammage_callback"), iDammageCallback);
+    for (const char* key : {"node", "hp", "pos", "head_dit", "colidefactor", "subunits", "dammage_callback"})
+        zqx3DDeleteKey(cx, desc, key);
+    return 0;
+}
+
+int ZQXSGameUnit::ApplySubUnits(JSContext* cx, JS::HandleObject array) {
+    if (!lpEnv) return 0;
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
+        JS::RootedObject clone(cx, zqxCloneJSObj(cx, element, 1));
+        if (!clone) return;
+        ZQX3DGameUnit* made = lpEnv->CreatUnit(cx, clone);
+        if (!made) return;
+        // Only game units join a unit tree.
+        ZQXSGameUnit* unit = dynamic_cast<ZQXSGameUnit*>(made);
+        if (unit) {
+            unit->ApplyFrom(cx, clone);
+            if (zqx3DHasOwnKeys(cx, clone)) {
+                JS::RootedObject obj(cx, unit->GetJSObject(1));
+                if (obj) zqxMergeProperty(cx, obj, clone);
+            }
+            AppendChild(unit);
+        }
+        made->Release();
+    });
+    return 0;
+}
+
+// ---- Step and drawing ----
+
+int ZQXSGameUnit::Update() {
+    Hold hold(this);
+    if (lpNode) {
+        lpNode->Update(1);
+        lpNode->Transform(0);
+    }
+    while (int n = iDroppedHPs.Num()) {
+        ZQXSGameUnitHP* hp = iDroppedHPs[n - 1];
+        iDroppedHPs.Remove(n - 1, 1);
+        delete hp;
+    }
+    for (int i = 0; i < iHPs.Num();) {
+        ZQXSGameUnitHP* hp = iHPs[i];
+        hp->Update();
+        // Scripts called from the update may have changed the list.
+        if (i < iHPs.Num() && iHPs[i] == hp && hp->GetLife() == 0) {
+            iHPs.Remove(i, 1);
+            delete hp;
+            continue;
+        }
+        ++i;
+    }
+    UpdateAni();
+    UpdateChildren();
+    UpdateNetwork();
+    return 0;
+}
+
+int ZQXSGameUnit::UpdateChildren() {
+    ZQXSGameUnit* child = lpFirstChild;
+    while (child) {
+        // Scripts run by the child's update may take it or its next sibling
+        // out of the tree: both stay alive until the walk has moved on.
+        ZQXSGameUnit* next = child->lpNextUnit;
+        Hold holdNext(next);
+        Hold holdChild(child);
+        child->Update();
+        if (child->lpFather == this && child->IsDead()) RemoveChild(child);
+        child = next && next->lpFather == this ? next : nullptr;
+    }
+    return 0;
+}
+
+int ZQXSGameUnit::Render(const ZQXFXVECTOR& eye) {
+    if (lpNode) lpNode->Render(nullptr);
+    return RenderChildren(eye);
+}
+
+int ZQXSGameUnit::RenderChildren(const ZQXFXVECTOR& eye) {
+    for (ZQXSGameUnit* child = lpFirstChild; child; child = child->lpNextUnit)
+        child->Render(eye);
+    return 0;
+}
+
+// ---- Animation ----
+
+int ZQXSGameUnit::StartAni(int start, int end, int count, int loop) {
+    iAniStart = start;
+    iAniEnd = end;
+    iAniCount = count;
+    iAniLoop = loop;
+    iAniStep = 0;
+    return 0;
+}
+
+int ZQXSGameUnit::UpdateAni() {
+    if (iAniCount == 0) return 0;
+    int frame = iAniStart;
+    if (iAniCount > 0) {
+        const int64_t f = iAniStart + (int64_t(iAniEnd) - iAniStart) * iAniStep / iAniCount;
+        if (f > iAniStart) frame = f < iAniEnd ? int(f) : iAniEnd;
+    }
+    SetAniFrame(int(uint32_t(frame) << 16));
+    if (++iAniStep > iAniCount || iAniStep < 0) {
+        if (iAniLoop)
+            iAniStep = 0;
+        else
+            iAniCount = 0;
+        Hold hold(this);
+        CallBack("onAniDone");
+    }
+    return 0;
+}
+
+int ZQXSGameUnit::GetAniRange() {
+    return lpNode ? lpNode->GetAniRange() : 0;
+}
+
+int ZQXSGameUnit::SetAniFrame(int frame) {
+    if (lpNode) lpNode->SetAniFrame(frame, 1);
+    return 0;
+}
+
+// ---- Model node ----
+
+int ZQXSGameUnit::SetUnitNode(const ZQXString& url) {
+    DropNode();
+    if (!lp3DEnv) return -1;
+    // Stored before the load starts: an answer may come at once.
+    lpNode = ZQX3DUINode::Create(lp3DEnv, this);
+    lpNode->LoadFmURL(url);
+    return 0;
+}
+
+int ZQXSGameUnit::CreateUnitNode(JSContext* cx, JS::HandleObject desc) {
+    DropNode();
+    if (!lp3DEnv) return -1;
+    lpNode = ZQX3DUINode::Create(lp3DEnv, this);
+    lpNode->ApplyFrom(cx, desc);
+    return 0;
+}
+
+JSObject* ZQXSGameUnit::GetNode_JS() {
+    return lpNode ? lpNode->GetJSObject(1) : nullptr;
+}
+
+int ZQXSGameUnit::OnNodeLoaded(ZQX3DNode* node) {
+    Hold hold(this);
+    const bool own = node && node == lpNode;
+    if (own) {
+        CallBack("onLoad");
+        ZQXFXVECTOR pos = iPos;
+        Place(pos, iHeadDit);
+        iNodeLoaded = 1;
+    }
+    for (ZQXSGameUnit* child = lpFirstChild; child;) {
+        ZQXSGameUnit* next = child->lpNextUnit;
+        Hold holdNext(next);
+        child->OnNodeLoaded(node);
+        child = next && next->lpFather == this ? next : nullptr;
+    }
+    if (own && lpEnv) lpEnv->UnitLoaded(this);
+    return 0;
+}
+
+int ZQXSGameUnit::OnNodeLoadError(ZQX3DNode* node) {
+    if (!node || node != lpNode) return 0;
+    Hold hold(this);
+    CallBack("onLoadError");
+    for (ZQXSGameUnit* child = lpFirstChild; child;) {
+        ZQXSGameUnit* next = child->lpNextUnit;
+        Hold holdNext(next);
+        child->OnNodeLoadError(node);
+        child = next && next->lpFather == this ? next : nullptr;
+    }
+    if (lpEnv) lpEnv->UnitLoadError(this);
+    return 0;
+}
+
+// ---- Placement ----
+
+int ZQXSGameUnit::Place(ZQXFXVECTOR& pos, int dit) {
+    iPos = pos;
+    iHeadDit = dit;
+    if (!lpNode) return 0;
+    ZQXFXMATRIX m = ZQX3DMath::IdentityMatrix();
+    ZQX3DMath::RotZRA(dit, m);
+    ZQX3DMath::TransR(pos, m);
+    lpNode->SetObjTM(m);
+    lpNode->Transform(1);
+    return 0;
+}
+
+int ZQXSGameUnit::SetHeadDit(int dit) {
+    ZQXFXVECTOR pos = iPos;
+    return Place(pos, dit);
+}
+
+int ZQXSGameUnit::GetHeadDitV(ZQXFXVECTOR& v) {
+    v = {ZQXMath::CosA(iHeadDit), ZQXMath::SinA(iHeadDit), 0};
+    return 0;
+}
+
+namespace {
+
+int Mul(int a, int b) {
+    return int((int64_t(a) * b) >> 16);
+}
+
+ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {Mul(a.y, b.z) - Mul(a.z, b.y), Mul(a.z, b.x) - Mul(a.x, b.z), Mul(a.x, b.y) - Mul(a.y, b.x)};
+}
+
+} // namespace
+
+void zqxMakeTMByPosnDit(ZQXFXMATRIX& m, const ZQXFXVECTOR& pos, const ZQXFXVECTOR& up, const ZQXFXVECTOR& dit) {
+    const ZQXFXVECTOR y = Cross(dit, up);
+    const ZQXFXVECTOR x = Cross(y, dit);
+    ZQX3DMath::ZeroMatrix(m);
+    const ZQXFXVECTOR rows[4] = {x, y, dit, pos};
+    for (int r = 0; r < 4; ++r) {
+        m.m[r * 4] = rows[r].x;
+        m.m[r * 4 + 1] = rows[r].y;
+        m.m[r * 4 + 2] = rows[r].z;
+    }
+    m.m[15] = 65536;
+}
