@@ -79,9 +79,10 @@ public:
     // A new grid unit map (replacing one made before); -1 when the map
     // refuses desc and stays disabled.
     virtual int InitUnitMap(JSContext* cx, JS::HandleObject desc);
-    // The bullet system and walls are not built yet: these make nothing and
-    // answer 0.
+    // The bullet system (made on first use, a spark launcher of the
+    // layer) configured from desc. 0.
     virtual int InitBullets(JSContext* cx, JS::HandleObject desc);
+    // The walls are not built yet: this makes nothing and answers 0.
     virtual int InitPolygons(JSContext* cx, JS::HandleObject desc);
     virtual ZQX3DGridUnitMap* GetUnitMap() { return lpUnitMap; }
     virtual ZQXGround* GetGround() { return lpGround; }

@@ -244,7 +244,8 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
     // A unit map without its sizes stays disabled.
     ASSERT_NE(nullptr, game->lpUnitMap);
     EXPECT_EQ(1, game->lpUnitMap->iDisabled);
-    EXPECT_EQ(nullptr, game->lpBullets);
+    ASSERT_NE(nullptr, game->lpBullets);
+    EXPECT_NE(nullptr, g.Obj("game.getBullets()")) << "the bullets section makes the bullet system";
     EXPECT_EQ(nullptr, game->lpPolygons);
     EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'user', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
 }

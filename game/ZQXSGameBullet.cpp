@@ -1,0 +1,173 @@
+// One step of a point bullet: beam, homing or plain flight with its
+// collision sub-steps; its hit and its end.
+#include "ZQXSGameBullet.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "ZQX3DParticleSys.h"
+#include "ZQXMath.h"
+#include "ZQXS3DGame.h"
+#include "ZQXSGameBulletSys.h"
+#include "ZQXSGameBulletType.h"
+#include "ZQXSGameKit.h"
+#include "ZQXSGameUnit.h"
+
+namespace {
+
+using M = ZQX3DMath;
+
+int64_t Manhattan(const ZQXFXVECTOR& d) {
+    return std::llabs(int64_t(d.x)) + std::llabs(int64_t(d.y)) + std::llabs(int64_t(d.z));
+}
+
+} // namespace
+
+int zqxBulletNormalize(ZQXFXVECTOR& v) {
+    const int64_t s =
+        ((int64_t(v.x) * v.x) >> 16) + ((int64_t(v.y) * v.y) >> 16) + ((int64_t(v.z) * v.z) >> 16);
+    const int64_t root = s > INT_MAX ? M::SqrtBisectWide(s) : zqxGameSqrt(int(s));
+    // Never divide by a root of 0.
+    if (root <= 0) return 0;
+    v = {int((int64_t(v.x) << 16) / root), int((int64_t(v.y) << 16) / root), int((int64_t(v.z) << 16) / root)};
+    return 1;
+}
+
+int zqxBulletSteerDir(ZQXFXVECTOR d, ZQXFXVECTOR& dir) {
+    // A zero offset would never grow by the scaling below.
+    if (d.x == 0 && d.y == 0 && d.z == 0) return 0;
+    while (Manhattan(d) > 6553600)
+        d = {d.x >> 2, d.y >> 2, d.z >> 2};
+    while (Manhattan(d) < 512)
+        d = {d.x * 4, d.y * 4, d.z * 4};
+    if (!zqxBulletNormalize(d)) return 0;
+    dir = d;
+    return 1;
+}
+
+int ZQXSGameBullet::Update(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    int r;
+    if (lpTarget && lpOwner && t && t->HasBeam())
+        r = Beam(sys);
+    else if (lpTarget)
+        r = Homing(sys);
+    else
+        r = Plain(group, sys);
+    if (r) return 1;
+    if (ZQX3DParticle* p = sys->LiveParticle(lpParticle)) {
+        p->iPos = iPos;
+        p->iSpeed = iSpeed;
+    }
+    if (t) sys->FireSparks(t->iCoreSparks, this);
+    return 0;
+}
+
+int ZQXSGameBullet::Beam(ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType& t = *sys->TypeAt(iType);
+    const int before = iLife--;
+    if (before < 0 || lpTarget->IsDead() || lpOwner->IsDead()) {
+        OnOut(sys);
+        return 1;
+    }
+    // Half the damage at the first step, half when half the life is left.
+    if (before == t.iLife) lpTarget->TakeDamage(t.iDmgMask, t.iMinDmg >> 1);
+    if (iLife == t.iLife >> 1) lpTarget->TakeDamage(t.iDmgMask, t.iMinDmg >> 1);
+    return 0;
+}
+
+int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    ZQXSGameUnit* target = lpTarget;
+    const bool gone = target->iState == 4 || target->IsDead();
+    if (!(t && (t->iFlags & ZQXSGameBulletType::MUSTHIT) && !gone)) {
+        const int before = iLife--;
+        if (before < 0 || gone || !t) {
+            OnOut(sys);
+            return 1;
+        }
+    }
+    const ZQXFXVECTOR d = {target->iPos.x - iPos.x, target->iPos.y - iPos.y, target->iPos.z - iPos.z};
+    ZQXFXVECTOR dir;
+    if (Manhattan(d) < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
+        target->TakeDamage(t->iDmgMask, t->iMinDmg);
+        OnHit(sys, target);
+        return 1;
+    }
+    const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed), ZQXMath::FxMul(dir.z, t->iSpeed)};
+    int factor = t->iAccf;
+    if (iSteerEase) {
+        iSteer += ZQXMath::FxMul(t->iAccf - iSteer, iSteerEase);
+        factor = iSteer;
+    }
+    iSpeed.x += ZQXMath::FxMul(want.x - iSpeed.x, factor);
+    iSpeed.y += ZQXMath::FxMul(want.y - iSpeed.y, factor);
+    iSpeed.z += ZQXMath::FxMul(want.z - iSpeed.z, factor);
+    iPos = {iPos.x + iSpeed.x, iPos.y + iSpeed.y, iPos.z + iSpeed.z};
+    return 0;
+}
+
+int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    const int before = iLife--;
+    if (before < 0 || !t) {
+        OnOut(sys);
+        return 1;
+    }
+    if (iEase) {
+        iSpeed.x += ZQXMath::FxMul(iCruise.x - iSpeed.x, iEase);
+        iSpeed.y += ZQXMath::FxMul(iCruise.y - iSpeed.y, iEase);
+        iSpeed.z += ZQXMath::FxMul(iCruise.z - iSpeed.z, iEase);
+    }
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
+        iSpeed.z += ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor);
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) {
+        const ZQXFXVECTOR& w = sys->lpWorld->iWind;
+        iSpeed = {iSpeed.x + w.x, iSpeed.y + w.y, iSpeed.z + w.z};
+    }
+    const int mask = sys->AttackMask(group);
+    if (mask == 0) {
+        iPos = {iPos.x + iSpeed.x, iPos.y + iSpeed.y, iPos.z + iSpeed.z};
+        return 0;
+    }
+    if (sys->SweepQuery(*t, mask, iPos, iSpeed)) {
+        OnHit(sys, sys->iChecker.lpResult);
+        return 1;
+    }
+    return 0;
+}
+
+int ZQXSGameBullet::OnHit(ZQXSGameBulletSys* sys, ZQXColideResultObj* hit) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    if (!t) return 0;
+    sys->FireSparks(t->iHitSparks, this);
+    if (t->iFlags & ZQXSGameBulletType::HITCALLBACK) sys->CallOwner(lpOwner, "onBulletHit", iID, hit, 1);
+    return 0;
+}
+
+int ZQXSGameBullet::OnOut(ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    if (!t) return 0;
+    sys->FireSparks(t->iDieSparks, this);
+    if (t->iFlags & ZQXSGameBulletType::DIECALLBACK) sys->CallOwner(lpOwner, "onBulletOut", iID, nullptr, 0);
+    return 0;
+}
+
+int ZQXSGameBullet::GetSparkPos(ZQXFXVECTOR& pos) {
+    pos = {pos.x + iPos.x, pos.y + iPos.y, pos.z + iPos.z};
+    return 0;
+}
+
+int ZQXSGameBullet::GetSparkDit(int, int, int, int, ZQXFXVECTOR& dir, int& seed) {
+    // Anywhere on the sphere: the angle ranges do not apply to bullets.
+    const int a = (ZQXMath::Rand(seed) % 255) * 2;
+    const int b = (ZQXMath::Rand(seed) % 255) * 4;
+    dir = {ZQXMath::FxMul(ZQXMath::QCos(b), ZQXMath::QCos(a)), ZQXMath::FxMul(ZQXMath::QCos(b), ZQXMath::QSin(a)),
+           ZQXMath::QSin(b)};
+    return 0;
+}
+
+int ZQXSGameBullet::ApplySparkSpeed(ZQXFXVECTOR& speed, int factor) {
+    speed = {ZQXMath::FxMul(iSpeed.x, factor), ZQXMath::FxMul(iSpeed.y, factor), ZQXMath::FxMul(iSpeed.z, factor)};
+    return 0;
+}
