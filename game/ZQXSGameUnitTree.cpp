@@ -240,7 +240,10 @@ int ZQXSGameUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
     case 0x20000003: {
         if (left < 4) break;
         Hold hold(this);
-        if (ZQXSGameUnit* sub = GetSubUnitById(buf.ReadInt())) sub->HandleNetworkMsg(0x20000003, buf);
+        // A sub-unit answers for its own id: handing it the message again
+        // would recurse once per word of the packet.
+        ZQXSGameUnit* sub = GetSubUnitById(buf.ReadInt());
+        if (sub && sub != this) sub->HandleNetworkMsg(0x20000003, buf);
         break;
     }
     case 0x20000005: {

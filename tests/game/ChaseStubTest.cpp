@@ -21,10 +21,7 @@ protected:
     std::vector<std::unique_ptr<ZQXSGameChaseStub>> stubs;
 
     void SetUp() override {
-        GameHarness::Options o;
-        o.maker = &TestGame::Make;
-        ASSERT_EQ("", g.Start(o));
-        ASSERT_NE(nullptr, g.InitGame("{type: 'sgame', unitmap: {}}"));
+        ASSERT_NE(nullptr, StartTestGame(g));
         target = new TestGameUnit(g.Game());
         other = new TestGameUnit(g.Game());
     }
@@ -129,9 +126,7 @@ TEST_F(ChaseStubTest, ChasersMayRetargetOrDropOtherStubsFromInsideTheNotice) {
 TEST_F(ChaseStubTest, ATargetAboutToBeFreedTellsItsChasersBeforeItGoes) {
     Chase(2, target);
     Chase(1, other);
-    JS::RootedObject global(g.CX(), JS::CurrentGlobalOrNull(g.CX()));
-    JS::RootedValue v(g.CX(), JS::ObjectValue(*target->GetJSObject(1)));
-    ASSERT_TRUE(JS_SetProperty(g.CX(), global, "t", v));
+    g.Global("t", target->GetJSObject(1));
     g.Eval("var about = 0; t.onAboutFree = function () { about++; }");
     target->Release();
     target = nullptr;

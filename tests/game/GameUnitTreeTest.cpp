@@ -34,10 +34,7 @@ protected:
     std::vector<ZQXSGameUnit*> made;
 
     void SetUp() override {
-        GameHarness::Options o;
-        o.maker = &TestGame::Make;
-        ASSERT_EQ("", g.Start(o));
-        game = static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+        game = StartTestGame(g);
         ASSERT_NE(nullptr, game);
         GameTrace().clear();
     }
@@ -62,11 +59,6 @@ protected:
             out += (out.empty() ? "" : ",") + std::to_string(c->iUnitID);
         }
         return out;
-    }
-    void Global(const char* name, JSObject* obj) {
-        JS::RootedObject global(g.CX(), JS::CurrentGlobalOrNull(g.CX()));
-        JS::RootedValue v(g.CX(), JS::ObjectOrNullValue(obj));
-        ASSERT_TRUE(JS_SetProperty(g.CX(), global, name, v));
     }
     static ZQXDataBuf Message(const std::vector<int>& words) {
         ZQXDataBuf buf;
@@ -209,8 +201,8 @@ TEST_F(GameUnitTreeTest, ADeadChildLeavesAfterItsOwnLastUpdate) {
     // still step this time, and the dead one goes.
     auto* c = Make<FrameUnit>(12);
     f->AppendChild(c);
-    Global("c", c->GetJSObject(1));
-    Global("b", b->GetJSObject(1));
+    g.Global("c", c->GetJSObject(1));
+    g.Global("b", b->GetJSObject(1));
     g.Eval("b.onAniDone = function () { c.signAsDead(); }");
     b->StartAni(0, 1, 1, 0);
     f->Update();
@@ -231,7 +223,7 @@ class GameUnitAniTest : public GameUnitTreeTest, public ::testing::WithParamInte
 TEST_P(GameUnitAniTest, ShowsCountPlusOneFramesPerRun) {
     const AniCase& k = GetParam();
     auto* u = Make<FrameUnit>(1);
-    Global("u", u->GetJSObject(1));
+    g.Global("u", u->GetJSObject(1));
     g.Eval("var done = 0; u.onAniDone = function () { done++; }");
     u->StartAni(k.start, k.end, k.count, k.loop);
     for (int i = 0; i < k.steps; ++i)
@@ -275,7 +267,7 @@ TEST_F(GameUnitTreeTest, HitPointRecordsAreFoundByTagAndTypeAndDeletedWhenTheirL
     EXPECT_EQ(nullptr, u->GetHP(-1));
     // The record with life 0 goes at the next update; a script still
     // holding its object reaches nothing.
-    Global("h", u->GetHP(2)->GetJSObject(1));
+    g.Global("h", u->GetHP(2)->GetJSObject(1));
     EXPECT_EQ("4", g.Eval("h.getTag()"));
     u->GetHP(0)->SetLife(-1);
     u->Update();
@@ -292,7 +284,7 @@ TEST_F(GameUnitTreeTest, DamageReachesEveryRecordAlikeThenTheUnitsCallback) {
                                         " {full: 100, callback: 1, damages: [{type: 0, weight: 0.5}]}]}"));
     ASSERT_EQ(0, u->ApplyFrom(g.CX(), desc));
     ASSERT_EQ(2, u->iHPs.Num()); // the number is no record
-    Global("u", u->GetJSObject(1));
+    g.Global("u", u->GetJSObject(1));
     g.Eval("var log = []; u.onDammage = function () { log.push('unit'); };"
            "[0, 1].forEach(function (i) { var h = u.getHP(i);"
            " h.onHPEvent = function (k, a, b) { log.push(i + ':' + k + ':' + a + ':' + b); };"
@@ -314,7 +306,7 @@ TEST_F(GameUnitTreeTest, ANewHitPointListDropsTheOldRecordsSafelyEvenFromTheirOw
     ZQXSGameUnit* u = Make(1);
     JS::RootedObject desc(g.CX(), g.Obj("{hp: [{full: 10, callback: 1}, {full: 20}]}"));
     u->ApplyFrom(g.CX(), desc);
-    Global("u", u->GetJSObject(1));
+    g.Global("u", u->GetJSObject(1));
     // The first record's damage report replaces the whole list.
     g.Eval("var old = u.getHP(0); old.onHPEvent = function () { u.applyFrom({hp: [{full: 5}]}); };");
     u->TakeDamage(1, kOne);
@@ -386,6 +378,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"ShortSubUnitMessage", kSub, {}, 1, "1,2,3,32768 100 50"},
                       NetCase{"OtherIdsAreNotTheirs", 0x20000002, {1, 2, 3, 4}, 0, "1,2,3,32768 100 50"}),
     [](const ::testing::TestParamInfo<NetCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameUnitTreeTest, ASubUnitMessageNamingTheSubUnitAgainIsNotHandedOnForever) {
+    ZQXSGameUnit* u = Make(1);
+    ZQXSGameUnit* sub = Make(2);
+    ZQXSGameUnit* deeper = Make<MsgUnit>(3);
+    u->AppendChild(sub);
+    sub->AppendChild(deeper);
+    // Every word names the sub-unit: it takes the first and leaves the rest.
+    ZQXDataBuf buf = Message(std::vector<int>(200000, 2));
+    EXPECT_EQ(1, u->HandleNetworkMsg(0x20000003, buf));
+    EXPECT_EQ(8, buf.Tell());
+    // A path through the tree still reaches the deepest unit.
+    ZQXDataBuf path = Message({2, 3, 44});
+    EXPECT_EQ(1, u->HandleNetworkMsg(0x20000003, path));
+    EXPECT_EQ((std::vector<int>{0x20000003, 44}), static_cast<MsgUnit*>(deeper)->got);
+}
 
 TEST_F(GameUnitTreeTest, PlacementRebuildsTheModelMatrix) {
     ZQXSGameUnit* u = Make(1);

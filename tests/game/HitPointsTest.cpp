@@ -36,26 +36,18 @@ protected:
     TestGameUnit* unit = nullptr;
 
     void SetUp() override {
-        GameHarness::Options o;
-        o.maker = &TestGame::Make;
-        ASSERT_EQ("", g.Start(o));
-        ASSERT_NE(nullptr, g.InitGame("{type: 'sgame', unitmap: {}}"));
+        ASSERT_NE(nullptr, StartTestGame(g));
         unit = new TestGameUnit(g.Game());
     }
     void TearDown() override {
         if (unit) unit->Release();
-    }
-    void Global(const char* name, JSObject* obj) {
-        JS::RootedObject global(g.CX(), JS::CurrentGlobalOrNull(g.CX()));
-        JS::RootedValue v(g.CX(), JS::ObjectOrNullValue(obj));
-        ASSERT_TRUE(JS_SetProperty(g.CX(), global, name, v));
     }
     // A record of the unit made from desc (script text), as the global h,
     // whose callbacks log to the global log ("kind:a:b", "down:z").
     ZQXSGameUnitHP* Record(const std::string& desc) {
         JS::RootedObject d(g.CX(), g.Obj(desc));
         ZQXSGameUnitHP* hp = unit->GetHP(unit->AddHP(g.CX(), d));
-        Global("h", hp->GetJSObject(1));
+        g.Global("h", hp->GetJSObject(1));
         g.Eval("var log = []; h.onHPEvent = function (k, a, b) { log.push(k + ':' + a + ':' + b); };"
                " h.onHPDown = function (z) { log.push('down:' + z + ':' + arguments.length); };");
         return hp;
@@ -212,8 +204,8 @@ TEST_F(HitPointsTest, BoundHudItemsShowTheRecordAndAreUnboundWhenItGoes) {
     EXPECT_EQ(80 * kOne, onA->source->GetGameFullValue(7));
     EXPECT_EQ(0, onA->source->GetGameMinValue(0));
     // Through the script class: a foreign object binds nothing.
-    Global("item", onB->GetJSObject(1));
-    Global("hb", b->GetJSObject(1));
+    g.Global("item", onB->GetJSObject(1));
+    g.Global("hb", b->GetJSObject(1));
     EXPECT_EQ("0", g.Eval("hb.bindToHud({}, 1)"));
     EXPECT_EQ("0", g.Eval("hb.bindToHud(layer, 1)"));
     EXPECT_EQ(nullptr, onB->source);
@@ -221,7 +213,7 @@ TEST_F(HitPointsTest, BoundHudItemsShowTheRecordAndAreUnboundWhenItGoes) {
     EXPECT_EQ(b, onB->source);
     EXPECT_EQ(2, onB->index);
     // Only the record an item is bound to unbinds it.
-    Global("ha", a->GetJSObject(1));
+    g.Global("ha", a->GetJSObject(1));
     EXPECT_EQ("0", g.Eval("ha.unbindFmHud(item)"));
     EXPECT_EQ(b, onB->source);
     // The record whose life is 0 goes at the unit's next update, letting
@@ -244,7 +236,7 @@ TEST_F(HitPointsTest, BoundHudItemsShowTheRecordAndAreUnboundWhenItGoes) {
 
 TEST_F(HitPointsTest, ScriptMethodsConvertNumbersAndADeletedRecordReachesNothing) {
     Record("{full: 100}");
-    Global("u", unit->GetJSObject(1));
+    g.Global("u", unit->GetJSObject(1));
     EXPECT_EQ("30", g.Eval("h.takeDamage(0, 30)"));
     EXPECT_EQ("\"0 70\"", g.Eval("h.takeDamage(1, 30) + ' ' + h.getHP()"));
     EXPECT_EQ("\"2.5 0.25 3 1 5\"",

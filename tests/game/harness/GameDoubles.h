@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameHarness.h"
 #include "ZQColideChecker.h"
 #include "ZQX3DGameUnit.h"
 #include "ZQX3DGridUnitMap.h"
@@ -151,3 +152,12 @@ public:
         return type == ZQXString("test") ? new TestUnit(lpLayer) : nullptr;
     }
 };
+
+// Starts g with TestGame as the world's maker (options as given otherwise)
+// and builds "game", a world with a test unit map; the world, or null when
+// anything failed.
+inline TestGame* StartTestGame(GameHarness& g, GameHarness::Options options = GameHarness::Options()) {
+    options.maker = &TestGame::Make;
+    if (!g.Start(options).empty()) return nullptr;
+    return static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+}

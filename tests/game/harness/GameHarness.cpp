@@ -8,6 +8,7 @@
 #include "ZQXAudioItem.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
+#include "ZQXJSBinding.h"
 #include "ZQXStream.h"
 
 GameHarness::~GameHarness() {
@@ -51,6 +52,12 @@ JSObject* GameHarness::Obj(const std::string& script) {
     JS::RootedValue v(CX());
     if (!h.Eval("(" + script + ")", &v) || !v.isObject()) return nullptr;
     return &v.toObject();
+}
+
+void GameHarness::Global(const char* name, JSObject* obj) {
+    JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+    JS::RootedValue v(CX(), JS::ObjectOrNullValue(obj));
+    if (!global || !JS_SetProperty(CX(), global, name, v)) zqxJSReportPending(CX());
 }
 
 ZQXS3DGame* GameHarness::InitGame(const std::string& desc) {

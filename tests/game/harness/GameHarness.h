@@ -39,6 +39,8 @@ public:
     std::string Eval(const std::string& script) { return h.Eval(script); }
     // The object script text evaluates to, else null.
     JSObject* Obj(const std::string& script);
+    // Sets the script global name to obj (null for none).
+    void Global(const char* name, JSObject* obj);
     // "game = layer.initGame(desc)" for desc given as script text; the world
     // it made, or null.
     ZQXS3DGame* InitGame(const std::string& desc);
