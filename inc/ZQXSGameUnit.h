@@ -75,9 +75,10 @@ public:
     // Position and heading; the node's object matrix becomes the heading's
     // rotation about Z moved to pos. 0.
     virtual int Place(ZQXFXVECTOR& pos, int dit);
-    // A new model node loading url (the old node is given up). 0.
+    // A new model node loading url (the old node is given up). 0; -1 (no
+    // node) for a unit without a render environment.
     virtual int SetUnitNode(const ZQXString& url);
-    // A new model node built from an inline description. 0.
+    // A new model node built from an inline description. 0, or -1 as above.
     virtual int CreateUnitNode(JSContext* cx, JS::HandleObject desc);
     virtual int SetHeadDit(int dit);
     virtual int GetHeadDit() { return iHeadDit; }

@@ -163,6 +163,27 @@ TEST_F(GameUnitTreeTest, ChildrenAreLinkedInOrderAndHeldByTheirFather) {
     EXPECT_EQ(1, b->iRefCount);
 }
 
+// Logs its drawing to the game trace.
+class DrawUnit : public TestGameUnit {
+public:
+    using TestGameUnit::TestGameUnit;
+    int Render(const ZQXFXVECTOR& eye) override {
+        GameTrace().push_back("draw " + std::to_string(iUnitID) + " eye " + std::to_string(eye.x));
+        return TestGameUnit::Render(eye);
+    }
+};
+
+TEST_F(GameUnitTreeTest, DrawingGoesDownTheTreeInChildOrder) {
+    auto* top = Make<DrawUnit>(1);
+    auto* a = Make<DrawUnit>(2);
+    top->AppendChild(a);
+    top->InsertBefore(Make<DrawUnit>(3), a);
+    a->AppendChild(Make<DrawUnit>(4));
+    top->Render({7, 0, 0});
+    EXPECT_EQ((std::vector<std::string>{"draw 1 eye 7", "draw 3 eye 7", "draw 2 eye 7", "draw 4 eye 7"}),
+              GameTrace());
+}
+
 TEST_F(GameUnitTreeTest, SubUnitLookUpsSearchInChildOrderButNeverAnswerATopLevelUnit) {
     ZQXSGameUnit* top = Make(5, "tank");
     ZQXSGameUnit* a = Make(6, "turret");
