@@ -19,9 +19,16 @@ using Sys = ZQXSGameBulletSys;
 
 const JSClass kBulletsClass = ZQXJS_CLASS("ZQXBullets");
 
+// The world stays while the method runs: a callback inside a simulated
+// flight may drop the page's last reference on it.
 template <class Body> bool WithSys(unsigned argc, JS::Value* vp, Body body) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Sys* sys = zqxJSThis<Sys>(nullptr, args, kBulletsClass)) body(*sys, args);
+    if (Sys* sys = zqxJSThis<Sys>(nullptr, args, kBulletsClass)) {
+        ZQXS3DGame* world = sys->lpWorld;
+        if (world) ++world->iRefCount;
+        body(*sys, args);
+        if (world) world->Release();
+    }
     return true;
 }
 

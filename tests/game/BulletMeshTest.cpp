@@ -3,6 +3,8 @@
 // by speed without a speed, homing, hits, and the node let go at the end.
 #include "BulletFixture.h"
 #include "ZQX3DUINode.h"
+#include "ZQX3DEnv.h"
+#include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXMath.h"
 #include "ZQXSGameKit.h"
@@ -175,6 +177,45 @@ TEST_F(BulletMesh, HomingAndHitsReportMeshIdentifiers) {
     EXPECT_EQ("\"" + std::to_string(homing) + " 2, " + std::to_string(hit) + " null\"",
               g.Eval("calls.join(', ')"));
     EXPECT_EQ(0, MeshesInFlight());
+}
+
+} // namespace
+
+namespace {
+
+// Drawing, through the GL recorder: a beam is one bolt from its owner to
+// its target; a mesh bullet is drawn unless its type's draw range puts the
+// camera too far.
+TEST_F(BulletMesh, BeamsAndMeshBulletsInRangeAreDrawn) {
+    BuildMesh("{speed: 0, life: 9, lod_range: 3}, {flash_seg: 3, life: 9, flash_r: 255, flash_g: 0, flash_b: 0}");
+    ZQXFXVECTOR eye;
+    ASSERT_EQ(0, g.layer->GetCameraPos(eye));
+    std::vector<ZQX3DUINode*> nodes;
+    for (int dx : {1, 5, 7}) {
+        ZQX3DUINode* n = ZQX3DUINode::Create(game->lp3DEnv, nullptr);
+        n->iObjTM.m[12] = eye.x + dx * kOne;
+        n->iObjTM.m[13] = eye.y;
+        n->iObjTM.m[14] = eye.z;
+        n->Transform(1);
+        ASSERT_GE(Sys().FireNode(n, 0, nullptr, kOne), 0);
+        nodes.push_back(n);
+    }
+    DamageUnit* owner = Unit(1, V(1, 0, 0));
+    DamageUnit* target = Unit(2, V(4, 0, 0));
+    Sys().FireTraced(ZQX3DMath::IdentityMatrix(), 1, 0, owner, target);
+    ZQXGLRecorder gl;
+    game->lp3DEnv->iLightningVtx.Free();
+    Sys().Render();
+    std::vector<int> drawnAt;
+    for (const ZQXGLCall& c : gl.Named("glMultMatrixx"))
+        drawnAt.push_back(int(c.iArgs.size() > 12 ? c.iArgs[12] : 0));
+    EXPECT_EQ(std::vector<int>{eye.x + kOne}, drawnAt) << "5.0 fails the squared test, 7.0 the first";
+    const auto& bolt = game->lp3DEnv->iLightningVtx;
+    ASSERT_GE(bolt.Num(), 2);
+    EXPECT_EQ(kOne, bolt[0].x) << "from the owner";
+    EXPECT_EQ(4 * kOne, bolt[bolt.Num() - 1].x) << "to the target";
+    for (ZQX3DUINode* n : nodes)
+        n->Release();
 }
 
 } // namespace
