@@ -29,7 +29,7 @@ int zqxBulletNormalize(ZQXFXVECTOR& v) {
     const int64_t root = s > INT_MAX ? M::SqrtBisectWide(s) : zqxGameSqrt(int(s));
     // Never divide by a root of 0.
     if (root <= 0) return 0;
-    v = {int((int64_t(v.x) << 16) / root), int((int64_t(v.y) << 16) / root), int((int64_t(v.z) << 16) / root)};
+    v = {int(int64_t(v.x) * 65536 / root), int(int64_t(v.y) * 65536 / root), int(int64_t(v.z) * 65536 / root)};
     return 1;
 }
 
@@ -87,7 +87,7 @@ int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
             return 1;
         }
     }
-    const ZQXFXVECTOR d = {target->iPos.x - iPos.x, target->iPos.y - iPos.y, target->iPos.z - iPos.z};
+    const ZQXFXVECTOR d = zqxBltSub(target->iPos, iPos);
     ZQXFXVECTOR dir;
     if (Manhattan(d) < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
         target->TakeDamage(t->iDmgMask, t->iMinDmg);
@@ -97,13 +97,11 @@ int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
     const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed), ZQXMath::FxMul(dir.z, t->iSpeed)};
     int factor = t->iAccf;
     if (iSteerEase) {
-        iSteer += ZQXMath::FxMul(t->iAccf - iSteer, iSteerEase);
+        iSteer = zqxBltAdd(iSteer, ZQXMath::FxMul(zqxBltSub(t->iAccf, iSteer), iSteerEase));
         factor = iSteer;
     }
-    iSpeed.x += ZQXMath::FxMul(want.x - iSpeed.x, factor);
-    iSpeed.y += ZQXMath::FxMul(want.y - iSpeed.y, factor);
-    iSpeed.z += ZQXMath::FxMul(want.z - iSpeed.z, factor);
-    iPos = {iPos.x + iSpeed.x, iPos.y + iSpeed.y, iPos.z + iSpeed.z};
+    iSpeed = zqxBltEase(iSpeed, want, factor);
+    iPos = zqxBltAdd(iPos, iSpeed);
     return 0;
 }
 
@@ -115,19 +113,16 @@ int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
         return 1;
     }
     if (iEase) {
-        iSpeed.x += ZQXMath::FxMul(iCruise.x - iSpeed.x, iEase);
-        iSpeed.y += ZQXMath::FxMul(iCruise.y - iSpeed.y, iEase);
-        iSpeed.z += ZQXMath::FxMul(iCruise.z - iSpeed.z, iEase);
+        iSpeed = zqxBltEase(iSpeed, iCruise, iEase);
     }
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
-        iSpeed.z += ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor);
+        iSpeed.z = zqxBltAdd(iSpeed.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) {
-        const ZQXFXVECTOR& w = sys->lpWorld->iWind;
-        iSpeed = {iSpeed.x + w.x, iSpeed.y + w.y, iSpeed.z + w.z};
+        iSpeed = zqxBltAdd(iSpeed, sys->lpWorld->iWind);
     }
     const int mask = sys->AttackMask(group);
     if (mask == 0) {
-        iPos = {iPos.x + iSpeed.x, iPos.y + iSpeed.y, iPos.z + iSpeed.z};
+        iPos = zqxBltAdd(iPos, iSpeed);
         return 0;
     }
     if (sys->SweepQuery(*t, mask, iPos, iSpeed)) {
@@ -154,7 +149,7 @@ int ZQXSGameBullet::OnOut(ZQXSGameBulletSys* sys) {
 }
 
 int ZQXSGameBullet::GetSparkPos(ZQXFXVECTOR& pos) {
-    pos = {pos.x + iPos.x, pos.y + iPos.y, pos.z + iPos.z};
+    pos = zqxBltAdd(pos, iPos);
     return 0;
 }
 

@@ -17,10 +17,6 @@ ZQXFXVECTOR Scale(const ZQXFXVECTOR& v, int s) {
     return {ZQXMath::FxMul(v.x, s), ZQXMath::FxMul(v.y, s), ZQXMath::FxMul(v.z, s)};
 }
 
-ZQXFXVECTOR Add(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
 ZQXFXVECTOR WorldPos(ZQX3DNode* node) {
     ZQXFXVECTOR p = {0, 0, 0};
     node->GetWorldPos(p);
@@ -54,7 +50,7 @@ void ZQXSGameBulletSys::Scatter(const ZQXSGameBulletType& t, ZQXFXVECTOR& v) {
     if (!(t.iFlags & ZQXSGameBulletType::RANDOMDIT)) return;
     int& seed = WorldSeed();
     for (int* c : {&v.x, &v.y, &v.z})
-        *c += ZQXMath::FxMul((ZQXMath::Rand(seed) & 255) * 32 - 4096, t.iSpeed);
+        *c = zqxBltAdd(*c, ZQXMath::FxMul((ZQXMath::Rand(seed) & 255) * 32 - 4096, t.iSpeed));
 }
 
 ZQXFXVECTOR ZQXSGameBulletSys::AimAt(const ZQXFXVECTOR& pos, ZQXSGameUnit* target) {
@@ -62,8 +58,8 @@ ZQXFXVECTOR ZQXSGameBulletSys::AimAt(const ZQXFXVECTOR& pos, ZQXSGameUnit* targe
     if (ZQX3DNode* node = target->GetNode())
         node->GetLocalPos(aim);
     else
-        aim = Add(target->iPos, aim);
-    ZQXFXVECTOR d = {aim.x - pos.x, aim.y - pos.y, aim.z - pos.z};
+        aim = zqxBltAdd(target->iPos, aim);
+    ZQXFXVECTOR d = zqxBltSub(aim, pos);
     const int64_t manhattan = std::abs(int64_t(d.x)) + std::abs(int64_t(d.y)) + std::abs(int64_t(d.z));
     // Too close to tell a direction (or too small to normalise): along X.
     if (manhattan < 512 || !zqxBulletNormalize(d)) return {65536, 0, 0};
@@ -156,7 +152,7 @@ int ZQXSGameBulletSys::FireByUnit(ZQXSGameUnit* unit, ZQX3DNode* node, int type,
     PointLink* b = TakePoint(type);
     if (!b) return -1;
     const ZQXSGameBulletType& t = *iTypes[type];
-    ZQXFXVECTOR cruise = Add(Scale(WorldX(node), t.iSpeed), UnitSpeed(unit));
+    ZQXFXVECTOR cruise = zqxBltAdd(Scale(WorldX(node), t.iSpeed), UnitSpeed(unit));
     Scatter(t, cruise);
     const int id = Launch(b, WorldPos(node), cruise, cruise, tag, owner, nullptr);
     SendFired(unit, node, t, tag, owner);
@@ -177,7 +173,7 @@ int ZQXSGameBulletSys::FireTracedByUnit(ZQXSGameUnit* unit, ZQX3DNode* node, int
     if (!unit || !node) return -1;
     PointLink* b = TakePoint(type);
     if (!b) return -1;
-    const ZQXFXVECTOR v = Add(Scale(WorldX(node), iTypes[type]->iSpeed), UnitSpeed(unit));
+    const ZQXFXVECTOR v = zqxBltAdd(Scale(WorldX(node), iTypes[type]->iSpeed), UnitSpeed(unit));
     return Launch(b, WorldPos(node), v, v, tag, owner, target);
 }
 

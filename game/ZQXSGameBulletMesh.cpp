@@ -21,7 +21,7 @@ ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
 }
 
 void AddTo(ZQXFXVECTOR& p, const ZQXFXVECTOR& v) {
-    p = {p.x + v.x, p.y + v.y, p.z + v.z};
+    p = zqxBltAdd(p, v);
 }
 
 } // namespace
@@ -68,7 +68,8 @@ int ZQXSGameBulletSys::LaunchMesh(MeshLink* b, ZQX3DNode* node, int factor, ZQXS
         b->iAngle[i] = 0;
         b->iRotSpeed[i] = 0;
         if (spin && t.iRotRange[i] != 0)
-            b->iRotSpeed[i] = t.iMinRot[i] + ZQXMath::FxMul((ZQXMath::Rand(iRandSeed) & 255) << 8, t.iRotRange[i]);
+            b->iRotSpeed[i] =
+                zqxBltAdd(t.iMinRot[i], ZQXMath::FxMul((ZQXMath::Rand(iRandSeed) & 255) << 8, t.iRotRange[i]));
     }
     b->iLife = t.iLife;
     b->iLandFrame = 0;
@@ -124,7 +125,7 @@ int ZQXSGMeshBullet::Homing(ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
             return 1;
         }
     }
-    const ZQXFXVECTOR d = {target->iPos.x - p.x, target->iPos.y - p.y, target->iPos.z - p.z};
+    const ZQXFXVECTOR d = zqxBltSub(target->iPos, p);
     const int64_t manhattan = std::llabs(int64_t(d.x)) + std::llabs(int64_t(d.y)) + std::llabs(int64_t(d.z));
     ZQXFXVECTOR dir;
     if (manhattan < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
@@ -132,9 +133,9 @@ int ZQXSGMeshBullet::Homing(ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
         OnHit(sys, target);
         return 1;
     }
-    iSpeed.x += ZQXMath::FxMul(ZQXMath::FxMul(dir.x, t->iSpeed) - iSpeed.x, t->iAccf);
-    iSpeed.y += ZQXMath::FxMul(ZQXMath::FxMul(dir.y, t->iSpeed) - iSpeed.y, t->iAccf);
-    iSpeed.z += ZQXMath::FxMul(ZQXMath::FxMul(dir.z, t->iSpeed) - iSpeed.z, t->iAccf);
+    const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed),
+                              ZQXMath::FxMul(dir.z, t->iSpeed)};
+    iSpeed = zqxBltEase(iSpeed, want, t->iAccf);
     AddTo(p, iSpeed);
     return 0;
 }
@@ -147,15 +148,13 @@ int ZQXSGMeshBullet::Fly(int group, ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
         return 1;
     }
     if (iEase && !iLanded) {
-        iSpeed.x += ZQXMath::FxMul(iCruise.x - iSpeed.x, iEase);
-        iSpeed.y += ZQXMath::FxMul(iCruise.y - iSpeed.y, iEase);
-        iSpeed.z += ZQXMath::FxMul(iCruise.z - iSpeed.z, iEase);
+        iSpeed = zqxBltEase(iSpeed, iCruise, iEase);
     }
-    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE)) iSpeed.z += sys->lpWorld->iGravity;
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE)) iSpeed.z = zqxBltAdd(iSpeed.z, sys->lpWorld->iGravity);
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) AddTo(iSpeed, sys->lpWorld->iWind);
     auto spin = [&](const int* speeds, bool wrap) {
         for (int i = 0; i < 3; ++i) {
-            iAngle[i] += speeds[i];
+            iAngle[i] = zqxBltAdd(iAngle[i], speeds[i]);
             if (wrap) iAngle[i] = zqxGameNormAngle(iAngle[i]);
         }
     };
@@ -168,7 +167,7 @@ int ZQXSGMeshBullet::Fly(int group, ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
         }
         spin(iRotSpeed, false);
     } else if (flags & ZQXSGameBulletType::BOUCEBYGROUND) {
-        const ZQXFXVECTOR ahead = {p.x + iSpeed.x, p.y + iSpeed.y, p.z + iSpeed.z};
+        const ZQXFXVECTOR ahead = zqxBltAdd(p, iSpeed);
         if (sys->GroundQuery(*t, ahead)) {
             if (iSpeed.z < -sys->iSinkSpeed) {
                 iSpeed = {iSpeed.x >> 1, iSpeed.y >> 1, (-iSpeed.z) >> 1};
@@ -183,7 +182,7 @@ int ZQXSGMeshBullet::Fly(int group, ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
         }
         spin(iRotSpeed, false);
     } else if ((flags & ZQXSGameBulletType::FLOATGROUND) && !iLanded) {
-        const ZQXFXVECTOR ahead = {p.x + iSpeed.x, p.y + iSpeed.y, p.z + iSpeed.z};
+        const ZQXFXVECTOR ahead = zqxBltAdd(p, iSpeed);
         if (sys->GroundQuery(*t, ahead)) {
             iLanded = 1;
             iLandFrame = sys->UIFrame();
@@ -199,7 +198,7 @@ int ZQXSGMeshBullet::Fly(int group, ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
         int settle[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i) {
             iRotSpeed[i] = 0;
-            if (t->iStayRot[i] != 0) settle[i] = zqxGameNormAngleDiff(t->iStayRot[i] - iAngle[i]) >> 2;
+            if (t->iStayRot[i] != 0) settle[i] = zqxGameNormAngleDiff(zqxBltSub(t->iStayRot[i], iAngle[i])) >> 2;
         }
         const int phase = int(int64_t(sys->UIFrame() - iLandFrame) * t->iFloatSpd);
         p = {iCruise.x, iCruise.y, ZQXMath::FxMul(t->iFloatDis, ZQXMath::SinA(phase))};

@@ -263,7 +263,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
     auto ask = [&](const ZQXFXVECTOR& seg, const ZQXFXVECTOR& dir) {
         c.lpResult = nullptr;
         c.iPos1 = pos;
-        c.iPos2 = {pos.x + seg.x, pos.y + seg.y, pos.z + seg.z};
+        c.iPos2 = zqxBltAdd(pos, seg);
         c.iDir = dir;
         return lpWorld->ColideTest(mask, &c);
     };
@@ -271,7 +271,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
         if (ask(step, step)) return 1;
         pos = c.iPos2;
     }
-    const ZQXFXVECTOR last = {v.x - step.x * steps, v.y - step.y * steps, v.z - step.z * steps};
+    const ZQXFXVECTOR last = zqxBltSub(v, {step.x * steps, step.y * steps, step.z * steps});
     if (ask(last, v)) return 1;
     pos = c.iPos2;
     return 0;
@@ -342,9 +342,10 @@ int ZQXSGameBulletSys::SetBltPos(int id, const ZQXFXVECTOR& pos) {
     } else if (MeshLink* m = MeshAt(id)) {
         if (ZQX3DNode* node = m->lpNode) {
             // The node's world position is the bullet's: move it there.
-            node->iObjTM.m[12] += pos.x - node->iWorldTM.m[12];
-            node->iObjTM.m[13] += pos.y - node->iWorldTM.m[13];
-            node->iObjTM.m[14] += pos.z - node->iWorldTM.m[14];
+            const int want[3] = {pos.x, pos.y, pos.z};
+            for (int i = 0; i < 3; ++i)
+                node->iObjTM.m[12 + i] =
+                    zqxBltAdd(node->iObjTM.m[12 + i], zqxBltSub(want[i], node->iWorldTM.m[12 + i]));
             node->Transform(1);
         }
     }

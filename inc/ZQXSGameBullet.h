@@ -2,12 +2,33 @@
 #include "ZQX3DMath.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQXArrays.h"
+#include "ZQXMath.h"
 
 class ZQX3DNode;
 class ZQXColideResultObj;
 class ZQXSGameBulletSys;
 class ZQXSGameUnit;
 struct ZQX3DParticle;
+
+// Sums and differences of 16.16 values wrap, as the engine's fixed-point
+// arithmetic does (a bullet flying for ever leaves the int range).
+inline int zqxBltAdd(int a, int b) {
+    return int(uint32_t(a) + uint32_t(b));
+}
+inline int zqxBltSub(int a, int b) {
+    return int(uint32_t(a) - uint32_t(b));
+}
+inline ZQXFXVECTOR zqxBltAdd(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {zqxBltAdd(a.x, b.x), zqxBltAdd(a.y, b.y), zqxBltAdd(a.z, b.z)};
+}
+inline ZQXFXVECTOR zqxBltSub(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {zqxBltSub(a.x, b.x), zqxBltSub(a.y, b.y), zqxBltSub(a.z, b.z)};
+}
+// v moved toward to by the 16.16 factor f: v + (to - v) x f.
+inline ZQXFXVECTOR zqxBltEase(const ZQXFXVECTOR& v, const ZQXFXVECTOR& to, int f) {
+    const ZQXFXVECTOR d = zqxBltSub(to, v);
+    return zqxBltAdd(v, {ZQXMath::FxMul(d.x, f), ZQXMath::FxMul(d.y, f), ZQXMath::FxMul(d.z, f)});
+}
 
 // A point bullet in flight (drawn by a particle of the layer). Owner and
 // target each hold one reference. As a spark owner it answers its
