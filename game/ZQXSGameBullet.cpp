@@ -45,6 +45,21 @@ int zqxBulletSteerDir(ZQXFXVECTOR d, ZQXFXVECTOR& dir) {
     return 1;
 }
 
+int zqxBulletHome(const ZQXSGameBulletType* t, ZQXSGameUnit* target, int& life, const ZQXFXVECTOR& pos,
+                  ZQXFXVECTOR& dir) {
+    const bool gone = target->iState == 4 || target->IsDead();
+    if (!(t && (t->iFlags & ZQXSGameBulletType::MUSTHIT) && !gone)) {
+        const int before = life--;
+        if (before < 0 || gone || !t) return kHomeOut;
+    }
+    const ZQXFXVECTOR d = zqxBltSub(target->iPos, pos);
+    if (Manhattan(d) < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
+        target->TakeDamage(t->iDmgMask, t->iMinDmg);
+        return kHomeReached;
+    }
+    return kHomeSteer;
+}
+
 int ZQXSGameBullet::Update(int group, ZQXSGameBulletSys* sys) {
     const ZQXSGameBulletType* t = sys->TypeAt(iType);
     int r;
@@ -78,20 +93,13 @@ int ZQXSGameBullet::Beam(ZQXSGameBulletSys* sys) {
 
 int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
     const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    ZQXSGameUnit* target = lpTarget;
-    const bool gone = target->iState == 4 || target->IsDead();
-    if (!(t && (t->iFlags & ZQXSGameBulletType::MUSTHIT) && !gone)) {
-        const int before = iLife--;
-        if (before < 0 || gone || !t) {
-            OnOut(sys);
-            return 1;
-        }
-    }
-    const ZQXFXVECTOR d = zqxBltSub(target->iPos, iPos);
     ZQXFXVECTOR dir;
-    if (Manhattan(d) < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
-        target->TakeDamage(t->iDmgMask, t->iMinDmg);
-        OnHit(sys, target);
+    switch (zqxBulletHome(t, lpTarget, iLife, iPos, dir)) {
+    case kHomeOut:
+        OnOut(sys);
+        return 1;
+    case kHomeReached:
+        OnHit(sys, lpTarget);
         return 1;
     }
     const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed), ZQXMath::FxMul(dir.z, t->iSpeed)};

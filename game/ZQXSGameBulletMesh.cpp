@@ -116,21 +116,13 @@ int ZQXSGMeshBullet::Update(int group, ZQXSGameBulletSys* sys) {
 
 int ZQXSGMeshBullet::Homing(ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
     const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    ZQXSGameUnit* target = lpTarget;
-    const bool gone = target->iState == 4 || target->IsDead();
-    if (!(t && (t->iFlags & ZQXSGameBulletType::MUSTHIT) && !gone)) {
-        const int before = iLife--;
-        if (before < 0 || gone || !t) {
-            OnOut(sys);
-            return 1;
-        }
-    }
-    const ZQXFXVECTOR d = zqxBltSub(target->iPos, p);
-    const int64_t manhattan = std::llabs(int64_t(d.x)) + std::llabs(int64_t(d.y)) + std::llabs(int64_t(d.z));
     ZQXFXVECTOR dir;
-    if (manhattan < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
-        target->TakeDamage(t->iDmgMask, t->iMinDmg);
-        OnHit(sys, target);
+    switch (zqxBulletHome(t, lpTarget, iLife, p, dir)) {
+    case kHomeOut:
+        OnOut(sys);
+        return 1;
+    case kHomeReached:
+        OnHit(sys, lpTarget);
         return 1;
     }
     const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed),

@@ -108,6 +108,14 @@ private:
 // when d gives none (zero, or too small for its squares to register): the
 // bullet then counts as at its target.
 int zqxBulletSteerDir(ZQXFXVECTOR d, ZQXFXVECTOR& dir);
+// One step of the homing rules both kinds share: the life rule (a
+// must-hit bullet keeps its life while its target lives), then the reach
+// test, whose target takes the type's damage. kHomeSteer leaves the unit
+// direction to steer along in dir.
+enum { kHomeSteer = 0, kHomeOut = 1, kHomeReached = 2 };
+class ZQXSGameBulletType;
+int zqxBulletHome(const ZQXSGameBulletType* t, ZQXSGameUnit* target, int& life, const ZQXFXVECTOR& pos,
+                  ZQXFXVECTOR& dir);
 // v normalised with the bisection root; 0 (v untouched) for a root of 0.
 int zqxBulletNormalize(ZQXFXVECTOR& v);
 
