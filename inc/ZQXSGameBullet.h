@@ -49,6 +49,8 @@ public:
     ZQXSGameUnit* lpTarget = nullptr;
     ZQX3DParticle* lpParticle = nullptr;
 
+    // Records are destroyed through their link type.
+    virtual ~ZQXSGameBullet() = default;
     // One step; 1 when the bullet is to be removed.
     int Update(int group, ZQXSGameBulletSys* sys);
     // Hit sparks, then "onBulletHit". 0.
@@ -84,6 +86,7 @@ public:
     ZQXSGameUnit* lpOwner = nullptr;
     ZQXSGameUnit* lpTarget = nullptr;
 
+    virtual ~ZQXSGMeshBullet() = default;
     int Update(int group, ZQXSGameBulletSys* sys);
     int OnHit(ZQXSGameBulletSys* sys, ZQXColideResultObj* hit);
     int OnOut(ZQXSGameBulletSys* sys);
