@@ -231,8 +231,9 @@ int ZQXS3DGame::InitSky(JSContext* cx, JS::HandleObject desc) {
     return 0;
 }
 
-int ZQXS3DGame::InitBullets(JSContext*, JS::HandleObject) {
-    return 0;
+int ZQXS3DGame::InitBullets(JSContext* cx, JS::HandleObject desc) {
+    if (!lpBullets) lpBullets = new ZQXSGameBulletSys(this);
+    return lpBullets->ApplyFrom(cx, desc);
 }
 
 // A description the map refuses leaves it disabled: it files nothing.

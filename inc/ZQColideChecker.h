@@ -44,4 +44,5 @@ struct ZQColideChecker {
     int iMoveWord = 0;                      // movers set 1; a polygon wall hit writes its bounce switch
     ZQXColideResultObj* lpResult = nullptr; // written: what was hit
     ZQXColideResolver* lpResolver = nullptr;
+    int iMess = 0; // the asker's mass (bullets: their type's)
 };

@@ -79,7 +79,8 @@ public:
     // A new grid unit map (replacing one made before); -1 when the map
     // refuses desc and stays disabled.
     virtual int InitUnitMap(JSContext* cx, JS::HandleObject desc);
-    // The bullet system is not built yet: this makes nothing and answers 0.
+    // The bullet system (made on first use, a spark launcher of the
+    // layer) configured from desc. 0.
     virtual int InitBullets(JSContext* cx, JS::HandleObject desc);
     // New polygon walls (replacing walls made before) from desc; their
     // ApplyFrom's result.

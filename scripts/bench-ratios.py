@@ -21,6 +21,8 @@ PAIRS = [
      "BM_GridMapStep", "BM_PlainListStep", "cost", ""),
     ("Unit map range query, 200 units (peer: a plain list scanned)", "unit_map",
      "BM_GridMapRangeQuery", "BM_PlainListRangeQuery", "speed", ">= 1.0"),
+    ("Bullets step, 2,000 against 200 units (peer: a plain loop over every unit)", "bullets",
+     "BM_BulletSystemStep", "BM_PlainLoopStep", "speed", ">= 1.0"),
     ("XML parse into a tree, 1 MB (peer: expat building a tree)", "xml",
      "BM_ZqxParse/1048576", "BM_ExpatTree/1048576", "speed", ">= 1.0"),
     ("XML parse into a tree, 4 MB (peer: expat building a tree)", "xml",

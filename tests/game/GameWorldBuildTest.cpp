@@ -245,7 +245,8 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
     // A unit map without its sizes stays disabled.
     ASSERT_NE(nullptr, game->lpUnitMap);
     EXPECT_EQ(1, game->lpUnitMap->iDisabled);
-    EXPECT_EQ(nullptr, game->lpBullets);
+    ASSERT_NE(nullptr, game->lpBullets);
+    EXPECT_NE(nullptr, g.Obj("game.getBullets()")) << "the bullets section makes the bullet system";
     // Walls are made; without grid and cell sizes they keep no cells.
     ASSERT_NE(nullptr, game->lpPolygons);
     EXPECT_FALSE(game->lpPolygons->HasCells());

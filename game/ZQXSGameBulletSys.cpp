@@ -1,0 +1,396 @@
+// The bullet system: building from its description, the stores and lists,
+// the step and drawing passes, sounds and the accessors by identifier.
+#include "ZQXSGameBulletSys.h"
+
+#include <js/Array.h>
+
+#include "ZQX3DCamera.h"
+#include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
+#include "ZQX3DNode.h"
+#include "ZQX3DParticleSys.h"
+#include "ZQXAudioItem.h"
+#include "ZQXEngine.h"
+#include "ZQXGenAudioDevice.h"
+#include "ZQXGround.h"
+#include "ZQXJSHelper.h"
+#include "ZQXS3DGame.h"
+#include "ZQXSGameBulletType.h"
+#include "ZQXSGameUnit.h"
+#include "ZQXUI3DLayer.h"
+#include "ZQXUIEnv.h"
+
+namespace {
+
+void Drop(ZQXSGameUnit*& unit) {
+    ZQXSGameUnit* u = unit;
+    unit = nullptr;
+    if (u) u->Release();
+}
+
+// Squared distance in 16.16, each square in 64 bits.
+int64_t Dist2(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
+    return ((dx * dx) >> 16) + ((dy * dy) >> 16) + ((dz * dz) >> 16);
+}
+
+} // namespace
+
+ZQXSGameBulletSys::ZQXSGameBulletSys(ZQXS3DGame* world)
+    : lpWorld(world), lp3DEnv(world ? world->lp3DEnv : nullptr), lpLayer(world ? world->lpLayer : nullptr),
+      lpParticleSys(lpLayer ? lpLayer->lpParticleSys : nullptr), lpSparkSys(lpLayer ? lpLayer->lpSparkSys : nullptr) {
+    iChecker.dwKind = 0x20003;
+    for (int& t : iNetTypes)
+        t = -1;
+    // Spark types of the layer may name a bullet type as what they emit.
+    if (lpSparkSys) lpSparkSys->AddLauncher(this);
+}
+
+ZQXSGameBulletSys::~ZQXSGameBulletSys() {
+    if (lpLayer && lpLayer->lpSparkSys == lpSparkSys && lpSparkSys) lpSparkSys->RemoveLauncher(this);
+    Clear();
+    iPointLists.Free();
+    iMeshLists.Free();
+    iJSObj.Reset();
+}
+
+void ZQXSGameBulletSys::Clear() {
+    // Bullets in flight let their owner, target, node and particle go
+    // before their records are freed.
+    for (int g = 0; g < iPointLists.Num(); ++g) {
+        while (PointLink* b = iPointLists[g].lpHead)
+            RemovePoint(g, b);
+    }
+    for (int g = 0; g < iMeshLists.Num(); ++g) {
+        while (MeshLink* b = iMeshLists[g].lpHead)
+            RemoveMesh(g, b);
+    }
+    iPointLists.Free();
+    iMeshLists.Free();
+    delete lpPointStore;
+    lpPointStore = nullptr;
+    delete lpMeshStore;
+    lpMeshStore = nullptr;
+    for (int i = 0; i < iTypes.Num(); ++i)
+        delete iTypes[i];
+    iTypes.Free();
+    for (int& t : iNetTypes)
+        t = -1;
+}
+
+int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
+    Clear();
+    if (!cx || !desc) return 0;
+    zqxGetInt32Property(cx, desc, ZQXString("audio_group"), iAudioGroup);
+    int groups = iGroupNum;
+    zqxGetInt32Property(cx, desc, ZQXString("group"), groups);
+    iGroupNum = groups < 0 ? 0 : groups;
+    iPointLists.Add(iGroupNum);
+    iMeshLists.Add(iGroupNum);
+    zqxGetFixedProperty(cx, desc, ZQXString("sink_speed"), iSinkSpeed);
+    int maxNum = 0;
+    if (zqxGetInt32Property(cx, desc, ZQXString("max_num"), maxNum) == 0) {
+        lpPointStore = new ZQXSGameBulletStore<ZQXSGameBullet>();
+        lpMeshStore = new ZQXSGameBulletStore<ZQXSGMeshBullet>();
+        lpPointStore->Fill(maxNum < 0 ? 0 : maxNum);
+        lpMeshStore->Fill(maxNum < 0 ? 0 : maxNum / 2);
+    }
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, desc, "types", &v)) zqxJSReportPending(cx);
+    bool isArray = false;
+    if (v.isObject() && JS::IsArrayObject(cx, v, &isArray) && isArray) {
+        JS::RootedObject array(cx, &v.toObject());
+        uint32_t length = 0;
+        if (!JS::GetArrayLength(cx, array, &length)) zqxJSReportPending(cx);
+        for (uint32_t i = 0; i < length; ++i) {
+            JS::RootedValue e(cx);
+            if (!JS_GetElement(cx, array, i, &e)) zqxJSReportPending(cx);
+            JS::RootedObject obj(cx, e.isObject() ? &e.toObject() : nullptr);
+            AddType(cx, obj);
+        }
+    }
+    return 0;
+}
+
+int ZQXSGameBulletSys::AddType(JSContext* cx, JS::HandleObject obj) {
+    auto* type = new ZQXSGameBulletType();
+    type->lp3DEnv = lp3DEnv;
+    if (obj) type->ApplyFrom(cx, obj, this);
+    const int index = iTypes.AddItem(type);
+    if (type->iDCSyncID >= 0 && type->iDCSyncID < kNetTypes) iNetTypes[type->iDCSyncID] = index;
+    return index;
+}
+
+int ZQXSGameBulletSys::GetType(const ZQXString& name) {
+    for (int i = 0; i < iTypes.Num(); ++i)
+        if (iTypes[i]->sName == name) return i;
+    return -1;
+}
+
+ZQXSGameBulletType* ZQXSGameBulletSys::TypeAt(int index) const {
+    return index >= 0 && index < iTypes.Num() ? iTypes[index] : nullptr;
+}
+
+int ZQXSGameBulletSys::AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, int, int) {
+    Fire(pos, type, 0, nullptr, speed);
+    return 0;
+}
+
+// ---- The step ----
+
+void ZQXSGameBulletSys::RemovePoint(int group, PointLink* b) {
+    iPointLists[group].Unlink(b);
+    Drop(b->lpOwner);
+    Drop(b->lpTarget);
+    if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) p->dwFlags |= ZQX3DParticleSys::SINGLEUPDATE;
+    b->lpParticle = nullptr;
+    lpPointStore->Give(b);
+}
+
+void ZQXSGameBulletSys::RemoveMesh(int group, MeshLink* b) {
+    iMeshLists[group].Unlink(b);
+    Drop(b->lpOwner);
+    Drop(b->lpTarget);
+    if (ZQX3DNode* node = b->lpNode) {
+        b->lpNode = nullptr;
+        node->Release();
+    }
+    lpMeshStore->Give(b);
+}
+
+int ZQXSGameBulletSys::Update() {
+    for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
+        ZQXTLinkList<PointLink>& list = iPointLists[g];
+        for (PointLink* b = list.First(); b; b = list.Next())
+            if (b->Update(g, this) == 1) RemovePoint(g, b);
+        ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
+        for (MeshLink* b = meshes.First(); b; b = meshes.Next())
+            if (b->Update(g, this) == 1) RemoveMesh(g, b);
+    }
+    return 0;
+}
+
+int ZQXSGameBulletSys::Render() {
+    ZQXFXVECTOR eye = {0, 0, 0};
+    const bool haveEye = lpLayer && lpLayer->GetCameraPos(eye) == 0;
+    for (int g = 0; g < iPointLists.Num(); ++g) {
+        for (PointLink* b = iPointLists[g].lpHead; b; b = ZQXTLinkList<PointLink>::NextOf(b)) {
+            const ZQXSGameBulletType* t = TypeAt(b->iType);
+            if (b->iLife < 0 || !t || !t->HasBeam() || !b->lpOwner || !b->lpTarget || !lp3DEnv) continue;
+            lp3DEnv->RenderLightning(b->lpOwner->iPos, b->lpTarget->iPos, t->dwFlashColor & 0xFFFFFF, 32768,
+                                     t->iFlashSeg);
+        }
+        for (MeshLink* b = iMeshLists[g].lpHead; b; b = ZQXTLinkList<MeshLink>::NextOf(b)) {
+            if (!b->lpNode) continue;
+            const ZQXSGameBulletType* t = TypeAt(b->iType);
+            const int r = t ? t->iLODRange : 0;
+            if (r != 0 && haveEye) {
+                ZQXFXVECTOR p = {0, 0, 0};
+                b->lpNode->GetWorldPos(p);
+                // The cheap distance first: no square can be smaller than it
+                // says.
+                const int64_t manhattan = std::abs(int64_t(eye.x) - p.x) + std::abs(int64_t(eye.y) - p.y) +
+                                          std::abs(int64_t(eye.z) - p.z);
+                if (manhattan > 2 * int64_t(r)) continue;
+                if (Dist2(eye, p) > ((int64_t(r) * r) >> 16)) continue;
+            }
+            b->lpNode->Render(lpLayer);
+        }
+    }
+    return 0;
+}
+
+int ZQXSGameBulletSys::PlayAudio(ZQXSGameBulletType& type, const ZQXFXVECTOR& pos) {
+    ZQXAudioItem* item = type.Sound();
+    ZQXFXVECTOR eye = {0, 0, 0};
+    if (!item || !lpLayer || lpLayer->GetCameraPos(eye) != 0) return 0;
+    const int64_t d2 = Dist2(eye, pos);
+    const int64_t range2 = lpLayer->GetAudioRange2();
+    if (range2 <= 0 || d2 >= range2) return 0;
+    ZQXEngine* engine = lp3DEnv ? lp3DEnv->GetEngine() : nullptr;
+    auto* device = engine ? dynamic_cast<ZQXGenAudioDevice*>(engine->GetAudioDevice()) : nullptr;
+    if (!device) return 0;
+    const int old = device->GetGroup();
+    device->SetGroup(iAudioGroup);
+    device->PlayItem(item, 256 - int(((d2 << 16) / range2) >> 8));
+    device->SetGroup(old);
+    return 0;
+}
+
+// ---- Shared with the bullets ----
+
+int ZQXSGameBulletSys::AttackMask(int group) const {
+    // A group beyond the world's ten reads as no group at all.
+    return lpWorld && group >= 0 && group < ZQXS3DGame::kGroups ? lpWorld->iAttackMasks[group] : 0;
+}
+
+void ZQXSGameBulletSys::FireSparks(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner) {
+    if (!lpSparkSys) return;
+    for (int i = 0; i < list.Num(); ++i)
+        lpSparkSys->ExecuteSpark(list[i], owner);
+}
+
+void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id, ZQXColideResultObj* hit,
+                                  int withHit) {
+    if (!owner) return;
+    JSObject* raw = owner->GetJSObject(0);
+    JSContext* cx = raw ? owner->GetJSCX() : nullptr;
+    if (!cx) return;
+    ZQXSGameUnit::Hold hold(owner);
+    JS::RootedObject obj(cx, raw);
+    JS::RootedValueArray<2> args(cx);
+    args[0].setInt32(id);
+    JSObject* hitObj = withHit && hit ? hit->GetColideResultJSObj() : nullptr;
+    args[1].setObjectOrNull(hitObj);
+    if (withHit)
+        zqx3DCallHandler(cx, obj, name, args);
+    else
+        zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(args, 0, 1));
+}
+
+int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos,
+                                  const ZQXFXVECTOR& v) {
+    ZQColideChecker& c = iChecker;
+    c.iRadius = t.iColideSize;
+    c.iClassIn[0] = t.iMinDmg;
+    c.iClassIn[1] = t.iDmgMask;
+    c.iMess = t.iMess;
+    c.lpAsker = nullptr;
+    c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+    const int n = t.iMultiStep;
+    const ZQXFXVECTOR step = {v.x >> n, v.y >> n, v.z >> n};
+    const int steps = (1 << n) - 1;
+    auto ask = [&](const ZQXFXVECTOR& seg, const ZQXFXVECTOR& dir) {
+        c.lpResult = nullptr;
+        c.iPos1 = pos;
+        c.iPos2 = zqxBltAdd(pos, seg);
+        c.iDir = dir;
+        return lpWorld->ColideTest(mask, &c);
+    };
+    for (int i = 0; i < steps; ++i) {
+        if (ask(step, step)) return 1;
+        pos = c.iPos2;
+    }
+    const ZQXFXVECTOR last = zqxBltSub(v, {step.x * steps, step.y * steps, step.z * steps});
+    if (ask(last, v)) return 1;
+    pos = c.iPos2;
+    return 0;
+}
+
+int ZQXSGameBulletSys::GroundQuery(const ZQXSGameBulletType& t, const ZQXFXVECTOR& p) {
+    ZQXGround* ground = lpWorld ? lpWorld->GetGround() : nullptr;
+    // No ground: no answer, the bullet flies on.
+    if (!ground) return 0;
+    ZQColideChecker& c = iChecker;
+    c.dwKind = 5;
+    c.iRadius = t.iColideSize;
+    c.iClassIn[0] = c.iClassIn[1] = 0;
+    c.iMess = 0;
+    c.lpResult = nullptr;
+    c.lpAsker = nullptr;
+    c.iPos1 = p;
+    return ground->ColideTest(&c);
+}
+
+ZQX3DParticle* ZQXSGameBulletSys::LiveParticle(ZQX3DParticle* p) const {
+    // A pool made again by the page (a reset of the particle system) no
+    // longer holds the bullet's record.
+    const ZQX3DParticleSys* ps = lpParticleSys;
+    return p && ps && ps->lpPool && p >= ps->lpPool && p < ps->lpPool + ps->iPoolSize ? p : nullptr;
+}
+
+int& ZQXSGameBulletSys::WorldSeed() {
+    return lp3DEnv ? lp3DEnv->iRandSeed : iRandSeed;
+}
+
+int ZQXSGameBulletSys::UIFrame() const {
+    return lp3DEnv && lp3DEnv->lpUIEnv ? lp3DEnv->lpUIEnv->GetFrameCount() : 0;
+}
+
+// ---- By identifier ----
+
+ZQXSGameBulletSys::PointLink* ZQXSGameBulletSys::PointAt(int id) {
+    return lpPointStore && id >= 0 && id < kMeshBase ? lpPointStore->At(id) : nullptr;
+}
+
+ZQXSGameBulletSys::MeshLink* ZQXSGameBulletSys::MeshAt(int id) {
+    return lpMeshStore && id >= kMeshBase ? lpMeshStore->At(id - kMeshBase) : nullptr;
+}
+
+int ZQXSGameBulletSys::GetBltTag(int id) {
+    PointLink* b = PointAt(id);
+    return b ? b->iTag : 0;
+}
+
+int ZQXSGameBulletSys::SetBltTag(int id, int tag) {
+    if (PointLink* b = PointAt(id)) b->iTag = tag;
+    return 0;
+}
+
+int ZQXSGameBulletSys::GetBltPos(int id, ZQXFXVECTOR& out) {
+    out = {0, 0, 0};
+    if (PointLink* b = PointAt(id))
+        out = b->iPos;
+    else if (MeshLink* m = MeshAt(id))
+        if (m->lpNode) m->lpNode->GetWorldPos(out);
+    return 0;
+}
+
+int ZQXSGameBulletSys::SetBltPos(int id, const ZQXFXVECTOR& pos) {
+    if (PointLink* b = PointAt(id)) {
+        b->iPos = pos;
+    } else if (MeshLink* m = MeshAt(id)) {
+        if (ZQX3DNode* node = m->lpNode) {
+            // The node's world position is the bullet's: move it there.
+            const int want[3] = {pos.x, pos.y, pos.z};
+            for (int i = 0; i < 3; ++i)
+                node->iObjTM.m[12 + i] =
+                    zqxBltAdd(node->iObjTM.m[12 + i], zqxBltSub(want[i], node->iWorldTM.m[12 + i]));
+            node->Transform(1);
+        }
+    }
+    return 0;
+}
+
+int ZQXSGameBulletSys::GetBltSpeed(int id, ZQXFXVECTOR& out) {
+    out = {0, 0, 0};
+    if (PointLink* b = PointAt(id))
+        out = b->iSpeed;
+    else if (MeshLink* m = MeshAt(id))
+        out = m->iSpeed;
+    return 0;
+}
+
+int ZQXSGameBulletSys::SetBltSpeed(int id, const ZQXFXVECTOR& v) {
+    if (PointLink* b = PointAt(id))
+        b->iSpeed = v;
+    else if (MeshLink* m = MeshAt(id))
+        m->iSpeed = v;
+    return 0;
+}
+
+ZQXSGameUnit* ZQXSGameBulletSys::GetBltOwner(int id) {
+    if (PointLink* b = PointAt(id)) return b->lpOwner;
+    MeshLink* m = MeshAt(id);
+    return m ? m->lpOwner : nullptr;
+}
+
+ZQXSGameUnit* ZQXSGameBulletSys::GetBltTarget(int id) {
+    if (PointLink* b = PointAt(id)) return b->lpTarget;
+    MeshLink* m = MeshAt(id);
+    return m ? m->lpTarget : nullptr;
+}
+
+ZQX3DNode* ZQXSGameBulletSys::GetBltNode(int id) {
+    MeshLink* m = MeshAt(id);
+    return m ? m->lpNode : nullptr;
+}
+
+ZQXDataChannel* ZQXSGameBulletSys::Channel() const {
+    return lpWorld ? lpWorld->lpChannel : nullptr;
+}
+
+int ZQXSGameBulletSys::DCSyncBlt(int) {
+    ZQXDataChannel* channel = Channel();
+    return channel && channel->IsConnected() ? 1 : 0;
+}

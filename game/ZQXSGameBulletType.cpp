@@ -1,0 +1,170 @@
+// Bullet types: building one from its description, its sound and model.
+#include "ZQXSGameBulletType.h"
+
+#include <js/Array.h>
+
+#include "ZQX3DEnv.h"
+#include "ZQX3DParticleSys.h"
+#include "ZQX3DSparkSys.h"
+#include "ZQX3DUINode.h"
+#include "ZQXAudioItem.h"
+#include "ZQXEngine.h"
+#include "ZQXJSHelper.h"
+#include "ZQXResLib.h"
+#include "ZQXSGameBulletSys.h"
+
+namespace {
+
+// The spark list held in obj[name] when it is an array: names looked up in
+// sparks, integers taken as they are; anything else, and every index below
+// 0, left out.
+void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSparkSys* sparks,
+                ZQXTArray<int>& list) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, obj, name, &v)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    bool isArray = false;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) {
+        zqxJSReportPending(cx);
+        return;
+    }
+    list.Free();
+    for (uint32_t i = 0; i < length; ++i) {
+        JS::RootedValue e(cx);
+        if (!JS_GetElement(cx, array, i, &e)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        int index = -1;
+        if (e.isString())
+            index = sparks ? sparks->GetType(zqxGetStringArrayItem(cx, array, int(i))) : -1;
+        else if (e.isInt32())
+            index = e.toInt32();
+        if (index >= 0) list.AddItem(index);
+    }
+}
+
+void ReadVector3(JSContext* cx, JS::HandleObject obj, const char* name, int* v) {
+    for (int i = 0; i < 3; ++i)
+        zqxGetFixedArrayProperty(cx, obj, ZQXString(name), i, v[i]);
+}
+
+} // namespace
+
+ZQXSGameBulletType::~ZQXSGameBulletType() {
+    if (ZQX3DNode* node = lpNode) {
+        lpNode = nullptr;
+        node->Release();
+    }
+    DropSound();
+}
+
+void ZQXSGameBulletType::DropSound() {
+    ZQXEngine* engine = lp3DEnv ? lp3DEnv->GetEngine() : nullptr;
+    zqxDropResRequest(lpAudioStub, this, engine ? engine->GetResLib() : nullptr);
+}
+
+int ZQXSGameBulletType::OnResError(ZQXResStub* stub, unsigned long) {
+    if (stub == lpAudioStub) DropSound();
+    return 0;
+}
+
+ZQXAudioItem* ZQXSGameBulletType::Sound() const {
+    // A stub shared by name may hold something other than a sound.
+    if (!lpAudioStub || lpAudioStub->iState != ZQXResStub::STATE_LOADED ||
+        lpAudioStub->iResType != ZQXResStub::KIND_SOUND || !lpAudioStub->lpRes)
+        return nullptr;
+    return dynamic_cast<ZQXAudioItem*>(lpAudioStub->lpRes);
+}
+
+int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameBulletSys* sys) {
+    if (sys) lp3DEnv = sys->lp3DEnv;
+    if (!cx || !obj) return 0;
+    zqxApplyCSS(cx, obj);
+    auto getInt = [&](const char* key, int& out) { zqxGetInt32Property(cx, obj, ZQXString(key), out); };
+    auto getFixed = [&](const char* key, int& out) { zqxGetFixedProperty(cx, obj, ZQXString(key), out); };
+
+    zqxGetStringProperty(cx, obj, ZQXString("name"), sName);
+    ZQXString ptName;
+    if (zqxGetStringProperty(cx, obj, ZQXString("ptName"), ptName) == 0) {
+        iParticleType = sys && sys->lpParticleSys ? sys->lpParticleSys->GetType(ptName) : -1;
+    } else {
+        iParticleType = -1;
+        getInt("ptId", iParticleType);
+    }
+    getInt("group", iGroup);
+    getFixed("min_dmg", iMinDmg);
+    getFixed("max_dmg", iMaxDmg);
+    getInt("dmg_mask", iDmgMask);
+    getFixed("size", iRenderSize);
+    getFixed("size", iColideSize);
+    getFixed("mess", iMess);
+    getFixed("render_size", iRenderSize);
+    getFixed("colide_size", iColideSize);
+    getFixed("speed", iSpeed);
+    getFixed("accf", iAccf);
+    getFixed("accf_ex", iAccfEx);
+    getInt("life", iLife);
+    getFixed("hp", iHP);
+    getInt("flag", iFlags);
+    getInt("flash_seg", iFlashSeg);
+    int r = 255, g = 255, b = 255;
+    getInt("flash_r", r);
+    getInt("flash_g", g);
+    getInt("flash_b", b);
+    // A component outside 0 .. 255 spills into its neighbours, as stored.
+    dwFlashColor = 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
+    getFixed("flash_factor", iFlashFactor);
+    getInt("multi_step", iMultiStep);
+    iMultiStep = iMultiStep < 0 ? 0 : iMultiStep > 3 ? 3 : iMultiStep;
+    getFixed("lod_range", iLODRange);
+    getFixed("grv_factor", iGrvFactor);
+
+    ZQXString url;
+    if (zqxGetStringProperty(cx, obj, ZQXString("node"), url) == 0 && lp3DEnv) {
+        if (ZQX3DNode* old = lpNode) {
+            lpNode = nullptr;
+            old->Release();
+        }
+        ZQX3DUINode* node = ZQX3DUINode::Create(lp3DEnv, nullptr);
+        node->LoadFmURL(url);
+        lpNode = node;
+    }
+    int maxRot[3] = {iMinRot[0] + iRotRange[0], iMinRot[1] + iRotRange[1], iMinRot[2] + iRotRange[2]};
+    ReadVector3(cx, obj, "min_rot", iMinRot);
+    ReadVector3(cx, obj, "max_rot", maxRot);
+    getInt("tm_by_speed", iTMBySpeed);
+    getInt("clone_node", iCloneNode);
+    for (int i = 0; i < 3; ++i)
+        iRotRange[i] = maxRot[i] - iMinRot[i];
+    ReadVector3(cx, obj, "stay_rot", iStayRot);
+    getFixed("float_dis", iFloatDis);
+    getFixed("float_spd", iFloatSpd);
+
+    ZQX3DSparkSys* sparks = sys ? sys->lpSparkSys : nullptr;
+    ReadSparks(cx, obj, "core_spark", sparks, iCoreSparks);
+    ReadSparks(cx, obj, "hit_spark", sparks, iHitSparks);
+    ReadSparks(cx, obj, "die_spark", sparks, iDieSparks);
+    ReadSparks(cx, obj, "clear_spark", sparks, iClearSparks);
+    getInt("dcsync", iDCSync);
+    getInt("dcsync_id", iDCSyncID);
+
+    ZQXString audio;
+    if (zqxGetStringProperty(cx, obj, ZQXString("audio"), audio) == 0) {
+        getInt("volume", iVolume);
+        DropSound();
+        ZQXEngine* engine = lp3DEnv ? lp3DEnv->GetEngine() : nullptr;
+        ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
+        if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
+            lib->LockRes(stub);
+            ++stub->iRefCount;
+            lpAudioStub = stub;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,240 @@
+// Flight of point bullets: collision sub-steps, the attack mask, beam
+// damage timing, homing (reach, must-hit, a zero offset), hits and ends
+// with their sparks and callbacks, simulated flights, and bullets in
+// flight letting their units go when the store is freed.
+#include "BulletFixture.h"
+
+using namespace bulletfix;
+
+namespace {
+
+class BulletFlight : public BulletFixture {
+protected:
+    // Script objects of units that note their bullet callbacks in "calls".
+    void Listen(DamageUnit* u) {
+        JS::RootedObject obj(g.CX(), u->GetJSObject(1));
+        JS::RootedValue v(g.CX(), JS::ObjectValue(*obj));
+        JS::RootedObject global(g.CX(), JS::CurrentGlobalOrNull(g.CX()));
+        JS_SetProperty(g.CX(), global, "listener", v);
+        g.Eval("var calls = [];"
+               "listener.onBulletHit = function(id, hit) { calls.push('hit ' + id + ' ' + (hit === null ? 'null' :"
+               " hit === listener ? 'owner' : 'object')); };"
+               "listener.onBulletOut = function(id) { calls.push('out ' + id); };");
+    }
+    std::string Calls() { return g.Eval("calls.join(', ')"); }
+};
+
+TEST_F(BulletFlight, SubStepsSplitTheVelocityAndTheLastTakesTheRest) {
+    struct Case {
+        int n;
+        int vx;
+        std::vector<int> segments;
+    } cases[] = {
+        {0, 10, {10}},
+        {2, 10, {2, 2, 2, 4}},
+        {3, -9, {-2, -2, -2, -2, -2, -2, -2, 5}},
+        {1, 7, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        Build("{group: 1, max_num: 2, types: [{speed: 1, life: 5, size: 0.5, min_dmg: 3, dmg_mask: 6, mess: 2,"
+              " multi_step: " + std::to_string(c.n) + "}]}");
+        const int id = Sys().Fire(V(1, 0, 0), 0, 0, nullptr, V(0, 0, 0));
+        Sys().SetBltSpeed(id, {c.vx, 0, 0});
+        Step();
+        ASSERT_EQ(c.segments.size(), walls->seen.size()) << c.n;
+        int x = kOne;
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            const ZQColideChecker& q = walls->seen[i];
+            EXPECT_EQ(x, q.iPos1.x) << c.n << " segment " << i;
+            EXPECT_EQ(x + c.segments[i], q.iPos2.x) << c.n << " segment " << i;
+            EXPECT_EQ(i + 1 == c.segments.size() ? c.vx : c.segments[i], q.iDir.x) << "the last carries the velocity";
+            EXPECT_EQ(0x20007u, q.dwKind);
+            EXPECT_EQ(kOne / 2, q.iRadius);
+            EXPECT_EQ(3 * kOne, q.iClassIn[0]);
+            EXPECT_EQ(6, q.iClassIn[1]);
+            EXPECT_EQ(2 * kOne, q.iMess);
+            x += c.segments[i];
+        }
+        ZQXFXVECTOR p;
+        Sys().GetBltPos(id, p);
+        EXPECT_EQ(kOne + c.vx, p.x) << c.n;
+    }
+}
+
+TEST_F(BulletFlight, AHitEndsTheFlightAtTheSegmentThatHit) {
+    Build("{group: 1, max_num: 2, types: [{speed: 1, life: 5, multi_step: 2, flag: 512 | 2, hit_spark: [0, 1, 2]}]}");
+    g.Eval("var sp = layer.getSparks(); for (var i = 0; i < 3; ++i) sp.addType({name: 's' + i});");
+    DamageUnit* owner = Unit(1);
+    Listen(owner);
+    walls->answers = {0, 1};
+    walls->hitObject = owner;
+    const int id = Sys().Fire(V(0, 0, 0), 0, 0, owner, V(4, 0, 0));
+    Step();
+    EXPECT_EQ(2u, walls->seen.size());
+    EXPECT_EQ(0x30007u, walls->seen[0].dwKind) << "range damage";
+    EXPECT_EQ(0, InFlight());
+    EXPECT_EQ("\"hit " + std::to_string(id) + " owner\"", Calls());
+    ZQXFXVECTOR p;
+    Sys().GetBltPos(id, p);
+    EXPECT_EQ(kOne, p.x) << "the record keeps the start of the segment that hit";
+}
+
+TEST_F(BulletFlight, AttackMaskZeroAndGroupsBeyondTheWorldsAskNothing) {
+    // Group 0 attacks nothing; the world has ten groups, so list 12 has no
+    // mask either.
+    Build("{group: 13, max_num: 2, types: [{speed: 1, life: 3}, {speed: 1, life: 3, group: 12}]}",
+          "[{attack: []}, {attack: [1]}]");
+    Sys().Fire(V(0, 0, 0), 0, 0, nullptr, V(1, 0, 0));
+    const int far = Sys().Fire(V(0, 0, 0), 1, 0, nullptr, V(1, 0, 0));
+    Step(2);
+    EXPECT_TRUE(walls->seen.empty());
+    EXPECT_TRUE(game->Map()->answers.empty());
+    ZQXFXVECTOR p;
+    Sys().GetBltPos(far, p);
+    EXPECT_EQ(2 * kOne, p.x) << "flies on without a query";
+}
+
+TEST_F(BulletFlight, BeamsDealHalfAtTheStartAndHalfAtHalfLife) {
+    struct Case {
+        int life;
+        std::vector<int> damageSteps; // 1-based steps with a half
+        int outStep;
+    } cases[] = {{10, {1, 5}, 12}, {1, {1, 1}, 3}, {0, {1}, 2}};
+    for (const Case& c : cases) {
+        Build("{group: 1, max_num: 2, types: [{flash_seg: 4, min_dmg: 8, dmg_mask: 3, life: " +
+              std::to_string(c.life) + "}]}");
+        DamageUnit* owner = Unit(1);
+        DamageUnit* target = Unit(2);
+        ZQXFXMATRIX tm = ZQX3DMath::IdentityMatrix();
+        ASSERT_GE(Sys().FireTraced(tm, 0, 0, owner, target), 0);
+        std::vector<int> got;
+        int out = 0;
+        for (int step = 1; step <= c.life + 4 && !out; ++step) {
+            const size_t before = target->damage.size();
+            Step();
+            for (size_t i = before; i < target->damage.size(); ++i) {
+                got.push_back(step);
+                EXPECT_EQ(std::make_pair(3, 4 * kOne), target->damage[i]);
+            }
+            if (!InFlight()) out = step;
+        }
+        EXPECT_EQ(c.damageSteps, got) << c.life;
+        EXPECT_EQ(c.outStep, out) << c.life;
+    }
+}
+
+TEST_F(BulletFlight, ABeamEndsWhenItsOwnerOrTargetDies) {
+    Build("{group: 1, max_num: 2, types: [{flash_seg: 4, life: 50}]}");
+    DamageUnit* owner = Unit(1);
+    DamageUnit* target = Unit(2);
+    Sys().FireTraced(ZQX3DMath::IdentityMatrix(), 0, 0, owner, target);
+    Step(3);
+    EXPECT_EQ(1, InFlight());
+    owner->SignAsDead();
+    Step();
+    EXPECT_EQ(0, InFlight());
+}
+
+TEST_F(BulletFlight, HomingBulletsReachTheirTarget) {
+    Build("{group: 1, max_num: 4, types: [{speed: 1, accf: 1, life: 40, size: 0.25, min_dmg: 2, dmg_mask: 1,"
+          " flag: 2}]}");
+    DamageUnit* owner = Unit(1);
+    Listen(owner);
+    DamageUnit* target = Unit(2, V(5, 0, 0), kOne / 4);
+    const int id = Sys().FireTracedByNode(nullptr, 0, 0, owner, target);
+    EXPECT_EQ(-1, id);
+    ZQXFXMATRIX tm = ZQX3DMath::IdentityMatrix();
+    tm.m[0] = 0;
+    tm.m[1] = kOne; // starts sideways
+    const int homing = Sys().FireTraced(tm, 0, 0, owner, target);
+    int steps = 0;
+    while (InFlight() && steps < 40) {
+        Step();
+        ++steps;
+    }
+    EXPECT_LT(steps, 10);
+    ASSERT_EQ(1u, target->damage.size());
+    EXPECT_EQ(std::make_pair(1, 2 * kOne), target->damage[0]);
+    EXPECT_EQ("\"hit " + std::to_string(homing) + " object\"", Calls()) << "the target's result object";
+    EXPECT_TRUE(walls->seen.empty()) << "homing bullets make no query";
+}
+
+TEST_F(BulletFlight, AZeroOffsetCountsAsReachingTheTarget) {
+    // Sizes 0 and the bullet on the target: nothing is below 0, and the
+    // offset can never be scaled up to a direction.
+    Build("{group: 1, max_num: 4, types: [{speed: 1, life: 5, min_dmg: 1}]}");
+    for (ZQXFXVECTOR offset : {ZQXFXVECTOR{0, 0, 0}, ZQXFXVECTOR{200, 200, 200}}) {
+        DamageUnit* target = Unit(2, offset);
+        Sys().FireTraced(ZQX3DMath::IdentityMatrix(), 0, 0, nullptr, target);
+        Step();
+        EXPECT_EQ(0, InFlight()) << offset.x;
+        EXPECT_EQ(1u, target->damage.size()) << offset.x;
+    }
+}
+
+TEST_F(BulletFlight, MustHitBulletsLiveWhileTheirTargetLives) {
+    Build("{group: 1, max_num: 4, types: [{speed: 0, life: 2, flag: 1 | 4}]}");
+    DamageUnit* owner = Unit(1);
+    Listen(owner);
+    DamageUnit* target = Unit(2, V(50, 0, 0));
+    const int id = Sys().FireTraced(ZQX3DMath::IdentityMatrix(), 0, 0, owner, target);
+    Step(20);
+    EXPECT_EQ(1, InFlight());
+    EXPECT_EQ(2, Sys().lpPointStore->At(id)->iLife) << "no life lost";
+    target->SignAsDead();
+    Step();
+    EXPECT_EQ(0, InFlight());
+    EXPECT_EQ("\"out " + std::to_string(id) + "\"", Calls());
+}
+
+TEST_F(BulletFlight, SimulatedFlightsEndInsideTheCall) {
+    // Group 1 attacks nothing: the second type's flight makes no query.
+    Build("{group: 2, max_num: 4, types: [{speed: 1, life: 3, flag: 4}, {speed: 1, life: 2000000000, flag: 4,"
+          " group: 1}]}",
+          "[{attack: [1]}, {attack: []}]");
+    DamageUnit* owner = Unit(1);
+    Listen(owner);
+    EXPECT_EQ(0, Sys().SimFire(V(0, 0, 0), 0, 0, owner, V(1, 0, 0)));
+    EXPECT_EQ(4u, walls->seen.size()) << "a life of L flies L + 1 steps and ends on update L + 2";
+    EXPECT_EQ(0, InFlight());
+    EXPECT_EQ(1, owner->iRefCount) << "released by the simulated flight";
+    // A flight far longer than any level is capped and ends as if its life
+    // ran out.
+    EXPECT_EQ(0, Sys().SimFire(V(0, 0, 0), 1, 0, owner, V(1, 0, 0)));
+    EXPECT_EQ(0, InFlight());
+    EXPECT_EQ("\"out 0, out 1\"", Calls());
+    EXPECT_EQ(0, Sys().SimFireByUnit(nullptr, nullptr, 0, 0, owner)) << "refused, still 0";
+}
+
+TEST_F(BulletFlight, CallbacksNeedAnOwnerWithAScriptObject) {
+    Build("{group: 1, max_num: 4, types: [{speed: 1, life: 0, flag: 2 | 4}]}");
+    DamageUnit* silent = Unit(1);
+    Sys().Fire(V(0, 0, 0), 0, 0, silent, V(1, 0, 0));
+    Step(3);
+    EXPECT_EQ(nullptr, silent->iJSObj.Get()) << "no script object made for a callback";
+    DamageUnit* owner = Unit(2);
+    Listen(owner);
+    walls->answers = {1};
+    const int hit = Sys().Fire(V(0, 0, 0), 0, 0, owner, V(1, 0, 0));
+    const int out = Sys().Fire(V(0, 0, 0), 0, 0, owner, V(1, 0, 0));
+    Step(3);
+    EXPECT_EQ("\"hit " + std::to_string(hit) + " null, out " + std::to_string(out) + "\"", Calls());
+}
+
+TEST_F(BulletFlight, FreeingTheStoreLetsTheUnitsInFlightGo) {
+    Build("{group: 1, max_num: 4, types: [{speed: 1, life: 100, ptId: 0}]}");
+    g.Eval("layer.getParticleSys().reset({num: 8, types: [{name: 'dot'}]});");
+    DamageUnit* owner = Unit(1);
+    DamageUnit* target = Unit(2, V(90, 0, 0));
+    Sys().FireTraced(ZQX3DMath::IdentityMatrix(), 0, 0, owner, target);
+    Sys().Fire(V(0, 0, 0), 0, 0, owner, V(1, 0, 0));
+    EXPECT_EQ(3, owner->iRefCount);
+    EXPECT_EQ(2, target->iRefCount);
+    JS::RootedObject desc(g.CX(), g.Obj("{group: 1}"));
+    Sys().ApplyFrom(g.CX(), desc);
+    EXPECT_EQ(1, owner->iRefCount);
+    EXPECT_EQ(1, target->iRefCount);
+    EXPECT_EQ(nullptr, Sys().lpPointStore);
+}
+
+} // namespace
