@@ -21,6 +21,7 @@ struct ZQXShellOptions {
     bool tiltKeys = false;     // --tilt-keys: Shift+arrow keys tilt the device
     std::string socialServer;  // --social-server URL: the social network's REST address
     std::string socialWeb;     // --social-web URL: its web site (log-in pages), ending in "/"
+    std::string adServer;      // --ad-server URL: the ad network's server (requests and pictures)
 
     // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
     // left unset are filled from the defaults given.

@@ -1,5 +1,7 @@
 #include "ZQXShellServiceFactory.h"
 
+#include "AdNetProfile.h"
+#include "AdNetView.h"
 #include "CSocialNet.h"
 #include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
@@ -71,4 +73,16 @@ ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {
         SNSession::SetEndpoints(endpoints);
     }
     return new CSocialNet();
+}
+
+ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    AdNetProfile& profile = AdNetProfile::Shared();
+    if (options && !options->home.empty()) {
+        // The ad client's caches and settings stay inside the run's home.
+        profile.cachesFolder = options->home + "/Library/Caches";
+        profile.saveFolder = options->home + "/Documents/save";
+    }
+    if (options && !options->adServer.empty()) profile.adServer = profile.staticHost = options->adServer;
+    return new AdNetHostedView(delegate);
 }

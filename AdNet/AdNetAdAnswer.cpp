@@ -1,0 +1,375 @@
+// The ad's downloads, the ad server's answer, clicks and the short-click
+// record.
+#include "AdNetAd.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "AdNetDelegateWrapper.h"
+#include "AdNetFlexAd.h"
+#include "AdNetOpener.h"
+#include "AdNetProfile.h"
+#include "AdNetPropertyList.h"
+#include "AdNetURLDownload.h"
+#include "AdNetValues.h"
+#include "CJSONDataSerializer.h"
+#include "CJSONDeserializer.h"
+#include "PlatformFS.h"
+#include "ZQXDate.h"
+#include "ZQXDebug.h"
+#include "ZQXMainThread.h"
+
+namespace {
+
+// Seconds from 1970 to the platform's reference date (2001-01-01).
+const double kReferenceDate = 978307200.0;
+
+double NowSinceReferenceDate() {
+    return double(ZQXDate::NowTime()) / 1000.0 - kReferenceDate;
+}
+
+std::string ShortClickPath() {
+    return AdNetProfile::Shared().cachesFolder + "/" + AdNetAd::kShortClickFile;
+}
+
+// The record, or an empty dictionary when there is none or it cannot be
+// read; present tells which.
+SNValue ReadShortClick(bool& present) {
+    std::string bytes;
+    present = AdNetReadFile(ShortClickPath(), bytes);
+    SNValue record;
+    if (!present || bytes.size() > 64 * 1024 || !AdNetPropertyList::Parse(bytes, record) ||
+        record.GetKind() != SNValue::kDict)
+        return SNValue::Dict();
+    return record;
+}
+
+bool WriteShortClick(const SNValue& record) {
+    const std::string folder = AdNetProfile::Shared().cachesFolder;
+    if (folder.empty()) return false;
+    PlatformFS::MakeDirs(folder);
+    SNError error;
+    return AdNetPropertyList::WriteFile(folder, ShortClickPath(), record, &error);
+}
+
+// The last path component of a URL's path (query and fragment left out).
+std::string LastPathComponent(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = path.find("://");
+    if (scheme != std::string::npos) {
+        const size_t slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? "" : path.substr(slash);
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t last = path.rfind('/');
+    std::string component = last == std::string::npos ? path : path.substr(last + 1);
+    return component;
+}
+
+const char* const kUnableToFill = "<AdNet> Unable to fill ad request.  This is a common situation.";
+
+} // namespace
+
+void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
+    // The decision is taken under the lock; what follows from it runs
+    // outside, since failing the ad cancels downloads that may be waiting
+    // for this lock on their own threads.
+    enum { kNothing, kIconsDone, kAnswer, kImagesDone, kFail, kClickAnswer } next = kNothing;
+    std::shared_ptr<AdNetURLDownload> held;
+    std::string data;
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        switch (iState) {
+        case kLoadingBrowserIcons: {
+            if (!Forget(download, &held)) return;
+            std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
+            if (!image) {
+                next = kFail;
+                break;
+            }
+            AdNetImageCache::SharedCache().StoreImage(*image, download->Identifier());
+            if (iDownloads.empty()) next = kIconsDone;
+            break;
+        }
+        case kWaitingForServer:
+            if (!Forget(download, &held)) return;
+            data = download->Data();
+            next = kAnswer;
+            break;
+        case kLoadingImages: {
+            if (!Forget(download, &held)) return;
+            std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
+            if (!image) {
+                next = kFail;
+                break;
+            }
+            if (download->Identifier() == "userImage") iUserImage = std::move(image);
+            if (download->Identifier() == "actionIcon") iActionImage = std::move(image);
+            if (iDownloads.empty()) next = kImagesDone;
+            break;
+        }
+        case kBuildingFlexAd:
+            if (!Forget(download, &held)) return;
+            break;
+        case kClicked:
+            if (!Forget(download, &held)) return;
+            data = download->Data();
+            next = kClickAnswer;
+            break;
+        default: return; // it stays in the set until the ad goes
+        }
+    }
+    download->Cancel();
+    ZQXMainThread::Static()->ReleaseLater(held);
+    switch (next) {
+    case kIconsDone: BrowserIconsDidFinishLoading(); break;
+    case kAnswer: LoadAdWithData(data); break;
+    case kImagesDone: RequestDidSucceed(); break;
+    case kFail: RequestDidFail(); break;
+    case kClickAnswer: PerformClickWithData(data); break;
+    default: break;
+    }
+}
+
+void AdNetAd::DownloadDidFail(AdNetURLDownload* download) {
+    std::shared_ptr<AdNetURLDownload> held;
+    int state;
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        if (!Forget(download, &held)) return;
+        state = iState;
+    }
+    download->Cancel();
+    ZQXMainThread::Static()->ReleaseLater(held);
+    if (state == kLoadingBrowserIcons || state == kWaitingForServer || state == kLoadingImages)
+        RequestDidFail();
+    else if (state == kClicked)
+        ClickDidFail();
+}
+
+void AdNetAd::LoadAdWithData(const std::string& data) {
+    ZQXMainThread* main = ZQXMainThread::Static();
+    if (!main->IsCurrent()) {
+        std::weak_ptr<AdNetAd> weak = weak_from_this();
+        main->Post([weak, data] {
+            if (std::shared_ptr<AdNetAd> ad = weak.lock()) ad->LoadAdWithData(data);
+        });
+        return;
+    }
+    std::optional<SNValue> answer;
+    if (!data.empty() && data.size() <= kMaxAnswerBytes && AdNetValues::IsUtf8(data))
+        answer = CJSONDeserializer::DeserializeAsDictionary(data, nullptr);
+    if (!answer || answer->GetKind() != SNValue::kDict || answer->Keys().empty()) {
+        ZQX_DPF(2, "%s", kUnableToFill);
+        RequestDidFail();
+        return;
+    }
+    ReadAnswer(*answer);
+}
+
+void AdNetAd::ReadAnswer(const SNValue& answer) {
+    using AdNetValues::String;
+    std::unique_lock<std::recursive_mutex> hold(iLock);
+    if (iState != kWaitingForServer) return;
+    iAdData = answer;
+    if (iFormat == kFullScreen) {
+        if (std::optional<double> timeout = AdNetValues::Number(answer, "timeout"))
+            if (*timeout > 0) SetTimeoutIntervalDefault(*timeout);
+        lpOpener = AdNetOpener::CreateWithDictionary(answer, lpWrapper);
+        iOpenerIsSet = true;
+        const int action = lpOpener ? lpOpener->GetAction() : 0;
+        if (action != AdNetOpener::kScreen && action != AdNetOpener::kMovie) {
+            hold.unlock();
+            RequestDidFail();
+            return;
+        }
+        iMedium = action == AdNetOpener::kScreen ? kFullScreenPage : kFullScreenMovie;
+        iAccountingPixelUrl = lpOpener->AccountingURL();
+        iTrackingPixelUrl = lpOpener->ThirdPartyTrackingURL();
+        hold.unlock();
+        RequestDidSucceed();
+        return;
+    }
+    std::optional<std::string> cpm = String(answer, "cpm_url");
+    if (cpm && !cpm->empty()) iAccountingPixelUrl = cpm;
+    std::optional<std::string> tracking = String(answer, "tracking_pixel");
+    if (tracking && !tracking->empty())
+        iTrackingPixelUrl = AdNetOpener::IsURLString(*tracking) ? *tracking : AdNetURLDownload::EncodeURL(*tracking);
+    iJsonpUrl = String(answer, "jsonp_url");
+    if (std::optional<double> refresh = AdNetValues::Number(answer, "refreshInterval")) fNextRefresh = *refresh;
+    if (std::optional<std::string> banner = String(answer, "banner")) {
+        iBannerURL = banner;
+        iMedium = kImage;
+    } else if (std::optional<std::string> tile = String(answer, "204")) {
+        iBannerURL = AdNetProfile::Shared().staticHost + *tile;
+        iMedium = kText;
+    }
+    if (answer.Get("20")) iMedium = kSearch;
+    const SNValue* complete = answer.Get("o");
+    if (!complete) {
+        iText = String(answer, "text");
+        std::optional<std::string> actionName = String(answer, "6");
+        if (actionName) iAction = AdNetOpener::ActionFromString(*actionName);
+        iActionImageName = String(answer, "18");
+        if (!iActionImageName) iActionImageName = actionName;
+        iUserString = String(answer, "8");
+        iSuggestionUrl = String(answer, "suggestion_url");
+        iSearchPlaceholder = String(answer, "21");
+        iSearchHelpURL = String(answer, "22");
+        lpOpener = AdNetOpener::Create();
+        lpOpener->SetAction(iAction);
+        lpOpener->SetTitle(iUserString);
+        lpOpener->SetPublisherDelegate(lpWrapper);
+        if (!actionName || !iJsonpUrl) {
+            hold.unlock();
+            RequestDidFail();
+            return;
+        }
+    } else {
+        // An action that no opener takes would make an ad that no click can
+        // open: it fails like an answer with nothing to show.
+        lpOpener = complete->GetKind() == SNValue::kDict ? AdNetOpener::CreateWithDictionary(*complete, lpWrapper)
+                                                          : nullptr;
+        iOpenerIsSet = lpOpener != nullptr;
+        if (!lpOpener) {
+            hold.unlock();
+            RequestDidFail();
+            return;
+        }
+    }
+    if (iFormat == kOtherSize) iSize = AdNetFlexAd::SizeWithValue(answer.Get("d"), iSize);
+    const SNValue* markup = answer.Get("markup");
+    if (markup && markup->GetKind() == SNValue::kDict) {
+        // Rich ads are not built yet.
+        iState = kBuildingFlexAd;
+        ZQX_DPF(2, "<AdNet> Rich ads (markup) are not supported by this client.");
+        hold.unlock();
+        RequestDidFail();
+        return;
+    }
+    const bool displayable = iActionImageName && iBannerURL && (iText || iMedium != kText);
+    if (!displayable) {
+        hold.unlock();
+        RequestDidFail();
+        return;
+    }
+    iState = kLoadingImages;
+    AddDownload(*iBannerURL, true, "userImage", std::nullopt, "");
+    if (iState != kLoadingImages) return; // a banner URL refused at once failed the ad
+    AdNetImageCache& cache = AdNetImageCache::SharedCache();
+    if (cache.ImageIsInCache(*iActionImageName))
+        iActionImage = cache.FetchImageNamed(*iActionImageName);
+    else if (*iActionImageName != "search")
+        AddDownload(AdNetProfile::Shared().staticHost + "/static/iphone/img/" +
+                        AdNetURLDownload::EncodeURL(*iActionImageName) + ".png",
+                    true, "actionIcon", std::nullopt, "");
+}
+
+void AdNetAd::ClickWithData(const SNValue* data) {
+    std::unique_lock<std::recursive_mutex> hold(iLock);
+    if (!iClicked) {
+        iClicked = true;
+        iState = kClicked;
+        SaveClick();
+        std::optional<std::string> body;
+        if (data) {
+            std::string json;
+            if (CJSONDataSerializer::SerializeObject(*data, json)) body = json;
+        }
+        if (!iOpenerIsSet) {
+            AddDownload(iJsonpUrl.value_or(""), false, "", body, "application/json");
+            return;
+        }
+        lpOpener->SetAccountingURL(iJsonpUrl);
+        lpOpener->SetAccountingURLPostBody(body);
+        std::shared_ptr<AdNetOpener> opener = lpOpener;
+        hold.unlock();
+        opener->Open();
+        ClickDidSucceedWithResponse(SNValue());
+        return;
+    }
+    if (!iOpenerIsSet) {
+        const SNValue stored = iClickData.value_or(SNValue());
+        hold.unlock();
+        ClickDidSucceedWithResponse(stored);
+        return;
+    }
+    std::shared_ptr<AdNetOpener> opener = lpOpener;
+    hold.unlock();
+    opener->Open();
+    ClickDidSucceedWithResponse(SNValue());
+}
+
+void AdNetAd::PerformClickWithData(const std::string& data) {
+    std::optional<SNValue> response;
+    if (!data.empty() && data.size() <= kMaxAnswerBytes)
+        response = CJSONDeserializer::DeserializeAsDictionary(data, nullptr);
+    // An answer that is no dictionary tells nothing to open: the click
+    // failed and the ad takes the next one afresh.
+    if (!response || response->GetKind() != SNValue::kDict) {
+        ClickDidFail();
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        iClickData = response;
+    }
+    ClickDidSucceedWithResponse(*response);
+}
+
+void AdNetAd::ClickDidSucceedWithResponse(const SNValue& response) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        iState = kLoaded;
+    }
+    if (AdNetAdDelegate* d = lpAdDelegate) d->ClickDidSucceed(this, response);
+}
+
+void AdNetAd::ClickDidFail() {
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        iState = kLoaded;
+        iClicked = false;
+    }
+    if (AdNetAdDelegate* d = lpAdDelegate) d->ClickDidFail(this);
+}
+
+void AdNetAd::SaveClick() {
+    if (!iJsonpUrl) return;
+    const std::string component = LastPathComponent(*iJsonpUrl);
+    if (component.empty() || component == "/") return;
+    std::remove(ShortClickPath().c_str());
+    SNValue record = SNValue::Dict();
+    record.Set("t", SNValue::Text(component));
+    record.Set("c", SNValue::Double(NowSinceReferenceDate()));
+    WriteShortClick(record);
+}
+
+void AdNetAd::SetEngagementInterval(double seconds) {
+    bool present;
+    SNValue record = ReadShortClick(present);
+    if (!present) return;
+    record.Set("e", SNValue::Double(seconds));
+    WriteShortClick(record);
+}
+
+void AdNetAd::AddShortClickDataToDictionary(SNValue& dict) {
+    bool present;
+    const SNValue record = ReadShortClick(present);
+    if (!present) return;
+    std::remove(ShortClickPath().c_str()); // reported at most once
+    std::optional<double> clicked = AdNetValues::Number(record, "c");
+    std::optional<std::string> target = AdNetValues::String(record, "t");
+    if (!clicked || !target) return;
+    const double elapsed = NowSinceReferenceDate() - *clicked;
+    if (!(elapsed > 0)) return;
+    char text[64];
+    std::snprintf(text, sizeof text, ",%.2f", elapsed);
+    std::string value = *target + text;
+    if (std::optional<double> engaged = AdNetValues::Number(record, "e")) {
+        std::snprintf(text, sizeof text, ",%.2f", *engaged);
+        value += text;
+    }
+    dict.Set("pub_data[sc]", SNValue::Text(value));
+}
