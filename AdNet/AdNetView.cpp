@@ -1,6 +1,7 @@
 #include "AdNetView.h"
 
 #include "AdNetController.h"
+#include "ZQXDebug.h"
 
 const char* const AdNetView::kVersion = "20100908";
 
@@ -71,5 +72,6 @@ void AdNetHostedView::RequestFreshAd() {
 }
 
 void AdNetHostedView::PlaceAt(int x, int y, int width, int height) {
+    ZQX_DPF(4, "<AdNet> ad view placed at %d,%d (%dx%d)", x, y, width, height);
     lpView->SetFrame(CGRectMake(x, y, width, height));
 }

@@ -41,6 +41,8 @@ public:
     std::string Host() const { return iServer->URL(""); }
     std::string URL(const std::string& path) const { return iServer->URL(path); }
     ScriptedServer& Server() { return *iServer; }
+    // The CA that signed the https server's certificate ("" for http).
+    std::string CAFile() const { return iCerts ? iCerts->caFile : ""; }
 
     void Route(const std::string& path, const Answer& answer) {
         std::lock_guard<std::mutex> g(iMutex);
