@@ -15,7 +15,6 @@
 
 const char* const AdNetOpener::kStoreHosts[4] = {"itunes.apple.com", "phobos.apple.com", "apps.apple.com",
                                                  "itunes.com"};
-const char* const AdNetOpener::kAffiliateHost = "click.linksynergy.com";
 
 std::atomic<int> AdNetOpener::sActiveDownloadCount{0};
 std::mutex AdNetOpener::sWaitingLock;
@@ -239,7 +238,7 @@ void AdNetOpener::DisplayBrowser(const std::string& url, AdNetDelegateWrapper* w
 
 bool AdNetOpener::IsITunesURL(const std::string& url) {
     const std::string host = HostOf(url);
-    return IsStoreHost(host) || host == kAffiliateHost || SchemeOf(url) == "itms";
+    return IsStoreHost(host) || host == Lower(AdNetProfile::Shared().affiliateHost) || SchemeOf(url) == "itms";
 }
 
 bool AdNetOpener::ITunesURLMightHaveRedirects(const std::string& url) {

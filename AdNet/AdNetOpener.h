@@ -47,10 +47,9 @@ public:
         kNone = 0, kURL = 1, kScreen = 2, kCanvas = 3, kCall = 4, kContact = 5, kApp = 6, kITunes = 7,
         kMap = 9, kVideo = 10, kMovie = 11, kAudio = 12,
     };
-    // Hosts whose links open the store, and the affiliate network's click
-    // host, whose links are followed first to learn where they lead.
+    // Hosts whose links open the store (the affiliate network's host is a
+    // setting of the profile).
     static const char* const kStoreHosts[4];
-    static const char* const kAffiliateHost;
 
     static std::shared_ptr<AdNetOpener> Create();
     // Null when the dictionary names no known action or no target URL.
