@@ -45,7 +45,6 @@ public:
     static const char* const kSDKVersion;       // "72266420-sDHX-7213rd189vkmyz12"
     static const char* const kTimeoutDefault;   // "AM_INT_TO"
     static const char* const kShortClickFile;   // "adnet_sc"
-    static const size_t kMaxAnswerBytes = 256 * 1024; // larger answers are refused
 
     static std::shared_ptr<AdNetAd> Create(int format);
     ~AdNetAd();
@@ -128,7 +127,6 @@ private:
     bool Forget(AdNetURLDownload* download, std::shared_ptr<AdNetURLDownload>* out = nullptr);
     void RequestDidSucceed();
     void RequestDidFail();
-    void ReadAnswer(const SNValue& answer);
     void PerformClickWithData(const std::string& data);
     void ClickDidSucceedWithResponse(const SNValue& response);
     void ClickDidFail();

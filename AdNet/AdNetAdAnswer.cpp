@@ -2,11 +2,12 @@
 // record.
 #include "AdNetAd.h"
 
+#include "AdNetAnswer.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "AdNetDelegateWrapper.h"
-#include "AdNetFlexAd.h"
 #include "AdNetOpener.h"
 #include "AdNetProfile.h"
 #include "AdNetPropertyList.h"
@@ -157,99 +158,44 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
         });
         return;
     }
-    std::optional<SNValue> answer;
-    if (!data.empty() && data.size() <= kMaxAnswerBytes && AdNetValues::IsUtf8(data))
-        answer = CJSONDeserializer::DeserializeAsDictionary(data, nullptr);
-    if (!answer || answer->GetKind() != SNValue::kDict || answer->Keys().empty()) {
+    std::unique_lock<std::recursive_mutex> hold(iLock);
+    if (iState != kWaitingForServer) return;
+    AdNetAnswer a = AdNetAnswer::Read(data, iFormat, iSize, AdNetProfile::Shared().staticHost, lpWrapper);
+    if (a.outcome == AdNetAnswer::kUnableToFill) {
+        hold.unlock();
         ZQX_DPF(2, "%s", kUnableToFill);
         RequestDidFail();
         return;
     }
-    ReadAnswer(*answer);
-}
-
-void AdNetAd::ReadAnswer(const SNValue& answer) {
-    using AdNetValues::String;
-    std::unique_lock<std::recursive_mutex> hold(iLock);
-    if (iState != kWaitingForServer) return;
-    iAdData = answer;
-    if (iFormat == kFullScreen) {
-        if (std::optional<double> timeout = AdNetValues::Number(answer, "timeout"))
-            if (*timeout > 0) SetTimeoutIntervalDefault(*timeout);
-        lpOpener = AdNetOpener::CreateWithDictionary(answer, lpWrapper);
-        iOpenerIsSet = true;
-        const int action = lpOpener ? lpOpener->GetAction() : 0;
-        if (action != AdNetOpener::kScreen && action != AdNetOpener::kMovie) {
-            hold.unlock();
-            RequestDidFail();
-            return;
-        }
-        iMedium = action == AdNetOpener::kScreen ? kFullScreenPage : kFullScreenMovie;
-        iAccountingPixelUrl = lpOpener->AccountingURL();
-        iTrackingPixelUrl = lpOpener->ThirdPartyTrackingURL();
+    iAdData = a.data;
+    if (a.timeout) SetTimeoutIntervalDefault(*a.timeout);
+    iAccountingPixelUrl = a.accountingPixelUrl;
+    iTrackingPixelUrl = a.trackingPixelUrl;
+    iJsonpUrl = a.jsonpUrl;
+    if (a.nextRefresh) fNextRefresh = *a.nextRefresh;
+    iBannerURL = a.bannerURL;
+    iMedium = a.medium;
+    iText = a.text;
+    iAction = a.action;
+    iActionImageName = a.actionImageName;
+    iUserString = a.userString;
+    iSuggestionUrl = a.suggestionUrl;
+    iSearchPlaceholder = a.searchPlaceholder;
+    iSearchHelpURL = a.searchHelpURL;
+    lpOpener = a.opener;
+    iOpenerIsSet = a.openerIsSet;
+    iSize = a.size;
+    switch (a.outcome) {
+    case AdNetAnswer::kFullScreenLoaded:
         hold.unlock();
         RequestDidSucceed();
         return;
-    }
-    std::optional<std::string> cpm = String(answer, "cpm_url");
-    if (cpm && !cpm->empty()) iAccountingPixelUrl = cpm;
-    std::optional<std::string> tracking = String(answer, "tracking_pixel");
-    if (tracking && !tracking->empty())
-        iTrackingPixelUrl = AdNetOpener::IsURLString(*tracking) ? *tracking : AdNetURLDownload::EncodeURL(*tracking);
-    iJsonpUrl = String(answer, "jsonp_url");
-    if (std::optional<double> refresh = AdNetValues::Number(answer, "refreshInterval")) fNextRefresh = *refresh;
-    if (std::optional<std::string> banner = String(answer, "banner")) {
-        iBannerURL = banner;
-        iMedium = kImage;
-    } else if (std::optional<std::string> tile = String(answer, "204")) {
-        iBannerURL = AdNetProfile::Shared().staticHost + *tile;
-        iMedium = kText;
-    }
-    if (answer.Get("20")) iMedium = kSearch;
-    const SNValue* complete = answer.Get("o");
-    if (!complete) {
-        iText = String(answer, "text");
-        std::optional<std::string> actionName = String(answer, "6");
-        if (actionName) iAction = AdNetOpener::ActionFromString(*actionName);
-        iActionImageName = String(answer, "18");
-        if (!iActionImageName) iActionImageName = actionName;
-        iUserString = String(answer, "8");
-        iSuggestionUrl = String(answer, "suggestion_url");
-        iSearchPlaceholder = String(answer, "21");
-        iSearchHelpURL = String(answer, "22");
-        lpOpener = AdNetOpener::Create();
-        lpOpener->SetAction(iAction);
-        lpOpener->SetTitle(iUserString);
-        lpOpener->SetPublisherDelegate(lpWrapper);
-        if (!actionName || !iJsonpUrl) {
-            hold.unlock();
-            RequestDidFail();
-            return;
-        }
-    } else {
-        // An action that no opener takes would make an ad that no click can
-        // open: it fails like an answer with nothing to show.
-        lpOpener = complete->GetKind() == SNValue::kDict ? AdNetOpener::CreateWithDictionary(*complete, lpWrapper)
-                                                          : nullptr;
-        iOpenerIsSet = lpOpener != nullptr;
-        if (!lpOpener) {
-            hold.unlock();
-            RequestDidFail();
-            return;
-        }
-    }
-    if (iFormat == kOtherSize) iSize = AdNetFlexAd::SizeWithValue(answer.Get("d"), iSize);
-    const SNValue* markup = answer.Get("markup");
-    if (markup && markup->GetKind() == SNValue::kDict) {
-        // Rich ads are not built yet.
+    case AdNetAnswer::kLoadImages: break;
+    case AdNetAnswer::kRichAd:
         iState = kBuildingFlexAd;
         ZQX_DPF(2, "<AdNet> Rich ads (markup) are not supported by this client.");
-        hold.unlock();
-        RequestDidFail();
-        return;
-    }
-    const bool displayable = iActionImageName && iBannerURL && (iText || iMedium != kText);
-    if (!displayable) {
+        [[fallthrough]];
+    default:
         hold.unlock();
         RequestDidFail();
         return;
@@ -303,7 +249,7 @@ void AdNetAd::ClickWithData(const SNValue* data) {
 
 void AdNetAd::PerformClickWithData(const std::string& data) {
     std::optional<SNValue> response;
-    if (!data.empty() && data.size() <= kMaxAnswerBytes)
+    if (!data.empty() && data.size() <= AdNetAnswer::kMaxBytes)
         response = CJSONDeserializer::DeserializeAsDictionary(data, nullptr);
     // An answer that is no dictionary tells nothing to open: the click
     // failed and the ad takes the next one afresh.

@@ -26,7 +26,7 @@ public:
 // the swap of the old ad's view for the new one, the view hidden while it
 // is too small for its ad, and clicks. Main thread only; the ads' reports
 // from other threads are moved there.
-class AdNetController : public AdNetAdDelegate, public std::enable_shared_from_this<AdNetController> {
+class AdNetController final : public AdNetAdDelegate, public std::enable_shared_from_this<AdNetController> {
 public:
     static constexpr double kMinRefreshSeconds = 12.0;
     static constexpr double kSwapSeconds = 0.7;
