@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace adnetrig;
 
 namespace {
@@ -126,6 +128,22 @@ TEST_F(AdNetAdRequestTest, StatsKeysComeFromTheSecondParameterSetOn) {
     const SNValue second = ad->BuildParamsWithLastClickInfo(true);
     EXPECT_EQ(std::to_string(before + 2), Value(second, "stats[reqs]"));
     EXPECT_GE(std::stod(Value(second, "stats[time]")), 1.5);
+}
+
+// Icon downloads that answer on their own threads build parameter sets
+// there: the count stays exact.
+TEST_F(AdNetAdRequestTest, ParameterSetsCountedFromManyThreads) {
+    const int before = AdNetAd::NumberOfAdRequests();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            std::shared_ptr<AdNetAd> ad = AdNetAd::Create(AdNetAd::kBanner);
+            for (int i = 0; i < 50; ++i)
+                ad->BuildParams();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(before + 200, AdNetAd::NumberOfAdRequests());
 }
 
 TEST_F(AdNetAdRequestTest, TargetingAnswersAndTheirThresholds) {
