@@ -14,8 +14,17 @@ namespace {
 
 const int kCurrentTag = 1;
 const int kOldTag = 0;
+AdNetSearchScreen::Maker gSearchMaker = nullptr;
 
 } // namespace
+
+void AdNetSearchScreen::SetMaker(Maker maker) {
+    gSearchMaker = maker;
+}
+
+AdNetSearchScreen::Maker AdNetSearchScreen::GetMaker() {
+    return gSearchMaker;
+}
 
 std::shared_ptr<AdNetController> AdNetController::Create(ZQXAdDelegate* delegate, AdNetView* view) {
     return std::shared_ptr<AdNetController>(new AdNetController(delegate, view));
@@ -217,6 +226,22 @@ void AdNetController::Click(AdNetSingleAdView* view, const SNValue* data) {
     if (ad->Opener()) ad->Opener()->SetOpenAnimation(2, lpView);
     view->AnimateForClick();
     held->ClickWithData(data);
+}
+
+void AdNetController::DisplaySearchWithAd(AdNetAd* ad, const std::string& placeholder,
+                                          const std::string& webpageURL) {
+    AdNetSearchScreen::Maker maker = AdNetSearchScreen::GetMaker();
+    lpSearch = maker ? maker() : nullptr;
+    if (!lpSearch || !ad) {
+        ZQX_DPF(2, "<AdNet> The search screen is not available in this client.");
+        return;
+    }
+    lpSearch->SetSearchBarHeight(AdSize().height);
+    lpSearch->SetTileImage(ad->UserImage());
+    lpSearch->SetSuggestionUrl(ad->SuggestionUrl());
+    lpSearch->SetPlaceholderText(placeholder);
+    lpSearch->SetWebpageURL(webpageURL);
+    lpSearch->PresentFromView(lpView, ad, lpWrapper.get());
 }
 
 void AdNetController::ClickDidSucceed(AdNetAd* ad, const SNValue& response) {

@@ -14,11 +14,21 @@ class ZQXAdDelegate;
 class ZQXAdView;
 
 // The search screen a search ad opens, which belongs to the landing pages
-// (not built yet: a search ad's click ends with its feedback only).
+// (not built yet: without a maker a search asks for nothing but a log line).
 class AdNetSearchScreen {
 public:
     virtual ~AdNetSearchScreen() = default;
+    virtual void SetSearchBarHeight(double height) = 0;
+    virtual void SetTileImage(const std::optional<AdNetImage>& image) = 0;
+    virtual void SetSuggestionUrl(const std::optional<std::string>& url) = 0;
+    virtual void SetPlaceholderText(const std::string& text) = 0;
+    virtual void SetWebpageURL(const std::string& url) = 0;
+    virtual void PresentFromView(AdNetView* view, AdNetAd* ad, AdNetDelegateWrapper* wrapper) = 0;
     virtual void RelinquishScreen() = 0;
+
+    typedef std::shared_ptr<AdNetSearchScreen> (*Maker)();
+    static void SetMaker(Maker maker);
+    static Maker GetMaker();
 };
 
 // Runs one ad view: the first ad, replacements on demand or when the
@@ -55,6 +65,8 @@ public:
     void ClickDidFail(AdNetAd* ad) override;
 
     void Click(AdNetSingleAdView* view, const SNValue* data = nullptr);
+    // A search ad's search: a new search screen over the container.
+    void DisplaySearchWithAd(AdNetAd* ad, const std::string& placeholder, const std::string& webpageURL);
     void RestoreAdAfterClickAnimationIfPossibleForAd(AdNetAd* ad);
     void CheckNewBounds(const CGRect& rect);
     void CenterSubview();

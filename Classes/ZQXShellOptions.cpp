@@ -48,6 +48,14 @@ bool ValidSocialServer(const std::string& url) {
 
 } // namespace
 
+bool ZQXShellOptions::ValidAdServer(const std::string& url) {
+    // A host and perhaps a path: the ad client adds its own paths and queries.
+    if (!ValidSocialServer(url) || url.find_first_of("?#") != std::string::npos) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string& defaultBundle,
                            const std::string& defaultHome, std::string* error) {
     auto fail = [error](const std::string& why) {
@@ -120,11 +128,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
                             value + "'");
             socialWeb = value.back() == '/' ? value : value + "/";
         } else if (name == "--ad-server") {
-            // A host and perhaps a path: the client adds its own paths and queries.
-            bool plain = value.find_first_of("?# ") == std::string::npos;
-            for (unsigned char c : value)
-                plain = plain && c > 0x20 && c != 0x7F;
-            if (!ValidSocialServer(value) || !plain)
+            if (!ValidAdServer(value))
                 return fail("--ad-server wants an https URL (http only to 127.0.0.1 or localhost), not '" + value +
                             "'");
             adServer = value;

@@ -28,6 +28,10 @@ struct ZQXShellOptions {
     int Parse(int argc, const char* const* argv, const std::string& defaultBundle,
               const std::string& defaultHome, std::string* error);
 
+    // Whether url may name the ad network's server: https, or http to
+    // 127.0.0.1 or localhost, without query, fragment or spaces.
+    static bool ValidAdServer(const std::string& url);
+
     // The text of --help.
     static std::string Usage();
 

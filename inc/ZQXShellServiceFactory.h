@@ -8,7 +8,8 @@
 // host with the audio script classes, and the sound device whose output the command line chose
 // (--audio; "none" when nothing chose one), and the social network client
 // ("SocialNet"; --social-server points it at another REST server), and the
-// ad network's banner for the root view (--ad-server names its server).
+// ad network's banner for the root view (--ad-server names its server, else
+// the configuration's "AdServer" property).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
@@ -18,4 +19,7 @@ public:
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
     ZQXSocialNet* CreateSocialNet() override;
     ZQXAdView* CreateAdView(ZQXAdDelegate* delegate) override;
+    // The configuration's ad server, set by the engine before it asks the
+    // root view for its banner ("" when none or not a valid address).
+    static void SetConfiguredAdServer(const std::string& url);
 };

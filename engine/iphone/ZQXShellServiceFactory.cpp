@@ -1,5 +1,7 @@
 #include "ZQXShellServiceFactory.h"
 
+#include <mutex>
+
 #include "AdNetProfile.h"
 #include "AdNetView.h"
 #include "CSocialNet.h"
@@ -75,6 +77,18 @@ ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {
     return new CSocialNet();
 }
 
+namespace {
+
+std::mutex gAdServerLock;
+std::string gConfiguredAdServer;
+
+} // namespace
+
+void ZQXShellServiceFactory::SetConfiguredAdServer(const std::string& url) {
+    std::lock_guard<std::mutex> hold(gAdServerLock);
+    gConfiguredAdServer = ZQXShellOptions::ValidAdServer(url) ? url : "";
+}
+
 ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
     const ZQXShellOptions* options = ZQXShellOptions::Active();
     AdNetProfile& profile = AdNetProfile::Shared();
@@ -83,6 +97,13 @@ ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
         profile.cachesFolder = options->home + "/Library/Caches";
         profile.saveFolder = options->home + "/Documents/save";
     }
-    if (options && !options->adServer.empty()) profile.adServer = profile.staticHost = options->adServer;
+    std::string server = options ? options->adServer : "";
+    if (server.empty()) {
+        std::lock_guard<std::mutex> hold(gAdServerLock);
+        server = gConfiguredAdServer;
+    }
+    while (server.size() > 1 && server.back() == '/')
+        server.pop_back();
+    if (!server.empty()) profile.adServer = profile.staticHost = server;
     return new AdNetHostedView(delegate);
 }

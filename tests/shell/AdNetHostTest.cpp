@@ -285,6 +285,49 @@ TEST_F(AdNetHostTest, ClickAnswersThatOpenNothing) {
     }
 }
 
+// Records what the controller hands a search screen.
+class SearchRecorder : public AdNetSearchScreen {
+public:
+    static std::vector<std::string>* sLog;
+    static std::shared_ptr<AdNetSearchScreen> Make() { return std::make_shared<SearchRecorder>(); }
+    void SetSearchBarHeight(double h) override { Note("height " + std::to_string(int(h))); }
+    void SetTileImage(const std::optional<AdNetImage>& image) override {
+        Note("tile " + std::to_string(image ? image->width : 0));
+    }
+    void SetSuggestionUrl(const std::optional<std::string>& url) override { Note("suggest " + url.value_or("-")); }
+    void SetPlaceholderText(const std::string& text) override { Note("placeholder " + text); }
+    void SetWebpageURL(const std::string& url) override { Note("page " + url); }
+    void PresentFromView(AdNetView* view, AdNetAd*, AdNetDelegateWrapper* wrapper) override {
+        Note(view && wrapper ? "present" : "present without view");
+    }
+    void RelinquishScreen() override { Note("relinquish"); }
+
+private:
+    void Note(const std::string& what) { sLog->push_back(what); }
+};
+std::vector<std::string>* SearchRecorder::sLog = nullptr;
+
+TEST_F(AdNetHostTest, ASearchGetsTheAdsTextsAndAFailedClickGivesTheScreenBack) {
+    Answer(TextAd(",\"20\":1,\"suggestion_url\":\"https://s.test/suggest\""));
+    ASSERT_TRUE(Start());
+    AdNetAd* ad = Controller()->CurrentlyDisplayedAd();
+    ASSERT_NE(nullptr, ad);
+    EXPECT_EQ(AdNetAd::kSearch, ad->GetMedium());
+    LogCapture log;
+    Controller()->DisplaySearchWithAd(ad, "Search", "https://s.test/");
+    EXPECT_TRUE(log.Has("<AdNet> The search screen is not available in this client."));
+
+    std::vector<std::string> seen;
+    SearchRecorder::sLog = &seen;
+    AdNetSearchScreen::SetMaker(&SearchRecorder::Make);
+    Controller()->DisplaySearchWithAd(ad, "Search", "https://s.test/");
+    Controller()->ClickDidFail(ad);
+    AdNetSearchScreen::SetMaker(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"height 48", "tile 320", "suggest https://s.test/suggest",
+                                        "placeholder Search", "page https://s.test/", "present", "relinquish"}),
+              seen);
+}
+
 TEST_F(AdNetHostTest, AccountingPixelsFireOnceWhenTheAdIsShown) {
     server.Route("/track", {200, "", "", false});
     Answer(TextAd(",\"tracking_pixel\":\"" + server.URL("/track") + "\""));

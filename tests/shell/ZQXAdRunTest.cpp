@@ -31,12 +31,18 @@ protected:
     void TearDown() override {
         unsetenv("SSL_CERT_FILE");
     }
-    // Runs the page until stderr holds until (or a minute has passed).
-    Result Run(const std::string& script) {
+    // Runs the page until stderr holds sUntil (or a minute has passed);
+    // the ad server is named on the command line unless byConfiguration.
+    Result Run(const std::string& script, bool byConfiguration = false) {
         dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html><body>{}</body><script>" + script + "</script></html>\n");
-        return RunZqx(dir,
-                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                       "--ad-server", server.Host()},
+        std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                                         "none"};
+        if (byConfiguration)
+            dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" AdServer=\"" +
+                                               server.Host() + "\"/></ZQX>\n");
+        else
+            args.insert(args.end(), {"--ad-server", server.Host()});
+        return RunZqx(dir, args,
                       [](pid_t pid, const TempDir& d) {
                           for (int i = 0; i < 6000; ++i) {
                               if (TempDir::Read(d / "stderr.txt").find(sUntil) != std::string::npos) break;
@@ -46,6 +52,8 @@ protected:
                       });
     }
 
+    void ShowsTheAd(bool byConfiguration);
+
     static std::string sUntil;
     FakeAdServer server;
     TempDir dir;
@@ -54,21 +62,29 @@ protected:
 std::string ZQXAdRunTest::sUntil;
 
 TEST_F(ZQXAdRunTest, APageShowsTheAdOfTheConfiguredServerAtTheBottom) {
+    for (bool byConfiguration : {false, true}) {
+        SCOPED_TRACE(byConfiguration ? "configuration property" : "command line");
+        ShowsTheAd(byConfiguration);
+    }
+}
+
+void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
     server.Route("/ad_source.php", {200,
                                     "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
                                         server.URL("/banner.png") +
                                         "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
     sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
-    Result r = Run("AdSystem.init(); AdSystem.show(1);");
+    const size_t asked = server.RequestsTo("/ad_source.php").size();
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
     // Off screen until the ad had loaded.
     EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,-100"), r.err.find(sUntil)) << r.err;
-    std::vector<std::string> asked = server.RequestsTo("/ad_source.php");
-    ASSERT_EQ(1u, asked.size());
-    EXPECT_NE(FakeAdServer::Target(asked[0]).find("s=a15c7e20b94d3f8"), std::string::npos);
-    EXPECT_EQ(1u, server.RequestsTo("/banner.png").size());
+    std::vector<std::string> requests = server.RequestsTo("/ad_source.php");
+    ASSERT_EQ(asked + 1, requests.size());
+    EXPECT_NE(FakeAdServer::Target(requests.back()).find("s=a15c7e20b94d3f8"), std::string::npos);
+    EXPECT_EQ(asked + 1, server.RequestsTo("/banner.png").size());
     // The client's caches live in the run's home.
     EXPECT_FALSE(TempDir::Read(dir / "home/Library/Caches/adnet/image_cache/close").empty());
 }
