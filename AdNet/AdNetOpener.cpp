@@ -8,6 +8,7 @@
 #include "AdNetProfile.h"
 #include "AdNetURLDownload.h"
 #include "AdNetValues.h"
+#include "CJSONDataSerializer.h"
 #include "CJSONDeserializer.h"
 #include "UIApplication.h"
 #include "ZQXDebug.h"
@@ -359,5 +360,7 @@ std::string AdNetOpener::Description() const {
     std::optional<std::string> a = AdNetValues::String(iParameters, "a");
     char head[64];
     std::snprintf(head, sizeof head, "<AdNetOpener: action=%i (", iAction);
-    return head + a.value_or("(null)") + ") url=(" + urls + ")>";
+    std::string parameters;
+    if (!CJSONDataSerializer::SerializeObject(iParameters, parameters)) parameters = "(null)";
+    return head + a.value_or("(null)") + ") url=(" + urls + ") openParameters=" + parameters + ">";
 }

@@ -91,7 +91,8 @@ TEST_F(AdNetOpenerTest, KeysSetThePresentation) {
     EXPECT_EQ("http://acq.test/", o->AcquisitionURL().value_or(""));
     EXPECT_EQ("A", o->ContactInfo().Get("n")->GetText());
     EXPECT_EQ((std::vector<std::string>{"prefetch http://x.test/1"}), pages.shown);
-    EXPECT_EQ(0, o->Description().find("<AdNetOpener: action=2 (screen) url=(http://x.test/1, http://x.test/2)"));
+    EXPECT_EQ(0u, o->Description().find("<AdNetOpener: action=2 (screen) url=(http://x.test/1, http://x.test/2) "
+                                        "openParameters={\"a\":\"screen\","));
 
     std::shared_ptr<AdNetOpener> plain = Make("{\"a\":\"url\",\"u\":\"http://x.test/\",\"or\":\"p\"}");
     ASSERT_NE(nullptr, plain);
