@@ -28,6 +28,14 @@ struct AdNetProfile {
     // The ad network's static-asset host and analytics host ("http://name").
     std::string staticHost = "http://static.adnet.invalid";
     std::string analyticsHost = "http://analytics.adnet.invalid";
+    // The ad server ("http://name"); requests go to its "/ad_source.php".
+    std::string adServer = "http://ads.adnet.invalid";
+    // The affiliate network's click host, whose store links are followed to
+    // learn where they lead before the store opens.
+    std::string affiliateHost = "click.linksynergy.com";
+    // The audio route the requests report: 0 speaker (or unknown), 1
+    // headphones or headset, 2 no route, 4 any other.
+    int audioRoute = 0;
 
     static AdNetProfile& Shared();
     static AdNetProfile FromEnvironment();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AdNetProfile.h"
+#include "AdNetValues.h"
 #include "SNText.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
@@ -66,15 +67,7 @@ bool Decode(const std::string& text, std::string& out) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    for (size_t i = 0; i < out.size();) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > out.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
+    return AdNetValues::IsUtf8(out);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ void GameGLView::InitADSystem() {
     if (!adNetView && lpAdFactory) {
         adNetView.reset(lpAdFactory->CreateAdView(this));
         iAdNetFrame = ZQXRect(80, kBannerHidden, 320, 48);
+        if (adNetView) adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, iAdNetFrame.width, iAdNetFrame.height);
     }
 }
 
@@ -32,6 +33,7 @@ void GameGLView::ShowAD(int position) {
         if (position == 1) y = kBannerBottom;
     }
     iAdNetFrame.y = y;
+    adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, iAdNetFrame.width, iAdNetFrame.height);
 }
 
 void GameGLView::RestartRefreshTimer() {

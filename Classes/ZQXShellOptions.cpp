@@ -48,6 +48,14 @@ bool ValidSocialServer(const std::string& url) {
 
 } // namespace
 
+bool ZQXShellOptions::ValidAdServer(const std::string& url) {
+    // A host and perhaps a path: the ad client adds its own paths and queries.
+    if (!ValidSocialServer(url) || url.find_first_of("?#") != std::string::npos) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string& defaultBundle,
                            const std::string& defaultHome, std::string* error) {
     auto fail = [error](const std::string& why) {
@@ -75,7 +83,8 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio"};
-        bool known = name == "--store" || name == "--social-server" || name == "--social-web";
+        bool known = name == "--store" || name == "--social-server" || name == "--social-web" ||
+                     name == "--ad-server";
         for (const char* option : kWithValue)
             if (name == option) known = true;
         if (!known) return fail("unknown option '" + name + "' (see --help)");
@@ -118,6 +127,13 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
                 return fail("--social-web wants an https URL (http only to 127.0.0.1 or localhost), not '" +
                             value + "'");
             socialWeb = value.back() == '/' ? value : value + "/";
+        } else if (name == "--ad-server") {
+            if (!ValidAdServer(value))
+                return fail("--ad-server wants an https URL (http only to 127.0.0.1 or localhost), not '" + value +
+                            "'");
+            adServer = value;
+            while (adServer.size() > 1 && adServer.back() == '/')
+                adServer.pop_back();
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
@@ -177,6 +193,8 @@ std::string ZQXShellOptions::Usage() {
            "                     https, or http to 127.0.0.1 or localhost (a test server)\n"
            "  --social-web URL   web site of the social network's log-in, permission and\n"
            "                     feed pages; https, or http to 127.0.0.1 or localhost\n"
+           "  --ad-server URL    the ad network's server (ad requests, banners, icons);\n"
+           "                     https, or http to 127.0.0.1 or localhost\n"
            "  --help             this text\n"
            "\n"
            "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"

@@ -21,11 +21,16 @@ struct ZQXShellOptions {
     bool tiltKeys = false;     // --tilt-keys: Shift+arrow keys tilt the device
     std::string socialServer;  // --social-server URL: the social network's REST address
     std::string socialWeb;     // --social-web URL: its web site (log-in pages), ending in "/"
+    std::string adServer;      // --ad-server URL: the ad network's server (requests and pictures)
 
     // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
     // left unset are filled from the defaults given.
     int Parse(int argc, const char* const* argv, const std::string& defaultBundle,
               const std::string& defaultHome, std::string* error);
+
+    // Whether url may name the ad network's server: https, or http to
+    // 127.0.0.1 or localhost, without query, fragment or spaces.
+    static bool ValidAdServer(const std::string& url);
 
     // The text of --help.
     static std::string Usage();

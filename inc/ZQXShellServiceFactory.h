@@ -7,7 +7,9 @@
 // "dwr.engine.setPage" accepts) with its 3D layers and 3D divisions, the script
 // host with the audio script classes, and the sound device whose output the command line chose
 // (--audio; "none" when nothing chose one), and the social network client
-// ("SocialNet"; --social-server points it at another REST server).
+// ("SocialNet"; --social-server points it at another REST server), and the
+// ad network's banner for the root view (--ad-server names its server, else
+// the configuration's "AdServer" property).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
@@ -16,4 +18,8 @@ public:
     ZQXScriptHost* CreateScriptHost(ZQXGenEngine* engine) override;
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override;
     ZQXSocialNet* CreateSocialNet() override;
+    ZQXAdView* CreateAdView(ZQXAdDelegate* delegate) override;
+    // The configuration's ad server, set by the engine before it asks the
+    // root view for its banner ("" when none or not a valid address).
+    static void SetConfiguredAdServer(const std::string& url);
 };

@@ -40,9 +40,9 @@ public:
     // The frame is the bounds placed by centre and transform in the
     // superview; setting it sets the centre and the bounds' size.
     CGRect Frame() const;
-    void SetFrame(const CGRect& frame);
+    virtual void SetFrame(const CGRect& frame);
     const CGRect& Bounds() const { return iBounds; }
-    void SetBounds(const CGRect& bounds);
+    virtual void SetBounds(const CGRect& bounds);
     const CGPoint& Center() const { return iCenter; }
     void SetCenter(const CGPoint& center);
     const CGAffineTransform& Transform() const { return iTransform; }

@@ -8,6 +8,8 @@
 #include "ZQXMainThread.h"
 #include "ZQXOSKit.h"
 #include "ZQXServiceFactory.h"
+#include "ZQXShellServiceFactory.h"
+#include "ZQXShellText.h"
 #include "ZQXSocialNet.h"
 #include "ZQXUIEnv.h"
 
@@ -149,6 +151,9 @@ int ZQXEngineiPhone::HandleOSEvent(uint32_t type, uint32_t p1, uint32_t p2) {
 }
 
 int ZQXEngineiPhone::InitAd() {
+    // The configuration may name the ad network's server.
+    if (ZQXObject* server = GetProperty(ZQXString(ZQX_T("AdServer"))))
+        ZQXShellServiceFactory::SetConfiguredAdServer(ZQXToUtf8(server->ToString()));
     OnController([](GameGLView* c, int) { c->InitADSystem(); }, 0);
     return 0;
 }

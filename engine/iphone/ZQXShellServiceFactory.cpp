@@ -1,5 +1,9 @@
 #include "ZQXShellServiceFactory.h"
 
+#include <mutex>
+
+#include "AdNetProfile.h"
+#include "AdNetView.h"
 #include "CSocialNet.h"
 #include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
@@ -71,4 +75,35 @@ ZQXSocialNet* ZQXShellServiceFactory::CreateSocialNet() {
         SNSession::SetEndpoints(endpoints);
     }
     return new CSocialNet();
+}
+
+namespace {
+
+std::mutex gAdServerLock;
+std::string gConfiguredAdServer;
+
+} // namespace
+
+void ZQXShellServiceFactory::SetConfiguredAdServer(const std::string& url) {
+    std::lock_guard<std::mutex> hold(gAdServerLock);
+    gConfiguredAdServer = ZQXShellOptions::ValidAdServer(url) ? url : "";
+}
+
+ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    AdNetProfile& profile = AdNetProfile::Shared();
+    if (options && !options->home.empty()) {
+        // The ad client's caches and settings stay inside the run's home.
+        profile.cachesFolder = options->home + "/Library/Caches";
+        profile.saveFolder = options->home + "/Documents/save";
+    }
+    std::string server = options ? options->adServer : "";
+    if (server.empty()) {
+        std::lock_guard<std::mutex> hold(gAdServerLock);
+        server = gConfiguredAdServer;
+    }
+    while (server.size() > 1 && server.back() == '/')
+        server.pop_back();
+    if (!server.empty()) profile.adServer = profile.staticHost = server;
+    return new AdNetHostedView(delegate);
 }

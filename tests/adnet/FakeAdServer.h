@@ -20,6 +20,7 @@ public:
         std::string body;
         std::string headers; // extra header lines, each ending "\r\n"
         bool hold = false;   // send nothing and keep the connection open
+        int gate = 0;        // answer only once the server's gate of this number opens
     };
 
     explicit FakeAdServer(bool tls = true) {
@@ -41,6 +42,8 @@ public:
     std::string Host() const { return iServer->URL(""); }
     std::string URL(const std::string& path) const { return iServer->URL(path); }
     ScriptedServer& Server() { return *iServer; }
+    // The CA that signed the https server's certificate ("" for http).
+    std::string CAFile() const { return iCerts ? iCerts->caFile : ""; }
 
     void Route(const std::string& path, const Answer& answer) {
         std::lock_guard<std::mutex> g(iMutex);
@@ -98,8 +101,11 @@ private:
                 answer = route->second;
         }
         if (answer.hold) return {ScriptedServer::Hold()};
-        return {ScriptedServer::Send("HTTP/1.1 " + std::to_string(answer.status) + " Answer\r\nContent-Length: " +
+        ScriptedServer::Script script;
+        if (answer.gate) script.push_back(ScriptedServer::Gate(answer.gate));
+        script.push_back(ScriptedServer::Send("HTTP/1.1 " + std::to_string(answer.status) + " Answer\r\nContent-Length: " +
                                      std::to_string(answer.body.size()) + "\r\n" + answer.headers + "\r\n" +
-                                     answer.body)};
+                                     answer.body));
+        return script;
     }
 };

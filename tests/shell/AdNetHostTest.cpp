@@ -1,0 +1,345 @@
+// The ad client in its host: the root view controller GameGLView makes the
+// ad view through the shell's service factory and places it; the fake ad
+// server answers requests, pictures and clicks; time is the test's.
+#include "../adnet/AdNetRig.h"
+
+#include "AdNetController.h"
+#include "AdNetOpener.h"
+#include "AdNetSingleAdView.h"
+#include "AdNetURLDownload.h"
+#include "AdNetView.h"
+#include "GameGLView.h"
+#include "UIApplication.h"
+#include "ZQXLogCapture.h"
+#include "ZQXShellServiceFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace adnetrig;
+
+namespace {
+
+// Records which landing page a click asked for.
+class PageRecorder : public AdNetLandingPages {
+public:
+    std::vector<std::string> shown;
+    void DisplayBrowser(AdNetOpener& o) override { shown.push_back("browser " + o.GetFirstUrl().value_or("")); }
+    void Call(AdNetOpener& o) override { shown.push_back("call " + o.GetFirstUrl().value_or("")); }
+};
+
+class AdNetHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseServer(server);
+        CacheIcons();
+        server.Route("/banner.png", {200, PngBytes(320, 48), "", false});
+        server.Route("/cpm", {200, "", "", false});
+        AdNetLandingPages::SetCurrent(&pages);
+        view.viewDidLoad();
+        view.SetAdFactory(&factory);
+    }
+    void TearDown() override {
+        AdNetLandingPages::SetCurrent(nullptr);
+        Settle();
+    }
+
+    // A text ad with its banner and the "search" icon (nothing more to fetch).
+    std::string TextAd(const std::string& extra = "") {
+        return "{\"jsonp_url\":\"" + server.URL("/click/abc123") + "\",\"banner\":\"" + server.URL("/banner.png") +
+               "\",\"text\":\"Hello\",\"6\":\"url\",\"18\":\"search\",\"8\":\"Visit\",\"cpm_url\":\"" +
+               server.URL("/cpm") + "\"" + extra + "}";
+    }
+    void Answer(const std::string& body) { server.Route("/ad_source.php", {200, body, "", false}); }
+    size_t Asked() { return server.RequestsTo("/ad_source.php").size(); }
+    AdNetView* Banner() { return static_cast<const AdNetHostedView*>(view.AdNetView())->View(); }
+    AdNetController* Controller() { return Banner()->Controller(); }
+    // Starts the banner and lets its first ad load (or fail).
+    bool Start() {
+        view.InitADSystem();
+        clock.Advance(10);
+        return PumpUntil([&] { return view.AdNetLoaded || Controller()->CurrentlyDisplayedAd() == nullptr; });
+    }
+    // Lets the loop run until the ad server was asked n times in all and
+    // the answer was handled.
+    // The clock moves a millisecond a cycle, so the ad's short delays pass.
+    bool AskedUntil(size_t n) {
+        return PumpUntil([&] {
+            clock.Advance(1);
+            AdNetAd* loading = Controller()->LoadingAd();
+            AdNetAd* current = Controller()->CurrentlyDisplayedAd();
+            return Asked() >= n && !loading && (!current || current->ReadyForDisplay());
+        });
+    }
+
+    FakeAdServer server;
+    Clock clock;
+    ZQXShellServiceFactory factory;
+    GameGLView view;
+    PageRecorder pages;
+};
+
+TEST_F(AdNetHostTest, TheFirstAdLoadsAndTheHostPlacesIt) {
+    Answer(TextAd());
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(1, view.AdNetLoaded);
+    EXPECT_EQ(1u, server.RequestsTo("/banner.png").size());
+    AdNetAd* ad = Controller()->CurrentlyDisplayedAd();
+    ASSERT_NE(nullptr, ad);
+    EXPECT_EQ(AdNetAd::kLoaded, ad->GetState());
+    EXPECT_EQ(AdNetAd::kImage, ad->GetMedium());
+    ASSERT_TRUE(ad->UserImage());
+    EXPECT_EQ(320, ad->UserImage()->width);
+    EXPECT_FALSE(ad->ActionImage()); // "search" is never fetched
+    UIView* shown = Banner()->ViewWithTag(1);
+    ASSERT_NE(nullptr, dynamic_cast<AdNetSingleAdView*>(shown));
+
+    const std::pair<int, int> placements[] = {{0, 1}, {1, 272}, {-1, -100}, {7, -100}};
+    for (const auto& p : placements) {
+        view.ShowAD(p.first);
+        EXPECT_EQ(p.second, view.iAdNetFrame.y) << p.first;
+        EXPECT_EQ(p.second, Banner()->Frame().origin.y) << p.first;
+        EXPECT_EQ(80, Banner()->Frame().origin.x);
+    }
+}
+
+TEST_F(AdNetHostTest, RefreshesAreThrottledUnlessTheServerSetsThePace) {
+    Answer(TextAd());
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(-1.0, Controller()->CurrentlyDisplayedAd()->NextRefresh());
+    EXPECT_EQ(0, UIRunLoop::Main()->PendingTimers(Controller())); // no server pace: nothing scheduled
+
+    LogCapture log;
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(2));
+    EXPECT_EQ(1, int(view.AdNetLoaded));
+    clock.Advance(5000);
+    view.refreshAdNet();
+    EXPECT_EQ(1u, log.Count("<AdNet> Ad requests must be 12.000000 seconds apart.  Ignoring this request."));
+    clock.Advance(7000);
+    Answer(TextAd(",\"refreshInterval\":30"));
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(3));
+    EXPECT_EQ(30.0, Controller()->RefreshInterval());
+
+    // The server's pace: the host's requests are ignored, the schedule runs.
+    clock.Advance(29000);
+    view.refreshAdNet();
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_EQ(3u, Asked());
+    clock.Advance(1000);
+    ASSERT_TRUE(AskedUntil(4));
+    EXPECT_EQ(1u, log.Count("seconds apart")); // the schedule is never throttled
+}
+
+TEST_F(AdNetHostTest, ARefreshDuringLoadingStartsNothingAndAFailedOneKeepsTheOldAd) {
+    Answer(TextAd());
+    ASSERT_TRUE(Start());
+    std::shared_ptr<AdNetAd> first = Controller()->CurrentlyDisplayedAd()->shared_from_this();
+    UIView* firstView = Banner()->ViewWithTag(1);
+
+    server.Route("/ad_source.php", {200, "", "", true}); // the replacement hangs
+    view.refreshAdNet();
+    clock.Advance(10);
+    ASSERT_TRUE(PumpUntil([&] { return Asked() == 2; }));
+    AdNetAd* loading = Controller()->LoadingAd();
+    ASSERT_NE(nullptr, loading);
+    clock.Advance(13000);
+    Controller()->RequestFreshAd(); // the throttle passes, but one replacement is loading
+    EXPECT_EQ(loading, Controller()->LoadingAd());
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_EQ(2u, Asked());
+
+    // A replacement that fails leaves the old ad where it was (the host
+    // hides the banner until the next ad all the same).
+    Controller()->AdDidFailToLoad(loading);
+    EXPECT_EQ(first.get(), Controller()->CurrentlyDisplayedAd());
+    EXPECT_EQ(firstView, Banner()->ViewWithTag(1));
+    EXPECT_EQ(nullptr, Controller()->LoadingAd());
+
+    // A replacement that loads takes the old one's place with a flip.
+    Answer(TextAd());
+    clock.Advance(13000);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(3));
+    EXPECT_NE(first.get(), Controller()->CurrentlyDisplayedAd());
+    UIView* fresh = Banner()->ViewWithTag(1);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_NE(firstView, fresh);
+    EXPECT_EQ(1u, Banner()->Subviews().size());
+    EXPECT_FALSE(fresh->UserInteractionEnabled());
+    clock.Advance(700);
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_TRUE(fresh->UserInteractionEnabled());
+}
+
+TEST_F(AdNetHostTest, AFailedFirstAdLeavesTheHostAbleToAskAgain) {
+    LogCapture log;
+    Answer("{}");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(0, view.AdNetLoaded);
+    EXPECT_EQ(nullptr, Controller()->CurrentlyDisplayedAd());
+    EXPECT_TRUE(log.Has("<AdNet> Unable to fill ad request.  This is a common situation."));
+    EXPECT_EQ(-100, Banner()->Frame().origin.y);
+
+    Answer(TextAd());
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(2));
+    EXPECT_EQ(1, view.AdNetLoaded);
+    ASSERT_NE(nullptr, Banner()->ViewWithTag(1));
+}
+
+TEST_F(AdNetHostTest, TooSmallAViewHidesTheAdAndLogsOnce) {
+    Answer(TextAd());
+    ASSERT_TRUE(Start());
+    LogCapture log;
+    UIView* shown = Banner()->ViewWithTag(1);
+    Banner()->SetFrame(CGRectMake(80, 1, 300, 48));
+    EXPECT_TRUE(shown->Hidden());
+    Banner()->SetFrame(CGRectMake(80, 1, 310, 40));
+    EXPECT_EQ(1u, log.Count("<AdNet> Ad must be at least 320x48 (it is 300x48 pixels)."));
+    EXPECT_EQ(1u, log.Count("Ad must be at least"));
+    Banner()->SetFrame(CGRectMake(80, 1, 320, 48));
+    EXPECT_FALSE(shown->Hidden());
+    EXPECT_EQ(1u, log.Count("Ad must be at least"));
+}
+
+TEST_F(AdNetHostTest, AClickPostsItsTouchesOpensTheAnswerAndIsReplayed) {
+    Answer(TextAd());
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"https://example.com/landing\"}", "", false});
+    ASSERT_TRUE(Start());
+    auto* shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, shown);
+    SNValue data = SNValue::Dict();
+    SNValue touches = SNValue::Array();
+    touches.Append(SNValue::Text("0,10,21,1.500000"));
+    data.Set("interactions", touches);
+    Controller()->Click(shown, &data);
+    ASSERT_TRUE(PumpUntil([&] { return !pages.shown.empty(); }));
+    EXPECT_EQ("browser https://example.com/landing", pages.shown[0]);
+    std::vector<std::string> posts = server.RequestsTo("/click/abc123");
+    ASSERT_EQ(1u, posts.size());
+    EXPECT_EQ("POST", FakeAdServer::Method(posts[0]));
+    EXPECT_EQ("{\"interactions\":[\"0,10,21,1.500000\"]}", FakeAdServer::Body(posts[0]));
+    EXPECT_EQ("application/json", FakeAdServer::Header(posts[0], "CONTENT-TYPE"));
+    EXPECT_TRUE(shown->UserInteractionEnabled()); // the click is over
+
+    // A second click replays the stored answer.
+    Controller()->Click(shown);
+    UIRunLoop::Main()->RunOnce(0);
+    ASSERT_EQ(2u, pages.shown.size());
+    EXPECT_EQ(pages.shown[0], pages.shown[1]);
+    EXPECT_EQ(1u, server.RequestsTo("/click/abc123").size());
+
+    // The next request reports the click.
+    clock.Advance(3500);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(2));
+    const std::string target = FakeAdServer::Target(server.RequestsTo("/ad_source.php").back());
+    const SNValue query = AdNetURLDownload::DictionaryFromQueryString(target.substr(target.find('?') + 1));
+    ASSERT_NE(nullptr, query.Get("pub_data[sc]"));
+    const std::string sc = query.Get("pub_data[sc]")->GetText(); // the request left a few ms later
+    EXPECT_EQ(0u, sc.rfind("abc123,3.5", 0)) << sc;
+    EXPECT_EQ(11u, sc.size()) << "no engagement time yet: " << sc;
+}
+
+TEST_F(AdNetHostTest, ClickAnswersThatOpenNothing) {
+    struct Case {
+        const char* name;
+        FakeAdServer::Answer answer;
+        size_t posts; // after two clicks
+    };
+    const Case cases[] = {
+        // An answer without a redirect is kept: the second click replays it.
+        {"no redirect", {200, "{\"nothing\":1}", "", false}, 1},
+        {"redirect not a URL", {200, "{\"redirect_url\":\"not a url\"}", "", false}, 1},
+        // An empty, broken or failed answer makes the ad ask afresh.
+        {"empty answer", {200, "", "", false}, 2},
+        {"not JSON", {200, "<html>", "", false}, 2},
+        {"server error", {500, "", "", false}, 2},
+    };
+    Answer(TextAd());
+    ASSERT_TRUE(Start());
+    auto* shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, shown);
+    AdNetAd* ad = shown->Ad();
+    for (const Case& c : cases) {
+        server.Route("/click/abc123", c.answer);
+        const size_t before = server.RequestsTo("/click/abc123").size();
+        for (int click = 0; click < 2; ++click) {
+            Controller()->Click(shown);
+            ASSERT_TRUE(PumpUntil([&] { return shown->UserInteractionEnabled(); })) << c.name;
+            EXPECT_EQ(AdNetAd::kLoaded, ad->GetState()) << c.name;
+        }
+        EXPECT_EQ(before + c.posts, server.RequestsTo("/click/abc123").size()) << c.name;
+        EXPECT_TRUE(pages.shown.empty()) << c.name;
+        // The next case starts with an ad that was never clicked.
+        Answer(TextAd());
+        clock.Advance(13000);
+        view.refreshAdNet();
+        ASSERT_TRUE(AskedUntil(server.RequestsTo("/ad_source.php").size() + 1));
+        clock.Advance(700); // the flip is over
+        UIRunLoop::Main()->RunOnce(0);
+        shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+        ASSERT_NE(nullptr, shown);
+        ad = shown->Ad();
+    }
+}
+
+// Records what the controller hands a search screen.
+class SearchRecorder : public AdNetSearchScreen {
+public:
+    static std::vector<std::string>* sLog;
+    static std::shared_ptr<AdNetSearchScreen> Make() { return std::make_shared<SearchRecorder>(); }
+    void SetSearchBarHeight(double h) override { Note("height " + std::to_string(int(h))); }
+    void SetTileImage(const std::optional<AdNetImage>& image) override {
+        Note("tile " + std::to_string(image ? image->width : 0));
+    }
+    void SetSuggestionUrl(const std::optional<std::string>& url) override { Note("suggest " + url.value_or("-")); }
+    void SetPlaceholderText(const std::string& text) override { Note("placeholder " + text); }
+    void SetWebpageURL(const std::string& url) override { Note("page " + url); }
+    void PresentFromView(AdNetView* view, AdNetAd*, AdNetDelegateWrapper* wrapper) override {
+        Note(view && wrapper ? "present" : "present without view");
+    }
+    void RelinquishScreen() override { Note("relinquish"); }
+
+private:
+    void Note(const std::string& what) { sLog->push_back(what); }
+};
+std::vector<std::string>* SearchRecorder::sLog = nullptr;
+
+TEST_F(AdNetHostTest, ASearchGetsTheAdsTextsAndAFailedClickGivesTheScreenBack) {
+    Answer(TextAd(",\"20\":1,\"suggestion_url\":\"https://s.test/suggest\""));
+    ASSERT_TRUE(Start());
+    AdNetAd* ad = Controller()->CurrentlyDisplayedAd();
+    ASSERT_NE(nullptr, ad);
+    EXPECT_EQ(AdNetAd::kSearch, ad->GetMedium());
+    LogCapture log;
+    Controller()->DisplaySearchWithAd(ad, "Search", "https://s.test/");
+    EXPECT_TRUE(log.Has("<AdNet> The search screen is not available in this client."));
+
+    std::vector<std::string> seen;
+    SearchRecorder::sLog = &seen;
+    AdNetSearchScreen::SetMaker(&SearchRecorder::Make);
+    Controller()->DisplaySearchWithAd(ad, "Search", "https://s.test/");
+    Controller()->ClickDidFail(ad);
+    AdNetSearchScreen::SetMaker(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"height 48", "tile 320", "suggest https://s.test/suggest",
+                                        "placeholder Search", "page https://s.test/", "present", "relinquish"}),
+              seen);
+}
+
+TEST_F(AdNetHostTest, AccountingPixelsFireOnceWhenTheAdIsShown) {
+    server.Route("/track", {200, "", "", false});
+    Answer(TextAd(",\"tracking_pixel\":\"" + server.URL("/track") + "\""));
+    ASSERT_TRUE(Start());
+    AdNetAd* ad = Controller()->CurrentlyDisplayedAd();
+    ASSERT_NE(nullptr, ad);
+    ad->LoadAccountingPixel();
+    ad->LoadAccountingPixel();
+    ASSERT_TRUE(PumpUntil([&] { return AdNetOpener::ActiveDownloadCount() == 0; }));
+    EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
+    EXPECT_EQ(1u, server.RequestsTo("/track").size());
+    EXPECT_EQ("GET", FakeAdServer::Method(server.RequestsTo("/cpm")[0]));
+}
+
+} // namespace

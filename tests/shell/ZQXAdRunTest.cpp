@@ -1,0 +1,106 @@
+// The ad client in the real zqx, headless: a page calls the "AdSystem"
+// functions, the root view makes the ad view through the shell's service
+// factory, the ad comes from the fake ad server (--ad-server, https with
+// its CA trusted through SSL_CERT_FILE) and the view takes the placement
+// the page asked for.
+#include "../adnet/FakeAdServer.h"
+#include "PlatformImageWriter.h"
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+
+class ZQXAdRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/Trelk");
+        setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
+        std::vector<uint8_t> rgba(320 * 48 * 4, 90);
+        ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
+        const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
+        for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
+            server.Route(std::string("/static/iphone/browser/") + name + ".png", picture);
+        server.Route("/static/iphone/img/close.png", picture);
+        server.Route("/banner.png", picture);
+    }
+    void TearDown() override {
+        unsetenv("SSL_CERT_FILE");
+    }
+    // Runs the page until stderr holds sUntil (or a minute has passed);
+    // the ad server is named on the command line unless byConfiguration.
+    Result Run(const std::string& script, bool byConfiguration = false) {
+        dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html><body>{}</body><script>" + script + "</script></html>\n");
+        std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                                         "none"};
+        if (byConfiguration)
+            dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" AdServer=\"" +
+                                               server.Host() + "\"/></ZQX>\n");
+        else
+            args.insert(args.end(), {"--ad-server", server.Host()});
+        return RunZqx(dir, args,
+                      [](pid_t pid, const TempDir& d) {
+                          for (int i = 0; i < 6000; ++i) {
+                              if (TempDir::Read(d / "stderr.txt").find(sUntil) != std::string::npos) break;
+                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                          }
+                          kill(pid, SIGTERM);
+                      });
+    }
+
+    void ShowsTheAd(bool byConfiguration);
+
+    static std::string sUntil;
+    FakeAdServer server;
+    TempDir dir;
+};
+
+std::string ZQXAdRunTest::sUntil;
+
+TEST_F(ZQXAdRunTest, APageShowsTheAdOfTheConfiguredServerAtTheBottom) {
+    for (bool byConfiguration : {false, true}) {
+        SCOPED_TRACE(byConfiguration ? "configuration property" : "command line");
+        ShowsTheAd(byConfiguration);
+    }
+}
+
+void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
+    server.Route("/ad_source.php", {200,
+                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
+                                        server.URL("/banner.png") +
+                                        "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                                    "", false});
+    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    const size_t asked = server.RequestsTo("/ad_source.php").size();
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
+    // Off screen until the ad had loaded.
+    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,-100"), r.err.find(sUntil)) << r.err;
+    std::vector<std::string> requests = server.RequestsTo("/ad_source.php");
+    ASSERT_EQ(asked + 1, requests.size());
+    EXPECT_NE(FakeAdServer::Target(requests.back()).find("s=a15c7e20b94d3f8"), std::string::npos);
+    EXPECT_EQ(asked + 1, server.RequestsTo("/banner.png").size());
+    // The client's caches live in the run's home.
+    EXPECT_FALSE(TempDir::Read(dir / "home/Library/Caches/adnet/image_cache/close").empty());
+}
+
+TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
+    server.Route("/ad_source.php", {200, "{}", "", false});
+    sUntil = "Unable to fill ad request";
+    Result r = Run("AdSystem.init(); AdSystem.show(0);");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(r.err.find("<AdNet> Unable to fill ad request.  This is a common situation."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("<AdNet> ad view placed at 80,1 "), std::string::npos) << r.err;
+
+    Result bad = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--ad-server", "http://ads.example.com"});
+    EXPECT_EQ(2, bad.status);
+    EXPECT_NE(bad.err.find("--ad-server wants an https URL"), std::string::npos) << bad.err;
+}
+
+} // namespace
