@@ -35,10 +35,12 @@ struct ZQColideChecker {
     ZQXFXVECTOR iPos2 = {0, 0, 0};
     int iRadius = 0;
     ZQX3DGameUnit* lpAsker = nullptr;      // never tested against itself
+    int iClassIn[3] = {0, 0, 0};            // by query class; a polygon wall hit writes its id into the first
     ZQXFXVECTOR iDir = {0, 0, 0};           // the motion the reflection term is taken of
     ZQXFXVECTOR iNormal = {0, 0, 0};        // written: the surface normal at the hit
     int iReflect = 0;                       // written: 2 x (iDir . iNormal)
     int iFactor = 0;                        // written: where along the segment (0.5)
     ZQXColideResultObj* lpResult = nullptr; // written: what was hit
     ZQXColideResolver* lpResolver = nullptr;
+    int iMess = 0; // the asker's mass (bullets: their type's)
 };
