@@ -23,7 +23,7 @@ ZQXFXVECTOR Minus(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
 }
 
 int Over(int64_t num, int den) {
-    return int((num << 16) / den);
+    return int(num * 65536 / den);
 }
 
 } // namespace
@@ -117,7 +117,7 @@ int ZQXSGameStaticUnit::RangeDamage(ZQColideChecker* q) {
     }
     // A shape too small to measure takes no damage.
     if (full <= 0) return 0;
-    const int64_t share = (left << 16) / full;
+    const int64_t share = left * 65536 / full;
     TakeDamage(q->iClassIn[1], int((share * q->iClassIn[0]) >> 16));
     return 1;
 }

@@ -304,6 +304,7 @@ const NormalCase kNormalCases[] = {
     {"SphereDiagonal", 0, V(0, 3, 4), V(0, 0, 1), V(0, -3, -3), V(0, 0.6, 0.8), Fx(2 * (-1.8 - 2.4))},
     {"CylinderHorizontalAtTheStart", 4, V(0, 1.5, 3), V(0, 3, 3.5), V(0, 1.5, 0.5), V(0, 1, 0), Fx(3)},
     {"CylinderOnTheAxis", 4, V(0, 0, 1), V(3, 0, 1), V(3, 0, 0), V(1, 0, 0), Fx(6)},
+    {"SphereFromBelowBehind", 0, V(-3, 0, -4), V(0, 0, -1), V(3, 0, 3), V(-0.6, 0, -0.8), Fx(2 * (-1.8 - 2.4))},
 };
 
 INSTANTIATE_TEST_SUITE_P(Normals, StaticNormalTest, ::testing::ValuesIn(kNormalCases),
