@@ -15,6 +15,7 @@
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXSGameStaticUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -263,8 +264,9 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     ZQXString type;
     zqxGetStringProperty(cx, desc, ZQXString("type"), type);
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
-    // The unit kinds ("user", "ai", "stone", "static", "subnode", "tower",
-    // "ntmove") are not built yet: no type makes a unit.
+    if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
+    // The other unit kinds ("user", "ai", "stone", "subnode", "tower",
+    // "ntmove") are not built yet: their types make no unit.
     return nullptr;
 }
 

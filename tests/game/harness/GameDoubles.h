@@ -147,7 +147,8 @@ public:
     ZQX3DGameUnit* CreatUnit(JSContext* cx, JS::HandleObject desc) override {
         ZQXString type;
         zqxGetStringProperty(cx, desc, ZQXString("type"), type);
-        ZQXS3DGame::CreatUnit(cx, desc); // deletes "type"
+        // The world's own kinds first (it deletes "type").
+        if (ZQX3DGameUnit* made = ZQXS3DGame::CreatUnit(cx, desc)) return made;
         if (type == ZQXString("gameunit")) return new TestGameUnit(this);
         return type == ZQXString("test") ? new TestUnit(lpLayer) : nullptr;
     }
