@@ -1,8 +1,8 @@
 #include "AdNetController.h"
 
 #include "AdNetDelegateWrapper.h"
+#include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetOpener.h"
-#include "AdNetSingleAdView.h"
 #include "AdNetView.h"
 #include "UINotificationCenter.h"
 #include "UIRunLoop.h"
@@ -143,9 +143,8 @@ bool AdNetController::OnMain(void (AdNetController::*fn)(AdNetAd*), AdNetAd* ad)
 }
 
 std::shared_ptr<AdNetSingleAdView> AdNetController::NewSingleAdViewWithAd(const std::shared_ptr<AdNetAd>& ad) {
-    // The banner views are not built yet: every medium gets the stand-in.
-    auto view = std::make_shared<AdNetPlaceholderAdView>(CGRectMake(0, 0, AdSize().width, AdSize().height));
-    view->SetBackgroundColor(lpWrapper->AdBackgroundColor());
+    // The search banner is not built yet: search ads get the classic banner.
+    auto view = std::make_shared<AdNetOldSchoolSingleAdView>(CGRectMake(0, 0, AdSize().width, AdSize().height));
     view->SetAd(ad);
     view->SetController(this);
     return view;
