@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AdNetBannerLayout.h"
 #include "AdNetSingleAdView.h"
 
 class UIImage;
@@ -39,7 +40,22 @@ public:
     // touch starts a new log.
     virtual void ClickDidHappen();
 
+    // Draws a ready ad: the banner picture (image ads, which also fire the
+    // accounting pixels), else the shiny background in the host's banner
+    // colour, and for text ads the tile, the text and the small line in
+    // the host's text colour.
     void DrawRect(UIGraphics& g) override;
+    // Where the text ad's parts go, measured by the view's measurer.
+    AdNetBannerLayout TextLayout() const;
+    void SetTextMeasurer(AdNetTextMeasurer measure) { iMeasure = std::move(measure); }
+
+    // White, then a vertical gradient from the base colour at half alpha
+    // (top) to the base colour at 0.4375 of the height, which goes on below.
+    static void DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base);
+    // The image at point, outlined a quarter point inside its edge by a
+    // half-point line: top and left dark (white level 0.4), bottom and right
+    // light (0.937).
+    static void DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at);
 
     // The picture of an ad image for the view system.
     static std::shared_ptr<UIImage> ImageFrom(const AdNetImage& image, const std::string& name);
@@ -53,4 +69,6 @@ private:
     std::optional<int64_t> iFirstRender; // engine clock, ms
     std::vector<std::string> iStoredTouches;
     std::shared_ptr<UIImageView> lpIcon;
+    std::shared_ptr<UIImage> lpUserImage;
+    AdNetTextMeasurer iMeasure = AdNetBannerLayout::MeasureWithFonts;
 };
