@@ -3,6 +3,7 @@
 #include "AdNetDelegateWrapper.h"
 #include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetOpener.h"
+#include "AdNetSearchAdView.h"
 #include "AdNetView.h"
 #include "UINotificationCenter.h"
 #include "UIRunLoop.h"
@@ -143,8 +144,10 @@ bool AdNetController::OnMain(void (AdNetController::*fn)(AdNetAd*), AdNetAd* ad)
 }
 
 std::shared_ptr<AdNetSingleAdView> AdNetController::NewSingleAdViewWithAd(const std::shared_ptr<AdNetAd>& ad) {
-    // The search banner is not built yet: search ads get the classic banner.
-    auto view = std::make_shared<AdNetOldSchoolSingleAdView>(CGRectMake(0, 0, AdSize().width, AdSize().height));
+    const CGRect frame = CGRectMake(0, 0, AdSize().width, AdSize().height);
+    std::shared_ptr<AdNetOldSchoolSingleAdView> view = ad->GetMedium() == AdNetAd::kSearch
+                                                           ? std::make_shared<AdNetSearchAdView>(frame)
+                                                           : std::make_shared<AdNetOldSchoolSingleAdView>(frame);
     view->SetAd(ad);
     view->SetController(this);
     return view;

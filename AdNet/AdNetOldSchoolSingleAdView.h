@@ -61,6 +61,8 @@ public:
     static std::shared_ptr<UIImage> ImageFrom(const AdNetImage& image, const std::string& name);
 
 protected:
+    const AdNetTextMeasurer& Measurer() const { return iMeasure; }
+    const std::shared_ptr<UIImage>& UserPicture() const { return lpUserImage; }
     // Records the first-render date on the first draw of a ready ad; false
     // when the ad is not ready (nothing is drawn).
     bool BeginDraw();

@@ -4,9 +4,12 @@
 // out/adnet-text-banner.png (in the tests' working folder) for looking at.
 #include "AdNetBannerLayout.h"
 #include "AdNetOldSchoolSingleAdView.h"
+#include "AdNetController.h"
 #include "AdNetRig.h"
+#include "AdNetSearchAdView.h"
 #include "AdNetView.h"
 #include "PlatformImageWriter.h"
+#include "UIImage.h"
 #include "UIWindow.h"
 #include "ZQXImage.h"
 
@@ -158,4 +161,90 @@ TEST_F(AdNetBannerDrawTest, AnImageBannerFiresItsAccountingPixelOnce) {
     window->Draw(0xFF000000u)->Releasei();
     ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/cpm").size() == 1; }));
     EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
+}
+
+namespace {
+
+// A host whose banner colour the test changes.
+class ColourHost : public Host {
+public:
+    std::optional<uint32_t> background;
+    std::optional<uint32_t> AdBackgroundColorForAd(ZQXAdView*) override { return background; }
+};
+
+// The search screen's maker belongs to the landing pages; this one records
+// what a search ad hands it.
+std::vector<std::string> gSearches;
+
+class RecordedSearch : public AdNetSearchScreen {
+public:
+    void SetSearchBarHeight(double) override {}
+    void SetTileImage(const std::optional<AdNetImage>&) override {}
+    void SetSuggestionUrl(const std::optional<std::string>&) override {}
+    void SetPlaceholderText(const std::string& text) override { placeholder = text; }
+    void SetWebpageURL(const std::string& url) override { webpage = url; }
+    void PresentFromView(AdNetView*, AdNetAd*, AdNetDelegateWrapper*) override {
+        gSearches.push_back(placeholder + " | " + webpage);
+    }
+    void RelinquishScreen() override {}
+
+private:
+    std::string placeholder, webpage;
+};
+
+} // namespace
+
+TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
+    AdNetSearchScreen::SetMaker([]() -> std::shared_ptr<AdNetSearchScreen> { return std::make_shared<RecordedSearch>(); });
+    struct Case {
+        const char* name;
+        std::string more;
+        const char* search;
+    };
+    // A search ad's picture is its tile.
+    const std::string search = ",\"banner\":\"" + server.URL("/tiles/t.png") + "\",\"6\":\"url\",\"18\":\"search\",\"20\":1";
+    const Case cases[] = {
+        {"own placeholder", search + ",\"21\":\"Find shoes\",\"22\":\"https://help.test/\"", "Find shoes | https://help.test/"},
+        {"the text stands in", search, "Hi there | "},
+    };
+    for (const Case& c : cases) {
+        gSearches.clear();
+        ColourHost coloured;
+        coloured.background = 0xFF203080u;
+        server.Route("/ad_source.php",
+                     {200, "{\"jsonp_url\":\"" + server.URL("/click/x") + "\",\"text\":\"Hi there\"" + c.more + "}", "",
+                      false});
+        std::shared_ptr<AdNetView> view = AdNetView::RequestAdWithDelegate(&coloured);
+        ASSERT_TRUE(PumpUntil([&] { return coloured.received == 1; })) << c.name;
+        auto* shown = dynamic_cast<AdNetSearchAdView*>(view->ViewWithTag(1));
+        ASSERT_NE(nullptr, shown) << c.name;
+        EXPECT_EQ(nullptr, shown->ActionIconView()) << c.name;
+        const AdNetSearchAdView::Layout l = shown->SearchLayout();
+        EXPECT_EQ(320 - 4, l.label.MaxX()) << c.name;
+        EXPECT_EQ(l.tile.MaxX(), l.bar.MinX()) << c.name;
+        EXPECT_EQ(l.label.MinX(), l.bar.MaxX()) << c.name;
+        EXPECT_EQ(39, l.tile.size.width) << c.name;
+        EXPECT_EQ(0x20C040u, shown->SearchAdImage()->Pixels()->GetPixelColor(6 + 19, 24) & 0xFFFFFFu) << c.name;
+        EXPECT_EQ(6, l.tile.MinX()) << c.name;
+        auto win = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
+        win->AddSubview(view);
+        ZQXRawImage* before = win->Draw(0xFF000000u);
+        coloured.background = 0xFFFF0000u; // later colours do not reach the stored picture
+        ZQXRawImage* after = win->Draw(0xFF000000u);
+        int differ = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 320; ++x)
+                differ += before->GetPixelColor(x, y) != after->GetPixelColor(x, y) ? 1 : 0;
+        EXPECT_EQ(0, differ) << c.name;
+        const uint32_t corner = before->GetPixelColor(319, 47) & 0xFFFFFFu;
+        EXPECT_EQ(0x203080u, corner) << c.name << ": the shine's base colour";
+        before->Releasei();
+        after->Releasei();
+        shown->TouchesBegan(CGPointMake(100, 20));
+        shown->TouchesEnded(CGPointMake(100, 20));
+        EXPECT_EQ((std::vector<std::string>{c.search}), gSearches) << c.name;
+        EXPECT_TRUE(server.RequestsTo("/click/x").empty()) << c.name << ": no click is sent";
+        view->RemoveFromSuperview();
+    }
+    AdNetSearchScreen::SetMaker(nullptr);
 }
