@@ -84,7 +84,7 @@ TEST_F(AdNetClickToCallAlertTest, AnswersDecideTheCall) {
         {"call", true, "1", true},
         {"cancel", true, "0", false},
         {"closed without a button", true, "dismiss", false},
-        {"no dialog presenter line left", true, nullptr, false},
+        {"no answer left for the dialog", true, nullptr, false},
         {"no prompt", false, nullptr, true},
     };
     for (const Case& c : cases) {
