@@ -20,7 +20,7 @@ protected:
         server.Route("/tiles/t.png", {200, PngBytes(38, 38), "", false});
         server.Route("/static/iphone/img/call.png", {200, PngBytes(16, 16), "", false});
     }
-    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+    void TearDown() override { Settle(); }
 
     // Asks for an ad that the server answers with body; returns it once it
     // loaded or failed.

@@ -19,7 +19,7 @@ protected:
         UseServer(server);
         RouteIcons(server);
     }
-    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+    void TearDown() override { Settle(); }
 
     std::shared_ptr<AdNetAd> Start(int format, CGSize size = CGSizeMake(320, 48)) {
         std::shared_ptr<AdNetAd> ad = AdNetAd::Create(format);

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         AdNetLandingPages::SetCurrent(nullptr);
-        ZQXMainThread::Static()->RunPending(0);
+        Settle();
     }
     std::shared_ptr<AdNetOpener> Make(const std::string& json) {
         std::optional<SNValue> dict = CJSONDeserializer::DeserializeAsDictionary(json, nullptr);

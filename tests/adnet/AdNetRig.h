@@ -6,6 +6,7 @@
 // the reports, and the main thread's loop on a clock the test moves.
 #include "AdNetAd.h"
 #include "AdNetImageCache.h"
+#include "AdNetLocalizer.h"
 #include "AdNetProfile.h"
 #include "FakeAdServer.h"
 #include "PlatformImageWriter.h"
@@ -81,6 +82,14 @@ inline bool PumpUntil(const std::function<bool()>& done) {
         UIRunLoop::Main()->RunOnce(5);
     UIRunLoop::Main()->RunOnce(0);
     return done();
+}
+
+// Lets the interface-text download the first ad started end before the
+// test does: its thread answers on the main thread's queue, which must
+// still exist then.
+inline void Settle() {
+    PumpUntil([] { return !AdNetLocalizer::SharedLocalizer().Downloading(); });
+    ZQXMainThread::Static()->RunPending(0);
 }
 
 // A clock that stands still until the test moves it.

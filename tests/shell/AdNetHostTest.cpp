@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         AdNetLandingPages::SetCurrent(nullptr);
-        ZQXMainThread::Static()->RunPending(0);
+        Settle();
     }
 
     // A text ad with its banner and the "search" icon (nothing more to fetch).
