@@ -82,7 +82,7 @@ protected:
         server.Route("/banner.png", {200, BannerPng(), "", false});
         server.Route("/cpm", {200, "", "", false});
     }
-    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+    void TearDown() override { Settle(); }
 
     static std::string Png(int w, int h, uint32_t rgb) {
         std::vector<uint8_t> rgba;

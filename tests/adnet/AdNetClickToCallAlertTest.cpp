@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         UIAlertView::SetPresenter(nullptr);
-        ZQXMainThread::Static()->RunPending(0);
+        Settle();
     }
     std::vector<std::string> OpenedSince(size_t before) {
         std::vector<std::string> all = UIApplication::SharedApplication()->OpenedURLs();

@@ -191,7 +191,7 @@ protected:
         server.Route("/static/iphone/img/call.png", {200, PngBytes(16, 16), "", false});
         server.Route("/click/x", {200, "{}", "", false});
     }
-    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+    void TearDown() override { Settle(); }
 
     FakeAdServer server;
     Host host;
