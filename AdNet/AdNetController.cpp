@@ -1,8 +1,9 @@
 #include "AdNetController.h"
 
 #include "AdNetDelegateWrapper.h"
+#include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetOpener.h"
-#include "AdNetSingleAdView.h"
+#include "AdNetSearchAdView.h"
 #include "AdNetView.h"
 #include "UINotificationCenter.h"
 #include "UIRunLoop.h"
@@ -143,9 +144,10 @@ bool AdNetController::OnMain(void (AdNetController::*fn)(AdNetAd*), AdNetAd* ad)
 }
 
 std::shared_ptr<AdNetSingleAdView> AdNetController::NewSingleAdViewWithAd(const std::shared_ptr<AdNetAd>& ad) {
-    // The banner views are not built yet: every medium gets the stand-in.
-    auto view = std::make_shared<AdNetPlaceholderAdView>(CGRectMake(0, 0, AdSize().width, AdSize().height));
-    view->SetBackgroundColor(lpWrapper->AdBackgroundColor());
+    const CGRect frame = CGRectMake(0, 0, AdSize().width, AdSize().height);
+    std::shared_ptr<AdNetOldSchoolSingleAdView> view = ad->GetMedium() == AdNetAd::kSearch
+                                                           ? std::make_shared<AdNetSearchAdView>(frame)
+                                                           : std::make_shared<AdNetOldSchoolSingleAdView>(frame);
     view->SetAd(ad);
     view->SetController(this);
     return view;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AdNetAnalyticsData.h"
+#include "AdNetClickToCallAlert.h"
 #include "AdNetDelegateWrapper.h"
 #include "AdNetProfile.h"
 #include "AdNetURLDownload.h"
@@ -77,7 +78,9 @@ void AdNetLandingPages::DisplayCanvas(AdNetOpener& o) {
     NotBuilt("The canvas page", o);
 }
 void AdNetLandingPages::Call(AdNetOpener& o) {
-    NotBuilt("The click-to-call alert", o);
+    std::shared_ptr<AdNetClickToCallAlert> alert =
+        AdNetClickToCallAlert::Create(o.GetFirstUrl(), o.Prompt(), o.AcquisitionURL(), o.PublisherDelegate());
+    if (alert) alert->Show();
 }
 void AdNetLandingPages::LoadVideoPlayer(AdNetOpener& o) {
     NotBuilt("The video player", o);

@@ -1,6 +1,7 @@
 #include "Dialogios.h"
 
 #include "PlatformDialogs.h"
+#include "UIAlertView.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
 
@@ -25,6 +26,8 @@ Dialogios* Dialogios::Instance() {
 void Dialogios::SetPresenter(ZQXMainThread* mainThread, PlatformDialogs* presenter) {
     gMainThread.store(mainThread);
     gPresenter.store(presenter);
+    // The main thread's own alerts use the same presenter.
+    UIAlertView::SetPresenter(presenter);
 }
 
 ZQXMainThread* Dialogios::MainThread() {

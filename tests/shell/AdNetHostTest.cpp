@@ -71,6 +71,21 @@ protected:
         });
     }
 
+    // Lets the loop run until the click is answered and the banner's click
+    // feedback has ended on its timers (the clock moves 10 ms a cycle once
+    // the answer is in); returns the milliseconds it moved.
+    int64_t FeedbackEnds(AdNetSingleAdView* shown, AdNetAd* ad) {
+        int64_t moved = 0;
+        PumpUntil([&] {
+            if (ad->GetState() != AdNetAd::kClicked && !shown->UserInteractionEnabled()) {
+                clock.Advance(10);
+                moved += 10;
+            }
+            return shown->UserInteractionEnabled();
+        });
+        return moved;
+    }
+
     FakeAdServer server;
     Clock clock;
     ZQXShellServiceFactory factory;
@@ -221,7 +236,8 @@ TEST_F(AdNetHostTest, AClickPostsItsTouchesOpensTheAnswerAndIsReplayed) {
     EXPECT_EQ("POST", FakeAdServer::Method(posts[0]));
     EXPECT_EQ("{\"interactions\":[\"0,10,21,1.500000\"]}", FakeAdServer::Body(posts[0]));
     EXPECT_EQ("application/json", FakeAdServer::Header(posts[0], "CONTENT-TYPE"));
-    EXPECT_TRUE(shown->UserInteractionEnabled()); // the click is over
+    const int64_t feedback = FeedbackEnds(shown, shown->Ad()); // the click is over
+    EXPECT_TRUE(shown->UserInteractionEnabled());
 
     // A second click replays the stored answer.
     Controller()->Click(shown);
@@ -231,7 +247,7 @@ TEST_F(AdNetHostTest, AClickPostsItsTouchesOpensTheAnswerAndIsReplayed) {
     EXPECT_EQ(1u, server.RequestsTo("/click/abc123").size());
 
     // The next request reports the click.
-    clock.Advance(3500);
+    clock.Advance(3500 - feedback);
     view.refreshAdNet();
     ASSERT_TRUE(AskedUntil(2));
     const std::string target = FakeAdServer::Target(server.RequestsTo("/ad_source.php").back());
@@ -267,7 +283,8 @@ TEST_F(AdNetHostTest, ClickAnswersThatOpenNothing) {
         const size_t before = server.RequestsTo("/click/abc123").size();
         for (int click = 0; click < 2; ++click) {
             Controller()->Click(shown);
-            ASSERT_TRUE(PumpUntil([&] { return shown->UserInteractionEnabled(); })) << c.name;
+            FeedbackEnds(shown, ad);
+            ASSERT_TRUE(shown->UserInteractionEnabled()) << c.name;
             EXPECT_EQ(AdNetAd::kLoaded, ad->GetState()) << c.name;
         }
         EXPECT_EQ(before + c.posts, server.RequestsTo("/click/abc123").size()) << c.name;

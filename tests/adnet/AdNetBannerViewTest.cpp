@@ -1,0 +1,250 @@
+// The text and image banners: where a text ad's parts go (the 24-point
+// rule through a measurer the test gives), and the banners drawn by the
+// software canvas from a served ad; the text banner is also written to
+// out/adnet-text-banner.png (in the tests' working folder) for looking at.
+#include "AdNetBannerLayout.h"
+#include "AdNetOldSchoolSingleAdView.h"
+#include "AdNetController.h"
+#include "AdNetRig.h"
+#include "AdNetSearchAdView.h"
+#include "AdNetView.h"
+#include "PlatformImageWriter.h"
+#include "UIImage.h"
+#include "UIWindow.h"
+#include "ZQXImage.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace adnetrig;
+
+namespace {
+
+bool Near(const CGRect& a, const CGRect& b) {
+    return std::fabs(a.MinX() - b.MinX()) < 1e-9 && std::fabs(a.MinY() - b.MinY()) < 1e-9 &&
+           std::fabs(a.size.width - b.size.width) < 1e-9 && std::fabs(a.size.height - b.size.height) < 1e-9;
+}
+
+} // namespace
+
+TEST(AdNetBannerLayoutTest, TheSmallLineOnlyUnderTextOfAtMost24Points) {
+    struct Case {
+        double textHeight;
+        double top;
+        bool small;
+    };
+    // 320 x 48, a 38-point tile (39 with its bevel), a 16-point icon: the
+    // text starts at 4 + 39 + 8 = 51 and ends at 320 - 4 - 16 - 8 = 292.
+    const Case cases[] = {{16, 8.5, true}, {24, 4.5, true}, {24.5, 11.75, false}, {40, 4, false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        auto measure = [&](const std::string& text, bool bold, double size, const CGSize& within) {
+            asked.push_back(text + (bold ? " bold " : " ") + std::to_string(size) + " in " +
+                            std::to_string(int(within.width)) + "x" + std::to_string(int(within.height)));
+            return bold ? CGSizeMake(100, c.textHeight) : CGSizeMake(50, 11);
+        };
+        const AdNetBannerLayout l =
+            AdNetBannerLayout::Make(CGSizeMake(320, 48), CGSizeMake(38, 38), 16, "Hi", "Ads by AdNet", measure);
+        EXPECT_TRUE(Near(l.tile, CGRectMake(4, 4.5, 39, 39))) << c.textHeight;
+        EXPECT_EQ(292, l.right);
+        EXPECT_TRUE(Near(l.text, CGRectMake(51, c.top, 100, c.textHeight))) << c.textHeight;
+        ASSERT_EQ(c.small, l.small.has_value()) << c.textHeight;
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ("Hi bold 13.000000 in 241x48", asked[0]);
+        if (c.small) {
+            EXPECT_TRUE(Near(*l.small, CGRectMake(242, c.top + c.textHeight + 4, 50, 11))) << c.textHeight;
+            EXPECT_EQ("Ads by AdNet 9.500000 in 241x48", asked.at(1));
+        } else {
+            EXPECT_EQ(1u, asked.size()) << "the small line is not even measured";
+        }
+    }
+}
+
+// With the platform's fonts one line of bold 13 fits the rule, two do not.
+TEST(AdNetBannerLayoutTest, RealFontsWrapWithinTheBox) {
+    const CGSize one = AdNetBannerLayout::MeasureWithFonts("Hi there", true, 13, CGSizeMake(241, 48));
+    EXPECT_GT(one.height, 0);
+    EXPECT_LE(one.height, 24);
+    const CGSize two = AdNetBannerLayout::MeasureWithFonts(
+        "A much longer advertisement text that cannot fit on one line", true, 13, CGSizeMake(241, 48));
+    EXPECT_GT(two.height, 24);
+    EXPECT_LE(two.width, 241);
+    EXPECT_EQ(0, AdNetBannerLayout::MeasureWithFonts("", true, 13, CGSizeMake(241, 48)).height);
+}
+
+class AdNetBannerDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseServer(server);
+        CacheIcons();
+        server.Route("/tiles/t.png", {200, TilePng(), "", false});
+        server.Route("/static/iphone/img/call.png", {200, PngBytes(16, 16), "", false});
+        server.Route("/banner.png", {200, BannerPng(), "", false});
+        server.Route("/cpm", {200, "", "", false});
+    }
+    void TearDown() override { Settle(); }
+
+    static std::string Png(int w, int h, uint32_t rgb) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < w * h; ++i)
+            rgba.insert(rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+        const std::string path = Home() / "fixture.png";
+        PlatformImageWriter::WritePng(path, w, h, rgba, nullptr);
+        return TempDir::Read(path);
+    }
+    static std::string TilePng() { return Png(38, 38, 0x20C040); }
+    static std::string BannerPng() { return Png(320, 48, 0x3050E0); }
+
+    // The banner the public view shows for body, drawn once.
+    ZQXRawImage* Draw(const std::string& more, AdNetOldSchoolSingleAdView** shown) {
+        server.Route("/ad_source.php",
+                     {200, "{\"jsonp_url\":\"" + server.URL("/click/x") + "\"" + more + "}", "", false});
+        adView = AdNetView::RequestAdWithDelegate(&host);
+        if (!PumpUntil([&] { return host.received == 1; })) return nullptr;
+        *shown = dynamic_cast<AdNetOldSchoolSingleAdView*>(adView->ViewWithTag(1));
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
+        window->AddSubview(adView);
+        return window->Draw(0xFF000000u);
+    }
+
+    FakeAdServer server;
+    Host host;
+    std::shared_ptr<AdNetView> adView;
+    std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(AdNetBannerDrawTest, ATextBanner) {
+    AdNetOldSchoolSingleAdView* shown = nullptr;
+    ZQXRawImage* image = Draw(",\"text\":\"Hi there\",\"204\":\"/tiles/t.png\",\"6\":\"call\"", &shown);
+    ASSERT_NE(nullptr, image);
+    ASSERT_NE(nullptr, shown);
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t p = image->GetPixelColor(x, y);
+            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+        }
+    std::filesystem::create_directories("out");
+    EXPECT_EQ(0, PlatformImageWriter::WritePng("out/adnet-text-banner.png", 320, 48, rgba, nullptr));
+    auto at = [&](int x, int y) { return image->GetPixelColor(x, y) & 0xFFFFFFu; };
+    const AdNetBannerLayout l = shown->TextLayout();
+    ASSERT_TRUE(l.small.has_value()) << "one line of text keeps the small line";
+    EXPECT_EQ(0x20C040u, at(4 + 19, 24)) << "the tile";
+    EXPECT_EQ(0x666666u, at(4, 24)) << "the tile's dark left edge";
+    EXPECT_EQ(0xEFEFEFu, at(4 + 37, 24)) << "the tile's light right edge";
+    // The shine: lighter at the top, the base colour from 0.4375 of the height.
+    const uint32_t top = at(300, 0), low = at(250, 40), lower = at(250, 46);
+    EXPECT_EQ(low, lower);
+    EXPECT_GT(top & 0xFF, low & 0xFF);
+    // Text pixels differ from the background inside the text box and the small line.
+    auto inked = [&](const CGRect& r) {
+        int n = 0;
+        for (int y = int(r.MinY()); y < int(r.MaxY()); ++y)
+            for (int x = int(r.MinX()); x < int(r.MaxX()); ++x)
+                n += at(x, y) != at(int(r.MinX()) - 2, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(inked(l.text), 10);
+    EXPECT_GT(inked(*l.small), 5);
+    image->Releasei();
+}
+
+TEST_F(AdNetBannerDrawTest, AnImageBannerFiresItsAccountingPixelOnce) {
+    AdNetOldSchoolSingleAdView* shown = nullptr;
+    ZQXRawImage* image = Draw(",\"banner\":\"" + server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\","
+                                  "\"cpm_url\":\"" + server.URL("/cpm") + "\"",
+                              &shown);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(0x3050E0u, image->GetPixelColor(10, 10) & 0xFFFFFFu);
+    EXPECT_EQ(0x3050E0u, image->GetPixelColor(319, 47) & 0xFFFFFFu);
+    image->Releasei();
+    window->Draw(0xFF000000u)->Releasei();
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/cpm").size() == 1; }));
+    EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
+}
+
+namespace {
+
+// A host whose banner colour the test changes.
+class ColourHost : public Host {
+public:
+    std::optional<uint32_t> background;
+    std::optional<uint32_t> AdBackgroundColorForAd(ZQXAdView*) override { return background; }
+};
+
+// The search screen's maker belongs to the landing pages; this one records
+// what a search ad hands it.
+std::vector<std::string> gSearches;
+
+class RecordedSearch : public AdNetSearchScreen {
+public:
+    void SetSearchBarHeight(double) override {}
+    void SetTileImage(const std::optional<AdNetImage>&) override {}
+    void SetSuggestionUrl(const std::optional<std::string>&) override {}
+    void SetPlaceholderText(const std::string& text) override { placeholder = text; }
+    void SetWebpageURL(const std::string& url) override { webpage = url; }
+    void PresentFromView(AdNetView*, AdNetAd*, AdNetDelegateWrapper*) override {
+        gSearches.push_back(placeholder + " | " + webpage);
+    }
+    void RelinquishScreen() override {}
+
+private:
+    std::string placeholder, webpage;
+};
+
+} // namespace
+
+TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
+    AdNetSearchScreen::SetMaker([]() -> std::shared_ptr<AdNetSearchScreen> { return std::make_shared<RecordedSearch>(); });
+    struct Case {
+        const char* name;
+        std::string more;
+        const char* search;
+    };
+    // A search ad's picture is its tile.
+    const std::string search = ",\"banner\":\"" + server.URL("/tiles/t.png") + "\",\"6\":\"url\",\"18\":\"search\",\"20\":1";
+    const Case cases[] = {
+        {"own placeholder", search + ",\"21\":\"Find shoes\",\"22\":\"https://help.test/\"", "Find shoes | https://help.test/"},
+        {"the text stands in", search, "Hi there | "},
+    };
+    for (const Case& c : cases) {
+        gSearches.clear();
+        ColourHost coloured;
+        coloured.background = 0xFF203080u;
+        server.Route("/ad_source.php",
+                     {200, "{\"jsonp_url\":\"" + server.URL("/click/x") + "\",\"text\":\"Hi there\"" + c.more + "}", "",
+                      false});
+        std::shared_ptr<AdNetView> view = AdNetView::RequestAdWithDelegate(&coloured);
+        ASSERT_TRUE(PumpUntil([&] { return coloured.received == 1; })) << c.name;
+        auto* shown = dynamic_cast<AdNetSearchAdView*>(view->ViewWithTag(1));
+        ASSERT_NE(nullptr, shown) << c.name;
+        EXPECT_EQ(nullptr, shown->ActionIconView()) << c.name;
+        const AdNetSearchAdView::Layout l = shown->SearchLayout();
+        EXPECT_EQ(320 - 4, l.label.MaxX()) << c.name;
+        EXPECT_EQ(l.tile.MaxX(), l.bar.MinX()) << c.name;
+        EXPECT_EQ(l.label.MinX(), l.bar.MaxX()) << c.name;
+        EXPECT_EQ(39, l.tile.size.width) << c.name;
+        EXPECT_EQ(0x20C040u, shown->SearchAdImage()->Pixels()->GetPixelColor(6 + 19, 24) & 0xFFFFFFu) << c.name;
+        EXPECT_EQ(6, l.tile.MinX()) << c.name;
+        auto win = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
+        win->AddSubview(view);
+        ZQXRawImage* before = win->Draw(0xFF000000u);
+        coloured.background = 0xFFFF0000u; // later colours do not reach the stored picture
+        ZQXRawImage* after = win->Draw(0xFF000000u);
+        int differ = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 320; ++x)
+                differ += before->GetPixelColor(x, y) != after->GetPixelColor(x, y) ? 1 : 0;
+        EXPECT_EQ(0, differ) << c.name;
+        const uint32_t corner = before->GetPixelColor(319, 47) & 0xFFFFFFu;
+        EXPECT_EQ(0x203080u, corner) << c.name << ": the shine's base colour";
+        before->Releasei();
+        after->Releasei();
+        shown->TouchesBegan(CGPointMake(100, 20));
+        shown->TouchesEnded(CGPointMake(100, 20));
+        EXPECT_EQ((std::vector<std::string>{c.search}), gSearches) << c.name;
+        EXPECT_TRUE(server.RequestsTo("/click/x").empty()) << c.name << ": no click is sent";
+        view->RemoveFromSuperview();
+    }
+    AdNetSearchScreen::SetMaker(nullptr);
+}
