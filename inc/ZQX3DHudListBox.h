@@ -70,6 +70,9 @@ public:
     // Inserts every element, at index, index + 1, ...
     virtual int InsertItemsAt(JSContext* cx, JS::HandleObject array, int index);
     virtual int ClearItems();
+    // The item's own show position stays reachable beside the scroll one.
+    using ZQX3DHudItem::GetShowPos;
+    using ZQX3DHudItem::SetShowPos;
     virtual int GetShowPos() { return 0; }
     virtual int SetShowPos(int) { return 0; }
     virtual int IsItemShowed(int) { return 0; }

@@ -84,6 +84,9 @@ public:
     virtual int SetItemDimmed(int index, int v);
     virtual int IsItemVisible(int) { return 1; }
     virtual int SetItemVisible(int, int) { return 0; }
+    // The item's own show position stays reachable beside the scroll one.
+    using ZQX3DHudItem::GetShowPos;
+    using ZQX3DHudItem::SetShowPos;
     virtual int GetShowPos() { return 0; }
     virtual int SetShowPos(int) { return 0; }
     virtual int IsItemShowed(int) { return 0; }
