@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -10,6 +11,23 @@
 #include "SNText.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
+
+namespace {
+
+std::atomic<int> gRunningTransfers{0};
+
+// Counts a transfer thread from before it starts until its last step.
+struct TransferCount {
+    TransferCount() { ++gRunningTransfers; }
+    TransferCount(const TransferCount&) { ++gRunningTransfers; }
+    ~TransferCount() { --gRunningTransfers; }
+};
+
+} // namespace
+
+int AdNetURLDownload::RunningTransfers() {
+    return gRunningTransfers.load();
+}
 
 const char* const AdNetURLDownload::kErrorDomain = "kAdNetURLDownloadErrorDomain";
 const char* const AdNetURLDownload::kSDKBuild = "20100908";
@@ -101,7 +119,7 @@ void AdNetURLDownload::LoadContentsOfURLAtString(const std::string& url, const s
                                       contentType.empty() ? "application/x-www-form-urlencoded" : contentType);
     }
     if (iInBackground) {
-        std::thread([self, request] { self->RunInBackground(request); }).detach();
+        std::thread([self, request, count = TransferCount()] { self->RunInBackground(request); }).detach();
         return;
     }
     ZQXMainThread* main = ZQXMainThread::Static();
@@ -150,7 +168,7 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
     // The transfer runs beside the main thread; its end is answered there.
     // The thread hands its reference on to the answer, so once that has run
     // nothing but the delegate's references keep this object.
-    std::thread([self, exchange, generation, request]() mutable {
+    std::thread([self, exchange, generation, request, count = TransferCount()]() mutable {
         const int result = exchange->Perform(request->url);
         ZQXMainThread::Static()->Post([self = std::move(self), exchange = std::move(exchange), generation, result] {
             self->Answer(*exchange, generation, result, false);

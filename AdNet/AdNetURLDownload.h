@@ -27,6 +27,9 @@ public:
 
     static std::shared_ptr<AdNetURLDownload> Create() { return std::shared_ptr<AdNetURLDownload>(new AdNetURLDownload); }
     ~AdNetURLDownload();
+    // Transfers still running on their own threads (their answer may be
+    // delivered already while the thread closes its connection).
+    static int RunningTransfers();
 
     template <class T>
     void SetDelegate(T* delegate, void (T::*success)(AdNetURLDownload*), void (T::*failure)(AdNetURLDownload*)) {

@@ -8,6 +8,7 @@
 #include "AdNetImageCache.h"
 #include "AdNetLocalizer.h"
 #include "AdNetProfile.h"
+#include "AdNetURLDownload.h"
 #include "FakeAdServer.h"
 #include "PlatformImageWriter.h"
 #include "TempDir.h"
@@ -84,11 +85,12 @@ inline bool PumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
-// Lets the interface-text download the first ad started end before the
-// test does: its thread answers on the main thread's queue, which must
-// still exist then.
+// Lets the interface-text download the first ad started, and every other
+// transfer thread, end before the test does: their answers go through the
+// main thread's queue, which must still exist then, and a thread cut off
+// at exit leaves its connection unfreed.
 inline void Settle() {
-    PumpUntil([] { return !AdNetLocalizer::SharedLocalizer().Downloading(); });
+    PumpUntil([] { return !AdNetLocalizer::SharedLocalizer().Downloading() && AdNetURLDownload::RunningTransfers() == 0; });
     ZQXMainThread::Static()->RunPending(0);
 }
 
