@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelRun.h"
 #include "WeaponFixture.h"
 #include "ZQX3DHudValueBar.h"
 #include "ZQX3DHudValueText.h"
@@ -163,6 +164,27 @@ TEST_F(WeaponScriptTest, ArmsAreBuiltFromObjectElementsAndFoundByNameOrIndex) {
     g.Global("first", first->GetJSObject(0));
     EXPECT_EQ("\"x gun\"", g.Eval("first.label + ' ' + first.name"));
     EXPECT_EQ("undefined", g.Eval("a.extra"));
+}
+
+} // namespace
+
+namespace {
+
+// In the real zqx a level's scripts find the weapon and store classes with
+// their constants as soon as the page has a world; the bare prototypes
+// have no native and do nothing.
+TEST(WeaponLevelRun, APageWithAWorldSeesTheWeaponAndStoreClasses) {
+    LevelRun level;
+    const std::string url = level.Page(
+        "arms.zml", LevelRun::WorldScript("{type: 'sgame', bullets: {group: 1, types: [{name: 'shell'}]}}") +
+                        "DBOut('arms: ', ZQXWeapon.EVENT_NOANGLE, ' ', ZQXWeapon.FLAG_CANTFIRE, ' ',"
+                        " typeof ZQXAmmo.setAmmo, ' ', ZQXWeapon.shoot(), ' ', ZQXAmmo.getNum());\n"
+                        "exitApp();\n");
+    ZQXChildResult r = level.Run(url, 5);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"arms: 8 16 function undefined undefined"}), LevelRun::Lines(r.err, "arms: "))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
 } // namespace
