@@ -29,10 +29,6 @@ template <class Make> void ForEachCopy(JSContext* cx, JS::HandleObject array, Ma
     });
 }
 
-template <class T> JSObject* JSObjectOf(T* element) {
-    return element ? element->GetJSObject(1) : nullptr;
-}
-
 } // namespace
 
 int ZQXWarMacArms::InitAmmos(JSContext* cx, JS::HandleObject array) {
@@ -106,25 +102,21 @@ void ZQXWarMacArms::Clear() {
     }
 }
 
-bool ZQXWarMacArms::JSGetter(JSContext* cx, unsigned argc, JS::Value* vp, ZQXWarMacArms* (*armsOf)(JSObject*),
-                             int kind) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXWarMacArms* arms = args.thisv().isObject() ? armsOf(&args.thisv().toObject()) : nullptr;
-    if (!arms) return true;
+ZQXString ZQXWarMacArms::NameArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString name;
+    if (i < args.length()) zqxJSVAL2String(cx, args[i], name);
+    return name;
+}
+
+int ZQXWarMacArms::IndexArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int index = -1;
-    if (kind == kGetAmmo || kind == kGetWeapon) {
-        if (args.length() > 0) zqxJSVAL2String(cx, args[0], name);
-    } else {
-        zqxwarmac::IntArg(cx, args, 0, index);
-    }
-    JSObject* obj = nullptr;
-    switch (kind) {
-        case kGetAmmo: obj = JSObjectOf(arms->GetAmmo(name)); break;
-        case kGetWeapon: obj = JSObjectOf(arms->GetWeapon(name)); break;
-        case kGetAmmoById: obj = JSObjectOf(arms->GetAmmoById(index)); break;
-        default: obj = JSObjectOf(arms->GetWeaponById(index)); break;
-    }
-    args.rval().setObjectOrNull(obj);
-    return true;
+    return zqxwarmac::IntArg(cx, args, i, index) ? index : -1;
+}
+
+JSObject* ZQXWarMacArms::JSObjectOf(ZQXSGameAmmo* ammo) {
+    return ammo ? ammo->GetJSObject(1) : nullptr;
+}
+
+JSObject* ZQXWarMacArms::JSObjectOf(ZQXSGameWeapon* weapon) {
+    return weapon ? weapon->GetJSObject(1) : nullptr;
 }

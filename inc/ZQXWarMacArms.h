@@ -2,7 +2,6 @@
 #include <jsapi.h>
 
 #include "ZQXArrays.h"
-#include "ZQXJSHelper.h"
 #include "ZQXString.h"
 
 class ZQX3DNode;
@@ -47,29 +46,11 @@ public:
     // Stores deleted, then weapons; both lists emptied.
     void Clear();
 
-    // A native of the script getters below: kind 0 "getAmmo", 1
-    // "getWeapon" (argument 0 as a name, any value as text), 2
-    // "getAmmoById", 3 "getWeaponById" (argument 0 as an index); the
-    // element's script object (made on demand) or null.
-    enum { kGetAmmo, kGetWeapon, kGetAmmoById, kGetWeaponById };
-    static bool JSGetter(JSContext* cx, unsigned argc, JS::Value* vp, ZQXWarMacArms* (*armsOf)(JSObject*), int kind);
+    // Script getters of the armed units: argument i as a name (any value
+    // as text) or an index (-1 when it cannot be read), and the script
+    // object of an element (made on demand) or null.
+    static ZQXString NameArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+    static int IndexArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+    static JSObject* JSObjectOf(ZQXSGameAmmo* ammo);
+    static JSObject* JSObjectOf(ZQXSGameWeapon* weapon);
 };
-
-// The script getters of an armed unit's class: ArmsOf gives the arms of an
-// object of that class (null for anything else: the getters then do
-// nothing). Appends "getAmmo", "getWeapon", "getAmmoById" and
-// "getWeaponById" to a method table.
-template <ZQXWarMacArms* (*ArmsOf)(JSObject*), int Kind>
-bool zqxWarMacArmsGetter(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return ZQXWarMacArms::JSGetter(cx, argc, vp, ArmsOf, Kind);
-}
-
-template <ZQXWarMacArms* (*ArmsOf)(JSObject*)> int zqxAddWarMacArmsFS(ZQXJSDynaPSandFS& fs) {
-    static const JSFunctionSpec kFS[] = {
-        JS_FN("getAmmo", (zqxWarMacArmsGetter<ArmsOf, ZQXWarMacArms::kGetAmmo>), 1, 0),
-        JS_FN("getWeapon", (zqxWarMacArmsGetter<ArmsOf, ZQXWarMacArms::kGetWeapon>), 1, 0),
-        JS_FN("getAmmoById", (zqxWarMacArmsGetter<ArmsOf, ZQXWarMacArms::kGetAmmoById>), 1, 0),
-        JS_FN("getWeaponById", (zqxWarMacArmsGetter<ArmsOf, ZQXWarMacArms::kGetWeaponById>), 1, 0),
-        JS_FS_END};
-    return fs.AddFS(kFS);
-}

@@ -166,38 +166,6 @@ TEST_F(WeaponScriptTest, ArmsAreBuiltFromObjectElementsAndFoundByNameOrIndex) {
     EXPECT_EQ("undefined", g.Eval("a.extra"));
 }
 
-// A script class with only the armed units' getters, over WarUnit.
-const JSClass kArmedClass = ZQXJS_CLASS("TestArmed");
-
-ZQXWarMacArms* ArmsOf(JSObject* obj) {
-    WarUnit* u = zqxJSNative<WarUnit>(obj, kArmedClass);
-    return u ? &u->arms : nullptr;
-}
-
-TEST_F(WeaponScriptTest, ArmedUnitGettersFindByNameAndIndex) {
-    Start();
-    Ammos("[{name: 's'}, {name: 7}]");
-    Weapons("[{name: 'gun'}, {name: 'gun'}]");
-    ZQXJSDynaPSandFS inst, stat;
-    zqxAddWarMacArmsFS<&ArmsOf>(inst);
-    inst.ClosPSandFS();
-    stat.ClosPSandFS();
-    JS::RootedObject global(g.CX(), JS::CurrentGlobalOrNull(g.CX()));
-    ASSERT_NE(nullptr, zqxJSInitClass(g.CX(), global, kArmedClass, nullptr, inst.FS(), stat.FS()));
-    g.Global("t", zqxJSNewObject(g.CX(), kArmedClass, unit));
-    g.Global("w0", unit->arms.GetWeaponById(0)->GetJSObject(1));
-    EXPECT_EQ("true true true true",
-              g.Eval("[t.getWeapon('gun') === w0, t.getAmmo(7) === t.getAmmoById(1), t.getAmmo() === null,"
-                     " t.getWeaponById(1) !== w0].join(' ')")
-                  .substr(1, 19));
-    EXPECT_EQ("\"true true true true\"",
-              g.Eval("[t.getWeaponById(-1), t.getWeaponById(2), t.getAmmoById('x'), t.getWeapon('none')]"
-                     ".map(function (o) { return o === null; }).join(' ')"));
-    // Another class's object has no arms.
-    g.Global("u", unit->GetJSObject(1));
-    EXPECT_EQ("undefined", g.Eval("t.getWeapon.call(u, 'gun')"));
-}
-
 } // namespace
 
 namespace {
