@@ -16,7 +16,7 @@ function(zqx_library name)
   if(NOT sources)
     return() # a subsystem whose first sources have not landed yet
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${ZQX_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/inc")
   zqx_strict(${name})
 endfunction()
