@@ -244,6 +244,26 @@ TEST_F(StoneUnitTest, OverTheGroundAFallingUnitIsLiftedAndBouncesAQuarter) {
     EXPECT_EQ(F / 4, u->iSpeed.z);
 }
 
+TEST_F(StoneUnitTest, AlongTheGroundTheModelLeadsTheHeightByOnePlacement) {
+    game->slope = true;
+    ZQXSGameStoneUnit* u = Stone("u", "{pos: [4, 0, 7], updit_mode: 1, jsn_node: {}}");
+    ASSERT_NE(nullptr, u->lpNode);
+    // The model follows the ground's normal at once; a copy of the
+    // position given comes back on the ground (3.0 at x = 4) ...
+    ZQXFXVECTOR p = V(4, 0, 7);
+    u->Place(p, 0);
+    EXPECT_EQ(Fx(7), u->iPos.z);
+    EXPECT_EQ(Fx(3), p.z);
+    EXPECT_EQ(-Fx(0.6), u->lpNode->iObjTM.m[8]);
+    EXPECT_EQ(Fx(7), u->lpNode->iObjTM.m[14]);
+    // ... so a unit placed at its own position stands there for the next one.
+    u->Place(u->iPos, 0);
+    EXPECT_EQ(Fx(3), u->iPos.z);
+    EXPECT_EQ(Fx(7), u->lpNode->iObjTM.m[14]);
+    u->Place(u->iPos, 0);
+    EXPECT_EQ(Fx(3), u->lpNode->iObjTM.m[14]);
+}
+
 // ---- Segments ----
 
 // Counts the unit map's queries (TestUnitMap) with scripted answers.
