@@ -106,13 +106,6 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
     EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript error").size()) << r.err;
 }
 
-// Waits (up to a minute) until the relay has logged want lines.
-std::vector<std::string> LogOf(ChannelRelay& relay, size_t want) {
-    for (int i = 0; i < 60000 && relay.Log().size() < want; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return relay.Log();
-}
-
 TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {
     ChannelRelay relay({{1, {2, 42}}});
     ASSERT_GT(relay.Port(), 0);
@@ -134,7 +127,7 @@ TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {
     ZQXChildResult r = level.Run(url, 400);
     ASSERT_EQ(0, r.status) << r.err;
     std::vector<std::vector<long>> moves;
-    for (const std::string& line : LogOf(relay, 5)) {
+    for (const std::string& line : relay.WaitLog(5)) {
         if (line.find("conn 1: 6 0x10000002 ") != 0) continue;
         std::istringstream words(line.substr(7));
         std::vector<long> v;

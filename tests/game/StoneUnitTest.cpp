@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
+#include "RecordingChannel.h"
 #include "ZQX3DUINode.h"
 #include "ZQXDataChannel.h"
 #include "ZQXGround.h"
@@ -23,17 +25,9 @@ namespace {
 
 constexpr int F = 65536;
 
-int Fx(double v) {
-    return int(std::lround(v * F));
-}
-
-ZQXFXVECTOR V(double x, double y, double z) {
-    return {Fx(x), Fx(y), Fx(z)};
-}
-
-std::vector<int> Parts(const ZQXFXVECTOR& v) {
-    return {v.x, v.y, v.z};
-}
+using fixedval::Fx;
+using fixedval::Parts;
+using fixedval::V;
 
 // A plane rising along +x: the normal (-0.6, 0, 0.8), so the downhill
 // direction is (-0.8, 0, -0.6) and sin(slope) = 0.6.
@@ -54,29 +48,6 @@ public:
     PlaneGround plane;
     bool slope = false;
     ZQXGround* GetGround() override { return slope ? &plane : ZQXS3DGame::GetGround(); }
-};
-
-// A channel that keeps what is sent, connected or not as the test says.
-class RecordingChannel : public ZQXDataChannel {
-public:
-    int connected = 1;
-    std::vector<int> packing;
-    std::vector<std::vector<int>> sent;
-    void AddObserver(ZQXDataChannelObserver*) override {}
-    void RemoveObserver(ZQXDataChannelObserver*) override {}
-    int Connect(const ZQXString&) override { return 0; }
-    int Close() override { return 0; }
-    void PackData(const void*, int) override {}
-    void PackFixed(int v) override { packing.push_back(v); }
-    void PackInt(int v) override { packing.push_back(v); }
-    void PackStr(const ZQXString&) override {}
-    void Send() override {
-        sent.push_back(packing);
-        packing.clear();
-    }
-    int IsConnected() override { return connected; }
-    void Free() override {}
-    void Releasei() override { delete this; }
 };
 
 // Records each resolver call.
