@@ -30,7 +30,8 @@ int Height(int x, int y) {
 
 // Where the n-th unit stands: inside the map, clear of its border.
 ZQXFXVECTOR Spot(int& seed) {
-    return {(4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne, (4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne, 0};
+    return {(4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne, (4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne,
+            0};
 }
 
 ZQXFXVECTOR Kick(int& seed) {
@@ -136,7 +137,8 @@ void BM_PlainLoopStep(benchmark::State& state) {
     int seed = 2026;
     for (int i = 0; i < kStatics + kStones; ++i) {
         const ZQXFXVECTOR p = Spot(seed), v = i < kStatics ? ZQXFXVECTOR{0, 0, 0} : Kick(seed);
-        units.push_back({p.x / 65536.0f, p.y / 65536.0f, 0, v.x / 65536.0f, v.y / 65536.0f, i < kStatics ? 0.5f : 0.25f});
+        units.push_back(
+            {p.x / 65536.0f, p.y / 65536.0f, 0, v.x / 65536.0f, v.y / 65536.0f, i < kStatics ? 0.5f : 0.25f});
     }
     for (auto _ : state) {
         for (int i = kStatics; i < kStatics + kStones; ++i) {

@@ -34,7 +34,8 @@ int Abs(int a) {
 ZQXFXVECTOR Unit(const ZQXFXVECTOR& v) {
     const int len = zqxGameLength(v.x, v.y, v.z);
     if (len <= 0) return v;
-    return {int((int64_t(v.x) << 16) / len), int((int64_t(v.y) << 16) / len), int((int64_t(v.z) << 16) / len)};
+    return {int(int64_t(v.x) * 65536 / len), int(int64_t(v.y) * 65536 / len),
+            int(int64_t(v.z) * 65536 / len)};
 }
 
 } // namespace
@@ -76,13 +77,13 @@ int ZQXSGameStoneUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     zqxGetInt32Property(cx, desc, ZQXString("free_z"), iFreeZ);
     zqxGetFixedProperty(cx, desc, ZQXString("grv_acc"), iGravity);
     zqxGetFixedProperty(cx, desc, ZQXString("grv_gap"), iGravityGap);
-    for (const char* key : {"cld_bounce", "free_z", "grv_acc", "body_id", "accball", "lockz", "rotbymove", "minspeed",
-                            "frcngap", "max_spf", "frcnfactor", "move_callbacks"})
+    for (const char* key : {"cld_bounce", "free_z", "grv_acc", "body_id", "accball", "lockz", "rotbymove",
+                            "minspeed", "frcngap", "max_spf", "frcnfactor", "move_callbacks"})
         zqx3DDeleteKey(cx, desc, key);
     iMoveQuery.iRadius = iSize;
     iMoveQuery.iMess = iMess;
     if (iBall) iMoveQuery.dwKind |= ZQColideChecker::WANT_REFLECT;
-    if (iRollFactor != 0) iRollFactor = iSize != 0 ? int((int64_t(iRollFactor) << 16) / iSize) : 0;
+    if (iRollFactor != 0) iRollFactor = iSize != 0 ? int(int64_t(iRollFactor) * 65536 / iSize) : 0;
     iMoveOn = 1;
     return 0;
 }
@@ -103,9 +104,11 @@ int ZQXSGameStoneUnit::SetSpeed(const ZQXFXVECTOR& v) {
     } else {
         iMoveDit = ZQXMath::ATan2(iSpeed.x, iSpeed.y);
     }
-    if (old != 0 && iSpeedValue == 0 && (iMoveCallbacks & MOVE_STOP)) JSMoveCallback(MOVE_STOP, nullptr, nullptr, 0);
+    if (old != 0 && iSpeedValue == 0 && (iMoveCallbacks & MOVE_STOP))
+        JSMoveCallback(MOVE_STOP, nullptr, nullptr, 0);
     // A start from rest is reported even at zero speed when nothing snaps it.
-    if (old == 0 && !snapped && (iMoveCallbacks & MOVE_START)) JSMoveCallback(MOVE_START, nullptr, nullptr, 0);
+    if (old == 0 && !snapped && (iMoveCallbacks & MOVE_START))
+        JSMoveCallback(MOVE_START, nullptr, nullptr, 0);
     return 0;
 }
 
@@ -204,7 +207,8 @@ int ZQXSGameStoneUnit::UpdateMove() {
 
 void ZQXSGameStoneUnit::Roll() {
     if (iRollFactor == 0 || !lpNode || iSpeedValue <= kRollMin || !lpBody) return;
-    const ZQXFXMATRIX r = ZQX3DMath::RotateMatrixA({iSpeed.y, -iSpeed.x, 0}, Mul(iRollFactor, iSpeedValue), 0);
+    const ZQXFXMATRIX r =
+        ZQX3DMath::RotateMatrixA({iSpeed.y, -iSpeed.x, 0}, Mul(iRollFactor, iSpeedValue), 0);
     ZQXFXMATRIX m;
     lpBody->GetAdjustTM(m);
     m = ZQX3DMath::MatrixMultS(m, r);
@@ -217,7 +221,7 @@ void ZQXSGameStoneUnit::Roll() {
         const int len = zqxGameLength(a[0], a[1], a[2]);
         if (len <= 0) continue;
         for (int i = 0; i < 3; ++i)
-            a[i] = int((int64_t(a[i]) << 16) / len);
+            a[i] = int(int64_t(a[i]) * 65536 / len);
     }
     lpBody->SetAdjustTM(m, 0);
 }

@@ -58,7 +58,8 @@ int ZQXSGameStoneUnit::OnColideResolve(ZQColideChecker* q) {
             const int e = Mul(iColideFactor, q->iFactor);
             w = {Mul(v.x - Mul(k, n.x), e), Mul(v.y - Mul(k, n.y), e), Mul(v.z - Mul(k, n.z), e)};
         }
-        if (iRot2Speed != 0) w = {w.x + Mul(v.x, iRot2Speed), w.y + Mul(v.y, iRot2Speed), w.z + Mul(v.z, iRot2Speed)};
+        if (iRot2Speed != 0)
+            w = {w.x + Mul(v.x, iRot2Speed), w.y + Mul(v.y, iRot2Speed), w.z + Mul(v.z, iRot2Speed)};
         if (iLockZ) w.z = 0;
         SetSpeed(w);
         q->iPos2 = {q->iPos1.x + Mul(iSpeed.x, iSegFraction), q->iPos1.y + Mul(iSpeed.y, iSegFraction),
@@ -109,7 +110,8 @@ void ZQXSGameStoneUnit::OnSolidSegment(ZQColideChecker* q, const ZQXFXVECTOR& d1
 int ZQXSGameStoneUnit::ColideTest(ZQColideChecker* q) {
     if (!q || !iBall) return ZQXSGameStaticUnit::ColideTest(q);
     const uint32_t kind = q->dwKind;
-    const uint32_t ballKind = ZQColideChecker::WANT_REFLECT | ZQColideChecker::TWO_POINTS | ZQColideChecker::TEST_GROUND;
+    const uint32_t ballKind =
+        ZQColideChecker::WANT_REFLECT | ZQColideChecker::TWO_POINTS | ZQColideChecker::TEST_GROUND;
     if (int(kind >> 16) != kClassRange && (kind & ballKind) == ballKind) return BallAnswer(q);
     return ZQXSGameStaticUnit::ColideTest(q);
 }
@@ -136,7 +138,8 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     ZQXFXVECTOR lo = q->iPos1, hi = q->iPos2, p = lo;
     bool exact = false;
     for (int i = 0; i < 2 && !exact; ++i) {
-        const ZQXFXVECTOR mid = {lo.x + ((hi.x - lo.x) >> 1), lo.y + ((hi.y - lo.y) >> 1), lo.z + ((hi.z - lo.z) >> 1)};
+        const ZQXFXVECTOR mid = {lo.x + ((hi.x - lo.x) >> 1), lo.y + ((hi.y - lo.y) >> 1),
+                                 lo.z + ((hi.z - lo.z) >> 1)};
         const int64_t d2 = dist2(mid);
         if (d2 == R2) {
             p = mid;
@@ -150,9 +153,10 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     if (!exact) p = lo;
     const ZQXFXVECTOR rel = {p.x - iPos.x, p.y - iPos.y, p.z - iPos.z};
     const int len = zqxGameLength(rel.x, rel.y, rel.z);
-    const ZQXFXVECTOR n = len > 0 ? ZQXFXVECTOR{int((int64_t(rel.x) << 16) / len), int((int64_t(rel.y) << 16) / len),
-                                                int((int64_t(rel.z) << 16) / len)}
-                                  : ZQXFXVECTOR{kOne, 0, 0};
+    const ZQXFXVECTOR n =
+        len > 0 ? ZQXFXVECTOR{int(int64_t(rel.x) * 65536 / len), int(int64_t(rel.y) * 65536 / len),
+                              int(int64_t(rel.z) * 65536 / len)}
+                : ZQXFXVECTOR{kOne, 0, 0};
     const int d = Dot({q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z}, n);
     int qB, qA;
     MassTerms(q->iMess, qB, qA);

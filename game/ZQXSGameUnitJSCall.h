@@ -55,6 +55,6 @@ template <class U, int (U::*Set)(int)> bool zqxGameSetFixed(JSContext* cx, unsig
 }
 
 template <class U, int (U::*Get)()> bool zqxGameGetFixed(JSContext*, unsigned argc, JS::Value* vp) {
-    return zqxWithGameUnit<U>(argc, vp,
-                              [](U& u, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue((u.*Get)())); });
+    return zqxWithGameUnit<U>(
+        argc, vp, [](U& u, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue((u.*Get)())); });
 }

@@ -18,39 +18,39 @@ class ZQXSGameStoneUnit : public ZQXSGameStaticUnit {
 public:
     // Move events, and the bits of the move-callback mask.
     enum { MOVE_START = 1, MOVE_STOP = 2, MOVE_COLIDE = 4, MOVE_EVENT = 8 };
-    static constexpr uint32_t kMoveKind = 0x1041F;     // class 1: point, segment, radius, normal
-    static constexpr uint32_t kAskerFactor = 0x10;     // the asker's factor scales a ball's restitution
+    static constexpr uint32_t kMoveKind = 0x1041F; // class 1: point, segment, radius, normal
+    static constexpr uint32_t kAskerFactor = 0x10; // the asker's factor scales a ball's restitution
     static constexpr int kMsgMove = 0x10000002;
-    static constexpr int kRollMin = 131;                // 0.002: slower units do not roll
+    static constexpr int kRollMin = 131;                      // 0.002: slower units do not roll
     static constexpr int kAxisLow = 62914, kAxisHigh = 72089; // squared axis lengths left as they are
 
-    int iColideReported = 0;               // MOVE_COLIDE already reported this step
+    int iColideReported = 0; // MOVE_COLIDE already reported this step
     int iAccOn = 0;
     ZQXFXVECTOR iAcc = {0, 0, 0};
-    int iThrust = 0;                       // set each step by the driven kinds
-    int iSpeedValue = 0;                   // length of iSpeed after the last SetSpeed
-    int iMoveDit = 0;                      // direction of the horizontal speed
+    int iThrust = 0;     // set each step by the driven kinds
+    int iSpeedValue = 0; // length of iSpeed after the last SetSpeed
+    int iMoveDit = 0;    // direction of the horizontal speed
     int iFrcnGap = 0;
     int iFrcnFactor = kOne / 2;
-    int iExFrcn = 0;                       // per-axis friction
+    int iExFrcn = 0; // per-axis friction
     ZQXFXVECTOR iExFrcnGap = {0, 0, 0};
     ZQXFXVECTOR iExFrcnFactor = {kOne / 2, kOne / 2, kOne / 2};
-    int iMinSpeed = 655;                   // 0.01
-    int iMaxStep = 10 * kOne;              // longest collision-tested segment; <= 0: no splitting
+    int iMinSpeed = 655;      // 0.01
+    int iMaxStep = 10 * kOne; // longest collision-tested segment; <= 0: no splitting
     int iMoveOn = 0;
-    int iBall = 0;                         // "accball"
-    int iBounce = 1;                       // "cld_bounce"
-    int iLockZ = 1;                        // "lockz"
-    int iRollFactor = 0;                   // radians per unit of distance
+    int iBall = 0;       // "accball"
+    int iBounce = 1;     // "cld_bounce"
+    int iLockZ = 1;      // "lockz"
+    int iRollFactor = 0; // radians per unit of distance
     int iMoveCallbacks = 0;
-    int iSegFraction = 0;                  // fraction of the speed the current segment moves
+    int iSegFraction = 0; // fraction of the speed the current segment moves
     int iRot2Speed = 0;
     int iFreeZ = 0;
-    int iGravity = 0;                      // "grv_acc"
-    int iGravityGap = 655;                 // "grv_gap"
-    ZQColideChecker iMoveQuery;            // this unit's own moves
-    int iBodyID = 0;                       // "body_id"
-    ZQX3DNode* lpBody = nullptr;           // within lpNode's tree; cleared when that node goes
+    int iGravity = 0;            // "grv_acc"
+    int iGravityGap = 655;       // "grv_gap"
+    ZQColideChecker iMoveQuery;  // this unit's own moves
+    int iBodyID = 0;             // "body_id"
+    ZQX3DNode* lpBody = nullptr; // within lpNode's tree; cleared when that node goes
     int iInMove = 0;
     int iDCSync = 0;
     int iDCSyncGap = 5;

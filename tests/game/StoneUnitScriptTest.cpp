@@ -23,10 +23,11 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
     level.File("level.map", gamefix::HeightMap(16, {{4, 4, 12}}));
     const std::string url = level.Page(
         "stone.zml",
-        LevelRun::WorldScript("{type: 'sgame', unitmap: {w: 4, h: 4, cell_w: 4, cell_h: 4}, groups: [{move: [1]}],"
-                              " ground: {type: 'map', map_url: UIBody.genURL('level.map'), test: 1, raw_size: 1, h_factor: 1,"
-                              " raw_w: 16, raw_h: 16},"
-                              " units: [{type: 'static', unit_id: 9, size: 1, pos: [12, 8, 0]}]}") +
+        LevelRun::WorldScript(
+            "{type: 'sgame', unitmap: {w: 4, h: 4, cell_w: 4, cell_h: 4}, groups: [{move: [1]}],"
+            " ground: {type: 'map', map_url: UIBody.genURL('level.map'), test: 1, raw_size: 1, h_factor: 1,"
+            " raw_w: 16, raw_h: 16},"
+            " units: [{type: 'static', unit_id: 9, size: 1, pos: [12, 8, 0]}]}") +
             "var u = game.addUnit({type: 'stone', map_kind: 'active', unit_id: 1, size: 0.5, pos: [8, 8, 0],"
             " frcnfactor: 1}, 1);\n"
             "var S = ZQXSGStoneUnit;\n"
@@ -35,16 +36,20 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
             " S.MOVE_EVENT].join(), ' ', S.POSZ_OVER, ' ', typeof u.setZOffset, ' ', typeof u.takeDamage);\n"
             "S.MOVE_STOP = 9; delete S.MOVE_EVENT;\n"
             "DBOut('constants: ', S.MOVE_STOP, ' ', S.MOVE_EVENT);\n"
-            "DBOut('speed: ', u.setSpeed([3, 4, 0]), ' ', u.getSpeedValue(), ' ', u.addMoveSpeed([3, 4, 0]), ' ',"
+            "DBOut('speed: ', u.setSpeed([3, 4, 0]), ' ', u.getSpeedValue(), ' ', u.addMoveSpeed([3, 4, 0]), "
+            "' ',"
             " u.getSpeedValue());\n"
             "u.setMinSpeed(0.5); var half = u.getMinSpeed(); u.setMinSpeed(0.01);\n"
             "DBOut('min: ', half, ' ', u.getMinSpeed());\n"
             "var a = [9, 9, 9];\n"
-            "DBOut('acc: ', u.getAccSpeed(a), ' ', a.join(), ' ', u.isAccSpeedOn(), ' ', u.setAccSpeed([1, 2, 3]),"
+            "DBOut('acc: ', u.getAccSpeed(a), ' ', a.join(), ' ', u.isAccSpeedOn(), ' ', u.setAccSpeed([1, "
+            "2, 3]),"
             " ' ', (u.getAccSpeed(a), a.join()));\n"
             "var gaps = [], factors = [];\n"
-            "DBOut('frcn: ', u.setExFrcn([0.5, 0.5, 0], [0.75, 0.75, 0.5]), ' ', (u.getExFrcnGap(gaps), gaps.join()),"
-            " ' ', (u.getExFrcnFactor(factors), factors.join()), ' ', u.setFrcnGap(0.25), ' ', u.getFrcnGap(), ' ',"
+            "DBOut('frcn: ', u.setExFrcn([0.5, 0.5, 0], [0.75, 0.75, 0.5]), ' ', (u.getExFrcnGap(gaps), "
+            "gaps.join()),"
+            " ' ', (u.getExFrcnFactor(factors), factors.join()), ' ', u.setFrcnGap(0.25), ' ', "
+            "u.getFrcnGap(), ' ',"
             " u.setFrcnFactor(1), ' ', u.getFrcnFactor());\n"
             "DBOut('sync: ', u.isDCSyncMove(), ' ', u.getDCSyncMoveFrame(), ' ', u.setDCSyncMove(1, 3), ' ',"
             " u.isDCSyncMove(), ' ', u.getDCSyncMoveFrame());\n"
@@ -59,7 +64,8 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
             "};\n"
             "u.setMoveCallbacks(7); u.setSpeed([0, 0, 0]);\n"
             // A ball on the peak's flank.
-            "var ball = game.addUnit({type: 'stone', map_kind: 'active', unit_id: 2, size: 0.5, pos: [4.5, 4, 0],"
+            "var ball = game.addUnit({type: 'stone', map_kind: 'active', unit_id: 2, size: 0.5, pos: [4.5, "
+            "4, 0],"
             " posz_mode: 1, free_z: 1, grv_acc: 1, accball: 1, rotbymove: 1, frcnfactor: 0.98}, 1);\n"
             "game.onLoad = function () {\n"
             "  game.startGame();\n"
@@ -75,17 +81,22 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
             "game.waitForLoad();\n");
     ZQXChildResult r = level.Run(url, 60);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"class: true 1,2,4,8 2 function function"}), LevelRun::Lines(r.err, "class: "))
+    EXPECT_EQ((std::vector<std::string>{"class: true 1,2,4,8 2 function function"}),
+              LevelRun::Lines(r.err, "class: "))
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"constants: 2 8"}), LevelRun::Lines(r.err, "constants: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"speed: 0 5 undefined 10"}), LevelRun::Lines(r.err, "speed: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"min: 0.5 0.0099945068359375"}), LevelRun::Lines(r.err, "min: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"acc: undefined 0,0,0 0 undefined 1,2,3"}), LevelRun::Lines(r.err, "acc: "))
+    EXPECT_EQ((std::vector<std::string>{"speed: 0 5 undefined 10"}), LevelRun::Lines(r.err, "speed: "))
+        << r.err;
+    EXPECT_EQ((std::vector<std::string>{"min: 0.5 0.0099945068359375"}), LevelRun::Lines(r.err, "min: "))
+        << r.err;
+    EXPECT_EQ((std::vector<std::string>{"acc: undefined 0,0,0 0 undefined 1,2,3"}),
+              LevelRun::Lines(r.err, "acc: "))
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"frcn: 0 0.5,0.5,0 0.75,0.75,0.5 undefined 0.25 undefined 1"}),
               LevelRun::Lines(r.err, "frcn: "))
         << r.err;
-    EXPECT_EQ((std::vector<std::string>{"sync: 0 5 undefined 1 3"}), LevelRun::Lines(r.err, "sync: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"sync: 0 5 undefined 1 3"}), LevelRun::Lines(r.err, "sync: "))
+        << r.err;
     // A number that is no number reads as 0.
     EXPECT_EQ((std::vector<std::string>{"kept: 0 0.0099945068359375 10 undefined 0.5 0"}),
               LevelRun::Lines(r.err, "kept: "))
@@ -97,10 +108,12 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
               LevelRun::Lines(r.err, "event: "))
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"stopped: 10,8,0 0"}), LevelRun::Lines(r.err, "stopped: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"rolled: true true true"}), LevelRun::Lines(r.err, "rolled: ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"rolled: true true true"}), LevelRun::Lines(r.err, "rolled: "))
+        << r.err;
     // The one script error: the integer the mask setter could not take.
-    EXPECT_EQ((std::vector<std::string>{"Javascript error: can't convert x to an integer in Pre of dod://res/t/stone.zml line 20: "
-                                        "u.setMoveCallbacks('x'); u.setMinSpeed(); u.setSpeed('z'); u.setSpeed();"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "Javascript error: can't convert x to an integer in Pre of dod://res/t/stone.zml line 20: "
+                  "u.setMoveCallbacks('x'); u.setMinSpeed(); u.setSpeed('z'); u.setSpeed();"}),
               LevelRun::Lines(r.err, "Javascript error: can't convert x to an integer"))
         << r.err;
     EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript error").size()) << r.err;
@@ -111,19 +124,20 @@ TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {
     ASSERT_GT(relay.Port(), 0);
     LevelRun level;
     const std::string url = level.Page(
-        "sync.zml",
-        LevelRun::WorldScript("{type: 'sgame', unitmap: {w: 32, h: 32, cell_w: 2, cell_h: 2}}") +
-            "var u = game.addUnit({type: 'stone', map_kind: 'active', unit_id: 5, pos: [2, 3, 0], frcnfactor: 1}, 1);\n"
-            "u.setNetworkHost(1); u.setDCSyncMove(1, 2);\n"
-            "var ch = System.createDataChannel();\n"
-            "game.setDataChannel(ch);\n"
-            "ch.setCallback(function () {\n"
-            "  ch.readInt();\n"
-            "  layer.setFrameout(30, function () { exitApp(); }, null);\n"
-            "});\n"
-            "game.onLoad = function () { game.startGame(); u.setSpeed([0.25, 0, 0]); };\n"
-            "game.waitForLoad();\n"
-            "ch.connect('127.0.0.1:" + std::to_string(relay.Port()) + "');\n");
+        "sync.zml", LevelRun::WorldScript("{type: 'sgame', unitmap: {w: 32, h: 32, cell_w: 2, cell_h: 2}}") +
+                        "var u = game.addUnit({type: 'stone', map_kind: 'active', unit_id: 5, pos: [2, 3, "
+                        "0], frcnfactor: 1}, 1);\n"
+                        "u.setNetworkHost(1); u.setDCSyncMove(1, 2);\n"
+                        "var ch = System.createDataChannel();\n"
+                        "game.setDataChannel(ch);\n"
+                        "ch.setCallback(function () {\n"
+                        "  ch.readInt();\n"
+                        "  layer.setFrameout(30, function () { exitApp(); }, null);\n"
+                        "});\n"
+                        "game.onLoad = function () { game.startGame(); u.setSpeed([0.25, 0, 0]); };\n"
+                        "game.waitForLoad();\n"
+                        "ch.connect('127.0.0.1:" +
+                        std::to_string(relay.Port()) + "');\n");
     ZQXChildResult r = level.Run(url, 400);
     ASSERT_EQ(0, r.status) << r.err;
     std::vector<std::vector<long>> moves;

@@ -67,18 +67,20 @@ protected:
         o.maker = &PlaneGame::Make;
         ASSERT_EQ("", g.Start(o));
         // 64 x 64 in cells of 4.0; group 0 moves against group 0.
-        game = static_cast<PlaneGame*>(g.InitGame("{type: 'sgame', unitmap: {w: 16, h: 16, cell_w: 4, cell_h: 4},"
-                                                  " groups: [{move: [1], attack: [1]}]}"));
+        game = static_cast<PlaneGame*>(
+            g.InitGame("{type: 'sgame', unitmap: {w: 16, h: 16, cell_w: 4, cell_h: 4},"
+                       " groups: [{move: [1], attack: [1]}]}"));
         ASSERT_NE(nullptr, game);
     }
     // A unit the world makes from desc (script text) as the global name,
     // filed active, whose "onMoveEvent" logs "event:other's id:param" into
     // name.events and answers name.answer.
     ZQXSGameStoneUnit* Stone(const std::string& name, const std::string& desc) {
-        g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'stone', map_kind: 'active'}, " + desc + "), 1);" +
-               name + ".events = []; " + name + ".answer = 0; " + name +
-               ".onMoveEvent = function (e, o, p, n) { this.events.push(e + ':' + (o ? o.getUnitID() : 'null') +"
-               " ':' + n + (p === undefined ? '' : ':pos')); return this.answer; };");
+        g.Eval(
+            "var " + name + " = game.addUnit(Object.assign({type: 'stone', map_kind: 'active'}, " + desc +
+            "), 1);" + name + ".events = []; " + name + ".answer = 0; " + name +
+            ".onMoveEvent = function (e, o, p, n) { this.events.push(e + ':' + (o ? o.getUnitID() : 'null') +"
+            " ':' + n + (p === undefined ? '' : ':pos')); return this.answer; };");
         return dynamic_cast<ZQXSGameStoneUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj(name)));
     }
     ZQXSGameStaticUnit* Static(const std::string& desc) {
@@ -148,8 +150,9 @@ TEST_F(StoneUnitTest, ScalarFrictionUsesThePreviousStepsSpeedValue) {
 }
 
 TEST_F(StoneUnitTest, PerAxisFrictionDampsOnlyComponentsAboveTheirGaps) {
-    ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 5], lockz: 0, v_frcngap: [0.5, 0.5, 0], v_frcnfactor: [0.9, 0.9,"
-                                      " 0.5]}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{pos: [30, 30, 5], lockz: 0, v_frcngap: [0.5, 0.5, 0], v_frcnfactor: [0.9, 0.9,"
+                   " 0.5]}");
     EXPECT_EQ(1, u->iExFrcn);
     u->SetSpeed(V(1, 0.4, -1));
     Step();
@@ -157,7 +160,8 @@ TEST_F(StoneUnitTest, PerAxisFrictionDampsOnlyComponentsAboveTheirGaps) {
     // A scalar setter switches back; so does a description with gaps only.
     u->SetFrcnGap(0);
     EXPECT_EQ(0, u->iExFrcn);
-    ZQXSGameStoneUnit* w = Stone("w", "{pos: [20, 20, 0], v_frcngap: [1, 2, 3], frcngap: 4, frcnfactor: 0.25}");
+    ZQXSGameStoneUnit* w =
+        Stone("w", "{pos: [20, 20, 0], v_frcngap: [1, 2, 3], frcngap: 4, frcnfactor: 0.25}");
     EXPECT_EQ(0, w->iExFrcn);
     EXPECT_EQ(Parts(V(1, 2, 3)), Parts(w->iExFrcnGap));
     EXPECT_EQ(0, w->iFrcnGap); // the scalar gap is read only without per-axis gaps
@@ -176,8 +180,9 @@ class StoneSlopeTest : public StoneUnitTest, public ::testing::WithParamInterfac
 TEST_P(StoneSlopeTest, FreeUnitsFallAndRollDownhill) {
     const SlopeCase& c = GetParam();
     game->slope = c.slope;
-    ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 40], lockz: 0, free_z: 1, grv_acc: 1, grv_gap: " +
-                                          std::to_string(c.gap) + ", frcngap: 100}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{pos: [30, 30, 40], lockz: 0, free_z: 1, grv_acc: 1, grv_gap: " + std::to_string(c.gap) +
+                       ", frcngap: 100}");
     Step();
     EXPECT_NEAR(c.dx, u->iSpeed.x / 65536.0, 0.001);
     EXPECT_EQ(0, u->iSpeed.y);
@@ -192,7 +197,9 @@ const SlopeCase kSlopeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grounds, StoneSlopeTest, ::testing::ValuesIn(kSlopeCases),
-                         [](const ::testing::TestParamInfo<SlopeCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<SlopeCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(StoneUnitTest, ThrustPushesAlongTheHeading) {
     ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 0], frcngap: 100}");
@@ -247,7 +254,8 @@ protected:
         GameHarness::Options o;
         o.maker = &TestGame::Make;
         ASSERT_EQ("", g.Start(o));
-        game = static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}, groups: [{move: [1, 1]}, {move: [0, 1]}]}"));
+        game = static_cast<TestGame*>(
+            g.InitGame("{type: 'sgame', unitmap: {}, groups: [{move: [1, 1]}, {move: [0, 1]}]}"));
         ASSERT_NE(nullptr, game);
         GameTrace().clear();
     }
@@ -321,7 +329,8 @@ TEST_F(StoneSegmentTest, FourHitsInOneSegmentLeaveTheUnitWhereItWas) {
 // ---- Rolling ----
 
 TEST_F(StoneUnitTest, RollingRenormalisesAxesThatDriftTooFar) {
-    ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 0], size: 2, rotbymove: 1, frcngap: 100, jsn_node: {}}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{pos: [30, 30, 0], size: 2, rotbymove: 1, frcngap: 100, jsn_node: {}}");
     ASSERT_NE(nullptr, u->lpNode);
     EXPECT_EQ(F / 2, u->iRollFactor); // per unit of distance: 1.0 / size
     u->OnNodeLoaded(u->lpNode);
@@ -332,13 +341,15 @@ TEST_F(StoneUnitTest, RollingRenormalisesAxesThatDriftTooFar) {
     u->lpBody->SetAdjustTM(start, 0);
     u->SetSpeed(V(1, 0, 0));
     Step();
-    const ZQXFXMATRIX turned =
-        ZQX3DMath::MatrixMultS(start, ZQX3DMath::RotateMatrixA({0, -F, 0}, F / 2, 0));
+    const ZQXFXMATRIX turned = ZQX3DMath::MatrixMultS(start, ZQX3DMath::RotateMatrixA({0, -F, 0}, F / 2, 0));
     ZQXFXMATRIX m;
     u->lpBody->GetAdjustTM(m);
-    auto length = [](const int* r) { return std::sqrt(double(r[0]) * r[0] + double(r[1]) * r[1] + double(r[2]) * r[2]) / F; };
+    auto length = [](const int* r) {
+        return std::sqrt(double(r[0]) * r[0] + double(r[1]) * r[1] + double(r[2]) * r[2]) / F;
+    };
     EXPECT_NEAR(1.0, length(&m.m[0]), 0.001);
-    EXPECT_EQ((std::vector<int>{turned.m[4], turned.m[5], turned.m[6]}), (std::vector<int>{m.m[4], m.m[5], m.m[6]}));
+    EXPECT_EQ((std::vector<int>{turned.m[4], turned.m[5], turned.m[6]}),
+              (std::vector<int>{m.m[4], m.m[5], m.m[6]}));
     EXPECT_NEAR(1.0, length(&m.m[8]), 0.001);
     // The upright model only follows the position.
     EXPECT_EQ(u->iPos.x, u->lpNode->iObjTM.m[12]);
@@ -351,7 +362,8 @@ TEST_F(StoneUnitTest, RollingRenormalisesAxesThatDriftTooFar) {
 
 TEST_F(StoneUnitTest, APlainUnitStopsDeadAtItsFirstHit) {
     Static("{unit_id: 9, size: 1, pos: [32.5, 30, 0]}");
-    ZQXSGameStoneUnit* u = Stone("u", "{unit_id: 1, size: 0.5, pos: [30, 30, 0], frcnfactor: 1, move_callbacks: 7}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{unit_id: 1, size: 0.5, pos: [30, 30, 0], frcnfactor: 1, move_callbacks: 7}");
     u->SetSpeed(V(1, 0, 0));
     Step(); // to 31.0: 1.5 from the centre, not inside
     EXPECT_EQ(Fx(31), u->iPos.x);
@@ -374,8 +386,9 @@ class StoneBallHitTest : public StoneUnitTest, public ::testing::WithParamInterf
 TEST_P(StoneBallHitTest, ABallBouncesOrSlides) {
     const BallCase& c = GetParam();
     Static("{unit_id: 9, size: 1, pos: [32.5, 30, 0]}");
-    ZQXSGameStoneUnit* u = Stone("u", "{size: 0.5, pos: [30, 30, 0], frcnfactor: 1, accball: 1, cld_bounce: " +
-                                          std::to_string(c.bounce) + "}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{size: 0.5, pos: [30, 30, 0], frcnfactor: 1, accball: 1, cld_bounce: " +
+                       std::to_string(c.bounce) + "}");
     EXPECT_EQ(0x1141Fu, u->iMoveQuery.dwKind);
     u->SetSpeed(V(c.vx, c.vy, 0));
     Step(2);
@@ -393,13 +406,16 @@ const BallCase kBallCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Hits, StoneBallHitTest, ::testing::ValuesIn(kBallCases),
-                         [](const ::testing::TestParamInfo<BallCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<BallCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(StoneUnitTest, FourHitsBetweenTwoObstaclesReportOneCollision) {
     Static("{unit_id: 8, size: 1, pos: [32.5, 30, 0], colidefactor: 1}");
     Static("{unit_id: 9, size: 1, pos: [28.6, 30, 0], colidefactor: 1}");
-    ZQXSGameStoneUnit* u = Stone("u", "{size: 0.5, pos: [31, 30, 0], frcnfactor: 1, accball: 1, colidefactor: 1,"
-                                      " move_callbacks: 4}");
+    ZQXSGameStoneUnit* u =
+        Stone("u", "{size: 0.5, pos: [31, 30, 0], frcnfactor: 1, accball: 1, colidefactor: 1,"
+                   " move_callbacks: 4}");
     u->SetSpeed(V(1, 0, 0));
     Step();
     // Bounced back and forth four times in the segment: it stays put.
@@ -555,11 +571,12 @@ TEST_F(StoneUnitTest, TheHostSendsItsMoveEveryGapPlusOneSteps) {
 // ---- Description ----
 
 TEST_F(StoneUnitTest, DescriptionKeysAreReadAndMostDeleted) {
-    EXPECT_EQ("\"v_frcngap,v_frcnfactor,grv_gap,extra\"",
-              g.Eval("var d = {type: 'stone', body_id: 2, accball: 1, cld_bounce: 0, lockz: 0, rotbymove: 3,"
-                     " size: 2, minspeed: 0.5, max_spf: 4, v_frcngap: [1, 2, 3], v_frcnfactor: [0.1, 0.2, 0.3],"
-                     " frcngap: 6, frcnfactor: 0.4, move_callbacks: 15, free_z: 1, grv_acc: 0.25, grv_gap: 0.125,"
-                     " extra: 1}; var s = game.addUnit(d, 1); Object.keys(d).join()"));
+    EXPECT_EQ(
+        "\"v_frcngap,v_frcnfactor,grv_gap,extra\"",
+        g.Eval("var d = {type: 'stone', body_id: 2, accball: 1, cld_bounce: 0, lockz: 0, rotbymove: 3,"
+               " size: 2, minspeed: 0.5, max_spf: 4, v_frcngap: [1, 2, 3], v_frcnfactor: [0.1, 0.2, 0.3],"
+               " frcngap: 6, frcnfactor: 0.4, move_callbacks: 15, free_z: 1, grv_acc: 0.25, grv_gap: 0.125,"
+               " extra: 1}; var s = game.addUnit(d, 1); Object.keys(d).join()"));
     auto* s = dynamic_cast<ZQXSGameStoneUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("s")));
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(2, s->iBodyID);
