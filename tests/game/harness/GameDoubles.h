@@ -16,6 +16,7 @@
 #include "ZQXSGameChaseStub.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXDataChannel.h"
 #include "ZQXStream.h"
 
 // What the doubles saw, in order ("map test 0x80000000", "unit 3 freed" ...).
@@ -161,4 +162,37 @@ inline TestGame* StartTestGame(GameHarness& g, GameHarness::Options options = Ga
     options.maker = &TestGame::Make;
     if (!g.Start(options).empty()) return nullptr;
     return static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+}
+
+// A channel that keeps what is sent, connected or not as the test says.
+class RecordingChannel : public ZQXDataChannel {
+public:
+    int connected = 1;
+    std::vector<int> packing;
+    std::vector<std::vector<int>> sent;
+    void AddObserver(ZQXDataChannelObserver*) override {}
+    void RemoveObserver(ZQXDataChannelObserver*) override {}
+    int Connect(const ZQXString&) override { return 0; }
+    int Close() override { return 0; }
+    void PackData(const void*, int) override {}
+    void PackFixed(int v) override { packing.push_back(v); }
+    void PackInt(int v) override { packing.push_back(v); }
+    void PackStr(const ZQXString&) override {}
+    void Send() override {
+        sent.push_back(packing);
+        packing.clear();
+    }
+    int IsConnected() override { return connected; }
+    void Free() override {}
+    void Releasei() override { delete this; }
+};
+
+// A received packet of these words, its cursor at the start (one
+// reference).
+inline ZQXDataBuf* Packet(const std::vector<int>& words) {
+    ZQXDataBuf* buf = new ZQXDataBuf();
+    for (int w : words)
+        buf->PackInt(w);
+    buf->Rewind();
+    return buf;
 }
