@@ -17,6 +17,7 @@
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameSubNodeUnit.h"
+#include "ZQXSGameTowerUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -267,8 +268,9 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
-    // The other unit kinds ("user", "ai", "stone", "tower", "ntmove") are
-    // not built yet: their types make no unit.
+    if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
+    // The other unit kinds ("user", "ai", "stone", "ntmove") are not built
+    // yet: their types make no unit.
     return nullptr;
 }
 
