@@ -4,66 +4,17 @@
 // (mode 2), the angle set by scripts, the lock calls and a lost target.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "GameDoubles.h"
-#include "GameFixtures.h"
-#include "GameHarness.h"
-#include "ZQXSGameTowerUnit.h"
-#include "ZQX3DEnv.h"
+#include "TowerFixture.h"
 
 namespace {
 
 const int kOne = 65536;
 
-class TowerTest : public ::testing::Test {
-protected:
-    GameHarness g;
-    TestGame* game = nullptr;
-    ZQXSGameUnit* father = nullptr;
-    ZQXSGameTowerUnit* tower = nullptr;
-    ZQXSGameUnit* target = nullptr;
-    ZQX3DNode* model = nullptr; // root 1 holding the turret 4 at the origin
-
-    void SetUp() override {
-        game = StartTestGame(g);
-        ASSERT_NE(nullptr, game);
-        g.Eval("var events = [];"
-               " var father = game.addUnit({type: 'gameunit', unit_id: 1, subunits: [{type: 'tower', unit_id: 3,"
-               " subnode_id: 4}]}, 1);"
-               " var tower = father.getSubUnitById(3);"
-               " tower.onTowerEvent = function (e) { events.push(e); };"
-               " var target = game.addUnit({type: 'gameunit', unit_id: 9}, 1);");
-        father = ZQXSGameUnit::GameUnitOf(g.Obj("father"));
-        tower = dynamic_cast<ZQXSGameTowerUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("tower")));
-        target = ZQXSGameUnit::GameUnitOf(g.Obj("target"));
-        ASSERT_TRUE(father && tower && target);
-        model = ZQX3DNode::Create(g.layer->Get3DEnv());
-        model->iID = gamefix::kRoot;
-        ZQX3DNode* turret = ZQX3DNode::Create(g.layer->Get3DEnv());
-        turret->iID = gamefix::kTurret;
-        model->AppendChild(turret, ZQX3DMath::IdentityMatrix());
-        turret->Release();
-        model->Transform(1);
-        father->OnNodeLoaded(model);
-        ASSERT_EQ(turret, tower->lpSubNode);
-    }
-    void TearDown() override {
-        if (model) model->Release();
-    }
-    std::string Events() {
-        const std::string out = g.Eval("events.join()");
-        g.Eval("events = []");
-        return out;
-    }
-    void Aim(int x, int y) {
-        ZQXFXVECTOR p = {x, y, 0};
-        target->Place(p, 0);
-        tower->LockOnTgt(target);
-        tower->iLocked = 0; // as a lock that has not been reached yet
-    }
-};
+using TowerTest = TowerFixture;
 
 TEST_F(TowerTest, DefaultsAndDescriptionKeys) {
     EXPECT_EQ((std::vector<int>{0, 65208, 655360, 0, 3276, 655, 5, 3276}),
