@@ -16,6 +16,7 @@
 #include "ZQXSGameKit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
+#include "ZQXSGameStoneUnit.h"
 #include "ZQXSGameSubNodeUnit.h"
 #include "ZQXSGameTowerUnit.h"
 #include "ZQXUI3DLayer.h"
@@ -267,10 +268,11 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     zqxGetStringProperty(cx, desc, ZQXString("type"), type);
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
+    if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
     if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
     if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
-    // The other unit kinds ("user", "ai", "stone", "ntmove") are not built
-    // yet: their types make no unit.
+    // The other unit kinds ("user", "ai", "ntmove") are not built yet: their
+    // types make no unit.
     return nullptr;
 }
 
