@@ -14,6 +14,7 @@
 #include "GameHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DResLib.h"
+#include "ZQX3DUINode.h"
 #include "ZQXSGameSubNodeUnit.h"
 
 namespace {
@@ -242,6 +243,18 @@ TEST_F(SubNodeUnitTest, FramesGoToTheSubNodeWithoutOwnModelAndFreeGivesItBack) {
     father->RemoveChild(sub); // the father's reference was the last
     EXPECT_EQ(1, leg->iRefCount);
     EXPECT_EQ(leg, father->GetNode()->FindNode(gamefix::kLeg)); // the father's model keeps it
+}
+
+TEST_F(SubNodeUnitTest, AModelLeftUnderTheSubNodeNoLongerNamesItsFreedUnit) {
+    ZQXSGameSubNodeUnit* sub = Sub();
+    g.Eval("sub.setUnitNode('" + ModelURL() + "')");
+    father->OnNodeLoaded(model);
+    auto* own = static_cast<ZQX3DUINode*>(sub->GetNode());
+    ASSERT_EQ(turret, own->GetFather()); // hung there, still loading
+    father->RemoveChild(sub);            // the unit is freed; the turret keeps the model
+    EXPECT_EQ(nullptr, own->lpOwner);
+    ASSERT_TRUE(PumpUntil([&] { return own->FirstChild() != nullptr; })); // completes with nobody to tell
+    EXPECT_EQ("\"\"", TakeLog());
 }
 
 TEST_F(SubNodeUnitTest, ApplyFromTakesTheIdAndABadArgumentChangesNothing) {
