@@ -4,16 +4,13 @@
 // frame on the sub-node, the reference given back, and its script class.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "GameDoubles.h"
 #include "GameFixtures.h"
 #include "GameHarness.h"
 #include "ZQX3DEnv.h"
-#include "ZQX3DResLib.h"
 #include "ZQX3DUINode.h"
 #include "ZQXSGameSubNodeUnit.h"
 
@@ -103,14 +100,7 @@ protected:
         return out;
     }
     std::string ModelURL() { return "file://" + g.h.dir.Write("unit.j3d", gamefix::UnitModel()); }
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            g.h.Engine()->Update();
-            g.layer->Get3DEnv()->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return g.PumpUntil(done); }
     NoticeUnit* Child(ZQXSGameUnit* of) {
         auto* c = new NoticeUnit(game);
         c->onNotice = [this](const std::string& s) { Log(s); };
