@@ -41,6 +41,15 @@ TEST_F(TowerTest, ATargetInsideTheDeadZoneChangesNothing) {
     EXPECT_EQ(0, tower->iLocked);
 }
 
+TEST_F(TowerTest, ATargetTooNearForADirectionLocksAndStepsNoFurther) {
+    Aim(255, 255); // |dx| + |dy| = 510, but each square rounds to 0
+    tower->iCurRotSpeed = 100;
+    father->Update();
+    EXPECT_EQ("\"2\"", Events());
+    EXPECT_EQ(100, tower->iCurRotSpeed);
+    EXPECT_EQ(0, tower->iCurAngle);
+}
+
 TEST_F(TowerTest, ATargetStraightAheadLocksAndAimsAtOnce) {
     Aim(5 * kOne, 0);
     father->Update();
