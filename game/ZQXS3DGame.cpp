@@ -17,6 +17,8 @@
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameStoneUnit.h"
+#include "ZQXSGameSubNodeUnit.h"
+#include "ZQXSGameTowerUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -267,8 +269,10 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
-    // The other unit kinds ("user", "ai", "subnode", "tower", "ntmove") are
-    // not built yet: their types make no unit.
+    if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
+    if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
+    // The other unit kinds ("user", "ai", "ntmove") are not built yet: their
+    // types make no unit.
     return nullptr;
 }
 

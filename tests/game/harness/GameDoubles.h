@@ -3,6 +3,7 @@
 // small unit class, a unit map that files units and answers scripted
 // collision results, polygon walls with scripted results, and a world that
 // makes test units for the description type "test".
+#include "RecordingChannel.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ZQXSGameChaseStub.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXDataChannel.h"
 #include "ZQXStream.h"
 
 // What the doubles saw, in order ("map test 0x80000000", "unit 3 freed" ...).
@@ -161,4 +163,14 @@ inline TestGame* StartTestGame(GameHarness& g, GameHarness::Options options = Ga
     options.maker = &TestGame::Make;
     if (!g.Start(options).empty()) return nullptr;
     return static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+}
+
+// A received packet of these words, its cursor at the start (one
+// reference).
+inline ZQXDataBuf* Packet(const std::vector<int>& words) {
+    ZQXDataBuf* buf = new ZQXDataBuf();
+    for (int w : words)
+        buf->PackInt(w);
+    buf->Rewind();
+    return buf;
 }
