@@ -178,6 +178,7 @@ void AdNetModalViewController::SetupAdStartAnimation() {
 }
 
 void AdNetModalViewController::AdStartAnimationDidStop() {
+    if (!iTransitioningOnScreen) return; // relinquished while it came in
     LandingPageWillAppear();
     if (ControllerMode()) {
         lpContent->SetAlpha(1);
@@ -195,7 +196,7 @@ void AdNetModalViewController::AdStartAnimationDidStop() {
 }
 
 void AdNetModalViewController::FadeInDidStop() {
-    if (!lpHelper) return; // gone already
+    if (!lpHelper || !iTransitioningOnScreen) return; // relinquished while it came in
     const bool first = lpHelper->IsFirstAdNetModal();
     if (first) {
         fCommandeerTime = NowSeconds();

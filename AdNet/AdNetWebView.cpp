@@ -128,7 +128,9 @@ std::string AdNetWebView::LoadedEventData() {
 
 void AdNetWebView::NotifyHtmlOfEvent(const std::string& event) {
     const std::string data = event == "loaded" ? LoadedEventData() : "null";
-    StringByEvaluatingJavaScript("adnet.onEvent('" + event + "', " + data + ")");
+    // Pages without the bridge's object ignore the call, as the platform's
+    // web view does.
+    StringByEvaluatingJavaScript("try { adnet.onEvent('" + event + "', " + data + "); } catch (e) {}");
 }
 
 bool AdNetWebView::LaunchWithOpenerOrReturnYESForBrowser(const std::string& url) {
