@@ -203,6 +203,7 @@ void AdNetModalViewController::FadeInDidStop() {
         iCommandeered = true;
     }
     lpHelper->SetOnScreenModalViewController(this);
+    ZQX_DPF(2, "<AdNet> Landing page on screen");
     View()->SetUserInteractionEnabled(true);
     LandingPageDidAppear();
     if (first && lpWrapper) lpWrapper->DidPresentFullScreenModal();

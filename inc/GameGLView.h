@@ -100,6 +100,8 @@ public:
     void ShowAD(int position);
     void HideAD() { ShowAD(-1); }
     void refreshAdNet();
+    // A pen event at a screen point: true when the placed banner takes it.
+    bool BannerPen(int phase, int x, int y);
     // The platform banner (iAd) does not exist here; its callbacks remain
     // for a banner that would report through them.
     void bannerViewDidLoadAd();
