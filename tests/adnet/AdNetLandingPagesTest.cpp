@@ -13,6 +13,9 @@
 #include "UIActivityIndicatorView.h"
 #include "UIAlertView.h"
 #include "UIButton.h"
+#include "UIImage.h"
+#include "UIImageView.h"
+#include "ZQXImage.h"
 #include "UIToolbar.h"
 
 #include <gtest/gtest.h>
@@ -349,4 +352,51 @@ TEST_F(AdNetLandingPagesTest, ACanvasOverABrowser) {
     below->RelinquishScreen();
     screen.Run(1000);
     EXPECT_EQ("willPresent didPresent willDismiss didDismiss ", screen.host.notices);
+}
+
+// Each page of the visit is recorded, and its leaving as "<host>/done".
+TEST_F(AdNetLandingPagesTest, AnalyticsVisitsOfALandingPage) {
+    server.Route("/offer.html", {200, Page("Offer"), "", false});
+    server.Route("/ad_source.php", {200, "", "", false});
+    AdNetProfile::Shared().analyticsHost = server.Host();
+    std::shared_ptr<AdNetOpener> o = Opener("{\"a\":\"screen\",\"u\":\"" + server.URL("/offer.html") +
+                                            "\",\"stats\":{\"url\":\"http://advertiser.example\",\"id\":\"7\"}}");
+    o->Open();
+    auto* page = static_cast<AdNetWebViewController*>(o->Controllers()[0].get());
+    ASSERT_TRUE(Shown(page));
+    page->RelinquishScreen();
+    screen.Run(1000);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/ad_source.php").size() == 2; }));
+    // The two may arrive in either order.
+    const std::string both = FakeAdServer::Body(server.RequestsTo("/ad_source.php")[0]) + "\n" +
+                             FakeAdServer::Body(server.RequestsTo("/ad_source.php")[1]);
+    EXPECT_NE(std::string::npos, both.find("p=" + AdNetURLDownload::EncodeURL(server.URL("/offer.html")) + "&")) << both;
+    EXPECT_NE(std::string::npos, both.find("title=Offer")) << both;
+    EXPECT_NE(std::string::npos, both.find("p=" + AdNetURLDownload::EncodeURL("http://advertiser.example/done") + "&"))
+        << both;
+    AdNetProfile::Shared().analyticsHost = "http://analytics.adnet.invalid";
+}
+
+// Over the host's controller the canvas keeps a greyed picture of the
+// screen behind it.
+TEST_F(AdNetLandingPagesTest, TheCanvasShowsAGreyedPictureOfTheScreen) {
+    auto game = std::make_shared<UIView>(CGRectMake(0, 0, 320, 480));
+    game->SetBackgroundColor(0xFFFF0000u);
+    screen.window->AddSubview(game);
+    auto page = AdNetCanvasController::Create(false);
+    page->CommandeerScreenFromAdView(nullptr, 1, &screen.wrapper);
+    game->RemoveFromSuperview();
+    UIImageView* picture = page->WindowScreenshot();
+    ASSERT_NE(nullptr, picture);
+    EXPECT_TRUE(picture->IsDescendantOf(page->View().get()));
+    EXPECT_EQ(UIApplication::kLandscapeLeft, page->WindowScreenshotOrientation());
+    ZQXRawImage* pixels = picture->Image()->Pixels();
+    // Red under white 0.2 at 0.9: 255 * 0.1 + 51 * 0.9 and 51 * 0.9.
+    EXPECT_EQ(0xFF472E2Eu, uint32_t(pixels->GetPixelColor(10, 10)) | 0xFF000000u);
+    screen.Run(1000);
+    // The page is turned to landscape left; the portrait picture turns
+    // back inside it and covers it exactly.
+    EXPECT_EQ(1, picture->Transform().QuarterTurns());
+    EXPECT_EQ(CGRectMake(0, 0, 480, 320), picture->Frame());
+    page->RelinquishScreen();
 }
