@@ -400,3 +400,19 @@ TEST_F(AdNetLandingPagesTest, TheCanvasShowsAGreyedPictureOfTheScreen) {
     EXPECT_EQ(CGRectMake(0, 0, 480, 320), picture->Frame());
     page->RelinquishScreen();
 }
+
+// Bars are 44 high on a screen taller than 320, 30 otherwise.
+TEST_F(AdNetLandingPagesTest, BrowserBarsFollowTheHeight) {
+    screen.host.validController = false;
+    for (const double h : {480.0, 321.0, 320.0}) {
+        Portrait(320, h);
+        auto page = AdNetBrowserController::Create(false);
+        page->CommandeerScreenFromAdView(nullptr, 2, &screen.wrapper);
+        const double bar = h > 320 ? 44 : 30;
+        EXPECT_EQ(bar, page->BarHeight()) << h;
+        EXPECT_EQ(CGRectMake(0, bar, 320, h - 2 * bar), page->WebView()->Frame()) << h;
+        EXPECT_EQ(CGRectMake(0, 0, 320, bar), page->TopToolbar()->Frame()) << h;
+        page->RelinquishScreen();
+        screen.Run(1000);
+    }
+}
