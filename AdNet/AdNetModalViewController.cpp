@@ -22,6 +22,23 @@
 namespace {
 
 const UIColor kBackdrop = UIColorRGBA(0.2, 0.2, 0.2, 0.9); // white 0.2 at alpha 0.9
+const int kEscape = 27;
+
+// The page's view: on a desktop Escape closes the page, as the social
+// dialogs close.
+class PageView : public UIView {
+public:
+    PageView(const CGRect& frame, AdNetModalViewController* page) : UIView(frame), lpPage(page) {}
+    void Forget() { lpPage = nullptr; }
+    bool KeyDown(int key) override {
+        if (key != kEscape || !lpPage) return UIView::KeyDown(key);
+        lpPage->RelinquishScreen();
+        return true;
+    }
+
+private:
+    AdNetModalViewController* lpPage;
+};
 
 double NowSeconds() {
     return double(UIRunLoop::Main()->Now()) / 1000.0;
@@ -37,6 +54,7 @@ AdNetController* ControllerOf(AdNetView* view) {
 AdNetModalViewController::AdNetModalViewController() = default;
 
 AdNetModalViewController::~AdNetModalViewController() {
+    if (auto* view = dynamic_cast<PageView*>(IsViewLoaded() ? View().get() : nullptr)) view->Forget();
     Unobserve();
     AdNetModalHelper::ForgetOnScreen(this);
     lpWrapper = nullptr;
@@ -88,7 +106,7 @@ CGRect AdNetModalViewController::GetExitFrame(int orientation, const CGRect& b) 
 }
 
 void AdNetModalViewController::LoadView() {
-    UIViewController::LoadView();
+    SetView(std::make_shared<PageView>(UIApplication::SharedApplication()->ScreenBounds(), this));
     if (lpWindowScreenshot) View()->AddSubview(lpWindowScreenshot);
 }
 

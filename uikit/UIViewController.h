@@ -33,8 +33,9 @@ public:
     // The view, made by LoadView on first use.
     const std::shared_ptr<UIView>& View();
     bool IsViewLoaded() const { return lpView != nullptr; }
-    // A plain view of the screen's bounds.
+    // A plain view of the screen's bounds; an override sets its own.
     virtual void LoadView();
+    void SetView(const std::shared_ptr<UIView>& view) { lpView = view; }
     virtual bool ShouldAutorotateToInterfaceOrientation(int orientation) { return orientation == 1; }
     virtual void ViewWillAppear(bool) {}
     virtual void ViewDidAppear(bool) {}

@@ -29,6 +29,9 @@ public:
     bool SendTouch(int phase, const CGPoint& p);
     // A key (engine key code) to the first responder; true when taken.
     bool SendKey(int key);
+    // Shown inside another window, a key that reaches it goes to its top
+    // view, as the outer window's go to its own.
+    bool KeyDown(int key) override;
     void SetFirstResponder(UIView* view) { lpFirstResponder = view; }
 
     // Whether a view covers the window (a modal panel is shown): the host
@@ -49,4 +52,5 @@ private:
     UIView* lpTouched = nullptr;
     UIView* lpFirstResponder = nullptr;
     std::atomic<bool> iDirty{true};
+    bool iOfferingKey = false; // a key offered to the top view comes back up
 };

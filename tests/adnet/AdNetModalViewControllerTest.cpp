@@ -204,6 +204,20 @@ TEST_F(AdNetModalTest, GoingToTheBackgroundClosesThePage) {
     }
 }
 
+TEST_F(AdNetModalTest, EscapeClosesThePage) {
+    for (bool controller : {true, false}) {
+        screen.host.validController = controller;
+        screen.host.notices.clear();
+        auto page = std::make_shared<HookPage>();
+        page->CommandeerScreenFromAdView(nullptr, 2, &screen.wrapper);
+        screen.Run(1000);
+        EXPECT_FALSE(screen.window->SendKey('a'));
+        EXPECT_TRUE(screen.window->SendKey(27));
+        screen.Run(1000);
+        EXPECT_EQ("willPresent didPresent willDismiss didDismiss ", screen.host.notices) << controller;
+    }
+}
+
 TEST_F(AdNetModalTest, TheStatusBarIsHiddenWhileThePageShows) {
     UIApplication* app = UIApplication::SharedApplication();
     app->SetStatusBarHidden(false, 0);
