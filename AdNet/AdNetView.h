@@ -61,8 +61,10 @@ public:
 
     void RequestFreshAd() override;
     void PlaceAt(int x, int y, int width, int height) override;
+    bool Touch(int phase, int x, int y) override;
     AdNetView* View() const { return lpView.get(); }
 
 private:
     std::shared_ptr<AdNetView> lpView;
+    std::weak_ptr<UIView> lpTouched; // the view the press went to
 };

@@ -50,6 +50,10 @@ void GameGLView::refreshAdNet() {
     if (adNetView) adNetView->RequestFreshAd();
 }
 
+bool GameGLView::BannerPen(int phase, int x, int y) {
+    return adNetView && iAdNetFrame.y != kBannerHidden && adNetView->Touch(phase, x, y);
+}
+
 void GameGLView::bannerViewDidLoadAd() {
     iADLoaded = 1;
     ShowAD(iADPos);

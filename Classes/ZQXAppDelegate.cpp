@@ -277,6 +277,17 @@ bool ZQXAppDelegate::ToBox(const PlatformEvent& e, int dw, int dh) {
     return lpViewController->BoxPen(phase, int(p2 & 0xFFFF), int(p2 >> 16), screenW);
 }
 
+// Pen events on the ad banner, in screen pixels.
+bool ZQXAppDelegate::ToBanner(const PlatformEvent& e, int dw, int dh) {
+    EAGLView* view = lpGLView;
+    const UITouch t = view->FromWindow(e.x, e.y, dw, dh);
+    uint32_t p2 = 0;
+    if (!ZQXAppiPhone::PackPen(view->zqxApp()->GetOrientationMode(), view->backingHeight, int(t.x), int(t.y), p2))
+        return false;
+    const int phase = e.type == PlatformEvent::PenDown ? 0 : e.type == PlatformEvent::PenMove ? 1 : 2;
+    return lpViewController->BannerPen(phase, int(p2 & 0xFFFF), int(p2 >> 16));
+}
+
 // A key reaches the engine as its navigation code (when it has one), which
 // pages move their focus by, and then as its key code, which scripts test.
 void ZQXAppDelegate::Key(uint32_t type, const PlatformEvent& e) {
@@ -344,13 +355,13 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     if (ToPanel(e, dw, dh)) return true;
     switch (e.type) {
     case PlatformEvent::PenDown:
-        if (!ToBox(e, dw, dh)) view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToBanner(e, dw, dh)) view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenMove:
-        if (!ToBox(e, dw, dh)) view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToBanner(e, dw, dh)) view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenUp:
-        if (!ToBox(e, dw, dh)) view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToBanner(e, dw, dh)) view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::KeyDown:
         if (!ToEdit(e)) Key(ZQXOSEVENT_KEYDOWN, e);

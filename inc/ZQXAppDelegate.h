@@ -49,6 +49,7 @@ private:
     // when one of them took the event.
     bool ToEdit(const PlatformEvent& e);
     bool ToBox(const PlatformEvent& e, int dw, int dh);
+    bool ToBanner(const PlatformEvent& e, int dw, int dh);
     // Pointer and keys for the shown panel of the view system; true when
     // it took the event.
     bool ToPanel(const PlatformEvent& e, int dw, int dh);

@@ -64,6 +64,15 @@ bool UIWindow::SendKey(int key) {
     return false;
 }
 
+bool UIWindow::KeyDown(int key) {
+    if (!Superview() || iOfferingKey || Subviews().empty()) return false;
+    iOfferingKey = true;
+    std::shared_ptr<UIView> top = Subviews().back();
+    const bool taken = top->KeyDown(key);
+    iOfferingKey = false;
+    return taken;
+}
+
 ZQXRawImage* UIWindow::Draw(UIColor colour, double scale) {
     LayoutIfNeeded();
     iDirty.store(false);

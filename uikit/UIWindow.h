@@ -19,13 +19,19 @@ public:
     static UIWindow* KeyWindow();
     void MakeKeyAndVisible();
 
-    UIWindow* Window() override { return this; }
+    // A window shown inside another (a panel's own window over the screen's)
+    // belongs to the outer one: its touches, keys and picture are the outer
+    // window's.
+    UIWindow* Window() override { return Superview() ? Superview()->Window() : this; }
 
     // A touch at a point of the window's bounds: phase 0 down, 1 move,
     // 2 up. True when a view took the press.
     bool SendTouch(int phase, const CGPoint& p);
     // A key (engine key code) to the first responder; true when taken.
     bool SendKey(int key);
+    // Shown inside another window, a key that reaches it goes to its top
+    // view, as the outer window's go to its own.
+    bool KeyDown(int key) override;
     void SetFirstResponder(UIView* view) { lpFirstResponder = view; }
 
     // Whether a view covers the window (a modal panel is shown): the host
@@ -46,4 +52,5 @@ private:
     UIView* lpTouched = nullptr;
     UIView* lpFirstResponder = nullptr;
     std::atomic<bool> iDirty{true};
+    bool iOfferingKey = false; // a key offered to the top view comes back up
 };

@@ -33,10 +33,15 @@ protected:
     }
     // Runs the page until stderr holds sUntil (or a minute has passed);
     // the ad server is named on the command line unless byConfiguration.
-    Result Run(const std::string& script, bool byConfiguration = false) {
+    // input: events of the input script ("" for none).
+    Result Run(const std::string& script, bool byConfiguration = false, const std::string& input = "") {
         dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html><body>{}</body><script>" + script + "</script></html>\n");
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                                          "none"};
+        if (!input.empty()) {
+            dir.Write("input.txt", input);
+            args.insert(args.end(), {"--input", dir / "input.txt"});
+        }
         if (byConfiguration)
             dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" AdServer=\"" +
                                                server.Host() + "\"/></ZQX>\n");
@@ -101,6 +106,31 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     Result bad = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--ad-server", "http://ads.example.com"});
     EXPECT_EQ(2, bad.status);
     EXPECT_NE(bad.err.find("--ad-server wants an https URL"), std::string::npos) << bad.err;
+}
+
+// A press on the banner: the click goes to the ad server, whose answer
+// opens the landing page over the game in the view host's key window, and
+// the page loads the advertiser's page.
+TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
+    server.Route("/ad_source.php", {200,
+                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
+                                        server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                                    "", false});
+    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
+    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
+    // Presses on the banner (at the bottom of the screen) until the ad has
+    // loaded and one is taken.
+    std::string input;
+    for (int frame = 30; frame <= 600; frame += 30)
+        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+    sUntil = "<AdNet> Landing page on screen";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, input);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err;
+    const std::vector<std::string> clicks = server.RequestsTo("/click/abc");
+    ASSERT_EQ(1u, clicks.size()) << r.err;
+    EXPECT_EQ("POST", FakeAdServer::Method(clicks[0]));
+    EXPECT_EQ(1u, server.RequestsTo("/offer.html").size()) << r.err;
 }
 
 } // namespace
