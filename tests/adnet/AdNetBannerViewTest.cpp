@@ -349,6 +349,23 @@ TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
         EXPECT_EQ(39, l.tile.size.width) << c.name;
         EXPECT_EQ(0x20C040u, shown->SearchAdImage()->Pixels()->GetPixelColor(6 + 19, 24) & 0xFFFFFFu) << c.name;
         EXPECT_EQ(6, l.tile.MinX()) << c.name;
+        // The picture's parts: the background, the search bar in its
+        // rectangle, the label's lines right-aligned 4 points from the edge.
+        auto* canvas = new RecordingCanvas();
+        {
+            UIGraphics g(canvas, 320, 48);
+            shown->DrawPicture(g);
+        }
+        const std::vector<CanvasCall> parts = Named(canvas->calls, "DrawImageScaled");
+        canvas->Release();
+        ASSERT_GE(parts.size(), 3u) << c.name;
+        EXPECT_EQ("DrawImageScaled 0 0 320 48 0 0 320 48 0", parts[0].Text()) << c.name;
+        EXPECT_EQ(45, parts[1].args[0]) << c.name;
+        EXPECT_EQ(0, parts[1].args[1]) << c.name;
+        EXPECT_EQ(std::lround(l.bar.MaxX()), parts[1].args[0] + parts[1].args[2]) << c.name;
+        EXPECT_EQ(48, parts[1].args[3]) << c.name;
+        for (size_t i = 2; i < parts.size(); ++i)
+            EXPECT_EQ(316, parts[i].args[0] + parts[i].args[2]) << c.name;
         auto win = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
         win->AddSubview(view);
         ZQXRawImage* before = win->Draw(0xFF000000u);
