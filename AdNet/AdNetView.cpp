@@ -71,43 +71,28 @@ void AdNetHostedView::RequestFreshAd() {
     lpView->RequestFreshAd();
 }
 
-namespace {
-
-// A screen point in the bounds of view, which is top or inside it (top's
-// frame is in screen points; a view inside it counts from top's bounds).
-CGPoint Local(const UIView& top, const UIView& view, const CGPoint& p) {
-    const CGPoint inTop = top.ToSuperview().Inverted().Apply(p);
-    return &view == &top ? inTop : view.ConvertFromWindow(inTop);
-}
-
-} // namespace
-
-// The banner lies in no window: the host hands it the touches on it.
-bool AdNetHostedView::Touch(int phase, int x, int y) {
-    const CGPoint p = CGPointMake(x, y);
-    if (phase == 0) {
-        if (lpView->Hidden() || !lpView->Frame().Contains(p)) return false;
-        UIView* hit = lpView->HitTest(Local(*lpView, *lpView, p));
-        if (!hit) {
-            lpTouched.reset();
-            return true;
-        }
-        lpTouched = hit->shared_from_this();
-        hit->TouchesBegan(Local(*lpView, *hit, p));
-        return true;
-    }
-    std::shared_ptr<UIView> touched = lpTouched.lock();
-    if (!touched) return false;
-    if (phase == 1) {
-        touched->TouchesMoved(Local(*lpView, *touched, p));
-    } else {
-        lpTouched.reset();
-        touched->TouchesEnded(Local(*lpView, *touched, p));
-    }
-    return true;
-}
-
 void AdNetHostedView::PlaceAt(int x, int y, int width, int height) {
     ZQX_DPF(4, "<AdNet> ad view placed at %d,%d (%dx%d)", x, y, width, height);
     lpView->SetFrame(CGRectMake(x, y, width, height));
+}
+
+bool AdNetHostedView::Touch(int phase, double x, double y) {
+    const CGPoint p = CGPointMake(x, y);
+    if (phase == 0) {
+        if (std::shared_ptr<UIView> old = iTouched.lock()) old->TouchesCancelled();
+        UIView* hit = lpView->HitTest(p);
+        iTouched = hit ? hit->weak_from_this() : std::weak_ptr<UIView>();
+        if (!hit) return false;
+        hit->TouchesBegan(hit->ConvertFromWindow(p));
+        return true;
+    }
+    // The touched view may have gone with its ad since the press.
+    std::shared_ptr<UIView> view = iTouched.lock();
+    if (phase == 2) iTouched.reset();
+    if (!view || !view->IsDescendantOf(lpView.get())) return false;
+    if (phase == 1)
+        view->TouchesMoved(view->ConvertFromWindow(p));
+    else
+        view->TouchesEnded(view->ConvertFromWindow(p));
+    return true;
 }

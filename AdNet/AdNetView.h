@@ -61,10 +61,12 @@ public:
 
     void RequestFreshAd() override;
     void PlaceAt(int x, int y, int width, int height) override;
-    bool Touch(int phase, int x, int y) override;
+    // The press goes to the view it hits in the banner, which keeps the
+    // touch until it ends.
+    bool Touch(int phase, double x, double y) override;
     AdNetView* View() const { return lpView.get(); }
 
 private:
     std::shared_ptr<AdNetView> lpView;
-    std::weak_ptr<UIView> lpTouched; // the view the press went to
+    std::weak_ptr<UIView> iTouched;
 };

@@ -100,8 +100,6 @@ public:
     void ShowAD(int position);
     void HideAD() { ShowAD(-1); }
     void refreshAdNet();
-    // A pen event at a screen point: true when the placed banner takes it.
-    bool BannerPen(int phase, int x, int y);
     // The platform banner (iAd) does not exist here; its callbacks remain
     // for a banner that would report through them.
     void bannerViewDidLoadAd();
@@ -124,12 +122,16 @@ public:
     void RunTimers(int64_t nowMs);
     int64_t RefreshDue() const { return refreshDue; }
     const ZQXAdView* AdNetView() const { return adNetView.get(); }
+    // A pen event at a screen point: a press on the shown banner, and the
+    // rest of that touch, go to the banner. True when taken.
+    bool AdPen(int phase, int x, int y);
     // Where the ad network's banner stands (x 80, width 320, height 48).
     ZQXRect iAdNetFrame;
 
     int iADPos = -1;
     int iADLoaded = 0;
     int AdNetLoaded = 0;
+    bool iAdPressed = false; // the current touch began on the banner
 
 private:
     void RestartRefreshTimer();

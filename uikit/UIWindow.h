@@ -33,6 +33,7 @@ public:
     // view, as the outer window's go to its own.
     bool KeyDown(int key) override;
     void SetFirstResponder(UIView* view) { lpFirstResponder = view; }
+    UIView* FirstResponder() const { return lpFirstResponder; }
 
     // Whether a view covers the window (a modal panel is shown): the host
     // then sends its pointer and keys here and presents the picture.
