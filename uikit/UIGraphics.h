@@ -38,7 +38,7 @@ public:
     void Clear(UIColor colour);
     void FillRect(const CGRect& r, UIColor colour);
     void StrokeRect(const CGRect& r, UIColor colour, double width);
-    // The image stretched over r.
+    // The image stretched over r (by its caps when it has any).
     void DrawImage(const UIImage& image, const CGRect& r);
     // One line of text in r: align 0 left, 1 centred, 2 right; vertically
     // centred; cut at r's right edge.
@@ -49,6 +49,8 @@ public:
 private:
     bool PixelBox(const CGRect& r, int& x, int& y, int& w, int& h) const;
     void BlendImage(ZQXRawImage* src, const CGRect& r, UIColor maskColour);
+    // Part (sx, sy, sw, sh) of src over r, without turns.
+    void BlendPart(ZQXRawImage* src, int sx, int sy, int sw, int sh, const CGRect& r);
 
     ZQXRawImage* lpTarget;
     ZQXRawCanvas* lpCanvas;
