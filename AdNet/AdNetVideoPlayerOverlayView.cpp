@@ -50,10 +50,6 @@ AdNetVideoPlayerOverlayView::AdNetVideoPlayerOverlayView(const CGRect& frame, co
     AddControls(info, controller);
 }
 
-AdNetVideoPlayerOverlayView::~AdNetVideoPlayerOverlayView() {
-    UIRunLoop::Main()->CancelTarget(this);
-}
-
 void AdNetVideoPlayerOverlayView::AddSubview(const std::shared_ptr<UIView>& view) {
     if (!view) return;
     view->SetAlpha(0);

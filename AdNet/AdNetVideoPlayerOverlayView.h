@@ -24,8 +24,8 @@ public:
     static constexpr double kFadeSeconds = 0.5;
     static constexpr double kPollSeconds = 0.2;
 
+    // Its delayed hide checks go with it (as every view's timers do).
     AdNetVideoPlayerOverlayView(const CGRect& frame, const AdNetVideoInfo& info, AdNetVideoPlayer* controller);
-    ~AdNetVideoPlayerOverlayView() override;
 
     // Adds view invisible (until Show).
     void AddSubview(const std::shared_ptr<UIView>& view);

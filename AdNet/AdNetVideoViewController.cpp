@@ -142,6 +142,8 @@ AdNetVideoViewController::AdNetVideoViewController(const std::shared_ptr<AdNetVi
 
 AdNetVideoViewController::~AdNetVideoViewController() {
     UIRunLoop::Main()->CancelTarget(this);
+    // The overlay's pending hide check would keep it alive past the page.
+    if (lpOverlay) UIRunLoop::Main()->CancelTarget(lpOverlay.get());
     for (const auto& button : lpInfo->OverlayButtons())
         if (button && button->Player() == this) button->SetPlayer(nullptr);
     if (lpPlayer) lpPlayer->RemoveObserver(this);
@@ -278,7 +280,10 @@ void AdNetVideoViewController::MoviePlayerStarted(int) {
 void AdNetVideoViewController::CustomizeMoviePlayer() {
     if (lpInfo->ControlMode() != 2) return;
     // A replay's overlay takes the place of the end screen's.
-    if (lpOverlay) lpOverlay->RemoveFromSuperview();
+    if (lpOverlay) {
+        UIRunLoop::Main()->CancelTarget(lpOverlay.get());
+        lpOverlay->RemoveFromSuperview();
+    }
     UIView* content = ModalContentView();
     lpOverlay = std::make_shared<AdNetVideoPlayerOverlayView>(content->Bounds(), *lpInfo, this);
     content->AddSubview(lpOverlay);

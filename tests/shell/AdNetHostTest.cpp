@@ -7,9 +7,14 @@
 #include "AdNetOpener.h"
 #include "AdNetSingleAdView.h"
 #include "AdNetURLDownload.h"
+#include "AdNetModalHelper.h"
+#include "AdNetVideoInfo.h"
+#include "AdNetVideoViewController.h"
 #include "AdNetView.h"
+#include "MPMoviePlayerController.h"
 #include "GameGLView.h"
 #include "UIApplication.h"
+#include "UIWindow.h"
 #include "ZQXLogCapture.h"
 #include "ZQXShellServiceFactory.h"
 
@@ -357,6 +362,41 @@ TEST_F(AdNetHostTest, AccountingPixelsFireOnceWhenTheAdIsShown) {
     EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
     EXPECT_EQ(1u, server.RequestsTo("/track").size());
     EXPECT_EQ("GET", FakeAdServer::Method(server.RequestsTo("/cpm")[0]));
+}
+
+// A movie ad's click plays its video over the host: the page the shell's
+// opener shows for the click's answer, the movie for its fixture's length,
+// and the page gone at its end (no replay, no buttons).
+TEST_F(AdNetHostTest, AMovieAdPlaysItsVideoOverTheHostAndLeavesAtItsEnd) {
+    const std::string movie = "http://movies.test/trailer.mp4";
+    MPMoviePlayerController::SetFixture(movie, {2.0, false, 0});
+    // The screen the shell's view host keeps.
+    auto screen = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    screen->MakeKeyAndVisible();
+    std::string ad = TextAd();
+    ad.replace(ad.find("\"6\":\"url\""), std::string("\"6\":\"url\"").size(), "\"6\":\"movie\"");
+    Answer(ad);
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"" + movie + "\"}", "", false});
+    ASSERT_TRUE(Start());
+    auto* shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, shown);
+    Controller()->Click(shown);
+    AdNetVideoViewController* page = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        page = dynamic_cast<AdNetVideoViewController*>(AdNetModalHelper::OnScreenModalViewController());
+        return page && page->MoviePlayer() &&
+               page->MoviePlayer()->GetPlaybackState() == MPMoviePlayerController::kPlaying;
+    }));
+    EXPECT_EQ(page, AdNetVideoViewController::LastPlayerOrNil());
+    EXPECT_EQ(movie, page->Info().VideoURL().value_or(""));
+    EXPECT_TRUE(page->View()->Window()) << "on screen";
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        return AdNetModalHelper::OnScreenModalViewController() == nullptr;
+    }));
+    EXPECT_TRUE(pages.shown.empty());
+    MPMoviePlayerController::ClearFixtures();
 }
 
 } // namespace
