@@ -1,7 +1,5 @@
 #include "AdNetShineView.h"
 
-#include <cmath>
-
 #include "UIGraphics.h"
 
 namespace {
@@ -27,14 +25,9 @@ void AdNetShineView::DrawTranslucentShineBackground(UIGraphics& g, UIColor base)
     const CGRect b = Bounds();
     const double W = b.size.width, H = b.size.height;
     g.FillRect(b, base);
-    // The sheen: white from alpha 0.4 at the top to 0.16 at half the
-    // height, one band per row at the colour of the row's centre.
-    const double end = H * 0.5;
-    for (double y = 0; y < std::ceil(end); ++y) {
-        const double t = std::fmin(1.0, (y + 0.5) / end);
-        const double rowEnd = std::fmin(end, y + 1);
-        g.FillRect(CGRectMake(b.MinX(), b.MinY() + y, W, rowEnd - y), UIColorRGBA(1, 1, 1, 0.4 + (0.16 - 0.4) * t));
-    }
+    // The sheen: white from alpha 0.4 at the top to 0.16 at half the height.
+    g.FillVerticalGradient(CGRectMake(b.MinX(), b.MinY(), W, H * 0.5), UIColorRGBA(1, 1, 1, 0.4),
+                           UIColorRGBA(1, 1, 1, 0.16), b.MinY(), b.MinY() + H * 0.5);
     const UIColor light = HalfCovered(UIColorRGBA(1, 1, 1, 0.5));
     g.FillRect(CGRectMake(b.MinX(), b.MinY(), W, 1), light);
     g.FillRect(CGRectMake(b.MinX(), b.MaxY() - 1, W, 1), light);

@@ -19,13 +19,11 @@
 #include "UIApplication.h"
 #include "UIButton.h"
 #include "UIFont.h"
-#include "UIGraphics.h"
 #include "UIImage.h"
 #include "UIImageView.h"
 #include "UILabel.h"
 #include "UIRunLoop.h"
 #include "ZQXDebug.h"
-#include "ZQXImage.h"
 
 namespace {
 
@@ -53,28 +51,6 @@ SNValue Pair(const char* key, const char* value) {
     SNValue dict = SNValue::Dict();
     dict.Set(key, SNValue::Text(value));
     return dict;
-}
-
-// The view's picture in its own bounds, as an image.
-std::shared_ptr<UIImage> Snapshot(UIView& view) {
-    const int w = int(view.Bounds().size.width), h = int(view.Bounds().size.height);
-    ZQXRawImage* image = ZQXRawImage::Create();
-    if (w <= 0 || h <= 0 || image->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
-        image->Release();
-        return nullptr;
-    }
-    {
-        UIGraphics g(image);
-        g.Clear(0xFF000000u);
-        g.Concat(view.ToSuperview().Inverted());
-        view.Render(g);
-    }
-    std::vector<uint32_t> argb(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            argb[size_t(y) * w + x] = 0xFF000000u | image->GetPixelColor(x, y);
-    image->Release();
-    return UIImage::ImageWithPixels("splash", w, h, argb.data());
 }
 
 // A started spinner of side points, centred in bounds on whole points.
@@ -216,7 +192,7 @@ void AdNetVideoViewController::AddLogoAndSpinner(bool withSpinner) {
         if (lpInfo->SplashDuration() > 0) {
             content->AddSubview(lpLogo);
             // The splash is one picture of the whole page from now on.
-            auto flat = std::make_shared<UIImageView>(Snapshot(*content));
+            auto flat = std::make_shared<UIImageView>(UIImage::ImageOfView(*content));
             flat->SetFrame(B);
             flat->SetBackgroundColor(0xFF000000u);
             flat->SetAutoresizingMask(UIView::kFlexibleWidth | UIView::kFlexibleHeight);
