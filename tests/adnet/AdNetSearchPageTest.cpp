@@ -27,6 +27,11 @@ protected:
         screen.host.answers["pc"] = "94107";
     }
     void TearDown() override {
+        // No page outlives its test (the next one would stack on it).
+        for (int i = 0; i < 5 && AdNetModalHelper::OnScreenModalViewController(); ++i) {
+            AdNetModalHelper::OnScreenModalViewController()->RelinquishScreen();
+            screen.Run(1000);
+        }
         screen.Run(2000);
         Settle();
     }

@@ -51,6 +51,11 @@ protected:
         analytics = std::make_shared<AdNetAnalyticsData>("site7", "a15c7e20b94d3f8", "http://advertiser.test");
     }
     void TearDown() override {
+        // No page outlives its test (the next one would stack on it).
+        for (int i = 0; i < 5 && AdNetModalHelper::OnScreenModalViewController(); ++i) {
+            AdNetModalHelper::OnScreenModalViewController()->RelinquishScreen();
+            screen.Run(1000);
+        }
         screen.Run(2000);
         MPMoviePlayerController::ClearFixtures();
         AdNetLandingPages::SetCurrent(nullptr);
