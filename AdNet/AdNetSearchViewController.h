@@ -92,7 +92,8 @@ private:
     std::shared_ptr<UIWebView> lpWebView;
     std::optional<std::string> iWebpageURL;
     std::shared_ptr<AdNetAd> lpOriginalAd;
-    std::shared_ptr<UIView> lpOriginalAdView;
+    // Not held: the ad view's controller holds this screen.
+    std::weak_ptr<UIView> lpOriginalAdView;
     std::shared_ptr<UIActivityIndicatorView> lpSpinner;
     bool iAlreadyRelinquished = false;
 };
