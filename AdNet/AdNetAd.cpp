@@ -218,7 +218,7 @@ SNValue AdNetAd::BuildParamsWithLastClickInfo(bool lastClick) {
     put("ad_type", iFormat == kFullScreen ? "full_screen" : iFormat == kOtherSize ? "view" : "bar");
     if (iFormat == kFullScreen) put("event", std::to_string(iEvent));
     if (iFormat == kOtherSize) put("dim", Print("%.3gx%.3g", size.width, size.height));
-    put("audio", std::to_string(profile.audioRoute));
+    put("audio", std::to_string(profile.AudioRouteCode()));
     put("so", UIApplication::IsLandscape(UIApplication::SharedApplication()->StatusBarOrientation()) ? "l" : "p");
     // The two third-party libraries the server asks about never exist here.
     if (lastClick) AddShortClickDataToDictionary(p);

@@ -4,6 +4,7 @@
 #include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetOpener.h"
 #include "AdNetSearchAdView.h"
+#include "AdNetSearchViewController.h"
 #include "AdNetView.h"
 #include "UINotificationCenter.h"
 #include "UIRunLoop.h"
@@ -15,12 +16,12 @@ namespace {
 
 const int kCurrentTag = 1;
 const int kOldTag = 0;
-AdNetSearchScreen::Maker gSearchMaker = nullptr;
+AdNetSearchScreen::Maker gSearchMaker = &AdNetSearchViewController::Make;
 
 } // namespace
 
 void AdNetSearchScreen::SetMaker(Maker maker) {
-    gSearchMaker = maker;
+    gSearchMaker = maker ? maker : &AdNetSearchViewController::Make;
 }
 
 AdNetSearchScreen::Maker AdNetSearchScreen::GetMaker() {

@@ -13,8 +13,8 @@ class UIView;
 class ZQXAdDelegate;
 class ZQXAdView;
 
-// The search screen a search ad opens, which belongs to the landing pages
-// (not built yet: without a maker a search asks for nothing but a log line).
+// The search screen a search ad opens (AdNetSearchViewController unless a
+// test sets another maker; null restores it).
 class AdNetSearchScreen {
 public:
     virtual ~AdNetSearchScreen() = default;

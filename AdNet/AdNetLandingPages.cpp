@@ -6,6 +6,7 @@
 #include "AdNetModalHelper.h"
 #include "AdNetOpener.h"
 #include "AdNetValues.h"
+#include "AdNetVideoViewController.h"
 #include "AdNetWebViewController.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
@@ -77,11 +78,10 @@ void AdNetLandingPages::Call(AdNetOpener& o) {
     if (alert) alert->Show();
 }
 
-// The video player is not built yet.
 void AdNetLandingPages::LoadVideoPlayer(AdNetOpener& o) {
-    ZQX_DPF(2, "<AdNet> The video player is not available in this client: %s", o.Description().c_str());
+    o.LoadVideoPlayer();
 }
 
 void AdNetLandingPages::DisplayVideoPlayer(AdNetOpener& o) {
-    LoadVideoPlayer(o);
+    AdNetVideoViewController::DisplayFromOpener(o);
 }

@@ -37,7 +37,7 @@ public:
 
     void CommandeerScreenFromAdView(AdNetView* adView, int animation, AdNetDelegateWrapper* wrapper);
     // From another thread it is posted to the main thread.
-    void RelinquishScreen();
+    virtual void RelinquishScreen();
 
     // The application frame rect as the interface shows it in orientation
     // (portrait-based screen coordinates turned).

@@ -314,11 +314,12 @@ void AdNetOpener::FireAccountingURL(const std::optional<std::string>& url, const
 
 void AdNetOpener::AddDownload(const std::string& url, const std::string& identifier,
                               const std::optional<std::string>& body, const std::string& contentType,
-                              unsigned cachePolicy) {
+                              unsigned cachePolicy, const SNValue& userInfo) {
     std::shared_ptr<AdNetURLDownload> d = AdNetURLDownload::Create();
     d->SetDelegate(this, &AdNetOpener::DownloadDidSucceed, &AdNetOpener::DownloadDidFail);
     d->SetIdentifier(identifier);
     d->SetCachePolicy(cachePolicy);
+    d->SetUserInfo(userInfo);
     iKeepAlive.push_back(shared_from_this()); // until this download is handled
     iDownloads.insert(d);
     ++sActiveDownloadCount;
@@ -339,7 +340,9 @@ void AdNetOpener::DownloadDidSucceed(AdNetURLDownload* download) {
     }
     if (!held) return;
     --sActiveDownloadCount;
-    if (download->Identifier() == "affiliateLink") {
+    if (iLoadingAssets) {
+        AssetDownloaded(download);
+    } else if (download->Identifier() == "affiliateLink") {
         const std::string target = download->RedirectFreeURL();
         if (!target.empty()) SetURL(target);
         LaunchApplication();

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,11 +18,11 @@ class AdNetOpener;
 class AdNetWebViewController;
 class AdNetURLDownload;
 class AdNetView;
+class UIImage;
 
 // The landing pages a click opens: the in-application browser, the
 // full-screen page, the canvas page, the click-to-call alert and the video
-// player. The default set shows them (AdNetLandingPages.cpp); the video
-// player is not built yet and only logs that it was asked for. Tests may
+// player. The default set shows them (AdNetLandingPages.cpp). Tests may
 // put a set of their own in its place.
 class AdNetLandingPages {
 public:
@@ -91,6 +92,14 @@ public:
     // Plays url in the video player: no controls by default, landscape.
     void DisplayMovie(const std::string& url, AdNetDelegateWrapper* wrapper);
 
+    // A "movie" click: fetches the video's pictures ("$": name to {"u":
+    // URL, "c": kept in the image cache, "s": stretchable}) unless cached,
+    // then shows the video page on the main thread; a failed picture
+    // counts as fetched.
+    void LoadVideoPlayer();
+    void AddImageDownload(const std::optional<std::string>& url, const std::string& name, bool cache, bool stretch);
+    const std::map<std::string, std::shared_ptr<UIImage>>& Assets() const { return iAssets; }
+
     // The landing pages this opener made, kept while it lives; the prepared
     // full-screen page.
     void AddController(const std::shared_ptr<AdNetModalViewController>& controller);
@@ -157,12 +166,16 @@ private:
     void LaunchApplication();
     void OpenNewApplicationIfSupposedTo();
     void AddDownload(const std::string& url, const std::string& identifier,
-                     const std::optional<std::string>& body, const std::string& contentType, unsigned cachePolicy);
+                     const std::optional<std::string>& body, const std::string& contentType, unsigned cachePolicy,
+                     const SNValue& userInfo = SNValue());
+    // A video picture arrived (or failed: no picture).
+    void AssetDownloaded(AdNetURLDownload* download);
 
     AdNetDelegateWrapper* lpWrapper = nullptr;
     std::set<std::shared_ptr<AdNetURLDownload>> iDownloads;
     std::vector<std::shared_ptr<AdNetOpener>> iKeepAlive; // one per pending download
     bool iLoadingAssets = false;
+    std::map<std::string, std::shared_ptr<UIImage>> iAssets;
     SNValue iParameters;
     int iAction = kNone;
     std::vector<std::string> iURLs;

@@ -42,3 +42,11 @@ std::string AdNetProfile::DeviceIdentifier() {
         deviceIdentifier = PlatformInfo::InstallId(saveFolder + "/.adnet-device-id");
     return deviceIdentifier;
 }
+
+int AdNetProfile::AudioRouteCode() const {
+    if (!audioRoute) return 0;
+    if (audioRoute->empty()) return 2;
+    if (*audioRoute == "Headphone" || *audioRoute == "Headset") return 1;
+    if (*audioRoute == "Speaker") return 0;
+    return 4;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,12 @@ struct AdNetProfile {
     // The affiliate network's click host, whose store links are followed to
     // learn where they lead before the store opens.
     std::string affiliateHost = "click.linksynergy.com";
-    // The audio route the requests report: 0 speaker (or unknown), 1
-    // headphones or headset, 2 no route, 4 any other.
-    int audioRoute = 0;
+    // The audio session's route ("Speaker", "Headphone", "Headset", ...;
+    // empty: no route; none: the session could not be asked).
+    std::optional<std::string> audioRoute = std::string("Speaker");
+    // The route as the requests and the video page report it: 0 speaker
+    // (or unknown), 1 headphones or headset, 2 no route, 4 any other.
+    int AudioRouteCode() const;
 
     static AdNetProfile& Shared();
     static AdNetProfile FromEnvironment();

@@ -11,6 +11,7 @@ public:
     using UIView::UIView;
 
     void AddTouchUpInside(std::function<void()> action) { iActions.push_back(std::move(action)); }
+    void RemoveAllActions() { iActions.clear(); }
     bool Highlighted() const { return iHighlighted; }
     virtual void SetHighlighted(bool on);
     bool Enabled() const { return iEnabled; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "UIFont.h"
 #include "UIImage.h"
@@ -193,8 +194,36 @@ void UIGraphics::BlendImage(ZQXRawImage* src, const CGRect& r, UIColor maskColou
     if (turned != src) turned->Release();
 }
 
+void UIGraphics::BlendPart(ZQXRawImage* src, int sx, int sy, int sw, int sh, const CGRect& r) {
+    int x, y, w, h;
+    if (sw <= 0 || sh <= 0 || !PixelBox(r, x, y, w, h)) return;
+    const CGRect box = iState.ctm.ApplyRect(r);
+    const int bx = int(std::lround(box.MinX())), by = int(std::lround(box.MinY()));
+    const int bw = int(std::lround(box.MaxX())) - bx, bh = int(std::lround(box.MaxY())) - by;
+    ApplyClip(x, y, w, h);
+    lpCanvas->SetDrawColor(0xFFFFFFFFu);
+    lpCanvas->SetGlobalAlpha(int(std::lround(iState.alpha * 65536)));
+    if (bw > 0 && bh > 0) lpCanvas->DrawImage(src, bx, by, bw, bh, sx, sy, sw, sh, 0);
+    lpCanvas->SetGlobalAlpha(65536);
+}
+
 void UIGraphics::DrawImage(const UIImage& image, const CGRect& r) {
-    BlendImage(image.Pixels(), r, 0xFFFFFFFFu);
+    ZQXRawImage* src = image.Pixels();
+    const int L = image.LeftCapWidth(), T = image.TopCapHeight();
+    if (!src || (L <= 0 && T <= 0) || iState.ctm.QuarterTurns() != 0) {
+        BlendImage(src, r, 0xFFFFFFFFu);
+        return;
+    }
+    // Cap, one stretched line, the rest: in the picture and in r.
+    const int w = src->iWidth, h = src->iHeight;
+    std::vector<int> sx = {0, w}, sy = {0, h};
+    std::vector<double> dx = {0, r.size.width}, dy = {0, r.size.height};
+    if (L > 0 && L < w) sx = {0, L, L + 1, w}, dx = {0, double(L), r.size.width - (w - L - 1), r.size.width};
+    if (T > 0 && T < h) sy = {0, T, T + 1, h}, dy = {0, double(T), r.size.height - (h - T - 1), r.size.height};
+    for (size_t i = 0; i + 1 < sx.size(); ++i)
+        for (size_t j = 0; j + 1 < sy.size(); ++j)
+            BlendPart(src, sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j],
+                      CGRectMake(r.MinX() + dx[i], r.MinY() + dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]));
 }
 
 void UIGraphics::DrawText(const std::string& utf8, const CGRect& r, UIFont& font, UIColor colour, int align) {

@@ -54,7 +54,7 @@ public:
     // it (fractions of a pixel partly cover): whole, or one part
     // (ZQXCanvas::OUTLINE_TOP_LEFT, OUTLINE_BOTTOM_RIGHT).
     void StrokeRoundedRect(const CGRect& r, double radius, double width, UIColor colour, int part);
-    // The image stretched over r.
+    // The image stretched over r (by its caps when it has any).
     void DrawImage(const UIImage& image, const CGRect& r);
     // One line of text in r: align 0 left, 1 centred, 2 right; vertically
     // centred; cut at r's right edge.
@@ -69,6 +69,8 @@ private:
     void ApplyClip(int x, int y, int w, int h);
     // The colour with the state's alpha multiplied in.
     UIColor Faded(UIColor colour) const;
+    // Part (sx, sy, sw, sh) of src over r, without turns.
+    void BlendPart(ZQXRawImage* src, int sx, int sy, int sw, int sh, const CGRect& r);
 
     ZQXCanvas* lpCanvas;
     int iWidth, iHeight;

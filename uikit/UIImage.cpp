@@ -61,6 +61,17 @@ std::shared_ptr<UIImage> UIImage::ImageWithPixels(const std::string& name, int w
     return image;
 }
 
+std::shared_ptr<UIImage> UIImage::StretchableImage(int leftCapWidth, int topCapHeight) const {
+    if (!lpImage || leftCapWidth < 0 || topCapHeight < 0) return nullptr;
+    std::shared_ptr<UIImage> image(new UIImage());
+    image->sName = sName;
+    image->lpImage = lpImage;
+    ++lpImage->iRefCount;
+    image->iLeftCap = leftCapWidth;
+    image->iTopCap = topCapHeight;
+    return image;
+}
+
 std::shared_ptr<UIImage> UIImage::ImageWithDrawing(const std::string& name, int w, int h,
                                                    const std::function<void(UIGraphics&)>& draw) {
     if (w <= 0 || h <= 0) return nullptr;

@@ -28,6 +28,13 @@ public:
     UIImage(const UIImage&) = delete;
     UIImage& operator=(const UIImage&) = delete;
 
+    // The same picture drawn stretchable: the left and top caps keep their
+    // size, the column and row after them stretch, the rest keeps its size
+    // (a cap of 0 stretches that direction whole). Null for negative caps.
+    std::shared_ptr<UIImage> StretchableImage(int leftCapWidth, int topCapHeight) const;
+    int LeftCapWidth() const { return iLeftCap; }
+    int TopCapHeight() const { return iTopCap; }
+
     const std::string& Name() const { return sName; }
     double Width() const;
     double Height() const;
@@ -37,4 +44,5 @@ private:
     UIImage() = default;
     std::string sName;
     ZQXRawImage* lpImage = nullptr;
+    int iLeftCap = 0, iTopCap = 0;
 };

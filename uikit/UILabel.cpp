@@ -27,10 +27,34 @@ void UILabel::SetTextAlignment(int alignment) {
     SetNeedsDisplay();
 }
 
+void UILabel::SetMinimumFontSize(double size) {
+    fMinimumSize = size;
+    SetNeedsDisplay();
+}
+
+double UILabel::FittingFontSize() const {
+    double size = lpFont->PointSize();
+    const double width = Bounds().size.width;
+    if (fMinimumSize <= 0 || lpFont->Width(sText) <= width) return size;
+    while (size - 0.5 >= fMinimumSize) {
+        size -= 0.5;
+        std::shared_ptr<UIFont> smaller = lpFont->Bold() ? UIFont::BoldSystemFont(size) : UIFont::SystemFont(size);
+        if (smaller->Width(sText) <= width) break;
+    }
+    return size;
+}
+
 CGSize UILabel::SizeThatFits(const CGSize&) const {
     return CGSizeMake(lpFont->Width(sText), lpFont->LineHeight());
 }
 
 void UILabel::DrawRect(UIGraphics& g) {
-    if (!sText.empty()) g.DrawText(sText, Bounds(), *lpFont, iTextColor, iAlignment);
+    if (sText.empty()) return;
+    const double size = FittingFontSize();
+    if (size == lpFont->PointSize()) {
+        g.DrawText(sText, Bounds(), *lpFont, iTextColor, iAlignment);
+        return;
+    }
+    std::shared_ptr<UIFont> font = lpFont->Bold() ? UIFont::BoldSystemFont(size) : UIFont::SystemFont(size);
+    g.DrawText(sText, Bounds(), *font, iTextColor, iAlignment);
 }

@@ -19,6 +19,12 @@ public:
     void SetTextColor(UIColor colour);
     int TextAlignment() const { return iAlignment; }
     void SetTextAlignment(int alignment);
+    // Text wider than the bounds is drawn smaller, in half-point steps, down
+    // to this size (0: never shrinks).
+    double MinimumFontSize() const { return fMinimumSize; }
+    void SetMinimumFontSize(double size);
+    // The size the text is drawn at in the current bounds.
+    double FittingFontSize() const;
 
     CGSize SizeThatFits(const CGSize& size) const override;
     void DrawRect(UIGraphics& g) override;
@@ -28,4 +34,5 @@ private:
     std::shared_ptr<UIFont> lpFont;
     UIColor iTextColor = 0xFF000000u;
     int iAlignment = 0;
+    double fMinimumSize = 0;
 };

@@ -12,6 +12,16 @@ UIRunLoop* UIRunLoop::Main() {
 
 UIRunLoop::UIRunLoop(ZQXMainThread* queue) : lpQueue(queue) {}
 
+UIRunLoop::~UIRunLoop() {
+    std::vector<Timer> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        dropped.swap(iTimers);
+    }
+    // dropped goes here, while the (empty) list is still there for the
+    // cancels its objects make.
+}
+
 int64_t UIRunLoop::Now() const {
     return lpClock ? lpClock() : ZQXDate::NowTime();
 }

@@ -22,6 +22,9 @@ public:
     static UIRunLoop* Main();
 
     explicit UIRunLoop(ZQXMainThread* queue);
+    // Timers still pending are dropped; what they hold may cancel timers
+    // of its own as it goes.
+    ~UIRunLoop();
 
     void SetClock(Clock clock) { lpClock = clock; }
     int64_t Now() const;

@@ -7,9 +7,18 @@
 #include "AdNetOpener.h"
 #include "AdNetSingleAdView.h"
 #include "AdNetURLDownload.h"
+#include "AdNetModalHelper.h"
+#include "AdNetSearchAdView.h"
+#include "AdNetSearchBar.h"
+#include "AdNetSearchViewController.h"
+#include "UIActivityIndicatorView.h"
+#include "AdNetVideoInfo.h"
+#include "AdNetVideoViewController.h"
 #include "AdNetView.h"
+#include "MPMoviePlayerController.h"
 #include "GameGLView.h"
 #include "UIApplication.h"
+#include "UIWindow.h"
 #include "ZQXLogCapture.h"
 #include "ZQXShellServiceFactory.h"
 
@@ -330,10 +339,6 @@ TEST_F(AdNetHostTest, ASearchGetsTheAdsTextsAndAFailedClickGivesTheScreenBack) {
     AdNetAd* ad = Controller()->CurrentlyDisplayedAd();
     ASSERT_NE(nullptr, ad);
     EXPECT_EQ(AdNetAd::kSearch, ad->GetMedium());
-    LogCapture log;
-    Controller()->DisplaySearchWithAd(ad, "Search", "https://s.test/");
-    EXPECT_TRUE(log.Has("<AdNet> The search screen is not available in this client."));
-
     std::vector<std::string> seen;
     SearchRecorder::sLog = &seen;
     AdNetSearchScreen::SetMaker(&SearchRecorder::Make);
@@ -357,6 +362,86 @@ TEST_F(AdNetHostTest, AccountingPixelsFireOnceWhenTheAdIsShown) {
     EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
     EXPECT_EQ(1u, server.RequestsTo("/track").size());
     EXPECT_EQ("GET", FakeAdServer::Method(server.RequestsTo("/cpm")[0]));
+}
+
+// A movie ad's click plays its video over the host: the page the shell's
+// opener shows for the click's answer, the movie for its fixture's length,
+// and the page gone at its end (no replay, no buttons).
+TEST_F(AdNetHostTest, AMovieAdPlaysItsVideoOverTheHostAndLeavesAtItsEnd) {
+    const std::string movie = "http://movies.test/trailer.mp4";
+    MPMoviePlayerController::SetFixture(movie, {2.0, false, 0});
+    // The screen the shell's view host keeps.
+    auto screen = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    screen->MakeKeyAndVisible();
+    std::string ad = TextAd();
+    ad.replace(ad.find("\"6\":\"url\""), std::string("\"6\":\"url\"").size(), "\"6\":\"movie\"");
+    Answer(ad);
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"" + movie + "\"}", "", false});
+    ASSERT_TRUE(Start());
+    auto* shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, shown);
+    Controller()->Click(shown);
+    AdNetVideoViewController* page = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        page = dynamic_cast<AdNetVideoViewController*>(AdNetModalHelper::OnScreenModalViewController());
+        return page && page->MoviePlayer() &&
+               page->MoviePlayer()->GetPlaybackState() == MPMoviePlayerController::kPlaying;
+    }));
+    EXPECT_EQ(page, AdNetVideoViewController::LastPlayerOrNil());
+    EXPECT_EQ(movie, page->Info().VideoURL().value_or(""));
+    EXPECT_TRUE(page->View()->Window()) << "on screen";
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        return AdNetModalHelper::OnScreenModalViewController() == nullptr;
+    }));
+    EXPECT_TRUE(pages.shown.empty());
+    MPMoviePlayerController::ClearFixtures();
+}
+
+// A tap on a search ad opens the search screen over the host; typing asks
+// the ad's suggestion service, and picking a suggestion sends it as the
+// click's "query" (written as JSON, its control character escaped); the
+// click's landing page then opens.
+TEST_F(AdNetHostTest, TheSearchScreenSuggestsAndSendsTheQueryWithTheClick) {
+    auto screen = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    screen->MakeKeyAndVisible();
+    Answer(TextAd(",\"20\":1,\"21\":\"Find it\",\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\""));
+    server.Route("/suggest", {200, "{\"data\":[\"red shoes\",\"red \\\"hat\\\"\\u0001\"]}", "", false});
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"https://example.com/landing\"}", "", false});
+    ASSERT_TRUE(Start());
+    auto* banner = dynamic_cast<AdNetSearchAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, banner);
+    banner->ClickDidHappen();
+    AdNetSearchViewController* page = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
+        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
+    }));
+    EXPECT_EQ("Find it", page->SearchBar()->Placeholder());
+    EXPECT_EQ(48, page->SearchBarHeight());
+    page->SearchBar()->SearchBar()->InsertText("red");
+    ASSERT_TRUE(PumpUntil([&] { return page->SuggestionList().size() == 2; }));
+    EXPECT_EQ("/suggest?src=ad&query=red", FakeAdServer::Target(server.RequestsTo("/suggest").at(0)));
+    page->DidSelectRowAtIndexPath(*page->SuggestionTable(), 1);
+    EXPECT_EQ("red \"hat\"\x01", page->SearchBar()->Text());
+    EXPECT_FALSE(page->SearchBar()->UserInteractionEnabled());
+    ASSERT_NE(nullptr, page->Spinner());
+    EXPECT_TRUE(page->Spinner()->IsAnimating());
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(10);
+        return !pages.shown.empty();
+    }));
+    EXPECT_EQ("browser https://example.com/landing", pages.shown[0]);
+    std::vector<std::string> posts = server.RequestsTo("/click/abc123");
+    ASSERT_EQ(1u, posts.size());
+    EXPECT_EQ("{\"query\":\"red \\\"hat\\\"\\u0001\"}", FakeAdServer::Body(posts[0]));
+    page->RelinquishScreen();
+    PumpUntil([&] {
+        clock.Advance(10);
+        return AdNetModalHelper::OnScreenModalViewController() == nullptr;
+    });
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+// The opener's "movie" action: the video's pictures, then the video page.
+#include "AdNetOpener.h"
+
+#include "AdNetImageCache.h"
+#include "AdNetOldSchoolSingleAdView.h"
+#include "AdNetURLDownload.h"
+#include "AdNetValues.h"
+#include "UIImage.h"
+#include "ZQXMainThread.h"
+
+namespace {
+
+// The stretchable form of a video picture: caps just short of its middle.
+std::shared_ptr<UIImage> Stretchable(const std::shared_ptr<UIImage>& image) {
+    if (!image) return nullptr;
+    return image->StretchableImage(int(image->Width() * 0.5 - 1), int(image->Height() * 0.5 - 1));
+}
+
+} // namespace
+
+void AdNetOpener::LoadVideoPlayer() {
+    const SNValue* assets = iParameters.Get("$");
+    if (assets && assets->GetKind() == SNValue::kDict) {
+        for (size_t i = 0; i < assets->Keys().size(); ++i) {
+            const SNValue& entry = assets->Items()[i];
+            if (entry.GetKind() != SNValue::kDict) continue;
+            AddImageDownload(AdNetValues::String(entry, "u"), assets->Keys()[i], entry.Get("c") != nullptr,
+                             entry.Get("s") != nullptr);
+        }
+    }
+    if (iLoadingAssets) return; // the last picture to arrive shows the page
+    std::shared_ptr<AdNetOpener> self = shared_from_this();
+    ZQXMainThread::Static()->Post([self] { AdNetLandingPages::Current()->DisplayVideoPlayer(*self); });
+}
+
+void AdNetOpener::AddImageDownload(const std::optional<std::string>& url, const std::string& name, bool cache,
+                                   bool stretch) {
+    if (!url) return;
+    AdNetImageCache& images = AdNetImageCache::SharedCache();
+    if (cache && images.ImageIsInCache(name)) {
+        if (std::optional<AdNetImage> cached = images.FetchImageNamed(name)) {
+            std::shared_ptr<UIImage> image = AdNetOldSchoolSingleAdView::ImageFrom(*cached, name);
+            if (stretch) image = Stretchable(image);
+            if (image) iAssets[name] = image;
+            return;
+        }
+    }
+    iLoadingAssets = true;
+    SNValue info;
+    if (cache || stretch) {
+        info = SNValue::Dict();
+        if (cache) info.Set("c", SNValue::Text("1"));
+        if (stretch) info.Set("s", SNValue::Text("1"));
+    }
+    AddDownload(*url, name, std::nullopt, "", 0, info);
+}
+
+void AdNetOpener::AssetDownloaded(AdNetURLDownload* download) {
+    const std::string& name = download->Identifier();
+    if (std::optional<AdNetImage> picture = AdNetImage::FromData(download->Data())) {
+        std::shared_ptr<UIImage> image = AdNetOldSchoolSingleAdView::ImageFrom(*picture, name);
+        const SNValue& info = download->UserInfo();
+        if (info.GetKind() == SNValue::kDict) {
+            if (info.Get("c")) AdNetImageCache::SharedCache().StoreImage(*picture, name);
+            if (info.Get("s")) image = Stretchable(image);
+        }
+        if (image) iAssets[name] = image;
+    }
+    if (!iDownloads.empty()) return;
+    iLoadingAssets = false;
+    AdNetLandingPages::Current()->DisplayVideoPlayer(*this);
+}
