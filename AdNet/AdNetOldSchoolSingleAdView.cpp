@@ -127,15 +127,16 @@ void AdNetOldSchoolSingleAdView::DrawRect(UIGraphics& g) {
     }
 }
 
-void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base) {
+void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base,
+                                                     double initialAlpha, double endPointY) {
     g.FillRect(bounds, 0xFFFFFFFFu);
-    const double end = 0.4375 * bounds.size.height;
+    const double end = endPointY * bounds.size.height;
     const double r = (base >> 16) & 0xFF, gr = (base >> 8) & 0xFF, b = base & 0xFF;
     const double alpha = ((base >> 24) & 0xFF) / 255.0;
     // One band a point high per row: the colour at the row's centre over white.
     for (double y = 0; y < bounds.size.height; ++y) {
-        const double t = std::min(1.0, (y + 0.5) / end);
-        const double a = alpha * (0.5 + 0.5 * t);
+        const double t = end > 0 ? std::min(1.0, (y + 0.5) / end) : 1.0;
+        const double a = alpha * (initialAlpha + (1 - initialAlpha) * t);
         auto mix = [a](double c) { return (c * a + 255.0 * (1 - a)) / 255.0; };
         g.FillRect(CGRectMake(bounds.MinX(), bounds.MinY() + y, bounds.size.width, 1),
                    UIColorRGBA(mix(r), mix(gr), mix(b), 1));

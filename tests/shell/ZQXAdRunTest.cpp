@@ -89,6 +89,25 @@ void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
     EXPECT_FALSE(TempDir::Read(dir / "home/Library/Caches/adnet/image_cache/close").empty());
 }
 
+// An answer with markup builds a rich ad; the view is placed once its
+// picture asset has loaded.
+TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"6\":\"url\",\"markup\":{\"$\":{\"logo\":{\"u\":\"" +
+                      server.URL("/logo.png") +
+                      "\"}},\"v\":[{\"t\":\"bg\",\"f\":[0,0,320,48]},{\"t\":\"i\",\"$\":\"logo\",\"f\":[4,4,40,40]},"
+                      "{\"t\":\"l\",\"x\":\"Rich\",\"f\":[50,4,200,40],\"ut\":\"title\"}]}}",
+                  "", false});
+    server.Route("/logo.png", {200, TempDir::Read(dir / "banner.png"), "", false});
+    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
+    EXPECT_EQ(1u, server.RequestsTo("/logo.png").size());
+    EXPECT_TRUE(server.RequestsTo("/banner.png").empty());
+}
+
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     server.Route("/ad_source.php", {200, "{}", "", false});
     sUntil = "Unable to fill ad request";
