@@ -38,6 +38,7 @@ AdNetController::AdNetController(ZQXAdDelegate* delegate, AdNetView* view)
     UINotificationCenter* center = UINotificationCenter::DefaultCenter();
     center->AddObserver(this, UINotificationCenter::kWillResignActive, [this] { IgnoreRequests(); });
     center->AddObserver(this, UINotificationCenter::kDidBecomeActive, [this] { AcceptRequests(); });
+    lpWrapper->SetFlexAdSource([this] { return lpCurrent ? lpCurrent->FlexAd() : nullptr; });
 }
 
 AdNetController::~AdNetController() {

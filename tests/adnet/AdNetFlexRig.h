@@ -60,13 +60,18 @@ inline std::string MovieBytes(uint32_t timescale, uint32_t length, int version =
     return ftyp + moov;
 }
 
-// An element that keeps the movie events it is handed, as a web element
-// would pass them to its page.
+// An element that keeps the movie events and the host's notices it is
+// handed, as a web element would pass them to its page.
 class EventSink : public AdNetFlexElement<UIView> {
 public:
     EventSink() : AdNetFlexElement<UIView>(CGRectMake(0, 0, 1, 1)) {}
     std::vector<std::string> events;
     void NotifyHtmlOfEvent(const std::string& event) override { events.push_back(event); }
+    void WillPresentFullScreenModal() override { events.push_back("willPresent"); }
+    void DidPresentFullScreenModal() override { events.push_back("didPresent"); }
+    void WillDismissFullScreenModal() override { events.push_back("willDismiss"); }
+    void DidDismissFullScreenModal() override { events.push_back("didDismiss"); }
+    void ApplicationWillTerminate() override { events.push_back("terminate"); }
     std::string FlexDescription() const override { return "EventSink"; }
 };
 

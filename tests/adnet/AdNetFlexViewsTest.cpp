@@ -1,4 +1,5 @@
 #include "AdNetController.h"
+#include "AdNetDelegateWrapper.h"
 #include "AdNetFlexAdContainerView.h"
 #include "AdNetFlexRig.h"
 #include "AdNetPagingScrollView.h"
@@ -192,6 +193,23 @@ TEST_F(AdNetFlexViewsTest, TheFirstDrawStartsTheAnimations) {
     EXPECT_EQ(animated->Animation(), animated->LayerAnimations()[0]);
     EXPECT_TRUE(still->LayerAnimations().empty());
     EXPECT_EQ(1, container->Transactions());
+}
+
+// The host's full-screen and termination notices reach the rich ad on
+// show before the host's delegate hears them.
+TEST_F(AdNetFlexViewsTest, TheRichAdOnShowHearsTheHostsNotices) {
+    AdNetFlexAdContainerView* container = Show(R"({"v":[]})");
+    ASSERT_NE(nullptr, container);
+    auto sink = std::make_shared<flexrig::EventSink>();
+    container->AddSubview(sink);
+    AdNetDelegateWrapper* wrapper = adView->Controller()->PubDelegate();
+    wrapper->WillPresentFullScreenModal();
+    wrapper->DidPresentFullScreenModal();
+    wrapper->WillDismissFullScreenModal();
+    wrapper->DidDismissFullScreenModal();
+    wrapper->ApplicationWillTerminate();
+    EXPECT_EQ((std::vector<std::string>{"willPresent", "didPresent", "willDismiss", "didDismiss", "terminate"}),
+              sink->events);
 }
 
 } // namespace
