@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "AdNetAnalyticsData.h"
-#include "AdNetClickToCallAlert.h"
 #include "AdNetDelegateWrapper.h"
+#include "AdNetModalViewController.h"
+#include "AdNetWebViewController.h"
 #include "AdNetProfile.h"
 #include "AdNetURLDownload.h"
 #include "AdNetValues.h"
@@ -26,10 +27,6 @@ namespace {
 
 AdNetLandingPages gDefaultPages;
 AdNetLandingPages* gPages = &gDefaultPages;
-
-void NotBuilt(const char* page, AdNetOpener& opener) {
-    ZQX_DPF(2, "<AdNet> %s is not available in this client: %s", page, opener.Description().c_str());
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -67,25 +64,6 @@ bool Pair(const SNValue* v, double& a, double& b) {
 
 } // namespace
 
-void AdNetLandingPages::DisplayBrowser(AdNetOpener& o) {
-    NotBuilt("The in-application browser", o);
-}
-void AdNetLandingPages::CreateFullScreenBrowser(AdNetOpener&) {}
-void AdNetLandingPages::DisplayFullScreenBrowser(AdNetOpener& o) {
-    NotBuilt("The full-screen page", o);
-}
-void AdNetLandingPages::DisplayCanvas(AdNetOpener& o) {
-    NotBuilt("The canvas page", o);
-}
-void AdNetLandingPages::Call(AdNetOpener& o) {
-    std::shared_ptr<AdNetClickToCallAlert> alert =
-        AdNetClickToCallAlert::Create(o.GetFirstUrl(), o.Prompt(), o.AcquisitionURL(), o.PublisherDelegate());
-    if (alert) alert->Show();
-}
-void AdNetLandingPages::LoadVideoPlayer(AdNetOpener& o) {
-    NotBuilt("The video player", o);
-}
-
 AdNetLandingPages* AdNetLandingPages::Current() {
     return gPages;
 }
@@ -111,6 +89,7 @@ std::shared_ptr<AdNetOpener> AdNetOpener::CreateWithJSON(const std::string& json
 }
 
 AdNetOpener::~AdNetOpener() {
+    SetPublisherDelegate(nullptr);
     for (const auto& d : iDownloads) {
         d->Cancel();
         --sActiveDownloadCount;
@@ -238,6 +217,26 @@ void AdNetOpener::DisplayBrowser(const std::string& url, AdNetDelegateWrapper* w
     SetURL(url);
     lpWrapper = wrapper;
     AdNetLandingPages::Current()->DisplayBrowser(*this);
+}
+
+void AdNetOpener::DisplayMovie(const std::string& url, AdNetDelegateWrapper* wrapper) {
+    SetURL(url);
+    lpWrapper = wrapper;
+    iMovieControls = 0;
+    iAllowedOrientations = 1;
+    AdNetLandingPages::Current()->DisplayVideoPlayer(*this);
+}
+
+void AdNetOpener::SetPublisherDelegate(AdNetDelegateWrapper* wrapper) {
+    lpWrapper = wrapper;
+    for (const auto& c : iControllers)
+        c->SetPubDelegate(wrapper);
+}
+
+void AdNetOpener::AddController(const std::shared_ptr<AdNetModalViewController>& controller) {
+    for (const auto& c : iControllers)
+        if (c == controller) return;
+    iControllers.push_back(controller);
 }
 
 bool AdNetOpener::IsITunesURL(const std::string& url) {

@@ -12,14 +12,17 @@
 
 class AdNetAnalyticsData;
 class AdNetDelegateWrapper;
+class AdNetModalViewController;
 class AdNetOpener;
+class AdNetWebViewController;
 class AdNetURLDownload;
 class AdNetView;
 
-// The landing pages a click opens (the in-application browser, the
+// The landing pages a click opens: the in-application browser, the
 // full-screen page, the canvas page, the click-to-call alert and the video
-// player). They belong to the landing-page views; until those exist the
-// default set only logs that a page was asked for.
+// player. The default set shows them (AdNetLandingPages.cpp); the video
+// player is not built yet and only logs that it was asked for. Tests may
+// put a set of their own in its place.
 class AdNetLandingPages {
 public:
     virtual ~AdNetLandingPages() = default;
@@ -29,6 +32,7 @@ public:
     virtual void DisplayCanvas(AdNetOpener& opener);
     virtual void Call(AdNetOpener& opener);
     virtual void LoadVideoPlayer(AdNetOpener& opener);
+    virtual void DisplayVideoPlayer(AdNetOpener& opener);
 
     // The set every opener uses; null restores the default.
     static AdNetLandingPages* Current();
@@ -72,7 +76,8 @@ public:
     std::optional<std::string> GetFirstUrl() const;
     const std::vector<std::string>& URLArray() const { return iURLs; }
     AdNetDelegateWrapper* PublisherDelegate() const { return lpWrapper; }
-    void SetPublisherDelegate(AdNetDelegateWrapper* wrapper) { lpWrapper = wrapper; }
+    // Also the wrapper of every page made so far.
+    void SetPublisherDelegate(AdNetDelegateWrapper* wrapper);
     void SetOpenAnimation(int animation, AdNetView* fromAd) {
         iAnimation = animation;
         lpAnimationFromAdView = fromAd;
@@ -83,6 +88,15 @@ public:
     // The web views' bridge and the click-to-call alert.
     void LaunchNewApplication(const std::string& url, AdNetDelegateWrapper* wrapper);
     void DisplayBrowser(const std::string& url, AdNetDelegateWrapper* wrapper);
+    // Plays url in the video player: no controls by default, landscape.
+    void DisplayMovie(const std::string& url, AdNetDelegateWrapper* wrapper);
+
+    // The landing pages this opener made, kept while it lives; the prepared
+    // full-screen page.
+    void AddController(const std::shared_ptr<AdNetModalViewController>& controller);
+    const std::vector<std::shared_ptr<AdNetModalViewController>>& Controllers() const { return iControllers; }
+    const std::shared_ptr<AdNetWebViewController>& WebViewController() const { return lpWebViewController; }
+    void SetWebViewController(const std::shared_ptr<AdNetWebViewController>& page) { lpWebViewController = page; }
 
     // Fire-and-forget hits of an accounting URL (nothing for an absent one),
     // each by a fresh opener, ignoring caches.
@@ -123,6 +137,7 @@ public:
     CGSize ContentSize() const { return iContentSize; }
     CGPoint CloseButtonOrigin() const { return iCloseButtonOrigin; }
     AdNetAnalyticsData* Analytics() const { return lpAnalytics.get(); }
+    const std::shared_ptr<AdNetAnalyticsData>& SharedAnalytics() const { return lpAnalytics; }
     bool LoadingAssets() const { return iLoadingAssets; }
     size_t ActiveDownloads() const { return iDownloads.size(); }
 
@@ -156,7 +171,7 @@ private:
     std::optional<std::string> iAccountingURL;
     std::optional<std::string> iAccountingBody;
     std::optional<std::string> iTrackingURL;
-    std::unique_ptr<AdNetAnalyticsData> lpAnalytics;
+    std::shared_ptr<AdNetAnalyticsData> lpAnalytics;
     int iAllowedOrientations = 2;
     bool iPrompt = false;
     std::optional<std::string> iAcquisitionURL;
@@ -169,6 +184,8 @@ private:
     CGSize iFormSheetSize;
     CGSize iContentSize;
     CGPoint iCloseButtonOrigin;
+    std::vector<std::shared_ptr<AdNetModalViewController>> iControllers;
+    std::shared_ptr<AdNetWebViewController> lpWebViewController;
 
     static std::atomic<int> sActiveDownloadCount;
     static std::mutex sWaitingLock;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PlatformTextEdit.h"
+#include "UIViewController.h"
 
 #include "ZQXAdNet.h"
 #include "ZQXObject.h"
@@ -26,8 +27,10 @@ struct GameGLViewItem {
 // The root view controller: fixed landscape-left orientation, the
 // asynchronous input box whose result the engine polls, and the banner ads.
 // Every method runs on the main thread except ShowInputBox, which the
-// engine thread calls.
-class GameGLView final : public ZQXAdDelegate {
+// engine thread calls. Its view is the game's surface, which lies in no
+// window of the view system: the ad client's landing pages are presented
+// over it into the key window.
+class GameGLView final : public UIViewController, public ZQXAdDelegate {
 public:
     enum { kLandscapeLeft = 4 };
     static const int kRefreshMs = 20000; // the banner's refresh period
@@ -42,6 +45,9 @@ public:
     void viewDidLoad(); // becomes the controller GetGameViewControler returns
     static GameGLView* GetGameViewControler();
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    bool ShouldAutorotateToInterfaceOrientation(int orientation) override {
+        return shouldAutorotateToInterfaceOrientation(orientation);
+    }
     void willRotateToInterfaceOrientation(int orientation);
 
     // Where the main thread's work goes, who answers the input box, and
@@ -102,7 +108,7 @@ public:
     void bannerViewActionDidFinish();
     // ZQXAdDelegate: what the ad network's banner asks and reports.
     ZQXString PublisherIdForAd(ZQXAdView*) override { return ZQXString(kPublisherId); }
-    void* CurrentViewControllerForAd(ZQXAdView*) override { return this; }
+    void* CurrentViewControllerForAd(ZQXAdView*) override { return Handle(); }
     void DidReceiveAd(ZQXAdView*) override;
     void DidFailToReceiveAd(ZQXAdView*) override;
     void DidReceiveRefreshedAd(ZQXAdView* ad) override { DidReceiveAd(ad); }

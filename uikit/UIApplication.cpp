@@ -57,6 +57,16 @@ void UIApplication::SetStatusBarOrientation(int orientation) {
     UINotificationCenter::DefaultCenter()->Post(UINotificationCenter::kOrientationDidChange);
 }
 
+int UIApplication::DeviceOrientation() const {
+    std::lock_guard<std::mutex> hold(iLock);
+    return iDeviceOrientation ? iDeviceOrientation : iOrientation;
+}
+
+void UIApplication::SetDeviceOrientation(int orientation) {
+    std::lock_guard<std::mutex> hold(iLock);
+    iDeviceOrientation = orientation;
+}
+
 void UIApplication::SetActive(bool active) {
     {
         std::lock_guard<std::mutex> hold(iLock);

@@ -33,6 +33,10 @@ public:
     void SetStatusBarHiddenAnimated(bool hidden, bool animated);
     int StatusBarOrientation() const;
     void SetStatusBarOrientation(int orientation);
+    // The device's own orientation: the interface's unless set (tests turn
+    // the device).
+    int DeviceOrientation() const;
+    void SetDeviceOrientation(int orientation);
     static bool IsLandscape(int orientation) { return orientation == kLandscapeLeft || orientation == kLandscapeRight; }
     bool IsTablet() const { return false; }
 
@@ -54,6 +58,7 @@ private:
     CGRect iScreen = CGRectMake(0, 0, 320, 480);
     bool iStatusBarHidden = false;
     int iOrientation = kLandscapeLeft;
+    int iDeviceOrientation = 0; // 0: the interface's
     bool iActive = true;
     bool iHeadless = true;
     std::vector<std::string> iOpened;

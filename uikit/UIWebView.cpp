@@ -171,6 +171,11 @@ void UIWebView::LoadHTMLString(const std::string& html, const std::string& baseU
 
 void UIWebView::Show(const std::string& html, const std::string& url) {
     std::shared_ptr<UIView> keep = shared_from_this();
+    if (!iMovingInHistory && !sURL.empty() && sURL != url) {
+        iBack.push_back(sURL);
+        iForward.clear();
+    }
+    iMovingInHistory = false;
     sURL = url;
     iPage = UIWebPage::Parse(html);
     iScriptNavigations.clear();
@@ -188,6 +193,33 @@ void UIWebView::Fail(const UIWebError& error) {
     std::shared_ptr<UIView> keep = shared_from_this();
     iLoading = false;
     if (lpDelegate) lpDelegate->WebViewDidFailLoad(this, error);
+}
+
+void UIWebView::GoBack() {
+    if (iBack.empty()) return;
+    iForward.push_back(sURL);
+    UIURLRequest request;
+    request.url = iBack.back();
+    iBack.pop_back();
+    iMovingInHistory = true;
+    Navigate(request, kBackForward);
+}
+
+void UIWebView::GoForward() {
+    if (iForward.empty()) return;
+    iBack.push_back(sURL);
+    UIURLRequest request;
+    request.url = iForward.back();
+    iForward.pop_back();
+    iMovingInHistory = true;
+    Navigate(request, kBackForward);
+}
+
+void UIWebView::Reload() {
+    if (sURL.empty()) return;
+    UIURLRequest request;
+    request.url = sURL;
+    Navigate(request, kReload);
 }
 
 void UIWebView::StopLoading() {

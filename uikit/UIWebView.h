@@ -74,6 +74,13 @@ public:
     // A person follows a link of the page: href resolved against the page.
     void ClickLink(const std::string& href);
     void StopLoading();
+    // The pages shown before and after this one (each shown page joins the
+    // history; going back or forward moves along it).
+    bool CanGoBack() const { return !iBack.empty(); }
+    bool CanGoForward() const { return !iForward.empty(); }
+    void GoBack();
+    void GoForward();
+    void Reload();
     bool IsLoading() const { return iLoading; }
     const std::string& URL() const { return sURL; }
     const UIWebPage& Page() const { return iPage; }
@@ -108,5 +115,7 @@ private:
     std::thread iFetch;
     std::shared_ptr<ZQXHttpExchange> lpExchange;
     std::vector<std::string> iScriptNavigations;
+    std::vector<std::string> iBack, iForward;
+    bool iMovingInHistory = false; // the load under way goes back or forward
     std::shared_ptr<class UIFont> lpFont; // the placeholder's
 };

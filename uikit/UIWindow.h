@@ -19,7 +19,10 @@ public:
     static UIWindow* KeyWindow();
     void MakeKeyAndVisible();
 
-    UIWindow* Window() override { return this; }
+    // A window shown inside another (a panel's own window over the screen's)
+    // belongs to the outer one: its touches, keys and picture are the outer
+    // window's.
+    UIWindow* Window() override { return Superview() ? Superview()->Window() : this; }
 
     // A touch at a point of the window's bounds: phase 0 down, 1 move,
     // 2 up. True when a view took the press.
