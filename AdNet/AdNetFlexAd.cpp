@@ -1,9 +1,11 @@
 #include "AdNetFlexAd.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AdNetDelegateWrapper.h"
 #include "AdNetFlexAdContainerView.h"
+#include "AdNetFlexWebView.h"
 #include "AdNetGradientView.h"
 #include "AdNetImageView.h"
 #include "AdNetLabelView.h"
@@ -316,6 +318,7 @@ AdNetFlexAd::Element AdNetFlexAd::ElementFromDictionary(const SNValue& item, con
         return {pages, nullptr};
     }
     if (kind == "P") return {std::make_shared<AdNetPlainView>(frame), nullptr};
+    if (kind == "wv") return WebViewFromDictionary(item, frame);
     if (kind == "m") {
         auto movie = std::make_shared<AdNetMovieView>(frame, StringAt(item, "u"));
         const int scaling = IntegerWithValue(Get(item, "msm"), 2);
@@ -328,6 +331,41 @@ AdNetFlexAd::Element AdNetFlexAd::ElementFromDictionary(const SNValue& item, con
         return {movie, nullptr};
     }
     return {};
+}
+
+AdNetFlexAd::Element AdNetFlexAd::WebViewFromDictionary(const SNValue& item, const CGRect& frame) {
+    const SNValue* u = Get(item, "u");
+    std::optional<std::string> url = StringAt(item, "u"), html = StringAt(item, "html");
+    if (u ? !url : !html) return {};
+    auto web = std::make_shared<AdNetFlexWebView>(frame);
+    const SNValue* data = Get(item, "d");
+    SNValue colours = SNValue::Dict();
+    if (lpPubDelegate) {
+        colours.Set("ptc", ArrayWithColor(lpPubDelegate->PrimaryTextColor()));
+        colours.Set("stc", ArrayWithColor(lpPubDelegate->SecondaryTextColor()));
+        colours.Set("bgc", ArrayWithColor(lpPubDelegate->AdBackgroundColor()));
+    }
+    const std::string base = StringAt(item, "base").value_or("");
+    AdNetFlexWebView* view = web.get();
+    std::optional<SNValue> passed;
+    if (data && data->GetKind() == SNValue::kDict) passed = *data;
+    return {web, [view, url, html, base, passed, colours] {
+                if (url) {
+                    // Only an address without blanks or control characters
+                    // forms a URL; anything else loads nothing.
+                    if (!url->empty() && std::none_of(url->begin(), url->end(),
+                                                      [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
+                        UIURLRequest request;
+                        request.url = *url;
+                        view->LoadRequest(request);
+                    }
+                } else {
+                    view->LoadHTMLStringForAd(*html, base);
+                }
+                if (passed) view->PassInData(*passed);
+                view->PassInSDKData(colours);
+                view->FeedDataThroughJavaScript();
+            }};
 }
 
 void AdNetFlexAd::AssetLoaded() {
@@ -352,6 +390,9 @@ void AdNetFlexAd::AssetsDidFinishLoading() {
         });
         return;
     }
+    // Both the empty-tree timer and the last asset may come: one report.
+    if (iFinished) return;
+    iFinished = true;
     iMarkup.reset();
     main->ReleaseLater(shared_from_this());
     if (lpDelegate) lpDelegate->FlexAdDidLoad(this);

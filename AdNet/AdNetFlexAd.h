@@ -133,6 +133,7 @@ private:
     Element ElementFromDictionary(const SNValue& item, const CGRect& frame,
                                                   const Assets& assets,
                                                   int depth);
+    Element WebViewFromDictionary(const SNValue& item, const CGRect& frame);
     void AssetsDidFinishLoading();
     void DidFail(const SNError* error);
     // Sends fn to every view of the tree that is an element (the container
@@ -147,4 +148,5 @@ private:
     std::weak_ptr<AdNetMovieView> lpMovieView;
     std::optional<SNValue> iMarkup;
     int iDownloadCount = 0;
+    bool iFinished = false; // the delegate heard it loaded
 };

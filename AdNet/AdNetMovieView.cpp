@@ -138,8 +138,12 @@ void AdNetMovieView::MoviePlayerPlaybackDidFinish(MPMoviePlayerController*, cons
     }
     Notify("movie.finished");
     if (!iRemoveOnCompletion) return;
-    std::shared_ptr<UIView> self = shared_from_this();
-    Animate(kFadeSeconds, Transform(), 0, [self] { self->SetUserInteractionEnabled(false); });
+    // Not held by the fade: a view the tree let go of has nothing to fade
+    // (and a pending timer must not keep it past the loop's end).
+    std::weak_ptr<UIView> weak = weak_from_this();
+    Animate(kFadeSeconds, Transform(), 0, [weak] {
+        if (std::shared_ptr<UIView> self = weak.lock()) self->SetUserInteractionEnabled(false);
+    });
 }
 
 void AdNetMovieView::LoadedSuccessfully(bool ok) {
