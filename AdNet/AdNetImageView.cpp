@@ -8,6 +8,7 @@
 #include "AdNetURLDownload.h"
 #include "UIGraphics.h"
 #include "UIImage.h"
+#include "ZQXCanvas.h"
 
 AdNetImageView::AdNetImageView(const CGRect& frame) : AdNetFlexElement<UIView>(frame) {
     SetBackgroundColor(0);
@@ -51,11 +52,11 @@ void AdNetImageView::DrawRect(UIGraphics& g) {
     }
     const double w = fBevelWidth;
     const UIGraphics::State saved = g.Save();
-    // The clip's corners stay square: the canvas clips to rectangles.
-    g.ClipTo(CGRectMake(b.MinX() + w, b.MinY() + w, b.size.width - 2 * w, b.size.height - 2 * w));
+    g.ClipToRoundedRect(CGRectInset(b, w, w), w + fBevelRadius);
+    // Left edge on the bounds' left, bottom edge on the bounds' bottom.
     g.DrawImage(*lpImage, CGRectMake(b.MinX(), b.MinY() + 2 * w, b.size.width - 2 * w, b.size.height - 2 * w));
     g.Restore(saved);
-    g.StrokeRect(b, iBevelDarkColor, w);
+    g.StrokeRoundedRect(CGRectInset(b, w / 2, w / 2), fBevelRadius, w, iBevelDarkColor, ZQXCanvas::OUTLINE_WHOLE);
 }
 
 std::string AdNetImageView::FlexDescription() const {

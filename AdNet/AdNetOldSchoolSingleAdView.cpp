@@ -1,6 +1,7 @@
 #include "AdNetOldSchoolSingleAdView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AdNetAd.h"
 #include "AdNetController.h"
@@ -11,6 +12,7 @@
 #include "UIGraphics.h"
 #include "UIImage.h"
 #include "UIImageView.h"
+#include "ZQXCanvas.h"
 #include "ZQXDate.h"
 
 std::shared_ptr<UIImage> AdNetOldSchoolSingleAdView::ImageFrom(const AdNetImage& image, const std::string& name) {
@@ -110,7 +112,7 @@ void AdNetOldSchoolSingleAdView::DrawRect(UIGraphics& g) {
     DrawShineBackground(g, Bounds(), wrapper ? wrapper->AdBackgroundColor() : 0xFF000000u);
     if (ad->GetMedium() != AdNetAd::kText) return;
     const AdNetBannerLayout l = TextLayout();
-    if (lpUserImage) DrawImageWithBevels(g, *lpUserImage, l.tile.origin);
+    if (lpUserImage) DrawImageWithBevels(g, *lpUserImage, l.tile.origin, kTileCornerRadius);
     const UIColor colour = wrapper ? wrapper->PrimaryTextColor() : 0xFFFFFFFFu;
     std::shared_ptr<UIFont> bold = UIFont::BoldSystemFont(AdNetBannerLayout::kTextFontSize);
     const double lineHeight = bold->LineHeight();
@@ -130,26 +132,32 @@ void AdNetOldSchoolSingleAdView::DrawRect(UIGraphics& g) {
 void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base,
                                                      double initialAlpha, double endPointY) {
     g.FillRect(bounds, 0xFFFFFFFFu);
-    const double end = endPointY * bounds.size.height;
-    const double r = (base >> 16) & 0xFF, gr = (base >> 8) & 0xFF, b = base & 0xFF;
-    const double alpha = ((base >> 24) & 0xFF) / 255.0;
-    // One band a point high per row: the colour at the row's centre over white.
-    for (double y = 0; y < bounds.size.height; ++y) {
-        const double t = end > 0 ? std::min(1.0, (y + 0.5) / end) : 1.0;
-        const double a = alpha * (initialAlpha + (1 - initialAlpha) * t);
-        auto mix = [a](double c) { return (c * a + 255.0 * (1 - a)) / 255.0; };
-        g.FillRect(CGRectMake(bounds.MinX(), bounds.MinY() + y, bounds.size.width, 1),
-                   UIColorRGBA(mix(r), mix(gr), mix(b), 1));
-    }
+    const UIColor start = (base & 0xFFFFFFu) | uint32_t(std::lround((base >> 24) * initialAlpha)) << 24;
+    g.FillVerticalGradient(bounds, start, base, bounds.MinY(), bounds.MinY() + endPointY * bounds.size.height);
 }
 
-void AdNetOldSchoolSingleAdView::DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at) {
-    const double w = image.Width(), h = image.Height();
-    g.DrawImage(image, CGRectMake(at.x, at.y, w, h));
-    const UIColor dark = UIColorRGBA(0.4, 0.4, 0.4, 1), light = UIColorRGBA(0.937, 0.937, 0.937, 1);
-    const double in = 0.25, line = 0.5;
-    g.FillRect(CGRectMake(at.x + in, at.y + in, w - 2 * in, line), dark);
-    g.FillRect(CGRectMake(at.x + in, at.y + in, line, h - 2 * in), dark);
-    g.FillRect(CGRectMake(at.x + in, at.y + h - in - line, w - 2 * in, line), light);
-    g.FillRect(CGRectMake(at.x + w - in - line, at.y + in, line, h - 2 * in), light);
+void AdNetOldSchoolSingleAdView::DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at,
+                                                     double radius) {
+    const CGRect edge = CGRectMake(at.x, at.y, image.Width(), image.Height());
+    const UIGraphics::State saved = g.Save();
+    g.ClipToRoundedRect(CGRectInset(edge, 0.5, 0.5), radius);
+    g.DrawImage(image, edge);
+    g.Restore(saved);
+    const CGRect outline = CGRectInset(edge, 0.25, 0.25);
+    g.StrokeRoundedRect(outline, radius, 0.5, UIColorRGBA(0.4, 0.4, 0.4, 1), ZQXCanvas::OUTLINE_TOP_LEFT);
+    g.StrokeRoundedRect(outline, radius, 0.5, UIColorRGBA(0.937, 0.937, 0.937, 1),
+                        ZQXCanvas::OUTLINE_BOTTOM_RIGHT);
+}
+
+CGSize AdNetOldSchoolSingleAdView::SizeWithBevelsAndRoundedCornersForImage(const UIImage& image) {
+    return CGSizeMake(image.Width() + 1, image.Height() + 1);
+}
+
+CGRect AdNetOldSchoolSingleAdView::RectForTileImage(const UIImage& image, const CGSize& container) {
+    const CGSize tile = SizeWithBevelsAndRoundedCornersForImage(image);
+    return CGRectMake(6.0, (container.height - tile.height) * 0.5, tile.width, tile.height);
+}
+
+void AdNetOldSchoolSingleAdView::DrawTileImage(UIGraphics& g, const UIImage& image, const CGRect& rect) {
+    DrawImageWithBevels(g, image, rect.origin, kTileCornerRadius);
 }

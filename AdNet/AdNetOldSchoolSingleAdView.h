@@ -54,10 +54,20 @@ public:
     // which goes on below.
     static void DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base, double initialAlpha = 0.5,
                                     double endPointY = 0.4375);
-    // The image at point, outlined a quarter point inside its edge by a
-    // half-point line: top and left dark (white level 0.4), bottom and right
-    // light (0.937).
-    static void DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at);
+    // The image at point, clipped to a rounded rectangle half a point inside
+    // its edge with corners of radius, then outlined a quarter point inside
+    // its edge by a half-point line: the top and left part (between the
+    // bottom-left and top-right corners' 45-degree points) dark (white level
+    // 0.4), the bottom and right part light (0.937).
+    static void DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at, double radius);
+    static constexpr double kTileCornerRadius = 6.5;
+    // A tile's size with its bevel: the picture's plus 1 each way.
+    static CGSize SizeWithBevelsAndRoundedCornersForImage(const UIImage& image);
+    // Where a tile goes in a container (the search bar's): x 6, centred
+    // vertically, its size with the bevel.
+    static CGRect RectForTileImage(const UIImage& image, const CGSize& container);
+    // The tile with its bevel at rect's origin.
+    static void DrawTileImage(UIGraphics& g, const UIImage& image, const CGRect& rect);
 
     // The picture of an ad image for the view system.
     static std::shared_ptr<UIImage> ImageFrom(const AdNetImage& image, const std::string& name);

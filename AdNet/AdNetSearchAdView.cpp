@@ -6,10 +6,11 @@
 #include "AdNetController.h"
 #include "AdNetDelegateWrapper.h"
 #include "AdNetLocalizer.h"
+#include "AdNetSearchBar.h"
 #include "UIFont.h"
 #include "UIGraphics.h"
 #include "UIImage.h"
-#include "ZQXImage.h"
+#include "UIImageView.h"
 
 namespace {
 
@@ -40,37 +41,30 @@ void AdNetSearchAdView::SetAd(const std::shared_ptr<AdNetAd>& ad) {
 
 void AdNetSearchAdView::Render() {
     const int w = int(Bounds().size.width), h = int(Bounds().size.height);
-    ZQXRawImage* image = ZQXRawImage::Create();
-    if (w <= 0 || h <= 0 || image->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
-        image->Release();
-        return;
-    }
-    AdNetDelegateWrapper* wrapper = Ad()->Delegate();
-    const UIColor tint = wrapper ? wrapper->AdBackgroundColor() : 0xFF000000u;
-    const UIColor textColour = wrapper ? wrapper->PrimaryTextColor() : 0xFFFFFFFFu;
+    lpPicture = UIImage::ImageWithDrawing("search ad", w, h, [this](UIGraphics& g) { DrawPicture(g); });
+}
+
+void AdNetSearchAdView::DrawPicture(UIGraphics& g) {
+    AdNetDelegateWrapper* wrapper = Ad() ? Ad()->Delegate() : nullptr;
     const Layout l = SearchLayout();
-    {
-        UIGraphics g(image);
-        // The bar's left edge repeated across the width is its tinted shine.
-        DrawShineBackground(g, Bounds(), tint);
-        if (UserPicture()) DrawImageWithBevels(g, *UserPicture(), l.tile.origin);
-        // The search bar: tinted, with a white field holding the placeholder.
-        DrawShineBackground(g, l.bar, tint);
-        const CGRect field = CGRectMake(l.bar.MinX() + 6, 8, std::max(0.0, l.bar.size.width - 12), h - 16.0);
-        g.FillRect(field, 0xFFFFFFFFu);
-        std::shared_ptr<UIFont> font = UIFont::SystemFont(14);
-        g.DrawText(Ad()->Text().value_or(""), CGRectMake(field.MinX() + 8, field.MinY(), field.size.width - 16, field.size.height),
-                   *font, UIColorRGBA(0.7, 0.7, 0.7, 1), 0);
-        std::shared_ptr<UIFont> small = UIFont::SystemFont(AdNetBannerLayout::kSmallFontSize);
-        g.DrawText(AdsByText(), CGRectMake(l.label.MinX(), l.label.MinY(), l.label.size.width, l.label.size.height / 2.2),
-                   *small, textColour, 2);
+    // The platform search bar, made only to be drawn: the host's banner
+    // colour, the ad's text as its placeholder.
+    UISearchBar bar(l.bar);
+    bar.SetTintColor(wrapper ? wrapper->AdBackgroundColor() : 0xFF000000u);
+    bar.SetPlaceholder(Ad() ? Ad()->Text().value_or("") : "");
+    std::shared_ptr<UIImage> barImage = bar.RenderedImage();
+    std::shared_ptr<UIImageView> background =
+        AdNetSearchBar::TileImageViewWithFrame(Bounds(), UserPicture(), bar);
+    if (background && background->Image()) g.DrawImage(*background->Image(), Bounds());
+    if (barImage) g.DrawImage(*barImage, l.bar);
+    // The label wraps within its 40 points, each line right-aligned.
+    std::shared_ptr<UIFont> small = UIFont::SystemFont(AdNetBannerLayout::kSmallFontSize);
+    double y = l.label.MinY();
+    for (const std::string& line : AdNetBannerLayout::WrapLines(AdsByText(), *small, l.label.size.width)) {
+        g.DrawText(line, CGRectMake(l.label.MinX(), y, l.label.size.width, small->LineHeight()), *small,
+                   wrapper ? wrapper->PrimaryTextColor() : 0xFFFFFFFFu, 2);
+        y += small->LineHeight();
     }
-    std::vector<uint32_t> argb(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            argb[size_t(y) * w + x] = 0xFF000000u | image->GetPixelColor(x, y);
-    image->Release();
-    lpPicture = UIImage::ImageWithPixels("search ad", w, h, argb.data());
 }
 
 void AdNetSearchAdView::DrawRect(UIGraphics& g) {

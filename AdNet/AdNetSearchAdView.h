@@ -3,13 +3,12 @@
 
 #include "AdNetOldSchoolSingleAdView.h"
 
-class ZQXRawImage;
-
-// A search ad: the banner looks like a search field (the tile at the left,
-// a search bar in the host's banner colour with the ad's text as its
-// placeholder, the "Ads by AdNet" label at the right), drawn once into a
-// picture when the ad is set, so later colour changes do not reach it. A
-// tap opens the search screen instead of sending a click.
+// A search ad: the banner looks like a search field (the tile at the left
+// over the search bar's continued background, a platform search bar in the
+// host's banner colour with the ad's text as its placeholder, the "Ads by
+// AdNet" label at the right), drawn once into a picture when the ad is set,
+// so later colour changes do not reach it. A tap opens the search screen
+// instead of sending a click.
 class AdNetSearchAdView : public AdNetOldSchoolSingleAdView {
 public:
     using AdNetOldSchoolSingleAdView::AdNetOldSchoolSingleAdView;
@@ -28,6 +27,9 @@ public:
     void ClickDidHappen() override;
 
     Layout SearchLayout() const;
+    // The search field's look as the stored picture holds it: the tile
+    // background, the rendered search bar and the label.
+    void DrawPicture(UIGraphics& g);
     const std::shared_ptr<UIImage>& SearchAdImage() const { return lpPicture; }
 
 private:

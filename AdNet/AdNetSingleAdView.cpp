@@ -53,18 +53,30 @@ int AdNetSingleAdView::ReplaceTimer(int& timer, std::function<void(int)> fn) {
     return timer;
 }
 
+UIKeyframeAnimation AdNetSingleAdView::PulseKeyframes(int64_t startMs) {
+    const PulseAnimation values = PulseAnimationValues();
+    UIKeyframeAnimation pulse;
+    for (int i = 0; i < 3; ++i) {
+        pulse.keyTimes.push_back(values.keyTimes[i]);
+        pulse.values.push_back(CGAffineTransform::Scale(values.scales[i], values.scales[i]));
+    }
+    pulse.duration = values.duration;
+    pulse.startMs = startMs;
+    return pulse;
+}
+
 void AdNetSingleAdView::AnimateForClick() {
     SetUserInteractionEnabled(false);
     if (!lpClickView) return;
     iAnimatingForClick = true;
-    iPulseAttached = true;
     lpHeldAd = lpAd;
     UIRunLoop* loop = UIRunLoop::Main();
+    // The icon is drawn at the pulse's frame of the moment, and after it
+    // stays shrunk until the pulse is removed.
+    lpClickView->AddTransformAnimation(kPulseAnimationKey, PulseKeyframes(loop->Now()));
     if (iPulseTimer) loop->Cancel(iPulseTimer);
     iPulseTimer = loop->After(this, Ms(kPulseSeconds), [this] {
         iPulseTimer = 0;
-        // The pulse holds its last frame: the icon is shrunk to nothing.
-        if (lpClickView) lpClickView->SetTransform(CGAffineTransform::Scale(0.001, 0.001));
         AnimationDidStop();
     });
 }
@@ -94,20 +106,18 @@ void AdNetSingleAdView::RestoreAdAfterClickAnimation() {
         iRemoveSpinnerRequested = true;
     else
         ReplaceTimer(iRemoveSpinnerTimer, [this](int id) { StopAnimationAndRestore(id); });
-    // Removing a running pulse stops it now, and its end is reported.
+    // Every animation of the icon goes; a running pulse removed so stops
+    // now, and its end is reported.
+    if (lpClickView) lpClickView->RemoveAllTransformAnimations();
     if (iPulseTimer) {
         UIRunLoop::Main()->Cancel(iPulseTimer);
         iPulseTimer = 0;
-        RemovePulse();
         AnimationDidStop();
-    } else {
-        RemovePulse();
     }
 }
 
-void AdNetSingleAdView::RemovePulse() {
-    iPulseAttached = false;
-    if (lpClickView) lpClickView->SetTransform(CGAffineTransform::Identity());
+bool AdNetSingleAdView::HasPulseAnimation() const {
+    return lpClickView && lpClickView->HasTransformAnimation(kPulseAnimationKey);
 }
 
 void AdNetSingleAdView::StopAnimationAndRestore(int timer) {
@@ -117,7 +127,7 @@ void AdNetSingleAdView::StopAnimationAndRestore(int timer) {
         lpSpinner = nullptr;
     }
     if (timer && timer == iRemoveSpinnerTimer) iRemoveSpinnerTimer = 0;
-    RemovePulse();
+    if (lpClickView) lpClickView->RemoveTransformAnimation(kPulseAnimationKey);
     iRemoveSpinnerRequested = false;
     SetUserInteractionEnabled(true);
 }

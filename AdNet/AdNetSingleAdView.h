@@ -33,6 +33,9 @@ public:
         double duration;
     };
     static PulseAnimation PulseAnimationValues() { return {{0, 0.4, 1.0}, {1, 1.4, 0.001}, kPulseSeconds}; }
+    // The pulse as the icon's layer animation, from startMs on the main
+    // run loop's clock.
+    static UIKeyframeAnimation PulseKeyframes(int64_t startMs);
 
     explicit AdNetSingleAdView(const CGRect& frame);
     ~AdNetSingleAdView() override;
@@ -64,13 +67,12 @@ public:
 
     bool AnimatingForClick() const { return iAnimatingForClick; }
     bool RemoveSpinnerRequested() const { return iRemoveSpinnerRequested; }
-    bool HasPulseAnimation() const { return iPulseAttached; }
+    bool HasPulseAnimation() const;
 
 private:
     void AnimationDidStop();
     void AddSpinner(const CGPoint& centre);
     void StopAnimationAndRestore(int timer);
-    void RemovePulse();
     int ReplaceTimer(int& timer, std::function<void(int)> fn);
 
     std::shared_ptr<AdNetAd> lpAd;
@@ -82,7 +84,6 @@ private:
     int iRemoveSpinnerTimer = 0;
     int iAddSpinnerTimer = 0;
     int iPulseTimer = 0;
-    bool iPulseAttached = false;
     // The ad stays alive from the click until the spinner shows.
     std::shared_ptr<AdNetAd> lpHeldAd;
     std::shared_ptr<UIView> lpHighlight;

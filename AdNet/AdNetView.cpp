@@ -75,3 +75,24 @@ void AdNetHostedView::PlaceAt(int x, int y, int width, int height) {
     ZQX_DPF(4, "<AdNet> ad view placed at %d,%d (%dx%d)", x, y, width, height);
     lpView->SetFrame(CGRectMake(x, y, width, height));
 }
+
+bool AdNetHostedView::Touch(int phase, double x, double y) {
+    const CGPoint p = CGPointMake(x, y);
+    if (phase == 0) {
+        if (std::shared_ptr<UIView> old = iTouched.lock()) old->TouchesCancelled();
+        UIView* hit = lpView->HitTest(p);
+        iTouched = hit ? hit->weak_from_this() : std::weak_ptr<UIView>();
+        if (!hit) return false;
+        hit->TouchesBegan(hit->ConvertFromWindow(p));
+        return true;
+    }
+    // The touched view may have gone with its ad since the press.
+    std::shared_ptr<UIView> view = iTouched.lock();
+    if (phase == 2) iTouched.reset();
+    if (!view || !view->IsDescendantOf(lpView.get())) return false;
+    if (phase == 1)
+        view->TouchesMoved(view->ConvertFromWindow(p));
+    else
+        view->TouchesEnded(view->ConvertFromWindow(p));
+    return true;
+}

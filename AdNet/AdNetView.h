@@ -61,8 +61,12 @@ public:
 
     void RequestFreshAd() override;
     void PlaceAt(int x, int y, int width, int height) override;
+    // The press goes to the view it hits in the banner, which keeps the
+    // touch until it ends.
+    bool Touch(int phase, double x, double y) override;
     AdNetView* View() const { return lpView.get(); }
 
 private:
     std::shared_ptr<AdNetView> lpView;
+    std::weak_ptr<UIView> iTouched;
 };

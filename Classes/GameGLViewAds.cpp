@@ -36,6 +36,20 @@ void GameGLView::ShowAD(int position) {
     adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, iAdNetFrame.width, iAdNetFrame.height);
 }
 
+bool GameGLView::AdPen(int phase, int x, int y) {
+    if (!adNetView) return false;
+    const ZQXRect& f = iAdNetFrame;
+    if (phase == 0) {
+        const bool inside = x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height;
+        iAdPressed = inside && adNetView->Touch(0, x - f.x, y - f.y);
+        return iAdPressed;
+    }
+    if (!iAdPressed) return false;
+    if (phase == 2) iAdPressed = false;
+    adNetView->Touch(phase, x - f.x, y - f.y);
+    return true;
+}
+
 void GameGLView::RestartRefreshTimer() {
     refreshDue = PlatformTime::NowMillis() + kRefreshMs;
 }

@@ -265,16 +265,27 @@ bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
 }
 
 // Pen events on the shown input box, in screen pixels.
-bool ZQXAppDelegate::ToBox(const PlatformEvent& e, int dw, int dh) {
-    if (!lpViewController->BoxShown()) return false;
+bool ZQXAppDelegate::ScreenPen(const PlatformEvent& e, int dw, int dh, ScreenPenEvent& out) const {
     EAGLView* view = lpGLView;
     const UITouch t = view->FromWindow(e.x, e.y, dw, dh);
     const int mode = view->zqxApp()->GetOrientationMode();
     uint32_t p2 = 0;
     if (!ZQXAppiPhone::PackPen(mode, view->backingHeight, int(t.x), int(t.y), p2)) return false;
-    const int phase = e.type == PlatformEvent::PenDown ? 0 : e.type == PlatformEvent::PenMove ? 1 : 2;
-    const int screenW = mode == 2 ? view->backingHeight : view->backingWidth;
-    return lpViewController->BoxPen(phase, int(p2 & 0xFFFF), int(p2 >> 16), screenW);
+    out.phase = e.type == PlatformEvent::PenDown ? 0 : e.type == PlatformEvent::PenMove ? 1 : 2;
+    out.x = int(p2 & 0xFFFF), out.y = int(p2 >> 16);
+    out.screenW = mode == 2 ? view->backingHeight : view->backingWidth;
+    return true;
+}
+
+bool ZQXAppDelegate::ToBox(const PlatformEvent& e, int dw, int dh) {
+    ScreenPenEvent p;
+    return lpViewController->BoxShown() && ScreenPen(e, dw, dh, p) &&
+           lpViewController->BoxPen(p.phase, p.x, p.y, p.screenW);
+}
+
+bool ZQXAppDelegate::ToAd(const PlatformEvent& e, int dw, int dh) {
+    ScreenPenEvent p;
+    return ScreenPen(e, dw, dh, p) && lpViewController->AdPen(p.phase, p.x, p.y);
 }
 
 // A key reaches the engine as its navigation code (when it has one), which
@@ -344,13 +355,16 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     if (ToPanel(e, dw, dh)) return true;
     switch (e.type) {
     case PlatformEvent::PenDown:
-        if (!ToBox(e, dw, dh)) view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh))
+            view->touchesBegan(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenMove:
-        if (!ToBox(e, dw, dh)) view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh))
+            view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenUp:
-        if (!ToBox(e, dw, dh)) view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
+        if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh))
+            view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::KeyDown:
         if (!ToEdit(e)) Key(ZQXOSEVENT_KEYDOWN, e);

@@ -61,3 +61,13 @@ int ZQXCanvas::DrawArc(int, int, int, int, int, int) {
 int ZQXCanvas::FillArc(int, int, int, int, int, int) {
     return -1;
 }
+int ZQXCanvas::FillGradientV(int, int, int, int, unsigned long, unsigned long, int, int) {
+    return -1;
+}
+void ZQXCanvas::SetClipRoundRect(int, int, int, int, int) {}
+int ZQXCanvas::StrokeRoundRectF(int, int, int, int, int, int, int) {
+    return -1;
+}
+int ZQXCanvas::StrokeLineF(int, int, int, int, int) {
+    return -1;
+}

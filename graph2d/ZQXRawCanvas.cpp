@@ -3,6 +3,7 @@
 #include "ZQXFont.h"
 #include "ZQXPixelCodec.h"
 #include "ZQXString.h"
+#include "ZQXRawCanvasMask.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +37,8 @@ void ZQXRawCanvas::Empty() {
     iClip = ZQXMakeRect(0, 0, 0, 0);
     iDrawColor = 0;
     iGlobalAlpha = 65536;
+    bRoundClip = false;
+    iRoundMask.clear();
     if (ZQXRawImage* image = lpImage) {
         lpImage = nullptr;
         image->Release();
@@ -125,10 +128,12 @@ void ZQXRawCanvas::SetFont(ZQXFont* font) {
 
 // The canvas renders no glyphs itself; what shows is what the font draws.
 int ZQXRawCanvas::DrawString(int x, int y, const ZQXString& text) {
+    ZQXRoundClipScope mask(*this);
     if (lpFont) lpFont->DrawString(this, x, y, text);
     return 0;
 }
 
 int ZQXRawCanvas::DrawSubstring(int x, int y, const ZQXString& text, int start, int count) {
+    ZQXRoundClipScope mask(*this);
     return lpFont ? lpFont->DrawString(this, x, y, text.Mid(start, count)) : 0;
 }

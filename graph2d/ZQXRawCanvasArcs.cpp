@@ -1,6 +1,7 @@
 #include "ZQXCanvas.h"
 #include "ZQXMath.h"
 #include "ZQXRawCanvasPen.h"
+#include "ZQXRawCanvasMask.h"
 
 #include <cstdlib>
 
@@ -32,6 +33,7 @@ int64_t Scale16(int v16, int64_t r) {
 } // namespace
 
 int ZQXRawCanvas::DrawArc(int x, int y, int w, int h, int start, int end) {
+    ZQXRoundClipScope mask(*this);
     if (start < -512) return 0;
     if (start < 0) {
         DrawArc(x, y, w, h, 512 + start, 512);
@@ -92,6 +94,7 @@ int ZQXRawCanvas::DrawArc(int x, int y, int w, int h, int start, int end) {
 // The sector is outlined, not filled: the arc, then both radii. The radii
 // are drawn even when the arc is not (w != h).
 int ZQXRawCanvas::FillArc(int x, int y, int w, int h, int start, int end) {
+    ZQXRoundClipScope mask(*this);
     DrawArc(x, y, w, h, start, end);
     int64_t rx = w >> 1, ry = h >> 1;
     int64_t cx = int64_t(x) + rx, cy = int64_t(y) + ry;

@@ -1,10 +1,9 @@
 #include "ZQXRawCanvasGeneral.h"
-
-namespace {
+#include "ZQXRawCanvasMask.h"
 
 // Straight-alpha "over": out alpha o = b + a - b * a / 255, each channel
 // (b * D + a * C - b * a * D / 255) / o.
-void Over(ZQXRawImage* target, int px, int py, uint32_t colour, uint32_t a) {
+void ZQXBlendOver(ZQXRawImage* target, int px, int py, uint32_t colour, uint32_t a) {
     if (a == 0) return;
     uint32_t dst = uint32_t(target->GetPixelColor(px, py));
     uint32_t b = dst >> 24;
@@ -15,8 +14,6 @@ void Over(ZQXRawImage* target, int px, int py, uint32_t colour, uint32_t a) {
     };
     target->SetPixelColor(px, py, o << 24 | ch(16) << 16 | ch(8) << 8 | ch(0));
 }
-
-} // namespace
 
 void ZQXDrawGeneral(ZQXRawCanvas& canvas, ZQXImage* src, ZQXSourceKind kind, int x, int y, int w, int h,
                     const ZQXSourceMap& map) {
@@ -37,13 +34,13 @@ void ZQXDrawGeneral(ZQXRawCanvas& canvas, ZQXImage* src, ZQXSourceKind kind, int
             int u = int((map.u0 + i * map.ui + j * map.uj) >> 16);
             int v = int((map.v0 + i * map.vi + j * map.vj) >> 16);
             if (bits) {
-                if (bits->GetBit(u, v)) Over(target, x + i, y + j, colour, bitAlpha);
+                if (bits->GetBit(u, v)) ZQXBlendOver(target, x + i, y + j, colour, bitAlpha);
             } else if (mask) {
                 uint32_t m = uint32_t(raw->GetPixelValue(u, v));
-                Over(target, x + i, y + j, colour, (((m * g) >> 16) * colourAlpha) >> 8);
+                ZQXBlendOver(target, x + i, y + j, colour, (((m * g) >> 16) * colourAlpha) >> 8);
             } else {
                 uint32_t c = uint32_t(raw->GetPixelColor(u, v));
-                Over(target, x + i, y + j, c, ((c >> 24) * g) >> 16);
+                ZQXBlendOver(target, x + i, y + j, c, ((c >> 24) * g) >> 16);
             }
         }
     }

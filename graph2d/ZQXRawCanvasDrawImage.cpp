@@ -1,6 +1,7 @@
 #include "ZQXCanvas.h"
 #include "ZQXRawCanvasClip.h"
 #include "ZQXRawCanvasGeneral.h"
+#include "ZQXRawCanvasMask.h"
 
 #include <algorithm>
 #include <climits>
@@ -166,6 +167,7 @@ bool BlitScaled(ZQXRawCanvas& c, ZQXRawImage* s, int x, int y, int w, int h, int
 
 // The whole image; flags serve as the transform code.
 int ZQXRawCanvas::DrawImage(ZQXImage* img, int x, int y, unsigned long flags) {
+    ZQXRoundClipScope mask(*this);
     if (!img) return -1;
     return DrawImage(img, x, y, img->Width(), img->Height(), 0, 0, flags);
 }
@@ -173,6 +175,7 @@ int ZQXRawCanvas::DrawImage(ZQXImage* img, int x, int y, unsigned long flags) {
 // 0 after drawing (or with global alpha 0), 1 when nothing is left after
 // trimming, -1 for a missing or unreadable image or a code above 7.
 int ZQXRawCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, unsigned long code) {
+    ZQXRoundClipScope mask(*this);
     if (iGlobalAlpha == 0) return 0;
     if (!img || !lpImage || !lpImage->lpRow0 || code > 7) return -1;
     ZQXSourceKind kind = ZQXSourceKindOf(img->PixelFormat());
@@ -219,6 +222,7 @@ int ZQXRawCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, i
 // steps, or a source region that would be sampled outside the source.
 int ZQXRawCanvas::DrawImage(ZQXImage* img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                             unsigned long) {
+    ZQXRoundClipScope mask(*this);
     if (iGlobalAlpha == 0) return 0;
     if (!img || !lpImage || !lpImage->lpRow0) return -1;
     ZQXSourceKind kind = ZQXSourceKindOf(img->PixelFormat());

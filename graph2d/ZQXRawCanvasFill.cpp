@@ -1,6 +1,7 @@
 #include "ZQXBlitRows.h"
 #include "ZQXCanvas.h"
 #include "ZQXRawCanvasClip.h"
+#include "ZQXRawCanvasMask.h"
 
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,7 @@ void FillRow16(unsigned char* p, int n, uint16_t v) {
 
 // Fills write the stored pixel value: no blending, no global alpha.
 int ZQXRawCanvas::FillRect(int x, int y, int w, int h) {
+    ZQXRoundClipScope mask(*this);
     if (!lpImage || !lpImage->lpRow0) return 0;
     ZQXClipBox clip = ZQXActiveClip(*this);
     int64_t left = std::max<int64_t>(x, clip.left), right = std::min<int64_t>(int64_t(x) + w, clip.right);

@@ -1,5 +1,6 @@
 #include "ZQXCanvas.h"
 #include "ZQXRawCanvasPen.h"
+#include "ZQXRawCanvasMask.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 // precision, so that every line lands on the same pixels as on the devices
 // the engine's art was made for.
 int ZQXRawCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+    ZQXRoundClipScope mask(*this);
     if (!lpImage || !lpImage->lpRow0 || iPenSize <= 0) return 0;
     ZQXClipBox clip = ZQXActiveClip(*this);
     if (clip.Empty()) return 0;
@@ -45,6 +47,7 @@ int ZQXRawCanvas::DrawLine(int x0, int y0, int x1, int y1) {
 
 // The outline covers exactly w x h pixels.
 int ZQXRawCanvas::DrawRect(int x, int y, int w, int h) {
+    ZQXRoundClipScope mask(*this);
     int right = int(int64_t(x) + w - 1), bottom = int(int64_t(y) + h - 1);
     DrawLine(x, y, x, bottom);
     DrawLine(x, y, right, y);
@@ -57,6 +60,7 @@ int ZQXRawCanvas::DrawRect(int x, int y, int w, int h) {
 // edges run to x + w and y + h, and the corners are quarter circles of
 // radius r.
 int ZQXRawCanvas::DrawRoundRect(int x, int y, int w, int h, int r) {
+    ZQXRoundClipScope mask(*this);
     auto at = [](int a, int64_t b) { return int(int64_t(a) + b); };
     DrawLine(x, at(y, r), x, at(y, int64_t(h) - r));
     DrawLine(at(x, r), y, at(x, int64_t(w) - r), y);

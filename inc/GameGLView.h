@@ -122,12 +122,16 @@ public:
     void RunTimers(int64_t nowMs);
     int64_t RefreshDue() const { return refreshDue; }
     const ZQXAdView* AdNetView() const { return adNetView.get(); }
+    // A pen event at a screen point: a press on the shown banner, and the
+    // rest of that touch, go to the banner. True when taken.
+    bool AdPen(int phase, int x, int y);
     // Where the ad network's banner stands (x 80, width 320, height 48).
     ZQXRect iAdNetFrame;
 
     int iADPos = -1;
     int iADLoaded = 0;
     int AdNetLoaded = 0;
+    bool iAdPressed = false; // the current touch began on the banner
 
 private:
     void RestartRefreshTimer();

@@ -59,4 +59,7 @@ public:
     virtual void RequestFreshAd() = 0;
     // Where the owner places the banner, in screen points.
     virtual void PlaceAt(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+    // A touch on the banner, in its own points: phase 0 down, 1 move, 2 up.
+    // True when the banner took it.
+    virtual bool Touch(int /*phase*/, double /*x*/, double /*y*/) { return false; }
 };

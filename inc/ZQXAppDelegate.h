@@ -48,7 +48,15 @@ private:
     // Keys and typed text for the shown input box or the open edit; true
     // when one of them took the event.
     bool ToEdit(const PlatformEvent& e);
+    // A pen event in the game screen's points (landscape turned), with
+    // the screen's width; false when it lies off the screen.
+    struct ScreenPenEvent {
+        int phase, x, y, screenW;
+    };
+    bool ScreenPen(const PlatformEvent& e, int dw, int dh, ScreenPenEvent& out) const;
     bool ToBox(const PlatformEvent& e, int dw, int dh);
+    // A pen event for the ad banner (a press on it, and that touch's rest).
+    bool ToAd(const PlatformEvent& e, int dw, int dh);
     // Pointer and keys for the shown panel of the view system; true when
     // it took the event.
     bool ToPanel(const PlatformEvent& e, int dw, int dh);

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "ZQXImage.h"
 
 class ZQXFont;
@@ -49,6 +52,25 @@ public:
     virtual int FillArc(int x, int y, int w, int h, int startAngle, int arcAngle);
     virtual ZQXImage* CreateDeviceImage() { return nullptr; }
 
+    // Finer drawing: positions and widths in 16.16 fixed point (65536 = one
+    // pixel), edges anti-aliased by the share of each pixel they cover.
+    enum { OUTLINE_WHOLE = 0, OUTLINE_TOP_LEFT = 1, OUTLINE_BOTTOM_RIGHT = 2 };
+    // The w x h box at (x, y) in a vertical gradient composited over what is
+    // there: argbTop at fixed row fy0 and above, argbBottom at fy1 and below,
+    // mixed linearly between, sampled at each row's centre.
+    virtual int FillGradientV(int x, int y, int w, int h, unsigned long argbTop, unsigned long argbBottom,
+                              int fy0, int fy1);
+    // Later drawing shows only inside this rounded rectangle, partly at its
+    // edge, on top of the rectangular clip; an empty rectangle removes it.
+    virtual void SetClipRoundRect(int fx, int fy, int fw, int fh, int fradius);
+    // The outline of a rounded rectangle, stroked centred on its edge with
+    // line width fwidth in the draw colour: whole, or the part above and left
+    // of (or below and right of) the line joining the bottom-left and
+    // top-right corners' 45-degree points.
+    virtual int StrokeRoundRectF(int fx, int fy, int fw, int fh, int fradius, int fwidth, int part);
+    // A straight line with square-cut ends, fwidth wide.
+    virtual int StrokeLineF(int fx0, int fy0, int fx1, int fy1, int fwidth);
+
     // Pointer forms for callers that hold rectangles by address; a null
     // rectangle changes nothing.
     void SetClip(const ZQXRect* rect) {
@@ -71,6 +93,13 @@ public:
     int iGlobalAlpha = 65536;
     ZQXRawImage* lpImage = nullptr; // the target, one reference
     ZQXFont* lpFont = nullptr;      // one reference
+    // The rounded clip, when bRoundClip: the coverage 0-255 of each pixel of
+    // iRoundBox, row by row. iMaskDepth counts drawing calls in progress, so
+    // that calls made by other calls are masked once.
+    bool bRoundClip = false;
+    std::vector<uint8_t> iRoundMask;
+    ZQXRect iRoundBox;
+    int iMaskDepth = 0;
 
     ZQXRawCanvas() = default;
     ~ZQXRawCanvas() override;
@@ -121,6 +150,11 @@ public:
     int FillPath(int, int, const ZQXPath&) override { return 0; }
     int DrawArc(int x, int y, int w, int h, int startAngle, int endAngle) override;
     int FillArc(int x, int y, int w, int h, int startAngle, int endAngle) override;
+    int FillGradientV(int x, int y, int w, int h, unsigned long argbTop, unsigned long argbBottom, int fy0,
+                      int fy1) override;
+    void SetClipRoundRect(int fx, int fy, int fw, int fh, int fradius) override;
+    int StrokeRoundRectF(int fx, int fy, int fw, int fh, int fradius, int fwidth, int part) override;
+    int StrokeLineF(int fx0, int fy0, int fx1, int fy1, int fwidth) override;
 
     // Blitters. The caller has trimmed the region to the clip and to the
     // source; they only walk pixels. Unscaled: the w x h region of src at

@@ -22,6 +22,10 @@ struct CGRect {
 inline CGPoint CGPointMake(double x, double y) { return {x, y}; }
 inline CGSize CGSizeMake(double w, double h) { return {w, h}; }
 inline CGRect CGRectMake(double x, double y, double w, double h) { return {{x, y}, {w, h}}; }
+// r shrunk by dx at the left and right and dy at the top and bottom.
+inline CGRect CGRectInset(const CGRect& r, double dx, double dy) {
+    return {{r.origin.x + dx, r.origin.y + dy}, {r.size.width - 2 * dx, r.size.height - 2 * dy}};
+}
 inline bool operator==(const CGRect& a, const CGRect& b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
            a.size.height == b.size.height;

@@ -37,17 +37,37 @@ ZQXRawImage* Turned(ZQXRawImage* src, int quarter) {
 
 } // namespace
 
-UIGraphics::UIGraphics(ZQXRawImage* target) : lpTarget(target), lpCanvas(ZQXRawCanvas::Create(target)) {
-    ++lpTarget->iRefCount;
+UIGraphics::UIGraphics(ZQXRawImage* target)
+    : UIGraphics(ZQXRawCanvas::Create(target), target->iWidth, target->iHeight) {
+    lpCanvas->Release(); // Create's reference; the delegated constructor took its own
+}
+
+UIGraphics::UIGraphics(ZQXCanvas* canvas, int width, int height)
+    : lpCanvas(canvas), iWidth(width), iHeight(height) {
+    ++lpCanvas->iRefCount;
     iState.alpha = 1;
     iState.clip[0] = iState.clip[1] = 0;
-    iState.clip[2] = target->iWidth;
-    iState.clip[3] = target->iHeight;
+    iState.clip[2] = width;
+    iState.clip[3] = height;
+    std::fill(std::begin(iState.round), std::end(iState.round), 0.0);
 }
 
 UIGraphics::~UIGraphics() {
     lpCanvas->Release();
-    lpTarget->Release();
+}
+
+void UIGraphics::ApplyClip(int x, int y, int w, int h) {
+    lpCanvas->SetClip(ZQXRect(x, y, w, h));
+    if (std::equal(std::begin(iState.round), std::end(iState.round), std::begin(iAppliedRound))) return;
+    std::copy(std::begin(iState.round), std::end(iState.round), std::begin(iAppliedRound));
+    auto fixed = [](double v) { return int(std::lround(std::clamp(v, -32000.0, 32000.0) * 65536)); };
+    lpCanvas->SetClipRoundRect(fixed(iAppliedRound[0]), fixed(iAppliedRound[1]), fixed(iAppliedRound[2]),
+                               fixed(iAppliedRound[3]), fixed(iAppliedRound[4]));
+}
+
+UIColor UIGraphics::Faded(UIColor colour) const {
+    const double a = (colour >> 24) * iState.alpha;
+    return (colour & 0xFFFFFFu) | UIColor(std::lround(std::clamp(a, 0.0, 255.0))) << 24;
 }
 
 UIGraphics::State UIGraphics::Save() const {
@@ -77,10 +97,28 @@ void UIGraphics::ClipTo(const CGRect& r) {
     iState.clip[0] = x, iState.clip[1] = y, iState.clip[2] = x + w, iState.clip[3] = y + h;
 }
 
+void UIGraphics::ClipToRoundedRect(const CGRect& r, double radius) {
+    const CGRect box = iState.ctm.ApplyRect(r);
+    // Pixels the edge crosses stay inside the rectangular clip: the rounded
+    // clip covers them in part.
+    auto pixel = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    iState.clip[0] = std::max(iState.clip[0], pixel(std::floor(box.MinX())));
+    iState.clip[1] = std::max(iState.clip[1], pixel(std::floor(box.MinY())));
+    iState.clip[2] = std::max(iState.clip[0], std::min(iState.clip[2], pixel(std::ceil(box.MaxX()))));
+    iState.clip[3] = std::max(iState.clip[1], std::min(iState.clip[3], pixel(std::ceil(box.MaxY()))));
+    const double scale = std::hypot(iState.ctm.a, iState.ctm.b);
+    iState.round[0] = box.MinX(), iState.round[1] = box.MinY();
+    iState.round[2] = box.size.width, iState.round[3] = box.size.height;
+    iState.round[4] = radius * scale;
+}
+
 void UIGraphics::Clear(UIColor colour) {
-    lpCanvas->SetClip(ZQXRect(0, 0, lpTarget->iWidth, lpTarget->iHeight));
+    const State saved = iState;
+    iState.round[2] = 0;
+    ApplyClip(0, 0, iWidth, iHeight);
     lpCanvas->SetDrawColor(colour | 0xFF000000u);
-    lpCanvas->FillRect(0, 0, lpTarget->iWidth, lpTarget->iHeight);
+    lpCanvas->FillRect(0, 0, iWidth, iHeight);
+    iState = saved;
 }
 
 void UIGraphics::FillRect(const CGRect& r, UIColor colour) {
@@ -88,7 +126,7 @@ void UIGraphics::FillRect(const CGRect& r, UIColor colour) {
     if (!PixelBox(r, x, y, w, h)) return;
     const double a = (colour >> 24) / 255.0 * iState.alpha;
     if (a <= 0) return;
-    lpCanvas->SetClip(ZQXRect(x, y, w, h));
+    ApplyClip(x, y, w, h);
     if (a >= 1) {
         lpCanvas->SetDrawColor(colour);
         lpCanvas->FillRect(x, y, w, h);
@@ -112,6 +150,31 @@ void UIGraphics::StrokeRect(const CGRect& r, UIColor colour, double width) {
     FillRect(CGRectMake(r.MaxX() - width, r.MinY() + width, width, r.size.height - 2 * width), colour);
 }
 
+void UIGraphics::FillVerticalGradient(const CGRect& r, UIColor top, UIColor bottom, double y0, double y1) {
+    int x, y, w, h;
+    if (!PixelBox(r, x, y, w, h)) return;
+    ApplyClip(x, y, w, h);
+    const double p0 = iState.ctm.Apply({r.MinX(), y0}).y;
+    const double p1 = iState.ctm.Apply({r.MinX(), y1}).y;
+    lpCanvas->FillGradientV(x, y, w, h, Faded(top), Faded(bottom), int(std::lround(p0 * 65536)),
+                            int(std::lround(p1 * 65536)));
+}
+
+void UIGraphics::StrokeRoundedRect(const CGRect& r, double radius, double width, UIColor colour, int part) {
+    int x, y, w, h;
+    const double half = width / 2;
+    if (!PixelBox(CGRectMake(r.MinX() - half, r.MinY() - half, r.size.width + width, r.size.height + width),
+                  x, y, w, h))
+        return;
+    ApplyClip(x, y, w, h);
+    const CGRect box = iState.ctm.ApplyRect(r);
+    const double scale = std::hypot(iState.ctm.a, iState.ctm.b);
+    auto fixed = [](double v) { return int(std::lround(std::clamp(v, -32000.0, 32000.0) * 65536)); };
+    lpCanvas->SetDrawColor(Faded(colour));
+    lpCanvas->StrokeRoundRectF(fixed(box.MinX()), fixed(box.MinY()), fixed(box.size.width),
+                               fixed(box.size.height), fixed(radius * scale), fixed(width * scale), part);
+}
+
 void UIGraphics::BlendImage(ZQXRawImage* src, const CGRect& r, UIColor maskColour) {
     int x, y, w, h;
     if (!src || !PixelBox(r, x, y, w, h)) return;
@@ -122,7 +185,7 @@ void UIGraphics::BlendImage(ZQXRawImage* src, const CGRect& r, UIColor maskColou
     const CGRect box = iState.ctm.ApplyRect(r);
     const int bx = int(std::lround(box.MinX())), by = int(std::lround(box.MinY()));
     const int bw = int(std::lround(box.MaxX())) - bx, bh = int(std::lround(box.MaxY())) - by;
-    lpCanvas->SetClip(ZQXRect(x, y, w, h));
+    ApplyClip(x, y, w, h);
     lpCanvas->SetDrawColor(maskColour);
     lpCanvas->SetGlobalAlpha(int(std::lround(iState.alpha * 65536)));
     if (bw > 0 && bh > 0) lpCanvas->DrawImage(turned, bx, by, bw, bh, 0, 0, turned->iWidth, turned->iHeight, 0);

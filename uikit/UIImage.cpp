@@ -1,11 +1,14 @@
 #include "UIImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "PlatformImageDecoder.h"
 #include "PlatformText.h"
+#include "UIGraphics.h"
+#include "UIView.h"
 #include "ZQXImage.h"
 
 namespace {
@@ -56,6 +59,39 @@ std::shared_ptr<UIImage> UIImage::ImageWithPixels(const std::string& name, int w
         for (int x = 0; x < w; ++x)
             image->lpImage->SetPixelColor(x, y, argb[size_t(y) * size_t(w) + size_t(x)]);
     return image;
+}
+
+std::shared_ptr<UIImage> UIImage::ImageWithDrawing(const std::string& name, int w, int h,
+                                                   const std::function<void(UIGraphics&)>& draw) {
+    if (w <= 0 || h <= 0) return nullptr;
+    ZQXRawImage* canvas = ZQXRawImage::Create();
+    if (canvas->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
+        canvas->Release();
+        return nullptr;
+    }
+    {
+        UIGraphics g(canvas);
+        g.Clear(0xFF000000u);
+        draw(g);
+    }
+    std::vector<uint32_t> argb(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            argb[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t(canvas->GetPixelColor(x, y));
+    canvas->Release();
+    return ImageWithPixels(name, w, h, argb.data());
+}
+
+std::shared_ptr<UIImage> UIImage::ImageOfView(UIView& view) {
+    const CGSize size = view.Bounds().size;
+    return ImageWithDrawing(
+        "view", int(std::lround(size.width)), int(std::lround(size.height)), [&](UIGraphics& g) {
+            // Render places the view by its frame; this takes its bounds' origin
+            // back to the picture's.
+            g.Concat(CGAffineTransform::Translation(-view.Bounds().origin.x, -view.Bounds().origin.y));
+            g.Concat(view.ToSuperviewWith(view.PresentationTransform()).Inverted());
+            view.Render(g);
+        });
 }
 
 UIImage::~UIImage() {

@@ -24,8 +24,12 @@ UIView::~UIView() {
 }
 
 CGAffineTransform UIView::ToSuperview() const {
+    return ToSuperviewWith(iTransform);
+}
+
+CGAffineTransform UIView::ToSuperviewWith(const CGAffineTransform& transform) const {
     const double cx = iBounds.origin.x + iBounds.size.width / 2, cy = iBounds.origin.y + iBounds.size.height / 2;
-    return CGAffineTransform::Translation(-cx, -cy).Then(iTransform).Then(
+    return CGAffineTransform::Translation(-cx, -cy).Then(transform).Then(
         CGAffineTransform::Translation(iCenter.x, iCenter.y));
 }
 
@@ -213,7 +217,7 @@ bool UIView::KeyDown(int key) {
 void UIView::Render(UIGraphics& g) {
     if (iHidden || fAlpha <= 0) return;
     UIGraphics::State saved = g.Save();
-    g.Concat(ToSuperview());
+    g.Concat(ToSuperviewWith(PresentationTransform()));
     g.MultiplyAlpha(fAlpha);
     if (iClips) g.ClipTo(iBounds);
     if (iBackground >> 24) g.FillRect(iBounds, iBackground);
@@ -237,6 +241,27 @@ void UIView::Animate(double seconds, const CGAffineTransform& transform, double 
         --self->iRunning;
         if (done) done();
     });
+}
+
+void UIView::AddTransformAnimation(const std::string& key, const UIKeyframeAnimation& animation) {
+    RemoveTransformAnimation(key);
+    iLayerAnimations.emplace_back(key, animation);
+}
+
+void UIView::RemoveTransformAnimation(const std::string& key) {
+    iLayerAnimations.erase(std::remove_if(iLayerAnimations.begin(), iLayerAnimations.end(),
+                                          [&](const auto& a) { return a.first == key; }),
+                           iLayerAnimations.end());
+}
+
+bool UIView::HasTransformAnimation(const std::string& key) const {
+    return std::any_of(iLayerAnimations.begin(), iLayerAnimations.end(),
+                       [&](const auto& a) { return a.first == key; });
+}
+
+CGAffineTransform UIView::PresentationTransform() const {
+    if (iLayerAnimations.empty()) return iTransform;
+    return iLayerAnimations.back().second.ValueAt(UIRunLoop::Main()->Now());
 }
 
 bool UIView::Animating() const {

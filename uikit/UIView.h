@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UIGeometry.h"
+#include "UIKeyframeAnimation.h"
 
 class UIGraphics;
 class UIWindow;
@@ -92,6 +93,8 @@ public:
     // Coordinates: a point in this view's bounds to its superview's bounds
     // and back; between this view and the window's bounds.
     CGAffineTransform ToSuperview() const;
+    // The same with transform in place of the view's own.
+    CGAffineTransform ToSuperviewWith(const CGAffineTransform& transform) const;
     CGAffineTransform ToWindow() const;
     CGPoint ConvertFromWindow(const CGPoint& p) const;
 
@@ -129,6 +132,17 @@ public:
     // running: such views take no touches, as on the platform.
     bool Animating() const;
 
+    // Layer animations of the drawn transform, by key (a new one replaces
+    // the one of its key); the last added is drawn, at the main run loop's
+    // time. The view's own transform is left as it is.
+    void AddTransformAnimation(const std::string& key, const UIKeyframeAnimation& animation);
+    void RemoveTransformAnimation(const std::string& key);
+    void RemoveAllTransformAnimations() { iLayerAnimations.clear(); }
+    bool HasTransformAnimation(const std::string& key) const;
+    // The transform drawn now: the last layer animation's value, else the
+    // view's own.
+    CGAffineTransform PresentationTransform() const;
+
 protected:
     virtual void BoundsSizeChanged(const CGSize& old);
 
@@ -152,4 +166,5 @@ private:
     std::vector<std::shared_ptr<UIView>> iSubviews;
     std::vector<Animation> iAnimations;
     int iRunning = 0; // animations not yet completed
+    std::vector<std::pair<std::string, UIKeyframeAnimation>> iLayerAnimations;
 };

@@ -30,6 +30,7 @@ public:
     // A key (engine key code) to the first responder; true when taken.
     bool SendKey(int key);
     void SetFirstResponder(UIView* view) { lpFirstResponder = view; }
+    UIView* FirstResponder() const { return lpFirstResponder; }
 
     // Whether a view covers the window (a modal panel is shown): the host
     // then sends its pointer and keys here and presents the picture.

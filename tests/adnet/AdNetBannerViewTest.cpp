@@ -1,15 +1,19 @@
 // The text and image banners: where a text ad's parts go (the 24-point
 // rule through a measurer the test gives), and the banners drawn by the
-// software canvas from a served ad; the text banner is also written to
-// out/adnet-text-banner.png (in the tests' working folder) for looking at.
+// software canvas from a served ad; each kind is also written to
+// out/adnet-<kind>-banner.png (in the tests' working folder) for looking at.
 #include "AdNetBannerLayout.h"
 #include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetController.h"
+#include "AdNetDelegateWrapper.h"
 #include "AdNetRig.h"
 #include "AdNetSearchAdView.h"
 #include "AdNetView.h"
 #include "PlatformImageWriter.h"
+#include "UIGraphics.h"
 #include "UIImage.h"
+#include "UIImageView.h"
+#include "UITestKit.h"
 #include "UIWindow.h"
 #include "ZQXImage.h"
 
@@ -19,6 +23,19 @@
 using namespace adnetrig;
 
 namespace {
+
+// Writes a drawn banner to out/<name> (in the tests' working folder).
+void WriteBanner(ZQXRawImage* image, const std::string& name) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x) {
+            const uint32_t p = image->GetPixelColor(x, y);
+            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+        }
+    std::filesystem::create_directories("out");
+    EXPECT_EQ(0,
+              PlatformImageWriter::WritePng("out/" + name, image->Width(), image->Height(), rgba, nullptr));
+}
 
 bool Near(const CGRect& a, const CGRect& b) {
     return std::fabs(a.MinX() - b.MinX()) < 1e-9 && std::fabs(a.MinY() - b.MinY()) < 1e-9 &&
@@ -118,20 +135,20 @@ TEST_F(AdNetBannerDrawTest, ATextBanner) {
     ZQXRawImage* image = Draw(",\"text\":\"Hi there\",\"204\":\"/tiles/t.png\",\"6\":\"call\"", &shown);
     ASSERT_NE(nullptr, image);
     ASSERT_NE(nullptr, shown);
-    std::vector<uint8_t> rgba;
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t p = image->GetPixelColor(x, y);
-            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
-        }
-    std::filesystem::create_directories("out");
-    EXPECT_EQ(0, PlatformImageWriter::WritePng("out/adnet-text-banner.png", 320, 48, rgba, nullptr));
+    WriteBanner(image, "adnet-text-banner.png");
     auto at = [&](int x, int y) { return image->GetPixelColor(x, y) & 0xFFFFFFu; };
     const AdNetBannerLayout l = shown->TextLayout();
     ASSERT_TRUE(l.small.has_value()) << "one line of text keeps the small line";
     EXPECT_EQ(0x20C040u, at(4 + 19, 24)) << "the tile";
-    EXPECT_EQ(0x666666u, at(4, 24)) << "the tile's dark left edge";
-    EXPECT_EQ(0xEFEFEFu, at(4 + 37, 24)) << "the tile's light right edge";
+    // The half-point bevel covers half of the edge pixels: dark at the left,
+    // light at the right; the pixels next to them are the tile's own.
+    EXPECT_EQ(0x20C040u, at(5, 24));
+    EXPECT_EQ(0x20C040u, at(4 + 36, 24));
+    EXPECT_LT(at(4, 24) >> 16, 0x70u) << "the tile's dark left edge";
+    EXPECT_GT(at(4 + 37, 24) >> 16, 0x80u) << "the tile's light right edge";
+    // The rounded corners cut the tile's corner pixels off.
+    EXPECT_NE(0x20C040u, at(5, 6));
+    EXPECT_NE(0x20C040u, at(4 + 36, 6));
     // The shine: lighter at the top, the base colour from 0.4375 of the height.
     const uint32_t top = at(300, 0), low = at(250, 40), lower = at(250, 46);
     EXPECT_EQ(low, lower);
@@ -149,12 +166,118 @@ TEST_F(AdNetBannerDrawTest, ATextBanner) {
     image->Releasei();
 }
 
+namespace {
+
+constexpr long long F = 65536; // 16.16
+
+// What drawing view records on a canvas (the view at its frame).
+std::vector<CanvasCall> Record(UIView& view) {
+    auto* canvas = new RecordingCanvas();
+    {
+        UIGraphics g(canvas, 320, 48);
+        view.Render(g);
+    }
+    std::vector<CanvasCall> calls = canvas->calls;
+    canvas->Release();
+    return calls;
+}
+
+// The index of the first call from `from` on whose text is text, or -1.
+int Find(const std::vector<CanvasCall>& calls, const std::string& text, int from = 0) {
+    for (size_t i = size_t(from); i < calls.size(); ++i)
+        if (calls[i].Text() == text) return int(i);
+    return -1;
+}
+
+std::vector<CanvasCall> Named(const std::vector<CanvasCall>& calls, const std::string& op) {
+    std::vector<CanvasCall> out;
+    for (const CanvasCall& c : calls)
+        if (c.op == op) out.push_back(c);
+    return out;
+}
+
+std::string Colour(uint32_t argb) {
+    return std::to_string((unsigned long long)argb);
+}
+
+} // namespace
+
+// What a text banner draws where: white, the shine's gradient to 0.4375 of
+// the height, the tile clipped to its rounded rectangle half a point inside
+// and its two half-point bevel parts a quarter point inside, the text after
+// the tile, the small line right-aligned to the text's limit, the icon.
+TEST_F(AdNetBannerDrawTest, TextBannerGeometry) {
+    AdNetOldSchoolSingleAdView* shown = nullptr;
+    ZQXRawImage* image = Draw(",\"text\":\"Hi there\",\"204\":\"/tiles/t.png\",\"6\":\"call\"", &shown);
+    ASSERT_NE(nullptr, image);
+    image->Releasei();
+    const std::vector<CanvasCall> calls = Record(*shown);
+    const uint32_t base = shown->Ad()->Delegate()->AdBackgroundColor();
+    const uint32_t halfBase = (base & 0xFFFFFFu) | ((base >> 24) / 2) << 24;
+    const int white = Find(calls, "FillRect 0 0 320 48");
+    ASSERT_GE(white, 1);
+    EXPECT_EQ("SetDrawColor " + Colour(0xFFFFFFFFu), calls[size_t(white) - 1].Text());
+    const int shine = Find(calls, "FillGradientV 0 0 320 48 " + Colour(halfBase) + " " + Colour(base) +
+                                      " 0 " + std::to_string(21 * F));
+    EXPECT_GT(shine, white);
+    // The tile: 38 x 38 at (4, 4.5), drawn on whole pixels.
+    const int clip = Find(calls, "SetClipRoundRect " + std::to_string(9 * F / 2) + " " +
+                                     std::to_string(5 * F) + " " + std::to_string(37 * F) + " " +
+                                     std::to_string(37 * F) + " " + std::to_string(13 * F / 2));
+    ASSERT_GT(clip, shine);
+    const int tile = Find(calls, "DrawImageScaled 4 5 38 38 0 0 38 38 0", clip);
+    ASSERT_GT(tile, clip);
+    const int unclip = Find(calls, "SetClipRoundRect 0 0 0 0 0", tile);
+    ASSERT_GT(unclip, tile);
+    const std::string bevel = std::to_string(17 * F / 4) + " " + std::to_string(19 * F / 4) + " " +
+                              std::to_string(75 * F / 2) + " " + std::to_string(75 * F / 2) + " " +
+                              std::to_string(13 * F / 2) + " " + std::to_string(F / 2);
+    const int dark = Find(calls, "StrokeRoundRectF " + bevel + " 1", unclip);
+    const int light = Find(calls, "StrokeRoundRectF " + bevel + " 2", unclip);
+    ASSERT_GT(dark, unclip);
+    ASSERT_GT(light, dark);
+    EXPECT_EQ("SetDrawColor " + Colour(0xFF666666u), calls[size_t(dark) - 1].Text());
+    EXPECT_EQ("SetDrawColor " + Colour(0xFFEFEFEFu), calls[size_t(light) - 1].Text());
+    // After the bevel: the ad text at x 51, the small line ending at 292,
+    // then the icon 4 points from the right edge.
+    std::vector<CanvasCall> after(calls.begin() + light, calls.end());
+    const std::vector<CanvasCall> images = Named(after, "DrawImageScaled");
+    ASSERT_EQ(3u, images.size());
+    EXPECT_EQ(51, images[0].args[0]) << "the ad text";
+    const AdNetBannerLayout l = shown->TextLayout();
+    EXPECT_EQ(292, images[1].args[0] + images[1].args[2]) << "the small line";
+    EXPECT_GE(images[1].args[1], int(l.text.MaxY())) << "under the text";
+    EXPECT_EQ("DrawImageScaled 300 16 16 16 0 0 16 16 0", images[2].Text()) << "the icon";
+    EXPECT_EQ(shown->ActionIconView()->Image()->Pixels(), images[2].image);
+}
+
+// An image banner draws its picture over the whole view and nothing else;
+// a view whose ad is not ready draws nothing at all.
+TEST_F(AdNetBannerDrawTest, ImageBannerGeometryAndNothingBeforeTheAdIsReady) {
+    AdNetOldSchoolSingleAdView* shown = nullptr;
+    ZQXRawImage* image =
+        Draw(",\"banner\":\"" + server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\"", &shown);
+    ASSERT_NE(nullptr, image);
+    image->Releasei();
+    const std::vector<CanvasCall> calls = Record(*shown);
+    const std::vector<CanvasCall> images = Named(calls, "DrawImageScaled");
+    ASSERT_EQ(1u, images.size());
+    EXPECT_EQ("DrawImageScaled 0 0 320 48 0 0 320 48 0", images[0].Text());
+    EXPECT_TRUE(Named(calls, "FillGradientV").empty());
+    EXPECT_TRUE(Named(calls, "StrokeRoundRectF").empty());
+
+    AdNetOldSchoolSingleAdView idle(CGRectMake(0, 0, 320, 48));
+    EXPECT_TRUE(Record(idle).empty());
+    EXPECT_FALSE(idle.DateOfFirstRender().has_value());
+}
+
 TEST_F(AdNetBannerDrawTest, AnImageBannerFiresItsAccountingPixelOnce) {
     AdNetOldSchoolSingleAdView* shown = nullptr;
     ZQXRawImage* image = Draw(",\"banner\":\"" + server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\","
                                   "\"cpm_url\":\"" + server.URL("/cpm") + "\"",
                               &shown);
     ASSERT_NE(nullptr, image);
+    WriteBanner(image, "adnet-image-banner.png");
     EXPECT_EQ(0x3050E0u, image->GetPixelColor(10, 10) & 0xFFFFFFu);
     EXPECT_EQ(0x3050E0u, image->GetPixelColor(319, 47) & 0xFFFFFFu);
     image->Releasei();
@@ -226,9 +349,27 @@ TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
         EXPECT_EQ(39, l.tile.size.width) << c.name;
         EXPECT_EQ(0x20C040u, shown->SearchAdImage()->Pixels()->GetPixelColor(6 + 19, 24) & 0xFFFFFFu) << c.name;
         EXPECT_EQ(6, l.tile.MinX()) << c.name;
+        // The picture's parts: the background, the search bar in its
+        // rectangle, the label's lines right-aligned 4 points from the edge.
+        auto* canvas = new RecordingCanvas();
+        {
+            UIGraphics g(canvas, 320, 48);
+            shown->DrawPicture(g);
+        }
+        const std::vector<CanvasCall> parts = Named(canvas->calls, "DrawImageScaled");
+        canvas->Release();
+        ASSERT_GE(parts.size(), 3u) << c.name;
+        EXPECT_EQ("DrawImageScaled 0 0 320 48 0 0 320 48 0", parts[0].Text()) << c.name;
+        EXPECT_EQ(45, parts[1].args[0]) << c.name;
+        EXPECT_EQ(0, parts[1].args[1]) << c.name;
+        EXPECT_EQ(std::lround(l.bar.MaxX()), parts[1].args[0] + parts[1].args[2]) << c.name;
+        EXPECT_EQ(48, parts[1].args[3]) << c.name;
+        for (size_t i = 2; i < parts.size(); ++i)
+            EXPECT_EQ(316, parts[i].args[0] + parts[i].args[2]) << c.name;
         auto win = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
         win->AddSubview(view);
         ZQXRawImage* before = win->Draw(0xFF000000u);
+        if (&c == &cases[0]) WriteBanner(before, "adnet-search-banner.png");
         coloured.background = 0xFFFF0000u; // later colours do not reach the stored picture
         ZQXRawImage* after = win->Draw(0xFF000000u);
         int differ = 0;

@@ -195,6 +195,28 @@ TEST_F(AdNetFlexViewsTest, TheFirstDrawStartsTheAnimations) {
     EXPECT_EQ(1, container->Transactions());
 }
 
+// The picture: the gradient from the base colour at its initial alpha over
+// white to the full colour at its end point, the asset's picture over it.
+TEST_F(AdNetFlexViewsTest, ARichAdDrawsItsElements) {
+    server.Route("/logo.png", {200, PngBytes(40, 40), "", false});
+    AdNetFlexAdContainerView* container = Show(
+        "{\"$\":{\"logo\":{\"u\":\"" + server.URL("/logo.png") +
+        R"("}},"v":[{"t":"bg","f":[0,0,320,48],"bc":[0,0,1,1],"ia":0.5},{"t":"i","$":"logo","f":[280,4,40,40]}]})");
+    ASSERT_NE(nullptr, container);
+    ZQXRawImage* image = window->Draw(0xFF000000u);
+    ASSERT_NE(nullptr, image);
+    auto at = [&](int x, int y) { return image->GetPixelColor(x, y) & 0xFFFFFFu; };
+    const uint32_t top = at(10, 0);
+    EXPECT_NEAR(127, int(top >> 16), 8);
+    EXPECT_EQ(0xFFu, top & 0xFF);
+    EXPECT_EQ(0x0000FFu, at(10, 30)); // past the end point (half the height)
+    EXPECT_LT(at(10, 5) >> 16, top >> 16); // deeper further down
+    // The picture's grey 200 at alpha 200 over the blue.
+    EXPECT_NEAR(157, int(at(300, 24) >> 16), 2);
+    EXPECT_NEAR(157 + 55, int(at(300, 24) & 0xFF), 2);
+    image->Release();
+}
+
 // The host's full-screen and termination notices reach the rich ad on
 // show before the host's delegate hears them.
 TEST_F(AdNetFlexViewsTest, TheRichAdOnShowHearsTheHostsNotices) {

@@ -144,9 +144,61 @@ TEST(AdNetSingleAdViewTest, ClickFeedbackTiming) {
         EXPECT_FALSE(view->RemoveSpinnerRequested()) << c.name;
         if (c.icon) {
             EXPECT_TRUE(view->ActionIconView()->Transform().IsIdentity()) << c.name;
+            EXPECT_TRUE(view->ActionIconView()->PresentationTransform().IsIdentity()) << c.name;
         }
         EXPECT_EQ(0, UIRunLoop::Main()->PendingTimers(view.get())) << c.name;
     }
+}
+
+// The pulse's frames as drawn: the icon grows to 1.4 over the first 0.2 s,
+// shrinks to nearly nothing by 0.5 s and stays so until the spinner's time
+// is over; a click that ends during the pulse draws the icon whole at once.
+TEST(AdNetSingleAdViewTest, ThePulseIsDrawnFrameByFrame) {
+    struct Frame {
+        int64_t at;      // ms after the click
+        double scale;    // of the icon's drawn transform
+        int iconColumns; // icon pixels on the icon's middle row
+    };
+    // The 16-point icon is centred at x 308.
+    const Frame frames[] = {
+        {0, 1.0, 16}, {100, 1.2, 20}, {200, 1.4, 22}, {350, 0.7005, 12}, {500, 0.001, 0}, {700, 0.001, 0},
+    };
+    StillClock clock;
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 48));
+    auto view = std::make_shared<AdNetOldSchoolSingleAdView>(CGRectMake(0, 0, 320, 48));
+    window->AddSubview(view);
+    view->SetActionIcon(Icon());
+    auto columns = [&] {
+        ZQXRawImage* image = window->Draw(0xFF000000u);
+        int n = 0;
+        for (int x = 0; x < 320; ++x)
+            n += (image->GetPixelColor(x, 24) & 0xFFFFFFu) == 0x2040A0u;
+        image->Releasei();
+        return n;
+    };
+    view->AnimateForClick();
+    for (const Frame& f : frames) {
+        clock.At(f.at);
+        const CGAffineTransform t = view->ActionIconView()->PresentationTransform();
+        EXPECT_NEAR(f.scale, t.a, 1e-9) << f.at << " ms";
+        EXPECT_NEAR(f.scale, t.d, 1e-9) << f.at << " ms";
+        EXPECT_EQ(f.iconColumns, columns()) << f.at << " ms";
+    }
+    view->RestoreAdAfterClickAnimation();
+    clock.At(800); // the spinner
+    clock.At(1100);
+    EXPECT_EQ(nullptr, view->Spinner());
+    EXPECT_EQ(16, columns());
+
+    // Ended during the pulse: the icon is whole at once, the spinner follows.
+    view->AnimateForClick();
+    clock.At(1300);
+    EXPECT_EQ(22, columns());
+    view->RestoreAdAfterClickAnimation();
+    EXPECT_EQ(16, columns());
+    EXPECT_FALSE(view->HasPulseAnimation());
+    clock.At(1600);
+    EXPECT_NE(nullptr, view->Spinner());
 }
 
 // A view that goes away during the feedback leaves no timer behind.

@@ -33,7 +33,7 @@ protected:
     }
     // Runs the page until stderr holds sUntil (or a minute has passed);
     // the ad server is named on the command line unless byConfiguration.
-    Result Run(const std::string& script, bool byConfiguration = false) {
+    Result Run(const std::string& script, bool byConfiguration = false, std::vector<std::string> more = {}) {
         dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html><body>{}</body><script>" + script + "</script></html>\n");
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                                          "none"};
@@ -42,6 +42,7 @@ protected:
                                                server.Host() + "\"/></ZQX>\n");
         else
             args.insert(args.end(), {"--ad-server", server.Host()});
+        args.insert(args.end(), more.begin(), more.end());
         return RunZqx(dir, args,
                       [](pid_t pid, const TempDir& d) {
                           for (int i = 0; i < 6000; ++i) {
@@ -114,6 +115,42 @@ TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
     EXPECT_EQ(1u, server.RequestsTo("/logo.png").size());
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size());
     EXPECT_TRUE(server.RequestsTo("/banner.png").empty());
+}
+
+// A tap on a banner whose action is a call: the "Call <number>?"
+// alert is answered from --answers ("1" is "Call"), and the phone URL then
+// leaves the application (only recorded in headless runs). The frames run
+// in real time, so the ad has loaded and shows when the tap comes; the run
+// goes on after the input's end until the call is made.
+TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/call") + "\",\"banner\":\"" +
+                      server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"call\",\"18\":\"search\"}",
+                  "", false});
+    server.Route("/click/call", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
+    // The banner lies at (80, 272), 320 x 48, in screen points; the first tap
+    // is off it and goes to the game.
+    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 200 296\n152 up 200 296\n");
+    dir.Write("answers.txt", "1\n");
+    sUntil = "URL opened outside: tel://555-0100";
+    Result r = Run(
+        "AdSystem.init(); AdSystem.show(1);", false,
+        {"--realtime", "--frames", "3000", "--input", dir / "input.txt", "--answers", dir / "answers.txt"});
+    EXPECT_EQ(0, r.status) << r.err;
+    const size_t shown = r.err.find("alert (\"Call 555-0100?\") shown");
+    const size_t answered = r.err.find("alert (\"Call 555-0100?\") answered with button 1");
+    const size_t opened = r.err.find(sUntil);
+    ASSERT_NE(shown, std::string::npos) << r.err;
+    EXPECT_LT(shown, answered) << r.err;
+    EXPECT_LT(answered, opened) << r.err;
+    std::vector<std::string> clicks = server.RequestsTo("/click/call");
+    ASSERT_EQ(1u, clicks.size());
+    // The tap's touch log, in the banner's points: (120, 24).
+    EXPECT_NE(FakeAdServer::Body(clicks[0]).find("\"0,120,24,"), std::string::npos)
+        << FakeAdServer::Body(clicks[0]);
+    EXPECT_NE(FakeAdServer::Body(clicks[0]).find("\"1,120,24,"), std::string::npos)
+        << FakeAdServer::Body(clicks[0]);
 }
 
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {

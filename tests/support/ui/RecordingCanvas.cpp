@@ -113,3 +113,24 @@ int RecordingCanvas::DrawString(int x, int y, const ZQXString& text) {
     Add("DrawString " + Utf8(text), {x, y});
     return 0;
 }
+
+// The finer calls record their 16.16 values as given.
+int RecordingCanvas::FillGradientV(int x, int y, int w, int h, unsigned long argbTop,
+                                   unsigned long argbBottom, int fy0, int fy1) {
+    Add("FillGradientV", {x, y, w, h, (long long)argbTop, (long long)argbBottom, fy0, fy1});
+    return 0;
+}
+
+void RecordingCanvas::SetClipRoundRect(int fx, int fy, int fw, int fh, int fradius) {
+    Add("SetClipRoundRect", {fx, fy, fw, fh, fradius});
+}
+
+int RecordingCanvas::StrokeRoundRectF(int fx, int fy, int fw, int fh, int fradius, int fwidth, int part) {
+    Add("StrokeRoundRectF", {fx, fy, fw, fh, fradius, fwidth, part});
+    return 0;
+}
+
+int RecordingCanvas::StrokeLineF(int fx0, int fy0, int fx1, int fy1, int fwidth) {
+    Add("StrokeLineF", {fx0, fy0, fx1, fy1, fwidth});
+    return 0;
+}

@@ -64,6 +64,11 @@ public:
     int FillRoundRect(int x, int y, int w, int h, int radius) override;
     int DrawRoundRect(int x, int y, int w, int h, int radius) override;
     int DrawString(int x, int y, const ZQXString& text) override;
+    int FillGradientV(int x, int y, int w, int h, unsigned long argbTop, unsigned long argbBottom, int fy0,
+                      int fy1) override;
+    void SetClipRoundRect(int fx, int fy, int fw, int fh, int fradius) override;
+    int StrokeRoundRectF(int fx, int fy, int fw, int fh, int fradius, int fwidth, int part) override;
+    int StrokeLineF(int fx0, int fy0, int fx1, int fy1, int fwidth) override;
 
 private:
     void Add(const std::string& op, std::vector<long long> args, ZQXImage* image = nullptr);

@@ -1,0 +1,166 @@
+// The search screen's bar: the platform search bar alone or beside the
+// ad's tile over the bar's continued background, its settings, the calls
+// passed to it, typing through the window's keys, and where it draws.
+#include "AdNetSearchBar.h"
+#include "UIGraphics.h"
+#include "UIImage.h"
+#include "UIImageView.h"
+#include "UITestKit.h"
+#include "UIWindow.h"
+#include "ZQXImage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr long long F = 65536; // 16.16
+
+std::shared_ptr<UIImage> Tile(int size = 38) {
+    std::vector<uint32_t> px(size_t(size) * size, 0xFF20C040u);
+    return UIImage::ImageWithPixels("tile", size, size, px.data());
+}
+
+bool Same(const CGRect& a, const CGRect& b) {
+    return a == b;
+}
+
+// Records what the delegate hears.
+class Listener : public UISearchBarDelegate {
+public:
+    std::vector<std::string> heard;
+    void SearchBarTextDidChange(UISearchBar*, const std::string& text) override { heard.push_back("text " + text); }
+    void SearchBarSearchButtonClicked(UISearchBar* bar) override { heard.push_back("search " + bar->Text()); }
+    void SearchBarCancelButtonClicked(UISearchBar*) override { heard.push_back("cancel"); }
+};
+
+void ExpectSettings(const UISearchBar& bar) {
+    EXPECT_EQ(UIView::kFlexibleWidth, bar.AutoresizingMask());
+    EXPECT_EQ(0xFF000000u, bar.TintColor());
+    EXPECT_EQ(UISearchBar::kAutocorrectionNo, bar.AutocorrectionType());
+    EXPECT_EQ(UISearchBar::kAutocapitalizationNone, bar.AutocapitalizationType());
+    EXPECT_TRUE(bar.ShowsCancelButton());
+}
+
+} // namespace
+
+TEST(AdNetSearchBarTest, WithoutATileTheBarFillsTheFrame) {
+    AdNetSearchBar view(CGRectMake(0, 0, 320, 48), nullptr);
+    ASSERT_EQ(1u, view.Subviews().size());
+    EXPECT_EQ(view.SearchBar(), view.Subviews()[0].get());
+    EXPECT_TRUE(Same(CGRectMake(0, 0, 320, 48), view.SearchBar()->Frame()));
+    EXPECT_EQ(nullptr, view.TileImageView());
+    ExpectSettings(*view.SearchBar());
+    EXPECT_TRUE(view.CanBecomeFirstResponder());
+}
+
+// The tile goes at x 6, centred, with its bevel (39 x 39 for a 38-point
+// picture); the bar starts at its right edge; behind both lies a picture of
+// the bar's left edge repeated, with the tile drawn on it.
+TEST(AdNetSearchBarTest, WithATileTheBarStartsAtTheTilesRightEdge) {
+    AdNetSearchBar view(CGRectMake(0, 0, 320, 48), Tile());
+    ASSERT_EQ(2u, view.Subviews().size());
+    ASSERT_NE(nullptr, view.TileImageView());
+    EXPECT_EQ(view.TileImageView(), view.Subviews()[0].get()) << "the background lies behind the bar";
+    EXPECT_EQ(view.SearchBar(), view.Subviews()[1].get());
+    EXPECT_TRUE(Same(CGRectMake(45, 0, 275, 48), view.SearchBar()->Frame()));
+    EXPECT_TRUE(Same(CGRectMake(0, 0, 320, 48), view.TileImageView()->Frame()));
+    ExpectSettings(*view.SearchBar());
+
+    ZQXRawImage* background = view.TileImageView()->Image()->Pixels();
+    std::shared_ptr<UIImage> barPicture = view.SearchBar()->RenderedImage();
+    ZQXRawImage* bar = barPicture->Pixels();
+    for (int y : {0, 10, 47}) {
+        const uint32_t edge = uint32_t(bar->GetPixelColor(0, y));
+        EXPECT_EQ(edge, uint32_t(background->GetPixelColor(1, y))) << y;
+        EXPECT_EQ(edge, uint32_t(background->GetPixelColor(319, y))) << y;
+    }
+    EXPECT_EQ(0xFF000000u, uint32_t(bar->GetPixelColor(0, 47))) << "the black tint below the glare";
+    EXPECT_EQ(0xFF20C040u, uint32_t(background->GetPixelColor(6 + 19, 24))) << "the tile";
+    EXPECT_EQ(uint32_t(bar->GetPixelColor(0, 5)), uint32_t(background->GetPixelColor(6, 5)))
+        << "the tile's rounded corner shows the background";
+}
+
+TEST(AdNetSearchBarTest, CallsPassToTheBar) {
+    AdNetSearchBar view(CGRectMake(0, 0, 320, 48), nullptr);
+    Listener listener;
+    view.SetDelegate(&listener);
+    view.SetPlaceholder("Find shoes");
+    view.SetText("red");
+    EXPECT_EQ(&listener, view.SearchBar()->Delegate());
+    EXPECT_EQ(&listener, view.Delegate());
+    EXPECT_EQ("Find shoes", view.SearchBar()->Placeholder());
+    EXPECT_EQ("Find shoes", view.Placeholder());
+    EXPECT_EQ("red", view.Text());
+    EXPECT_TRUE(listener.heard.empty()) << "text set by the program is not reported";
+    view.SetShowsCancelButton(false);
+    EXPECT_FALSE(view.SearchBar()->ShowsCancelButton());
+    EXPECT_FALSE(view.BecomeFirstResponder()) << "outside a window nothing takes keys";
+}
+
+// In a window: a press on the field takes the keys; letters arrive in lower
+// case, Backspace takes the last character back, Enter searches, Escape and
+// the cancel button cancel; once it resigns, keys pass it by.
+TEST(AdNetSearchBarTest, TypingThroughTheWindowsKeys) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), Tile());
+    window->AddSubview(view);
+    Listener listener;
+    view->SetDelegate(&listener);
+    EXPECT_FALSE(view->IsFirstResponder());
+    window->SendTouch(0, CGPointMake(100, 24));
+    window->SendTouch(2, CGPointMake(100, 24));
+    EXPECT_TRUE(view->IsFirstResponder());
+    for (int key : {int('S'), int('H'), int('0'), int(' '), 8, int('E')})
+        EXPECT_TRUE(window->SendKey(key));
+    window->SendKey(13);
+    window->SendKey(27);
+    const std::vector<std::string> typed = {"text s",   "text sh", "text sh0", "text sh0 ", "text sh0",
+                                            "text sh0e", "search sh0e", "cancel"};
+    EXPECT_EQ(typed, listener.heard);
+
+    // The cancel button, in window points: the bar starts at 45.
+    listener.heard.clear();
+    const CGRect cancel = view->SearchBar()->CancelButtonRect();
+    const CGPoint p = CGPointMake(45 + cancel.MinX() + 5, cancel.MinY() + 5);
+    window->SendTouch(0, p);
+    window->SendTouch(2, p);
+    EXPECT_EQ((std::vector<std::string>{"cancel"}), listener.heard);
+
+    view->BecomeFirstResponder();
+    view->ResignFirstResponder();
+    EXPECT_FALSE(view->IsFirstResponder());
+    listener.heard.clear();
+    window->SendKey('X');
+    EXPECT_TRUE(listener.heard.empty());
+}
+
+// Where the bar draws, through the recording canvas: the field is a
+// rounded rectangle 30 points high, centred, 6 points in, leaving room for
+// the 60-point cancel button; the placeholder shows while the text is empty.
+TEST(AdNetSearchBarTest, TheBarsGeometry) {
+    UISearchBar bar(CGRectMake(0, 0, 275, 48));
+    bar.SetShowsCancelButton(true);
+    bar.SetPlaceholder("Find shoes");
+    EXPECT_TRUE(Same(CGRectMake(6, 9, 197, 30), bar.FieldRect()));
+    EXPECT_TRUE(Same(CGRectMake(209, 9, 60, 30), bar.CancelButtonRect()));
+    auto* canvas = new RecordingCanvas();
+    {
+        UIGraphics g(canvas, 275, 48);
+        bar.Render(g);
+    }
+    const std::vector<std::string> clips = canvas->Of("SetClipRoundRect");
+    ASSERT_GE(clips.size(), 2u);
+    EXPECT_EQ("SetClipRoundRect " + std::to_string(6 * F) + " " + std::to_string(9 * F) + " " +
+                  std::to_string(197 * F) + " " + std::to_string(30 * F) + " " + std::to_string(15 * F),
+              clips[0]);
+    const std::vector<std::string> outlines = canvas->Of("StrokeRoundRectF");
+    ASSERT_EQ(2u, outlines.size());
+    EXPECT_EQ("StrokeRoundRectF " + std::to_string(13 * F / 2) + " " + std::to_string(19 * F / 2) + " " +
+                  std::to_string(196 * F) + " " + std::to_string(29 * F) + " " + std::to_string(15 * F) + " " +
+                  std::to_string(F) + " 0",
+              outlines[0]);
+    const std::vector<std::string> gradients = canvas->Of("FillGradientV");
+    ASSERT_EQ(1u, gradients.size());
+    EXPECT_EQ(0u, gradients[0].rfind("FillGradientV 0 0 275 48 ", 0)) << gradients[0];
+    canvas->Release();
+}
