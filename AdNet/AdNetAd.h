@@ -35,7 +35,7 @@ protected:
 // and the short-click record. Made and held by the controller on the main
 // thread; downloads may report on their own threads and are serialised by
 // the ad's lock.
-class AdNetAd : public std::enable_shared_from_this<AdNetAd>, private AdNetFlexAdDelegate {
+class AdNetAd final : public std::enable_shared_from_this<AdNetAd>, private AdNetFlexAdDelegate {
 public:
     enum Format { kBanner = 0, kFullScreen = 1, kOtherSize = 2 };
     enum Medium { kText = 0, kImage = 1, kSearch = 2, kFullScreenPage = 3, kFullScreenMovie = 4 };

@@ -1,7 +1,6 @@
 #include "AdNetOldSchoolSingleAdView.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "AdNetAd.h"
 #include "AdNetController.h"
@@ -132,7 +131,7 @@ void AdNetOldSchoolSingleAdView::DrawRect(UIGraphics& g) {
 void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base,
                                                      double initialAlpha, double endPointY) {
     g.FillRect(bounds, 0xFFFFFFFFu);
-    const UIColor start = (base & 0xFFFFFFu) | uint32_t(std::lround((base >> 24) * initialAlpha)) << 24;
+    const UIColor start = (base & 0xFFFFFFu) | uint32_t((base >> 24) * initialAlpha) << 24;
     g.FillVerticalGradient(bounds, start, base, bounds.MinY(), bounds.MinY() + endPointY * bounds.size.height);
 }
 
