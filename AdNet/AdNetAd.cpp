@@ -48,6 +48,7 @@ AdNetAd::~AdNetAd() {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         iDying = true; // a download answering meanwhile starts no other
         downloads.swap(iDownloads);
+        if (lpFlexAd) lpFlexAd->SetDelegate(nullptr);
     }
     for (const auto& d : downloads)
         d->Cancel();
@@ -57,6 +58,7 @@ void AdNetAd::SetDelegate(AdNetDelegateWrapper* wrapper) {
     std::lock_guard<std::recursive_mutex> hold(iLock);
     lpWrapper = wrapper;
     if (lpOpener) lpOpener->SetPublisherDelegate(wrapper);
+    if (lpFlexAd) lpFlexAd->SetPubDelegate(wrapper);
 }
 
 void AdNetAd::SetAdDelegate(AdNetAdDelegate* delegate) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "AdNetFlexAd.h"
 #include "AdNetImageCache.h"
 #include "SNValue.h"
 #include "UIGeometry.h"
@@ -34,7 +35,7 @@ protected:
 // and the short-click record. Made and held by the controller on the main
 // thread; downloads may report on their own threads and are serialised by
 // the ad's lock.
-class AdNetAd : public std::enable_shared_from_this<AdNetAd> {
+class AdNetAd final : public std::enable_shared_from_this<AdNetAd>, private AdNetFlexAdDelegate {
 public:
     enum Format { kBanner = 0, kFullScreen = 1, kOtherSize = 2 };
     enum Medium { kText = 0, kImage = 1, kSearch = 2, kFullScreenPage = 3, kFullScreenMovie = 4 };
@@ -89,6 +90,8 @@ public:
     double TimeoutInterval() const { return fTimeout; }
     bool OpenerIsSet() const { return iOpenerIsSet; }
     const std::shared_ptr<AdNetOpener>& Opener() const { return lpOpener; }
+    // The rich ad an answer with markup built (state 6 until it loads).
+    AdNetFlexAd* FlexAd() const { return lpFlexAd.get(); }
     const SNValue& AdData() const { return iAdData; }
     const std::optional<std::string>& Text() const { return iText; }
     int Action() const { return iAction; }
@@ -131,6 +134,9 @@ private:
     void ClickDidSucceedWithResponse(const SNValue& response);
     void ClickDidFail();
     void SaveClick();
+    void BuildFlexAd(const SNValue& markup);
+    void FlexAdDidLoad(AdNetFlexAd* flexAd) override;
+    void FlexAdDidFailLoad(AdNetFlexAd* flexAd, const SNError* error) override;
 
     mutable std::recursive_mutex iLock;
     bool iDying = false;
@@ -162,6 +168,7 @@ private:
     std::optional<std::string> iBannerURL;
     std::shared_ptr<AdNetOpener> lpOpener;
     bool iOpenerIsSet = false;
+    std::shared_ptr<AdNetFlexAd> lpFlexAd;
 
     static std::atomic<int> sRequests;
     static std::mutex sFirstRequestLock;

@@ -193,8 +193,9 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
     case AdNetAnswer::kLoadImages: break;
     case AdNetAnswer::kRichAd:
         iState = kBuildingFlexAd;
-        ZQX_DPF(2, "<AdNet> Rich ads (markup) are not supported by this client.");
-        [[fallthrough]];
+        hold.unlock();
+        BuildFlexAd(*a.data.Get("markup"));
+        return;
     default:
         hold.unlock();
         RequestDidFail();
@@ -210,6 +211,30 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
         AddDownload(AdNetProfile::Shared().staticHost + "/static/iphone/img/" +
                         AdNetURLDownload::EncodeURL(*iActionImageName) + ".png",
                     true, "actionIcon", std::nullopt, "");
+}
+
+void AdNetAd::BuildFlexAd(const SNValue& markup) {
+    // The flex ad may fail at once, and the controller drop this ad then.
+    std::shared_ptr<AdNetAd> self = shared_from_this();
+    CGSize size;
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        size = iSize;
+    }
+    std::shared_ptr<AdNetFlexAd> flexAd =
+        AdNetFlexAd::Create(markup, this, lpWrapper, CGRectMake(0, 0, size.width, size.height));
+    std::lock_guard<std::recursive_mutex> hold(iLock);
+    if (!iDying) lpFlexAd = flexAd;
+}
+
+void AdNetAd::FlexAdDidLoad(AdNetFlexAd*) {
+    std::shared_ptr<AdNetAd> self = shared_from_this();
+    if (GetState() == kBuildingFlexAd) RequestDidSucceed();
+}
+
+void AdNetAd::FlexAdDidFailLoad(AdNetFlexAd*, const SNError*) {
+    std::shared_ptr<AdNetAd> self = shared_from_this();
+    if (GetState() == kBuildingFlexAd) RequestDidFail();
 }
 
 void AdNetAd::ClickWithData(const SNValue* data) {

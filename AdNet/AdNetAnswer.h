@@ -20,7 +20,7 @@ struct AdNetAnswer {
     enum Outcome {
         kUnableToFill,     // no usable answer at all
         kFail,             // an answer with nothing this client can show
-        kRichAd,           // markup for a rich ad (not built: it fails too)
+        kRichAd,           // markup for a rich ad, built from it
         kLoadImages,       // fetch the banner (and the action icon), then show
         kFullScreenLoaded, // a full-screen page or movie, ready at once
     };

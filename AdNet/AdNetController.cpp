@@ -1,5 +1,7 @@
 #include "AdNetController.h"
 
+#include "AdNetFlexAdContainerView.h"
+
 #include "AdNetDelegateWrapper.h"
 #include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetOpener.h"
@@ -37,6 +39,7 @@ AdNetController::AdNetController(ZQXAdDelegate* delegate, AdNetView* view)
     UINotificationCenter* center = UINotificationCenter::DefaultCenter();
     center->AddObserver(this, UINotificationCenter::kWillResignActive, [this] { IgnoreRequests(); });
     center->AddObserver(this, UINotificationCenter::kDidBecomeActive, [this] { AcceptRequests(); });
+    lpWrapper->SetFlexAdSource([this] { return lpCurrent ? lpCurrent->FlexAd() : nullptr; });
 }
 
 AdNetController::~AdNetController() {
@@ -145,6 +148,12 @@ bool AdNetController::OnMain(void (AdNetController::*fn)(AdNetAd*), AdNetAd* ad)
 }
 
 std::shared_ptr<AdNetSingleAdView> AdNetController::NewSingleAdViewWithAd(const std::shared_ptr<AdNetAd>& ad) {
+    if (AdNetFlexAd* flexAd = ad->FlexAd())
+        if (std::shared_ptr<AdNetSingleAdView> container = flexAd->TakeContainerView()) {
+            container->SetAd(ad);
+            container->SetController(this);
+            return container;
+        }
     const CGRect frame = CGRectMake(0, 0, AdSize().width, AdSize().height);
     std::shared_ptr<AdNetOldSchoolSingleAdView> view = ad->GetMedium() == AdNetAd::kSearch
                                                            ? std::make_shared<AdNetSearchAdView>(frame)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "AdNetFlexAd.h"
 #include "AdNetProfile.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
@@ -99,8 +100,9 @@ void AdNetDelegateWrapper::DidFailToReceiveRefreshedAd() {
 }
 
 void AdNetDelegateWrapper::Notice(const char* name, bool (AdNetOldDelegate::*old)(),
-                                  void (ZQXAdDelegate::*current)(ZQXAdView*)) {
-    ZQXMainThread::Static()->PostAndWait([this, name, old, current] {
+                                  void (ZQXAdDelegate::*current)(ZQXAdView*), void (AdNetFlexAd::*flex)()) {
+    ZQXMainThread::Static()->PostAndWait([this, name, old, current, flex] {
+        if (AdNetFlexAd* flexAd = iFlexAdSource ? iFlexAdSource() : nullptr) (flexAd->*flex)();
         if (!lpDelegate) return;
         AdNetOldDelegate* o = Old();
         if (!o)
@@ -112,23 +114,23 @@ void AdNetDelegateWrapper::Notice(const char* name, bool (AdNetOldDelegate::*old
 
 void AdNetDelegateWrapper::WillPresentFullScreenModal() {
     Notice("willPresentFullScreenModal", &AdNetOldDelegate::WillPresentFullScreenModal,
-           &ZQXAdDelegate::WillPresentFullScreenModalFromAd);
+           &ZQXAdDelegate::WillPresentFullScreenModalFromAd, &AdNetFlexAd::WillPresentFullScreenModal);
 }
 void AdNetDelegateWrapper::DidPresentFullScreenModal() {
     Notice("didPresentFullScreenModal", &AdNetOldDelegate::DidPresentFullScreenModal,
-           &ZQXAdDelegate::DidPresentFullScreenModalFromAd);
+           &ZQXAdDelegate::DidPresentFullScreenModalFromAd, &AdNetFlexAd::DidPresentFullScreenModal);
 }
 void AdNetDelegateWrapper::WillDismissFullScreenModal() {
     Notice("willDismissFullScreenModal", &AdNetOldDelegate::WillDismissFullScreenModal,
-           &ZQXAdDelegate::WillDismissFullScreenModalFromAd);
+           &ZQXAdDelegate::WillDismissFullScreenModalFromAd, &AdNetFlexAd::WillDismissFullScreenModal);
 }
 void AdNetDelegateWrapper::DidDismissFullScreenModal() {
     Notice("didDismissFullScreenModal", &AdNetOldDelegate::DidDismissFullScreenModal,
-           &ZQXAdDelegate::DidDismissFullScreenModalFromAd);
+           &ZQXAdDelegate::DidDismissFullScreenModalFromAd, &AdNetFlexAd::DidDismissFullScreenModal);
 }
 void AdNetDelegateWrapper::ApplicationWillTerminate() {
     Notice("applicationWillTerminate", &AdNetOldDelegate::ApplicationWillTerminate,
-           &ZQXAdDelegate::ApplicationWillTerminateFromAd);
+           &ZQXAdDelegate::ApplicationWillTerminateFromAd, &AdNetFlexAd::ApplicationWillTerminate);
 }
 
 UIColor AdNetDelegateWrapper::Colour(const char* name, std::optional<uint32_t> (ZQXAdDelegate::*current)(ZQXAdView*),

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ protected:
 // lines, results and modal notices delivered on the main thread, and the
 // host's targeting answers as request parameters. The delegate and the ad
 // view are not owned; a null delegate silences every callback.
+class AdNetFlexAd;
+
 class AdNetDelegateWrapper {
 public:
     static const char* const kDefaultEndpointPath; // "/ad_source.php"
@@ -54,6 +57,8 @@ public:
     void SetDelegate(ZQXAdDelegate* delegate) { lpDelegate = delegate; }
     ZQXAdView* AdView() const { return lpAdView; }
     void SetAdView(ZQXAdView* view) { lpAdView = view; }
+    // The rich ad on show, which hears the modal notices first.
+    void SetFlexAdSource(std::function<AdNetFlexAd*()> source) { iFlexAdSource = std::move(source); }
 
     std::string PublisherId();
     // Null below system 3.0, or when the delegate gives none.
@@ -95,10 +100,12 @@ private:
     // Runs call on the main thread (waiting for it there), keeping the
     // delegate question silent when the delegate has gone.
     void Result(void (ZQXAdDelegate::*result)(ZQXAdView*));
-    void Notice(const char* name, bool (AdNetOldDelegate::*old)(), void (ZQXAdDelegate::*current)(ZQXAdView*));
+    void Notice(const char* name, bool (AdNetOldDelegate::*old)(), void (ZQXAdDelegate::*current)(ZQXAdView*),
+                void (AdNetFlexAd::*flex)());
     UIColor Colour(const char* name, std::optional<uint32_t> (ZQXAdDelegate::*current)(ZQXAdView*),
                    std::optional<uint32_t> (AdNetOldDelegate::*old)(), UIColor fallback);
 
     ZQXAdDelegate* lpDelegate;
     ZQXAdView* lpAdView;
+    std::function<AdNetFlexAd*()> iFlexAdSource;
 };

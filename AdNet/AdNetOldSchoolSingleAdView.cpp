@@ -128,11 +128,11 @@ void AdNetOldSchoolSingleAdView::DrawRect(UIGraphics& g) {
     }
 }
 
-void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base) {
+void AdNetOldSchoolSingleAdView::DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base,
+                                                     double initialAlpha, double endPointY) {
     g.FillRect(bounds, 0xFFFFFFFFu);
-    const UIColor halfAlpha = (base & 0xFFFFFFu) | ((base >> 24) / 2) << 24;
-    g.FillVerticalGradient(bounds, halfAlpha, base, bounds.MinY(),
-                           bounds.MinY() + 0.4375 * bounds.size.height);
+    const UIColor start = (base & 0xFFFFFFu) | uint32_t((base >> 24) * initialAlpha) << 24;
+    g.FillVerticalGradient(bounds, start, base, bounds.MinY(), bounds.MinY() + endPointY * bounds.size.height);
 }
 
 void AdNetOldSchoolSingleAdView::DrawImageWithBevels(UIGraphics& g, const UIImage& image, const CGPoint& at,

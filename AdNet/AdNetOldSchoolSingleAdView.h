@@ -49,9 +49,11 @@ public:
     AdNetBannerLayout TextLayout() const;
     void SetTextMeasurer(AdNetTextMeasurer measure) { iMeasure = std::move(measure); }
 
-    // White, then a vertical gradient from the base colour at half alpha
-    // (top) to the base colour at 0.4375 of the height, which goes on below.
-    static void DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base);
+    // White, then a vertical gradient from the base colour at
+    // initialAlpha (top) to the base colour at endPointY of the height,
+    // which goes on below.
+    static void DrawShineBackground(UIGraphics& g, const CGRect& bounds, UIColor base, double initialAlpha = 0.5,
+                                    double endPointY = 0.4375);
     // The image at point, clipped to a rounded rectangle half a point inside
     // its edge with corners of radius, then outlined a quarter point inside
     // its edge by a half-point line: the top and left part (between the

@@ -1,114 +1,108 @@
 #pragma once
-#include <functional>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <thread>
 
-#include "UIView.h"
+class MPMoviePlayerController;
+class UIView;
+class ZQXHttpExchange;
 
-// The platform's movie player, without pictures or sound: a movie "plays"
-// for the length its fixture gives, on the main run loop's clock, and
-// reports its load and playback states and its end like the player does:
-// load state 0 -> 1 (playable) -> 3 (playable through) after
-// PrepareToPlay, playback states 0 stopped, 1 playing, 2 paused,
-// 3 interrupted, 4 and 5 seeking, and the finish notice, which carries an
-// error when the fixture fails the movie. Notices are delivered from the
-// run loop, never from inside the call that caused them. The player has a
-// view of its own (black) with a background view, and control styles: it
-// is the newer interface of the player.
-class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlayerController> {
+// What a movie player tells the one that watches it (its notifications).
+class MPMoviePlayerObserver {
 public:
-    enum LoadState { kLoadUnknown = 0, kLoadPlayable = 1, kLoadPlaythroughOK = 2 };
-    enum PlaybackState { kStopped = 0, kPlaying = 1, kPaused = 2, kInterrupted = 3, kSeekingForward = 4,
-                         kSeekingBackward = 5 };
-    enum Notice { kLoadStateDidChange, kPlaybackStateDidChange, kPlaybackDidFinish };
-    static const char* const kErrorDomain; // "MPMoviePlayerErrorDomain"
+    virtual ~MPMoviePlayerObserver() = default;
+    virtual void MoviePlayerLoadStateDidChange(MPMoviePlayerController*) {}
+    virtual void MoviePlayerPlaybackStateDidChange(MPMoviePlayerController*) {}
+    // error: why the play ended early, or none at a normal end.
+    virtual void MoviePlayerPlaybackDidFinish(MPMoviePlayerController*, const std::optional<std::string>& /*error*/) {}
+};
 
-    // What a movie URL plays: its length, and whether it fails (after
-    // loading, or failAfter seconds into playing).
-    struct Fixture {
-        double seconds = 10;
-        bool fails = false;
-        double failAfter = 0;
+// The movie player, simulated: no picture is decoded. Preparing fetches the
+// content (http, https or file) on a thread of its own and reads the
+// movie's length from its header (the QuickTime / MP4 "moov"/"mvhd" box);
+// the load state then goes 0 -> 1 (playable) -> 3 (playable through). A
+// fetch that fails or a file without that header ends the play with an
+// error. Playing runs for the movie's length on the main run loop's clock
+// (tests move it with ZQXScopedClock); at its end the playback state turns
+// stopped and the finish is told (or, repeating, the play starts over).
+// Playback states: 0 stopped, 1 playing, 2 paused, 3 interrupted, 4 and 5
+// seeking forward and backward. Main thread only.
+class MPMoviePlayerController {
+public:
+    enum LoadState { kLoadStateUnknown = 0, kLoadStatePlayable = 1, kLoadStatePlaythroughOK = 2 };
+    enum PlaybackState {
+        kStopped = 0, kPlaying = 1, kPaused = 2, kInterrupted = 3, kSeekingForward = 4, kSeekingBackward = 5,
     };
-    // The fixture of url (the default one for URLs without their own).
-    static void SetFixture(const std::string& url, const Fixture& fixture);
-    static void SetDefaultFixture(const Fixture& fixture);
-    static void ClearFixtures();
-    static Fixture FixtureFor(const std::string& url);
+    enum ScalingMode { kScalingNone = 0, kScalingAspectFit = 1, kScalingAspectFill = 2, kScalingFill = 3 };
+    enum RepeatMode { kRepeatNone = 0, kRepeatOne = 1 };
+    enum ControlStyle { kControlNone = 0, kControlEmbedded = 1, kControlFullscreen = 2 };
+    static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
 
-    static std::shared_ptr<MPMoviePlayerController> Create(const std::optional<std::string>& url);
+    MPMoviePlayerController();
     ~MPMoviePlayerController();
     MPMoviePlayerController(const MPMoviePlayerController&) = delete;
     MPMoviePlayerController& operator=(const MPMoviePlayerController&) = delete;
 
-    // An observer hears every notice of this player until it is removed:
-    // the new load or playback state as it was when the notice was posted,
-    // and for the finish notice the error when the movie failed.
-    struct Notification {
-        Notice notice;
-        int state;
-        std::optional<std::string> error;
-    };
-    void AddObserver(const void* observer, std::function<void(const Notification&)> handler);
-    void RemoveObserver(const void* observer);
-    int ObserverCount() const { return int(iObservers.size()); }
-
-    const std::optional<std::string>& ContentURL() const { return iURL; }
-    void SetContentURL(const std::optional<std::string>& url);
+    void SetObserver(MPMoviePlayerObserver* observer) { lpObserver = observer; }
+    // A new content replaces the old one (stopped without a word) and
+    // forgets its load.
+    void SetContentURL(const std::string& url);
+    const std::string& ContentURL() const { return sURL; }
     void PrepareToPlay();
+    // Prepares first when needed; the play runs once the movie is playable.
     void Play();
     void Pause();
     void Stop();
-    int GetLoadState() const { return iLoadState; }
-    int GetPlaybackState() const { return iPlaybackState; }
-    // Seconds played of the current movie.
-    double CurrentPlaybackTime() const;
-    // Where the next Play starts; -1: from the beginning.
+    // Seconds from the start; below 0: from the start.
     void SetInitialPlaybackTime(double seconds) { fInitialTime = seconds; }
-    double InitialPlaybackTime() const { return fInitialTime; }
+    double CurrentPlaybackTime() const;
 
-    const std::shared_ptr<UIView>& View() const { return lpView; }
-    const std::shared_ptr<UIView>& BackgroundView() const { return lpBackground; }
+    int LoadState() const { return iLoadState; }
+    int PlaybackState() const { return iPlaybackState; }
+    // Seconds; 0 until loaded.
+    double Duration() const { return fDuration; }
+    int ScalingMode() const { return iScaling; }
+    void SetScalingMode(int mode) { iScaling = mode; }
+    int RepeatMode() const { return iRepeat; }
+    void SetRepeatMode(int mode) { iRepeat = mode; }
     int ControlStyle() const { return iControlStyle; }
     void SetControlStyle(int style) { iControlStyle = style; }
-    int ScalingMode() const { return iScalingMode; }
-    void SetScalingMode(int mode) { iScalingMode = mode; }
-    bool Fullscreen() const { return iFullscreen; }
-    void SetFullscreen(bool on) { iFullscreen = on; }
-    int RepeatMode() const { return iRepeatMode; }
-    void SetRepeatMode(int mode) { iRepeatMode = mode; }
     bool ShouldAutoplay() const { return iAutoplay; }
     void SetShouldAutoplay(bool on) { iAutoplay = on; }
+    // The player's picture and the view behind it.
+    const std::shared_ptr<UIView>& View() const { return lpView; }
+    const std::shared_ptr<UIView>& BackgroundView() const { return lpBackground; }
+
+    // The length in seconds a movie file's header gives; none when the
+    // bytes hold no readable "mvhd" box.
+    static std::optional<double> DurationOfMovie(const std::string& bytes);
 
 private:
-    MPMoviePlayerController() = default;
-    void Post(const Notification& n);
-    void SetLoadState(int state);
+    void Loaded(unsigned generation, int result, int status, const std::string& body);
+    void Fail(const std::string& error);
     void SetPlaybackState(int state);
-    void StartClock();
-    void Finish(const std::optional<std::string>& error);
+    void ScheduleEnd();
+    void Ended();
+    void JoinFetch();
 
-    struct Observer {
-        const void* observer;
-        std::function<void(const Notification&)> handler;
-    };
-    std::vector<Observer> iObservers;
-    std::optional<std::string> iURL;
-    int iLoadState = kLoadUnknown;
+    MPMoviePlayerObserver* lpObserver = nullptr;
+    std::string sURL;
+    int iLoadState = kLoadStateUnknown;
     int iPlaybackState = kStopped;
-    bool iPreparing = false;
-    bool iPlayWhenLoaded = false;
-    double fInitialTime = -1;
-    double fPlayed = 0;                 // seconds played before the current stretch
-    std::optional<int64_t> iPlayingSince; // run-loop clock, ms
-    std::shared_ptr<UIView> lpView, lpBackground;
-    int iControlStyle = 1;
-    int iScalingMode = 1;
-    bool iFullscreen = false;
-    int iRepeatMode = 0;
+    double fDuration = 0;
+    double fPosition = 0;           // seconds played before iPlayingSince
+    std::optional<int64_t> iPlayingSince; // clock ms while the movie runs
+    double fInitialTime = 0;
+    int iScaling = kScalingAspectFit;
+    int iRepeat = kRepeatNone;
+    int iControlStyle = kControlEmbedded;
     bool iAutoplay = true;
-    int iClockTimer = 0;
+    bool iPreparing = false;
+    unsigned iGeneration = 0;
+    std::thread iFetch;
+    std::shared_ptr<ZQXHttpExchange> lpExchange;
+    std::shared_ptr<UIView> lpView, lpBackground;
+    std::shared_ptr<bool> lpAlive; // posted answers check it
 };

@@ -90,6 +90,33 @@ void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
     EXPECT_FALSE(TempDir::Read(dir / "home/Library/Caches/adnet/image_cache/close").empty());
 }
 
+// An answer with markup builds a rich ad; the view is placed once its
+// picture has loaded and its web element's page has answered "ready".
+TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"6\":\"url\",\"markup\":{\"$\":{\"logo\":{\"u\":\"" +
+                      server.URL("/logo.png") +
+                      "\"}},\"v\":[{\"t\":\"bg\",\"f\":[0,0,320,48]},{\"t\":\"i\",\"$\":\"logo\",\"f\":[4,4,40,40]},"
+                      "{\"t\":\"l\",\"x\":\"Rich\",\"f\":[50,4,200,40],\"ut\":\"title\"},"
+                      "{\"t\":\"wv\",\"f\":[250,0,70,48],\"d\":{\"k\":1},\"u\":\"" +
+                      server.URL("/offer.html") + "\"}]}}",
+                  "", false});
+    server.Route("/logo.png", {200, TempDir::Read(dir / "banner.png"), "", false});
+    // The web element's page takes its data and says it is ready.
+    server.Route("/offer.html", {200,
+                                 "<html><body><script>var adnet = {onEvent: function() {}, init: function(d) {"
+                                 " if (d.k == 1) location.href = 'adnet://ready?success=true'; }};</script></body></html>",
+                                 "", false});
+    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
+    EXPECT_EQ(1u, server.RequestsTo("/logo.png").size());
+    EXPECT_EQ(1u, server.RequestsTo("/offer.html").size());
+    EXPECT_TRUE(server.RequestsTo("/banner.png").empty());
+}
+
 // A tap on a banner whose action is a call: the "Call <number>?"
 // alert is answered from --answers ("1" is "Call"), and the phone URL then
 // leaves the application (only recorded in headless runs). The frames run

@@ -2,7 +2,7 @@
 // after preparing, playing for the fixture's length, pause and resume, the
 // end and stop notices, failures on loading and while playing, and that no
 // notice reaches an observer that has gone.
-#include "MPMoviePlayerController.h"
+#include "MPMovieFixturePlayer.h"
 #include "UIRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,14 @@ namespace {
 
 struct MovieTest : ::testing::Test {
     MovieTest() { ZQXMainThread::Static()->BindCurrentThread(); }
-    ~MovieTest() override { MPMoviePlayerController::ClearFixtures(); }
+    ~MovieTest() override { MPMovieFixturePlayer::ClearFixtures(); }
 
-    std::shared_ptr<MPMoviePlayerController> Player(const std::string& url) {
-        std::shared_ptr<MPMoviePlayerController> p = MPMoviePlayerController::Create(url);
-        p->AddObserver(this, [this](const MPMoviePlayerController::Notification& n) {
+    std::shared_ptr<MPMovieFixturePlayer> Player(const std::string& url) {
+        std::shared_ptr<MPMovieFixturePlayer> p = MPMovieFixturePlayer::Create(url);
+        p->AddObserver(this, [this](const MPMovieFixturePlayer::Notification& n) {
             static const char* const kNames[] = {"load", "state", "finish"};
             std::string line = kNames[n.notice];
-            if (n.notice != MPMoviePlayerController::kPlaybackDidFinish) line += " " + std::to_string(n.state);
+            if (n.notice != MPMovieFixturePlayer::kPlaybackDidFinish) line += " " + std::to_string(n.state);
             if (n.error) line += " error";
             heard.push_back(line);
         });
@@ -43,8 +43,8 @@ struct MovieTest : ::testing::Test {
 } // namespace
 
 TEST_F(MovieTest, PlaysForTheFixturesLengthAndReportsItsStates) {
-    MPMoviePlayerController::SetFixture("http://m/a.mp4", {2.0, false, 0});
-    std::shared_ptr<MPMoviePlayerController> p = Player("http://m/a.mp4");
+    MPMovieFixturePlayer::SetFixture("http://m/a.mp4", {2.0, false, 0});
+    std::shared_ptr<MPMovieFixturePlayer> p = Player("http://m/a.mp4");
     p->PrepareToPlay();
     EXPECT_TRUE(heard.empty()) << "notices come from the run loop";
     Pass(0);
@@ -67,7 +67,7 @@ TEST_F(MovieTest, PlaysForTheFixturesLengthAndReportsItsStates) {
 }
 
 TEST_F(MovieTest, PlayWithoutPreparingLoadsFirstAndStopEndsThePlay) {
-    std::shared_ptr<MPMoviePlayerController> p = Player("http://m/unknown.mp4"); // the default: 10 s
+    std::shared_ptr<MPMovieFixturePlayer> p = Player("http://m/unknown.mp4"); // the default: 10 s
     p->Play();
     Pass(3000);
     p->Stop();
@@ -80,20 +80,20 @@ TEST_F(MovieTest, PlayWithoutPreparingLoadsFirstAndStopEndsThePlay) {
 }
 
 TEST_F(MovieTest, FailuresCarryAnErrorAndGoneObserversHearNothing) {
-    MPMoviePlayerController::SetFixture("http://m/broken.mp4", {5, true, 0});
-    MPMoviePlayerController::SetFixture("http://m/cut.mp4", {5, true, 1.5});
-    std::shared_ptr<MPMoviePlayerController> broken = Player("http://m/broken.mp4");
+    MPMovieFixturePlayer::SetFixture("http://m/broken.mp4", {5, true, 0});
+    MPMovieFixturePlayer::SetFixture("http://m/cut.mp4", {5, true, 1.5});
+    std::shared_ptr<MPMovieFixturePlayer> broken = Player("http://m/broken.mp4");
     broken->Play();
     Pass(0);
     EXPECT_EQ((std::vector<std::string>{"finish error"}), heard);
     EXPECT_EQ(0, broken->GetLoadState());
     heard.clear();
-    std::shared_ptr<MPMoviePlayerController> cut = Player("http://m/cut.mp4");
+    std::shared_ptr<MPMovieFixturePlayer> cut = Player("http://m/cut.mp4");
     cut->Play();
     Pass(1500);
     EXPECT_EQ((std::vector<std::string>{"load 1", "load 3", "state 1", "state 0", "finish error"}), heard);
     heard.clear();
-    MPMoviePlayerController::SetFixture("http://m/cut.mp4", {5, false, 0});
+    MPMovieFixturePlayer::SetFixture("http://m/cut.mp4", {5, false, 0});
     cut->SetContentURL("http://m/cut.mp4");
     cut->Play();
     cut->RemoveObserver(this);
