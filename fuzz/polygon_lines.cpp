@@ -18,7 +18,7 @@ namespace {
 
 class Resolver : public ZQXColideResolver {
 public:
-    void OnColideResolve(ZQColideChecker*) override {}
+    int OnColideResolve(ZQColideChecker*) override { return 0; }
 };
 
 void Ask(ZQXSGamePolygonSys& walls, const ZQXFXVECTOR& p) {

@@ -16,6 +16,7 @@
 #include "ZQXSGameKit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
+#include "ZQXSGameStoneUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -265,8 +266,9 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     zqxGetStringProperty(cx, desc, ZQXString("type"), type);
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
-    // The other unit kinds ("user", "ai", "stone", "subnode", "tower",
-    // "ntmove") are not built yet: their types make no unit.
+    if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
+    // The other unit kinds ("user", "ai", "subnode", "tower", "ntmove") are
+    // not built yet: their types make no unit.
     return nullptr;
 }
 

@@ -71,6 +71,11 @@ int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name) {
 }
 
 int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* called) {
+    return zqxGameCallInt(cx, obj, name, JS::HandleValueArray::empty(), called);
+}
+
+int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, const JS::HandleValueArray& args,
+                   int* called) {
     if (called) *called = 0;
     if (!cx || !obj) return 0;
     JS::RootedValue fn(cx);
@@ -81,7 +86,7 @@ int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* c
     if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) return 0;
     if (called) *called = 1;
     JS::RootedValue rval(cx);
-    if (zqxJSCall(cx, obj, fn, JS::HandleValueArray::empty(), &rval) != 0) return 0;
+    if (zqxJSCall(cx, obj, fn, args, &rval) != 0) return 0;
     if (rval.isInt32()) return rval.toInt32();
     if (rval.isDouble()) {
         const double d = rval.toDouble();

@@ -68,7 +68,7 @@ void ZQXSGameStaticUnit::GroundN(const ZQXFXVECTOR& p, ZQXFXVECTOR& n) {
 
 // ---- Placement ----
 
-int ZQXSGameStaticUnit::Place(ZQXFXVECTOR& pos, int dit) {
+void ZQXSGameStaticUnit::ApplyZMode(ZQXFXVECTOR& pos) {
     if (iPosZMode == POSZ_FIXED) {
         pos.z = GroundZ(pos) + iZOffset;
     } else if (iPosZMode == POSZ_OVER) {
@@ -76,6 +76,10 @@ int ZQXSGameStaticUnit::Place(ZQXFXVECTOR& pos, int dit) {
         const int g = GroundZ(pos) + iZOffset;
         if (iZOffset > pos.z - g) pos.z = g + iZOffset;
     }
+}
+
+int ZQXSGameStaticUnit::Place(ZQXFXVECTOR& pos, int dit) {
+    ApplyZMode(pos);
     iPos = pos;
     iHeadDit = dit;
     if (!lpNode) return 0;

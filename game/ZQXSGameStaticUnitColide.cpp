@@ -67,14 +67,8 @@ int ZQXSGameStaticUnit::ColideTest(ZQColideChecker* q) {
     if (trigger) return TriggerAnswer(q);
     q->lpResult = this;
     if (kind & ZQColideChecker::ANY_HIT) return 1;
-    if (kind & ZQColideChecker::WANT_NORMAL) {
-        const int len = zqxGameLength(d1.x, d1.y, iHeight != 0 ? 0 : d1.z);
-        // On the axis no direction is better than another.
-        if (len <= 0)
-            q->iNormal = {kOne, 0, 0};
-        else
-            q->iNormal = {Over(d1.x, len), Over(d1.y, len), iHeight != 0 ? 0 : Over(d1.z, len)};
-    }
+    if (kind & ZQColideChecker::WANT_NORMAL) WriteNormal(q, d1);
+    OnSolidSegment(q, d1);
     if (kind & ZQColideChecker::WANT_REFLECT) {
         q->iFactor = iColideFactor;
         const int64_t dot = ((int64_t(q->iNormal.x) * q->iDir.x) >> 16) +
@@ -82,6 +76,15 @@ int ZQXSGameStaticUnit::ColideTest(ZQColideChecker* q) {
         q->iReflect = int(2 * dot);
     }
     return Resolve(q);
+}
+
+void ZQXSGameStaticUnit::WriteNormal(ZQColideChecker* q, const ZQXFXVECTOR& d1) const {
+    const int len = zqxGameLength(d1.x, d1.y, iHeight != 0 ? 0 : d1.z);
+    // On the axis no direction is better than another.
+    if (len <= 0)
+        q->iNormal = {kOne, 0, 0};
+    else
+        q->iNormal = {Over(d1.x, len), Over(d1.y, len), iHeight != 0 ? 0 : Over(d1.z, len)};
 }
 
 int ZQXSGameStaticUnit::Resolve(ZQColideChecker* q) {

@@ -7,39 +7,14 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameStaticUnit.h"
+#include "ZQXSGameUnitJSCall.h"
 
 namespace {
 
+using U = ZQXSGameStaticUnit;
+
 template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.thisv().isObject()) return true;
-    ZQXSGameStaticUnit* unit = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(&args.thisv().toObject()));
-    if (unit) {
-        ZQXSGameUnit::Hold hold(unit);
-        body(*unit, args);
-    }
-    return true;
-}
-
-// Argument 0 as a 32-bit integer; false (nothing to set) when missing or
-// not convertible.
-bool IntArg(JSContext* cx, const JS::CallArgs& args, int& out) {
-    if (args.length() < 1) return false;
-    JS::RootedValue v(cx, args[0]);
-    if (zqxJSToInt32(cx, v, out) == 0) return true;
-    JS_ClearPendingException(cx);
-    return false;
-}
-
-template <int (ZQXSGameStaticUnit::*Set)(int)> bool SetInt(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
-        int v;
-        if (IntArg(cx, args, v)) (u.*Set)(v);
-    });
-}
-
-template <int (ZQXSGameStaticUnit::*Get)()> bool GetInt(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameStaticUnit& u, JS::CallArgs& args) { args.rval().setInt32((u.*Get)()); });
+    return zqxWithGameUnit<U>(argc, vp, body);
 }
 
 bool SetRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -56,35 +31,19 @@ bool RandomRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-bool SetZOffset(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
-        if (args.length() < 1) return;
-        JS::RootedValue v(cx, args[0]);
-        int z;
-        if (zqxJSToFixed(cx, v, z) == 0) u.SetZOffset(z);
-    });
-}
-
-bool GetZOffset(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp,
-                    [](ZQXSGameStaticUnit& u, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue(u.GetZOffset())); });
-}
-
-using U = ZQXSGameStaticUnit;
-
 const JSFunctionSpec kStaticUnitFS[] = {
     JS_FN("setRotate", SetRotate, 2, 0),
     JS_FN("randomRotate", RandomRotate, 2, 0),
-    JS_FN("setPosZMode", SetInt<&U::SetPosZMode>, 1, 0),
-    JS_FN("getPosZMode", GetInt<&U::GetPosZMode>, 0, 0),
-    JS_FN("setDitUMode", SetInt<&U::SetDitUMode>, 1, 0),
-    JS_FN("getDitUMode", GetInt<&U::GetDitUMode>, 0, 0),
-    JS_FN("setZOffset", SetZOffset, 1, 0),
-    JS_FN("getZOffset", GetZOffset, 0, 0),
-    JS_FN("setApplyLight", SetInt<&U::SetApplyLight>, 1, 0),
-    JS_FN("getApplyLight", GetInt<&U::GetApplyLight>, 0, 0),
-    JS_FN("setColideMode", SetInt<&U::SetColideMode>, 1, 0),
-    JS_FN("getColideMode", GetInt<&U::GetColideMode>, 0, 0),
+    JS_FN("setPosZMode", (zqxGameSetInt<U, &U::SetPosZMode>), 1, 0),
+    JS_FN("getPosZMode", (zqxGameGetInt<U, &U::GetPosZMode>), 0, 0),
+    JS_FN("setDitUMode", (zqxGameSetInt<U, &U::SetDitUMode>), 1, 0),
+    JS_FN("getDitUMode", (zqxGameGetInt<U, &U::GetDitUMode>), 0, 0),
+    JS_FN("setZOffset", (zqxGameSetFixed<U, &U::SetZOffset>), 1, 0),
+    JS_FN("getZOffset", (zqxGameGetFixed<U, &U::GetZOffset>), 0, 0),
+    JS_FN("setApplyLight", (zqxGameSetInt<U, &U::SetApplyLight>), 1, 0),
+    JS_FN("getApplyLight", (zqxGameGetInt<U, &U::GetApplyLight>), 0, 0),
+    JS_FN("setColideMode", (zqxGameSetInt<U, &U::SetColideMode>), 1, 0),
+    JS_FN("getColideMode", (zqxGameGetInt<U, &U::GetColideMode>), 0, 0),
     JS_FS_END};
 
 const ZQXJSIntConstant kStaticUnitConstants[] = {

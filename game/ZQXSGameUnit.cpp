@@ -233,14 +233,18 @@ int ZQXSGameUnit::OnNodeLoaded(ZQX3DNode* node) {
         Place(pos, iHeadDit);
         iNodeLoaded = 1;
     }
+    TellChildrenLoaded(node);
+    if (own && lpEnv) lpEnv->UnitLoaded(this);
+    return 0;
+}
+
+void ZQXSGameUnit::TellChildrenLoaded(ZQX3DNode* node) {
     for (ZQXSGameUnit* child = lpFirstChild; child;) {
         ZQXSGameUnit* next = child->lpNextUnit;
         Hold holdNext(next);
         child->OnNodeLoaded(node);
         child = next && next->lpFather == this ? next : nullptr;
     }
-    if (own && lpEnv) lpEnv->UnitLoaded(this);
-    return 0;
 }
 
 int ZQXSGameUnit::OnNodeLoadError(ZQX3DNode* node) {

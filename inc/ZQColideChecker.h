@@ -7,10 +7,12 @@ class ZQX3DGameUnit;
 class ZQXColideResultObj;
 struct ZQColideChecker;
 
-// Told about a hit of a query that did not ask to stop at the first one.
+// Told about a hit of a query that did not ask to stop at the first one,
+// right after the obstacle has written its answer. The default does nothing
+// and answers 0.
 class ZQXColideResolver {
 public:
-    virtual void OnColideResolve(ZQColideChecker* checker) = 0;
+    virtual int OnColideResolve(ZQColideChecker*) { return 0; }
 
 protected:
     ~ZQXColideResolver() = default;
@@ -38,9 +40,11 @@ struct ZQColideChecker {
     ZQX3DGameUnit* lpAsker = nullptr;      // never tested against itself
     int iClassIn[3] = {0, 0, 0};            // by query class; a polygon wall hit writes its id into the first
     ZQXFXVECTOR iDir = {0, 0, 0};           // the motion the reflection term is taken of
+    int iSpeedValue = 0;                    // movers: the length of iDir
     ZQXFXVECTOR iNormal = {0, 0, 0};        // written: the surface normal at the hit
     int iReflect = 0;                       // written: 2 x (iDir . iNormal)
-    int iFactor = 0;                        // written: where along the segment (0.5)
+    int iAskFactor = 0;                     // movers: their own response factor
+    int iFactor = 0;                        // written: the obstacle's response factor
     int iMoveWord = 0;                      // movers set 1; a polygon wall hit writes its bounce switch
     ZQXColideResultObj* lpResult = nullptr; // written: what was hit
     ZQXColideResolver* lpResolver = nullptr;

@@ -28,6 +28,9 @@ int zqxGameNormAngleDiff(int d);
 // called. called (when given) tells whether a function ran. A throwing
 // callback is reported and cleared.
 int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* called = nullptr);
+// The same with arguments.
+int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, const JS::HandleValueArray& args,
+                   int* called = nullptr);
 // 1 when obj's property name is a function.
 int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name);
 

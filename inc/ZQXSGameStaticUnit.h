@@ -53,7 +53,6 @@ public:
     // 1 for a contact, else 0 (see the .cpp for the shape rules).
     int ColideTest(ZQColideChecker* query) override;
     JSObject* CreateJSObject(JSContext* cx) override;
-    void OnColideResolve(ZQColideChecker*) override {}
 
     virtual int SetRotate(const ZQXFXVECTOR& axis, int speed);
     // A spin axis and a speed in [min, max) drawn from the clock. 0.
@@ -90,4 +89,13 @@ protected:
     int Resolve(ZQColideChecker* query);
     int RangeDamage(ZQColideChecker* query);
     int TriggerAnswer(ZQColideChecker* query);
+    // pos.z by the z mode (fixed above, or at least twice the offset above
+    // the ground).
+    void ApplyZMode(ZQXFXVECTOR& pos);
+    // The contact normal of a segment starting at d1 (relative to the
+    // unit): from the centre (sphere) or the axis (cylinder).
+    void WriteNormal(ZQColideChecker* query, const ZQXFXVECTOR& d1) const;
+    // A solid segment contact, after the normal (when asked) and before the
+    // bounce terms and the resolver: nothing here.
+    virtual void OnSolidSegment(ZQColideChecker*, const ZQXFXVECTOR&) {}
 };

@@ -164,6 +164,10 @@ public:
         ZQXSGameUnit* lpUnit;
     };
 
+protected:
+    // Every child's OnNodeLoaded(node), each told once.
+    void TellChildrenLoaded(ZQX3DNode* node);
+
 private:
     int iFreeing = 0; // Free has begun
     ZQXSGameChaseStub* lpLosing = nullptr; // stubs of a chaser-list walk not told yet

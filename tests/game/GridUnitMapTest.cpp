@@ -409,7 +409,10 @@ TEST_F(GridUnitMapTest, HitsAreOredOrTheFirstEndsTheQuery) {
 class Resolver : public ZQXColideResolver {
 public:
     std::vector<ZQXFXVECTOR> normals;
-    void OnColideResolve(ZQColideChecker* c) override { normals.push_back(c->iNormal); }
+    int OnColideResolve(ZQColideChecker* c) override {
+        normals.push_back(c->iNormal);
+        return 0;
+    }
 };
 
 TEST_F(GridUnitMapTest, TheBorderAnswersPointsOutsideAndSegmentsLeavingIt) {

@@ -24,9 +24,10 @@ class CountingResolver : public ZQXColideResolver {
 public:
     int calls = 0;
     int classIn = 0;
-    void OnColideResolve(ZQColideChecker* c) override {
+    int OnColideResolve(ZQColideChecker* c) override {
         ++calls;
         classIn = c->iClassIn[0];
+        return 0;
     }
 };
 

@@ -50,9 +50,10 @@ class ProbeResolver : public ZQXColideResolver {
 public:
     std::vector<int> seen;
     int newClass = -1;
-    void OnColideResolve(ZQColideChecker* q) override {
+    int OnColideResolve(ZQColideChecker* q) override {
         seen.push_back(q->iClassIn[0]);
         if (newClass >= 0) q->dwKind = (q->dwKind & 0xffff) | (uint32_t(newClass) << 16);
+        return 0;
     }
 };
 

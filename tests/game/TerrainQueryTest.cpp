@@ -81,9 +81,10 @@ class Resolver : public ZQXColideResolver {
 public:
     int calls = 0;
     ZQColideChecker* seen = nullptr;
-    void OnColideResolve(ZQColideChecker* chk) override {
+    int OnColideResolve(ZQColideChecker* chk) override {
         ++calls;
         seen = chk;
+        return 0;
     }
 };
 

@@ -1,0 +1,185 @@
+// The stone unit in collisions: resolving the hits of its own moves
+// (stop, bounce or slide, MOVE_COLIDE once per step, trigger codes), its
+// answer as an obstacle (a ball is pushed, and exchanges momentum with a
+// ball running into it), and the move message it sends as network host.
+#include <limits>
+
+#include "ZQXDataChannel.h"
+#include "ZQXS3DGame.h"
+#include "ZQXSGameKit.h"
+#include "ZQXSGameStoneUnit.h"
+
+namespace {
+
+int Mul(int a, int b) {
+    return int((int64_t(a) * b) >> 16);
+}
+
+int64_t Sq(int a) {
+    return (int64_t(a) * a) >> 16;
+}
+
+int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return Mul(a.x, b.x) + Mul(a.y, b.y) + Mul(a.z, b.z);
+}
+
+int Saturate(int64_t v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+} // namespace
+
+// ---- The unit's own hits ----
+
+int ZQXSGameStoneUnit::OnColideResolve(ZQColideChecker* q) {
+    if (q != &iMoveQuery) return 0;
+    Hold hold(this);
+    if (q->dwKind & kTriggerSegments) {
+        // The event test: collect what a trigger or an area wrote.
+        if (q->iClassIn[0] != 0 && lpEnv) lpEnv->iMoveEvents.AddItem(q->iClassIn[0]);
+        q->iClassIn[0] = 0;
+        return 0;
+    }
+    if (!iBall) {
+        SetSpeed({0, 0, 0});
+        q->iPos2 = q->iPos1;
+    } else {
+        const ZQXFXVECTOR v = iSpeed;
+        const ZQXFXVECTOR n = q->iNormal;
+        ZQXFXVECTOR w;
+        if (iBounce == 0 || q->iMoveWord == 0) {
+            // Slide: what runs along the surface stays.
+            const int along = Dot(v, n);
+            w = {v.x - Mul(along, n.x), v.y - Mul(along, n.y), v.z - Mul(along, n.z)};
+        } else {
+            const int k = q->iReflect;
+            const int e = Mul(iColideFactor, q->iFactor);
+            w = {Mul(v.x - Mul(k, n.x), e), Mul(v.y - Mul(k, n.y), e), Mul(v.z - Mul(k, n.z), e)};
+        }
+        if (iRot2Speed != 0) w = {w.x + Mul(v.x, iRot2Speed), w.y + Mul(v.y, iRot2Speed), w.z + Mul(v.z, iRot2Speed)};
+        if (iLockZ) w.z = 0;
+        SetSpeed(w);
+        q->iPos2 = {q->iPos1.x + Mul(iSpeed.x, iSegFraction), q->iPos1.y + Mul(iSpeed.y, iSegFraction),
+                    q->iPos1.z + Mul(iSpeed.z, iSegFraction)};
+    }
+    q->iDir = iSpeed;
+    q->iSpeedValue = iSpeedValue;
+    if (iColideReported) return 0;
+    iColideReported = 1;
+    if (iMoveCallbacks & MOVE_COLIDE) {
+        if (ZQXColideResultObj* hit = q->lpResult) {
+            // A ground is no unit: it has no identifier to report.
+            auto* unit = dynamic_cast<ZQX3DGameUnit*>(hit);
+            MoveCallback(MOVE_COLIDE, hit->GetColideResultJSObj(), nullptr, unit ? unit->iUnitID : 0);
+        } else {
+            MoveCallback(MOVE_COLIDE, nullptr, nullptr, q->iClassIn[0]);
+        }
+    }
+    return 0;
+}
+
+// ---- As an obstacle ----
+
+void ZQXSGameStoneUnit::MassTerms(int massA, int& qB, int& qA) const {
+    const int64_t sum = int64_t(massA) + iMess;
+    // Masses that cancel exchange nothing.
+    if (sum == 0) {
+        qB = qA = 0;
+        return;
+    }
+    qB = Saturate((2 * int64_t(massA) * 65536) / sum);
+    qA = Saturate((2 * int64_t(iMess) * 65536) / sum);
+}
+
+void ZQXSGameStoneUnit::OnSolidSegment(ZQColideChecker* q, const ZQXFXVECTOR& d1) {
+    if (!iBall) return;
+    if (!(q->dwKind & ZQColideChecker::WANT_NORMAL)) WriteNormal(q, d1);
+    int qB, qA;
+    MassTerms(q->iMess, qB, qA);
+    if (qB == 0) return;
+    const ZQXFXVECTOR& n = q->iNormal;
+    const ZQXFXVECTOR rel = {q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z};
+    const int j = Mul(Dot(rel, n), qB);
+    SetSpeed({iSpeed.x + Mul(iColideFactor, Mul(j, n.x)), iSpeed.y + Mul(iColideFactor, Mul(j, n.y)),
+              iSpeed.z + Mul(iColideFactor, Mul(j, n.z))});
+}
+
+int ZQXSGameStoneUnit::ColideTest(ZQColideChecker* q) {
+    if (!q || !iBall) return ZQXSGameStaticUnit::ColideTest(q);
+    const uint32_t kind = q->dwKind;
+    const uint32_t ballKind = ZQColideChecker::WANT_REFLECT | ZQColideChecker::TWO_POINTS | ZQColideChecker::TEST_GROUND;
+    if (int(kind >> 16) != kClassRange && (kind & ballKind) == ballKind) return BallAnswer(q);
+    return ZQXSGameStaticUnit::ColideTest(q);
+}
+
+int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
+    Hold hold(this);
+    const uint32_t kind = q->dwKind;
+    const int64_t R = int64_t(iSize) + (kind & ZQColideChecker::USE_RADIUS ? q->iRadius : 0);
+    const int r = kind & kAskerFactor ? q->iAskFactor : kOne;
+    const ZQXFXVECTOR b = {q->iPos2.x - iPos.x, q->iPos2.y - iPos.y, q->iPos2.z - iPos.z};
+    auto within = [R](int c) { return (c < 0 ? -int64_t(c) : int64_t(c)) < R; };
+    if (!within(b.x) || !within(b.y) || !within(b.z)) return 0;
+    // Only a moving ball runs into one at rest; anything else meets a sphere.
+    if (iSpeedValue != 0 || q->iSpeedValue == 0) return ZQXSGameStaticUnit::ColideTest(q);
+    const int64_t R2 = (R * R) >> 16;
+    auto dist2 = [this](const ZQXFXVECTOR& p) {
+        return Sq(p.x - iPos.x) + Sq(p.y - iPos.y) + Sq(p.z - iPos.z);
+    };
+    if (dist2(q->iPos1) < R2 || dist2(q->iPos2) >= R2) return 0;
+    if (iColideMode == COLIDE_TRIGGER) return kind & kTriggerSegments ? TriggerAnswer(q) : 0;
+    q->lpResult = this;
+    if (kind & ZQColideChecker::ANY_HIT) return 1;
+    // The contact: two halvings between the outside start and the inside end.
+    ZQXFXVECTOR lo = q->iPos1, hi = q->iPos2, p = lo;
+    bool exact = false;
+    for (int i = 0; i < 2 && !exact; ++i) {
+        const ZQXFXVECTOR mid = {lo.x + ((hi.x - lo.x) >> 1), lo.y + ((hi.y - lo.y) >> 1), lo.z + ((hi.z - lo.z) >> 1)};
+        const int64_t d2 = dist2(mid);
+        if (d2 == R2) {
+            p = mid;
+            exact = true;
+        } else if (d2 > R2) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    if (!exact) p = lo;
+    const ZQXFXVECTOR rel = {p.x - iPos.x, p.y - iPos.y, p.z - iPos.z};
+    const int len = zqxGameLength(rel.x, rel.y, rel.z);
+    const ZQXFXVECTOR n = len > 0 ? ZQXFXVECTOR{int((int64_t(rel.x) << 16) / len), int((int64_t(rel.y) << 16) / len),
+                                                int((int64_t(rel.z) << 16) / len)}
+                                  : ZQXFXVECTOR{kOne, 0, 0};
+    const int d = Dot({q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z}, n);
+    int qB, qA;
+    MassTerms(q->iMess, qB, qA);
+    const int j = Mul(d, qB);
+    const int scale = Mul(iColideFactor, r);
+    SetSpeed({iSpeed.x + Mul(scale, Mul(j, n.x)), iSpeed.y + Mul(scale, Mul(j, n.y)),
+              iSpeed.z + Mul(scale, Mul(j, n.z))});
+    q->iNormal = n;
+    q->iReflect = Mul(d, qA);
+    q->iFactor = iColideFactor;
+    if (q->lpResolver) q->lpResolver->OnColideResolve(q);
+    if (int(kind >> 16) == 1 && (iMoveCallbacks & MOVE_COLIDE))
+        JSMoveCallback(MOVE_COLIDE, q->lpAsker, nullptr, q->lpAsker ? q->lpAsker->iUnitID : 0);
+    return 1;
+}
+
+// ---- Network ----
+
+int ZQXSGameStoneUnit::UpdateNetwork() {
+    ZQXDataChannel* channel = lpEnv ? lpEnv->lpChannel : nullptr;
+    if (!IsNetworkHost() || !channel || !iDCSync) return 0;
+    if (++iDCSyncCount <= iDCSyncGap) return 0;
+    if (channel->IsConnected()) {
+        for (int v : {6, kMsgMove, iUnitID, iPos.x, iPos.y, iPos.z, iMoveDit, iSpeedValue, iHeadDit})
+            channel->PackInt(v);
+        channel->Send();
+    }
+    iDCSyncCount = 0;
+    return 0;
+}
