@@ -12,8 +12,10 @@
 #include "ZQXJSDataChannel.h"
 #include "ZQXJSHelper.h"
 #include "ZQXS3DGame.h"
+#include "ZQXSGameAmmo.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXSGameWeapon.h"
 
 namespace {
 
@@ -193,6 +195,10 @@ int ZQXS3DGame::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) 
 }
 
 JSObject* ZQXS3DGame::InitClass(JSContext* cx, JS::HandleObject global) {
+    // Level scripts read the weapons' FLAG_ and EVENT_ constants before any
+    // unit is armed.
+    if (!zqxJSGetProto(cx, ZQXSGameWeapon::kClass) && !ZQXSGameWeapon::InitClass(cx, global)) return nullptr;
+    if (!zqxJSGetProto(cx, ZQXSGameAmmo::kClass) && !ZQXSGameAmmo::InitClass(cx, global)) return nullptr;
     return zqxJSInitDynaClass<ZQXS3DGame>(cx, global, kClass);
 }
 

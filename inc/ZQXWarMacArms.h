@@ -1,0 +1,56 @@
+#pragma once
+#include <jsapi.h>
+
+#include "ZQXArrays.h"
+#include "ZQXString.h"
+
+class ZQX3DNode;
+class ZQXSGameAmmo;
+class ZQXSGameWeapon;
+class ZQXWarMac;
+
+// The ammunition stores and weapons an armed unit owns, built from its
+// description's "ammos" and "weapons" arrays, found by name or index,
+// stepped (stores, then weapons, in list order) and told about the unit's
+// model. The user, AI, tower and networked units keep one and answer
+// their war-machine look-ups with it. Deleting it deletes the stores,
+// then the weapons. Engine thread only.
+class ZQXWarMacArms {
+public:
+    ZQXWarMac* lpWarMac;                  // the unit; not held
+    ZQXTArray<ZQXSGameAmmo*> iAmmos;      // owned, in order
+    ZQXTArray<ZQXSGameWeapon*> iWeapons;  // owned, in order
+
+    explicit ZQXWarMacArms(ZQXWarMac* mac) : lpWarMac(mac) {}
+    ZQXWarMacArms(const ZQXWarMacArms&) = delete;
+    ZQXWarMacArms& operator=(const ZQXWarMacArms&) = delete;
+    ~ZQXWarMacArms() { Clear(); }
+
+    // A store for each object element of array (others skipped), each
+    // configured from a shallow copy of its element. 0.
+    int InitAmmos(JSContext* cx, JS::HandleObject array);
+    // The same for weapons (in the unit's world); what a weapon's
+    // description leaves goes into its script object ("onEvent" ...). 0.
+    int InitWeapons(JSContext* cx, JS::HandleObject array);
+    // The first element of that name, or null.
+    ZQXSGameAmmo* GetAmmo(const ZQXString& name);
+    ZQXSGameWeapon* GetWeapon(const ZQXString& name);
+    // The element at index, null outside the list.
+    ZQXSGameAmmo* GetAmmoById(int index);
+    ZQXSGameWeapon* GetWeaponById(int index);
+    // One step: each store, then each weapon, with the unit held. 0.
+    int Update();
+    // Each weapon finds its muzzle in the unit's model node; null (the
+    // model is being replaced) makes them let go of it. 0.
+    int OnNodeLoaded(ZQX3DNode* node);
+    // Stores deleted, then weapons; both lists emptied.
+    void Clear();
+
+    // Script getters of the armed units: argument i as a name (any value
+    // as text) or an index (-1 when it cannot be read), and the script
+    // object of an element (made on demand) or null.
+    static ZQXString NameArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+    static int IndexArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+    static JSObject* JSObjectOf(ZQXSGameAmmo* ammo);
+    static JSObject* JSObjectOf(ZQXSGameWeapon* weapon);
+};
