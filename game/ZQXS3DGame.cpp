@@ -17,6 +17,7 @@
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameStoneUnit.h"
+#include "ZQXSGameUserUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -267,7 +268,8 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
-    // The other unit kinds ("user", "ai", "subnode", "tower", "ntmove") are
+    if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
+    // The other unit kinds ("ai", "subnode", "tower", "ntmove") are
     // not built yet: their types make no unit.
     return nullptr;
 }
