@@ -33,9 +33,13 @@ int ZQXSGameAmmo::FullNum() const {
     return iMaxNum > 0 ? Saturate(int64_t(iMaxNum) * kOne) : 0;
 }
 
-JSContext* ZQXSGameAmmo::GetJSCX() const {
+ZQX3DEnv* ZQXSGameAmmo::Env() const {
     ZQXSGameUnit* unit = lpWarMac ? lpWarMac->GetWarMacOwnerUnit() : nullptr;
-    return unit ? unit->GetJSCX() : nullptr;
+    return unit ? unit->lp3DEnv : nullptr;
+}
+
+JSContext* ZQXSGameAmmo::GetJSCX() const {
+    return zqx3DJSCX(Env());
 }
 
 int ZQXSGameAmmo::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
@@ -115,12 +119,7 @@ int ZQXSGameAmmo::MarkCallback(int index, int up) {
 }
 
 JSObject* ZQXSGameAmmo::GetJSObject(int create) {
-    if (JSObject* obj = iJSObj.Get()) return obj;
-    JSContext* cx = create ? GetJSCX() : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = CreateJSObject(cx);
-    if (obj) iJSObj.Set(cx, obj);
-    return obj;
+    return zqx3DCachedJSObject(Env(), iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQXSGameAmmo::CreateJSObject(JSContext* cx) {

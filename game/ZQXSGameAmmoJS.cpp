@@ -57,19 +57,6 @@ bool SetMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-bool BindToHud(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithAmmo(argc, vp, [cx](A& a, JS::CallArgs& args) {
-        int index = 0;
-        IntArg(cx, args, 1, index);
-        args.rval().setInt32(a.BindToHud(zqxwarmac::HudArg(args, 0), index));
-    });
-}
-
-bool UnbindFmHud(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithAmmo(argc, vp,
-                    [](A& a, JS::CallArgs& args) { args.rval().setInt32(a.UnbindFmHud(zqxwarmac::HudArg(args, 0))); });
-}
-
 const JSFunctionSpec kAmmoFS[] = {
     JS_FN("applyFrom", ApplyFrom, 1, 0),
     JS_FN("setAmmo", (SetWith<&A::SetAmmo, IntArg, true>), 1, 0),
@@ -84,8 +71,8 @@ const JSFunctionSpec kAmmoFS[] = {
     JS_FN("setChargeSpeed", (SetWith<&A::SetChargeSpeed, FixedArg, false>), 1, 0),
     JS_FN("setMark", SetMark, 2, 0),
     JS_FN("removeMark", (SetWith<&A::RemoveMark, IntArg, false>), 1, 0),
-    JS_FN("bindToHud", BindToHud, 2, 0),
-    JS_FN("unbindFmHud", UnbindFmHud, 1, 0),
+    JS_FN("bindToHud", (zqxwarmac::BindToHud<A, &A::AmmoOf>), 2, 0),
+    JS_FN("unbindFmHud", (zqxwarmac::UnbindFmHud<A, &A::AmmoOf>), 1, 0),
     JS_FS_END};
 
 } // namespace

@@ -34,7 +34,7 @@ ZQXSGameWeapon::~ZQXSGameWeapon() {
 }
 
 JSContext* ZQXSGameWeapon::GetJSCX() const {
-    return lpEnv ? lpEnv->GetJSCX() : nullptr;
+    return zqx3DJSCX(lpEnv ? lpEnv->lp3DEnv : nullptr);
 }
 
 ZQXSGameBulletSys* ZQXSGameWeapon::Bullets() {
@@ -302,12 +302,8 @@ int ZQXSGameWeapon::JSCallback(int event) {
 }
 
 JSObject* ZQXSGameWeapon::GetJSObject(int create) {
-    if (JSObject* obj = iJSObj.Get()) return obj;
-    JSContext* cx = create ? GetJSCX() : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = CreateJSObject(cx);
-    if (obj) iJSObj.Set(cx, obj);
-    return obj;
+    return zqx3DCachedJSObject(lpEnv ? lpEnv->lp3DEnv : nullptr, iJSObj, create,
+                               [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQXSGameWeapon::CreateJSObject(JSContext* cx) {

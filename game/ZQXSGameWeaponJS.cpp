@@ -33,19 +33,6 @@ bool FireOn(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-bool BindToHud(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithWeapon(argc, vp, [cx](W& w, JS::CallArgs& args) {
-        int index = 0;
-        IntArg(cx, args, 1, index);
-        args.rval().setInt32(w.BindToHud(zqxwarmac::HudArg(args, 0), index));
-    });
-}
-
-bool UnbindFmHud(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithWeapon(argc, vp,
-                      [](W& w, JS::CallArgs& args) { args.rval().setInt32(w.UnbindFmHud(zqxwarmac::HudArg(args, 0))); });
-}
-
 const JSFunctionSpec kWeaponFS[] = {
     JS_FN("fireOn", FireOn, 1, 0),
     JS_FN("fireOff", GetInt<&W::FireOff>, 0, 0),
@@ -58,8 +45,8 @@ const JSFunctionSpec kWeaponFS[] = {
     JS_FN("isCanFire", GetInt<&W::IsCanFire>, 0, 0),
     JS_FN("reloadClip", GetInt<&W::ReloadClip>, 0, 0),
     JS_FN("shoot", GetInt<&W::Shoot>, 0, 0),
-    JS_FN("bindToHud", BindToHud, 2, 0),
-    JS_FN("unbindFmHud", UnbindFmHud, 1, 0),
+    JS_FN("bindToHud", (zqxwarmac::BindToHud<W, &W::WeaponOf>), 2, 0),
+    JS_FN("unbindFmHud", (zqxwarmac::UnbindFmHud<W, &W::WeaponOf>), 1, 0),
     JS_FS_END};
 
 const ZQXJSIntConstant kWeaponConstants[] = {

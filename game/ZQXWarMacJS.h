@@ -50,4 +50,20 @@ template <class T, class Of, class Body> bool With(unsigned argc, JS::Value* vp,
     return true;
 }
 
+// "bindToHud"(item, index) and "unbindFmHud"(item) of a value source
+// class: their integer results; an argument that is no live HUD item is
+// none.
+template <class T, T* (*Of)(JSObject*)> bool BindToHud(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return With<T>(argc, vp, Of, [cx](T& source, JS::CallArgs& args) {
+        int index = 0;
+        IntArg(cx, args, 1, index);
+        args.rval().setInt32(source.BindToHud(HudArg(args, 0), index));
+    });
+}
+
+template <class T, T* (*Of)(JSObject*)> bool UnbindFmHud(JSContext*, unsigned argc, JS::Value* vp) {
+    return With<T>(argc, vp, Of,
+                   [](T& source, JS::CallArgs& args) { args.rval().setInt32(source.UnbindFmHud(HudArg(args, 0))); });
+}
+
 } // namespace zqxwarmac

@@ -5,6 +5,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXString.h"
 
+class ZQX3DEnv;
 class ZQXJSDynaPSandFS;
 class ZQXWarMac;
 
@@ -84,4 +85,9 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The store behind obj when it is a live "ZQXAmmo" object, else null.
     static ZQXSGameAmmo* AmmoOf(JSObject* obj);
+
+private:
+    // The owner's render environment (its UI environment gives the script
+    // context).
+    ZQX3DEnv* Env() const;
 };

@@ -2,6 +2,7 @@
 // and reloading, and the description keys.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "WeaponFixture.h"
@@ -25,6 +26,10 @@ struct MarkCase {
     double from, to;
     const char* log;
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AmmoMarkTest : public AmmoTest, public ::testing::WithParamInterface<MarkCase> {};
 

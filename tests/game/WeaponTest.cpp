@@ -3,6 +3,7 @@
 // the muzzle node and a world without bullets.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct CadenceCase {
     const char* log; // "step:event:tag" of LASTBURST (callbacks 1)
     int fireOnAfter;
 };
+
+void PrintTo(const CadenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WeaponCadenceTest : public WeaponFixture, public ::testing::WithParamInterface<CadenceCase> {};
 
@@ -90,6 +95,10 @@ struct TraceCase {
     const char* log;
     bool fires;
 };
+
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WeaponTraceTest : public WeaponFixture, public ::testing::WithParamInterface<TraceCase> {};
 
