@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DNode.h"
@@ -17,21 +18,6 @@
 namespace {
 
 const int kOne = 65536;
-
-// A HUD item that keeps its binding, as value bars do.
-class BoundItem : public ZQX3DHudItem {
-public:
-    ZQXGameValueSource* source = nullptr;
-    int index = 0;
-    explicit BoundItem(ZQXUI3DLayer* layer) : ZQX3DHudItem(layer) {}
-    int BindToGameValue(ZQXGameValueSource* s, int i) override {
-        source = s;
-        index = i;
-        return 0;
-    }
-    ZQXGameValueSource* GetGameValueSource() override { return source; }
-    void Releasei() override { delete this; }
-};
 
 class GearEngineTest : public ::testing::Test {
 protected:
