@@ -7,6 +7,7 @@
 
 #include "BulletFixture.h"
 #include "ChannelRelay.h"
+#include "RecordingChannel.h"
 #include "ZQX3DUINode.h"
 #include "ZQXDataChannel.h"
 #include "ZQXStream.h"
@@ -14,29 +15,6 @@
 using namespace bulletfix;
 
 namespace {
-
-// A channel that keeps what is sent, connected or not as the test says.
-class RecordingChannel : public ZQXDataChannel {
-public:
-    int connected = 1;
-    std::vector<int> packing;
-    std::vector<std::vector<int>> sent;
-    void AddObserver(ZQXDataChannelObserver*) override {}
-    void RemoveObserver(ZQXDataChannelObserver*) override {}
-    int Connect(const ZQXString&) override { return 0; }
-    int Close() override { return 0; }
-    void PackData(const void*, int) override {}
-    void PackFixed(int v) override { packing.push_back(v); }
-    void PackInt(int v) override { packing.push_back(v); }
-    void PackStr(const ZQXString&) override {}
-    void Send() override {
-        sent.push_back(packing);
-        packing.clear();
-    }
-    int IsConnected() override { return connected; }
-    void Free() override {}
-    void Releasei() override { delete this; }
-};
 
 ZQXDataBuf* Packet(const std::vector<int>& words) {
     ZQXDataBuf* buf = new ZQXDataBuf();

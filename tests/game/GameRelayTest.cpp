@@ -52,13 +52,6 @@ std::string Greeting() {
     return Frame(Int(1) + Str("zqx!"));
 }
 
-// Waits (up to a minute) until the relay has logged want lines.
-std::vector<std::string> LogOf(ChannelRelay& relay, size_t want) {
-    for (int i = 0; i < 60000 && relay.Log().size() < want; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return relay.Log();
-}
-
 TEST(GameRelay, ForwardsGameMessagesToTheOtherDevicesAndInjectsScriptedOnes) {
     ChannelRelay relay({{2, {6, 0x20000012, 1, 2}}});
     ASSERT_GT(relay.Port(), 0);
@@ -66,7 +59,7 @@ TEST(GameRelay, ForwardsGameMessagesToTheOtherDevicesAndInjectsScriptedOnes) {
     ASSERT_TRUE(a.Ready());
     ASSERT_TRUE(b.Ready());
     a.Put(Greeting());
-    LogOf(relay, 1);
+    relay.WaitLog(1);
     b.Put(Greeting());
     const std::string scripted = Plain(Int(6) + Int(0x20000012) + Int(1) + Int(2));
     EXPECT_EQ(scripted, a.Take(scripted));
@@ -85,7 +78,7 @@ TEST(GameRelay, ForwardsGameMessagesToTheOtherDevicesAndInjectsScriptedOnes) {
                                         "sent to 2: 6 0x20000012 1 2", "conn 1: 6 0x10000002 4 77",
                                         "conn 1 forwarded to 2", "conn 1: 2 9", "sent to 1: 6 0x20000001 3",
                                         "sent to 2: 6 0x20000001 3", "conn 2 bad frame length -5"}),
-              LogOf(relay, 10));
+              relay.WaitLog(10));
 }
 
 TEST(GameRelay, ScriptsAreReadLineByLine) {
@@ -121,7 +114,7 @@ TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ((std::vector<std::string>{"net: set 0 -1", "net: message 42"}), LevelRun::Lines(r.err, "net: "))
         << r.err;
-    const std::vector<std::string> log = LogOf(relay, 6);
+    const std::vector<std::string> log = relay.WaitLog(6);
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "conn 1: 2 7")) << ::testing::PrintToString(log);
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }

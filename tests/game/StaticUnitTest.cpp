@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXDate.h"
@@ -21,17 +22,9 @@ namespace {
 
 constexpr int F = 65536;
 
-int Fx(double v) {
-    return int(std::lround(v * F));
-}
-
-ZQXFXVECTOR V(double x, double y, double z) {
-    return {Fx(x), Fx(y), Fx(z)};
-}
-
-std::vector<int> Parts(const ZQXFXVECTOR& v) {
-    return {v.x, v.y, v.z};
-}
+using fixedval::Fx;
+using fixedval::Parts;
+using fixedval::V;
 
 // A static unit that records the damage it is handed.
 class ProbeStatic : public ZQXSGameStaticUnit {

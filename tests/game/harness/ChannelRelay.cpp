@@ -34,6 +34,12 @@ std::vector<std::string> ChannelRelay::Log() {
     return iLog;
 }
 
+std::vector<std::string> ChannelRelay::WaitLog(size_t want) {
+    for (int i = 0; i < 60000 && Log().size() < want; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Log();
+}
+
 void ChannelRelay::Inject(const std::vector<int>& message) {
     std::lock_guard<std::mutex> lock(iMutex);
     iInjected.push_back(message);

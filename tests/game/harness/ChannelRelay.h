@@ -34,6 +34,8 @@ public:
     // "conn N greeting" / "conn N: v v v" (values from 0x10000 on in hex) /
     // "conn N forwarded to M" / "sent to N: ..." / "conn N ended", in order.
     std::vector<std::string> Log();
+    // The log once it holds want lines, or as it stands after a minute.
+    std::vector<std::string> WaitLog(size_t want);
     // Sends message to every connection open now.
     void Inject(const std::vector<int>& message);
     // Reads a script: one message a line, "G: v v v" (v decimal or 0x hex);
