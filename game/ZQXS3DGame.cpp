@@ -19,6 +19,7 @@
 #include "ZQXSGameStoneUnit.h"
 #include "ZQXSGameSubNodeUnit.h"
 #include "ZQXSGameTowerUnit.h"
+#include "ZQXSGameUserUnit.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -271,8 +272,9 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
     if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
     if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
-    // The other unit kinds ("user", "ai", "ntmove") are not built yet: their
-    // types make no unit.
+    if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
+    // The other unit kinds ("ai", "ntmove") are not built yet: their types
+    // make no unit.
     return nullptr;
 }
 

@@ -15,21 +15,6 @@ namespace {
 
 const int kOne = 65536;
 
-// A HUD item that keeps its binding, as value bars do.
-class BoundItem : public ZQX3DHudItem {
-public:
-    ZQXGameValueSource* source = nullptr;
-    int index = 0;
-    explicit BoundItem(ZQXUI3DLayer* layer) : ZQX3DHudItem(layer) {}
-    int BindToGameValue(ZQXGameValueSource* s, int i) override {
-        source = s;
-        index = i;
-        return 0;
-    }
-    ZQXGameValueSource* GetGameValueSource() override { return source; }
-    void Releasei() override { delete this; }
-};
-
 class HitPointsTest : public ::testing::Test {
 protected:
     GameHarness g;

@@ -10,6 +10,7 @@
 
 #include "GameHarness.h"
 #include "ZQColideChecker.h"
+#include "ZQX3DHudItem.h"
 #include "ZQX3DGameUnit.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQXJSHelper.h"
@@ -49,6 +50,21 @@ public:
         GameTrace().push_back("game unit " + std::to_string(iUnitID) + " freed");
         ZQXSGameUnit::Free();
     }
+    void Releasei() override { delete this; }
+};
+
+// A HUD item that keeps its binding to a game value, as value bars do.
+class BoundItem : public ZQX3DHudItem {
+public:
+    ZQXGameValueSource* source = nullptr;
+    int index = 0;
+    explicit BoundItem(ZQXUI3DLayer* layer) : ZQX3DHudItem(layer) {}
+    int BindToGameValue(ZQXGameValueSource* s, int i) override {
+        source = s;
+        index = i;
+        return 0;
+    }
+    ZQXGameValueSource* GetGameValueSource() override { return source; }
     void Releasei() override { delete this; }
 };
 
