@@ -12,6 +12,7 @@
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameAIUnit.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGamePolygonSys.h"
@@ -269,7 +270,8 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
     if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
-    // The other unit kinds ("ai", "subnode", "tower", "ntmove") are
+    if (type == ZQXString("ai")) return ZQXSGameAIUnit::Create(this);
+    // The other unit kinds ("subnode", "tower", "ntmove") are
     // not built yet: their types make no unit.
     return nullptr;
 }
