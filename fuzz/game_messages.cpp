@@ -1,14 +1,16 @@
 // Untrusted data-channel packets handed to a game world: the world reads
 // the envelope and gives each message to the unit it names (here one game
-// unit, id 1, with two hit-point records and a sub-unit, id 2, that has one)
-// or drops it. Any bytes give 0 or 1, never read outside the packet and
-// leave every hit point within 0 and its full value.
+// unit, id 1, with two hit-point records, a sub-unit, id 2, that has one,
+// and a tower, id 3) or drops it. Any bytes give 0 or 1, never read outside
+// the packet, leave every hit point within 0 and its full value and the
+// tower's rotation mode as it was.
 #include <cstdint>
 #include <cstdlib>
 
 #include "ZQX3DGridUnitMap.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameUnit.h"
+#include "ZQXSGameTowerUnit.h"
 #include "ZQXSGameUnitHP.h"
 #include "ZQXStream.h"
 
@@ -23,6 +25,7 @@ public:
 class Map : public ZQX3DGridUnitMap {
 public:
     Unit* unit = new Unit(1);
+    ZQXSGameTowerUnit* tower = nullptr; // held by the unit
     Map() {
         unit->AddHP(nullptr, nullptr);
         unit->AddHP(nullptr, nullptr);
@@ -30,6 +33,10 @@ public:
         sub->AddHP(nullptr, nullptr);
         unit->AppendChild(sub);
         sub->Release();
+        tower = ZQXSGameTowerUnit::Create(nullptr);
+        tower->iUnitID = 3;
+        unit->AppendChild(tower);
+        tower->Release();
     }
     ~Map() override { unit->Release(); }
     ZQX3DGameUnit* GetUnitById(int low, int high) override {
@@ -57,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int r = game->ReceiveData(packet);
     if (r != 0 && r != 1) std::abort();
     if (!Sound(map->unit) || !Sound(map->unit->FirstChild())) std::abort();
+    if (map->tower->GetRotMode() != 0) std::abort();
     game->Release();
     return 0;
 }

@@ -18,6 +18,8 @@
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameStoneUnit.h"
+#include "ZQXSGameSubNodeUnit.h"
+#include "ZQXSGameTowerUnit.h"
 #include "ZQXSGameUserUnit.h"
 #include "ZQXUI3DLayer.h"
 
@@ -271,8 +273,9 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
     if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
     if (type == ZQXString("ai")) return ZQXSGameAIUnit::Create(this);
-    // The other unit kinds ("subnode", "tower", "ntmove") are
-    // not built yet: their types make no unit.
+    if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
+    if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
+    // The networked unit ("ntmove") is not built yet: its type makes no unit.
     return nullptr;
 }
 

@@ -16,14 +16,6 @@ using namespace bulletfix;
 
 namespace {
 
-ZQXDataBuf* Packet(const std::vector<int>& words) {
-    ZQXDataBuf* buf = new ZQXDataBuf();
-    for (int w : words)
-        buf->PackInt(w);
-    buf->Rewind();
-    return buf;
-}
-
 class BulletSync : public BulletFixture {
 protected:
     DamageUnit* root = nullptr;

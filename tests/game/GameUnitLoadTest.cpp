@@ -4,16 +4,13 @@
 // animation shown on the model, and a model that outlives its unit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "GameDoubles.h"
 #include "GameFixtures.h"
 #include "GameHarness.h"
 #include "ZQX3DEnv.h"
-#include "ZQX3DResLib.h"
 
 namespace {
 
@@ -49,14 +46,7 @@ protected:
     }
     std::string ModelURL() { return "file://" + g.h.dir.Write("unit.j3d", gamefix::UnitModel()); }
     std::string MissingURL() { return "file://" + g.h.dir / "none.j3d"; }
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            g.h.Engine()->Update();
-            g.layer->Get3DEnv()->lpResLib->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return g.PumpUntil(done); }
     std::string Log() { return g.Eval("log.join()"); }
     // The unit filed in the world's map last.
     ZQXSGameUnit* Last() { return dynamic_cast<ZQXSGameUnit*>(game->Map()->units.back()); }

@@ -776,6 +776,7 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_GT(CountInLayer(a, grass), 20000) << "the terrain";
     EXPECT_NE(r.err.find("level started: 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("turret aimed"), std::string::npos) << r.err; // the level's turret found a target
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
 
     // With keys: down to "3D" and Enter on the welcome page, then down to

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingChannel.h"
 #include "GameHarness.h"
 #include "ZQColideChecker.h"
 #include "ZQX3DHudItem.h"
@@ -17,6 +18,7 @@
 #include "ZQXSGameChaseStub.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXDataChannel.h"
 #include "ZQXStream.h"
 
 // What the doubles saw, in order ("map test 0x80000000", "unit 3 freed" ...).
@@ -177,4 +179,14 @@ inline TestGame* StartTestGame(GameHarness& g, GameHarness::Options options = Ga
     options.maker = &TestGame::Make;
     if (!g.Start(options).empty()) return nullptr;
     return static_cast<TestGame*>(g.InitGame("{type: 'sgame', unitmap: {}}"));
+}
+
+// A received packet of these words, its cursor at the start (one
+// reference).
+inline ZQXDataBuf* Packet(const std::vector<int>& words) {
+    ZQXDataBuf* buf = new ZQXDataBuf();
+    for (int w : words)
+        buf->PackInt(w);
+    buf->Rewind();
+    return buf;
 }

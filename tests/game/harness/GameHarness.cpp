@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "GameFixtures.h"
+#include "ZQX3DEnv.h"
+#include "ZQX3DResLib.h"
 #include "ZQXAudioItem.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
@@ -90,4 +94,13 @@ ZQXAudioItem* GameHarness::Sound(const char* name) {
     }
     native->lpItem = item;
     return item;
+}
+
+bool GameHarness::PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        h.Engine()->Update();
+        layer->Get3DEnv()->lpResLib->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }

@@ -4,6 +4,7 @@
 // application installs, the game world's maker, the script class of sound
 // items, the audio play log as the engine's device, a page with one 3D
 // layer (the script global "layer"), and its world.
+#include <functional>
 #include <string>
 
 #include "PlayLogDevice.h"
@@ -49,4 +50,7 @@ public:
     // A loaded sound (a short WAV) as the script global name, a
     // "ZQXAudioItem"; its sound.
     ZQXAudioItem* Sound(const char* name);
+    // Runs the engine and the layer's 3D library (1 ms apart, five seconds
+    // at most) until done; done's last answer.
+    bool PumpUntil(const std::function<bool()>& done);
 };

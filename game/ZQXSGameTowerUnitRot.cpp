@@ -1,0 +1,135 @@
+// The tower's rotation: tracking and locking a target (mode 0), turning at
+// a script speed (mode 1), following a received angle (mode 2), and the
+// angle set from a script.
+#include <cstdint>
+#include <cstdlib>
+
+#include "ZQX3DMath.h"
+#include "ZQXSGameKit.h"
+#include "ZQXSGameTowerUnit.h"
+
+namespace {
+
+const int kHalfTurn = 205887;
+const int kTurn = 411774;
+
+int Mul(int64_t a, int64_t b) {
+    return int((a * b) >> 16);
+}
+
+// cur moves towards tgt by step; within one step it arrives.
+int Approach(int cur, int tgt, int64_t step) {
+    const int64_t diff = int64_t(tgt) - cur;
+    if (step > std::llabs(diff)) return tgt;
+    return int(diff > 0 ? cur + step : cur - step);
+}
+
+// -v, kept within 32 bits (a script may set the smallest integer).
+int Neg(int v) {
+    return v == INT32_MIN ? INT32_MAX : -v;
+}
+
+// Sums that may pass the 32-bit range (unwrapped angles over a long run)
+// wrap instead of overflowing.
+int Wrap(int a, int b) {
+    return int(uint32_t(a) + uint32_t(b));
+}
+
+} // namespace
+
+void ZQXSGameTowerUnit::ShowAngle() {
+    if (iAngleLimit != 0) {
+        if (iCurAngle <= Neg(iAngleLimit))
+            iCurAngle = Neg(iAngleLimit);
+        else if (iCurAngle > iAngleLimit)
+            iCurAngle = iAngleLimit;
+    }
+    if (lpSubNode) lpSubNode->SetAdjustTM(ZQX3DMath::RotateZMatrixA(iCurAngle), 1);
+}
+
+int ZQXSGameTowerUnit::SetCurAngle(int a) {
+    iCurAngle = zqxGameNormAngle(a) - kHalfTurn;
+    ShowAngle();
+    return 0;
+}
+
+void ZQXSGameTowerUnit::Turn() {
+    iCurAngle = Wrap(iCurAngle, iCurRotSpeed);
+    ShowAngle();
+}
+
+int ZQXSGameTowerUnit::UpdateRot() {
+    if (!lpSubNode) return 0;
+    switch (iRotMode) {
+    case 0: TrackStep(); break;
+    case 1:
+        iCurRotSpeed = Approach(iCurRotSpeed, iTgtRotSpeed, iAccRotSpeed);
+        Turn();
+        break;
+    case 2: FollowStep(); break;
+    default: break;
+    }
+    return 0;
+}
+
+void ZQXSGameTowerUnit::TrackStep() {
+    ZQXFXMATRIX world;
+    lpSubNode->GetWorldTM(world);
+    iPos = {world.m[12], world.m[13], world.m[14]};
+    const int hx = world.m[0], hy = world.m[1]; // heading before this step's turn
+    // Locked without a target (or never locked): an idle step.
+    ZQXSGameUnit* target = iStub.lpTarget;
+    if (!target) return;
+    ZQXFXVECTOR t;
+    target->GetPos(t);
+    const int64_t dx = int64_t(t.x) - iPos.x, dy = int64_t(t.y) - iPos.y;
+    const int64_t manhattan = std::llabs(dx) + std::llabs(dy);
+    if (manhattan < kDeadZone) return;
+    if (manhattan > iLockRange) {
+        TgtOutOfRange();
+        return;
+    }
+    if (!iLocked) {
+        iLocked = 1;
+        JSAICallback(EVENT_LOCKED);
+    }
+    const int64_t s = ((dx * dx) >> 16) + ((dy * dy) >> 16);
+    const int64_t r = zqxGameSqrt64(s);
+    // Too near to tell a direction: an idle step.
+    if (r == 0) return;
+    const int ux = int(dx * 65536 / r), uy = int(dy * 65536 / r);
+    const int dot = Mul(ux, hx) + Mul(uy, hy);
+    if (dot >= iAimedAngle) {
+        iTgtRotSpeed = 0;
+        if (!iAimed) {
+            iAimed = 1;
+            JSAICallback(EVENT_AIMED);
+        }
+    } else {
+        const int cross = Mul(ux, hy) - Mul(uy, hx);
+        iTgtRotSpeed = cross > 0 ? Neg(iMaxRotSpeed) : iMaxRotSpeed;
+        if (iAimed) {
+            iAimed = 0;
+            JSAICallback(EVENT_AIMLOST);
+        }
+    }
+    // Braking is four times as strong as speeding up.
+    const int64_t step = iTgtRotSpeed == 0 ? 4 * int64_t(iAccRotSpeed) : iAccRotSpeed;
+    iCurRotSpeed = Approach(iCurRotSpeed, iTgtRotSpeed, step);
+    Turn();
+}
+
+void ZQXSGameTowerUnit::FollowStep() {
+    iTgtRotAng = zqxGameNormAngle(iTgtRotAng);
+    iCurAngle = zqxGameNormAngle(iCurAngle);
+    const int d = zqxGameNormAngleDiff(iTgtRotAng - iCurAngle);
+    const int max = iMaxRotSpeed;
+    if (d < Neg(max) || d > max)
+        iCurRotSpeed = d > 0 ? max : Neg(max);
+    else
+        iCurRotSpeed = d >> 1; // half the rest
+    int a = zqxGameNormAngle(Wrap(iCurAngle, iCurRotSpeed));
+    if (a > kHalfTurn) a -= kTurn;
+    iCurAngle = a;
+    ShowAngle();
+}
