@@ -15,6 +15,7 @@
 #include "ZQXSGameAIUnit.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
+#include "ZQXSGameNTUnit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameStoneUnit.h"
@@ -275,7 +276,7 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (type == ZQXString("ai")) return ZQXSGameAIUnit::Create(this);
     if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
     if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
-    // The networked unit ("ntmove") is not built yet: its type makes no unit.
+    if (type == ZQXString("ntmove")) return ZQXSGameNTUnit::Create(this);
     return nullptr;
 }
 
