@@ -1,7 +1,8 @@
 // The AI unit's script class "ZQXSGAIUnit": its constants, commands,
 // flags, settings (the aim range raw, the others as numbers) and the
 // description keys; then a level in the real zqx whose AI unit drives to a
-// point, aims at its target and reports through "onAIEvent".
+// point, aims at its target and reports through "onAIEvent", and the sample
+// level's opponents.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "GameHarness.h"
 #include "LevelRun.h"
+#include "TempDir.h"
 #include "ZQXSGameAIUnit.h"
 
 namespace {
@@ -136,6 +138,20 @@ TEST(AIUnitLevelRun, AnAIUnitDrivesToAPointThenAimsAtItsTarget) {
     EXPECT_EQ((std::vector<std::string>{"class: true 1"}), LevelRun::Lines(r.err, "class: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"ai: 1 null true", "ai: 64 2 true", "ai: 8 2 true"}),
               LevelRun::Lines(r.err, "ai: "))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+// The sample level's opponents patrol; one that comes near the player
+// (standing at its start) stops, turns to it and shoots.
+TEST(AIUnitLevelRun, TheSampleLevelsOpponentAimsAtThePlayer) {
+    TempDir dir;
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    ZQXChildResult r = RunZqxChild(ZQX_EXE, dir,
+                                   {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
+                                    "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "900"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"opponent 320 aims at the player"}), LevelRun::Lines(r.err, "opponent "))
         << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
