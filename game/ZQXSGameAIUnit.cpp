@@ -207,8 +207,8 @@ ZQXSGameAIUnit::Bearing ZQXSGameAIUnit::BearingOf(int dx, int dy) {
     b.valid = length > 0;
     b.dot = b.cross = 0;
     if (!b.valid) return b;
-    const int64_t nx = (int64_t(dx) << 16) / length;
-    const int64_t ny = (int64_t(dy) << 16) / length;
+    const int64_t nx = int64_t(dx) * 65536 / length;
+    const int64_t ny = int64_t(dy) * 65536 / length;
     const int64_t c = ZQXMath::CosB(iHeadDit), s = ZQXMath::SinB(iHeadDit);
     b.dot = int(((nx * c) >> 16) + ((ny * s) >> 16));
     b.cross = int(((nx * s) >> 16) - ((ny * c) >> 16));
