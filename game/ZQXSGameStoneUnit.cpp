@@ -34,7 +34,7 @@ int Abs(int a) {
 ZQXFXVECTOR Unit(const ZQXFXVECTOR& v) {
     const int len = zqxGameLength(v.x, v.y, v.z);
     if (len <= 0) return v;
-    return {int((int64_t(v.x) << 16) / len), int((int64_t(v.y) << 16) / len), int((int64_t(v.z) << 16) / len)};
+    return {int((int64_t(v.x) * 65536) / len), int((int64_t(v.y) * 65536) / len), int((int64_t(v.z) * 65536) / len)};
 }
 
 } // namespace
@@ -82,7 +82,7 @@ int ZQXSGameStoneUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     iMoveQuery.iRadius = iSize;
     iMoveQuery.iMess = iMess;
     if (iBall) iMoveQuery.dwKind |= ZQColideChecker::WANT_REFLECT;
-    if (iRollFactor != 0) iRollFactor = iSize != 0 ? int((int64_t(iRollFactor) << 16) / iSize) : 0;
+    if (iRollFactor != 0) iRollFactor = iSize != 0 ? int((int64_t(iRollFactor) * 65536) / iSize) : 0;
     iMoveOn = 1;
     return 0;
 }
@@ -217,7 +217,7 @@ void ZQXSGameStoneUnit::Roll() {
         const int len = zqxGameLength(a[0], a[1], a[2]);
         if (len <= 0) continue;
         for (int i = 0; i < 3; ++i)
-            a[i] = int((int64_t(a[i]) << 16) / len);
+            a[i] = int((int64_t(a[i]) * 65536) / len);
     }
     lpBody->SetAdjustTM(m, 0);
 }

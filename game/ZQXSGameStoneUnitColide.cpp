@@ -150,8 +150,8 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     if (!exact) p = lo;
     const ZQXFXVECTOR rel = {p.x - iPos.x, p.y - iPos.y, p.z - iPos.z};
     const int len = zqxGameLength(rel.x, rel.y, rel.z);
-    const ZQXFXVECTOR n = len > 0 ? ZQXFXVECTOR{int((int64_t(rel.x) << 16) / len), int((int64_t(rel.y) << 16) / len),
-                                                int((int64_t(rel.z) << 16) / len)}
+    const ZQXFXVECTOR n = len > 0 ? ZQXFXVECTOR{int((int64_t(rel.x) * 65536) / len), int((int64_t(rel.y) * 65536) / len),
+                                                int((int64_t(rel.z) * 65536) / len)}
                                   : ZQXFXVECTOR{kOne, 0, 0};
     const int d = Dot({q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z}, n);
     int qB, qA;
