@@ -12,8 +12,10 @@
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameAIUnit.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
+#include "ZQXSGameNTUnit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXSGameStaticUnit.h"
 #include "ZQXSGameStoneUnit.h"
@@ -270,11 +272,11 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
+    if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
+    if (type == ZQXString("ai")) return ZQXSGameAIUnit::Create(this);
     if (type == ZQXString("subnode")) return ZQXSGameSubNodeUnit::Create(this);
     if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
-    if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);
-    // The other unit kinds ("ai", "ntmove") are not built yet: their types
-    // make no unit.
+    if (type == ZQXString("ntmove")) return ZQXSGameNTUnit::Create(this);
     return nullptr;
 }
 

@@ -238,7 +238,7 @@ TEST_F(GameWorldBuildTest, CreatedUnitsLiveUntilTheWorldGoes) {
     EXPECT_EQ("undefined", g.Eval("made.getUnitID()"));
 }
 
-TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
+TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitOfAnUnknownKind) {
     Start(&ZQXS3DGame::Make);
     ZQXS3DGame* game = g.InitGame("{type: 'sgame', unitmap: {}, bullets: {}, lines: []}");
     ASSERT_NE(nullptr, game);
@@ -250,7 +250,7 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitKindYet) {
     // Walls are made; without grid and cell sizes they keep no cells.
     ASSERT_NE(nullptr, game->lpPolygons);
     EXPECT_FALSE(game->lpPolygons->HasCells());
-    EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'ai', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
+    EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'nosuchkind', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
 }
 
 } // namespace

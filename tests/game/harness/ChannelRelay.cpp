@@ -1,11 +1,13 @@
 #include "ChannelRelay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 
 #include "../../network/ChannelPeer.h"
 #include "PlatformSocket.h"
+#include "ZQXMath.h"
 
 struct ChannelRelay::Conn {
     int id;
@@ -122,11 +124,28 @@ void ChannelRelay::Frame(Conn& conn, const std::string& body) {
     Note(who + ": " + Describe(values));
     if (values.size() < 2 || values[0] != 6 || (uint32_t(values[1]) & 0xFFFFFF00u) != 0x10000000u) return;
     values[1] = int((uint32_t(values[1]) & 0xFFu) | 0x20000000u);
+    if (values[1] == 0x20000002 && values.size() >= 9 && IsAIUnit(values[2])) values = AILayout(values);
     for (auto& other : iConns)
         if (other.get() != &conn && other->open && other->greeted) {
             Note(who + " forwarded to " + std::to_string(other->id));
             Send(*other, values);
         }
+}
+
+void ChannelRelay::SetAIUnits(const std::vector<int>& ids) {
+    std::lock_guard<std::mutex> lock(iMutex);
+    iAIUnits = ids;
+}
+
+bool ChannelRelay::IsAIUnit(int id) {
+    std::lock_guard<std::mutex> lock(iMutex);
+    return std::find(iAIUnits.begin(), iAIUnits.end(), id) != iAIUnits.end();
+}
+
+std::vector<int> ChannelRelay::AILayout(const std::vector<int>& m) {
+    const int64_t v = m[7];
+    return {m[0], m[1], m[2], m[3], m[4], m[5], int((v * ZQXMath::CosA(m[6])) >> 16),
+            int((v * ZQXMath::SinA(m[6])) >> 16), 0};
 }
 
 void ChannelRelay::Serve(Conn& conn) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingChannel.h"
 #include "GameHarness.h"
 #include "ZQColideChecker.h"
 #include "ZQX3DHudItem.h"
