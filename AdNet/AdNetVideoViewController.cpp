@@ -157,10 +157,10 @@ void AdNetVideoViewController::SetupMoviePlayer() {
         });
         return;
     }
-    lpPlayer = MPMovieFixturePlayer::Create(lpInfo->VideoURL());
+    lpPlayer = MPMoviePlayerController::Create(lpInfo->VideoURL());
     std::weak_ptr<AdNetVideoViewController> weak = Weak();
-    lpPlayer->AddObserver(this, [weak](const MPMovieFixturePlayer::Notification& n) {
-        if (n.notice != MPMovieFixturePlayer::kPlaybackDidFinish) return;
+    lpPlayer->AddObserver(this, [weak](const MPMoviePlayerController::Notification& n) {
+        if (n.notice != MPMoviePlayerController::kPlaybackDidFinish) return;
         if (auto self = weak.lock()) self->MoviePlayBackDidFinish(&n);
     });
     lpPlayer->SetScalingMode(lpInfo->ScalingMode());
@@ -276,7 +276,7 @@ void AdNetVideoViewController::ShowOverlay() {
     }
 }
 
-void AdNetVideoViewController::MoviePlayBackDidFinish(const MPMovieFixturePlayer::Notification* n) {
+void AdNetVideoViewController::MoviePlayBackDidFinish(const MPMoviePlayerController::Notification* n) {
     iFinishCalled = true;
     if (n && n->error) {
         PlatformDialogRequest request;

@@ -6,7 +6,7 @@
 
 #include "AdNetModalViewController.h"
 #include "AdNetVideoPlayer.h"
-#include "MPMovieFixturePlayer.h"
+#include "MPMoviePlayerController.h"
 #include "SNValue.h"
 
 class AdNetOpener;
@@ -77,7 +77,7 @@ public:
     void DidRotateFromInterfaceOrientation(int) override {}
 
     const AdNetVideoInfo& Info() const { return *lpInfo; }
-    MPMovieFixturePlayer* MoviePlayer() const { return lpPlayer.get(); }
+    MPMoviePlayerController* MoviePlayer() const { return lpPlayer.get(); }
     AdNetVideoPlayerOverlayView* Overlay() const { return lpOverlay.get(); }
     UIButton* SkipButton() const { return lpSkip.get(); }
     UIButton* ReplayButton() const { return lpReplay.get(); }
@@ -97,7 +97,7 @@ private:
     void StartVideo();
     void MoviePlayerStarted(int orientation);
     void CustomizeMoviePlayer();
-    void MoviePlayBackDidFinish(const MPMovieFixturePlayer::Notification* notification);
+    void MoviePlayBackDidFinish(const MPMoviePlayerController::Notification* notification);
     void MoveOverlayToLandingPage();
     void StopClosing(bool closing);
     void CleanupMoviePlayer();
@@ -108,7 +108,7 @@ private:
     void SetOverlayOrientation(int orientation);
 
     std::shared_ptr<AdNetVideoInfo> lpInfo;
-    std::shared_ptr<MPMovieFixturePlayer> lpPlayer;
+    std::shared_ptr<MPMoviePlayerController> lpPlayer;
     std::shared_ptr<AdNetVideoPlayerOverlayView> lpOverlay;
     std::set<std::string> iPosted;
     bool iButtonsPressed = false;

@@ -1,6 +1,9 @@
 #include "MPMoviePlayerController.h"
 
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "UIRunLoop.h"
@@ -8,6 +11,9 @@
 #include "ZQXHttpExchange.h"
 
 namespace {
+
+std::mutex gFixtureLock;
+std::map<std::string, MPMoviePlayerController::Fixture> gFixtures;
 
 uint64_t BigEndian(const std::string& b, size_t at, int bytes) {
     uint64_t v = 0;
@@ -67,9 +73,64 @@ std::optional<double> MPMoviePlayerController::DurationOfMovie(const std::string
     return seconds;
 }
 
+void MPMoviePlayerController::SetFixture(const std::string& url, const Fixture& fixture) {
+    std::lock_guard<std::mutex> hold(gFixtureLock);
+    gFixtures[url] = fixture;
+}
+
+void MPMoviePlayerController::ClearFixtures() {
+    std::lock_guard<std::mutex> hold(gFixtureLock);
+    gFixtures.clear();
+}
+
+std::optional<MPMoviePlayerController::Fixture> MPMoviePlayerController::FixtureFor(const std::string& url) {
+    std::lock_guard<std::mutex> hold(gFixtureLock);
+    auto it = gFixtures.find(url);
+    if (it == gFixtures.end()) return std::nullopt;
+    return it->second;
+}
+
+std::shared_ptr<MPMoviePlayerController>
+MPMoviePlayerController::Create(const std::optional<std::string>& url) {
+    auto player = std::make_shared<MPMoviePlayerController>();
+    if (url) player->SetContentURL(*url);
+    return player;
+}
+
 MPMoviePlayerController::MPMoviePlayerController()
-    : lpView(std::make_shared<UIView>()), lpBackground(std::make_shared<UIView>()), lpAlive(std::make_shared<bool>(true)) {
+    : lpView(std::make_shared<UIView>(CGRectMake(0, 0, 320, 480))), lpAlive(std::make_shared<bool>(true)) {
+    lpView->SetBackgroundColor(0xFF000000u);
+    lpView->SetAutoresizesSubviews(true);
+    lpBackground = std::make_shared<UIView>(lpView->Bounds());
+    lpBackground->SetAutoresizingMask(UIView::kFlexibleWidth | UIView::kFlexibleHeight);
     lpView->AddSubview(lpBackground);
+}
+
+void MPMoviePlayerController::AddObserver(const void* observer,
+                                          std::function<void(const Notification&)> handler) {
+    iObservers.push_back({observer, std::move(handler)});
+}
+
+void MPMoviePlayerController::RemoveObserver(const void* observer) {
+    std::vector<Handler> kept;
+    for (Handler& h : iObservers)
+        if (h.observer != observer) kept.push_back(std::move(h));
+    iObservers.swap(kept);
+}
+
+void MPMoviePlayerController::Post(const Notification& n) {
+    if (iObservers.empty()) return;
+    // Timers of this target go with the player (and with its content).
+    UIRunLoop::Main()->After(this, 0, [this, n] {
+        // A handler may remove observers (or itself).
+        std::vector<Handler> handlers = iObservers;
+        for (const Handler& h : handlers) {
+            bool still = false;
+            for (const Handler& current : iObservers)
+                still = still || current.observer == h.observer;
+            if (still) h.handler(n);
+        }
+    });
 }
 
 MPMoviePlayerController::~MPMoviePlayerController() {
@@ -85,8 +146,11 @@ void MPMoviePlayerController::JoinFetch() {
 }
 
 void MPMoviePlayerController::SetContentURL(const std::string& url) {
-    // The old movie is replaced, not ended: nothing is told.
+    // The old movie is replaced, not ended: nothing is told, and notices
+    // still on their way are dropped.
     UIRunLoop::Main()->CancelTarget(this);
+    iEndTimer = 0;
+    iFailAt.reset();
     iPlayingSince.reset();
     iPlaybackState = kStopped;
     ++iGeneration;
@@ -100,9 +164,18 @@ void MPMoviePlayerController::SetContentURL(const std::string& url) {
 
 void MPMoviePlayerController::PrepareToPlay() {
     if (iPreparing || iLoadState != kLoadStateUnknown) return;
-    iPreparing = true;
     const unsigned generation = ++iGeneration;
     JoinFetch();
+    if (std::optional<Fixture> f = FixtureFor(sURL)) {
+        if (f->fails && f->failAfter <= 0) {
+            Fail("The movie could not be loaded.");
+            return;
+        }
+        if (f->fails) iFailAt = std::fmin(f->failAfter, f->seconds);
+        LoadedWithLength(generation, f->seconds);
+        return;
+    }
+    iPreparing = true;
     auto exchange = std::make_shared<ZQXHttpExchange>();
     lpExchange = exchange;
     const std::string url = sURL;
@@ -141,28 +214,40 @@ void MPMoviePlayerController::Loaded(unsigned generation, int result, int status
         Fail("The movie's format is not supported.");
         return;
     }
-    fDuration = *length;
-    iLoadState = kLoadStatePlayable;
-    if (lpObserver) lpObserver->MoviePlayerLoadStateDidChange(this);
+    LoadedWithLength(generation, *length);
+}
+
+void MPMoviePlayerController::LoadedWithLength(unsigned generation, double seconds) {
+    fDuration = seconds;
+    SetLoadState(kLoadStatePlayable);
     if (generation != iGeneration) return;
-    iLoadState = kLoadStatePlayable | kLoadStatePlaythroughOK;
-    if (lpObserver) lpObserver->MoviePlayerLoadStateDidChange(this);
+    SetLoadState(kLoadStatePlayable | kLoadStatePlaythroughOK);
     if (generation != iGeneration) return;
     if (iPlaybackState == kPlaying) ScheduleEnd();
 }
 
 void MPMoviePlayerController::Fail(const std::string& error) {
-    UIRunLoop::Main()->CancelTarget(this);
+    CancelEnd();
     iPlayingSince.reset();
     fPosition = 0;
-    // The finish comes first, so the play's end is known as a failure.
+    // The observer hears the finish first, so the play's end is known as a
+    // failure; the posted notices keep the order of a normal end.
     if (lpObserver) lpObserver->MoviePlayerPlaybackDidFinish(this, error);
     SetPlaybackState(kStopped);
+    Post({kPlaybackDidFinish, iPlaybackState, error});
+}
+
+void MPMoviePlayerController::SetLoadState(int state) {
+    if (state == iLoadState) return;
+    iLoadState = state;
+    Post({kLoadStateDidChange, state, std::nullopt});
+    if (lpObserver) lpObserver->MoviePlayerLoadStateDidChange(this);
 }
 
 void MPMoviePlayerController::SetPlaybackState(int state) {
     if (state == iPlaybackState) return;
     iPlaybackState = state;
+    Post({kPlaybackStateDidChange, state, std::nullopt});
     if (lpObserver) lpObserver->MoviePlayerPlaybackStateDidChange(this);
 }
 
@@ -172,12 +257,23 @@ double MPMoviePlayerController::CurrentPlaybackTime() const {
     return fDuration > 0 && t > fDuration ? fDuration : t;
 }
 
+void MPMoviePlayerController::CancelEnd() {
+    if (iEndTimer) UIRunLoop::Main()->Cancel(iEndTimer);
+    iEndTimer = 0;
+}
+
 void MPMoviePlayerController::ScheduleEnd() {
     UIRunLoop* loop = UIRunLoop::Main();
-    loop->CancelTarget(this);
+    CancelEnd();
     iPlayingSince = loop->Now();
-    const double left = fDuration - fPosition;
-    loop->After(this, left > 0 ? int64_t(left * 1000 + 0.5) : 0, [this] { Ended(); });
+    const double left = (iFailAt ? *iFailAt : fDuration) - fPosition;
+    iEndTimer = loop->After(this, left > 0 ? int64_t(left * 1000 + 0.5) : 0, [this] {
+        iEndTimer = 0;
+        if (iFailAt)
+            Fail("The movie stopped playing.");
+        else
+            Ended();
+    });
 }
 
 void MPMoviePlayerController::Play() {
@@ -186,7 +282,11 @@ void MPMoviePlayerController::Play() {
         fPosition = fInitialTime > 0 ? fInitialTime : 0;
         fInitialTime = 0;
     }
-    if (iLoadState == kLoadStateUnknown) PrepareToPlay();
+    if (iLoadState == kLoadStateUnknown) {
+        PrepareToPlay();
+        // A fixture that fails the load has ended the play already.
+        if (iLoadState == kLoadStateUnknown && !iPreparing) return;
+    }
     SetPlaybackState(kPlaying);
     if (iPlaybackState == kPlaying && iLoadState != kLoadStateUnknown && !iPlayingSince) ScheduleEnd();
 }
@@ -195,16 +295,17 @@ void MPMoviePlayerController::Pause() {
     if (iPlaybackState != kPlaying) return;
     fPosition = CurrentPlaybackTime();
     iPlayingSince.reset();
-    UIRunLoop::Main()->CancelTarget(this);
+    CancelEnd();
     SetPlaybackState(kPaused);
 }
 
 void MPMoviePlayerController::Stop() {
     if (iPlaybackState == kStopped) return;
-    UIRunLoop::Main()->CancelTarget(this);
+    CancelEnd();
     iPlayingSince.reset();
     fPosition = 0;
     SetPlaybackState(kStopped);
+    Post({kPlaybackDidFinish, iPlaybackState, std::nullopt});
     if (lpObserver) lpObserver->MoviePlayerPlaybackDidFinish(this, std::nullopt);
 }
 
@@ -216,5 +317,6 @@ void MPMoviePlayerController::Ended() {
         return;
     }
     SetPlaybackState(kStopped);
+    Post({kPlaybackDidFinish, iPlaybackState, std::nullopt});
     if (lpObserver) lpObserver->MoviePlayerPlaybackDidFinish(this, std::nullopt);
 }

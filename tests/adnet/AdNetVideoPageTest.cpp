@@ -13,7 +13,7 @@
 #include "AdNetVideoPlayerButton.h"
 #include "AdNetVideoPlayerOverlayView.h"
 #include "AdNetVideoViewController.h"
-#include "MPMovieFixturePlayer.h"
+#include "MPMoviePlayerController.h"
 #include "UIButton.h"
 #include "UIImage.h"
 #include "UILabel.h"
@@ -47,7 +47,7 @@ protected:
         UseServer(server);
         AdNetProfile::Shared().analyticsHost = server.Host();
         server.Route("/ad_source.php", {200, "", "", false});
-        MPMovieFixturePlayer::SetFixture(kMovie, {3.0, false, 0});
+        MPMoviePlayerController::SetFixture(kMovie, {3.0, false, 0});
         analytics = std::make_shared<AdNetAnalyticsData>("site7", "a15c7e20b94d3f8", "http://advertiser.test");
     }
     void TearDown() override {
@@ -57,7 +57,7 @@ protected:
             screen.Run(1000);
         }
         screen.Run(2000);
-        MPMovieFixturePlayer::ClearFixtures();
+        MPMoviePlayerController::ClearFixtures();
         AdNetLandingPages::SetCurrent(nullptr);
         Settle();
     }
@@ -138,7 +138,7 @@ TEST_F(AdNetVideoPageTest, SplashPlayingEndScreenAndDone) {
     screen.Run(1000); // on screen, in the splash
     ASSERT_TRUE(OnScreen(page.get()));
     ASSERT_NE(nullptr, page->MoviePlayer());
-    EXPECT_EQ(MPMovieFixturePlayer::kStopped, page->MoviePlayer()->GetPlaybackState());
+    EXPECT_EQ(MPMoviePlayerController::kStopped, page->MoviePlayer()->PlaybackState());
     ASSERT_NE(nullptr, page->SkipButton());
     EXPECT_TRUE(page->SkipButton()->IsDescendantOf(page->ModalContentView()));
     EXPECT_TRUE(page->LogoView()->IsDescendantOf(page->ModalContentView()));
@@ -146,7 +146,7 @@ TEST_F(AdNetVideoPageTest, SplashPlayingEndScreenAndDone) {
 
     screen.Run(700); // the splash's 1.5 s are over
     ASSERT_NE(nullptr, page->MoviePlayer());
-    EXPECT_EQ(MPMovieFixturePlayer::kPlaying, page->MoviePlayer()->GetPlaybackState());
+    EXPECT_EQ(MPMoviePlayerController::kPlaying, page->MoviePlayer()->PlaybackState());
     EXPECT_EQ(page.get(), AdNetVideoViewController::LastPlayerOrNil());
     EXPECT_EQ(0, page->SkipButton()->Alpha());
     EXPECT_EQ(0, page->LogoView()->Alpha()) << "the splash gives way to the movie";
@@ -182,7 +182,7 @@ TEST_F(AdNetVideoPageTest, ReplayPlaysAgainAndPostsVideoAgain) {
     Tap(page->ReplayButton());
     ASSERT_NE(nullptr, page->MoviePlayer());
     screen.Run(100);
-    EXPECT_EQ(MPMovieFixturePlayer::kPlaying, page->MoviePlayer()->GetPlaybackState());
+    EXPECT_EQ(MPMoviePlayerController::kPlaying, page->MoviePlayer()->PlaybackState());
     EXPECT_NE(2, page->Overlay()->AlwaysShow());
     page->Stop(); // leaving in the middle of the replay
     screen.Run(1000);
@@ -244,7 +244,7 @@ TEST_F(AdNetVideoPageTest, EachButtonPostsOnceAndOnlyTheFirstIsAnInteraction) {
 }
 
 TEST_F(AdNetVideoPageTest, APlaybackErrorShowsTheAlertAndClosesAfterEightTenths) {
-    MPMovieFixturePlayer::SetFixture(kMovie, {3.0, true, 1.0});
+    MPMoviePlayerController::SetFixture(kMovie, {3.0, true, 1.0});
     LogCapture log;
     std::shared_ptr<AdNetVideoViewController> page = Open(Info(1, true));
     screen.Run(1500 + 1000); // the splash, then a second of playing
@@ -285,7 +285,7 @@ TEST_F(AdNetVideoPageTest, ASecondVideoStopsTheFirstWithoutClosingIt) {
     screen.Run(2000);
     EXPECT_EQ(second, AdNetVideoViewController::LastPlayerOrNil());
     ASSERT_NE(nullptr, second->MoviePlayer());
-    EXPECT_EQ(MPMovieFixturePlayer::kPlaying, second->MoviePlayer()->GetPlaybackState());
+    EXPECT_EQ(MPMoviePlayerController::kPlaying, second->MoviePlayer()->PlaybackState());
     second->Skip();
     screen.Run(1000);
     EXPECT_EQ(first.get(), AdNetModalHelper::OnScreenModalViewController()) << "back to the first one's end screen";

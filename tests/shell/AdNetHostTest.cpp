@@ -15,7 +15,7 @@
 #include "AdNetVideoInfo.h"
 #include "AdNetVideoViewController.h"
 #include "AdNetView.h"
-#include "MPMovieFixturePlayer.h"
+#include "MPMoviePlayerController.h"
 #include "GameGLView.h"
 #include "UIApplication.h"
 #include "UIWindow.h"
@@ -369,7 +369,7 @@ TEST_F(AdNetHostTest, AccountingPixelsFireOnceWhenTheAdIsShown) {
 // and the page gone at its end (no replay, no buttons).
 TEST_F(AdNetHostTest, AMovieAdPlaysItsVideoOverTheHostAndLeavesAtItsEnd) {
     const std::string movie = "http://movies.test/trailer.mp4";
-    MPMovieFixturePlayer::SetFixture(movie, {2.0, false, 0});
+    MPMoviePlayerController::SetFixture(movie, {2.0, false, 0});
     // The screen the shell's view host keeps.
     auto screen = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
     screen->MakeKeyAndVisible();
@@ -386,7 +386,7 @@ TEST_F(AdNetHostTest, AMovieAdPlaysItsVideoOverTheHostAndLeavesAtItsEnd) {
         clock.Advance(10);
         page = dynamic_cast<AdNetVideoViewController*>(AdNetModalHelper::OnScreenModalViewController());
         return page && page->MoviePlayer() &&
-               page->MoviePlayer()->GetPlaybackState() == MPMovieFixturePlayer::kPlaying;
+               page->MoviePlayer()->PlaybackState() == MPMoviePlayerController::kPlaying;
     }));
     EXPECT_EQ(page, AdNetVideoViewController::LastPlayerOrNil());
     EXPECT_EQ(movie, page->Info().VideoURL().value_or(""));
@@ -396,7 +396,7 @@ TEST_F(AdNetHostTest, AMovieAdPlaysItsVideoOverTheHostAndLeavesAtItsEnd) {
         return AdNetModalHelper::OnScreenModalViewController() == nullptr;
     }));
     EXPECT_TRUE(pages.shown.empty());
-    MPMovieFixturePlayer::ClearFixtures();
+    MPMoviePlayerController::ClearFixtures();
 }
 
 // A tap on a search ad opens the search screen over the host; typing asks
