@@ -6,7 +6,7 @@ BUILD_ASAN ?= build-asan
 BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
-# TESTS=regex runs only the matching tests, e.g. make test-asan TESTS='UIPage|ZML'.
+# TESTS=regex runs only the matching test programs, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
 # Repetitions of each bench; the ratio table uses their medians.
 BENCH_REPS ?= 5

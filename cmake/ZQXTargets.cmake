@@ -22,7 +22,10 @@ function(zqx_library name)
 endfunction()
 
 # One GoogleTest executable per test file in a folder under tests/,
-# linked with the given libraries.
+# linked with the given libraries. CTest runs each program once, whole: run
+# per test case, the suite spent three quarters of its time starting
+# processes (a script engine, a GL context, a child zqx) again for every
+# case. Single cases run with the program's own --gtest_filter.
 function(zqx_tests folder)
   file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   foreach(file IN LISTS files)
@@ -37,9 +40,37 @@ function(zqx_tests folder)
     target_link_options(${target} PRIVATE -no-pie)
     target_compile_definitions(${target} PRIVATE
       ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-      PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "  SKIPPED ")
+    zqx_add_test_program(${target} ${stem})
+  endforeach()
+endfunction()
+
+# Long programs (listed in ZQX_TEST_SHARDS as Stem=N) run as N shards side by
+# side, so no single program holds the last core at the end of a run; they
+# also start first (COST) on a fresh build that has no timings yet.
+set(ZQX_TEST_SHARDS
+  ZQXWindowedRunTest=4 ZQXRunTest=4 AIUnitScriptTest=2 ZQXGuideTest=2 ZQXSocialDialogRunTest=2
+  ZQXAdRunTest=2 ZQXJSWidgetTest=2 UserUnitScriptTest=2)
+# A program counts as skipped only when the windowed tier had no X server
+# (every case of it skips); other skipped cases never hide a failing one.
+set(ZQX_TEST_SKIPPED "no virtual X server for the windowed tests")
+function(zqx_add_test_program target stem)
+  set(shards 1)
+  foreach(entry IN LISTS ZQX_TEST_SHARDS)
+    if(entry MATCHES "^${stem}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name "${target}/${index}")
+    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${name} PROPERTIES COST 1000 SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}"
+      ENVIRONMENT "TZ=UTC0;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
 

@@ -275,6 +275,9 @@ TEST_F(AdNetVideoPageTest, ASecondVideoStopsTheFirstWithoutClosingIt) {
     std::shared_ptr<AdNetOpener> opener = AdNetOpener::CreateWithDictionary(dict, &screen.wrapper);
     ASSERT_TRUE(opener);
     opener->Open();
+    // The second page comes once the opener's transfer threads are done:
+    // on a loaded machine that takes longer than the loop's first steps.
+    PumpUntil([&] { return !opener->Controllers().empty(); });
     screen.Run(100);
     EXPECT_EQ(nullptr, first->MoviePlayer()) << "stopped";
     EXPECT_FALSE(first->StopCalled()) << "not closed";
