@@ -271,6 +271,8 @@ TEST_F(AdNetVideoPageTest, ASecondVideoStopsTheFirstWithoutClosingIt) {
     ASSERT_EQ(first.get(), AdNetVideoViewController::LastPlayerOrNil());
     SNValue dict = SNValue::Dict();
     dict.Set("a", SNValue::Text("movie"));
+    // A fixture, as for the first: nothing is looked up on the network.
+    MPMoviePlayerController::SetFixture("http://movies.test/second.mp4", {3.0, false, 0});
     dict.Set("u", SNValue::Text("http://movies.test/second.mp4"));
     std::shared_ptr<AdNetOpener> opener = AdNetOpener::CreateWithDictionary(dict, &screen.wrapper);
     ASSERT_TRUE(opener);
