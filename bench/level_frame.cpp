@@ -5,19 +5,22 @@
 // plays it on its own: the page starts its level without a tap or a key.
 // One iteration is one frame as the engine thread runs it: the engine
 // clock moves one 60 Hz period, the engine runs (scripts, loader, the
-// layer's simulation step), the page is drawn, and glFinish.
+// layer's simulation step) and the page is drawn.
 //
 // BM_LevelFrame_Recorded: the engine's own CPU per frame, nothing drawn.
 //   Every GL call of the 3D scene graph, the ground, the sky and the HUD
 //   goes to the GL recorder, and every call of the page's 2D items to a
 //   recording canvas (both cleared each frame); only the 3D division's
-//   depth clear and its saved viewport reach the GL context. Counters: the
-//   GL calls, GL draws and 2D canvas calls of a frame.
+//   depth clear and its saved viewport reach the GL context, which is never
+//   flushed. Counters: the GL calls, GL draws and 2D canvas calls of a
+//   frame.
 // BM_LevelFrame_Llvmpipe: the same frame drawn for real on the shell's 2D
 //   canvas by Mesa's llvmpipe, the software OpenGL ES a headless `zqx`
-//   draws with.
+//   draws with, up to glFinish.
 // Both load the level on their first repetition and play on through the
-// later ones, each repetition timing the next stretch of play. CPU time is
+// later ones, each repetition timing the next stretch of play; a level
+// that stops running meanwhile (a script error, the match over) fails the
+// bench rather than timing another page. CPU time is
 // the process's: llvmpipe rasterises on threads of its own, and the
 // engine's loader and hub run on theirs.
 //
@@ -25,9 +28,9 @@
 // that loads the level (recorded, as above), once it runs
 // (rss_level_loaded_mb) and after kMemoryFrames frames (rss_level_mb),
 // beside that of a child running a page holding only its body
-// (rss_empty_page_mb, after as many frames). Both children start from this
-// process before any page ran in it, so neither holds memory another run
-// left behind; the bench runs once.
+// (rss_empty_page_mb, after as many frames); rss_process_mb is the bench
+// process the children start from, before any page ran in it, so neither
+// holds memory another run left behind. The bench runs once.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -181,12 +184,12 @@ public:
         iApp.Init();
         bStarted = true;
         iApp.RunZML(ZQXFromUtf8(url), kWidth, kHeight);
+        iReady = ready;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadWaitMs);
         for (;;) {
             Frame();
             if (iLog.HasScriptError()) return "script error: " + iLog.Text();
-            auto* env = dynamic_cast<ZQXGenUIEnv*>(iApp.Engine()->GetUIEnv());
-            if (env && ready(env)) return "";
+            if (Stands()) return "";
             if (std::chrono::steady_clock::now() > until) return "the page did not start: " + iLog.Text();
             // The loader's threads read files and decode pictures meanwhile.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -203,24 +206,35 @@ public:
         }
         iApp.Update();
         if (bRecord) {
-            // The shell's OnDraw, onto the recording canvas.
+            // The shell's OnDraw, onto the recording canvas. No glFinish:
+            // it would time llvmpipe clearing the 3D division's depth.
             if (ZQXUIEnv* env = iApp.Engine()->GetUIEnv()) env->Draw(lpCanvas);
         } else {
             iApp.OnDraw();
             if (ZQXEGLCanvas* canvas = iApp.Canvas()) canvas->EndDraw();
+            glFinish();
         }
-        glFinish();
     }
 
-    bool ScriptFailed() { return iLog.HasScriptError(); }
+    // "" while the page stands and no script failed, else what went wrong.
+    std::string Trouble() {
+        if (iLog.HasScriptError()) return "script error while playing: " + iLog.Text();
+        return Stands() ? "" : "the page stopped (the level ended?): " + iLog.Text();
+    }
     // The calls recorded in the last frame (recorded runs).
     size_t GLCalls() const { return lpRecorder->Calls().size(); }
     size_t GLDraws() const { return lpRecorder->Draws().size(); }
     size_t CanvasCalls() const { return lpCanvas->calls.size(); }
 
 private:
+    bool Stands() {
+        auto* env = dynamic_cast<ZQXGenUIEnv*>(iApp.Engine()->GetUIEnv());
+        return env && iReady(env);
+    }
+
     LogTail iLog; // first in, last out: it hears the teardown too
     bool bRecord;
+    Ready iReady;
     std::string sHome;
     std::unique_ptr<PlatformWindow> lpWindow;
     std::unique_ptr<ZQXGLRecorder> lpRecorder;
@@ -266,9 +280,10 @@ void PlayLevel(benchmark::State& state, bool record) {
             canvas += double(run->CanvasCalls());
         }
     }
-    if (run->ScriptFailed()) {
+    const std::string trouble = run->Trouble();
+    if (!trouble.empty()) {
         DropPlaying();
-        return state.SkipWithError("script error while playing");
+        return state.SkipWithError(trouble.c_str());
     }
     if (record) {
         state.counters["gl_calls"] = calls / double(state.iterations());
@@ -335,7 +350,7 @@ private:
                 for (int i = 0; i < kMemoryFrames; ++i)
                     run.Frame();
                 r.frames = RssMB();
-                if (run.ScriptFailed()) error = "script error while playing";
+                error = run.Trouble();
             }
             std::snprintf(r.error, sizeof r.error, "%s", error.c_str());
             if (write(fd, &r, sizeof r) != ssize_t(sizeof r)) _exit(1);
@@ -347,16 +362,18 @@ private:
     int iFd = -1;
 };
 
-// The level's and the empty page's children run side by side.
+// The two children run side by side.
 void BM_ResidentMemory(benchmark::State& state) {
     if (gDrawn) return state.SkipWithError("the memory bench runs before any page in the process");
     for (auto _ : state) {
+        const double before = RssMB();
         MemoryChild level(false), empty(true);
         Resident l, e;
         std::string error = level.Wait(&l);
         const std::string emptyError = empty.Wait(&e);
         if (error.empty()) error = emptyError;
         if (!error.empty()) return state.SkipWithError(error.c_str());
+        state.counters["rss_process_mb"] = before;
         state.counters["rss_level_loaded_mb"] = l.loaded;
         state.counters["rss_level_mb"] = l.frames;
         state.counters["rss_empty_page_mb"] = e.frames;
