@@ -6,6 +6,9 @@ time) and prints the engine against its peer as a table of ratios.
 
 speed: the peer's time over the engine's (above 1: the engine is faster).
 cost:  the engine's time over the peer's (below 1: the engine is cheaper).
+A benchmark name followed by ":counter" compares that counter (resident
+memory, say) in place of the times. A bench that fixes its repetitions at
+one gives its one run in place of a median.
 """
 import glob
 import json
@@ -73,6 +76,12 @@ PAIRS = [
      "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ""),
     ("Terrain mesh rebuilt and drawn per cell crossed, 256 x 256 map (peer: full-resolution grid of the clip area)",
      "terrain_mesh", "BM_TerrainLODCrossingCells", "BM_PlainGridCrossingCells", "speed", ""),
+    ("Sample level frame, engine CPU, GL and 2D calls recorded (peer: the same frame drawn by llvmpipe)", "level_frame",
+     "BM_LevelFrame_Recorded/iterations:60/process_time", "BM_LevelFrame_Llvmpipe/iterations:60/process_time",
+     "cost", ""),
+    ("Sample level, resident memory after 300 frames (peer: the engine on an empty page)", "level_frame",
+     "BM_ResidentMemory/iterations:1/repeats:1:rss_level_mb",
+     "BM_ResidentMemory/iterations:1/repeats:1:rss_empty_page_mb", "cost", ""),
 ]
 
 
@@ -86,11 +95,23 @@ def medians(path):
     with open(path) as f:
         data = json.load(f)
     found = {}
+    single = {}  # a bench that fixes its repetitions at one has no median
     for b in data.get("benchmarks", []):
-        if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
-            manual = b["run_name"].endswith("manual_time")
-            found[b["run_name"]] = b["real_time" if manual else "cpu_time"]
-    return found
+        if b.get("error_occurred"):
+            continue
+        if b.get("aggregate_name") == "median":
+            into = found
+        elif b.get("run_type") == "iteration":
+            into = single
+        else:
+            continue
+        manual = b["run_name"].endswith("manual_time")
+        into[b["run_name"]] = b["real_time" if manual else "cpu_time"]
+        for key, value in b.items():
+            if isinstance(value, (int, float)) and not isinstance(value, bool):
+                into[b["run_name"] + ":" + key] = value
+    single.update(found)
+    return single
 
 
 def main():
