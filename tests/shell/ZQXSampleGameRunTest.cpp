@@ -139,4 +139,30 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
 }
 
+// The losing side: from the menu, Play, then no input at all. The first
+// opponent comes near and shoots until the player's hit points are gone;
+// the result shows over the level (the hit points bar empty) and the menu
+// comes back.
+TEST(ZQXSampleGameRun, AnIdlePlayerIsShotDownAndTheMatchIsLost) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
+    const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
+                                    "none", "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "760", "--every",
+                                    "20", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(LinesStarting(run.err, "score "), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (player destroyed)"}),
+              LinesWith(run.err, "game over: "))
+        << run.err;
+    const Picture start = Frame(dir, 200), lost = Frame(dir, 640), menu = Frame(dir, 760);
+    auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
+    EXPECT_GT(Count(start, 9, 79, 107, 87, green), 600) << "hit points, full";
+    EXPECT_EQ(Count(lost, 9, 79, 107, 87, green), 0) << "hit points, none";
+    auto result = [](const uint8_t* p) { return Is(p, 255, 96, 64, 40); };
+    EXPECT_GT(Count(lost, 0, 210, 320, 240, result), 150) << "the result";
+    EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
+}
+
 } // namespace
