@@ -42,7 +42,8 @@ test-asan: deps
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The engine on the sample bundle: in a window when there is a display,
-# otherwise headless for 300 frames with the frames written as PNG files.
+# otherwise headless playing the checked-in match, its frames written as
+# PNG files and its sound as a WAV file.
 run: tools
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home"; \
@@ -50,10 +51,11 @@ run: tools
 		echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset), so zqx runs headless."; \
 		echo "  For a window, run it in a desktop session or over ssh -X, or on a virtual X"; \
 		echo "  display: xvfb-run -a -s '-screen 0 1024x768x24' make run"; \
-		rm -rf "$(CURDIR)/out/frames"; \
-		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 300 \
-			--dump-frames "$(CURDIR)/out/frames" --audio none && \
-		echo "Frames are in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00300.png)"; \
+		rm -rf "$(CURDIR)/out/frames"; mkdir -p "$(CURDIR)/out"; \
+		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 760 \
+			--input bundle/res/res/Trelk/match.input --dump-frames "$(CURDIR)/out/frames" --every 10 \
+			--audio wav:"$(CURDIR)/out/match.wav" && \
+		echo "The sample match played: frames in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00760.png), sound in $(CURDIR)/out/match.wav"; \
 	fi
 
 # Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with

@@ -271,6 +271,36 @@ TEST_F(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
     ExpectEndsWith(0);
 }
 
+// The sample game with the mouse alone: log in, Play, then the level's
+// on-screen keys drive the player (a press and release of the up key walks
+// it, the ring key fires), the pause key opens the pause menu, and its
+// "Quit to menu" goes back to the menu.
+TEST_F(ZQXWindowed, SampleGamePlaysWithTheMouseOnItsOnScreenKeys) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 244)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("level started: 0")) << Log();
+    // The keys sit along the layer's bottom (y 342 to 386): up at x 52.
+    ASSERT_TRUE(desk->Press(window, 74, 364)) << desk->LastError();
+    ASSERT_TRUE(desk->Release()) << desk->LastError();
+    EXPECT_TRUE(WaitLog("player walked ")) << Log();
+    ASSERT_TRUE(desk->Click(window, 292, 364)) << desk->LastError();
+    EXPECT_TRUE(WaitLog("player locked ")) << Log();
+    // The pause key above the ring key; the menu's panel shows (dark blue
+    // over the scene's middle).
+    ASSERT_TRUE(desk->Click(window, 292, 318)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("ch6: paused")) << Log();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(60, 290, 0x19233f, 24); }))
+        << Says(60, 290);
+    ASSERT_TRUE(desk->Click(window, 160, 230)) << desk->LastError();
+    EXPECT_TRUE(WaitLog("quit to menu, score ")) << Log();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // A click on the user field opens its edit; typed text shows in the field
 // and reaches the page, Backspace takes a letter back, Enter ends the edit
 // so later typing leaves the field alone.

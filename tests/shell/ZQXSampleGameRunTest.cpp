@@ -1,0 +1,168 @@
+// The sample game played end to end: the real zqx, headless, on the source
+// tree's bundle, driven by the match checked in beside the level
+// (bundle/res/res/Trelk/match.input): log in, Play, two opponents destroyed
+// with keys and on-screen keys, a pause on the way, the win, and back to
+// the menu.
+#include "ShellFakes.h"
+#include "ShellPictures.h"
+#include "ZqxChild.h"
+
+#include <functional>
+
+#include "../audio/AudioFixtures.h"
+
+namespace {
+
+using PixelTest = std::function<bool(const uint8_t*)>;
+
+// Screen pixels in [x0, x1) x [y0, y1) that pass the test.
+int Count(const Picture& pic, int x0, int y0, int x1, int y1, const PixelTest& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(pic.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Is(const uint8_t* p, int r, int g, int b, int within = 24) {
+    return std::abs(p[0] - r) <= within && std::abs(p[1] - g) <= within && std::abs(p[2] - b) <= within;
+}
+
+// The script lines (after "ch6: ") of the log that hold the text.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        const size_t says = line.find("ch6: ");
+        if (says != std::string::npos && line.find(text, says) != std::string::npos) lines.push_back(line.substr(says + 5));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> LinesStarting(const std::string& log, const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesWith(log, text))
+        if (line.compare(0, text.size(), text) == 0) lines.push_back(line);
+    return lines;
+}
+
+Picture Frame(const TempDir& dir, int n) {
+    Picture pic;
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/frame-%05d.png", n);
+    EXPECT_TRUE(ReadPng(dir / name, pic)) << name;
+    return pic;
+}
+
+// One match serves every check: the run is the expensive part.
+TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
+                                    "wav:" + dir / "match.wav", "--frames", "760", "--every", "20", "--dump-frames",
+                                    dir / "frames", "--input", source + "/bundle/res/res/Trelk/match.input"});
+    const std::string& log = run.err;
+    ASSERT_EQ(run.status, 0) << log;
+
+    // The log: every score change, both opponents, the pause, the end.
+    EXPECT_EQ(LinesWith(log, "Javascript error"), std::vector<std::string>{}) << log;
+    EXPECT_EQ((std::vector<std::string>{"score 10 (opponent hit)", "score 20 (opponent hit)", "score 30 (opponent hit)",
+                                        "score 130 (opponent destroyed)", "score 140 (opponent hit)",
+                                        "score 150 (opponent hit)", "score 160 (opponent hit)",
+                                        "score 260 (opponent destroyed)"}),
+              LinesStarting(log, "score "))
+        << log;
+    std::vector<std::string> destroyed;
+    for (const std::string& line : LinesStarting(log, "opponent "))
+        if (line.find(" destroyed") == line.size() - 10) destroyed.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"opponent 320 destroyed", "opponent 321 destroyed"}), destroyed) << log;
+    EXPECT_EQ((std::vector<std::string>{"game over: won, score 260 (all opponents destroyed)"}),
+              LinesWith(log, "game over: "))
+        << log;
+    // The pause came and went between the two opponents.
+    const size_t pausedAt = log.find("ch6: paused"), resumedAt = log.find("ch6: resumed");
+    EXPECT_NE(pausedAt, std::string::npos) << log;
+    EXPECT_LT(log.find("opponent 320 destroyed"), pausedAt);
+    EXPECT_LT(pausedAt, resumedAt);
+    EXPECT_LT(resumedAt, log.find("opponent 321 destroyed"));
+
+    // The shots and explosions are heard.
+    const std::string bytes = TempDir::Read(dir / "match.wav");
+    EXPECT_GT(bytes.size(), 44u);
+    EXPECT_GT(wav::LoudSamples(bytes), 2000);
+
+    // Frame 200: the level with its HUD before the first shot; 380: the
+    // pause menu; 620: the result over the level; 760: the menu again.
+    const Picture level = Frame(dir, 200), paused = Frame(dir, 380), won = Frame(dir, 620), menu = Frame(dir, 760);
+    EXPECT_TRUE(Is(level.At(5, 5), 0x10, 0x18, 0x20, 2)) << "the level's page";
+    // The sky above, the terrain's grass below (the layer: y 70 to 390).
+    auto sky = [](const uint8_t* p) { return p[2] > 90 && p[2] > p[0] + 40 && p[2] > p[1] + 20; };
+    auto grass = [](const uint8_t* p) { return p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 30; };
+    EXPECT_GT(Count(level, 0, 70, 320, 390, sky), 3000);
+    EXPECT_GT(Count(level, 0, 70, 320, 390, grass), 20000);
+    // The hit points bar (green, full), the shells' digits and the clock
+    // (amber and light blue), the score text (light green).
+    auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
+    auto amber = [](const uint8_t* p) { return Is(p, 255, 200, 0, 40); };
+    auto blue = [](const uint8_t* p) { return Is(p, 90, 220, 255, 40); };
+    auto yellow = [](const uint8_t* p) { return Is(p, 255, 220, 40, 40); };
+    EXPECT_GT(Count(level, 9, 79, 107, 87, green), 600) << "hit points";
+    EXPECT_GT(Count(level, 8, 94, 40, 110, amber), 40) << "shells";
+    EXPECT_GT(Count(level, 120, 76, 200, 96, blue), 80) << "clock";
+    auto light = [](const uint8_t* p) { return Is(p, 100, 255, 100, 40); };
+    EXPECT_GT(Count(level, 110, 100, 210, 116, light), 30) << "score";
+    // The mini-map (x 250 to 316, y 74 to 140): the player green, the two
+    // opponents red, the turret orange.
+    auto mark = [](int r, int g, int b) { return [=](const uint8_t* p) { return Is(p, r, g, b, 30); }; };
+    EXPECT_GE(Count(level, 250, 74, 316, 140, mark(60, 255, 60)), 20) << "the player's mark";
+    EXPECT_GE(Count(level, 250, 74, 316, 140, mark(255, 40, 40)), 40) << "the opponents' marks";
+    EXPECT_GE(Count(level, 250, 74, 316, 140, mark(255, 150, 0)), 20) << "the turret's mark";
+    EXPECT_EQ(Count(won, 250, 74, 316, 140, mark(255, 40, 40)), 0) << "destroyed opponents leave the map";
+    // The on-screen keys: light blue outlines along the layer's bottom.
+    auto key = [](const uint8_t* p) { return p[2] > 150 && p[2] > p[0] + 40 && p[1] > 110; };
+    for (int x : {4, 52, 100, 270})
+        EXPECT_GT(Count(level, x, 342, x + 44, 386, key), 150) << "the key at " << x;
+    // The pause menu: its choices in amber text on the dark blue panel
+    // (x 50 to 270, y 154 to 304).
+    auto panel = [](const uint8_t* p) { return Is(p, 25, 35, 65, 20); };
+    EXPECT_GT(Count(paused, 50, 154, 270, 304, panel), 15000) << "the panel";
+    EXPECT_LT(Count(level, 50, 154, 270, 304, panel), 500);
+    EXPECT_GT(Count(paused, 70, 182, 250, 246, yellow), 40) << "the list of choices";
+    // The result: green text across the middle of the layer.
+    auto result = [](const uint8_t* p) { return Is(p, 96, 255, 96, 40); };
+    EXPECT_GT(Count(won, 0, 210, 320, 240, result), 150) << "the result";
+    // Back in the menu.
+    EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
+}
+
+// The losing side: from the menu, Play, then no input at all. The first
+// opponent comes near and shoots until the player's hit points are gone;
+// the result shows over the level (the hit points bar empty) and the menu
+// comes back.
+TEST(ZQXSampleGameRun, AnIdlePlayerIsShotDownAndTheMatchIsLost) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
+    const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
+                                    "none", "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "760", "--every",
+                                    "20", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(LinesStarting(run.err, "score "), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (player destroyed)"}),
+              LinesWith(run.err, "game over: "))
+        << run.err;
+    const Picture start = Frame(dir, 200), lost = Frame(dir, 640), menu = Frame(dir, 760);
+    auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
+    EXPECT_GT(Count(start, 9, 79, 107, 87, green), 600) << "hit points, full";
+    EXPECT_EQ(Count(lost, 9, 79, 107, 87, green), 0) << "hit points, none";
+    auto result = [](const uint8_t* p) { return Is(p, 255, 96, 64, 40); };
+    EXPECT_GT(Count(lost, 0, 210, 320, 240, result), 150) << "the result";
+    EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
+}
+
+} // namespace
