@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -80,10 +81,13 @@ public:
                 port = std::atoi(text.c_str() + 5);
         }
     }
-    ~Relay() {
-        if (!iPid) return;
-        kill(iPid, SIGTERM);
-        waitpid(iPid, nullptr, 0);
+    ~Relay() { Stop(); }
+    // Interrupts the relay; its exit status (0 for a clean end).
+    int Stop() {
+        int status = 0;
+        if (!iPid || kill(iPid, SIGTERM) != 0 || waitpid(iPid, &status, 0) != iPid) return -1;
+        iPid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::string Log() const { return TempDir::Read(iLog); }
     int port = 0;
@@ -98,15 +102,14 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
     Relay relay(dir);
     ASSERT_GT(relay.port, 0) << relay.Log();
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
-    // Player 1 walks ahead (east); player 2 turns left and walks. Both fire
+    // Each player walks ahead (east), on paths 1.5 apart. Both fire
     // now and then (shots sent before the other window joined go nowhere).
     // The last line keeps the script (and so the run) going.
     std::string shots;
     for (int frame : {100, 200, 400, 800, 1600, 3200})
         shots += std::to_string(frame) + " keydown space\n" + std::to_string(frame + 5) + " keyup space\n";
     const std::string inputs[3] = {"", "30 keydown up\n60 keyup up\n" + shots + "100000 keyup up\n",
-                                   "30 keydown left\n45 keyup left\n50 keydown up\n80 keyup up\n" + shots +
-                                       "100000 keyup up\n"};
+                                   "40 keydown up\n80 keyup up\n" + shots + "100000 keyup up\n"};
     TempDir runs[3];
     ZQXChildResult results[3];
     std::thread windows[3];
@@ -129,7 +132,7 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
         for (int seat = 1; seat <= 2; ++seat)
             seen[seat] = Rests(TempDir::Read(runs[seat] / "stderr.txt"));
         for (int seat = 1; seat <= 2; ++seat) {
-            const Spot start = seat == 1 ? Spot{-3, -3} : Spot{-1, -3.5};
+            const Spot start = seat == 1 ? Spot{-3, -3} : Spot{-3, -1.5};
             if (!seen[seat].count(seat) || !seen[3 - seat].count(seat)) return false;
             if (Apart(seen[seat][seat], start) < 0.5 || Apart(seen[seat][seat], seen[3 - seat][seat]) > 0.15)
                 return false;
@@ -167,6 +170,34 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
     // window; so did the host's opponents' and turret's.
     for (const char* sent : kSent)
         EXPECT_TRUE(Forwarded(relay.Log(), sent)) << sent;
+    EXPECT_EQ(0, relay.Stop());
+}
+
+// Without a relay at the address the window says so and plays on alone;
+// without --join the level has no second player at all.
+TEST(TwoPlayerDemo, AWindowWithoutItsRelayPlaysAlone) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    for (const bool join : {true, false}) {
+        TempDir dir;
+        std::vector<std::string> args = {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio",
+                                         "none", "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "90"};
+        // Port 1 on this machine: nothing listens there.
+        if (join) args.insert(args.end(), {"--join", "127.0.0.1:1", "--player", "2"});
+        ZQXChildResult r = RunZqxChild(ZQX_EXE, dir, args);
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+        std::vector<std::string> lines = LevelRun::Lines(r.err, "two-player: ");
+        // The failed connection is reported whenever its thread gives up.
+        std::sort(lines.begin(), lines.end());
+        if (join)
+            EXPECT_EQ((std::vector<std::string>{"two-player: player 1 stands at -3 -3",
+                                                "two-player: player 2 cannot reach 127.0.0.1:1",
+                                                "two-player: player 2 stands at -3 -1.5"}),
+                      lines)
+                << r.err;
+        else
+            EXPECT_TRUE(lines.empty()) << r.err;
+    }
 }
 
 } // namespace
