@@ -56,6 +56,19 @@ bool ZQXShellOptions::ValidAdServer(const std::string& url) {
     return true;
 }
 
+bool ZQXShellOptions::ValidJoin(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon > 253) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        // No leading dash: the host never reads as an option.
+        if (!letter && c != '.' && !(c == '-' && i > 0)) return false;
+    }
+    long port = 0;
+    return ReadNumber(text.substr(colon + 1), 1, 65535, port);
+}
+
 int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string& defaultBundle,
                            const std::string& defaultHome, std::string* error) {
     auto fail = [error](const std::string& why) {
@@ -82,7 +95,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         }
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
-                                                 "--answers",     "--audio"};
+                                                 "--answers",     "--audio", "--join",   "--player"};
         bool known = name == "--store" || name == "--social-server" || name == "--social-web" ||
                      name == "--ad-server";
         for (const char* option : kWithValue)
@@ -134,11 +147,22 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             adServer = value;
             while (adServer.size() > 1 && adServer.back() == '/')
                 adServer.pop_back();
+        } else if (name == "--join") {
+            if (!ValidJoin(value))
+                return fail("--join wants HOST:PORT (a host name or address and a port from 1 to 65535), not '" +
+                            value + "'");
+            join = value;
+        } else if (name == "--player") {
+            if (value != "1" && value != "2") return fail("--player wants 1 or 2, not '" + value + "'");
+            player = value[0] - '0';
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
         }
     }
+    // A seat means nothing without a game to sit in, and the reverse.
+    if (!join.empty() && !player) return fail("--join needs --player 1 or 2");
+    if (player && join.empty()) return fail("--player needs --join HOST:PORT");
     if (bundle.empty()) bundle = defaultBundle;
     if (home.empty()) home = defaultHome;
     while (bundle.size() > 1 && bundle.back() == '/')
@@ -195,6 +219,10 @@ std::string ZQXShellOptions::Usage() {
            "                     feed pages; https, or http to 127.0.0.1 or localhost\n"
            "  --ad-server URL    the ad network's server (ad requests, banners, icons);\n"
            "                     https, or http to 127.0.0.1 or localhost\n"
+           "  --join HOST:PORT   join a two-player game through the relay at HOST:PORT\n"
+           "                     (zqx-relay); pages read it as System.getProperty(\"JoinAddress\")\n"
+           "  --player 1|2       this window's seat in that game (\"JoinPlayer\"); both\n"
+           "                     options or neither\n"
            "  --help             this text\n"
            "\n"
            "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"

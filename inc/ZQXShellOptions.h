@@ -22,6 +22,8 @@ struct ZQXShellOptions {
     std::string socialServer;  // --social-server URL: the social network's REST address
     std::string socialWeb;     // --social-web URL: its web site (log-in pages), ending in "/"
     std::string adServer;      // --ad-server URL: the ad network's server (requests and pictures)
+    std::string join;          // --join HOST:PORT: the relay of a two-player game (empty: one player)
+    int player = 0;            // --player 1|2: this window's seat in that game (0: one player)
 
     // Reads argv; 0, or -1 with *error saying which option is wrong. Folders
     // left unset are filled from the defaults given.
@@ -31,6 +33,10 @@ struct ZQXShellOptions {
     // Whether url may name the ad network's server: https, or http to
     // 127.0.0.1 or localhost, without query, fragment or spaces.
     static bool ValidAdServer(const std::string& url);
+
+    // Whether text is HOST:PORT for --join: a host name or IPv4 address of
+    // letters, digits, dots and dashes, and a port from 1 to 65535.
+    static bool ValidJoin(const std::string& text);
 
     // The text of --help.
     static std::string Usage();

@@ -10,6 +10,7 @@
 #include "ZQXOSKit.h"
 #include "ZQXRunTime.h"
 #include "ZQXEGLCanvas.h"
+#include "ZQXShellOptions.h"
 #include "ZQXShellServiceFactory.h"
 #include "ZQXUIEnv.h"
 
@@ -26,6 +27,15 @@ void SetStringProperty(ZQXEngine* engine, const char* name, const ZQXString& val
     ZQXString* object = ZQXString::Create(value);
     engine->SetProperty(ZQXString(name), object);
     object->Release(); // the property table holds its own reference
+}
+
+// A two-player game asked for on the command line: the relay's address and
+// this window's seat, for the level page to join with.
+void SetJoinProperties(ZQXEngine* engine) {
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    if (!options || options->join.empty() || !options->player) return;
+    SetStringProperty(engine, "JoinAddress", ZQXString(options->join.c_str()));
+    SetStringProperty(engine, "JoinPlayer", ZQXString(std::to_string(options->player).c_str()));
 }
 
 } // namespace
@@ -94,6 +104,7 @@ void ZQXAppiPhone::RunZML(const ZQXString& url, int w, int h) {
 
     sIMEI = ZQXBundleInfo::DeviceId();
     SetEngineProperties(engine, sIMEI, url);
+    SetJoinProperties(engine);
 
     if (copied == 1) Set1stCookies();
 

@@ -84,6 +84,42 @@ TEST(ZQXShellOptions, BadOptionsAreNamed) {
     }
 }
 
+TEST(ZQXShellOptions, JoinAndPlayerGoTogether) {
+    ZQXShellOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--join", "127.0.0.1:4100", "--player", "2"}, o, &error), 0) << error;
+    EXPECT_EQ(o.join, "127.0.0.1:4100");
+    EXPECT_EQ(o.player, 2);
+    ZQXShellOptions named;
+    ASSERT_EQ(Parse({"--player", "1", "--join", "relay-host.example:65535"}, named, &error), 0) << error;
+    EXPECT_EQ(named.player, 1);
+    ZQXShellOptions alone;
+    ASSERT_EQ(Parse({}, alone, nullptr), 0);
+    EXPECT_TRUE(alone.join.empty());
+    EXPECT_EQ(alone.player, 0);
+    // Each wrong value names its option; one without the other names the
+    // one missing.
+    const std::vector<std::pair<std::vector<const char*>, std::string>> bad = {
+        {{"--join", "127.0.0.1", "--player", "1"}, "--join"},
+        {{"--join", "127.0.0.1:0", "--player", "1"}, "--join"},
+        {{"--join", "127.0.0.1:65536", "--player", "1"}, "--join"},
+        {{"--join", ":4100", "--player", "1"}, "--join"},
+        {{"--join", "-e:4100", "--player", "1"}, "--join"},
+        {{"--join", "a b:4100", "--player", "1"}, "--join"},
+        {{"--join", "host:41x", "--player", "1"}, "--join"},
+        {{"--join", "127.0.0.1:4100", "--player", "3"}, "--player"},
+        {{"--join", "127.0.0.1:4100", "--player", "01"}, "--player"},
+        {{"--join", "127.0.0.1:4100"}, "--player 1 or 2"},
+        {{"--player", "1"}, "--join HOST:PORT"},
+    };
+    for (const auto& [args, named] : bad) {
+        ZQXShellOptions b;
+        EXPECT_EQ(Parse(args, b, &error), -1) << args[1];
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
+    EXPECT_NE(ZQXShellOptions::Usage().find("--join HOST:PORT"), std::string::npos);
+}
+
 TEST(PlatformInfo, InstallIdIsKeptAcrossCalls) {
     TempDir dir;
     std::string first = PlatformInfo::InstallId(dir / "id");
