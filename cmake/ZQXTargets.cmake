@@ -37,7 +37,9 @@ function(zqx_tests folder)
     target_link_options(${target} PRIVATE -no-pie)
     target_compile_definitions(${target} PRIVATE
       ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    # NO_PRETTY_VALUES: a case's name is its generated name, never the
+    # printed bytes of its parameter.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "  SKIPPED ")
   endforeach()
