@@ -3,13 +3,20 @@
 #include <chrono>
 
 ZQXMainThread* ZQXMainThread::Static() {
-    static ZQXMainThread queue;
-    return &queue;
+    // Never destroyed, so a detached thread that posts while the program's
+    // statics go still finds a working queue; what ends with the statics is
+    // its service.
+    static ZQXMainThread* const queue = new ZQXMainThread;
+    static const struct Closer {
+        ~Closer() { queue->Close(); }
+    } closer;
+    return queue;
 }
 
 void ZQXMainThread::Post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> hold(iLock);
+        if (iClosed) return; // task goes with this call, outside the lock
         iTasks.push_back(std::move(task));
     }
     iPosted.notify_all();
@@ -39,6 +46,10 @@ struct Signal {
 } // namespace
 
 bool ZQXMainThread::PostAndWait(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        if (iClosed) return false;
+    }
     if (IsCurrent()) {
         task();
         return true;
@@ -59,6 +70,7 @@ bool ZQXMainThread::PostAndWait(std::function<void()> task) {
 
 void ZQXMainThread::ReleaseLater(std::shared_ptr<void> object) {
     std::lock_guard<std::mutex> hold(iLock);
+    if (iClosed) return;
     iReleases.push_back(std::move(object));
 }
 
@@ -107,6 +119,21 @@ void ZQXMainThread::Discard() {
         dropped.swap(iTasks);
     }
     // Dropped outside the lock: a waiting poster is woken by it.
+}
+
+void ZQXMainThread::Close() {
+    std::deque<std::function<void()>> dropped;
+    std::vector<std::shared_ptr<void>> releases;
+    {
+        std::lock_guard<std::mutex> hold(iLock);
+        iClosed = true;
+        iWoken = true;
+        dropped.swap(iTasks);
+        releases.swap(iReleases);
+    }
+    iPosted.notify_all();
+    // Let go outside the lock: a destructor may post (now a no-op) or wake
+    // a waiting poster.
 }
 
 void ZQXMainThread::Wake() {

@@ -308,9 +308,21 @@ JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObj
         unit->Release();
         return nullptr;
     }
-    if (iState <= kLoaded && unit->iWait) ++iPendingLoads;
+    AwaitLoads(unit);
     unit->Release();
     return result;
+}
+
+void ZQXS3DGame::AwaitLoads(ZQX3DGameUnit* unit) {
+    if (iState > kLoaded) return;
+    if (unit->iWait && !unit->iLoadAwaited && !unit->iLoadAnswered) {
+        unit->iLoadAwaited = 1;
+        ++iPendingLoads;
+    }
+    // Sub-units from the description arrive with their father.
+    if (auto* father = dynamic_cast<ZQXSGameUnit*>(unit))
+        for (ZQXSGameUnit* child = father->FirstChild(); child; child = child->GetNextUnit())
+            AwaitLoads(child);
 }
 
 JSObject* ZQXS3DGame::AddUnit(JSContext* cx, JS::HandleObject desc, int create) {

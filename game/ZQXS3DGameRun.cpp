@@ -51,13 +51,17 @@ int ZQXS3DGame::WaitForLoad() {
     return 0;
 }
 
-// A waited unit's model counts once, arrived or failed, and only while the
-// world still waits for loads (states up to 1): a late failure neither
-// stops a running world nor calls "onLoad" again.
+// A waited unit's model counts once, arrived or failed, and only when its
+// filing raised the count (a unit the world never waited for lowers
+// nothing). The loading ends only while the world still waits (states up
+// to 1): a late failure neither stops a running world nor calls "onLoad"
+// again.
 int ZQXS3DGame::UnitLoaded(ZQX3DGameUnit* unit) {
-    if (!unit || iState > kWaiting || !unit->iWait || unit->iLoadCounted) return 0;
-    unit->iLoadCounted = 1;
-    if (--iPendingLoads > 0) return 0;
+    if (!unit) return 0;
+    unit->iLoadAnswered = 1;
+    if (!unit->iLoadAwaited) return 0;
+    unit->iLoadAwaited = 0;
+    if (--iPendingLoads > 0 || iState > kWaiting) return 0;
     iState = kLoaded;
     Hold hold(this);
     CallOnLoad();

@@ -3,13 +3,10 @@
 // waypoint, the events and the position messages it follows.
 #include "ZQXSGameAIUnit.h"
 
-#include <js/Array.h>
-
-#include <limits>
+#include <cstdlib>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
-#include "ZQXGameJSArgs.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 #include "ZQXS3DGame.h"
@@ -19,20 +16,8 @@
 
 namespace {
 
-int64_t Abs64(int64_t v) {
-    return v < 0 ? -v : v;
-}
-
-// A 64-bit sum brought back into the integer range (a received position
-// far out must not wrap round to the other side of the world).
-int Clamp32(int64_t v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(v);
-}
-
 int Diff(int a, int b) {
-    return Clamp32(int64_t(a) - b);
+    return zqxGameSaturate(int64_t(a) - b);
 }
 
 } // namespace
@@ -153,20 +138,8 @@ int ZQXSGameAIUnit::JSAICallback(int event, ZQX3DGameUnit* unit, ZQXFXVECTOR* po
     if (!cx) return 0;
     Hold hold(this);
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<4> argv(cx);
-    argv[0].setInt32(event);
-    argv[1].setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
-    if (pos) {
-        JS::RootedValueArray<3> xyz(cx);
-        xyz[0].set(zqxGameFixedValue(pos->x));
-        xyz[1].set(zqxGameFixedValue(pos->y));
-        xyz[2].set(zqxGameFixedValue(pos->z));
-        JSObject* array = JS::NewArrayObject(cx, xyz);
-        if (!array) zqxJSReportPending(cx);
-        argv[2].setObjectOrNull(array);
-    }
-    argv[3].setInt32(value);
-    return zqxGameCallInt(cx, obj, "onAIEvent", argv);
+    JS::RootedObject other(cx, unit ? unit->GetJSObject(1) : nullptr);
+    return zqxGameCallEvent(cx, obj, "onAIEvent", event, other, pos, value);
 }
 
 // ---- Arrival ----
@@ -236,7 +209,7 @@ void ZQXSGameAIUnit::AimAtTarget() {
     ZQXFXVECTOR at;
     target->GetPos(at);
     const int dx = Diff(at.x, iPos.x), dy = Diff(at.y, iPos.y);
-    const int64_t rough = Abs64(dx) + Abs64(dy);
+    const int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough <= kDeadZone) {
         StopTurning();
         return;
@@ -274,7 +247,7 @@ void ZQXSGameAIUnit::AimAtPos() {
     SetFrcnFactor(iStopFrcn);
     if (!IsAimStep()) return;
     int dx = Diff(iAimPos.x, iPos.x), dy = Diff(iAimPos.y, iPos.y);
-    int64_t rough = Abs64(dx) + Abs64(dy);
+    int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough <= kDeadZone) {
         StopTurning();
         return;
@@ -301,7 +274,7 @@ void ZQXSGameAIUnit::Steer() {
         lpWayPoint->GetPos(iGotoPos);
     }
     int dx = Diff(iGotoPos.x, iPos.x), dy = Diff(iGotoPos.y, iPos.y);
-    int64_t rough = Abs64(dx) + Abs64(dy);
+    int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough < iGotoDist) {
         WayPointArrived();
         return;
@@ -369,13 +342,13 @@ int ZQXSGameAIUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
         x = buf.ReadInt();
     Hold hold(this);
     const int64_t gap =
-        Abs64(int64_t(p[0]) - iPos.x) + Abs64(int64_t(p[1]) - iPos.y) + Abs64(int64_t(p[2]) - iPos.z);
+        std::llabs(int64_t(p[0]) - iPos.x) + std::llabs(int64_t(p[1]) - iPos.y) + std::llabs(int64_t(p[2]) - iPos.z);
     if (gap > iNetGap) {
         ZQXFXVECTOR at = {p[0], p[1], p[2]};
         Place(at, ZQXMath::ATan2(v[0], v[1]));
     }
-    const ZQXFXVECTOR ahead = {Clamp32(p[0] + 5 * int64_t(v[0])), Clamp32(p[1] + 5 * int64_t(v[1])),
-                               Clamp32(p[2] + 5 * int64_t(v[2]))};
+    const ZQXFXVECTOR ahead = {zqxGameSaturate(p[0] + 5 * int64_t(v[0])), zqxGameSaturate(p[1] + 5 * int64_t(v[1])),
+                               zqxGameSaturate(p[2] + 5 * int64_t(v[2]))};
     GotoPoint(ahead, iNetRange);
     return 1;
 }

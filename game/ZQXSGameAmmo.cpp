@@ -1,18 +1,13 @@
 // Ammunition stores: configuration, count changes with marks, charging.
 #include "ZQXSGameAmmo.h"
 
-#include <climits>
-
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameKit.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXWarMac.h"
 
 namespace {
-
-int Saturate(int64_t v) {
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
 
 bool InRange(int i, int n) {
     return unsigned(i) < unsigned(n);
@@ -30,7 +25,7 @@ ZQXSGameAmmo::~ZQXSGameAmmo() {
 
 int ZQXSGameAmmo::FullNum() const {
     // A negative maximum would put the clamp below 0.
-    return iMaxNum > 0 ? Saturate(int64_t(iMaxNum) * kOne) : 0;
+    return iMaxNum > 0 ? zqxGameSaturate(int64_t(iMaxNum) * kOne) : 0;
 }
 
 ZQX3DEnv* ZQXSGameAmmo::Env() const {
@@ -78,7 +73,7 @@ int ZQXSGameAmmo::UseAmmo(int n) {
 }
 
 int ZQXSGameAmmo::Reload(int n) {
-    return SetAmmo(Saturate(int64_t(iNum) + n));
+    return SetAmmo(zqxGameSaturate(int64_t(iNum) + n));
 }
 
 int ZQXSGameAmmo::ReloadTo(int n) {
@@ -100,9 +95,9 @@ int ZQXSGameAmmo::RemoveMark(int index) {
 int ZQXSGameAmmo::Update() {
     if (!iCharging) return 0;
     if (iNum < FullNum() && iChargeSpeed > 0)
-        SetAmmo(Saturate(int64_t(iNum) + iChargeSpeed));
+        SetAmmo(zqxGameSaturate(int64_t(iNum) + iChargeSpeed));
     else if (iNum > 0 && iChargeSpeed < 0)
-        SetAmmo(Saturate(int64_t(iNum) + iChargeSpeed));
+        SetAmmo(zqxGameSaturate(int64_t(iNum) + iChargeSpeed));
     return 0;
 }
 

@@ -17,8 +17,10 @@ const int kPayloadInts = 6; // root, unit, node, network type, tag, owner
 
 void ZQXSGameBulletSys::SendFired(ZQXSGameUnit* unit, ZQX3DNode* node, const ZQXSGameBulletType& t, int tag,
                                   ZQXSGameUnit* owner) {
-    // A bullet that came from another device is not sent back.
-    if (iReceiving || !t.iDCSync) return;
+    // A bullet that came from another device is not sent back, and only the
+    // device that owns the firing unit's state speaks for it: a mirror of a
+    // unit owned elsewhere would send its shots a second time.
+    if (iReceiving || !t.iDCSync || !unit->IsNetworkHost()) return;
     ZQXDataChannel* channel = Channel();
     if (!channel || !channel->IsConnected()) return;
     ZQXSGameUnit* root = unit;

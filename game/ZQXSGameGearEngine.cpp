@@ -3,19 +3,10 @@
 
 #include <js/Array.h>
 
-#include <climits>
-
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQXJSHelper.h"
-
-namespace {
-
-int Saturate(int64_t v) {
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
-
-} // namespace
+#include "ZQXSGameKit.h"
 
 ZQXSGameGearEngine::ZQXSGameGearEngine() {
     Reset(nullptr);
@@ -28,13 +19,13 @@ ZQXSGameGearEngine::~ZQXSGameGearEngine() {
 
 int ZQXSGameGearEngine::GetGameValue(int index) {
     if (index == 0) return iRPM;
-    if (index == 1) return Saturate(int64_t(iCurGear) * kOne);
+    if (index == 1) return zqxGameSaturate(int64_t(iCurGear) * kOne);
     return 0;
 }
 
 int ZQXSGameGearEngine::GetGameFullValue(int index) {
     if (index == 0) return iMaxRPM;
-    if (index == 1) return Saturate(int64_t(iGearCount - 1) * kOne);
+    if (index == 1) return zqxGameSaturate(int64_t(iGearCount - 1) * kOne);
     return 0;
 }
 
@@ -109,10 +100,10 @@ int ZQXSGameGearEngine::Update() {
         if (iAuto && iRPM > iGearMaxRPM[g]) GearUp();
     } else {
         const int64_t rpm = int64_t(iRPM) - iRPMDrop;
-        iRPM = rpm > 0 ? Saturate(rpm) : 0;
+        iRPM = rpm > 0 ? zqxGameSaturate(rpm) : 0;
         if (iAuto && iRPM < iGearMinRPM[g]) GearDown();
     }
-    iPower = Saturate((int64_t(iGearPowerFactor[iCurGear]) * iRPM) >> 16);
+    iPower = zqxGameSaturate((int64_t(iGearPowerFactor[iCurGear]) * iRPM) >> 16);
     return 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <js/Array.h>
+
 #include "ZQX3DMath.h"
+#include "ZQXGameJSArgs.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
 
@@ -39,6 +42,10 @@ int zqxGameSqrt(int s) {
 int zqxGameLength(int x, int y, int z) {
     const int64_t sum = ((int64_t(x) * x) >> 16) + ((int64_t(y) * y) >> 16) + ((int64_t(z) * z) >> 16);
     return zqxGameSqrt(sum > INT32_MAX ? INT32_MAX : int(sum));
+}
+
+int zqxGameSaturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
 }
 
 int zqxGameNormAngle(int a) {
@@ -93,6 +100,25 @@ int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, const 
         if (d >= INT32_MIN && d <= INT32_MAX && double(int32_t(d)) == d) return int32_t(d);
     }
     return 0;
+}
+
+int zqxGameCallEvent(JSContext* cx, JS::HandleObject obj, const char* name, int event, JSObject* other,
+                     const ZQXFXVECTOR* pos, int value) {
+    if (!cx || !obj) return 0;
+    JS::RootedValueArray<4> argv(cx);
+    argv[0].setInt32(event);
+    argv[1].setObjectOrNull(other);
+    if (pos) {
+        JS::RootedValueArray<3> xyz(cx);
+        xyz[0].set(zqxGameFixedValue(pos->x));
+        xyz[1].set(zqxGameFixedValue(pos->y));
+        xyz[2].set(zqxGameFixedValue(pos->z));
+        JSObject* array = JS::NewArrayObject(cx, xyz);
+        if (!array) zqxJSReportPending(cx);
+        argv[2].setObjectOrNull(array);
+    }
+    argv[3].setInt32(value);
+    return zqxGameCallInt(cx, obj, name, argv);
 }
 
 JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name) {

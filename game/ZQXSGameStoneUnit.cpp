@@ -3,14 +3,11 @@
 // slopes), collision-tested segments, placement and rolling.
 #include "ZQXSGameStoneUnit.h"
 
-#include <js/Array.h>
-
 #include <vector>
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DUINode.h"
-#include "ZQXGameJSArgs.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 #include "ZQXS3DGame.h"
@@ -348,18 +345,6 @@ int ZQXSGameStoneUnit::MoveCallback(int event, JSObject* otherObj, ZQXFXVECTOR* 
     if (!cx) return 0;
     Hold hold(this);
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<4> argv(cx);
-    argv[0].setInt32(event);
-    argv[1].setObjectOrNull(otherObj);
-    if (pos) {
-        JS::RootedValueArray<3> xyz(cx);
-        xyz[0].set(zqxGameFixedValue(pos->x));
-        xyz[1].set(zqxGameFixedValue(pos->y));
-        xyz[2].set(zqxGameFixedValue(pos->z));
-        JSObject* array = JS::NewArrayObject(cx, xyz);
-        if (!array) zqxJSReportPending(cx);
-        argv[2].setObjectOrNull(array);
-    }
-    argv[3].setInt32(param);
-    return zqxGameCallInt(cx, obj, "onMoveEvent", argv);
+    JS::RootedObject other(cx, otherObj);
+    return zqxGameCallEvent(cx, obj, "onMoveEvent", event, other, pos, param);
 }

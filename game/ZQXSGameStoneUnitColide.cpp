@@ -2,8 +2,6 @@
 // (stop, bounce or slide, MOVE_COLIDE once per step, trigger codes), its
 // answer as an obstacle (a ball is pushed, and exchanges momentum with a
 // ball running into it), and the move message it sends as network host.
-#include <limits>
-
 #include "ZQXDataChannel.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
@@ -21,12 +19,6 @@ int64_t Sq(int a) {
 
 int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return Mul(a.x, b.x) + Mul(a.y, b.y) + Mul(a.z, b.z);
-}
-
-int Saturate(int64_t v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(v);
 }
 
 } // namespace
@@ -90,8 +82,8 @@ void ZQXSGameStoneUnit::MassTerms(int massA, int& qB, int& qA) const {
         qB = qA = 0;
         return;
     }
-    qB = Saturate((2 * int64_t(massA) * 65536) / sum);
-    qA = Saturate((2 * int64_t(iMess) * 65536) / sum);
+    qB = zqxGameSaturate((2 * int64_t(massA) * 65536) / sum);
+    qA = zqxGameSaturate((2 * int64_t(iMess) * 65536) / sum);
 }
 
 void ZQXSGameStoneUnit::OnSolidSegment(ZQColideChecker* q, const ZQXFXVECTOR& d1) {

@@ -76,7 +76,12 @@ void ZQXSGameTowerUnit::TrackStep() {
     ZQXFXMATRIX world;
     lpSubNode->GetWorldTM(world);
     iPos = {world.m[12], world.m[13], world.m[14]};
-    const int hx = world.m[0], hy = world.m[1]; // heading before this step's turn
+    // Heading before this step's turn. The world X axis carries the scale of
+    // the turret node and of everything above it; brought to unit length,
+    // the aim threshold (a cosine) means the same on any scale.
+    const int len = zqxGameLength(world.m[0], world.m[1], world.m[2]);
+    if (len == 0) return; // a node scaled to nothing points nowhere
+    const int hx = int(int64_t(world.m[0]) * 65536 / len), hy = int(int64_t(world.m[1]) * 65536 / len);
     // Locked without a target (or never locked): an idle step.
     ZQXSGameUnit* target = iStub.lpTarget;
     if (!target) return;

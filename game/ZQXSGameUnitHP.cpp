@@ -1,18 +1,13 @@
 // Hit-point records: configuration, recovery, damage by type and marks.
 #include "ZQXSGameUnitHP.h"
 
-#include <climits>
-
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameKit.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXUIEnv.h"
 
 namespace {
-
-int Saturate(int64_t v) {
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
 
 bool InRange(int i, int n) {
     return unsigned(i) < unsigned(n);
@@ -87,11 +82,11 @@ int ZQXSGameUnitHP::ApplyFrom(ZQXSGameUnit* owner, ZQXUIEnv* uiEnv, JSContext* c
 }
 
 int ZQXSGameUnitHP::Update() {
-    return SetHP(Saturate(int64_t(iHP) + iRcvSpeed));
+    return SetHP(zqxGameSaturate(int64_t(iHP) + iRcvSpeed));
 }
 
 int ZQXSGameUnitHP::AddHP(int delta) {
-    return SetHP(Saturate(int64_t(iHP) + delta));
+    return SetHP(zqxGameSaturate(int64_t(iHP) + delta));
 }
 
 int ZQXSGameUnitHP::SetHP(int v) {
@@ -121,11 +116,11 @@ int ZQXSGameUnitHP::TakeDamage(int flags, int damage) {
         if (d > 0 && iCallback) fired = 1;
         d -= part;
         // Keeps the 64-bit products of the next type in range.
-        d = Saturate(d);
-        cur = Saturate(cur);
+        d = zqxGameSaturate(d);
+        cur = zqxGameSaturate(cur);
     }
     SetHP(int(cur));
-    if (fired) JSCallback(0, flags, Saturate((cur - hp0) >> 16));
+    if (fired) JSCallback(0, flags, zqxGameSaturate((cur - hp0) >> 16));
     if (iHP == 0 && hp0 > 0 && iJSObj.Get()) {
         const int zero = 0;
         CallHandler("onHPDown", &zero, 1);

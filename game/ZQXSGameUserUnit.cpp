@@ -1,6 +1,6 @@
 // The user unit: description keys, the step (arms, gear engine, rotation,
-// thrust, leg animation), placement with the body's tilt, the target and
-// the model's arrival.
+// thrust, the choice of leg animation), the target and a model replaced
+// (placement and the model's arrival are in ZQXSGameStoneUnitUpright.cpp).
 #include "ZQXSGameUserUnit.h"
 
 #include "ZQX3DGridUnitMap.h"
@@ -45,7 +45,7 @@ void ZQXSGameUserUnit::Free() {
     iDead = 1;
     lpTarget->Clear();
     iArms.Clear();
-    lpLeg = nullptr;
+    iLeg.lpNode = nullptr;
     ZQXSGameStoneUnit::Free();
 }
 
@@ -71,49 +71,12 @@ int ZQXSGameUserUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
             }
         }
     }
-    if (!JS_GetProperty(cx, desc, "ammos", &v)) zqxJSReportPending(cx);
-    if (v.isObject()) {
-        JS::RootedObject array(cx, &v.toObject());
-        InitAmmos(cx, array);
-    }
-    if (!JS_GetProperty(cx, desc, "weapons", &v)) zqxJSReportPending(cx);
-    if (v.isObject()) {
-        JS::RootedObject array(cx, &v.toObject());
-        InitWeapons(cx, array);
-    }
-    iLegAni = 0;
-    if (!JS_GetProperty(cx, desc, "leg_ani", &v)) zqxJSReportPending(cx);
-    if (v.isObject()) {
-        JS::RootedObject src(cx, &v.toObject());
-        JS::RootedObject copy(cx, zqxCloneJSObj(cx, src, 1));
-        if (copy) InitLegAni(cx, copy);
-    }
+    ApplyArmsAndLegs(cx, desc, iLeg, iArms);
     for (const char* key : {"rot2ya", "power2acc", "minspeed", "frcngap", "frcnfactor", "colidefactor", "engine",
                             "ammos", "weapons"})
         zqx3DDeleteKey(cx, desc, key);
     iMoveQuery.iRadius = iSize;
     iMoveOn = 1;
-    return 0;
-}
-
-int ZQXSGameUserUnit::InitLegAni(JSContext* cx, JS::HandleObject desc) {
-    if (!cx || !desc) return 0;
-    zqxApplyCSS(cx, desc);
-    zqxGetInt32Property(cx, desc, ZQXString("ani"), iLegAni);
-    zqxGetInt32Property(cx, desc, ZQXString("ani_node"), iLegNodeID);
-    zqxGetInt32Property(cx, desc, ZQXString("ani_speed"), iLegAniSpeed);
-    zqxGetInt32Property(cx, desc, ZQXString("frame_stop"), iFrameStop);
-    const struct {
-        const char* key;
-        FrameRange& range;
-    } ranges[] = {{"frame_startwalk", iStartWalk},
-                  {"frame_walkloop", iWalkLoop},
-                  {"frame_stopwalk", iStopWalk},
-                  {"frame_turning", iTurning}};
-    for (const auto& r : ranges) {
-        zqxGetInt32ArrayProperty(cx, desc, ZQXString(r.key), 0, r.range.first);
-        zqxGetInt32ArrayProperty(cx, desc, ZQXString(r.key), 1, r.range.end);
-    }
     return 0;
 }
 
@@ -161,101 +124,17 @@ int ZQXSGameUserUnit::UpdateMove() {
 }
 
 int ZQXSGameUserUnit::UpdateLegAni() {
-    if (!iLegAni) return 0;
+    if (!iLeg.iOn) return 0;
     const int v = iSpeedValue;
     const int power = iEngine.GetCurPower();
-    int type = LEG_STOP;
+    int type = ZQXSGameLegAni::STOP;
     if (v > 0 && power > 0)
-        type = LEG_WALK;
+        type = ZQXSGameLegAni::WALK;
     else if (v > 0 && power < 0)
-        type = LEG_BACK;
+        type = ZQXSGameLegAni::BACK;
     else if (v == 0 && iRotSpeed != 0)
-        type = LEG_TURN;
-    SetLegAniType(type);
-    switch (iLegAniType) {
-    case LEG_STOP:
-        iLegFrame = iFrameStop;
-        break;
-    case LEG_WALK:
-        iLegFrame += iLegAniSpeed;
-        if (iLegFrame >= iWalkLoop.end) iLegFrame = iWalkLoop.first;
-        break;
-    case LEG_BACK:
-        iLegFrame -= iLegAniSpeed;
-        if (iLegFrame < iWalkLoop.first) iLegFrame = iWalkLoop.end - 1;
-        break;
-    case LEG_TURN:
-        iLegFrame += iLegAniSpeed;
-        if (iLegFrame >= iTurning.end) iLegFrame = iTurning.first;
-        break;
-    }
-    if (lpLeg) lpLeg->SetAniFrame(int(uint32_t(iLegFrame) << 16), 0);
-    return 0;
-}
-
-int ZQXSGameUserUnit::SetLegAniType(int type) {
-    if (type == iLegAniType) return 0;
-    switch (type) {
-    case LEG_STOP:
-        iLegFrame = iFrameStop;
-        break;
-    case LEG_WALK:
-        iLegFrame = iWalkLoop.first;
-        break;
-    case LEG_BACK:
-    case LEG_TURN:
-        iLegFrame = iWalkLoop.end;
-        break;
-    default:
-        return 0;
-    }
-    iLegAniType = type;
-    return 0;
-}
-
-// ---- Placement ----
-
-int ZQXSGameUserUnit::Place(ZQXFXVECTOR& pos, int dit) {
-    ApplyZMode(pos);
-    iPos = pos;
-    iHeadDit = dit;
-    if (iInMove || !lpNode) return 0;
-    ZQXFXMATRIX upright = ZQX3DMath::IdentityMatrix();
-    ZQX3DMath::RotZRA(dit, upright);
-    ZQX3DMath::TransR(pos, upright);
-    // A body that is the model itself is no separate body: the model
-    // follows the ground.
-    ZQX3DNode* body = lpBody != lpNode ? lpBody : nullptr;
-    if (iDitUMode == DITU_BYGROUND) {
-        ZQXFXVECTOR n;
-        GroundN(pos, n);
-        const ZQXFXVECTOR d = {ZQXMath::CosA(dit), ZQXMath::SinA(dit), 0};
-        ZQXFXMATRIX m;
-        if (body) {
-            const ZQXFXVECTOR at = {body->iObjTM.m[12], body->iObjTM.m[13], body->iObjTM.m[14]};
-            zqxMakeTMByPosnDit(m, at, d, n);
-            body->SetObjTM(m);
-            body->iFlags |= ZQX3DNode::OFFSETPOSONLY;
-            lpNode->SetObjTM(upright);
-        } else {
-            zqxMakeTMByPosnDit(m, iPos, d, n);
-            lpNode->SetObjTM(m);
-        }
-    } else if (iDitUMode == DITU_HOVERGROUND) {
-        lpNode->SetObjTM(upright);
-    } else if (iDitUMode == DITU_NONE) {
-        if (lpBody && iRot2Ya != 0) {
-            if (iRotSpeed != 0) {
-                ZQXFXMATRIX tilt = ZQX3DMath::IdentityMatrix();
-                ZQX3DMath::RotXRA(Mul(iRot2Ya, iRotSpeed), tilt);
-                lpBody->SetAdjustTM(tilt, 0);
-            } else {
-                lpBody->DiscardAdjustTM(0);
-            }
-        }
-        lpNode->SetObjTM(upright);
-    }
-    lpNode->Transform(1);
+        type = ZQXSGameLegAni::TURN;
+    iLeg.Step(type);
     return 0;
 }
 
@@ -298,26 +177,8 @@ JSObject* ZQXSGameUserUnit::GetEngine() {
 
 // ---- The model ----
 
-int ZQXSGameUserUnit::OnNodeLoaded(ZQX3DNode* node) {
-    Hold hold(this);
-    if (!node || node != lpNode) {
-        TellChildrenLoaded(node);
-        return 0;
-    }
-    if (iBodyID != 0) lpBody = lpNode->FindNode(iBodyID);
-    if (iLegNodeID != 0) lpLeg = lpNode->FindNode(iLegNodeID);
-    if (!lpBody) lpBody = lpNode;
-    CallBack("onLoad");
-    // "onLoad" may have replaced the model: the weapons look in the one the
-    // unit has now (its muzzles are found when that one arrives).
-    iArms.OnNodeLoaded(lpNode == node ? node : nullptr);
-    TellChildrenLoaded(node);
-    if (lpEnv) lpEnv->UnitLoaded(this);
-    return 0;
-}
-
 void ZQXSGameUserUnit::ForgetModel() {
-    lpLeg = nullptr;
+    iLeg.lpNode = nullptr;
     iArms.OnNodeLoaded(nullptr);
 }
 

@@ -39,7 +39,8 @@ public:
     int iGroup = 0;          // 0 to 9
     int iFocused = 0;
     int iWait = 0;           // the world waits for this unit's model
-    int iLoadCounted = 0;    // the world has counted this unit's load (or its failure)
+    int iLoadAwaited = 0;    // counted in the world's pending loads, its model not yet arrived
+    int iLoadAnswered = 0;   // its model has arrived or failed
     int iGridCell = -1;
     ZQX3DGameUnit* lpGridNext = nullptr;
     ZQX3DGameUnit* lpGridPrev = nullptr;

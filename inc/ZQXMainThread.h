@@ -14,10 +14,13 @@
 // let go.
 class ZQXMainThread {
 public:
-    // The one queue the shell's main loop drains.
+    // The one queue the shell's main loop drains. It outlives every other
+    // static object: threads still running at exit (a transfer finishing)
+    // may post to it after its end (Close, when the statics are destroyed).
     static ZQXMainThread* Static();
 
-    // Queues task; never waits for it to run.
+    // Queues task; never waits for it to run. After Close the task is let
+    // go at once, unrun.
     void Post(std::function<void()> task);
 
     // Runs task on the main thread and returns once it ran: at once when the
@@ -44,6 +47,11 @@ public:
     // Drops every task not yet run (at exit, when what they refer to is gone).
     void Discard();
 
+    // The queue's end: the tasks not yet run and the objects kept for the
+    // cycle's end are let go, and from then on posts and ReleaseLater let
+    // go of what they are given at once (PostAndWait returns false).
+    void Close();
+
     // Wakes a RunPending that is waiting, without a task.
     void Wake();
 
@@ -54,4 +62,5 @@ private:
     std::vector<std::shared_ptr<void>> iReleases;
     std::thread::id iOwner;
     bool iWoken = false;
+    bool iClosed = false;
 };

@@ -109,6 +109,8 @@ public:
 
     // ---- States ----
     virtual int WaitForLoad();    // 0, -1 outside state 0
+    // A unit's model arrived (failed): lowers the pending loads for a unit
+    // they count, ending the loading at 0 while it is awaited. 0.
     virtual int UnitLoaded(ZQX3DGameUnit* unit);
     virtual int UnitLoadError(ZQX3DGameUnit* unit);
     virtual int StartGame();      // 0, -1 outside state 2
@@ -166,6 +168,10 @@ private:
     // Configures unit (made by CreatUnit, its creation reference handed
     // over), files it as kind and counts its load; its script object.
     JSObject* FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObject desc, int create, int kind);
+    // Raises the pending loads once for unit and for each sub-unit below
+    // it that waits (flag "wait") and has not loaded yet, while the world
+    // is in state 2 or lower: each raise is lowered by that unit's load.
+    void AwaitLoads(ZQX3DGameUnit* unit);
     void LeaveChannel();
     void CallOnLoad();
     void RenderSky(void* ctx);

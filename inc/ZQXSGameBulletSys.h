@@ -88,7 +88,7 @@ public:
     virtual int FireAtByNode(ZQX3DNode* node, int type, int tag, ZQXSGameUnit* owner, ZQXSGameUnit* target,
                              int factor);
     // Also sends the bullet to the other devices when the type is
-    // synchronised.
+    // synchronised and the unit is this device's (its network host).
     virtual int FireByUnit(ZQXSGameUnit* unit, ZQX3DNode* node, int type, int tag, ZQXSGameUnit* owner);
     virtual int FireAtByUnit(ZQX3DNode* node, int type, int tag, ZQXSGameUnit* owner, ZQXSGameUnit* target,
                              int factor);

@@ -17,6 +17,10 @@ int64_t zqxGameSqrt64(int64_t s);
 // a sum beyond 32 bits saturates).
 int zqxGameLength(int x, int y, int z);
 
+// A 64-bit value brought into the 32-bit range, saturating at either end
+// (a value far out must not wrap round to the other side).
+int zqxGameSaturate(int64_t v);
+
 // A 16.16-radian angle brought into 0 .. 411773 (a full turn is 411774).
 int zqxGameNormAngle(int a);
 // A difference of two such angles brought into -205887 .. 205887.
@@ -31,6 +35,11 @@ int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, int* c
 // The same with arguments.
 int zqxGameCallInt(JSContext* cx, JS::HandleObject obj, const char* name, const JS::HandleValueArray& args,
                    int* called = nullptr);
+// A unit's event handler name ("onMoveEvent", "onAIEvent") called as above
+// with (event, other's script object or null, pos as an array of three
+// numbers or undefined without pos, value).
+int zqxGameCallEvent(JSContext* cx, JS::HandleObject obj, const char* name, int event, JSObject* other,
+                     const ZQXFXVECTOR* pos, int value);
 // 1 when obj's property name is a function.
 int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name);
 

@@ -58,8 +58,9 @@ public:
     int HandleNetworkMsg(int id, ZQXDataBuf& buf) override;
     // As the user unit's: the z mode, then the model by the up mode with
     // the body tilted by the rotation speed. 0.
-    int Place(ZQXFXVECTOR& pos, int dit) override;
-    int OnNodeLoaded(ZQX3DNode* node) override;
+    int Place(ZQXFXVECTOR& pos, int dit) override { return PlaceUpright(pos, dit, iRot2Ya, iRotSpeed); }
+    // As the user unit's.
+    int OnNodeLoaded(ZQX3DNode* node) override { return ArmedModelLoaded(node, iLeg, iArms); }
     int SetUnitNode(const ZQXString& url) override;
     int CreateUnitNode(JSContext* cx, JS::HandleObject desc) override;
     int OnColideResolve(ZQColideChecker* query) override { return ZQXSGameStoneUnit::OnColideResolve(query); }

@@ -2,6 +2,8 @@
 #include "ZQXSGameStaticUnit.h"
 
 class ZQX3DNode;
+class ZQXWarMacArms;
+struct ZQXSGameLegAni;
 
 // The moving unit of the game world: a static unit with a speed that moves
 // itself every simulation step. Each step applies acceleration or thrust,
@@ -139,6 +141,20 @@ protected:
     int BallAnswer(ZQColideChecker* query);
     // The "onMoveEvent" call with the other party's script object.
     int MoveCallback(int event, JSObject* other, ZQXFXVECTOR* pos, int param);
+    // The "ammos" and "weapons" arrays of the units that stand upright (user
+    // and networked units) into arms, and "leg_ani" (read from a copy, so it
+    // stays on the description; none turns the animation off) into leg.
+    void ApplyArmsAndLegs(JSContext* cx, JS::HandleObject desc, ZQXSGameLegAni& leg, ZQXWarMacArms& arms);
+    // The placement of the units that stand upright and turn (user and
+    // networked units): the z mode; then, outside a move and with a model,
+    // the model upright at pos turned by dit, with a separate body following
+    // the ground in up mode 1, or tilted about X by rot2ya x rotSpeed in up
+    // mode 0. 0.
+    int PlaceUpright(ZQXFXVECTOR& pos, int dit, int rot2ya, int rotSpeed);
+    // Their model's arrival. Own node: body and leg node found, "onLoad",
+    // the weapons told of the model the unit has then, the children, the
+    // world. A foreign node: the children only. 0.
+    int ArmedModelLoaded(ZQX3DNode* node, ZQXSGameLegAni& leg, ZQXWarMacArms& arms);
 
 private:
     void Friction();

@@ -1,6 +1,7 @@
 #pragma once
 #include "ZQXSGameChaseStub.h"
 #include "ZQXSGameGearEngine.h"
+#include "ZQXSGameLegAni.h"
 #include "ZQXSGameStoneUnit.h"
 #include "ZQXWarMac.h"
 #include "ZQXWarMacArms.h"
@@ -16,13 +17,7 @@
 // "ZQXSGUserUnit"; description type "user".
 class ZQXSGameUserUnit : public ZQXSGameStoneUnit, public ZQXSGameChaseStubOwner, public ZQXWarMac {
 public:
-    enum { LEG_STOP = 0, LEG_WALK = 1, LEG_BACK = 2, LEG_TURN = 3 };
     static constexpr uint32_t kUserMoveKind = 0x1140F; // a ball (0x1000), the asker's factor unused (0x10)
-
-    struct FrameRange {
-        int first;
-        int end;
-    };
 
     ZQXSGameGearEngine iEngine;
     int iPower2Acc = 6553;        // 0.1: thrust per 1.0 of engine power
@@ -30,17 +25,7 @@ public:
     int iRotSpeed = 0;            // 16.16 radians per step
     int iTgtRotSpeed = 0;
     int iRot2Ya = 0;              // body tilt per 1.0 of rotation speed
-    int iLegAni = 0;
-    int iLegNodeID = -1;
-    int iLegFrame = 0;            // whole frames
-    int iLegAniSpeed = 1;
-    ZQX3DNode* lpLeg = nullptr;   // within lpNode's tree; cleared when that node goes
-    int iLegAniType = LEG_STOP;
-    int iFrameStop = 0;
-    FrameRange iStartWalk = {0, 10};
-    FrameRange iWalkLoop = {10, 50};
-    FrameRange iStopWalk = {50, 60};
-    FrameRange iTurning = {60, 80};
+    ZQXSGameLegAni iLeg;
     ZQXWarMacArms iArms;
     ZQXSGameChaseStub* lpTarget;  // owned
 
@@ -66,23 +51,23 @@ public:
     // Height by the z mode; then, outside a move and with a model, the
     // model (and body) matrices by the up mode, with the body tilted by
     // the rotation speed in mode 0. 0.
-    int Place(ZQXFXVECTOR& pos, int dit) override;
+    int Place(ZQXFXVECTOR& pos, int dit) override { return PlaceUpright(pos, dit, iRot2Ya, iRotSpeed); }
     // Own node: body and leg found, "onLoad", the weapons, the children,
     // then the world. A foreign node: the children only.
-    int OnNodeLoaded(ZQX3DNode* node) override;
+    int OnNodeLoaded(ZQX3DNode* node) override { return ArmedModelLoaded(node, iLeg, iArms); }
     int SetUnitNode(const ZQXString& url) override;
     int CreateUnitNode(JSContext* cx, JS::HandleObject desc) override;
     int OnColideResolve(ZQColideChecker* query) override { return ZQXSGameStoneUnit::OnColideResolve(query); }
     JSObject* CreateJSObject(JSContext* cx) override;
 
     // The "leg_ani" keys (after zqxApplyCSS). 0.
-    virtual int InitLegAni(JSContext* cx, JS::HandleObject desc);
+    virtual int InitLegAni(JSContext* cx, JS::HandleObject desc) { return iLeg.ApplyFrom(cx, desc), 0; }
     // Chooses the leg animation by speed, power and rotation and advances
     // its frame; shown on the leg node when there is one. 0.
     virtual int UpdateLegAni();
     // Types 0 to 3 set the type and its first frame; the current type and
     // any other value change nothing. 0.
-    virtual int SetLegAniType(int type);
+    virtual int SetLegAniType(int type) { return iLeg.SetType(type), 0; }
     // The gear engine's script object (made on demand).
     virtual JSObject* GetEngine();
     virtual int GetRotSpeed() { return iRotSpeed; }

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZQXFArrayRemove,
                                          RemoveCase{33, 5, 1000, 5, 38},  // a count past the end cuts at `at`
                                          RemoveCase{33, 7, 26, 7, 41},    // exactly to the end: cut at `at`
                                          RemoveCase{78, 0, 50, 28, 78},   // 28 is not below 78/4 = 19
-                                         RemoveCase{78, 0, 60, 18, 56})); // 18 < 19: 18 + 32 + 6
+                                         RemoveCase{78, 0, 60, 18, 56}),  // 18 < 19: 18 + 32 + 6
+                         [](const testing::TestParamInfo<RemoveCase>& i) {
+                             return "Of" + std::to_string(i.param.count) + "At" + std::to_string(i.param.at) +
+                                    "Remove" + std::to_string(i.param.remove);
+                         });
 
 TEST(ZQXFArray, SmallCapacityNeverShrinks) {
     ZQXTArray<int> a;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ZQXString.h"
+#include "TestCaseName.h"
 #include "ZQXTestText.h"
 
 namespace {
@@ -10,6 +11,17 @@ struct JoinCase {
 };
 
 class ZQXStringJoin : public testing::TestWithParam<JoinCase> {};
+
+// "a/b" joined with "../c" is case a_b_plus_up_c; a leading '/' reads "root".
+std::string JoinCaseName(const testing::TestParamInfo<JoinCase>& i) {
+    const auto part = [](const std::u16string& text) {
+        const std::string ascii(text.begin(), text.end());
+        const std::string name = zqxTestCaseName(ascii, {{"..", "up"}, {"@", "at"}});
+        if (ascii.empty() || ascii[0] != '/') return name;
+        return name == "Empty" ? std::string("root") : "root_" + name;
+    };
+    return part(i.param.base) + "_plus_" + part(i.param.rel);
+}
 
 TEST_P(ZQXStringJoin, JoinsLikeTheEngineExpects) {
     const JoinCase& c = GetParam();
@@ -32,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     JoinCase{u"dir", u"/abs/f", u"/abs/f"}, JoinCase{u"dir", u"c:/f", u"c:/f"},
                     JoinCase{u"dir", u"", u"dir/"}, JoinCase{u"", u"f", u"f"}, JoinCase{u"", u"", u""},
                     JoinCase{u"a//", u"b", u"a//b"}, JoinCase{u"a/b@c/d", u"../../x", u"a/b@x"},
-                    JoinCase{u"a/b", u"../", u"a/"}));
+                    JoinCase{u"a/b", u"../", u"a/"}),
+    JoinCaseName);
 
 TEST(ZQXStringJoin, RelMayPointIntoTheOwnText) {
     ZQXString s(ZQX_T("dir/sub"));

@@ -22,8 +22,9 @@ protected:
     DamageUnit* child = nullptr;
     DamageUnit* owner = nullptr;
 
-    // Root unit 10 with sub-unit 11; both carry a node with id 5; unit 12
-    // owns the shots. Type 1 is synchronised as network type 3.
+    // Root unit 10 with sub-unit 11; both carry a node with id 5 and are
+    // this device's (network host); unit 12 owns the shots. Type 1 is
+    // synchronised as network type 3.
     void BuildUnits() {
         Build("{group: 1, max_num: 4, types: [{speed: 1}, {speed: 1, dcsync: 1, dcsync_id: 3}]}");
         root = Unit(10);
@@ -38,6 +39,7 @@ protected:
             node->iObjTM.m[12] = u->iUnitID * kOne;
             node->Transform(1);
             u->lpNode = node;
+            u->SetNetworkHost(1);
         }
     }
     int Receive(const std::vector<int>& payload) {
@@ -66,6 +68,25 @@ TEST_F(BulletSync, ASynchronisedShotSendsItsRootUnitNodeTypeTagAndOwner) {
     Sys().FireByUnit(root, root->lpNode, 1, 81, nullptr);
     EXPECT_EQ(2u, ch->sent.size()) << "nothing while not connected";
     EXPECT_EQ(0, Sys().DCSyncBlt(0));
+}
+
+// A unit this device mirrors for another one fires (its scripts and weapons
+// run here too) but its shots are the other device's to send.
+TEST_F(BulletSync, OnlyTheNetworkHostOfTheFiringUnitSendsItsShots) {
+    BuildUnits();
+    auto* ch = new RecordingChannel();
+    ASSERT_EQ(0, game->SetDataChannel(ch));
+    ch->Release();
+    child->SetNetworkHost(0);
+    EXPECT_GE(Sys().FireByUnit(child, child->lpNode, 1, 77, owner), 0) << "the shot still flies here";
+    EXPECT_TRUE(ch->sent.empty());
+    root->SetNetworkHost(0);
+    child->SetNetworkHost(1);
+    EXPECT_GE(Sys().FireByUnit(root, root->lpNode, 1, 78, nullptr), 0);
+    EXPECT_TRUE(ch->sent.empty());
+    EXPECT_GE(Sys().FireByUnit(child, child->lpNode, 1, 79, owner), 0);
+    EXPECT_EQ((std::vector<std::vector<int>>{{6, 0x10000011, 10, 11, 5, 3, 79, 12}}), ch->sent)
+        << "the firing unit's own role counts, not its root's";
 }
 
 TEST_F(BulletSync, AWorldWithoutAChannelSendsNothing) {

@@ -69,6 +69,40 @@ TEST_F(GameWorldStateTest, AWaitedUnitArrivingBeforeWaitForLoadEndsTheLoading) {
     EXPECT_EQ("0", g.Eval("game.startGame()"));
 }
 
+// A sub-unit that waits is waited for with its father, and a load lowers
+// only the count its own unit raised: the world cannot report loaded while
+// a waited model is still on its way.
+TEST_F(GameWorldStateTest, WaitedSubUnitsCountOnceWithTheirFather) {
+    Init("{type: 'sgame', unitmap: {}, units: [{type: 'test', wait: 1}, {type: 'gameunit', map_kind: 'active',"
+         " subunits: [{type: 'gameunit', unit_id: 8, wait: 1, subunits: [{type: 'gameunit', unit_id: 9, wait: 1}]},"
+         " {type: 'gameunit', unit_id: 10}]}]}");
+    auto* father = dynamic_cast<ZQXSGameUnit*>(Unit(1));
+    ASSERT_NE(nullptr, father);
+    ZQXSGameUnit* waited = father->GetSubUnitById(8);
+    ZQXSGameUnit* below = father->GetSubUnitById(9);
+    ZQXSGameUnit* plain = father->GetSubUnitById(10);
+    ASSERT_TRUE(waited && below && plain);
+    EXPECT_EQ(3, game->iPendingLoads);
+    g.Eval("game.waitForLoad()");
+    game->UnitLoaded(waited);
+    game->UnitLoaded(waited); // counted once
+    game->UnitLoaded(plain);  // never waited for
+    game->UnitLoadError(below);
+    EXPECT_EQ(1, game->iState);
+    EXPECT_EQ(1, game->iPendingLoads);
+    game->UnitLoaded(Unit(0));
+    EXPECT_EQ(2, game->iState);
+    EXPECT_EQ("1", g.Eval("loads"));
+    // Sub-units of a unit added to a running world are not waited for, and
+    // their loads leave the count alone.
+    g.Eval("game.startGame(); game.addUnit({type: 'gameunit', subunits: [{type: 'gameunit', unit_id: 11, wait: 1}]}, 0)");
+    auto* late = dynamic_cast<ZQXSGameUnit*>(Unit(2));
+    ASSERT_NE(nullptr, late);
+    game->UnitLoaded(late->GetSubUnitById(11));
+    EXPECT_EQ(0, game->iPendingLoads);
+    EXPECT_EQ(3, game->iState);
+}
+
 // A late model failure neither stops a running world nor calls "onLoad"
 // again; the count never goes below what was added.
 TEST_F(GameWorldStateTest, LoadErrorsInALoadedOrRunningWorldChangeNothing) {

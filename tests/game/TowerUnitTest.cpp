@@ -137,6 +137,50 @@ TEST_F(TowerTest, ALostTargetIsEventFourAndStopsTheTurn) {
     EXPECT_EQ(nullptr, tower->GetTarget());
 }
 
+// The father's model drawn at another scale scales the turret's world axes
+// with it; the turret still aims as it does at scale 1.
+struct ScaleCase {
+    const char* name;
+    int scale; // 16.16
+};
+
+class TowerScaleTest : public TowerTest, public ::testing::WithParamInterface<ScaleCase> {
+protected:
+    void Scale(int s) {
+        model->SetObjTM(ZQX3DMath::ScaleMatrix(s, s, s));
+        model->Transform(1);
+    }
+    // Steps from rest (angle 0) until event 0 with the target at (x, y);
+    // -1 when it never aims.
+    int StepsToAim(int x, int y) {
+        tower->SetCurAngle(205887);
+        tower->iCurRotSpeed = tower->iTgtRotSpeed = 0;
+        tower->iAimed = 0;
+        Aim(x, y);
+        Events();
+        for (int step = 1; step <= 200; ++step) {
+            father->Update();
+            if (Events().find('0') != std::string::npos) return step;
+        }
+        return -1;
+    }
+};
+
+TEST_P(TowerScaleTest, AimsAsAtScaleOne) {
+    const int ahead = StepsToAim(5 * kOne, 0), left = StepsToAim(0, 5 * kOne), behind = StepsToAim(-3 * kOne, kOne);
+    ASSERT_EQ(1, ahead);
+    ASSERT_GT(left, 6);
+    Scale(GetParam().scale);
+    EXPECT_EQ(ahead, StepsToAim(5 * kOne, 0));
+    EXPECT_EQ(left, StepsToAim(0, 5 * kOne));
+    EXPECT_EQ(behind, StepsToAim(-3 * kOne, kOne));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TowerScaleTest,
+                         ::testing::Values(ScaleCase{"Half", kOne / 2}, ScaleCase{"Double", 2 * kOne},
+                                           ScaleCase{"Tenfold", 10 * kOne}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
+
 struct LimitCase {
     const char* name;
     int speed;

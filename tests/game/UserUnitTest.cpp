@@ -215,7 +215,7 @@ TEST_P(UserLegTest, FramesFollowTheSequenceOfTheChosenType) {
         u->iEngine.iPower = k.power;
         u->iRotSpeed = k.rotation;
         u->UpdateLegAni();
-        frames.push_back(u->iLegFrame);
+        frames.push_back(u->iLeg.iFrame);
     }
     EXPECT_EQ(k.head, std::vector<int>(frames.begin(), frames.begin() + k.head.size()));
     EXPECT_EQ(k.tail, std::vector<int>(frames.end() - k.tail.size(), frames.end()));
@@ -236,28 +236,28 @@ TEST_F(UserUnitTest, LegTypesStartAtTheirFramesAndOtherTypesChangeNothing) {
     ZQXSGameUserUnit* u = User("u", "{leg_ani: {ani: 1, frame_stop: 3, frame_walkloop: [20, 30], frame_turning: [40, 44],"
                                     " ani_speed: 2}}");
     ASSERT_NE(nullptr, u);
-    EXPECT_EQ(20, u->iWalkLoop.first);
-    EXPECT_EQ(44, u->iTurning.end);
+    EXPECT_EQ(20, u->iLeg.iWalkLoop.first);
+    EXPECT_EQ(44, u->iLeg.iTurning.end);
     u->SetLegAniType(1);
-    EXPECT_EQ(20, u->iLegFrame);
-    u->iLegFrame = 25;
+    EXPECT_EQ(20, u->iLeg.iFrame);
+    u->iLeg.iFrame = 25;
     u->SetLegAniType(1);
-    EXPECT_EQ(25, u->iLegFrame);
+    EXPECT_EQ(25, u->iLeg.iFrame);
     u->SetLegAniType(5);
     u->SetLegAniType(-1);
-    EXPECT_EQ(1, u->iLegAniType);
-    EXPECT_EQ(25, u->iLegFrame);
+    EXPECT_EQ(1, u->iLeg.iType);
+    EXPECT_EQ(25, u->iLeg.iFrame);
     u->SetLegAniType(3);
-    EXPECT_EQ(30, u->iLegFrame);
+    EXPECT_EQ(30, u->iLeg.iFrame);
     u->SetLegAniType(0);
-    EXPECT_EQ(3, u->iLegFrame);
+    EXPECT_EQ(3, u->iLeg.iFrame);
     // Without "leg_ani" the animation is off: nothing moves.
     ZQXSGameUserUnit* off = User("off", "{}");
     off->iSpeedValue = F;
     off->iEngine.iPower = F;
     off->UpdateLegAni();
-    EXPECT_EQ(0, off->iLegAniType);
-    EXPECT_EQ(0, off->iLegFrame);
+    EXPECT_EQ(0, off->iLeg.iType);
+    EXPECT_EQ(0, off->iLeg.iFrame);
 }
 
 TEST_F(UserUnitTest, PlacementKeepsTheHeightModeAboveTheGround) {
@@ -337,8 +337,8 @@ TEST_F(UserUnitTest, DescriptionKeysMakeTheEngineArmsAndLegsAndLeaveTheirLeftove
     EXPECT_EQ(F / 2, u->iMinSpeed);
     EXPECT_EQ(2, u->iEngine.iGearCount);
     EXPECT_EQ(1, u->iEngine.GetCurGear());
-    EXPECT_EQ(1, u->iLegAni);
-    EXPECT_EQ(3, u->iLegNodeID);
+    EXPECT_EQ(1, u->iLeg.iOn);
+    EXPECT_EQ(3, u->iLeg.iNodeID);
     EXPECT_EQ(1, u->iMoveOn);
     EXPECT_EQ("\"kept\"", g.Eval("u.getEngine().note"));
     EXPECT_EQ("true", g.Eval("u.getEngine() === u.getEngine() && u.getEngine().gears === undefined"));
@@ -402,7 +402,7 @@ TEST_F(UserUnitModelTest, TheUnitHearsFirstThenItsWeaponsThenItsChildrenThenTheW
     EXPECT_EQ("\"unit onLoad,child muzzle found,world onLoad\"", Log());
     ZQX3DNode* model = u->GetNode();
     EXPECT_EQ(model->FindNode(gamefix::kBody), u->lpBody);
-    EXPECT_EQ(model->FindNode(gamefix::kLeg), u->lpLeg);
+    EXPECT_EQ(model->FindNode(gamefix::kLeg), u->iLeg.lpNode);
     EXPECT_EQ(model->FindNode(gamefix::kMuzzle), gun->GetMuzzleNode());
     EXPECT_EQ(0, u->iNodeLoaded);
 
@@ -410,7 +410,7 @@ TEST_F(UserUnitModelTest, TheUnitHearsFirstThenItsWeaponsThenItsChildrenThenTheW
     u->iSpeedValue = F;
     u->iEngine.iPower = F;
     u->UpdateLegAni();
-    EXPECT_EQ(11 * F, u->lpLeg->GetAniFrame());
+    EXPECT_EQ(11 * F, u->iLeg.lpNode->GetAniFrame());
     u->iRotSpeed = F / 8;
     ZQXFXVECTOR at = u->iPos;
     u->Place(at, 0);
@@ -426,10 +426,10 @@ TEST_F(UserUnitModelTest, TheUnitHearsFirstThenItsWeaponsThenItsChildrenThenTheW
     // A new model: nothing points into the old one until it arrives.
     const std::string other = "file://" + g.h.dir.Write("other.j3d", gamefix::UnitModel());
     g.Eval("u.setUnitNode('" + other + "')");
-    EXPECT_EQ(nullptr, u->lpLeg);
+    EXPECT_EQ(nullptr, u->iLeg.lpNode);
     EXPECT_EQ(nullptr, u->lpBody);
     EXPECT_EQ(nullptr, gun->GetMuzzleNode());
-    ASSERT_TRUE(PumpUntil([&] { return u->lpLeg != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return u->iLeg.lpNode != nullptr; }));
     EXPECT_EQ(u->GetNode()->FindNode(gamefix::kMuzzle), gun->GetMuzzleNode());
 }
 

@@ -17,12 +17,13 @@ Ref<ZQXCsmFont> Load(const Strip& strip, int firstChar, ZQXFont* fallback = null
 }
 
 struct MarkerCase {
+    const char* name;
     int width;
     std::vector<std::pair<int, unsigned char>> markers; // column, grey level
     std::vector<std::pair<int, int>> glyphs;            // x, width
 };
 void PrintTo(const MarkerCase& c, std::ostream* os) {
-    *os << c.width << " wide, " << c.markers.size() << " marks";
+    *os << c.name;
 }
 
 class StripMarkers : public ::testing::TestWithParam<MarkerCase> {};
@@ -46,11 +47,13 @@ TEST_P(StripMarkers, EachMarkerAbove16EndsAGlyph) {
 INSTANTIATE_TEST_SUITE_P(Strips, StripMarkers,
                          ::testing::Values(
                              // Columns after the last marker belong to no glyph.
-                             MarkerCase{20, {{5, 255}, {12, 255}}, {{0, 5}, {5, 7}}},
-                             MarkerCase{20, {{5, 16}, {12, 17}}, {{0, 12}}},
+                             MarkerCase{"TwoMarkers", 20, {{5, 255}, {12, 255}}, {{0, 5}, {5, 7}}},
+                             MarkerCase{"Grey16IsNoMarker", 20, {{5, 16}, {12, 17}}, {{0, 12}}},
                              // Column 0 never ends a glyph; a marker in the last column does.
-                             MarkerCase{20, {{0, 255}, {19, 200}}, {{0, 19}}}, MarkerCase{20, {}, {}},
-                             MarkerCase{6, {{1, 255}, {2, 255}, {3, 255}}, {{0, 1}, {1, 1}, {2, 1}}}));
+                             MarkerCase{"FirstAndLastColumns", 20, {{0, 255}, {19, 200}}, {{0, 19}}},
+                             MarkerCase{"NoMarkers", 20, {}, {}},
+                             MarkerCase{"Adjacent", 6, {{1, 255}, {2, 255}, {3, 255}}, {{0, 1}, {1, 1}, {2, 1}}}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& i) { return std::string(i.param.name); });
 
 TEST(CsmFont, ServesItsRunOfCharactersOnly) {
     Ref<ZQXCsmFont> font = Load(Strip(20, 9).Mark({5, 12}), 'A');

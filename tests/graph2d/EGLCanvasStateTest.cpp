@@ -47,7 +47,8 @@ TEST_P(EGLCanvasSize, ResetSizesTheLogicalSurfaceForTheOrientation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EGLCanvasSize,
-                         ::testing::Values(SizeCase{1, 320, 480}, SizeCase{2, 480, 320}, SizeCase{3, 0, 0}));
+                         ::testing::Values(SizeCase{1, 320, 480}, SizeCase{2, 480, 320}, SizeCase{3, 0, 0}),
+                         [](const ::testing::TestParamInfo<SizeCase>& i) { return "Mode" + std::to_string(i.param.mode); });
 
 TEST(EGLCanvasState, OrientationChangesResizeAndModeZeroIsIgnored) {
     Ref<ZQXEGLCanvas> canvas(ZQXEGLCanvas::Create());

@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {128, 0, 172, 300, 256, 128},
                                {128, 128, 172, 172, 256, 256},
                                {0, 128, 128, 172, 128, 256}}},
-                      CutCase{1921, 2, {{0, 0, 1921, 2, 2048, 2}}}));
+                      CutCase{1921, 2, {{0, 0, 1921, 2, 2048, 2}}}),
+    [](const ::testing::TestParamInfo<CutCase>& i) {
+        return "Size" + std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+    });
 
 TEST_F(HeadlessGL, EveryPartWithinTheLimitIsUploadedAndItsTexelsFreed) {
     Ref<ZQXEGLImage> image(ZQXEGLImage::Create());

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, SystemFontStyle,
                          ::testing::Values(StyleCase{0, "DejaVuSans.ttf"},
                                            StyleCase{1, "DejaVuSans-Bold.ttf"},
                                            StyleCase{2, "DejaVuSans-Oblique.ttf"},
-                                           StyleCase{3, "DejaVuSans.ttf"}, StyleCase{4, "DejaVuSans.ttf"}));
+                                           StyleCase{3, "DejaVuSans.ttf"}, StyleCase{4, "DejaVuSans.ttf"}),
+                         [](const ::testing::TestParamInfo<StyleCase>& i) { return "Style" + std::to_string(i.param.style); });
 
 TEST(SystemFontMeasure, CharSizeIsTheAdvanceAndTheLineBoxKeepingALargerHeight) {
     Ref<ZQXFontiPhone> font = SystemFont(0, 16);

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                  40,
                  30,
                  {{0, 0, 0, 0}, {0, 20, 0, 20}, {20, 40, 0, 20}},
-                 {{0, 0, 0, 0}, {0, 20, 0, 20}, {20, 30, 0, 10}}}));
+                 {{0, 0, 0, 0}, {0, 20, 0, 20}, {20, 30, 0, 10}}}),
+    [](const ::testing::TestParamInfo<MeshCase>& i) { return std::string(i.param.name); });
 
 TEST(NinePatchMeshSize, TheTwentyQuadFrameHas120Indices) {
     Ref<ZQXEGLCanvas> canvas(ZQXEGLCanvas::Create());

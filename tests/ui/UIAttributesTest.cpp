@@ -1,3 +1,4 @@
+#include "TestCaseName.h"
 #include "UIFixture.h"
 #include "ZQXJSHelper.h"
 
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"{line_end:'auto'}", 0x20, 0x2}, FlagCase{"{line_end:0}", 0, 0x2},
                       FlagCase{"{ysort:1}", 0x4, 0}, FlagCase{"{ysort:''}", 0, 0x4},
                       FlagCase{"{autow:'fill'}", 0x40, 0}, FlagCase{"{autow:1}", 0, 0x40},
-                      FlagCase{"{autoh:'fill'}", 0x80, 0}, FlagCase{"{autoh:0}", 0x80, 0x80}));
+                      FlagCase{"{autoh:'fill'}", 0x80, 0}, FlagCase{"{autoh:0}", 0x80, 0x80}),
+    [](const ::testing::TestParamInfo<FlagCase>& i) { return zqxTestCaseName(i.param.literal); });
 
 struct IntCase {
     const char* literal;
@@ -143,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"{display:'hidden'}", &ZQXUIItem::iDisplay, 0},
                       IntCase{"{display:2}", &ZQXUIItem::iDisplay, 2},
                       IntCase{"{autox:0}", &ZQXUIItem::iAutoX, 0},
-                      IntCase{"{autoy:''}", &ZQXUIItem::iAutoY, 0}));
+                      IntCase{"{autoy:''}", &ZQXUIItem::iAutoY, 0}),
+    [](const ::testing::TestParamInfo<IntCase>& i) { return zqxTestCaseName(i.param.literal); });
 
 // Kept words act and still reach the script object.
 TEST_F(UIAttributes, KeptWordsReachTheScriptObject) {

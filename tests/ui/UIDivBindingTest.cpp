@@ -1,3 +1,4 @@
+#include "TestCaseName.h"
 #include "UIFixture.h"
 #include "ZQXUIText.h"
 
@@ -88,7 +89,9 @@ TEST_P(UIDivBinding, Method) {
     EXPECT_EQ(r.result, h.Eval(r.script)) << r.method << ": " << r.script;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UIDivBinding, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Table, UIDivBinding, ::testing::ValuesIn(kRows), [](const ::testing::TestParamInfo<Row>& i) {
+    return zqxTableCaseName(kRows, i.index, [](const Row& r) { return r.method; });
+});
 
 TEST(UIDivBindingTable, CoversEveryMethod) {
     EXPECT_EQ(33u, sizeof(kDivMethods) / sizeof(kDivMethods[0]));

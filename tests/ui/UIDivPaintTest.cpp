@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"v", {"DrawImage -1 0 0", "DrawImage -1 6 0"}},
                       RepeatCase{"both", {"DrawImage -1 0 0", "DrawImage 7 0 0", "DrawImage 15 0 0", "DrawImage -1 6 0",
                                           "DrawImage 7 6 0", "DrawImage 15 6 0"}},
-                      RepeatCase{"scale", {"DrawImageScaled -1 0 21 10 0 0 8 6 0"}}));
+                      RepeatCase{"scale", {"DrawImageScaled -1 0 21 10 0 0 8 6 0"}}),
+    [](const ::testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.repeat); });
 
 TEST_F(UIDivPaint, AnEmptyPictureIsDrawnOnce) {
     ZQXUIDiv* d = Box("{w:20, h:10, img_repeat:'both', image:'e.png'}");

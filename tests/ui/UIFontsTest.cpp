@@ -1,3 +1,4 @@
+#include "TestCaseName.h"
 #include "UIFixture.h"
 #include "ZQXFont.h"
 
@@ -82,7 +83,11 @@ TEST_P(UIFontNames, UnsafeNamesAreRefusedBeforeTheSlotIsTouched) {
 INSTANTIATE_TEST_SUITE_P(Names, UIFontNames,
                          ::testing::Values(NameCase{"plain", 0}, NameCase{"/sub/face", 0}, NameCase{"a..b", 0},
                                            NameCase{"..", -1}, NameCase{"/../../etc/x", -1}, NameCase{"a/..", -1},
-                                           NameCase{"a\\b", -1}));
+                                           NameCase{"a\\b", -1}),
+                         [](const ::testing::TestParamInfo<NameCase>& i) {
+                             return zqxTestCaseName(i.param.name,
+                                                    {{"..", "dotdot"}, {"/", "slash"}, {"\\", "backslash"}});
+                         });
 
 TEST_F(UIFonts, SlotsOutsideTheRangeAreRefused) {
     EXPECT_EQ(-1, Env()->LoadCutomFont(-1, ZQXString("x"), 32, 0, 0, 12));

@@ -1,6 +1,7 @@
 // Input items: "startInput" modes and the recorded input-method calls,
 // changes delivered through the application's hook, "onChange", closing
 // the edit, and an edit left open when the item goes away.
+#include "TestCaseName.h"
 #include "UIFixture.h"
 #include "ZQXIMObserver.h"
 #include "ZQXUIInput.h"
@@ -58,7 +59,17 @@ TEST_P(UIInputModes, StartInputGivesTheOptionWords) {
     EXPECT_EQ(GetParam().b, s.b) << GetParam().call;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UIInputModes, ::testing::ValuesIn(kModes));
+// The call's argument: NoArgument, Arg3, Text3 ('3'), Minus1 (-1).
+INSTANTIATE_TEST_SUITE_P(Modes, UIInputModes, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) {
+                             std::string arg = i.param.call;
+                             arg = arg.substr(arg.find('(') + 1);
+                             arg.pop_back();
+                             if (arg.empty()) return std::string("NoArgument");
+                             if (arg[0] == '\'') return "Text" + zqxTestCaseName(arg);
+                             if (arg[0] == '-') return "Minus" + zqxTestCaseName(arg);
+                             return "Arg" + zqxTestCaseName(arg);
+                         });
 
 TEST_F(UIInput, StartInputTellsWhereTheItemIsAndWhatItHolds) {
     ZQXUIInput* in = Input();

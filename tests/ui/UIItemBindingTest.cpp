@@ -1,3 +1,4 @@
+#include "TestCaseName.h"
 #include "UIFixture.h"
 
 namespace {
@@ -139,7 +140,9 @@ TEST_P(UIItemBinding, Method) {
     EXPECT_EQ(r.result, h.Eval(r.script)) << r.method << ": " << r.script;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UIItemBinding, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Table, UIItemBinding, ::testing::ValuesIn(kRows), [](const ::testing::TestParamInfo<Row>& i) {
+    return zqxTableCaseName(kRows, i.index, [](const Row& r) { return r.method; });
+});
 
 // Every item method is covered by the table.
 TEST(UIItemBindingTable, CoversEveryMethod) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestCaseName.h"
 #include "ZQXUILayoutable.h"
 
 namespace {
@@ -92,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, CellAlignTest,
                                            AlignCase{"right", 0, 7, 2}, AlignCase{"Left", 0, 7, 7},
                                            AlignCase{"", 0, 7, 7}, AlignCase{"top", 1, 7, 0},
                                            AlignCase{"middle", 1, 7, 1}, AlignCase{"bottom", 1, 7, 2},
-                                           AlignCase{"center", 1, 7, 7}, AlignCase{"Middle", 1, 7, 7}));
+                                           AlignCase{"center", 1, 7, 7}, AlignCase{"Middle", 1, 7, 7}),
+                         [](const ::testing::TestParamInfo<AlignCase>& i) {
+                             return (i.param.vertical ? "Vertical_" : "Horizontal_") + zqxTestCaseName(i.param.text);
+                         });
 
 TEST(UILayoutable, OuterExtentsAddSpacesAndExtraBorder) {
     Box b;
