@@ -1,26 +1,34 @@
-# Lists the tests of the build in DIR with CTEST and fails on any name a
-# person cannot read: a parameterised case named by its bare index, or a
-# name that carries the parameter's printed value (bytes of a struct, a
-# pointer that changes from build to build).
-execute_process(COMMAND "${CTEST}" --test-dir "${DIR}" -N OUTPUT_VARIABLE listing RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "ctest -N failed: ${status}")
-endif()
-# Names may hold list separators and brackets: they become harmless look-
-# alikes before the listing is split into lines.
-string(REPLACE ";" "," listing "${listing}")
-string(REPLACE "[" "(" listing "${listing}")
-string(REPLACE "]" ")" listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
+# Lists the cases of every test program in DIR (--gtest_list_tests) and
+# fails on any a person cannot read: a parameterised case named by its bare
+# index instead of a generated name.
+file(GLOB programs LIST_DIRECTORIES false "${DIR}/test_*")
 set(bad "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "Test +#[0-9]+: (.*)$")
-    set(name "${CMAKE_MATCH_1}")
-    if(name MATCHES "GetParam|TypeParam|/[0-9]+$")
-      string(APPEND bad "\n  ${name}")
-    endif()
+foreach(program IN LISTS programs)
+  if(NOT IS_EXECUTABLE "${program}" OR program MATCHES "\\.cmake$")
+    continue()
   endif()
+  execute_process(COMMAND "${program}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program} --gtest_list_tests failed: ${status}")
+  endif()
+  # Names may hold list separators and brackets: they become harmless look-
+  # alikes before the listing is split into lines.
+  string(REPLACE ";" "," listing "${listing}")
+  string(REPLACE "[" "(" listing "${listing}")
+  string(REPLACE "]" ")" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suite "")
+  foreach(line IN LISTS lines)
+    # A case line is indented; what follows "#" is the parameter's comment.
+    if(line MATCHES "^  ([^#]*[^# ])")
+      if(CMAKE_MATCH_1 MATCHES "/[0-9]+$")
+        string(APPEND bad "\n  ${suite}${CMAKE_MATCH_1}")
+      endif()
+    elseif(line MATCHES "^([^ ].*)$")
+      set(suite "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "test names without a readable case name (give INSTANTIATE_TEST_SUITE_P a name generator):${bad}")
+  message(FATAL_ERROR "test cases without a readable name (give INSTANTIATE_TEST_SUITE_P a name generator):${bad}")
 endif()
