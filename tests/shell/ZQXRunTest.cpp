@@ -1,11 +1,11 @@
 // The zqx executable run as a child process, headless, over fixture
 // folders.
 #include "../socialnet/FakeRestServer.h"
+#include "FramePng.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,23 +39,6 @@ void WriteSplash(const std::string& path, int w, int h) {
             p[3] = 255;
         }
     ASSERT_EQ(PlatformImageWriter::WritePng(path, w, h, rgba, nullptr), 0);
-}
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-bool ReadPng(const std::string& path, Picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    pic.w = int(image.width);
-    pic.h = int(image.height);
-    pic.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.rgba.data(), 0, nullptr) != 0;
 }
 
 bool Near(const uint8_t* got, const uint8_t* want) {
