@@ -8,6 +8,7 @@
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 #include "ZQXMainThread.h"
 #include "ZQXEGLCanvas.h"
 
@@ -70,6 +71,7 @@ void EAGLView::threadMain() {
     iQuit.store(1);
     if (lpBoxFont) lpBoxFont->Release(); // before the canvas that drew with it
     lpBoxFont = nullptr;
+    if (GameGLView* controller = GameGLView::GetGameViewControler()) controller->Banner().ReleaseTexture();
     iApp.Free();
     if (iSteppedClock) ZQXDate::RestoreClock();
     context->LeaveThread();
@@ -89,6 +91,7 @@ void EAGLView::drawView() {
     StepClock();
     iApp.Update();
     iApp.OnDraw();
+    DrawBanner();
     if (ZQXEGLCanvas* canvas = iApp.Canvas()) {
         DrawInputBox(canvas);
         canvas->EndDraw();
@@ -141,6 +144,16 @@ void EAGLView::DrawInputBox(ZQXEGLCanvas* canvas) {
     if (!lpBoxFont) lpBoxFont = ZQXFont::CreateFont(0, 0, kBoxFontPx);
     const ZQXPoint& screen = iApp.ScreenSize();
     controller->DrawInputBox(canvas, lpBoxFont, iApp.GetOrientationMode() == 2 ? screen.h : screen.w);
+}
+
+// The root view controller's ad banner, over the page's frame (under the
+// input box) at its placement on the screen.
+void EAGLView::DrawBanner() {
+    GameGLView* controller = GameGLView::GetGameViewControler();
+    const bool drawn =
+        controller && controller->Banner().Draw(iApp.GetOrientationMode(), backingWidth, backingHeight);
+    if (drawn && !iBannerDrawn) ZQX_DPF(4, "<AdNet> banner drawn from frame %ld", iFramesDrawn.load() + 1);
+    iBannerDrawn = drawn;
 }
 
 void EAGLView::setUpdateSpeed(double ms) {

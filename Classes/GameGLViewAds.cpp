@@ -50,6 +50,16 @@ bool GameGLView::AdPen(int phase, int x, int y) {
     return true;
 }
 
+void GameGLView::PublishBanner() {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!adNetView || iAdNetFrame.y == kBannerHidden || !adNetView->DrawPicture(rgba, w, h)) {
+        iBanner.Hide();
+        return;
+    }
+    iBanner.Publish(ZQXRect(iAdNetFrame.x, iAdNetFrame.y, w, h), w, h, std::move(rgba));
+}
+
 void GameGLView::RestartRefreshTimer() {
     refreshDue = PlatformTime::NowMillis() + kRefreshMs;
 }

@@ -406,6 +406,7 @@ void ZQXAppDelegate::Loop() {
     std::vector<PlatformEvent> events;
     const bool endWithScript = iHeadless && lpScript && iOptions.frames < 0;
     long scriptEnd = -1;
+    long bannerFrame = -1;
     for (;;) {
         if (PlatformSignals::QuitRequested() || lpGLView->Finished() || lpGLView->zqxApp()->ExitRequested())
             return;
@@ -433,6 +434,8 @@ void ZQXAppDelegate::Loop() {
             if (!Dispatch(e)) return;
         if (lpScript) lpGLView->InputDelivered(drawn + 1);
         lpViewController->RunTimers(PlatformTime::NowMillis());
+        // The banner's picture for the frames to come, once per frame drawn.
+        if (drawn != bannerFrame) bannerFrame = drawn, lpViewController->PublishBanner();
         // The device's sensor, read while someone listens (not headless:
         // there the input script is the accelerometer).
         UIAccelerometer* accel = UIAccelerometer::sharedAccelerometer();

@@ -172,6 +172,25 @@ void ZQXGL::GetFixedv(GLenum pname, GLfixed* params) {
     glGetFixedv(pname, params);
 }
 
+GLboolean ZQXGL::IsEnabled(GLenum cap) {
+    if (ZQXGLRecorder* r = lpRecorder) {
+        r->Add("glIsEnabled", {Arg(cap)});
+        if (!r->Forwards()) return GL_FALSE;
+    }
+    return glIsEnabled(cap);
+}
+
+void ZQXGL::GetIntegerv(GLenum pname, GLint* params) {
+    if (ZQXGLRecorder* r = lpRecorder) {
+        r->Add("glGetIntegerv", {Arg(pname)});
+        if (!r->Forwards()) {
+            *params = 0;
+            return;
+        }
+    }
+    glGetIntegerv(pname, params);
+}
+
 void ZQXGL::GenTextures(GLsizei n, GLuint* names) {
     if (ZQXGLRecorder* r = lpRecorder) {
         r->Add("glGenTextures", {Arg(n)});

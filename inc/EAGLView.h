@@ -105,6 +105,7 @@ private:
     void StepClock();
     void Present();
     void DrawInputBox(ZQXEGLCanvas* canvas);
+    void DrawBanner();
     void Schedule(double ms); // replaces the frame timer (caller holds iTimerLock)
     void Invalidate();
 
@@ -147,6 +148,7 @@ private:
 
     static const int kBoxFontPx = 16;
     ZQXFont* lpBoxFont = nullptr; // the input box's font (engine thread)
+    bool iBannerDrawn = false;    // the last frame showed the ad banner (engine thread)
 
     // Presenting copies the framebuffer into this texture and draws it on
     // the window, turned upright for landscape.

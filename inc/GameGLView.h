@@ -8,6 +8,7 @@
 #include "UIViewController.h"
 
 #include "ZQXAdNet.h"
+#include "ZQXBannerLayer.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
@@ -125,6 +126,11 @@ public:
     // A pen event at a screen point: a press on the shown banner, and the
     // rest of that touch, go to the banner. True when taken.
     bool AdPen(int phase, int x, int y);
+    // Main loop: the banner's current picture and placement for the engine
+    // thread, which draws it over the frame (Banner); nothing while the
+    // banner is off screen or its ad is not ready.
+    void PublishBanner();
+    ZQXBannerLayer& Banner() { return iBanner; }
     // Where the ad network's banner stands (x 80, width 320, height 48).
     ZQXRect iAdNetFrame;
 
@@ -152,6 +158,7 @@ private:
 
     int64_t refreshDue = 0; // 0: the refresh timer is not running
     std::unique_ptr<ZQXAdView> adNetView;
+    ZQXBannerLayer iBanner;
     std::unique_ptr<GameGLViewItem> textBox;
     std::unique_ptr<GameGLViewItem> textBoxBtn;
     std::unique_ptr<GameGLViewItem> textBoxBtn2;

@@ -50,6 +50,10 @@ public:
     // Reads GL state (16 values for a matrix). While a recorder listens and
     // does not forward, the recorder answers from the calls it recorded.
     static void GetFixedv(GLenum pname, GLfixed* params);
+    // Whether cap is on; an integer state of one value (the bound texture).
+    // A recorder that does not forward answers off and 0.
+    static GLboolean IsEnabled(GLenum cap);
+    static void GetIntegerv(GLenum pname, GLint* params);
 
     // Textures
     static void GenTextures(GLsizei n, GLuint* names);

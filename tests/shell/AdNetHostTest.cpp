@@ -21,6 +21,7 @@
 #include "UIWindow.h"
 #include "ZQXLogCapture.h"
 #include "ZQXShellServiceFactory.h"
+#include "ZQXGL.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,48 @@ TEST_F(AdNetHostTest, TheFirstAdLoadsAndTheHostPlacesIt) {
         EXPECT_EQ(p.second, Banner()->Frame().origin.y) << p.first;
         EXPECT_EQ(80, Banner()->Frame().origin.x);
     }
+}
+
+// The banner the engine thread draws over the frame: published only while
+// the view is placed on the screen with a ready ad, as the ad's picture at
+// the view's placement.
+TEST_F(AdNetHostTest, TheBannerIsPublishedForTheFrameOnlyWhilePlacedAndReady) {
+    ZQXGLRecorder rec;
+    view.PublishBanner(); // no ad view yet
+    EXPECT_FALSE(view.Banner().Draw(1, 480, 320));
+    view.InitADSystem();
+    view.ShowAD(1);
+    view.PublishBanner(); // no ad yet
+    EXPECT_FALSE(view.Banner().Draw(1, 480, 320));
+    EXPECT_EQ("", rec.Text());
+
+    Answer(TextAd());
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(1);
+        return view.AdNetLoaded == 1;
+    }));
+    ASSERT_EQ(272, view.iAdNetFrame.y);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(const_cast<ZQXAdView*>(view.AdNetView())->DrawPicture(rgba, w, h));
+    EXPECT_EQ(320, w);
+    EXPECT_EQ(48, h);
+    // The banner picture's grey 200 at alpha 200, over opaque black.
+    EXPECT_EQ(std::vector<uint8_t>({156, 156, 156, 255}), std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4));
+    view.PublishBanner();
+    EXPECT_TRUE(view.Banner().Draw(1, 480, 320));
+    ASSERT_EQ(1u, rec.Draws().size());
+    EXPECT_EQ(80 * 65536, rec.Draws()[0].V(0, 0));
+    EXPECT_EQ(48 * 65536, rec.Draws()[0].V(0, 1));
+
+    view.HideAD();
+    view.PublishBanner();
+    EXPECT_FALSE(view.Banner().Draw(1, 480, 320));
+    view.ShowAD(1);
+    view.PublishBanner();
+    EXPECT_TRUE(view.Banner().Draw(1, 480, 320));
+    EXPECT_EQ(1u, rec.Named("glTexImage2D").size()); // the same picture
+    view.Banner().ReleaseTexture();
 }
 
 TEST_F(AdNetHostTest, RefreshesAreThrottledUnlessTheServerSetsThePace) {

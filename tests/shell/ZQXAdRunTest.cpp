@@ -4,6 +4,7 @@
 // its CA trusted through SSL_CERT_FILE) and the view takes the placement
 // the page asked for.
 #include "../adnet/FakeAdServer.h"
+#include "FramePng.h"
 #include "PlatformImageWriter.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -33,8 +34,10 @@ protected:
     }
     // Runs the page until stderr holds sUntil (or a minute has passed);
     // the ad server is named on the command line unless byConfiguration.
-    Result Run(const std::string& script, bool byConfiguration = false, std::vector<std::string> more = {}) {
-        dir.Write("bundle/res/res/Trelk/ui_login.zml", "<html><body>{}</body><script>" + script + "</script></html>\n");
+    Result Run(const std::string& script, bool byConfiguration = false, std::vector<std::string> more = {},
+               const std::string& body = "{}") {
+        dir.Write("bundle/res/res/Trelk/ui_login.zml",
+                  "<html><body>" + body + "</body><script>" + script + "</script></html>\n");
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                                          "none"};
         if (byConfiguration)
@@ -151,6 +154,66 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
         << FakeAdServer::Body(clicks[0]);
     EXPECT_NE(FakeAdServer::Body(clicks[0]).find("\"1,120,24,"), std::string::npos)
         << FakeAdServer::Body(clicks[0]);
+}
+
+// The banner in the game's frame: the frames show the green page until the
+// ad is ready, then the banner's picture at its placement (80, 272, 320 x
+// 48 on a 480 x 320 screen), upright, with the page around it.
+TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
+    // Top-left red, top-right blue, bottom-left white, bottom-right yellow.
+    std::vector<uint8_t> rgba(320 * 48 * 4, 255);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t* p = &rgba[size_t(y * 320 + x) * 4];
+            if (y < 24) p[0] = x < 160 ? 255 : 0, p[1] = 0, p[2] = x < 160 ? 0 : 255;
+            else if (x >= 160) p[2] = 0;
+        }
+    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "quadrants.png", 320, 48, rgba, nullptr));
+    server.Route("/quadrants.png", {200, TempDir::Read(dir / "quadrants.png"), "", false});
+    server.Route("/ad_source.php", {200,
+                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
+                                        server.URL("/quadrants.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                                    "", false});
+    sUntil = "<AdNet> banner drawn from frame ";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
+                   {"--size", "480x320", "--dump-frames", dir / "frames"},
+                   "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
+    EXPECT_EQ(0, r.status) << r.err;
+    const size_t at = r.err.find(sUntil);
+    ASSERT_NE(std::string::npos, at) << r.err;
+    const long frame = std::stol(r.err.substr(at + sUntil.size()));
+    ASSERT_GT(frame, 1);
+    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,272 (320x48)"), at) << r.err;
+
+    char name[32];
+    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255},
+                  yellow[3] = {255, 255, 0};
+    auto is = [](const uint8_t* got, const uint8_t* want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
+        return true;
+    };
+    // The frame before: the page alone, where the banner will be too.
+    Picture before, with;
+    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame - 1);
+    ASSERT_TRUE(ReadPng(dir / "frames" + name, before)) << name;
+    ASSERT_EQ(480, before.w);
+    EXPECT_TRUE(is(before.At(120, 280), green));
+    EXPECT_TRUE(is(before.At(280, 310), green));
+
+    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+    ASSERT_TRUE(ReadPng(dir / "frames" + name, with)) << name;
+    ASSERT_EQ(320, with.h);
+    const struct {
+        int x, y;
+        const uint8_t* colour;
+    } samples[] = {{81, 273, red},    {200, 290, red},     {280, 273, blue}, {300, 290, blue},
+                   {81, 319, white},  {200, 300, white},   {260, 319, yellow}, {300, 300, yellow},
+                   {79, 300, green},  {401, 300, green},   {240, 271, green}, {240, 100, green}};
+    for (const auto& s : samples)
+        EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
+            << s.x << "," << s.y << ": " << int(with.At(s.x, s.y)[0]) << " " << int(with.At(s.x, s.y)[1]) << " "
+            << int(with.At(s.x, s.y)[2]);
 }
 
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {

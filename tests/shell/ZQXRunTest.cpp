@@ -1,12 +1,12 @@
 // The zqx executable run as a child process, headless, over fixture
 // folders.
 #include "../socialnet/FakeRestServer.h"
+#include "FramePng.h"
 #include "ShellFakes.h"
 #include "ShellPictures.h"
 #include "ZqxChild.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

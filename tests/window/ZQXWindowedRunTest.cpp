@@ -19,7 +19,9 @@
 #include <memory>
 #include <thread>
 
+#include "../adnet/FakeAdServer.h"
 #include "../socialnet/WebFixtures.h"
+#include "PlatformImageWriter.h"
 #include "TempDir.h"
 #include "VirtualDisplay.h"
 #include "XDesktop.h"
@@ -501,6 +503,48 @@ TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
     ASSERT_TRUE(WaitLog("green hit\n")) << Log();
     ASSERT_TRUE(desk->Click(window, 70, 35)) << desk->LastError();
     ASSERT_TRUE(WaitLog("red hit\n")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+// A landscape page that shows the ad banner: once the ad server's banner has
+// loaded, the window shows its picture upright at the bottom of the screen
+// (80, 272, 320 x 48) over the page.
+TEST_F(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
+    FakeAdServer server;
+    std::vector<uint8_t> rgba(320 * 48 * 4, 255); // top-left red, top-right blue, bottom white
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t* p = &rgba[size_t(y * 320 + x) * 4];
+            p[0] = x < 160 ? 255 : 0, p[1] = 0, p[2] = x < 160 ? 0 : 255;
+        }
+    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
+    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
+    for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
+        server.Route(std::string("/static/iphone/browser/") + name + ".png", picture);
+    server.Route("/static/iphone/img/close.png", picture);
+    server.Route("/banner.png", picture);
+    server.Route("/ad_source.php", {200,
+                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
+                                        server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\"}",
+                                    "", false});
+    setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
+    const std::string land = dir.Write("land.zml",
+        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+        "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
+    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
+                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    Start({"--entry", "file://" + page, "--ad-server", server.Host()});
+    unsetenv("SSL_CERT_FILE");
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& w : desk->Windows("ZQX"))
+            if (w.w == 480 && w.h == 320) window = w;
+        return window.w == 480;
+    })) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
+        return s.Near(120, 280, 0xff0000) && s.Near(280, 280, 0x0000ff) && s.Near(120, 312, 0xffffff) &&
+               s.Near(78, 300, 0x000000) && s.Near(402, 300, 0x000000) && s.Near(240, 268, 0x000000);
+    })) << Says(120, 280) << ", " << Says(280, 280) << ", " << Says(120, 312) << ", " << Says(78, 300) << "\n"
+        << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }

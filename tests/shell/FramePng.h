@@ -1,0 +1,24 @@
+#pragma once
+// A frame a headless zqx run wrote (--dump-frames), read back as RGBA.
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+inline bool ReadPng(const std::string& path, Picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    pic.w = int(image.width);
+    pic.h = int(image.height);
+    pic.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pic.rgba.data(), 0, nullptr) != 0;
+}
