@@ -3,7 +3,6 @@
 #include "../socialnet/FakeRestServer.h"
 #include "FramePng.h"
 #include "ShellFakes.h"
-#include "ShellPictures.h"
 #include "ZqxChild.h"
 
 #include <fcntl.h>

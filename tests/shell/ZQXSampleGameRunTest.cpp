@@ -4,7 +4,7 @@
 // with keys and on-screen keys, a pause on the way, the win, and back to
 // the menu.
 #include "ShellFakes.h"
-#include "ShellPictures.h"
+#include "FramePng.h"
 #include "ZqxChild.h"
 
 #include <functional>
