@@ -43,6 +43,8 @@ public:
     void StopAll();
 
     JSContext* Context() const { return cx; }
+    // How often the watch thread has asked the interpreter to interrupt.
+    int InterruptRequests() const { return iRequests.load(); }
     // The watchdog of the calling thread's context, or null.
     static ZQXJSWatchdog* Current();
     // The process's resident memory in bytes (0 when unknown).
@@ -56,6 +58,7 @@ private:
     std::atomic<bool> iStopAll{false};
     std::atomic<bool> iQuit{false};
     std::atomic<int> iDepth{0}; // written on the engine thread only
+    std::atomic<int> iRequests{0};
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     std::mutex iLock;

@@ -110,11 +110,20 @@ void ZQXJSWatchdog::Watch() {
     const double periodMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
     const auto period = std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
     std::unique_lock<std::mutex> hold(iLock);
+    // Quitting asks once (the request waits for the next script run) and
+    // then only while a run is on: a context still alive while the process
+    // runs its exit handlers must not be touched again as the interpreter's
+    // own statics go.
+    bool stopAsked = false;
     while (!iQuit.load()) {
         iWake.wait_for(hold, period);
         if (iQuit.load()) break;
-        if (Stopping() || (iDepth.load() > 0 && (OverTime() || OverMemory())))
+        const bool stopping = Stopping();
+        if ((stopping && !stopAsked) || (iDepth.load() > 0 && (stopping || OverTime() || OverMemory()))) {
+            iRequests.fetch_add(1);
             JS_RequestInterruptCallback(cx);
+        }
+        stopAsked = stopping;
     }
 }
 

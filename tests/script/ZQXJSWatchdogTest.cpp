@@ -82,4 +82,21 @@ TEST_F(ZQXJSWatchdogTest, QuitSignalEndsEveryScript) {
     EXPECT_EQ("4", Page("2 * 2"));
 }
 
+// Quitting asks a context with no script running once, not on every watch
+// period: a context still alive while the process runs its exit handlers
+// was asked again and again as the interpreter's own statics went.
+TEST_F(ZQXJSWatchdogTest, QuittingAsksAnIdleContextOnce) {
+    ZQXJSWatchdog* dog = ZQXJSWatchdog::Current();
+    ASSERT_NE(nullptr, dog);
+    const int before = dog->InterruptRequests();
+    PlatformSignals::CatchQuit();
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 1000 && dog->InterruptRequests() == before; ++i)
+        usleep(5000);
+    usleep(300000); // several watch periods
+    EXPECT_EQ(before + 1, dog->InterruptRequests());
+    PlatformSignals::CatchQuit();
+    EXPECT_EQ("4", Page("2 * 2"));
+}
+
 } // namespace
