@@ -193,4 +193,30 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size()) << r.err;
 }
 
+// A landing page that sends the visitor to a "mailto:" address opens the
+// mail composer over it; Enter sends the message, which leaves through the
+// URL opener (recorded in a headless run).
+TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
+    server.Route("/ad_source.php", {200,
+                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
+                                        server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                                    "", false});
+    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
+    server.Route("/offer.html", {200,
+                                 "<html><head><title>Offer</title></head><body><script>"
+                                 "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>",
+                                 "", false});
+    std::string input;
+    for (int frame = 30; frame <= 1200; frame += 30) {
+        if (frame <= 600) input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame + 1) + " key enter\n";
+    }
+    sUntil = "URL opened outside: mailto:";
+    dir.Write("input.txt", input);
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    EXPECT_EQ(0, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
+        << r.err;
+}
+
 } // namespace
