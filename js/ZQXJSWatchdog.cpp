@@ -113,7 +113,9 @@ void ZQXJSWatchdog::Watch() {
     while (!iQuit.load()) {
         iWake.wait_for(hold, period);
         if (iQuit.load()) break;
-        if (Stopping() || (iDepth.load() > 0 && (OverTime() || OverMemory())))
+        // Only while a script runs: once the program is quitting, the
+        // context may outlive the script library, shut down at exit.
+        if (iDepth.load() > 0 && (Stopping() || OverTime() || OverMemory()))
             JS_RequestInterruptCallback(cx);
     }
 }
