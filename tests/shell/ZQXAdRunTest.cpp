@@ -54,6 +54,17 @@ protected:
     }
 
     void ShowsTheAd(bool byConfiguration);
+    // A banner whose click (answered by the ad server) opens a landing
+    // page showing offer, the advertiser's "/offer.html".
+    void BannerLeadsTo(const std::string& offer) {
+        server.Route("/ad_source.php",
+                     {200,
+                      "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" + server.URL("/banner.png") +
+                          "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                      "", false});
+        server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
+        server.Route("/offer.html", {200, offer, "", false});
+    }
 
     static std::string sUntil;
     FakeAdServer server;
@@ -171,12 +182,7 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
 // opens the landing page over the game in the view host's key window, and
 // the page loads the advertiser's page.
 TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
-    server.Route("/ad_source.php", {200,
-                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
-                                        server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
-                                    "", false});
-    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
-    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
+    BannerLeadsTo("<html><head><title>Offer</title></head><body>Buy</body></html>");
     // Presses on the banner (at the bottom of the screen) until the ad has
     // loaded and one is taken.
     std::string input;
@@ -197,15 +203,8 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
 // mail composer over it; Enter sends the message, which leaves through the
 // URL opener (recorded in a headless run).
 TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
-    server.Route("/ad_source.php", {200,
-                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
-                                        server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
-                                    "", false});
-    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
-    server.Route("/offer.html", {200,
-                                 "<html><head><title>Offer</title></head><body><script>"
-                                 "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>",
-                                 "", false});
+    BannerLeadsTo("<html><head><title>Offer</title></head><body><script>"
+                  "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>");
     std::string input;
     for (int frame = 30; frame <= 1200; frame += 30) {
         if (frame <= 600) input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
