@@ -42,7 +42,10 @@ std::string Joined(const std::vector<std::string>& list, const char* separator, 
 class ComposerView : public UIView {
 public:
     ComposerView(const CGRect& frame, MFMailComposeViewController* owner) : UIView(frame), lpOwner(owner) {}
+    // The composer goes: its page leaves the screen with it.
+    void Detach() { lpOwner = nullptr; }
     bool KeyDown(int key) override {
+        if (!lpOwner) return UIView::KeyDown(key);
         if (key == kEscape) lpOwner->Cancel();
         else if (key == kEnter) lpOwner->Send();
         else return UIView::KeyDown(key);
@@ -85,7 +88,13 @@ std::string MFMailComposeViewController::MailtoURL(const Message& m) {
 }
 
 MFMailComposeViewController::MFMailComposeViewController() = default;
-MFMailComposeViewController::~MFMailComposeViewController() = default;
+MFMailComposeViewController::~MFMailComposeViewController() {
+    if (!IsViewLoaded()) return;
+    const std::shared_ptr<UIView>& view = View();
+    if (auto* page = dynamic_cast<ComposerView*>(view.get())) page->Detach();
+    if (lpBar) lpBar->SetItems({}); // their actions name this composer
+    view->RemoveFromSuperview();
+}
 
 void MFMailComposeViewController::SetToRecipients(const std::vector<std::string>& to) {
     iMessage.to = to;

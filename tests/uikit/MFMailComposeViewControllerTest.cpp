@@ -76,6 +76,18 @@ TEST(MFMailComposeViewController, KeysSendOrCancelAndTheDelegateHearsOnce) {
     EXPECT_EQ((std::vector<int>{MFMailComposeViewControllerDelegate::kSent, MFMailComposeViewControllerDelegate::kCancelled}),
               heard.results);
     EXPECT_EQ(1u, MFMailComposeViewController::Outbox().size());
+    // A presenter that goes takes its composer off the screen with it.
+    {
+        auto presenter = std::make_unique<UIViewController>();
+        auto composer = std::make_shared<MFMailComposeViewController>();
+        composer->SetMailComposeDelegate(&heard);
+        presenter->PresentModalViewController(composer, false);
+        EXPECT_TRUE(window->ShowsContent());
+        composer.reset();
+        presenter.reset();
+        EXPECT_FALSE(window->ShowsContent());
+        EXPECT_FALSE(window->SendKey(27));
+    }
     MFMailComposeViewController::SetCanSendMail(false);
     EXPECT_FALSE(MFMailComposeViewController::CanSendMail());
     MFMailComposeViewController::SetCanSendMail(true);
