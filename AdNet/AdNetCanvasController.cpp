@@ -38,9 +38,8 @@ void AdNetCanvasController::PresentCanvasFromView(AdNetView* adView, const std::
     sCanvasTitle = title.value_or("");
     UIURLRequest request;
     request.url = AdNetProfile::Shared().staticHost + kCanvasPath;
-    // Never from a cache: the page always comes from the network.
-    request.headers.push_back({"Cache-Control", "no-cache"});
-    request.headers.push_back({"Pragma", "no-cache"});
+    request.cachePolicy = UIURLRequest::kReloadIgnoringLocalAndRemoteCacheData;
+    request.timeoutInterval = kTimeout;
     WebView()->LoadRequest(request);
     CommandeerScreenFromAdView(adView, kZoom, wrapper);
 }

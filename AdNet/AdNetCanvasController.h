@@ -19,6 +19,7 @@ class AdNetCanvasController : public AdNetWebViewController {
 public:
     static const char* const kCanvasPath; // "/static/iphone/canvas.html"
     static constexpr double kWidth = 320, kHeight = 295;
+    static constexpr double kTimeout = 600; // seconds the canvas page may take to load
 
     static std::shared_ptr<AdNetCanvasController> Create(bool transparent);
     explicit AdNetCanvasController(bool transparent);

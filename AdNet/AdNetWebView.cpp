@@ -14,6 +14,7 @@
 #include "UIAlertView.h"
 #include "UIApplication.h"
 #include "UICookieStorage.h"
+#include "UIWindow.h"
 #include "ZQXDebug.h"
 #include "ZQXHttpExchange.h"
 
@@ -104,7 +105,53 @@ void AdNetWebView::LaunchApplicationThroughOpener(const std::string& url) {
         opener->LaunchNewApplication(url, lpWrapper);
 }
 
+bool AdNetWebView::PresentComposer(const std::shared_ptr<MFMailComposeViewController>& composer) {
+    if (!lpController || !MFMailComposeViewController::CanSendMail()) return false;
+    composer->SetMailComposeDelegate(this);
+    lpController->PresentModalViewController(composer, true);
+    return true;
+}
+
+void AdNetWebView::MailComposeControllerDidFinish(MFMailComposeViewController* controller, int) {
+    if (UIWindow* window = Window()) window->SetFirstResponder(this);
+    if (UIViewController* presenter = controller->ParentViewController())
+        presenter->DismissModalViewControllerAnimated(true);
+}
+
+bool AdNetWebView::ComposeMailFromURL(const std::string& url) {
+    const std::string rest = url.substr(url.find(':') + 1);
+    const size_t mark = rest.find('?');
+    auto composer = std::make_shared<MFMailComposeViewController>();
+    composer->SetToRecipients({rest.substr(0, mark)});
+    if (mark != std::string::npos) {
+        const SNValue query = AdNetURLDownload::DictionaryFromQueryString(rest.substr(mark + 1));
+        auto text = [&](const char* key) {
+            const SNValue* v = query.Get(key);
+            return v ? v->GetText() : std::string();
+        };
+        auto list = [&](const char* key) {
+            std::vector<std::string> out;
+            const std::string all = text(key);
+            for (size_t at = 0; at < all.size();) {
+                const size_t comma = std::min(all.find(',', at), all.size());
+                if (comma > at) out.push_back(all.substr(at, comma - at));
+                at = comma + 1;
+            }
+            return out;
+        };
+        composer->SetCcRecipients(list("cc"));
+        composer->SetBccRecipients(list("bcc"));
+        composer->SetSubject(text("subject"));
+        composer->SetMessageBody(text("body"), false);
+    }
+    return PresentComposer(composer);
+}
+
 void AdNetWebView::MailWithSubject(const std::string& subject, const std::string& body) {
+    auto composer = std::make_shared<MFMailComposeViewController>();
+    composer->SetSubject(subject);
+    composer->SetMessageBody(body, false);
+    if (PresentComposer(composer)) return;
     LaunchApplicationThroughOpener("mailto:?subject=" + AdNetURLDownload::EncodeURL(subject) +
                                    "&body=" + AdNetURLDownload::EncodeURL(body));
 }
@@ -153,7 +200,8 @@ bool AdNetWebView::LaunchWithOpenerOrReturnYESForBrowser(const std::string& url)
         }
         return true;
     }
-    // Every other scheme ("mailto" too: there is no mail composer here).
+    if (scheme == "mailto" && ComposeMailFromURL(url)) return false;
+    // Every other scheme, and "mailto" when no composer can be shown.
     LaunchApplicationThroughOpener(url);
     return false;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "MFMailComposeViewController.h"
 #include "SNValue.h"
 #include "UIWebView.h"
 
@@ -39,7 +40,7 @@ public:
 // only from a page on the host of the first page the view finished loading
 // (the ad's own page, after its redirects): a page the visitor reached by
 // following links elsewhere cannot launch applications. Main thread only.
-class AdNetWebView : public UIWebView, public UIWebViewDelegate {
+class AdNetWebView : public UIWebView, public UIWebViewDelegate, public MFMailComposeViewControllerDelegate {
 public:
     // The public video-sharing site whose watch pages open in its own
     // application.
@@ -68,8 +69,12 @@ public:
     virtual std::shared_ptr<AdNetOpener> OpenerForLink(const std::string& link,
                                                        const std::optional<std::string>& json);
     void LaunchApplicationThroughOpener(const std::string& url);
-    // No mail composer on this platform: a "mailto:" URL through the opener.
+    // A mail composer presented by the page that shows this view, when mail
+    // can be sent; else a "mailto:" URL through the opener.
     void MailWithSubject(const std::string& subject, const std::string& body);
+    // A "mailto:" link's composer (recipient, "cc", "bcc", "subject",
+    // "body"), presented by the page; false when none can be presented.
+    bool ComposeMailFromURL(const std::string& url);
     // "adnet.onEvent('name', data)": for "loaded" the device data, else null.
     void NotifyHtmlOfEvent(const std::string& event);
     // The JSON handed with "loaded".
@@ -90,6 +95,8 @@ public:
     void WebViewDidStartLoad(UIWebView*) override;
     void WebViewDidFinishLoad(UIWebView*) override;
     void WebViewDidFailLoad(UIWebView*, const UIWebError& error) override;
+    // MFMailComposeViewControllerDelegate
+    void MailComposeControllerDidFinish(MFMailComposeViewController* controller, int result) override;
 
 protected:
     // A command a subclass takes before the bridge's own (true: handled).
@@ -98,6 +105,7 @@ protected:
     bool FromTrustedPage(const UIURLRequest& request) const;
 
 private:
+    bool PresentComposer(const std::shared_ptr<MFMailComposeViewController>& composer);
     void HandleBridge(const std::string& command, const SNValue& arguments, const UIURLRequest& request);
     void ShowFailure(const std::string& message);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "EAGLView.h"
 #include "PlatformViewWindow.h"
 #include "UIApplication.h"
 #include "UIImage.h"
@@ -53,16 +54,33 @@ bool ZQXViewHost::Settled() const {
     return Modal() && !lpKeyWindow->Animating();
 }
 
-CGPoint ZQXViewHost::ScreenPoint(int mode, int x, int y, int w, int h) const {
+bool ZQXViewHost::PanelTurnedBack() const {
+    // The turn of the first turned view down the topmost branch: a page in
+    // a window of its own is turned inside that window.
+    const UIView* v = lpKeyWindow.get();
+    while (v && !v->Subviews().empty()) {
+        v = v->Subviews().back().get();
+        const int turns = v->Transform().QuarterTurns();
+        if (turns == 1) return true;
+        if (turns == 3) return false;
+    }
+    return false;
+}
+
+CGPoint ZQXViewHost::ScreenPoint(int x, int y, int w, int h) const {
+    return ScreenPoint(x, y, w, h, iMode == 2 && PanelTurnedBack());
+}
+
+CGPoint ZQXViewHost::ScreenPoint(int x, int y, int w, int h, bool turnedBack) const {
     if (w <= 0 || h <= 0) return CGPoint();
-    if (mode == 2) // landscape left: the screen's top edge on the picture's right
-        return CGPointMake(iWidth - double(y) * iWidth / h, double(x) * iHeight / w);
-    return CGPointMake(double(x) * iWidth / w, double(y) * iHeight / h);
+    const UITouch t = EAGLView::MapFromWindow(iMode, x, y, w, h, iWidth, iHeight);
+    if (turnedBack) return CGPointMake(iWidth - t.x, iHeight - t.y);
+    return CGPointMake(t.x, t.y);
 }
 
 bool ZQXViewHost::Pointer(int phase, int x, int y, int w, int h) {
     if (!Modal()) return false;
-    lpKeyWindow->SendTouch(phase, ScreenPoint(iMode, x, y, w, h));
+    lpKeyWindow->SendTouch(phase, ScreenPoint(x, y, w, h));
     return true;
 }
 
@@ -88,18 +106,28 @@ void ZQXViewHost::Cycle(int presentedMode) {
     if (!lpViewWindow->IsOpen() || lpKeyWindow->Dirty()) Present();
 }
 
-void ZQXViewHost::Present() {
-    ZQXRawImage* image = lpKeyWindow->Draw(0xFF000000u);
-    if (!image) return;
+std::vector<uint32_t> ZQXViewHost::Picture(int& w, int& h) const {
     const bool landscape = iMode == 2;
-    const int w = landscape ? iHeight : iWidth, h = landscape ? iWidth : iHeight;
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    w = landscape ? iHeight : iWidth, h = landscape ? iWidth : iHeight;
+    std::vector<uint32_t> pixels;
+    ZQXRawImage* image = lpKeyWindow->Draw(0xFF000000u);
+    if (!image) return pixels;
+    pixels.resize(size_t(w) * size_t(h));
+    const bool back = landscape && PanelTurnedBack();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const CGPoint p = ScreenPoint(iMode, x, y, w, h);
-            const int sx = std::min(iWidth - 1, std::max(0, int(p.x))), sy = std::min(iHeight - 1, std::max(0, int(p.y)));
+            // The screen square under the pixel: its two corners' nearer edges.
+            const CGPoint a = ScreenPoint(x, y, w, h, back), b = ScreenPoint(x + 1, y + 1, w, h, back);
+            const int sx = std::min(iWidth - 1, std::max(0, int(std::min(a.x, b.x))));
+            const int sy = std::min(iHeight - 1, std::max(0, int(std::min(a.y, b.y))));
             pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(image->GetPixelColor(sx, sy)) & 0xFFFFFFu;
         }
     image->Release();
-    lpViewWindow->Show("Dialog", w, h, pixels);
+    return pixels;
+}
+
+void ZQXViewHost::Present() {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = Picture(w, h);
+    if (!pixels.empty()) lpViewWindow->Show("Dialog", w, h, pixels);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "UIGeometry.h"
 
@@ -10,12 +11,19 @@ class UIWindow;
 union SDL_Event;
 
 // The main thread's host of the view system: the key window (the screen in
-// the device's portrait points, where the social dialogs and later the ad
-// client's panels show), its interface orientation taken from how the game
-// is presented (landscape left when the game shows in landscape), and,
-// while a panel shows, its picture in a window of its own (when there is a
-// display) and the pointer and keys (from that window, or from the input
-// script in headless runs).
+// the device's portrait points, where the social dialogs and the ad
+// client's landing pages show), its interface orientation taken from how
+// the game is presented (landscape left when the game shows in landscape),
+// and, while a panel shows, its picture in a window of its own (when there
+// is a display) and the pointer and keys (from that window, or from the
+// input script in headless runs).
+//
+// The picture in landscape follows the platform, as the game's own picture
+// does (EAGLView): the screen's top edge on the picture's right, so a view
+// turned by -pi/2 (the landing pages, presented view controllers) stands
+// upright. A panel laid out the other way round (turned by +pi/2, as the
+// social dialogs are in landscape left) is shown turned half way round, so
+// it stands upright too; pointer positions follow the picture.
 class ZQXViewHost {
 public:
     // window is the game's (null when headless); the screen is bw x bh.
@@ -39,13 +47,22 @@ public:
     bool Key(int key);
     // Windowed: offers an event to the panel's window.
     bool TakeEvent(const SDL_Event& e);
-    // The screen point shown at (x, y) of a w x h picture in mode.
-    CGPoint ScreenPoint(int mode, int x, int y, int w, int h) const;
+    // The screen point shown at (x, y) of a w x h picture of the screen as
+    // it shows now (the presented mode, the top panel's turn).
+    CGPoint ScreenPoint(int x, int y, int w, int h) const;
+    // What the panel's window shows: the key window drawn and turned as
+    // above, 0xRRGGBB pixels, w x h (the screen's size, sideways in
+    // landscape). Empty when nothing can be drawn.
+    std::vector<uint32_t> Picture(int& w, int& h) const;
     // Drops every panel (the program ends).
     void Drop();
 
 private:
     void Present();
+    // Whether the top panel is turned by +pi/2 (laid out against the
+    // platform's landscape left).
+    bool PanelTurnedBack() const;
+    CGPoint ScreenPoint(int x, int y, int w, int h, bool turnedBack) const;
 
     std::unique_ptr<PlatformViewWindow> lpViewWindow; // null when headless
     std::shared_ptr<UIWindow> lpKeyWindow;

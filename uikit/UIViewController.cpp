@@ -10,32 +10,37 @@
 
 namespace {
 
-std::mutex gLiveLock;
+// Never destroyed: controllers held by the run loop's pending timers go
+// when the loop does, at exit, after function statics made later are gone.
+std::mutex& LiveLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
 std::set<const void*>& Live() {
-    static std::set<const void*> live;
-    return live;
+    static std::set<const void*>* live = new std::set<const void*>;
+    return *live;
 }
 
 } // namespace
 
 UIViewController::UIViewController() {
-    std::lock_guard<std::mutex> hold(gLiveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     Live().insert(this);
 }
 
 UIViewController::~UIViewController() {
-    std::lock_guard<std::mutex> hold(gLiveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     Live().erase(this);
 }
 
 UIViewController* UIViewController::FromHandle(const void* handle) {
-    std::lock_guard<std::mutex> hold(gLiveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     return handle && Live().count(handle) ? static_cast<UIViewController*>(const_cast<void*>(handle)) : nullptr;
 }
 
 UIViewController* UIViewController::ControllerOfView(const UIView* view) {
     if (!view) return nullptr;
-    std::lock_guard<std::mutex> hold(gLiveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     for (const void* handle : Live()) {
         auto* c = static_cast<UIViewController*>(const_cast<void*>(handle));
         if (c->lpView.get() == view) return c;

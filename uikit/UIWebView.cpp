@@ -47,6 +47,8 @@ std::string UIWebView::Resolve(const std::string& base, const std::string& href)
 }
 
 void UIWebView::JoinFetch() {
+    if (iTimeoutTimer) UIRunLoop::Main()->Cancel(iTimeoutTimer);
+    iTimeoutTimer = 0;
     if (lpExchange) lpExchange->Cancel();
     if (iFetch.joinable()) iFetch.join();
     lpExchange.reset();
@@ -118,11 +120,28 @@ void UIWebView::Fetch(const UIURLRequest& request) {
     exchange->sBody = request.body;
     exchange->iMaxRedirects = 0; // each redirect is a navigation of its own
     exchange->iHeaders = request.headers;
+    if (request.cachePolicy == UIURLRequest::kReloadIgnoringLocalAndRemoteCacheData) {
+        exchange->iHeaders.push_back({"Cache-Control", "no-cache"});
+        exchange->iHeaders.push_back({"Pragma", "no-cache"});
+    }
     const std::string cookies = UICookieStorage::Shared()->CookieHeader(request.url);
     if (!cookies.empty()) exchange->iHeaders.push_back({"Cookie", cookies});
     lpExchange = exchange;
     const unsigned generation = iGeneration;
     std::weak_ptr<UIView> weak = weak_from_this();
+    if (request.timeoutInterval > 0) {
+        // The transport's silence limit must not end the load first.
+        exchange->fTimeout = request.timeoutInterval;
+        iTimeoutTimer = UIRunLoop::Main()->After(this, int64_t(request.timeoutInterval * 1000), [weak, generation] {
+            std::shared_ptr<UIView> self = weak.lock();
+            auto* view = static_cast<UIWebView*>(self.get());
+            if (!view || generation != view->iGeneration) return;
+            view->iTimeoutTimer = 0;
+            ++view->iGeneration;
+            view->JoinFetch();
+            view->Fail({kURLErrorDomain, ZQXHttpExchange::kTimedOut, "the request timed out"});
+        });
+    }
     iFetch = std::thread([exchange, request, generation, weak] {
         const int result = exchange->Perform(request.url);
         UIRunLoop::Main()->Post([exchange, request, generation, weak, result] {
@@ -138,8 +157,7 @@ void UIWebView::Fetch(const UIURLRequest& request) {
 void UIWebView::Answered(unsigned generation, const UIURLRequest& request, int result, int status,
                          const std::string& body, const std::string& headers, const std::string& location) {
     if (generation != iGeneration) return; // replaced or stopped
-    if (iFetch.joinable()) iFetch.join();
-    lpExchange.reset();
+    JoinFetch();
     if (result != 0) {
         Fail({kURLErrorDomain, result, "the page could not be loaded"});
         return;
@@ -149,6 +167,8 @@ void UIWebView::Answered(unsigned generation, const UIURLRequest& request, int r
         UIURLRequest next;
         next.url = Resolve(request.url, location);
         next.mainDocumentURL = request.url;
+        next.cachePolicy = request.cachePolicy;
+        next.timeoutInterval = request.timeoutInterval;
         if (status == 307 || status == 308) {
             next.method = request.method;
             next.headers = request.headers;

@@ -15,11 +15,22 @@ class ZQXHttpExchange;
 // A page request: URL, method, headers and body, and the page that asked
 // for it ("" for the application's own loads).
 struct UIURLRequest {
+    // The platform's cache policies. Nothing is kept in a local cache here,
+    // so every policy loads from the network; the one that also ignores
+    // remote caches asks proxies and servers for a fresh answer.
+    enum CachePolicy { kUseProtocolCachePolicy = 0, kReloadIgnoringLocalCacheData = 1,
+                       kReloadIgnoringLocalAndRemoteCacheData = 4 };
+
     std::string url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string mainDocumentURL;
+    int cachePolicy = kUseProtocolCachePolicy;
+    // Seconds the load may take on the main run loop's clock before it
+    // fails with the time-out code; 0 leaves only the transport's own
+    // silence limit.
+    double timeoutInterval = 0;
 };
 
 // Why a page did not load: the transport's URL error codes (domain
@@ -114,6 +125,7 @@ private:
     unsigned iGeneration = 0;
     std::thread iFetch;
     std::shared_ptr<ZQXHttpExchange> lpExchange;
+    int iTimeoutTimer = 0; // the run loop's timer of the load's time-out
     std::vector<std::string> iScriptNavigations;
     std::vector<std::string> iBack, iForward;
     bool iMovingInHistory = false; // the load under way goes back or forward

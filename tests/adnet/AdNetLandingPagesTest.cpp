@@ -10,6 +10,7 @@
 #include "AdNetOpener.h"
 #include "AdNetWebViewController.h"
 #include "CJSONDeserializer.h"
+#include "MFMailComposeViewController.h"
 #include "UIActivityIndicatorView.h"
 #include "UIAlertView.h"
 #include "UIButton.h"
@@ -221,7 +222,9 @@ TEST_F(AdNetLandingPagesTest, TheBrowsersBars) {
     page->BottomToolbar()->ButtonAt(0)->SendActions();
     ASSERT_TRUE(PumpUntil([&] { return page->TopToolbar()->Title() == "Offer"; }));
     EXPECT_TRUE(page->BottomToolbar()->Items()[2].enabled) << "forward";
-    // The action sheet: launch the page outside, or mail its link.
+    // The action sheet: launch the page outside, or mail its link (here
+    // mail cannot be sent: the link leaves as a "mailto:" URL).
+    MFMailComposeViewController::SetCanSendMail(false);
     const size_t before = UIApplication::SharedApplication()->OpenedURLs().size();
     alerts.button = 0;
     page->BottomToolbar()->ButtonAt(6)->SendActions();
@@ -236,10 +239,83 @@ TEST_F(AdNetLandingPagesTest, TheBrowsersBars) {
     EXPECT_EQ((std::vector<std::string>{server.URL("/offer.html"),
                                         "mailto:?subject=Offer&body=" + AdNetURLDownload::EncodeURL(server.URL("/offer.html"))}),
               opened);
+    // With mail, "Email link" opens the composer over the page.
+    MFMailComposeViewController::SetCanSendMail(true);
+    alerts.button = 1;
+    page->SystemAction();
+    auto* composer = dynamic_cast<MFMailComposeViewController*>(page->ModalViewController());
+    ASSERT_NE(nullptr, composer);
+    EXPECT_EQ("Offer", composer->GetMessage().subject);
+    EXPECT_EQ(server.URL("/offer.html"), composer->GetMessage().body);
+    EXPECT_TRUE(composer->GetMessage().to.empty());
+    screen.Run(1000);
+    composer->Cancel();
+    screen.Run(1000);
+    EXPECT_EQ(nullptr, page->ModalViewController());
     // Done closes it.
     page->TopToolbar()->ButtonAt(0)->SendActions();
     screen.Run(1000);
     EXPECT_EQ(nullptr, OnScreen());
+}
+
+// A "mailto:" link of a landing page opens the mail composer over the
+// page with the link's recipient, copies, subject and body; Send records
+// the message and hands it to the desktop's mail program through the URL
+// opener, Cancel sends nothing; either way the composer goes and the page
+// stays. When mail cannot be sent the link itself leaves through the opener.
+TEST_F(AdNetLandingPagesTest, MailLinksOpenTheMailComposer) {
+    const std::string link =
+        "mailto:sales@example.com?cc=a@example.com,b@example.com&bcc=c@example.com&subject=Hello%20there&body=Two%0Alines";
+    server.Route("/offer.html", {200, Page("Offer", "<a href=\"" + link + "\">mail us</a>"), "", false});
+    MFMailComposeViewController::ClearOutbox();
+    for (const char* ending : {"send", "cancel", "cannot send"}) {
+        SCOPED_TRACE(ending);
+        const bool canSend = std::string(ending) != "cannot send";
+        MFMailComposeViewController::SetCanSendMail(canSend);
+        std::shared_ptr<AdNetOpener> o = Opener("{\"a\":\"screen\",\"u\":\"" + server.URL("/offer.html") + "\"}");
+        o->Open();
+        auto* page = static_cast<AdNetWebViewController*>(o->Controllers()[0].get());
+        ASSERT_TRUE(Shown(page));
+        const size_t opened = UIApplication::SharedApplication()->OpenedURLs().size();
+        page->WebView()->ClickLink(link);
+        screen.Run(1000);
+        std::vector<std::string> urls = UIApplication::SharedApplication()->OpenedURLs();
+        urls.erase(urls.begin(), urls.begin() + long(opened));
+        auto* composer = dynamic_cast<MFMailComposeViewController*>(page->ModalViewController());
+        if (!canSend) {
+            EXPECT_EQ(nullptr, composer);
+            EXPECT_EQ(std::vector<std::string>{link}, urls);
+        } else {
+            ASSERT_NE(nullptr, composer);
+            EXPECT_TRUE(urls.empty());
+            const MFMailComposeViewController::Message& m = composer->GetMessage();
+            EXPECT_EQ(std::vector<std::string>{"sales@example.com"}, m.to);
+            EXPECT_EQ((std::vector<std::string>{"a@example.com", "b@example.com"}), m.cc);
+            EXPECT_EQ(std::vector<std::string>{"c@example.com"}, m.bcc);
+            EXPECT_EQ("Hello there", m.subject);
+            EXPECT_EQ("Two\nlines", m.body);
+            EXPECT_FALSE(m.html);
+            EXPECT_TRUE(composer->View()->IsDescendantOf(screen.window.get()));
+            const MFMailComposeViewController::Message sent = m;
+            composer->Bar()->ButtonAt(std::string(ending) == "send" ? 2 : 0)->SendActions();
+            screen.Run(1000);
+            EXPECT_EQ(nullptr, page->ModalViewController());
+            EXPECT_EQ(page->WebView(), screen.window->FirstResponder()) << "the page takes the keys again";
+            urls = UIApplication::SharedApplication()->OpenedURLs();
+            urls.erase(urls.begin(), urls.begin() + long(opened));
+            if (std::string(ending) == "send") {
+                ASSERT_EQ(1u, MFMailComposeViewController::Outbox().size());
+                EXPECT_EQ(std::vector<std::string>{MFMailComposeViewController::MailtoURL(sent)}, urls);
+            } else {
+                EXPECT_TRUE(urls.empty());
+            }
+        }
+        EXPECT_EQ(page, OnScreen());
+        page->RelinquishScreen();
+        screen.Run(1000);
+    }
+    EXPECT_EQ(1u, MFMailComposeViewController::Outbox().size()) << "only the sent message";
+    MFMailComposeViewController::SetCanSendMail(true);
 }
 
 // The canvas page gets the target and title through cb(), escaped so that
@@ -318,6 +394,47 @@ TEST_F(AdNetLandingPagesTest, ACanvasStaysOpenWhenALaterLoadFails) {
     screen.Run(1000);
     EXPECT_EQ(page, OnScreen());
     page->RelinquishScreen();
+}
+
+// The canvas page always comes from the network, asking caches along the
+// way for a fresh answer, and may take 600 s on the main loop's clock: a
+// page that never answers closes the canvas then (without "cb"), and a
+// second canvas fetches the page again. A web view's own time-out fails
+// the load with "Couldn't connect to that page."
+TEST_F(AdNetLandingPagesTest, TheCanvasPageIsFetchedAfreshAndTimesOut) {
+    server.Route(AdNetCanvasController::kCanvasPath, {200, "", "", true});
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        std::shared_ptr<AdNetOpener> o = Opener("{\"a\":\"canvas\",\"u\":\"http://example.com/\"}");
+        o->Open();
+        auto* page = static_cast<AdNetCanvasController*>(o->Controllers()[0].get());
+        ASSERT_TRUE(PumpUntil([&] { return int(server.RequestsTo(AdNetCanvasController::kCanvasPath).size()) == visit; }));
+        const std::string request = server.RequestsTo(AdNetCanvasController::kCanvasPath).back();
+        EXPECT_EQ("no-cache", FakeAdServer::Header(request, "Cache-Control"));
+        EXPECT_EQ("no-cache", FakeAdServer::Header(request, "Pragma"));
+        screen.Run(1000);
+        screen.clock.Advance(598000);
+        screen.Run(500);
+        EXPECT_EQ(page, OnScreen()) << "still waiting after 599.5 s";
+        EXPECT_TRUE(page->WebView()->IsLoading());
+        screen.Run(1000);
+        EXPECT_EQ(nullptr, OnScreen()) << "gone once 600 s have passed";
+        EXPECT_FALSE(page->WebView()->IsLoading());
+        EXPECT_TRUE(alerts.shown.empty()) << "closing says enough";
+    }
+
+    auto view = std::make_shared<AdNetWebView>(CGRectMake(0, 0, 320, 480));
+    UIURLRequest slow;
+    slow.url = server.URL(AdNetCanvasController::kCanvasPath);
+    slow.timeoutInterval = 5;
+    view->LoadRequest(slow);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo(AdNetCanvasController::kCanvasPath).size() == 3; }));
+    screen.Run(4900);
+    EXPECT_TRUE(alerts.shown.empty());
+    screen.Run(200);
+    ASSERT_EQ(1u, alerts.shown.size());
+    EXPECT_EQ("Couldn't connect to that page.", alerts.shown[0].message);
+    EXPECT_FALSE(view->IsLoading());
 }
 
 TEST_F(AdNetLandingPagesTest, TheCanvasSitsInTheMiddleOfThePortraitScreen) {

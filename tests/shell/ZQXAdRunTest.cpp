@@ -57,6 +57,17 @@ protected:
     }
 
     void ShowsTheAd(bool byConfiguration);
+    // A banner whose click (answered by the ad server) opens a landing
+    // page showing offer, the advertiser's "/offer.html".
+    void BannerLeadsTo(const std::string& offer) {
+        server.Route("/ad_source.php",
+                     {200,
+                      "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" + server.URL("/banner.png") +
+                          "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                      "", false});
+        server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
+        server.Route("/offer.html", {200, offer, "", false});
+    }
 
     static std::string sUntil;
     FakeAdServer server;
@@ -234,12 +245,7 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
 // opens the landing page over the game in the view host's key window, and
 // the page loads the advertiser's page.
 TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
-    server.Route("/ad_source.php", {200,
-                                    "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
-                                        server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
-                                    "", false});
-    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
-    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
+    BannerLeadsTo("<html><head><title>Offer</title></head><body>Buy</body></html>");
     // Presses on the banner (at the bottom of the screen) until the ad has
     // loaded and one is taken.
     std::string input;
@@ -254,6 +260,25 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     ASSERT_EQ(1u, clicks.size()) << r.err;
     EXPECT_EQ("POST", FakeAdServer::Method(clicks[0]));
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size()) << r.err;
+}
+
+// A landing page that sends the visitor to a "mailto:" address opens the
+// mail composer over it; Enter sends the message, which leaves through the
+// URL opener (recorded in a headless run).
+TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
+    BannerLeadsTo("<html><head><title>Offer</title></head><body><script>"
+                  "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>");
+    std::string input;
+    for (int frame = 30; frame <= 1200; frame += 30) {
+        if (frame <= 600) input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame + 1) + " key enter\n";
+    }
+    sUntil = "URL opened outside: mailto:";
+    dir.Write("input.txt", input);
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    EXPECT_EQ(0, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
+        << r.err;
 }
 
 } // namespace
