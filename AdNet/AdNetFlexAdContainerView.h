@@ -18,6 +18,7 @@ public:
 
     UIView* AsView() override { return this; }
     std::string FlexDescription() const override;
+    void Present(UIView::Presentation& p) const override { PresentLayer(p); }
 
     const CGRect& TouchableArea() const { return iTouchableArea; }
     void SetTouchableArea(const CGRect& area) { iTouchableArea = area; }

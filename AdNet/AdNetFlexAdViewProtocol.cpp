@@ -1,6 +1,15 @@
 #include "AdNetFlexAdViewProtocol.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "AdNetFlexAdContainerView.h"
+#include "CAAnimation.h"
+#include "UIRunLoop.h"
+
+AdNetFlexAdViewProtocol::~AdNetFlexAdViewProtocol() {
+    if (iFrameTimer) UIRunLoop::Main()->Cancel(iFrameTimer);
+}
 
 std::optional<SNValue> AdNetFlexAdViewProtocol::UserInteractionHistory() {
     if (iStoredTouches.empty()) return std::nullopt;
@@ -27,8 +36,90 @@ void AdNetFlexAdViewProtocol::SetAnchorPoint(const CGPoint& anchor) {
 }
 
 void AdNetFlexAdViewProtocol::AddLayerAnimation(const std::shared_ptr<CAAnimation>& animation) {
+    UIRunLoop* loop = UIRunLoop::Main();
     iLayerAnimations.push_back(animation);
+    iAddedMs.push_back(loop->Now());
     AsView()->SetNeedsDisplay();
+    if (iFrameTimer) return;
+    // Redraw every frame until the last animation has run its course.
+    iFrameTimer = loop->After(this, kFrameMs, [this] {
+        AsView()->SetNeedsDisplay();
+        const int64_t now = UIRunLoop::Main()->Now();
+        for (size_t i = 0; i < iLayerAnimations.size(); ++i)
+            if (double(now - iAddedMs[i]) / 1000.0 <= iLayerAnimations[i]->ActiveEnd()) return;
+        UIRunLoop::Main()->Cancel(iFrameTimer);
+        iFrameTimer = 0;
+    }, true);
+}
+
+namespace {
+
+CAValue Number(double v) {
+    CAValue value;
+    value.number = v;
+    return value;
+}
+
+} // namespace
+
+void AdNetFlexAdViewProtocol::PresentLayer(UIView::Presentation& p) const {
+    if (iLayerAnimations.empty()) return;
+    const UIView* view = AsView();
+    const CGSize size = view->Bounds().size;
+    // The model's values as the layer holds them.
+    CAValue position;
+    position.kind = CAValue::kPoint;
+    position.point = CGPointMake(p.center.x + (iAnchor.x - 0.5) * size.width,
+                                 p.center.y + (iAnchor.y - 0.5) * size.height);
+    CAValue bounds;
+    bounds.kind = CAValue::kRect;
+    bounds.rect = view->Bounds();
+    CAValue transform;
+    transform.kind = CAValue::kTransform3D;
+    const CGAffineTransform& t = p.transform;
+    transform.m[0] = t.a, transform.m[1] = t.b, transform.m[4] = t.c, transform.m[5] = t.d;
+    transform.m[12] = t.tx, transform.m[13] = t.ty;
+    CAValue background;
+    background.kind = CAValue::kColor;
+    background.color = p.background;
+    CAValue opacity = Number(p.alpha), z = Number(p.zPosition);
+
+    const int64_t now = UIRunLoop::Main()->Now();
+    bool moved = false;
+    for (size_t i = 0; i < iLayerAnimations.size(); ++i) {
+        const CAAnimation& a = *iLayerAnimations[i];
+        const double seconds = double(now - iAddedMs[i]) / 1000.0;
+        if (a.RemovedAt(seconds)) continue;
+        auto take = [&](const char* path, CAValue& model) {
+            if (std::optional<CAValue> v = a.ValueAt(path, seconds, model)) {
+                model = *v;
+                return true;
+            }
+            return false;
+        };
+        take("opacity", opacity);
+        take("zPosition", z);
+        take("backgroundColor", background);
+        moved |= take("position", position);
+        moved |= take("bounds", bounds);
+        moved |= take("transform", transform);
+    }
+    p.alpha = std::clamp(opacity.number, 0.0, 1.0);
+    p.zPosition = z.number;
+    p.background = background.color;
+    if (!moved) return;
+    // Bounds point q lands at position + T(scale(q - origin) - anchor x size').
+    const CGSize shown = bounds.rect.size;
+    const double sx = size.width > 0 ? shown.width / size.width : 1;
+    const double sy = size.height > 0 ? shown.height / size.height : 1;
+    CGAffineTransform layer;
+    layer.a = transform.m[0], layer.b = transform.m[1], layer.c = transform.m[4], layer.d = transform.m[5];
+    layer.tx = transform.m[12], layer.ty = transform.m[13];
+    p.transform = CGAffineTransform::Translation(size.width / 2, size.height / 2)
+                      .Then(CGAffineTransform::Scale(sx, sy))
+                      .Then(CGAffineTransform::Translation(-iAnchor.x * shown.width, -iAnchor.y * shown.height))
+                      .Then(layer);
+    p.center = position.point;
 }
 
 void AdNetFlexAdViewProtocol::RecordFlexTouch(const CGPoint& p, bool isTouchEnd) {

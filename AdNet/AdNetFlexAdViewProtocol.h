@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,12 @@ class CAAnimation;
 // animations added to the layer are kept here too. Main thread only.
 class AdNetFlexAdViewProtocol {
 public:
-    virtual ~AdNetFlexAdViewProtocol() = default;
+    // While a layer animation runs, the view's window is told to redraw
+    // this often (the run loop's clock, ms).
+    static constexpr int64_t kFrameMs = 16;
+
+    AdNetFlexAdViewProtocol() = default;
+    virtual ~AdNetFlexAdViewProtocol();
 
     virtual UIView* AsView() = 0;
     const UIView* AsView() const { return const_cast<AdNetFlexAdViewProtocol*>(this)->AsView(); }
@@ -48,11 +54,19 @@ public:
     AdNetFlexAdContainerView* ContainerView() const { return lpContainer; }
 
     // The layer: its anchor point (moving it keeps the layer's position,
-    // so the frame moves) and the animations added to it, in order.
+    // so the frame moves) and the animations added to it, in order, each
+    // timed from the moment it was added (the main run loop's clock).
     const CGPoint& AnchorPoint() const { return iAnchor; }
     void SetAnchorPoint(const CGPoint& anchor);
     void AddLayerAnimation(const std::shared_ptr<CAAnimation>& animation);
     const std::vector<std::shared_ptr<CAAnimation>>& LayerAnimations() const { return iLayerAnimations; }
+    // What the layer shows now: the animated opacity, position, bounds
+    // (the picture stretched to the size about the anchor point, as a
+    // layer's contents are), zPosition, background colour and transform
+    // (its flat part, about the anchor point) over the view's own values;
+    // a later animation of the same property wins. An animation removed on
+    // completion stops acting at its end.
+    void PresentLayer(UIView::Presentation& p) const;
 
     const std::vector<std::string>& StoredTouches() const { return iStoredTouches; }
     // The class and the fields a tree dump shows ("AdNetLabelView
@@ -70,6 +84,8 @@ private:
     AdNetFlexAdContainerView* lpContainer = nullptr;
     CGPoint iAnchor{0.5, 0.5};
     std::vector<std::shared_ptr<CAAnimation>> iLayerAnimations;
+    std::vector<int64_t> iAddedMs; // when each layer animation was added
+    int iFrameTimer = 0;
     std::vector<std::string> iStoredTouches;
 };
 
@@ -89,4 +105,5 @@ public:
         RecordFlexTouch(p, true);
         Base::TouchesEnded(p);
     }
+    void Present(UIView::Presentation& p) const override { PresentLayer(p); }
 };

@@ -16,6 +16,6 @@ void AdNetGradientView::DrawRect(UIGraphics& g) {
 std::string AdNetGradientView::FlexDescription() const {
     char text[160];
     std::snprintf(text, sizeof text, "AdNetGradientView base=%08X alpha=%g end=%g radius=%g", iBase, fInitialAlpha,
-                  fEndPointY, fCornerRadius);
+                  fEndPointY, CornerRadius());
     return text;
 }

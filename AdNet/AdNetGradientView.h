@@ -11,8 +11,6 @@ public:
     UIColor BaseGradientColor() const { return iBase; }
     double InitialAlpha() const { return fInitialAlpha; }
     double EndPointY() const { return fEndPointY; }
-    void SetCornerRadius(double radius) { fCornerRadius = radius; }
-    double CornerRadius() const { return fCornerRadius; }
 
     std::optional<SNValue> UserInteractionHistory() override { return std::nullopt; }
     void DrawRect(UIGraphics& g) override;
@@ -21,5 +19,4 @@ public:
 private:
     UIColor iBase;
     double fInitialAlpha, fEndPointY;
-    double fCornerRadius = 0;
 };

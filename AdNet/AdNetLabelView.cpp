@@ -49,8 +49,8 @@ std::string AdNetLabelView::FlexDescription() const {
     std::snprintf(text, sizeof text, " font=%s%g colour=%08X fit=%d min=%g lines=%d", Font() && Font()->Bold() ? "bold " : "",
                   Font() ? Font()->PointSize() : 0.0, TextColor(), iAdjusts ? 1 : 0, fMinimumFontSize, iLines);
     std::string out = "AdNetLabelView text=\"" + Text() + "\"" + text;
-    if (iCornerRadius) {
-        std::snprintf(text, sizeof text, " radius=%g", *iCornerRadius);
+    if (CornerRadius() > 0) {
+        std::snprintf(text, sizeof text, " radius=%g", CornerRadius());
         out += text;
     }
     return out;

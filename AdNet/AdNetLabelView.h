@@ -1,6 +1,4 @@
 #pragma once
-#include <optional>
-
 #include "AdNetFlexAdViewProtocol.h"
 #include "UILabel.h"
 
@@ -19,8 +17,6 @@ public:
     // 0: as many as the text needs.
     int NumberOfLines() const { return iLines; }
     void SetNumberOfLines(int lines) { iLines = lines; }
-    const std::optional<double>& CornerRadius() const { return iCornerRadius; }
-    void SetCornerRadius(double radius) { iCornerRadius = radius; }
 
     // The size the one-line text is drawn at.
     double FittedFontSize() const;
@@ -31,5 +27,4 @@ private:
     bool iAdjusts = true;
     double fMinimumFontSize = 8.0;
     int iLines = 1;
-    std::optional<double> iCornerRadius;
 };

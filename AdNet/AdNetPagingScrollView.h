@@ -45,6 +45,7 @@ public:
     const std::vector<std::string>& StoredScrolls() const { return iStoredScrolls; }
 
     void ViewDidAppear() override;
+    void Present(UIView::Presentation& p) const override { PresentLayer(p); }
     std::optional<SNValue> UserInteractionHistory() override;
     std::string FlexDescription() const override;
 

@@ -32,8 +32,8 @@ struct CAValue {
 // animation (from and to values), a keyframe animation (values, key times,
 // timing functions between them) or a group of members, each with its
 // timing (begin time, offset, repeat count, duration, speed, autoreverse,
-// fill mode, removal). The views record the animations added to them; the
-// descriptors are what the ad client checks, nothing is interpolated.
+// fill mode, removal). A layer that holds one asks it, on the main run
+// loop's clock, what each animated property shows at the moment.
 class CAAnimation {
 public:
     enum Type { kBasic, kKeyframe, kGroup };
@@ -66,4 +66,33 @@ public:
     std::vector<double> keyTimes;            // keyframe, empty when not given
     std::vector<std::string> timingFunctions; // keyframe, empty when not given
     std::vector<std::shared_ptr<CAAnimation>> animations; // group
+
+    // Timing, in seconds of the parent's time (for an animation added to a
+    // layer: since it was added; its begin time counts from then).
+    // Where the active span ends: begin time + duration x repeat count (one
+    // pass when 0), twice over when it autoreverses, over the speed; never
+    // at a speed of 0 or below.
+    double ActiveEnd() const;
+    // An animation added to a layer that is removed on completion is gone
+    // once its active span ended.
+    bool RemovedAt(double t) const { return removedOnCompletion && t >= ActiveEnd(); }
+    // The value keyPath shows at t, over the layer's own value model (used
+    // where a basic animation has no from or to value); none when this
+    // animation does not act on it then: another key path, not begun
+    // without a backward fill, ended without a forward fill, or values of
+    // another kind than the model's. A group's later member wins.
+    std::optional<CAValue> ValueAt(const std::string& keyPath, double t, const CAValue& model) const;
+
+    // A named timing function at f in 0..1 (its cubic curve; unknown names
+    // are linear).
+    static double Timing(const std::string& name, double f);
+    // a and b mixed by f (0: a, 1: b) part by part (a transform's matrix
+    // entries one by one); none when their kinds differ.
+    static std::optional<CAValue> Mix(const CAValue& a, const CAValue& b, double f);
+
+private:
+    // This animation's fraction of its pass at parent time t (0..1, after
+    // repeats and autoreverse), or none while it does not act.
+    std::optional<double> Progress(double t) const;
+    std::optional<CAValue> OwnValue(double f, const CAValue& model) const;
 };

@@ -214,19 +214,42 @@ bool UIView::KeyDown(int key) {
     return lpSuperview ? lpSuperview->KeyDown(key) : false;
 }
 
+UIView::Presentation UIView::PresentationNow() const {
+    Presentation p{iCenter, PresentationTransform(), fAlpha, iBackground, 0};
+    Present(p);
+    return p;
+}
+
 void UIView::Render(UIGraphics& g) {
-    if (iHidden || fAlpha <= 0) return;
+    const Presentation p = PresentationNow();
+    if (iHidden || p.alpha <= 0) return;
     UIGraphics::State saved = g.Save();
-    g.Concat(ToSuperviewWith(PresentationTransform()));
-    g.MultiplyAlpha(fAlpha);
+    const double cx = iBounds.origin.x + iBounds.size.width / 2, cy = iBounds.origin.y + iBounds.size.height / 2;
+    g.Concat(CGAffineTransform::Translation(-cx, -cy).Then(p.transform).Then(
+        CGAffineTransform::Translation(p.center.x, p.center.y)));
+    g.MultiplyAlpha(p.alpha);
     if (iClips) g.ClipTo(iBounds);
-    if (iBackground >> 24) g.FillRect(iBounds, iBackground);
-    DrawRect(g);
-    for (size_t i = 0; i < iSubviews.size(); ++i) {
-        std::shared_ptr<UIView> v = iSubviews[i];
-        v->Render(g);
+    {
+        UIGraphics::State own = g.Save();
+        if (fCornerRadius > 0) g.ClipToRoundedRect(iBounds, fCornerRadius);
+        if (p.background >> 24) g.FillRect(iBounds, p.background);
+        DrawRect(g);
+        g.Restore(own);
     }
+    // Siblings stack by their presented z, in tree order where equal.
+    std::vector<std::pair<double, std::shared_ptr<UIView>>> order;
+    order.reserve(iSubviews.size());
+    for (const auto& v : iSubviews)
+        order.emplace_back(v->PresentationNow().zPosition, v);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : order)
+        entry.second->Render(g);
     g.Restore(saved);
+}
+
+void UIView::SetCornerRadius(double radius) {
+    fCornerRadius = std::isfinite(radius) ? std::max(0.0, radius) : 0;
+    SetNeedsDisplay();
 }
 
 void UIView::Animate(double seconds, const CGAffineTransform& transform, double alpha, std::function<void()> done) {

@@ -67,6 +67,10 @@ public:
     void SetAutoresizesSubviews(bool on) { iAutoresizesSubviews = on; }
     UIColor BackgroundColor() const { return iBackground; }
     void SetBackgroundColor(UIColor colour);
+    // The layer's corner radius: the background and the view's own drawing
+    // are clipped to its bounds with rounded corners (0: square).
+    double CornerRadius() const { return fCornerRadius; }
+    void SetCornerRadius(double radius);
 
     // The tree.
     void AddSubview(const std::shared_ptr<UIView>& view);
@@ -113,7 +117,21 @@ public:
     virtual bool KeyDown(int key);
     UIView* NextResponder() const { return lpSuperview; }
 
-    // Draws the background, DrawRect, then the subviews.
+    // What the view's layer shows at the moment: its place (the centre and
+    // the transform about it), alpha, background and stacking order among
+    // its siblings (higher drawn later). The model's values unless the view
+    // presents running layer animations of its own.
+    struct Presentation {
+        CGPoint center;
+        CGAffineTransform transform;
+        double alpha;
+        UIColor background;
+        double zPosition;
+    };
+    Presentation PresentationNow() const;
+    virtual void Present(Presentation&) const {}
+
+    // Draws the background, DrawRect, then the subviews, as presented now.
     void Render(UIGraphics& g);
     virtual void DrawRect(UIGraphics&) {}
 
@@ -162,6 +180,7 @@ private:
     bool iAutoresizesSubviews = true;
     bool iNeedsLayout = true;
     UIColor iBackground = 0; // clear
+    double fCornerRadius = 0;
     UIView* lpSuperview = nullptr;
     std::vector<std::shared_ptr<UIView>> iSubviews;
     std::vector<Animation> iAnimations;

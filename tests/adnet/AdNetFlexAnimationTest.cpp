@@ -1,5 +1,7 @@
 #include "AdNetFlexRig.h"
+#include "AdNetPlainView.h"
 #include "CAAnimation.h"
+#include "ZQXDate.h"
 
 #include <gtest/gtest.h>
 
@@ -163,3 +165,40 @@ TEST(AdNetFlexAnimationTest, FillModesAndTimingFunctions) {
 }
 
 } // namespace
+
+// What an element presents while its group runs: a bounds animation
+// stretches the picture about the anchor point, a transform scales about
+// it, and zPosition and the background colour come through; the view's own
+// values are untouched.
+TEST(AdNetFlexAnimationTest, ElementsPresentTheirAnimatedLayer) {
+    const char* const groups[] = {
+        R"([{"t":"B","kp":"bounds","vt":"R","fv":[0,0,40,20],"tv":[0,0,80,40],"d":2},)"
+        R"({"t":"B","kp":"zPosition","vt":"F","tv":4,"d":2},{"t":"B","kp":"backgroundColor","vt":"C","tv":[1,0,0,1],"d":2}])",
+        R"([{"t":"B","kp":"transform","vt":"AT","tv":[2,0,0,0,2,0,0,0,1],"d":2},)"
+        R"({"t":"K","kp":"zPosition","vt":"F","vs":[0,2,4],"kt":[0,0.5,1],"d":2},)"
+        R"({"t":"B","kp":"backgroundColor","vt":"C","fv":[0,0,0,0],"tv":[1,0,0,1],"d":2}])",
+    };
+    for (const char* members : groups) {
+        ZQXScopedClock start(1000000);
+        AdNetPlainView view(CGRectMake(10, 20, 40, 20));
+        view.SetAnchorPoint(CGPointMake(0, 0));
+        view.AddLayerAnimation(Group(members));
+        ZQXScopedClock second(1001000);
+        const UIView::Presentation p = view.PresentationNow();
+        const CGAffineTransform toSuper = CGAffineTransform::Translation(-20, -10).Then(p.transform).Then(
+            CGAffineTransform::Translation(p.center.x, p.center.y));
+        // The anchor's move kept the layer's position (30, 30), where the
+        // frame now starts. Half way: one and a half times the size from there.
+        const CGPoint corner = toSuper.Apply(CGPointMake(40, 20)), origin = toSuper.Apply(CGPointMake(0, 0));
+        EXPECT_NEAR(30, origin.x, 1e-9) << members;
+        EXPECT_NEAR(30, origin.y, 1e-9) << members;
+        EXPECT_NEAR(90, corner.x, 1e-9) << members;
+        EXPECT_NEAR(60, corner.y, 1e-9) << members;
+        EXPECT_NEAR(2, p.zPosition, 1e-9) << members;
+        EXPECT_EQ(0x80800000u, p.background) << members;
+        EXPECT_EQ(1, p.alpha);
+        EXPECT_EQ(40, view.Bounds().size.width);
+        EXPECT_EQ(30, view.Frame().MinX());
+        EXPECT_TRUE(view.Transform().IsIdentity());
+    }
+}

@@ -6,7 +6,10 @@
 #include "AdNetRig.h"
 #include "AdNetView.h"
 #include "CAAnimation.h"
+#include "UIGraphics.h"
 #include "UIPageControl.h"
+#include "UIRunLoop.h"
+#include "UITestKit.h"
 #include "UIWindow.h"
 #include "ZQXImage.h"
 
@@ -215,6 +218,114 @@ TEST_F(AdNetFlexViewsTest, ARichAdDrawsItsElements) {
     EXPECT_NEAR(157, int(at(300, 24) >> 16), 2);
     EXPECT_NEAR(157 + 55, int(at(300, 24) & 0xFF), 2);
     image->Release();
+}
+
+// The corner radius "br" of labels and gradients rounds what they draw:
+// the rounded clip is set at their bounds before their background and
+// drawing, and the corner pixels keep what lies below.
+TEST_F(AdNetFlexViewsTest, CornerRadiiRoundLabelsAndGradients) {
+    AdNetFlexAdContainerView* container = Show(
+        R"({"v":[{"t":"bg","f":[0,0,100,48],"bc":[0,0,1,1],"br":8},{"t":"bg","f":[100,0,100,48],"bc":[0,0,1,1]},)"
+        R"({"t":"l","f":[200,4,60,40],"x":"Go","bgc":[1,0,0,1],"br":"6"},{"t":"l","f":[260,4,60,40],"x":"No"}]})");
+    ASSERT_NE(nullptr, container);
+    auto* canvas = new RecordingCanvas();
+    {
+        UIGraphics g(canvas, 320, 48);
+        window->Render(g);
+    }
+    std::vector<std::string> calls = canvas->All();
+    canvas->Release();
+    constexpr long long F = 65536;
+    auto find = [&](const std::string& prefix, size_t from) {
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].compare(0, prefix.size(), prefix) == 0) return i;
+        return calls.size();
+    };
+    auto round = [&](long long x, long long y, long long w, long long h, long long r) {
+        return "SetClipRoundRect " + std::to_string(x * F) + " " + std::to_string(y * F) + " " +
+               std::to_string(w * F) + " " + std::to_string(h * F) + " " + std::to_string(r * F);
+    };
+    // The rounded gradient: clip, its white and its gradient, then the clip goes.
+    const size_t first = find(round(0, 0, 100, 48, 8), 0);
+    ASSERT_LT(first, calls.size());
+    const size_t shine = find("FillGradientV 0 0 100 48", first);
+    EXPECT_LT(shine, calls.size());
+    const size_t unclip = find("SetClipRoundRect 0 0 0 0 0", first);
+    EXPECT_GT(unclip, shine);
+    // The square gradient draws after that, without a rounded clip.
+    const size_t square = find("FillGradientV 100 0 100 48", unclip);
+    EXPECT_LT(square, calls.size());
+    EXPECT_EQ(find("SetClipRoundRect", unclip + 1), find("SetClipRoundRect", square));
+    // The label with "br": its red background inside the rounded clip.
+    const size_t label = find(round(200, 4, 60, 40, 6), square);
+    ASSERT_LT(label, calls.size());
+    EXPECT_LT(find("FillRect 200 4 60 40", label), find("SetClipRoundRect 0 0 0 0 0", label));
+    EXPECT_EQ(calls.size(), find("SetClipRoundRect " + std::to_string(260 * F), 0));
+
+    ZQXRawImage* image = window->Draw(0xFF000000u);
+    ASSERT_NE(nullptr, image);
+    auto at = [&](int x, int y) { return image->GetPixelColor(x, y) & 0xFFFFFFu; };
+    EXPECT_EQ(0u, at(0, 0));          // the rounded corner shows the black below
+    EXPECT_EQ(0u, at(99, 47));
+    EXPECT_NE(0u, at(50, 0));         // the edge between the corners is drawn
+    EXPECT_EQ(0x0000FFu, at(4, 40) & 0xFFFFFFu); // inside the bottom-left arc
+    EXPECT_NE(0u, at(100, 0));        // the square gradient's corner
+    EXPECT_EQ(0u, at(200, 4));        // the label's rounded corner
+    EXPECT_EQ(0xFF0000u, at(203, 7) & 0xFFFFFFu);
+    image->Release();
+}
+
+// Animations draw in motion on the run loop's clock from the first draw:
+// the position half way at half the duration, the end held by a group
+// that fills both ways and stays, the model again after one that is
+// removed; the window redraws every frame while they run.
+TEST_F(AdNetFlexViewsTest, AnimationsDrawInMotion) {
+    AdNetFlexAdContainerView* container = Show(
+        R"({"v":[{"t":"P","f":[0,0,20,20],"bgc":[1,0,0,1],"ut":"held",)"
+        R"("a":[{"t":"B","kp":"position","vt":"P","fv":[10,10],"tv":[110,10],"d":1}],"ag":{"fm":"fb","roc":0}},)"
+        R"({"t":"P","f":[0,24,20,20],"bgc":[0,1,0,1],)"
+        R"("a":[{"t":"K","kp":"opacity","vt":"F","vs":[1,0,1],"d":1,"rc":2}]}]})");
+    ASSERT_NE(nullptr, container);
+    auto picture = [&](const std::function<void(ZQXRawImage&)>& check) {
+        ZQXRawImage* image = window->Draw(0xFF000000u);
+        ASSERT_NE(nullptr, image);
+        check(*image);
+        image->Release();
+    };
+    auto at = [](ZQXRawImage& image, int x, int y) { return image.GetPixelColor(x, y) & 0xFFFFFFu; };
+    picture([&](ZQXRawImage& image) { // the first draw starts them: both at their start
+        EXPECT_EQ(0xFF0000u, at(image, 10, 10));
+        EXPECT_EQ(0x00FF00u, at(image, 10, 34));
+    });
+    clock->Advance(500);
+    picture([&](ZQXRawImage& image) {
+        EXPECT_EQ(0u, at(image, 10, 10));
+        EXPECT_EQ(0xFF0000u, at(image, 60, 10)); // half way: 50..70
+        EXPECT_EQ(0u, at(image, 10, 34));        // the keyframes' middle: opacity 0
+    });
+    EXPECT_FALSE(window->Dirty());
+    clock->Advance(AdNetFlexAdViewProtocol::kFrameMs);
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_TRUE(window->Dirty());
+    clock->Advance(750 - AdNetFlexAdViewProtocol::kFrameMs);
+    picture([&](ZQXRawImage& image) {
+        EXPECT_EQ(0xFF0000u, at(image, 110, 10));
+        const uint32_t green = at(image, 10, 34) >> 8 & 0xFF; // a quarter of the second pass
+        EXPECT_NEAR(127, int(green), 3);
+    });
+    clock->Advance(2000);
+    UIRunLoop::Main()->RunOnce(0);
+    picture([&](ZQXRawImage& image) {
+        EXPECT_EQ(0xFF0000u, at(image, 110, 10)); // held at the end
+        EXPECT_EQ(0u, at(image, 10, 10));
+        EXPECT_EQ(0x00FF00u, at(image, 10, 34)); // removed: the model's opacity
+    });
+    // Both ended: no more frames are asked for.
+    UIRunLoop::Main()->RunOnce(0);
+    for (const auto& v : container->Subviews())
+        EXPECT_EQ(0, UIRunLoop::Main()->PendingTimers(dynamic_cast<AdNetFlexAdViewProtocol*>(v.get())));
+    // Touches still go by the model: the held view's own place.
+    EXPECT_EQ(container->Subviews()[0].get(), window->HitTest(CGPointMake(10, 10)));
 }
 
 // The host's full-screen and termination notices reach the rich ad on
