@@ -4,8 +4,9 @@
 file(GLOB programs LIST_DIRECTORIES false "${DIR}/test_*")
 set(bad "")
 foreach(program IN LISTS programs)
-  if(NOT IS_EXECUTABLE "${program}" OR program MATCHES "\\.cmake$")
-    continue()
+  get_filename_component(name "${program}" NAME)
+  if(NOT name MATCHES "^test_[A-Za-z0-9_]+$")
+    continue() # files the build leaves beside the programs
   endif()
   execute_process(COMMAND "${program}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
