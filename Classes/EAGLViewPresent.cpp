@@ -1,15 +1,9 @@
 #include "EAGLView.h"
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
+#include "ZQXPowerOfTwo.h"
 
 namespace {
-
-int PowerOfTwo(int n) {
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
 
 // GL state the presenting pass changes and puts back, so the engine's own
 // drawing finds it as it left it.
@@ -54,8 +48,8 @@ void EAGLView::Present() {
         GLuint name = 0;
         glGenTextures(1, &name);
         iPresentTex = name;
-        iPresentTexW = PowerOfTwo(backingWidth);
-        iPresentTexH = PowerOfTwo(backingHeight);
+        iPresentTexW = ZQXPowerOfTwoAtLeast(backingWidth);
+        iPresentTexH = ZQXPowerOfTwoAtLeast(backingHeight);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -4,15 +4,9 @@
 #include <cstring>
 
 #include "ZQXGL.h"
+#include "ZQXPowerOfTwo.h"
 
 namespace {
-
-int PowerOfTwo(int n) {
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
 
 GLfixed Fixed(int n) {
     return GLfixed(n) * 65536;
@@ -74,7 +68,7 @@ void ZQXBannerLayer::Upload() {
         std::lock_guard<std::mutex> hold(iLock);
         if (iVersion == iUploaded && iTexture) return;
         iPicW = iWidth, iPicH = iHeight;
-        iTexW = PowerOfTwo(iWidth), iTexH = PowerOfTwo(iHeight);
+        iTexW = ZQXPowerOfTwoAtLeast(iWidth), iTexH = ZQXPowerOfTwoAtLeast(iHeight);
         padded.assign(size_t(iTexW) * size_t(iTexH) * 4, 0);
         for (int y = 0; y < iHeight; ++y)
             std::memcpy(&padded[size_t(y) * size_t(iTexW) * 4], &iPixels[size_t(y) * size_t(iWidth) * 4],

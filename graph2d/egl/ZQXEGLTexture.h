@@ -1,4 +1,5 @@
 #pragma once
+#include "ZQXPowerOfTwo.h"
 #include "PlatformGL.h"
 
 // Texture uploads happen while the canvas draws (glyphs made on first use,
@@ -15,13 +16,7 @@ private:
     GLint iPrevious = 0;
 };
 
-// The smallest power of two at or above n (1 for n <= 1), and its log2.
-inline int ZQXPowerOfTwoAtLeast(int n) {
-    int p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
+// The log2 of a power of two (ZQXPowerOfTwoAtLeast gives one).
 inline int ZQXLog2(int powerOfTwo) {
     int shift = 0;
     while ((1 << shift) < powerOfTwo)

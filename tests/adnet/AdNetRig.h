@@ -65,10 +65,7 @@ inline AdNetImage Picture() {
 
 // Routes the five browser icons (pictures unless broken is set).
 inline void RouteIcons(FakeAdServer& server, bool broken = false) {
-    const FakeAdServer::Answer icon{200, broken ? std::string("not a picture") : PngBytes(), "", false};
-    for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
-        server.Route(std::string("/static/iphone/browser/") + name + ".png", icon);
-    server.Route("/static/iphone/img/close.png", icon);
+    server.RouteIcons({200, broken ? std::string("not a picture") : PngBytes(), "", false});
 }
 
 inline void CacheIcons() {

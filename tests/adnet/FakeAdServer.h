@@ -49,6 +49,12 @@ public:
         std::lock_guard<std::mutex> g(iMutex);
         iRoutes[path] = answer;
     }
+    // The five browser icons a landing page asks for, all with one answer.
+    void RouteIcons(const Answer& icon) {
+        for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
+            Route(std::string("/static/iphone/browser/") + name + ".png", icon);
+        Route("/static/iphone/img/close.png", icon);
+    }
 
     int Requests() { return iServer->Requests(); }
     std::string Request(int i) { return iServer->Request(i); }

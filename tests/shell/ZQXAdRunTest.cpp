@@ -24,9 +24,7 @@ protected:
         std::vector<uint8_t> rgba(320 * 48 * 4, 90);
         ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
         const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
-        for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
-            server.Route(std::string("/static/iphone/browser/") + name + ".png", picture);
-        server.Route("/static/iphone/img/close.png", picture);
+        server.RouteIcons(picture);
         server.Route("/banner.png", picture);
     }
     void TearDown() override {

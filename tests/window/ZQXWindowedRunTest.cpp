@@ -144,6 +144,15 @@ protected:
             return shot.w > 0 && shows(shot);
         });
     }
+    // Waits until zqx's window has turned to landscape (480 x 320); it is
+    // then in `window`.
+    bool WaitTurned() {
+        return WaitUntil([&] {
+            for (const XWindowBox& w : desk->Windows("ZQX"))
+                if (w.w == 480 && w.h == 320) window = w;
+            return window.w == 480;
+        });
+    }
     size_t Count(const std::string& part) const {
         const std::string log = Log();
         size_t n = 0;
@@ -490,11 +499,7 @@ TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
     const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
                                                         land + "', null, 2); });</script><body>{}</body></html>\n");
     Start({"--entry", "file://" + page});
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const XWindowBox& w : desk->Windows("ZQX"))
-            if (w.w == 480 && w.h == 320) window = w;
-        return window.w == 480;
-    })) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
         return s.Near(70, 35, 0xff0000) && s.Near(350, 225, 0x00ff00) && s.Near(200, 120, 0x000000) &&
                s.Near(470, 310, 0x000000);
@@ -519,9 +524,7 @@ TEST_F(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
         }
     ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
     const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
-    for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
-        server.Route(std::string("/static/iphone/browser/") + name + ".png", picture);
-    server.Route("/static/iphone/img/close.png", picture);
+    server.RouteIcons(picture);
     server.Route("/banner.png", picture);
     server.Route("/ad_source.php", {200,
                                     "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
@@ -535,11 +538,7 @@ TEST_F(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
                                                         land + "', null, 2); });</script><body>{}</body></html>\n");
     Start({"--entry", "file://" + page, "--ad-server", server.Host()});
     unsetenv("SSL_CERT_FILE");
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const XWindowBox& w : desk->Windows("ZQX"))
-            if (w.w == 480 && w.h == 320) window = w;
-        return window.w == 480;
-    })) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
         return s.Near(120, 280, 0xff0000) && s.Near(280, 280, 0x0000ff) && s.Near(120, 312, 0xffffff) &&
                s.Near(78, 300, 0x000000) && s.Near(402, 300, 0x000000) && s.Near(240, 268, 0x000000);
