@@ -118,32 +118,43 @@ void AdNetWebView::MailComposeControllerDidFinish(MFMailComposeViewController* c
         presenter->DismissModalViewControllerAnimated(true);
 }
 
-bool AdNetWebView::ComposeMailFromURL(const std::string& url) {
-    const std::string rest = url.substr(url.find(':') + 1);
+MFMailComposeViewController::Message AdNetWebView::MailFromURL(const std::string& url) {
+    MFMailComposeViewController::Message m;
+    const size_t colon = url.find(':');
+    const std::string rest = colon == std::string::npos ? url : url.substr(colon + 1);
     const size_t mark = rest.find('?');
+    m.to = {rest.substr(0, mark)};
+    if (mark == std::string::npos) return m;
+    const SNValue query = AdNetURLDownload::DictionaryFromQueryString(rest.substr(mark + 1));
+    auto text = [&](const char* key) {
+        const SNValue* v = query.Get(key);
+        return v ? v->GetText() : std::string();
+    };
+    auto list = [&](const char* key) {
+        std::vector<std::string> out;
+        const std::string all = text(key);
+        for (size_t at = 0; at < all.size();) {
+            const size_t comma = std::min(all.find(',', at), all.size());
+            if (comma > at) out.push_back(all.substr(at, comma - at));
+            at = comma + 1;
+        }
+        return out;
+    };
+    m.cc = list("cc");
+    m.bcc = list("bcc");
+    m.subject = text("subject");
+    m.body = text("body");
+    return m;
+}
+
+bool AdNetWebView::ComposeMailFromURL(const std::string& url) {
+    const MFMailComposeViewController::Message m = MailFromURL(url);
     auto composer = std::make_shared<MFMailComposeViewController>();
-    composer->SetToRecipients({rest.substr(0, mark)});
-    if (mark != std::string::npos) {
-        const SNValue query = AdNetURLDownload::DictionaryFromQueryString(rest.substr(mark + 1));
-        auto text = [&](const char* key) {
-            const SNValue* v = query.Get(key);
-            return v ? v->GetText() : std::string();
-        };
-        auto list = [&](const char* key) {
-            std::vector<std::string> out;
-            const std::string all = text(key);
-            for (size_t at = 0; at < all.size();) {
-                const size_t comma = std::min(all.find(',', at), all.size());
-                if (comma > at) out.push_back(all.substr(at, comma - at));
-                at = comma + 1;
-            }
-            return out;
-        };
-        composer->SetCcRecipients(list("cc"));
-        composer->SetBccRecipients(list("bcc"));
-        composer->SetSubject(text("subject"));
-        composer->SetMessageBody(text("body"), false);
-    }
+    composer->SetToRecipients(m.to);
+    composer->SetCcRecipients(m.cc);
+    composer->SetBccRecipients(m.bcc);
+    composer->SetSubject(m.subject);
+    composer->SetMessageBody(m.body, false);
     return PresentComposer(composer);
 }
 

@@ -75,6 +75,9 @@ public:
     // A "mailto:" link's composer (recipient, "cc", "bcc", "subject",
     // "body"), presented by the page; false when none can be presented.
     bool ComposeMailFromURL(const std::string& url);
+    // The message a "mailto:" link asks for: the recipients before "?",
+    // then "cc", "bcc" (comma lists), "subject" and "body" from the query.
+    static MFMailComposeViewController::Message MailFromURL(const std::string& url);
     // "adnet.onEvent('name', data)": for "loaded" the device data, else null.
     void NotifyHtmlOfEvent(const std::string& event);
     // The JSON handed with "loaded".
