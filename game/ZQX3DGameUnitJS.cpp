@@ -55,7 +55,18 @@ bool FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
     }
 
 UNIT_INT_GETTER(SignAsDead, SignAsDead)
-UNIT_INT_GETTER(IsDead, IsDead)
+// A unit object whose unit is gone (dead units leave the world and are
+// freed) still answers that it is dead; scripts keep such references.
+bool IsDead(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (!args.thisv().isObject()) return true;
+    JSObject* obj = &args.thisv().toObject();
+    if (ZQX3DGameUnit* unit = ZQX3DGameUnit::UnitOf(obj))
+        args.rval().setInt32(unit->IsDead());
+    else if (IsUnitClass(JS::GetClass(obj)))
+        args.rval().setInt32(1);
+    return true;
+}
 UNIT_INT_GETTER(GetUnitID, GetUnitID)
 UNIT_SETTER(SetUnitID, SetUnitID, IntArg)
 UNIT_INT_GETTER(GetUnitState, GetUnitState)

@@ -356,11 +356,39 @@ int ZQXS3DGame::AddUnits(JSContext* cx, JS::HandleObject array) {
 }
 
 int ZQXS3DGame::ShowHiddenUnit(ZQX3DGameUnit* unit, int flag) {
-    if (lpUnitMap && unit) lpUnitMap->ShowHiddenUnit(unit, flag);
+    if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit)) return 0;
+    ++unit->iRefCount;
+    lpUnitMap->ShowHiddenUnit(unit, flag);
+    LetGo(unit);
     return 0;
 }
 
 int ZQXS3DGame::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
-    if (lpUnitMap && unit) lpUnitMap->RemoveHiddenUnit(unit);
+    if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit)) return 0;
+    ++unit->iRefCount;
+    lpUnitMap->RemoveHiddenUnit(unit);
+    LetGo(unit);
     return 0;
+}
+
+// Drops the caller's hold on a unit that left the hidden list. When that
+// hold was the last one (removed, shown as no kind, or refused by the map)
+// the unit is freed before its model can arrive, so it stops counting.
+void ZQXS3DGame::LetGo(ZQX3DGameUnit* unit) {
+    if (unit->iRefCount == 1) WithdrawLoads(WithdrawAwaited(unit));
+    unit->Release();
+}
+
+// A waited unit the world lets go of before its model arrived would keep
+// the loading waiting for ever: it and its waited sub-units stop counting.
+int ZQXS3DGame::WithdrawAwaited(ZQX3DGameUnit* unit) {
+    int withdrawn = 0;
+    if (unit->iLoadAwaited) {
+        unit->iLoadAwaited = 0;
+        ++withdrawn;
+    }
+    if (auto* father = dynamic_cast<ZQXSGameUnit*>(unit))
+        for (ZQXSGameUnit* child = father->FirstChild(); child; child = child->GetNextUnit())
+            withdrawn += WithdrawAwaited(child);
+    return withdrawn;
 }

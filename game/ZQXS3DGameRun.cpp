@@ -61,7 +61,13 @@ int ZQXS3DGame::UnitLoaded(ZQX3DGameUnit* unit) {
     unit->iLoadAnswered = 1;
     if (!unit->iLoadAwaited) return 0;
     unit->iLoadAwaited = 0;
-    if (--iPendingLoads > 0 || iState > kWaiting) return 0;
+    return WithdrawLoads(1);
+}
+
+int ZQXS3DGame::WithdrawLoads(int count) {
+    if (count <= 0) return 0;
+    iPendingLoads -= count;
+    if (iPendingLoads > 0 || iState > kWaiting) return 0;
     iState = kLoaded;
     Hold hold(this);
     CallOnLoad();

@@ -113,6 +113,9 @@ public:
     // they count, ending the loading at 0 while it is awaited. 0.
     virtual int UnitLoaded(ZQX3DGameUnit* unit);
     virtual int UnitLoadError(ZQX3DGameUnit* unit);
+    // Lowers the pending loads by count (0 or less: nothing), ending the
+    // loading at 0 as UnitLoaded does. 0.
+    int WithdrawLoads(int count);
     virtual int StartGame();      // 0, -1 outside state 2
     // Steps the world flat out inside the call until "onSimFrame" answers 1
     // or calls "endSimRun", is no longer a function, or the world is dropped
@@ -164,6 +167,9 @@ public:
     void Releasei() override { delete this; }
 
 private:
+    // Clears the waited marks of unit and its sub-units; how many it cleared.
+    int WithdrawAwaited(ZQX3DGameUnit* unit);
+    void LetGo(ZQX3DGameUnit* unit);
     enum MapKind { kActive, kLarge, kStatic, kHidden };
     // Configures unit (made by CreatUnit, its creation reference handed
     // over), files it as kind and counts its load; its script object.

@@ -103,6 +103,8 @@ TEST_F(GameUnitTest, AFreedUnitsScriptObjectReachesNothing) {
     EXPECT_EQ("5", g.Eval("freed"));
     EXPECT_EQ("undefined", g.Eval("u.getUnitID()"));
     EXPECT_EQ("undefined", g.Eval("u.signAsDead()"));
+    // A gone unit counts as dead; a foreign object is still no unit.
+    EXPECT_EQ("\"1 undefined\"", g.Eval("u.isDead() + ' ' + u.isDead.call({})"));
 }
 
 TEST_F(GameUnitTest, MethodsCheckThatThisIsAUnit) {

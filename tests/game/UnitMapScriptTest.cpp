@@ -100,6 +100,29 @@ TEST_F(UnitMapScriptTest, HiddenUnitsAreShownOnlyFromTheHiddenList) {
     EXPECT_EQ("6", g.Eval("game.getUnitMap().getUnitById(6, 6).getUnitID()"));
 }
 
+// A waited unit the world lets go of before its model arrives (removed, or
+// shown as no kind) no longer holds the loading; one shown as a kind still
+// does.
+TEST_F(UnitMapScriptTest, AWaitedUnitLetGoBeforeItsModelNoLongerHoldsTheLoading) {
+    g.Eval("var loads = 0; game.onLoad = function () { loads++; };"
+           "var w1 = game.addHiddenUnit({type: 'test', unit_id: 20, wait: 1}, 1);"
+           "var w2 = game.addHiddenUnit({type: 'test', unit_id: 21, wait: 1}, 1);"
+           "var w3 = game.addHiddenUnit({type: 'test', unit_id: 22, wait: 1}, 1);");
+    EXPECT_EQ(3, game->iPendingLoads);
+    EXPECT_EQ("0", g.Eval("game.waitForLoad()"));
+    EXPECT_EQ("0", g.Eval("game.removeHiddenUnit(w1) + game.showHiddenUnit(w2, 7) + game.showHiddenUnit(w3, 0)"));
+    EXPECT_EQ(1, game->iPendingLoads);
+    EXPECT_EQ(ZQXS3DGame::kWaiting, game->iState);
+    // Letting go of a unit that is no longer hidden changes nothing.
+    EXPECT_EQ("0", g.Eval("game.removeHiddenUnit(w3) + game.removeHiddenUnit(w1)"));
+    EXPECT_EQ(1, game->iPendingLoads);
+    ASSERT_NE(nullptr, Unit(22));
+    game->UnitLoaded(Unit(22));
+    EXPECT_EQ(ZQXS3DGame::kLoaded, game->iState);
+    EXPECT_EQ(0, game->iPendingLoads);
+    EXPECT_EQ("1", g.Eval("loads"));
+}
+
 TEST_F(UnitMapScriptTest, MessagesReachTheActiveOrStaticUnitTheyName) {
     struct Case {
         std::string body;
