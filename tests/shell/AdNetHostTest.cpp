@@ -251,7 +251,9 @@ TEST_F(AdNetHostTest, AFailedFirstAdLeavesTheHostAbleToAskAgain) {
     Answer(TextAd());
     view.refreshAdNet();
     ASSERT_TRUE(AskedUntil(2));
-    EXPECT_EQ(1, view.AdNetLoaded);
+    // The new first ad is ready on its download thread before the main
+    // loop hears of it.
+    ASSERT_TRUE(PumpUntil([&] { return view.AdNetLoaded == 1; }));
     ASSERT_NE(nullptr, Banner()->ViewWithTag(1));
 }
 
