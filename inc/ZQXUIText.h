@@ -34,7 +34,7 @@ public:
 class ZQXUIText : public ZQXUIItem {
 public:
     int32_t iFontFace = 1;  // 1 system, 2 mono, 4 proportional, 16-20 custom slots
-    int32_t iFontStyle = 0; // 1 bold, 2 italic, 4 underline (not drawn)
+    int32_t iFontStyle = 0; // 1 bold, 2 italic, 4 underline
     int32_t iFontSize = 12;
     ZQXString sText;
     uint32_t iColor = 0;
