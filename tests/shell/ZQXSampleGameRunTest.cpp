@@ -152,11 +152,10 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
 }
 
-// The losing side: from the menu, Play, then no input at all. The turret
-// and the first opponent, come near, shoot until the player's hit points
-// are gone;
-// the result shows over the level (the hit points bar empty) and the menu
-// comes back.
+// The losing side: from the menu, Play, then no input at all. The turret,
+// and the first opponent once it comes near, shoot until the player's hit
+// points are gone; the result shows over the level (the hit points bar
+// empty) and the menu comes back.
 TEST(ZQXSampleGameRun, AnIdlePlayerIsShotDownAndTheMatchIsLost) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
