@@ -164,6 +164,10 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
                                           "two-player: player " + std::to_string(3 - seat) + " is here"))
             << results[seat].err;
     }
+    // The host's turret shoots at player 1; its copy in player 2's window
+    // only follows the host's angle and never fires on its own.
+    EXPECT_FALSE(LevelRun::Lines(results[1].err, "turret fired").empty()) << results[1].err;
+    EXPECT_EQ(std::vector<std::string>{}, LevelRun::Lines(results[2].err, "turret ")) << results[2].err;
     EXPECT_TRUE(met) << "player 1: " << results[1].err << "\nplayer 2: " << results[2].err << "\nrelay: "
                      << relay.Log().substr(0, 8000);
     // Both players' moves and shots went through the relay to the other

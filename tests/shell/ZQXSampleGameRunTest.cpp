@@ -1,8 +1,8 @@
 // The sample game played end to end: the real zqx, headless, on the source
 // tree's bundle, driven by the match checked in beside the level
 // (bundle/res/res/Trelk/match.input): log in, Play, two opponents destroyed
-// with keys and on-screen keys, a pause on the way, the win, and back to
-// the menu.
+// with keys and on-screen keys while the turret shoots at the player, a
+// pause on the way, the win, and back to the menu.
 #include "ShellFakes.h"
 #include "FramePng.h"
 #include "ZqxChild.h"
@@ -90,6 +90,19 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_LT(pausedAt, resumedAt);
     EXPECT_LT(resumedAt, log.find("opponent 321 destroyed"));
 
+    // The turret fires at the player standing in its reach, a round every
+    // two seconds at most (the match lasts about ten); each round that hits
+    // takes 3 of the player's 100 hit points, and the hit points only fall.
+    const std::vector<std::string> fired = LinesWith(log, "turret fired");
+    const std::vector<std::string> hits = LinesStarting(log, "turret hit the player, hp ");
+    EXPECT_GE(fired.size(), 2u) << log;
+    EXPECT_LE(fired.size(), 6u) << log;
+    ASSERT_FALSE(hits.empty()) << log;
+    EXPECT_LE(hits.size(), fired.size()) << log;
+    EXPECT_EQ("turret hit the player, hp 97", hits[0]) << log;
+    for (size_t i = 1; i < hits.size(); ++i)
+        EXPECT_LT(std::stod(hits[i].substr(26)), std::stod(hits[i - 1].substr(26))) << hits[i];
+
     // The shots and explosions are heard.
     const std::string bytes = TempDir::Read(dir / "match.wav");
     EXPECT_GT(bytes.size(), 44u);
@@ -139,10 +152,10 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
 }
 
-// The losing side: from the menu, Play, then no input at all. The first
-// opponent comes near and shoots until the player's hit points are gone;
-// the result shows over the level (the hit points bar empty) and the menu
-// comes back.
+// The losing side: from the menu, Play, then no input at all. The turret,
+// and the first opponent once it comes near, shoot until the player's hit
+// points are gone; the result shows over the level (the hit points bar
+// empty) and the menu comes back.
 TEST(ZQXSampleGameRun, AnIdlePlayerIsShotDownAndTheMatchIsLost) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
