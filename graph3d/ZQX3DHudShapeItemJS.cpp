@@ -86,6 +86,10 @@ ZQX_SHAPE_METHOD(addPoint) {
     ZQXFXVECTOR p;
     if (zqx3DVectorArg(cx, args, 0, p)) args.rval().setInt32(item->AddPoint(p));
 }
+// Ends the current strip of lines (mode 3).
+ZQX_SHAPE_METHOD(addBreak) {
+    args.rval().setInt32(item->AddBreak());
+}
 ZQX_SHAPE_METHOD(setPoint) {
     ZQXFXVECTOR p;
     args.rval().setInt32(zqx3DVectorArg(cx, args, 1, p) ? item->SetPoint(zqx3DIntArg(cx, args, 0), p) : -1);
@@ -114,6 +118,7 @@ const JSFunctionSpec kShapeFS[] = {
     JS_FN("getPointNum", getPointNum, 0, 0),   JS_FN("clearPoints", clearPoints, 0, 0),
     JS_FN("addPoint", addPoint, 1, 0),         JS_FN("setPoint", setPoint, 2, 0),
     JS_FN("getPoint", getPoint, 2, 0),         JS_FN("delPoint", delPoint, 1, 0),
+    JS_FN("addBreak", addBreak, 0, 0),
     JS_FS_END,
 };
 

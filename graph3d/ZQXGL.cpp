@@ -70,6 +70,10 @@ void ZQXGL::Color4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
     ZQXGL_PASS("glColor4x", Arg(r), Arg(g), Arg(b), Arg(a));
     glColor4x(r, g, b, a);
 }
+void ZQXGL::LineWidthx(GLfixed width) {
+    ZQXGL_PASS("glLineWidthx", Arg(width));
+    glLineWidthx(width);
+}
 void ZQXGL::Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     ZQXGL_PASS("glViewport", Arg(x), Arg(y), Arg(w), Arg(h));
     glViewport(x, y, w, h);

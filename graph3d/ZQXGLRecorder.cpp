@@ -108,6 +108,8 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
     if (n == "glColor4x") {
         for (int i = 0; i < 4; ++i)
             iColor[i] = GLfixed(a[size_t(i)]);
+    } else if (n == "glLineWidthx") {
+        iLineWidth = GLfixed(a[0]);
     } else if (n == "glBindTexture") {
         if (a[0] == GL_TEXTURE_2D) iTexture = GLuint(a[1]);
     } else if (n == "glVertexPointer") {
@@ -179,6 +181,7 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
             }
         }
         std::copy(iColor, iColor + 4, d.iColor);
+        d.iLineWidth = iLineWidth;
         d.iTexture = iTexture;
         const GLenum mode = iMatrixMode;
         iMatrixMode = GL_MODELVIEW;

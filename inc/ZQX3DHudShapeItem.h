@@ -4,22 +4,26 @@
 #include "ZQX3DHudItem.h"
 #include "ZQXArrays.h"
 
-// An untextured HUD shape: a filled and outlined box (mode 0) or circle
-// (mode 1) in its face and border colours, with an editable point list for
-// scripts. Modes 2 and 3, the point list and the line width are kept for
-// scripts; nothing draws them. Factory type "shape", script class
+// An untextured HUD shape in its face (fill) and border (outline, line)
+// colours: a box (mode 0), a circle (1), a box with rounded corners (2, "r")
+// or the point list as lines (3, "p"), filled where a strip closes. Outlines
+// and lines are drawn iLineW pixels wide. Factory type "shape", script class
 // "ZQXHudShape".
 class ZQX3DHudShapeItem : public ZQX3DHudItem {
 public:
     // The circle's vertices (centre, rim, closing point) must fit one
     // scratch buffer of 12-byte vertices: at most this many segments.
     static constexpr int kMaxSegments = 2048 / 12 - 2;
+    // A rounded box's four corner arcs, centre and closing point likewise.
+    static constexpr int kMaxCornerSegments = (2048 / 12 - 6) / 4;
+    // Line widths are drawn within 1 .. this many pixels (16.16).
+    static constexpr int kMaxLineWidth = 32 << 16;
 
     int iShapeMode = 0;  // 0 box, 1 circle, 2 "r", 3 "p"
     int iW = 0;          // box width, circle radius (16.16)
     int iH = 0;          // box height (16.16)
-    int iSegNum = 0;     // circle segments
-    int iLineW = 1;      // kept for scripts
+    int iSegNum = 0;     // circle segments; a quarter of them per rounded corner
+    int iLineW = 1;      // outline and line width in pixels (16.16)
     ZQXTCArray<ZQXFXVECTOR> iPoints;
     uint32_t dwBorderColor = 0; // ARGB; 0: no outline
     uint32_t dwFaceColor = 0;   // ARGB; 0: no fill
@@ -55,6 +59,10 @@ public:
     virtual int GetPoint(int i, ZQXFXVECTOR& p);
     virtual int SetPoint(int i, const ZQXFXVECTOR& p);
     virtual int DelPoint(int i);
+    // A point equal to the one before it ends a strip of the list.
+    static bool SamePoint(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
 
     void Free() override;
     void Releasei() override { delete this; }
@@ -71,4 +79,6 @@ public:
 private:
     void PaintBox();
     void PaintCircle();
+    void PaintRounded();
+    void PaintPoints();
 };

@@ -21,6 +21,7 @@ public:
     static void DepthFunc(GLenum func);
     static void AlphaFuncx(GLenum func, GLclampx ref);
     static void Color4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a);
+    static void LineWidthx(GLfixed width);
     static void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
     static void ClipPlanex(GLenum plane, const GLfixed* equation); // 4 values
     static void Finish();
@@ -95,7 +96,8 @@ struct ZQXGLCall {
 // vertex values (of a GL_FIXED vertex array: for glDrawArrays count
 // vertices of size values from first on; for glDrawElements see below),
 // the colour last given
-// to glColor4x (opaque white before any), the texture bound to
+// to glColor4x (opaque white before any), the width last given to
+// glLineWidthx (1 before any), the texture bound to
 // GL_TEXTURE_2D, and the model-view and texture matrices as the recorded
 // matrix calls built them (column-major 16.16, identity at the start). A
 // glDrawElements with 16-bit indices keeps its indices, and the vertices
@@ -111,6 +113,7 @@ struct ZQXGLDraw {
     int iTexCoordSize = 0;
     std::vector<GLfixed> iTexCoords;
     GLfixed iColor[4] = {65536, 65536, 65536, 65536};
+    GLfixed iLineWidth = 65536;
     GLuint iTexture = 0;
     GLfixed iModelView[16] = {};
     GLfixed iTextureTM[16] = {};
@@ -169,6 +172,7 @@ private:
     std::vector<ZQXGLCall> iCalls;
     std::vector<ZQXGLDraw> iDraws;
     GLfixed iColor[4] = {65536, 65536, 65536, 65536};
+    GLfixed iLineWidth = 65536;
     GLuint iTexture = 0;
     GLenum iMatrixMode = GL_MODELVIEW;
     Stack iModelView, iTextureStack, iProjection;

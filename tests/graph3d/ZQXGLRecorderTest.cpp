@@ -50,9 +50,9 @@ TEST(ZQXGLRecorderTest, ArraysAreRecordedAsManyAsTheCallTakes) {
 }
 
 // Each draw keeps its vertices (read at the call: the buffer may be reused
-// right after), the current colour and texture, and the matrices the
+// right after), the current colour, line width and texture, and the matrices the
 // recorded matrix calls built.
-TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
+TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourLineWidthTextureAndMatrices) {
     ZQXGLRecorder rec;
     GLfixed v[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
@@ -69,6 +69,7 @@ TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
     v[3] = 99; // after the call: not what was drawn
     ZQXGL::MatrixMode(GL_MODELVIEW);
     ZQXGL::PopMatrix();
+    ZQXGL::LineWidthx(3 << 16);
     ZQXGL::DrawElements(GL_LINES, 2, GL_UNSIGNED_SHORT, nullptr);
     ASSERT_EQ(rec.Draws().size(), 2u);
     const ZQXGLDraw& d = rec.Draws()[0];
@@ -77,6 +78,7 @@ TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
     EXPECT_EQ(d.V(1, 2), 9);
     EXPECT_EQ(std::vector<GLfixed>(d.iColor, d.iColor + 4), (std::vector<GLfixed>{10, 20, 30, 40}));
     EXPECT_EQ(d.iTexture, 5u);
+    EXPECT_EQ(d.iLineWidth, 1 << 16); // GL's own before any call
     EXPECT_EQ(d.iModelView[0], 2 << 16);
     EXPECT_EQ(d.iModelView[12], 2 << 16);
     EXPECT_EQ(d.iModelView[13], 3 << 16);
@@ -84,6 +86,7 @@ TEST(ZQXGLRecorderTest, DrawsKeepTheirVerticesColourTextureAndMatrices) {
     const ZQXGLDraw& e = rec.Draws()[1];
     EXPECT_TRUE(e.iVertices.empty()); // no indices to follow
     EXPECT_EQ(e.iCount, 2);
+    EXPECT_EQ(e.iLineWidth, 3 << 16);
     EXPECT_EQ(e.iModelView[12], 0);
     EXPECT_EQ(e.iModelView[0], 1 << 16);
     rec.Clear();

@@ -1,6 +1,8 @@
 // The shape item: its description keys, the point list rules, and the
-// exact 16.16 geometry, colours and alphas of boxes and circles as the GL
-// call recorder sees them.
+// exact 16.16 geometry, colours, alphas and line widths of boxes, circles,
+// rounded boxes and point strips as the GL call recorder sees them.
+#include <algorithm>
+
 #include "../ui3d/ScriptCase.h"
 #include "HudFixture.h"
 #include "ZQX3DEnv.h"
@@ -19,6 +21,7 @@ protected:
         shape->Render();
         layer->lp3DEnv->iHudAlpha = kOne;
         last = rec.Named("glColor4x");
+        widths = rec.Named("glLineWidthx");
         return rec.Draws();
     }
     static std::vector<int> Corners(const ZQXGLDraw& d) {
@@ -28,7 +31,16 @@ protected:
                 out.push_back(d.V(i, k) / kOne);
         return out;
     }
-    std::vector<ZQXGLCall> last; // the colours of the last render
+    // x, y of every vertex of d in 16.16.
+    static std::vector<int> Raw(const ZQXGLDraw& d) {
+        std::vector<int> out;
+        for (int i = 0; i < d.iCount; ++i)
+            for (int k = 0; k < 2; ++k)
+                out.push_back(d.V(i, k));
+        return out;
+    }
+    std::vector<ZQXGLCall> last;   // the colours of the last render
+    std::vector<ZQXGLCall> widths; // its line widths
 };
 
 TEST_F(HudShape, TheDescriptionSetsModeSizeAndColoursAndKeepsMode) {
@@ -196,6 +208,15 @@ TEST_F(HudShape, HugeSizesDrawWithoutOverflow) {
     s->SetMode(1);
     s->SetSegNum(8);
     EXPECT_EQ(Draws(s).size(), 1u);
+    // The rounded box saturates instead: this one runs from 0 to 2^31 across.
+    s->SetMode(2);
+    const std::vector<ZQXGLDraw> d = Draws(s);
+    ASSERT_EQ(d.size(), 1u);
+    std::vector<int> xs;
+    for (int i = 1; i < d[0].iCount; ++i)
+        xs.push_back(d[0].V(i, 0));
+    EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), 0);
+    EXPECT_EQ(*std::max_element(xs.begin(), xs.end()), INT32_MAX);
     s->Release();
 }
 
@@ -210,5 +231,173 @@ TEST_F(HudShape, FreeResetsModeLineWidthAndPoints) {
     EXPECT_EQ(s->GetPointNum(), 0);
     s->Releasei();
 }
+
+// Mode 2: the box with each corner a quarter circle of a quarter of the
+// shorter side, in a quarter of the circle's segments, under the box's
+// alphas; the straight edges' ends are exact.
+TEST_F(HudShape, ARoundedBoxTurnsEachCornerInAQuarterOfTheSegments) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', mode:'r', w:40, h:20, seg:8, face_g:255, face_a:255,"
+                                 " border_r:255, border_a:255}");
+    const std::vector<ZQXGLDraw> d = Draws(s, kOne / 2);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].iMode, GLenum(GL_TRIANGLE_FAN));
+    ASSERT_EQ(d[0].iCount, 14); // the centre, four corners of three points, the rim closed
+    const std::vector<int> v = Raw(d[0]);
+    EXPECT_EQ(v[0], 20 * kOne);
+    EXPECT_EQ(v[1], 10 * kOne);
+    const int ends[][3] = {{1, 40, 15}, {3, 35, 20}, {4, 5, 20},   {6, 0, 15},  {7, 0, 5},
+                           {9, 5, 0},   {10, 35, 0}, {12, 40, 5}, {13, 40, 15}};
+    for (const auto& e : ends) {
+        EXPECT_EQ(v[size_t(2 * e[0])], e[1] * kOne) << "vertex " << e[0];
+        EXPECT_EQ(v[size_t(2 * e[0] + 1)], e[2] * kOne) << "vertex " << e[0];
+    }
+    // Each corner's middle point, 45 degrees round its arc of radius 5.
+    const int diag = int(5 * kOne * 0.70710678);
+    const int mids[][3] = {{2, 35 * kOne + diag, 15 * kOne + diag},
+                           {5, 5 * kOne - diag, 15 * kOne + diag},
+                           {8, 5 * kOne - diag, 5 * kOne - diag},
+                           {11, 35 * kOne + diag, 5 * kOne - diag}};
+    for (const auto& m : mids) {
+        EXPECT_NEAR(v[size_t(2 * m[0])], m[1], 64) << "vertex " << m[0];
+        EXPECT_NEAR(v[size_t(2 * m[0] + 1)], m[2], 64) << "vertex " << m[0];
+    }
+    EXPECT_EQ(d[0].iColor[3], 65535 / 2); // the HUD's alpha applies, as to boxes
+    EXPECT_EQ(d[1].iMode, GLenum(GL_LINE_LOOP));
+    EXPECT_EQ(d[1].iFirst, 1);
+    EXPECT_EQ(d[1].iCount, 12);
+    EXPECT_EQ(d[1].iColor[0], 255 << 8);
+    s->Release();
+}
+
+struct RoundCase {
+    const char* name;
+    int seg;
+    int arcPoints; // points of each corner's arc
+};
+
+class HudRounded : public HudShape, public ::testing::WithParamInterface<RoundCase> {};
+
+// Whatever the segment count, the corners have one segment at least (a
+// bevel), the vertices fit one scratch buffer, and the rim stays inside the
+// box the anchors place (here centred across, above the position).
+TEST_P(HudRounded, SegmentsAreBoundedAndTheRimStaysInTheAnchoredBox) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', mode:2, w:40, h:20, face_a:255, border_a:255, anchor_h:1,"
+                                 " anchor_v:2, seg:" + std::to_string(GetParam().seg) + "}");
+    const std::vector<ZQXGLDraw> d = Draws(s);
+    ASSERT_EQ(d.size(), 2u);
+    const int rim = 4 * GetParam().arcPoints;
+    EXPECT_EQ(d[0].iCount, rim + 2);
+    EXPECT_LE(d[0].iCount * 12, 2048);
+    EXPECT_EQ(d[1].iCount, rim);
+    const std::vector<int> v = Raw(d[0]);
+    int box[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (size_t i = 2; i < v.size(); i += 2) {
+        box[0] = std::min(box[0], v[i]);
+        box[1] = std::max(box[1], v[i]);
+        box[2] = std::min(box[2], v[i + 1]);
+        box[3] = std::max(box[3], v[i + 1]);
+    }
+    EXPECT_EQ(std::vector<int>(box, box + 4), (std::vector<int>{-20 * kOne, 20 * kOne, -20 * kOne, 0}));
+    s->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, HudRounded,
+                         ::testing::Values(RoundCase{"None", 0, 2}, RoundCase{"Negative", -7, 2},
+                                           RoundCase{"FewerThanFour", 3, 2}, RoundCase{"Twelve", 12, 4},
+                                           RoundCase{"Huge", 1000000, ZQX3DHudShapeItem::kMaxCornerSegments + 1}),
+                         [](const ::testing::TestParamInfo<RoundCase>& i) { return std::string(i.param.name); });
+
+// Mode 3: the point list as line strips in the line colour and width, a
+// repeated point (a break) ending a strip; a strip back at its first point
+// is filled in the face colour. Anchors place boxes, not points.
+TEST_F(HudShape, PointsDrawAsStripsBrokenAtRepeatsAndClosedStripsAreFilled) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', mode:'p', anchor_h:2, anchor_v:2, face_b:255, face_a:255,"
+                                 " border_r:255, border_a:128}");
+    EXPECT_EQ(EvalOn(s, "it.setLineW(3);"
+                        "[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]].forEach(function (p) {"
+                        "  it.addPoint(p.concat(0)); });"
+                        "var r = [it.addBreak(), it.addPoint([20, 0, 0]), it.addPoint([30, 5, 0])];"
+                        "r.push(it.addBreak(), it.addBreak(), it.addPoint([40, 0, 0]), it.getPointNum()); r"),
+              "[0, 6, 7, 0, 0, 10, 11]"); // the second break repeats the first; 40, 0 stands alone
+    const std::vector<ZQXGLDraw> d = Draws(s, kOne / 2);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].iMode, GLenum(GL_TRIANGLE_FAN));
+    EXPECT_EQ(d[0].iFirst, 0);
+    EXPECT_EQ(Corners(d[0]), (std::vector<int>{0, 0, 10, 0, 10, 10, 0, 10}));
+    EXPECT_EQ(std::vector<int>(d[0].iColor, d[0].iColor + 4), (std::vector<int>{0, 0, 255 << 8, 65535 / 2}));
+    EXPECT_EQ(d[1].iMode, GLenum(GL_LINE_STRIP));
+    EXPECT_EQ(Corners(d[1]), (std::vector<int>{0, 0, 10, 0, 10, 10, 0, 10, 0, 0}));
+    EXPECT_EQ(std::vector<int>(d[1].iColor, d[1].iColor + 4),
+              (std::vector<int>{255 << 8, 0, 0, ((128 << 8) | 0xFF) / 2}));
+    EXPECT_EQ(d[1].iLineWidth, 3 * kOne);
+    EXPECT_EQ(d[2].iMode, GLenum(GL_LINE_STRIP));
+    EXPECT_EQ(Corners(d[2]), (std::vector<int>{20, 0, 30, 5}));
+    EXPECT_EQ(d[2].iLineWidth, 3 * kOne);
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.back().iArgs, (std::vector<int64_t>{kOne})); // GL's width put back
+
+    s->SetPoint(0, ZQXFXVECTOR{0, 5 * kOne, 0}); // no longer closed: lines only
+    const std::vector<ZQXGLDraw> open = Draws(s);
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].iMode, GLenum(GL_LINE_STRIP));
+    EXPECT_EQ(open[0].iCount, 5);
+    s->Release();
+}
+
+TEST_F(HudShape, PointListsWithoutTwoPointsInAStripDrawNothing) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', mode:3, face_a:255, border_a:255}");
+    EXPECT_TRUE(Draws(s).empty()) << "no points";
+    s->AddPoint(ZQXFXVECTOR{kOne, kOne, 0});
+    EXPECT_TRUE(Draws(s).empty()) << "one point";
+    s->AddBreak();
+    s->AddPoint(ZQXFXVECTOR{2 * kOne, kOne, 0});
+    EXPECT_TRUE(Draws(s).empty()) << "two strips of one point";
+    // Two corners and back: a line there and back, nothing to fill; huge
+    // coordinates are drawn as they are.
+    s->AddPoint(ZQXFXVECTOR{INT32_MIN, INT32_MAX, INT32_MAX});
+    s->AddPoint(ZQXFXVECTOR{2 * kOne, kOne, 0});
+    const std::vector<ZQXGLDraw> d = Draws(s);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].iMode, GLenum(GL_LINE_STRIP));
+    EXPECT_EQ(d[0].iFirst, 2);
+    EXPECT_EQ(d[0].iVertices,
+              (std::vector<int>{2 * kOne, kOne, 0, INT32_MIN, INT32_MAX, INT32_MAX, 2 * kOne, kOne, 0}));
+    s->dwBorderColor = 0;
+    EXPECT_TRUE(Draws(s).empty()) << "a face colour alone fills closed strips only";
+    s->Release();
+}
+
+struct WidthCase {
+    const char* name;
+    const char* set; // the script's setLineW argument, or none
+    int drawn;       // the GL width, 16.16
+};
+
+class HudShapeWidth : public HudShape, public ::testing::WithParamInterface<WidthCase> {};
+
+// Every mode's outline or lines are drawn in the line width, kept within
+// 1 to 32 pixels, and GL's width is put back after them.
+TEST_P(HudShapeWidth, EveryModesLinesUseTheBoundedWidth) {
+    ZQX3DHudShapeItem* s = Shape("{type:'shape', w:20, h:10, seg:8, border_g:255, border_a:255}");
+    s->AddPoint(ZQXFXVECTOR{0, 0, 0});
+    s->AddPoint(ZQXFXVECTOR{5 * kOne, 5 * kOne, 0});
+    if (GetParam().set) EvalOn(s, std::string("it.setLineW(") + GetParam().set + ")");
+    for (int mode = 0; mode < 4; ++mode) {
+        s->SetMode(mode);
+        const std::vector<ZQXGLDraw> d = Draws(s);
+        ASSERT_EQ(d.size(), 1u) << "mode " << mode;
+        EXPECT_EQ(d[0].iLineWidth, GetParam().drawn) << "mode " << mode;
+        ASSERT_EQ(widths.size(), 2u) << "mode " << mode;
+        EXPECT_EQ(widths[1].iArgs, (std::vector<int64_t>{kOne})) << "mode " << mode;
+    }
+    s->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HudShapeWidth,
+                         ::testing::Values(WidthCase{"Default", nullptr, kOne}, WidthCase{"Zero", "0", kOne},
+                                           WidthCase{"Negative", "-4", kOne},
+                                           WidthCase{"Fractional", "2.5", 5 * kOne / 2},
+                                           WidthCase{"Huge", "1e6", 32 * kOne}),
+                         [](const ::testing::TestParamInfo<WidthCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -804,6 +804,38 @@ TEST_F(ZQXRunTest, PagesAddHudItemsToA3DLayer) {
     EXPECT_TRUE(Near(pic.At(20, 20), kBlack));
 }
 
+// HUD shapes of modes 2 and 3 in the real engine: a rounded box leaves its
+// corners dark, and a point list draws its two strips 6 pixels wide with
+// no line across the break between them.
+TEST_F(ZQXRunTest, PagesDrawRoundedBoxesAndWidePointLines) {
+    const std::string url = WriteTestPage(
+        dir, "shapes.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "w.addHudItem({ type: 'shape', mode: 'rounded', pos: [40, 60, 0], w: 100, h: 60, seg: 16, face_g: 255,\n"
+        "  face_a: 255 });\n"
+        "var p = w.addHudItem({ type: 'shape', mode: 'points', border_r: 255, border_a: 255 });\n"
+        "p.setLineW(6);\n"
+        "p.addPoint([40, 200, 0]); p.addPoint([140, 200, 0]); p.addBreak();\n"
+        "p.addPoint([40, 260, 0]); p.addPoint([140, 260, 0]);\n"
+        "DBOut('shapes ', p.getMode(), ' ', p.getPointNum(), ' ', p.getLineW());\n"
+        "w.setFrameout(10, function () { exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "5", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("shapes 3 5 6"), std::string::npos) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00005.png", pic));
+    const uint8_t kBlack[3] = {0, 0, 0};
+    EXPECT_TRUE(Near(pic.At(90, 90), kGreen));
+    EXPECT_TRUE(Near(pic.At(41, 61), kBlack)); // the corner, rounded off (radius 15)
+    EXPECT_TRUE(Near(pic.At(90, 202), kRed));  // 2 pixels off the line's middle
+    EXPECT_TRUE(Near(pic.At(90, 258), kRed));
+    EXPECT_TRUE(Near(pic.At(90, 230), kBlack)); // the break
+}
+
 // A mini-map and a nine-patch panel in the real engine: a page anchors a
 // mark to a scene node it makes, moves the node, and the frames show the
 // mark following it; the panel's corners keep their quadrants.
