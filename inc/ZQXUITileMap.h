@@ -19,7 +19,7 @@ public:
     int32_t iUseCache = 0;   // kept for scripts only
     int32_t iAniSkip = 1;    // paints per animation step
     int32_t iAniCount = 0;   // paints since the last step
-    int32_t iAniFrame = 0;   // animation steps so far
+    int32_t iAniFrame = 0;   // animation steps so far: the clock animated cells play by
 
     // A new tile map (one reference) with an empty layer 0.
     static ZQXUITileMap* Create(ZQXGenUIEnv* env);

@@ -17,8 +17,8 @@ class ZQXGenUIEnv;
 class ZQXImage;
 class ZQXUITileMap;
 
-// One tile animation of a map definition: its frames (tile values) and two
-// words kept for the animation's own use (0).
+// One tile animation of a map definition: its frames (tile values, as a
+// positive cell's) and two words kept for the animation's own use (0).
 struct ZQXUITileAni {
     ZQXTArray<short> iFrames;
     int32_t iReserved[2] = {0, 0};
@@ -32,7 +32,8 @@ struct ZQXUITileAni {
 // only.
 //
 // Tile values: 0 empty; positive: bits 0-9 tile index (1 based, into the
-// strip), bits 10-12 transform code; -k: tile animation k (not drawn).
+// strip), bits 10-12 transform code; -k: tile animation k, showing frame
+// (the tile map's animation step mod frame count) of the animation.
 // Collision words: 0 free; positive: bits 0-3 blocked sides (LEFT 1,
 // RIGHT 2, TOP 4, BOTTOM 8), the rest >> 4 the cell's kind; -e: event e.
 class ZQXUITileMapLayer : public ZQXObject, public ZQXResListener {
@@ -142,12 +143,19 @@ private:
         unsigned int name;
         int x, y, w, h, texW, texH;
     };
-    // Calls visit(cx, cy, value) for every visible cell with a positive
-    // value, after emptying the scratch arrays; the number of quads emitted.
+    // Calls visit(cx, cy, value) for every visible cell that shows a tile
+    // (ShownValue), after emptying the scratch arrays; the number of quads
+    // emitted.
     template <class Visit>
     int VisitCells(int x, int y, int clipX, int clipY, int clipW, int clipH, Visit visit);
     void PushQuad(const int64_t xy[8], const int uv[8]); // 16.16 corners V0..V3 and their (u, v)
     void EmitPartQuad(int cx, int cy, int value, const TilePart& part, int pictureH);
+    // The tile value a cell holding v shows at animation step `step`: v when
+    // positive; for -k the current frame of animation k, when that is a
+    // tile of the strip (index 1 to tiles); otherwise 0, nothing drawn.
+    int ShownValue(int v, int step, int tiles) const;
+    // The whole tiles across the strip, 0 without an image.
+    int StripTiles() const;
     void Submit(ZQXEGLCanvas* gl, unsigned int texture, int quads);
     static void CollectParts(ZQXEGLImage* part, int x, int y, ZQXTArray<TilePart>& out);
     static int MissingTextures(ZQXEGLImage* part);

@@ -129,11 +129,13 @@ int ZQXUITileMap::Paint(ZQXCanvas* canvas, ZQXPoint& pos) {
     if (pos.x > clipRight || clip.x > int64_t(pos.x) + iSize.w || pos.y > clipBottom ||
         clip.y > int64_t(pos.y) + iSize.h)
         return 0;
+    for (ZQXUITileMapLayer* layer : lpLayers)
+        if (layer) layer->Draw(canvas, pos.x, pos.y, clip.x, clip.y, clip.width, clip.height);
+    // Stepped after drawing: the first paint shows every animation's first
+    // frame, and each frame holds for aniSkip paints.
     if (++iAniCount >= iAniSkip) {
         iAniCount = 0;
         ++iAniFrame;
     }
-    for (ZQXUITileMapLayer* layer : lpLayers)
-        if (layer) layer->Draw(canvas, pos.x, pos.y, clip.x, clip.y, clip.width, clip.height);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "ZQXDebug.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXEGLImage.h"
+#include "ZQXUITileMap.h"
 #include "ZQXUITileMapLayer.h"
 
 // The visible cells become textured quads cut from the tile strip, sent in
@@ -12,6 +13,12 @@
 // bottom-up from texture row 0 and are padded to power-of-two sides, so the
 // texture steps are fractions of the texture's own size: the strip's tiles
 // are the bottom cellh rows, v = 0 at their bottom edge.
+//
+// A cell holding -k plays tile animation k: it shows frame (step mod frame
+// count), step being the tile map's animation clock, which advances once
+// every aniSkip visible paints. Animations that run slower repeat a frame
+// in their list. A missing animation, one without frames, or a frame that
+// names no tile of the strip shows nothing.
 
 namespace {
 
@@ -105,6 +112,24 @@ void ZQXUITileMapLayer::EmitPartQuad(int cx, int cy, int value, const TilePart& 
     PushQuad(xy, uv);
 }
 
+int ZQXUITileMapLayer::StripTiles() const {
+    const ZQXImage* image = Image();
+    return image && iCellW > 0 ? image->Width() / iCellW : 0;
+}
+
+int ZQXUITileMapLayer::ShownValue(int v, int step, int tiles) const {
+    if (v >= 0) return v;
+    const int k = -v;
+    if (k > iAnis.Num()) return 0; // a script may write any number
+    const ZQXTArray<short>& frames = iAnis[k - 1].iFrames;
+    const int n = frames.Num();
+    if (n <= 0) return 0;
+    const int i = step % n;
+    const int frame = frames[i < 0 ? i + n : i];
+    const int tile = frame & 0x3FF;
+    return frame > 0 && tile >= 1 && tile <= tiles ? frame : 0;
+}
+
 template <class Visit>
 int ZQXUITileMapLayer::VisitCells(int x, int y, int clipX, int clipY, int clipW, int clipH, Visit visit) {
     // Emptied without the removal's shrink: a steady view allocates nothing.
@@ -130,12 +155,14 @@ int ZQXUITileMapLayer::VisitCells(int x, int y, int clipX, int clipY, int clipW,
         r0 = 0;
     if (ly >= bottom) return 0;
     const int count = iValues.Num();
+    const int step = lpOwner ? lpOwner->iAniFrame : 0;
+    const int tiles = StripTiles();
     int64_t row = r0 * iMapW + c0;
     for (int64_t cy = ly; cy < bottom; cy += iCellH, row += iMapW) {
         int64_t cell = row;
         for (int64_t cx = lx; cx < right; cx += iCellW, ++cell) {
             if (cell < 0 || cell >= count) continue; // a grid without its values
-            const int v = iValues[static_cast<int>(cell)];
+            const int v = ShownValue(iValues[static_cast<int>(cell)], step, tiles);
             if (v > 0) visit(static_cast<int>(cx), static_cast<int>(cy), v);
         }
     }

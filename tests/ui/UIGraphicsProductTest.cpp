@@ -7,6 +7,7 @@
 
 #include "UIFixture.h"
 #include "UIPictures.h"
+#include "UITileMapFixture.h"
 #include "ZQXDate.h"
 #include "ZQXUIText.h"
 
@@ -159,6 +160,28 @@ TEST_F(UIGraphicsProduct, ATileMapDrawsTilesFromEveryPartOfAWideStrip) {
     EXPECT_TRUE(Is(30, 3, {240, 240, 240, 255}));
     EXPECT_TRUE(Is(40, 3, {8, 8, 8, 255}));
     EXPECT_TRUE(Is(50, 3, kBlack));
+}
+
+// A map file with a tile animation, loaded by the library with its page:
+// the animated cell changes tile with the map's clock, the plain one stays.
+TEST_F(UIGraphicsProduct, ATileMapPlaysTheAnimationOfItsMapFile) {
+    Picture("t.png", 16, 8, [](int x, int) {
+        return x < 8 ? PictureRgba{255, 0, 0, 255} : PictureRgba{0, 0, 255, 255};
+    });
+    MapDefWords def = MapDefWords::Head(2, 1, 8, 8);
+    def.Add({1, 2, 1, 2}).Add({0}).Add({-1, 2}).Add({0, 0}); // animation 1: tiles 1, 2
+    h.dir.Write("res/app/a.map", def.Bytes());
+    Load("{ items: [ { type: 'map', id: 'm', x: 0, y: 0, image: 't.png', mapdef: 'a.map' } ] }");
+    auto* map = dynamic_cast<ZQXUITileMap*>(h.env->GetRootPage()->GetItemById(ZQXString("m")));
+    ASSERT_NE(nullptr, map);
+    for (int paint = 0; paint < 4; ++paint) {
+        const int clock = map->iAniFrame;
+        h.Step();
+        EXPECT_TRUE(Is(3, 3, clock % 2 ? kBlue : kRed)) << "clock " << clock;
+        EXPECT_TRUE(Is(11, 3, kBlue));
+        EXPECT_EQ(clock + 1, map->iAniFrame);
+    }
+    EXPECT_EQ("-1", h.Eval("UIBody.getFirstChild().getCellImg(0, 0)"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "PlatformGL.h"
@@ -94,6 +95,74 @@ TEST_F(TileQuads, EmptyAndAnimatedCellsKeepTheirPlace) {
     EXPECT_EQ(0, uv[4]);
     EXPECT_EQ(200, uv[5]);
     EXPECT_EQ(0, layer->BuildQuads(0, 0, 0, 0, 100, 100, 1, 1) == 0);
+}
+
+// A row of 10 cells of 8 x 8 over a strip of four tiles (32 x 8).
+// Animation 1 plays tiles 2, 3 (a quarter turned) and 4; animation 2 has
+// no frames; 3 to 7 have one frame each that names no tile of the strip.
+// The cells: animations 1 to 7, two left for script, then tile 1.
+MapDefWords AnimatedRow() {
+    MapDefWords d = MapDefWords::Head(10, 1, 8, 8);
+    d.Add({7});
+    d.Add({3, 2, 3 | (1 << 10), 4});
+    d.Add({0});
+    d.Add({1, -1}).Add({1, 0}).Add({1, 5}).Add({1, 1024}).Add({1, -32768});
+    d.Add({0}); // reserved
+    d.Add({-1, -2, -3, -4, -5, -6, -7, 0, 0, 1});
+    d.Add({0, 0});
+    return d;
+}
+
+class AnimatedQuads : public TileQuads {
+protected:
+    ZQXUITileMap* map = nullptr;
+    void SetUp() override {
+        TileQuads::SetUp();
+        map = Grid("{image:'s.png', mapdef:'a.map'}");
+        ServeImage("s.png", 32, 8);
+        ServeDef("a.map", AnimatedRow());
+        h.Step();
+        ASSERT_EQ(1, layer->IsReady());
+        layer->SetCellValue(7, 0, -8);     // past the animation table
+        layer->SetCellValue(8, 0, -32768); // the farthest one
+    }
+    // The quads at animation step `step`, du 0x1000 and dv 0x2000.
+    int QuadsAt(int step) {
+        map->iAniFrame = step;
+        return layer->BuildQuads(0, 0, 0, 0, 200, 200, 0x1000, 0x2000);
+    }
+};
+
+TEST_F(AnimatedQuads, AnAnimatedCellShowsTheFrameOfTheClock) {
+    struct Case {
+        int step, tile, turned;
+    };
+    const Case cases[] = {
+        {0, 2, 0}, {1, 3, 1}, {2, 4, 0}, {3, 2, 0}, {7, 3, 1}, {INT32_MAX, 3, 1},
+        {-1, 4, 0}, // a clock run past INT32_MAX still picks a frame of the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        ASSERT_EQ(2, QuadsAt(c.step));
+        EXPECT_EQ(0, Left(0));
+        // V0 is the tile's top-left corner, or its bottom-left one when
+        // turned a quarter clockwise.
+        EXPECT_EQ((c.tile - 1) * 0x1000, layer->iTexCoords[0]);
+        EXPECT_EQ(c.turned ? 0 : 0x2000, layer->iTexCoords[1]);
+        EXPECT_EQ(72, Left(1)); // the plain tile 1 after the cells that show nothing
+        EXPECT_EQ(0, layer->iTexCoords[8]);
+    }
+}
+
+// Missing animations, animations without frames and frames that are empty,
+// negative, of tile index 0 or past the strip draw nothing at any step.
+TEST_F(AnimatedQuads, CellsThatNameNoTileDrawNothing) {
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(2, QuadsAt(step));
+        EXPECT_EQ(0, Left(0));
+        EXPECT_EQ(72, Left(1));
+    }
 }
 
 TEST_F(TileQuads, CellsOfNoSizeDrawNothing) {
@@ -285,6 +354,44 @@ TEST_F(TilePixels, DrawCallsPerLayer) {
     gDrawElementsCalls = 0;
     h.Step();
     EXPECT_EQ(0, gDrawElementsCalls);
+}
+
+// Cell 0 plays tile 2 (yellow) and tile 1 turned half round; cell 1 holds
+// tile 1 as it is. A paint shows the frame of the clock it starts with; the
+// clock steps after every paint, or after every aniSkip paints.
+TEST_F(TilePixels, AnAnimatedCellPlaysItsFramesOnScreen) {
+    ZQXUITileMap* map = Map("{x:0, y:0, image:'s.png', mapdef:'a.map'}");
+    MapDefWords def = MapDefWords::Head(2, 1, 8, 8);
+    def.Add({1, 2, 2, 1 | (2 << 10)}).Add({0}).Add({-1, 1}).Add({0, 0});
+    ServeStrip("s.png");
+    ServeDef("a.map", def);
+    h.Step();
+    ASSERT_EQ(1, map->iReady);
+    // Which frame cell 0 shows, read from its corners.
+    auto shown = [&]() {
+        if (Is(1, 1, kYellow) && Is(6, 6, kYellow)) return 0;
+        if (Is(1, 1, kWhite) && Is(6, 1, kBlue) && Is(1, 6, kGreen) && Is(6, 6, kRed)) return 1;
+        return -1;
+    };
+    ASSERT_EQ(1, map->iAniFrame) << "painted once";
+    EXPECT_EQ(0, shown()) << "the first paint shows the first frame";
+    for (int paint = 0; paint < 4; ++paint) {
+        const int clock = map->iAniFrame;
+        h.Step();
+        SCOPED_TRACE("clock " + std::to_string(clock));
+        EXPECT_EQ(clock % 2, shown());
+        EXPECT_TRUE(Is(9, 1, kRed));
+        EXPECT_TRUE(Is(14, 6, kWhite));
+        EXPECT_EQ(clock + 1, map->iAniFrame);
+    }
+    // Every frame holds for three paints.
+    h.Eval("m.setAniSkip(3)");
+    std::string frames;
+    for (int paint = 0; paint < 9; ++paint) {
+        h.Step();
+        frames += std::to_string(shown());
+    }
+    EXPECT_TRUE(frames == "000111000" || frames == "111000111") << frames;
 }
 
 // Later layers cover earlier ones; layers wait for their own pictures.

@@ -3,6 +3,7 @@
 // little-endian 16-bit words and handed to the resource library, tile
 // pictures, and the map's script object as a global.
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <js/PropertyAndElement.h>
@@ -31,12 +32,17 @@ struct MapDefWords {
         return d;
     }
     // The words as a file: each the low 16 bits, low byte first.
-    ZQXDataBuf* Buffer(size_t bytes = size_t(-1)) const {
-        std::vector<unsigned char> b;
+    std::string Bytes() const {
+        std::string b;
         for (int v : w) {
-            b.push_back(static_cast<unsigned char>(v & 0xFF));
-            b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+            b.push_back(static_cast<char>(v & 0xFF));
+            b.push_back(static_cast<char>((v >> 8) & 0xFF));
         }
+        return b;
+    }
+    // The file, or its first bytes, in a buffer.
+    ZQXDataBuf* Buffer(size_t bytes = size_t(-1)) const {
+        std::string b = Bytes();
         if (bytes < b.size()) b.resize(bytes);
         ZQXDataBuf* buf = ZQXDataBuf::Create();
         if (!b.empty()) buf->PackData(b.data(), static_cast<int>(b.size()));
