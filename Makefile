@@ -32,11 +32,13 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # Same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any
-# report fails the run.
+# report fails the run. intercept_tls_get_addr=0: with it the leak checker
+# met a bogus dynamic-TLS range at exit (seen after the tile-map pixel tests
+# had passed) and crashed ("Tracer caught signal 11").
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQX_SANITIZE=ON $(LAUNCHER)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
