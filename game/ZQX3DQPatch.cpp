@@ -98,10 +98,13 @@ int ZQX3DQPatch::OnResLoad(ZQXResStub* stub, unsigned long) {
         // A URL shared with a picture or a sound holds no map.
         auto* data =
             stub->iResType == ZQXResStub::KIND_DATA ? dynamic_cast<ZQXDataBuf*>(stub->lpRes) : nullptr;
-        if (data)
-            LoadFmData(*data);
-        else
+        // New heights are drawn at once: a level whose hot cell never
+        // moves would otherwise keep the flat mesh built before they came.
+        if (data) {
+            if (LoadFmData(*data) != WRONG_SIZE) GenRenderData();
+        } else {
             ZQX_DPF(3, "Ground load data error: %s", stub->sName);
+        }
         DropStub(lpDataStub, EngineResLib());
         if (data) CallOnLoad();
     }

@@ -74,9 +74,10 @@ public:
     int32_t iFrameMax = 1000;  // "frame_max": largest lag caught up (ms)
     int32_t iFrameUpdate = 0;  // "frame_update": fixed steps per update
     ZQXSGameEnv* lpGame = nullptr; // one reference
-    int32_t iDefAmbient[4] = {19660, 19660, 19660, 0};
-    int32_t iDefDiffuse[4] = {kFixedOne, kFixedOne, kFixedOne, 0};
-    int32_t iDefSpecular[4] = {0, 0, 0, 0};
+    // Opaque: lit, GL takes a fragment's alpha from the diffuse alpha.
+    int32_t iDefAmbient[4] = {19660, 19660, 19660, kFixedOne};
+    int32_t iDefDiffuse[4] = {kFixedOne, kFixedOne, kFixedOne, kFixedOne};
+    int32_t iDefSpecular[4] = {0, 0, 0, kFixedOne};
     DefaultLight iDefLight;
     int32_t iLightOn = 0;
     ZQX3DLight iLights[kLights];

@@ -36,6 +36,10 @@ int Grab(int x, int y, int w, int h, std::vector<uint8_t>& rgba, std::string* er
 int WritePng(const std::string& path, int w, int h, std::string* error) {
     std::vector<uint8_t> rgba;
     if (Grab(0, 0, w, h, rgba, error) != 0) return -1;
+    // The screen shows no alpha: what the framebuffer keeps there (blending
+    // leftovers) would make the picture paler than the screen.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return PlatformImageWriter::WritePng(path, w, h, rgba, error);
 }
 

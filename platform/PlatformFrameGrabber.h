@@ -14,7 +14,8 @@ namespace PlatformFrameGrabber {
 // with *error set on a bad size or a GL error (rgba is then emptied).
 int Grab(int x, int y, int w, int h, std::vector<uint8_t>& rgba, std::string* error);
 
-// Grabs (0, 0, w, h) and writes it as a PNG file.
+// Grabs (0, 0, w, h) and writes it as an opaque PNG file: as the screen
+// shows it, whatever the framebuffer's alpha holds.
 int WritePng(const std::string& path, int w, int h, std::string* error);
 
 } // namespace PlatformFrameGrabber

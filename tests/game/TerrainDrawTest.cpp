@@ -127,4 +127,50 @@ TEST_F(TerrainDrawTest, TextureDecalMarkAndFogInOnePicture) {
     EXPECT_EQ(0, PlatformFrameGrabber::WritePng("terrain-draw.png", kSide, kSide, &error)) << error;
 }
 
+// A level that gives the terrain no hot node: its hot cell never moves, so
+// only the heights' arrival can put them into the mesh built before them.
+TEST_F(TerrainDrawTest, HeightsArrivingAfterTheFirstMeshAreDrawn) {
+    HeightMapWriter hill(16);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            hill.SetHeight(x, y, 4);
+    const std::string map = FileURL("hill.map", hill.Bytes());
+    h.Eval("var loads = 0;");
+    // Every block split to single cells: the plateau keeps its edges.
+    JS::RootedObject desc(CX(), Obj("{type: 'map', raw_size: 1, h_factor: 1, test: 1, raw_w: 16, raw_h: 16, "
+                                    "view_min: 100, view_max: 150, view_clip: 200, onLoad: function() { ++loads; }, "
+                                    "map_url: '" +
+                                    map + "'}"));
+    ZQXGround* ground = nullptr;
+    ASSERT_EQ(0, ZQXGroundFactory().Create(CX(), desc, env.get(), nullptr, ground));
+    patch = dynamic_cast<ZQX3DQPatch*>(ground);
+    ASSERT_NE(nullptr, patch);
+    ASSERT_TRUE(PumpUntil([&] { return h.Eval("loads") == "1"; }));
+    ASSERT_EQ(4 * kOne, patch->GetZ({8 * kOne, 8 * kOne, 0}));
+
+    // From 10 units above, the far plane 8 units down: only ground higher
+    // than 2 is drawn.
+    glViewport(0, 0, kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 16, 0, 16, 1, 8);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -10);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    patch->BeginScene();
+    patch->Render(nullptr);
+    patch->EndScene();
+    glFinish();
+
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_EQ(0, PlatformFrameGrabber::Grab(0, 0, kSide, kSide, rgba, &error)) << error;
+    for (int c : {5, 8, 10})
+        ExpectNear({254, 254, 254, 255}, At(rgba, c, c)); // the plateau
+    for (int c : {1, 14})
+        ExpectNear({0, 0, 0, 255}, At(rgba, c, c)); // the plain around it
+}
+
 } // namespace

@@ -127,6 +127,24 @@ TEST_F(FrameGrab, PngShowsThePictureUprightNotMirrored) {
         }
 }
 
+TEST_F(FrameGrab, PngIsOpaqueWhateverTheFramebuffersAlpha) {
+    glClearColor(0, 1, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_EQ(PlatformFrameGrabber::Grab(0, 0, 1, 1, rgba, &error), 0) << error;
+    ASSERT_EQ(rgba, (std::vector<uint8_t>{0, 255, 0, 0})) << "the framebuffer keeps alpha";
+    TempDir dir;
+    const std::string path = dir / "frame.png";
+    ASSERT_EQ(PlatformFrameGrabber::WritePng(path, kW, kH, &error), 0) << error;
+    Png png;
+    ASSERT_TRUE(ReadPng(path, png));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(std::vector<uint8_t>(At(png, x, y), At(png, x, y) + 4), (std::vector<uint8_t>{0, 255, 0, 255}))
+                << "file pixel (" << x << ", " << y << ")";
+}
+
 TEST_F(FrameGrab, GrabsASubRectangle) {
     std::vector<uint8_t> rgba;
     std::string error;

@@ -5,6 +5,7 @@
 
 #include "Layer3DFixture.h"
 #include "ZQX3DCamera.h"
+#include "ZQX3DLight.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -33,6 +34,40 @@ public:
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FIXED, 0, v);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+};
+
+// A lit quad facing the viewer (normal +z), drawn with the layer's
+// material colours: opaque, blended or alpha-tested, over [x0, x1] of clip
+// space.
+class LitQuadNode : public ZQX3DNode {
+public:
+    enum Kind { OPAQUE, BLENDED, ALPHA_TESTED };
+    Kind kind;
+    GLfixed x0, x1;
+    LitQuadNode(ZQX3DEnv* env, Kind k, GLfixed from, GLfixed to) : ZQX3DNode(env), kind(k), x0(from), x1(to) {}
+    int Render(void* host) override {
+        auto* layer = static_cast<ZQXUI3DLayer*>(host);
+        const GLfixed v[] = {x0, -kOne, 0, x1, -kOne, 0, x0, kOne, 0, x1, kOne, 0};
+        const GLfixed n[] = {0, 0, kOne, 0, 0, kOne, 0, 0, kOne, 0, 0, kOne};
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        if (kind == BLENDED) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (kind == ALPHA_TESTED) glEnable(GL_ALPHA_TEST);
+        layer->SetLightOn(1);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FIXED, 0, v);
+        glNormalPointer(GL_FIXED, 0, n);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        layer->SetLightOn(0);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        return 0;
     }
 };
 
@@ -162,7 +197,7 @@ TEST_F(UI3DLayerPaint, DrawsTheSceneThenTheHudInOrderAndForgetsTheBoundTexture) 
     // The scene's material colours, then the HUD's orthographic projection.
     const std::vector<ZQXGLCall> mats = rec.Named("glMaterialxv");
     ASSERT_EQ(mats.size(), 3u);
-    EXPECT_EQ(mats[0].iArgs, (std::vector<int64_t>{GL_FRONT_AND_BACK, GL_AMBIENT, 19660, 19660, 19660, 0}));
+    EXPECT_EQ(mats[0].iArgs, (std::vector<int64_t>{GL_FRONT_AND_BACK, GL_AMBIENT, 19660, 19660, 19660, kOne}));
     EXPECT_EQ(rec.Named("glOrthox").size(), 1u);
 }
 
@@ -188,6 +223,32 @@ TEST_F(UI3DLayerPaint, ANativeNodeFillsTheLayerAndAHudItemAtTheOriginDrawsAtItsC
     EXPECT_EQ(layer->RemoveNode(node), 0); // not there: nothing changes
     EXPECT_EQ(node->iRefCount, 1);
     node->Release();
+}
+
+// With lighting on GL takes a fragment's alpha from the material's diffuse
+// alpha: the layer's default material is opaque, so lit geometry shows
+// blended or alpha-tested, and opaque geometry leaves no hole in the
+// framebuffer's alpha.
+TEST_F(UI3DLayerPaint, LitGeometryIsDrawnOpaqueWithTheDefaultMaterial) {
+    Place(0, 0, 90, 30);
+    const ZQXPoint o = Origin();
+    ZQX3DLight& light = layer->iLights[0];
+    light.SetDirection(0, 0, kOne); // from the viewer: full diffuse
+    light.iEnable = 1;
+    const GLfixed third = kOne / 3;
+    const LitQuadNode::Kind kinds[3] = {LitQuadNode::OPAQUE, LitQuadNode::BLENDED, LitQuadNode::ALPHA_TESTED};
+    for (int i = 0; i < 3; ++i) {
+        auto* node = new LitQuadNode(layer->lp3DEnv, kinds[i], -kOne + 2 * i * third, -kOne + 2 * (i + 1) * third);
+        layer->AddNode(node);
+        node->Release();
+    }
+    h.Step();
+    const char* const names[3] = {"opaque", "blended", "alpha-tested"};
+    for (int i = 0; i < 3; ++i) {
+        const Rgba p = h.Pixel(o.x + 15 + 30 * i, o.y + 15);
+        EXPECT_TRUE(p.r > 240 && p.g > 240 && p.b > 240) << names[i] << ": " << p;
+        EXPECT_EQ(p.a, 255) << names[i];
+    }
 }
 
 // The 2D canvas gets its state back after the layer: a division painted
