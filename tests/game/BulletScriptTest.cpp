@@ -1,6 +1,7 @@
 // The "ZQXBullets" script class: methods and flag constants as a page sees
 // them, arguments of the wrong kind passed as none, a dead system's object,
-// and a level in the real zqx firing and stepping bullets.
+// a level in the real zqx firing and stepping bullets, and the sample
+// level's bullet types against a wall.
 #include "BulletFixture.h"
 #include "LevelRun.h"
 #include "ZQX3DMatrix.h"
@@ -105,6 +106,76 @@ TEST(BulletLevelRun, APageFiresAndStepsBulletsInTheRealEngine) {
     ASSERT_EQ(1u, flight.size()) << r.err;
     // The store of two grew for the third shot by 2 + 10, the last made first.
     EXPECT_EQ(0u, flight[0].find("flight: 0,1,13 7 ")) << flight[0];
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+}
+
+// The text of the object literal given to "var NAME = " in a page, from its
+// opening brace to the matching closing one ("" when there is none); strings
+// and line comments are passed over.
+std::string ObjectLiteral(const std::string& page, const std::string& name) {
+    size_t at = page.find("var " + name + " = {");
+    if (at == std::string::npos) return "";
+    at = page.find('{', at);
+    int depth = 0;
+    for (size_t i = at; i < page.size(); ++i) {
+        const char c = page[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < page.size() && page[i] != c; ++i)
+                if (page[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < page.size() && page[i + 1] == '/') {
+            i = page.find('\n', i);
+            if (i == std::string::npos) return "";
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return page.substr(at, i + 1 - at);
+        }
+    }
+    return "";
+}
+
+// The sample level's straight-flying bullet types, fired across a wall of
+// its arena's kind: none comes out on the other side. A wall stops a bullet
+// whose step ends within the bullet's size of it, so a step longer than
+// twice the size can jump it unless the type splits its steps.
+TEST(BulletLevelRun, TheSampleLevelsBulletsStopAtAWall) {
+    const std::string level = TempDir::Read(std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/ui_3d.zml");
+    const std::string bullets = ObjectLiteral(level, "playerBullets");
+    ASSERT_NE("", bullets);
+    LevelRun run;
+    const std::string url = run.Page(
+        "wall.zml",
+        "var playerBullets = " + bullets + ";\n" +
+            LevelRun::WorldScript(
+                "{type: 'sgame', groups: [{move: [1], attack: [1]}], bullets: playerBullets,"
+                " lines: {grid_w: 16, grid_h: 16, cell_w: 1, cell_h: 1, render_w: 4, render_h: 4,"
+                "  polys: [{name: 'wall', id: 1, flags: 1 | 4 | 128 | 512,"
+                "   points: [{pos: [6, 4, 0]}, {pos: [8, 4, 0]}, {pos: [8, 6, 0]}, {pos: [6, 6, 0]}]}]}}") +
+            // Forty shots of each kind at the wall's face x = 6, from starts
+            // a little apart, so the steps end at every distance from it.
+            "var b = game.getBullets(), shots = {};\n"
+            "['shot', 'enemy'].forEach(function (name) {\n"
+            "  shots[name] = [];\n"
+            "  for (var i = 0; i < 40; ++i)\n"
+            "    shots[name].push(b.fire([2 + i * 0.0137, 4.1 + i * 0.045, 0.2], b.getType(name), 0, null,"
+            " [1, 0, 0]));\n"
+            "});\n"
+            "game.onLoad = function () { game.startGame(); };\n"
+            "game.waitForLoad();\n"
+            "layer.setFrameout(16, function () {\n"
+            "  var crossed = [], p = [];\n"
+            "  ['shot', 'enemy'].forEach(function (name) {\n"
+            "    var n = 0;\n"
+            "    shots[name].forEach(function (id) { b.getBltPos(id, p); if (p[0] > 6) ++n; });\n"
+            "    crossed.push(name + ' ' + n + ' of ' + shots[name].filter(function (id) { return id >= 0; }).length);\n"
+            "  });\n"
+            "  DBOut('crossed: ', crossed.join(', '));\n"
+            "  exitApp();\n"
+            "}, null);\n");
+    ZQXChildResult r = run.Run(url, 60);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"crossed: shot 0 of 40, enemy 0 of 40"}), LevelRun::Lines(r.err, "crossed: "))
+        << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 

@@ -7,7 +7,7 @@ execute_process(COMMAND "${TOOL}" "${OUT}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} failed: ${status}")
 endif()
-foreach(name cube.j3d cube.png spark.png sky.j3d sky.png ground.map ground.png)
+foreach(name cube.j3d cube.png spark.png sky.j3d sky.png ground.map ground.png crate.j3d crate.png)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/${name}" "${BUNDLE}/${name}"
                   RESULT_VARIABLE differs)
   if(differs)

@@ -1,8 +1,9 @@
 // Writes the sample bundle's 3D assets into a folder (the bundle's
 // res/res/Trelk/3d): the model "cube.j3d", its texture "cube.png", the
 // spark picture "spark.png", and the level around it: the sky box
-// "sky.j3d" with "sky.png" and the terrain's height map "ground.map" with
-// "ground.png". Run by the "sample-scene" target:
+// "sky.j3d" with "sky.png", the terrain's height map "ground.map" with
+// "ground.png", and the lit crate "crate.j3d" with "crate.png". Run by the
+// "sample-scene" target:
 //
 //   zqx-sample-scene bundle/res/res/Trelk/3d
 //
@@ -163,16 +164,54 @@ std::string SkyModel() {
     return zqxmodel::Write(root);
 }
 
-// The terrain: 16 x 16 cells of gentle hills, lowest in the middle where
-// the model stands.
+// The terrain: 16 x 16 cells of a gentle bowl, lowest at cell (0, 0), the
+// world's origin, where the model stands (the map repeats every 16 cells,
+// so cells 8 to 15 are the bowl's other side, at -8 to -1).
 std::string GroundMap() {
     HeightMapWriter map(16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const double dx = x - 7.5, dy = y - 7.5;
-            map.SetHeight(x, y, static_cast<unsigned char>(std::lround((dx * dx + dy * dy) * 0.25)));
+            const int dx = x <= 8 ? x : x - 16, dy = y <= 8 ? y : y - 16;
+            map.SetHeight(x, y, static_cast<unsigned char>(std::lround((dx * dx + dy * dy) * 0.22)));
         }
     return map.Bytes();
+}
+
+// A wooden crate's side: planks with dark seams inside a dark frame.
+std::string CrateTexture() {
+    const int n = 32;
+    std::vector<unsigned char> rgba(size_t(n) * size_t(n) * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            unsigned char* p = &rgba[(size_t(y) * size_t(n) + size_t(x)) * 4];
+            const bool frame = x < 3 || y < 3 || x >= n - 3 || y >= n - 3, seam = y % 8 == 7;
+            const int shade = frame ? 60 : seam ? 90 : 150 + (x * 7 + y * 3) % 20;
+            p[0] = static_cast<unsigned char>(shade + 40);
+            p[1] = static_cast<unsigned char>(shade * 2 / 3 + 10);
+            p[2] = static_cast<unsigned char>(shade / 3);
+            p[3] = 255;
+        }
+    return fixtures::EncodeRgbaPng(n, n, rgba);
+}
+
+// The crate: a root (id 1) holding a cube (id 2) two units wide, the whole
+// texture on every face, lit (its material turns lighting on), so the side
+// facing the level's light is the brightest.
+std::string CrateModel() {
+    zqxmodel::Mesh m = Cube();
+    for (size_t i = 0; i < m.uvs.size(); ++i) {
+        const size_t corner = i % 4;
+        m.uvs[i] = {corner == 1 || corner == 2 ? kOne : 0, corner >= 2 ? kOne : 0};
+    }
+    zqxmodel::Node root, crate;
+    root.id = 1;
+    crate.id = 2;
+    crate.mesh = m;
+    crate.material = zqxmodel::Material{};
+    crate.material->flags = 0x80000 | 1;
+    crate.material->texture = "crate.png";
+    root.children.push_back(crate);
+    return zqxmodel::Write(root);
 }
 
 // Grass: two greens in a checker of 4-pixel squares.
@@ -195,14 +234,14 @@ std::string GroundTexture() {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png, spark.png, sky.j3d, sky.png, ground.map and ground.png there\n");
+        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png, spark.png, sky.j3d, sky.png, ground.map, ground.png, crate.j3d and crate.png there\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::pair<const char*, std::string> files[] = {
         {"cube.j3d", Model()},      {"cube.png", CubeTexture()},     {"spark.png", SparkPicture()},
         {"sky.j3d", SkyModel()},    {"sky.png", SkyTexture()},       {"ground.map", GroundMap()},
-        {"ground.png", GroundTexture()}};
+        {"ground.png", GroundTexture()}, {"crate.j3d", CrateModel()},    {"crate.png", CrateTexture()}};
     for (const auto& [name, bytes] : files)
         if (!zqxmodel::SaveFile(dir + "/" + name, bytes)) {
             std::fprintf(stderr, "zqx-sample-scene: cannot write %s/%s\n", dir.c_str(), name);
