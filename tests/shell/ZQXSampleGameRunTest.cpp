@@ -2,11 +2,14 @@
 // tree's bundle, driven by the match checked in beside the level
 // (bundle/res/res/Trelk/match.input): log in, Play, two opponents destroyed
 // with keys and on-screen keys while the turret shoots at the player, a
-// pause on the way, the win, and back to the menu.
+// pause on the way, the win, and back to the menu; the camera follows the
+// player's unit all the way. And the idle player, whom nothing reaches at
+// the start, holding out until the clock runs out.
 #include "ShellFakes.h"
 #include "FramePng.h"
 #include "ZqxChild.h"
 
+#include <array>
 #include <functional>
 
 #include "../audio/AudioFixtures.h"
@@ -63,7 +66,7 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
     const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
-                                    "wav:" + dir / "match.wav", "--frames", "760", "--every", "20", "--dump-frames",
+                                    "wav:" + dir / "match.wav", "--frames", "920", "--every", "20", "--dump-frames",
                                     dir / "frames", "--input", source + "/bundle/res/res/Trelk/match.input"});
     const std::string& log = run.err;
     ASSERT_EQ(run.status, 0) << log;
@@ -79,20 +82,21 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     std::vector<std::string> destroyed;
     for (const std::string& line : LinesStarting(log, "opponent "))
         if (line.find(" destroyed") == line.size() - 10) destroyed.push_back(line);
-    EXPECT_EQ((std::vector<std::string>{"opponent 320 destroyed", "opponent 321 destroyed"}), destroyed) << log;
+    EXPECT_EQ((std::vector<std::string>{"opponent 321 destroyed", "opponent 320 destroyed"}), destroyed) << log;
     EXPECT_EQ((std::vector<std::string>{"game over: won, score 260 (all opponents destroyed)"}),
               LinesWith(log, "game over: "))
         << log;
     // The pause came and went between the two opponents.
     const size_t pausedAt = log.find("ch6: paused"), resumedAt = log.find("ch6: resumed");
     EXPECT_NE(pausedAt, std::string::npos) << log;
-    EXPECT_LT(log.find("opponent 320 destroyed"), pausedAt);
+    EXPECT_LT(log.find("opponent 321 destroyed"), pausedAt);
     EXPECT_LT(pausedAt, resumedAt);
-    EXPECT_LT(resumedAt, log.find("opponent 321 destroyed"));
+    EXPECT_LT(resumedAt, log.find("opponent 320 destroyed"));
 
     // The turret fires at the player standing in its reach, a round every
-    // two seconds at most (the match lasts about ten); each round that hits
-    // takes 3 of the player's 100 hit points, and the hit points only fall.
+    // two seconds at most (the match lasts about twelve); each round that
+    // hits takes 3 of the player's 100 hit points, and the hit points only
+    // fall.
     const std::vector<std::string> fired = LinesWith(log, "turret fired");
     const std::vector<std::string> hits = LinesStarting(log, "turret hit the player, hp ");
     EXPECT_GE(fired.size(), 2u) << log;
@@ -108,9 +112,12 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_GT(bytes.size(), 44u);
     EXPECT_GT(wav::LoudSamples(bytes), 2000);
 
-    // Frame 200: the level with its HUD before the first shot; 380: the
-    // pause menu; 620: the result over the level; 760: the menu again.
-    const Picture level = Frame(dir, 200), paused = Frame(dir, 380), won = Frame(dir, 620), menu = Frame(dir, 760);
+    // Frame 160: the level with its HUD before the first shot; 320: the
+    // pause menu; 800: the result over the level; 920: the menu again.
+    const Picture level = Frame(dir, 160), paused = Frame(dir, 320), won = Frame(dir, 800), menu = Frame(dir, 920);
+    // Frames are written as the screen shows them: opaque.
+    for (const Picture* pic : {&level, &paused, &won, &menu})
+        EXPECT_EQ(Count(*pic, 0, 0, pic->w, pic->h, [](const uint8_t* p) { return p[3] != 255; }), 0);
     EXPECT_TRUE(Is(level.At(5, 5), 0x10, 0x18, 0x20, 2)) << "the level's page";
     // The sky above, the terrain's grass below (the layer: y 70 to 390).
     auto sky = [](const uint8_t* p) { return p[2] > 90 && p[2] > p[0] + 40 && p[2] > p[1] + 20; };
@@ -129,12 +136,36 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     auto light = [](const uint8_t* p) { return Is(p, 100, 255, 100, 40); };
     EXPECT_GT(Count(level, 110, 100, 210, 116, light), 30) << "score";
     // The mini-map (x 250 to 316, y 74 to 140): the player green, the two
-    // opponents red, the turret orange.
+    // opponents red, the turret orange. It turns with the player's unit:
+    // its mark in the middle (283, 107) with the heading tick above it.
     auto mark = [](int r, int g, int b) { return [=](const uint8_t* p) { return Is(p, r, g, b, 30); }; };
+    EXPECT_GE(Count(level, 280, 104, 287, 111, mark(60, 255, 60)), 30) << "the player's mark in the middle";
+    EXPECT_GE(Count(level, 281, 95, 286, 104, mark(60, 255, 60)), 12) << "the heading tick";
     EXPECT_GE(Count(level, 250, 74, 316, 140, mark(60, 255, 60)), 20) << "the player's mark";
     EXPECT_GE(Count(level, 250, 74, 316, 140, mark(255, 40, 40)), 40) << "the opponents' marks";
     EXPECT_GE(Count(level, 250, 74, 316, 140, mark(255, 150, 0)), 20) << "the turret's mark";
     EXPECT_EQ(Count(won, 250, 74, 316, 140, mark(255, 40, 40)), 0) << "destroyed opponents leave the map";
+    // At the start the player faces +x and the turret stands ahead, a
+    // little to the left: its mark is above the player's.
+    EXPECT_GE(Count(Frame(dir, 100), 272, 84, 286, 100, mark(255, 150, 0)), 20) << "the turret ahead";
+
+    // The camera rides behind the player's unit: through the walks, turns
+    // and shots its cube (red top over cyan back, about 30 pixels wide)
+    // stands in the same place low in the middle of the layer, with ground
+    // on either side. Frames of the pause are left out.
+    auto face = [](const uint8_t* p) {
+        for (const auto& c : {std::array<int, 3>{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255},
+                              {0, 255, 255}})
+            if (Is(p, c[0], c[1], c[2], 30)) return true;
+        return false;
+    };
+    for (int n = 160; n <= 560; n += 20) {
+        if (n > 300 && n < 380) continue;
+        const Picture pic = Frame(dir, n);
+        EXPECT_GE(Count(pic, 150, 270, 170, 284, face), 240) << "the player's unit, frame " << n;
+        EXPECT_LT(Count(pic, 125, 270, 140, 284, face) + Count(pic, 180, 270, 195, 284, face), 20)
+            << "the ground beside it, frame " << n;
+    }
     // The on-screen keys: light blue outlines along the layer's bottom.
     auto key = [](const uint8_t* p) { return p[2] > 150 && p[2] > p[0] + 40 && p[1] > 110; };
     for (int x : {4, 52, 100, 270})
@@ -152,30 +183,31 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
 }
 
-// The losing side: from the menu, Play, then no input at all. The turret,
-// and the first opponent once it comes near, shoot until the player's hit
-// points are gone; the result shows over the level (the hit points bar
-// empty) and the menu comes back.
-TEST(ZQXSampleGameRun, AnIdlePlayerIsShotDownAndTheMatchIsLost) {
+// The losing side: from the menu, Play, then no input at all. The player's
+// start lies out of the turret's and the opponents' reach: nothing hits it,
+// and when the two minutes run out the match is lost on time, the result
+// over the level with the hit points bar still full.
+TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
     dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
+    // The level starts at about frame 30; its clock runs 7200 frames; the
+    // result shows for 120.
     const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
-                                    "none", "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "760", "--every",
-                                    "20", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+                                    "none", "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "7300", "--every",
+                                    "3650", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(LinesStarting(run.err, "score "), std::vector<std::string>{}) << run.err;
-    EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (player destroyed)"}),
-              LinesWith(run.err, "game over: "))
+    EXPECT_EQ(LinesWith(run.err, "turret hit"), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (time out)"}), LinesWith(run.err, "game over: "))
         << run.err;
-    const Picture start = Frame(dir, 200), lost = Frame(dir, 640), menu = Frame(dir, 760);
+    const Picture midway = Frame(dir, 3650), over = Frame(dir, 7300);
     auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
-    EXPECT_GT(Count(start, 9, 79, 107, 87, green), 600) << "hit points, full";
-    EXPECT_EQ(Count(lost, 9, 79, 107, 87, green), 0) << "hit points, none";
+    EXPECT_GT(Count(midway, 9, 79, 107, 87, green), 600) << "hit points, full";
+    EXPECT_GT(Count(over, 9, 79, 107, 87, green), 600) << "hit points, still full";
     auto result = [](const uint8_t* p) { return Is(p, 255, 96, 64, 40); };
-    EXPECT_GT(Count(lost, 0, 210, 320, 240, result), 150) << "the result";
-    EXPECT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu";
+    EXPECT_GT(Count(over, 0, 210, 320, 240, result), 150) << "the result";
 }
 
 } // namespace
