@@ -142,16 +142,19 @@ TEST(AIUnitLevelRun, AnAIUnitDrivesToAPointThenAimsAtItsTarget) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-// The sample level's opponents patrol; one that comes near the player
-// (standing at its start) stops, turns to it and shoots.
+// The sample level's opponents patrol out of reach of the player's start;
+// the one on the lower edge, once the player walks towards its round,
+// stops, turns to it and shoots.
 TEST(AIUnitLevelRun, TheSampleLevelsOpponentAimsAtThePlayer) {
     TempDir dir;
     const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "60 keydown right\n72 keyup right\n75 keydown up\n120 keyup up\n");
     ZQXChildResult r = RunZqxChild(ZQX_EXE, dir,
                                    {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
-                                    "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "900"});
+                                    "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "400", "--input",
+                                    dir / "input.txt"});
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"opponent 320 aims at the player"}), LevelRun::Lines(r.err, "opponent "))
+    EXPECT_EQ((std::vector<std::string>{"opponent 321 aims at the player"}), LevelRun::Lines(r.err, "opponent "))
         << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }

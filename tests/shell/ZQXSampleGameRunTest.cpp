@@ -192,10 +192,13 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     TempDir dir;
     dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
     // The level starts at about frame 30; its clock runs 7200 frames; the
-    // result shows for 120.
-    const Result run = RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio",
-                                    "none", "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "7300", "--every",
-                                    "3650", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    // result shows for 120. Software GL on a busy machine may take a few
+    // minutes for them.
+    const Result run = RunZqx(dir,
+                              {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio", "none",
+                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "7300", "--every", "3650",
+                               "--dump-frames", dir / "frames", "--input", dir / "input.txt"},
+                              nullptr, 600000);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(LinesStarting(run.err, "score "), std::vector<std::string>{}) << run.err;

@@ -8,8 +8,8 @@ namespace {
 using Result = ZQXChildResult;
 
 Result RunZqx(const TempDir& dir, std::vector<std::string> args,
-              void (*onStarted)(pid_t, const TempDir&) = nullptr) {
-    return RunZqxChild(ZQX_EXE, dir, std::move(args), onStarted);
+              void (*onStarted)(pid_t, const TempDir&) = nullptr, int limitMs = 120000) {
+    return RunZqxChild(ZQX_EXE, dir, std::move(args), onStarted, limitMs);
 }
 
 } // namespace

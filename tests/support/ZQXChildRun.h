@@ -23,10 +23,10 @@ struct ZQXChildResult {
 };
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
-// waits up to 120 s (then kills it). onStarted runs with the child's pid
-// while it runs.
+// waits up to limitMs (120 s unless given; then kills it). onStarted runs
+// with the child's pid while it runs.
 inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vector<std::string> args,
-                                  void (*onStarted)(pid_t, const TempDir&) = nullptr) {
+                                  void (*onStarted)(pid_t, const TempDir&) = nullptr, int limitMs = 120000) {
     args.insert(args.begin(), exe);
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -45,7 +45,7 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     if (onStarted) onStarted(pid, dir);
     int status = 0;
     for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > 120000) {
+        if (waited > limitMs) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
