@@ -745,10 +745,11 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
         for (int x = 0; x < 320; ++x)
             moved += Near(a.At(x, y), b.At(x, y)) ? 0 : 1;
     EXPECT_GT(moved, 500) << "the model turns";
-    // The sprite left of the model shows a texture cell, the next one at
-    // least every eight frames.
-    EXPECT_TRUE(face(a.At(40, 185)) && face(b.At(40, 185))) << "the animated sprite";
-    EXPECT_FALSE(Near(a.At(40, 185), b.At(40, 185))) << "the animated sprite changes its cell";
+    // The sprite before the model (the camera behind the player's unit at
+    // its start) shows a texture cell, the next one at least every eight
+    // frames.
+    EXPECT_TRUE(face(a.At(98, 250)) && face(b.At(98, 250))) << "the animated sprite";
+    EXPECT_FALSE(Near(a.At(98, 250), b.At(98, 250))) << "the animated sprite changes its cell";
     EXPECT_EQ(CountInLayer(b, spark), 0);
     EXPECT_GT(CountInLayer(fired, spark), 300);
     // The level around the model: the sky box (blue over red and green)
