@@ -54,10 +54,10 @@ run: tools
 		echo "  For a window, run it in a desktop session or over ssh -X, or on a virtual X"; \
 		echo "  display: xvfb-run -a -s '-screen 0 1024x768x24' make run"; \
 		rm -rf "$(CURDIR)/out/frames"; mkdir -p "$(CURDIR)/out"; \
-		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 760 \
+		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 920 \
 			--input bundle/res/res/Trelk/match.input --dump-frames "$(CURDIR)/out/frames" --every 10 \
 			--audio wav:"$(CURDIR)/out/match.wav" && \
-		echo "The sample match played: frames in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00760.png), sound in $(CURDIR)/out/match.wav"; \
+		echo "The sample match played: frames in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00920.png), sound in $(CURDIR)/out/match.wav"; \
 	fi
 
 # Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with
