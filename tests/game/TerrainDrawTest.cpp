@@ -59,6 +59,28 @@ protected:
         }
         return done();
     }
+    // The terrain drawn looking straight down on the map's 16 x 16 cells
+    // from 10 units above, seeing down to far units away, on black; its
+    // pixels in rgba.
+    bool DrawFromAbove(float far, std::vector<uint8_t>& rgba) {
+        glViewport(0, 0, kSide, kSide);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, 16, 0, 16, 1, far);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        patch->BeginScene();
+        patch->Render(nullptr);
+        patch->EndScene();
+        glFinish();
+        std::string error;
+        const bool grabbed = PlatformFrameGrabber::Grab(0, 0, kSide, kSide, rgba, &error) == 0;
+        EXPECT_TRUE(grabbed) << error;
+        return grabbed;
+    }
     // The pixel at the centre of cell (cx, cy), world y up.
     static Rgba At(const std::vector<uint8_t>& rgba, int cx, int cy) {
         const int x = cx * 10 + 5, y = kSide - 1 - (cy * 10 + 5); // rows top-down
@@ -102,28 +124,14 @@ TEST_F(TerrainDrawTest, TextureDecalMarkAndFogInOnePicture) {
     ASSERT_GE(patch->AddMark_JS(0, {12 * kOne + kOne / 2, 12 * kOne + kOne / 2, 0}, 2 * kOne), 0);
 
     // Straight down from 10 units above: the fog is half on everywhere.
-    glViewport(0, 0, kSide, kSide);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 16, 0, 16, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -10);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    patch->BeginScene();
-    patch->Render(nullptr);
-    patch->EndScene();
-    glFinish();
-
     std::vector<uint8_t> rgba;
-    std::string error;
-    ASSERT_EQ(0, PlatformFrameGrabber::Grab(0, 0, kSide, kSide, rgba, &error)) << error;
+    ASSERT_TRUE(DrawFromAbove(100, rgba));
     ExpectNear({0, 128, 128, 255}, At(rgba, 2, 5));   // green under white decal, fogged
     ExpectNear({0, 64, 128, 255}, At(rgba, 6, 5));    // green under grey decal, fogged
     ExpectNear({0, 128, 128, 255}, At(rgba, 10, 5));  // the decal repeats every 8 cells
     ExpectNear({128, 0, 128, 255}, At(rgba, 12, 12)); // the red mark, fogged
     EXPECT_EQ(GL_FALSE, glIsEnabled(GL_FOG));
+    std::string error;
     EXPECT_EQ(0, PlatformFrameGrabber::WritePng("terrain-draw.png", kSide, kSide, &error)) << error;
 }
 
@@ -150,23 +158,8 @@ TEST_F(TerrainDrawTest, HeightsArrivingAfterTheFirstMeshAreDrawn) {
 
     // From 10 units above, the far plane 8 units down: only ground higher
     // than 2 is drawn.
-    glViewport(0, 0, kSide, kSide);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 16, 0, 16, 1, 8);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -10);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    patch->BeginScene();
-    patch->Render(nullptr);
-    patch->EndScene();
-    glFinish();
-
     std::vector<uint8_t> rgba;
-    std::string error;
-    ASSERT_EQ(0, PlatformFrameGrabber::Grab(0, 0, kSide, kSide, rgba, &error)) << error;
+    ASSERT_TRUE(DrawFromAbove(8, rgba));
     for (int c : {5, 8, 10})
         ExpectNear({254, 254, 254, 255}, At(rgba, c, c)); // the plateau
     for (int c : {1, 14})
