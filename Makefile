@@ -47,17 +47,24 @@ test-asan: deps
 # otherwise headless playing the checked-in match, its frames written as
 # PNG files and its sound as a WAV file.
 run: tools
+	@mkdir -p "$(CURDIR)/out"
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home"; \
+		echo "make run: zqx plays in a window; its whole log goes to $(CURDIR)/out/zqx.log"; \
+		$(BUILD)/apps/zqx/zqx --home "$(CURDIR)/out/home" 2> "$(CURDIR)/out/zqx.log"; status=$$?; \
+		./scripts/run-summary.sh "$(CURDIR)/out/zqx.log"; exit $$status; \
 	else \
 		echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset), so zqx runs headless."; \
 		echo "  For a window, run it in a desktop session or over ssh -X, or on a virtual X"; \
 		echo "  display: xvfb-run -a -s '-screen 0 1024x768x24' make run"; \
-		rm -rf "$(CURDIR)/out/frames"; mkdir -p "$(CURDIR)/out"; \
+		echo "  Its whole log goes to $(CURDIR)/out/match.log; what matters is shown below."; \
+		rm -rf "$(CURDIR)/out/frames"; \
 		$(BUILD)/apps/zqx/zqx --headless --home "$(CURDIR)/out/home" --frames 920 \
 			--input bundle/res/res/Trelk/match.input --dump-frames "$(CURDIR)/out/frames" --every 10 \
-			--audio wav:"$(CURDIR)/out/match.wav" && \
+			--audio wav:"$(CURDIR)/out/match.wav" 2> "$(CURDIR)/out/match.log"; status=$$?; \
+		./scripts/run-summary.sh "$(CURDIR)/out/match.log"; \
+		[ $$status -eq 0 ] && \
 		echo "The sample match played: frames in $(CURDIR)/out/frames (frame-00000.png, the splash, ... frame-00920.png), sound in $(CURDIR)/out/match.wav"; \
+		exit $$status; \
 	fi
 
 # Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with

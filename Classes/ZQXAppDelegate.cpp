@@ -75,6 +75,12 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     if (!iOptions.dumpFrames.empty())
         std::printf("zqx: %ld frame(s) written to %s\n", iFramesWritten, iOptions.dumpFrames.c_str());
     if (failed) return Fail(3, "the application ended after its entry page failed to load (see the log above)");
+    // A supervisor must tell a killed run from a finished one: the shell's
+    // convention, after what the run writes has been flushed above.
+    if (const int signal = PlatformSignals::QuitSignal()) {
+        std::fprintf(stderr, "zqx: stopped by signal %d\n", signal);
+        return 128 + signal;
+    }
     return 0;
 }
 

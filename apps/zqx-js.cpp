@@ -1,16 +1,19 @@
 // zqx-js: runs script files in a headless engine.
 //
-//   zqx-js [--root DIR] [--max-ms N] file.js...
+//   zqx-js [--root DIR] [--home DIR] [--max-ms N] file.js...
 //
-// Starts an engine over DIR (a fresh temporary folder by default) with the
-// services zqx runs pages with -- cookie jars, HTTP, file loader, remote
-// calls, resource library, the script services ("System", "Security",
-// "Dialogs", "WidgetUtil"), sound (no output) -- and the engine properties
-// zqx sets, but no UI environment; evaluates each file in order, prints each
-// file's completion value in the engine's literal form on standard output,
-// then runs timer passes (every 16 ms of the engine clock) until no timer is
-// pending, the script calls exitApp(), or N milliseconds have passed. The
-// debug log (script errors, DBOut) goes to standard error.
+// Starts an engine with the services zqx runs pages with -- cookie jars,
+// HTTP, file loader, remote calls, resource library, the script services
+// ("System", "Security", "Dialogs", "WidgetUtil"), sound (no output) -- and
+// the engine properties zqx sets, but no UI environment. res:// and dod://
+// files come from DIR/res of --root, which is only read; the save, cache and
+// temp folders and the device identifier live in --home (default: a
+// temporary folder removed at the end). Evaluates each file in order, prints
+// each file's completion value in the engine's literal form on standard
+// output, then runs engine frames (every 16 ms of the engine clock: timers,
+// HTTP answers, loads) until no timer is pending and no request is under
+// way, the script calls exitApp(), or N milliseconds have passed. The debug
+// log (script errors, DBOut) goes to standard error.
 //
 // Exit status: 0 when every file ran, 1 when one failed or the engine could
 // not start, 2 for a usage error.
@@ -25,6 +28,7 @@
 #include "ZQXAppiPhone.h"
 #include "ZQXBundleInfo.h"
 #include "ZQXDate.h"
+#include "ZQXHttpHub.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXJSHelper.h"
 #include "ZQXJSStaticData.h"
@@ -41,10 +45,13 @@ public:
     ZQXUIEnv* CreateUIEnv(ZQXEngine*) override { return nullptr; }
 };
 
-const char kUsage[] = "usage: zqx-js [--root DIR] [--max-ms N] file.js...\n"
+const char kUsage[] = "usage: zqx-js [--root DIR] [--home DIR] [--max-ms N] file.js...\n"
                       "Runs script files in a headless engine with the script services and prints\n"
-                      "each file's value; timers then run until none is pending, the script calls\n"
-                      "exitApp(), or N milliseconds (default 10000) have passed.\n"
+                      "each file's value; timers and requests then run until none is pending, the\n"
+                      "script calls exitApp(), or N milliseconds (default 10000) have passed.\n"
+                      "  --root DIR   read res:// and dod:// files from DIR/res (never written to)\n"
+                      "  --home DIR   keep save/, cache/, temp/ and the device identifier in DIR\n"
+                      "               (default: a temporary folder removed at the end)\n"
                       "Exit status: 0 when every file ran, 1 when one failed, 2 for a usage error.\n";
 
 int Usage() {
@@ -85,7 +92,7 @@ bool RunFile(JSContext* cx, const std::string& path) {
     return true;
 }
 
-std::string MakeRoot() {
+std::string MakeTemporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zqx-js-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -96,7 +103,7 @@ std::string MakeRoot() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string root;
+    std::string root, home;
     long maxMs = 10000;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--root") && i + 1 < argc)
             root = argv[++i];
+        else if (!std::strcmp(argv[i], "--home") && i + 1 < argc)
+            home = argv[++i];
         else if (!std::strcmp(argv[i], "--max-ms") && i + 1 < argc)
             maxMs = std::strtol(argv[++i], nullptr, 10);
         else if (argv[i][0] == '-')
@@ -114,9 +123,15 @@ int main(int argc, char** argv) {
             files.push_back(argv[i]);
     }
     if (files.empty()) return Usage();
-    bool ownRoot = root.empty();
-    if (ownRoot) root = MakeRoot();
-    if (root.empty()) return 1;
+    // Nothing is written where the scripts are read from.
+    const bool ownHome = home.empty();
+    if (ownHome) home = MakeTemporaryFolder();
+    if (home.empty()) {
+        std::perror("zqx-js: temporary folder");
+        return 1;
+    }
+    ZQXOSKit::MkDir(ZQXString(home.c_str()));
+    if (root.empty()) root = home;
 
     JS_InitStaticData();
     int status = 0;
@@ -124,11 +139,11 @@ int main(int argc, char** argv) {
         RunnerFactory factory;
         ZQXHeadlessApp app;
         ZQXHeadlessEngine engine(&factory, &app);
-        ZQXString r(root.c_str());
-        ZQXBundleInfo::SetFolders(r, r);
+        ZQXString r(root.c_str()), h(home.c_str());
+        ZQXBundleInfo::SetFolders(r, h);
         for (const unsigned short* sub : {ZQX_T("save"), ZQX_T("cache"), ZQX_T("temp")})
-            ZQXOSKit::MkDir(r * sub);
-        engine.InitEngine(r, r * ZQX_T("res"), r * ZQX_T("save"), r * ZQX_T("cache"), r * ZQX_T("temp"),
+            ZQXOSKit::MkDir(h * sub);
+        engine.InitEngine(r, r * ZQX_T("res"), h * ZQX_T("save"), h * ZQX_T("cache"), h * ZQX_T("temp"),
                           ZQXString());
         ZQXAppiPhone::SetEngineProperties(&engine, ZQXBundleInfo::DeviceId(), ZQXString(files[0].c_str()));
         engine.InitJSEngine(4194304);
@@ -145,9 +160,14 @@ int main(int argc, char** argv) {
                 timers.InitTimeouts(cx, &zqxEngine.toObject());
             for (const std::string& f : files)
                 if (!RunFile(cx, f)) status = 1;
+            // The engine's frame moves HTTP answers and loads along: without
+            // it a request would never be sent.
+            ZQXHttpHub* hub = engine.GetHttpHub();
             int64_t start = ZQXDate::NowTime();
-            while (timers.Pending() > 0 && !app.iExitRequested && ZQXDate::NowTime() - start < maxMs) {
+            while ((timers.Pending() > 0 || (hub && hub->IsBusy())) && !app.iExitRequested &&
+                   ZQXDate::NowTime() - start < maxMs) {
                 ZQXThread::After(16);
+                engine.Update();
                 timers.Update(cx, global);
             }
             timers.Clear();
@@ -156,6 +176,6 @@ int main(int argc, char** argv) {
         engine.FreeJSEngine();
     }
     JS_DestoryStaticData();
-    if (ownRoot) ZQXOSKit::DeleteFile(ZQXString(root.c_str()));
+    if (ownHome) ZQXOSKit::DeleteFile(ZQXString(home.c_str()));
     return status;
 }

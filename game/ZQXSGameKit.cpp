@@ -7,6 +7,7 @@
 #include "ZQX3DMath.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 namespace {
@@ -126,6 +127,26 @@ JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char*
     if (!JS_GetProperty(cx, obj, name, &v)) {
         zqxJSReportPending(cx);
         return nullptr;
+    }
+    return v.isObject() ? &v.toObject() : nullptr;
+}
+
+JSObject* zqxGameListProperty(JSContext* cx, JS::HandleObject obj, const char* name) {
+    JS::RootedValue v(cx);
+    if (!JS_GetProperty(cx, obj, name, &v)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    if (v.isNullOrUndefined()) return nullptr;
+    bool isArray = false;
+    if (v.isObject()) {
+        JS::RootedObject o(cx, &v.toObject());
+        if (!JS::IsArrayObject(cx, o, &isArray)) zqxJSReportPending(cx);
+    }
+    if (!isArray) {
+        ZQXString text;
+        zqxJSVAL2String(cx, v, text);
+        zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + ZQXString(name) + ZQX_T("\" wants an array, not ") + text);
     }
     return v.isObject() ? &v.toObject() : nullptr;
 }

@@ -13,9 +13,9 @@
 
 void ZQXSGameStoneUnit::ApplyArmsAndLegs(JSContext* cx, JS::HandleObject desc, ZQXSGameLegAni& leg,
                                          ZQXWarMacArms& arms) {
-    JS::RootedObject array(cx, zqxGameObjectProperty(cx, desc, "ammos"));
+    JS::RootedObject array(cx, zqxGameListProperty(cx, desc, "ammos"));
     if (array) arms.InitAmmos(cx, array);
-    array = zqxGameObjectProperty(cx, desc, "weapons");
+    array = zqxGameListProperty(cx, desc, "weapons");
     if (array) arms.InitWeapons(cx, array);
     leg.iOn = 0;
     JS::RootedObject src(cx, zqxGameObjectProperty(cx, desc, "leg_ani"));

@@ -26,9 +26,9 @@ int ZQXSGameTowerUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     zqxGetFixedProperty(cx, desc, ZQXString("rot_max_speed"), iMaxRotSpeed);
     zqxGetFixedProperty(cx, desc, ZQXString("rot_acc_speed"), iAccRotSpeed);
     zqxGetInt32Property(cx, desc, ZQXString("rot_mode"), iRotMode);
-    JS::RootedObject ammos(cx, zqxGameObjectProperty(cx, desc, "ammos"));
+    JS::RootedObject ammos(cx, zqxGameListProperty(cx, desc, "ammos"));
     if (ammos) InitAmmos(cx, ammos);
-    JS::RootedObject weapons(cx, zqxGameObjectProperty(cx, desc, "weapons"));
+    JS::RootedObject weapons(cx, zqxGameListProperty(cx, desc, "weapons"));
     if (weapons) InitWeapons(cx, weapons);
     for (const char* key : {"rot_mode", "ammos", "weapons", "rot_acc_speed", "rot_max_speed", "angle_limit",
                             "angle_aimed", "lock_range"})

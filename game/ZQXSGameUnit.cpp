@@ -55,7 +55,7 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         JS::RootedObject inlineNode(cx, zqxGameObjectProperty(cx, desc, "jsn_node"));
         if (inlineNode) CreateUnitNode(cx, inlineNode);
     }
-    JS::RootedObject hps(cx, zqxGameObjectProperty(cx, desc, "hp"));
+    JS::RootedObject hps(cx, zqxGameListProperty(cx, desc, "hp"));
     if (hps) {
         // Scripts may still be running on the records the new list drops.
         while (int n = iHPs.Num()) {
@@ -68,7 +68,7 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!JS_HasProperty(cx, desc, "pos", &hasPos)) zqxJSReportPending(cx);
     if (hasPos) {
         int xyz[3] = {0, 0, 0};
-        JS::RootedObject pos(cx, zqxGameObjectProperty(cx, desc, "pos"));
+        JS::RootedObject pos(cx, zqxGameListProperty(cx, desc, "pos"));
         if (pos) zqxGetFixedArrayItems(cx, pos, 0, 3, xyz);
         int dit = 0;
         zqxGetFixedProperty(cx, desc, ZQXString("head_dit"), dit);
@@ -76,7 +76,7 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         Place(p, dit);
     }
     zqxGetFixedProperty(cx, desc, ZQXString("colidefactor"), iColideFactor);
-    JS::RootedObject subunits(cx, zqxGameObjectProperty(cx, desc, "subunits"));
+    JS::RootedObject subunits(cx, zqxGameListProperty(cx, desc, "subunits"));
     if (subunits) ApplySubUnits(cx, subunits);
     zqxGetFixedProperty(cx, desc, ZQXString("dammage_callback"), iDammageCallback);
     for (const char* key : {"node", "hp", "pos", "head_dit", "colidefactor", "subunits", "dammage_callback"})

@@ -59,7 +59,11 @@ ZQX3DHudItem* ZQX3DHudItem::MakeItem(ZQXUI3DLayer* layer, JSContext* cx, JS::Han
             item = t.create(layer);
             break;
         }
-    if (!item) return nullptr;
+    if (!item) {
+        // The caller gets null; the author gets the reason and the line.
+        zqxJSReportError(cx, ZQXString(ZQX_T("unknown HUD item type \"")) + type + ZQX_T("\"; no item made"));
+        return nullptr;
+    }
     item->ApplyFrom(desc);
     if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, item->GetJSObject(1));

@@ -29,6 +29,21 @@ public:
     // false when no remembered text covers it.
     bool SourceLine(const char* file, int line, int column, ZQXString& out) const;
 
+    // Where lines of an evaluated text came from when it was put together
+    // from several files: the lines from fromLine on (in the evaluated
+    // text's numbering) are file's lines from line on, up to the next
+    // origin. Error lines name that file and line.
+    struct Origin {
+        int fromLine;
+        std::string file;
+        int line;
+    };
+    // Replaces the origins of file; none forgets them.
+    void SetOrigins(const char* file, std::vector<Origin> origins);
+    // The file and line an error at file's line points to; false when file
+    // has no origins.
+    bool Locate(const char* file, int line, std::string& where, int& at) const;
+
     // The line (from 1) of text holding offset; shown gets that line.
     static int LineOfOffset(const ZQXString& text, int offset, ZQXString& shown);
 
@@ -40,6 +55,8 @@ public:
     // Bounds: remembered script text (UTF-16 units) and distinct lines.
     static const size_t kMaxSourceUnits = 4u << 20;
     static const size_t kMaxLines = 512;
+    // Files whose origins are kept (pages put together from includes).
+    static const size_t kMaxOriginFiles = 64;
 
 private:
     struct Block {
@@ -48,6 +65,8 @@ private:
         std::u16string text;
     };
     std::vector<Block> iBlocks; // oldest first
+    // Evaluated file -> its origins, most recently set last.
+    std::vector<std::pair<std::string, std::vector<Origin>>> iOrigins;
     size_t iUnits = 0;
     std::unordered_map<std::u16string, int> iRepeats; // line -> repeats not written
     std::vector<std::u16string> iOrder;              // lines in the order first written

@@ -38,11 +38,13 @@ JSObject* zqxJSInitDynaClass(JSContext* cx, JS::HandleObject global, const JSCla
 
 // Property readers. 0 success (out written), -1 undefined (out untouched),
 // -2 the read failed, -3 the value could not be converted or has the wrong
-// kind. Failures leave no exception pending.
+// kind (logged with the key's name). Failures leave no exception pending.
 int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out);
 int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, ZQXString& out);
+// obj[name] as an array; a value that is no array is reported with the key.
+int zqxGetArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, JS::MutableHandleObject array);
 int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 

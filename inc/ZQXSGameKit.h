@@ -46,6 +46,9 @@ int zqxGameHasFunction(JSContext* cx, JS::HandleObject obj, const char* name);
 // The value of obj's property name as an object, else null (reported when
 // the read fails). A section or description that is not an object is none.
 JSObject* zqxGameObjectProperty(JSContext* cx, JS::HandleObject obj, const char* name);
+// The same for a key that holds a list: a value that is present but no
+// array is logged with the key's name (an object is still answered).
+JSObject* zqxGameListProperty(JSContext* cx, JS::HandleObject obj, const char* name);
 // When obj has the key name: elements 0 to 2 of the array it holds as 16.16
 // numbers into v (an element that is missing leaves its part) and 1; else 0
 // with v untouched.

@@ -4,6 +4,7 @@
 #include "ZQXArrays.h"
 #include "ZQXFileListener.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUIPageSourceMap.h"
 
 class ZQXDomain;
 class ZQXFont;
@@ -63,6 +64,7 @@ public:
     ZQXStrings iLoadedFiles; // completed page URL, then every include requested
     // Where each included text still being scanned ends, innermost last.
     ZQXTCArray<int32_t> iIncludeEnds;
+    ZQXUIPageSourceMap iSourceMap; // which file each stretch of sPageText came from
     int32_t iIncludeCount = 0; // includes fetched in this load
     int32_t iLoaded = 0;
     // Counts LoadPage calls: a script run while loading may start another load.
@@ -169,6 +171,10 @@ protected:
     int HasScript(const char* name);
     // line: where text begins in the page file (1 = its top).
     int RunScript(const ZQXString& text, const ZQXString& name, int line);
+    // Runs the script block text[from, to) named name, its lines counted
+    // from the top of the page, after noting where its lines came from.
+    int RunBlock(const ZQXString& text, int from, int to, const ZQXString& name);
+    void NoteOrigins(const ZQXString& text, int from, int to, const ZQXString& name);
     void SetPageGlobal(int set);
     void ClearPageCode();
     void SplitURL();

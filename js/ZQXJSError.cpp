@@ -12,7 +12,14 @@
 
 namespace {
 
-ZQXString ErrorLine(const ZQXString& message, const char* file, int line, const ZQXString& source) {
+ZQXString ErrorLine(JSContext* cx, const ZQXString& message, const char* file, int line,
+                    const ZQXString& source) {
+    // A text put together from several files (a page and its includes)
+    // names the file and line the author wrote.
+    std::string where;
+    int at = line;
+    const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
+    if (log && log->Locate(file, line, where, at)) file = where.c_str(), line = at;
     ZQXString text(ZQX_T("Javascript error: "));
     text += message;
     text += ZQX_T(" in ");
@@ -54,7 +61,7 @@ ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport
     } else {
         source = RememberedLine(cx, file, line, report ? static_cast<int>(report->column) : 0);
     }
-    return ErrorLine(ZQXString(message ? message : ""), file, line, source);
+    return ErrorLine(cx, ZQXString(message ? message : ""), file, line, source);
 }
 
 void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorReport* report) {
@@ -97,25 +104,25 @@ int zqxJSReportPending(JSContext* cx) {
 
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file) {
     if (file && *file) {
-        Write(cx, ErrorLine(message, file, 0, ZQXString(ZQX_T("<no data>"))));
+        Write(cx, ErrorLine(cx, message, file, 0, ZQXString(ZQX_T("<no data>"))));
         return;
     }
     // A native's complaint names the script line that called it.
     JS::AutoFilename caller;
     unsigned line = 0, column = 0;
     if (cx && JS::DescribeScriptedCaller(cx, &caller, &line, &column) && caller.get()) {
-        Write(cx, ErrorLine(message, caller.get(), static_cast<int>(line),
+        Write(cx, ErrorLine(cx, message, caller.get(), static_cast<int>(line),
                             RememberedLine(cx, caller.get(), static_cast<int>(line), static_cast<int>(column))));
         return;
     }
-    Write(cx, ErrorLine(message, "", 0, ZQXString(ZQX_T("<no data>"))));
+    Write(cx, ErrorLine(cx, message, "", 0, ZQXString(ZQX_T("<no data>"))));
 }
 
 void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
                           int offset) {
     ZQXString shown;
     const int line = ZQXJSErrorLog::LineOfOffset(text, offset, shown);
-    Write(cx, ErrorLine(message, file, line, shown));
+    Write(cx, ErrorLine(cx, message, file, line, shown));
 }
 
 static void OnWarning(JSContext* cx, JSErrorReport* report) {

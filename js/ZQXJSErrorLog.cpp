@@ -72,6 +72,33 @@ void ZQXJSErrorLog::AddSource(const char* file, int line, const ZQXString& text)
     }
 }
 
+void ZQXJSErrorLog::SetOrigins(const char* file, std::vector<Origin> origins) {
+    const std::string name(file ? file : "");
+    for (size_t i = 0; i < iOrigins.size(); ++i)
+        if (iOrigins[i].first == name) {
+            iOrigins.erase(iOrigins.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    if (origins.empty()) return;
+    iOrigins.emplace_back(name, std::move(origins));
+    if (iOrigins.size() > kMaxOriginFiles) iOrigins.erase(iOrigins.begin());
+}
+
+bool ZQXJSErrorLog::Locate(const char* file, int line, std::string& where, int& at) const {
+    if (!file) return false;
+    for (const auto& entry : iOrigins) {
+        if (entry.first != file) continue;
+        const Origin* found = nullptr;
+        for (const Origin& o : entry.second)
+            if (o.fromLine <= line && (!found || o.fromLine >= found->fromLine)) found = &o;
+        if (!found) return false;
+        where = found->file;
+        at = found->line + (line - found->fromLine);
+        return true;
+    }
+    return false;
+}
+
 // The line of text that begins at start, shortened around column when long.
 ZQXString ZQXJSErrorLog::Shown(const std::u16string& text, size_t start, int column) {
     size_t end = start;

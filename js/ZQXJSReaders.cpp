@@ -15,11 +15,37 @@ static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
     return v.isUndefined() ? -1 : 0;
 }
 
+// A description value of the wrong kind is dropped, and the author is told
+// which key it was (once: the error log counts repeats).
+static void ReportArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
+    ZQXString text;
+    zqxJSVAL2String(cx, v, text);
+    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + text +
+                             ZQX_T("; ignored"));
+}
+
+static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
+    ZQXString text;
+    zqxJSVAL2String(cx, v, text);
+    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + text + ZQX_T(" to an integer for key \"") + name +
+                             ZQX_T("\"; ignored"));
+}
+
+
 int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
     JS::RootedValue v(cx);
     int r = ReadProperty(cx, obj, name, &v);
     if (r != 0) return r;
-    return zqxJSToInt32(cx, v, out) == 0 ? 0 : -3;
+    int n = 0;
+    if (zqxJSReadInt32(v, n)) {
+        out = n;
+        return 0;
+    }
+    double d = 0;
+    if (zqxJSToNumber(cx, v, d) != 0) return -3;
+    if (zqxJSInt32FromDouble(d, out) == 0) return 0;
+    ReportInteger(cx, name, v);
+    return -3;
 }
 
 int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
@@ -47,27 +73,29 @@ int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& n
     return 0;
 }
 
-// obj[name] as an array: 0 with array set, else the reader's code.
-static int ReadArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
-                             JS::MutableHandleObject array) {
+int zqxGetArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, JS::MutableHandleObject array) {
     JS::RootedValue v(cx);
     int r = ReadProperty(cx, obj, name, &v);
     if (r != 0) return r;
     if (v.isNull()) return -1;
-    if (!v.isObject()) return -3;
-    array.set(&v.toObject());
     bool isArray = false;
-    if (!JS::IsArrayObject(cx, array, &isArray)) {
-        zqxJSReportPending(cx);
-        return -3;
+    if (v.isObject()) {
+        array.set(&v.toObject());
+        if (!JS::IsArrayObject(cx, array, &isArray)) {
+            zqxJSReportPending(cx);
+            return -3;
+        }
     }
-    return isArray ? 0 : -3;
+    if (isArray) return 0;
+    ReportArray(cx, name, v);
+    array.set(nullptr);
+    return -3;
 }
 
 int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index,
                              int& out) {
     JS::RootedObject array(cx);
-    int r = ReadArrayProperty(cx, obj, name, &array);
+    int r = zqxGetArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
     out = zqxGetIntArrayItem(cx, array, index);
     return 0;
@@ -76,7 +104,7 @@ int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
 int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index,
                              int& out) {
     JS::RootedObject array(cx);
-    int r = ReadArrayProperty(cx, obj, name, &array);
+    int r = zqxGetArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
     out = zqxGetFixedArrayItem(cx, array, index);
     return 0;

@@ -9,7 +9,6 @@ int PlatformDialogAnswers::Parse(const std::string& text, const std::string& nam
     entries_.clear();
     errors_.clear();
     next_ = 0;
-    shown_ = 0;
     std::vector<std::string> lines = PlatformText::Lines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -48,29 +47,27 @@ int PlatformDialogAnswers::Load(const std::string& path) {
 }
 
 PlatformDialogAnswer PlatformDialogAnswers::Show(const PlatformDialogRequest& request) {
-    ++shown_;
     PlatformDialogAnswer answer;
     if (request.kind == PlatformDialogRequest::TextInput) answer.text = request.defaultText;
-    std::string which = "dialog " + std::to_string(shown_) + " (\"" + request.Name() + "\")";
 
     if (next_ >= entries_.size()) {
-        answer.note = which + ": no answer left" + (name_.empty() ? "" : " in " + name_) + "; cancelled";
+        answer.note = "no answer left" + (name_.empty() ? "" : " in " + name_) + "; cancelled";
         return answer;
     }
     const Entry& e = entries_[next_++];
     std::string where = name_ + " line " + std::to_string(e.line);
     if (!e.bad.empty()) {
-        answer.note = which + ": " + where + " is malformed; cancelled";
+        answer.note = where + " is malformed; cancelled";
     } else if (e.dismiss) {
         // Closed without a button, exactly as asked: no note.
     } else if (e.button >= static_cast<int>(request.buttons.size())) {
-        answer.note = which + ": " + where + " presses button " + std::to_string(e.button) +
+        answer.note = where + " presses button " + std::to_string(e.button) +
                       " but the dialog has " + std::to_string(request.buttons.size()) + "; cancelled";
     } else {
         answer.button = e.button;
         if (e.hasText && request.kind == PlatformDialogRequest::TextInput) answer.text = e.text;
         if (e.hasText && request.kind != PlatformDialogRequest::TextInput)
-            answer.note = which + ": " + where + " gives text but the dialog has no text field; text ignored";
+            answer.note = where + " gives text but the dialog has no text field; text ignored";
     }
     return answer;
 }

@@ -43,5 +43,4 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::string> errors_;
     size_t next_ = 0;
-    int shown_ = 0;
 };

@@ -6,8 +6,8 @@ namespace {
 
 volatile std::sig_atomic_t gQuit = 0;
 
-void OnQuit(int) {
-    gQuit = 1;
+void OnQuit(int signal) {
+    gQuit = signal;
 }
 
 } // namespace
@@ -25,6 +25,10 @@ void CatchQuit() {
 
 bool QuitRequested() {
     return gQuit != 0;
+}
+
+int QuitSignal() {
+    return int(gQuit);
 }
 
 } // namespace PlatformSignals

@@ -10,4 +10,7 @@ void CatchQuit();
 // True once a quit signal arrived since CatchQuit.
 bool QuitRequested();
 
+// The signal that asked to quit (SIGINT or SIGTERM), 0 when none did.
+int QuitSignal();
+
 } // namespace PlatformSignals

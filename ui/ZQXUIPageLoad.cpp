@@ -134,6 +134,7 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
     ++iRefCount;
     if (pending && iLoadState == LOAD_FILE) {
         sPageText = ReadAll(stream);
+        iSourceMap.Reset(req.sURL, sPageText.Len());
         iScanPos = 0;
         iLoadState = LOAD_INCLUDE;
         ParseInclude();
@@ -147,6 +148,7 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
         for (int i = 0; i < iIncludeEnds.Num(); ++i)
             iIncludeEnds[i] += text.Len();
         iIncludeEnds.AddItem(iScanPos + text.Len());
+        iSourceMap.Insert(sPageText, iScanPos, req.sURL, text.Len());
         sPageText = sPageText.Left(iScanPos) + text + sPageText.Mid(iScanPos, 0x40000000);
         ParseInclude();
     } else if (!pending && iLoadState == LOAD_DOWNLOAD) {
@@ -266,6 +268,7 @@ void ZQXUIPage::ParseInclude() {
         ZQXString url = SectionURL(open, kOpen.Len(), close, "ZML_Include", "\"1\"", quotedOne);
         if (serial != iLoadSerial) return; // the expression started another load
         const int cut = close + kClose.Len() - open;
+        iSourceMap.Erase(sPageText, open, close + kClose.Len());
         sPageText = sPageText.Left(open) + sPageText.Mid(close + kClose.Len(), 0x40000000);
         for (int i = 0; i < iIncludeEnds.Num(); ++i)
             iIncludeEnds[i] = iIncludeEnds[i] - cut > open ? iIncludeEnds[i] - cut : open;

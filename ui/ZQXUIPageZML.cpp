@@ -7,25 +7,13 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIPageUtf8.h"
 #include "ZQXUIPage.h"
+#include "ZQXUIPageSourceMap.h"
+#include "ZQXJSErrorLog.h"
 
 namespace {
 
 bool IsFunction(JS::HandleValue v) {
     return v.isObject() && JS::IsCallable(&v.toObject());
-}
-
-// The line of the page text that pos lies on (1 for the first), so a
-// block's error lines count from the top of the file; line breaks as the
-// interpreter counts them.
-int LineAt(const ZQXString& text, int pos) {
-    int line = 1;
-    const unsigned short* t = *text;
-    for (int i = 0; i < pos && i < text.Len(); ++i) {
-        const unsigned short c = t[i];
-        if (c == '\r' && i + 1 < text.Len() && t[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) ++line;
-    }
-    return line;
 }
 
 } // namespace
@@ -55,6 +43,19 @@ int ZQXUIPage::RunScript(const ZQXString& text, const ZQXString& name, int line)
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue rval(cx);
     return zqxJSEvaluate(cx, global, text, zqxPageUtf8(name).c_str(), line, &rval);
+}
+
+void ZQXUIPage::NoteOrigins(const ZQXString& text, int from, int to, const ZQXString& name) {
+    JSContext* cx = lpEnv->GetJSCX();
+    ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
+    if (!log) return;
+    const std::string block = zqxPageUtf8(name);
+    log->SetOrigins(block.c_str(), iSourceMap.Origins(text, from, to, block));
+}
+
+int ZQXUIPage::RunBlock(const ZQXString& text, int from, int to, const ZQXString& name) {
+    NoteOrigins(text, from, to, name);
+    return RunScript(text.Substring(from, to), name, ZQXUIPageSourceMap::LineAt(text, from));
 }
 
 ZQXString ZQXUIPage::GetPageCodeString(const ZQXString& code, const char* name) {
@@ -118,7 +119,7 @@ int ZQXUIPage::ParseZML() {
             Fail("Error when parse pre-scripts!");
             return -1;
         }
-        RunScript(text.Substring(s + 8, e), ZQXString("Pre of ") + sURL, LineAt(text, s + 8));
+        RunBlock(text, s + 8, e, ZQXString("Pre of ") + sURL);
         if (serial != iLoadSerial) return 0; // the script loaded another page
         from = s + 8;
     }
@@ -139,8 +140,9 @@ int ZQXUIPage::ParseZML() {
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue page(cx);
     const ZQXString bodyName = ZQXString("Body of ") + sURL;
+    NoteOrigins(text, body + 6, end, bodyName);
     // The prefix adds no line: the body's first line keeps its number.
-    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), LineAt(text, body + 6), &page) != 0 ||
+    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), ZQXUIPageSourceMap::LineAt(text, body + 6), &page) != 0 ||
         !page.isObject()) {
         if (serial != iLoadSerial) return 0;
         Fail("Error when execute body-scripts!");
@@ -159,7 +161,7 @@ int ZQXUIPage::ParseZML() {
             Fail("Error when parse post-scripts!");
             return -1;
         }
-        RunScript(text.Substring(s + 8, e), ZQXString("Post of ") + sURL, LineAt(text, s + 8));
+        RunBlock(text, s + 8, e, ZQXString("Post of ") + sURL);
         if (serial != iLoadSerial) return 0;
         from = s + 8;
     }

@@ -78,6 +78,12 @@ int ZQXAudioDeviceiPhone::Stop() {
     return 0;
 }
 
+int ZQXAudioDeviceiPhone::Update() {
+    // Blocks mixed here may end plays whose callbacks the update delivers.
+    if (iStarted && lpSink) lpSink->Advance();
+    return ZQXGenAudioDevice::Update();
+}
+
 void ZQXAudioDeviceiPhone::PullBlock(short* out) {
     short* played = lpBuffers[iHead];
     ZQXMem::Copy(out, played, iBufferBytes);

@@ -23,6 +23,8 @@ private:
 ZQXAudioSink* ZQXAudioSink::Open(const std::string& choice, ZQXAudioDeviceiPhone* device,
                                  std::string* error) {
     if (choice == "manual") return new ZQXAudioManualSink(device);
+    if (choice.compare(0, 10, "clock-wav:") == 0 && choice.size() > 10)
+        return ZQXAudioClockedSink::Open(choice.substr(10), device, error);
 
     PlatformAudioFormat format;
     format.sampleRate = device->iFormat.iSampleRate;

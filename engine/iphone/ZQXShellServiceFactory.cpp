@@ -36,7 +36,12 @@ ZQXDomain* DomainOf(ZQXUIPage* page) {
 
 ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
     const ZQXShellOptions* options = ZQXShellOptions::Active();
-    return ZQXAudioDeviceiPhone::Create(engine, ZQXString(options ? options->audio.c_str() : "none"));
+    std::string output = options ? options->audio : "none";
+    // A headless run's clock steps a frame at a time: its WAV file follows
+    // that clock, not the wall clock, so the same input writes the same file.
+    if (options && options->headless && !options->realtime && output.compare(0, 4, "wav:") == 0)
+        output = "clock-" + output;
+    return ZQXAudioDeviceiPhone::Create(engine, ZQXString(output.c_str()));
 }
 
 ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {

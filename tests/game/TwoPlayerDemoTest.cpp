@@ -2,7 +2,7 @@
 // zqx-relay and two headless zqx on the sample bundle, one joined as player
 // 1 and one as player 2, each driven by its own input script. Each window
 // reports where its own player and the unit standing for the other player
-// come to rest; the run ends (SIGTERM, a clean exit) once each window has
+// come to rest; the run ends (SIGTERM, an orderly exit with 143) once each window has
 // seen the other's player where that player stopped.
 #include <gtest/gtest.h>
 
@@ -153,7 +153,8 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
         windows[seat].join();
     }
     for (int seat = 1; seat <= 2; ++seat) {
-        EXPECT_EQ(0, results[seat].status) << results[seat].err;
+        EXPECT_EQ(128 + SIGTERM, results[seat].status) << results[seat].err;
+        EXPECT_NE(std::string::npos, results[seat].err.find("zqx: stopped by signal 15")) << results[seat].err;
         EXPECT_EQ(std::string::npos, results[seat].err.find("Javascript error")) << results[seat].err;
         const std::vector<std::string> joined = LevelRun::Lines(results[seat].err, "two-player: player ");
         EXPECT_NE(joined.end(), std::find(joined.begin(), joined.end(),

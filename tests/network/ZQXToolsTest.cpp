@@ -88,3 +88,29 @@ TEST(ZqxTools, LoadFailuresSayWhyAndTheRootFolderIsOnlyRead) {
     EXPECT_EQ(home.status, 0) << home.all;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "home/cache"));
 }
+
+// zqx-js runs the engine's frames while a request is under way: an
+// XMLHttpRequest reaches the server and its answer reaches the script.
+// Its writable folders go under --home, never into --root.
+TEST(ZqxTools, ScriptRunnerRequestsReachTheServerAndTheRootIsOnlyRead) {
+    TempDir dir;
+    dir.Write("game/res/a.txt", "hello");
+    ScriptedServer server;
+    for (int run = 0; run < 2; ++run) // Tool runs the command twice
+        server.Add({ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nworld")});
+    dir.Write("xhr.js", "var x = new XMLHttpRequest();\n"
+                        "x.onreadystatechange = function () {\n"
+                        "    if (x.readyState == 4) DBOut('answer ', x.status, ' ', x.responseText);\n"
+                        "};\n"
+                        "x.open('GET', '" + server.URL("/hello") + "');\n"
+                        "x.send();\n"
+                        "Security.setDefaultUser('ann'); Security.savePassword();\n"
+                        "WidgetUtil.getFile('res://a.txt') != null;\n");
+    ToolRun r = Tool(ZQX_JS_RUNNER, "--max-ms 20000 --root " + dir / "game" + " --home " + dir / "home" + " " +
+                                        dir / "xhr.js");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_NE(r.all.find("answer 200 world"), std::string::npos) << r.all;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "home/save")) << r.all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "game"))
+        EXPECT_TRUE(e.path() == dir / "game/res" || e.path() == dir / "game/res/a.txt") << e.path();
+}

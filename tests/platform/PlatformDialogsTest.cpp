@@ -76,7 +76,7 @@ TEST(PlatformDialogAnswers, RunningOutCancelsWithANote) {
     PlatformDialogAnswer a = answers.Show(Input("second", "field"));
     EXPECT_EQ(a.button, -1);
     EXPECT_EQ(a.text, "field");
-    EXPECT_EQ(a.note, "dialog 2 (\"second\"): no answer left in answers.txt; cancelled");
+    EXPECT_EQ(a.note, "no answer left in answers.txt; cancelled");
 }
 
 TEST(PlatformDialogAnswers, AButtonTheDialogLacksCancelsWithANote) {
@@ -85,7 +85,7 @@ TEST(PlatformDialogAnswers, AButtonTheDialogLacksCancelsWithANote) {
     PlatformDialogAnswer a = answers.Show(Alert("only OK", {"OK"}));
     EXPECT_EQ(a.button, -1);
     EXPECT_EQ(a.note,
-              "dialog 1 (\"message of only OK\"): a.txt line 1 presses button 1 but the dialog has 1; cancelled");
+              "a.txt line 1 presses button 1 but the dialog has 1; cancelled");
     EXPECT_EQ(answers.Show(Alert("next", {"OK"})).button, 0) << "the next dialog takes the next line";
 }
 

@@ -42,7 +42,8 @@ TEST(ScriptRunner, ScriptsSeeTheScriptServices) {
 }
 
 // The services zqx gives pages: engine properties, credentials kept in the
-// cookie jars from one run to the next, local files through the file loader.
+// cookie jars (under --home) from one run to the next, local files through
+// the file loader.
 TEST(ScriptRunner, ScriptsGetTheServicesOfZqx) {
     TempDir root;
     mkdir((root / "res").c_str(), 0700);
@@ -53,13 +54,14 @@ TEST(ScriptRunner, ScriptsGetTheServicesOfZqx) {
                    "[System.getProperty('DeviceType'), System.getProperty('Version'),\n"
                    " System.getProperty('EntryURL') == '" +
                        (root / "save.js") + "', WidgetUtil.openFile.call(f, 0), WidgetUtil.readLine.call(f)].join(',');\n");
-    Output first = RunRunner("--root " + root.Path() + " " + save);
+    const std::string folders = "--root " + root.Path() + " --home " + (root / "home") + " ";
+    Output first = RunRunner(folders + save);
     EXPECT_EQ(0, first.status) << first.text;
     EXPECT_NE(std::string::npos, first.text.find("save.js: \"IPHONE,1.30.3688,true,1,first line\"")) << first.text;
 
     const std::string load = root.Write(
         "load.js", "Security.loadDefaultUser(); [Security.getUserId(), Security.hasPassword()].join(',');\n");
-    Output second = RunRunner("--root " + root.Path() + " " + load);
+    Output second = RunRunner(folders + load);
     EXPECT_EQ(0, second.status) << second.text;
     EXPECT_NE(std::string::npos, second.text.find("load.js: \"ann,true\"")) << second.text;
 }

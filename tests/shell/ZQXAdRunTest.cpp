@@ -68,6 +68,9 @@ protected:
     }
 
     static std::string sUntil;
+    // Each run is ended by SIGTERM once its line was logged: an orderly exit
+    // that reports the signal.
+    static constexpr int kStopped = 128 + SIGTERM;
     FakeAdServer server;
     TempDir dir;
 };
@@ -90,7 +93,7 @@ void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
     sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
     const size_t asked = server.RequestsTo("/ad_source.php").size();
     Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration);
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
     // Off screen until the ad had loaded.
     EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,-100"), r.err.find(sUntil)) << r.err;
@@ -122,7 +125,7 @@ TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
                                  "", false});
     sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
     Result r = Run("AdSystem.init(); AdSystem.show(1);");
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
     EXPECT_EQ(1u, server.RequestsTo("/logo.png").size());
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size());
@@ -149,7 +152,7 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
     Result r = Run(
         "AdSystem.init(); AdSystem.show(1);", false,
         {"--realtime", "--frames", "3000", "--input", dir / "input.txt", "--answers", dir / "answers.txt"});
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     const size_t shown = r.err.find("alert (\"Call 555-0100?\") shown");
     const size_t answered = r.err.find("alert (\"Call 555-0100?\") answered with button 1");
     const size_t opened = r.err.find(sUntil);
@@ -187,7 +190,7 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
                    {"--size", "480x320", "--dump-frames", dir / "frames"},
                    "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     const size_t at = r.err.find(sUntil);
     ASSERT_NE(std::string::npos, at) << r.err;
     const long frame = std::stol(r.err.substr(at + sUntil.size()));
@@ -229,7 +232,7 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     server.Route("/ad_source.php", {200, "{}", "", false});
     sUntil = "Unable to fill ad request";
     Result r = Run("AdSystem.init(); AdSystem.show(0);");
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Unable to fill ad request.  This is a common situation."), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("<AdNet> ad view placed at 80,1 "), std::string::npos) << r.err;
@@ -252,7 +255,7 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     sUntil = "<AdNet> Landing page on screen";
     dir.Write("input.txt", input);
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err;
     const std::vector<std::string> clicks = server.RequestsTo("/click/abc");
     ASSERT_EQ(1u, clicks.size()) << r.err;
@@ -274,7 +277,7 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
     sUntil = "URL opened outside: mailto:";
     dir.Write("input.txt", input);
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
-    EXPECT_EQ(0, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    EXPECT_EQ(kStopped, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
     EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
         << r.err;
 }

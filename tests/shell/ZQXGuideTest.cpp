@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,14 +80,22 @@ TEST(ZQXGuide, TutorialStepsRunAndTheScriptedPlayerScores) {
     const struct {
         const char* page;
         bool scores;
-    } steps[] = {{"step1-hello.zml", false},
-                 {"step2-keys.zml", false},
-                 {"step3-score.zml", true},
-                 {"step4-sound.zml", true},
-                 {"step5-game.zml", true}};
+        bool sounds;
+    } steps[] = {{"step1-hello.zml", false, false},
+                 {"step2-keys.zml", false, false},
+                 {"step3-score.zml", true, false},
+                 {"step4-sound.zml", true, true},
+                 {"step5-game.zml", true, true}};
     for (const auto& s : steps) {
-        ShellRun r = Page(dir, s.page, "--frames 40 " + input);
+        const std::string wav = dir / (std::string(s.page) + ".wav");
+        ShellRun r = Page(dir, s.page, "--frames 40 " + input + " --audio 'wav:" + wav + "'");
         EXPECT_EQ(r.status, 0) << s.page << "\n" << r.out;
+        // The catch is heard: the mix holds samples well above silence.
+        const std::string bytes = TempDir::Read(wav);
+        int loud = 0;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+            loud += std::abs(int(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))) > 1000;
+        EXPECT_EQ(loud > 100, s.sounds) << s.page << ": " << loud << " loud samples";
         EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
         EXPECT_EQ(r.out.find("ch6: score 1") != std::string::npos, s.scores) << s.page << "\n" << r.out;
         EXPECT_EQ(r.out.find("ch6: score 2"), std::string::npos) << s.page << "\n" << r.out;
@@ -108,6 +119,20 @@ TEST(ZQXGuide, SectionsDialogsAndTheBrokenPageDoWhatTheGuideSays) {
     for (const char* line : {"Javascript error: SyntaxError", "Body of res://game/broken.zml",
                              "Sorry, load data error game will closed."})
         EXPECT_NE(broken.out.find(line), std::string::npos) << line << "\n" << broken.out;
+    // The log lines the guide quotes for broken.zml are the engine's own.
+    int quoted = 0;
+    for (const auto& e : std::filesystem::directory_iterator(kDocs)) {
+        if (e.path().extension() != ".md") continue;
+        std::istringstream text(TempDir::Read(e.path().string()));
+        for (std::string line; std::getline(text, line);) {
+            const std::string shown = Trim(line);
+            if (line.rfind("    ch", 0) != 0 || shown.find("broken.zml") == std::string::npos) continue;
+            ++quoted;
+            EXPECT_NE(broken.out.find(shown), std::string::npos) << e.path().filename() << " quotes\n" << shown
+                                                                  << "\nbut the engine logs\n" << broken.out;
+        }
+    }
+    EXPECT_GT(quoted, 0);
 }
 
 TEST(ZQXGuide, ScriptExampleRunsInZqxJs) {

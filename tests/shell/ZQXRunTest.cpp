@@ -187,10 +187,14 @@ TEST_F(ZQXRunTest, InterruptEndsTheRunCleanly) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(pid, SIGINT);
     });
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The status tells a supervisor the run was stopped, not finished; the
+    // frames drawn so far are still written.
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_NE(r.err.find("zqx: stopped by signal 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("frame(s) written to"), std::string::npos) << r.out;
 }
 
-// A page script that never returns: SIGTERM still ends the run cleanly.
+// A page script that never returns: SIGTERM still ends the run in order.
 TEST_F(ZQXRunTest, TerminateEndsARunStuckInAScript) {
     MakeDirs(dir / "bundle/res/res/Trelk");
     dir.Write("bundle/res/res/Trelk/ui_login.zml",
@@ -200,7 +204,7 @@ TEST_F(ZQXRunTest, TerminateEndsARunStuckInAScript) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(pid, SIGTERM);
     });
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
 }
 
 // With a short script time limit the looping page is stopped with an error
@@ -291,6 +295,41 @@ TEST_F(ZQXRunTest, PageScriptErrorsNameTheirLines) {
     EXPECT_NE(r.err.find(" more times: " + tick), std::string::npos) << r.err;
 }
 
+// Errors in an included file name that file and its own line; the page's
+// lines after the include keep their own numbers. Table: where the error
+// is, and the line that must be logged.
+TEST_F(ZQXRunTest, ErrorsInIncludedFilesNameTheIncludedFile) {
+    dir.Write("bundle/res/res/t/lib.js", "var one = 1;\n"
+                                         "function broken() {\n"
+                                         "    return missingInLib;\n"
+                                         "}\n");
+    dir.Write("bundle/res/res/t/bad.js", "var two = 2;\nvar three = ;\n");
+    const struct {
+        const char* include;
+        const char* after; // page lines after the include
+        std::string logged;
+    } cases[] = {
+        {"lib.js", "broken();\n", "ReferenceError: missingInLib is not defined in dod://res/t/lib.js line 3:     return missingInLib;"},
+        {"lib.js", "\nmissingInPage;\n", "ReferenceError: missingInPage is not defined in Pre of dod://res/t/inc.zml line 7: missingInPage;"},
+        {"bad.js", "", "SyntaxError: expected expression, got ';' in dod://res/t/bad.js line 2: var three = ;"},
+    };
+    for (const auto& c : cases) {
+        const std::string url = WriteTestPage(dir, "inc.zml",
+                                              "<html>\n"
+                                              "<script>\n"
+                                              "var first = 1;\n"
+                                              "<include check=\"1\">\"" +
+                                                  std::string(c.include) +
+                                                  "\"</include>\n"
+                                                  "var second = 2;\n" +
+                                                  c.after + "</script>\n<body>{}</body>\n</html>\n");
+        Result r = RunZqx(dir, With({"--frames", "3", "--entry", url}));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("Javascript error: " + c.logged), std::string::npos)
+            << c.include << " " << c.after << "\n" << r.err;
+    }
+}
+
 // An error in the page body is named by its line from the top of the file;
 // the entry page then counts as failed and the run ends with status 3.
 TEST_F(ZQXRunTest, BodyErrorsNameTheirLineAndEndTheRun) {
@@ -308,6 +347,11 @@ TEST_F(ZQXRunTest, BodyErrorsNameTheirLineAndEndTheRun) {
     Result r = RunZqx(dir, With({"--frames", "20", "--entry", url}));
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("missingInBody is not defined in Body of " + url + " line 7:   body: { w: missingInBody }"),
+              std::string::npos)
+        << r.err;
+    // The alert's line names the dialog once.
+    EXPECT_NE(r.err.find("dialog 1 (\"Sorry, load data error game will closed.\") closed without an answer: no "
+                         "answer left; cancelled\n"),
               std::string::npos)
         << r.err;
 }
@@ -348,6 +392,16 @@ TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
     const std::string bytes = TempDir::Read(out);
     ASSERT_GT(bytes.size(), 44u);
     EXPECT_GT(wav::LoudSamples(bytes), 100);
+    // The file follows the engine's stepped clock, not the wall clock: 40
+    // frames are two thirds of a second of sound (in whole blocks), and the
+    // same run writes the same bytes however busy the machine is.
+    const long samples = long(bytes.size() - 44) / 2;
+    EXPECT_LE(samples, 8000 * 40 / 60);
+    EXPECT_GT(samples, 8000 * 40 / 60 - 1024);
+    args[6] = "wav:" + dir / "again.wav";
+    Result again = RunZqx(dir, args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(TempDir::Read(dir / "again.wav") == bytes) << "two runs of the same page wrote different sound";
 }
 
 // dwr.engine.setPage(page) in zqx: the batches carry the session of the
