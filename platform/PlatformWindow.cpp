@@ -105,7 +105,10 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // A person may give the window any size or have it fill the screen;
+    // the picture keeps its aspect inside it.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     self->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      config.width, config.height, flags);
     if (!self->window_) return fail(SdlError("cannot create the window"));
@@ -177,6 +180,19 @@ int PlatformWindow::WindowHeight() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return h;
+}
+
+bool PlatformWindow::FullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void PlatformWindow::ToggleFullScreen() {
+    if (headless_) return;
+    const bool on = !FullScreen();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        const std::string line = SdlError(on ? "cannot go full-screen" : "cannot leave full-screen");
+        PlatformDebugLog::WriteLine(2, line.c_str(), line.size());
+    }
 }
 
 void PlatformWindow::SetTitle(const std::string& title) {

@@ -49,6 +49,10 @@ public:
     int WindowHeight() const;
 
     bool Headless() const { return headless_; }
+    // The window fills the screen (F11, or the window manager's own way) or
+    // goes back to its size; nothing happens in headless runs.
+    bool FullScreen() const;
+    void ToggleFullScreen();
     void SetTitle(const std::string& title);
     SDL_Window* Handle() const { return window_; }
     const std::string& LastError() const { return lastError_; }

@@ -576,6 +576,10 @@ TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {
         << "the typed text is drawn after the initial text";
     EXPECT_FALSE(Near(gone.At(150, 131), kBoxField)) << "answered: the box is gone";
     EXPECT_NE(r.err.find("box 1 startmore"), std::string::npos) << r.err;
+    // No answer line: the box stays for the input's typing and tap, and the
+    // log says so.
+    EXPECT_NE(r.err.find("input box left open: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cancelled"), std::string::npos) << r.err;
 }
 
 // Keys move the focus of a page that takes keys: the arrows and Tab go to

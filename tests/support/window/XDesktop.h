@@ -39,9 +39,11 @@ public:
 
     bool Connected() const { return display_ != nullptr; }
 
-    // The shown top-level windows titled `title`, bottom to top.
+    // The shown top-level windows titled `title`, bottom to top. Under a
+    // window manager, the program's windows inside the manager's frames
+    // (where they are on the screen, without the frame).
     std::vector<XWindowBox> Windows(const std::string& title) const;
-    // Every shown top-level window.
+    // Every shown top-level window that has a title.
     std::vector<XWindowBox> Windows() const;
 
     XScreenShot Grab(const XWindowBox& window) const;
@@ -63,6 +65,10 @@ public:
     bool KeyDown(const std::string& name);
     bool KeyUp(const std::string& name);
     bool Resize(const XWindowBox& window, int w, int h);
+    // The keyboard goes to the window.
+    bool Focus(const XWindowBox& window);
+    // What a desktop's "full screen" command asks the window manager.
+    void AskFullScreen(const XWindowBox& window, bool on);
     // What a window manager sends when the close box is pressed.
     void Close(const XWindowBox& window);
 
