@@ -3,11 +3,14 @@
 #include "PlatformDebugLog.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,11 +186,49 @@ int PlatformWindow::WindowHeight() const {
 }
 
 bool PlatformWindow::FullScreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool PlatformWindow::WindowManaged() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info)) return true;
+    if (info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                          &left, &data) == Success &&
+                       n == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 void PlatformWindow::ToggleFullScreen() {
     if (headless_) return;
+    // Without a window manager nobody answers the full-screen request: the
+    // window covers its display itself.
+    if (covering_ || (!FullScreen() && !WindowManaged())) {
+        if (covering_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, savedW_, savedH_);
+            SDL_SetWindowPosition(window_, savedX_, savedY_);
+        } else {
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+            SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+            SDL_GetWindowSize(window_, &savedW_, &savedH_);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+        }
+        covering_ = !covering_;
+        return;
+    }
     const bool on = !FullScreen();
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         const std::string line = SdlError(on ? "cannot go full-screen" : "cannot leave full-screen");

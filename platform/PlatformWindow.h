@@ -60,8 +60,16 @@ public:
 private:
     PlatformWindow() = default;
 
+    // Whether a window manager runs on the window's X display: full-screen
+    // is asked of it when one does.
+    bool WindowManaged() const;
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool headless_ = false;
+    // Full-screen made by hand where no window manager does it: the window
+    // covers its display, and goes back to where it was.
+    bool covering_ = false;
+    int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
     std::string lastError_;
 };
