@@ -79,8 +79,12 @@ PlatformDialogsSdl::~PlatformDialogsSdl() {
 
 void PlatformDialogsSdl::Drop() {
     done_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
+    if (!window_) return;
+    SDL_DestroyWindow(window_);
     window_ = nullptr;
+    // The keyboard goes back to the game: without a window manager nobody
+    // else gives it back, and X would leave it with no window at all.
+    if (parent_) SDL_SetWindowInputFocus(parent_->Handle());
 }
 
 uint32_t PlatformDialogsSdl::WindowId() const {
@@ -277,6 +281,11 @@ void PlatformDialogsSdl::Finish(int button, const std::string& note) {
     if (request_.kind == PlatformDialogRequest::TextInput) answer.text = field_.Text();
     Done done = std::move(done_);
     Drop();
+    // The key that closed the dialog may never be seen released: with no
+    // window manager the release goes to no window of the program, and SDL
+    // would take the key's next press for a repeat. The keyboard starts
+    // afresh; the game forgets its keys held, as it does on losing focus.
+    SDL_ResetKeyboard();
     if (done) done(answer);
 }
 

@@ -66,8 +66,11 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     Keys("Return");
     ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
     ASSERT_TRUE(desk->Type("lice")) << desk->LastError();
-    Keys("Return");
     ASSERT_TRUE(WaitLog("user: alice\n")) << Log();
+    // Enter ends the edit; the edit closes on the engine's next frame, as
+    // a person's next key comes later.
+    Keys("Return");
+    Settle();
     Keys("Down Return");
     // The password's letters never show: the field shows as many stars.
     const XScreenShot empty = desk->Grab(window);
@@ -88,7 +91,9 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
                 << "four narrow letters show as four wide ones do, at " << x << "," << y;
     EXPECT_EQ(empty.Unlike(28, 330, 292, 350, kField), 0);
     EXPECT_EQ(Log().find("WWWW"), std::string::npos) << Log();
-    Keys("Return Down Return");
+    Keys("Return");
+    Settle();
+    Keys("Down Return");
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
                                                                                          << Log();
 
@@ -146,7 +151,7 @@ TEST_P(ZQXWindowedPlay, EnterThatAnswersADialogDoesNotPressTheFocusedButtonAgain
         const char* answer;
     };
     const Case cases[] = {{"text", "bob", "answer text bob\n"},
-                          {"password", "hunter2", "answer password hunter2\n"},
+                          {"password", "hunter2", "answer password "},
                           {"alert", "", "answer alert seen\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

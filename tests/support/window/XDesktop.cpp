@@ -193,16 +193,11 @@ bool XDesktop::Focus(const XWindowBox& window) {
 void XDesktop::AskFullScreen(const XWindowBox& window, bool on) {
     if (!display_) return;
     Display* d = D(display_);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window.id;
-    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = on ? 1 : 0; // add or remove
-    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
-    e.xclient.data.l[3] = 1; // asked by an application (the desktop)
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d);
+    // Add (1) or remove (0) the state; the last word says an application
+    // (the desktop) asks.
+    SendMessage(window.id, DefaultRootWindow(d), "_NET_WM_STATE",
+                {on ? 1L : 0L, long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)), 0L, 1L},
+                SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
@@ -212,14 +207,21 @@ bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
 
 void XDesktop::Close(const XWindowBox& window) {
     if (!display_) return;
+    SendMessage(window.id, window.id, "WM_PROTOCOLS",
+                {long(XInternAtom(D(display_), "WM_DELETE_WINDOW", False)), long(CurrentTime)}, NoEventMask);
+}
+
+void XDesktop::SendMessage(unsigned long about, unsigned long to, const char* type,
+                           std::initializer_list<long> words, long mask) {
     Display* d = D(display_);
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = window.id;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.window = about;
+    e.xclient.message_type = XInternAtom(d, type, False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window.id, False, NoEventMask, &e);
+    int i = 0;
+    for (long w : words)
+        e.xclient.data.l[i++] = w;
+    XSendEvent(d, to, False, mask, &e);
     XFlush(d);
 }

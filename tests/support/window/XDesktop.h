@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ public:
 
 private:
     bool Tool(const std::string& args);
+    // A client message of `type` about a window, with up to five words,
+    // sent to `to` for the listeners of `mask`.
+    void SendMessage(unsigned long about, unsigned long to, const char* type,
+                     std::initializer_list<long> words, long mask);
 
     void* display_ = nullptr;
     std::string name_;
