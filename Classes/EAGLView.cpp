@@ -1,5 +1,7 @@
 #include "EAGLView.h"
 
+#include <algorithm>
+
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
 #include "ZQXBundleInfo.h"
@@ -204,32 +206,53 @@ UITouch EAGLView::FromWindow(int x, int y, int drawableW, int drawableH) const {
     return MapFromWindow(PresentedMode(), x, y, drawableW, drawableH, backingWidth, backingHeight);
 }
 
+EAGLView::PictureBox EAGLView::Fit(int mode, int drawableW, int drawableH, int bw, int bh) {
+    PictureBox box;
+    const int pw = mode == 2 ? bh : bw, ph = mode == 2 ? bw : bh; // the picture as shown
+    if (drawableW <= 0 || drawableH <= 0 || pw <= 0 || ph <= 0) return box;
+    // The narrower fit decides; the other side is rounded to whole pixels.
+    if (int64_t(drawableW) * ph <= int64_t(drawableH) * pw) {
+        box.w = drawableW;
+        box.h = std::max(1, int((int64_t(drawableW) * ph * 2 + pw) / (2 * pw)));
+    } else {
+        box.h = drawableH;
+        box.w = std::max(1, int((int64_t(drawableH) * pw * 2 + ph) / (2 * ph)));
+    }
+    box.x = (drawableW - box.w) / 2;
+    box.y = (drawableH - box.h) / 2;
+    return box;
+}
+
 UITouch EAGLView::MapFromWindow(int mode, int x, int y, int drawableW, int drawableH, int bw, int bh) {
     UITouch t;
-    if (drawableW <= 0 || drawableH <= 0) return t;
+    const PictureBox box = Fit(mode, drawableW, drawableH, bw, bh);
+    if (box.w <= 0 || box.h <= 0) return t;
+    const int px = std::max(0, std::min(x - box.x, box.w - 1));
+    const int py = std::max(0, std::min(y - box.y, box.h - 1));
     if (mode == 2) {
         // The window shows the portrait backing turned: its x runs along the
         // backing's height from the bottom, its y along the width.
-        const double ux = double(x) * bh / drawableW;
-        const double uy = double(y) * bw / drawableH;
+        const double ux = double(px) * bh / box.w;
+        const double uy = double(py) * bw / box.h;
         t.x = uy;
         t.y = bh - ux;
     } else {
-        t.x = double(x) * bw / drawableW;
-        t.y = double(y) * bh / drawableH;
+        t.x = double(px) * bw / box.w;
+        t.y = double(py) * bh / box.h;
     }
     return t;
 }
 
 UITouch EAGLView::MapToWindow(int mode, double x, double y, int drawableW, int drawableH, int bw, int bh) {
     UITouch t;
-    if (bw <= 0 || bh <= 0) return t;
+    const PictureBox box = Fit(mode, drawableW, drawableH, bw, bh);
+    if (box.w <= 0 || box.h <= 0) return t;
     if (mode == 2) {
-        t.x = (bh - y) * drawableW / bh;
-        t.y = x * drawableH / bw;
+        t.x = box.x + (bh - y) * box.w / bh;
+        t.y = box.y + x * box.h / bw;
     } else {
-        t.x = x * drawableW / bw;
-        t.y = y * drawableH / bh;
+        t.x = box.x + x * box.w / bw;
+        t.y = box.y + y * box.h / bh;
     }
     return t;
 }

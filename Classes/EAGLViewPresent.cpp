@@ -40,7 +40,8 @@ struct SavedState {
 
 // The picture is drawn into the view's own framebuffer; presenting copies it
 // into a texture and draws that on the window, turned upright when the
-// application runs in landscape.
+// application runs in landscape, as large as the window allows with its
+// aspect kept.
 void EAGLView::Present() {
     if (!viewFramebuffer || backingWidth <= 0 || backingHeight <= 0) return;
     SavedState saved;
@@ -61,7 +62,19 @@ void EAGLView::Present() {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, backingWidth, backingHeight);
 
     lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, 0);
-    glViewport(0, 0, context->DrawableWidth(), context->DrawableHeight());
+    // A window of another shape than the picture shows it letterboxed.
+    const int dw = context->DrawableWidth(), dh = context->DrawableHeight();
+    const PictureBox box = Fit(PresentedMode(), dw, dh, backingWidth, backingHeight);
+    if (box.w != dw || box.h != dh) {
+        GLfloat clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, dw, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
+    glViewport(box.x, dh - box.y - box.h, box.w, box.h);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();

@@ -87,7 +87,14 @@ void GameGLView::AnswerInputBox() {
     } else if (answer.button == 1) {
         onAsyncDlgBtn2();
     } else {
-        ZQX_DPF(2, "input box left open: %s", answer.note.empty() ? "no answer" : answer.note.c_str());
+        // The answers' note tells what a dialog does without an answer (it
+        // is cancelled); the box instead stays shown for typing and taps.
+        std::string why = answer.note.empty() ? "no answer" : answer.note;
+        const std::string cancelled = "; cancelled";
+        if (why.size() >= cancelled.size() &&
+            why.compare(why.size() - cancelled.size(), cancelled.size(), cancelled) == 0)
+            why.erase(why.size() - cancelled.size());
+        ZQX_DPF(2, "input box left open: %s; it waits for typing, keys and taps", why.c_str());
     }
 }
 

@@ -359,6 +359,16 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
     const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
     if (ToPanel(e, dw, dh)) return true;
+    // A press on the black beside a letterboxed picture touches nothing,
+    // and neither do its moves and release.
+    if (e.type == PlatformEvent::PenDown) {
+        const EAGLView::PictureBox box =
+            EAGLView::Fit(view->PresentedMode(), dw, dh, view->backingWidth, view->backingHeight);
+        iPenBesidePicture = !iHeadless && !box.Has(e.x, e.y);
+    }
+    if (iPenBesidePicture && (e.type == PlatformEvent::PenDown || e.type == PlatformEvent::PenMove ||
+                              e.type == PlatformEvent::PenUp))
+        return true;
     switch (e.type) {
     case PlatformEvent::PenDown:
         if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh))
@@ -392,6 +402,9 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
         break;
     case PlatformEvent::Resume:
         applicationWillEnterForeground();
+        break;
+    case PlatformEvent::FullScreen:
+        lpWindow->ToggleFullScreen();
         break;
     case PlatformEvent::Quit:
         return false;

@@ -31,7 +31,8 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
     ZQXOSKit::MkDir(sCookiesPath);
     // Cookie jars hold the saved user's password digest: owner only.
     ZQXPrivateFiles::RestrictFolder(sCookiesPath);
-    ZQXOSKit::MkDir(sWidgetPath);
+    // The widget folder lies in the bundle, which the engine only reads:
+    // packages are there when the bundle brings them.
 
     lpAudioDevice = lpFactory->CreateAudioDevice(this);
     if (lpAudioDevice) {

@@ -56,7 +56,11 @@ public:
 
     int dlgExitCode() const { return iExitCode; }
     // The text entered in the last text or password dialog; null when none.
-    const std::string* text() const { return iHasReturnText ? &lpReturnText : nullptr; }
+    // A dialog refused or cut short leaves the previous one's text, except
+    // a password: that goes only to the caller who asked for it.
+    const std::string* text() const {
+        return iHasReturnText && (!iReturnIsPassword || iReturnAsked == iAsked) ? &lpReturnText : nullptr;
+    }
     const std::string* password() const { return text(); }
     int getDlgCount() const { return iDlgCount; }
     void setAppExit(int exiting);
@@ -121,5 +125,8 @@ private:
     int iState = kNone;
     std::atomic<int> iAppExit{0};
     int iDlgCount = 0;
+    int iAsked = 0;       // show calls so far (engine thread), refused ones too
+    int iReturnAsked = 0; // the call whose dialog typed the kept text
+    bool iReturnIsPassword = false;
     int iPresented = 0; // dialogs shown so far, pictures included: how the log numbers them
 };

@@ -84,7 +84,16 @@ public:
     bool Finished();
     // Which orientation the presented picture shows (1 portrait, 2 landscape).
     int PresentedMode() const { return iPresentedMode.load(); }
-    // Maps a point of the window's drawable (pixels) back to view points.
+    // Where the picture shows in a window of any size: as large as fits
+    // with its own aspect, centred, the rest black (x, y from the top left,
+    // in the units of the size given).
+    struct PictureBox {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Has(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    };
+    static PictureBox Fit(int mode, int drawableW, int drawableH, int bw, int bh);
+    // Maps a point of the window's drawable (pixels) back to view points;
+    // a point beside the picture stays at its edge.
     UITouch FromWindow(int x, int y, int drawableW, int drawableH) const;
     // The same for a picture shown in mode (2: turned to landscape) over a
     // backing of bw x bh.

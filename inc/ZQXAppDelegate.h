@@ -76,6 +76,7 @@ private:
     PlatformTextInput iTextInput;
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
+    bool iPenBesidePicture = false; // the mouse was pressed on the window's black border
     std::unique_ptr<PlatformInputScript> lpScript;
     long iFramesWritten = 0;
 };

@@ -249,5 +249,18 @@ protected:
     void Delete3DEnv();
 
 private:
+    // Where a key's press stopped: its repeats and release go no further,
+    // so nothing after that point ever sees half a press.
+    enum KeyReach { kKeyHandlersFirst, kKeyPage, kKeyEverywhere };
+    static const int kKeysHeld = 8;
+    struct KeyHeld {
+        int key;
+        KeyReach reach;
+    };
+    KeyReach HeldKeyReach(int key, bool released);
+    void HoldKey(int key, KeyReach reach);
+
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown
+    KeyHeld iKeysHeld[kKeysHeld] = {}; // presses stopped before the second sweep
+    int iKeysHeldCount = 0;
 };

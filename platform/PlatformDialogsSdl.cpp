@@ -79,8 +79,12 @@ PlatformDialogsSdl::~PlatformDialogsSdl() {
 
 void PlatformDialogsSdl::Drop() {
     done_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
+    if (!window_) return;
+    SDL_DestroyWindow(window_);
     window_ = nullptr;
+    // The keyboard goes back to the game: without a window manager nobody
+    // else gives it back, and X would leave it with no window at all.
+    if (parent_) SDL_SetWindowInputFocus(parent_->Handle());
 }
 
 uint32_t PlatformDialogsSdl::WindowId() const {
@@ -166,7 +170,8 @@ void PlatformDialogsSdl::Layout() {
     height_ = y + kButtonH + kPad;
 }
 
-void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipRight) {
+void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft,
+                              int clipRight) {
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!s || !font_) return;
     const int lineH = font_->LineHeight(), side = 2 * lineH;
@@ -181,7 +186,8 @@ void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg
             for (int col = 0; col < std::min(advance + 2, side); ++col) {
                 int a = cover[size_t(side - 1 - row) * size_t(side) + size_t(col)];
                 int px = x + col, py = y + row;
-                if (!a || px < 0 || py < 0 || px >= clipRight || px >= s->w || py >= s->h) continue;
+                if (!a || px < std::max(0, clipLeft) || py < 0 || px >= clipRight || px >= s->w || py >= s->h)
+                    continue;
                 uint32_t c = Blend(fg, bg, a);
                 Uint32 v = SDL_MapRGB(s->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
                 Uint8* p = static_cast<Uint8*>(s->pixels) + py * s->pitch + px * bpp;
@@ -205,7 +211,7 @@ void PlatformDialogsSdl::Paint() {
     const int lineH = font_ ? font_->LineHeight() : kFontPx;
     Fill(s, 0, 0, s->w, s->h, kBackground);
     for (size_t i = 0; i < lines_.size(); ++i)
-        Text(kPad, kPad + int(i) * lineH, lines_[i], kInk, kBackground, width_ - kPad);
+        Text(kPad, kPad + int(i) * lineH, lines_[i], kInk, kBackground, kPad, width_ - kPad);
     if (fieldBox_.w > 0) {
         const Box& f = fieldBox_;
         Fill(s, f.x, f.y, f.w, f.h, kFieldBg);
@@ -216,7 +222,8 @@ void PlatformDialogsSdl::Paint() {
         const int caret = TextWidth(shown.substr(0, cursorByte));
         const int scroll = caret > inner ? caret - inner : 0; // the caret stays in view
         const int ty = f.y + (f.h - lineH) / 2;
-        Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + f.w - 6);
+        // A scrolled field's text is cut at both of its inner edges.
+        Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + 6, f.x + f.w - 6);
         Fill(s, f.x + 6 + caret - scroll, ty, 1, lineH, kInk);
     }
     for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -226,7 +233,7 @@ void PlatformDialogsSdl::Paint() {
         // The confirming button (Enter's) has the stronger frame.
         Frame(s, b.x, b.y, b.w, b.h, i + 1 == buttons_.size() ? kFocus : kBorder, i + 1 == buttons_.size() ? 2 : 1);
         const std::string& title = request_.buttons[i];
-        Text(b.x + (b.w - TextWidth(title)) / 2, b.y + (b.h - lineH) / 2, title, kInk, bg, b.x + b.w);
+        Text(b.x + (b.w - TextWidth(title)) / 2, b.y + (b.h - lineH) / 2, title, kInk, bg, b.x, b.x + b.w);
     }
     SDL_UpdateWindowSurface(window_);
 }
@@ -274,6 +281,11 @@ void PlatformDialogsSdl::Finish(int button, const std::string& note) {
     if (request_.kind == PlatformDialogRequest::TextInput) answer.text = field_.Text();
     Done done = std::move(done_);
     Drop();
+    // The key that closed the dialog may never be seen released: with no
+    // window manager the release goes to no window of the program, and SDL
+    // would take the key's next press for a repeat. The keyboard starts
+    // afresh; the game forgets its keys held, as it does on losing focus.
+    SDL_ResetKeyboard();
     if (done) done(answer);
 }
 

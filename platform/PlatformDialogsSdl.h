@@ -65,7 +65,8 @@ private:
     void Paint();
     void Finish(int button, const std::string& note);
     bool Key(const SDL_Event& e);
-    void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipRight);
+    // Draws text from (x, y); only columns clipLeft to clipRight show.
+    void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft, int clipRight);
     int TextWidth(const std::string& utf8);
     std::vector<std::string> Wrap(const std::string& text, int width);
 

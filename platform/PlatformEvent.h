@@ -5,17 +5,18 @@
 // the window (mouse, keyboard) or from an input script in headless runs.
 struct PlatformEvent {
     enum Type {
-        PenDown,   // index, x, y
-        PenMove,   // index, x, y
-        PenUp,     // index, x, y
-        KeyDown,   // key
-        KeyRepeat, // key: held down long enough to repeat
-        KeyUp,     // key
-        Text,      // text: typed characters (UTF-8)
-        Tilt,      // ax, ay, az: an accelerometer reading in g
-        Pause,     // the window was minimised
-        Resume,    // the window came back
-        Quit,      // the user or the script ends the run
+        PenDown,    // index, x, y
+        PenMove,    // index, x, y
+        PenUp,      // index, x, y
+        KeyDown,    // key
+        KeyRepeat,  // key: held down long enough to repeat
+        KeyUp,      // key
+        Text,       // text: typed characters (UTF-8)
+        Tilt,       // ax, ay, az: an accelerometer reading in g
+        Pause,      // the window was minimised
+        Resume,     // the window came back
+        Quit,       // the user or the script ends the run
+        FullScreen, // the window is to fill the screen, or to stop filling it (F11)
     };
 
     Type type = Quit;

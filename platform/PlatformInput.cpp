@@ -20,7 +20,33 @@ void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<Plat
 }
 
 void PlatformInput::Take(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        TakeKey(e, out);
+        return;
+    }
     if (filter_ && filter_(e)) return;
+    Translate(e, out);
+}
+
+// A key press reaches the program whole or not at all. A press the filter
+// took (Enter that answered a dialog) keeps its repeats and its release
+// from the program, which would otherwise act on half a press; a press the
+// program got gets its repeats and release even when a dialog has opened
+// in between, so nothing stays held.
+void PlatformInput::TakeKey(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    const int sym = e.key.keysym.sym;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        passed_.erase(sym);
+        if (filter_ && filter_(e)) return;
+        passed_.insert(sym);
+        Translate(e, out);
+        return;
+    }
+    if (!passed_.count(sym)) {
+        if (filter_) filter_(e);
+        return;
+    }
+    if (e.type == SDL_KEYUP) passed_.erase(sym);
     Translate(e, out);
 }
 
@@ -110,6 +136,12 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        // F11 belongs to the window, as a window manager's keys do.
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat)
+                out.push_back(PlatformEvent::Simple(PlatformEvent::FullScreen));
+            break;
+        }
         if (TranslateTilt(e, out)) break;
         int code = PlatformKeys::FromSdl(e.key.keysym.sym);
         if (code == 0) break;

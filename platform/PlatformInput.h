@@ -2,6 +2,7 @@
 #include "PlatformEvent.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 union SDL_Event;
@@ -26,7 +27,10 @@ public:
     void SetScale(int windowW, int windowH, int drawableW, int drawableH);
 
     // Sees every SDL event before it is translated; an event it takes (true)
-    // is not translated. How a dialog window takes its own events.
+    // is not translated. How a dialog window takes its own events. Keys
+    // are whole presses: the repeats and release of a press it took are
+    // offered to it, never translated; those of a press it let through are
+    // translated without asking it.
     void SetFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
 
     // Shift+arrow keys tilt instead of being keys (off unless asked for).
@@ -45,8 +49,10 @@ private:
     PlatformEvent Reading() const;
 
     void Take(const SDL_Event& e, std::vector<PlatformEvent>& out);
+    void TakeKey(const SDL_Event& e, std::vector<PlatformEvent>& out);
 
     std::function<bool(const SDL_Event&)> filter_;
+    std::set<int> passed_; // keys held whose press reached the program
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     bool penDown_ = false;
     bool minimised_ = false;

@@ -3,11 +3,14 @@
 #include "PlatformDebugLog.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +108,10 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // A person may give the window any size or have it fill the screen;
+    // the picture keeps its aspect inside it.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     self->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      config.width, config.height, flags);
     if (!self->window_) return fail(SdlError("cannot create the window"));
@@ -177,6 +183,57 @@ int PlatformWindow::WindowHeight() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return h;
+}
+
+bool PlatformWindow::FullScreen() const {
+    return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool PlatformWindow::WindowManaged() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info)) return true;
+    if (info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                          &left, &data) == Success &&
+                       n == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+void PlatformWindow::ToggleFullScreen() {
+    if (headless_) return;
+    // Without a window manager nobody answers the full-screen request: the
+    // window covers its display itself.
+    if (covering_ || (!FullScreen() && !WindowManaged())) {
+        if (covering_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, savedW_, savedH_);
+            SDL_SetWindowPosition(window_, savedX_, savedY_);
+        } else {
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+            SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+            SDL_GetWindowSize(window_, &savedW_, &savedH_);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+        }
+        covering_ = !covering_;
+        return;
+    }
+    const bool on = !FullScreen();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        const std::string line = SdlError(on ? "cannot go full-screen" : "cannot leave full-screen");
+        PlatformDebugLog::WriteLine(2, line.c_str(), line.size());
+    }
 }
 
 void PlatformWindow::SetTitle(const std::string& title) {

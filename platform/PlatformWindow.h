@@ -49,6 +49,10 @@ public:
     int WindowHeight() const;
 
     bool Headless() const { return headless_; }
+    // The window fills the screen (F11, or the window manager's own way) or
+    // goes back to its size; nothing happens in headless runs.
+    bool FullScreen() const;
+    void ToggleFullScreen();
     void SetTitle(const std::string& title);
     SDL_Window* Handle() const { return window_; }
     const std::string& LastError() const { return lastError_; }
@@ -56,8 +60,16 @@ public:
 private:
     PlatformWindow() = default;
 
+    // Whether a window manager runs on the window's X display: full-screen
+    // is asked of it when one does.
+    bool WindowManaged() const;
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool headless_ = false;
+    // Full-screen made by hand where no window manager does it: the window
+    // covers its display, and goes back to where it was.
+    bool covering_ = false;
+    int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
     std::string lastError_;
 };

@@ -5,5 +5,6 @@
 #include "PlatformWindow.h"
 
 void PlatformWindowResize(PlatformWindow& window, int w, int h) {
-    if (w > 0 && h > 0) SDL_SetWindowSize(window.Handle(), w, h);
+    // A full-screen window keeps the screen; the picture turns inside it.
+    if (w > 0 && h > 0 && !window.FullScreen()) SDL_SetWindowSize(window.Handle(), w, h);
 }

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the engine need.
-# Idempotent and fast when everything is already present. xvfb and
-# xdotool serve the windowed tests (a private X server, mouse and keys);
-# the engine itself needs neither. The de_DE.UTF-8 locale lets the tests
-# check that a decimal-comma locale never changes how numbers are read.
+# Idempotent and fast when everything is already present. xvfb, xdotool
+# and openbox serve the windowed tests (a private X server, mouse and keys,
+# a window manager); the engine itself needs none of them. The de_DE.UTF-8
+# locale lets the tests check that a decimal-comma locale never changes how
+# numbers are read.
 set -eu
 
 PACKAGES="
@@ -39,6 +40,7 @@ fonts-dejavu-core
 libx11-dev
 xvfb
 xdotool
+openbox
 locales
 "
 

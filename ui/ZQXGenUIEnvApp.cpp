@@ -186,6 +186,7 @@ int ZQXGenUIEnv::FreeApp() {
     DrainReleaseItems();
     UnlockUITree();
     ClearEventHandlers();
+    iKeysHeldCount = 0; // the next application sees no half presses of this one
     iTimeouts.Clear();
     lpAni->ClearAni();
     lpAni->ClearColide();

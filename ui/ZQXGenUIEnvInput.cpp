@@ -155,15 +155,49 @@ int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
     return zqxJSCall(cx, obj, f, JS::HandleValueArray::empty(), &rval);
 }
 
+// A press that a handler or the page took keeps its repeats and release
+// from what comes after the taker (a pause menu's Enter must not press the
+// page's focused item once the game has resumed). Handlers of the first
+// sweep hear every key. Each press forgets what the last press of its key
+// left.
+ZQXGenUIEnv::KeyReach ZQXGenUIEnv::HeldKeyReach(int key, bool released) {
+    for (int i = 0; i < iKeysHeldCount; ++i) {
+        if (iKeysHeld[i].key != key) continue;
+        const KeyReach reach = iKeysHeld[i].reach;
+        if (released) iKeysHeld[i] = iKeysHeld[--iKeysHeldCount];
+        return reach;
+    }
+    return kKeyEverywhere;
+}
+
+void ZQXGenUIEnv::HoldKey(int key, KeyReach reach) {
+    // The oldest press gives way when too many keys are held at once.
+    if (iKeysHeldCount == kKeysHeld) {
+        for (int i = 1; i < kKeysHeld; ++i)
+            iKeysHeld[i - 1] = iKeysHeld[i];
+        --iKeysHeldCount;
+    }
+    iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach};
+}
+
 int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     CheckAndBuildQDList();
+    const KeyReach reach = HeldKeyReach(key, phase != 2);
     const int floor = lpKeyBlockDiv ? lpKeyBlockDiv->iQDIndex : -1;
     ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_KEY);
     int argv[4] = {phase, key, 0, extra};
     JSContext* cx = GetJSCX();
-    if (iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 0, floor, 0, argv, 4)) return 0;
+    if (iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 0, floor, 0, argv, 4)) {
+        if (phase == 0) HoldKey(key, kKeyHandlersFirst);
+        return 0;
+    }
+    if (phase != 0 && reach == kKeyHandlersFirst) return 0;
     Held<ZQXUIPage> top(lpTopPage);
-    if (top && top->OnKeyEvent(phase, key)) return 0;
+    if (top && top->OnKeyEvent(phase, key)) {
+        if (phase == 0) HoldKey(key, kKeyPage);
+        return 0;
+    }
+    if (phase != 0 && reach == kKeyPage) return 0;
     argv[2] = 1;
     iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 1, floor, 0, argv, 4);
     return 0;

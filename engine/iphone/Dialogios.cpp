@@ -98,6 +98,7 @@ void Dialogios::onAppExit() {
 }
 
 void Dialogios::Run(int state, void (Dialogios::*builder)()) {
+    ++iAsked;
     ZQXMainThread* main = gMainThread.load();
     if (!main) {
         // No main loop (tools, tests): shown from here, so there is nothing

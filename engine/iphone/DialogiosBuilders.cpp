@@ -53,6 +53,8 @@ void Dialogios::alertViewDidDismiss(int buttonIndex, const std::string& fieldTex
         // Kept whatever the button: the caller decides by the exit code.
         lpReturnText = fieldText;
         iHasReturnText = true;
+        iReturnAsked = iAsked;
+        iReturnIsPassword = iState == kPassword;
     }
     iState = kNone;
     lpTitle.clear();

@@ -58,7 +58,7 @@ TEST(ZQXGenEngine, InitEngineBuildsEveryServiceInOrder) {
 
     EXPECT_TRUE(fs::is_directory(base + "/save"));
     EXPECT_TRUE(fs::is_directory(base + "/save/cookies"));
-    EXPECT_TRUE(fs::is_directory(base + "/res/uwp"));
+    EXPECT_FALSE(fs::exists(base + "/res/uwp")) << "the bundle is read, never written";
     EXPECT_EQ(base + "/save/cookies/x", Utf8(engine.GetDomainFilePath(Text("x"))));
     EXPECT_EQ(base + "/res/uwp", Utf8(engine.GetWidgetPath()));
     EXPECT_EQ(base, Utf8(engine.GetRootPath()));

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -61,13 +62,14 @@ protected:
         e.button.y = box.at(1) + box.at(3) / 2;
         return e;
     }
-    // Dark pixels inside the dialog's window: what text is drawn in ink.
-    int InkPixels() {
+    // Dark pixels inside the dialog's window (in columns x0 to x1): what
+    // text is drawn in ink.
+    int InkPixels(int x0 = 0, int x1 = 1 << 30) {
         SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
         if (!s) return -1;
         int n = 0;
         for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
+            for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
                 Uint32 v = 0;
                 SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
                            size_t(s->format->BytesPerPixel));
@@ -112,6 +114,16 @@ TEST_F(PlatformDialogWindow, TypingAndEditingKeysFillTheFieldAndEnterConfirms) {
     EXPECT_EQ(answer->button, 1);
     EXPECT_EQ(answer->text, "\xC3\xA9" "abd!");
     EXPECT_FALSE(dialogs.IsOpen());
+}
+
+// Text longer than the field scrolls inside it: nothing is drawn over the
+// field's border or the margin beside it.
+TEST_F(PlatformDialogWindow, TextPastTheFieldsWidthStaysInsideItsBorder) {
+    Open(Request(PlatformDialogRequest::TextInput, "Your name?"));
+    ASSERT_EQ(InkPixels(0, 14), 0);
+    Send({Typed("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")});
+    EXPECT_GT(InkPixels(14, 346), 200) << "the field's end shows";
+    EXPECT_EQ(InkPixels(0, 14), 0) << "the margin and the border stay clear";
 }
 
 TEST_F(PlatformDialogWindow, APasswordIsMaskedAndEscapeCancelsKeepingTheField) {

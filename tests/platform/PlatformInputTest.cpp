@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -252,23 +253,69 @@ TEST(PlatformInput, TypedTextAndClosingTheWindow) {
     EXPECT_EQ(out[1].type, T::Quit) << "a closed window ends the run even when another window stays";
 }
 
-TEST(PlatformInput, AFilterTakesEventsBeforeTheyAreTranslated) {
-    PlatformWindowConfig config;
-    config.headless = true;
-    std::string error;
-    auto window = PlatformWindow::Create(config, &error);
-    ASSERT_TRUE(window) << error;
+class PlatformInputPump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformWindowConfig config;
+        config.headless = true;
+        std::string error;
+        window = PlatformWindow::Create(config, &error);
+        ASSERT_TRUE(window) << error;
+        std::vector<PlatformEvent> out;
+        input.Pump(*window, 0, out); // whatever start-up queued
+    }
+    std::vector<PlatformEvent> Pump(std::initializer_list<SDL_Event> events) {
+        for (SDL_Event e : events)
+            EXPECT_EQ(SDL_PushEvent(&e), 1);
+        std::vector<PlatformEvent> out;
+        input.Pump(*window, 100, out);
+        return out;
+    }
+
+    std::unique_ptr<PlatformWindow> window;
     PlatformInput input;
-    std::vector<PlatformEvent> out;
-    input.Pump(*window, 0, out);
-    out.clear();
+};
+
+TEST_F(PlatformInputPump, AFilterTakesEventsBeforeTheyAreTranslated) {
     int seen = 0;
-    input.SetFilter([&seen](const SDL_Event& e) { return e.type == SDL_KEYDOWN && ++seen; });
-    SDL_Event key = Key(SDL_KEYDOWN, SDLK_SPACE), up = Key(SDL_KEYUP, SDLK_SPACE);
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
-    ASSERT_EQ(SDL_PushEvent(&up), 1);
-    input.Pump(*window, 100, out);
+    input.SetFilter([&seen](const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN && ++seen; });
+    auto out = Pump({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 4), Key(SDL_KEYDOWN, SDLK_SPACE)});
     EXPECT_EQ(seen, 1);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].type, T::KeyUp);
+    EXPECT_EQ(out[0].type, T::KeyDown);
+}
+
+// Enter that answers a dialog is the dialog's whole press: its repeats and
+// release never reach the page behind it as half a press. A key the game
+// got keeps going to the game while a dialog is open, so nothing stays held.
+TEST_F(PlatformInputPump, KeysReachTheProgramAsWholePresses) {
+    bool dialog = true;
+    std::vector<SDL_Keycode> offered;
+    input.SetFilter([&](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) offered.push_back(e.key.keysym.sym);
+        return dialog;
+    });
+    auto out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN)});
+    EXPECT_TRUE(out.empty());
+    dialog = false; // Enter closed the dialog
+    out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, true), Key(SDL_KEYUP, SDLK_RETURN)});
+    EXPECT_TRUE(out.empty()) << "the taken press's repeat and release stay away from the program";
+    EXPECT_EQ(offered.size(), 3u) << "they are offered to the filter";
+
+    out = Pump({Key(SDL_KEYDOWN, SDLK_LEFT)});
+    ASSERT_EQ(out.size(), 1u);
+    dialog = true; // a dialog opens while Left is held
+    offered.clear();
+    out = Pump({Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, true), Key(SDL_KEYUP, SDLK_LEFT)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, T::KeyRepeat);
+    EXPECT_EQ(out[1].type, T::KeyUp);
+    EXPECT_EQ(out[1].key, PlatformKeys::Left);
+    EXPECT_TRUE(offered.empty()) << "the dialog never sees the game's key";
+
+    dialog = false;
+    out = Pump({Key(SDL_KEYUP, SDLK_SPACE)});
+    EXPECT_TRUE(out.empty()) << "a release without its press (pressed elsewhere) is dropped";
+    out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)});
+    ASSERT_EQ(out.size(), 2u) << "a later press of the same key is the program's again";
 }

@@ -153,6 +153,24 @@ TEST_F(DialogiosTest, ExitReleasesAWaitingThreadAndRefusesLaterDialogs) {
     EXPECT_EQ(dialog->getDlgCount(), before);
 }
 
+// A dialog refused (the window was closed) leaves the previous outcome,
+// but a password typed for one caller never answers another.
+TEST_F(DialogiosTest, APasswordNeverAnswersAnotherCaller) {
+    Answer("1 hunter2\n");
+    {
+        MainThreadStandIn main(queue);
+        dialog->showPasswordDialog("Password");
+        ASSERT_NE(dialog->password(), nullptr);
+        EXPECT_EQ(*dialog->password(), "hunter2");
+    }
+    Dialogios::onAppExit();
+    dialog->showInputDialog("Name", "");
+    EXPECT_EQ(dialog->dlgExitCode(), 1) << "the previous outcome stays";
+    EXPECT_EQ(dialog->text(), nullptr);
+    dialog->showPasswordDialog("Password again");
+    EXPECT_EQ(dialog->password(), nullptr);
+}
+
 TEST_F(DialogiosTest, ExitNoticeBeforeTheWaitIsNotLost) {
     // The gate is opened, then the exit notice comes before anyone waits.
     ASSERT_TRUE(Dialogios::beginDialog());

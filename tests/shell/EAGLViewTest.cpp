@@ -166,14 +166,29 @@ TEST(EAGLViewMapping, WindowPointsBackToViewPoints) {
         {1, 10, 20, 640, 960, 5, 10}, // a window at twice the size
         {2, 10, 20, 480, 320, 20, 470},
         {2, 0, 0, 480, 320, 0, 480},
+        // Windows of another shape show the picture letterboxed: the black
+        // beside it keeps the touch at the picture's edge.
+        {1, 170, 20, 640, 480, 10, 20},
+        {1, 100, 20, 640, 480, 0, 20},
+        {1, 900, 700, 640, 480, 319, 479},
+        {1, 10, 180, 320, 800, 10, 20},
+        {1, 200, 40, 1000, 960, 10, 20},
+        {2, 10, 180, 480, 640, 20, 470},
     };
     for (const Case& c : cases) {
         UITouch t = EAGLView::MapFromWindow(c.mode, c.x, c.y, c.dw, c.dh, 320, 480);
         EXPECT_DOUBLE_EQ(t.x, c.vx) << c.mode << " " << c.x << "," << c.y;
         EXPECT_DOUBLE_EQ(t.y, c.vy) << c.mode << " " << c.x << "," << c.y;
+        // And back: a view point lands where the picture shows it.
+        const EAGLView::PictureBox box = EAGLView::Fit(c.mode, c.dw, c.dh, 320, 480);
+        if (box.Has(c.x, c.y)) {
+            const UITouch w = EAGLView::MapToWindow(c.mode, t.x, t.y, c.dw, c.dh, 320, 480);
+            EXPECT_NEAR(w.x, c.x, 1e-9) << c.mode << " " << c.x << "," << c.y;
+            EXPECT_NEAR(w.y, c.y, 1e-9) << c.mode << " " << c.x << "," << c.y;
+        }
         // Landscape pen packing gives the UI the window's own point back.
         uint32_t p2 = 0;
-        if (c.mode == 2 && c.dw == 480 &&
+        if (c.mode == 2 && c.dw == 480 && c.dh == 320 &&
             ZQXAppiPhone::PackPen(2, 480, static_cast<int>(t.x), static_cast<int>(t.y), p2)) {
             EXPECT_EQ(p2 & 0xFFFF, uint32_t(c.x));
             EXPECT_EQ(p2 >> 16, uint32_t(c.y));

@@ -630,6 +630,10 @@ TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {
         << "the typed text is drawn after the initial text";
     EXPECT_FALSE(Near(gone.At(150, 131), kBoxField)) << "answered: the box is gone";
     EXPECT_NE(r.err.find("box 1 startmore"), std::string::npos) << r.err;
+    // No answer line: the box stays for the input's typing and tap, and the
+    // log says so.
+    EXPECT_NE(r.err.find("input box left open: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cancelled"), std::string::npos) << r.err;
 }
 
 // Keys move the focus of a page that takes keys: the arrows and Tab go to
@@ -817,16 +821,18 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_NE(r.err.find("turret aimed"), std::string::npos) << r.err; // the level's turret found a target
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
 
-    // With keys: down to "3D" and Enter on the welcome page, then down to
-    // the scene and Enter.
+    // With keys: down to "Play" and Enter on the menu; in the level the
+    // arrows and Enter are the game's while the match runs: Down backs the
+    // player up, and the page's focus never moves to the scene, so Enter
+    // fires no sparks.
     dir.Write("keys.txt", "3 key down\n4 key select\n80 key down\n81 key select\n");
     Result keys = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
                                "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "90", "--dump-frames",
                                dir / "keyed", "--input", dir / "keys.txt"});
     ASSERT_EQ(keys.status, 0) << keys.err;
-    EXPECT_NE(keys.err.find("sparks fired"), std::string::npos) << keys.err;
-    ASSERT_TRUE(ReadPng(dir / "keyed/frame-00090.png", fired));
-    EXPECT_GT(CountInLayer(fired, spark), 300);
+    EXPECT_NE(keys.err.find("level started: 0"), std::string::npos) << keys.err;
+    EXPECT_NE(keys.err.find("player walked "), std::string::npos) << keys.err;
+    EXPECT_EQ(keys.err.find("sparks fired"), std::string::npos) << keys.err;
 }
 
 // The HUD in the real engine: a page's 3D layer adds a shape with a child,

@@ -213,4 +213,29 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_GT(Count(over, 0, 210, 320, 240, result), 150) << "the result";
 }
 
+// The sample with the keyboard alone: Down and Enter on the menu start the
+// level; there the arrows are the game's (the page's focus stays where it
+// was), Escape pauses, Enter chooses "Resume", and neither that Enter nor
+// one during play goes on to press the page's "Back" button.
+TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    dir.Write("input.txt",
+              "10 key down\n12 key enter\n"
+              "230 key right\n232 key right\n240 key escape\n250 key enter\n260 key enter\n270 key down\n"
+              "272 key enter\n");
+    const Result run =
+        RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio", "none",
+                     "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "320", "--every", "40",
+                     "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+    ASSERT_EQ(LinesWith(run.err, "level started: "), std::vector<std::string>{"level started: 0"}) << run.err;
+    EXPECT_EQ(LinesStarting(run.err, "paused"), std::vector<std::string>{"paused"}) << run.err;
+    EXPECT_EQ(LinesStarting(run.err, "resumed"), std::vector<std::string>{"resumed"}) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "quit to menu"), std::vector<std::string>{}) << run.err;
+    const Picture end = Frame(dir, 320);
+    EXPECT_TRUE(Is(end.At(5, 5), 0x10, 0x18, 0x20, 2)) << "still the level";
+}
+
 } // namespace

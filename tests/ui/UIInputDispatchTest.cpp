@@ -214,6 +214,41 @@ TEST_F(InputTest, KeyHandlersAndTheKeyBlockingDivision) {
     detached->Release();
 }
 
+// A pause menu's handler takes Enter's press and resumes the game: the
+// release that follows must not press the page's focused item. A press the
+// page took keeps its release from the handlers behind the page. Handlers
+// in front hear every key.
+TEST_F(InputTest, APressTakenKeepsItsReleaseFromWhatComesAfterTheTaker) {
+    TestPage* page = new TestPage(h.env);
+    page->mode = page->iPageMode = ZQXUIPage::MODE_HOVER;
+    page->iAutoX = page->iAutoY = 0;
+    page->SetSize(320, 480);
+    Add(root, page);
+    ZQXUIDiv* back = Box("back", 0, 100, 50, 50, page);
+    back->SetCanSelect(1);
+    h.Eval("var paused = true; back.onClick = rec('click');"
+           "addEventHandler('key', back, function (phase, key, pass) {"
+           "  log.push('h' + phase + pass + ':' + key);"
+           "  if (pass == 0 && phase == 0 && paused) { paused = false; return true; }"
+           "  return false; });");
+    h.Step();
+    ASSERT_EQ(page, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(back));
+    const int kSelect = -5;
+    Env()->OnKeyDown(kSelect, 0);
+    Env()->OnKeyRepeat(kSelect, 0);
+    Env()->OnKeyUp(kSelect, 0);
+    EXPECT_EQ("\"h00:-5 h20:-5 h10:-5\"", Log()) << "no click, no second sweep";
+    Clear();
+    Env()->OnKeyDown(kSelect, 0); // not paused: the page takes it
+    Env()->OnKeyUp(kSelect, 0);
+    EXPECT_EQ("\"h00:-5 h10:-5 click:\"", Log());
+    Clear();
+    Env()->OnKeyDown(13, 0); // nobody takes it
+    Env()->OnKeyUp(13, 0);
+    EXPECT_EQ("\"h00:13 h01:13 h10:13 h11:13\"", Log());
+}
+
 TEST_F(InputTest, HandlerRemovingItselfOrOthersKeepsTheWalk) {
     Box("a", 0, 0, 5, 5);
     Box("b", 0, 0, 5, 5);

@@ -1,226 +1,19 @@
-// The zqx executable in a real window on a private X server, used as a
-// person uses it: the mouse stands in for the finger, the keyboard types,
-// dialogs come up in windows of their own, and what the screen shows is
-// read back from the X server.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <chrono>
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <thread>
+// The zqx executable in a real window on a private X server, bare and
+// under a window manager, used as a person uses it: the mouse stands in for
+// the finger, the keyboard types, dialogs come up in windows of their own,
+// and what the screen shows is read back from the X server.
+#include "ZQXWindowedFixture.h"
 
 #include "../adnet/FakeAdServer.h"
 #include "../socialnet/WebFixtures.h"
 #include "PlatformImageWriter.h"
-#include "TempDir.h"
-#include "VirtualDisplay.h"
-#include "XDesktop.h"
 
-extern char** environ;
-
-namespace {
-
-// Every wait ends long before this on a working run; the deadline only
-// keeps a broken one from hanging the suite.
-const int kDeadlineMs = 60000;
-const int kScreenW = 1024, kScreenH = 1024;
-
-// The sample's log-in page and the welcome page behind its button.
-const uint32_t kLoginPage = 0x1b2a41, kLoginButton = 0x2f80ed, kField = 0xf2f4f7, kLogo = 0xf08c28;
-const uint32_t kWelcomePage = 0x1e6b3a, kBackButton = 0xe0e0e0;
-// Dialog windows.
-const uint32_t kDialogBackground = 0xf0f0f0, kDialogField = 0xffffff;
-
-bool WaitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; waited < kDeadlineMs; waited += 10) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-class ZQXWindowed : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display.reset(new VirtualDisplay(dir / "xvfb.log", kScreenW, kScreenH));
-        if (!display->Ready()) {
-            // CI sets ZQX_WINDOW_TESTS=required: there the tier must run.
-            const char* need = std::getenv("ZQX_WINDOW_TESTS");
-            if (need && std::string(need) == "required") FAIL() << "no virtual X server: " << display->Why();
-            GTEST_SKIP() << "no virtual X server for the windowed tests: " << display->Why();
-        }
-        desk.reset(new XDesktop(display->Name()));
-        ASSERT_TRUE(desk->Connected()) << "cannot open display " << display->Name();
-        // The mouse starts in the screen's corner, over no window.
-        ASSERT_TRUE(desk->MoveTo(XWindowBox(), 0, 0))
-            << "xdotool does not work (scripts/install-deps.sh installs it): " << desk->LastError();
-    }
-    void TearDown() override {
-        // A failed test may leave zqx (pid > 0) or its group (pid < 0).
-        if (pid != 0) kill(-std::abs(pid), SIGKILL);
-        if (pid > 0) waitpid(pid, nullptr, 0);
-        desk.reset();
-        display.reset();
-    }
-
-    // Starts zqx on the display (on the sample bundle unless args name
-    // another) in a process group of its own, and waits for its window.
-    void Start(std::vector<std::string> args) {
-        args.insert(args.begin(), {ZQX_EXE, "--home", dir / "home", "--audio", "none"});
-        if (std::find(args.begin(), args.end(), "--bundle") == args.end())
-            args.insert(args.end(), {"--bundle", ZQX_SAMPLE_BUNDLE_DIR});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        // The environment of the test, on this display and nothing else.
-        std::vector<std::string> env = {"DISPLAY=" + display->Name()};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) &&
-                std::strncmp(*e, "SDL_VIDEODRIVER=", 16))
-                env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        const int failed = posix_spawn(&pid, ZQX_EXE, &files, &attr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attr);
-        ASSERT_EQ(failed, 0) << "cannot start " << ZQX_EXE;
-        ASSERT_TRUE(WaitUntil([&] {
-            const std::vector<XWindowBox> shown = desk->Windows("ZQX");
-            if (!shown.empty()) window = shown.front();
-            return !shown.empty() || Ended();
-        })) << "no window came up\n" << Log();
-        ASSERT_NE(window.id, 0u) << "zqx ended before its window came up\n" << Log();
-    }
-
-    // True once zqx has ended (its status is then in `status`).
-    bool Ended() {
-        if (pid <= 0) return true;
-        int s = 0;
-        if (waitpid(pid, &s, WNOHANG) != pid) return false;
-        status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-        pid = -pid; // the group id, for what may be left of it
-        return true;
-    }
-    // Waits for zqx to end: its exit status, and nothing of its process
-    // group left running.
-    void ExpectEndsWith(int want) {
-        ASSERT_TRUE(WaitUntil([&] { return Ended(); })) << "zqx did not end\n" << Log();
-        EXPECT_EQ(status, want) << Log();
-        EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "something of zqx's process group still runs";
-        pid = 0;
-    }
-
-    std::string Log() const { return TempDir::Read(dir / "stderr.txt"); }
-    bool WaitLog(const std::string& part) {
-        return WaitUntil([&] { return Log().find(part) != std::string::npos || Ended(); }) &&
-               Log().find(part) != std::string::npos;
-    }
-    // Waits until the screen over the window passes `shows`; the last
-    // screenshot stays in `shot`.
-    bool WaitScreen(const XWindowBox& w, const std::function<bool(const XScreenShot&)>& shows) {
-        return WaitUntil([&] {
-            shot = desk->Grab(w);
-            return shot.w > 0 && shows(shot);
-        });
-    }
-    // Waits until zqx's window has turned to landscape (480 x 320); it is
-    // then in `window`.
-    bool WaitTurned() {
-        return WaitUntil([&] {
-            for (const XWindowBox& w : desk->Windows("ZQX"))
-                if (w.w == 480 && w.h == 320) window = w;
-            return window.w == 480;
-        });
-    }
-    size_t Count(const std::string& part) const {
-        const std::string log = Log();
-        size_t n = 0;
-        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
-            ++n;
-        return n;
-    }
-    // Nothing on the screen shows that a field's edit has opened: like a
-    // person whose first key went nowhere, the letter is typed again until
-    // the log shows `took`.
-    bool TypeFirst(const std::string& letter, const std::string& took) {
-        const std::string lost = "typed text with nothing to type into: " + letter + "\n";
-        for (int tries = 0; tries < 100; ++tries) {
-            const size_t before = Count(lost);
-            if (!desk->Type(letter)) return false;
-            WaitUntil([&] { return Count(took) > 0 || Count(lost) > before || Ended(); });
-            if (Count(took) > 0) return true;
-        }
-        return false;
-    }
-    // The other shown top-level window of zqx: a dialog.
-    bool WaitDialog(XWindowBox& dialog) {
-        return WaitUntil([&] {
-            for (const XWindowBox& w : desk->Windows())
-                if (w.id != window.id) {
-                    dialog = w;
-                    return true;
-                }
-            return false;
-        });
-    }
-    bool WaitDialogGone(const XWindowBox& dialog) {
-        return WaitUntil([&] {
-            for (const XWindowBox& w : desk->Windows())
-                if (w.id == dialog.id) return false;
-            return true;
-        });
-    }
-
-    // The log-in page, drawn at `scale` times its size.
-    static bool LoginPage(const XScreenShot& s, double scale = 1) {
-        auto at = [&](int x, int y, uint32_t c) { return s.Near(int(x * scale), int(y * scale), c); };
-        return at(5, 5, kLoginPage) && at(5, 470, kLoginPage) && at(24, 290, kField) && at(64, 414, kLoginButton) &&
-               at(160, 144, kLogo);
-    }
-    static bool WelcomePage(const XScreenShot& s, double scale = 1) {
-        return s.Near(int(5 * scale), int(5 * scale), kWelcomePage) &&
-               s.Near(int(64 * scale), int(344 * scale), kBackButton);
-    }
-    std::string Says(int x, int y) const {
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + XScreenShot::Hex(shot.At(x, y));
-    }
-
-    TempDir dir;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XDesktop> desk;
-    pid_t pid = 0;
-    int status = -1;
-    XWindowBox window;
-    XScreenShot shot;
-};
-
-} // namespace
+INSTANTIATE_TEST_SUITE_P(, ZQXWindowed, ::testing::Bool(), WindowManagerName);
 
 // The sample bundle in a 320x480 window: the log-in page is drawn, a click
 // on its button shows the welcome page, whose button comes back; closing
 // the window ends zqx with status 0 and leaves nothing running.
-TEST_F(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
+TEST_P(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
     Start({});
     EXPECT_EQ(window.w, 320);
     EXPECT_EQ(window.h, 480);
@@ -240,7 +33,7 @@ TEST_F(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
 // shows in the 3D layer, with the back button drawn under it; a click on the
 // scene fires sparks (bright yellow-white dots; no face of the model has
 // much red, much green and some blue at once).
-TEST_F(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
+TEST_P(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
                                                                                        << Log();
@@ -286,7 +79,7 @@ TEST_F(ZQXWindowed, SampleThreeDPageShowsItsModelAndAClickFiresSparks) {
 // on-screen keys drive the player (a press and release of the up key walks
 // it, the ring key fires), the pause key opens the pause menu, and its
 // "Quit to menu" goes back to the menu.
-TEST_F(ZQXWindowed, SampleGamePlaysWithTheMouseOnItsOnScreenKeys) {
+TEST_P(ZQXWindowed, SampleGamePlaysWithTheMouseOnItsOnScreenKeys) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Log();
     ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
@@ -315,7 +108,7 @@ TEST_F(ZQXWindowed, SampleGamePlaysWithTheMouseOnItsOnScreenKeys) {
 // A click on the user field opens its edit; typed text shows in the field
 // and reaches the page, Backspace takes a letter back, Enter ends the edit
 // so later typing leaves the field alone.
-TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
+TEST_P(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
                                                                                        << Log();
@@ -344,7 +137,7 @@ TEST_F(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
 // game takes typing and Enter, and clicks on its buttons; a text dialog comes up in a window of its
 // own, titled with its prompt, takes typing and Enter while the game waits;
 // an alert is answered with a click on its button.
-TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
+TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     const std::string page = dir.Write("dialogs.zml",
         "<html>\n<script>\n"
         "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) {\n"
@@ -413,7 +206,7 @@ TEST_F(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
 // The keyboard on a page that takes keys: the arrows and Tab move the focus
 // to the neighbouring item, Enter presses the focused one; the page's key
 // handler sees the navigation codes and the keys' own codes.
-TEST_F(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
+TEST_P(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
     const std::string page = dir.Write("keys.zml",
         "<html>\n<script>\n"
         "function item(id, y, colour) {\n"
@@ -452,7 +245,7 @@ TEST_F(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
 
 // Closing a dialog's window cancels it; closing the game window while a
 // dialog waits ends zqx with status 0, leaving nothing running.
-TEST_F(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
+TEST_P(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
     const std::string page = dir.Write("close.zml",
         "<html>\n<script>\n"
         "setTimeout(0, function () {\n"
@@ -474,7 +267,7 @@ TEST_F(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
 
 // A window made half as large again shows the page scaled to fill it, and
 // clicks land where the scaled page shows its buttons.
-TEST_F(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
+TEST_P(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
     ASSERT_TRUE(desk->Resize(window, 480, 720)) << desk->LastError();
@@ -489,7 +282,7 @@ TEST_F(ZQXWindowed, ResizedWindowScalesThePageAndTheClicks) {
 }
 // A page switched to landscape turns the window to 480x320; the page is
 // drawn the right way up and clicks land on its items.
-TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
+TEST_P(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
     const std::string land = dir.Write("land.zml",
         "<html><body>{ body: { w: '100%', h: '100%', background: 0x000000, items: [\n"
         "  { type: 'div', x: 20, y: 10, w: 100, h: 50, background: 0xff0000,\n"
@@ -514,7 +307,7 @@ TEST_F(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
 // A landscape page that shows the ad banner: once the ad server's banner has
 // loaded, the window shows its picture upright at the bottom of the screen
 // (80, 272, 320 x 48) over the page.
-TEST_F(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
+TEST_P(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
     FakeAdServer server;
     std::vector<uint8_t> rgba(320 * 48 * 4, 255); // top-left red, top-right blue, bottom white
     for (int y = 0; y < 24; ++y)
@@ -550,7 +343,7 @@ TEST_F(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
 // The mouse held down and moved is a finger dragged over the screen; dragged
 // out of the window it stays at the screen's edge. A key held down repeats
 // until it is let go.
-TEST_F(ZQXWindowed, DragsAndHeldKeysReachThePage) {
+TEST_P(ZQXWindowed, DragsAndHeldKeysReachThePage) {
     const std::string page = dir.Write("drag.zml",
         "<html><script>\n"
         "addEventHandler('mouse', UIBody, function (p, phase, x, y, e, pass) {\n"
@@ -585,7 +378,7 @@ TEST_F(ZQXWindowed, DragsAndHeldKeysReachThePage) {
 // brings the panel up in a window of its own, the social network's blue
 // title bar over the page; a click on its close button ends it (login()
 // answers 0), and so does Escape on the next one.
-TEST_F(ZQXWindowed, SocialLoginDialogClosesWithAClickOrEscape) {
+TEST_P(ZQXWindowed, SocialLoginDialogClosesWithAClickOrEscape) {
     FakeWebSite web;
     web.Set("/login.php", Html("Log in", ""));
     const std::string page = dir.Write("social.zml",

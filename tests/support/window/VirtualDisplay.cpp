@@ -7,11 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -26,7 +32,7 @@ std::string Tail(const std::string& text) {
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const std::string& logPath, int w, int h) {
+VirtualDisplay::VirtualDisplay(const std::string& logPath, int w, int h, bool windowManager) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         why_ = "cannot make a pipe for Xvfb";
@@ -80,6 +86,10 @@ VirtualDisplay::VirtualDisplay(const std::string& logPath, int w, int h) {
     close(fds[0]);
     if (got.find('\n') != std::string::npos) {
         name_ = ":" + got.substr(0, got.find('\n'));
+        if (windowManager && !StartWindowManager(logPath)) {
+            name_.clear();
+            Stop();
+        }
         return;
     }
     int status = 0;
@@ -94,21 +104,90 @@ VirtualDisplay::VirtualDisplay(const std::string& logPath, int w, int h) {
     Stop();
 }
 
+// The manager is up once it names itself on the root window (the
+// desktop's standard check window).
+bool VirtualDisplay::StartWindowManager(const std::string& logPath) {
+    const int log = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Made before fork, as for the server.
+    std::vector<std::string> env = {"DISPLAY=" + name_};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    const pid_t parent = getpid();
+    wm_ = fork();
+    if (wm_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execvpe("openbox", argv.data(), envp.data());
+        _exit(127);
+    }
+    if (log >= 0) close(log);
+    if (wm_ < 0) {
+        why_ = "cannot start a process for openbox";
+        return false;
+    }
+    Display* d = XOpenDisplay(name_.c_str());
+    if (!d) {
+        why_ = "cannot open display " + name_ + " to wait for openbox";
+        return false;
+    }
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    bool up = false;
+    for (int waited = 0; !up && waited < kStartMs; waited += 10) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                               &left, &data) == Success &&
+            n == 1)
+            up = true;
+        if (data) XFree(data);
+        int status = 0;
+        if (!up && waitpid(wm_, &status, WNOHANG) == wm_) {
+            wm_ = -1;
+            why_ = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                       ? "openbox is not installed (scripts/install-deps.sh installs it)"
+                       : "openbox ended before it managed the display; the log:\n" +
+                             Tail(TempDir::Read(logPath));
+            break;
+        }
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(d);
+    if (!up && why_.empty())
+        why_ = "openbox did not manage the display within " + std::to_string(kStartMs / 1000) + " s";
+    return up;
+}
+
 VirtualDisplay::~VirtualDisplay() {
     Stop();
 }
 
 void VirtualDisplay::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    Stop(wm_); // the manager first: it would complain of the lost server
+    Stop(pid_);
+}
+
+void VirtualDisplay::Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
     int status = 0;
-    for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; waited += 5) {
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 5) {
         if (waited >= kStopMs) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    pid_ = -1;
+    pid = -1;
 }

@@ -57,6 +57,32 @@ XDesktop::~XDesktop() {
     if (display_) XCloseDisplay(D(display_));
 }
 
+namespace {
+
+bool Named(Display* d, Window w) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return false;
+    XFree(name);
+    return true;
+}
+
+// The program's own window in a top-level one: itself without a window
+// manager, the named window inside the manager's frame with one. 0 when
+// there is none (the manager's own windows).
+Window Client(Display* d, Window w, int depth) {
+    if (Named(d, w)) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    for (unsigned int i = 0; i < n && !found; ++i)
+        found = Client(d, children[i], depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+} // namespace
+
 std::vector<XWindowBox> XDesktop::Windows() const {
     std::vector<XWindowBox> out;
     if (!display_) return out;
@@ -67,7 +93,14 @@ std::vector<XWindowBox> XDesktop::Windows() const {
     for (unsigned int i = 0; i < n; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        out.push_back(XWindowBox{children[i], a.x, a.y, a.width, a.height});
+        const Window client = Client(d, children[i], 3);
+        XWindowAttributes c;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!client || !XGetWindowAttributes(d, client, &c) || c.map_state != IsViewable ||
+            !XTranslateCoordinates(d, client, root, 0, 0, &x, &y, &child))
+            continue;
+        out.push_back(XWindowBox{client, x, y, c.width, c.height});
     }
     if (children) XFree(children);
     return out;
@@ -153,6 +186,20 @@ bool XDesktop::Keys(const std::string& names) {
     return Tool("key --delay 5 " + names);
 }
 
+bool XDesktop::Focus(const XWindowBox& window) {
+    return Tool("windowfocus --sync " + std::to_string(window.id));
+}
+
+void XDesktop::AskFullScreen(const XWindowBox& window, bool on) {
+    if (!display_) return;
+    Display* d = D(display_);
+    // Add (1) or remove (0) the state; the last word says an application
+    // (the desktop) asks.
+    SendMessage(window.id, DefaultRootWindow(d), "_NET_WM_STATE",
+                {on ? 1L : 0L, long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)), 0L, 1L},
+                SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
 bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
     return Tool("windowsize --sync " + std::to_string(window.id) + " " + std::to_string(w) + " " +
                 std::to_string(h));
@@ -160,14 +207,21 @@ bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
 
 void XDesktop::Close(const XWindowBox& window) {
     if (!display_) return;
+    SendMessage(window.id, window.id, "WM_PROTOCOLS",
+                {long(XInternAtom(D(display_), "WM_DELETE_WINDOW", False)), long(CurrentTime)}, NoEventMask);
+}
+
+void XDesktop::SendMessage(unsigned long about, unsigned long to, const char* type,
+                           std::initializer_list<long> words, long mask) {
     Display* d = D(display_);
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = window.id;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.window = about;
+    e.xclient.message_type = XInternAtom(d, type, False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window.id, False, NoEventMask, &e);
+    int i = 0;
+    for (long w : words)
+        e.xclient.data.l[i++] = w;
+    XSendEvent(d, to, False, mask, &e);
     XFlush(d);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,11 @@ public:
 
     bool Connected() const { return display_ != nullptr; }
 
-    // The shown top-level windows titled `title`, bottom to top.
+    // The shown top-level windows titled `title`, bottom to top. Under a
+    // window manager, the program's windows inside the manager's frames
+    // (where they are on the screen, without the frame).
     std::vector<XWindowBox> Windows(const std::string& title) const;
-    // Every shown top-level window.
+    // Every shown top-level window that has a title.
     std::vector<XWindowBox> Windows() const;
 
     XScreenShot Grab(const XWindowBox& window) const;
@@ -63,6 +66,10 @@ public:
     bool KeyDown(const std::string& name);
     bool KeyUp(const std::string& name);
     bool Resize(const XWindowBox& window, int w, int h);
+    // The keyboard goes to the window.
+    bool Focus(const XWindowBox& window);
+    // What a desktop's "full screen" command asks the window manager.
+    void AskFullScreen(const XWindowBox& window, bool on);
     // What a window manager sends when the close box is pressed.
     void Close(const XWindowBox& window);
 
@@ -71,6 +78,10 @@ public:
 
 private:
     bool Tool(const std::string& args);
+    // A client message of `type` about a window, with up to five words,
+    // sent to `to` for the listeners of `mask`.
+    void SendMessage(unsigned long about, unsigned long to, const char* type,
+                     std::initializer_list<long> words, long mask);
 
     void* display_ = nullptr;
     std::string name_;

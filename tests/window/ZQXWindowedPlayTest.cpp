@@ -1,0 +1,242 @@
+// The sample game and dialogs played as a person plays them, in a real
+// window, bare and under a window manager: the keyboard alone logs in and
+// walks the menu, Escape and Enter pause and resume the level, Enter
+// answers dialogs opened from a focused button, and the window is resized
+// and made full-screen.
+#include "ZQXWindowedFixture.h"
+
+namespace {
+
+// The focus frame's glow (the sample's img/focus.png and focus2.png).
+bool Glow(uint32_t c) {
+    return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 180;
+}
+
+class ZQXWindowedPlay : public ZQXWindowed {
+protected:
+    // The keyboard goes to w: under a window manager by focus, bare to the
+    // window under the mouse.
+    void KeysTo(const XWindowBox& w, int x, int y) {
+        ASSERT_TRUE(desk->MoveTo(w, x, y)) << desk->LastError();
+        if (GetParam()) {
+            ASSERT_TRUE(desk->Focus(w)) << desk->LastError();
+        }
+    }
+    void Keys(const std::string& names) { ASSERT_TRUE(desk->Keys(names)) << desk->LastError(); }
+    // What a key would have set off has its time.
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    // Like TypeFirst, for a field whose typing is not logged: the letter is
+    // typed again until the field (x0 to x1, y0 to y1) shows something.
+    bool TypeFirstShown(const std::string& letter, int x0, int y0, int x1, int y1) {
+        const std::string lost = "typed text with nothing to type into: " + letter + "\n";
+        for (int tries = 0; tries < 100; ++tries) {
+            const size_t before = Count(lost);
+            if (!desk->Type(letter)) return false;
+            auto shown = [&] {
+                shot = desk->Grab(window);
+                return shot.w > 0 && shot.Unlike(x0, y0, x1, y1, kField) > 0;
+            };
+            WaitUntil([&] { return shown() || Count(lost) > before || Ended(); });
+            if (shown()) return true;
+        }
+        return false;
+    }
+    static bool FramedAt(const XScreenShot& s, int x, int y) { return Glow(s.At(x, y)); }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, ZQXWindowedPlay, ::testing::Bool(), WindowManagerName);
+
+// Log in with the keyboard alone (the arrows reach the fields, Enter opens
+// and ends their edits, the password shows as stars), walk the menu with
+// the arrows (a glowing frame marks the button reached) and Play; in the
+// level the arrows are the game's, Escape pauses, Enter resumes, and
+// neither that Enter nor one during play presses the page's hidden "Back";
+// "Quit to menu" chosen with Down and Enter goes back to the menu.
+TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Log();
+    KeysTo(window, 160, 20);
+    Keys("Down");
+    // The user field (x 28 to 292, y 292 to 312) is framed just outside.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 26, 300); }))
+        << Says(26, 300) << "\n"
+        << Log();
+    Keys("Return");
+    ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
+    ASSERT_TRUE(desk->Type("lice")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("user: alice\n")) << Log();
+    // Enter ends the edit; the edit closes on the engine's next frame, as
+    // a person's next key comes later.
+    Keys("Return");
+    Settle();
+    Keys("Down Return");
+    // The password's letters never show: the field shows as many stars.
+    const XScreenShot empty = desk->Grab(window);
+    ASSERT_TRUE(TypeFirstShown("W", 28, 330, 292, 350)) << Log();
+    ASSERT_TRUE(desk->Type("WWW")) << desk->LastError();
+    Settle();
+    const XScreenShot wide = desk->Grab(window);
+    ASSERT_GT(wide.Unlike(28, 330, 292, 350, kField), 10) << "the stars show";
+    Keys("BackSpace BackSpace BackSpace BackSpace");
+    ASSERT_TRUE(
+        WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(28, 330, 292, 350, kField) == 0; }));
+    ASSERT_TRUE(desk->Type("iiii")) << desk->LastError();
+    Settle();
+    shot = desk->Grab(window);
+    for (int y = 330; y < 350; ++y)
+        for (int x = 28; x < 292; ++x)
+            ASSERT_EQ(shot.At(x, y), wide.At(x, y))
+                << "four narrow letters show as four wide ones do, at " << x << "," << y;
+    EXPECT_EQ(empty.Unlike(28, 330, 292, 350, kField), 0);
+    EXPECT_EQ(Log().find("WWWW"), std::string::npos) << Log();
+    Keys("Return");
+    Settle();
+    Keys("Down Return");
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
+                                                                                         << Log();
+
+    // The menu: Down reaches "Play" (x 60 to 260, y 220 to 268), framed.
+    Keys("Down");
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 58, 244); }))
+        << Says(58, 244);
+    EXPECT_FALSE(FramedAt(shot, 58, 324)) << "only the button reached is framed";
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("level started: 0")) << Log();
+
+    // The level: turning keys are the game's; Escape pauses; Enter chooses
+    // "Resume"; Enter during play does nothing to the page.
+    Keys("Right Right Escape");
+    ASSERT_TRUE(WaitLog("ch6: paused")) << Log();
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("ch6: resumed")) << Log();
+    Keys("Return");
+    Settle();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x101820); }))
+        << "still the level: " << Says(5, 5) << "\n"
+        << Log();
+    Keys("Escape Down Return");
+    ASSERT_TRUE(WaitLog("quit to menu, score ")) << Log();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Each kind of dialog opened from a button the keys reached and answered
+// with Enter: the Enter that answers it never presses the button again.
+TEST_P(ZQXWindowedPlay, EnterThatAnswersADialogDoesNotPressTheFocusedButtonAgain) {
+    const std::string page = dir.Write(
+        "dialogs.zml",
+        "<html>\n<script>\n"
+        "var asked = {};\n"
+        "function button(id, y, ask) {\n"
+        "  return { type: 'div', id: id, x: 60, y: y, w: 200, h: 60, background: 0x808080, select: true,\n"
+        "           onClick: function () { asked[id] = (asked[id] || 0) + 1; DBOut('asked ' + id + ' ' + "
+        "asked[id]);\n"
+        "                                  DBOut('answer ' + id + ' ' + ask()); return true; } };\n"
+        "}\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000080, page_mode: 'hover', items: [\n"
+        "  button('text', 40, function () { return Dialogs.getText('Your name?', ''); }),\n"
+        "  button('password', 140, function () { return Dialogs.getPassword('Password?'); }),\n"
+        "  button('alert', 240, function () { Dialogs.alert('Hello'); return 'seen'; }) ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(100, 60, 0x808080); }))
+        << Says(100, 60);
+    struct Case {
+        const char* id;
+        const char* typed;
+        const char* answer;
+    };
+    const Case cases[] = {{"text", "bob", "answer text bob\n"},
+                          {"password", "hunter2", "answer password "},
+                          {"alert", "", "answer alert seen\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        KeysTo(window, 300, 460);
+        Keys("Down Return");
+        XWindowBox dialog;
+        ASSERT_TRUE(WaitDialog(dialog)) << Log();
+        ASSERT_TRUE(WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+        KeysTo(dialog, dialog.w / 2, dialog.h / 2);
+        if (*c.typed) {
+            ASSERT_TRUE(desk->Type(c.typed)) << desk->LastError();
+        }
+        Keys("Return");
+        ASSERT_TRUE(WaitLog(c.answer)) << Log();
+        ASSERT_TRUE(WaitDialogGone(dialog));
+        Settle();
+        EXPECT_EQ(Count(std::string("asked ") + c.id + " "), 1u) << Log();
+        EXPECT_EQ(desk->Windows().size(), 1u) << "no dialog came up again";
+    }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The window as a desktop treats it: made wider, the page keeps its shape
+// in the middle with black beside it, and clicks land on what it shows;
+// F11 fills the screen the same way and brings the window back; under a
+// window manager its own full-screen command does too.
+TEST_P(ZQXWindowedPlay, TheResizedOrFullScreenWindowLetterboxesThePageAndItsClicks) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Resize(window, 640, 480)) << desk->LastError();
+    auto sized = [&](int w, int h) {
+        return WaitUntil([&] {
+            for (const XWindowBox& b : desk->Windows("ZQX"))
+                if (b.w == w && b.h == h) window = b;
+            return window.w == w && window.h == h;
+        });
+    };
+    ASSERT_TRUE(sized(640, 480)) << window.w << "x" << window.h;
+    auto shifted = [](const XScreenShot& s, int dx, int dy, double scale,
+                      bool (*page)(const XScreenShot&, double)) {
+        XScreenShot inner;
+        inner.w = int(320 * scale), inner.h = int(480 * scale);
+        for (int y = 0; y < inner.h; ++y)
+            for (int x = 0; x < inner.w; ++x)
+                inner.rgb.push_back(s.At(x + dx, y + dy));
+        return page(inner, scale);
+    };
+    ASSERT_TRUE(WaitScreen(window,
+                           [&](const XScreenShot& s) {
+                               return shifted(s, 160, 0, 1, LoginPage) && s.Near(80, 240, 0x000000) &&
+                                      s.Near(560, 240, 0x000000);
+                           }))
+        << Says(165, 5) << ", " << Says(80, 240) << "\n"
+        << Log();
+    ASSERT_TRUE(desk->Click(window, 40, 394)) << "on the black: nothing" << desk->LastError();
+    ASSERT_TRUE(desk->Click(window, 320, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return shifted(s, 160, 0, 1, WelcomePage); }))
+        << Says(165, 5);
+
+    // F11: the whole screen, the page twice as large in its middle.
+    KeysTo(window, 320, 20);
+    Keys("F11");
+    ASSERT_TRUE(sized(kScreenW, kScreenH)) << window.w << "x" << window.h << "\n" << Log();
+    ASSERT_TRUE(WaitScreen(window,
+                           [&](const XScreenShot& s) {
+                               return shifted(s, 170, 0, kScreenH / 480.0, WelcomePage) &&
+                                      s.Near(80, 500, 0x000000);
+                           }))
+        << Says(175, 5) << ", " << Says(80, 500);
+    // "Back" (y 300 to 348) at twice the size goes back to the log-in page.
+    ASSERT_TRUE(desk->Click(window, 512, int(324 * kScreenH / 480.0))) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
+        return shifted(s, 170, 0, kScreenH / 480.0, LoginPage);
+    })) << Says(175, 5);
+    KeysTo(window, 512, 20);
+    Keys("F11");
+    ASSERT_TRUE(sized(640, 480)) << window.w << "x" << window.h;
+    if (GetParam()) {
+        desk->AskFullScreen(window, true);
+        ASSERT_TRUE(sized(kScreenW, kScreenH)) << window.w << "x" << window.h;
+        EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
+            return shifted(s, 170, 0, kScreenH / 480.0, LoginPage);
+        })) << Says(175, 5);
+    }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
