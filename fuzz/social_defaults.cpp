@@ -37,6 +37,10 @@ bool Same(const Values& a, const Values& b) {
 
 std::string Folder() {
     ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
+    // A memory file system where there is one: every input renames a file
+    // over the last, which a disk file system may flush each time.
+    char shm[] = "/dev/shm/zqx-fuzz-defaults-XXXXXX";
+    if (mkdtemp(shm)) return shm;
     char pattern[] = "/tmp/zqx-fuzz-defaults-XXXXXX";
     if (!mkdtemp(pattern)) abort();
     return pattern;
