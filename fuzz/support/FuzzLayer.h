@@ -160,8 +160,9 @@ private:
     // Counts and sizes that size native allocations and loops are bounded
     // by the readers themselves; until every one is, inputs with a larger
     // value for one of these keys are skipped so that a run finds the other
-    // faults instead of the same memory blow-up.
-    static bool Tame(JSContext* c, JS::HandleValue v, int depth) {
+    // faults instead of the same memory blow-up. Under a key of kSections
+    // (the unit map's grid) every number counts.
+    static bool Tame(JSContext* c, JS::HandleValue v, int depth, bool all = false) {
         if (depth > 32 || !v.isObject()) return depth <= 32;
         JS::RootedObject obj(c, &v.toObject());
         JS::Rooted<JS::IdVector> ids(c, JS::IdVector(c));
@@ -175,23 +176,26 @@ private:
                 JS_ClearPendingException(c);
                 return false;
             }
-            if (value.isNumber() && ids[i].isString() && Capped(c, ids[i].toString()) &&
+            const bool key = ids[i].isString();
+            if (value.isNumber() && (all || (key && Named(c, ids[i].toString(), kCapped))) &&
                 !(std::fabs(value.toNumber()) <= kCap))
                 return false;
-            if (!Tame(c, value, depth + 1)) return false;
+            if (!Tame(c, value, depth + 1, all || (key && Named(c, ids[i].toString(), kSections)))) return false;
         }
         return true;
     }
 
-    static bool Capped(JSContext* c, JSString* key) {
-        static const char* const kKeys[] = {"num",      "renderlist", "max_num", "view_min",
-                                            "view_max", "view_clip",  "group"};
-        for (const char* k : kKeys) {
+    template <size_t N> static bool Named(JSContext* c, JSString* key, const char* const (&names)[N]) {
+        for (const char* k : names) {
             bool match = false;
             if (JS_StringEqualsAscii(c, key, k, &match) && match) return true;
         }
         return false;
     }
+
+    static constexpr const char* kCapped[] = {"num",      "renderlist", "max_num", "view_min",
+                                              "view_max", "view_clip",  "group"};
+    static constexpr const char* kSections[] = {"unitmap"};
 
     static constexpr double kCap = 4096;
 
