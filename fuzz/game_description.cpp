@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzLayer* page = new FuzzLayer(
         "game", {{"t.png", "image_decoder/rgba.png"}, {"m.j3d", "model_reader/model", 1}, {"h.map", "height_map/flat16", 2}});
-    page->Run(data, size, "layer.freeGame(); var game = layer.initGame(desc); if (game) game.startGame();", 4);
+    page->Run(data, size, "layer.freeGame(); var game = layer.initGame(desc);"
+              "if (game) { game.onLoad = function () { this.startGame(); }; game.waitForLoad(); }", 4);
     return 0;
 }

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page->Run(data, size,
               "layer.freeGame(); var ground = {map_url: 'res://h.map'};"
               "for (var k in desc) ground[k] = desc[k]; ground.type = 'map';"
-              "var game = layer.initGame({type: 'sgame', ground: ground}); if (game) game.startGame();",
+              "var game = layer.initGame({type: 'sgame', ground: ground});"
+              "if (game) { game.onLoad = function () { this.startGame(); }; game.waitForLoad(); }",
               4);
     return 0;
 }

@@ -20,7 +20,7 @@ inline std::string Script(const char* then) {
                        " groups: [{move: [1], attack: [1]}],"
                        " bullets: {group: 1, max_num: 8, types: [{name: 'shot', group: 0, speed: 0.5, life: 40,"
                        " size: 0.1, min_dmg: 10, max_dmg: 10, dmg_mask: 1}]}});"
-                       "game.startGame();"
+                       "game.onLoad = function () { this.startGame(); }; game.waitForLoad();"
                        "var target = game.addUnit({type: 'static', map_kind: 'active', unit_id: 2, size: 0.5,"
                        " pos: [2, 0, 0], hp: [{full: 100}]}, 1);") +
            then;

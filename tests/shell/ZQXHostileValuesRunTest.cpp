@@ -95,7 +95,7 @@ const Family kFamilies[] = {
     {"WorldUnitsWeaponsEnginesAndTerrain",
      "var d = mutate(WORLD, v); d.unitmap.w = d.unitmap.h = 8; d.bullets.group = 1; // sizes\n"
      "w.freeGame(); var g = w.initGame(d);\n"
-     "if (g) { g.startGame();\n"
+     "if (g) { g.onLoad = function () { this.startGame(); }; g.waitForLoad();\n"
      "  for (var i = 0; i < UNIT_TYPES.length; ++i) {\n"
      "    var d = mutate(UNIT, v); d.type = UNIT_TYPES[i]; d.unit_id = i + 1;\n"
      "    var u = g.addUnit(d, 1); if (u) ++made;\n"
