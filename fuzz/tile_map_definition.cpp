@@ -23,10 +23,32 @@ ZQXUITileMap* Owner() {
     return owner;
 }
 
+// Header word i of the input (0 past its end).
+int HeaderWord(const uint8_t* data, size_t size, int i) {
+    const size_t at = size_t(i) * 2;
+    return at + 1 < size ? int16_t(data[at] | data[at + 1] << 8) : 0;
+}
+
+// The grid the header declares (words 1 and 2), 0 when either side is not
+// positive.
+int64_t DeclaredCells(const uint8_t* data, size_t size) {
+    const int w = HeaderWord(data, size, 1), h = HeaderWord(data, size, 2);
+    return w > 0 && h > 0 ? int64_t(w) * h : 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
+    // A short file reads zeros for its missing cells and animations, so a
+    // few header bytes may declare millions of cells (up to the cap) or
+    // 32767 animations: each such input costs large zeroed arrays, and the
+    // fuzzer would spend its time in memset. Short inputs keep to grids and
+    // animation tables not much larger than themselves; grids past the cap
+    // are still tried (they are refused before any allocation).
+    const int64_t declared = DeclaredCells(data, size);
+    if (declared <= ZQXUITileMapLayer::kMaxCells && declared > 4096 + int64_t(size)) return 0;
+    if (HeaderWord(data, size, 5) > 256 + int64_t(size / 2)) return 0;
     ZQXDataBuf buf;
     buf.PackData(data, static_cast<int>(size));
     ZQXUITileMapLayer* layer = ZQXUITileMapLayer::Create(Owner());

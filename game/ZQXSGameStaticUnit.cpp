@@ -5,6 +5,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQXDate.h"
+#include "ZQXFxOps.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
@@ -70,11 +71,11 @@ void ZQXSGameStaticUnit::GroundN(const ZQXFXVECTOR& p, ZQXFXVECTOR& n) {
 
 void ZQXSGameStaticUnit::ApplyZMode(ZQXFXVECTOR& pos) {
     if (iPosZMode == POSZ_FIXED) {
-        pos.z = GroundZ(pos) + iZOffset;
+        pos.z = ZQXFx::Sum(GroundZ(pos), iZOffset);
     } else if (iPosZMode == POSZ_OVER) {
         // Lifted to the ground plus twice the offset when lower than that.
-        const int g = GroundZ(pos) + iZOffset;
-        if (iZOffset > pos.z - g) pos.z = g + iZOffset;
+        const int g = ZQXFx::Sum(GroundZ(pos), iZOffset);
+        if (iZOffset > ZQXFx::Diff(pos.z, g)) pos.z = ZQXFx::Sum(g, iZOffset);
     }
 }
 

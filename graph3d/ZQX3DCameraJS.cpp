@@ -213,7 +213,7 @@ void ZQX3DCamera::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
         // Degrees to radians: times pi (205887 in 16.16), then over 180.
         const int64_t a = (int64_t(value) * 205887) >> 16;
         iPrjMode = 0;
-        iViewAngle = iTgtViewAngle = ZQXMath::FxWrap((a << 16) / (int64_t(180) << 16));
+        iViewAngle = iTgtViewAngle = ZQXMath::FxWrap(a * 65536 / (int64_t(180) * 65536));
         iNear = zNear;
         iFar = zFar;
         RebuildProjection();

@@ -189,9 +189,10 @@ void ZQX3DHudCDIcon::PaintSplit() {
     if (iFullVal <= 0) return; // no fraction of nothing
     int64_t f = int64_t(iCurVal) * 65536 / iFullVal;
     f = f < 0 ? 0 : f > 65536 ? 65536 : f;
-    const int x0 = zqxHudOrigin(iAnchorH, iW), y0 = zqxHudOrigin(iAnchorV, iH), x1 = x0 + iW;
-    const int ym = y0 + zqxHudMul(int(f), iH), y1 = y0 + iH;
-    const int vm = iTexV + zqxHudMul(int(f), iTexH), u1 = iTexU + iTexW, v1 = iTexV + iTexH;
+    const int x0 = zqxHudOrigin(iAnchorH, iW), y0 = zqxHudOrigin(iAnchorV, iH), x1 = ZQXFx::Sum(x0, iW);
+    const int ym = ZQXFx::Sum(y0, zqxHudMul(int(f), iH)), y1 = ZQXFx::Sum(y0, iH);
+    const int vm = ZQXFx::Sum(iTexV, zqxHudMul(int(f), iTexH)), u1 = ZQXFx::Sum(iTexU, iTexW),
+              v1 = ZQXFx::Sum(iTexV, iTexH);
     const int v[24] = {x0, y0, 0, x1, y0, 0, x1, ym, 0, x0, ym, 0, x0, ym, 0, x1, ym, 0, x1, y1, 0, x0, y1, 0};
     const int t[16] = {iTexU, iTexV, u1, iTexV, u1, vm, iTexU, vm, iTexU, vm, u1, vm, u1, v1, iTexU, v1};
     unsigned char colours[32];
@@ -223,8 +224,8 @@ void ZQX3DHudCDIcon::PaintSweep() {
     const int cx = iAnchorH == 1 ? 0 : iAnchorH == 2 ? -w2 : w2;
     const int cy = iAnchorV == 1 ? 0 : iAnchorV == 2 ? -h2 : h2;
     const int top = cy - h2, bottom = cy + h2, left = cx - w2, right = cx + w2;
-    const int u0 = iTexU, u1 = iTexU + iTexW, um = iTexU + tw2;
-    const int v0 = iTexV, v1 = iTexV + iTexH, vm = iTexV + th2;
+    const int u0 = iTexU, u1 = ZQXFx::Sum(iTexU, iTexW), um = ZQXFx::Sum(iTexU, tw2);
+    const int v0 = iTexV, v1 = ZQXFx::Sum(iTexV, iTexH), vm = ZQXFx::Sum(iTexV, th2);
     const int alpha = lpEnv->iHudAlpha;
     lpEnv->SetTexture(1, lpTexture->iTexID);
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -246,22 +247,26 @@ void ZQX3DHudCDIcon::PaintSweep() {
         fan.Add(cx, top, um, v0);
         auto t = [](int a) { return ZQXMath::QTan(a); };
         if (s < 64) {
-            fan.Add(cx + zqxHudMul(t(s), h2), top, um + zqxHudMul(t(s), tw2), v0);
+            fan.Add(ZQXFx::Sum(cx, zqxHudMul(t(s), h2)), top, ZQXFx::Sum(um, zqxHudMul(t(s), tw2)), v0);
         } else {
             fan.Add(right, top, u1, v0);
             if (s < 192) {
-                fan.Add(right, cy + zqxHudMul(t(s - 128), h2), u1, vm + zqxHudMul(t(s - 128), th2));
+                fan.Add(right, ZQXFx::Sum(cy, zqxHudMul(t(s - 128), h2)), u1,
+                        ZQXFx::Sum(vm, zqxHudMul(t(s - 128), th2)));
             } else {
                 fan.Add(right, bottom, u1, v1);
                 if (s < 320) {
-                    fan.Add(cx - zqxHudMul(t(s - 256), w2), bottom, um - zqxHudMul(t(s - 256), tw2), v1);
+                    fan.Add(ZQXFx::Diff(cx, zqxHudMul(t(s - 256), w2)), bottom,
+                            ZQXFx::Diff(um, zqxHudMul(t(s - 256), tw2)), v1);
                 } else {
                     fan.Add(left, bottom, u0, v1);
                     if (s < 448) {
-                        fan.Add(left, cy - zqxHudMul(t(s - 384), h2), u0, vm - zqxHudMul(t(s - 384), th2));
+                        fan.Add(left, ZQXFx::Diff(cy, zqxHudMul(t(s - 384), h2)), u0,
+                                ZQXFx::Diff(vm, zqxHudMul(t(s - 384), th2)));
                     } else {
                         fan.Add(left, top, u0, v0);
-                        fan.Add(cx + zqxHudMul(t(s - 512), w2), top, um + zqxHudMul(t(s - 512), tw2), v0);
+                        fan.Add(ZQXFx::Sum(cx, zqxHudMul(t(s - 512), w2)), top,
+                                ZQXFx::Sum(um, zqxHudMul(t(s - 512), tw2)), v0);
                     }
                 }
             }

@@ -5,6 +5,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DTex.h"
 #include "ZQX3DTMAdjuster.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 
@@ -24,7 +25,7 @@ int Clamp(int v, int lo, int hi) {
 }
 
 int Origin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
+    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? ZQXFx::Neg(extent) : 0;
 }
 
 int64_t Square(int v) {
@@ -223,8 +224,10 @@ int ZQX3DHudIconItem::Paint() {
     int w, h;
     DrawnSize(w, h);
     const int x0 = Origin(iAnchorH, w), y0 = Origin(iAnchorV, h);
-    const int v[12] = {x0, y0, 0, x0 + w, y0, 0, x0 + w, y0 + h, 0, x0, y0 + h, 0};
-    const int t[8] = {iTexU, iTexV, iTexU + iTexW, iTexV, iTexU + iTexW, iTexV + iTexH, iTexU, iTexV + iTexH};
+    const int x1 = ZQXFx::Sum(x0, w), y1 = ZQXFx::Sum(y0, h);
+    const int u1 = ZQXFx::Sum(iTexU, iTexW), v1 = ZQXFx::Sum(iTexV, iTexH);
+    const int v[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
+    const int t[8] = {iTexU, iTexV, u1, iTexV, u1, v1, iTexU, v1};
     lpEnv->SetTexture(1, lpTexture->iTexID);
     lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -6,6 +6,7 @@
 #include "ZQX3DHudMenuDock.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 
@@ -96,8 +97,8 @@ int ZQX3DHudMenuItem::State() const {
 
 void ZQX3DHudMenuItem::Paint(int side, int t) {
     const ZQX3DHudTexState& s = iStates[State()];
-    iW += (s.w - iW) >> 2;
-    iH += (s.h - iH) >> 2;
+    iW = ZQXFx::Sum(iW, (int64_t(s.w) - iW) >> 2);
+    iH = ZQXFx::Sum(iH, (int64_t(s.h) - iH) >> 2);
     const int w = iW, h = iH;
     ZQX3DEnv* env = lpDock->lpEnv;
     const uint32_t colour = lpDock->dwColor;
@@ -106,14 +107,16 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
     if (side != 1) {
         // A page turning about its edge that stays inside the strip.
         ZQXGL::Translatex(side == 0 ? w / 2 : -w / 2, 0, 0);
-        ZQXGL::Rotatex(Mul(t, 45 * 65536) * (side == 0 ? 1 : -1), 0, 65536, 0);
-        x0 = side == 0 ? -w : 0;
+        const int turn = Mul(t, 45 * 65536);
+        ZQXGL::Rotatex(side == 0 ? turn : ZQXFx::Neg(turn), 0, 65536, 0);
+        x0 = side == 0 ? ZQXFx::Neg(w) : 0;
         x1 = side == 0 ? 0 : w;
-        ZQXGL::Color4x(r, g, b, Mul(65536 - t, lpDock->DrawAlpha()));
+        ZQXGL::Color4x(r, g, b, Mul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
     }
     if (lpTexture && env) {
         const int v[12] = {x0, -h / 2, 0, x1, -h / 2, 0, x1, h / 2, 0, x0, h / 2, 0};
-        const int uv[8] = {s.u, s.v, s.u + s.tw, s.v, s.u + s.tw, s.v + s.th, s.u, s.v + s.th};
+        const int u1 = ZQXFx::Sum(s.u, s.tw), v1 = ZQXFx::Sum(s.v, s.th);
+        const int uv[8] = {s.u, s.v, u1, s.v, u1, v1, s.u, v1};
         env->SetTexture(1, lpTexture->iTexID);
         lpTexture->SetFilter(GL_LINEAR);
         ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -5,6 +5,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DTex.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 
@@ -74,13 +75,15 @@ int ZQX3DHudScore::Update() {
 // ---- Drawing ----
 
 void ZQX3DHudScore::DrawNum(int& x, int y, int d) {
-    const int v[12] = {x, y, 0, x + iNumW, y, 0, x + iNumW, y + iNumH, 0, x, y + iNumH, 0};
-    const int u0 = iTexU + d * iTexW, u1 = iTexU + (d + 1) * iTexW;
-    const int t[8] = {u0, iTexV, u1, iTexV, u1, iTexV + iTexH, u0, iTexV + iTexH};
+    const int x1 = ZQXFx::Sum(x, iNumW), y1 = ZQXFx::Sum(y, iNumH);
+    const int v[12] = {x, y, 0, x1, y, 0, x1, y1, 0, x, y1, 0};
+    const int u0 = ZQXFx::Sum(iTexU, ZQXFx::Mul(d, iTexW)), u1 = ZQXFx::Sum(u0, iTexW);
+    const int v1 = ZQXFx::Sum(iTexV, iTexH);
+    const int t[8] = {u0, iTexV, u1, iTexV, u1, v1, u0, v1};
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    x -= iNumW - iNumPad;
+    x = ZQXFx::Diff(x, ZQXFx::Diff(iNumW, iNumPad));
 }
 
 int ZQX3DHudScore::Paint() {
@@ -92,10 +95,10 @@ int ZQX3DHudScore::Paint() {
     for (int64_t r = shown; r; r /= 10) ++n;
     const int digits = zqxScoreFill(iCount.iDigit);
     const int cells = digits > n ? digits : n > 1 ? n : 1;
-    const int advance = iNumW - iNumPad;
-    const int total = cells * advance;
-    const int x0 = iAnchorH == 1 ? -(total / 2) : iAnchorH == 2 ? -total : 0;
-    const int y0 = iAnchorV == 1 ? -(iNumH / 2) : iAnchorV == 2 ? -iNumH : 0;
+    const int advance = ZQXFx::Diff(iNumW, iNumPad);
+    const int total = ZQXFx::Mul(cells, advance);
+    const int x0 = iAnchorH == 1 ? -(total / 2) : iAnchorH == 2 ? ZQXFx::Neg(total) : 0;
+    const int y0 = iAnchorV == 1 ? -(iNumH / 2) : iAnchorV == 2 ? ZQXFx::Neg(iNumH) : 0;
     lpEnv->SetTexture(1, lpTexture->iTexID);
     lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
     const int a = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
@@ -103,7 +106,7 @@ int ZQX3DHudScore::Paint() {
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    int x = x0 + total - advance;
+    int x = ZQXFx::Sum(x0, total, -int64_t(advance));
     int64_t rest = shown;
     for (int i = 0; i < digits; ++i) {
         DrawNum(x, y0, int(rest % 10));

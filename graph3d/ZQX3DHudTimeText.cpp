@@ -98,19 +98,20 @@ int ZQX3DHudTimeText::Glyphs(int* cells) const {
 int ZQX3DHudTimeText::Paint() {
     if (!lpTexture || !lpEnv) return 0;
     const int nw = iNumW, half = nw >> 1;
-    int width = 4 * nw + half;
-    if (iHour) width += 2 * nw + half;
-    if (iMSec) width += 2 * nw + half;
+    // Parts of 2 digits and a separator (half a cell), 16.16 wrapping.
+    const int64_t part = 2 * int64_t(nw) + half;
+    const int width = ZQXFx::Sum(2 * int64_t(nw), part * (1 + (iHour ? 1 : 0) + (iMSec ? 1 : 0)));
     int x = zqxHudOrigin(iAnchorH, width);
-    const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = y0 + iNumH;
+    const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = ZQXFx::Sum(y0, iNumH);
     zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     int cells[11];
     const int count = Glyphs(cells);
     for (int i = 0; i < count; ++i) {
         const bool narrow = cells[i] == kDot || cells[i] == kColon;
         const int gw = narrow ? half : nw, tw = narrow ? iTexW >> 1 : iTexW;
-        zqxHudDrawCell(x, gw, y0, y1, cells[i] * iTexW + iTexU, tw, iTexV, iTexV + iTexH);
-        x += gw;
+        zqxHudDrawCell(x, gw, y0, y1, ZQXFx::Sum(int64_t(cells[i]) * iTexW, iTexU), tw, iTexV,
+                       ZQXFx::Sum(iTexV, iTexH));
+        x = ZQXFx::Sum(x, gw);
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     return 0;

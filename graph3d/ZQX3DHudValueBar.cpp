@@ -179,12 +179,14 @@ void ZQX3DHudValueBar::PaintHorizontal(int f) {
         w = Clamp(zqxHudMul(iW, iSize), iMinW, iMaxW);
         h = Clamp(zqxHudMul(iH, iSize), iMinH, iMaxH);
     }
-    const int x0 = zqxHudOrigin(iAnchorH, w), y0 = zqxHudOrigin(iAnchorV, h), x1 = x0 + w, y1 = y0 + h;
+    const int x0 = zqxHudOrigin(iAnchorH, w), y0 = zqxHudOrigin(iAnchorV, h);
+    const int x1 = ZQXFx::Sum(x0, w), y1 = ZQXFx::Sum(y0, h);
     const int alpha = lpEnv->iHudAlpha;
     const int box[15] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0, x0, y0, 0};
     DrawPlain(GL_TRIANGLE_FAN, box, 4, dwBackColor, zqxHudAlpha(dwBackColor, alpha));
     if (f >= 0) {
-        const int xl = x0 + zqxHudMul(f, w), ul = iTexU + zqxHudMul(f, iTexW), v1 = iTexV + iTexH;
+        const int xl = ZQXFx::Sum(x0, zqxHudMul(f, w)), ul = ZQXFx::Sum(iTexU, zqxHudMul(f, iTexW));
+        const int v1 = ZQXFx::Sum(iTexV, iTexH);
         const int face[12] = {x0, y0, 0, xl, y0, 0, xl, y1, 0, x0, y1, 0};
         const int t[8] = {iTexU, iTexV, ul, iTexV, ul, v1, iTexU, v1};
         DrawFace(lpEnv, lpTexture, GL_TRIANGLE_FAN, face, t, 4, dwFaceColor, zqxHudAlpha(dwFaceColor, alpha));
@@ -194,7 +196,7 @@ void ZQX3DHudValueBar::PaintHorizontal(int f) {
 
 void ZQX3DHudValueBar::PaintVertical(int f) {
     if (f >= 0) {
-        const int hf = zqxHudMul(f, iH), vf = iTexV + zqxHudMul(f, iTexH), u1 = iTexU + iTexW;
+        const int hf = zqxHudMul(f, iH), vf = ZQXFx::Sum(iTexV, zqxHudMul(f, iTexH)), u1 = ZQXFx::Sum(iTexU, iTexW);
         const int face[12] = {0, 0, 0, iW, 0, 0, iW, hf, 0, 0, hf, 0};
         const int t[8] = {iTexU, iTexV, u1, iTexV, u1, vf, iTexU, vf};
         DrawFace(lpEnv, lpTexture, GL_TRIANGLE_FAN, face, t, 4, dwFaceColor, ByteAlpha(dwFaceColor));
@@ -215,24 +217,25 @@ void ZQX3DHudValueBar::PaintRing(int f) {
         v[3 * slot + 2] = 0;
     };
     if (f >= 0) {
-        const int step = zqxHudMul(f, iEndAngle - iStartAngle) / segments;
+        const int step = zqxHudMul(f, ZQXFx::Diff(iEndAngle, iStartAngle)) / segments;
         const int du = zqxHudMul(f, iTexW) / segments;
         int* t = iTexCoords.data();
         for (int i = 0; i < n; ++i) {
-            const int angle = step * i + iStartAngle;
+            const int angle = ZQXFx::Sum(int64_t(step) * i, iStartAngle);
             point(2 * i, angle, iInnerR);
             point(2 * i + 1, angle, iOuterR);
-            t[4 * i] = t[4 * i + 2] = iTexU + i * du;
+            t[4 * i] = t[4 * i + 2] = ZQXFx::Sum(iTexU, int64_t(i) * du);
             t[4 * i + 1] = iTexV;
-            t[4 * i + 3] = iTexV + iTexH;
+            t[4 * i + 3] = ZQXFx::Sum(iTexV, iTexH);
         }
         DrawFace(lpEnv, lpTexture, GL_TRIANGLE_STRIP, v, t, 2 * n, dwFaceColor, ByteAlpha(dwFaceColor));
     }
     // The whole ring's outline: inner points forth, outer points back.
-    const int step = (iEndAngle - iStartAngle) / segments;
+    const int step = ZQXFx::Diff(iEndAngle, iStartAngle) / segments;
     for (int i = 0; i < n; ++i) {
-        point(i, step * i + iStartAngle, iInnerR);
-        point(2 * n - 1 - i, step * i + iStartAngle, iOuterR);
+        const int angle = ZQXFx::Sum(int64_t(step) * i, iStartAngle);
+        point(i, angle, iInnerR);
+        point(2 * n - 1 - i, angle, iOuterR);
     }
     DrawPlain(GL_LINE_LOOP, v, 2 * n, dwBorderColor, ByteAlpha(dwBorderColor));
 }

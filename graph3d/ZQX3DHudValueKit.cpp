@@ -56,8 +56,9 @@ void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour) {
 }
 
 void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1) {
-    const int v[12] = {x, y0, 0, x + w, y0, 0, x + w, y1, 0, x, y1, 0};
-    const int t[8] = {u, v0, u + tw, v0, u + tw, v1, u, v1};
+    const int x1 = ZQXFx::Sum(x, w), u1 = ZQXFx::Sum(u, tw);
+    const int v[12] = {x, y0, 0, x1, y0, 0, x1, y1, 0, x, y1, 0};
+    const int t[8] = {u, v0, u1, v0, u1, v1, u, v1};
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ZQX3DHudItem.h"
+#include "ZQXFxOps.h"
 
 class ZQX3DTex;
 
@@ -44,7 +45,7 @@ void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c);
 // Left or top edge of an extent placed by its anchor (0, 1 centre, 2 far
 // edge; other values as 0).
 inline int zqxHudOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
+    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? ZQXFx::Neg(extent) : 0;
 }
 
 // 16.16 product.

@@ -74,8 +74,8 @@ int ZQX3DHudValueText::Cells(int* cells, int& width) const {
         digits[k++] = 0;
     for (int i = k - 1; i >= 0; --i)
         cells[count++] = digits[i];
-    const int advance = iNumW - iNumPad;
-    width = k * advance;
+    const int advance = ZQXFx::Diff(iNumW, iNumPad);
+    width = ZQXFx::Mul(k, advance);
     if (iFrcMaxLen > 0) {
         cells[count++] = kPoint;
         int64_t f = m & 0xFFFF;
@@ -84,7 +84,7 @@ int ZQX3DHudValueText::Cells(int* cells, int& width) const {
             cells[count++] = int(d);
             f = f * 10 - d * 65536;
         }
-        width += (iNumW >> 1) + iFrcMaxLen * advance;
+        width = ZQXFx::Sum(width, iNumW >> 1, int64_t(iFrcMaxLen) * advance);
     }
     return count;
 }
@@ -95,13 +95,13 @@ int ZQX3DHudValueText::Paint() {
     int width = 0;
     const int count = Cells(cells, width);
     int x = zqxHudOrigin(iAnchorH, width);
-    const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = y0 + iNumH;
+    const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = ZQXFx::Sum(y0, iNumH);
     zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     for (int i = 0; i < count; ++i) {
         const int c = cells[i];
         const int cw = c == kPoint ? iNumW >> 1 : iNumW, tcw = c == kPoint ? iTexW >> 1 : iTexW;
-        zqxHudDrawCell(x, cw, y0, y1, iTexU + iTexW * c, tcw, iTexV, iTexV + iTexH);
-        x += cw - iNumPad;
+        zqxHudDrawCell(x, cw, y0, y1, ZQXFx::Sum(iTexU, int64_t(iTexW) * c), tcw, iTexV, ZQXFx::Sum(iTexV, iTexH));
+        x = ZQXFx::Sum(x, cw, -int64_t(iNumPad));
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "ZQX3DMesh.h"
 #include "ZQX3DModelIn.h"
+#include "ZQXFxOps.h"
 #include "ZQXStream.h"
 
 namespace {
@@ -81,7 +82,7 @@ int ZQX3DMesh::ReadCmpVertex(ZQXStream* stream, int wide) {
             } else {
                 t = Trunc(float(buf[size_t(i) * 3 + k] + 127) / 254.0f * 65536.0f);
             }
-            out[k] = lo[k] + static_cast<int>((int64_t(t) * (int64_t(hi[k]) - lo[k])) >> 16);
+            out[k] = ZQXFx::Sum(lo[k], (int64_t(t) * (int64_t(hi[k]) - lo[k])) >> 16);
         }
         iVertices[i] = {out[0], out[1], out[2]};
     }

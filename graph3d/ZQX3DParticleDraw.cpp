@@ -1,10 +1,9 @@
 // Drawing one queued particle: flat sprites facing the viewer, shaped
 // sprites stretched along their motion, and line segments.
-#include <cstdlib>
-
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DParticleSys.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
 
@@ -20,8 +19,14 @@ int Mul(int a, int b) {
     return ZQXMath::FxMul(a, b);
 }
 
-int L1(const ZQXFXVECTOR& v) {
-    return std::abs(v.x) + std::abs(v.y) + std::abs(v.z);
+// In 64 bits: components far apart (hostile sizes and speeds) have no
+// 32-bit sum.
+int64_t Abs(int v) {
+    return v < 0 ? -int64_t(v) : v;
+}
+
+int64_t L1(const ZQXFXVECTOR& v) {
+    return Abs(v.x) + Abs(v.y) + Abs(v.z);
 }
 
 ZQXFXVECTOR Scaled(const ZQXFXVECTOR& v, int f) {
@@ -37,7 +42,7 @@ Cell CellOf(const ZQX3DParticle* p, const ZQX3DSpriteType* t) {
     int f = (p->iFrame >> 16) % t->iFrame;
     if (f < 0) f += t->iFrame;
     const int column = f % t->iStrip, row = f / t->iStrip;
-    return {t->iU + column * t->iW, t->iV + row * t->iH, t->iW, t->iH};
+    return {ZQXFx::Sum(t->iU, int64_t(column) * t->iW), ZQXFx::Sum(t->iV, int64_t(row) * t->iH), t->iW, t->iH};
 }
 
 void SetArrays(const GLfixed* vertices, const GLfixed* texCoords) {
@@ -70,7 +75,7 @@ void ZQX3DParticleSys::RenderCallback(ZQXFXVECTOR& viewPos, void* particle, void
 
 void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos) {
     int alpha = kOne;
-    if (p->iFadeStep) alpha = p->iFade >= kOne ? 0 : kOne - p->iFade;
+    if (p->iFadeStep) alpha = p->iFade >= kOne ? 0 : ZQXFx::Diff(kOne, p->iFade);
     ZQXGL::Color4x(kOne, kOne, kOne, alpha);
     if (!t->iTexture || !lpEnv) {
         ZQXGL::Color4x(kOne, kOne, kOne, kOne);
@@ -84,8 +89,10 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
     lpEnv->SetTexture(1, t->iTexture);
     const int s = p->iSize, a = Mul(p->iSize, t->iAspect);
     const Cell c = CellOf(p, t);
-    const GLfixed vertices[12] = {-s, -a, 0, s, -a, 0, -s, a, 0, s, a, 0};
-    const GLfixed texCoords[8] = {c.u, c.v + c.h, c.u + c.w, c.v + c.h, c.u, c.v, c.u + c.w, c.v};
+    const int ns = ZQXFx::Neg(s), na = ZQXFx::Neg(a);
+    const GLfixed vertices[12] = {ns, na, 0, s, na, 0, ns, a, 0, s, a, 0};
+    const int u1 = ZQXFx::Sum(c.u, c.w), v1 = ZQXFx::Sum(c.v, c.h);
+    const GLfixed texCoords[8] = {c.u, v1, u1, v1, c.u, c.v, u1, c.v};
     static const GLushort kIndices[4] = {0, 1, 2, 3};
     SetArrays(vertices, texCoords);
     ZQXGL::DrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, kIndices);
@@ -100,46 +107,60 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
     ZQXFXVECTOR d, e, at = viewPos;
     if (t->iShaped == 1) {
         // Along the motion as the viewer sees it.
-        ZQXFXVECTOR ahead = {p->iPos.x + p->iSpeed.x, p->iPos.y + p->iSpeed.y, p->iPos.z + p->iSpeed.z};
+        ZQXFXVECTOR ahead = ZQXFx::VSum(p->iPos, p->iSpeed);
         if (lpLayer) lpLayer->Space2View(ahead);
-        d = {ahead.x - viewPos.x, ahead.y - viewPos.y, ahead.z - viewPos.z};
+        d = ZQXFx::VDiff(ahead, viewPos);
         if (L1(d) < kMinL1) return;
         ZQX3DMath::Normalize(d);
-        e = {Mul(viewPos.y, d.z) - Mul(viewPos.z, d.y), Mul(viewPos.z, d.x) - Mul(viewPos.x, d.z),
-             Mul(viewPos.x, d.y) - Mul(viewPos.y, d.x)};
+        e = ZQXFx::VDiff({Mul(viewPos.y, d.z), Mul(viewPos.z, d.x), Mul(viewPos.x, d.y)},
+                         {Mul(viewPos.z, d.y), Mul(viewPos.x, d.z), Mul(viewPos.y, d.x)});
         if (L1(e) < kMinL1) return;
         ZQX3DMath::Normalize(e);
         e = Scaled(e, across);
         d = Scaled(d, size);
     } else if (t->iShaped == 2) {
         // Flat along the horizontal motion, lifted along it by dz.
-        if (std::abs(p->iSpeed.x) + std::abs(p->iSpeed.y) >= kMinL1) {
+        if (Abs(p->iSpeed.x) + Abs(p->iSpeed.y) >= kMinL1) {
             d = {p->iSpeed.x, p->iSpeed.y, 0};
             ZQX3DMath::Normalize(d);
         } else {
             d = {0, -kOne, 0};
         }
-        at = {viewPos.x + Mul(d.x, t->iDZ), viewPos.y + Mul(d.y, t->iDZ), viewPos.z + Mul(d.z, t->iDZ)};
+        at = ZQXFx::VSum(viewPos, Scaled(d, t->iDZ));
         d = Scaled(d, size);
-        e = {Mul(t->iAspect, d.y), -Mul(t->iAspect, d.x), 0};
+        e = {Mul(t->iAspect, d.y), ZQXFx::Neg(Mul(t->iAspect, d.x)), 0};
     } else {
         // Along the motion in the x-z plane: half-length size along it,
         // half-width size * aspect across it, in the same plane.
-        if (std::abs(p->iSpeed.x) + std::abs(p->iSpeed.z) >= kMinL1) {
+        if (Abs(p->iSpeed.x) + Abs(p->iSpeed.z) >= kMinL1) {
             d = {p->iSpeed.x, 0, p->iSpeed.z};
             ZQX3DMath::Normalize(d);
         } else {
             d = {0, 0, -kOne};
         }
         d = Scaled(d, size);
-        e = {Mul(t->iAspect, d.z), 0, -Mul(t->iAspect, d.x)};
+        e = {Mul(t->iAspect, d.z), 0, ZQXFx::Neg(Mul(t->iAspect, d.x))};
     }
     const Cell c = CellOf(p, t);
-    const GLfixed vertices[15] = {0,          0,          0,          -d.x - e.x, -d.y - e.y,
-                                  -d.z - e.z, -d.x + e.x, -d.y + e.y, -d.z + e.z, d.x + e.x,
-                                  d.y + e.y,  d.z + e.z,  d.x - e.x,  d.y - e.y,  d.z - e.z};
-    const int u0 = c.u, u1 = c.u + c.w, v0 = c.v, v1 = c.v + c.h;
-    GLfixed texCoords[10] = {c.u + c.w / 2, c.v + c.h / 2, u0, v1, u1, v1, u1, v0, u0, v0};
+    // The four corners -d - e, -d + e, d + e, d - e around the centre.
+    const ZQXFXVECTOR plus = ZQXFx::VSum(d, e), minus = ZQXFx::VDiff(d, e);
+    const GLfixed vertices[15] = {0,
+                                  0,
+                                  0,
+                                  ZQXFx::Neg(plus.x),
+                                  ZQXFx::Neg(plus.y),
+                                  ZQXFx::Neg(plus.z),
+                                  ZQXFx::Neg(minus.x),
+                                  ZQXFx::Neg(minus.y),
+                                  ZQXFx::Neg(minus.z),
+                                  plus.x,
+                                  plus.y,
+                                  plus.z,
+                                  minus.x,
+                                  minus.y,
+                                  minus.z};
+    const int u0 = c.u, u1 = ZQXFx::Sum(c.u, c.w), v0 = c.v, v1 = ZQXFx::Sum(c.v, c.h);
+    GLfixed texCoords[10] = {ZQXFx::Sum(c.u, c.w / 2), ZQXFx::Sum(c.v, c.h / 2), u0, v1, u1, v1, u1, v0, u0, v0};
     if (t->iShaped == 3) {
         const GLfixed corners[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
         for (int k = 0; k < 8; ++k)
@@ -157,8 +178,7 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
 }
 
 void ZQX3DParticleSys::DrawLine(ZQX3DParticle* p) {
-    const ZQXFXVECTOR tail = {p->iPos.x - Mul(p->iSpeed.x, p->iSize), p->iPos.y - Mul(p->iSpeed.y, p->iSize),
-                              p->iPos.z - Mul(p->iSpeed.z, p->iSize)};
+    const ZQXFXVECTOR tail = ZQXFx::VDiff(p->iPos, Scaled(p->iSpeed, p->iSize));
     const GLfixed vertices[6] = {p->iPos.x, p->iPos.y, p->iPos.z, tail.x, tail.y, tail.z};
     GLubyte colours[8];
     for (int k = 0; k < 4; ++k)

@@ -4,6 +4,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DRenderList.h"
+#include "ZQXFxOps.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 
@@ -157,7 +158,7 @@ ZQX3DParticle* ZQX3DParticleSys::AddParticle(int type, const ZQXFXVECTOR& pos, c
     p->iType = type;
     p->dwFlags = flags;
     p->iPos = pos;
-    if (t->iDZ) p->iPos.z += Mul(size, t->iDZ);
+    if (t->iDZ) p->iPos.z = ZQXFx::Sum(p->iPos.z, Mul(size, t->iDZ));
     p->iSpeed = speed;
     p->iSize = size;
     p->iFrame = 0;
@@ -216,9 +217,7 @@ int ZQX3DParticleSys::Update(int) {
     for (ZQX3DParticle* p = lpLive; p; p = next) {
         next = p->lpNext;
         if (p->dwFlags & (FREEZE | FREEZE2)) continue;
-        p->iPos.x += p->iSpeed.x;
-        p->iPos.y += p->iSpeed.y;
-        p->iPos.z += p->iSpeed.z;
+        p->iPos = ZQXFx::VSum(p->iPos, p->iSpeed);
         if (p->iSpdFactor) {
             p->iSpeed.x = Mul(p->iSpeed.x, p->iSpdFactor);
             p->iSpeed.y = Mul(p->iSpeed.y, p->iSpdFactor);
@@ -230,19 +229,16 @@ int ZQX3DParticleSys::Update(int) {
             continue;
         }
         const ZQX3DSpriteType* t = iTypes[p->iType];
-        if (t->iGrv) p->iSpeed.z += Mul(t->iGrv, iGravity);
-        if (t->iWind) {
-            p->iSpeed.x += Mul(iWind.x, t->iWind);
-            p->iSpeed.y += Mul(iWind.y, t->iWind);
-            p->iSpeed.z += Mul(iWind.z, t->iWind);
-        }
-        p->iFrame += p->iPlaySpeed;
-        p->iFade += p->iFadeStep;
+        if (t->iGrv) p->iSpeed.z = ZQXFx::Sum(p->iSpeed.z, Mul(t->iGrv, iGravity));
+        if (t->iWind)
+            p->iSpeed = ZQXFx::VSum(p->iSpeed, {Mul(iWind.x, t->iWind), Mul(iWind.y, t->iWind), Mul(iWind.z, t->iWind)});
+        p->iFrame = ZQXFx::Sum(p->iFrame, p->iPlaySpeed);
+        p->iFade = ZQXFx::Sum(p->iFade, p->iFadeStep);
         if (p->dwFlags & SINGLEUPDATE) {
             FreeRecord(p);
         } else if ((p->iFrame >> 16) >= t->iFrame) {
             if (p->dwFlags & LOOP)
-                p->iFrame -= t->iFrame * 65536;
+                p->iFrame = ZQXFx::Diff(p->iFrame, ZQXFx::Mul(t->iFrame, 65536));
             else
                 FreeRecord(p);
         }

@@ -25,6 +25,7 @@ int FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     double d = 0;
     if (i >= args.length() || zqxJSToNumber(cx, args[i], d) != 0) return 0;
     const float f = float(d) * 65536.0f;
+    if (f != f) return 0; // NaN
     return f >= 2147483520.0f ? 0x7FFFFFFF : f <= -2147483648.0f ? int(0x80000000u) : int(f);
 }
 

@@ -4,6 +4,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DNode.h"
+#include "ZQXFxOps.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
@@ -12,12 +13,12 @@ namespace {
 
 // min + (r * 256 * range) >> 16 for a random byte r: [min, min + range * 255/256].
 int Spread(int min, int range, int r) {
-    return min + int((int64_t(r) * 256 * range) >> 16);
+    return ZQXFx::Sum(min, (int64_t(r) * 256 * range) >> 16);
 }
 
 ZQXFXVECTOR Along(const ZQXFXVECTOR& base, const ZQXFXVECTOR& dir, int length) {
-    return {base.x + ZQXMath::FxMul(dir.x, length), base.y + ZQXMath::FxMul(dir.y, length),
-            base.z + ZQXMath::FxMul(dir.z, length)};
+    return ZQXFx::VSum(base, {ZQXMath::FxMul(dir.x, length), ZQXMath::FxMul(dir.y, length),
+                              ZQXMath::FxMul(dir.z, length)});
 }
 
 } // namespace

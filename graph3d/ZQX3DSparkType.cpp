@@ -2,6 +2,7 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DSparkSys.h"
+#include "ZQXFxOps.h"
 #include "ZQXAudioItem.h"
 #include "ZQXJSHelper.h"
 #include "ZQXResLib.h"
@@ -85,10 +86,10 @@ int ZQX3DSparkType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQX3DSparkSys
         }
     }
     iDensity >>= 8;
-    iSpdRange -= iSpdMin;
-    iRRange -= iRMin;
-    iSizeRange -= iSizeMin;
+    iSpdRange = ZQXFx::Diff(iSpdRange, iSpdMin);
+    iRRange = ZQXFx::Diff(iRRange, iRMin);
+    iSizeRange = ZQXFx::Diff(iSizeRange, iSizeMin);
     if (iLifeRate > 0) iLifeRate = Reciprocal(iLifeRate);
-    if (iLifeRange > 0) iLifeRange = Reciprocal(iLifeRange) - iLifeRate;
+    if (iLifeRange > 0) iLifeRange = ZQXFx::Diff(Reciprocal(iLifeRange), iLifeRate);
     return 0;
 }

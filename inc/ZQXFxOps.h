@@ -1,6 +1,9 @@
 #pragma once
-// Wrapping sums for the 3D math: 32-bit terms are added in 64 bits and wrap
-// back to 32, so overflow is defined and matches a 32-bit machine.
+// Wrapping arithmetic for fixed-point and integer code that description
+// values reach: 32-bit terms are added or multiplied in 64 bits and wrap
+// back to 32, so overflow is defined and matches a 32-bit machine; values
+// in range give the plain operator's result.
+#include "ZQX3DMath.h"
 #include "ZQXMath.h"
 
 namespace ZQXFx {
@@ -15,6 +18,26 @@ inline int Diff(int a, int b) {
 
 inline int Neg(int a) {
     return ZQXMath::FxWrap(-static_cast<int64_t>(a));
+}
+
+// a * b (integers, not 16.16), the low 32 bits.
+inline int Mul(int a, int b) {
+    return ZQXMath::FxWrap(static_cast<int64_t>(a) * b);
+}
+
+// Vector sum and difference, each component wrapping.
+inline ZQXFXVECTOR VSum(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {Sum(a.x, b.x), Sum(a.y, b.y), Sum(a.z, b.z)};
+}
+
+inline ZQXFXVECTOR VDiff(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {Diff(a.x, b.x), Diff(a.y, b.y), Diff(a.z, b.z)};
+}
+
+// a << n (n from 0 to 31) as a multiplication by 2^n: defined for negative
+// a too, wrapping like Mul.
+inline int Shl(int a, int n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
 }
 
 // "Per sum": three 64-bit products added at full precision and shifted
