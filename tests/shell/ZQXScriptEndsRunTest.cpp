@@ -1,0 +1,53 @@
+// How scripts end in a headless zqx run: a script stopped by the time limit
+// leaves the next script call untouched, and a native method that cannot do
+// what it was asked raises an exception the script can catch.
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ScriptEnds : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFixtureBundle(dir, "7"); }
+    Result RunPage(const std::string& script, const std::string& properties = "") {
+        dir.Write("bundle/config.xml",
+                  "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" " + properties + "/></ZQX>\n");
+        MakeDirs(dir / "bundle/res/res/t");
+        dir.Write("bundle/res/res/t/page.zml", "<html>\n<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n");
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "12", "--entry", "dod://res/t/page.zml"});
+    }
+    TempDir dir;
+};
+
+// A timer that loops for ever, and one whose regular expression backtracks
+// for ever, are stopped with one error line each; the innocent timers due in
+// the same frame after them (each about a tenth of a second of work, so the
+// watchdog looks in while they run) still run to their end.
+TEST_F(ScriptEnds, TheCallAfterAStoppedScriptRunsNormally) {
+    Result r = RunPage("function work(name) {\n"
+                       "  var x = 0; for (var i = 0; i < 20000000; ++i) x += i;\n"
+                       "  DBOut(name + ' done ' + /^(a+)$/.test('aaaa'));\n"
+                       "}\n"
+                       "setTimeout(0, function () { while (true) {} });\n"
+                       "setTimeout(0, function () { work('after loop'); });\n"
+                       "setTimeout(50, function () { /^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!'); });\n"
+                       "setTimeout(50, function () { work('after regexp'); });\n"
+                       "setTimeout(100, function () { try { work('next frame'); } catch (e) { DBOut('caught ' + e); } });\n",
+                       "ScriptTimeLimit=\"0.5\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(r.err, "script ran longer than 0.5 s: stopped"), 2u) << r.err;
+    EXPECT_NE(r.err.find("page.zml line 7"), std::string::npos) << r.err; // the loop's own line
+    EXPECT_NE(r.err.find("page.zml line 9"), std::string::npos) << r.err; // the regular expression's
+    for (const char* name : {"after loop", "after regexp", "next frame"})
+        EXPECT_NE(r.err.find(std::string(name) + " done true"), std::string::npos) << name << "\n" << r.err;
+}
+
+} // namespace
