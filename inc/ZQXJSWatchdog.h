@@ -34,8 +34,8 @@ public:
 
     // Engine thread: a run of native code that may call script is entered
     // or left (ZQXJSRun). Only such runs are watched; the outermost entry,
-    // and each entry with no script below it, starts the time limit; the outermost exit collects garbage after a
-    // run ended for lack of memory.
+    // and each entry with no script below it, starts the time limit; the
+    // outermost exit collects garbage after a run ended for lack of memory.
     void Enter();
     void Leave();
     // Engine thread: a script run starts with no script below it (see
