@@ -4,6 +4,8 @@
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
+#include <iterator>
+
 namespace {
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -48,6 +50,42 @@ TEST_F(ScriptEnds, TheCallAfterAStoppedScriptRunsNormally) {
     EXPECT_NE(r.err.find("page.zml line 9"), std::string::npos) << r.err; // the regular expression's
     for (const char* name : {"after loop", "after regexp", "next frame"})
         EXPECT_NE(r.err.find(std::string(name) + " done true"), std::string::npos) << name << "\n" << r.err;
+}
+
+// Native methods given what they cannot use raise an error naming the
+// method: try/catch sees it, and uncaught it leaves an error line instead
+// of ending the handler in silence.
+TEST_F(ScriptEnds, NativeMethodsThatCannotGoOnRaiseAnError) {
+    struct Case {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"div.setSpaces({})", "setSpaces: wants an array of four integers"},
+        {"div.setOutter([1, 2])", "setOutter: wants an array of four integers"},
+        {"text.setSpaces(1234)", "setSpaces: wants an array of four integers"},
+        {"UIBody.setAutoW()", "setAutoW: wants a value"},
+        {"early.getId()", "getId: its item was removed"},
+        {"early.setX(5)", "setX: its item was removed"},
+    };
+    // An item appended before the body is built is gone once it is.
+    std::string script = "var early = createItemByType('div'); UIBody.appendChild(early);\n"
+                         "setTimeout(0, function () {\n"
+                         "var div = createItemByType('div'), text = createItemByType('text');\n"
+                         "UIBody.appendChild(div); UIBody.appendChild(text);\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        script += std::string("try { ") + cases[i].call + "; DBOut('went on: " + std::to_string(i) +
+                  "'); } catch (e) { DBOut('caught: ' + e.message); }\n";
+    script += "setTimeout(0, function () { div.setSpaces(5); DBOut('rest of the ' + 'handler'); });\n});\n";
+    Result r = RunPage(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_NE(r.err.find(std::string("caught: ") + cases[i].message), std::string::npos)
+            << cases[i].call << "\n" << r.err;
+        EXPECT_EQ(r.err.find("went on: " + std::to_string(i)), std::string::npos) << cases[i].call;
+    }
+    EXPECT_NE(r.err.find("Javascript error: Error: setSpaces: wants an array of four integers"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("rest of the handler"), std::string::npos) << r.err;
 }
 
 } // namespace
