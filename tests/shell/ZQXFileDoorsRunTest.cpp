@@ -11,13 +11,6 @@
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 std::string Reply(const std::string& type, const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
@@ -109,12 +102,12 @@ TEST_F(FileDoors, ARemotePageReadsNoLocalFileThroughAnyDoor) {
     }
     // Each try is refused once, with its door and reason.
     const std::string refused = "Local file refused to a remote application: ";
-    EXPECT_EQ(Count(r.err, refused + "/etc/passwd (WidgetUtil.openFile)"), 2u) << r.err; // modes 0 and 2
-    EXPECT_EQ(Count(r.err, refused + "file:///etc/passwd (WidgetUtil.openFile)"), 2u);
-    EXPECT_EQ(Count(r.err, refused + "/etc/* (WidgetUtil.findFiles)"), 1u);
-    EXPECT_EQ(Count(r.err, refused + secret + " (WidgetUtil.openFile)"), 2u);
-    EXPECT_EQ(Count(r.err, refused + "file:///etc/passwd (MetaPost.setFile)"), 1u);
-    EXPECT_GE(Count(r.err, refused + "file:///etc/passwd (load)"), 2u); // the sound and the picture
+    EXPECT_EQ(Occurrences(r.err, refused + "/etc/passwd (WidgetUtil.openFile)"), 2u) << r.err; // modes 0 and 2
+    EXPECT_EQ(Occurrences(r.err, refused + "file:///etc/passwd (WidgetUtil.openFile)"), 2u);
+    EXPECT_EQ(Occurrences(r.err, refused + "/etc/* (WidgetUtil.findFiles)"), 1u);
+    EXPECT_EQ(Occurrences(r.err, refused + secret + " (WidgetUtil.openFile)"), 2u);
+    EXPECT_EQ(Occurrences(r.err, refused + "file:///etc/passwd (MetaPost.setFile)"), 1u);
+    EXPECT_GE(Occurrences(r.err, refused + "file:///etc/passwd (load)"), 2u); // the sound and the picture
     // Nothing of the files left the machine; the form went out with empty parts.
     EXPECT_NE(r.err.find("posted"), std::string::npos);
     EXPECT_NE(Sent().find("POST /form"), std::string::npos);
@@ -142,10 +135,10 @@ TEST_F(FileDoors, ALocalPageReadsOnlyTheApplicationsFolders) {
         EXPECT_NE(r.err.find("door sound " + t + " -> refused"), std::string::npos) << t;
     }
     const std::string outside = "Local file refused outside the application's folders: ";
-    EXPECT_EQ(Count(r.err, outside + "/etc/passwd (WidgetUtil.openFile)"), 2u) << r.err;
-    EXPECT_EQ(Count(r.err, outside + secret + " (WidgetUtil.openFile)"), 2u);
-    EXPECT_EQ(Count(r.err, outside + "/etc/* (WidgetUtil.findFiles)"), 1u);
-    EXPECT_EQ(Count(r.err, outside + "file:///etc/passwd (MetaPost.setFile)"), 1u);
+    EXPECT_EQ(Occurrences(r.err, outside + "/etc/passwd (WidgetUtil.openFile)"), 2u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, outside + secret + " (WidgetUtil.openFile)"), 2u);
+    EXPECT_EQ(Occurrences(r.err, outside + "/etc/* (WidgetUtil.findFiles)"), 1u);
+    EXPECT_EQ(Occurrences(r.err, outside + "file:///etc/passwd (MetaPost.setFile)"), 1u);
     EXPECT_EQ(Sent().find("root:"), std::string::npos);
     EXPECT_EQ(Sent().find("home secret"), std::string::npos);
     EXPECT_NE(r.err.find("ok own file 1 saved notes"), std::string::npos) << r.err;

@@ -8,13 +8,6 @@
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 class ScriptEnds : public ::testing::Test {
 protected:
     void SetUp() override { WriteFixtureBundle(dir, "7"); }
@@ -45,7 +38,7 @@ TEST_F(ScriptEnds, TheCallAfterAStoppedScriptRunsNormally) {
                        "setTimeout(100, function () { try { work('next frame'); } catch (e) { DBOut('caught ' + e); } });\n",
                        "ScriptTimeLimit=\"0.5\"");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Count(r.err, "script ran longer than 0.5 s: stopped"), 2u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.5 s: stopped"), 2u) << r.err;
     EXPECT_NE(r.err.find("page.zml line 7"), std::string::npos) << r.err; // the loop's own line
     EXPECT_NE(r.err.find("page.zml line 9"), std::string::npos) << r.err; // the regular expression's
     for (const char* name : {"after loop", "after regexp", "next frame"})
