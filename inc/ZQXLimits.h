@@ -26,7 +26,7 @@ constexpr double kHttpIdleSeconds = 60.0;
 // Seconds an HTTP request may take in all, however steadily its server
 // sends (decimals allowed).
 constexpr const char* kHttpDeadlineProperty = "HttpDeadline";
-constexpr double kHttpDeadlineSeconds = 600.0;
+constexpr double kHttpDeadlineSeconds = 1200.0;
 
 // Bytes a second an HTTP answer must average over each rate window, so a
 // server that trickles a byte now and then cannot hold a request for ever.

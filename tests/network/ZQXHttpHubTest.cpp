@@ -310,9 +310,12 @@ TEST(HttpHubSlowServers, TricklingAndEndlessAnswersFailAtTheirLimits) {
         endless.push_back(ScriptedServer::Send(std::string(2000, 'y'))); // 40 kB a second, for two seconds
         endless.push_back(ScriptedServer::Pause(50));
     }
-    server.Add(trickle);
-    server.Add(endless);
-    server.Add({ScriptedServer::Send(Answer("steady"))});
+    // Routed by path: the three connections are accepted in any order.
+    server.SetResponder([trickle, endless](const std::string& request) {
+        if (request.rfind("GET /trickle", 0) == 0) return trickle;
+        if (request.rfind("GET /endless", 0) == 0) return endless;
+        return ScriptedServer::Script{ScriptedServer::Send(Answer("steady"))};
+    });
     Recorder slow(&rig), long_(&rig), fine(&rig);
     LogCapture log;
     hub->Request(S(server.URL("/trickle")), &slow, 0, 0, 1, 0);
@@ -339,9 +342,10 @@ TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLane) {
     ScriptedServer server;
     ZQXGenHttpHub* hub = rig.Hub();
     ASSERT_EQ(hub->iPool.Num(), 3);
-    for (int i = 0; i < 4; ++i)
-        server.Add({ScriptedServer::Hold()});
-    server.Add({ScriptedServer::Send(Answer("served"))});
+    server.SetResponder([](const std::string& request) {
+        if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
+        return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))};
+    });
     Recorder stalled[4] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
     Recorder last(&rig);
     LogCapture log;
