@@ -184,7 +184,10 @@ bool ZQXWidgetJS::deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
     ZQXString path = TextOf(cx, args[0]);
-    if (Writable(cx, path) == 0) ZQXOSKit::DeleteFile(path);
+    // A page that may not reach a file (one served over the web) may not
+    // delete it either.
+    if (ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
+        ZQXOSKit::DeleteFile(path);
     return true;
 }
 

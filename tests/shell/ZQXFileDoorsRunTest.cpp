@@ -19,7 +19,8 @@ std::string Reply(const std::string& type, const std::string& body) {
 // The page tries each door on each target and writes one "door" line per
 // try; "ok" lines show the application's own files still read. `posted` is
 // where MetaPost sends its form.
-std::string DoorsPage(const std::vector<std::string>& targets, const std::string& posted, const std::string& own) {
+std::string DoorsPage(const std::vector<std::string>& targets, const std::string& posted, const std::string& own,
+                      const std::string& more = "") {
     std::string list;
     for (const std::string& t : targets)
         list += (list.empty() ? "'" : ", '") + t + "'";
@@ -53,8 +54,8 @@ std::string DoorsPage(const std::vector<std::string>& targets, const std::string
            "DBOut('ok own file ', WidgetUtil.openFile.call(mine, 0), ' ', WidgetUtil.readFile.call(mine, 100));\n"
            "var beep = new ZQXAudioItem();\n"
            "beep.onLoad = function () { DBOut('ok own sound'); };\n"
-           "beep.load('res://res/t/beep.wav');\n"
-           "</script>\n<body>{}</body>\n</html>\n";
+           "beep.load('res://res/t/beep.wav');\n" +
+           more + "</script>\n<body>{}</body>\n</html>\n";
 }
 
 class FileDoors : public ::testing::Test {
@@ -88,7 +89,9 @@ protected:
 
 TEST_F(FileDoors, ARemotePageReadsNoLocalFileThroughAnyDoor) {
     const std::vector<std::string> targets = {"/etc/passwd", "file:///etc/passwd", secret, "file://" + secret};
-    page = DoorsPage(targets, server.URL("/form"), "res://res/t/own.txt");
+    const std::string saved = dir.Write("home/Documents/save/notes.txt", "saved notes");
+    page = DoorsPage(targets, server.URL("/form"), "res://res/t/own.txt",
+                     "WidgetUtil.deleteFile('" + saved + "');\n");
     Result r = Run(server.URL("/app/doors.zml"));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string& t : targets) {
@@ -113,6 +116,10 @@ TEST_F(FileDoors, ARemotePageReadsNoLocalFileThroughAnyDoor) {
     EXPECT_NE(Sent().find("POST /form"), std::string::npos);
     EXPECT_EQ(Sent().find("root:"), std::string::npos);
     EXPECT_EQ(Sent().find("home secret"), std::string::npos);
+    // Nor does it delete the player's saved files.
+    EXPECT_NE(r.err.find("Local file refused to a remote application: " + saved + " (WidgetUtil.deleteFile)"),
+              std::string::npos);
+    EXPECT_EQ(TempDir::Read(saved), "saved notes");
     // The application's own resources still read.
     EXPECT_NE(r.err.find("ok own file 1 own words"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("ok own sound"), std::string::npos);
