@@ -1,6 +1,7 @@
 #include "ZQXJSAudio.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSFail.h"
 
 #include <js/GCAPI.h>
 
@@ -25,7 +26,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JSObject* obj = native->CreateJSObject(cx);
     if (!obj) {
         delete native;
-        return false; // out of memory, already reported
+        return zqxJSFail(cx, "ZQXAudioItem", "out of memory");
     }
     args.rval().setObject(*obj);
     return true;

@@ -106,6 +106,31 @@ int WidenBytes(ZQXWavAudioItem& item) {
 } // namespace
 
 int ZQXWavAudioItem::LoadFmStream(ZQXStream* stream) {
+    lpRefusal = nullptr;
+    const int loaded = Read(stream);
+    if (loaded != 0 && !lpRefusal) lpRefusal = "not a whole RIFF WAVE file";
+    return loaded;
+}
+
+// The format tags a WAVE file may name that this engine does not play.
+static const char* UnplayableFormat(unsigned tag) {
+    switch (tag) {
+    case 2:
+    case 0x11:
+        return "ADPCM samples are not played (16-bit PCM and 8-bit PCM are)";
+    case 3:
+        return "floating-point samples are not played (16-bit PCM and 8-bit PCM are)";
+    case 6:
+    case 7:
+        return "A-law and mu-law samples are not played (16-bit PCM and 8-bit PCM are)";
+    case 0xFFFE:
+        return "the extensible format is not played (16-bit PCM and 8-bit PCM are)";
+    default:
+        return "its sample format is not PCM";
+    }
+}
+
+int ZQXWavAudioItem::Read(ZQXStream* stream) {
     Free();
     iStereo = 0;
     iSampleRate = 0;
@@ -126,9 +151,9 @@ int ZQXWavAudioItem::LoadFmStream(ZQXStream* stream) {
     const uint32_t fmtSize = Le32(chunk + 4);
     unsigned char fmt[16];
     if (fmtSize < 16 || !in.ReadExact(fmt, 16)) return -1;
-    if (Le16(fmt) != 1) return -1; // PCM only
+    if (Le16(fmt) != 1) return lpRefusal = UnplayableFormat(Le16(fmt)), -1; // PCM only
     iChannelNum = Le16(fmt + 2);
-    if (iChannelNum < 1 || iChannelNum > 2) return -1;
+    if (iChannelNum < 1 || iChannelNum > 2) return lpRefusal = "only mono and stereo sounds are played", -1;
     iStereo = iChannelNum - 1;
     iSampleRate = static_cast<int>(Le32(fmt + 4));
     iByteRate = Le32(fmt + 8);
@@ -144,7 +169,8 @@ int ZQXWavAudioItem::LoadFmStream(ZQXStream* stream) {
     in.Skip(fmtLeft);
     // 9 to 15 bits sit in 16-bit containers of no agreed alignment, and the
     // mixer has no path for wider samples: refuse both rather than guess.
-    if ((iBitsPerSample > 8 && iBitsPerSample < 16) || iBitsPerSample > 16) return -1;
+    if ((iBitsPerSample > 8 && iBitsPerSample < 16) || iBitsPerSample > 16)
+        return lpRefusal = "samples wider than 8 bits other than 16-bit ones are not played", -1;
 
     int total = 0;
     for (;;) {

@@ -34,6 +34,7 @@ int ReadText(ZQXZipCursor& c, std::vector<char>& text, int n) {
 int ZipEntry::CentralDirEntry::Read(ZQXZipCursor& s) {
     unsigned char h[kSize];
     if (s.Read(h, kSize) != 0 || ZQXZipLE32(h) != kSignature) return -1;
+    flags = ZQXZipLE16(h + 8);
     method = ZQXZipLE16(h + 10);
     crc = ZQXZipLE32(h + 16);
     compressedSize = ZQXZipLE32(h + 20);

@@ -36,6 +36,7 @@ struct ZipEntry {
         static constexpr uint32_t kSignature = 0x02014b50;
         static constexpr int kSize = 46;
 
+        uint16_t flags = 0; // general purpose bits; bit 0: encrypted
         uint16_t method = 0;
         uint32_t crc = 0;
         uint32_t compressedSize = 0;

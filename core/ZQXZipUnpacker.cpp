@@ -85,12 +85,27 @@ bool ZQXZipUnpacker::Claim(int64_t start, int64_t end) {
 int ZQXZipUnpacker::Admit(const ZipEntry& entry, const std::string& rel) {
     const ZipEntry::CentralDirEntry& c = entry.central;
     if (Stopped()) return -1;
-    if (c.method != kStored && c.method != kDeflate) return -1;
-    if (c.method == kStored && c.compressedSize != c.uncompressedSize) return -1;
-    if (c.uncompressedSize > iMaxEntrySize) return -1;
     // A declared size never buys more than the archive holds.
-    int64_t start = entry.DataOffset();
-    if (start + c.compressedSize > iFileLength) return -1;
+    const int64_t start = entry.DataOffset();
+    const char* why = nullptr;
+    if (c.flags & 1)
+        why = "it is encrypted";
+    else if (c.method != kStored && c.method != kDeflate)
+        why = "its compression method is neither stored (0) nor deflate (8)";
+    else if (c.compressedSize == 0xFFFFFFFFu || c.uncompressedSize == 0xFFFFFFFFu ||
+             c.localHeaderOffset == 0xFFFFFFFFu)
+        why = "it is a zip64 entry";
+    else if (c.method == kStored && c.compressedSize != c.uncompressedSize)
+        why = "its stored and declared sizes differ";
+    else if (c.uncompressedSize > iMaxEntrySize)
+        why = "it is larger than the entry size limit";
+    else if (start + c.compressedSize > iFileLength)
+        why = "its data runs past the end of the archive";
+    if (why) {
+        ZQX_DPF(kLogChannel, "Zip entry %s (method %d, %u bytes): skipped: %s", rel.c_str(), int(c.method),
+                c.uncompressedSize, why);
+        return -1;
+    }
     // Entries sharing stored bytes would let a small archive write the same
     // data again and again.
     if (!Claim(c.localHeaderOffset, start + c.compressedSize)) {

@@ -67,7 +67,7 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQX3DQPatch* patch = zqxJSThis<ZQX3DQPatch>(cx, args, kGridGroundClass);
     if (!patch) return true;
     ZQXString url;
-    if (args.length() > 0 && zqxJSVAL2String(cx, args[0], url) != 0) return false;
+    if (args.length() > 0) zqxJSVAL2String(cx, args[0], url);
     args.rval().setInt32(patch->AddMarkType(url, zqxGameIntArg(args, 1, 0)));
     return true;
 }

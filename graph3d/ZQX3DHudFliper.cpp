@@ -49,7 +49,7 @@ int ZQX3DHudFliper::CheckJSCallback(int a, int b, int c, int d, int e, int f, in
     for (int i = 0; i < 7; ++i)
         args[i].setInt32(values[i]);
     JS::RootedValue rval(cx);
-    if (!JS_CallFunctionValue(cx, obj, fn, args, &rval)) zqxJSReportPending(cx);
+    zqxJSCall(cx, obj, fn, args, &rval);
     return 0;
 }
 

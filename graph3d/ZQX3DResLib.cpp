@@ -3,21 +3,8 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTex.h"
-#include "ZQXGenFileLoader.h"
-
-namespace {
-
-// The loader's content type of the answer, lower-cased; empty when none.
-ZQXString ContentType(ZQXFileLoaderStub* request) {
-    auto* item = request ? dynamic_cast<ZQXGenFileStubItem*>(request) : nullptr;
-    return item ? item->sType.ToLowerCase() : ZQXString();
-}
-
-bool Has(const ZQXString& text, const char* part) {
-    return text.IndexOf(ZQXString(part)) >= 0;
-}
-
-} // namespace
+#include "ZQXDebug.h"
+#include "ZQXResPicture.h"
 
 ZQX3DResLib::ZQX3DResLib(ZQXEngine* engine, ZQX3DEnv* env, ZQXFileLoader* loader)
     : ZQXGenResLib(engine, loader), lpEnv(env) {}
@@ -35,18 +22,22 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     lpFileStub = nullptr;
     ++iRefCount; // listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
-    const ZQXString type = ContentType(request);
+    const ZQXString type = ZQXResPicture::ContentType(request);
     ZQX3DEnv* env = lpResLib ? static_cast<ZQX3DResLib*>(lpResLib)->lpEnv : nullptr;
-    if (Has(type, "image/png") || ext == ZQXString("png") || Has(type, "image/jpeg") || ext == ZQXString("jpg")) {
-        const bool png = Has(type, "image/png") || ext == ZQXString("png");
-        const bool wide = png && sName.GetFileNameNoExt().EndWith(ZQXString("_32"));
+    const bool model = type.IndexOf(ZQXString("application/j3d")) >= 0 || ext == ZQXString("j3d");
+    ZQXResPicture::Kind picture = ZQXResPicture::Declared(type, ext);
+    if (!picture && !model) picture = ZQXResPicture::Sniffed(data);
+    if (picture == ZQXResPicture::kPNG || picture == ZQXResPicture::kJPEG) {
+        const bool wide = picture == ZQXResPicture::kPNG && sName.GetFileNameNoExt().EndWith(ZQXString("_32"));
         ZQX3DTex* tex = ZQX3DTex::Create();
-        tex->LoadFmStream(data, wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO);
+        if (tex->LoadFmStream(data, wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO) != 0)
+            ZQX_DPF(1, "Texture %S cannot be decoded: its %s data is damaged or of a kind the decoder does not read",
+                    sName, ZQXResPicture::Name(picture));
         // The upload left the new texture bound behind the environment's cache.
         if (env) env->MarkTextureUnknown();
         SetRes(tex);
         iResType = KIND_TEXTURE;
-    } else if (Has(type, "application/j3d") || ext == ZQXString("j3d")) {
+    } else if (model) {
         ZQX3DNode* node = ZQX3DNode::Create(env);
         node->sName = sName; // a loaded root is named after its URL
         node->LoadFmStream(data);
@@ -54,6 +45,7 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         SetRes(node);
         iResType = KIND_MODEL;
     } else {
+        if (picture) ZQX_DPF(1, "Texture %S refused: %s pictures are not textures", sName, ZQXResPicture::Name(picture));
         SetRes(nullptr);
         iResType = 0;
     }

@@ -53,9 +53,9 @@ void ZQX3DTex::Free() {
 int ZQX3DTex::LoadFmStream(ZQXStream* stream, PIXELFORMAT format) {
     // An undecodable picture leaves the raw image empty (no format), which
     // Upload turns into a texture without GL name.
-    ZQXRawImage::LoadFmStream(stream, format);
+    const int decoded = ZQXRawImage::LoadFmStream(stream, format);
     Upload();
-    return 0;
+    return decoded == 0 ? 0 : -1;
 }
 
 void ZQX3DTex::MakeTopDown() {

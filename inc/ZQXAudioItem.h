@@ -79,6 +79,7 @@ public:
     unsigned short iBitsPerSample = 0;
     unsigned int iByteRate = 0;
     unsigned short iExtSize = 0; // size of the format chunk's extension, not used
+    const char* lpRefusal = nullptr; // why the last LoadFmStream refused the stream; null when it loaded
 
     static ZQXWavAudioItem* Create() { return new ZQXWavAudioItem(); }
 
@@ -86,4 +87,7 @@ public:
     // was read so far) when it is not a WAVE stream this engine can play.
     int LoadFmStream(ZQXStream* stream) override;
     int SaveToStream(ZQXStream*) override { return -1; }
+
+private:
+    int Read(ZQXStream* stream);
 };

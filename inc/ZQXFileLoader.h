@@ -1,6 +1,6 @@
 #pragma once
+#include "ZQXString.h"
 
-class ZQXString;
 class ZQXDataBuf;
 class ZQXFileListener;
 class ZQXFileLoaderStub;
@@ -63,8 +63,23 @@ public:
     virtual int GetAppCacheSize() { return 0; }
     // ---- end of the file loader's block ----
 
-    // Whether "file://" URLs are served: the UI environment turns them off
-    // while the running application came over http or https, so a remote
-    // page cannot read local files. On by default.
-    virtual void SetLocalFilesAllowed(int) {}
+    // The URL of the running application (its root page), set by the UI
+    // environment as it loads: one that came over http or https reads no
+    // local file ("file://" URLs and plain paths); one loaded from a
+    // "file://" URL may also read the files of its own folder.
+    virtual void SetApplicationURL(const ZQXString&) {}
+
+    // The one check of every door through which a page reads or lists local
+    // files (includes, pictures, sounds, models and downloads by "file://",
+    // WidgetUtil's file calls, file parts of posts). target is a URL of a
+    // local scheme or a plain path (read as "file://"). Gives the local path
+    // when the running application may read it: inside the application's
+    // own folders (bundle, resources and widgets, save, cache, temp, the
+    // folder of a "file://" application) or a file the player chose in a
+    // dialog; otherwise an empty path, after one log line naming door, target
+    // and reason. A loader that serves nothing allows nothing.
+    virtual ZQXString ReadablePath(const ZQXString& /*target*/, const char* /*door*/) { return ZQXString(); }
+    // A file the player chose or made through a dialog (a photo, a picked
+    // file, a recording): the running application may read it wherever it is.
+    virtual void AllowChosenFile(const ZQXString&) {}
 };

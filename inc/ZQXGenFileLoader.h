@@ -183,7 +183,7 @@ public:
     ZQXString sDodPath; // a URL prefix ("dktpath"), not a folder
     ZQXString sWidgetPath;
     ZQXHttpHub* lpHttpHub;
-    int iLocalFiles = 1; // "file://" served
+    int iLocalFiles = 1; // "file://" and plain paths readable (not for a remote application)
 
     ZQXTArray<ZQXGenFileStubItem*> iAllItems; // owns every item
     ItemList iFreeItems;
@@ -198,17 +198,27 @@ public:
 
     ZQXFolderGuard iCacheGuard; // cache files go only into the cache folder
     ZQXFolderGuard iSaveGuard;  // save targets: the engine's writable folders
+    ZQXFolderGuard iReadGuard;  // what pages may read: the writable folders and the bundle
+    ZQXFolderGuard iAppGuard;   // the folder of an application loaded from "file://"
+    ZQXStrings iChosenFiles;    // lexical paths of files the player chose in dialogs
 
     ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, const ZQXString& resPath,
                      const ZQXString& dodPath, const ZQXString& widgetPath);
     ~ZQXGenFileLoader() override;
-    void SetLocalFilesAllowed(int allowed) override { iLocalFiles = allowed ? 1 : 0; }
+    void SetApplicationURL(const ZQXString& url) override;
+    ZQXString ReadablePath(const ZQXString& target, const char* door) override;
+    void AllowChosenFile(const ZQXString& path) override;
     ZQXGenFileLoader(const ZQXGenFileLoader&) = delete;
     ZQXGenFileLoader& operator=(const ZQXGenFileLoader&) = delete;
 
     // Save targets may also go to these folders (the engine's save and temp
     // folders); the resource and cache folders are trusted from the start.
-    void AddWritableFolder(const ZQXString& folder) { iSaveGuard.AddFolder(folder); }
+    void AddWritableFolder(const ZQXString& folder) {
+        iSaveGuard.AddFolder(folder);
+        iReadGuard.AddFolder(folder);
+    }
+    // Pages may also read (not write) below this folder (the bundle).
+    void AddReadableFolder(const ZQXString& folder) { iReadGuard.AddFolder(folder); }
 
     // ZQXFileLoader
     ZQXString GetAbsolutePath(const ZQXString& url) override;

@@ -19,6 +19,8 @@ public:
     virtual int DoRequest(ZQXGenHttpHubStub* stub) = 0; // -1 when busy
     virtual int CancelRequest() = 0;
     virtual int IsBusy() = 0;
+    // Milliseconds the current request has run (0 while idle).
+    virtual int64_t BusyMs() { return 0; }
     // One turn of the stub's work and callbacks; the engine's frame calls it
     // for a worker made with an engine, the owner for one made without.
     virtual int Update() = 0;
@@ -66,6 +68,7 @@ public:
     ZQXHttpRequest* lpRequest = nullptr;
     std::atomic<int> iState{0};
     std::atomic<int> iFailedIn{0}; // the state a failure ended
+    std::atomic<const char*> iFailDetail{nullptr}; // what exactly failed (a static text), or null
     ZQXString sMethod;
     ZQXString sRequestHeader;
     ZQXDataBuf iSendData;
@@ -126,10 +129,15 @@ public:
     int ParseResponseContent(const void* data, int n); // n == 0: the data has ended
     int GetState() const { return iState.load(); }
     int SetState(int s); // a cancelled stub stays cancelled
+    // SetState(STATE_FAILED) noting what exactly failed (a static text).
+    int Fail(const char* detail);
     // Why a failed request failed, in words for a person: from the state it
     // was in (resolving, connecting, sending, receiving, or refused before
     // it started).
     const char* FailureReason() const;
+    // What exactly failed, when the stage knew (a malformed answer, the
+    // certificate the TLS layer refused, a server too slow); "" otherwise.
+    const char* FailureDetail() const;
     void SetRequest(ZQXHttpRequest* request) { lpRequest = request; }
     int GetProxy(ZQXString& host, int& port);
 
@@ -155,6 +163,11 @@ public:
     ZQXVector iPool;
     int iPoolSize;
     int iMaxBody; // given to every stub
+    ZQXEngine* lpEngine;
+    int64_t iSlowMs; // a pool request running this long no longer counts as holding its lane
+    // Slow servers (trickling or silent) could hold every pool worker while
+    // fresh requests wait: the pool then grows, up to this many workers.
+    static const int kMaxPoolWorkers = 8;
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
     ~ZQXGenHttpHub() override;
@@ -179,4 +192,7 @@ private:
     // Hands the first live stub of a lane to the worker; cancelled stubs
     // waiting at the head are dropped on the way.
     void Dispatch(ZQXVector& lane, ZQXHttpRequest* worker);
+    // Adds a pool worker when requests wait and every pool worker is held by
+    // a request older than iSlowMs.
+    void GrowForWaitingWork();
 };

@@ -33,11 +33,14 @@ public:
     ZQXJSWatchdog& operator=(const ZQXJSWatchdog&) = delete;
 
     // Engine thread: a run of native code that may call script is entered
-    // or left (ZQXJSRun). Only such runs are watched; the outermost entry
-    // starts the time limit, the outermost exit collects garbage after a
-    // run ended for lack of memory.
+    // or left (ZQXJSRun). Only such runs are watched; the outermost entry,
+    // and each entry with no script below it, starts the time limit; the
+    // outermost exit collects garbage after a run ended for lack of memory.
     void Enter();
     void Leave();
+    // Engine thread: a script run starts with no script below it (see
+    // ZQXJSRun): the time limit counts from now and the run is not ended.
+    void StartScript();
     // Any thread: ends the running script and every later one (the program
     // is quitting).
     void StopAll();

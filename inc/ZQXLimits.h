@@ -23,6 +23,23 @@ constexpr double kScriptMemoryMiB = 1024.0;
 constexpr const char* kHttpIdleProperty = "HttpIdleTimeout";
 constexpr double kHttpIdleSeconds = 60.0;
 
+// Seconds an HTTP request may take in all, however steadily its server
+// sends (decimals allowed).
+constexpr const char* kHttpDeadlineProperty = "HttpDeadline";
+constexpr double kHttpDeadlineSeconds = 1200.0;
+
+// Bytes a second an HTTP answer must average over each rate window, so a
+// server that trickles a byte now and then cannot hold a request for ever.
+constexpr const char* kHttpMinRateProperty = "HttpMinRate";
+constexpr double kHttpMinRateBytes = 64.0;
+constexpr const char* kHttpRateWindowProperty = "HttpRateWindow";
+constexpr double kHttpRateWindowSeconds = 30.0;
+
+// Seconds after which a running pool request counts as slow: while every
+// pool worker is held by a slow one and requests wait, the pool grows.
+constexpr const char* kHttpSlowProperty = "HttpSlowSeconds";
+constexpr double kHttpSlowSeconds = 5.0;
+
 // Mebibytes of one HTTP answer body kept in memory (after inflating).
 constexpr const char* kHttpBodyProperty = "HttpBodyLimit";
 constexpr double kHttpBodyMiB = 64.0;

@@ -27,7 +27,7 @@ public:
     struct PostData {
         ZQXString sName;
         ZQXString sValue; // the text of a parameter, the path of a file
-        int iFile = 0;
+        int iFile = 0; // 1 a file, 2 a file the page may not read (sent empty)
     };
 
     ZQXEngine* lpEngine;

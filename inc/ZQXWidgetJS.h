@@ -28,8 +28,10 @@ public:
     // file object or it is closed; file is set when `this` is a file object.
     static ZQXStream* ThisStream(const JS::CallArgs& args, JSObject** file = nullptr);
 
-    // The file-system path of a file object's "filePath".
-    static ZQXString MapPath(ZQXFileLoader* loader, const ZQXString& path);
+    // The file-system path of a file object's "filePath" (a URL of a local
+    // scheme or a plain path) when the running application may read it
+    // (the file loader's ReadablePath, door names the call); else empty.
+    static ZQXString ReadablePath(JSContext* cx, const ZQXString& path, const char* door);
 
     static bool getFile(JSContext* cx, unsigned argc, JS::Value* vp);
     static bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp);

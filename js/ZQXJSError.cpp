@@ -8,6 +8,7 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXJSFail.h"
 #include "ZQXJSWatchdog.h"
 
 namespace {
@@ -141,4 +142,9 @@ int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, con
     zqxJSReportPending(cx);
     rval.setUndefined();
     return -1;
+}
+
+bool zqxJSFail(JSContext* cx, const char* method, const char* why) {
+    if (!JS_IsExceptionPending(cx)) JS_ReportErrorUTF8(cx, "%s: %s", method, why);
+    return false;
 }

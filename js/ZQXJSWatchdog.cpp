@@ -159,9 +159,19 @@ void ZQXJSWatchdog::Report(const char* message) {
     if (!zqxJSReportPending(cx)) zqxJSReportError(cx, ZQXString(message), nullptr);
 }
 
+void ZQXJSWatchdog::StartScript() {
+    iRunStartNs.store(EngineCpuNs());
+    iEnded = false;
+}
+
+// A call with no script below it on the stack is a script run of its own:
+// its time counts from here, and a run ended before it (an earlier timer of
+// the same frame, say) does not end it.
 ZQXJSRun::ZQXJSRun(JSContext* cx) : lpWatchdog(ZQXJSWatchdog::Current()) {
     if (lpWatchdog && lpWatchdog->Context() != cx) lpWatchdog = nullptr;
-    if (lpWatchdog) lpWatchdog->Enter();
+    if (!lpWatchdog) return;
+    lpWatchdog->Enter();
+    if (!JS::DescribeScriptedCaller(cx)) lpWatchdog->StartScript();
 }
 
 // A run that replaced the runtime (an application switch) left a new

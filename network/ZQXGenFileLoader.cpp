@@ -13,6 +13,9 @@ ZQXGenFileLoader::ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, 
     iSaveGuard.AddFolder(sResPath);
     iSaveGuard.AddFolder(sWidgetPath);
     iSaveGuard.AddFolder(sCachePath);
+    iReadGuard.AddFolder(sResPath);
+    iReadGuard.AddFolder(sWidgetPath);
+    iReadGuard.AddFolder(sCachePath);
     BuildCacheFolder(sCachePath);
 }
 

@@ -1,3 +1,4 @@
+#include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 
 namespace {
@@ -44,4 +45,38 @@ ZQXString ZQXGenFileLoader::MapLocal(const ZQXString& url) const {
 ZQXString ZQXGenFileLoader::MapSavePath(const ZQXString& savePath) const {
     if (!savePath.StartWith(ZQX_T("res://"))) return savePath;
     return CutAt(sResPath * savePath.Mid(6, 0x40000000), kQuerySemiAnchor);
+}
+
+void ZQXGenFileLoader::SetApplicationURL(const ZQXString& url) {
+    const ZQXString scheme = url.Left(8).ToLowerCase();
+    iLocalFiles = scheme.StartWith(ZQX_T("http://")) || scheme.StartWith(ZQX_T("https://")) ? 0 : 1;
+    iAppGuard.Clear();
+    if (url.StartWith(ZQX_T("file://")))
+        iAppGuard.AddFolder(ZQXFolderGuard::Lexical(MapLocal(url)).GetFilePath());
+    iChosenFiles.Free(); // a new application sees none of the last one's choices
+}
+
+void ZQXGenFileLoader::AllowChosenFile(const ZQXString& path) {
+    const ZQXString lexical = ZQXFolderGuard::Lexical(path);
+    if (lexical.Len() > 0) iChosenFiles.AddItem(lexical);
+}
+
+ZQXString ZQXGenFileLoader::ReadablePath(const ZQXString& target, const char* door) {
+    const ZQXString safe = ZQXHttpUtils::LogSafeURL(target);
+    const bool named = target.StartWith(ZQX_T("file://")) || target.IndexOf(ZQX_T("://")) < 0;
+    if (named && !iLocalFiles) {
+        ZQX_DPF(1, "Local file refused to a remote application: %S (%s)", safe, door);
+        return ZQXString();
+    }
+    const ZQXString path = named ? ZQXFolderGuard::Lexical(target.StartWith(ZQX_T("file://")) ? MapLocal(target) : target)
+                                 : MapLocal(target);
+    if (path.Len() == 0) {
+        ZQX_DPF(1, "Local file refused: %S names no file of the application's folders (%s)", safe, door);
+        return ZQXString();
+    }
+    for (int i = 0; i < iChosenFiles.Num(); ++i)
+        if (iChosenFiles[i] == path) return path;
+    if (iReadGuard.CheckResolved(path) == 0 || iAppGuard.CheckResolved(path) == 0) return path;
+    ZQX_DPF(1, "Local file refused outside the application's folders: %S (%s)", safe, door);
+    return ZQXString();
 }

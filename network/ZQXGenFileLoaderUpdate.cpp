@@ -27,8 +27,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const uint32_t use = item->iUse;
     const ZQXString& url = item->sURL;
     if (url.StartWith(ZQX_T("file://"))) {
-        if (!iLocalFiles) ZQX_DPF(1, "Local file refused to a remote application: %S", safeURL);
-        ServeLocal(item, ZQX_T("file://"), iLocalFiles ? MapLocal(url) : ZQXString());
+        ServeLocal(item, ZQX_T("file://"), ReadablePath(url, "load"));
     } else if (url.StartWith(ZQX_T("res://"))) {
         ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL);
         ServeLocal(item, ZQX_T("res://"), MapLocal(url));
@@ -87,7 +86,7 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
     ZQXMemStream* bytes = ReadWhole(path);
     if (!bytes) {
         ZQX_DPF(1, "Can't open \"%s\" file: %S", scheme, safeURL);
-        return Fail(item, path.Len() ? "no such file, or it cannot be read" : "the path leaves its folder");
+        return Fail(item, path.Len() ? "no such file, or it cannot be read" : "the path is refused (see the log)");
     }
     if (!typed) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
     Deliver(item, bytes);

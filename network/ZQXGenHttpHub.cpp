@@ -1,8 +1,12 @@
 #include "ZQXGenHttpHub.h"
 
+#include "ZQXDebug.h"
 #include "ZQXLimits.h"
 
-ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers) : iPoolSize(nWorkers) {
+ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers)
+    : iPoolSize(nWorkers), lpEngine(engine),
+      iSlowMs(static_cast<int64_t>(
+          ZQXLimits::Number(engine, ZQXLimits::kHttpSlowProperty, ZQXLimits::kHttpSlowSeconds) * 1000)) {
     const int64_t body = ZQXLimits::Bytes(engine, ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB);
     iMaxBody = body > ZQXGenHttpHubStub::kMaxBody ? ZQXGenHttpHubStub::kMaxBody : static_cast<int>(body);
     lpWorker = ZQXHttpRequest::Create(engine);
@@ -96,7 +100,20 @@ void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {
     }
 }
 
+void ZQXGenHttpHub::GrowForWaitingWork() {
+    if (iLane1.Num() == 0 || iPool.Num() >= kMaxPoolWorkers) return;
+    for (int i = 0; i < iPool.Num(); ++i) {
+        auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);
+        if (!worker->IsBusy() || worker->BusyMs() < iSlowMs) return;
+    }
+    ZQX_DPF(4, "HttpHub: every pool worker is held by a slow server: %d workers now", iPool.Num() + 1);
+    ZQXHttpRequest* worker = ZQXHttpRequest::Create(lpEngine);
+    iPool.AddItem(worker);
+    worker->Release();
+}
+
 int ZQXGenHttpHub::Update() {
+    GrowForWaitingWork();
     if (lpWorker && !lpWorker->IsBusy()) Dispatch(iLane0, lpWorker);
     for (int i = 0; i < iPool.Num(); ++i) {
         auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);

@@ -20,6 +20,16 @@ int ZQXGenHttpHubStub::SetState(int s) {
     return old == STATE_CANCELLED ? STATE_CANCELLED : s;
 }
 
+int ZQXGenHttpHubStub::Fail(const char* detail) {
+    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) iFailDetail.store(detail);
+    return SetState(STATE_FAILED);
+}
+
+const char* ZQXGenHttpHubStub::FailureDetail() const {
+    const char* detail = iFailDetail.load();
+    return detail ? detail : "";
+}
+
 const char* ZQXGenHttpHubStub::FailureReason() const {
     switch (iFailedIn.load()) {
     case STATE_READY:
@@ -147,6 +157,7 @@ int ZQXGenHttpHubStub::Cancel() {
 
 void ZQXGenHttpHubStub::Reset() {
     iState.store(STATE_READY);
+    iFailDetail.store(nullptr);
     sRequestHeader.Empty();
     sTarget.Empty();
     sStatusText.Empty();

@@ -129,20 +129,20 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
 
 int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     SetState(STATE_RECEIVING_HEAD);
-    if (n <= 0) return SetState(STATE_FAILED); // the connection ended inside the head
+    if (n <= 0) return Fail("the connection ended inside the answer's head");
     int searchFrom = iRecvHead.iBufSize - 3;
     iRecvHead.PackData(data, n);
     int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
-    if (at < 0) return iRecvHead.iBufSize > kMaxHead ? SetState(STATE_FAILED) : 0;
+    if (at < 0) return iRecvHead.iBufSize > kMaxHead ? Fail("the answer's head is too long") : 0;
     int headLength = at + 4;
-    if (headLength > kMaxHead) return SetState(STATE_FAILED);
+    if (headLength > kMaxHead) return Fail("the answer's head is too long");
 
     // A NUL would cut the head short in the text below: refused.
     for (int i = 0; i < headLength; ++i)
-        if (iRecvHead.lpBuf[i] == 0) return SetState(STATE_FAILED);
+        if (iRecvHead.lpBuf[i] == 0) return Fail("the answer's head holds a zero byte");
     ZQXString head;
     head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
-    if (ParseHeadText(head) != 0) return SetState(STATE_FAILED);
+    if (ParseHeadText(head) != 0) return Fail("the answer's status line or headers are malformed");
     if (SetState(STATE_RECEIVING_BODY) != STATE_RECEIVING_BODY) return -1;
     if (iNoBody) return Complete();
     int rest = iRecvHead.iBufSize - headLength;
@@ -152,17 +152,17 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
 
 int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     if (iChunked) {
-        if (n <= 0) return SetState(STATE_FAILED); // ended before the last chunk
+        if (n <= 0) return Fail("the connection ended before the last chunk");
         iChunkData.PackData(data, n);
         return ParseChunks();
     }
     if (n <= 0) {
         if (!iHasLength || iContent.iBufSize == iContentLength) return Complete();
-        return SetState(STATE_FAILED);
+        return Fail("the connection ended before the announced Content-Length");
     }
     int take = n;
     if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
-    if (iContent.iBufSize + take > iMaxBody) return SetState(STATE_FAILED);
+    if (iContent.iBufSize + take > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
     iContent.PackData(data, take);
     // Bytes beyond the announced length are dropped: the answer is complete.
     if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
@@ -174,17 +174,17 @@ int ZQXGenHttpHubStub::ParseChunks() {
         const unsigned char* p = iChunkData.lpBuf;
         int avail = iChunkData.iBufSize;
         int eol = FindLineEnd(p, avail < kMaxChunkLine + 2 ? avail : kMaxChunkLine + 2);
-        if (eol < 0) return avail > kMaxChunkLine ? SetState(STATE_FAILED) : 0;
+        if (eol < 0) return avail > kMaxChunkLine ? Fail("a chunk size line is malformed") : 0;
         // The size: hex digits, at most 0x7FFFFFFF; extensions after them
         // are ignored.
-        if (eol == 0 || HexValue(p[0]) < 0) return SetState(STATE_FAILED);
+        if (eol == 0 || HexValue(p[0]) < 0) return Fail("a chunk size line is malformed");
         long long size = 0;
         for (int i = 0; i < eol && HexValue(p[i]) >= 0; ++i) {
             size = size * 16 + HexValue(p[i]);
-            if (size > 0x7FFFFFFF) return SetState(STATE_FAILED);
+            if (size > 0x7FFFFFFF) return Fail("a chunk size line is malformed");
         }
         if (size == 0) return Complete(); // trailers and anything after are ignored
-        if (iContent.iBufSize + size > iMaxBody) return SetState(STATE_FAILED);
+        if (iContent.iBufSize + size > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
         long long need = eol + 2 + size + 2;
         if (avail < need) return 0;
         iContent.PackData(p + eol + 2, static_cast<int>(size));
@@ -193,6 +193,6 @@ int ZQXGenHttpHubStub::ParseChunks() {
 }
 
 int ZQXGenHttpHubStub::Complete() {
-    if (CheckCompress() != 0) return SetState(STATE_FAILED);
+    if (CheckCompress() != 0) return Fail("the gzip or deflate coding of the body is damaged or too large");
     return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
 }

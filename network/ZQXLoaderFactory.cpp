@@ -15,6 +15,7 @@ ZQXFileLoader* ZQXLoaderFactory::CreateFileLoader(ZQXHttpHub* hub, const ZQXStri
     if (lpEngine) {
         loader->AddWritableFolder(lpEngine->GetSavePath());
         loader->AddWritableFolder(lpEngine->GetTempPath());
+        loader->AddReadableFolder(lpEngine->GetRootPath());
     }
     return loader;
 }

@@ -1,6 +1,7 @@
 #include "ZQXMetaPost.h"
 
 #include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
 #include "ZQXHttpText.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -68,6 +69,10 @@ int ZQXMetaPost::SetFile(const ZQXString& name, const ZQXString& path) {
     part.sName = name;
     part.sValue = path.StartWith(ZQXString("file://")) ? path.Mid(7, 0x40000000) : path;
     part.iFile = 1;
+    // Only a file the page may read goes out; a refused one is sent empty
+    // under its name.
+    ZQXFileLoader* loader = lpEngine ? lpEngine->GetFileLoader() : nullptr;
+    if (path.Len() > 0 && (!loader || loader->ReadablePath(path, "MetaPost.setFile").Len() == 0)) part.iFile = 2;
     iParts.AddItem(part);
     return 0;
 }

@@ -91,7 +91,7 @@ void ZQXMetaPost::BuildBody(ZQXString& boundary, ZQXDataBuf& body) {
         if (part.iFile) {
             p.head += "; filename=\"" + Escaped(part.sValue.GetFileName()) + "\"\r\nContent-Type: " +
                       ContentType(part.sValue) + "\r\n\r\n";
-            p.content = FileBytes(part.sValue);
+            if (part.iFile == 1) p.content = FileBytes(part.sValue);
         } else {
             p.head += "\r\n\r\n";
             p.content = Utf8(part.sValue);

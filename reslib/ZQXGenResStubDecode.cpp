@@ -1,23 +1,11 @@
 #include "ZQXAudioItem.h"
+#include "ZQXDebug.h"
 #include "ZQXImage.h"
 #include "ZQXEngine.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
 #include "ZQXJSBinding.h"
-
-namespace {
-
-// The loader's type text of the answer (lower-cased), empty when unknown.
-ZQXString ContentType(ZQXFileLoaderStub* request) {
-    auto* item = request ? dynamic_cast<ZQXGenFileStubItem*>(request) : nullptr;
-    return item ? item->sType.ToLowerCase() : ZQXString();
-}
-
-int Has(const ZQXString& text, const char* part) {
-    return text.IndexOf(ZQXString(part)) >= 0 ? 1 : 0;
-}
-
-} // namespace
+#include "ZQXResPicture.h"
 
 void ZQXGenResStub::SetRes(ZQXObject* res) {
     ZQXObject* old = lpRes;
@@ -43,7 +31,12 @@ void ZQXGenResStub::DecodePicture(ZQXStream* data, unsigned long pixelFormat) {
     ZQXImage* image = ZQXImage::Create();
     // An undecodable picture still counts as loaded: its holders see the
     // empty picture the decoder leaves.
-    if (image) image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat));
+    if (image && image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat)) != 0) {
+        const ZQXResPicture::Kind kind = ZQXResPicture::Sniffed(data);
+        ZQX_DPF(1, "Picture %S cannot be decoded: %s", sName,
+                kind ? "its data is damaged, or of a kind of its format the decoder does not read"
+                     : "it is no PNG, GIF or JPEG picture");
+    }
     SetRes(image);
 }
 
@@ -66,17 +59,20 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     lpFileStub = nullptr;
     ++iRefCount; // scripts and listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
-    const ZQXString mime = ContentType(request);
+    const int known = ext == ZQXString("pkg") || ext == ZQXString("js") || ext == ZQXString("wav");
+    // A picture by its type or name, or else by its first bytes.
+    ZQXResPicture::Kind picture = ZQXResPicture::Declared(ZQXResPicture::ContentType(request), ext);
+    if (!picture && !known) picture = ZQXResPicture::Sniffed(data);
     // Pictures, sounds and data are decoded only for a holder (or from a
     // package); scripts and packages always.
     const int mayDecode = iGCMark == GC_LOCKED || sPackage.Len() > 0;
     int made = 0;
-    if (Has(mime, "image/png") || ext == ZQXString("png") || Has(mime, "image/gif") || ext == ZQXString("gif")) {
+    int refused = 0;
+    if (picture) {
         iResType = KIND_IMAGE;
-        if (mayDecode) DecodePicture(data, dwPixelFormat), made = 1;
-    } else if (Has(mime, "image/jpeg") || ext == ZQXString("jpg")) {
-        iResType = KIND_IMAGE;
-        if (mayDecode) DecodePicture(data, ZQXImage::RGB565), made = 1;
+        // Photographs have no alpha: the smaller pixels do.
+        const unsigned long format = picture == ZQXResPicture::kJPEG ? ZQXImage::RGB565 : dwPixelFormat;
+        if (mayDecode) DecodePicture(data, format), made = 1;
     } else if (ext == ZQXString("pkg")) {
         ReadPackage(data);
         made = 1;
@@ -87,15 +83,24 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         iResType = KIND_SOUND;
         if (mayDecode) {
             ZQXWavAudioItem* sound = ZQXWavAudioItem::Create();
-            sound->LoadFmStream(data);
-            SetRes(sound);
-            made = 1;
+            if (sound->LoadFmStream(data) == 0) {
+                SetRes(sound);
+                made = 1;
+            } else {
+                // Nothing would sound: the holders hear of a failed load.
+                ZQX_DPF(1, "Sound %S cannot be played: %s", sName, sound->lpRefusal);
+                sound->Release();
+                refused = 1;
+            }
         }
     } else if (mayDecode) {
         SetRes(ReadAll(data));
         made = 1;
     }
-    if (!made) {
+    if (refused) {
+        iState = STATE_FAILED;
+        OnFinish(request);
+    } else if (!made) {
         // Nobody holds it: like a cancelled stub, the next request or lock
         // fetches it again.
         iState = STATE_CANCELLED;

@@ -79,7 +79,7 @@ bool GetAutoW(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
 }
 
 bool SetAutoW(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() < 1) return false;
+    if (args.length() < 1) return zqxJSFail(cx, "setAutoW", "wants a value (true, false or \"fill\")");
     item->DesetFlag(ZQXUILayoutable::FLAG_FILL_W);
     if (args[0].isString() && zqxUIText(cx, args[0]) == ZQXString("fill")) {
         item->SetAutoW(1);

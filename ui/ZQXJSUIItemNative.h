@@ -2,22 +2,23 @@
 // Plumbing shared by the natives of the UI item bindings.
 #include <jsapi.h>
 
+#include "ZQXJSFail.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIItem.h"
 
 // The body of an item method: runs with a live item (held for the call).
-// Returning false ends the running script without an exception.
+// It returns false only with an exception pending (zqxJSFail).
 typedef bool (*ZQXItemBody)(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item);
 
-// A native over body: a freed item ends the script when failWhenFreed is
-// set and lets it go on otherwise; a foreign `this` does nothing.
+// A native over body: a freed item raises an error when failWhenFreed is
+// set and lets the script go on otherwise; a foreign `this` does nothing.
 template <ZQXItemBody body, bool failWhenFreed>
-bool zqxItemNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool zqxItemNative(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = nullptr;
     switch (ZQXJSUIItem::ThisItem(cx, args, item)) {
     case ZQXJSUIItem::kFreed:
-        return !failWhenFreed;
+        return failWhenFreed ? zqxJSFail(cx, name, "its item was removed") : true;
     case ZQXJSUIItem::kForeign:
         return true;
     case ZQXJSUIItem::kItem:
@@ -32,7 +33,7 @@ bool zqxItemNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 // Defines the native `name` over a body.
 #define ZQX_ITEM_NATIVE(name, body, failWhenFreed)                                                           \
     bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
-        return zqxItemNative<body, failWhenFreed>(cx, argc, vp);                                             \
+        return zqxItemNative<body, failWhenFreed>(cx, argc, vp, #name);                                      \
     }
 
 // Values handed back to scripts.

@@ -105,7 +105,8 @@ bool GetSpaces(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
 
 bool SetSpaces(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
     ZQXRect r;
-    if (!zqxReadFourInts(cx, args.get(0), r)) return false;
+    if (!zqxReadFourInts(cx, args.get(0), r))
+        return zqxJSFail(cx, "setSpaces", "wants an array of four integers");
     item->SetSpaces(r);
     return true;
 }
@@ -118,7 +119,8 @@ bool GetOutter(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
 
 bool SetOutter(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
     ZQXRect r;
-    if (!zqxReadFourInts(cx, args.get(0), r)) return false;
+    if (!zqxReadFourInts(cx, args.get(0), r))
+        return zqxJSFail(cx, "setOutter", "wants an array of four integers");
     item->SetOutter(r);
     return true;
 }

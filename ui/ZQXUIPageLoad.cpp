@@ -47,13 +47,10 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ZQXEngine* engine = lpEnv->GetEngine();
     sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
     SplitURL();
-    // The application's own page decides whether local files may be read:
-    // one that came over the web may not.
-    if (this == lpEnv->GetRootPage()) {
-        const ZQXString scheme = sURL.Left(8).ToLowerCase();
-        const int remote = scheme.StartWith(ZQXString("http://")) || scheme.StartWith(ZQXString("https://"));
-        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetLocalFilesAllowed(!remote);
-    }
+    // The application's own page decides which local files may be read:
+    // one that came over the web reads none.
+    if (this == lpEnv->GetRootPage())
+        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetApplicationURL(sURL);
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
         lpDomain->Release();

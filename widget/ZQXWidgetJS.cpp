@@ -96,10 +96,12 @@ int64_t CopyableBytes(const ZQXString& path, int64_t max) {
 } // namespace
 
 // URLs of the local schemes map as the file loader maps them; a plain path
-// (what findFiles hands out) is used as it is.
-ZQXString ZQXWidgetJS::MapPath(ZQXFileLoader* loader, const ZQXString& path) {
-    if (path.IndexOf(ZQX_T("://")) < 0) return path;
-    return loader ? loader->GetAbsolutePath(path) : ZQXString();
+// (what findFiles hands out) is used as it is. Either way the loader's one
+// check decides.
+ZQXString ZQXWidgetJS::ReadablePath(JSContext* cx, const ZQXString& path, const char* door) {
+    ZQXEngine* engine = zqxJSEngine(cx);
+    ZQXFileLoader* loader = engine ? engine->GetFileLoader() : nullptr;
+    return loader ? loader->ReadablePath(path, door) : ZQXString();
 }
 
 namespace {
@@ -144,13 +146,10 @@ bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!JS_GetProperty(cx, util, "onFilesFound", &callback)) return zqxJSReportPending(cx), true;
     if (!callback.isObject() || !JS::IsCallable(&callback.toObject())) return true;
     if (args.length() < 1 || !args[0].isObject()) return true;
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXFileLoader* loader = engine ? engine->GetFileLoader() : nullptr;
-    if (!loader) return true;
     JS::RootedObject file(cx, &args[0].toObject());
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
-    const ZQXString pattern = MapPath(loader, TextOf(cx, filePath));
+    const ZQXString pattern = ReadablePath(cx, TextOf(cx, filePath), "WidgetUtil.findFiles");
     int first = 0, last = 2147483647;
     if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
     if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
@@ -159,7 +158,7 @@ bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!found) return zqxJSReportPending(cx), true;
     const ZQXString folder = pattern.GetFilePath();
     uint32_t count = 0;
-    if (ZQXFindFile* find = ZQXOSKit::FindFirst(pattern, 0)) {
+    if (ZQXFindFile* find = pattern.Len() ? ZQXOSKit::FindFirst(pattern, 0) : nullptr) {
         int number = 0;
         do {
             ZQXString name = find->Name();
@@ -185,7 +184,10 @@ bool ZQXWidgetJS::deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
     ZQXString path = TextOf(cx, args[0]);
-    if (Writable(cx, path) == 0) ZQXOSKit::DeleteFile(path);
+    // A page that may not reach a file (one served over the web) may not
+    // delete it either.
+    if (ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
+        ZQXOSKit::DeleteFile(path);
     return true;
 }
 
@@ -195,7 +197,8 @@ bool ZQXWidgetJS::copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
-    if (Writable(cx, from) != 0 || Writable(cx, to) != 0) return true;
+    if (ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 || Writable(cx, from) != 0 || Writable(cx, to) != 0)
+        return true;
     if (CopyableBytes(from, kMaxCopyBytes) < 0) {
         ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
                 static_cast<int>(kMaxCopyBytes));
@@ -209,7 +212,8 @@ bool ZQXWidgetJS::moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
     ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
-    if (Writable(cx, from) == 0 && Writable(cx, to) == 0) ZQXOSKit::MoveFile(from, to);
+    if (ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 && Writable(cx, from) == 0 && Writable(cx, to) == 0)
+        ZQXOSKit::MoveFile(from, to);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <js/Object.h>
 
 #include "ZQXEngine.h"
-#include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -76,16 +75,17 @@ bool ZQXWidgetJS::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString text;
     zqxJSVAL2String(cx, filePath, text);
     ZQXEngine* engine = zqxJSEngine(cx);
-    const ZQXString path = MapPath(engine ? engine->GetFileLoader() : nullptr, text);
+    // Every mode but 1 reads, and a file made with 1 reopens in 2.
+    const ZQXString path = ReadablePath(cx, text, "WidgetUtil.openFile");
     // A stream already open is closed first: nothing else would ever close it.
     if (old) {
         zqxJSSetNative(file, nullptr);
         old->Close();
     }
     ZQXStream* stream = nullptr;
-    if (mode == 0) {
+    if (path.Len() > 0 && mode == 0) {
         stream = ZQXStream::Create(path, 0);
-    } else if (engine) {
+    } else if (path.Len() > 0 && engine) {
         ZQXFolderGuard guard;
         zqxWritableFolders(engine, guard);
         if (guard.CheckResolved(path) == 0) stream = ZQXStream::Create(path, mode);

@@ -7,6 +7,7 @@
 #include "ZQXDate.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSTimeouts.h"
+#include "ZQXJSWatchdog.h"
 
 ZQXTimeoutList::ZQXTimeoutList(int poolSize) {
     iPool.MakeLinks(poolSize);
@@ -93,8 +94,11 @@ void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
         // A one-shot timer is over before its callback runs: the callback
         // may set new timers or clear this one without disturbing it.
         if (l->iKind != ZQXTIMER_INTERVAL) End(l);
-        if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result))
-            ReportFailure(cx, callback, setLine);
+        {
+            ZQXJSRun run(cx); // each callback is a script run of its own
+            if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result))
+                ReportFailure(cx, callback, setLine);
+        }
         // Re-arm from this pass's reading unless the callback cleared it.
         if (l->iKind == ZQXTIMER_INTERVAL && l->iID == id) l->iDue = now + l->iDelay;
     }

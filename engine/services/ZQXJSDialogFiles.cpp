@@ -5,6 +5,7 @@
 #include "ZQXApp.h"
 #include "ZQXDate.h"
 #include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSDialog.h"
@@ -39,6 +40,10 @@ int ZQXJSDialog::RandomNumber() {
 }
 
 JSObject* ZQXJSDialog::FileResult(JSContext* cx, const ZQXString& path, int withName) {
+    // The player chose or made this file: the page may read it (a picked
+    // file may lie outside the application's folders).
+    if (ZQXEngine* engine = zqxJSEngine(cx))
+        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->AllowChosenFile(path);
     ZQXString url;
     url.Format(ZQX_T("file://%s"), *path);
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));

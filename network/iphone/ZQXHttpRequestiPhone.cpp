@@ -25,7 +25,13 @@ ZQXHttpRequest* ZQXHttpRequest::Create(ZQXEngine* engine) {
 ZQXHttpRequestiPhone::ZQXHttpRequestiPhone(ZQXEngine* engine)
     : lpEngine(engine),
       iIdleMs(static_cast<int64_t>(
-          ZQXLimits::Number(engine, ZQXLimits::kHttpIdleProperty, ZQXLimits::kHttpIdleSeconds) * 1000)) {
+          ZQXLimits::Number(engine, ZQXLimits::kHttpIdleProperty, ZQXLimits::kHttpIdleSeconds) * 1000)),
+      iDeadlineMs(static_cast<int64_t>(
+          ZQXLimits::Number(engine, ZQXLimits::kHttpDeadlineProperty, ZQXLimits::kHttpDeadlineSeconds) * 1000)),
+      iMinRate(ZQXLimits::Number(engine, ZQXLimits::kHttpMinRateProperty, ZQXLimits::kHttpMinRateBytes)),
+      iRateWindowMs(static_cast<int64_t>(
+          ZQXLimits::Number(engine, ZQXLimits::kHttpRateWindowProperty, ZQXLimits::kHttpRateWindowSeconds) *
+          1000)) {
     lpLock = ZQXMutex::Create();
     lpThread = ZQXThread::Create(&ZQXHttpRequestiPhone::ThreadProc, this, 0);
     lpThread->Resume();
@@ -64,6 +70,8 @@ int ZQXHttpRequestiPhone::DoRequest(ZQXGenHttpHubStub* stub) {
     }
     ++stub->iRefCount;
     CancelRequest();
+    iStartMs.store(NowMs());
+    iWhy.store(nullptr);
     lpStub = stub;
     stub->SetRequest(this);
     stub->Reset();
@@ -125,7 +133,7 @@ int ZQXHttpRequestiPhone::Update() {
     auto current = [&] { return lpStub == stub && iGeneration.load() == generation; };
 
     if (iWorkerState.load() == WORKER_FAILED) {
-        stub->SetState(ZQXGenHttpHubStub::STATE_FAILED);
+        stub->Fail(iWhy.load());
     } else {
         int count = iCount.load();
         switch (stub->GetState()) {
@@ -150,6 +158,11 @@ int ZQXHttpRequestiPhone::Update() {
     if (current()) {
         int state = stub->GetState();
         if (state == ZQXGenHttpHubStub::STATE_DONE || state == ZQXGenHttpHubStub::STATE_FAILED) {
+            if (state == ZQXGenHttpHubStub::STATE_FAILED) {
+                const char* detail = stub->FailureDetail();
+                ZQX_DPF(4, "HttpRequest: %S failed: %s%s%s", ZQXHttpUtils::LogSafeURL(stub->sURL),
+                        stub->FailureReason(), *detail ? ": " : "", detail);
+            }
             if (stub->lpListener) {
                 if (state == ZQXGenHttpHubStub::STATE_DONE)
                     stub->lpListener->OnHttpDone(stub);
@@ -217,10 +230,13 @@ bool ZQXHttpRequestiPhone::HandOver(unsigned generation, int count) {
     return Current(generation);
 }
 
-void ZQXHttpRequestiPhone::Fail(unsigned generation) {
+void ZQXHttpRequestiPhone::Fail(unsigned generation, const char* why) {
     lpLock->Enter();
     bool current = Current(generation);
-    if (current) iWorkerState.store(WORKER_FAILED);
+    if (current) {
+        iWhy.store(why);
+        iWorkerState.store(WORKER_FAILED);
+    }
     lpLock->Leave();
     if (current) HandOver(generation, 0); // the engine thread reports it and drops the stub
 }
@@ -252,7 +268,7 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
         if (resolved == 0) {
             if (!Current(generation)) break;
             if (NowMs() - lookupStart > iIdleMs) {
-                resolved = -1; // a lookup that never answers
+                resolved = -2; // a lookup that never answers
                 break;
             }
             ZQXThread::After(10);
@@ -260,7 +276,7 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     }
     if (lookup) lookup->Abandon();
     if (!Current(generation)) return;
-    if (resolved < 0) return Fail(generation);
+    if (resolved < 0) return Fail(generation, resolved == -2 ? "the lookup took longer than the idle time" : nullptr);
 
     lpLock->Enter();
     if (Current(generation)) iWorkerState.store(WORKER_RESOLVED);
@@ -312,7 +328,7 @@ bool ZQXHttpRequestiPhone::SecureConnection(unsigned generation, PlatformSocket*
     lpLock->Leave();
     if (!tls) return Current(generation);
     if (socket->StartClientTls(host.c_str()) != 0) {
-        Fail(generation);
+        Fail(generation, "no TLS session could be made");
         return false;
     }
     for (int waits = kWriteWaits; waits >= 0; --waits) {
@@ -321,7 +337,9 @@ bool ZQXHttpRequestiPhone::SecureConnection(unsigned generation, PlatformSocket*
         if (shaken < 0 || !Current(generation)) break;
         socket->WaitReadable(5);
     }
-    if (Current(generation)) Fail(generation);
+    // The verifier's texts are static: they outlive the socket.
+    const char* why = socket->TlsFailure();
+    if (Current(generation)) Fail(generation, why && *why ? why : "the TLS handshake took too long");
     return false;
 }
 
@@ -357,19 +375,33 @@ bool ZQXHttpRequestiPhone::WritePiece(unsigned generation, PlatformSocket* socke
     return true;
 }
 
+int64_t ZQXHttpRequestiPhone::BusyMs() {
+    return lpStub ? NowMs() - iStartMs.load() : 0;
+}
+
+const char* ZQXHttpRequestiPhone::TooSlow(int64_t now, int64_t lastByte, int64_t& windowStart,
+                                          int64_t& windowBytes) const {
+    if (now - lastByte > iIdleMs) return "no byte came for the idle time (HttpIdleTimeout)";
+    if (now - iStartMs.load() > iDeadlineMs) return "the request passed its deadline (HttpDeadline)";
+    if (now - windowStart < iRateWindowMs) return nullptr;
+    if (static_cast<double>(windowBytes) < iMinRate * static_cast<double>(now - windowStart) / 1000.0)
+        return "the answer came slower than the minimum rate (HttpMinRate over HttpRateWindow)";
+    windowStart = now;
+    windowBytes = 0;
+    return nullptr;
+}
+
 void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) {
-    // A server that sends nothing for the idle time fails the request, so a
-    // stalled server cannot hold a worker for ever; a cancellation ends the
-    // wait at once. The time the engine thread takes with a piece is not
-    // waiting on the server.
-    int64_t lastByte = NowMs();
+    // A server that sends nothing for the idle time, trickles slower than the
+    // minimum rate or has not finished by the deadline fails the request, so
+    // no server can hold a worker for ever; a cancellation ends the wait at
+    // once. The time the engine thread takes with a piece is not waiting on
+    // the server.
+    int64_t lastByte = NowMs(), windowStart = lastByte, windowBytes = 0;
     for (;;) {
         if (!Current(generation)) return;
+        if (const char* why = TooSlow(NowMs(), lastByte, windowStart, windowBytes)) return Fail(generation, why);
         if (!socket->HasBytesAvailable()) {
-            if (NowMs() - lastByte > iIdleMs) {
-                ZQX_DPF(4, "HttpRequest: no answer for %d ms: stopped", static_cast<int>(iIdleMs));
-                return Fail(generation);
-            }
             ZQXThread::After(10);
             continue;
         }
@@ -378,7 +410,11 @@ void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) 
         if (n < 0) return Fail(generation);
         // n == 0 hands over the end of the data: the stub finishes an answer
         // that runs to the close, and fails one that was cut short.
+        const int64_t handed = NowMs();
         if (!HandOver(generation, n) || n == 0) return;
         lastByte = NowMs();
+        windowBytes += n;
+        // The engine thread's time with the piece counts against no limit.
+        windowStart += lastByte - handed;
     }
 }

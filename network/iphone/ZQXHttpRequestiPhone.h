@@ -31,6 +31,11 @@ public:
     ZQXMutex* lpLock = nullptr;
     ZQXEngine* lpEngine;
     const int64_t iIdleMs; // no byte for this long fails the request
+    const int64_t iDeadlineMs; // a request not ended this long after it started fails
+    const double iMinRate;     // bytes a second an answer must average over each rate window
+    const int64_t iRateWindowMs;
+    std::atomic<int64_t> iStartMs{0}; // when the current request was handed over
+    std::atomic<const char*> iWhy{nullptr}; // what failed the current request, when the thread knows
     unsigned char iBuffer[kBufferSize];
     std::atomic<int> iWorkerState{WORKER_IDLE};
     std::atomic<int> iQuit{0};
@@ -55,6 +60,7 @@ public:
     int DoRequest(ZQXGenHttpHubStub* stub) override;
     int CancelRequest() override;
     int IsBusy() override { return lpStub ? 1 : 0; }
+    int64_t BusyMs() override;
 
     // ZQXUpdateable
     int Update() override;
@@ -70,7 +76,7 @@ private:
     // when the request stopped being current meanwhile.
     bool HandOver(unsigned generation, int count);
     // Marks the request failed and lets the engine thread report it.
-    void Fail(unsigned generation);
+    void Fail(unsigned generation, const char* why = nullptr);
     // Sets the stub's state under the lock while the request is current.
     bool StubState(unsigned generation, int state);
     PlatformSocket* Connect(unsigned generation, const PlatformAddresses& addrs, int port);
@@ -82,5 +88,8 @@ private:
     bool SendPieces(unsigned generation, PlatformSocket* socket);
     bool WritePiece(unsigned generation, PlatformSocket* socket, int n);
     void Receive(unsigned generation, PlatformSocket* socket);
+    // Why the answer being received must stop now (no byte for the idle
+    // time, past the deadline, below the minimum rate), or null.
+    const char* TooSlow(int64_t now, int64_t lastByte, int64_t& windowStart, int64_t& windowBytes) const;
     static int GetProxySetting(ZQXString& host, int& port);
 };

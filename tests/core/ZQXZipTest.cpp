@@ -142,6 +142,30 @@ TEST_F(Zip, FaultyEntriesAreSkippedAndMakeTheResultFail) {
     }
 }
 
+// Every entry the reader will not unpack is named once in the log with
+// the reason; the entries after it still unpack.
+TEST_F(Zip, EachSkippedEntryIsLoggedOnceWithItsReason) {
+    const struct {
+        const char* archive;
+        const char* line;
+    } cases[] = {
+        {"encrypted.zip", "Zip entry secret.bin (method 8, 60 bytes): skipped: it is encrypted"},
+        {"method12.zip", "Zip entry bz.bin (method 12, 13 bytes): skipped: its compression method is neither"},
+        {"zip64entry.zip", "Zip entry wide.bin (method 0, 4294967295 bytes): skipped: it is a zip64 entry"},
+        {"oversize.zip", "Zip entry huge.bin (method 8, 4294967280 bytes): skipped: it is larger than the entry"},
+        {"csize-huge.zip", "Zip entry big.bin (method 8, 40 bytes): skipped: its data runs past the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::remove_all(target);
+        LogCapture log;
+        EXPECT_EQ(-1, Unzip(c.archive));
+        EXPECT_EQ(1u, log.Count(c.line)) << log.Joined();
+        EXPECT_EQ(1u, log.Count("skipped")) << log.Joined();
+        EXPECT_EQ("still unpacked", TempDir::Read(target + "/ok.txt"));
+    }
+}
+
 TEST_F(Zip, ACrcMismatchIsLoggedAndTheFileKept) {
     std::vector<std::string> lines;
     ZQXDebug::SetCapture(

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "ZQXLogCapture.h"
 #include "../graph2d/PictureFixtures.h"
 #include "../network/ScriptedServer.h"
 #include "GLCalls.h"
@@ -129,14 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
                             GL_UNSIGNED_SHORT_5_6_5}),
     [](const testing::TestParamInfo<TexCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ResLib3DTest, AJpegExtensionWithoutTypeCompletesWithoutObject) {
+// ".jpeg" names a JPEG as ".jpg" does, and a file whose name says nothing
+// is told by its first bytes; a picture that does not decode is logged.
+TEST_F(ResLib3DTest, JpegNamesAndPictureSignaturesMakeTextures) {
     Spy spy;
-    ZQXGenResStub* stub = Load(FileURL("photo.jpeg", Jpeg(2, 2)), &spy, 3);
-    ASSERT_TRUE(PumpUntil([&] { return !spy.log.empty(); }));
-    EXPECT_EQ(spy.log, std::vector<std::string>{"load:3"});
-    EXPECT_EQ(stub->iState, ZQXResStub::STATE_LOADED);
-    EXPECT_EQ(stub->lpRes, nullptr);
-    EXPECT_EQ(ZQX3DResStub::TexOf(stub), nullptr);
+    LogCapture log;
+    ZQXGenResStub* jpeg = Load(FileURL("photo.jpeg", Jpeg(2, 2)), &spy, 3);
+    ZQXGenResStub* bare = Load(FileURL("photo", Jpeg(2, 2)), &spy, 4);
+    ZQXGenResStub* bad = Load(FileURL("broken.png", "not a picture"), &spy, 5);
+    ASSERT_TRUE(PumpUntil([&] { return spy.log.size() == 3; }));
+    for (ZQXGenResStub* stub : {jpeg, bare}) {
+        EXPECT_EQ(stub->iState, ZQXResStub::STATE_LOADED);
+        ASSERT_NE(ZQX3DResStub::TexOf(stub), nullptr);
+        EXPECT_EQ(ZQX3DResStub::TexOf(stub)->Width(), 2);
+    }
+    EXPECT_EQ(bad->iState, ZQXResStub::STATE_LOADED); // as a texture without GL name
+    EXPECT_EQ(log.Count("broken.png cannot be decoded: its PNG data is damaged"), 1u) << log.Joined();
 }
 
 TEST_F(ResLib3DTest, AModelFileBecomesANodeNamedAfterItsURL) {

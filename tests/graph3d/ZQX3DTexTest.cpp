@@ -10,12 +10,14 @@
 
 namespace {
 
-Ref<ZQX3DTex> LoadTex(const std::string& file, ZQXImage::PIXELFORMAT format) {
+// A texture of the file's picture; decoded says whether the picture is one
+// the decoder reads (LoadFmStream's answer).
+Ref<ZQX3DTex> LoadTex(const std::string& file, ZQXImage::PIXELFORMAT format, bool decoded = true) {
     Ref<ZQX3DTex> tex(ZQX3DTex::Create());
     ZQXDataBuf bytes;
     bytes.PackData(file.data(), int(file.size()));
     ZQXMemStream* stream = ZQXMemStream::Create(bytes, 0);
-    EXPECT_EQ(tex->LoadFmStream(stream, format), 0);
+    EXPECT_EQ(tex->LoadFmStream(stream, format), decoded ? 0 : -1);
     stream->Close();
     return tex;
 }
@@ -85,7 +87,7 @@ TEST(ZQX3DTexRecorded, OtherFormatsAndUnreadablePicturesMakeNoTexture) {
     Ref<ZQX3DTex> grey = LoadTex(OpaquePng(2, 2), ZQXImage::GRAY256);
     EXPECT_EQ(grey->iTexID, 0u);
     EXPECT_EQ(grey->Width(), 2);
-    Ref<ZQX3DTex> junk = LoadTex("not a picture", ZQXImage::PIXELFORMAT_AUTO);
+    Ref<ZQX3DTex> junk = LoadTex("not a picture", ZQXImage::PIXELFORMAT_AUTO, false);
     EXPECT_EQ(junk->iTexID, 0u);
     EXPECT_EQ(rec.Text(), "");
     grey.reset();

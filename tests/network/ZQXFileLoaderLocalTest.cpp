@@ -19,7 +19,8 @@ TEST(ZQXFileLoaderLocal, AnswersOnTheNextUpdateWithTypeText) {
 TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
     LoaderRig rig;
     rig.WriteRes("a.zml", "page");
-    std::string plain = rig.iDir.Write("plain.txt", "local");
+    std::string plain = rig.iDir.Write("plain.txt", "outside");
+    std::string cached = rig.iDir.Write("cache/plain.txt", "local");
     std::filesystem::create_directories(rig.sRes + "/folder");
     struct Case {
         std::string url;
@@ -28,8 +29,10 @@ TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
         std::string type;
         const char* log;
     } cases[] = {
-        {"file://" + plain + "?x#y", true, "local", "", "Local file opened: \"file://\" file:"},
-        {"file://" + rig.iDir.Path() + "/missing", false, "", "", "Can't open \"file://\" file:"},
+        {"file://" + cached + "?x#y", true, "local", "", "Local file opened: \"file://\" file:"},
+        {"file://" + rig.sCache + "/missing", false, "", "", "Can't open \"file://\" file:"},
+        // "file://" reads only inside the application's folders.
+        {"file://" + plain, false, "", "", "Local file refused outside the application's folders"},
         {"res://a.zml", true, "page", "zml", "Try to open \"res://\" file:"},
         {"res://missing.png", false, "", "png", "Can't open \"res://\" file:"},
         {"res://folder", false, "", "", "Can't open \"res://\" file:"}, // a folder is no file

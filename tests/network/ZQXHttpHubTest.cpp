@@ -1,6 +1,7 @@
 #include "HttpTestCodec.h"
 #include "HttpTestEngine.h"
 #include "ScriptedServer.h"
+#include "ZQXLogCapture.h"
 #include "ZQXTestText.h"
 
 #include <gtest/gtest.h>
@@ -88,25 +89,36 @@ TEST_F(HttpHub, FirstBytesWithTheHeadAreStoredWithoutADownloadCall) {
     EXPECT_EQ(r.body, "aaabbbccc");
 }
 
+// Each failure is logged once with what exactly went wrong.
 TEST_F(HttpHub, AnswersThatEndBadlyReportErrors) {
     struct Case {
         const char* why;
         ScriptedServer::Script script;
+        const char* logged;
     } cases[] = {
-        {"closed mid-body", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")}},
-        {"closed without an answer", {ScriptedServer::Close()}},
-        {"closed inside the head", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-")}},
-        {"chunked body cut short", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab")}},
+        {"closed mid-body", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")},
+         "the connection ended before the announced Content-Length"},
+        {"closed without an answer", {ScriptedServer::Close()}, "the connection ended inside the answer's head"},
+        {"closed inside the head", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-")},
+         "the connection ended inside the answer's head"},
+        {"chunked body cut short", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab")},
+         "the connection ended before the last chunk"},
         {"broken chunk size", {ScriptedServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n"),
-                               ScriptedServer::Hold()}},
+                               ScriptedServer::Hold()}, "a chunk size line is malformed"},
         {"gzip that does not inflate",
-         {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nnope")}},
+         {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nnope")},
+         "the gzip or deflate coding of the body is damaged"},
+        {"no status line", {ScriptedServer::Send("HTTX/1.1 two hundred\r\n\r\n")},
+         "the answer's status line or headers are malformed"},
     };
     for (const Case& c : cases) {
         server.Add(c.script);
         Recorder r(&rig);
+        LogCapture log;
         Get(r, "/bad");
         ASSERT_TRUE(WaitEnd(r)) << c.why;
+        EXPECT_EQ(log.Count("/bad failed: "), 1u) << c.why << "\n" << log.Joined();
+        EXPECT_EQ(log.Count(c.logged), 1u) << c.why << "\n" << log.Joined();
         EXPECT_EQ(r.Joined(), "open,error") << c.why;
         EXPECT_EQ(r.state, -1) << c.why;
         EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
@@ -282,6 +294,73 @@ TEST(HttpHubIdle, StalledServersDoNotHoldThePoolForEver) {
     ASSERT_TRUE(rig.PumpUntil([&] { return last.Ended(); }));
     EXPECT_EQ(last.Joined(), "open,done");
     EXPECT_EQ(last.body, "served");
+}
+
+// A server that keeps sending, but too slowly or for too long, fails its
+// request with a line naming the limit; one that keeps up is served.
+TEST(HttpHubSlowServers, TricklingAndEndlessAnswersFailAtTheirLimits) {
+    HttpTestRig rig("HttpMinRate=\"200\" HttpRateWindow=\"0.3\" HttpDeadline=\"1\"");
+    ScriptedServer server;
+    ZQXGenHttpHub* hub = rig.Hub();
+    ScriptedServer::Script trickle = {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")};
+    ScriptedServer::Script endless = trickle;
+    for (int i = 0; i < 40; ++i) {
+        trickle.push_back(ScriptedServer::Send("x")); // 20 bytes a second
+        trickle.push_back(ScriptedServer::Pause(50));
+        endless.push_back(ScriptedServer::Send(std::string(2000, 'y'))); // 40 kB a second, for two seconds
+        endless.push_back(ScriptedServer::Pause(50));
+    }
+    // Routed by path: the three connections are accepted in any order.
+    server.SetResponder([trickle, endless](const std::string& request) {
+        if (request.rfind("GET /trickle", 0) == 0) return trickle;
+        if (request.rfind("GET /endless", 0) == 0) return endless;
+        return ScriptedServer::Script{ScriptedServer::Send(Answer("steady"))};
+    });
+    Recorder slow(&rig), long_(&rig), fine(&rig);
+    LogCapture log;
+    hub->Request(S(server.URL("/trickle")), &slow, 0, 0, 1, 0);
+    hub->Request(S(server.URL("/endless")), &long_, 0, 0, 1, 0);
+    hub->Request(S(server.URL("/fine")), &fine, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return slow.Ended() && long_.Ended() && fine.Ended(); }));
+    EXPECT_EQ(slow.Joined().substr(slow.Joined().rfind(',') + 1), "error");
+    EXPECT_EQ(long_.Joined().substr(long_.Joined().rfind(',') + 1), "error");
+    EXPECT_EQ(fine.body, "steady");
+    EXPECT_EQ(log.Count("/trickle failed: the connection broke or the answer was malformed: the answer came slower "
+                        "than the minimum rate (HttpMinRate over HttpRateWindow)"),
+              1u)
+        << log.Joined();
+    EXPECT_EQ(log.Count("/endless failed: the connection broke or the answer was malformed: the request passed its "
+                        "deadline (HttpDeadline)"),
+              1u);
+}
+
+// Four servers that accept and then say nothing hold more requests than the
+// pool has workers; once they count as slow the pool grows, so the request
+// queued behind them runs long before their idle time ends.
+TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLane) {
+    HttpTestRig rig("HttpSlowSeconds=\"0.2\"");
+    ScriptedServer server;
+    ZQXGenHttpHub* hub = rig.Hub();
+    ASSERT_EQ(hub->iPool.Num(), 3);
+    server.SetResponder([](const std::string& request) {
+        if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
+        return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))};
+    });
+    Recorder stalled[4] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
+    Recorder last(&rig);
+    LogCapture log;
+    for (Recorder& r : stalled)
+        hub->Request(S(server.URL("/stall")), &r, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() >= 3; }));
+    hub->Request(S(server.URL("/last")), &last, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return last.Ended(); }, 5000)); // about five seconds at most
+    EXPECT_EQ(last.Joined(), "open,done");
+    EXPECT_EQ(last.body, "served");
+    for (Recorder& r : stalled)
+        EXPECT_FALSE(r.Ended()); // still waiting on their servers
+    EXPECT_EQ(hub->iPool.Num(), 5);
+    EXPECT_EQ(log.Count("every pool worker is held by a slow server"), 2u) << log.Joined();
+    hub->Cancel();
 }
 
 // An answer body kept in memory stops at the engine's body limit, counted

@@ -1,6 +1,7 @@
 #include "HttpTestEngine.h"
 #include "ScriptedServer.h"
 #include "TestCertificates.h"
+#include "ZQXLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,12 @@ TEST_F(Https, UntrustedOrMisnamedCertificateFailsBeforeAnyRequestText) {
     struct Case {
         const char* name;
         TestCertificates* cert;
-    } cases[] = {{"unknown CA", &other}, {"wrong host name", &misnamed}};
+        const char* logged; // the verifier's own reason, once
+    } cases[] = {{"unknown CA", &other, "protocol error): unable to get local issuer certificate"},
+                 {"wrong host name", &misnamed, "protocol error): unable to get local issuer certificate"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LogCapture log;
         ScriptedServer server(c.cert->certFile, c.cert->keyFile);
         server.Add({ScriptedServer::Send(Answer("must not arrive"))});
         Recorder r(&rig);
@@ -67,5 +71,7 @@ TEST_F(Https, UntrustedOrMisnamedCertificateFailsBeforeAnyRequestText) {
         stub->Release();
         EXPECT_EQ(server.Requests(), 0);
         EXPECT_TRUE(rig.PumpUntil([&] { return server.HandshakesFailed() == 1; }));
+        EXPECT_EQ(log.Count(c.logged), 1u) << log.Joined();
+        EXPECT_EQ(log.Count("failed: the secure connection failed"), 1u);
     }
 }

@@ -62,11 +62,67 @@ TEST_F(ResLibTest, DecodesEachKindOfFileByItsExtension) {
 TEST_F(ResLibTest, UndecodablePictureStillLoadsAsTheEmptyPicture) {
     WriteRes("bad.png", "not a picture");
     Spy spy;
+    LogCapture log;
     ZQXGenResStub* stub = Load("res://bad.png", &spy, 9);
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     EXPECT_EQ(spy.Joined(), "load:9");
     ASSERT_NE(Picture(stub), nullptr);
     EXPECT_EQ(Picture(stub)->Width(), 0);
+    EXPECT_EQ(log.Count("Picture res://bad.png cannot be decoded: it is no PNG, GIF or JPEG picture"), 1u)
+        << log.Joined();
+}
+
+// ".jpeg" names a JPEG too, and a file whose type and name say nothing is
+// a picture when its first bytes are a picture's signature.
+TEST_F(ResLibTest, JpegNamesAndPictureSignaturesDecode) {
+    std::vector<unsigned char> grey(6 * 2, 200);
+    WriteRes("photo.JPEG", fixtures::EncodeJpeg(6, 2, 1, grey));
+    WriteRes("shot", fixtures::EncodeJpeg(6, 2, 1, grey));
+    WriteRes("icon.bin", PngBytes(5, 3));
+    Spy spy;
+    ZQXGenResStub* jpeg = Load("res://photo.JPEG", &spy, 1);
+    ZQXGenResStub* bare = Load("res://shot", &spy, 2);
+    ZQXGenResStub* png = Load("res://icon.bin", &spy, 3);
+    ASSERT_TRUE(PumpUntil([&] { return spy.Joined().size() >= 3 * 6; }));
+    for (ZQXGenResStub* s : {jpeg, bare, png}) {
+        ASSERT_NE(Picture(s), nullptr);
+        EXPECT_EQ(s->iResType, ZQXResStub::KIND_IMAGE);
+    }
+    EXPECT_EQ(Picture(jpeg)->Width(), 6);
+    EXPECT_EQ(Picture(bare)->Height(), 2);
+    EXPECT_EQ(Picture(png)->Width(), 5);
+}
+
+// A WAVE file the mixer cannot play fails its load with one log line
+// naming the reason, instead of handing out a sound that never sounds.
+TEST_F(ResLibTest, UnplayableSoundsFailWithTheirReason) {
+    const std::string pcm = WavBytes();
+    struct Case {
+        const char* name;
+        uint16_t format, bits;
+        const char* reason;
+    } cases[] = {
+        {"float.wav", 3, 32, "floating-point samples are not played"},
+        {"adpcm.wav", 2, 4, "ADPCM samples are not played"},
+        {"ext.wav", 0xFFFE, 16, "the extensible format is not played"},
+        {"wide.wav", 1, 24, "samples wider than 8 bits other than 16-bit ones are not played"},
+        {"thirty-two.wav", 1, 32, "samples wider than 8 bits other than 16-bit ones are not played"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = pcm;
+        bytes[20] = char(c.format & 0xFF); // the "fmt " chunk's format tag and sample width
+        bytes[21] = char(c.format >> 8);
+        bytes[34] = char(c.bits);
+        WriteRes(c.name, bytes);
+        Spy spy;
+        LogCapture log;
+        ZQXGenResStub* stub = Load(std::string("res://") + c.name, &spy, 4);
+        ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); })) << c.name;
+        EXPECT_EQ(spy.Joined(), "error:4") << c.name;
+        EXPECT_EQ(stub->iState, ZQXResStub::STATE_FAILED);
+        EXPECT_EQ(log.Count(std::string("Sound res://") + c.name + " cannot be played: " + c.reason), 1u)
+            << log.Joined();
+    }
 }
 
 TEST_F(ResLibTest, FailingScriptStillLoadsAndIsReportedUnderItsFileName) {

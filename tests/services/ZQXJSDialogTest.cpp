@@ -35,6 +35,20 @@ TEST_F(Dialogs, FileResultsReachTheCallback) {
     EXPECT_EQ("photo photo;open Pick *.png 3 *.jpg;open Pick;photo photo;open x;photo photo;photo photo", calls.Joined());
 }
 
+// A file the player picked may lie outside the application's folders: the
+// page may read that one file, and nothing else there.
+TEST_F(Dialogs, APickedFileIsReadableWhereverItLies) {
+    TempDir elsewhere;
+    const std::string picked = elsewhere.Write("picked.txt", "mine"), other = elsewhere.Write("other.txt", "no");
+    const std::string read = "var f = WidgetUtil.getFile('" + picked + "'), g = WidgetUtil.getFile('" + other +
+                             "'); [WidgetUtil.openFile.call(f), WidgetUtil.readFile.call(f, 9), "
+                             "WidgetUtil.openFile.call(g)]";
+    EXPECT_EQ("[0, \"\", 0]", Run(read));
+    app.iChosen = picked;
+    Run("Dialogs.openFile('Pick', [], function () {});");
+    EXPECT_EQ("[1, \"mine\", 0]", Run(read));
+}
+
 TEST_F(Dialogs, RecordWritesTheFileAndReportsItWhenAccepted) {
     EXPECT_EQ("[\"value,filesize\", 6]", Run("var got = null; Dialogs.record('Say', 2000, function(r) { got = r; });"
                                              "[Object.keys(got).join(), got.filesize]"));

@@ -12,4 +12,12 @@ Result RunZqx(const TempDir& dir, std::vector<std::string> args,
     return RunZqxChild(ZQX_EXE, dir, std::move(args), onStarted, limitMs);
 }
 
+// How often what occurs in text (a run's output).
+inline size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace

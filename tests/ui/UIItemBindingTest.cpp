@@ -169,7 +169,7 @@ TEST(UIItemBindingTable, CoversEveryMethod) {
 // end the script (no exception a script could catch); the rest do nothing.
 struct FreedRow {
     const char* call;
-    bool ends;
+    bool throws; // an error naming the method, which try/catch sees
 };
 
 const FreedRow kFreed[] = {
@@ -199,8 +199,9 @@ TEST_F(UIFreedItem, MethodsOnAFreedItem) {
     h.Eval("var f = createItemByType('div');");
     h.Step(); // never attached: released
     for (const FreedRow& r : kFreed) {
-        const std::string script = std::string("try { f.") + r.call + "; } catch (e) { 'caught'; } 'went on'";
-        EXPECT_EQ(r.ends ? "<error>" : "\"went on\"", h.Eval(script)) << r.call;
+        const std::string call = r.call, name = call.substr(0, call.find('('));
+        const std::string script = "try { f." + call + "; 'went on' } catch (e) { e.message }";
+        EXPECT_EQ(r.throws ? "\"" + name + ": its item was removed\"" : "\"went on\"", h.Eval(script)) << r.call;
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+#include "ZQXString.h"
+
+class ZQXFileLoaderStub;
+class ZQXStream;
+
+// Telling pictures among the files the resource libraries load.
+namespace ZQXResPicture {
+
+enum Kind { kNone = 0, kPNG, kGIF, kJPEG };
+
+// The loader's type text of an answer (its Content-Type, or the extension
+// of a local file), lower-cased; empty when unknown.
+ZQXString ContentType(ZQXFileLoaderStub* request);
+// The picture kind a content type ("image/png", "image/gif", "image/jpeg")
+// or a file extension ("png", "gif", "jpg", "jpeg", any case) names.
+Kind Declared(const ZQXString& type, const ZQXString& ext);
+// The picture kind the first bytes show (the PNG, GIF and JPEG
+// signatures); the stream is left where it was.
+Kind Sniffed(ZQXStream* data);
+// "PNG", "GIF", "JPEG" or "unknown", for log lines.
+const char* Name(Kind kind);
+
+} // namespace ZQXResPicture
