@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <jsapi.h>
 
@@ -250,4 +251,7 @@ protected:
 
 private:
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown
+    // Containers the draw walks entered, innermost last; each (nested) walk
+    // leaves what it entered. Kept from frame to frame.
+    std::vector<ZQXUIItem*> iEntered;
 };
