@@ -12,6 +12,7 @@
 #include "PlatformAccelerometer.h"
 #include "PlatformDialogsSdl.h"
 #include "PlatformFrameGrabber.h"
+#include "PlatformHeap.h"
 #include "PlatformInfo.h"
 #include "PlatformInput.h"
 #include "PlatformInputScript.h"
@@ -86,6 +87,8 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
 
 int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     iOptions = options;
+    // Before any thread starts: a frame's memory stays in the process.
+    if (!PlatformHeap::KeepFrameMemory()) ZQX_DPF(2, "the C library kept its own heap policy");
     if (!PlatformInfo::IsFolder(iOptions.bundle))
         return Fail(1, "bundle folder not found: " + iOptions.bundle);
     if (iOptions.home.empty()) return Fail(1, "no home folder: give --home DIR or set XDG_DATA_HOME or HOME");

@@ -17,7 +17,11 @@
 // BM_LevelFrame_Llvmpipe: the same frame drawn for real on the shell's 2D
 //   canvas by Mesa's llvmpipe, the software OpenGL ES a headless `zqx`
 //   draws with, up to glFinish.
-// Both load the level on their first repetition and play on through the
+// BM_MenuFrame_Llvmpipe: the sample's menu page drawn the same way (its
+//   texts, buttons and picture), beside BM_EmptyPageFrame_Llvmpipe, a page
+//   holding only its body's background: what the menu's items cost on top
+//   of a bare frame. 60 frames a second leave 16.7 ms for each.
+// All load their page on their first repetition and play on through the
 // later ones, each repetition timing the next stretch of play; a level
 // that stops running meanwhile (a script error, the match over) fails the
 // bench rather than timing another page. CPU time is
@@ -47,6 +51,7 @@
 #include <string>
 #include <thread>
 
+#include "PlatformHeap.h"
 #include "PlatformWindow.h"
 #include "UITestKit.h"
 #include "ZQXAppiPhone.h"
@@ -66,6 +71,7 @@
 namespace {
 
 const char* const kLevelURL = "dod://res/Trelk/ui_3d.zml"; // bundle/res/res/Trelk/ui_3d.zml
+const char* const kMenuURL = "dod://res/Trelk/ui_home.zml";
 const int kWidth = 320, kHeight = 480;
 const int kFrames = 60;         // frames a repetition times: a second of play
 const int kMemoryFrames = 300;  // frames before the second memory figure: five seconds
@@ -245,31 +251,38 @@ private:
     long iFrame = 0;
 };
 
-// The level a frame bench plays, kept from its first repetition to its
+// The page a frame bench plays, kept from its first repetition to its
 // last; dropped when another bench starts, and before the engine's statics
 // go at exit (main below).
+enum class Shown { kLevel, kMenu, kEmpty };
 std::unique_ptr<ShellRun> gPlaying;
 bool gPlayingRecorded = false;
+Shown gPlayingPage = Shown::kLevel;
 
 void DropPlaying() {
     gPlaying.reset();
 }
 
-// The level, recorded or drawn, loaded once for the bench that plays it.
-ShellRun* Playing(bool record, std::string* error) {
-    if (gPlaying && gPlayingRecorded == record) return gPlaying.get();
+// The page, recorded or drawn, loaded once for the bench that plays it.
+ShellRun* Playing(bool record, Shown page, std::string* error) {
+    if (gPlaying && gPlayingRecorded == record && gPlayingPage == page) return gPlaying.get();
     DropPlaying();
     std::unique_ptr<ShellRun> run(new ShellRun(record));
-    *error = run->Start(kLevelURL, &LevelRuns);
+    switch (page) {
+    case Shown::kLevel: *error = run->Start(kLevelURL, &LevelRuns); break;
+    case Shown::kMenu: *error = run->Start(kMenuURL, &PageStands); break;
+    case Shown::kEmpty: *error = run->Start(run->EmptyPage(), &PageStands); break;
+    }
     if (!error->empty()) return nullptr;
     gPlaying = std::move(run);
     gPlayingRecorded = record;
+    gPlayingPage = page;
     return gPlaying.get();
 }
 
-void PlayLevel(benchmark::State& state, bool record) {
+void PlayLevel(benchmark::State& state, bool record, Shown page = Shown::kLevel) {
     std::string error;
-    ShellRun* run = Playing(record, &error);
+    ShellRun* run = Playing(record, page, &error);
     if (!run) return state.SkipWithError(error.c_str());
     double calls = 0, draws = 0, canvas = 0;
     for (auto _ : state) {
@@ -298,6 +311,14 @@ void BM_LevelFrame_Recorded(benchmark::State& state) {
 
 void BM_LevelFrame_Llvmpipe(benchmark::State& state) {
     PlayLevel(state, false);
+}
+
+void BM_MenuFrame_Llvmpipe(benchmark::State& state) {
+    PlayLevel(state, false, Shown::kMenu);
+}
+
+void BM_EmptyPageFrame_Llvmpipe(benchmark::State& state) {
+    PlayLevel(state, false, Shown::kEmpty);
 }
 
 // What a memory child writes back.
@@ -384,10 +405,13 @@ void BM_ResidentMemory(benchmark::State& state) {
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame_Recorded)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyPageFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    PlatformHeap::KeepFrameMemory(); // as the shell does at start-up
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

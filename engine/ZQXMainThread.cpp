@@ -1,5 +1,7 @@
 #include "ZQXMainThread.h"
 
+#include <optional>
+
 #include <chrono>
 
 ZQXMainThread* ZQXMainThread::Static() {
@@ -85,7 +87,9 @@ void ZQXMainThread::BindCurrentThread() {
 }
 
 int ZQXMainThread::RunPending(int timeoutMs) {
-    std::deque<std::function<void()>> taken;
+    // Made only when tasks wait: an empty deque allocates, and most cycles
+    // of a running game find nothing to do.
+    std::optional<std::deque<std::function<void()>>> taken;
     {
         std::unique_lock<std::mutex> hold(iLock);
         iOwner = std::this_thread::get_id();
@@ -93,14 +97,19 @@ int ZQXMainThread::RunPending(int timeoutMs) {
             iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [this] { return !iTasks.empty() || iWoken; });
         iWoken = false;
-        taken.swap(iTasks);
+        if (!iTasks.empty()) taken.emplace().swap(iTasks);
     }
+    if (!taken) return ReleaseCycle(0);
     // Run outside the lock: a task may post further tasks (they wait for the
     // next call, as on a run loop).
-    for (auto& task : taken)
+    for (auto& task : *taken)
         task();
-    const int ran = static_cast<int>(taken.size());
-    taken.clear(); // wakes the posters that wait
+    const int ran = static_cast<int>(taken->size());
+    taken->clear(); // wakes the posters that wait
+    return ReleaseCycle(ran);
+}
+
+int ZQXMainThread::ReleaseCycle(int ran) {
     // The end of the cycle: what was kept alive for it goes now (outside the
     // lock, since a destructor may post or keep further objects).
     std::vector<std::shared_ptr<void>> releases;

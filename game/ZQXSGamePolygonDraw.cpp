@@ -62,8 +62,10 @@ int ZQXSGamePolygon::RenderEdge(int edge, ZQXTArray<ZQXFXVECTOR>& vertices, ZQXT
 
 int ZQXSGamePolygonSys::Render() {
     ++iPass;
-    iLineVertices.Remove(0, iLineVertices.Num());
-    iLineColours.Remove(0, iLineColours.Num());
+    // Refilled every frame: emptied in place, their capacity kept (Remove
+    // would shrink them and the frame would grow them again).
+    iLineVertices.iArrayNum = 0;
+    iLineColours.iArrayNum = 0;
     if (!lpCells) return 0;
     ZQXFXVECTOR eye = {0, 0, 0};
     ZQX3DCamera* camera = lpEnv && lpEnv->lpLayer ? lpEnv->lpLayer->GetCamera() : nullptr;

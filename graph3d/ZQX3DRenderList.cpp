@@ -1,7 +1,21 @@
 #include "ZQX3DRenderList.h"
 
+#include <new>
+
 #include "ZQX3DLayerHost.h"
+#include "ZQXDebug.h"
 #include "ZQXGL.h"
+
+namespace {
+
+// Chains the n entries of block into a free list ending in next.
+ZQX3DRenderListNode* Chain(ZQX3DRenderListNode* block, int n, ZQX3DRenderListNode* next) {
+    for (int i = 0; i < n; ++i)
+        block[i].lpFarther = i + 1 < n ? &block[i + 1] : next;
+    return block;
+}
+
+} // namespace
 
 ZQX3DRenderList::~ZQX3DRenderList() {
     delete[] lpNodes;
@@ -10,26 +24,52 @@ ZQX3DRenderList::~ZQX3DRenderList() {
 void ZQX3DRenderList::SetupBuffer(int n) {
     delete[] lpNodes;
     lpNodes = nullptr;
+    iMoreNodes.clear();
     lpFree = nullptr;
     lpRoot = nullptr;
     iNodeNum = n > 0 ? n : 0;
     iWalk.clear();
     if (iNodeNum == 0) return;
     lpNodes = new ZQX3DRenderListNode[size_t(iNodeNum)]();
-    for (int i = 0; i < iNodeNum; ++i)
-        lpNodes[i].lpFarther = i + 1 < iNodeNum ? &lpNodes[i + 1] : nullptr;
-    lpFree = lpNodes;
+    lpFree = Chain(lpNodes, iNodeNum, nullptr);
     // An unbalanced tree may be as deep as the pool: walk it without recursion.
     iWalk.reserve(size_t(iNodeNum));
+}
+
+ZQX3DRenderListNode* ZQX3DRenderList::TakeFree() {
+    if (!lpFree && iNodeNum > 0 && iNodeNum < kGrowLimit) {
+        // A frame queued more than the pool holds: the pool doubles once,
+        // and from then on holds such frames without allocating.
+        const int more = iNodeNum < kGrowLimit - iNodeNum ? iNodeNum : kGrowLimit - iNodeNum;
+        ZQX3DRenderListNode* block = new (std::nothrow) ZQX3DRenderListNode[size_t(more)]();
+        if (block) {
+            iMoreNodes.emplace_back(block);
+            lpFree = Chain(block, more, nullptr);
+            iNodeNum += more;
+            iWalk.reserve(size_t(iNodeNum));
+            if (!bToldGrown) {
+                bToldGrown = true;
+                ZQX_DPF(2, "render list: a frame queued more than %d blended draws; the list grew to %d",
+                        iNodeNum - more, iNodeNum);
+            }
+        }
+    }
+    if (!lpFree && !bToldDropped) {
+        bToldDropped = true;
+        ZQX_DPF(2, "render list: no free entry of %d; blended draws beyond them are not drawn", iNodeNum);
+    }
+    ZQX3DRenderListNode* entry = lpFree;
+    if (entry) lpFree = entry->lpFarther;
+    return entry;
 }
 
 void ZQX3DRenderList::AddNode(ZQXFXVECTOR& pos, ZQX3DRenderCallback callback, void* user, int, int nearLimit) {
     ZQXFXVECTOR v = pos;
     if (lpLayer) lpLayer->Space2View(v);
     const int64_t depth = -int64_t(v.z);
-    if (depth <= nearLimit || depth >= kFarLimit || !lpFree) return;
-    ZQX3DRenderListNode* entry = lpFree;
-    lpFree = entry->lpFarther;
+    if (depth <= nearLimit || depth >= kFarLimit) return;
+    ZQX3DRenderListNode* entry = TakeFree();
+    if (!entry) return;
     entry->iViewPos = v;
     entry->lpCallback = callback;
     entry->lpUser = user;

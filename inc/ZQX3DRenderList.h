@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "ZQX3DMath.h"
@@ -19,12 +20,15 @@ struct ZQX3DRenderListNode {
 
 // Draws that must follow the opaque scene, back to front: queued during the
 // scene walk into a tree ordered by view-space depth (-z) and drawn farthest
-// first, earlier ones first among equal depths. Entries come from a fixed
-// pool; a full pool or a depth outside (near limit, 150.0) drops the draw.
-// One list belongs to each 3D layer.
+// first, earlier ones first among equal depths. Entries come from a pool
+// that doubles when a frame queues more draws than it holds (up to
+// kGrowLimit entries; the log says so once); a depth outside (near limit,
+// 150.0) drops the draw, and so does a list set up without entries or grown
+// to its limit (logged once). One list belongs to each 3D layer.
 class ZQX3DRenderList {
 public:
     static constexpr int kFarLimit = 0x960000; // 150.0: depths from here on are dropped
+    static constexpr int kGrowLimit = 1 << 16;  // entries a full pool grows to, at most
 
     explicit ZQX3DRenderList(ZQX3DLayerHost* layer) : lpLayer(layer) {}
     virtual ~ZQX3DRenderList();
@@ -34,19 +38,27 @@ public:
     // A fresh pool of n entries, all free, and an empty queue; below 1 none.
     void SetupBuffer(int n);
     // Queues a draw at world position pos (mapped to view space by the
-    // layer) when its depth lies above nearLimit and below 150.0 and an
-    // entry is free. The fourth argument is not used.
+    // layer) when its depth lies above nearLimit and below 150.0; a full
+    // pool grows first. The fourth argument is not used.
     void AddNode(ZQXFXVECTOR& pos, ZQX3DRenderCallback callback, void* user, int, int nearLimit);
     // Draws every queued entry farthest first and empties the queue. Draws
     // queued by the callbacks wait for the next call.
     void RenderNodes();
 
-    ZQX3DRenderListNode* lpNodes = nullptr;
+    ZQX3DRenderListNode* lpNodes = nullptr; // the first block of the pool
     ZQX3DRenderListNode* lpFree = nullptr;
     ZQX3DRenderListNode* lpRoot = nullptr;
-    int iNodeNum = 0;
+    int iNodeNum = 0; // entries of the whole pool
     ZQX3DLayerHost* lpLayer; // not owned
 
 private:
+    // A free entry, growing the pool when none is left; null when it cannot.
+    ZQX3DRenderListNode* TakeFree();
+
+    // The blocks added as the pool grew: queued entries point into every
+    // block, so none moves while the list lives.
+    std::vector<std::unique_ptr<ZQX3DRenderListNode[]>> iMoreNodes;
     std::vector<ZQX3DRenderListNode*> iWalk; // the in-order walk's stack, sized with the pool
+    bool bToldGrown = false;
+    bool bToldDropped = false;
 };

@@ -3,6 +3,8 @@
 #include "ZQXCanvas.h"
 #include "ZQXEGLFontTexStore.h"
 
+#include <vector>
+
 class ZQXEGLImage;
 
 // The screen canvas: draws on the current OpenGL ES 1.1 context with the
@@ -39,6 +41,11 @@ public:
     ZQXTArray<int> iMeshVerts;              // nine-patch mesh: x, y per vertex
     ZQXTArray<int> iMeshUVs;                // u, v per vertex
     ZQXTArray<unsigned short> iMeshIndices; // six per quad
+    // Glyph quads queued for one draw from one glyph page: two triangles,
+    // x, y (16.16) and u, v per vertex. Kept from frame to frame.
+    std::vector<int> iGlyphVerts;
+    std::vector<int> iGlyphUVs;
+    unsigned int iGlyphPage = 0; // the page the queued quads draw from
 
     ZQXEGLCanvas() = default;
     ~ZQXEGLCanvas() override;
@@ -158,4 +165,12 @@ private:
     // each part of the picture from its own texture.
     void DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, int dy, int sx, int sy, int sw, int sh);
     void DrawTextUnits(const unsigned short* units, int count, int* x, int* y);
+    // DrawString of length units, lines split at "\n".
+    void DrawUnits(int x, int y, const unsigned short* units, int length);
+    // Queues the glyph quad (strip-order corners, 16.16) showing texels
+    // (left, top) .. (left + w, top + h) of the glyph in cell; a quad of
+    // another page first draws those queued.
+    void QueueGlyph(const ZQXEGLGlyphPages::Cell& cell, const int* vertices, int left, int top, int w, int h);
+    // Draws the queued glyph quads in one call.
+    void FlushGlyphs();
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "ZQXArrays.h"
 #include "ZQXEGLFontTexTable.h"
+#include "ZQXEGLGlyphPages.h"
 #include "ZQXVector.h"
 
 class ZQXEGLImage;
@@ -17,6 +18,7 @@ public:
     ZQXEGLImage* lpImage = nullptr; // one reference
     int iWidth = 0;
     int iHeight = 0;
+    int iPageSlot = -1; // the glyph's cell on the store's glyph pages, -1 none
 
     ~ZQXEGLFontTexStubCore() override;
 
@@ -44,7 +46,9 @@ public:
 // glyph texture, rendered on the first look-up. Hits move their entry to
 // the head of the recency list; new entries join at the tail. Once the
 // capacity is reached, each new key is rendered into the tail entry, whose
-// texture name is reused. Engine thread only.
+// texture name is reused. Every glyph rendered is also copied onto the
+// store's glyph pages, from which the canvas draws runs of text. Engine
+// thread only.
 class ZQXEGLFontTexStore {
 public:
     static constexpr int kCapacity = 256;
@@ -53,6 +57,7 @@ public:
     int iCapacity = kCapacity;
     ZQXEGLFontTexTable iTable; // key -> entry
     ZQXTLinkList<ZQXEGLFontTexStub> iList;
+    ZQXEGLGlyphPages iPages;
 
     ZQXEGLFontTexStore();
     ~ZQXEGLFontTexStore();
@@ -65,9 +70,16 @@ public:
     // The same look-up, returning the entry. An entry may be re-rendered for
     // another key once it has been evicted.
     ZQXEGLFontTexStub* GetFontStub(int ch, int size, int style, int face, ZQXFont* font);
+    // The entry of a key already cached (moved to the head of the recency
+    // list), else null; never renders, so never re-renders another entry.
+    ZQXEGLFontTexStub* Find(int ch, int size, int style, int face);
 
     // The most recently constructed store still alive.
     static ZQXEGLFontTexStore* lpLastInstance;
+
+private:
+    // Copies the glyph entry just rendered onto the glyph pages.
+    void PlaceOnPage(ZQXEGLFontTexStub* entry);
 };
 
 // The most recently constructed glyph store still alive, or null.

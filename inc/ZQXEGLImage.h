@@ -74,6 +74,10 @@ public:
     // A 32 x 32 alpha texture from a caller's 1024 bytes in which the glyph
     // occupies w x h. Reuses the texture name. Returns 0.
     int InitWithFontMem(const unsigned char* alpha, int w, int h);
+    // The texels of the glyph texture made last (side x side alpha bytes,
+    // as uploaded) and its side; null before any. Valid until the next
+    // glyph is made. Engine thread only.
+    static const unsigned char* LastGlyphTexels(int* side);
 
     // The whole picture read back from its textures into a new 32-bit
     // memory image (reference count 1; bytes per pixel R, G, B, A, colours

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <jsapi.h>
 
@@ -263,4 +264,7 @@ private:
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown
     KeyHeld iKeysHeld[kKeysHeld] = {}; // presses stopped before the second sweep
     int iKeysHeldCount = 0;
+    // Containers the draw walks entered, innermost last; each (nested) walk
+    // leaves what it entered. Kept from frame to frame.
+    std::vector<ZQXUIItem*> iEntered;
 };

@@ -56,6 +56,8 @@ public:
     void Wake();
 
 private:
+    // Lets go of what was kept alive for the cycle; returns ran.
+    int ReleaseCycle(int ran);
     std::mutex iLock;
     std::condition_variable iPosted;
     std::deque<std::function<void()>> iTasks;

@@ -62,6 +62,8 @@ public:
     ZQX3DParticleSys* lpParticleSys = nullptr; // owned
     ZQX3DSparkSys* lpSparkSys = nullptr;    // owned
     ZQXTArray<ZQX3DNode*> iNodes;           // one reference each, no duplicates
+    ZQXTArray<ZQX3DNode*> iPaintNodes;      // the paint's copy of iNodes, kept from frame to frame
+    int iPaintingScene = 0;                 // 1 while PaintScene walks iPaintNodes
     ZQX3DHudItem* lpHudHead = nullptr;      // one reference each
     ZQX3DHudItem* lpHudTail = nullptr;
     ZQX3DHudItem* lpHudNext = nullptr;      // forward walk cursor

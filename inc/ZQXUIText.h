@@ -103,7 +103,8 @@ protected:
     int LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg);
     int LayoutInline(ZQXLayoutBlock* block);
     void ClearSegments();
-    void DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, uint32_t color);
+    // count units of s from start, drawn in place (no copy per frame).
+    void DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, int start, int count, uint32_t color);
     int ScreenSizeFor(const ZQXString& word) const;
 
 private:

@@ -123,15 +123,15 @@ int ZQXGenUIEnv::DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* 
 }
 
 int ZQXGenUIEnv::DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int last) {
-    std::vector<ZQXUIItem*> entered;
+    const size_t base = iEntered.size(); // what outer walks entered stays theirs
     for (int i = first; i <= last && i < iQDList.Num();) {
         const ZQXQDStub r = iQDList[i];
         ZQXUIItem* item = r.lpItem;
         if (r.iKind == ZQXQDStub::KIND_EXIT) {
             // Leave only what this walk entered: the item may have been
             // hidden while its children painted.
-            if (!entered.empty() && entered.back() == item) {
-                entered.pop_back();
+            if (iEntered.size() > base && iEntered.back() == item) {
+                iEntered.pop_back();
                 item->ExitCQD(canvas, origin);
             }
             ++i;
@@ -151,7 +151,7 @@ int ZQXGenUIEnv::DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int l
         }
         DrawRecordItem(canvas, origin, item);
         item->EnterCQD(canvas, origin);
-        entered.push_back(item);
+        iEntered.push_back(item);
         if (item->GetFlags() & ZQXUILayoutable::FLAG_YSORT) {
             DrawQDListSort(item, canvas, origin);
             i = r.iPair > i ? r.iPair : i + 1;
@@ -160,9 +160,10 @@ int ZQXGenUIEnv::DrawRange(ZQXCanvas* canvas, ZQXPoint& origin, int first, int l
         ++i;
     }
     // Records moved under the walk can leave containers entered.
-    while (!entered.empty()) {
-        entered.back()->ExitCQD(canvas, origin);
-        entered.pop_back();
+    while (iEntered.size() > base) {
+        ZQXUIItem* item = iEntered.back();
+        iEntered.pop_back();
+        item->ExitCQD(canvas, origin);
     }
     return 0;
 }

@@ -168,8 +168,15 @@ void ZQXUI3DLayer::PaintScene() {
     ZQXGL::Disable(GL_LIGHTING);
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     if (lpGame) lpGame->Render(this);
-    // The array may change under scene code: walk a held copy.
-    ZQXTArray<ZQX3DNode*> nodes(iNodes);
+    // The array may change under scene code: walk a held copy, whose
+    // storage stays from frame to frame (a nested paint makes its own).
+    ZQXTArray<ZQX3DNode*> nested;
+    ZQXTArray<ZQX3DNode*>& nodes = iPaintingScene ? nested : iPaintNodes;
+    const int wasPainting = iPaintingScene;
+    iPaintingScene = 1;
+    nodes.iArrayNum = 0; // emptied in place, its capacity kept
+    for (int i = 0; i < iNodes.Num(); ++i)
+        nodes.AddItem(iNodes[i]);
     for (int i = 0; i < nodes.Num(); ++i)
         ++nodes[i]->iRefCount;
     for (int i = 0; i < nodes.Num(); ++i) {
@@ -178,6 +185,8 @@ void ZQXUI3DLayer::PaintScene() {
     }
     for (int i = 0; i < nodes.Num(); ++i)
         nodes[i]->Release();
+    nodes.iArrayNum = 0;
+    iPaintingScene = wasPainting;
     if (lpParticleSys) lpParticleSys->Render();
     if (lpRenderList) lpRenderList->RenderNodes();
     if (lpGame) lpGame->EndGroundScene();

@@ -10,7 +10,8 @@ namespace {
 
 ZQXImage* LoadedImage(ZQXResStub* stub) {
     if (!stub || stub->iResType != ZQXResStub::KIND_IMAGE || !stub->lpRes) return nullptr;
-    return stub->lpRes->InstanceOf(ZQXString("ZQXImage")) ? static_cast<ZQXImage*>(stub->lpRes) : nullptr;
+    static const ZQXString kImage("ZQXImage"); // made once, not at every paint
+    return stub->lpRes->InstanceOf(kImage) ? static_cast<ZQXImage*>(stub->lpRes) : nullptr;
 }
 
 // Fills [from, to) of a strip along its length: solid, dashes of 6 with gaps

@@ -19,7 +19,8 @@ int ZQXUISprite::DrawSprite(ZQXCanvas* canvas, int index, int x, int y, ZQXPoint
     if (lpResStub->iState == ZQXResStub::STATE_FAILED) return lpUIEnv->DrawErrorMark(canvas, x, y, mw, mh);
     ZQXObject* res = lpResStub->lpRes;
     int entry = 0;
-    if (!res || !res->InstanceOf(ZQXString("ZQXImage")) || !Entry(index, entry) || entry < 0) return 0;
+    static const ZQXString kImage("ZQXImage"); // made once, not at every paint
+    if (!res || !res->InstanceOf(kImage) || !Entry(index, entry) || entry < 0) return 0;
     ZQXImage* image = static_cast<ZQXImage*>(res);
     const int f = FrameOf(entry), t = TransformOf(entry);
     const ZQXPoint off = iOffsets.Num() ? (index < iOffsets.Num() ? iOffsets[index] : ZQXPoint()) : ZQXPoint();

@@ -5,20 +5,21 @@
 #include "ZQXUIText.h"
 
 // Shadow, then outline, then the text; every colour drawn opaque.
-void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, uint32_t color) {
+void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, int start, int count,
+                          uint32_t color) {
     if (iShadow) {
         canvas->SetDrawColor(iShadowColor | 0xFF000000u);
-        canvas->DrawString(x + iShadowX, y + iShadowY, s);
+        canvas->DrawSubstring(x + iShadowX, y + iShadowY, s, start, count);
     }
     if (iEdge) {
         canvas->SetDrawColor(iEdgeColor | 0xFF000000u);
-        canvas->DrawString(x, y - 1, s);
-        canvas->DrawString(x, y + 1, s);
-        canvas->DrawString(x - 1, y, s);
-        canvas->DrawString(x + 1, y, s);
+        canvas->DrawSubstring(x, y - 1, s, start, count);
+        canvas->DrawSubstring(x, y + 1, s, start, count);
+        canvas->DrawSubstring(x - 1, y, s, start, count);
+        canvas->DrawSubstring(x + 1, y, s, start, count);
     }
     canvas->SetDrawColor(color | 0xFF000000u);
-    canvas->DrawString(x, y, s);
+    canvas->DrawSubstring(x, y, s, start, count);
 }
 
 int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
@@ -50,7 +51,7 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
             if (y > clipBottom) break;
             if (y + 2 + H >= clip.y) {
                 const int x = mirror ? origin.x + iSize.w - Width(s, e) : origin.x;
-                DrawPiece(canvas, x, y, sText.Mid(s, e - s), color);
+                DrawPiece(canvas, x, y, sText, s, e - s, color);
             }
             s = e;
             y += H;
@@ -58,15 +59,17 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     } else if (iWrap == 0) {
         if (!iLines.Num()) return 0;
         const int entry = iLines[0];
-        // When not even "... " fits, the dots alone are drawn.
-        const ZQXString drawn = entry < len ? sText.Left(entry > 0 ? entry : 0) + ZQXString("...") : sText;
+        // When not even "... " fits, the dots alone are drawn. A text that
+        // fits is drawn as it stands, without a copy.
+        const ZQXString cut = entry < len ? sText.Left(entry > 0 ? entry : 0) + ZQXString("...") : ZQXString();
+        const ZQXString& drawn = entry < len ? cut : sText;
         int x = origin.x;
         if (mirror) {
             ZQXPoint e;
             f->GetStringExtent(drawn, e);
             x = origin.x + iSize.w - e.x;
         }
-        DrawPiece(canvas, x, origin.y, drawn, color);
+        DrawPiece(canvas, x, origin.y, drawn, 0, drawn.Len(), color);
     } else if (iWrap == 2) {
         for (int i = 0; i < iSegments.Num(); ++i) {
             ZQXUITextSeg* seg = static_cast<ZQXUITextSeg*>(iSegments[i]);
@@ -74,7 +77,7 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
             const int y = seg->iPos.y + origin.y - iPos.y;
             if (y > clipBottom) break;
             if (y + 2 + seg->iSize.h < clip.y || seg->iEnd <= seg->iStart) continue;
-            DrawPiece(canvas, x, y, sText.Mid(seg->iStart, seg->iEnd - seg->iStart), color);
+            DrawPiece(canvas, x, y, sText, seg->iStart, seg->iEnd - seg->iStart, color);
         }
     }
     return 0;

@@ -6,16 +6,39 @@
 #include "PlatformGL.h"
 #include "ZQXEGLFixed.h"
 
+namespace {
+
+// Quads a glyph run queues before it draws: bounds the scratch arrays
+// whatever the length of a text.
+constexpr size_t kGlyphBatchQuads = 4096;
+
+} // namespace
+
 int ZQXEGLCanvas::DrawString(int x, int y, const ZQXString& text) {
+    DrawUnits(x, y, *text, text.Len());
+    return 0;
+}
+
+int ZQXEGLCanvas::DrawSubstring(int x, int y, const ZQXString& text, int start, int count) {
+    // The units Mid would copy, drawn in place: start and start + count
+    // compared as unsigned, as Mid does (a negative start selects nothing,
+    // an end past the text reaches its end).
+    const uint32_t len = uint32_t(text.Len());
+    uint32_t s = uint32_t(start), e = uint32_t(start) + uint32_t(count);
+    if (s > len) s = len;
+    if (e > len) e = len;
+    DrawUnits(x, y, *text + s, e > s ? int(e - s) : 0);
+    return 0;
+}
+
+void ZQXEGLCanvas::DrawUnits(int x, int y, const unsigned short* units, int length) {
     ZQXFont* font = lpFont;
-    if (!font) return 0;
+    if (!font) return;
     SwitchMode(MODE_GLYPH);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    const unsigned short* units = *text;
-    const int length = text.Len();
     const int lineHeight = font->GetLineHeight();
     int lineY = y;
     for (int start = 0, i = 0; i <= length; ++i) {
@@ -25,15 +48,43 @@ int ZQXEGLCanvas::DrawString(int x, int y, const ZQXString& text) {
         lineY += lineHeight;
         start = i + 1;
     }
-    return 0;
-}
-
-int ZQXEGLCanvas::DrawSubstring(int x, int y, const ZQXString& text, int start, int count) {
-    return DrawString(x, y, text.Mid(start, count));
+    FlushGlyphs();
 }
 
 void ZQXEGLCanvas::DrawTextLine(const ZQXString& text, int* x, int* y) {
     DrawTextUnits(*text, text.Len(), x, y);
+    FlushGlyphs();
+}
+
+void ZQXEGLCanvas::QueueGlyph(const ZQXEGLGlyphPages::Cell& cell, const int* vertices, int left, int top, int w,
+                              int h) {
+    if (cell.iTexture != iGlyphPage || iGlyphVerts.size() >= kGlyphBatchQuads * 12) FlushGlyphs();
+    iGlyphPage = cell.iTexture;
+    // Glyph cells hold their line box upside down, as single glyph textures do.
+    const int shift = 16 - ZQXEGLGlyphPages::kSideShift;
+    const int u0 = (cell.iX + left) << shift, u1 = (cell.iX + left + w) << shift;
+    const int v0 = (cell.iY + cell.iSide - top) << shift, v1 = (cell.iY + cell.iSide - top - h) << shift;
+    const int uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+    // The strip's two triangles: corners 0, 1, 2 and 2, 1, 3.
+    for (int corner : {0, 1, 2, 2, 1, 3}) {
+        iGlyphVerts.insert(iGlyphVerts.end(), vertices + 2 * corner, vertices + 2 * corner + 2);
+        iGlyphUVs.insert(iGlyphUVs.end(), uv + 2 * corner, uv + 2 * corner + 2);
+    }
+}
+
+void ZQXEGLCanvas::FlushGlyphs() {
+    if (iGlyphVerts.empty()) return;
+    SwitchMode(MODE_GLYPH);
+    ActiveTex(iGlyphPage);
+    glVertexPointer(2, GL_FIXED, 0, iGlyphVerts.data());
+    glTexCoordPointer(2, GL_FIXED, 0, iGlyphUVs.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(iGlyphVerts.size() / 2));
+    iGlyphVerts.clear();
+    iGlyphUVs.clear();
 }
 
 void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x, int* y) {
@@ -55,7 +106,13 @@ void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x,
             *x += 4 * lineHeight;
             continue;
         }
-        ZQXEGLImage* glyph = iFontStore.GetCharTexImg(c, lineHeight, style, 0, lpFont);
+        ZQXEGLFontTexStub* entry = iFontStore.Find(c, lineHeight, style, 0);
+        if (!entry) {
+            // Making a glyph may re-render the cell of one already queued.
+            FlushGlyphs();
+            entry = iFontStore.GetFontStub(c, lineHeight, style, 0, lpFont);
+        }
+        ZQXEGLImage* glyph = entry ? entry->lpImage : nullptr;
         if (!glyph) continue;
         const int glyphW = glyph->Width(), glyphH = glyph->Height();
         // The glyph's line box sits one pixel above the pen's y.
@@ -69,16 +126,25 @@ void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x,
         if (w > 0 && h > 0 && glyph->HasTexture()) {
             const int left = ZQXFx(X), right = ZQXFx(X + w), top = ZQXFx(Y), bottom = ZQXFx(Y + h);
             const int v[8] = {left, top, right, top, left, bottom, right, bottom};
-            DrawPartQuad(glyph, MODE_GLYPH, v, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
-            if (style & ZQXFont::STYLE_BOLD) {
-                // Bold is a second pass one pixel to the right.
-                const int one = 65536;
-                const int bold[8] = {left + one, top,    right + one, top,
-                                     left + one, bottom, right + one, bottom};
-                DrawPartQuad(glyph, MODE_GLYPH, bold, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
+            // Bold is a second pass one pixel to the right.
+            const int one = 65536;
+            const int bold[8] = {left + one, top, right + one, top, left + one, bottom, right + one, bottom};
+            ZQXEGLGlyphPages::Cell cell;
+            if (iFontStore.iPages.Locate(entry->iPageSlot, &cell)) {
+                QueueGlyph(cell, v, int(dl), int(dt), int(w), int(h));
+                if (style & ZQXFont::STYLE_BOLD) QueueGlyph(cell, bold, int(dl), int(dt), int(w), int(h));
+            } else {
+                // A glyph the pages could not take draws from its own texture.
+                FlushGlyphs();
+                DrawPartQuad(glyph, MODE_GLYPH, v, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
+                if (style & ZQXFont::STYLE_BOLD)
+                    DrawPartQuad(glyph, MODE_GLYPH, bold, dl << 16, dt << 16, (dl + w) << 16, (dt + h) << 16);
             }
         }
-        if (style & ZQXFont::STYLE_UNDERLINE) DrawLine(*x, *y + glyphH, *x + glyphW, *y + glyphH);
+        if (style & ZQXFont::STYLE_UNDERLINE) {
+            FlushGlyphs();
+            DrawLine(*x, *y + glyphH, *x + glyphW, *y + glyphH);
+        }
         *x += glyphW;
     }
 }

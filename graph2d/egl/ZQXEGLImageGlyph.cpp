@@ -12,6 +12,10 @@ namespace {
 constexpr int kLargestGlyphSide = 128;
 unsigned char gGlyphBuffer[kLargestGlyphSide * kLargestGlyphSide];
 
+// The last glyph's texels, for the glyph pages that copy it.
+const unsigned char* gLastTexels = nullptr;
+int gLastSide = 0;
+
 // 32 texels while the line box fits and the size is small, else the
 // smallest larger side that holds the box (larger boxes are cut).
 int GlyphSide(int size, int lineBox) {
@@ -22,7 +26,14 @@ int GlyphSide(int size, int lineBox) {
 
 } // namespace
 
+const unsigned char* ZQXEGLImage::LastGlyphTexels(int* side) {
+    *side = gLastSide;
+    return gLastTexels;
+}
+
 void ZQXEGLImage::UploadAlpha(const unsigned char* texels, int side) {
+    gLastTexels = texels;
+    gLastSide = side;
     ZQXMem::Free(lpPixels);
     lpPixels = nullptr;
     SetTextureSize(side, side);

@@ -1,4 +1,5 @@
 #include "ZQXEGLFontTexStore.h"
+#include "ZQXEGLImage.h"
 
 ZQXEGLFontTexStore* ZQXEGLFontTexStore::lpLastInstance = nullptr;
 
@@ -23,21 +24,31 @@ ZQXEGLImage* ZQXEGLFontTexStore::GetCharTexImg(int ch, int size, int style, int 
     return entry ? entry->lpImage : nullptr;
 }
 
-ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, int face, ZQXFont* font) {
+ZQXEGLFontTexStub* ZQXEGLFontTexStore::Find(int ch, int size, int style, int face) {
     ZQXEGLFontTexStub* entry = iTable.Get(ch, size, style, face);
-    if (entry) {
-        if (entry != iList.lpHead) {
-            iList.Unlink(entry);
-            iList.Push(entry);
-        }
-        return entry;
+    if (entry && entry != iList.lpHead) {
+        iList.Unlink(entry);
+        iList.Push(entry);
     }
+    return entry;
+}
+
+void ZQXEGLFontTexStore::PlaceOnPage(ZQXEGLFontTexStub* entry) {
+    int side = 0;
+    const unsigned char* texels = ZQXEGLImage::LastGlyphTexels(&side);
+    entry->iPageSlot = iPages.Place(entry->iPageSlot, texels, side);
+}
+
+ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, int face, ZQXFont* font) {
+    ZQXEGLFontTexStub* entry = Find(ch, size, style, face);
+    if (entry) return entry;
     if (iCount < iCapacity) {
         entry = new ZQXEGLFontTexStub();
         if (entry->SetChar(font, ch, size, style, face) != 0) {
             entry->Release();
             return nullptr;
         }
+        PlaceOnPage(entry);
         iTable.Set(entry);
         iList.Append(entry);
         ++iCount;
@@ -50,6 +61,7 @@ ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, 
     ++entry->iRefCount;
     iTable.Remove(entry);
     const int rendered = entry->SetChar(font, ch, size, style, face);
+    if (rendered == 0) PlaceOnPage(entry);
     iTable.Set(entry); // under the new key, or the old one when nothing rendered
     entry->Release();
     return rendered == 0 ? entry : nullptr;

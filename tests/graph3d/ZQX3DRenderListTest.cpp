@@ -1,13 +1,15 @@
-// The render list: farthest first, queue order among equal depths, the pool
-// and the depth limits.
+// The render list: farthest first, queue order among equal depths, the
+// pool's growth and the depth limits.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DRenderList.h"
 #include "ZQXGL.h"
+#include "ZQXLogCapture.h"
 
 namespace {
 
@@ -87,18 +89,42 @@ TEST_F(RenderListTest, PositionsAreMappedToViewSpaceByTheLayer) {
     EXPECT_EQ(drawn.depths[0], 4 << 16);
 }
 
-TEST_F(RenderListTest, AFullPoolDropsDrawsUntilTheNextRender) {
+// A frame that queues more draws than the pool holds draws them all, in
+// order: the pool grows, and the log says so once.
+TEST_F(RenderListTest, AFullPoolGrowsAndSaysSoOnce) {
+    LogCapture log;
     list.SetupBuffer(2);
-    Add("1", 1 << 16);
-    Add("2", 2 << 16);
-    Add("3", 3 << 16);
+    const char* names[] = {"1", "2", "3", "4", "5"};
+    for (int i = 0; i < 5; ++i)
+        Add(names[i], (i + 1) << 16);
     list.RenderNodes();
-    EXPECT_EQ(Order(), "2,1");
+    EXPECT_EQ(Order(), "5,4,3,2,1");
+    EXPECT_EQ(list.iNodeNum, 8);
+    EXPECT_EQ(log.Count("render list: a frame queued more than 2 blended draws; the list grew to 4"), 1u);
     drawn.names.clear();
-    Add("4", 4 << 16);
-    Add("5", 5 << 16);
+    for (int frame = 0; frame < 2; ++frame)
+        for (int i = 0; i < 5; ++i)
+            Add(names[i], (5 - i) << 16);
     list.RenderNodes();
-    EXPECT_EQ(Order(), "5,4");
+    EXPECT_EQ(Order(), "1,1,2,2,3,3,4,4,5,5");
+    EXPECT_EQ(log.Count("render list"), 1u);
+}
+
+// Past its growth limit the list drops draws, and says so once.
+TEST_F(RenderListTest, AListAtItsLimitDropsDrawsAndSaysSoOnce) {
+    LogCapture log;
+    list.SetupBuffer(ZQX3DRenderList::kGrowLimit / 2 + 1);
+    uint32_t seed = 12345;
+    for (int i = 0; i < ZQX3DRenderList::kGrowLimit + 10; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        Add("d", int(seed >> 12)); // scattered depths keep the tree shallow
+    }
+    list.RenderNodes();
+    EXPECT_EQ(drawn.names.size(), size_t(ZQX3DRenderList::kGrowLimit));
+    EXPECT_EQ(list.iNodeNum, ZQX3DRenderList::kGrowLimit);
+    EXPECT_EQ(log.Count("the list grew to 65536"), 1u);
+    EXPECT_EQ(log.Count("render list: no free entry of 65536; blended draws beyond them are not drawn"), 1u);
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(RenderListTest, DepthLimits) {
@@ -116,6 +142,7 @@ TEST_F(RenderListTest, DepthLimits) {
 }
 
 TEST_F(RenderListTest, WithoutPoolNothingIsQueued) {
+    LogCapture log;
     Add("x", 1 << 16);
     list.SetupBuffer(0);
     Add("y", 1 << 16);
@@ -124,6 +151,7 @@ TEST_F(RenderListTest, WithoutPoolNothingIsQueued) {
     list.RenderNodes();
     EXPECT_EQ(Order(), "");
     EXPECT_EQ(list.iNodeNum, 0);
+    EXPECT_EQ(log.Count("render list: no free entry of 0"), 1u);
 }
 
 TEST_F(RenderListTest, SetupBufferEmptiesTheQueue) {

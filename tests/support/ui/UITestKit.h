@@ -64,6 +64,10 @@ public:
     int FillRoundRect(int x, int y, int w, int h, int radius) override;
     int DrawRoundRect(int x, int y, int w, int h, int radius) override;
     int DrawString(int x, int y, const ZQXString& text) override;
+    // Recorded as the DrawString of the piece, which it draws.
+    int DrawSubstring(int x, int y, const ZQXString& text, int start, int count) override {
+        return DrawString(x, y, text.Mid(start, count));
+    }
     int FillGradientV(int x, int y, int w, int h, unsigned long argbTop, unsigned long argbBottom, int fy0,
                       int fy1) override;
     void SetClipRoundRect(int fx, int fy, int fw, int fh, int fradius) override;
