@@ -10,6 +10,7 @@
 #include "ZqxChild.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 #include "../audio/AudioFixtures.h"
@@ -185,18 +186,25 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
 
 // The losing side: from the menu, Play, then no input at all. The player's
 // start lies out of the turret's and the opponents' reach: nothing hits it,
-// and when the two minutes run out the match is lost on time, the result
-// over the level with the hit points bar still full.
+// and when the match's time runs out it is lost on time, the result over
+// the level with the hit points bar still full. The bundle's configuration
+// shortens the match to 25 s (two minutes by default), well past the 16 s
+// an idle player once lasted.
 TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
+    std::filesystem::copy(source + "/bundle", dir / "bundle", std::filesystem::copy_options::recursive);
+    std::string config = TempDir::Read(dir / "bundle/config.xml");
+    const size_t at = config.find("<Property ");
+    ASSERT_NE(at, std::string::npos);
+    config.insert(at + 10, "MatchSeconds=\"25\" ");
+    dir.Write("bundle/config.xml", config);
     dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
-    // The level starts at about frame 30; its clock runs 7200 frames; the
-    // result shows for 120. Software GL on a busy machine may take a few
-    // minutes for them.
+    // The level starts at about frame 30; its clock runs 1500 frames; the
+    // result shows for 120.
     const Result run = RunZqx(dir,
-                              {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio", "none",
-                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "7300", "--every", "3650",
+                              {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "1600", "--every", "800",
                                "--dump-frames", dir / "frames", "--input", dir / "input.txt"},
                               nullptr, 600000);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -205,7 +213,7 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_EQ(LinesWith(run.err, "turret hit"), std::vector<std::string>{}) << run.err;
     EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (time out)"}), LinesWith(run.err, "game over: "))
         << run.err;
-    const Picture midway = Frame(dir, 3650), over = Frame(dir, 7300);
+    const Picture midway = Frame(dir, 800), over = Frame(dir, 1600);
     auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
     EXPECT_GT(Count(midway, 9, 79, 107, 87, green), 600) << "hit points, full";
     EXPECT_GT(Count(over, 9, 79, 107, 87, green), 600) << "hit points, still full";
