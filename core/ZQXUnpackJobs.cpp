@@ -56,15 +56,6 @@ void ZQXUnpackJobs::Launch(const ZQXString& zipPath, const ZQXString& folder) {
     iJobs.push_back(std::move(job));
 }
 
-void ZQXUnpackJobs::Start(const ZQXString& zipPath, const ZQXString& folder) {
-    std::lock_guard<std::mutex> hold(iLock);
-    if (Job* job = Find(folder)) {
-        if (!job->bDone.load()) return;
-        Forget(job);
-    }
-    Launch(zipPath, folder);
-}
-
 int ZQXUnpackJobs::Unpacked(const ZQXString& zipPath, const ZQXString& folder) {
     std::lock_guard<std::mutex> hold(iLock);
     if (Job* job = Find(folder)) {

@@ -51,43 +51,28 @@ int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t 
     return result;
 }
 
-// The file entry at rel below the (lexical) folder: the last one whose
-// name places it there.
-int FindAndRead(ZQXStream* s, const std::string& rel, uint32_t maxSize, std::string& out) {
+int SurveyDirectory(ZQXStream* s, ZQXZip::Contents& out) {
     EndOfCentralDir end;
     int fileLength = 0;
     if (end.ReadFromEnd(s, fileLength) != 0) return -1;
-    const ZQXString folder = ZQX_T("/package");
     ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
-    ZipEntry found;
-    bool any = false;
     for (int i = 0; i < end.totalEntries; ++i) {
-        ZipEntry entry;
-        if (entry.central.Read(dir) != 0) return -1;
-        ZQXString name;
-        name.FromText8(entry.central.name.data());
-        std::string at;
-        const int n = name.Len();
-        if (ZQXZipEntryPath(folder, name, at) != 0 || at != rel || (n > 0 && (*name)[n - 1] == '/')) continue;
-        found = std::move(entry);
-        any = true;
+        ZipEntry::CentralDirEntry entry;
+        if (entry.Read(dir) != 0) return -1;
+        ++out.entries;
+        out.packedBytes += entry.compressedSize;
+        out.unpackedBytes += entry.uncompressedSize;
     }
-    if (!any) return -1;
-    if (found.central.uncompressedSize > maxSize) return -2;
-    if (found.central.localHeaderOffset > 0x7fffffffu ||
-        s->Seek(static_cast<int>(found.central.localHeaderOffset), 0) != 0 || found.local.Read(s) != 0)
-        return -1;
-    ZQXZipUnpacker reader(s, fileLength, std::string(), maxSize, maxSize);
-    return reader.ReadEntry(found, out);
+    return 0;
 }
 
 } // namespace
 
-int ZQXZip::ReadFile(const ZQXString& zipPath, const std::string& rel, uint32_t maxSize, std::string& out) {
-    out.clear();
+int ZQXZip::Survey(const ZQXString& zipPath, Contents& out) {
+    out = Contents();
     ZQXStream* s = ZQXStream::Create(zipPath, 0);
     if (!s) return -1;
-    const int result = FindAndRead(s, rel, maxSize, out);
+    const int result = SurveyDirectory(s, out);
     s->Close();
     return result;
 }

@@ -30,10 +30,6 @@ int ZQXZipUnpacker::Put(const unsigned char* p, uint32_t n) {
     if (Stopped()) return -1;
     dwCrc = crc32(dwCrc, p, n);
     iSize += n;
-    if (lpMemory) {
-        lpMemory->append(reinterpret_cast<const char*>(p), n);
-        return 0;
-    }
     return iTree.Write(p, n);
 }
 
@@ -142,14 +138,4 @@ int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
         ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc,
                 entry.central.crc);
     return iTree.Commit();
-}
-
-int ZQXZipUnpacker::ReadEntry(const ZipEntry& entry, std::string& out) {
-    out.clear();
-    if (Admit(entry, std::string(entry.central.name.data())) != 0) return -1;
-    lpMemory = &out;
-    const int done = Unpack(entry);
-    lpMemory = nullptr;
-    if (done != 0) out.clear();
-    return done;
 }

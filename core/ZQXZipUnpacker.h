@@ -39,10 +39,6 @@ public:
     // file and a file already at that name untouched.
     int SaveEntry(const ZipEntry& entry, const std::string& rel);
 
-    // The same checks and unpacking as SaveEntry, with the bytes going to out
-    // (replaced) instead of a file. 0 when exactly the declared size came out.
-    int ReadEntry(const ZipEntry& entry, std::string& out);
-
     // Whether the caller asked the unpacking to stop.
     bool Stopped() const { return lpStop && lpStop->load(std::memory_order_relaxed); }
 
@@ -62,7 +58,6 @@ private:
 
     ZQXStream* lpStream;
     const std::atomic<bool>* lpStop;
-    std::string* lpMemory = nullptr; // where ReadEntry's bytes go
     int iFileLength;
     uint32_t iMaxEntrySize;
     uint64_t iTotalLeft;

@@ -1,8 +1,8 @@
-// Unpacks arbitrary bytes as a zip archive into a temporary folder, and reads
-// the widget description ("config.xml") from them as the widget list does.
+// Unpacks arbitrary bytes as a zip archive into a temporary folder, and
+// surveys their directory as the widget list does before unpacking.
 // Besides the sanitizers' findings, anything written next to the target
-// folder (an entry that escaped it), or a read that gives more than its
-// limit, stops the run.
+// folder (an entry that escaped it), or a survey counting more entries than
+// a directory can hold, stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     ZQXZip::UnzipFileToFolder(ZQXString(archive.c_str()), ZQXString(out.c_str()), 1 << 20);
-    std::string description;
-    if (ZQXZip::ReadFile(ZQXString(archive.c_str()), "config.xml", 1 << 16, description) == 0 &&
-        description.size() > (1 << 16))
-        std::abort();
+    ZQXZip::Contents contents;
+    if (ZQXZip::Survey(ZQXString(archive.c_str()), contents) == 0 && contents.entries > 0xFFFF) std::abort();
 
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();

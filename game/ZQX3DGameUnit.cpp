@@ -60,6 +60,10 @@ int ZQX3DGameUnit::SignAsDead() {
 }
 
 int ZQX3DGameUnit::AboutFree() {
+    // The unit map drops a dead unit with AboutFree and the unit's own Free
+    // runs it again: the script hears it once.
+    if (iAboutFreed) return 0;
+    iAboutFreed = 1;
     CallBack("onAboutFree");
     return 0;
 }

@@ -19,6 +19,9 @@ ZQX3DQPatch* ZQX3DQPatch::Create(ZQX3DEnv* env) {
 
 ZQX3DQPatch::ZQX3DQPatch(ZQX3DEnv* env) : lpRData(new ZQX3DQTerrainRData(this)) {
     lpEnv = env;
+    // Free records answer scripts too ("getMark"), so each knows the
+    // environment its script object is made in.
+    iMarks.lpEnv = env;
     iMarks.MakeMarks(kFirstMarks);
 }
 

@@ -270,6 +270,7 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     ZQXString type;
     zqxGetStringProperty(cx, desc, ZQXString("type"), type);
     if (!JS_DeleteProperty(cx, desc, "type")) zqxJSReportPending(cx);
+    type = type.ToLowerCase();
     if (type == ZQXString("static")) return ZQXSGameStaticUnit::Create(this);
     if (type == ZQXString("stone")) return ZQXSGameStoneUnit::Create(this);
     if (type == ZQXString("user")) return ZQXSGameUserUnit::Create(this);

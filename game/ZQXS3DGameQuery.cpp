@@ -129,12 +129,9 @@ void ZQXS3DGame::LeaveChannel() {
 }
 
 int ZQXS3DGame::SetDataChannel(ZQXDataChannel* channel) {
-    // None (or an object that is no channel) leaves the old channel: the
-    // world hears nothing more from it.
-    if (!channel) {
-        LeaveChannel();
-        return -1;
-    }
+    // None (or an object that is no channel) is refused: the world keeps
+    // listening where it did.
+    if (!channel) return -1;
     if (channel == lpChannel) return 0;
     LeaveChannel();
     ++channel->iRefCount;

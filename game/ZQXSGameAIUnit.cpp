@@ -333,8 +333,9 @@ int ZQXSGameAIUnit::UpdateMove() {
 
 int ZQXSGameAIUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
     if (id != kMsgPosition) return ZQXSGameUserUnit::HandleNetworkMsg(id, buf);
-    // A cut message would read zeros and drive the unit to the origin.
-    if (buf.iBufSize - buf.Tell() < 24) return 0;
+    // A cut message would read zeros and drive the unit to the origin: it
+    // is taken (the message was this unit's) without effect.
+    if (buf.iBufSize - buf.Tell() < 24) return 1;
     int p[3], v[3];
     for (int& x : p)
         x = buf.ReadInt();

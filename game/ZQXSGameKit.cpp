@@ -22,7 +22,7 @@ int64_t zqxGameSqrt64(int64_t s) {
     int64_t low = s < kOne ? s : kOne;
     int64_t high = s < kOne ? kOne : s;
     const __int128 target = __int128(s) << 16;
-    int64_t mid = low;
+    int64_t mid = s; // the answer when the bounds start 1 apart
     while (high - low > 1) {
         mid = (low + high) >> 1;
         const __int128 sq = __int128(mid) * mid;

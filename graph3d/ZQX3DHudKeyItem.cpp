@@ -258,8 +258,10 @@ int ZQX3DHudKeyItem::OnTouchEvent(int type, int x, int y, int, int pass) {
         iLastY = pos.y;
         return 1;
     }
+    // The finger is gone wherever it left: a release (or an ended touch)
+    // far from the last point still ends the press, or the key would stay
+    // down for good.
     if (type == 2 && pass == 0) {
-        if (!accepted) return 0;
         if (iState == 1) {
             SetState(0);
             KeyUp(iKey, 0);
@@ -269,7 +271,7 @@ int ZQX3DHudKeyItem::OnTouchEvent(int type, int x, int y, int, int pass) {
         iLastY = pos.y;
         return 1;
     }
-    if (type == 3 && accepted) {
+    if (type == 3) {
         if (iState == 1) SetState(0);
         iPressed = 0;
         iLastX = pos.x;

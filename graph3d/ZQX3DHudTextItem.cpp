@@ -111,8 +111,10 @@ int ZQX3DHudTextItem::SetFontSize(int size) {
 }
 
 int ZQX3DHudTextItem::SetWrap(int wrap) {
+    // A description stores its raw 16.16 value (1 is 65536): setting 1 over
+    // it is a change.
     const int flag = wrap ? 1 : 0;
-    if (flag == (iWrap ? 1 : 0)) return 0;
+    if (flag == iWrap) return 0;
     iWrap = flag;
     GenLines();
     return 0;

@@ -34,19 +34,19 @@ ZQXFXVECTOR ReadVector(ZQXStream* s) {
 
 int ZQX3DMesh::LoadFmStream(ZQXStream* stream) {
     const int flags = stream->ReadInt();
-    if (flags < 0) return -1;
+    if (flags < 0) return kRejected;
     iBoxMin = ReadVector(stream);
     iBoxMax = ReadVector(stream);
     if (ReadCmpVertex(stream, flags & 1) < 0 || ReadCmpTexUV(stream) < 0 || ReadCmpNormal(stream) < 0)
-        return -1;
+        return kDamaged;
 
     const int colors = stream->ReadInt();
-    if (!Fits(stream, colors, 2)) return -1;
+    if (!Fits(stream, colors, 2)) return kDamaged;
     SetColorNum(colors);
     if (colors > 0) stream->Read(iColors.Data(), 2, colors);
 
     const int faces = stream->ReadInt();
-    if (!Fits(stream, int64_t(faces) * 3, 2)) return -1;
+    if (!Fits(stream, int64_t(faces) * 3, 2)) return kDamaged;
     SetFaceNum(faces);
     if (faces > 0) {
         stream->Read(iIndices.Data(), 2, 3 * faces);

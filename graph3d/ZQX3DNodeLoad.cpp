@@ -54,7 +54,9 @@ int ZQX3DNode::LoadFmStream(ZQXStream* s) {
         ZQX3DMesh* mesh = ZQX3DMesh::Create(lpEnv);
         SetMesh(mesh);
         mesh->Release();
-        if (mesh->LoadFmStream(s) < 0) result = zqx3d_model::Damaged(s);
+        // A rejected record leaves an empty mesh and the node reads on; a
+        // damaged one ends the model.
+        if (mesh->LoadFmStream(s) == ZQX3DMesh::kDamaged) result = zqx3d_model::Damaged(s);
     }
 
     const int depth = Depth(this);

@@ -63,7 +63,7 @@ public:
     // State 4, dead 1, then "onDead". 0.
     virtual int SignAsDead();
     virtual int IsDead() { return iDead; }
-    virtual int AboutFree(); // "onAboutFree"
+    virtual int AboutFree(); // "onAboutFree", once in the unit's life
     virtual int SetFocused(int f) { return iFocused = f, 0; }
     virtual int IsFocused() { return iFocused; }
     virtual int Update() { return 0; }
@@ -129,4 +129,5 @@ public:
 
 private:
     int iFreed = 0;
+    int iAboutFreed = 0; // "onAboutFree" has run
 };

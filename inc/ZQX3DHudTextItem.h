@@ -90,8 +90,8 @@ public:
     // Applies from the next SetText. 0.
     virtual int SetFontSize(int size);
     virtual int GetFontSize() { return iFontSize; }
-    virtual int SetWrap(int wrap); // lays out when the flag changes
-    virtual int IsWrap() { return iWrap ? 1 : 0; }
+    virtual int SetWrap(int wrap); // 1 or 0; lays out when the flag changes
+    virtual int IsWrap() { return iWrap; } // as stored: a description's value is raw 16.16
     virtual int SetAlignV(int v); // clamped to 0..2
     virtual int GetAlignV() { return iAlignV; }
     virtual int SetAlignH(int v);

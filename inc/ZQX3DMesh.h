@@ -53,8 +53,12 @@ public:
 
     // Writes nothing.
     int SaveToStream(ZQXStream*) override { return 0; }
-    // One mesh record. 0; -1 for a negative flags word (only it is read) or
-    // a block refused for its count, the blocks before it kept.
+    // What LoadFmStream answers for a record it does not take whole.
+    enum {
+        kRejected = -1, // a negative flags word: only it is read, the mesh stays empty
+        kDamaged = -2,  // a block refused for its count, the blocks before it kept
+    };
+    // One mesh record. 0, kRejected or kDamaged.
     int LoadFmStream(ZQXStream* stream) override;
     // Draws the mesh with the material already active; ctx is ignored. 0.
     int Render(void* ctx) override;

@@ -6,7 +6,9 @@ class PlatformFont;
 // A picture held as OpenGL ES 1.1 textures, ready for the screen canvas.
 // Texture sides are powers of two; where padding a side up would waste more
 // than 127 texels the picture is cut into a 128-texel strip and a remainder,
-// which becomes a child part (right or bottom) of its own, recursively.
+// and a side longer than kMaxTextureSide into a strip of that side and a
+// remainder; each remainder becomes a child part (right or bottom) of its
+// own, recursively.
 // Textures hold premultiplied colour upside down: texture row 0 is the
 // part's bottom picture row. Pixels stay in memory only until uploaded.
 // The same class holds the single-glyph alpha textures of text.
@@ -17,7 +19,8 @@ class PlatformFont;
 class ZQXEGLImage : public ZQXImage {
 public:
     static constexpr unsigned int kNoTexture = 0xFFFFFFFFu;
-    // Larger texture sides are never uploaded; such a part has no texture.
+    // The largest texture side uploaded; pictures are cut into parts no
+    // larger (and glyphs are drawn no larger).
     static constexpr int kMaxTextureSide = 1024;
 
     int iBound = 0;                     // 1 once the upload was made or attempted
@@ -67,9 +70,10 @@ public:
     int UnbindFmTex();
     // One glyph of a system font as an alpha texture whose line box is
     // stored upside down (line top in the last texture row). The texture is
-    // 32 x 32 while the line box fits it and size is below 31, else 64 x 64
-    // or 128 x 128 (larger boxes are cut). The image's size is the glyph's
-    // advance by the line box height. Reuses the texture name. Returns 0.
+    // 32 x 32 while the glyph's box (advance by line box height) fits it and
+    // size is below 31, else the smallest square from 64 x 64 that holds the
+    // box, up to kMaxTextureSide (only larger boxes are cut). The image's
+    // size is the box. Reuses the texture name. Returns 0.
     int InitCharTexWithFont(int ch, PlatformFont* font, int size);
     // A 32 x 32 alpha texture from a caller's 1024 bytes in which the glyph
     // occupies w x h. Reuses the texture name. Returns 0.

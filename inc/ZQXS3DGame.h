@@ -96,9 +96,9 @@ public:
     // A unit made, configured and filed; its script object (GetJSObject(
     // create)), or null when none was made or there is no unit map.
     virtual JSObject* AddUnit(JSContext* cx, JS::HandleObject desc, int create);
-    // A new unit of the description's "type" (deleted) with its creation
-    // reference, not configured; null for a missing or unknown type (no
-    // unit kind is built yet).
+    // A new unit of the description's "type" (deleted; compared in lower
+    // case, so "Static" is "static") with its creation reference, not
+    // configured; null for a missing or unknown type.
     virtual ZQX3DGameUnit* CreatUnit(JSContext* cx, JS::HandleObject desc);
     virtual JSObject* AddHiddenUnit(JSContext* cx, JS::HandleObject desc, int create);
     virtual int ShowHiddenUnit(ZQX3DGameUnit* unit, int flag);
@@ -146,7 +146,7 @@ public:
     // 0 for a packet that is no game message (first integer not 6), else 1.
     int ReceiveData(ZQXDataBuf& buffer) override;
     // Observes channel from now on (a previous channel is left). 0; -1 for
-    // none, which leaves the previous channel too.
+    // none, which changes nothing.
     virtual int SetDataChannel(ZQXDataChannel* channel);
 
     // ---- Sound ----

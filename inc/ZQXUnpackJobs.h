@@ -8,10 +8,10 @@
 #include "ZQXString.h"
 
 // Archives unpacking into folders on threads of their own, so a big archive
-// never holds the engine thread. There is one job per folder at a time, and
-// everything that unpacks widget packages goes through Shared(): the file
-// loader and the widget list never write one folder at once. Callable from
-// any thread.
+// never holds the engine thread. There is one job per folder at a time; the
+// file loader's jobs go through Shared(), and whatever else writes a
+// package's folder (the widget list) stops that folder's job first.
+// Callable from any thread.
 class ZQXUnpackJobs {
 public:
     static ZQXUnpackJobs& Shared();
@@ -21,13 +21,10 @@ public:
     ZQXUnpackJobs(const ZQXUnpackJobs&) = delete;
     ZQXUnpackJobs& operator=(const ZQXUnpackJobs&) = delete;
 
-    // Makes folder and starts unpacking zipPath into it (ZQXZip, with the
-    // current total limit), unless a job for folder is running.
-    void Start(const ZQXString& zipPath, const ZQXString& folder);
-
     // 1 once an unpacking into folder has ended: the call that sees it end
-    // forgets the job. 0 while one runs; when none is known, it is started
-    // (Start) and 0 returned.
+    // forgets the job. 0 while one runs; when none is known, folder is made,
+    // unpacking zipPath into it starts (ZQXZip, with the current total
+    // limit) and 0 is returned.
     int Unpacked(const ZQXString& zipPath, const ZQXString& folder);
 
     // 1 while a job for folder runs.

@@ -1,7 +1,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 #include "ZQXString.h"
 
@@ -30,13 +29,15 @@ public:
                                  uint32_t maxEntrySize = kDefaultMaxEntrySize, uint64_t maxTotal = 0,
                                  const std::atomic<bool>* stop = nullptr);
 
-    // Reads into out the file entry that unpacking would write at rel below
-    // its folder ('/'-separated, e.g. "config.xml" or "img/a.png"; the last
-    // such entry when several are), with the same checks as unpacking.
-    // 0 when read; -2 when its declared size is above maxSize (nothing is
-    // inflated); -1 when the archive cannot be read, has no such entry or
-    // the entry is damaged. out is empty unless 0.
-    static int ReadFile(const ZQXString& zipPath, const std::string& rel, uint32_t maxSize, std::string& out);
+    // What an archive's directory declares, read without unpacking.
+    struct Contents {
+        uint32_t entries = 0;       // file and folder entries
+        uint64_t packedBytes = 0;   // compressed sizes, summed
+        uint64_t unpackedBytes = 0; // uncompressed sizes, summed
+    };
+    // Reads the directory of the archive at zipPath into out. 0; -1 when
+    // the archive cannot be opened or its directory read.
+    static int Survey(const ZQXString& zipPath, Contents& out);
 
     // The total limit of later unpacking (any thread); 0 restores the
     // default.

@@ -1,7 +1,5 @@
 #include <js/Array.h>
 
-#include <string>
-
 #include "ZQXEngine.h"
 #include "ZQXGenScriptHost.h"
 #include "ZQXJSBinding.h"
@@ -35,33 +33,53 @@ int ParseDescription(ZQXXMLDocument* doc, const ZQXString& path, const ZQXString
     return doc->ParseFmTextFile(path);
 }
 
-// The description straight from the package file, while the package
-// unpacks on a thread of its own. 0 parsed, 1 too large, -1 none.
-int ParsePackedDescription(ZQXXMLDocument* doc, const ZQXString& package, const ZQXString& base) {
-    std::string text;
-    const int read = ZQXZip::ReadFile(package, "config.xml", kDescriptionBytes, text);
-    if (read == -2) {
-        zqxJSLogLine(ZQXString("Widget description above 1 MiB not read: ") + base);
-        return 1;
+// A package is unpacked on the engine thread while the script waits for the
+// list, so only one that unpacks quickly is taken: its directory must
+// declare few entries, few bytes, and no more than kMaxRatio times its
+// packed size once it is past kRatioFloor bytes (a small file may pack
+// well). Anything else is refused before a byte is written.
+constexpr uint32_t kMaxEntries = 1024;
+constexpr uint64_t kMaxUnpackedBytes = uint64_t(32) << 20;
+constexpr uint64_t kMaxRatio = 100;
+constexpr uint64_t kRatioFloor = uint64_t(1) << 20;
+
+// Why the package at path may not be unpacked now, or null when it may.
+const char* RefusalOf(const ZQXString& path) {
+    ZQXZip::Contents c;
+    if (ZQXZip::Survey(path, c) != 0) return "not a readable archive";
+    if (c.entries > kMaxEntries) return "more than 1024 entries";
+    if (c.unpackedBytes > kMaxUnpackedBytes) return "unpacks to more than 32 MiB";
+    if (c.unpackedBytes > kRatioFloor && c.unpackedBytes > c.packedBytes * kMaxRatio)
+        return "unpacks to more than 100 times its size";
+    return nullptr;
+}
+
+// Unpacks the package into its folder now, unless it is refused (logged).
+// An unpacking of the same folder under way elsewhere stops first, so the
+// two never write one folder at once.
+void UnpackNow(const ZQXString& package, const ZQXString& folder, const ZQXString& base) {
+    if (const char* refusal = RefusalOf(package)) {
+        zqxJSLogLine(ZQXString("Widget package not unpacked: ") + base + ZQXString(" (") + ZQXString(refusal) +
+                     ZQXString(")"));
+        return;
     }
-    if (read != 0) return -1;
-    ZQXString unicode;
-    unicode.FromText8(text.data(), static_cast<int>(text.size()));
-    return doc->ParseFmText(unicode);
+    ZQXUnpackJobs::Shared().Stop(folder);
+    ZQXOSKit::MkDir(folder);
+    ZQXZip::UnzipFileToFolder(package, folder);
 }
 
 // The "config" object of one package. When its unpacked "config.xml" is
-// missing or unreadable, the package is unpacked again, off the engine
-// thread, and the description is read from the package file meanwhile: the
-// answer is the same as after unpacking, without waiting for it. Null when
+// missing or unreadable, the package is unpacked again first, so a script
+// that lists the packages finds a new package's files at once. Null when
 // there is none.
 JSObject* PackageConfig(JSContext* cx, const ZQXString& folder, const ZQXString& entry,
                         const ZQXString& base) {
     ZQXXMLDocument* doc = ZQXXMLDocument::Create();
-    int parsed = ParseDescription(doc, folder * base * ZQX_T("config.xml"), base);
+    const ZQXString description = folder * base * ZQX_T("config.xml");
+    int parsed = ParseDescription(doc, description, base);
     if (parsed < 0) {
-        ZQXUnpackJobs::Shared().Start(folder * entry, folder * base);
-        parsed = ParsePackedDescription(doc, folder * entry, base);
+        UnpackNow(folder * entry, folder * base, base);
+        parsed = ParseDescription(doc, description, base);
     }
     JSObject* result = nullptr;
     ZQXXMLNode* first = parsed == 0 ? doc->GetRootNode()->GetChild() : nullptr;

@@ -3,25 +3,33 @@
 #include "PlatformFont.h"
 #include "ZQXEGLTexture.h"
 
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // Glyphs are rendered one at a time on the engine thread into this buffer,
-// which is kept for the life of the process.
-constexpr int kLargestGlyphSide = 128;
-unsigned char gGlyphBuffer[kLargestGlyphSide * kLargestGlyphSide];
+// which grows to the largest glyph asked for and is kept for the life of
+// the process.
+std::vector<unsigned char>& GlyphBuffer() {
+    static std::vector<unsigned char> buffer;
+    return buffer;
+}
 
 // The last glyph's texels, for the glyph pages that copy it.
 const unsigned char* gLastTexels = nullptr;
 int gLastSide = 0;
 
-// 32 texels while the line box fits and the size is small, else the
-// smallest larger side that holds the box (larger boxes are cut).
-int GlyphSide(int size, int lineBox) {
-    if (size < 31 && lineBox <= 32) return 32;
-    if (lineBox <= 64) return 64;
-    return kLargestGlyphSide;
+// 32 texels while the glyph's box fits and the size is small, else the
+// smallest larger power of two that holds the box, up to the largest
+// texture (only a box beyond that is cut).
+int GlyphSide(int size, int boxW, int boxH) {
+    const int box = std::max(boxW, boxH);
+    if (size < 31 && box <= 32) return 32;
+    int side = 64;
+    while (side < box && side < ZQXEGLImage::kMaxTextureSide)
+        side <<= 1;
+    return side;
 }
 
 } // namespace
@@ -51,13 +59,16 @@ void ZQXEGLImage::UploadAlpha(const unsigned char* texels, int side) {
 }
 
 int ZQXEGLImage::InitCharTexWithFont(int ch, PlatformFont* font, int size) {
-    const int side = GlyphSide(size, font ? font->LineHeight() : 0);
-    std::memset(gGlyphBuffer, 0, size_t(side) * side);
+    const unsigned short unit = static_cast<unsigned short>(ch);
     int advance = 0, height = 0;
-    if (font) font->Render(static_cast<unsigned short>(ch), gGlyphBuffer, side, &advance, &height);
+    if (font) font->Measure(unit, &advance, &height);
+    const int side = GlyphSide(size, advance, height);
+    std::vector<unsigned char>& buffer = GlyphBuffer();
+    buffer.assign(size_t(side) * side, 0);
+    if (font) font->Render(unit, buffer.data(), side, &advance, &height);
     iImageWidth = advance;
     iImageHeight = height;
-    UploadAlpha(gGlyphBuffer, side);
+    UploadAlpha(buffer.data(), side);
     return 0;
 }
 

@@ -52,24 +52,28 @@ int ZQXEGLImage::InitWithRawImage(ZQXRawImage* raw) {
     iImageWidth = W;
     iImageHeight = H;
 
-    // Pad each side to a power of two, unless that wastes more than 127
+    // A side that would pass the upload limit is cut at the limit, so every
+    // part of a picture up to the largest side gets its texture. Shorter
+    // sides are padded to a power of two, unless that wastes more than 127
     // texels: then the side is cut into a 128-texel strip and a remainder.
     int PW = ZQXPowerOfTwoAtLeast(W), PH = ZQXPowerOfTwoAtLeast(H);
-    if (PW - W > 127) PW = 128;
-    if (PH - H > 127) PH = 128;
+    if (PW > kMaxTextureSide)
+        PW = kMaxTextureSide;
+    else if (PW - W > 127)
+        PW = 128;
+    if (PH > kMaxTextureSide)
+        PH = kMaxTextureSide;
+    else if (PH - H > 127)
+        PH = 128;
     const int partW = PW < W ? PW : W;
     const int partH = PH < H ? PH : H;
     SetTextureSize(partW, partH);
 
-    // A side beyond the upload limit gets no texture, so its texels are
-    // never made.
-    if (iTexWidth <= kMaxTextureSide && iTexHeight <= kMaxTextureSide) {
-        const int bytes = iTexWidth * iTexHeight * 4; // at most 4 MiB
-        lpPixels = static_cast<unsigned char*>(ZQXMem::Alloc(bytes));
-        if (lpPixels) {
-            ZQXMem::Zero(lpPixels, bytes);
-            CopyUpsideDown(raw, lpPixels, iTexWidth, partW, partH);
-        }
+    const int bytes = iTexWidth * iTexHeight * 4; // at most 4 MiB
+    lpPixels = static_cast<unsigned char*>(ZQXMem::Alloc(bytes));
+    if (lpPixels) {
+        ZQXMem::Zero(lpPixels, bytes);
+        CopyUpsideDown(raw, lpPixels, iTexWidth, partW, partH);
     }
     BindToTex();
     iBound = 1;

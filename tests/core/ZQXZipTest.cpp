@@ -263,46 +263,34 @@ TEST_F(Zip, EntriesSharingAnotherEntrysDataAreSkipped) {
     EXPECT_EQ(1u, log.Count("shares its data"));
 }
 
-struct ReadCase {
-    const char* archive;
-    const char* rel;
-    uint32_t maxSize;
-    int result;
-    std::string source; // the file whose bytes come out ("" for none)
-};
-
-// One file read straight from an archive, found by the path unpacking would
-// give it, with unpacking's checks.
-TEST_F(Zip, ReadsOneFileIntoMemoryWithinItsLimit) {
-    const uint32_t any = 1u << 20;
-    const ReadCase cases[] = {
-        {"basic.zip", "readme.txt", any, 0, "basic-src/readme.txt"},         // deflated
-        {"basic.zip", "img/stored.bin", any, 0, "basic-src/img/stored.bin"}, // stored
-        {"basic.zip", "img/a.png", 200000, 0, "basic-src/img/a.png"},        // the limit itself
-        {"basic.zip", "img/a.png", 199999, -2, ""},                          // above it
-        {"basic.zip", "empty-deflated.txt", any, 0, "basic-src/empty-deflated.txt"},
-        {"basic.zip", "img", any, -1, ""},             // a folder is no file
-        {"basic.zip", "nothing.txt", any, -1, ""},     //
-        {"evil.zip", "escape.txt", any, -1, ""},       // "../escape.txt" lies outside
-        {"evil.zip", "ok/fine.txt", any, 0, ""},       //
-        {"truncated.zip", "cut.bin", any, -1, ""},     // damaged data
-        {"wrong-size.zip", "less.bin", any, -1, ""},   //
-        {"truncated-file.zip", "ok.txt", any, -1, ""}, // no archive
-        {"no-such.zip", "ok.txt", any, -1, ""},
+// What an archive's directory declares, read without writing anything:
+// the entries (folders too), and the bytes they pack and unpack to.
+TEST_F(Zip, ASurveyReadsTheDirectoryOnly) {
+    uint64_t basicBytes = 0;
+    for (const auto& f : fs::recursive_directory_iterator(Archive("basic-src")))
+        if (f.is_regular_file()) basicBytes += f.file_size();
+    struct SurveyCase {
+        const char* archive;
+        int result;
+        uint32_t entries;
+        uint64_t unpacked;
+    } const cases[] = {
+        {"basic.zip", 0, 10, basicBytes},
+        {"big.zip", 0, 2, 1100000},
+        {"truncated-file.zip", -1, 0, 0}, // no archive
+        {"no-such.zip", -1, 0, 0},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(std::string(c.archive) + " " + c.rel);
-        std::string out = "stale";
-        EXPECT_EQ(c.result, ZQXZip::ReadFile(S(Archive(c.archive)), c.rel, c.maxSize, out));
-        if (c.result != 0) {
-            EXPECT_EQ("", out);
-        } else if (!c.source.empty()) {
-            EXPECT_EQ(TempDir::Read(Archive(c.source)), out);
-        }
+    for (const SurveyCase& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ZQXZip::Contents got;
+        got.entries = 99;
+        EXPECT_EQ(c.result, ZQXZip::Survey(S(Archive(c.archive)), got));
+        if (c.result != 0) continue;
+        EXPECT_EQ(c.entries, got.entries);
+        EXPECT_EQ(c.unpacked, got.unpackedBytes);
+        EXPECT_GT(got.packedBytes, 0u);
+        EXPECT_LT(got.packedBytes, got.unpackedBytes);
     }
-    std::string fine;
-    ASSERT_EQ(0, ZQXZip::ReadFile(S(Archive("evil.zip")), "ok/fine.txt", any, fine));
-    EXPECT_EQ("fine", fine);
     EXPECT_EQ(std::set<std::string>{}, Tree(box.Path())); // nothing written
 }
 
@@ -332,7 +320,7 @@ TEST_F(Zip, JobsUnpackOnAThreadAndAreAnsweredOnceEnded) {
     ZQXUnpackJobs jobs;
     EXPECT_EQ(0, jobs.Unpacked(S(Archive("big.zip")), S(target))); // started, not waited for
     EXPECT_TRUE(fs::is_directory(target));
-    jobs.Start(S(Archive("basic.zip")), S(target)); // one job per folder: not a second one
+    EXPECT_EQ(0, jobs.Unpacked(S(Archive("basic.zip")), S(target))); // one job per folder: not a second one
     ASSERT_TRUE(UnpackedSoon(jobs, Archive("big.zip"), target));
     EXPECT_EQ(0, jobs.Busy(S(target)));
     EXPECT_EQ(Tree(Archive("big-src")), Tree(target));
@@ -350,8 +338,8 @@ TEST_F(Zip, JobsUnpackOnAThreadAndAreAnsweredOnceEnded) {
 TEST_F(Zip, StoppedJobsWriteNothingAfterwardsAndLeaveNoPartialFile) {
     ZQXUnpackJobs jobs;
     const std::string other = box / "other";
-    jobs.Start(S(Archive("big.zip")), S(target));
-    jobs.Start(S(Archive("basic.zip")), S(other));
+    jobs.Unpacked(S(Archive("big.zip")), S(target));
+    jobs.Unpacked(S(Archive("basic.zip")), S(other));
     jobs.Stop(S(box.Path()));
     EXPECT_EQ(0, jobs.Busy(S(target)));
     EXPECT_EQ(0, jobs.Busy(S(other)));

@@ -156,6 +156,25 @@ TEST_F(AIUnitTest, AimingReportsRangeAndConeOnceEachOnAimSteps) {
     EXPECT_EQ("", Log());
 }
 
+// The dead zone ends at 499 raw: a target 499 away is neither turned to nor
+// reported; 500 away (to the left, outside the cone) is.
+TEST_F(AIUnitTest, TheAimDeadZoneEndsAt499Raw) {
+    AI* u = Make("u", "{pos: [10, 10, 0]}");
+    ZQXSGameUnit* t = Static("t", "{unit_id: 7, pos: [10, 10, 0], size: 0.5}");
+    u->SetTarget(t);
+    u->AimTarget();
+    t->iPos = {10 * F, 10 * F + 499, 0};
+    u->SetTgtRotSpeed(F);
+    At(u, 0);
+    EXPECT_EQ("", Log());
+    EXPECT_EQ(0, u->GetTgtRotSpeed());
+    EXPECT_EQ(0, u->IsTargetInRange());
+    t->iPos = {10 * F, 10 * F + 500, 0};
+    At(u, 4);
+    EXPECT_EQ("64:7", Log());
+    EXPECT_EQ(6553, u->GetTgtRotSpeed());
+}
+
 TEST_F(AIUnitTest, AnOffsetWithoutDirectionCountsAsAimed) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
     ZQXSGameUnit* t = Static("t", "{unit_id: 7, pos: [10, 10, 0], size: 0.5}");
@@ -196,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AimPosCase{"NegativeRangeEndsAtZero", -5, 0, 50 * F, 0},
                       AimPosCase{"ZeroRange", 0, -3 * F, 7 * F, 0},
                       AimPosCase{"TinyRangeHalvesBelowAComponent", 300, 4 * F, 20 * F, 0},
-                      AimPosCase{"DeadZone", 10 * F, 400, 99, 0}),
+                      AimPosCase{"DeadZone", 10 * F, 400, 99, 0},
+                      AimPosCase{"JustPastTheDeadZone", 10 * F, 0, 500, 6553}),
     [](const ::testing::TestParamInfo<AimPosCase>& i) { return std::string(i.param.name); });
 
 TEST_F(AIUnitTest, GotoArrivesByTheRoughTestOnAnyStep) {
@@ -221,6 +241,12 @@ TEST_F(AIUnitTest, GotoArrivesByTheShiftedPreciseTestOnlyOnSteerSteps) {
     At(u, 8);
     EXPECT_EQ("1", Log());
     EXPECT_EQ(AI::MODE_STOP, u->iMode);
+    // Two scalings (1600.0 to 400.0 to 100.0, shift 4): 16 x 10000.0 is not
+    // below 300.0 x 300.0, so the unit drives on.
+    u->GotoPoint({u->iPos.x + 1600 * F, u->iPos.y, 0}, 300 * F);
+    At(u, 16);
+    EXPECT_EQ("", Log());
+    EXPECT_EQ(AI::MODE_GOTO, u->iMode);
     // A point without direction (255, 255 raw) beyond a tiny goto distance
     // is reached, not divided by.
     u->GotoPoint({u->iPos.x + 255, u->iPos.y + 255, 0}, 300);
@@ -320,7 +346,14 @@ TEST_F(AIUnitTest, APositionMessagePlacesAFarUnitAndDrivesFiveStepsAhead) {
     EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 14 * F, 10 * F, 0, F / 5, 0, 0}));
     EXPECT_EQ(13 * F, u->iPos.x);
     EXPECT_EQ(14 * F + 5 * (F / 5), u->iGotoPos.x);
-    // A cut message changes nothing; a far extrapolation saturates.
+    // A cut message is taken and changes nothing; a far extrapolation
+    // saturates.
+    ZQXDataBuf* cut = new ZQXDataBuf();
+    for (int w : {0, 0, 0, 0, 0})
+        cut->PackInt(w);
+    cut->Rewind();
+    EXPECT_EQ(1, u->HandleNetworkMsg(0x20000002, *cut));
+    cut->Release();
     Deliver({6, 0x20000002, 4, 0, 0, 0, 0, 0});
     EXPECT_EQ(14 * F + 5 * (F / 5), u->iGotoPos.x);
     EXPECT_EQ(13 * F, u->iPos.x);

@@ -14,7 +14,9 @@ const int kOne = 65536;
 TEST(GameSqrt, ExactAndNearRoots) {
     struct Case {
         int s, root;
-    } cases[] = {{0, 0}, {-5, 0}, {kOne, kOne}, {4 * kOne, 2 * kOne}, {kOne / 4, kOne / 2}, {9 * kOne, 3 * kOne}};
+    } cases[] = {{0, 0}, {-5, 0}, {kOne, kOne}, {4 * kOne, 2 * kOne}, {kOne / 4, kOne / 2}, {9 * kOne, 3 * kOne},
+                   // Bounds that start one apart: the search never runs and s is the root.
+                   {kOne + 1, kOne + 1}, {kOne - 1, kOne - 1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.root, zqxGameSqrt(c.s)) << c.s;
     // Any other value: within one step of the true root, from below 1.0 and

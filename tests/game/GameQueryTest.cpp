@@ -172,6 +172,16 @@ TEST_F(GameQueryTest, SparksStartAtThePositionGiven) {
     const int pitch = (64 * (ZQXMath::Rand(s2) & 255)) >> 8;
     EXPECT_EQ(ZQXMath::QCos(pitch), dir.z);
     EXPECT_EQ(s2, s1);
+    // A random yaw spans the whole turn of 512: level sparks leave towards
+    // -y as well as +y.
+    int spread = 1, below = 0;
+    for (int i = 0; i < 64; ++i) {
+        int drawn = spread;
+        game->GetSparkDit(128, 128, 0, 1, dir, spread);
+        EXPECT_EQ(ZQXMath::QSin(ZQXMath::Rand(drawn) & 511), dir.y) << i;
+        below += dir.y < 0;
+    }
+    EXPECT_GT(below, 0);
     EXPECT_EQ("\"1,2,3\"", g.Eval("var p = [1, 2, 3]; game.addSpark(0, p); p.join()"));
     EXPECT_EQ(kOne, game->iSparkPos.x);
 }
@@ -223,11 +233,12 @@ TEST_F(GameQueryTest, TheWorldObservesOneChannelUntilItGoes) {
     EXPECT_EQ(0, observers(first));
     EXPECT_EQ(1, observers(second));
     EXPECT_EQ(2, second->iRefCount);
-    // None leaves the channel; setting it again observes it again.
+    // None is refused and the world stays on its channel.
     EXPECT_EQ(-1, game->SetDataChannel(nullptr));
-    EXPECT_EQ(0, observers(second));
-    EXPECT_EQ(1, second->iRefCount);
+    EXPECT_EQ(1, observers(second));
+    EXPECT_EQ(2, second->iRefCount);
     EXPECT_EQ(0, game->SetDataChannel(second));
+    EXPECT_EQ(1, observers(second));
     g.Eval("layer.freeGame()");
     EXPECT_EQ(0, observers(second));
     EXPECT_EQ(1, second->iRefCount);

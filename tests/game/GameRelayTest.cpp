@@ -65,18 +65,26 @@ TEST(GameRelay, ScriptsAreReadLineByLine) {
     EXPECT_EQ(2u, script.size());
 }
 
-// A level's world listens on the page's channel: the relay's scripted game
-// messages reach it (and are dropped, naming no unit), script messages
-// still reach the page, and what the page sends shows in the relay's log.
+// A level's world listens on the page's channel, also after a refused
+// setDataChannel: the relay's scripted game messages reach it (the place
+// message moves the unit it names; one for no unit is dropped), script
+// messages still reach the page, and what the page sends shows in the
+// relay's log.
 TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
-    ChannelRelay relay({{1, {6, 0x20000001, 99, 5}}, {1, {6, 0x20000012, 1, 2}}, {1, {2, 42}}});
+    ChannelRelay relay({{1, {6, 0x20000001, 99, 5 << 16, 6 << 16, 0, 0}},
+                        {1, {6, 0x20000001, 98, 7 << 16, 7 << 16, 0, 0}},
+                        {1, {6, 0x20000012, 1, 2}},
+                        {1, {2, 42}}});
     ASSERT_GT(relay.Port(), 0);
     LevelRun level;
     const std::string url = level.Page(
-        "net.zml", LevelRun::WorldScript("{type: 'sgame'}") +
+        "net.zml", LevelRun::WorldScript("{type: 'sgame', unitmap: {w: 8, h: 8, cell_w: 8, cell_h: 8}}") +
+                       "var u = game.addUnit({type: 'static', map_kind: 'active', unit_id: 99}, 1);\n"
                        "var ch = System.createDataChannel();\n"
                        "DBOut('net: set ', game.setDataChannel(ch), ' ', game.setDataChannel({}));\n"
                        "ch.setCallback(function () {\n"
+                       "  var p = []; u.getPos(p);\n"
+                       "  DBOut('net: unit at ', p.join());\n"
                        "  DBOut('net: message ', ch.readInt());\n"
                        "  ch.packInt(7); ch.send();\n"
                        "  layer.setFrameout(5, function () { exitApp(); }, null);\n"
@@ -84,9 +92,10 @@ TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
                        "ch.connect('127.0.0.1:" + std::to_string(relay.Port()) + "');\n");
     ZQXChildResult r = level.Run(url, 400);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"net: set 0 -1", "net: message 42"}), LevelRun::Lines(r.err, "net: "))
+    EXPECT_EQ((std::vector<std::string>{"net: set 0 -1", "net: unit at 5,6,0", "net: message 42"}),
+              LevelRun::Lines(r.err, "net: "))
         << r.err;
-    const std::vector<std::string> log = relay.WaitLog(6);
+    const std::vector<std::string> log = relay.WaitLog(7);
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "conn 1: 2 7")) << ::testing::PrintToString(log);
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }

@@ -2,10 +2,19 @@
 // deleted and merged, gravity and wind, groups, sky keys, ground, units.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGround.h"
+#include "ZQXSGameAIUnit.h"
+#include "ZQXSGameNTUnit.h"
 #include "ZQXSGamePolygonSys.h"
+#include "ZQXSGameStaticUnit.h"
+#include "ZQXSGameStoneUnit.h"
+#include "ZQXSGameSubNodeUnit.h"
+#include "ZQXSGameTowerUnit.h"
+#include "ZQXSGameUserUnit.h"
 
 namespace {
 
@@ -251,6 +260,63 @@ TEST_F(GameWorldBuildTest, ThePlainWorldMakesNoUnitOfAnUnknownKind) {
     ASSERT_NE(nullptr, game->lpPolygons);
     EXPECT_FALSE(game->lpPolygons->HasCells());
     EXPECT_EQ("\"null null\"", g.Eval("var d = {type: 'nosuchkind', x: 1}; game.creatUnit(d) + ' ' + (d.type || null)"));
+}
+
+// Unit types are keywords compared in lower case by every caller of the
+// real world's unit factory: addUnit, addHiddenUnit, creatUnit and the
+// sub-units of a description.
+struct UnitTypeCase {
+    const char* name;
+    const char* type;
+    const std::type_info& kind;
+};
+
+const UnitTypeCase kUnitTypes[] = {
+    {"Static", "Static", typeid(ZQXSGameStaticUnit)},  {"Stone", "STONE", typeid(ZQXSGameStoneUnit)},
+    {"User", "User", typeid(ZQXSGameUserUnit)},        {"Ai", "aI", typeid(ZQXSGameAIUnit)},
+    {"SubNode", "SubNode", typeid(ZQXSGameSubNodeUnit)}, {"Tower", "Tower", typeid(ZQXSGameTowerUnit)},
+    {"NtMove", "NTMove", typeid(ZQXSGameNTUnit)},
+};
+
+class GameWorldUnitTypeTest : public GameWorldBuildTest, public ::testing::WithParamInterface<UnitTypeCase> {
+protected:
+    // The unit behind the script object expr evaluates to, else null.
+    ZQX3DGameUnit* UnitFrom(const std::string& expr) { return ZQX3DGameUnit::UnitOf(g.Obj(expr)); }
+};
+
+TEST_P(GameWorldUnitTypeTest, EveryCallerMatchesTheTypeInLowerCase) {
+    const UnitTypeCase& c = GetParam();
+    Start(&ZQXS3DGame::Make);
+    ASSERT_NE(nullptr, g.InitGame("{type: 'sgame', unitmap: {w: 8, h: 8, cell_w: 8, cell_h: 8}}"));
+    const std::string desc = std::string("{type: '") + c.type + "', map_kind: 'active'}";
+    for (const char* call : {"game.addUnit(", "game.addHiddenUnit(", "game.creatUnit("}) {
+        SCOPED_TRACE(call);
+        ZQX3DGameUnit* unit = UnitFrom(call + desc + (std::string(call) == "game.creatUnit(" ? ")" : ", 1)"));
+        ASSERT_NE(nullptr, unit);
+        EXPECT_TRUE(typeid(*unit) == c.kind) << typeid(*unit).name();
+    }
+    auto* father = dynamic_cast<ZQXSGameUnit*>(
+        UnitFrom(std::string("game.addUnit({type: 'static', subunits: [{type: '") + c.type + "'}]}, 1)"));
+    ASSERT_NE(nullptr, father);
+    ZQXSGameUnit* child = father->FirstChild();
+    ASSERT_NE(nullptr, child) << "the sub-unit was made";
+    EXPECT_TRUE(typeid(*child) == c.kind) << typeid(*child).name();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, GameWorldUnitTypeTest, ::testing::ValuesIn(kUnitTypes),
+                         [](const ::testing::TestParamInfo<UnitTypeCase>& i) { return std::string(i.param.name); });
+
+// A dead active unit the map drops (its AboutFree) is then freed (whose
+// Free runs AboutFree again): the script hears "onAboutFree" once.
+TEST_F(GameWorldBuildTest, ADroppedDeadUnitHearsOnAboutFreeOnce) {
+    Start(&ZQXS3DGame::Make);
+    ZQXS3DGame* game = g.InitGame("{type: 'sgame', unitmap: {w: 8, h: 8, cell_w: 8, cell_h: 8}}");
+    ASSERT_NE(nullptr, game);
+    g.Eval("var about = 0, freed = 0; var u = game.addUnit({type: 'static', map_kind: 'active', unit_id: 3}, 1);"
+           " u.onAboutFree = function () { about++; }; u.onFree = function () { freed++; }; u.signAsDead();");
+    game->lpUnitMap->Update();
+    EXPECT_EQ("\"1 1\"", g.Eval("about + ' ' + freed"));
+    EXPECT_EQ(nullptr, game->lpUnitMap->GetUnitById(3, 3));
 }
 
 } // namespace

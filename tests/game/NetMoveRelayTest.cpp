@@ -85,8 +85,7 @@ TEST(NetMoveRelay, EachUnitGetsTheLayoutItReads) {
     EXPECT_EQ(11 * F + 5 * aiMove[7], ai->iGotoPos.y);
     EXPECT_EQ(20 * F + 5 * aiMove[6], ai->iGotoPos.x);
     EXPECT_TRUE(channel->sent.empty());
-    game->SetDataChannel(nullptr);
-    channel->Release();
+    channel->Release(); // the world lets go of it when it goes
 }
 
 } // namespace

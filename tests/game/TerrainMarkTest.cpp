@@ -244,9 +244,13 @@ TEST_F(TerrainMarkTest, ScriptsDeclareKindsAddFindAndRemoveMarks) {
     EXPECT_EQ("-1", EvalWith(obj, "it.addMarkByNode(0, {}, 1)"));
     EXPECT_EQ("-1", EvalWith(obj, "it.addMarkByNode(0, it, 1)")); // a ground is no node
     EXPECT_EQ("true", EvalWith(obj, "it.getMark(29) === it.getMark(29) && it.getMark(29) !== null"));
-    EXPECT_EQ("true", EvalWith(obj, "it.getMark(75) === null"));
+    // Every record of the store answers, free ones too; only identifiers
+    // outside it answer null.
+    EXPECT_EQ("true", EvalWith(obj, "it.getMark(0) !== null && it.getMark(28) !== null"));
+    EXPECT_EQ("true", EvalWith(obj, "it.getMark(30) === null && it.getMark(75) === null && it.getMark(-1) === null"));
     EXPECT_EQ("0", EvalWith(obj, "it.removeMark(29)"));
     EXPECT_EQ(0, p->iMarks.iUsedNum);
+    EXPECT_EQ("true", EvalWith(obj, "it.getMark(29) !== null"));
     EXPECT_EQ("0", EvalWith(obj, "it.removeMark('x')")); // no such record: nothing happens
 }
 

@@ -22,10 +22,11 @@ protected:
     void SetUp() override { Open(64, 48); }
 
     // Every pixel of the w x h destination at (x, y) shows source(i, j).
-    template <class F>::testing::AssertionResult Shows(int x, int y, int w, int h, F source) {
+    template <class F>
+    ::testing::AssertionResult Shows(int x, int y, int w, int h, F source, int tolerance = 1) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
-                if (!Near(At(x + i, y + j), source(i, j)))
+                if (!Near(At(x + i, y + j), source(i, j), tolerance))
                     return ::testing::AssertionFailure() << "(" << x + i << ", " << y + j << ") is "
                                                          << At(x + i, y + j) << ", expected " << source(i, j);
         return ::testing::AssertionSuccess();
@@ -209,17 +210,38 @@ TEST_F(EGLCanvasDraw, OnlyTextureImagesCanBeDrawn) {
     EXPECT_EQ(canvas_->DrawImage(raw.get(), 0, 0, 4, 4, 0, 0, 4, 4, 0ul), -1);
 }
 
-// A picture whose texture would be too large has none; drawing it must not
-// paint the white box of an incomplete texture.
-TEST_F(EGLCanvasDraw, PartsWithoutATextureAreSkipped) {
-    Ref<ZQXEGLImage> image = LoadPicture(1921, 2, [](int, int) { return kRed; });
-    ASSERT_FALSE(image->HasTexture());
-    canvas_->DrawImage(image.get(), 0, 0, 0ul);
-    canvas_->DrawImage(image.get(), 0, 10, 20, 2, 0, 0, 0ul);
-    canvas_->DrawImage(image.get(), 0, 20, 60, 4, 0, 0, 1921, 2, 0ul);
-    canvas_->DrawImageRot(image.get(), 30, 30, 20, 2, 0, 0, 20, 2, 0, 0, 0);
-    Grab();
-    EXPECT_EQ(Box(kBlack).width, 0);
+// Colours that tell apart every column (every row) of a picture up to
+// 4096 wide (high), for its first few rows (columns): neighbours differ by
+// 16 in red.
+Rgba Column(int x, int y) {
+    return {(x * 16) & 255, (x >> 4) & 255, (y * 60) & 255, 255};
+}
+Rgba Row(int x, int y) {
+    return Column(y, x);
+}
+
+// Pictures of every side up to the largest draw whole, also those whose
+// power-of-two padding would pass the largest texture: drawn shifted left
+// (up), the start, the seam after the first 1024 texels and the end show
+// the right texels. (A quad 1024 texels long lands a little off the texel
+// centres at its far edge, where linear magnification mixes in a trace of
+// the texture's opposite edge: a few steps of colour, not a texel.)
+TEST_F(EGLCanvasDraw, PicturesOfAnySideUpToTheLargestDrawWhole) {
+    for (const int side : {1921, 2048, 3969, 4096}) {
+        SCOPED_TRACE(side);
+        Ref<ZQXEGLImage> wide = LoadPicture(side, 3, Column);
+        Ref<ZQXEGLImage> tall = LoadPicture(3, side, Row);
+        ASSERT_TRUE(wide->HasTexture());
+        for (const int from : {0, 1024 - 20, side - 40}) {
+            SCOPED_TRACE(from);
+            canvas_->Clear(0xFF000000, 0);
+            canvas_->DrawImage(wide.get(), -from, 0, 0ul);
+            canvas_->DrawImage(tall.get(), 50, -from, 0ul);
+            Grab();
+            EXPECT_TRUE(Shows(0, 0, 40, 3, [from](int i, int j) { return Column(from + i, j); }, 6));
+            EXPECT_TRUE(Shows(50, 0, 3, 40, [from](int i, int j) { return Row(i, from + j); }, 6));
+        }
+    }
 }
 
 // 260 x 260 is cut into four parts: 128 x 128 with a right part of

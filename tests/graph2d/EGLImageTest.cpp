@@ -2,6 +2,7 @@
 // texels are stored, loading from files, and texture lifetimes.
 #include "GLSurface.h"
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -80,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                                {128, 0, 172, 300, 256, 128},
                                {128, 128, 172, 172, 256, 256},
                                {0, 128, 128, 172, 128, 256}}},
-                      CutCase{1921, 2, {{0, 0, 1921, 2, 2048, 2}}}),
+                      // Sides that would pass the largest texture are cut at it.
+                      CutCase{1921, 2, {{0, 0, 1921, 2, 1024, 2}, {1024, 0, 897, 2, 1024, 2}}},
+                      CutCase{1500, 2, {{0, 0, 1500, 2, 1024, 2}, {1024, 0, 476, 2, 512, 2}}},
+                      CutCase{3, 4000,
+                              {{0, 0, 3, 4000, 4, 1024},
+                               {0, 1024, 3, 2976, 4, 1024},
+                               {0, 2048, 3, 1952, 4, 1024},
+                               {0, 3072, 3, 928, 4, 1024}}}),
     [](const ::testing::TestParamInfo<CutCase>& i) {
         return "Size" + std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
     });
@@ -98,13 +106,28 @@ TEST_F(HeadlessGL, EveryPartWithinTheLimitIsUploadedAndItsTexelsFreed) {
     }
 }
 
-TEST_F(HeadlessGL, ASideBeyond1024GetsNoTexture) {
-    Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
-    image->InitWithRawImage(Picture(1921, 2).get());
-    EXPECT_EQ(image->iBound, 1);
-    EXPECT_FALSE(image->HasTexture());
-    EXPECT_EQ(image->iTexName, ZQXEGLImage::kNoTexture);
-    EXPECT_EQ(image->lpPixels, nullptr);
+// Every part of a picture up to the largest side has its texture.
+TEST_F(HeadlessGL, EveryPartOfTheLargestPicturesHasATexture) {
+    for (const auto& [w, h] : {std::pair{1921, 2}, std::pair{2048, 2}, std::pair{ZQXImage::kMaxImageSide, 1},
+                               std::pair{1, ZQXImage::kMaxImageSide}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
+        image->InitWithRawImage(Picture(w, h).get());
+        std::vector<const ZQXEGLImage*> parts;
+        std::function<void(const ZQXEGLImage*)> walk = [&](const ZQXEGLImage* p) {
+            if (!p) return;
+            parts.push_back(p);
+            walk(p->lpRight);
+            walk(p->lpBottom);
+        };
+        walk(image.get());
+        EXPECT_EQ(parts.size(), size_t((w + 1023) / 1024 * ((h + 1023) / 1024)));
+        for (const ZQXEGLImage* part : parts) {
+            EXPECT_TRUE(part->HasTexture());
+            EXPECT_LE(part->iTexWidth, ZQXEGLImage::kMaxTextureSide);
+            EXPECT_EQ(part->lpPixels, nullptr);
+        }
+    }
 }
 
 TEST_F(HeadlessGL, FixedAnswersOfATextureImage) {

@@ -289,10 +289,15 @@ TEST_F(NinePatchDraw, EmptyPicturesAndBoxesDrawNothing) {
     ZQXRect clip;
     canvas_->GetClip(clip);
     EXPECT_EQ(Describe(clip), "(0, 0, 100, 100)");
-    Ref<ZQXEGLImage> tooWide = LoadPicture(1921, 2, Frame);
-    EXPECT_EQ(canvas_->Draw3x3Image(tooWide.get(), 0, 0, 100, 20, ZQXRect(1, 0, 1, 0)), 0);
+}
+
+// A picture wider than the largest texture stretches from its parts.
+TEST_F(NinePatchDraw, APictureWiderThanOneTextureDrawsFromItsParts) {
+    Ref<ZQXEGLImage> wide = LoadPicture(1921, 2, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    canvas_->SetClip(ZQXRect(0, 0, 320, 120));
+    EXPECT_EQ(canvas_->Draw3x3Image(wide.get(), 0, 0, 100, 20, ZQXRect(1, 0, 1, 0)), 0);
     Grab();
-    EXPECT_EQ(Box({0, 0, 0, 255}, 1).width, 0);
+    EXPECT_EQ(Describe(Box({0, 0, 0, 255}, 1)), "(0, 0, 100, 20)");
 }
 
 } // namespace

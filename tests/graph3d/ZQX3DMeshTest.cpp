@@ -56,7 +56,8 @@ TEST(ZQX3DMeshRecord, ANegativeFlagsWordIsRefusedAfterFourBytes) {
     Record r;
     r.Head(-1).Int(1).Bytes({1, 2, 3});
     int pos = 0;
-    EXPECT_EQ(Load(mesh.get(), r, &pos), -1);
+    EXPECT_EQ(Load(mesh.get(), r, &pos), ZQX3DMesh::kRejected);
+    EXPECT_EQ(ZQX3DMesh::kRejected, -1);
     EXPECT_EQ(pos, 4);
     EXPECT_EQ(mesh->iVertexNum, 0);
 }
@@ -148,7 +149,7 @@ TEST_P(ZQX3DMeshBadCount, IsRefusedKeepingTheBlocksBefore) {
     Ref<ZQX3DMesh> mesh(ZQX3DMesh::Create(nullptr));
     Record r;
     GetParam().write(r);
-    EXPECT_EQ(Load(mesh.get(), r), -1);
+    EXPECT_EQ(Load(mesh.get(), r), ZQX3DMesh::kDamaged);
     EXPECT_EQ(mesh->iVertexNum, GetParam().verticesKept);
     EXPECT_EQ(mesh->iVertices.Num(), GetParam().verticesKept);
     EXPECT_EQ(mesh->iFaceNum, 0);

@@ -36,6 +36,16 @@ std::string Name(ZQX3DNode* n) {
     return Utf8(n->sName);
 }
 
+// Where the has-mesh word lies in the record of leaf 9 with a material
+// (before the word that ends its children).
+size_t HasMeshOfMaterialLeaf() {
+    zqxmodel::Node n = Leaf(9);
+    n.material = zqxmodel::Material{};
+    std::string head;
+    zqxmodel::WriteNode(head, n);
+    return head.size() - 8;
+}
+
 class ModelReadTest : public Scene3DFixture {
 protected:
     int result = 0;
@@ -232,13 +242,7 @@ TEST_F(ModelReadTest, ADamagedMeshEndsTheReadingButTheNodeKeepsWhatCameBefore) {
     root.children.push_back(Leaf(10));
     std::string bytes = zqxmodel::Write(root);
     // The vertex count of the mesh record, after flags and the box.
-    std::string head;
-    zqxmodel::WriteNode(head, [] {
-        zqxmodel::Node n = Leaf(9);
-        n.material = zqxmodel::Material{};
-        return n;
-    }());
-    const size_t count = head.size() - 8 + 4 + 4 + 24; // has-mesh 1, mesh flags, box
+    const size_t count = HasMeshOfMaterialLeaf() + 4 + 4 + 24; // has-mesh 1, mesh flags, box
     bytes.replace(count, 4, std::string("\xff\xff\xff\x0f", 4));
     ZQX3DNode* n = Read(bytes);
     EXPECT_EQ(-1, result);
@@ -249,6 +253,29 @@ TEST_F(ModelReadTest, ADamagedMeshEndsTheReadingButTheNodeKeepsWhatCameBefore) {
     ASSERT_NE(nullptr, n->lpMesh);
     EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->lpMesh)->iVertexNum);
     EXPECT_EQ(0, Children(n));
+}
+
+// A mesh record with a negative flags word is refused after those four
+// bytes: the node keeps an empty mesh and reads on, so later children load.
+TEST_F(ModelReadTest, ARejectedMeshRecordLeavesAnEmptyMeshAndTheReadingGoesOn) {
+    zqxmodel::Node root = Leaf(9);
+    root.material = zqxmodel::Material{};
+    root.children = {Leaf(10), Leaf(11)};
+    root.children[1].mesh = zqxmodel::Mesh::Quad(kOne);
+    std::string bytes = zqxmodel::Write(root);
+    // has-mesh 0 becomes 1, followed by a mesh record of flags -1 only.
+    bytes.replace(HasMeshOfMaterialLeaf(), 4, std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8));
+    ZQX3DNode* n = Read(bytes);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, left);
+    ASSERT_NE(nullptr, n->lpMesh);
+    EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->lpMesh)->iVertexNum);
+    ASSERT_EQ(2, Children(n));
+    EXPECT_EQ(10, n->FirstChild()->iID);
+    ZQX3DNode* last = n->FirstChild()->GetNextItem();
+    EXPECT_EQ(11, last->iID);
+    ASSERT_NE(nullptr, last->lpMesh);
+    EXPECT_EQ(4, static_cast<ZQX3DMesh*>(last->lpMesh)->iVertexNum);
 }
 
 TEST_F(ModelReadTest, NestingDeeperThanTheLimitEndsTheReading) {

@@ -100,13 +100,28 @@ TEST_F(HudKey, PenJumpsOfAHundredAreIgnoredAndTypeThreeEndsWithoutKeyUp) {
     EXPECT_EQ(k->iState, 0);
     EXPECT_EQ(k->OnTouchEvent(1, 30, 25, 0, 1), 1);
     Log();
-    EXPECT_EQ(k->OnTouchEvent(3, 30, 25, 0, 0), 0);
+    EXPECT_EQ(k->OnTouchEvent(3, 190, 90, 0, 0), 0); // ends the touch, however far
     EXPECT_EQ(k->iState, 0);
     EXPECT_EQ(k->iPressed, 0);
     EXPECT_EQ(Log(), "\"\"");
     // Hidden or gray keys take nothing.
     k->SetEnabled(0);
     EXPECT_EQ(k->OnTouchEvent(0, 30, 25, 0, 1), 0);
+}
+
+// A finger that lifts far from its last point still ends the press: the
+// key goes up once and takes no later move.
+TEST_F(HudKey, AReleaseFarFromTheLastPointStillEndsThePress) {
+    const std::string up = DeviceKey(0);
+    ZQX3DHudKeyItem* k = Key("");
+    Pen(2, 30, 30);
+    Log();
+    Pen(3, 190, 90); // a jump of 220
+    EXPECT_EQ(Log(), up);
+    EXPECT_EQ(k->iPressed, 0);
+    EXPECT_EQ(k->iState, 0);
+    Pen(1, 30, 30);
+    EXPECT_EQ(Log(), "\"\"");
 }
 
 TEST_F(HudKey, ModeRulesAndGrayStyles) {

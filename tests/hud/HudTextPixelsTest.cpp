@@ -1,13 +1,14 @@
 // HUD text and scores drawn by the real OpenGL ES context with real glyphs
 // (DejaVu Sans through FreeType and the canvas's glyph cache): the text's
-// ink lies inside its laid-out box, a large size shows whole glyphs, and the
-// digit score shows its cells in order. The frame is written to
+// ink lies inside its laid-out box, a large size shows whole glyphs (also
+// beyond 128 pixels), and the digit score shows its cells in order. The frame is written to
 // out/hud-text.png (in the tests' working folder) for looking at.
 #include <chrono>
 #include <thread>
 
 #include "../graph2d/PictureFixtures.h"
 #include "HudFixture.h"
+#include "PlatformFont.h"
 #include "ZQX3DHudScore.h"
 #include "ZQX3DHudTextItem.h"
 
@@ -17,6 +18,13 @@ const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    void Add(int x, int y) {
+        ++count;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
 };
 
 class HudTextPixels : public HudFixture {
@@ -39,12 +47,7 @@ protected:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const Rgba p = h.Pixel(x, y);
-                if (p.r + p.g + p.b < 300) continue;
-                ++b.count;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
+                if (p.r + p.g + p.b >= 300) b.Add(x, y);
             }
         return b;
     }
@@ -96,5 +99,50 @@ TEST_F(HudTextPixels, TextAndScoresDrawWhereTheyAreLaidOut) {
     const Rgba p = h.Pixel((magenta.left + magenta.right) / 2, (magenta.top + magenta.bottom) / 2);
     EXPECT_LT(p.g, 40) << p;
 }
+
+// The ink of one glyph as FreeType draws it at a pixel size, in its line
+// box: where the HUD's glyph must show the same, whole and once.
+Box FreeTypeInk(unsigned short unit, int size) {
+    std::string error;
+    std::unique_ptr<PlatformFont> font = PlatformFont::Open(0, size, &error);
+    EXPECT_TRUE(font) << error;
+    Box b;
+    if (!font) return b;
+    const int side = 1024;
+    std::vector<unsigned char> coverage(size_t(side) * side, 0);
+    int advance = 0, height = 0;
+    font->Render(unit, coverage.data(), side, &advance, &height);
+    for (int row = 0; row < side; ++row)
+        for (int x = 0; x < side; ++x) {
+            // The buffer holds the line box upside down.
+            if (coverage[size_t(row) * side + x] >= 100) b.Add(x, side - 1 - row);
+        }
+    return b;
+}
+
+// Glyphs taller than 128 pixels draw whole: a "g" keeps its descender and
+// is drawn once, the same ink as FreeType's within a pixel or two. Each
+// size has an engine of its own: sizes above 18 share the first large font
+// an engine makes.
+class HudBigGlyphPixels : public HudTextPixels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HudBigGlyphPixels, AGlyphDrawsWhole) {
+    const int size = GetParam();
+    h.Eval("L.setW(320); L.setH(400);"
+           "L.addHudItem({type:'text', id:'g', pos:[10, 10, 0], font_size:" + std::to_string(size) + ", text:'g'});");
+    h.Step();
+    h.Step();
+    const Box want = FreeTypeInk('g', size);
+    const Box got = Ink(10, 10, 320, 400);
+    ASSERT_GT(want.count, 0);
+    EXPECT_NEAR(got.left - 10, want.left, 2);
+    EXPECT_NEAR(got.right - 10, want.right, 2);
+    EXPECT_NEAR(got.top - 10, want.top, 2);
+    EXPECT_NEAR(got.bottom - 10, want.bottom, 2) << "the descender is there";
+    EXPECT_NEAR(got.count, want.count, want.count / 10) << "drawn once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudBigGlyphPixels, ::testing::Values(40, 128, 160, 300),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Size" + std::to_string(i.param); });
 
 } // namespace

@@ -57,7 +57,8 @@ TEST_F(HudText, ADescriptionWithOnlyATextIsOpaqueWhiteAtSizeTwelve) {
 }
 
 // Alignments from a description are stored as given (5 then aligns as 0);
-// the setters clamp. "wrap" is stored raw and stays on the script object.
+// the setters clamp. "wrap" is stored raw (and answered so by isWrap) and
+// stays on the script object; setWrap stores 1 or 0.
 TEST_F(HudText, DescriptionKeysAreStoredRawAndTheSettersClamp) {
     ZQX3DHudTextItem* t = Text("{type:'text', w:100, h:40, wrap:1, align_h:5, align_v:-1, color_r:10, color_g:20,"
                                " color_b:30, color_a:40, l_space:4, p_space:6, font_size:20, text:'ab'}");
@@ -73,7 +74,9 @@ TEST_F(HudText, DescriptionKeysAreStoredRawAndTheSettersClamp) {
     EXPECT_EQ(Quads(t), (std::vector<std::string>{"0,0", "10,0"})) << "stored alignments beyond 2 align as 0";
     EXPECT_EQ(EvalOn(t, "[it.wrap, it.w, it.align_h, it.isWrap(), it.getAlignH(),"
                         " it.setAlignH(5), it.getAlignH(), it.setAlignV(-3), it.getAlignV()]"),
-              "[1, undefined, undefined, 1, 5, undefined, 2, undefined, 0]");
+              "[1, undefined, undefined, 65536, 5, undefined, 2, undefined, 0]");
+    EXPECT_EQ(EvalOn(t, "[it.setWrap(1), it.isWrap(), it.setWrap(0), it.isWrap(), it.setWrap(7), it.isWrap()]"),
+              "[undefined, 1, undefined, 0, undefined, 1]");
     EXPECT_EQ(Quads(t), (std::vector<std::string>{"80,0", "90,0"}));
     t->Release();
 }

@@ -1,7 +1,5 @@
-#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 
 #include "ScriptEngineFixture.h"
 #include "ZQXUnpackJobs.h"
@@ -15,14 +13,6 @@ bool Exists(const std::string& path) {
 
 class ScriptWidgets : public ScriptEngineFixture {
 protected:
-    // Packages go on unpacking after the list answered: waits (about a
-    // millisecond a round, at most 20 s) until none of them is being unpacked.
-    void WaitForUnpacking() {
-        for (const char* name : {"alpha", "beta", "broken", "big", "huge"})
-            for (int i = 0;
-                 i < 20000 && ZQXUnpackJobs::Shared().Busy(ZQXString((Widgets() + "/" + name).c_str())); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     void Python(const std::string& script) {
         std::string py = dir.Write("make.py", "import zipfile, sys\nd = sys.argv[1]\n" + script);
         ASSERT_EQ(0, std::system(("python3 " + py + " " + Widgets()).c_str()));
@@ -43,11 +33,13 @@ protected:
     }
 };
 
-// The list answers at once, each description read from its package, while
-// the packages unpack off the engine thread; once they have, the answer is
-// the same, read from the unpacked files.
-TEST_F(ScriptWidgets, ListsEveryPackageAndUnpacksOnce) {
+// A package listed for the first time is unpacked before the list answers:
+// its files are there when the script goes on. A readable unpacked
+// description is used as it is, without unpacking again.
+TEST_F(ScriptWidgets, ListsEveryPackageAndUnpacksItFirst) {
     EXPECT_EQ("3", Run("var list = getWidgetList(); list.length"));
+    EXPECT_TRUE(Exists(Widgets() + "/alpha/img/x.png"));
+    EXPECT_TRUE(Exists(Widgets() + "/beta/config.xml"));
     EXPECT_EQ("\"alpha,beta,broken,notes\"",
               Run("list.map(function(w) { return w.name; }).concat(['notes']).sort().join()"));
     EXPECT_EQ("2", Run("list.filter(function(w) { return w.config; }).length"));
@@ -55,21 +47,49 @@ TEST_F(ScriptWidgets, ListsEveryPackageAndUnpacksOnce) {
               "[{text: \"Alpha\"}]}]}",
               Run("list.filter(function(w) { return w.name == 'alpha'; })[0].config"));
     EXPECT_EQ("undefined", Run("list.filter(function(w) { return w.name == 'broken'; })[0].config"));
+    EXPECT_EQ(1u, log.Count("Widget package not unpacked: broken (not a readable archive)"));
     EXPECT_EQ("1", Run("Object.keys(list).join() == '0,1,2'"));
-    WaitForUnpacking();
-    EXPECT_TRUE(Exists(Widgets() + "/alpha/img/x.png"));
     EXPECT_EQ("1", Run("toJSON(getWidgetList()) == toJSON(list)"));
-    // A readable unpacked config is used as it is: no second unpacking.
     dir.Write("res/uwp/alpha/config.xml", "<widget id=\"changed\"/>");
     EXPECT_EQ(
         "\"changed\"",
         Run("getWidgetList().filter(function(w) { return w.name == 'alpha'; })[0].config.attribute.id"));
 }
 
+// A package that would take long or write much is refused, and logged,
+// before anything is unpacked: too many entries, too many bytes, or bytes
+// packed too well. It is listed without its description.
+TEST_F(ScriptWidgets, PackagesThatWouldTakeLongAreRefusedBeforeUnpacking) {
+    Python("with zipfile.ZipFile(d + '/many.uwp', 'w') as z:\n"
+           "    z.writestr('config.xml', '<widget id=\"m\"/>')\n"
+           "    for i in range(1024):\n"
+           "        z.writestr('f/%d' % i, '')\n"
+           "with zipfile.ZipFile(d + '/large.uwp', 'w') as z:\n"
+           "    z.writestr('config.xml', '<widget id=\"l\"/>')\n"
+           "    z.writestr('data.bin', bytes(32 << 20))\n"
+           "with zipfile.ZipFile(d + '/bomb.uwp', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+           "    z.writestr('config.xml', '<widget id=\"b\"/>')\n"
+           "    z.writestr('zeros.bin', bytes(4 << 20))\n"
+           "with zipfile.ZipFile(d + '/fits.uwp', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+           "    z.writestr('config.xml', '<widget id=\"f\"/>')\n"
+           "    for i in range(1022):\n"
+           "        z.writestr('f/%d' % i, '')\n"
+           "    z.writestr('zeros.bin', bytes(512 << 10))\n");
+    EXPECT_EQ("\"bomb:-,fits:f,large:-,many:-\"",
+              Run("getWidgetList().filter(function(w) { return w.name != 'alpha' && w.name != 'beta' &&"
+                  " w.name != 'broken'; }).map(function(w) { return w.name + ':' + (w.config ?"
+                  " w.config.attribute.id : '-'); }).sort().join()"));
+    for (const char* refused : {"many (more than 1024 entries)", "large (unpacks to more than 32 MiB)",
+                                "bomb (unpacks to more than 100 times its size)"})
+        EXPECT_EQ(1u, log.Count(std::string("Widget package not unpacked: ") + refused)) << refused;
+    for (const char* name : {"many", "large", "bomb"})
+        EXPECT_FALSE(Exists(Widgets() + "/" + name)) << name;
+    EXPECT_TRUE(Exists(Widgets() + "/fits/zeros.bin"));
+}
+
 TEST_F(ScriptWidgets, RemoveTakesOnlyPlainPackageNames) {
     Run("getWidgetList()");
-    ASSERT_TRUE(Exists(Widgets() + "/alpha"));
-    WaitForUnpacking();
+    ASSERT_TRUE(Exists(Widgets() + "/alpha/img/x.png"));
     const char* refused[] = {"''",       "'.'",  "'..'",  "'../keep'",  "'alpha/img'",
                              "'a\\\\b'", "'@x'", "'c:x'", "'al\\npha'", "'/'"};
     for (const char* name : refused)
@@ -85,29 +105,29 @@ TEST_F(ScriptWidgets, RemoveTakesOnlyPlainPackageNames) {
     EXPECT_EQ("2", Run("getWidgetList().length"));
 }
 
-// Removing a package whose unpacking is still under way stops that first:
-// neither the package nor any of its files is left or comes back.
+// Removing a package whose unpacking (for a file request) is still under
+// way stops that first: neither the package nor any of its files is left
+// or comes back.
 TEST_F(ScriptWidgets, RemovingAPackageStopsItsUnpacking) {
     Python("with zipfile.ZipFile(d + '/big.uwp', 'w', zipfile.ZIP_DEFLATED) as z:\n"
            "    z.writestr('config.xml', '<widget id=\"big\"/>')\n"
            "    for i in range(64):\n"
            "        z.writestr('data/%d.bin' % i, bytes(256 * 1024))\n");
-    EXPECT_EQ("\"big\"",
-              Run("getWidgetList().filter(function(w) { return w.name == 'big'; })[0].config.attribute.id"));
+    const ZQXString folder((Widgets() + "/big").c_str());
+    ASSERT_EQ(0, ZQXUnpackJobs::Shared().Unpacked(ZQXString((Widgets() + "/big.uwp").c_str()), folder));
     Run("removeWidget('big')");
-    EXPECT_EQ(0, ZQXUnpackJobs::Shared().Busy(ZQXString((Widgets() + "/big").c_str())));
+    EXPECT_EQ(0, ZQXUnpackJobs::Shared().Busy(folder));
     EXPECT_FALSE(Exists(Widgets() + "/big.uwp"));
     EXPECT_FALSE(Exists(Widgets() + "/big"));
 }
 
-// Descriptions are a few lines: one above 1 MiB is not read, packed or
-// unpacked, and the package is listed without it.
+// Descriptions are a few lines: one above 1 MiB is not read, and the
+// package is listed without it (it is unpacked all the same).
 TEST_F(ScriptWidgets, OversizedDescriptionsAreNotRead) {
-    Python("with zipfile.ZipFile(d + '/huge.uwp', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+    Python("with zipfile.ZipFile(d + '/huge.uwp', 'w') as z:\n"
            "    z.writestr('config.xml', '<widget id=\"h\">' + ' ' * (1 << 20) + '</widget>')\n");
     const char* huge = "getWidgetList().filter(function(w) { return w.name == 'huge'; })[0]";
     EXPECT_EQ("{name: \"huge\"}", Run(huge));
-    WaitForUnpacking();
     ASSERT_TRUE(Exists(Widgets() + "/huge/config.xml"));
     EXPECT_EQ("{name: \"huge\"}", Run(huge));
     EXPECT_EQ(2u, log.Count("Widget description above 1 MiB not read: huge"));

@@ -448,16 +448,24 @@ TEST_F(TilePixels, WideStripsDrawEveryTileFromItsPart) {
     EXPECT_TRUE(Is(8, 7, Rgba({88, 88, 88, 255})));
 }
 
-// A strip the engine cannot hold in textures is reported, not drawn blank
-// in silence.
-TEST_F(TilePixels, AStripWithoutTexturesIsLogged) {
-    LogCapture log;
-    Map("{x:0, y:0, image:'huge.png', mapw:2, maph:1, cellw:8, cellh:8, prefill:1}");
-    ServeGLImage("huge.png", 2000, 8, [](int, int) { return PictureRgba{255, 0, 0, 255}; });
+// A strip wider than two of the largest textures (2064 pixels: parts of
+// 1024, 1024 and 16 pixels) draws every tile from its part: 129 tiles of
+// 16 x 8 in 144 cells, the last 15 cells starting over.
+TEST_F(TilePixels, AStripWiderThanTheLargestTextureUsesEveryPart) {
+    auto colour = [](int k) { return PictureRgba{(k * 2) & 255, 255 - k, (k & 1) * 255, 255}; };
+    Map("{x:0, y:0, image:'wide.png', mapw:16, maph:9, cellw:16, cellh:8}");
+    for (int c = 0; c < 144; ++c)
+        h.Eval("m.setCellImg(" + std::to_string(c % 16) + ", " + std::to_string(c / 16) + ", " +
+               std::to_string(c % 129 + 1) + ")");
+    ServeGLImage("wide.png", 2064, 8, [&](int x, int) { return colour(x / 16 + 1); });
     h.Step(2);
-    EXPECT_EQ(1u, log.Count("Tile image res://app/huge.png (2000 x 8): 1 texture part(s) could not be made"))
-        << log.Joined();
-    EXPECT_TRUE(Is(2, 2, kBlack));
+    for (int c = 0; c < 144; ++c) {
+        SCOPED_TRACE("cell " + std::to_string(c));
+        const PictureRgba want = colour(c % 129 + 1);
+        const Rgba rgba{want.r, want.g, want.b, 255};
+        EXPECT_TRUE(Is(16 * (c % 16) + 1, 8 * (c / 16) + 1, rgba));
+        EXPECT_TRUE(Is(16 * (c % 16) + 14, 8 * (c / 16) + 6, rgba));
+    }
 }
 
 } // namespace
