@@ -26,7 +26,7 @@ build: configure
 
 # What `make run` runs: the engine and the tools, not the tests.
 tools: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene
+	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene zqx-model zqx-heightmap
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
@@ -68,7 +68,7 @@ run: tools
 	fi
 
 # Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with
-# the model writer.
+# the asset tools (zqx-model, zqx-heightmap) and the picture painter.
 sample-scene: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sample-scene
 
