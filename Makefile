@@ -13,7 +13,7 @@ BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build tools test test-asan run sample-scene bench fuzz fuzz-run clean
+.PHONY: deps configure build tools test test-asan run sample-scene guide-assets bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -71,6 +71,11 @@ run: tools
 # the asset tools (zqx-model, zqx-heightmap) and the picture painter.
 sample-scene: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sample-scene
+
+# Writes the 3D tutorial's models and height map (docs/examples/res/game3d)
+# again from their sources in its src folder.
+guide-assets: configure
+	cmake --build $(BUILD) -j $(JOBS) --target guide-assets
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON
