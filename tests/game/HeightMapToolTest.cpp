@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,22 @@ const RefusedCase kRefused[] = {
     {"TooLarge", 2048, 2048, 0, "heights: the picture is 2048 pixels wide; at most 1024 are allowed"},
     {"ShadesWiderThanHeights", 16, 16, 32, "shades: the picture is 32 pixels wide, wider than the heights (16)"},
 };
+
+// The error line docs/formats.md quotes is one the tool writes.
+TEST(HeightMapToolDocsTest, QuotedErrorLineIsTheTools) {
+    std::istringstream doc(TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md"));
+    const std::string prefix = "    zqx-heightmap: ";
+    int quoted = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        ++quoted;
+        bool known = false;
+        for (const RefusedCase& c : kRefused)
+            known = known || line.substr(prefix.size()) == c.message;
+        EXPECT_TRUE(known) << line;
+    }
+    EXPECT_EQ(1, quoted);
+}
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HeightMapToolRefusesTest, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });

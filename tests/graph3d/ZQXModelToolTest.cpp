@@ -2,6 +2,7 @@
 // that the engine's reader takes whole; descriptions it must refuse give
 // status 1 and a message naming the line and the fault, and write nothing.
 #include <filesystem>
+#include <sstream>
 
 #include "Scene3DFixture.h"
 #include "ShellRun.h"
@@ -169,6 +170,22 @@ const RefusedCase kRefused[] = {
      "line 1, column 66: nested more than 64 deep"},
     {"SkinnedRoot", "{\"skin\": {}}", "line 1: the root node cannot have a skin (only children can)"},
 };
+
+// The error lines docs/formats.md quotes are ones the tool writes.
+TEST(ModelToolDocsTest, QuotedErrorLinesAreTheTools) {
+    std::istringstream doc(TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md"));
+    const std::string prefix = "    zqx-model: ship.json: ";
+    int quoted = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        ++quoted;
+        bool known = false;
+        for (const RefusedCase& c : kRefused)
+            known = known || line.substr(prefix.size()) == c.message;
+        EXPECT_TRUE(known) << line;
+    }
+    EXPECT_EQ(2, quoted);
+}
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ModelToolRefusesTest, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
