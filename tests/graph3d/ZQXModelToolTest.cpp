@@ -171,9 +171,21 @@ const RefusedCase kRefused[] = {
     {"SkinnedRoot", "{\"skin\": {}}", "line 1: the root node cannot have a skin (only children can)"},
 };
 
-// The error lines docs/formats.md quotes are ones the tool writes.
-TEST(ModelToolDocsTest, QuotedErrorLinesAreTheTools) {
-    std::istringstream doc(TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md"));
+// The description docs/formats.md quotes is one the tool takes, and the
+// error lines it quotes are ones the tool writes.
+TEST(ModelToolDocsTest, QuotedDescriptionIsTakenAndErrorLinesAreTheTools) {
+    const std::string text = TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md");
+    const size_t open = text.find("```json\n");
+    ASSERT_NE(std::string::npos, open);
+    const size_t body = open + 8, close = text.find("\n```", body);
+    ASSERT_NE(std::string::npos, close);
+    TempDir dir;
+    const std::string json = dir.Write("crate.json", text.substr(body, close - body));
+    const ShellRun run = RunShell(Tool(json + " " + (dir / "crate.j3d")));
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_FALSE(TempDir::Read(dir / "crate.j3d").empty());
+
+    std::istringstream doc(text);
     const std::string prefix = "    zqx-model: ship.json: ";
     int quoted = 0;
     for (std::string line; std::getline(doc, line);) {
