@@ -13,7 +13,7 @@ BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build tools test test-asan run sample-scene bench fuzz fuzz-run clean
+.PHONY: deps configure build tools test test-asan run sample-scene guide-assets bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -26,7 +26,7 @@ build: configure
 
 # What `make run` runs: the engine and the tools, not the tests.
 tools: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene
+	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene zqx-model zqx-heightmap
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
@@ -68,9 +68,14 @@ run: tools
 	fi
 
 # Writes the sample bundle's 3D assets (bundle/res/res/Trelk/3d) again with
-# the model writer.
+# the asset tools (zqx-model, zqx-heightmap) and the picture painter.
 sample-scene: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sample-scene
+
+# Writes the 3D tutorial's models and height map (docs/examples/res/game3d)
+# again from their sources in its src folder.
+guide-assets: configure
+	cmake --build $(BUILD) -j $(JOBS) --target guide-assets
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON

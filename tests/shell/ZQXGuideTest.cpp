@@ -1,6 +1,7 @@
 // The game developers' guide under docs/: every page and script it quotes
 // is a file of docs/examples, and each of those runs in the real zqx (or
 // zqx-js) headless and does what the guide says.
+#include "FramePng.h"
 #include "ShellRun.h"
 #include "TempDir.h"
 
@@ -33,6 +34,15 @@ std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(" \n");
     const size_t e = s.find_last_not_of(" \n");
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Loud samples (above 1000) in a 16-bit WAV file the engine wrote.
+int LoudSamples(const std::string& wav) {
+    const std::string bytes = TempDir::Read(wav);
+    int loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        loud += std::abs(int(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))) > 1000;
+    return loud;
 }
 
 // The fenced blocks of a Markdown text whose language is one of langs.
@@ -91,10 +101,7 @@ TEST(ZQXGuide, TutorialStepsRunAndTheScriptedPlayerScores) {
         ShellRun r = Page(dir, s.page, "--frames 40 " + input + " --audio 'wav:" + wav + "'");
         EXPECT_EQ(r.status, 0) << s.page << "\n" << r.out;
         // The catch is heard: the mix holds samples well above silence.
-        const std::string bytes = TempDir::Read(wav);
-        int loud = 0;
-        for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-            loud += std::abs(int(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))) > 1000;
+        const int loud = LoudSamples(wav);
         EXPECT_EQ(loud > 100, s.sounds) << s.page << ": " << loud << " loud samples";
         EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
         EXPECT_EQ(r.out.find("ch6: score 1") != std::string::npos, s.scores) << s.page << "\n" << r.out;
@@ -140,4 +147,71 @@ TEST(ZQXGuide, ScriptExampleRunsInZqxJs) {
     EXPECT_EQ(r.status, 0) << r.out;
     for (const char* line : {"basics.js: 2", "saved {level: 2, coins: [1, 5]}, level 2, first roll ", "three ticks"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+namespace {
+
+// Whether any pixel of the box [x0, x1) x [y0, y1) passes the test.
+template <class Test>
+bool AnyPixel(const Picture& pic, int x0, int y0, int x1, int y1, Test test) {
+    for (int y = y0; y < y1 && y < pic.h; ++y)
+        for (int x = x0; x < x1 && x < pic.w; ++x)
+            if (test(pic.At(x, y))) return true;
+    return false;
+}
+
+} // namespace
+
+// The 3D tutorial: each step's page plays headless with the scripted
+// input; its log says what happened, its last frame shows the sky over the
+// terrain (and the HUD's score and result once the page has them), and the
+// steps with sound are heard.
+TEST(ZQXGuide, ThreeDTutorialStepsPlayShowAndSound) {
+    TempDir dir;
+    const struct {
+        const char* page;
+        const char* input;
+        std::vector<std::string> lines;
+        bool score, result, sounds;
+    } steps[] = {
+        {"step1-menu.zml", "menu3d.txt", {"LoadPage: res://game3d/step7-win.zml", "ch6: level started: 0"}, true,
+         false, false},
+        {"step2-level.zml", "game3d.txt", {"ch6: level started: 0"}, false, false, false},
+        {"step3-drive.zml", "game3d.txt", {"ch6: level started: 0", "ch6: player at 2.8 0"}, false, false, false},
+        {"step4-shoot.zml", "game3d.txt", {"ch6: target 10 hit, hp 0", "ch6: target 11 hit, hp 0"}, false, false,
+         false},
+        {"step5-hud.zml", "game3d.txt", {"ch6: score 70 (target destroyed)", "ch6: score 140 (target destroyed)"},
+         true, false, false},
+        {"step6-sound.zml", "game3d.txt", {"ch6: score 140 (target destroyed)"}, true, false, true},
+        {"step7-win.zml", "game3d.txt", {"ch6: game over: won (both targets destroyed)"}, true, true, true},
+    };
+    for (const auto& s : steps) {
+        const std::string out = dir / s.page, wav = out + ".wav";
+        const ShellRun r = Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" +
+                                 dir / "home" + "' --entry res://game3d/" + s.page + " --frames 220 --input '" +
+                                 kExamples + "/input/" + s.input + "' --dump-frames '" + out + "' --every 220" +
+                                 " --audio 'wav:" + wav + "'");
+        EXPECT_EQ(r.status, 0) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
+        for (const std::string& line : s.lines)
+            EXPECT_NE(r.out.find(line), std::string::npos) << s.page << ": no " << line << "\n" << r.out;
+        EXPECT_EQ(LoudSamples(wav) > 100, s.sounds) << s.page;
+
+        Picture frame;
+        ASSERT_TRUE(ReadPng(out + "/frame-00220.png", frame)) << s.page;
+        ASSERT_EQ(320, frame.w);
+        // The sky above, the terrain's green below.
+        const uint8_t* sky = frame.At(160, 60);
+        EXPECT_GT(int(sky[2]), int(sky[0]) + 40) << s.page << ": the sky is not blue";
+        const uint8_t* ground = frame.At(160, 420);
+        EXPECT_GT(int(ground[1]), int(ground[0]) + 20) << s.page << ": the ground is not green";
+        EXPECT_GT(int(ground[1]), int(ground[2]) + 20) << s.page << ": the ground is not green";
+        // The score's green digits in the top left; the result's white text
+        // in the middle.
+        EXPECT_EQ(s.score, AnyPixel(frame, 8, 8, 120, 30, [](const uint8_t* p) { return p[1] > 200 && p[0] < 160; }))
+            << s.page;
+        EXPECT_EQ(s.result, AnyPixel(frame, 100, 135, 220, 170,
+                                     [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }))
+            << s.page;
+    }
 }

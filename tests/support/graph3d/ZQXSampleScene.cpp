@@ -1,27 +1,20 @@
-// Writes the sample bundle's 3D assets into a folder (the bundle's
-// res/res/Trelk/3d): the model "cube.j3d", its texture "cube.png", the
-// spark picture "spark.png", and the level around it: the sky box
-// "sky.j3d" with "sky.png", the terrain's height map "ground.map" with
-// "ground.png", and the lit crate "crate.j3d" with "crate.png". Run by the
-// "sample-scene" target:
+// Paints the sample bundle's 3D pictures into a folder (the bundle's
+// res/res/Trelk/3d): the cube's texture "cube.png", the spark picture
+// "spark.png", the sky's "sky.png", the terrain's "ground.png" and the
+// crate's "crate.png". The models and the height map are made from their
+// descriptions in scripts/sample-scene by zqx-model and zqx-heightmap; the
+// "sample-scene" target runs all three (MakeSampleScene.cmake):
 //
 //   zqx-sample-scene bundle/res/res/Trelk/3d
-//
-// The model is a root (id 1) holding a cube (id 2) two units wide around
-// the origin, each face a cell of one colour of the texture, turning once
-// about the z axis over its 48-frame animation.
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../../graph2d/PictureFixtures.h"
-#include "HeightMapWriter.h"
 #include "ZQXModelWriter.h"
 
 namespace {
-
-const int kOne = 1 << 16;
 
 // The texture: 4 x 2 cells of 16 x 16 pixels, colours that 16-bit textures
 // keep exactly. Face f uses cell f (the last two stay black).
@@ -62,61 +55,6 @@ std::string SparkPicture() {
     return fixtures::EncodeRgbaPng(n, n, rgba);
 }
 
-// One face: four corners in counter-clockwise order seen from outside,
-// mapped onto texture cell f (inset half a pixel so no neighbour bleeds in).
-void AddFace(zqxmodel::Mesh& m, int f, const std::array<zqxmodel::Vec, 4>& corners, const zqxmodel::Vec& normal) {
-    const int base = int(m.vertices.size());
-    const int u0 = (f % kColumns) * kOne / kColumns, v0 = (f / kColumns) * kOne / kRows;
-    const int du = kOne / kColumns, dv = kOne / kRows, inU = kOne / (kCell * kColumns * 2),
-              inV = kOne / (kCell * kRows * 2);
-    const std::array<std::array<int, 2>, 4> uvs = {{{u0 + inU, v0 + inV},
-                                                    {u0 + du - inU, v0 + inV},
-                                                    {u0 + du - inU, v0 + dv - inV},
-                                                    {u0 + inU, v0 + dv - inV}}};
-    for (int i = 0; i < 4; ++i) {
-        m.vertices.push_back(corners[size_t(i)]);
-        m.uvs.push_back(uvs[size_t(i)]);
-        m.normals.push_back(normal);
-    }
-    m.faces.push_back({base, base + 1, base + 2});
-    m.faces.push_back({base, base + 2, base + 3});
-}
-
-zqxmodel::Mesh Cube() {
-    using zqxmodel::Vec;
-    const int s = kOne;
-    zqxmodel::Mesh m;
-    AddFace(m, 0, {{{-s, -s, s}, {s, -s, s}, {s, s, s}, {-s, s, s}}}, {0, 0, kOne});        // top (+z)
-    AddFace(m, 1, {{{-s, s, -s}, {s, s, -s}, {s, -s, -s}, {-s, -s, -s}}}, {0, 0, -kOne});   // bottom
-    AddFace(m, 2, {{{-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}}}, {0, -kOne, 0});   // front (-y)
-    AddFace(m, 3, {{{s, s, -s}, {-s, s, -s}, {-s, s, s}, {s, s, s}}}, {0, kOne, 0});        // back (+y)
-    AddFace(m, 4, {{{s, -s, -s}, {s, s, -s}, {s, s, s}, {s, -s, s}}}, {kOne, 0, 0});        // right (+x)
-    AddFace(m, 5, {{{-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-s, s, s}}}, {-kOne, 0, 0});   // left (-x)
-    return m;
-}
-
-// A quarter turn about z per key, as quaternions in file form.
-zqxmodel::Key Turn(int quarters) {
-    const double half = quarters * M_PI / 4.0;
-    zqxmodel::Key k;
-    k.rotation = {0, 0, int16_t(std::lround(std::sin(half) * 32767)), int16_t(std::lround(std::cos(half) * 32767))};
-    return k;
-}
-
-std::string Model() {
-    zqxmodel::Node root, cube;
-    root.id = 1;
-    cube.id = 2;
-    cube.mesh = Cube();
-    cube.material = zqxmodel::Material{};
-    cube.material->texture = "cube.png";
-    cube.animation = zqxmodel::Animation{};
-    cube.animation->keys = {Turn(0), Turn(1), Turn(2), Turn(3), Turn(4)};
-    cube.animation->Blend(0, 1, 12).BlendOn(2, 12).BlendOn(3, 12).BlendOn(4, 12);
-    root.children.push_back(cube);
-    return zqxmodel::Write(root);
-}
-
 // The sky: a vertical gradient from a pale horizon to deep blue overhead.
 std::string SkyTexture() {
     const int n = 32;
@@ -130,51 +68,6 @@ std::string SkyTexture() {
             p[3] = 255;
         }
     return fixtures::EncodeRgbaPng(n, n, rgba);
-}
-
-// The sky box: a cube 40 units wide seen from inside (both faces drawn), the
-// texture's top row overhead and its bottom row at the horizon. The world
-// centres it on the camera.
-std::string SkyModel() {
-    const int s = 20 * kOne;
-    zqxmodel::Mesh m;
-    const zqxmodel::Vec none{0, 0, 0};
-    const std::array<std::array<int, 2>, 4> side = {{{0, kOne}, {kOne, kOne}, {kOne, 0}, {0, 0}}};
-    auto face = [&](const std::array<zqxmodel::Vec, 4>& corners, const std::array<std::array<int, 2>, 4>& uvs) {
-        const int base = int(m.vertices.size());
-        for (int i = 0; i < 4; ++i) {
-            m.vertices.push_back(corners[size_t(i)]);
-            m.uvs.push_back(uvs[size_t(i)]);
-            m.normals.push_back(none);
-        }
-        m.faces.push_back({base, base + 1, base + 2});
-        m.faces.push_back({base, base + 2, base + 3});
-    };
-    face({{{-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}}}, side);
-    face({{{s, -s, -s}, {s, s, -s}, {s, s, s}, {s, -s, s}}}, side);
-    face({{{s, s, -s}, {-s, s, -s}, {-s, s, s}, {s, s, s}}}, side);
-    face({{{-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-s, s, s}}}, side);
-    face({{{-s, -s, s}, {s, -s, s}, {s, s, s}, {-s, s, s}}}, {{{0, 0}, {kOne, 0}, {kOne, 0}, {0, 0}}});
-    zqxmodel::Node root;
-    root.id = 1;
-    root.mesh = m;
-    root.material = zqxmodel::Material{};
-    root.material->flags = 0x10000;
-    root.material->texture = "sky.png";
-    return zqxmodel::Write(root);
-}
-
-// The terrain: 16 x 16 cells of a gentle bowl, lowest at cell (0, 0), the
-// world's origin, where the model stands (the map repeats every 16 cells,
-// so cells 8 to 15 are the bowl's other side, at -8 to -1).
-std::string GroundMap() {
-    HeightMapWriter map(16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const int dx = x <= 8 ? x : x - 16, dy = y <= 8 ? y : y - 16;
-            map.SetHeight(x, y, static_cast<unsigned char>(std::lround((dx * dx + dy * dy) * 0.22)));
-        }
-    return map.Bytes();
 }
 
 // A wooden crate's side: planks with dark seams inside a dark frame.
@@ -192,26 +85,6 @@ std::string CrateTexture() {
             p[3] = 255;
         }
     return fixtures::EncodeRgbaPng(n, n, rgba);
-}
-
-// The crate: a root (id 1) holding a cube (id 2) two units wide, the whole
-// texture on every face, lit (its material turns lighting on), so the side
-// facing the level's light is the brightest.
-std::string CrateModel() {
-    zqxmodel::Mesh m = Cube();
-    for (size_t i = 0; i < m.uvs.size(); ++i) {
-        const size_t corner = i % 4;
-        m.uvs[i] = {corner == 1 || corner == 2 ? kOne : 0, corner >= 2 ? kOne : 0};
-    }
-    zqxmodel::Node root, crate;
-    root.id = 1;
-    crate.id = 2;
-    crate.mesh = m;
-    crate.material = zqxmodel::Material{};
-    crate.material->flags = 0x80000 | 1;
-    crate.material->texture = "crate.png";
-    root.children.push_back(crate);
-    return zqxmodel::Write(root);
 }
 
 // Grass: two greens in a checker of 4-pixel squares.
@@ -234,14 +107,13 @@ std::string GroundTexture() {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.j3d, cube.png, spark.png, sky.j3d, sky.png, ground.map, ground.png, crate.j3d and crate.png there\n");
+        std::fprintf(stderr, "usage: zqx-sample-scene FOLDER\n  writes cube.png, spark.png, sky.png, ground.png and crate.png there\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::pair<const char*, std::string> files[] = {
-        {"cube.j3d", Model()},      {"cube.png", CubeTexture()},     {"spark.png", SparkPicture()},
-        {"sky.j3d", SkyModel()},    {"sky.png", SkyTexture()},       {"ground.map", GroundMap()},
-        {"ground.png", GroundTexture()}, {"crate.j3d", CrateModel()},    {"crate.png", CrateTexture()}};
+        {"cube.png", CubeTexture()}, {"spark.png", SparkPicture()}, {"sky.png", SkyTexture()},
+        {"ground.png", GroundTexture()}, {"crate.png", CrateTexture()}};
     for (const auto& [name, bytes] : files)
         if (!zqxmodel::SaveFile(dir + "/" + name, bytes)) {
             std::fprintf(stderr, "zqx-sample-scene: cannot write %s/%s\n", dir.c_str(), name);

@@ -1,0 +1,21 @@
+# Makes model files and height maps from their sources with the asset
+# tools: every SRC/NAME.json becomes OUT/NAME.j3d (MODEL, zqx-model) and
+# every SRC/NAME-heights.png becomes OUT/NAME.map (HEIGHTMAP, zqx-heightmap).
+file(MAKE_DIRECTORY "${OUT}")
+function(zqx_run_tool)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed: ${status}")
+  endif()
+endfunction()
+file(GLOB descriptions "${SRC}/*.json")
+foreach(description IN LISTS descriptions)
+  get_filename_component(name "${description}" NAME_WE)
+  zqx_run_tool("${MODEL}" "${description}" "${OUT}/${name}.j3d")
+endforeach()
+file(GLOB pictures "${SRC}/*-heights.png")
+foreach(picture IN LISTS pictures)
+  get_filename_component(name "${picture}" NAME)
+  string(REGEX REPLACE "-heights\\.png$" "" name "${name}")
+  zqx_run_tool("${HEIGHTMAP}" "${picture}" "${OUT}/${name}.map")
+endforeach()
