@@ -2,6 +2,7 @@
 
 #include "ZQX3DLayerHost.h"
 #include "ZQXGL.h"
+#include "ZQXMemBudget.h"
 
 ZQX3DRenderList::~ZQX3DRenderList() {
     delete[] lpNodes;
@@ -12,10 +13,13 @@ void ZQX3DRenderList::SetupBuffer(int n) {
     lpNodes = nullptr;
     lpFree = nullptr;
     lpRoot = nullptr;
-    iNodeNum = n > 0 ? n : 0;
+    iNodeNum = 0;
     iWalk.clear();
-    if (iNodeNum == 0) return;
-    lpNodes = new ZQX3DRenderListNode[size_t(iNodeNum)]();
+    if (n <= 0) return;
+    n = ZQXMemBudget::Clamp("renderlist", n, 1, kMaxNodes);
+    lpNodes = ZQXMemBudget::NewArray<ZQX3DRenderListNode>("renderlist", n);
+    if (!lpNodes) return;
+    iNodeNum = n;
     for (int i = 0; i < iNodeNum; ++i)
         lpNodes[i].lpFarther = i + 1 < iNodeNum ? &lpNodes[i + 1] : nullptr;
     lpFree = lpNodes;

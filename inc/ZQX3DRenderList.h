@@ -25,13 +25,18 @@ struct ZQX3DRenderListNode {
 class ZQX3DRenderList {
 public:
     static constexpr int kFarLimit = 0x960000; // 150.0: depths from here on are dropped
+    // The largest pool a page may ask for ("renderlist"): 65,536 entries
+    // (2.6 MB with the walk's stack), far more blended draws than a frame
+    // holds.
+    static constexpr int kMaxNodes = 65536;
 
     explicit ZQX3DRenderList(ZQX3DLayerHost* layer) : lpLayer(layer) {}
     virtual ~ZQX3DRenderList();
     ZQX3DRenderList(const ZQX3DRenderList&) = delete;
     ZQX3DRenderList& operator=(const ZQX3DRenderList&) = delete;
 
-    // A fresh pool of n entries, all free, and an empty queue; below 1 none.
+    // A fresh pool of n entries (at most kMaxNodes), all free, and an empty
+    // queue; below 1, or when the memory limit refuses it (logged), none.
     void SetupBuffer(int n);
     // Queues a draw at world position pos (mapped to view space by the
     // layer) when its depth lies above nearLimit and below 150.0 and an
