@@ -12,6 +12,8 @@ namespace ZQXMemBudget {
 namespace {
 
 std::atomic<int64_t> gLimit{int64_t(1) << 30};
+// The key of the last refusal Room logged on this thread.
+thread_local const char* tLastFull = nullptr;
 
 } // namespace
 
@@ -40,8 +42,12 @@ int Clamp(const char* key, int value, int lo, int hi) {
 }
 
 bool Room(const char* key, int count, int max) {
-    if (count < max) return true;
-    ZQX_DPF(kLogChannel, "%s: more than %d: refused", key, max);
+    if (count < max) {
+        if (tLastFull == key) tLastFull = nullptr;
+        return true;
+    }
+    if (tLastFull != key) ZQX_DPF(kLogChannel, "%s: more than %d: refused", key, max);
+    tLastFull = key;
     return false;
 }
 

@@ -73,13 +73,13 @@ public:
     static const int kMaxVertices = 65536;
     // Points the quad tree may hold in one rebuild: past them blocks are
     // drawn as they are instead of split further, since the mesh could not
-    // draw a finer tree anyway (every point becomes a vertex). Without it a
-    // large view distance split the whole 1024 x 1024 map and its eight
-    // copies down to cells (1.5 GB, seconds per rebuild).
-    static const int kMaxTreePoints = 2 * kMaxVertices;
+    // draw a finer tree anyway (every point of a drawn block becomes a
+    // vertex). Without it a large view distance split the whole 1024 x 1024
+    // map and its eight copies down to cells (1.5 GB, 15 s).
+    static constexpr int kMaxTreePoints = kMaxVertices;
     // The largest view distance a page may give, in cells: beyond every
     // cell of the nine copies of the largest (1024 x 1024) map.
-    static const int kMaxViewDist = 8192;
+    static constexpr int kMaxViewDist = 8192;
 
     ZQX3DQPatch* lpPatch;
     int iHotX = 0, iHotY = 0; // cells, not wrapped

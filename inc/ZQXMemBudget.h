@@ -30,7 +30,8 @@ int64_t ResidentBytes();
 int Clamp(const char* key, int value, int lo, int hi);
 
 // True when a collection of key holding count records may take one more
-// (count < max); otherwise logs the refusal and answers false.
+// (count < max); otherwise answers false and logs the refusal, once for a
+// run of refusals of the same key (a script adding in a loop).
 bool Room(const char* key, int count, int max);
 
 // True when count records of size bytes each may be allocated for key: the

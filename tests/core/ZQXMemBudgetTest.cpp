@@ -30,11 +30,17 @@ TEST(ZQXMemBudget, CountsOutsideTheirRangeAreHeldToItAndLogged) {
     EXPECT_TRUE(log.Has("ground view_min -2147483648 is out of range -8 to 8: -8 used")) << log.Joined();
 }
 
+// A script adding in a loop past the bound gets one line, not one a call.
 TEST(ZQXMemBudget, ACollectionTakesRecordsUpToItsBound) {
+    static const char* const kKey = "sprite types";
     LogCapture log;
-    EXPECT_TRUE(ZQXMemBudget::Room("sprite types", 4095, 4096));
-    EXPECT_FALSE(ZQXMemBudget::Room("sprite types", 4096, 4096));
+    EXPECT_TRUE(ZQXMemBudget::Room(kKey, 4095, 4096));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ZQXMemBudget::Room(kKey, 4096, 4096));
     EXPECT_EQ(1u, log.Count("sprite types: more than 4096: refused"));
+    EXPECT_TRUE(ZQXMemBudget::Room(kKey, 10, 4096)); // another collection of the key, with room
+    EXPECT_FALSE(ZQXMemBudget::Room(kKey, 4096, 4096));
+    EXPECT_EQ(2u, log.Count("sprite types: more than 4096: refused"));
 }
 
 TEST(ZQXMemBudget, BlocksPastTheLimitAreRefusedWithTheirKey) {

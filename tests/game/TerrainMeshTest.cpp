@@ -196,8 +196,10 @@ TEST(TerrainMeshTest, TheTreeStopsSplittingWhereTheMeshCouldDrawNoMore) {
     PatchPtr p = Build(1024, 512, 512, ZQX3DQTerrainRData::kMaxViewDist, ZQX3DQTerrainRData::kMaxViewDist,
                        ZQX3DQTerrainRData::kMaxViewDist);
     const ZQX3DQTerrainRData& rd = *p->lpRData;
-    EXPECT_LE(rd.iPoints.Num(), ZQX3DQTerrainRData::kMaxTreePoints + 5); // one split may pass it
-    EXPECT_LE(rd.iBlocks.iUsedNum, ZQX3DQTerrainRData::kMaxTreePoints);
+    // One split may pass the bound, and the roots not yet reached add their
+    // corners.
+    EXPECT_LE(rd.iPoints.Num(), ZQX3DQTerrainRData::kMaxTreePoints + 5 + 9 * 4);
+    EXPECT_LE(rd.iBlocks.iUsedNum, 2 * ZQX3DQTerrainRData::kMaxTreePoints);
     EXPECT_LE(rd.iVertices.Num(), 65536);
     EXPECT_GT(rd.iVertices.Num(), 60000);
     for (int i = 0; i < rd.iIndices.Num(); ++i)

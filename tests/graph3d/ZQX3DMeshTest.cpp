@@ -199,7 +199,9 @@ TEST(ZQX3DMeshSetters, TheLargestIndexFollowsEveryFaceEdit) {
         EXPECT_EQ(0, mesh->MaxIndex());
         for (const auto& s : steps) {
             mesh->SetFace(s.face, s.a, s.b, s.c);
-            if (readEach) EXPECT_EQ(s.max, mesh->MaxIndex()) << "after face " << s.face << " = " << s.a;
+            if (readEach) {
+                EXPECT_EQ(s.max, mesh->MaxIndex()) << "after face " << s.face << " = " << s.a;
+            }
         }
         EXPECT_EQ(0, mesh->MaxIndex());
         mesh->SetFace(1, 3, 2, 1);
