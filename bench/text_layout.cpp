@@ -30,8 +30,8 @@ void BM_TextLayoutOneWord(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(text->GenLines());
     state.counters["lines"] = text->iLines.Num();
-    state.counters["per_unit"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
     text->lpFont = nullptr;
     text->Release();
 }

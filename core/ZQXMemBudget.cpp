@@ -60,8 +60,10 @@ bool Admit(const char* key, int64_t count, size_t size) {
 }
 
 void Refused(const char* key, int64_t count, size_t size) {
-    ZQX_DPF(kLogChannel, "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused",
-            key, static_cast<long long>(count), static_cast<long long>(size), static_cast<long long>(Limit() >> 20));
+    ZQX_DPF(kLogChannel,
+            "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused", key,
+            static_cast<long long>(count), static_cast<long long>(size),
+            static_cast<long long>(Limit() >> 20));
 }
 
 } // namespace ZQXMemBudget

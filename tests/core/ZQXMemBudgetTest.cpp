@@ -50,9 +50,10 @@ TEST(ZQXMemBudget, BlocksPastTheLimitAreRefusedWithTheirKey) {
     LogCapture log;
     EXPECT_TRUE(ZQXMemBudget::Admit("renderlist", 1024, 48));
     EXPECT_FALSE(ZQXMemBudget::Admit("renderlist", int64_t(1) << 20, 1024)); // 1 GiB
-    EXPECT_FALSE(ZQXMemBudget::Admit("unitmap w x h", INT64_MAX / 2, 8));  // the product would overflow
+    EXPECT_FALSE(ZQXMemBudget::Admit("unitmap w x h", INT64_MAX / 2, 8));    // the product would overflow
     EXPECT_FALSE(ZQXMemBudget::Admit("renderlist", -1, 8));
-    EXPECT_EQ(1u, log.Count("renderlist: 1048576 records of 1024 bytes cannot be had within the memory limit"))
+    EXPECT_EQ(1u,
+              log.Count("renderlist: 1048576 records of 1024 bytes cannot be had within the memory limit"))
         << log.Joined();
     EXPECT_EQ(1u, log.Count("unitmap w x h: "));
 }

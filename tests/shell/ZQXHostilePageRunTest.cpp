@@ -18,19 +18,26 @@ protected:
         MakeDirs(dir / "bundle/res/res/t");
     }
     std::string Page(const std::string& name, const std::string& script) {
-        dir.Write("bundle/res/res/t/" + name,
-                  "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
-                  "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
-                  "<script>\nvar w = UIBody.getElementById('world');\n" +
-                      script + "</script></html>\n");
+        dir.Write(
+            "bundle/res/res/t/" + name,
+            "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+            "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
+            "<script>\nvar w = UIBody.getElementById('world');\n" +
+                script + "</script></html>\n");
         return "dod://res/t/" + name;
     }
     Result Run(const std::string& url) {
-        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "200", "--entry", url});
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "200", "--entry", url});
     }
     TempDir dir;
 };
+
+// Every one of lines is in the child's log.
+void ExpectLines(const Result& r, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+}
 
 // The largest resident set any child of this process reached, in MiB.
 long ChildPeakMiB() {
@@ -55,15 +62,15 @@ TEST_F(ZQXHostilePageRunTest, HugeCountsAreHeldToTheirBoundsAndLogged) {
         "w.setFrameout(3, function () { DBOut('still running'); exitApp(); }, null);\n");
     Result r = Run(url);
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line :
-         {"particles num 2147483647 is out of range 1 to 65536: 65536 used",
-          "bullets max_num 2147483647 is out of range 0 to 65536: 65536 used",
-          "bullets group 2147483647 is out of range 0 to 256: 256 used",
-          "unitmap w x h: 65536 x 65536 cells, more than 1048576: the map stays disabled",
-          "ground view_min 2147483647 is out of range -8192 to 8192: 8192 used", "hud shape points: more than 16384: refused",
-          "sprite frames: 4000000000 elements, only the first 65536 are read",
-          "sprite frames: more than 65536 in one type: the rest dropped", "counts object 16384 16384", "still running"})
-        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    ExpectLines(r, {"particles num 2147483647 is out of range 1 to 65536: 65536 used",
+                    "bullets max_num 2147483647 is out of range 0 to 65536: 65536 used",
+                    "bullets group 2147483647 is out of range 0 to 256: 256 used",
+                    "unitmap w x h: 65536 x 65536 cells, more than 1048576: the map stays disabled",
+                    "ground view_min 2147483647 is out of range -8192 to 8192: 8192 used",
+                    "hud shape points: more than 16384: refused",
+                    "sprite frames: 4000000000 elements, only the first 65536 are read",
+                    "sprite frames: more than 65536 in one type: the rest dropped",
+                    "counts object 16384 16384", "still running"});
     // The terrain's tree stops splitting at what its mesh can draw, the
     // bullet records at their bound: far below the gigabytes they took.
     EXPECT_LT(ChildPeakMiB(), 900);
@@ -80,9 +87,8 @@ TEST_F(ZQXHostilePageRunTest, LayerDescriptionsAskingForTooMuchStillShowThePage)
               "w.setFrameout(3, function () { exitApp(); }, null);\n</script></html>\n");
     Result r = Run("dod://res/t/layer.zml");
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"renderlist 2147483647 is out of range 1 to 65536: 65536 used",
-                             "particles num 2147483647 is out of range 1 to 65536: 65536 used", "layer 0"})
-        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    ExpectLines(r, {"renderlist 2147483647 is out of range 1 to 65536: 65536 used",
+                    "particles num 2147483647 is out of range 1 to 65536: 65536 used", "layer 0"});
 }
 
 // HUD handlers that free what is running them: a list-box entry removing
@@ -99,7 +105,8 @@ TEST_F(ZQXHostilePageRunTest, HudHandlersMayFreeTheirOwnEntryOrAdjuster) {
         "               {type: 'shape', w: 40, h: 40, face_a: 255,\n"
         "                onFadeDone: function () { DBOut('entry clears the list ', lb.clearItems()); }}]});\n"
         "lb.itemAt(0).fadeOut(2, 0); lb.itemAt(1).fadeOut(3, 0);\n"
-        "var icon = w.addHudItem({type: 'icon', pos: [100, 300, 0], w: 40, h: 40, tex: 'dod://res/t/white.png',\n"
+        "var icon = w.addHudItem({type: 'icon', pos: [100, 300, 0], w: 40, h: 40, tex: "
+        "'dod://res/t/white.png',\n"
         "  tex_w: 1, tex_h: 1});\n"
         "function selfRemoving(add, remove) {\n"
         "  var m = add('move');\n"
@@ -107,14 +114,15 @@ TEST_F(ZQXHostilePageRunTest, HudHandlersMayFreeTheirOwnEntryOrAdjuster) {
         "  m.startAni(3, [1, 1, 1], 2);\n"
         "}\n"
         "w.setFrameout(2, function () {\n"
-        "  selfRemoving(function (k) { return icon.addAdTMLast(k); }, function (m) { icon.removeAdTM(m); });\n"
-        "  selfRemoving(function (k) { return icon.addUVAdTMLast(k); }, function (m) { icon.removeUVAdTM(m); });\n"
+        "  selfRemoving(function (k) { return icon.addAdTMLast(k); }, function (m) { icon.removeAdTM(m); "
+        "});\n"
+        "  selfRemoving(function (k) { return icon.addUVAdTMLast(k); }, function (m) { icon.removeUVAdTM(m); "
+        "});\n"
         "}, null);\n"
         "w.setFrameout(20, function () { DBOut('entries left ', lb.itemAt(0)); exitApp(); }, null);\n");
     Result r = Run(url);
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"entry removes itself 0", "entry clears the list 0", "entries left null"})
-        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    ExpectLines(r, {"entry removes itself 0", "entry clears the list 0", "entries left null"});
     const size_t first = r.err.find("adjuster removed");
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_NE(r.err.find("adjuster removed", first + 1), std::string::npos) << r.err;
