@@ -44,3 +44,15 @@ int ZQXTextKit::BreakalbeString(const ZQXString& text, int from, int to) {
         if (IsBreakableChar(text, i)) return i;
     return to;
 }
+
+int ZQXTextKit::BreakalbeString(const ZQXString& text, int from, int to, BreakScan& scan) {
+    if (from >= to) return from;
+    // Nothing in [scan.iFrom, scan.iFound) may break, and whether a unit
+    // may break depends only on it and the unit before.
+    if (scan.lpUnits == *text && scan.iTo == to && scan.iFrom <= from && from <= scan.iFound) return scan.iFound;
+    scan.lpUnits = *text;
+    scan.iFrom = from;
+    scan.iTo = to;
+    scan.iFound = BreakalbeString(text, from, to);
+    return scan.iFound;
+}

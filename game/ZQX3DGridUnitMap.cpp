@@ -3,7 +3,9 @@
 #include "ZQX3DGridUnitMap.h"
 
 #include "ZQX3DGameUnit.h"
+#include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -102,7 +104,12 @@ int ZQX3DGridUnitMap::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 
 int ZQX3DGridUnitMap::Setup(int w, int h, int x, int y, int cw, int ch, int view) {
     if (!iDisabled || lpActiveCells) return -1;
-    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0 || int64_t(w) * h > kMaxCells) return -1;
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return -1;
+    if (int64_t(w) * h > kMaxCells) {
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "unitmap w x h: %d x %d cells, more than %lld: the map stays disabled", w,
+                h, static_cast<long long>(kMaxCells));
+        return -1;
+    }
     iViewCells = view < 0 ? 0 : view;
     iColumns = w;
     iRows = h;
@@ -112,9 +119,14 @@ int ZQX3DGridUnitMap::Setup(int w, int h, int x, int y, int cw, int ch, int view
     iCellH = ch;
     iInvCellW = (int64_t(1) << 32) / cw;
     iInvCellH = (int64_t(1) << 32) / ch;
-    const size_t n = size_t(w) * size_t(h);
-    lpStaticCells = new ZQX3DGameUnit*[n]();
-    lpActiveCells = new ZQX3DGameUnit*[n]();
+    const int64_t n = int64_t(w) * h;
+    lpStaticCells = ZQXMemBudget::NewArray<ZQX3DGameUnit*>("unitmap w x h", n);
+    lpActiveCells = lpStaticCells ? ZQXMemBudget::NewArray<ZQX3DGameUnit*>("unitmap w x h", n) : nullptr;
+    if (!lpActiveCells) {
+        delete[] lpStaticCells;
+        lpStaticCells = nullptr;
+        return -1;
+    }
     lpLargeList = lpActiveList = lpStaticList = nullptr;
     iDisabled = 0;
     return 0;

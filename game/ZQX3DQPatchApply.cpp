@@ -4,6 +4,7 @@
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (TextProperty(cx, desc, "tex", url) == 0) SetTexURL(url, ZQXString());
     if (TextProperty(cx, desc, "decal", url) == 0) SetDecalURL(url, ZQXString());
     if (TextProperty(cx, desc, "map_url", url) == 0) SetDataURL(url, ZQXString());
-    lpRData->SetViewDist(viewMin, viewMax, viewClip);
+    const int most = ZQX3DQTerrainRData::kMaxViewDist;
+    lpRData->SetViewDist(ZQXMemBudget::Clamp("ground view_min", viewMin, -most, most),
+                         ZQXMemBudget::Clamp("ground view_max", viewMax, -most, most),
+                         ZQXMemBudget::Clamp("ground view_clip", viewClip, -most, most));
     int test = 0;
     zqxGetFixedProperty(cx, desc, ZQXString("test"), test);
     if (test != 0) InitTest(cx, desc);

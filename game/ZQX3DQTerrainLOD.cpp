@@ -123,6 +123,7 @@ void ZQX3DQLODBlock::MarkBlock(ZQX3DQTerrainRData* rd, int) {
         }
     }
     if (full) split = iLevel > 0;
+    if (split && rd->iPoints.Num() >= ZQX3DQTerrainRData::kMaxTreePoints) split = false;
     if (!split) {
         rd->iDrawBlocks.AddItem(this);
         return;

@@ -14,6 +14,7 @@
 #include "ZQXGenAudioDevice.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
@@ -84,7 +85,7 @@ int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     zqxGetInt32Property(cx, desc, ZQXString("audio_group"), iAudioGroup);
     int groups = iGroupNum;
     zqxGetInt32Property(cx, desc, ZQXString("group"), groups);
-    iGroupNum = groups < 0 ? 0 : groups;
+    iGroupNum = groups < 0 ? 0 : ZQXMemBudget::Clamp("bullets group", groups, 0, kMaxGroups);
     iPointLists.Add(iGroupNum);
     iMeshLists.Add(iGroupNum);
     zqxGetFixedProperty(cx, desc, ZQXString("sink_speed"), iSinkSpeed);
@@ -92,16 +93,19 @@ int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (zqxGetInt32Property(cx, desc, ZQXString("max_num"), maxNum) == 0) {
         lpPointStore = new ZQXSGameBulletStore<ZQXSGameBullet>();
         lpMeshStore = new ZQXSGameBulletStore<ZQXSGMeshBullet>();
-        lpPointStore->Fill(maxNum < 0 ? 0 : maxNum);
-        lpMeshStore->Fill(maxNum < 0 ? 0 : maxNum / 2);
+        maxNum = maxNum < 0 ? 0 : ZQXMemBudget::Clamp("bullets max_num", maxNum, 0, kMaxPrefill);
+        const int64_t bytes = int64_t(sizeof(PointLink)) + int64_t(sizeof(MeshLink)) / 2;
+        if (maxNum > 0 && ZQXMemBudget::Admit("bullets max_num", maxNum, size_t(bytes))) {
+            lpPointStore->Fill(maxNum);
+            lpMeshStore->Fill(maxNum / 2);
+        }
     }
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, desc, "types", &v)) zqxJSReportPending(cx);
     bool isArray = false;
     if (v.isObject() && JS::IsArrayObject(cx, v, &isArray) && isArray) {
         JS::RootedObject array(cx, &v.toObject());
-        uint32_t length = 0;
-        if (!JS::GetArrayLength(cx, array, &length)) zqxJSReportPending(cx);
+        const uint32_t length = zqx3DListLength(cx, array, "bullets types");
         for (uint32_t i = 0; i < length; ++i) {
             JS::RootedValue e(cx);
             if (!JS_GetElement(cx, array, i, &e)) zqxJSReportPending(cx);
@@ -113,6 +117,7 @@ int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 }
 
 int ZQXSGameBulletSys::AddType(JSContext* cx, JS::HandleObject obj) {
+    if (!ZQXMemBudget::Room("bullets types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
     auto* type = new ZQXSGameBulletType();
     type->lp3DEnv = lp3DEnv;
     if (obj) type->ApplyFrom(cx, obj, this);

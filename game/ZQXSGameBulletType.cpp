@@ -4,6 +4,7 @@
 #include <js/Array.h>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DUINode.h"
@@ -28,11 +29,7 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     bool isArray = false;
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
     JS::RootedObject array(cx, &v.toObject());
-    uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return;
-    }
+    const uint32_t length = zqx3DListLength(cx, array, name);
     list.Free();
     for (uint32_t i = 0; i < length; ++i) {
         JS::RootedValue e(cx);

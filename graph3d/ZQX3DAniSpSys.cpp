@@ -7,27 +7,37 @@
 #include "ZQX3DResLib.h"
 #include "ZQX3DSpMesh.h"
 #include "ZQX3DTex.h"
+#include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
 const int kHalf = 32768;
 
-// The array held in v, or null.
+// Frame numbers one sprite type holds, all actions together: a sparse
+// array shared by every action would otherwise cost the page nothing and
+// the engine gigabytes.
+const uint32_t kMaxFrameEntries = 65536;
+
+// The array held in v (its length bounded), or null.
 JSObject* ArrayOf(JSContext* cx, JS::HandleValue v, uint32_t& length) {
     if (!v.isObject()) return nullptr;
     JS::RootedObject obj(cx, &v.toObject());
     bool isArray = false;
-    if (!JS::IsArrayObject(cx, obj, &isArray) || (isArray && !JS::GetArrayLength(cx, obj, &length))) {
+    if (!JS::IsArrayObject(cx, obj, &isArray)) {
         zqxJSReportPending(cx);
         return nullptr;
     }
-    return isArray ? obj.get() : nullptr;
+    if (!isArray) return nullptr;
+    length = zqx3DListLength(cx, obj, "sprite frames");
+    return obj.get();
 }
 
 // One action per element of frames; an element that is no array gives an
 // empty action.
 void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTCArray<ZQXTArray<int> >& actions) {
+    uint32_t room = kMaxFrameEntries;
     for (uint32_t a = 0; a < count; ++a) {
         ZQXTArray<int>& action = actions[actions.Add(1)];
         JS::RootedValue element(cx);
@@ -38,6 +48,12 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTC
         uint32_t n = 0;
         JS::RootedObject list(cx, ArrayOf(cx, element, n));
         if (!list) continue;
+        if (n > room) {
+            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped",
+                    kMaxFrameEntries);
+            n = room;
+        }
+        room -= n;
         for (uint32_t i = 0; i < n; ++i)
             action.AddItem(zqxGetIntArrayItem(cx, list, int(i)));
     }
@@ -126,6 +142,7 @@ ZQX3DAniSpType* ZQX3DAniSpSys::TypeAt(int index) {
 }
 
 int ZQX3DAniSpSys::AddType(JSContext* cx, JS::HandleObject desc) {
+    if (!ZQXMemBudget::Room("sprite types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
     auto* type = new ZQX3DAniSpType();
     const int index = iTypes.AddItem(type);
     type->ApplyFrom(lpEnv, cx, desc);
@@ -140,7 +157,7 @@ int ZQX3DAniSpSys::AddTypes(JSContext* cx, JS::HandleObject list) {
     }
     if (!isArray) return -1;
     const int first = iTypes.Num();
-    zqx3DForEachObject(cx, list, [&](JS::HandleObject desc) { AddType(cx, desc); });
+    zqx3DForEachObject(cx, list, [&](JS::HandleObject desc) { AddType(cx, desc); }, "sprite types");
     return first;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudHold.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
@@ -200,6 +201,7 @@ int ZQX3DHudItem::Render() {
     iPlaced = 1;
     for (ZQX3DTMAdjuster* adj = lpFirstAdTM; adj; adj = lpNextAdTM) {
         lpNextAdTM = adj->GetNext();
+        ZQX3DHudHold hold(adj); // its "onAniDone" may remove it
         adj->Render();
         ZQXGL::MultMatrixx(adj->iTM.m);
     }

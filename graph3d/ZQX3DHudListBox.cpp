@@ -3,7 +3,9 @@
 #include <js/Array.h>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudHold.h"
 #include "ZQX3DHudSound.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXUIEnv.h"
 
@@ -82,11 +84,7 @@ int ZQX3DHudListBox::InsertEntry(ZQX3DHudItem* item, int index) {
 
 int ZQX3DHudListBox::InitItems(JSContext* cx, JS::HandleObject array) {
     if (!cx || !array) return 0;
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
+    const uint32_t n = zqx3DListLength(cx, array, "line_items");
     for (uint32_t i = 0; i < n; ++i) {
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
@@ -141,11 +139,7 @@ int ZQX3DHudListBox::AddItems(JSContext* cx, JS::HandleObject array) {
 
 int ZQX3DHudListBox::InsertItemsAt(JSContext* cx, JS::HandleObject array, int index) {
     if (!cx || !IsArray(cx, array)) return -1;
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) {
-        zqxJSReportPending(cx);
-        return -1;
-    }
+    const uint32_t n = zqx3DListLength(cx, array, "list box items");
     for (uint32_t i = 0; i < n; ++i) {
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
@@ -318,9 +312,13 @@ int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
 // ---- Frame update ----
 
 int ZQX3DHudListBox::Update() {
-    // An entry's update may run script that changes the list: walk by index.
+    // An entry's update may run script that changes the list (or removes
+    // the entry itself): walk by index, each entry held while it updates.
     for (int i = 0; i < iItems.Num(); ++i)
-        if (ZQX3DHudItem* item = iItems[i]->lpItem) item->Update();
+        if (ZQX3DHudItem* item = iItems[i]->lpItem) {
+            ZQX3DHudHold hold(item);
+            item->Update();
+        }
     ZQX3DHudScroller& sc = iScroller;
     sc.Step(Cell(), iItemAlign, iFingerDown);
     const bool fading = iAnimating && iKind != 0;

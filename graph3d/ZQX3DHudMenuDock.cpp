@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudHold.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
@@ -24,11 +25,7 @@ int AnchorOrigin(int anchor, int extent) {
 
 // Calls f(element) for each object element of array.
 template <class F> void EachObject(JSContext* cx, JS::HandleObject array, F f) {
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) {
-        zqxJSReportPending(cx);
-        return;
-    }
+    const uint32_t n = zqx3DListLength(cx, array, "menu dock list");
     for (uint32_t i = 0; i < n; ++i) {
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);

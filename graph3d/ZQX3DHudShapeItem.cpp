@@ -5,6 +5,7 @@
 #include "ZQX3DHudJS.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -100,12 +101,13 @@ int ZQX3DHudShapeItem::ClearPoints(int) {
 int ZQX3DHudShapeItem::AddPoint(const ZQXFXVECTOR& p) {
     const int n = iPoints.Num();
     if (n && SamePoint(iPoints[n - 1], p)) return -1;
+    if (!ZQXMemBudget::Room("hud shape points", n, kMaxPoints)) return -1;
     return iPoints.AddItem(p);
 }
 
 int ZQX3DHudShapeItem::AddBreak() {
     const int n = iPoints.Num();
-    if (n) iPoints.AddItem(iPoints[n - 1]);
+    if (n && ZQXMemBudget::Room("hud shape points", n, kMaxPoints)) iPoints.AddItem(iPoints[n - 1]);
     return 0;
 }
 

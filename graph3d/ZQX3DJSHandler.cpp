@@ -5,7 +5,9 @@
 #include "ZQX3DEnv.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXUIEnv.h"
 
 JSContext* zqx3DJSCX(ZQX3DEnv* env) {
@@ -35,15 +37,26 @@ JSObject* zqx3DNewJSObject(JSContext* cx, const JSClass& clasp, void* native,
     return zqxJSNewObject(cx, clasp, native);
 }
 
-int zqx3DForEachObject(JSContext* cx, JS::HandleObject array,
-                       const std::function<void(JS::HandleObject)>& f) {
+uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key) {
     bool isArray = false;
     uint32_t length = 0;
-    if (!cx || !array) return -1;
+    if (!cx || !array) return 0;
     if (!JS::IsArrayObject(cx, array, &isArray) || (isArray && !JS::GetArrayLength(cx, array, &length))) {
         zqxJSReportPending(cx);
-        return -1;
+        return 0;
     }
+    if (length > kZQX3DMaxListLength) {
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read", key, length,
+                kZQX3DMaxListLength);
+        length = kZQX3DMaxListLength;
+    }
+    return length;
+}
+
+int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f,
+                       const char* key) {
+    if (!cx || !array) return -1;
+    const uint32_t length = zqx3DListLength(cx, array, key);
     for (uint32_t i = 0; i < length; ++i) {
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) {

@@ -45,6 +45,7 @@ void ZQX3DMesh::Free() {
     iIndices.Free();
     iFaceNormals.Free();
     iMaxIndex = -1;
+    iMaxIndexStale = false;
 }
 
 int ZQX3DMesh::SetVertexNum(int n) {
@@ -73,6 +74,7 @@ int ZQX3DMesh::SetFaceNum(int n) {
     iFaceNum = SizeExactly(iFaceNormals, n, kFaceNormal);
     SizeExactly(iIndices, 3 * iFaceNum, static_cast<unsigned short>(0));
     iMaxIndex = iFaceNum > 0 ? 0 : -1;
+    iMaxIndexStale = false;
     return 0;
 }
 
@@ -104,15 +106,21 @@ int ZQX3DMesh::SetColor(int i, int c0, int c1, int c2, int c3) {
 int ZQX3DMesh::SetFace(int i, int a, int b, int c) {
     if (i < 0 || i >= iFaceNum) return -1;
     unsigned short* t = &iIndices[3 * i];
+    // A replaced triangle that held the largest index leaves it to be found
+    // again, once, when it is next asked for.
+    for (int k = 0; k < 3; ++k)
+        if (t[k] == iMaxIndex) iMaxIndexStale = true;
     t[0] = static_cast<unsigned short>(a);
     t[1] = static_cast<unsigned short>(b);
     t[2] = static_cast<unsigned short>(c);
-    // A replaced triangle may have held the largest index.
-    UpdateMaxIndex();
+    if (!iMaxIndexStale)
+        for (int k = 0; k < 3; ++k)
+            if (t[k] > iMaxIndex) iMaxIndex = t[k];
     return 0;
 }
 
 void ZQX3DMesh::UpdateMaxIndex() {
+    iMaxIndexStale = false;
     iMaxIndex = -1;
     for (int i = 0; i < iIndices.Num(); ++i)
         if (iIndices[i] > iMaxIndex) iMaxIndex = iIndices[i];
@@ -131,7 +139,7 @@ ZQX3DMesh* ZQX3DMesh::Clone() {
         m->iIndices[i] = iIndices[i];
     for (int i = 0; i < iFaceNum; ++i)
         m->iFaceNormals[i] = iFaceNormals[i];
-    m->iMaxIndex = iMaxIndex;
+    m->iMaxIndex = MaxIndex();
     m->iBoxMin = iBoxMin;
     m->iBoxMax = iBoxMax;
     m->iExtVector = iExtVector;
@@ -157,7 +165,7 @@ bool ZQX3DMesh::FeedArrays() {
         ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     }
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    return iMaxIndex < iVertices.Num();
+    return MaxIndex() < iVertices.Num();
 }
 
 int ZQX3DMesh::Render(void*) {

@@ -7,6 +7,7 @@
 #include "ZQXFxOps.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -27,9 +28,12 @@ ZQX3DParticleSys::~ZQX3DParticleSys() {
 
 int ZQX3DParticleSys::Init(int num, int far) {
     Reset();
+    iFar = far;
     // Below one record there is no pool: every add then finds it full.
     if (num > 0) {
-        lpPool = new ZQX3DParticle[num]();
+        num = ZQXMemBudget::Clamp("particles num", num, 1, kMaxPool);
+        lpPool = ZQXMemBudget::NewArray<ZQX3DParticle>("particles num", num);
+        if (!lpPool) return -1;
         iPoolSize = num;
         for (int i = 0; i < num; ++i) {
             ZQX3DParticle& p = lpPool[i];
@@ -39,7 +43,6 @@ int ZQX3DParticleSys::Init(int num, int far) {
         }
         lpFree = lpPool;
     }
-    iFar = far;
     return 0;
 }
 
@@ -105,8 +108,9 @@ int ZQX3DParticleSys::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DParticleSys::AddType(JSContext* cx, JS::HandleObject obj) {
-    auto* t = new ZQX3DSpriteType();
     const int n = iTypes.Num();
+    if (!ZQXMemBudget::Room("particles types", n, kZQX3DMaxTypes)) return -1;
+    auto* t = new ZQX3DSpriteType();
     iTypes.AddItem(t);
     t->ApplyFrom(lpLayer, lpEnv, cx, obj);
     return n;
@@ -114,7 +118,7 @@ int ZQX3DParticleSys::AddType(JSContext* cx, JS::HandleObject obj) {
 
 int ZQX3DParticleSys::AddTypes(JSContext* cx, JS::HandleObject array) {
     const int first = iTypes.Num();
-    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); });
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); }, "particles types");
     return first;
 }
 

@@ -5,6 +5,7 @@
 #include "ZQX3DLayerHost.h"
 #include "ZQXDebug.h"
 #include "ZQXGL.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -27,20 +28,23 @@ void ZQX3DRenderList::SetupBuffer(int n) {
     iMoreNodes.clear();
     lpFree = nullptr;
     lpRoot = nullptr;
-    iNodeNum = n > 0 ? n : 0;
+    iNodeNum = 0;
     iWalk.clear();
-    if (iNodeNum == 0) return;
-    lpNodes = new ZQX3DRenderListNode[size_t(iNodeNum)]();
+    if (n <= 0) return;
+    n = ZQXMemBudget::Clamp("renderlist", n, 1, kMaxNodes);
+    lpNodes = ZQXMemBudget::NewArray<ZQX3DRenderListNode>("renderlist", n);
+    if (!lpNodes) return;
+    iNodeNum = n;
     lpFree = Chain(lpNodes, iNodeNum, nullptr);
     // An unbalanced tree may be as deep as the pool: walk it without recursion.
     iWalk.reserve(size_t(iNodeNum));
 }
 
 ZQX3DRenderListNode* ZQX3DRenderList::TakeFree() {
-    if (!lpFree && iNodeNum > 0 && iNodeNum < kGrowLimit) {
+    if (!lpFree && iNodeNum > 0 && iNodeNum < kMaxNodes) {
         // A frame queued more than the pool holds: the pool doubles once,
         // and from then on holds such frames without allocating.
-        const int more = iNodeNum < kGrowLimit - iNodeNum ? iNodeNum : kGrowLimit - iNodeNum;
+        const int more = iNodeNum < kMaxNodes - iNodeNum ? iNodeNum : kMaxNodes - iNodeNum;
         ZQX3DRenderListNode* block = new (std::nothrow) ZQX3DRenderListNode[size_t(more)]();
         if (block) {
             iMoreNodes.emplace_back(block);

@@ -122,7 +122,7 @@ bool ZQX3DSkinMesh::FeedSkinArrays() {
     const int n = iVertices.Num();
     // Indices past the vertices or coordinates short of them would be read
     // past their arrays.
-    if (!src || src->iMaxIndex >= n) return false;
+    if (!src || src->MaxIndex() >= n) return false;
     ZQXGL::VertexPointer(3, GL_FIXED, 0, iVertices.Data());
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
     if (src->iTexUVs.Num() > 0 && src->iTexUVs.Num() >= n) {

@@ -8,6 +8,7 @@
 #include "ZQXGenAudioDevice.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int ZQX3DSparkSys::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DSparkSys::AddType(JSContext* cx, JS::HandleObject obj) {
+    if (!ZQXMemBudget::Room("sparks types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
     auto* t = new ZQX3DSparkType();
     const int n = iTypes.AddItem(t);
     t->ApplyFrom(cx, obj, this);
@@ -67,7 +69,7 @@ int ZQX3DSparkSys::AddType(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DSparkSys::AddTypes(JSContext* cx, JS::HandleObject array) {
-    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); });
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) { AddType(cx, desc); }, "sparks types");
     return 0;
 }
 

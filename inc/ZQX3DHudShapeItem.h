@@ -18,6 +18,9 @@ public:
     static constexpr int kMaxCornerSegments = (2048 / 12 - 6) / 4;
     // Line widths are drawn within 1 .. this many pixels (16.16).
     static constexpr int kMaxLineWidth = 32 << 16;
+    // A point list (mode 3) holds at most this many points, breaks
+    // included: it is drawn whole every frame.
+    static constexpr int kMaxPoints = 16384;
 
     int iShapeMode = 0;  // 0 box, 1 circle, 2 "r", 3 "p"
     int iW = 0;          // box width, circle radius (16.16)
@@ -51,7 +54,8 @@ public:
     virtual int GetLineColor(int* c) { return GetBorderColor(c); }
     virtual int GetPointNum() { return iPoints.Num(); }
     virtual int ClearPoints(int);
-    // The new point's index, or -1 (nothing added) when p repeats the last point.
+    // The new point's index, or -1 (nothing added) when p repeats the last
+    // point or the list is full (kMaxPoints, logged).
     virtual int AddPoint(const ZQXFXVECTOR& p);
     // Repeats the last point (a break in the list); nothing on an empty list. 0.
     virtual int AddBreak();

@@ -34,9 +34,23 @@ template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& ro
     return obj;
 }
 
+// The most types one particle, spark, sprite or bullet system holds: more
+// than any effect set names.
+constexpr int kZQX3DMaxTypes = 4096;
+
+// The longest description list read (types, units, items, frames): an
+// array's length costs the page nothing (a sparse array), its walk does.
+constexpr uint32_t kZQX3DMaxListLength = 65536;
+
+// The length of array (0 when it is not an array, failures reported), held
+// to kZQX3DMaxListLength; a longer list is logged with key.
+uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key);
+
 // Calls f(element) for each object element of array when it is an array
-// object; other elements are skipped. Failed reads are reported.
-int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f);
+// object; other elements are skipped. Failed reads are reported. At most
+// kZQX3DMaxListLength elements are visited (key names the list in the log).
+int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f,
+                       const char* key = "description list");
 
 // Description objects: deletes a key that has been read (a failure is
 // reported), and tells whether any enumerable own key is left.

@@ -41,7 +41,11 @@ public:
     ZQXFXVECTOR iExtVector = {0, 0, 0}; // kept and copied from the record
     int iExtParam1 = 0;
     int iExtParam2 = 0;
-    int iMaxIndex = -1; // the largest index in iIndices, -1 when there is none
+    // The largest index in iIndices, -1 when there is none; read it through
+    // MaxIndex(): SetFace only marks it stale when it replaces a triangle
+    // that held it, so building a mesh face by face stays linear.
+    int iMaxIndex = -1;
+    bool iMaxIndexStale = false;
     ZQXJSRoot iJSObj;   // the "ZQX3DMesh" object, made on demand
 
     static ZQX3DMesh* Create(ZQX3DEnv* env);
@@ -84,6 +88,11 @@ public:
     virtual int SetTexUV(int i, int u, int v);
     virtual int SetColor(int i, int c0, int c1, int c2, int c3);
     virtual int SetFace(int i, int a, int b, int c);
+    // iMaxIndex, found again first when stale.
+    int MaxIndex() {
+        if (iMaxIndexStale) UpdateMaxIndex();
+        return iMaxIndex;
+    }
     // The compressed blocks of the record; 0, or -1 when refused.
     virtual int ReadCmpVertex(ZQXStream* stream, int wide);
     virtual int ReadCmpTexUV(ZQXStream* stream);

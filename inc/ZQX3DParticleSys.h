@@ -87,6 +87,9 @@ public:
     };
     static constexpr int kDefaultFar = 20 << 16;
     static constexpr int kNearLimit = -524288; // -8.0: the render list's near limit for particles
+    // The largest pool a page may ask for ("num"): 65,536 records (7 MB)
+    // hold far more particles than a frame can draw.
+    static constexpr int kMaxPool = 65536;
 
     ZQX3DEnv* lpEnv;
     ZQX3DLayerHost* lpLayer;
@@ -109,10 +112,12 @@ public:
     ZQX3DParticleSys& operator=(const ZQX3DParticleSys&) = delete;
     virtual ~ZQX3DParticleSys();
 
-    // Reset, then a pool of num records (none below 1), all free.
+    // Reset, then a pool of num records (none below 1, at most kMaxPool),
+    // all free. -1 (no pool, logged) when the memory limit refuses it.
     int Init(int num, int far);
     // "num", "far", "gvforce", "wind", then Init, then "types". 0.
     int ApplyFrom(JSContext* cx, JS::HandleObject obj);
+    // The new type's number; -1 (logged) beyond kZQX3DMaxTypes types.
     int AddType(JSContext* cx, JS::HandleObject obj);
     // The type number of the first type added.
     int AddTypes(JSContext* cx, JS::HandleObject array);

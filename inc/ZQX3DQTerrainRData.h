@@ -71,6 +71,15 @@ public:
     static const int kFirstLinks = 200;
     // 16-bit indices: blocks stop being drawn before the mesh outgrows them.
     static const int kMaxVertices = 65536;
+    // Points the quad tree may hold in one rebuild: past them blocks are
+    // drawn as they are instead of split further, since the mesh could not
+    // draw a finer tree anyway (every point of a drawn block becomes a
+    // vertex). Without it a large view distance split the whole 1024 x 1024
+    // map and its eight copies down to cells (1.5 GB, 15 s).
+    static constexpr int kMaxTreePoints = kMaxVertices;
+    // The largest view distance a page may give, in cells: beyond every
+    // cell of the nine copies of the largest (1024 x 1024) map.
+    static constexpr int kMaxViewDist = 8192;
 
     ZQX3DQPatch* lpPatch;
     int iHotX = 0, iHotY = 0; // cells, not wrapped
@@ -96,6 +105,7 @@ public:
 
     // The three distances and their squares (a square beyond the 32-bit
     // range is kept at its largest value: a script may give any distance).
+    // ApplyFrom holds a description's distances to +-kMaxViewDist.
     void SetViewDist(int viewMin, int viewMax, int viewClip) {
         iViewMin = viewMin;
         iViewMax = viewMax;

@@ -22,20 +22,24 @@ struct ZQX3DRenderListNode {
 // scene walk into a tree ordered by view-space depth (-z) and drawn farthest
 // first, earlier ones first among equal depths. Entries come from a pool
 // that doubles when a frame queues more draws than it holds (up to
-// kGrowLimit entries; the log says so once); a depth outside (near limit,
+// kMaxNodes entries; the log says so once); a depth outside (near limit,
 // 150.0) drops the draw, and so does a list set up without entries or grown
 // to its limit (logged once). One list belongs to each 3D layer.
 class ZQX3DRenderList {
 public:
     static constexpr int kFarLimit = 0x960000; // 150.0: depths from here on are dropped
-    static constexpr int kGrowLimit = 1 << 16;  // entries a full pool grows to, at most
+    // The largest pool, asked for ("renderlist") or grown to: 65,536 entries
+    // (2.6 MB with the walk's stack), far more blended draws than a frame
+    // holds.
+    static constexpr int kMaxNodes = 1 << 16;
 
     explicit ZQX3DRenderList(ZQX3DLayerHost* layer) : lpLayer(layer) {}
     virtual ~ZQX3DRenderList();
     ZQX3DRenderList(const ZQX3DRenderList&) = delete;
     ZQX3DRenderList& operator=(const ZQX3DRenderList&) = delete;
 
-    // A fresh pool of n entries, all free, and an empty queue; below 1 none.
+    // A fresh pool of n entries (at most kMaxNodes), all free, and an empty
+    // queue; below 1, or when the memory limit refuses it (logged), none.
     void SetupBuffer(int n);
     // Queues a draw at world position pos (mapped to view space by the
     // layer) when its depth lies above nearLimit and below 150.0; a full

@@ -35,6 +35,11 @@ public:
     // if its life had run out (a homing bullet that must hit a target that
     // stays alive would fly for ever).
     static constexpr int kSimStepCap = 1 << 20;
+    // Bounds of the section's "max_num" (records made beforehand; more are
+    // made as bullets fly) and "group" (bullet lists; unit groups count up
+    // to 255): far beyond any level, within a few megabytes.
+    static constexpr int kMaxPrefill = 65536;
+    static constexpr int kMaxGroups = 256;
 
     using PointLink = ZQXTLink<ZQXSGameBullet>;
     using MeshLink = ZQXTLink<ZQXSGMeshBullet>;

@@ -44,4 +44,13 @@ public:
     static int IsBreakableChar(const ZQXString& text, int i);
     // First break point in [from, to), to when none, from when from >= to.
     static int BreakalbeString(const ZQXString& text, int from, int to);
+    // The same, remembering the scan in scan: a later call on the same text
+    // and end whose start lies inside the stretch the last one crossed has
+    // the same answer without scanning again, so a layout walking forward
+    // scans each unit once however long its words are.
+    struct BreakScan {
+        const unsigned short* lpUnits = nullptr;
+        int iFrom = 0, iTo = 0, iFound = -1;
+    };
+    static int BreakalbeString(const ZQXString& text, int from, int to, BreakScan& scan);
 };

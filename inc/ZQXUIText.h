@@ -7,6 +7,7 @@
 
 #include "ZQXArrays.h"
 #include "ZQXString.h"
+#include "ZQXTextKit.h"
 #include "ZQXUIItem.h"
 #include "ZQXVector.h"
 
@@ -117,6 +118,7 @@ private:
         const unsigned short* units = nullptr;
         ZQXFont* font = nullptr;
         int depth = 0;
+        ZQXTextKit::BreakScan breaks; // the last break scan of the layout
     };
     mutable Prefixes iPrefixes;
     int GenLinesMeasured();

@@ -15,6 +15,7 @@
 
 #include "PlatformSignals.h"
 #include "ZQXJSBinding.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
     if (pthread_getcpuclockid(pthread_self(), &iEngineClock) != 0) iEngineClock = CLOCK_MONOTONIC;
     iRunStartNs.store(EngineCpuNs());
     tCurrent = this;
+    // Native blocks made on a script's behalf count against the same limit.
+    ZQXMemBudget::SetLimit(limits.memoryBytes);
     JS_AddInterruptCallback(cx, OnInterruptCallback);
     tNextReporter = JS::SetWarningReporter(cx, FilterWarning);
     iThread = std::thread([this] { Watch(); });
@@ -60,12 +63,7 @@ ZQXJSWatchdog* ZQXJSWatchdog::Current() {
 }
 
 int64_t ZQXJSWatchdog::ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long long size = 0, resident = 0;
-    const int got = std::fscanf(f, "%lld %lld", &size, &resident);
-    std::fclose(f);
-    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+    return ZQXMemBudget::ResidentBytes();
 }
 
 int64_t ZQXJSWatchdog::EngineCpuNs() const {

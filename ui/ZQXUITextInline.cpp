@@ -12,7 +12,7 @@ int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
     seg->iStart = start;
     int stop = end;
     if (Width(start, end) > avail) {
-        const int b = ZQXTextKit::BreakalbeString(sText, start + 1, end);
+        const int b = ZQXTextKit::BreakalbeString(sText, start + 1, end, iPrefixes.breaks);
         if (Width(start, b) > avail) {
             int k = 0;
             while (start + k < b && Width(start, start + k + 1) <= avail)
@@ -21,7 +21,7 @@ int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
         } else {
             stop = b;
             for (int e = b;;) {
-                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, end);
+                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, end, iPrefixes.breaks);
                 if (next <= e || Width(start, next) >= avail) break;
                 e = stop = next;
             }

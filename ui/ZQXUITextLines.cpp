@@ -22,7 +22,7 @@ int ZQXUIText::Width(int from, int to) const {
 
 void ZQXUIText::BeginMeasure() {
     Prefixes& p = iPrefixes;
-    ++p.depth;
+    if (p.depth++ == 0) p.breaks = ZQXTextKit::BreakScan();
     ZQXFont* f = lpFont;
     const int len = sText.Len();
     if (!f || (p.widths.size() == size_t(len) + 1 && p.units == *sText && p.font == f)) return;
@@ -45,6 +45,7 @@ void ZQXUIText::EndMeasure() {
     p.widths.clear();
     p.units = nullptr;
     p.font = nullptr;
+    p.breaks = ZQXTextKit::BreakScan();
 }
 
 int ZQXUIText::GenLines() {
@@ -133,7 +134,7 @@ int ZQXUIText::BreakParagraph(int from, int to) {
     const int W = iSize.w;
     const unsigned short* u = *sText;
     while (from < to && Width(from, to) > W) {
-        const int b = ZQXTextKit::BreakalbeString(sText, from + 1, to);
+        const int b = ZQXTextKit::BreakalbeString(sText, from + 1, to, iPrefixes.breaks);
         int end = b;
         if (Width(from, b) > W) {
             for (int n = 0; n < b - from; ++n)
@@ -143,7 +144,7 @@ int ZQXUIText::BreakParagraph(int from, int to) {
                 }
         } else {
             for (int e = b;;) {
-                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, to);
+                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, to, iPrefixes.breaks);
                 if (next <= e || Width(from, next) >= W) {
                     end = e;
                     break;

@@ -188,6 +188,24 @@ TEST(TerrainMeshTest, AMeshBeyondSixteenBitIndicesStopsAddingBlocks) {
         ASSERT_LT(rd.iIndices[i], rd.iVertices.Num());
 }
 
+// View distances beyond the whole map once split the largest map and its
+// eight copies down to single cells (9.4 million points, 1.5 GB, seconds a
+// rebuild) before the mesh's cap dropped nearly all of it: the tree now
+// stops splitting where the mesh could draw no more.
+TEST(TerrainMeshTest, TheTreeStopsSplittingWhereTheMeshCouldDrawNoMore) {
+    PatchPtr p = Build(1024, 512, 512, ZQX3DQTerrainRData::kMaxViewDist, ZQX3DQTerrainRData::kMaxViewDist,
+                       ZQX3DQTerrainRData::kMaxViewDist);
+    const ZQX3DQTerrainRData& rd = *p->lpRData;
+    // One split may pass the bound, and the roots not yet reached add their
+    // corners.
+    EXPECT_LE(rd.iPoints.Num(), ZQX3DQTerrainRData::kMaxTreePoints + 5 + 9 * 4);
+    EXPECT_LE(rd.iBlocks.iUsedNum, 2 * ZQX3DQTerrainRData::kMaxTreePoints);
+    EXPECT_LE(rd.iVertices.Num(), 65536);
+    EXPECT_GT(rd.iVertices.Num(), 60000);
+    for (int i = 0; i < rd.iIndices.Num(); ++i)
+        ASSERT_LT(rd.iIndices[i], rd.iVertices.Num());
+}
+
 TEST(TerrainMeshTest, ARebuildWithoutAMapDrawsNothing) {
     PatchPtr p(ZQX3DQPatch::Create(nullptr));
     p->GenRenderData();

@@ -186,6 +186,31 @@ TEST(ZQX3DMeshSetters, CountsSizeArraysExactlyAndIndicesAreChecked) {
     EXPECT_EQ(mesh->GetVertexNum(), 0);
 }
 
+// The largest index follows every face edit, read after each or only at
+// the end: raised by a new triangle, found again once the triangle that
+// held it is replaced.
+TEST(ZQX3DMeshSetters, TheLargestIndexFollowsEveryFaceEdit) {
+    const struct {
+        int face, a, b, c, max;
+    } steps[] = {{0, 1, 2, 3, 3}, {1, 7, 0, 0, 7}, {2, 5, 5, 5, 7}, {1, 0, 0, 0, 5},
+                 {2, 4, 4, 4, 4}, {2, 9, 9, 9, 9}, {0, 0, 0, 0, 9}, {2, 0, 0, 0, 0}};
+    for (bool readEach : {true, false}) {
+        Ref<ZQX3DMesh> mesh(ZQX3DMesh::Create(nullptr));
+        mesh->SetFaceNum(3);
+        EXPECT_EQ(0, mesh->MaxIndex());
+        for (const auto& s : steps) {
+            mesh->SetFace(s.face, s.a, s.b, s.c);
+            if (readEach) {
+                EXPECT_EQ(s.max, mesh->MaxIndex()) << "after face " << s.face << " = " << s.a;
+            }
+        }
+        EXPECT_EQ(0, mesh->MaxIndex());
+        mesh->SetFace(1, 3, 2, 1);
+        Ref<ZQX3DMesh> copy(mesh->Clone());
+        EXPECT_EQ(3, copy->MaxIndex());
+    }
+}
+
 // A triangle (0, 1, 2) over three vertices with the given UV and normal counts.
 Ref<ZQX3DMesh> Triangle(int uvs, int normals) {
     Ref<ZQX3DMesh> mesh(ZQX3DMesh::Create(nullptr));

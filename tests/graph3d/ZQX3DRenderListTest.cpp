@@ -113,15 +113,15 @@ TEST_F(RenderListTest, AFullPoolGrowsAndSaysSoOnce) {
 // Past its growth limit the list drops draws, and says so once.
 TEST_F(RenderListTest, AListAtItsLimitDropsDrawsAndSaysSoOnce) {
     LogCapture log;
-    list.SetupBuffer(ZQX3DRenderList::kGrowLimit / 2 + 1);
+    list.SetupBuffer(ZQX3DRenderList::kMaxNodes / 2 + 1);
     uint32_t seed = 12345;
-    for (int i = 0; i < ZQX3DRenderList::kGrowLimit + 10; ++i) {
+    for (int i = 0; i < ZQX3DRenderList::kMaxNodes + 10; ++i) {
         seed = seed * 1103515245u + 12345u;
         Add("d", int(seed >> 12)); // scattered depths keep the tree shallow
     }
     list.RenderNodes();
-    EXPECT_EQ(drawn.names.size(), size_t(ZQX3DRenderList::kGrowLimit));
-    EXPECT_EQ(list.iNodeNum, ZQX3DRenderList::kGrowLimit);
+    EXPECT_EQ(drawn.names.size(), size_t(ZQX3DRenderList::kMaxNodes));
+    EXPECT_EQ(list.iNodeNum, ZQX3DRenderList::kMaxNodes);
     EXPECT_EQ(log.Count("the list grew to 65536"), 1u);
     EXPECT_EQ(log.Count("render list: no free entry of 65536; blended draws beyond them are not drawn"), 1u);
     EXPECT_EQ(log.Lines().size(), 2u);

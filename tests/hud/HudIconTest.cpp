@@ -207,3 +207,29 @@ TEST_F(HudIcon, TheScriptClassSetsColoursSizesTexturesAndUVAdjusters) {
 }
 
 } // namespace
+
+namespace {
+
+// Move adjusters of the icon's place and of its picture that remove
+// themselves in their own "onAniDone" while the icon draws: each is held
+// until the draw has read its matrix.
+TEST_F(HudIcon, AdjustersMayRemoveThemselvesWhileTheIconDraws) {
+    ZQX3DHudIconItem* icon = Icon("{type:'icon', tex:'res://a.png', w:10, h:10}");
+    ASSERT_TRUE(Loaded(icon));
+    EXPECT_EQ(EvalOn(icon, "var log = [], I = it;"
+                           "function once(m, remove) {"
+                           "  m.onAniDone = function () { remove(m); log.push(m.getNext()); m = null; };"
+                           "  m.startAni(3, [1, 1, 1], 1);"
+                           "}"
+                           "once(it.addAdTMLast('move'), function (m) { I.removeAdTM(m); });"
+                           "once(it.addUVAdTMLast('move'), function (m) { I.removeUVAdTM(m); }); 0"),
+              "0");
+    for (int i = 0; i < 4; ++i) {
+        h.Step();
+        Draw(icon);
+    }
+    EXPECT_EQ(EvalOn(icon, "[log.length, I.getFirstAdTM(), I.getFirstUVAdTM()].join()"), "\"2,,\"");
+    icon->Release();
+}
+
+} // namespace

@@ -89,6 +89,22 @@ TEST_F(HudListBox, ScriptsAddInsertAndRemoveEntries) {
     b->Release();
 }
 
+// An entry's handler run by its own update may remove that entry or clear
+// the list: the entry stays alive until its update is done.
+TEST_F(HudListBox, AnEntryMayRemoveItselfOrClearTheListFromItsOwnHandler) {
+    ZQX3DHudListBox* b = Box(3);
+    EXPECT_EQ(EvalOn(b, "var box = it, log = [];"
+                        "it.itemAt(0).onFadeDone = function () { log.push('self ' + box.removeItem(0)); };"
+                        "it.itemAt(1).onFadeDone = function () { log.push('all ' + box.clearItems()); };"
+                        "it.itemAt(0).fadeOut(1, 0); it.itemAt(1).fadeOut(2, 0); 0"),
+              "0");
+    for (int i = 0; i < 4; ++i)
+        b->Update();
+    EXPECT_EQ(EvalOn(b, "log.join()"), "\"self 0,all 0\"");
+    EXPECT_EQ(b->Count(), 0);
+    b->Release();
+}
+
 TEST_F(HudListBox, StateValuesFlagsAndSideIconsThroughTheScriptClass) {
     ZQX3DHudListBox* b = Box(3, ", item_alpha_down:0.5, item_size_check:1.5");
     EXPECT_EQ(b->iStateAlpha[ZQX3DHudListBox::kDown], kOne / 2);

@@ -145,6 +145,10 @@ TEST_F(UITextVar, LineTablesStayAsTheyWere) {
         {"the quick brown fox", 0, 50, {4}},
         {"the quick brown fox", 0, 500, {19}},
         {"a-b-c-d-e-f-g-h-i-j-k", 1, 25, {4, 8, 12, 14, 18, 21}},
+        // Words longer than many lines, cut inside, alone and between others.
+        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 1, 30, {7, 14, 21, 28, 34, 41, 48, 56, 62, 68, 74, 78}},
+        {"go abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz ok", 1, 30, {3, 10, 17, 24, 31, 37, 44, 51, 59, 65, 71, 77, 82, 84}},
+        {"x-abcdefghijklmnopqrstuvwxyzabcdefghijklmn-y z", 1, 23, {2, 8, 13, 17, 23, 29, 35, 41, 45, 46}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text) + " width " + std::to_string(row.width));

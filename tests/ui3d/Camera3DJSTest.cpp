@@ -141,7 +141,7 @@ TEST_F(Camera3DJS, MeshValuesReachTheMesh) {
     const unsigned char* c = reinterpret_cast<const unsigned char*>(&mesh->iColors[0]);
     EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(mesh->iIndices[0], 1);
-    EXPECT_EQ(mesh->iMaxIndex, 1);
+    EXPECT_EQ(mesh->MaxIndex(), 1);
 }
 
 // A camera or light that is gone leaves its script object reaching nothing.

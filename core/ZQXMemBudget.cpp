@@ -1,0 +1,69 @@
+#include "ZQXMemBudget.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "ZQXDebug.h"
+
+namespace ZQXMemBudget {
+
+namespace {
+
+std::atomic<int64_t> gLimit{int64_t(1) << 30};
+// The key of the last refusal Room logged on this thread.
+thread_local const char* tLastFull = nullptr;
+
+} // namespace
+
+void SetLimit(int64_t bytes) {
+    if (bytes > 0) gLimit.store(bytes);
+}
+
+int64_t Limit() {
+    return gLimit.load();
+}
+
+int64_t ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%lld %lld", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+
+int Clamp(const char* key, int value, int lo, int hi) {
+    if (value >= lo && value <= hi) return value;
+    const int bound = value < lo ? lo : hi;
+    ZQX_DPF(kLogChannel, "%s %d is out of range %d to %d: %d used", key, value, lo, hi, bound);
+    return bound;
+}
+
+bool Room(const char* key, int count, int max) {
+    if (count < max) {
+        if (tLastFull == key) tLastFull = nullptr;
+        return true;
+    }
+    if (tLastFull != key) ZQX_DPF(kLogChannel, "%s: more than %d: refused", key, max);
+    tLastFull = key;
+    return false;
+}
+
+bool Admit(const char* key, int64_t count, size_t size) {
+    const int64_t limit = Limit();
+    const bool fits = count >= 0 && size > 0 && uint64_t(count) <= uint64_t(limit) / size &&
+                      ResidentBytes() + count * int64_t(size) <= limit;
+    if (!fits) Refused(key, count, size);
+    return fits;
+}
+
+void Refused(const char* key, int64_t count, size_t size) {
+    ZQX_DPF(kLogChannel,
+            "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused", key,
+            static_cast<long long>(count), static_cast<long long>(size),
+            static_cast<long long>(Limit() >> 20));
+}
+
+} // namespace ZQXMemBudget

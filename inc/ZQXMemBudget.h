@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Native memory that a page's description or script asks for. The script
+// runtime watches the process's resident memory between script steps
+// (ZQXJSWatchdog), but one native call that allocates a large block at
+// once would pass that limit unseen, or end the process when the block
+// cannot be had. So every count a page supplies is first held to its key's
+// bound (Clamp), and every block sized by one is admitted only while the
+// process stays under the same limit with it (Admit, NewArray); a refusal
+// is logged once per call with the key that asked. Small blocks made one
+// per script call need no check: the watchdog sees them between calls.
+namespace ZQXMemBudget {
+
+// Channel of the refusal lines.
+constexpr int kLogChannel = 3;
+
+// The limit in bytes: the script runtime's memory limit once a runtime has
+// started (ZQXLimits' ScriptMemoryLimit), 1 GiB before.
+void SetLimit(int64_t bytes);
+int64_t Limit();
+
+// The process's resident memory in bytes (0 when unknown).
+int64_t ResidentBytes();
+
+// value held to [lo, hi]; a value outside is logged with key and the bound
+// that replaced it.
+int Clamp(const char* key, int value, int lo, int hi);
+
+// True when a collection of key holding count records may take one more
+// (count < max); otherwise answers false and logs the refusal, once for a
+// run of refusals of the same key (a script adding in a loop).
+bool Room(const char* key, int count, int max);
+
+// True when count records of size bytes each may be allocated for key: the
+// process stays under the limit with them. Otherwise logs and answers false.
+bool Admit(const char* key, int64_t count, size_t size);
+
+// Logs that count records of size bytes for key could not be allocated.
+void Refused(const char* key, int64_t count, size_t size);
+
+// count value-initialised records for key, or null (logged) when the
+// budget or the allocator refuses them; never throws. Null for count <= 0.
+template <class T> T* NewArray(const char* key, int64_t count) {
+    if (count <= 0 || !Admit(key, count, sizeof(T))) return nullptr;
+    T* p = new (std::nothrow) T[static_cast<size_t>(count)]();
+    if (!p) Refused(key, count, sizeof(T));
+    return p;
+}
+
+} // namespace ZQXMemBudget

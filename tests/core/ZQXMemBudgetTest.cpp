@@ -1,0 +1,78 @@
+// The budget every native allocation a page sizes passes through: counts
+// held to their bounds, blocks refused past the memory limit, each refusal
+// logged with its key, and no allocation failure escaping as an exception.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
+
+namespace {
+
+// Sets the limit for one test and puts the old one back.
+class ScopedLimit {
+public:
+    explicit ScopedLimit(int64_t bytes) : iOld(ZQXMemBudget::Limit()) { ZQXMemBudget::SetLimit(bytes); }
+    ~ScopedLimit() { ZQXMemBudget::SetLimit(iOld); }
+
+private:
+    int64_t iOld;
+};
+
+TEST(ZQXMemBudget, CountsOutsideTheirRangeAreHeldToItAndLogged) {
+    LogCapture log;
+    EXPECT_EQ(300, ZQXMemBudget::Clamp("particles num", 300, 1, 65536));
+    EXPECT_EQ(0u, log.Lines().size());
+    EXPECT_EQ(65536, ZQXMemBudget::Clamp("particles num", 2147483647, 1, 65536));
+    EXPECT_EQ(-8, ZQXMemBudget::Clamp("ground view_min", -2147483647 - 1, -8, 8));
+    EXPECT_TRUE(log.Has("particles num 2147483647 is out of range 1 to 65536: 65536 used")) << log.Joined();
+    EXPECT_TRUE(log.Has("ground view_min -2147483648 is out of range -8 to 8: -8 used")) << log.Joined();
+}
+
+// A script adding in a loop past the bound gets one line, not one a call.
+TEST(ZQXMemBudget, ACollectionTakesRecordsUpToItsBound) {
+    static const char* const kKey = "sprite types";
+    LogCapture log;
+    EXPECT_TRUE(ZQXMemBudget::Room(kKey, 4095, 4096));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ZQXMemBudget::Room(kKey, 4096, 4096));
+    EXPECT_EQ(1u, log.Count("sprite types: more than 4096: refused"));
+    EXPECT_TRUE(ZQXMemBudget::Room(kKey, 10, 4096)); // another collection of the key, with room
+    EXPECT_FALSE(ZQXMemBudget::Room(kKey, 4096, 4096));
+    EXPECT_EQ(2u, log.Count("sprite types: more than 4096: refused"));
+}
+
+TEST(ZQXMemBudget, BlocksPastTheLimitAreRefusedWithTheirKey) {
+    const int64_t resident = ZQXMemBudget::ResidentBytes();
+    ASSERT_GT(resident, 0);
+    ScopedLimit limit(resident + (int64_t(64) << 20));
+    LogCapture log;
+    EXPECT_TRUE(ZQXMemBudget::Admit("renderlist", 1024, 48));
+    EXPECT_FALSE(ZQXMemBudget::Admit("renderlist", int64_t(1) << 20, 1024)); // 1 GiB
+    EXPECT_FALSE(ZQXMemBudget::Admit("unitmap w x h", INT64_MAX / 2, 8));    // the product would overflow
+    EXPECT_FALSE(ZQXMemBudget::Admit("renderlist", -1, 8));
+    EXPECT_EQ(1u,
+              log.Count("renderlist: 1048576 records of 1024 bytes cannot be had within the memory limit"))
+        << log.Joined();
+    EXPECT_EQ(1u, log.Count("unitmap w x h: "));
+}
+
+TEST(ZQXMemBudget, NewArrayAnswersNullInsteadOfThrowing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process on a request it cannot serve";
+#endif
+    ScopedLimit limit(INT64_MAX); // only the allocator itself can refuse
+    LogCapture log;
+    int* none = nullptr;
+    EXPECT_NO_THROW(none = ZQXMemBudget::NewArray<int>("bullets max_num", int64_t(1) << 60));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_TRUE(log.Has("bullets max_num: 1152921504606846976 records of 4 bytes")) << log.Joined();
+    int* some = ZQXMemBudget::NewArray<int>("bullets max_num", 16);
+    ASSERT_NE(nullptr, some);
+    EXPECT_EQ(0, some[15]); // value-initialised
+    delete[] some;
+    EXPECT_EQ(nullptr, ZQXMemBudget::NewArray<int>("bullets max_num", 0));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// Hostile descriptions in the real engine, run headless as a child
+// process: sizes that once aborted the engine or took gigabytes are held to
+// their bounds with a log line naming the key, and HUD handlers that free
+// their own item or adjuster leave the engine running.
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+#include <sys/resource.h>
+
+#include "PlatformImageWriter.h"
+
+namespace {
+
+class ZQXHostilePageRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/t");
+    }
+    std::string Page(const std::string& name, const std::string& script) {
+        dir.Write(
+            "bundle/res/res/t/" + name,
+            "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+            "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
+            "<script>\nvar w = UIBody.getElementById('world');\n" +
+                script + "</script></html>\n");
+        return "dod://res/t/" + name;
+    }
+    Result Run(const std::string& url) {
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "200", "--entry", url});
+    }
+    TempDir dir;
+};
+
+// Every one of lines is in the child's log.
+void ExpectLines(const Result& r, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+}
+
+// The largest resident set any child of this process reached, in MiB.
+long ChildPeakMiB() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return use.ru_maxrss / 1024;
+}
+
+TEST_F(ZQXHostilePageRunTest, HugeCountsAreHeldToTheirBoundsAndLogged) {
+    const std::string url = Page(
+        "counts.zml",
+        "var sys = w.getParticleSys(); sys.reset({num: 2147483647});\n"
+        "var g = w.initGame({type: 'sgame', bullets: {max_num: 2147483647, group: 2147483647},\n"
+        "  unitmap: {w: 65536, h: 65536, cell_w: 1, cell_h: 1},\n"
+        "  ground: {type: 'map', test: 1, raw_w: 1024, raw_h: 1024, view_min: 2147483647, view_max: 1000,\n"
+        "           view_clip: 1000}});\n"
+        "var shape = w.addHudItem({type: 'shape', mode: 'points'}), added = 0;\n"
+        "for (var i = 0; i < 20000; ++i) if (shape.addPoint([i, i & 1, 0]) >= 0) ++added;\n"
+        "var frames = [], big = []; big.length = 4000000000; for (var i = 0; i < 3; ++i) frames.push(big);\n"
+        "DBOut('sprite type ', w.getAniSpSys().addType({name: 'x', frames: frames}));\n"
+        "DBOut('counts ', typeof g, ' ', shape.getPointNum(), ' ', added);\n"
+        "w.setFrameout(3, function () { DBOut('still running'); exitApp(); }, null);\n");
+    Result r = Run(url);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"particles num 2147483647 is out of range 1 to 65536: 65536 used",
+                    "bullets max_num 2147483647 is out of range 0 to 65536: 65536 used",
+                    "bullets group 2147483647 is out of range 0 to 256: 256 used",
+                    "unitmap w x h: 65536 x 65536 cells, more than 1048576: the map stays disabled",
+                    "ground view_min 2147483647 is out of range -8192 to 8192: 8192 used",
+                    "hud shape points: more than 16384: refused",
+                    "sprite frames: 4000000000 elements, only the first 65536 are read",
+                    "sprite frames: more than 65536 in one type: the rest dropped",
+                    "counts object 16384 16384", "still running"});
+    // The terrain's tree stops splitting at what its mesh can draw, the
+    // bullet records at their bound: far below the gigabytes they took.
+    EXPECT_LT(ChildPeakMiB(), 900);
+}
+
+// "renderlist" and "particles" in the layer's own description.
+TEST_F(ZQXHostilePageRunTest, LayerDescriptionsAskingForTooMuchStillShowThePage) {
+    dir.Write("bundle/res/res/t/layer.zml",
+              "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+              "  { type: '3dlayer', id: 'world', w: 320, h: 480, camera: {}, renderlist: 2147483647,\n"
+              "    particles: {num: 2147483647, types: [{name: 'a'}]} } ] } }</body>\n"
+              "<script>\nvar w = UIBody.getElementById('world');\n"
+              "DBOut('layer ', w.getParticleSys().getType('a'));\n"
+              "w.setFrameout(3, function () { exitApp(); }, null);\n</script></html>\n");
+    Result r = Run("dod://res/t/layer.zml");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"renderlist 2147483647 is out of range 1 to 65536: 65536 used",
+                    "particles num 2147483647 is out of range 1 to 65536: 65536 used", "layer 0"});
+}
+
+// HUD handlers that free what is running them: a list-box entry removing
+// itself, another clearing its list, and move adjusters (of the item's
+// place and of an icon's picture) removed by their own "onAniDone".
+TEST_F(ZQXHostilePageRunTest, HudHandlersMayFreeTheirOwnEntryOrAdjuster) {
+    std::vector<uint8_t> rgba(8 * 8 * 4, 255);
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/res/res/t/white.png", 8, 8, rgba, nullptr), 0);
+    const std::string url = Page(
+        "hud.zml",
+        "var lb = w.addHudItem({type: 'listbox', pos: [10, 10, 0], w: 200, h: 200, item_w: 40, item_h: 40,\n"
+        "  line_items: [{type: 'shape', w: 40, h: 40, face_a: 255,\n"
+        "                onFadeDone: function () { DBOut('entry removes itself ', lb.removeItem(0)); }},\n"
+        "               {type: 'shape', w: 40, h: 40, face_a: 255,\n"
+        "                onFadeDone: function () { DBOut('entry clears the list ', lb.clearItems()); }}]});\n"
+        "lb.itemAt(0).fadeOut(2, 0); lb.itemAt(1).fadeOut(3, 0);\n"
+        "var icon = w.addHudItem({type: 'icon', pos: [100, 300, 0], w: 40, h: 40, tex: "
+        "'dod://res/t/white.png',\n"
+        "  tex_w: 1, tex_h: 1});\n"
+        "function selfRemoving(add, remove) {\n"
+        "  var m = add('move');\n"
+        "  m.onAniDone = function () { remove(m); m = null; DBOut('adjuster removed'); };\n"
+        "  m.startAni(3, [1, 1, 1], 2);\n"
+        "}\n"
+        "w.setFrameout(2, function () {\n"
+        "  selfRemoving(function (k) { return icon.addAdTMLast(k); }, function (m) { icon.removeAdTM(m); "
+        "});\n"
+        "  selfRemoving(function (k) { return icon.addUVAdTMLast(k); }, function (m) { icon.removeUVAdTM(m); "
+        "});\n"
+        "}, null);\n"
+        "w.setFrameout(20, function () { DBOut('entries left ', lb.itemAt(0)); exitApp(); }, null);\n");
+    Result r = Run(url);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"entry removes itself 0", "entry clears the list 0", "entries left null"});
+    const size_t first = r.err.find("adjuster removed");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("adjuster removed", first + 1), std::string::npos) << r.err;
+}
+
+} // namespace
