@@ -1,5 +1,6 @@
 #include "AdNetView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AdNetController.h"
@@ -107,31 +108,52 @@ bool AdNetHostedView::DrawPicture(std::vector<uint8_t>& rgba, int& width, int& h
     if (!ad || !ad->ReadyForDisplay() || lpView->Hidden() || lpView->Alpha() <= 0) return false;
     lpView->LayoutIfNeeded();
     const int w = int(std::lround(lpView->Bounds().size.width)), h = int(std::lround(lpView->Bounds().size.height));
-    ZQXRawImage* image = ZQXRawImage::Create();
-    if (image->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
-        image->Release();
-        return false;
-    }
-    {
-        UIGraphics g(image);
-        g.Clear(0xFF000000u);
+    // The software canvas draws opaque pictures: the views are drawn over
+    // black and over white, and the two tell each pixel's coverage.
+    ZQXRawImage* over[2] = {ZQXRawImage::Create(), ZQXRawImage::Create()};
+    bool made = true;
+    for (int i = 0; i < 2; ++i) {
+        if (over[i]->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
+            made = false;
+            continue;
+        }
+        UIGraphics g(over[i]);
+        g.Clear(i == 0 ? 0xFF000000u : 0xFFFFFFFFu);
         if (lpView->BackgroundColor() >> 24) g.FillRect(lpView->Bounds(), lpView->BackgroundColor());
         // The subviews' frames are in the view's bounds, which start at 0, 0.
         const std::vector<std::shared_ptr<UIView>> views = lpView->Subviews();
         for (const std::shared_ptr<UIView>& v : views)
             v->Render(g);
     }
-    rgba.resize(size_t(w) * size_t(h) * 4);
-    uint8_t* out = rgba.data();
-    int pitch = 0;
-    const uint8_t* row0 = static_cast<const uint8_t*>(image->LockData(0, 0, &pitch));
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(row0 + ptrdiff_t(y) * pitch);
-        for (int x = 0; x < w; ++x, out += 4)
-            out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]), out[3] = 0xFF;
+    if (made) {
+        rgba.resize(size_t(w) * size_t(h) * 4);
+        uint8_t* out = rgba.data();
+        int pitchBlack = 0, pitchWhite = 0;
+        const uint8_t* black = static_cast<const uint8_t*>(over[0]->LockData(0, 0, &pitchBlack));
+        const uint8_t* white = static_cast<const uint8_t*>(over[1]->LockData(0, 0, &pitchWhite));
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* b = reinterpret_cast<const uint32_t*>(black + ptrdiff_t(y) * pitchBlack);
+            const uint32_t* wh = reinterpret_cast<const uint32_t*>(white + ptrdiff_t(y) * pitchWhite);
+            for (int x = 0; x < w; ++x, out += 4) {
+                // Over black a pixel is its colour times its coverage (the
+                // premultiplied colour); over white the background adds
+                // 255 times what it leaves uncovered.
+                int alpha = 0;
+                for (int shift : {16, 8, 0}) {
+                    const int k = int((b[x] >> shift) & 0xFF), l = int((wh[x] >> shift) & 0xFF);
+                    alpha = std::max(alpha, 255 - std::max(0, l - k));
+                }
+                out[0] = uint8_t(std::min(alpha, int((b[x] >> 16) & 0xFF)));
+                out[1] = uint8_t(std::min(alpha, int((b[x] >> 8) & 0xFF)));
+                out[2] = uint8_t(std::min(alpha, int(b[x] & 0xFF)));
+                out[3] = uint8_t(alpha);
+            }
+        }
+        over[0]->UnlockData();
+        over[1]->UnlockData();
+        width = w, height = h;
     }
-    image->UnlockData();
-    image->Release();
-    width = w, height = h;
-    return true;
+    over[0]->Release();
+    over[1]->Release();
+    return made;
 }

@@ -169,13 +169,14 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
 // ad is ready, then the banner's picture at its placement (80, 272, 320 x
 // 48 on a 480 x 320 screen), upright, with the page around it.
 TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
-    // Top-left red, top-right blue, bottom-left white, bottom-right yellow.
+    // Top-left red, top-right blue, bottom-left white, bottom-right yellow
+    // but transparent, so the page shows through it.
     std::vector<uint8_t> rgba(320 * 48 * 4, 255);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t* p = &rgba[size_t(y * 320 + x) * 4];
             if (y < 24) p[0] = x < 160 ? 255 : 0, p[1] = 0, p[2] = x < 160 ? 0 : 255;
-            else if (x >= 160) p[2] = 0;
+            else if (x >= 160) p[2] = 0, p[3] = 0;
         }
     ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "quadrants.png", 320, 48, rgba, nullptr));
     server.Route("/quadrants.png", {200, TempDir::Read(dir / "quadrants.png"), "", false});
@@ -195,8 +196,7 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
     EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,272 (320x48)"), at) << r.err;
 
     char name[32];
-    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255},
-                  yellow[3] = {255, 255, 0};
+    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
     auto is = [](const uint8_t* got, const uint8_t* want) {
         for (int i = 0; i < 3; ++i)
             if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
@@ -217,7 +217,7 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
         int x, y;
         const uint8_t* colour;
     } samples[] = {{81, 273, red},    {200, 290, red},     {280, 273, blue}, {300, 290, blue},
-                   {81, 319, white},  {200, 300, white},   {260, 319, yellow}, {300, 300, yellow},
+                   {81, 319, white},  {200, 300, white},   {260, 319, green}, {300, 300, green},
                    {79, 300, green},  {401, 300, green},   {240, 271, green}, {240, 100, green}};
     for (const auto& s : samples)
         EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
