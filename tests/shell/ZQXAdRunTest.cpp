@@ -260,6 +260,34 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size()) << r.err;
 }
 
+// An application built against an SDK older than 3.2 (the configuration's
+// "DTSDKName") gets the movie player's older interface: a movie ad's click
+// plays the video in the player's own window, which the video page finds.
+TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
+    // A movie of 30 s: its "moov" box with the "mvhd" header only.
+    std::string mvhd(20, '\0');
+    mvhd[14] = char(0x03), mvhd[15] = char(0xE8); // time scale 1000
+    mvhd[18] = char(0x75), mvhd[19] = char(0x30); // duration 30000
+    const std::string movie = std::string("\0\0\0\x24moov", 8) + std::string("\0\0\0\x1Cmvhd", 8) + mvhd;
+    server.Route("/trailer.mp4", {200, movie, "", false});
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" + server.URL("/banner.png") +
+                      "\",\"text\":\"Hi\",\"6\":\"movie\",\"18\":\"search\"}",
+                  "", false});
+    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/trailer.mp4") + "\"}", "", false});
+    dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" DTSDKName=\"iphoneos3.1.3\"/></ZQX>\n");
+    std::string input;
+    for (int frame = 30; frame <= 600; frame += 30)
+        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+    dir.Write("input.txt", input);
+    sUntil = "<AdNet> The movie player's window is on screen.";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    EXPECT_EQ(1u, server.RequestsTo("/click/abc").size());
+}
+
 // A landing page that sends the visitor to a "mailto:" address opens the
 // mail composer over it; Enter sends the message, which leaves through the
 // URL opener (recorded in a headless run).
