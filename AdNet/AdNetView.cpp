@@ -1,6 +1,5 @@
 #include "AdNetView.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "AdNetController.h"
@@ -108,52 +107,14 @@ bool AdNetHostedView::DrawPicture(std::vector<uint8_t>& rgba, int& width, int& h
     if (!ad || !ad->ReadyForDisplay() || lpView->Hidden() || lpView->Alpha() <= 0) return false;
     lpView->LayoutIfNeeded();
     const int w = int(std::lround(lpView->Bounds().size.width)), h = int(std::lround(lpView->Bounds().size.height));
-    // The software canvas draws opaque pictures: the views are drawn over
-    // black and over white, and the two tell each pixel's coverage.
-    ZQXRawImage* over[2] = {ZQXRawImage::Create(), ZQXRawImage::Create()};
-    bool made = true;
-    for (int i = 0; i < 2; ++i) {
-        if (over[i]->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
-            made = false;
-            continue;
-        }
-        UIGraphics g(over[i]);
-        g.Clear(i == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+    // The parts the ad leaves bare stay transparent.
+    const bool made = UIGraphics::DrawWithCoverage(w, h, [this](UIGraphics& g) {
         if (lpView->BackgroundColor() >> 24) g.FillRect(lpView->Bounds(), lpView->BackgroundColor());
         // The subviews' frames are in the view's bounds, which start at 0, 0.
         const std::vector<std::shared_ptr<UIView>> views = lpView->Subviews();
         for (const std::shared_ptr<UIView>& v : views)
             v->Render(g);
-    }
-    if (made) {
-        rgba.resize(size_t(w) * size_t(h) * 4);
-        uint8_t* out = rgba.data();
-        int pitchBlack = 0, pitchWhite = 0;
-        const uint8_t* black = static_cast<const uint8_t*>(over[0]->LockData(0, 0, &pitchBlack));
-        const uint8_t* white = static_cast<const uint8_t*>(over[1]->LockData(0, 0, &pitchWhite));
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* b = reinterpret_cast<const uint32_t*>(black + ptrdiff_t(y) * pitchBlack);
-            const uint32_t* wh = reinterpret_cast<const uint32_t*>(white + ptrdiff_t(y) * pitchWhite);
-            for (int x = 0; x < w; ++x, out += 4) {
-                // Over black a pixel is its colour times its coverage (the
-                // premultiplied colour); over white the background adds
-                // 255 times what it leaves uncovered.
-                int alpha = 0;
-                for (int shift : {16, 8, 0}) {
-                    const int k = int((b[x] >> shift) & 0xFF), l = int((wh[x] >> shift) & 0xFF);
-                    alpha = std::max(alpha, 255 - std::max(0, l - k));
-                }
-                out[0] = uint8_t(std::min(alpha, int((b[x] >> 16) & 0xFF)));
-                out[1] = uint8_t(std::min(alpha, int((b[x] >> 8) & 0xFF)));
-                out[2] = uint8_t(std::min(alpha, int(b[x] & 0xFF)));
-                out[3] = uint8_t(alpha);
-            }
-        }
-        over[0]->UnlockData();
-        over[1]->UnlockData();
-        width = w, height = h;
-    }
-    over[0]->Release();
-    over[1]->Release();
+    }, rgba);
+    if (made) width = w, height = h;
     return made;
 }

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 using namespace adnetrig;
 
 namespace {
@@ -628,6 +631,44 @@ TEST_F(AdNetHostTest, AFailedAdIsLoggedOnceWithItsReason) {
     ASSERT_TRUE(PumpUntil([&] { return log.Has("<AdNet> Ad failed:"); }));
     EXPECT_EQ(1u, log.Count("<AdNet> Ad failed: the ad request (" + server.URL("/ad_source.php") +
                             "): the server answered with status 500."));
+}
+
+// A rich ad's element turned in 3D with perspective shows in the banner's
+// picture as a trapezoid: its near edge taller, its far edge shorter than
+// the element (60 degrees about its vertical axis, seen from 200 points).
+TEST_F(AdNetHostTest, ARichAdsPerspectiveIsDrawnInTheBanner) {
+    const double c = 0.5, s = std::sqrt(3.0) / 2, d = 200;
+    char matrix[256];
+    std::snprintf(matrix, sizeof matrix, "[%.9f,0,%.9f,%.9f,0,1,0,0,%.9f,0,%.9f,%.9f,0,0,0,1]", c, -s, s / d, s, c, -c / d);
+    Answer("{\"jsonp_url\":\"" + server.URL("/click/abc123") + "\",\"6\":\"url\",\"markup\":{\"v\":[" +
+           "{\"t\":\"P\",\"f\":[110,4,100,40],\"bgc\":[1,0,0,1],\"a\":[{\"t\":\"B\",\"kp\":\"transform\"," +
+           "\"vt\":\"T3\",\"fv\":" + matrix + ",\"tv\":" + matrix + ",\"d\":100}]}]}}");
+    view.InitADSystem();
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(5);
+        return view.AdNetLoaded == 1;
+    }));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(const_cast<ZQXAdView*>(view.AdNetView())->DrawPicture(rgba, w, h));
+    ASSERT_EQ(320, w);
+    auto redHeight = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            n += p[0] > 200 && p[1] < 50 && p[3] > 200;
+        }
+        return n;
+    };
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x)
+        if (redHeight(x) > 0) first = std::min(first, x), last = std::max(last, x);
+    const double wNear = 1 - 50 * s / d, wFar = 1 + 50 * s / d;
+    EXPECT_NEAR(160 - 25 / wNear, first, 1.5);
+    EXPECT_NEAR(160 + 25 / wFar, last, 1.5);
+    EXPECT_GT(redHeight(first + 1), 44) << "taller than the element's 40";
+    EXPECT_NEAR(40 / wFar, redHeight(last - 1), 3);
+    EXPECT_EQ(0, rgba[(size_t(24) * size_t(w) + 20) * 4 + 3]) << "bare parts stay transparent";
 }
 
 } // namespace
