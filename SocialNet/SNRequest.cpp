@@ -259,13 +259,7 @@ void SNRequest::Cancel() {
     std::shared_ptr<SNRequest> keep = shared_from_this();
     UIRunLoop::Main()->CancelTarget(this);
     if (lpExchange) {
-        ++iGeneration;
-        lpExchange->Cancel();
-        if (lpThread && lpThread->joinable()) lpThread->join();
-        lpThread.reset();
-        lpExchange.reset();
-        lpSelf.reset();
-        iDeadline = 0;
+        DropExchange();
         if (lpDelegate) lpDelegate->RequestWasCancelled(this);
         return;
     }
@@ -273,6 +267,16 @@ void SNRequest::Cancel() {
     if (ZQXHttpHubStub* stub = lpStub) {
         if (stub->Cancel() != 0) Finish(); // already ended: nothing more will come
     }
+}
+
+void SNRequest::DropExchange() {
+    ++iGeneration; // its answer, posted or not, goes stale
+    lpExchange->Cancel();
+    if (lpThread && lpThread->joinable()) lpThread->join();
+    lpThread.reset();
+    lpExchange.reset();
+    lpSelf.reset();
+    iDeadline = 0;
 }
 
 void SNRequest::Finish() {
@@ -293,13 +297,7 @@ bool SNRequest::CheckDeadline(int64_t now) {
 void SNRequest::TimeOut() {
     std::shared_ptr<SNRequest> keep = shared_from_this();
     if (lpExchange) {
-        ++iGeneration;
-        lpExchange->Cancel();
-        if (lpThread && lpThread->joinable()) lpThread->join();
-        lpThread.reset();
-        lpExchange.reset();
-        lpSelf.reset();
-        iDeadline = 0;
+        DropExchange();
         Fail(TimeLimitError());
         return;
     }

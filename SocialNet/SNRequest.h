@@ -117,6 +117,7 @@ private:
     explicit SNRequest(const std::shared_ptr<SNSession>& session) : lpSession(session) {}
     void Fail(const SNError& error);
     void Finish(); // drops the connection and the self-reference
+    void DropExchange(); // ends the main-thread form's call, which then reports nothing
     void HandleAnswer(int status, const std::string& text);
     void TimeOut();
     void Send();

@@ -99,6 +99,18 @@ protected:
         return moved;
     }
 
+    // The search screen once it is on screen with its bar taking the keys
+    // (null when it never gets there).
+    AdNetSearchViewController* SearchScreenOnScreen() {
+        AdNetSearchViewController* page = nullptr;
+        PumpUntil([&] {
+            clock.Advance(10);
+            page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
+            return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
+        });
+        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder() ? page : nullptr;
+    }
+
     FakeAdServer server;
     Clock clock;
     ZQXShellServiceFactory factory;
@@ -465,12 +477,8 @@ TEST_F(AdNetHostTest, TheSearchScreenSuggestsAndSendsTheQueryWithTheClick) {
     auto* banner = dynamic_cast<AdNetSearchAdView*>(Banner()->ViewWithTag(1));
     ASSERT_NE(nullptr, banner);
     banner->ClickDidHappen();
-    AdNetSearchViewController* page = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        clock.Advance(10);
-        page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
-        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
-    }));
+    AdNetSearchViewController* page = SearchScreenOnScreen();
+    ASSERT_NE(nullptr, page);
     EXPECT_EQ("Find it", page->SearchBar()->Placeholder());
     EXPECT_EQ(48, page->SearchBarHeight());
     page->SearchBar()->SearchBar()->InsertText("red");
@@ -537,12 +545,8 @@ TEST_F(AdNetHostTest, RefreshesDuringTheSearchScreenKeepItsClick) {
     ASSERT_NE(nullptr, banner);
     std::weak_ptr<AdNetAd> searched = banner->Ad()->shared_from_this();
     banner->ClickDidHappen();
-    AdNetSearchViewController* page = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        clock.Advance(10);
-        page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
-        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
-    }));
+    AdNetSearchViewController* page = SearchScreenOnScreen();
+    ASSERT_NE(nullptr, page);
 
     // The screen waits for the user.
     clock.Advance(13000);
