@@ -55,7 +55,7 @@ public:
     static const char* const kBoundary;
     // A call that has no whole answer this long after it started fails,
     // however steadily its bytes trickle in.
-    static const int64_t kTimeLimitMs = 180000;
+    static constexpr int64_t kTimeLimitMs = 180000;
 
     static std::shared_ptr<SNRequest> RequestWithSession(const std::shared_ptr<SNSession>& session,
                                                          SNRequestDelegate* delegate = nullptr);

@@ -141,7 +141,7 @@ public:
     // Draws the background, DrawRect, then the subviews, as presented now.
     void Render(UIGraphics& g);
     // The largest side, in pixels, of a perspective's flat picture.
-    static const int kMaxWarpSide = 2048;
+    static constexpr int kMaxWarpSide = 2048;
     virtual void DrawRect(UIGraphics&) {}
 
     // Recorded animations: the view's transform and alpha move to their
