@@ -117,7 +117,7 @@ void AdNetAd::CheckViewController() {
     if (AdNetDelegateWrapper::CompareVersions(AdNetProfile::Shared().systemVersion, "3.0") >= 0 && !controller) {
         ZQX_DPF(2, "<AdNet> The AdNet SDK requires a valid view controller to be returned from "
                    "currentViewController (AdNetDelegateProtocol).  Cancelling ad request.");
-        RequestDidFail();
+        RequestDidFail(""); // logged above
         return;
     }
     FinishCheckViewController();
@@ -304,7 +304,7 @@ void AdNetAd::RequestDidSucceed() {
 
 // Called without the ad's lock held (see DownloadDidSucceed): it cancels
 // downloads, whose answers wait for that lock on their own threads.
-void AdNetAd::RequestDidFail() {
+void AdNetAd::RequestDidFail(const std::string& reason) {
     std::set<std::shared_ptr<AdNetURLDownload>> downloads;
     {
         std::lock_guard<std::recursive_mutex> hold(iLock);
@@ -313,6 +313,7 @@ void AdNetAd::RequestDidFail() {
         downloads.swap(iDownloads); // later downloads are not tracked
         iState = kFailed;
     }
+    if (!reason.empty()) ZQX_DPF(2, "<AdNet> Ad failed: %s.", reason.c_str());
     for (const auto& d : downloads)
         d->Cancel();
     if (AdNetAdDelegate* d = lpAdDelegate) d->AdDidFailToLoad(this);

@@ -129,10 +129,15 @@ private:
     // Takes the download out of the set; whether it was there.
     bool Forget(AdNetURLDownload* download, std::shared_ptr<AdNetURLDownload>* out = nullptr);
     void RequestDidSucceed();
-    void RequestDidFail();
+    // Fails the ad once; the first failure's reason is logged (none: the
+    // caller logged it).
+    void RequestDidFail(const std::string& reason);
     void PerformClickWithData(const std::string& data);
     void ClickDidSucceedWithResponse(const SNValue& response);
-    void ClickDidFail();
+    void ClickDidFail(const std::string& reason);
+    // What a download of this ad was for, and where it went (no query), for
+    // a log line.
+    static std::string DownloadName(const AdNetURLDownload& download, int state);
     void SaveClick();
     void BuildFlexAd(const SNValue& markup);
     void FlexAdDidLoad(AdNetFlexAd* flexAd) override;

@@ -72,13 +72,27 @@ const char* const kUnableToFill = "<AdNet> Unable to fill ad request.  This is a
 
 } // namespace
 
+std::string AdNetAd::DownloadName(const AdNetURLDownload& download, int state) {
+    std::string what;
+    switch (state) {
+    case kLoadingBrowserIcons: what = "the browser icon \"" + download.Identifier() + "\""; break;
+    case kWaitingForServer: what = "the ad request"; break;
+    case kLoadingImages: what = download.Identifier() == "userImage" ? "the banner" : "the action icon"; break;
+    case kClicked: what = "the click"; break;
+    default: what = "a download"; break;
+    }
+    // The query carries the device's hash and the host's targeting.
+    const std::string& url = download.TargetURL();
+    return what + " (" + url.substr(0, url.find('?')) + ")";
+}
+
 void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
     // The decision is taken under the lock; what follows from it runs
     // outside, since failing the ad cancels downloads that may be waiting
     // for this lock on their own threads.
     enum { kNothing, kIconsDone, kAnswer, kImagesDone, kFail, kClickAnswer } next = kNothing;
     std::shared_ptr<AdNetURLDownload> held;
-    std::string data;
+    std::string data, reason;
     {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         switch (iState) {
@@ -86,6 +100,7 @@ void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
             if (!Forget(download, &held)) return;
             std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
             if (!image) {
+                reason = DownloadName(*download, iState) + " is no picture";
                 next = kFail;
                 break;
             }
@@ -102,6 +117,8 @@ void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
             if (!Forget(download, &held)) return;
             std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
             if (!image) {
+                reason = DownloadName(*download, iState) +
+                         (download->Data().empty() ? " came empty" : " is no picture");
                 next = kFail;
                 break;
             }
@@ -127,7 +144,7 @@ void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
     case kIconsDone: BrowserIconsDidFinishLoading(); break;
     case kAnswer: LoadAdWithData(data); break;
     case kImagesDone: RequestDidSucceed(); break;
-    case kFail: RequestDidFail(); break;
+    case kFail: RequestDidFail(reason); break;
     case kClickAnswer: PerformClickWithData(data); break;
     default: break;
     }
@@ -141,12 +158,13 @@ void AdNetAd::DownloadDidFail(AdNetURLDownload* download) {
         if (!Forget(download, &held)) return;
         state = iState;
     }
+    const std::string reason = DownloadName(*download, state) + ": " + download->Error().message;
     download->Cancel();
     ZQXMainThread::Static()->ReleaseLater(held);
     if (state == kLoadingBrowserIcons || state == kWaitingForServer || state == kLoadingImages)
-        RequestDidFail();
+        RequestDidFail(reason);
     else if (state == kClicked)
-        ClickDidFail();
+        ClickDidFail(reason);
 }
 
 void AdNetAd::LoadAdWithData(const std::string& data) {
@@ -164,7 +182,7 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
     if (a.outcome == AdNetAnswer::kUnableToFill) {
         hold.unlock();
         ZQX_DPF(2, "%s", kUnableToFill);
-        RequestDidFail();
+        RequestDidFail("");
         return;
     }
     iAdData = a.data;
@@ -198,7 +216,8 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
         return;
     default:
         hold.unlock();
-        RequestDidFail();
+        RequestDidFail(iFormat != kFullScreen && !a.bannerURL ? "the ad server's answer names no banner"
+                                                              : "the ad server's answer holds nothing to show");
         return;
     }
     iState = kLoadingImages;
@@ -232,9 +251,10 @@ void AdNetAd::FlexAdDidLoad(AdNetFlexAd*) {
     if (GetState() == kBuildingFlexAd) RequestDidSucceed();
 }
 
-void AdNetAd::FlexAdDidFailLoad(AdNetFlexAd*, const SNError*) {
+void AdNetAd::FlexAdDidFailLoad(AdNetFlexAd*, const SNError* error) {
     std::shared_ptr<AdNetAd> self = shared_from_this();
-    if (GetState() == kBuildingFlexAd) RequestDidFail();
+    if (GetState() == kBuildingFlexAd)
+        RequestDidFail("the rich ad did not load" + (error && !error->message.empty() ? ": " + error->message : ""));
 }
 
 void AdNetAd::ClickWithData(const SNValue* data) {
@@ -279,7 +299,7 @@ void AdNetAd::PerformClickWithData(const std::string& data) {
     // An answer that is no dictionary tells nothing to open: the click
     // failed and the ad takes the next one afresh.
     if (!response || response->GetKind() != SNValue::kDict) {
-        ClickDidFail();
+        ClickDidFail("the click's answer is no JSON object");
         return;
     }
     {
@@ -297,7 +317,8 @@ void AdNetAd::ClickDidSucceedWithResponse(const SNValue& response) {
     if (AdNetAdDelegate* d = lpAdDelegate) d->ClickDidSucceed(this, response);
 }
 
-void AdNetAd::ClickDidFail() {
+void AdNetAd::ClickDidFail(const std::string& reason) {
+    ZQX_DPF(2, "<AdNet> Click failed: %s.", reason.c_str());
     {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         iState = kLoaded;

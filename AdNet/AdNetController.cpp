@@ -47,10 +47,48 @@ AdNetController::~AdNetController() {
     CancelRefreshes();
     SetView(nullptr);
     lpWrapper->SetDelegate(nullptr);
-    for (AdNetAd* ad : {lpCurrent.get(), lpLoading.get()}) {
-        if (!ad) continue;
-        ad->SetDelegate(nullptr);
-        ad->SetAdDelegate(nullptr);
+    for (AdNetAd* ad : {lpCurrent.get(), lpLoading.get()})
+        if (ad) Unlink(ad);
+    for (const std::shared_ptr<AdNetAd>& ad : iRetired)
+        Unlink(ad.get());
+    // A search screen that outlives the controller keeps its ad.
+    if (std::shared_ptr<AdNetAd> ad = lpSearchAd.lock()) Unlink(ad.get());
+}
+
+void AdNetController::Unlink(AdNetAd* ad) {
+    ad->SetDelegate(nullptr);
+    ad->SetAdDelegate(nullptr);
+}
+
+void AdNetController::Retire(const std::shared_ptr<AdNetAd>& ad) {
+    const std::shared_ptr<AdNetAd> searched = lpSearch ? lpSearchAd.lock() : nullptr;
+    auto waiting = [&searched](const std::shared_ptr<AdNetAd>& a) {
+        return a->GetState() == AdNetAd::kClicked || a == searched;
+    };
+    // Those retired before whose click has ended meanwhile, or whose search
+    // another one replaced, wait no longer.
+    std::vector<std::shared_ptr<AdNetAd>> still;
+    for (const std::shared_ptr<AdNetAd>& a : iRetired)
+        if (waiting(a))
+            still.push_back(a);
+        else
+            Unlink(a.get());
+    iRetired.swap(still);
+    if (waiting(ad))
+        iRetired.push_back(ad);
+    else
+        Unlink(ad.get());
+}
+
+void AdNetController::DropRetired(AdNetAd* ad) {
+    for (auto it = iRetired.begin(); it != iRetired.end(); ++it) {
+        if (it->get() != ad) continue;
+        // Let go at the end of the cycle: the ad is still reporting.
+        std::shared_ptr<AdNetAd> held = *it;
+        iRetired.erase(it);
+        Unlink(held.get());
+        UIRunLoop::Main()->ReleaseLater(held);
+        return;
     }
 }
 
@@ -198,10 +236,7 @@ void AdNetController::AdDidLoad(AdNetAd* ad) {
             fresh->SetNeedsDisplay();
             if (auto* single = dynamic_cast<AdNetSingleAdView*>(old.get())) single->SetAd(nullptr);
         }
-        if (lpCurrent) {
-            lpCurrent->SetDelegate(nullptr);
-            lpCurrent->SetAdDelegate(nullptr);
-        }
+        if (lpCurrent) Retire(lpCurrent);
         lpCurrent = std::move(lpLoading);
     } else {
         return;
@@ -244,6 +279,7 @@ void AdNetController::DisplaySearchWithAd(AdNetAd* ad, const std::string& placeh
                                           const std::string& webpageURL) {
     AdNetSearchScreen::Maker maker = AdNetSearchScreen::GetMaker();
     lpSearch = maker ? maker() : nullptr;
+    lpSearchAd = ad ? ad->weak_from_this() : std::weak_ptr<AdNetAd>();
     if (!lpSearch || !ad) {
         ZQX_DPF(2, "<AdNet> The search screen is not available in this client.");
         return;
@@ -257,6 +293,10 @@ void AdNetController::DisplaySearchWithAd(AdNetAd* ad, const std::string& placeh
 }
 
 void AdNetController::ClickDidSucceed(AdNetAd* ad, const SNValue& response) {
+    std::shared_ptr<AdNetAd> held = ad->shared_from_this();
+    // A retired ad's landing page opens over the search screen, which goes
+    // with it; nothing more is waited for.
+    DropRetired(ad);
     RestoreAdAfterClickAnimationIfPossibleForAd(ad);
     if (ad->OpenerIsSet()) return; // the ad opened it already
     std::optional<std::string> redirect;
@@ -280,6 +320,8 @@ void AdNetController::ClickDidSucceed(AdNetAd* ad, const SNValue& response) {
 }
 
 void AdNetController::ClickDidFail(AdNetAd* ad) {
+    std::shared_ptr<AdNetAd> held = ad->shared_from_this();
+    DropRetired(ad);
     RestoreAdAfterClickAnimationIfPossibleForAd(ad);
     if (lpSearch) lpSearch->RelinquishScreen();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "AdNetAd.h"
 #include "UIGeometry.h"
@@ -74,6 +75,8 @@ public:
 
     AdNetAd* CurrentlyDisplayedAd() const { return lpCurrent.get(); }
     AdNetAd* LoadingAd() const { return lpLoading.get(); }
+    // Replaced ads whose click or search is still going on.
+    size_t RetiredCount() const { return iRetired.size(); }
     AdNetDelegateWrapper* PubDelegate() const { return lpWrapper.get(); }
     ZQXAdDelegate* Delegate() const;
     void SetDelegate(ZQXAdDelegate* delegate);
@@ -89,6 +92,12 @@ private:
     // Runs fn on the main thread now, or later when called elsewhere.
     bool OnMain(void (AdNetController::*fn)(AdNetAd*), AdNetAd* ad);
     void NewAdAnimationDidStop(const std::shared_ptr<UIView>& oldView);
+    // The ad a replacement takes the place of: it lets go of the
+    // controller at once, unless its click is still to be answered or its
+    // search screen is up; then it stays retired until the click ends.
+    void Retire(const std::shared_ptr<AdNetAd>& ad);
+    void DropRetired(AdNetAd* ad);
+    static void Unlink(AdNetAd* ad);
 
     AdNetView* lpView;
     std::unique_ptr<AdNetDelegateWrapper> lpWrapper;
@@ -96,6 +105,8 @@ private:
     std::shared_ptr<AdNetAd> lpLoading;
     bool iAccepting = true;
     std::shared_ptr<AdNetSearchScreen> lpSearch;
+    std::weak_ptr<AdNetAd> lpSearchAd; // the ad lpSearch searches for
+    std::vector<std::shared_ptr<AdNetAd>> iRetired;
     std::optional<int64_t> iLastRequestMs;
     double fRefreshInterval = 0;
     int iFormat = AdNetAd::kBanner;

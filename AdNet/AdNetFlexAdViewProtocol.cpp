@@ -112,9 +112,33 @@ void AdNetFlexAdViewProtocol::PresentLayer(UIView::Presentation& p) const {
     const CGSize shown = bounds.rect.size;
     const double sx = size.width > 0 ? shown.width / size.width : 1;
     const double sy = size.height > 0 ? shown.height / size.height : 1;
+    const std::array<double, 16>& m = transform.m;
+    if (m[3] != 0 || m[7] != 0 || m[15] != 1) {
+        // A perspective: the layer's plane (z 0) goes through the whole
+        // matrix (rows are applied to (x, y, 0, 1)); a bounds point q
+        // shows at position + projected(m applied to scale(q - origin) -
+        // anchor x size').
+        const double ax = -sx * view->Bounds().origin.x - iAnchor.x * shown.width;
+        const double ay = -sy * view->Bounds().origin.y - iAnchor.y * shown.height;
+        const double L[9] = {m[0], m[4], m[12], m[1], m[5], m[13], m[3], m[7], m[15]};
+        const double A[9] = {sx, 0, ax, 0, sy, ay, 0, 0, 1};
+        std::array<double, 9> H{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    H[size_t(r * 3 + c)] += L[r * 3 + k] * A[k * 3 + c];
+        for (int c = 0; c < 3; ++c) {
+            H[size_t(c)] += position.point.x * H[size_t(6 + c)];
+            H[size_t(3 + c)] += position.point.y * H[size_t(6 + c)];
+        }
+        p.projective = true;
+        p.projection = H;
+        p.center = position.point;
+        return;
+    }
     CGAffineTransform layer;
-    layer.a = transform.m[0], layer.b = transform.m[1], layer.c = transform.m[4], layer.d = transform.m[5];
-    layer.tx = transform.m[12], layer.ty = transform.m[13];
+    layer.a = m[0], layer.b = m[1], layer.c = m[4], layer.d = m[5];
+    layer.tx = m[12], layer.ty = m[13];
     p.transform = CGAffineTransform::Translation(size.width / 2, size.height / 2)
                       .Then(CGAffineTransform::Scale(sx, sy))
                       .Then(CGAffineTransform::Translation(-iAnchor.x * shown.width, -iAnchor.y * shown.height))

@@ -5,15 +5,15 @@
 #include "AdNetFlexAdContainerView.h"
 #include "AdNetMovieView.h"
 #include "AdNetOpener.h"
-#include "CJSONDataSerializer.h"
+#include "CJSONSerializer.h"
 #include "UIRunLoop.h"
 
 namespace {
 
+// Script text: JSON whose bytes are no UTF-8 text becomes null.
 std::string Json(const std::optional<SNValue>& value) {
-    std::string text;
-    if (!value || !CJSONDataSerializer::SerializeObject(*value, text)) return "null";
-    return text;
+    std::optional<std::string> text = value ? CJSONSerializer::SerializeObject(*value) : std::nullopt;
+    return text.value_or("null");
 }
 
 } // namespace

@@ -62,30 +62,28 @@ bool FormsURL(const std::string& text) {
     return true;
 }
 
-const char* Message(int code) {
-    switch (code) {
-    case -1: return "the URL is empty or not a URL";
-    case -2: return "no connection could be made";
-    case -3: return "the server answered with an error status";
-    default: return "the connection failed";
+// Why a transfer failed, from the transport's code, for the error's text.
+std::string TransportReason(int result, double timeout) {
+    char text[64];
+    switch (result) {
+    case ZQXHttpExchange::kTimedOut:
+        std::snprintf(text, sizeof text, "no answer within %g s", timeout);
+        return text;
+    case ZQXHttpExchange::kSecureConnectionFailed: return "the secure connection was refused";
+    case ZQXHttpExchange::kCannotFindHost: return "the host was not found";
+    case ZQXHttpExchange::kCannotConnectToHost: return "no connection could be made";
+    case ZQXHttpExchange::kConnectionLost: return "the connection was lost";
+    case ZQXHttpExchange::kTooManyRedirects: return "too many redirects";
+    case ZQXHttpExchange::kUnsupportedURL: return "the URL is not http or https";
+    default:
+        std::snprintf(text, sizeof text, "the connection failed (%d)", result);
+        return text;
     }
 }
 
 // Percent-decoding; false for a broken escape or bytes that are no UTF-8.
 bool Decode(const std::string& text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        const int hi = SNHexDigit(text[i + 1]), lo = SNHexDigit(text[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return AdNetValues::IsUtf8(out);
+    return SNPercentDecode(text, out) && AdNetValues::IsUtf8(out);
 }
 
 } // namespace
@@ -102,12 +100,13 @@ void AdNetURLDownload::LoadContentsOfURLAtString(const std::string& url, const s
         std::lock_guard<std::recursive_mutex> hold(iLock);
         sTargetURL = Trim(url);
         if (sTargetURL.empty() || !FormsURL(sTargetURL)) {
-            Fail(-1, Message(-1));
+            Fail(-1, "the URL is empty or not a URL");
             return;
         }
         sRedirectFreeURL = sTargetURL;
         request->url = sTargetURL;
         request->timeout = fTimeout;
+        fRequestTimeout = fTimeout;
     }
     request->headers.emplace_back("USER-AGENT", UserAgent());
     const std::string isu = HashedISU();
@@ -152,9 +151,9 @@ void AdNetURLDownload::Answer(const ZQXHttpExchange& exchange, unsigned generati
     if (result != 0) {
         // A background request passes the transport's own code on.
         const int code = background ? result : result == ZQXHttpExchange::kUnsupportedURL ? -2 : -4;
-        Fail(code, background ? "the request failed" : Message(code));
+        Fail(code, TransportReason(result, fRequestTimeout));
     } else if (exchange.Status() >= 400) {
-        Fail(-3, Message(-3));
+        Fail(-3, "the server answered with status " + std::to_string(exchange.Status()));
     } else {
         sData = exchange.Body();
         Finish(true);

@@ -18,7 +18,9 @@ struct AdNetProfile;
 // says why). Failure codes, domain kErrorDomain: -1 the URL is empty or no
 // URL, -2 no connection could be made, -3 the server answered 400 or more
 // (in both modes), -4 the connection failed; a background request that
-// failed reports the transport's own URL error code (ZQXHttpExchange).
+// failed reports the transport's own URL error code (ZQXHttpExchange). The
+// error's message says why in words (the status, a refused secure
+// connection, the time-out ...), fit for a log line.
 class AdNetURLDownload : public std::enable_shared_from_this<AdNetURLDownload> {
 public:
     static const char* const kErrorDomain; // "kAdNetURLDownloadErrorDomain"
@@ -110,6 +112,7 @@ private:
     SNValue iUserInfo;
     bool iInBackground = false;
     double fTimeout = 15.0;
+    double fRequestTimeout = 15.0; // the running request's
     unsigned iGeneration = 0; // a new request or a cancel makes older answers stale
     std::shared_ptr<ZQXHttpExchange> lpExchange;
 };

@@ -22,7 +22,9 @@
 #include "UIImage.h"
 #include "UIImageView.h"
 #include "UILabel.h"
+#include "MPVideoBackgroundView.h"
 #include "UIRunLoop.h"
+#include "UIWindow.h"
 #include "ZQXDebug.h"
 
 namespace {
@@ -45,6 +47,23 @@ std::string Localized(const char* key) {
 
 int StatusBarOrientation() {
     return UIApplication::SharedApplication()->StatusBarOrientation();
+}
+
+// The older player's picture view under view, depth first.
+MPVideoBackgroundView* FindVideoBackground(UIView* view) {
+    if (!view) return nullptr;
+    if (auto* found = dynamic_cast<MPVideoBackgroundView*>(view)) return found;
+    for (const auto& child : view->Subviews())
+        if (MPVideoBackgroundView* found = FindVideoBackground(child.get())) return found;
+    return nullptr;
+}
+
+// The window a view is in (the nearest, not the outermost).
+std::shared_ptr<UIWindow> NearestWindow(UIView* view) {
+    for (UIView* v = view; v; v = v->Superview())
+        if (auto* window = dynamic_cast<UIWindow*>(v))
+            return std::static_pointer_cast<UIWindow>(window->shared_from_this());
+    return nullptr;
 }
 
 SNValue Pair(const char* key, const char* value) {
@@ -106,9 +125,8 @@ std::shared_ptr<AdNetVideoViewController> AdNetVideoViewController::Create(const
     return std::shared_ptr<AdNetVideoViewController>(new AdNetVideoViewController(info));
 }
 
-AdNetVideoViewController::AdNetVideoViewController(const std::shared_ptr<AdNetVideoInfo>& info) : lpInfo(info) {
-    if (!HasNewMovieAPI())
-        ZQX_DPF(2, "<AdNet> The movie player's older interface is not available; the video plays in its view.");
+AdNetVideoViewController::AdNetVideoViewController(const std::shared_ptr<AdNetVideoInfo>& info)
+    : lpInfo(info), iNewAPI(HasNewMovieAPI()) {
     SetShouldChangeOrientation(false);
     SetAlwaysGoBackToLastPublisherSupportedOrientation(true);
     SetWantsToTrackChildOrientationChange(true);
@@ -164,6 +182,12 @@ void AdNetVideoViewController::SetupMoviePlayer() {
         if (auto self = weak.lock()) self->MoviePlayBackDidFinish(&n);
     });
     lpPlayer->SetScalingMode(lpInfo->ScalingMode());
+    if (!iNewAPI) {
+        lpPlayer->View()->SetBackgroundColor(0xFF000000u);
+        lpPlayer->SetUsesOwnWindow(true);
+        lpPlayer->SetMovieControlMode(lpInfo->ControlMode());
+        return;
+    }
     lpPlayer->BackgroundView()->SetBackgroundColor(0xFF000000u);
     lpPlayer->SetControlStyle(lpInfo->ControlMode() == 0 ? 2 : 0);
     lpPlayer->PrepareToPlay();
@@ -227,6 +251,19 @@ void AdNetVideoViewController::Play() {
     gLastController = this;
     iOriginalOrientation = StatusBarOrientation();
     lpPlayer->Play();
+    if (!iNewAPI) {
+        // The player's window comes up on its own: look for it.
+        StopMonitoring();
+        iMonitorPolls = 0;
+        std::weak_ptr<AdNetVideoViewController> weak = Weak();
+        iMonitorTimer = UIRunLoop::Main()->After(
+            this, kMonitorIntervalMs,
+            [weak] {
+                if (auto self = weak.lock()) self->MonitorMovieWindow();
+            },
+            true);
+        return;
+    }
     UIView* content = ModalContentView();
     const std::shared_ptr<UIView>& view = lpPlayer->View();
     view->SetFrame(content->Bounds());
@@ -237,8 +274,40 @@ void AdNetVideoViewController::Play() {
     MoviePlayerStarted(iOriginalOrientation);
 }
 
+void AdNetVideoViewController::StopMonitoring() {
+    if (iMonitorTimer) UIRunLoop::Main()->Cancel(iMonitorTimer);
+    iMonitorTimer = 0;
+}
+
+void AdNetVideoViewController::MonitorMovieWindow() {
+    std::shared_ptr<AdNetVideoViewController> keep = Weak().lock();
+    MPVideoBackgroundView* background = iStopCalled ? nullptr : FindVideoBackground(UIWindow::KeyWindow());
+    if (!background) {
+        if (iStopCalled || ++iMonitorPolls >= kMonitorPolls) {
+            StopMonitoring();
+            Skip();
+        }
+        return;
+    }
+    StopMonitoring();
+    ZQX_DPF(2, "<AdNet> The movie player's window is on screen.");
+    lpMovieWindow = NearestWindow(background);
+    iOriginalTransform = lpMovieWindow->Transform();
+    iOriginalFrame = lpMovieWindow->Frame();
+    if (iOriginalFrame.size.width == 0 && iOriginalFrame.size.height == 0)
+        iOriginalFrame = UIApplication::SharedApplication()->ApplicationFrame();
+    if (lpInfo->ControlMode() == 2) {
+        // The page's spinner shows behind the picture until it comes.
+        background->InsertSubviewAt(CentredSpinner(background->Bounds(), 32), 0);
+        UIApplication* app = UIApplication::SharedApplication();
+        if (app->StatusBarOrientation() != iOriginalOrientation) app->SetStatusBarOrientation(iOriginalOrientation);
+    }
+    MoviePlayerStarted(iOriginalOrientation);
+}
+
 void AdNetVideoViewController::MoviePlayerStarted(int) {
     if (iStopCalled) {
+        if (lpMovieWindow) lpMovieWindow->SetHidden(true);
         Stop();
         return;
     }
@@ -259,6 +328,11 @@ void AdNetVideoViewController::CustomizeMoviePlayer() {
     if (lpOverlay) {
         UIRunLoop::Main()->CancelTarget(lpOverlay.get());
         lpOverlay->RemoveFromSuperview();
+    }
+    if (!iNewAPI && lpMovieWindow) {
+        lpOverlay = std::make_shared<AdNetVideoPlayerOverlayView>(lpMovieWindow->Bounds(), *lpInfo, this);
+        lpMovieWindow->AddSubview(lpOverlay);
+        return;
     }
     UIView* content = ModalContentView();
     lpOverlay = std::make_shared<AdNetVideoPlayerOverlayView>(content->Bounds(), *lpInfo, this);
@@ -313,6 +387,8 @@ void AdNetVideoViewController::MoviePlayBackDidFinish(const MPMoviePlayerControl
 void AdNetVideoViewController::MoveOverlayToLandingPage() {
     if (!lpOverlay) return;
     UIView* content = ModalContentView();
+    // The older player's window is gone: the overlay comes into the page.
+    if (!iNewAPI) lpOverlay->SetFrame(content->Bounds());
     if (lpLogo) {
         lpLogo->SetTransform(CGAffineTransform::Identity());
         lpLogo->SetFrame(lpOverlay->Bounds());
@@ -351,6 +427,7 @@ void AdNetVideoViewController::MoveOverlayToLandingPage() {
 void AdNetVideoViewController::Restart() {
     iKeepOverlayAtEnd = true;
     CancelDelayedClose();
+    if (!iNewAPI && lpOverlay) lpOverlay->RemoveFromSuperview();
     SetupMoviePlayer();
     SetupBrandingView();
     Play();
@@ -387,8 +464,13 @@ void AdNetVideoViewController::StopClosing(bool closing) {
 
 void AdNetVideoViewController::CleanupMoviePlayer() {
     if (!lpPlayer) return;
-    lpPlayer->View()->RemoveFromSuperview();
-    lpPlayer->Stop();
+    StopMonitoring();
+    if (iNewAPI)
+        lpPlayer->View()->RemoveFromSuperview();
+    else if (lpOverlay)
+        lpOverlay->RemoveFromSuperview();
+    lpPlayer->Stop(); // the older player closes its window
+    lpMovieWindow.reset();
     lpPlayer->SetInitialPlaybackTime(-1);
     lpPlayer->RemoveObserver(this);
 }
@@ -406,11 +488,32 @@ void AdNetVideoViewController::RelinquishScreen() {
 }
 
 void AdNetVideoViewController::WillTakeAwayControl() {
-    if (lpPlayer) StopClosing(false);
+    if (!lpPlayer) return;
+    SetHidden(true);
+    StopClosing(false);
 }
 
 void AdNetVideoViewController::WillGiveBackControl() {
-    if (lpPlayer) ShowOverlay();
+    if (!lpPlayer) return;
+    SetHidden(false);
+    ShowOverlay();
+}
+
+void AdNetVideoViewController::SetHidden(bool hidden) {
+    if (!lpMovieWindow) return;
+    std::weak_ptr<UIWindow> weak = lpMovieWindow;
+    if (hidden) {
+        lpMovieWindow->SetUserInteractionEnabled(false);
+        lpMovieWindow->Animate(0.32, lpMovieWindow->Transform(), 0, nullptr); // "AdNetVideoViewFadeOut"
+        return;
+    }
+    lpMovieWindow->Animate(1.28, lpMovieWindow->Transform(), 1, [weak] { // "AdNetVideoViewFadeIn"
+        if (std::shared_ptr<UIWindow> window = weak.lock()) window->SetUserInteractionEnabled(true);
+    });
+}
+
+bool AdNetVideoViewController::Hidden() const {
+    return lpMovieWindow && lpMovieWindow->Hidden();
 }
 
 void AdNetVideoViewController::RecordButtonPress(const std::optional<std::string>& name) {
@@ -448,13 +551,35 @@ void AdNetVideoViewController::LandingPageWillDisappear() {
 
 void AdNetVideoViewController::SetVideoOrientation(int orientation) {
     if (lpInfo->ControlMode() != 2) return;
+    SetMoviePlayerOrientation(orientation);
     SetOverlayOrientation(orientation);
     if (!lpPlayer && ModalHelper() && !ModalHelper()->HasValidViewController())
         SetupCenterAndBoundsForFullscreenView(*View(), orientation);
 }
 
+void AdNetVideoViewController::SetMoviePlayerOrientation(int orientation) {
+    if (iNewAPI || !lpPlayer || !lpMovieWindow) return;
+    const double w = iOriginalFrame.size.width, h = iOriginalFrame.size.height;
+    const double r = std::fmax(w, h) > 0 ? std::fmin(w, h) / std::fmax(w, h) : 1;
+    CGAffineTransform t;
+    switch (orientation) {
+    case UIApplication::kPortrait:
+        t = CGAffineTransform::Scale(r, r).Then(CGAffineTransform::Rotation(-M_PI / 2)).Then(iOriginalTransform);
+        break;
+    case UIApplication::kPortraitUpsideDown:
+        t = CGAffineTransform::Scale(r, r).Then(CGAffineTransform::Rotation(M_PI / 2)).Then(iOriginalTransform);
+        break;
+    case UIApplication::kLandscapeLeft: t = CGAffineTransform::Rotation(M_PI).Then(iOriginalTransform); break;
+    case UIApplication::kLandscapeRight: t = iOriginalTransform; break;
+    default: return;
+    }
+    for (const auto& view : lpMovieWindow->Subviews())
+        if (view != lpOverlay) view->SetTransform(t);
+}
+
 void AdNetVideoViewController::SetOverlayOrientation(int orientation) {
     if (!lpPlayer || !lpOverlay) return;
+    if (!iNewAPI && lpMovieWindow) lpOverlay->SetFrame(lpMovieWindow->Bounds());
     if (UIApplication::IsLandscape(orientation)) {
         lpOverlay->Hide();
     } else {

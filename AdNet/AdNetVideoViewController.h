@@ -15,6 +15,7 @@ class AdNetVideoPlayerOverlayView;
 class UIActivityIndicatorView;
 class UIButton;
 class UIImageView;
+class UIWindow;
 
 // The video landing page: the splash (with a done button in the overlay
 // mode unless the ad says otherwise) for the splash's time, then the movie
@@ -28,9 +29,9 @@ class UIImageView;
 // alert and closes the page 0.8 s later. One video plays at a time: a new
 // one stops the one playing without closing its page.
 //
-// Only the player's newer interface exists here (a view of its own); the
-// older one, which opens a window of its own that the page must find, is
-// not built.
+// It drives the player's newer interface (the player's view in the page)
+// or its older one (the player opens a window of its own, which the page
+// looks for every 0.1 s, up to 100 times, and then puts its overlay in).
 class AdNetVideoViewController : public AdNetModalViewController, public AdNetVideoPlayer {
 public:
     static constexpr double kErrorCloseSeconds = 0.8;
@@ -63,6 +64,17 @@ public:
     void RecordButtonPress(const std::optional<std::string>& name) override;
     void ShowOverlay();
     void SetVideoOrientation(int orientation);
+    // The interface this page drives: HasNewMovieAPI() unless set before
+    // the page loads.
+    void SetNewMovieAPI(bool on) { iNewAPI = on; }
+    bool UsesNewMovieAPI() const { return iNewAPI; }
+    // The older interface: the player's window once found; hiding fades it
+    // out in 0.32 s (touches off), showing fades it in in 1.28 s.
+    UIWindow* MovieWindow() const { return lpMovieWindow.get(); }
+    void SetHidden(bool hidden);
+    bool Hidden() const;
+    static constexpr int kMonitorPolls = 100;
+    static constexpr int kMonitorIntervalMs = 100;
 
     // Hooks.
     void LoadViewWithBounds(const CGRect& bounds) override;
@@ -106,6 +118,9 @@ private:
     void RecordStart();
     void RecordStop(bool completed);
     void SetOverlayOrientation(int orientation);
+    void MonitorMovieWindow();
+    void StopMonitoring();
+    void SetMoviePlayerOrientation(int orientation);
 
     std::shared_ptr<AdNetVideoInfo> lpInfo;
     std::shared_ptr<MPMoviePlayerController> lpPlayer;
@@ -126,4 +141,10 @@ private:
     bool iAlreadyRelinquished = false;
     bool iFinishCalled = false;
     int iDelayedClose = 0;
+    bool iNewAPI;
+    std::shared_ptr<UIWindow> lpMovieWindow;
+    CGAffineTransform iOriginalTransform;
+    CGRect iOriginalFrame;
+    int iMonitorTimer = 0;
+    int iMonitorPolls = 0;
 };

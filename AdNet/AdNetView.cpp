@@ -107,31 +107,14 @@ bool AdNetHostedView::DrawPicture(std::vector<uint8_t>& rgba, int& width, int& h
     if (!ad || !ad->ReadyForDisplay() || lpView->Hidden() || lpView->Alpha() <= 0) return false;
     lpView->LayoutIfNeeded();
     const int w = int(std::lround(lpView->Bounds().size.width)), h = int(std::lround(lpView->Bounds().size.height));
-    ZQXRawImage* image = ZQXRawImage::Create();
-    if (image->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
-        image->Release();
-        return false;
-    }
-    {
-        UIGraphics g(image);
-        g.Clear(0xFF000000u);
+    // The parts the ad leaves bare stay transparent.
+    const bool made = UIGraphics::DrawWithCoverage(w, h, [this](UIGraphics& g) {
         if (lpView->BackgroundColor() >> 24) g.FillRect(lpView->Bounds(), lpView->BackgroundColor());
         // The subviews' frames are in the view's bounds, which start at 0, 0.
         const std::vector<std::shared_ptr<UIView>> views = lpView->Subviews();
         for (const std::shared_ptr<UIView>& v : views)
             v->Render(g);
-    }
-    rgba.resize(size_t(w) * size_t(h) * 4);
-    uint8_t* out = rgba.data();
-    int pitch = 0;
-    const uint8_t* row0 = static_cast<const uint8_t*>(image->LockData(0, 0, &pitch));
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(row0 + ptrdiff_t(y) * pitch);
-        for (int x = 0; x < w; ++x, out += 4)
-            out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]), out[3] = 0xFF;
-    }
-    image->UnlockData();
-    image->Release();
-    width = w, height = h;
-    return true;
+    }, rgba);
+    if (made) width = w, height = h;
+    return made;
 }

@@ -64,8 +64,9 @@ public:
     // The press goes to the view it hits in the banner, which keeps the
     // touch until it ends.
     bool Touch(int phase, double x, double y) override;
-    // The view's subviews over opaque black, while the controller's current
-    // ad is ready for display.
+    // The view's subviews with their coverage, premultiplied (the parts the
+    // ad leaves bare are transparent), while the controller's current ad
+    // is ready for display.
     bool DrawPicture(std::vector<uint8_t>& rgba, int& width, int& height) override;
     AdNetView* View() const { return lpView.get(); }
 

@@ -10,7 +10,7 @@
 #include "AdNetOpener.h"
 #include "AdNetProfile.h"
 #include "AdNetURLDownload.h"
-#include "CJSONDataSerializer.h"
+#include "CJSONSerializer.h"
 #include "UIAlertView.h"
 #include "UIApplication.h"
 #include "UICookieStorage.h"
@@ -179,9 +179,7 @@ std::string AdNetWebView::LoadedEventData() {
     data.Set("height", SNValue::Double(Bounds().size.height));
     const std::string isu = AdNetURLDownload::HashedISU();
     if (!isu.empty()) data.Set("isu", SNValue::Text(isu));
-    std::string json;
-    if (!CJSONDataSerializer::SerializeObject(data, json)) return "null";
-    return json;
+    return CJSONSerializer::SerializeDictionary(data).value_or("null");
 }
 
 void AdNetWebView::NotifyHtmlOfEvent(const std::string& event) {

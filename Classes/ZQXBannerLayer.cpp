@@ -19,7 +19,7 @@ struct Cap {
     bool on;
 };
 const Cap kCaps[] = {{GL_TEXTURE_2D, true},      {GL_VERTEX_ARRAY, true}, {GL_TEXTURE_COORD_ARRAY, true},
-                     {GL_COLOR_ARRAY, false},    {GL_BLEND, false},       {GL_DEPTH_TEST, false},
+                     {GL_COLOR_ARRAY, false},    {GL_BLEND, true},        {GL_DEPTH_TEST, false},
                      {GL_SCISSOR_TEST, false},   {GL_FOG, false},         {GL_CULL_FACE, false}};
 const size_t kCapCount = sizeof kCaps / sizeof kCaps[0];
 
@@ -98,15 +98,19 @@ bool ZQXBannerLayer::Draw(int mode, int bw, int bh) {
     bool saved[kCapCount];
     for (size_t i = 0; i < kCapCount; ++i)
         saved[i] = ZQXGL::IsEnabled(kCaps[i].cap) != GL_FALSE;
-    GLint binding = 0, matrixMode = 0;
+    GLint binding = 0, matrixMode = 0, blendSrc = GL_ONE, blendDst = GL_ZERO;
     ZQXGL::GetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     ZQXGL::GetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    ZQXGL::GetIntegerv(GL_BLEND_SRC, &blendSrc);
+    ZQXGL::GetIntegerv(GL_BLEND_DST, &blendDst);
 
     Upload();
     ZQXGL::BindTexture(GL_TEXTURE_2D, iTexture);
     for (const Cap& c : kCaps)
         Set(c.cap, c.on);
     ZQXGL::TexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // The picture is premultiplied: what the ad leaves bare shows the game.
+    ZQXGL::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     ZQXGL::MatrixMode(GL_PROJECTION);
     ZQXGL::PushMatrix();
@@ -143,6 +147,7 @@ bool ZQXBannerLayer::Draw(int mode, int bw, int bh) {
     ZQXGL::TexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     for (size_t i = 0; i < kCapCount; ++i)
         Set(kCaps[i].cap, saved[i]);
+    ZQXGL::BlendFunc(GLenum(blendSrc), GLenum(blendDst));
     ZQXGL::BindTexture(GL_TEXTURE_2D, GLuint(binding));
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "SNSession.h"
+#include "SNText.h"
 #include "UIRunLoop.h"
 
 SNLoginDialog::~SNLoginDialog() {
@@ -30,7 +31,11 @@ std::string SNLoginDialog::AuthToken(const std::string& url) {
     const size_t at = url.find(key, query + 1);
     if (at == std::string::npos) return "";
     const size_t start = at + key.size(), end = url.find('&', start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string token = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // The page escaped the token for its URL; the calls that carry it
+    // escape it again as they need. A broken escape is kept as it came.
+    std::string decoded;
+    return SNPercentDecode(token, decoded) ? decoded : token;
 }
 
 void SNLoginDialog::DialogDidSucceed(const std::string& url) {

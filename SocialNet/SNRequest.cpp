@@ -61,6 +61,10 @@ bool AllowedURL(const std::string& url) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1";
 }
 
+SNError TimeLimitError() {
+    return {"http", ZQXHttpExchange::kTimedOut, "no whole answer within 180 s", SNValue()};
+}
+
 } // namespace
 
 std::shared_ptr<SNRequest> SNRequest::RequestWithSession(const std::shared_ptr<SNSession>& session,
@@ -209,6 +213,8 @@ void SNRequest::Connect() {
     }
     ++stub->iRefCount;
     lpStub = stub;
+    iDeadline = iTimestamp + kTimeLimitMs;
+    lpSession->Watch(keep); // its Poll ends the call when its time is up
 }
 
 void SNRequest::ConnectOnThread(const std::string& url) {
@@ -223,21 +229,28 @@ void SNRequest::ConnectOnThread(const std::string& url) {
     lpSelf = shared_from_this();
     const unsigned generation = ++iGeneration;
     std::weak_ptr<SNRequest> weak = lpSelf;
+    iDeadline = iTimestamp + kTimeLimitMs;
+    UIRunLoop::Main()->After(this, kTimeLimitMs, [weak] {
+        if (std::shared_ptr<SNRequest> self = weak.lock())
+            if (self->Loading()) self->TimeOut();
+    });
     lpThread = std::make_shared<std::thread>([exchange, url, weak, generation] {
         const int result = exchange->Perform(url);
         UIRunLoop::Main()->Post([exchange, weak, generation, result] {
             std::shared_ptr<SNRequest> self = weak.lock();
             if (!self || self->iGeneration != generation) return;
+            UIRunLoop::Main()->CancelTarget(self.get()); // the time limit
             if (self->lpThread && self->lpThread->joinable()) self->lpThread->join();
             self->lpThread.reset();
             self->lpExchange.reset();
+            self->iDeadline = 0;
             std::shared_ptr<SNRequest> keep = std::move(self->lpSelf);
             if (result != 0) {
                 self->Fail({"http", result, "the connection failed", SNValue()});
                 return;
             }
             if (self->lpDelegate) self->lpDelegate->RequestDidReceiveResponse(self.get(), exchange->Status());
-            self->HandleAnswer(exchange->Body());
+            self->HandleAnswer(exchange->Status(), exchange->Body());
         });
     });
 }
@@ -246,12 +259,7 @@ void SNRequest::Cancel() {
     std::shared_ptr<SNRequest> keep = shared_from_this();
     UIRunLoop::Main()->CancelTarget(this);
     if (lpExchange) {
-        ++iGeneration;
-        lpExchange->Cancel();
-        if (lpThread && lpThread->joinable()) lpThread->join();
-        lpThread.reset();
-        lpExchange.reset();
-        lpSelf.reset();
+        DropExchange();
         if (lpDelegate) lpDelegate->RequestWasCancelled(this);
         return;
     }
@@ -261,12 +269,45 @@ void SNRequest::Cancel() {
     }
 }
 
+void SNRequest::DropExchange() {
+    ++iGeneration; // its answer, posted or not, goes stale
+    lpExchange->Cancel();
+    if (lpThread && lpThread->joinable()) lpThread->join();
+    lpThread.reset();
+    lpExchange.reset();
+    lpSelf.reset();
+    iDeadline = 0;
+}
+
 void SNRequest::Finish() {
     if (lpStub) {
         lpStub->Release();
         lpStub = nullptr;
     }
+    iDeadline = 0;
     lpSelf.reset();
+}
+
+bool SNRequest::CheckDeadline(int64_t now) {
+    if (!Loading() || iDeadline == 0 || now < iDeadline) return false;
+    TimeOut();
+    return true;
+}
+
+void SNRequest::TimeOut() {
+    std::shared_ptr<SNRequest> keep = shared_from_this();
+    if (lpExchange) {
+        DropExchange();
+        Fail(TimeLimitError());
+        return;
+    }
+    if (ZQXHttpHubStub* stub = lpStub) {
+        // The stub's cancel reaches OnHttpCancel at once, which reports the
+        // failure; a stub that already ended reports its own end.
+        iTimedOut = true;
+        stub->Cancel();
+        iTimedOut = false;
+    }
 }
 
 void SNRequest::Fail(const SNError& error) {
@@ -297,8 +338,9 @@ int SNRequest::OnHttpDone(ZQXHttpHubStub* stub) {
     ZQXDataBuf buf;
     stub->ReadAllData(buf);
     std::string text(reinterpret_cast<const char*>(buf.lpBuf), static_cast<size_t>(buf.iBufSize));
+    const int status = stub->GetStatusCode();
     Finish();
-    HandleAnswer(text);
+    HandleAnswer(status, text);
     return 0;
 }
 
@@ -312,13 +354,25 @@ int SNRequest::OnHttpError(ZQXHttpHubStub*) {
 int SNRequest::OnHttpCancel(ZQXHttpHubStub*) {
     std::shared_ptr<SNRequest> keep = lpSelf;
     Finish();
-    if (lpDelegate) lpDelegate->RequestWasCancelled(this);
+    if (iTimedOut)
+        Fail(TimeLimitError());
+    else if (lpDelegate)
+        lpDelegate->RequestWasCancelled(this);
     return 0;
 }
 
-void SNRequest::HandleAnswer(const std::string& text) {
+void SNRequest::HandleAnswer(int status, const std::string& text) {
     SNXMLHandler handler;
-    if (handler.Parse(text.data(), text.size()) != 0) {
+    const bool parsed = handler.Parse(text.data(), text.size()) == 0;
+    // An error status is a failure whatever the body holds (a server's
+    // error page may well be XML); only the server's own "error_response"
+    // says more than the status.
+    const bool errorStatus = status < 200 || status > 299;
+    if (errorStatus && !(parsed && handler.RootName() == "error_response")) {
+        Fail({"http", status, "the server answered with status " + std::to_string(status), SNValue()});
+        return;
+    }
+    if (!parsed) {
         Fail({"xml", -1, handler.ParseError(), SNValue()});
         return;
     }

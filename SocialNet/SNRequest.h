@@ -12,9 +12,11 @@ class SNRequest;
 class SNSession;
 
 // A call's failure (SNError): a connection failure (domain "http"), an
-// answer that did not parse (domain "xml"), or the server's
-// "error_response" (domain the REST server's host, code its "error_code",
-// message its "error_msg", extra its "request_args").
+// answer with an error status (domain "http", code the status), no answer
+// within the call's time limit (domain "http", code
+// ZQXHttpExchange::kTimedOut), an answer that did not parse (domain "xml"),
+// or the server's "error_response" (domain the REST server's host, code its
+// "error_code", message its "error_msg", extra its "request_args").
 
 // What a request tells its delegate; every call comes on the engine thread.
 class SNRequestDelegate {
@@ -51,6 +53,9 @@ public:
     static const char* const kFormat;
     static const char* const kUserAgent;
     static const char* const kBoundary;
+    // A call that has no whole answer this long after it started fails,
+    // however steadily its bytes trickle in.
+    static constexpr int64_t kTimeLimitMs = 180000;
 
     static std::shared_ptr<SNRequest> RequestWithSession(const std::shared_ptr<SNSession>& session,
                                                          SNRequestDelegate* delegate = nullptr);
@@ -74,6 +79,11 @@ public:
     // the burst has passed, instead of waiting in the session's queue
     // (which the engine thread flushes).
     void SetOnMainThread(bool on) { iOnMainThread = on; }
+    // When a running call's time is up (ms on the engine clock; 0 while
+    // it is not running).
+    int64_t Deadline() const { return iDeadline; }
+    // Ends a running call whose time is up as a failure; true when it did.
+    bool CheckDeadline(int64_t now);
     std::string Description() const;
 
     const std::string& Url() const { return sUrl; }
@@ -107,7 +117,9 @@ private:
     explicit SNRequest(const std::shared_ptr<SNSession>& session) : lpSession(session) {}
     void Fail(const SNError& error);
     void Finish(); // drops the connection and the self-reference
-    void HandleAnswer(const std::string& text);
+    void DropExchange(); // ends the main-thread form's call, which then reports nothing
+    void HandleAnswer(int status, const std::string& text);
+    void TimeOut();
     void Send();
     void ConnectOnThread(const std::string& url);
 
@@ -118,6 +130,8 @@ private:
     SNParams iParams;
     SNDataParam iData;
     int64_t iTimestamp = 0;
+    int64_t iDeadline = 0;
+    bool iTimedOut = false; // the stub's cancel is the time limit's
     ZQXHttpHubStub* lpStub = nullptr; // one reference held while loading
     std::shared_ptr<SNRequest> lpSelf; // keeps this alive while loading
     bool iOnMainThread = false;

@@ -275,13 +275,34 @@ void SNSession::StartFlushTimer() {
     if (iTimerDue < 0) iTimerDue = iLastRequestTime + kBurstMs;
 }
 
+void SNSession::Watch(const std::shared_ptr<SNRequest>& request) {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    iRunning.push_back(request);
+}
+
 void SNSession::Poll() {
+    std::vector<std::shared_ptr<SNRequest>> running;
+    bool flush = false;
+    const int64_t now = ZQXDate::NowTime();
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
-        if (iTimerDue < 0 || ZQXDate::NowTime() < iTimerDue) return;
-        iTimerDue = -1;
+        std::vector<std::weak_ptr<SNRequest>> still;
+        for (const std::weak_ptr<SNRequest>& w : iRunning)
+            if (std::shared_ptr<SNRequest> r = w.lock())
+                if (r->Loading()) {
+                    running.push_back(r);
+                    still.push_back(w);
+                }
+        iRunning.swap(still);
+        if (iTimerDue >= 0 && now >= iTimerDue) {
+            iTimerDue = -1;
+            flush = true;
+        }
     }
-    FlushRequestQueue();
+    // Outside the lock: a failing call's delegate may start new calls.
+    for (const std::shared_ptr<SNRequest>& r : running)
+        r->CheckDeadline(now);
+    if (flush) FlushRequestQueue();
 }
 
 void SNSession::FlushRequestQueue() {

@@ -91,7 +91,11 @@ public:
     // Takes a waiting request out of the queue (a cancelled call never goes out).
     void Dequeue(const SNRequest* request);
     int QueuedCount();
-    // The flush timer, on the engine thread: sends what waited once its time has come.
+    // A call of the engine thread that went out: Poll ends it as failed
+    // once its time limit has passed.
+    void Watch(const std::shared_ptr<SNRequest>& request);
+    // On the engine thread, once a frame: the running calls' time limits,
+    // then the flush timer, which sends what waited once its time has come.
     void Poll();
 
 private:
@@ -107,6 +111,7 @@ private:
     std::string sSessionKey, sSessionSecret;
     int64_t iExpirationDate = 0;
     std::vector<std::shared_ptr<SNRequest>> iRequestQueue;
+    std::vector<std::weak_ptr<SNRequest>> iRunning; // watched for their time limit
     bool iHasLastRequest = false;
     int64_t iLastRequestTime = 0;
     int iRequestBurstCount = 0;

@@ -62,8 +62,9 @@ public:
     // A touch on the banner, in its own points: phase 0 down, 1 move, 2 up.
     // True when the banner took it.
     virtual bool Touch(int /*phase*/, double /*x*/, double /*y*/) { return false; }
-    // The banner's picture as it shows now: width x height RGBA pixels, top
-    // row first, one pixel a point. False, nothing drawn, while no ready ad
-    // shows.
+    // The banner's picture as it shows now: width x height RGBA pixels,
+    // premultiplied by their alpha (what the ad leaves bare is transparent),
+    // top row first, one pixel a point. False, nothing drawn, while no ready
+    // ad shows.
     virtual bool DrawPicture(std::vector<uint8_t>& /*rgba*/, int& /*width*/, int& /*height*/) { return false; }
 };

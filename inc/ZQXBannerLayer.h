@@ -9,7 +9,7 @@
 
 // The ad banner over the game's frame. The main thread publishes the
 // banner's picture and where it stands on the screen; the engine thread
-// draws it after the page's frame as one textured quad through ZQXGL,
+// blends it over the page's frame as one textured quad through ZQXGL,
 // uploading the picture again only when it changed. While nothing is
 // published the engine thread makes no GL call at all.
 class ZQXBannerLayer {
@@ -19,8 +19,9 @@ public:
     ZQXBannerLayer& operator=(const ZQXBannerLayer&) = delete;
 
     // Main thread. place is in screen pixels (the touches' coordinates);
-    // rgba holds w x h pixels, top row first. An identical picture keeps
-    // the uploaded texture.
+    // rgba holds w x h pixels premultiplied by their alpha, top row first,
+    // blended over the frame. An identical picture keeps the uploaded
+    // texture.
     void Publish(const ZQXRect& place, int w, int h, std::vector<uint8_t> rgba);
     // Main thread: nothing is drawn until the next Publish.
     void Hide();

@@ -22,4 +22,7 @@ public:
     // The configuration's ad server, set by the engine before it asks the
     // root view for its banner ("" when none or not a valid address).
     static void SetConfiguredAdServer(const std::string& url);
+    // The configuration's "DTSDKName", the SDK the application was built
+    // against (the ad client's movie player interface follows it).
+    static void SetConfiguredSDKName(const std::string& name);
 };

@@ -6,8 +6,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "MPVideoBackgroundView.h"
 #include "UIRunLoop.h"
-#include "UIView.h"
+#include "UIWindow.h"
 #include "ZQXHttpExchange.h"
 
 namespace {
@@ -137,6 +138,30 @@ MPMoviePlayerController::~MPMoviePlayerController() {
     UIRunLoop::Main()->CancelTarget(this);
     *lpAlive = false;
     JoinFetch();
+    CloseWindow();
+}
+
+void MPMoviePlayerController::OpenWindow() {
+    UIWindow* key = UIWindow::KeyWindow();
+    if (!iOwnWindow || lpWindow || !key) return;
+    const CGRect bounds = key->Bounds();
+    lpWindow = std::make_shared<UIWindow>(bounds);
+    lpWindow->SetBackgroundColor(0xFF000000u);
+    auto background = std::make_shared<MPVideoBackgroundView>(CGRectMake(0, 0, bounds.size.width, bounds.size.height));
+    background->SetBackgroundColor(0xFF000000u);
+    background->SetAutoresizingMask(UIView::kFlexibleWidth | UIView::kFlexibleHeight);
+    lpView->SetFrame(background->Bounds());
+    lpView->SetAutoresizingMask(UIView::kFlexibleWidth | UIView::kFlexibleHeight);
+    background->AddSubview(lpView);
+    lpWindow->AddSubview(background);
+    key->AddSubview(lpWindow);
+}
+
+void MPMoviePlayerController::CloseWindow() {
+    if (!lpWindow) return;
+    std::shared_ptr<UIWindow> window = std::move(lpWindow);
+    lpView->RemoveFromSuperview();
+    window->RemoveFromSuperview();
 }
 
 void MPMoviePlayerController::JoinFetch() {
@@ -227,6 +252,7 @@ void MPMoviePlayerController::LoadedWithLength(unsigned generation, double secon
 }
 
 void MPMoviePlayerController::Fail(const std::string& error) {
+    CloseWindow();
     CancelEnd();
     iPlayingSince.reset();
     fPosition = 0;
@@ -265,6 +291,12 @@ void MPMoviePlayerController::CancelEnd() {
 void MPMoviePlayerController::ScheduleEnd() {
     UIRunLoop* loop = UIRunLoop::Main();
     CancelEnd();
+    // The older interface's window comes up on the loop's next cycle, as
+    // the platform's player window appears after the play was asked for.
+    if (iOwnWindow && !lpWindow)
+        loop->After(this, 0, [this] {
+            if (iPlaybackState == kPlaying) OpenWindow();
+        });
     iPlayingSince = loop->Now();
     const double left = (iFailAt ? *iFailAt : fDuration) - fPosition;
     iEndTimer = loop->After(this, left > 0 ? int64_t(left * 1000 + 0.5) : 0, [this] {
@@ -300,6 +332,7 @@ void MPMoviePlayerController::Pause() {
 }
 
 void MPMoviePlayerController::Stop() {
+    CloseWindow();
     if (iPlaybackState == kStopped) return;
     CancelEnd();
     iPlayingSince.reset();
@@ -316,6 +349,7 @@ void MPMoviePlayerController::Ended() {
         ScheduleEnd();
         return;
     }
+    CloseWindow();
     SetPlaybackState(kStopped);
     Post({kPlaybackDidFinish, iPlaybackState, std::nullopt});
     if (lpObserver) lpObserver->MoviePlayerPlaybackDidFinish(this, std::nullopt);

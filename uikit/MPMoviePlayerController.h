@@ -9,6 +9,7 @@
 
 class MPMoviePlayerController;
 class UIView;
+class UIWindow;
 class ZQXHttpExchange;
 
 // What a movie player tells the one that watches it (its notifications).
@@ -32,7 +33,10 @@ public:
 // (tests move it with ZQXScopedClock); at its end the playback state turns
 // stopped and the finish is told (or, repeating, the play starts over).
 // Playback states: 0 stopped, 1 playing, 2 paused, 3 interrupted, 4 and 5
-// seeking forward and backward. Main thread only. Two kinds of watcher:
+// seeking forward and backward. The older interface (SetUsesOwnWindow):
+// once the play runs, the player shows its picture in a window of its own
+// over the key window (an MPVideoBackgroundView in it holds the player's
+// view) and closes that window when the play ends. Main thread only. Two kinds of watcher:
 // the one observer hears each change at once; the handlers added with
 // AddObserver hear them as notices posted to the run loop.
 class MPMoviePlayerController {
@@ -103,6 +107,14 @@ public:
     void SetControlStyle(int style) { iControlStyle = style; }
     bool Fullscreen() const { return iFullscreen; }
     void SetFullscreen(bool on) { iFullscreen = on; }
+    // The older interface: a window of its own while playing, and the
+    // control mode it was given (0 full controls, 2 none).
+    void SetUsesOwnWindow(bool on) { iOwnWindow = on; }
+    bool UsesOwnWindow() const { return iOwnWindow; }
+    void SetMovieControlMode(int mode) { iMovieControlMode = mode; }
+    int MovieControlMode() const { return iMovieControlMode; }
+    // That window while it is open.
+    const std::shared_ptr<UIWindow>& MovieWindow() const { return lpWindow; }
     bool ShouldAutoplay() const { return iAutoplay; }
     void SetShouldAutoplay(bool on) { iAutoplay = on; }
     // The player's picture and the view behind it.
@@ -124,6 +136,8 @@ private:
     void CancelEnd();
     void Ended();
     void JoinFetch();
+    void OpenWindow();
+    void CloseWindow();
 
     struct Handler {
         const void* observer;
@@ -145,6 +159,9 @@ private:
     int iControlStyle = kControlEmbedded;
     bool iAutoplay = true;
     bool iFullscreen = false;
+    bool iOwnWindow = false;
+    int iMovieControlMode = 0;
+    std::shared_ptr<UIWindow> lpWindow;
     bool iPreparing = false;
     unsigned iGeneration = 0;
     std::thread iFetch;

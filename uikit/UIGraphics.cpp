@@ -38,6 +38,50 @@ ZQXRawImage* Turned(ZQXRawImage* src, int quarter) {
 
 } // namespace
 
+bool UIGraphics::DrawWithCoverage(int w, int h, const std::function<void(UIGraphics&)>& draw,
+                                  std::vector<uint8_t>& rgba) {
+    if (w <= 0 || h <= 0) return false;
+    ZQXRawImage* over[2] = {ZQXRawImage::Create(), ZQXRawImage::Create()};
+    bool made = true;
+    for (int i = 0; i < 2 && made; ++i) {
+        if (over[i]->Reset(w, h, ZQXImage::XRGB8888, 0) != 0) {
+            made = false;
+            break;
+        }
+        UIGraphics g(over[i]);
+        g.Clear(i == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+        draw(g);
+    }
+    if (made) {
+        rgba.resize(size_t(w) * size_t(h) * 4);
+        uint8_t* out = rgba.data();
+        int pitchBlack = 0, pitchWhite = 0;
+        const uint8_t* black = static_cast<const uint8_t*>(over[0]->LockData(0, 0, &pitchBlack));
+        const uint8_t* white = static_cast<const uint8_t*>(over[1]->LockData(0, 0, &pitchWhite));
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* b = reinterpret_cast<const uint32_t*>(black + ptrdiff_t(y) * pitchBlack);
+            const uint32_t* wh = reinterpret_cast<const uint32_t*>(white + ptrdiff_t(y) * pitchWhite);
+            for (int x = 0; x < w; ++x, out += 4) {
+                // Over black a pixel is its colour times its coverage (the
+                // premultiplied colour); over white the background adds 255
+                // times what it leaves uncovered.
+                int alpha = 0;
+                for (int shift : {16, 8, 0})
+                    alpha = std::max(alpha, 255 - std::max(0, int((wh[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
+                out[0] = uint8_t(std::min(alpha, int((b[x] >> 16) & 0xFF)));
+                out[1] = uint8_t(std::min(alpha, int((b[x] >> 8) & 0xFF)));
+                out[2] = uint8_t(std::min(alpha, int(b[x] & 0xFF)));
+                out[3] = uint8_t(alpha);
+            }
+        }
+        over[0]->UnlockData();
+        over[1]->UnlockData();
+    }
+    over[0]->Release();
+    over[1]->Release();
+    return made;
+}
+
 UIGraphics::UIGraphics(ZQXRawImage* target)
     : UIGraphics(ZQXRawCanvas::Create(target), target->iWidth, target->iHeight) {
     lpCanvas->Release(); // Create's reference; the delegated constructor took its own

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UIGeometry.h"
 #include "UIView.h"
@@ -61,6 +64,13 @@ public:
     void DrawText(const std::string& utf8, const CGRect& r, UIFont& font, UIColor colour, int align);
 
     ZQXCanvas* Canvas() { return lpCanvas; }
+
+    // A picture of w x h pixels with its coverage, which the opaque canvas
+    // cannot keep: draw runs twice, over black and over white, and the two
+    // give each pixel's alpha. rgba: premultiplied, top row first. False
+    // when the pictures could not be made.
+    static bool DrawWithCoverage(int w, int h, const std::function<void(UIGraphics&)>& draw,
+                                 std::vector<uint8_t>& rgba);
 
 private:
     bool PixelBox(const CGRect& r, int& x, int& y, int& w, int& h) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UIGraphics.h"
+#include "UIImage.h"
 #include "UIRunLoop.h"
 #include "UIWindow.h"
 
@@ -223,11 +224,20 @@ UIView::Presentation UIView::PresentationNow() const {
 void UIView::Render(UIGraphics& g) {
     const Presentation p = PresentationNow();
     if (iHidden || p.alpha <= 0) return;
+    if (p.projective) {
+        RenderWarped(g, p);
+        return;
+    }
     UIGraphics::State saved = g.Save();
     const double cx = iBounds.origin.x + iBounds.size.width / 2, cy = iBounds.origin.y + iBounds.size.height / 2;
     g.Concat(CGAffineTransform::Translation(-cx, -cy).Then(p.transform).Then(
         CGAffineTransform::Translation(p.center.x, p.center.y)));
     g.MultiplyAlpha(p.alpha);
+    RenderContent(g, p);
+    g.Restore(saved);
+}
+
+void UIView::RenderContent(UIGraphics& g, const Presentation& p) {
     if (iClips) g.ClipTo(iBounds);
     {
         UIGraphics::State own = g.Save();
@@ -244,7 +254,77 @@ void UIView::Render(UIGraphics& g) {
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : order)
         entry.second->Render(g);
-    g.Restore(saved);
+}
+
+void UIView::RenderWarped(UIGraphics& g, const Presentation& p) {
+    const std::array<double, 9>& H = p.projection;
+    const UIGraphics::State state = g.Save();
+    const CGAffineTransform& ctm = state.ctm;
+    // Where the bounds' corners land on the device; a picture reaching
+    // behind the eye (W <= 0) is not drawn.
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        const double x = i & 1 ? iBounds.MaxX() : iBounds.MinX(), y = i & 2 ? iBounds.MaxY() : iBounds.MinY();
+        const double W = H[6] * x + H[7] * y + H[8];
+        if (!(W > 1e-9)) return;
+        const CGPoint d = ctm.Apply(CGPointMake((H[0] * x + H[1] * y + H[2]) / W, (H[3] * x + H[4] * y + H[5]) / W));
+        left = std::min(left, d.x), right = std::max(right, d.x);
+        top = std::min(top, d.y), bottom = std::max(bottom, d.y);
+    }
+    const int bx = std::max(state.clip[0], int(std::floor(left))), by = std::max(state.clip[1], int(std::floor(top)));
+    const int bw = std::min(state.clip[2], int(std::ceil(right))) - bx;
+    const int bh = std::min(state.clip[3], int(std::ceil(bottom))) - by;
+    if (bw <= 0 || bh <= 0 || iBounds.size.width <= 0 || iBounds.size.height <= 0) return;
+    // The flat picture at about the device's scale.
+    const double k = std::clamp(std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c)), 0.25, 4.0);
+    const int sw = std::min(kMaxWarpSide, int(std::ceil(iBounds.size.width * k)));
+    const int sh = std::min(kMaxWarpSide, int(std::ceil(iBounds.size.height * k)));
+    const double kx = sw / iBounds.size.width, ky = sh / iBounds.size.height;
+    std::vector<uint8_t> flat;
+    const bool made = UIGraphics::DrawWithCoverage(sw, sh, [&](UIGraphics& sub) {
+        sub.Concat(CGAffineTransform::Translation(-iBounds.origin.x, -iBounds.origin.y).Then(CGAffineTransform::Scale(kx, ky)));
+        RenderContent(sub, p);
+    }, flat);
+    if (!made) return;
+    // Each device pixel looks back through the inverse projection.
+    const CGAffineTransform toParent = ctm.Inverted();
+    const double i0 = H[4] * H[8] - H[5] * H[7], i1 = H[2] * H[7] - H[1] * H[8], i2 = H[1] * H[5] - H[2] * H[4];
+    const double i3 = H[5] * H[6] - H[3] * H[8], i4 = H[0] * H[8] - H[2] * H[6], i5 = H[2] * H[3] - H[0] * H[5];
+    const double i6 = H[3] * H[7] - H[4] * H[6], i7 = H[1] * H[6] - H[0] * H[7], i8 = H[0] * H[4] - H[1] * H[3];
+    std::vector<uint32_t> argb(size_t(bw) * size_t(bh), 0);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const CGPoint q = toParent.Apply(CGPointMake(bx + x + 0.5, by + y + 0.5));
+            const double W = i6 * q.x + i7 * q.y + i8;
+            if (W == 0) continue;
+            // The flat picture's pixel, sampled between its four neighbours.
+            const double u = ((i0 * q.x + i1 * q.y + i2) / W - iBounds.origin.x) * kx - 0.5;
+            const double v = ((i3 * q.x + i4 * q.y + i5) / W - iBounds.origin.y) * ky - 0.5;
+            if (u < -0.5 || v < -0.5 || u > sw - 0.5 || v > sh - 0.5) continue;
+            const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            double c[4] = {0, 0, 0, 0};
+            for (int n = 0; n < 4; ++n) {
+                const int su = std::clamp(u0 + (n & 1), 0, sw - 1), sv = std::clamp(v0 + (n >> 1), 0, sh - 1);
+                const double wgt = ((n & 1) ? fu : 1 - fu) * ((n >> 1) ? fv : 1 - fv);
+                const uint8_t* s = &flat[(size_t(sv) * size_t(sw) + size_t(su)) * 4];
+                for (int ch = 0; ch < 4; ++ch)
+                    c[ch] += wgt * s[ch];
+            }
+            if (c[3] < 0.5) continue;
+            // Premultiplied to straight alpha for the canvas.
+            auto channel = [&](int ch) { return uint32_t(std::clamp(c[ch] * 255.0 / c[3], 0.0, 255.0) + 0.5); };
+            argb[size_t(y) * size_t(bw) + size_t(x)] =
+                uint32_t(c[3] + 0.5) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
+        }
+    std::shared_ptr<UIImage> picture = UIImage::ImageWithPixels("perspective", bw, bh, argb.data());
+    if (!picture) return;
+    UIGraphics::State device = state;
+    device.ctm = CGAffineTransform::Identity();
+    g.Restore(device);
+    g.MultiplyAlpha(p.alpha);
+    g.DrawImage(*picture, CGRectMake(bx, by, bw, bh));
+    g.Restore(state);
 }
 
 void UIView::SetCornerRadius(double radius) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -127,12 +128,20 @@ public:
         double alpha;
         UIColor background;
         double zPosition;
+        // A perspective in place of center and transform: a bounds point
+        // (x, y) shows at the superview's point (X / W, Y / W), where
+        // (X, Y, W) = projection (3 x 3, by rows) times (x, y, 1). The
+        // view's picture is drawn flat and warped there.
+        bool projective = false;
+        std::array<double, 9> projection{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     };
     Presentation PresentationNow() const;
     virtual void Present(Presentation&) const {}
 
     // Draws the background, DrawRect, then the subviews, as presented now.
     void Render(UIGraphics& g);
+    // The largest side, in pixels, of a perspective's flat picture.
+    static constexpr int kMaxWarpSide = 2048;
     virtual void DrawRect(UIGraphics&) {}
 
     // Recorded animations: the view's transform and alpha move to their
@@ -166,6 +175,10 @@ protected:
 
 private:
     void Resize(const CGSize& oldSuper, const CGSize& newSuper);
+    // The background, DrawRect and the subviews in the view's own space.
+    void RenderContent(UIGraphics& g, const Presentation& p);
+    // The content drawn flat, then warped by the presentation's projection.
+    void RenderWarped(UIGraphics& g, const Presentation& p);
 
     CGRect iBounds;
     CGPoint iCenter;

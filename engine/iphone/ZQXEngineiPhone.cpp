@@ -154,6 +154,8 @@ int ZQXEngineiPhone::InitAd() {
     // The configuration may name the ad network's server.
     if (ZQXObject* server = GetProperty(ZQXString(ZQX_T("AdServer"))))
         ZQXShellServiceFactory::SetConfiguredAdServer(ZQXToUtf8(server->ToString()));
+    if (ZQXObject* sdk = GetProperty(ZQXString(ZQX_T("DTSDKName"))))
+        ZQXShellServiceFactory::SetConfiguredSDKName(ZQXToUtf8(sdk->ToString()));
     OnController([](GameGLView* c, int) { c->InitADSystem(); }, 0);
     return 0;
 }

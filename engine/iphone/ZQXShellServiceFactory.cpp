@@ -86,12 +86,18 @@ namespace {
 
 std::mutex gAdServerLock;
 std::string gConfiguredAdServer;
+std::string gConfiguredSDKName;
 
 } // namespace
 
 void ZQXShellServiceFactory::SetConfiguredAdServer(const std::string& url) {
     std::lock_guard<std::mutex> hold(gAdServerLock);
     gConfiguredAdServer = ZQXShellOptions::ValidAdServer(url) ? url : "";
+}
+
+void ZQXShellServiceFactory::SetConfiguredSDKName(const std::string& name) {
+    std::lock_guard<std::mutex> hold(gAdServerLock);
+    gConfiguredSDKName = name.substr(0, 64);
 }
 
 ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
@@ -103,9 +109,10 @@ ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
         profile.saveFolder = options->home + "/Documents/save";
     }
     std::string server = options ? options->adServer : "";
-    if (server.empty()) {
+    {
         std::lock_guard<std::mutex> hold(gAdServerLock);
-        server = gConfiguredAdServer;
+        if (server.empty()) server = gConfiguredAdServer;
+        if (!gConfiguredSDKName.empty()) profile.sdkName = gConfiguredSDKName;
     }
     while (server.size() > 1 && server.back() == '/')
         server.pop_back();

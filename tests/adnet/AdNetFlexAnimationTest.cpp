@@ -1,9 +1,14 @@
 #include "AdNetFlexRig.h"
 #include "AdNetPlainView.h"
 #include "CAAnimation.h"
+#include "UIGraphics.h"
+#include "ZQXImage.h"
 #include "ZQXDate.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
 
 using flexrig::Markup;
 
@@ -201,4 +206,48 @@ TEST(AdNetFlexAnimationTest, ElementsPresentTheirAnimatedLayer) {
         EXPECT_EQ(30, view.Frame().MinX());
         EXPECT_TRUE(view.Transform().IsIdentity());
     }
+}
+
+// A 3D transform with perspective is drawn as such: a red square turned
+// 60 degrees about its vertical axis, seen from 200 points away, shows as
+// a trapezoid whose near edge is taller than the square and whose far
+// edge is shorter (flattened, both would be 100 points).
+TEST(AdNetFlexAnimationTest, APerspectiveTransformIsDrawnWarped) {
+    const double c = 0.5, s = std::sqrt(3.0) / 2, d = 200;
+    char matrix[256];
+    std::snprintf(matrix, sizeof matrix, "[%.9f,0,%.9f,%.9f,0,1,0,0,%.9f,0,%.9f,%.9f,0,0,0,1]", c, -s, s / d, s, c, -c / d);
+    ZQXScopedClock start(1000000);
+    auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 200, 200));
+    parent->SetBackgroundColor(0xFFFFFFFFu);
+    auto square = std::make_shared<AdNetPlainView>(CGRectMake(50, 50, 100, 100));
+    square->SetBackgroundColor(0xFFFF0000u);
+    parent->AddSubview(square);
+    square->AddLayerAnimation(Group(std::string(R"([{"t":"B","kp":"transform","vt":"T3","fv":)") + matrix +
+                                    ",\"tv\":" + matrix + R"(,"d":10}])"));
+    ZQXScopedClock later(1001000);
+    ZQXRawImage* image = ZQXRawImage::Create();
+    ASSERT_EQ(0, image->Reset(200, 200, ZQXImage::XRGB8888, 0));
+    {
+        UIGraphics g(image);
+        parent->Render(g);
+    }
+    auto red = [&](int x, int y) { return (uint32_t(image->GetPixelColor(x, y)) & 0xFFFFFFu) == 0xFF0000u; };
+    auto height = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            n += red(x, y);
+        return n;
+    };
+    int first = 200, last = -1;
+    for (int x = 0; x < 200; ++x)
+        if (height(x) > 0) first = std::min(first, x), last = std::max(last, x);
+    // The near edge at x = 100 - 25 / (1 - 50 s / d), the far one at
+    // 100 + 25 / (1 + 50 s / d); heights 100 / W there.
+    const double wNear = 1 - 50 * s / d, wFar = 1 + 50 * s / d;
+    EXPECT_NEAR(100 - 25 / wNear, first, 1.5);
+    EXPECT_NEAR(100 + 25 / wFar, last, 1.5);
+    EXPECT_NEAR(100 / wNear, height(first + 1), 3);
+    EXPECT_NEAR(100 / wFar, height(last - 1), 3);
+    EXPECT_EQ(0xFFFFFFu, uint32_t(image->GetPixelColor(100, 30)) & 0xFFFFFFu) << "white above the far edge";
+    image->Release();
 }

@@ -74,6 +74,7 @@ TEST_F(AdNetURLDownloadTest, ServerErrorFailsInBothModes) {
         ASSERT_TRUE(Wait(rec));
         EXPECT_EQ(0, rec.successes);
         EXPECT_EQ(-3, rec.error.code);
+        EXPECT_EQ("the server answered with status 404", rec.error.message);
         EXPECT_EQ(AdNetURLDownload::kErrorDomain, rec.error.domain);
         EXPECT_EQ(background, std::this_thread::get_id() != rec.thread);
     }
@@ -156,13 +157,15 @@ TEST_F(AdNetURLDownloadTest, TransportFailuresCarryPlatformCodes) {
     struct Case {
         std::string url;
         int background, async;
+        std::string reason; // the error's message, in both modes
     };
     const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-    for (const Case& c : {Case{refused, ZQXHttpExchange::kCannotConnectToHost, -4},
-                          Case{"http://ads.example.test/", ZQXHttpExchange::kCannotFindHost, -4},
-                          Case{stranger.URL("/"), ZQXHttpExchange::kSecureConnectionFailed, -4},
-                          Case{server.URL("/slow"), ZQXHttpExchange::kTimedOut, -4},
-                          Case{"ftp://127.0.0.1/x", ZQXHttpExchange::kUnsupportedURL, -2}}) {
+    for (const Case& c :
+         {Case{refused, ZQXHttpExchange::kCannotConnectToHost, -4, "no connection could be made"},
+          Case{"http://ads.example.test/", ZQXHttpExchange::kCannotFindHost, -4, "the host was not found"},
+          Case{stranger.URL("/"), ZQXHttpExchange::kSecureConnectionFailed, -4, "the secure connection was refused"},
+          Case{server.URL("/slow"), ZQXHttpExchange::kTimedOut, -4, "no answer within 0.3 s"},
+          Case{"ftp://127.0.0.1/x", ZQXHttpExchange::kUnsupportedURL, -2, "the URL is not http or https"}}) {
         // Every name fails to resolve for the unknown host (numbers still do).
         PlatformSocket::SetResolver(c.background == ZQXHttpExchange::kCannotFindHost ? &NoHost : nullptr);
         for (bool background : {true, false}) {
@@ -174,6 +177,7 @@ TEST_F(AdNetURLDownloadTest, TransportFailuresCarryPlatformCodes) {
             ASSERT_TRUE(Wait(rec)) << c.url;
             EXPECT_EQ(0, rec.successes);
             EXPECT_EQ(background ? c.background : c.async, rec.error.code) << c.url;
+            EXPECT_EQ(c.reason, rec.error.message) << c.url;
             EXPECT_EQ("", d->Data());
         }
     }

@@ -175,6 +175,83 @@ TEST_F(AdNetVideoPageTest, SplashPlayingEndScreenAndDone) {
     EXPECT_EQ("completed", Pair(Find(visits, "done"), "event"));
 }
 
+// The player's older interface: the player opens a window of its own,
+// which the page finds by polling the key window; the overlay goes into
+// that window while the movie plays and into the page for the end screen;
+// leaving hides and closes the window.
+TEST_F(AdNetVideoPageTest, TheOlderPlayerInterfacesWindowIsFoundAndCarriesTheOverlay) {
+    std::shared_ptr<AdNetVideoViewController> page = AdNetVideoViewController::Create(Info(1, true));
+    page->SetNewMovieAPI(false);
+    page->SetAnalytics(analytics);
+    page->CommandeerScreenFromAdView(nullptr, 2, &screen.wrapper);
+    screen.Run(1000); // the splash
+    ASSERT_NE(nullptr, page->MoviePlayer());
+    EXPECT_TRUE(page->MoviePlayer()->UsesOwnWindow());
+    EXPECT_EQ(2, page->MoviePlayer()->MovieControlMode());
+    EXPECT_EQ(nullptr, page->MovieWindow());
+
+    screen.Run(700); // the movie starts, its window comes up and is found
+    ASSERT_NE(nullptr, page->MovieWindow());
+    EXPECT_EQ(page->MoviePlayer()->MovieWindow().get(), page->MovieWindow());
+    EXPECT_TRUE(page->MovieWindow()->IsDescendantOf(screen.window.get()));
+    EXPECT_FALSE(page->MoviePlayer()->View()->IsDescendantOf(page->ModalContentView()));
+    ASSERT_NE(nullptr, page->Overlay());
+    EXPECT_EQ(page->MovieWindow(), page->Overlay()->Superview());
+    EXPECT_TRUE(page->Overlay()->Showing());
+    EXPECT_EQ(0, page->LogoView()->Alpha()) << "the splash gives way to the movie";
+
+    // A page opened over the video hides the player's window.
+    page->SetHidden(true);
+    EXPECT_EQ(0, page->MovieWindow()->Alpha());
+    EXPECT_FALSE(page->MovieWindow()->UserInteractionEnabled());
+    page->SetHidden(false);
+    screen.Run(1300);
+    EXPECT_TRUE(page->MovieWindow() == nullptr || page->MovieWindow()->UserInteractionEnabled());
+
+    screen.Run(2000); // the movie's end: the window closes, the end screen
+    EXPECT_EQ(nullptr, page->MoviePlayer());
+    EXPECT_EQ(nullptr, page->MovieWindow());
+    EXPECT_TRUE(page->MovieRanUntilEnd());
+    EXPECT_EQ(1u, screen.window->Subviews().size()) << "only the page is left on the screen";
+    ASSERT_TRUE(OnScreen(page.get()));
+    EXPECT_TRUE(page->Overlay()->IsDescendantOf(page->ModalContentView()));
+    EXPECT_TRUE(page->Overlay()->Frame() == page->ModalContentView()->Bounds());
+    ASSERT_NE(nullptr, page->ReplayButton());
+    EXPECT_EQ(2, page->Overlay()->AlwaysShow());
+
+    // Replay: the window again, found again.
+    Tap(page->ReplayButton());
+    screen.Run(200);
+    ASSERT_NE(nullptr, page->MovieWindow());
+    EXPECT_EQ(page->MovieWindow(), page->Overlay()->Superview());
+    page->Stop();
+    screen.Run(1000);
+    EXPECT_EQ(nullptr, page->MovieWindow());
+    EXPECT_EQ(nullptr, page->MoviePlayer());
+    std::vector<Visit> visits = Visits(3);
+    EXPECT_EQ(2, std::count_if(visits.begin(), visits.end(), [](const Visit& v) { return v.page == "video"; }));
+}
+
+// Without a key window the older player's window never shows: after its
+// 100 looks, 0.1 s apart, the page gives up and closes.
+TEST_F(AdNetVideoPageTest, TheOlderPlayerWhoseWindowNeverShowsIsSkipped) {
+    MPMoviePlayerController::SetFixture(kMovie, {60.0, false, 0}); // it does not end meanwhile
+    std::shared_ptr<AdNetVideoViewController> page = AdNetVideoViewController::Create(Info(0, true));
+    page->SetNewMovieAPI(false);
+    page->SetAnalytics(analytics);
+    page->CommandeerScreenFromAdView(nullptr, 2, &screen.wrapper);
+    screen.Run(1000);
+    ASSERT_TRUE(OnScreen(page.get()));
+    ASSERT_NE(nullptr, page->MoviePlayer());
+    page->MoviePlayer()->SetUsesOwnWindow(false); // this player opens no window
+    screen.Run(700 + 9000);
+    EXPECT_TRUE(OnScreen(page.get())) << "still looking";
+    screen.Run(2000);
+    EXPECT_FALSE(OnScreen(page.get()));
+    std::vector<Visit> visits = Visits(1);
+    EXPECT_EQ("1", Pair(Find(visits, "skip"), "startvisit"));
+}
+
 TEST_F(AdNetVideoPageTest, ReplayPlaysAgainAndPostsVideoAgain) {
     std::shared_ptr<AdNetVideoViewController> page = Open(Info(0, true));
     screen.Run(5000);

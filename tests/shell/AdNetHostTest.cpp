@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 using namespace adnetrig;
 
 namespace {
@@ -96,6 +99,18 @@ protected:
         return moved;
     }
 
+    // The search screen once it is on screen with its bar taking the keys
+    // (null when it never gets there).
+    AdNetSearchViewController* SearchScreenOnScreen() {
+        AdNetSearchViewController* page = nullptr;
+        PumpUntil([&] {
+            clock.Advance(10);
+            page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
+            return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
+        });
+        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder() ? page : nullptr;
+    }
+
     FakeAdServer server;
     Clock clock;
     ZQXShellServiceFactory factory;
@@ -151,8 +166,12 @@ TEST_F(AdNetHostTest, TheBannerIsPublishedForTheFrameOnlyWhilePlacedAndReady) {
     ASSERT_TRUE(const_cast<ZQXAdView*>(view.AdNetView())->DrawPicture(rgba, w, h));
     EXPECT_EQ(320, w);
     EXPECT_EQ(48, h);
-    // The banner picture's grey 200 at alpha 200, over opaque black.
-    EXPECT_EQ(std::vector<uint8_t>({156, 156, 156, 255}), std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4));
+    // The banner picture's grey 200 at alpha 200 keeps its alpha
+    // (premultiplied): the game shows through it.
+    EXPECT_NEAR(156, rgba[0], 1);
+    EXPECT_EQ(rgba[0], rgba[1]);
+    EXPECT_EQ(rgba[0], rgba[2]);
+    EXPECT_NEAR(200, rgba[3], 1);
     view.PublishBanner();
     EXPECT_TRUE(view.Banner().Draw(1, 480, 320));
     ASSERT_EQ(1u, rec.Draws().size());
@@ -458,12 +477,8 @@ TEST_F(AdNetHostTest, TheSearchScreenSuggestsAndSendsTheQueryWithTheClick) {
     auto* banner = dynamic_cast<AdNetSearchAdView*>(Banner()->ViewWithTag(1));
     ASSERT_NE(nullptr, banner);
     banner->ClickDidHappen();
-    AdNetSearchViewController* page = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        clock.Advance(10);
-        page = dynamic_cast<AdNetSearchViewController*>(AdNetModalHelper::OnScreenModalViewController());
-        return page && page->SearchBar() && page->SearchBar()->IsFirstResponder();
-    }));
+    AdNetSearchViewController* page = SearchScreenOnScreen();
+    ASSERT_NE(nullptr, page);
     EXPECT_EQ("Find it", page->SearchBar()->Placeholder());
     EXPECT_EQ(48, page->SearchBarHeight());
     page->SearchBar()->SearchBar()->InsertText("red");
@@ -487,6 +502,177 @@ TEST_F(AdNetHostTest, TheSearchScreenSuggestsAndSendsTheQueryWithTheClick) {
         clock.Advance(10);
         return AdNetModalHelper::OnScreenModalViewController() == nullptr;
     });
+}
+
+// The host's refresh replaces the ad while its click waits for the
+// server's answer: the answer still reaches the controller and opens its
+// page, and the replaced ad goes once it has.
+TEST_F(AdNetHostTest, ARefreshDuringAPendingClickKeepsTheClick) {
+    Answer(TextAd());
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"https://example.com/landing\"}", "", false, 1});
+    ASSERT_TRUE(Start());
+    auto* shown = dynamic_cast<AdNetSingleAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, shown);
+    std::weak_ptr<AdNetAd> clicked = shown->Ad()->shared_from_this();
+    Controller()->Click(shown);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/click/abc123").size() == 1; }));
+
+    clock.Advance(13000);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(2));
+    ASSERT_FALSE(clicked.expired());
+    EXPECT_NE(clicked.lock().get(), Controller()->CurrentlyDisplayedAd());
+    EXPECT_EQ(1u, Controller()->RetiredCount());
+
+    server.Server().OpenGate(1);
+    ASSERT_TRUE(PumpUntil([&] { return !pages.shown.empty(); }));
+    EXPECT_EQ("browser https://example.com/landing", pages.shown[0]);
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_EQ(0u, Controller()->RetiredCount());
+    EXPECT_TRUE(clicked.expired());
+}
+
+// The refresh comes while the search screen is up, and again while the
+// search it sent waits for the click's answer: the answer opens the results
+// page over the screen; the screen is not left on its spinner.
+TEST_F(AdNetHostTest, RefreshesDuringTheSearchScreenKeepItsClick) {
+    auto screen = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    screen->MakeKeyAndVisible();
+    Answer(TextAd(",\"20\":1,\"21\":\"Find it\""));
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"https://example.com/results\"}", "", false, 1});
+    ASSERT_TRUE(Start());
+    auto* banner = dynamic_cast<AdNetSearchAdView*>(Banner()->ViewWithTag(1));
+    ASSERT_NE(nullptr, banner);
+    std::weak_ptr<AdNetAd> searched = banner->Ad()->shared_from_this();
+    banner->ClickDidHappen();
+    AdNetSearchViewController* page = SearchScreenOnScreen();
+    ASSERT_NE(nullptr, page);
+
+    // The screen waits for the user.
+    clock.Advance(13000);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(2));
+    EXPECT_NE(searched.lock().get(), Controller()->CurrentlyDisplayedAd());
+    EXPECT_EQ(1u, Controller()->RetiredCount());
+
+    // The screen waits for the click's answer.
+    page->SearchBar()->SearchBar()->InsertText("shoes");
+    page->SearchBarSearchButtonClicked(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/click/abc123").size() == 1; }));
+    clock.Advance(13000);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(3));
+    EXPECT_EQ(1u, Controller()->RetiredCount());
+
+    server.Server().OpenGate(1);
+    ASSERT_TRUE(PumpUntil([&] { return !pages.shown.empty(); }));
+    EXPECT_EQ("browser https://example.com/results", pages.shown[0]);
+    EXPECT_EQ("{\"query\":\"shoes\"}", FakeAdServer::Body(server.RequestsTo("/click/abc123")[0]));
+    EXPECT_EQ(0u, Controller()->RetiredCount());
+    page->RelinquishScreen();
+    PumpUntil([&] {
+        clock.Advance(10);
+        return AdNetModalHelper::OnScreenModalViewController() == nullptr;
+    });
+}
+
+// Failures of an ad that the host only sees as "no ad": each is logged
+// once, with what failed, where, and why (the URL without its query).
+TEST_F(AdNetHostTest, AFailedAdIsLoggedOnceWithItsReason) {
+    TempDir dir;
+    TestCertificates untrusted(dir.Path(), "stranger", "IP:127.0.0.1");
+    ScriptedServer stranger(untrusted.certFile, untrusted.keyFile);
+    const std::string banner = server.URL("/banner.png");
+    struct Case {
+        const char* name;
+        std::string answer;                 // of the ad request
+        FakeAdServer::Answer bannerAnswer;  // of the banner
+        std::string line;
+    };
+    std::string noBanner = TextAd();
+    noBanner.replace(noBanner.find("\"banner\""), std::string("\"banner\"").size(), "\"not_banner\"");
+    std::string refusedBanner = TextAd();
+    refusedBanner.replace(refusedBanner.find(banner), banner.size(), stranger.URL("/banner.png"));
+    const Case cases[] = {
+        {"HTTP error", TextAd(), {404, "", "", false},
+         "<AdNet> Ad failed: the banner (" + banner + "): the server answered with status 404."},
+        {"not a picture", TextAd(), {200, "<html>moved</html>", "", false},
+         "<AdNet> Ad failed: the banner (" + banner + ") is no picture."},
+        {"empty picture", TextAd(), {200, "", "", false},
+         "<AdNet> Ad failed: the banner (" + banner + ") came empty."},
+        {"no banner named", noBanner, {200, "", "", false}, "<AdNet> Ad failed: the ad server's answer names no banner."},
+        {"TLS refusal", refusedBanner, {200, "", "", false},
+         "<AdNet> Ad failed: the banner (" + stranger.URL("/banner.png") +
+             "): the secure connection was refused."},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Answer(c.answer);
+        server.Route("/banner.png", c.bannerAnswer);
+        if (first) {
+            ASSERT_TRUE(Start());
+            first = false;
+        } else {
+            clock.Advance(13000);
+            view.refreshAdNet();
+            ASSERT_TRUE(AskedUntil(Asked() + 1));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return log.Has("<AdNet> Ad failed:"); }));
+        Settle();
+        EXPECT_EQ(nullptr, Controller()->CurrentlyDisplayedAd());
+        EXPECT_EQ(1u, log.Count("<AdNet> Ad failed:"));
+        EXPECT_EQ(1u, log.Count(c.line)) << log.Joined();
+        EXPECT_FALSE(log.Has("isu=")) << "no query in the log";
+    }
+    // The ad server's own error.
+    LogCapture log;
+    server.Route("/ad_source.php", {500, "<html>down</html>", "", false});
+    clock.Advance(13000);
+    view.refreshAdNet();
+    ASSERT_TRUE(AskedUntil(Asked() + 1));
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("<AdNet> Ad failed:"); }));
+    EXPECT_EQ(1u, log.Count("<AdNet> Ad failed: the ad request (" + server.URL("/ad_source.php") +
+                            "): the server answered with status 500."));
+}
+
+// A rich ad's element turned in 3D with perspective shows in the banner's
+// picture as a trapezoid: its near edge taller, its far edge shorter than
+// the element (60 degrees about its vertical axis, seen from 200 points).
+TEST_F(AdNetHostTest, ARichAdsPerspectiveIsDrawnInTheBanner) {
+    const double c = 0.5, s = std::sqrt(3.0) / 2, d = 200;
+    char matrix[256];
+    std::snprintf(matrix, sizeof matrix, "[%.9f,0,%.9f,%.9f,0,1,0,0,%.9f,0,%.9f,%.9f,0,0,0,1]", c, -s, s / d, s, c, -c / d);
+    Answer("{\"jsonp_url\":\"" + server.URL("/click/abc123") + "\",\"6\":\"url\",\"markup\":{\"v\":[" +
+           "{\"t\":\"P\",\"f\":[110,4,100,40],\"bgc\":[1,0,0,1],\"a\":[{\"t\":\"B\",\"kp\":\"transform\"," +
+           "\"vt\":\"T3\",\"fv\":" + matrix + ",\"tv\":" + matrix + ",\"d\":100}]}]}}");
+    view.InitADSystem();
+    ASSERT_TRUE(PumpUntil([&] {
+        clock.Advance(5);
+        return view.AdNetLoaded == 1;
+    }));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(const_cast<ZQXAdView*>(view.AdNetView())->DrawPicture(rgba, w, h));
+    ASSERT_EQ(320, w);
+    auto redHeight = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            n += p[0] > 200 && p[1] < 50 && p[3] > 200;
+        }
+        return n;
+    };
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x)
+        if (redHeight(x) > 0) first = std::min(first, x), last = std::max(last, x);
+    const double wNear = 1 - 50 * s / d, wFar = 1 + 50 * s / d;
+    EXPECT_NEAR(160 - 25 / wNear, first, 1.5);
+    EXPECT_NEAR(160 + 25 / wFar, last, 1.5);
+    EXPECT_GT(redHeight(first + 1), 44) << "taller than the element's 40";
+    EXPECT_NEAR(40 / wFar, redHeight(last - 1), 3);
+    EXPECT_EQ(0, rgba[(size_t(24) * size_t(w) + 20) * 4 + 3]) << "bare parts stay transparent";
 }
 
 } // namespace

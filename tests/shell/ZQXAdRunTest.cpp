@@ -172,13 +172,14 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
 // ad is ready, then the banner's picture at its placement (80, 272, 320 x
 // 48 on a 480 x 320 screen), upright, with the page around it.
 TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
-    // Top-left red, top-right blue, bottom-left white, bottom-right yellow.
+    // Top-left red, top-right blue, bottom-left white, bottom-right yellow
+    // but transparent, so the page shows through it.
     std::vector<uint8_t> rgba(320 * 48 * 4, 255);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t* p = &rgba[size_t(y * 320 + x) * 4];
             if (y < 24) p[0] = x < 160 ? 255 : 0, p[1] = 0, p[2] = x < 160 ? 0 : 255;
-            else if (x >= 160) p[2] = 0;
+            else if (x >= 160) p[2] = 0, p[3] = 0;
         }
     ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "quadrants.png", 320, 48, rgba, nullptr));
     server.Route("/quadrants.png", {200, TempDir::Read(dir / "quadrants.png"), "", false});
@@ -198,8 +199,7 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
     EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,272 (320x48)"), at) << r.err;
 
     char name[32];
-    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255},
-                  yellow[3] = {255, 255, 0};
+    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
     auto is = [](const uint8_t* got, const uint8_t* want) {
         for (int i = 0; i < 3; ++i)
             if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
@@ -220,7 +220,7 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
         int x, y;
         const uint8_t* colour;
     } samples[] = {{81, 273, red},    {200, 290, red},     {280, 273, blue}, {300, 290, blue},
-                   {81, 319, white},  {200, 300, white},   {260, 319, yellow}, {300, 300, yellow},
+                   {81, 319, white},  {200, 300, white},   {260, 319, green}, {300, 300, green},
                    {79, 300, green},  {401, 300, green},   {240, 271, green}, {240, 100, green}};
     for (const auto& s : samples)
         EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
@@ -261,6 +261,34 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     ASSERT_EQ(1u, clicks.size()) << r.err;
     EXPECT_EQ("POST", FakeAdServer::Method(clicks[0]));
     EXPECT_EQ(1u, server.RequestsTo("/offer.html").size()) << r.err;
+}
+
+// An application built against an SDK older than 3.2 (the configuration's
+// "DTSDKName") gets the movie player's older interface: a movie ad's click
+// plays the video in the player's own window, which the video page finds.
+TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
+    // A movie of 30 s: its "moov" box with the "mvhd" header only.
+    std::string mvhd(20, '\0');
+    mvhd[14] = char(0x03), mvhd[15] = char(0xE8); // time scale 1000
+    mvhd[18] = char(0x75), mvhd[19] = char(0x30); // duration 30000
+    const std::string movie = std::string("\0\0\0\x24moov", 8) + std::string("\0\0\0\x1Cmvhd", 8) + mvhd;
+    server.Route("/trailer.mp4", {200, movie, "", false});
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" + server.URL("/banner.png") +
+                      "\",\"text\":\"Hi\",\"6\":\"movie\",\"18\":\"search\"}",
+                  "", false});
+    server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/trailer.mp4") + "\"}", "", false});
+    dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" DTSDKName=\"iphoneos3.1.3\"/></ZQX>\n");
+    std::string input;
+    for (int frame = 30; frame <= 600; frame += 30)
+        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+    dir.Write("input.txt", input);
+    sUntil = "<AdNet> The movie player's window is on screen.";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    EXPECT_EQ(1u, server.RequestsTo("/click/abc").size());
 }
 
 // A landing page that sends the visitor to a "mailto:" address opens the

@@ -93,6 +93,11 @@ TEST(ZQXBannerLayerTest, TheDrawPutsTheStateBack) {
     EXPECT_EQ(C("glBindTexture", {GL_TEXTURE_2D, 0}), rec.Calls().back());
     EXPECT_EQ(C("glMatrixMode", {GL_MODELVIEW}), rec.Named("glMatrixMode").back());
     EXPECT_EQ(1u, rec.Named("glOrthox").size());
+    // Blended as a premultiplied picture, then the blend function read.
+    ASSERT_EQ(2u, rec.Named("glBlendFunc").size());
+    EXPECT_EQ(C("glBlendFunc", {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}), rec.Named("glBlendFunc")[0]);
+    EXPECT_EQ(C("glBlendFunc", {0, 0}), rec.Named("glBlendFunc")[1]);
+    EXPECT_LT(LastIndex(rec, C("glEnable", {GL_BLEND})), LastIndex(rec, C("glDisable", {GL_BLEND})));
 }
 
 struct Corners {
@@ -174,6 +179,30 @@ TEST_F(ZQXBannerLayerPixels, APortraitFrameShowsTheBannerUprightAtItsPlace) {
 TEST_F(ZQXBannerLayerPixels, ALandscapeFrameShowsItTurnedWithThePage) {
     DrawOver(320, 480, ZQXEGLCanvas::ORIENTATION_LANDSCAPE);
     ExpectBannerAtItsPlace();
+}
+
+// What the ad leaves bare shows the frame under it: a transparent part
+// leaves the frame as it was, a half-covered part mixes with it; the
+// engine's blend function is put back.
+TEST_F(ZQXBannerLayerPixels, TransparentPartsOfThePictureShowTheFrame) {
+    Open(480, 320, ZQXEGLCanvas::ORIENTATION_PORTRAIT);
+    canvas_->Clear(0xFF00FF00, 0);
+    canvas_->EndDraw();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Left half bare, right half red covering half (premultiplied).
+    const std::vector<unsigned char> px =
+        MakeRgba(320, 48, [](int x, int) { return x < 160 ? Rgba{0, 0, 0, 0} : Rgba{128, 0, 0, 128}; });
+    layer.Publish(kPlace, 320, 48, std::vector<uint8_t>(px.begin(), px.end()));
+    ASSERT_TRUE(layer.Draw(ZQXEGLCanvas::ORIENTATION_PORTRAIT, 480, 320));
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(GL_SRC_ALPHA, src);
+    EXPECT_EQ(GL_ONE_MINUS_SRC_ALPHA, dst);
+    Grab();
+    layer.ReleaseTexture();
+    EXPECT_TRUE(AllAre(80, 272, 160, 48, {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(320, 290), {128, 127, 0, -1}, 2)) << At(320, 290).r << "," << At(320, 290).g;
 }
 
 } // namespace

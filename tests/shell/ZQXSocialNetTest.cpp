@@ -12,6 +12,7 @@
 #include "PlatformDialogAnswers.h"
 #include "SNSession.h"
 #include "UIWindow.h"
+#include "ZQXDate.h"
 #include "ZQXMainThread.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXJSBinding.h"
@@ -123,6 +124,49 @@ TEST_F(SocialNetScript, ErrorAnswerGivesZeroAndNull) {
     Eval("SocialNet.initWithSecret('K1', 'SECRET'); SocialNet.request({method: 'm', params: {}}, cb)");
     ASSERT_TRUE(Got(1));
     EXPECT_EQ(Eval("got[0]"), "[0,null]");
+}
+
+// An error page from the REST server (HTTP 500, HTML or XML) is a failure,
+// never a result.
+TEST_F(SocialNetScript, AnswerWithAnErrorStatusGivesZeroAndNull) {
+    server.Answer("<html><body>Internal Server Error</body></html>", 500, "text/html");
+    server.Answer("<result list=\"true\"><item>1</item></result>", 502);
+    Eval("SocialNet.initWithSecret('K1', 'SECRET');"
+         "SocialNet.request({method: 'a', params: {}}, cb); SocialNet.request({method: 'b', params: {}}, cb)");
+    ASSERT_TRUE(Got(2));
+    EXPECT_EQ(Eval("got"), "[[0,null],[0,null]]");
+}
+
+// Calls share their callback and this-object: each report leaves them as
+// they were (a dropped call once cleared the function's and the object's
+// native slot, and the next call through them crashed or did nothing).
+TEST_F(SocialNetScript, CallsSharingACallbackAndThisObjectEachReport) {
+    server.Answer(kUserAnswer);
+    server.Answer(kUserAnswer);
+    Eval("SocialNet.initWithSecret('K1', 'SECRET');"
+         "var seen = []; function note(ok) { seen.push([ok, this === SocialNet]); }"
+         "SocialNet.request({method: 'a', params: {}}, note, SocialNet);"
+         "SocialNet.request({method: 'b', params: {}}, note, SocialNet);");
+    ASSERT_TRUE(PumpUntil([&] { return Eval("seen.length") == "2"; }));
+    EXPECT_EQ(Eval("seen"), "[[1,true],[1,true]]");
+    EXPECT_EQ(Eval("SocialNet.isConnected()"), "false") << "the SocialNet object keeps its native";
+}
+
+// A call without a whole answer 180 s after it went out reaches its
+// callback as a failure.
+TEST_F(SocialNetScript, CallWithoutAnAnswerFailsAfterItsTimeLimit) {
+    const int64_t start = 1700000000000;
+    ZQXScopedClock clock(start);
+    server.iServer.Add({ScriptedServer::Hold()});
+    Eval("SocialNet.initWithSecret('K1', 'SECRET'); SocialNet.request({method: 'm', params: {}}, cb)");
+    ASSERT_TRUE(PumpUntil([&] { return server.iServer.Requests() == 1; }));
+    ZQXDate::SetFixedTime(start + SNRequest::kTimeLimitMs - 1);
+    Pump(5);
+    EXPECT_EQ(Eval("got.length"), "0");
+    ZQXDate::SetFixedTime(start + SNRequest::kTimeLimitMs);
+    ASSERT_TRUE(Got(1));
+    EXPECT_EQ(Eval("got[0]"), "[0,null]");
+    EXPECT_TRUE(PumpUntil([&] { return server.iServer.Closed() == 1; }));
 }
 
 TEST_F(SocialNetScript, BadArgumentsSendNothingAndAnswerAsWithoutASession) {

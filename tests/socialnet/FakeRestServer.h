@@ -22,10 +22,11 @@ public:
 
     std::string URL() const { return iServer.URL("/restserver.php"); }
 
-    // The next connection answers with this XML (status 200).
-    void Answer(const std::string& xml) {
-        iServer.Add({ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                          std::to_string(xml.size()) + "\r\n\r\n" + xml)});
+    // The next connection answers with this body (XML, status 200 unless
+    // told).
+    void Answer(const std::string& xml, int status = 200, const std::string& type = "text/xml") {
+        iServer.Add({ScriptedServer::Send("HTTP/1.1 " + std::to_string(status) + " Answer\r\nContent-Type: " + type +
+                                          "\r\nContent-Length: " + std::to_string(xml.size()) + "\r\n\r\n" + xml)});
     }
 
     // The form fields of the i-th call (a multipart POST); empty when the

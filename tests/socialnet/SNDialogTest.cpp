@@ -17,6 +17,7 @@
 #include "UIButton.h"
 #include "UINotificationCenter.h"
 #include "UIWindow.h"
+#include "ZQXDate.h"
 #include "ZQXMainThread.h"
 
 namespace {
@@ -234,4 +235,61 @@ TEST_F(SNDialogTest, PanelTurnsWithTheOrientationAndMakesRoomForTheKeyboard) {
     ASSERT_TRUE(Gone());
     EXPECT_EQ(UINotificationCenter::DefaultCenter()->ObserverCount(UINotificationCenter::kKeyboardWillShow), 0)
         << "a closed panel observes nothing";
+}
+
+TEST(SNLoginToken, TheTokenIsTakenFromThePagesURLDecoded) {
+    struct Case {
+        const char* url;
+        const char* token;
+    } cases[] = {
+        {"snconnect://success?auth_token=T9&x=1", "T9"},
+        {"snconnect://success?auth_token=T%2B1%26x&x=1", "T+1&x"},
+        {"snconnect://success?x=1&auth_token=a%20b", "a b"},
+        {"snconnect://success?auth_token=T%zz1", "T%zz1"}, // a broken escape stays as it came
+        {"snconnect://success?other=1", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SNLoginDialog::AuthToken(c.url), c.token) << c.url;
+}
+
+// With a session proxy the token goes to the proxy as the page gave it:
+// decoded from the page's URL, escaped once for the proxy's query.
+TEST_F(SNDialogTest, ProxyLoginSendsTheTokenAsThePageGaveIt) {
+    auto proxied = SNSession::SessionForApplicationProxy("K1", rest.iServer.URL("/getsession"), nullptr);
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T%2B1%26x&x=1';"));
+    rest.Answer("<session><session_key>SK</session_key><uid>7</uid><expires>0</expires>"
+                "<secret>S</secret></session>");
+    Show(std::make_shared<SNLoginDialog>(proxied));
+    ASSERT_TRUE(Gone());
+    EXPECT_EQ(recorder->heard, (std::vector<std::string>{"succeeded", "dismissed"}));
+    ASSERT_EQ(rest.iServer.Requests(), 1);
+    const std::string request = rest.iServer.Request(0);
+    EXPECT_EQ(request.rfind("GET /getsession?auth_token=T%2B1%26x HTTP/1.1\r\n", 0), 0u) << request;
+    EXPECT_TRUE(proxied->IsConnected());
+    EXPECT_EQ(proxied->Uid(), 7u);
+    EXPECT_EQ(proxied->SessionKey(), "SK");
+}
+
+// The session call of a log-in that never gets its whole answer ends the
+// dialog as failed once its 180 s are up.
+TEST_F(SNDialogTest, SessionCallWithoutAnAnswerFailsTheLoginAfterItsTimeLimit) {
+    ZQXScopedClock clock(1700000000000);
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T9';"));
+    rest.iServer.Add({ScriptedServer::Hold()});
+    auto dialog = Show(std::make_shared<SNLoginDialog>(session));
+    ASSERT_TRUE(PumpUntil([&] { return rest.iServer.Requests() == 1; }));
+    ASSERT_NE(dialog->GetSessionRequest(), nullptr);
+    EXPECT_TRUE(dialog->GetSessionRequest()->Loading());
+    ZQXDate::SetFixedTime(1700000000000 + SNRequest::kTimeLimitMs - 10);
+    for (int i = 0; i < 20; ++i)
+        UIRunLoop::Main()->RunOnce(5);
+    EXPECT_TRUE(recorder->heard.empty());
+    // The dialog fades out on the loop's clock.
+    int64_t now = 1700000000000 + SNRequest::kTimeLimitMs;
+    ASSERT_TRUE(PumpUntil([&] {
+        ZQXDate::SetFixedTime(now += 10);
+        return recorder->Has("dismissed");
+    }));
+    EXPECT_EQ(recorder->heard, (std::vector<std::string>{"failed http -1001", "dismissed"}));
+    EXPECT_FALSE(session->IsConnected());
 }

@@ -2,6 +2,7 @@
 #include "FakeRestServer.h"
 #include "SNSession.h"
 #include "ZQXDate.h"
+#include "ZQXHttpExchange.h"
 #include "ZQXLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,21 @@ protected:
     }
     void TearDown() override { SNSession::SetEndpoints(SNEndpoints()); }
 
+    // Frames as the engine runs them: the hub, then the session's timers
+    // (its burst limit's queue and its calls' time limits).
+    bool PumpUntil(const std::function<bool()>& done) {
+        return rig.PumpUntil([&] {
+            session->Poll();
+            return done();
+        });
+    }
     std::shared_ptr<SNRequest> Send(const std::string& method, const SNParams& params) {
         auto request = SNRequest::RequestWithSession(session, &listener);
         request->Call(method, params);
-        EXPECT_TRUE(rig.PumpUntil([&] { return listener.Ended(); }));
+        EXPECT_TRUE(PumpUntil([&] { return listener.Ended(); }));
         return request;
     }
+
 };
 
 } // namespace
@@ -197,4 +207,62 @@ TEST_F(RestCall, CancelWhileLoadingTellsTheDelegateOnce) {
     EXPECT_FALSE(request->Loading());
     rig.Pump(20);
     EXPECT_EQ(listener.events, "start,cancelled");
+}
+
+// An answer with an error status fails, whatever its body: an error page in
+// HTML or XML is no result. The server's own "error_response" keeps its
+// code and message.
+TEST_F(RestCall, AnswerWithAnErrorStatusFails) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* type;
+        const char* body;
+        const char* domain;
+        int code;
+    } cases[] = {
+        {"HTML error page", 500, "text/html", "<html><body><h1>Internal Server Error</h1></body></html>", "http", 500},
+        {"XML that looks like a result", 503, "text/xml",
+         "<users_getInfo_response list=\"true\"><user><uid>1</uid></user></users_getInfo_response>", "http", 503},
+        {"empty body", 404, "text/plain", "", "http", 404},
+        {"the server's error_response", 400, "text/xml",
+         "<error_response><error_code>102</error_code><error_msg>Session key invalid</error_msg></error_response>",
+         "127.0.0.1", 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener = Listener();
+        server.Answer(c.body, c.status, c.type);
+        Send("socialnet.users.getInfo", {});
+        EXPECT_EQ(listener.events, "start,fail");
+        EXPECT_EQ(listener.error.domain, c.domain);
+        EXPECT_EQ(listener.error.code, c.code);
+    }
+}
+
+// A call with no whole answer 180 s after it started fails, though the
+// HTTP client's own inactivity limit has not struck; it is reported once.
+TEST_F(RestCall, NoWholeAnswerWithinTheTimeLimitFails) {
+    int64_t now = kNow;
+    ZQXScopedClock clock(now);
+    server.iServer.Add({ScriptedServer::Hold()});
+    auto request = SNRequest::RequestWithSession(session, &listener);
+    request->Call("socialnet.users.getInfo", {});
+    ASSERT_TRUE(PumpUntil([&] { return server.iServer.Requests() == 1; }));
+    EXPECT_EQ(request->Deadline(), kNow + SNRequest::kTimeLimitMs);
+    ZQXDate::SetFixedTime(kNow + SNRequest::kTimeLimitMs - 1);
+    rig.Pump(5);
+    session->Poll();
+    EXPECT_EQ(listener.events, "start,");
+    EXPECT_TRUE(request->Loading());
+    ZQXDate::SetFixedTime(kNow + SNRequest::kTimeLimitMs);
+    session->Poll();
+    EXPECT_EQ(listener.events, "start,fail");
+    EXPECT_EQ(listener.error.domain, "http");
+    EXPECT_EQ(listener.error.code, ZQXHttpExchange::kTimedOut);
+    EXPECT_FALSE(request->Loading());
+    EXPECT_TRUE(PumpUntil([&] { return server.iServer.Closed() == 1; })) << "the connection is dropped";
+    session->Poll();
+    request->Cancel();
+    EXPECT_EQ(listener.events, "start,fail");
 }

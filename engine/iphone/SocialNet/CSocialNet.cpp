@@ -88,8 +88,8 @@ void CSocialNetRequest::Drop() {
         request->Cancel();
     }
     iJSObj.Reset();
-    iCallback.Reset();
-    iThis.Reset();
+    iCallback.reset();
+    iThis.reset();
 }
 
 CSocialNet::CSocialNet() : lpSocialNet(new SocialNet(this)) {}
@@ -177,8 +177,8 @@ JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
     if (!jsRequest) return nullptr;
     request->iJSObj.Set(cx, jsRequest);
     if (args.length() > 1 && args[1].isObject() && JS::IsCallable(&args[1].toObject()))
-        request->iCallback.Set(cx, &args[1].toObject());
-    if (args.length() > 2 && args[2].isObject()) request->iThis.Set(cx, &args[2].toObject());
+        request->iCallback.init(cx, &args[1].toObject());
+    if (args.length() > 2 && args[2].isObject()) request->iThis.init(cx, &args[2].toObject());
     // In the list before it is sent: a failure reported at once finds it.
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
@@ -242,12 +242,12 @@ void CSocialNet::Update() {
     for (auto& r : done) {
         r->lpRequest.reset();
         // A callback before this one may have cancelled it.
-        if (!cx || r->iState == CSocialNetRequest::kCancelled || !r->iCallback.Get()) {
+        if (!cx || r->iState == CSocialNetRequest::kCancelled || !r->iCallback.initialized() || !r->iCallback) {
             r->Drop();
             continue;
         }
-        JS::RootedValue callback(cx, JS::ObjectValue(*r->iCallback.Get()));
-        JS::RootedObject thisObj(cx, r->iThis.Get() ? r->iThis.Get() : JS::CurrentGlobalOrNull(cx));
+        JS::RootedValue callback(cx, JS::ObjectValue(*r->iCallback));
+        JS::RootedObject thisObj(cx, r->iThis.initialized() && r->iThis ? r->iThis.get() : JS::CurrentGlobalOrNull(cx));
         JS::RootedValueArray<2> argv(cx);
         argv[0].setInt32(r->iState == CSocialNetRequest::kAnswered ? 1 : 0);
         argv[1].setNull();

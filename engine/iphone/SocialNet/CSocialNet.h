@@ -18,8 +18,10 @@ public:
     std::shared_ptr<SNRequest> lpRequest;
     SNValue iAnswer;
     int iState = kPending;
-    ZQXJSRoot iCallback;
-    ZQXJSRoot iThis;
+    // Plain roots: the function and the this-object are the script's own
+    // and may serve other calls (their native slots are none of ours).
+    JS::PersistentRootedObject iCallback;
+    JS::PersistentRootedObject iThis;
     ZQXJSRoot iJSObj; // the "SocialNetRequest" object; its native is this
 
     ~CSocialNetRequest() { Drop(); }
