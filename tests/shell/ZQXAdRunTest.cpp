@@ -286,7 +286,8 @@ TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
     dir.Write("input.txt", input);
     sUntil = "<AdNet> The movie player's window is on screen.";
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
-    EXPECT_EQ(0, r.status) << r.err;
+    // Stopped once the window showed, or ended with its input.
+    EXPECT_TRUE(r.status == kStopped || r.status == 0) << r.status << "\n" << r.err;
     EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
     EXPECT_EQ(1u, server.RequestsTo("/click/abc").size());
 }
