@@ -37,6 +37,7 @@ public:
     int iRunning = 0;
     int iDelivered = 0; // samples handed to the observer
     int iBufferLen = 0; // samples per buffer
+    std::unique_ptr<ZQXAudioCapture> lpCapture; // null: nothing to hear
 
     static ZQXAudioRecorderiPhone* Create() { return new ZQXAudioRecorderiPhone(); }
 
@@ -53,8 +54,6 @@ public:
 private:
     ZQXAudioRecorderiPhone() = default;
     ~ZQXAudioRecorderiPhone() override;
-
-    std::unique_ptr<ZQXAudioCapture> lpCapture;
 };
 
 // A sound encoder: set up once with a mode and the observer it serves, it

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <opencore-amrnb/interf_dec.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "../audio/AudioFixtures.h"
 #include "TempDir.h"
@@ -185,6 +188,56 @@ TEST(ZQXAmrRecording, TheCodecKeepsPartFramesAndOddBytesForTheNextCall) {
     whole->Release();
     pieces->Release();
     EXPECT_EQ(ZQXAudioCodec::CreateCodec(3), nullptr);
+}
+
+// The sound card through SDL. SDL's dummy driver (a build machine has no
+// sound card) records silence as time passes; a driver that cannot start is
+// refused with SDL's reason, the observer is told, and nothing is recorded.
+struct Observer : ZQXAudioRecorderObserver {
+    int errors = 0;
+    int samples = 0;
+    int loud = 0;
+    void Ready() override {}
+    void Error() override { ++errors; }
+    void Data(const void* data, int bytes) override {
+        const short* s = static_cast<const short*>(data);
+        for (int i = 0; i < bytes / 2; ++i)
+            loud += std::abs(s[i]) > 100;
+        samples += bytes / 2;
+    }
+};
+
+TEST(ZQXAmrRecording, TheSoundCardCaptureRecordsAsTimePassesOrSaysWhyNot) {
+    const struct {
+        const char* driver;
+        bool works;
+    } cases[] = {{"dummy", true}, {"no-such-driver", false}};
+    for (const auto& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        ZQXShellOptions options; // a window: the sound card
+        ZQXShellOptions::SetActive(&options);
+        ZQXShellServiceFactory factory;
+        auto* recorder = static_cast<ZQXAudioRecorderiPhone*>(factory.CreateAudioRecorder());
+        ZQXShellOptions::SetActive(nullptr);
+        ASSERT_NE(recorder->lpCapture, nullptr);
+        ZQXAUDIOFORMAT fmt{0, 0, kRate, 8000, 1};
+        ASSERT_EQ(recorder->Init(&fmt), 0);
+        for (int round = 0; round < 2; ++round) { // the device opens again
+            Observer observer;
+            ASSERT_EQ(recorder->Start(&observer), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_EQ(recorder->Stop(), 0);
+            EXPECT_EQ(observer.errors, c.works ? 0 : 1) << c.driver;
+            if (c.works) {
+                EXPECT_GE(observer.samples, 160) << "a frame at least";
+                EXPECT_EQ(observer.loud, 0) << "the dummy device hears silence";
+            } else {
+                EXPECT_EQ(observer.samples, 0);
+            }
+        }
+        recorder->Release();
+    }
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace
