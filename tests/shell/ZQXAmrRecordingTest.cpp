@@ -80,6 +80,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The recorder the shell's service factory makes for a run with these
+// options.
+ZQXAudioRecorderiPhone* EngineRecorder(bool headless, const std::string& microphone) {
+    ZQXShellOptions options;
+    options.headless = headless;
+    options.microphone = microphone;
+    ZQXShellOptions::SetActive(&options);
+    ZQXShellServiceFactory factory;
+    auto* recorder = static_cast<ZQXAudioRecorderiPhone*>(factory.CreateAudioRecorder());
+    ZQXShellOptions::SetActive(nullptr);
+    return recorder;
+}
+
 // Records for the given clock time from a recorder made like the engine's.
 std::string Record(ZQXAudioRecorder* recorder, const std::string& path, int64_t ms) {
     ZQXAUDIOFORMAT fmt{0, 0, kRate, 8000, 1}; // what the engine asks for
@@ -103,13 +116,7 @@ TEST(ZQXAmrRecording, TheEngineRecorderHearsTheMicrophoneFileAndTheRecordingDeco
         stereo.push_back(s);
     }
     WriteFile(dir / "mic.wav", wav::Canonical(2, 16000, stereo));
-    ZQXShellOptions options;
-    options.headless = true;
-    options.microphone = dir / "mic.wav";
-    ZQXShellOptions::SetActive(&options);
-    ZQXShellServiceFactory factory;
-    ZQXAudioRecorder* recorder = factory.CreateAudioRecorder();
-    ZQXShellOptions::SetActive(nullptr);
+    ZQXAudioRecorderiPhone* recorder = EngineRecorder(true, dir / "mic.wav");
 
     // 1.5 s of clock: the file's second, then half a second of silence.
     const std::string amr = Record(recorder, dir / "rec.amr", 1500);
@@ -159,13 +166,7 @@ TEST(ZQXAmrRecording, AMicrophoneFileThatIsNoWavIsRefusedWithItsReason) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     // The engine's recorder then records nothing, and says so.
-    ZQXShellOptions options;
-    options.headless = true;
-    options.microphone = dir / "missing.wav";
-    ZQXShellOptions::SetActive(&options);
-    ZQXShellServiceFactory factory;
-    ZQXAudioRecorder* recorder = factory.CreateAudioRecorder();
-    ZQXShellOptions::SetActive(nullptr);
+    ZQXAudioRecorderiPhone* recorder = EngineRecorder(true, dir / "missing.wav");
     EXPECT_EQ(Record(recorder, dir / "rec.amr", 1000), "#!AMR\n");
     recorder->Release();
 }
@@ -214,11 +215,7 @@ TEST(ZQXAmrRecording, TheSoundCardCaptureRecordsAsTimePassesOrSaysWhyNot) {
     } cases[] = {{"dummy", true}, {"no-such-driver", false}};
     for (const auto& c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
-        ZQXShellOptions options; // a window: the sound card
-        ZQXShellOptions::SetActive(&options);
-        ZQXShellServiceFactory factory;
-        auto* recorder = static_cast<ZQXAudioRecorderiPhone*>(factory.CreateAudioRecorder());
-        ZQXShellOptions::SetActive(nullptr);
+        ZQXAudioRecorderiPhone* recorder = EngineRecorder(false, ""); // a window: the sound card
         ASSERT_NE(recorder->lpCapture, nullptr);
         ZQXAUDIOFORMAT fmt{0, 0, kRate, 8000, 1};
         ASSERT_EQ(recorder->Init(&fmt), 0);
