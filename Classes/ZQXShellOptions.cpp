@@ -95,7 +95,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         }
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
-                                                 "--answers",     "--audio", "--join",   "--player"};
+                                                 "--answers",     "--audio", "--join",   "--player", "--microphone"};
         bool known = name == "--store" || name == "--social-server" || name == "--social-web" ||
                      name == "--ad-server";
         for (const char* option : kWithValue)
@@ -155,6 +155,8 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
         } else if (name == "--player") {
             if (value != "1" && value != "2") return fail("--player wants 1 or 2, not '" + value + "'");
             player = value[0] - '0';
+        } else if (name == "--microphone") {
+            microphone = value;
         } else if (name == "--audio") {
             if (!ValidAudio(value)) return fail("--audio wants sdl, wav:FILE or none, not '" + value + "'");
             audio = value;
@@ -207,6 +209,9 @@ std::string ZQXShellOptions::Usage() {
            "  --audio sdl|wav:FILE|none\n"
            "                     sound output: the sound card, a WAV file, or nothing\n"
            "                     (default: sdl in a window, none headless)\n"
+           "  --microphone FILE  a WAV file the recorder hears instead of the sound card,\n"
+           "                     from its start as the engine clock moves, then silence\n"
+           "                     (headless runs record nothing without it)\n"
            "  --store FILE       enable the scripted store (without it every payment is\n"
            "                     refused); one line per outcome:\n"
            "                       <product id> purchased [<receipt>|hex:<bytes>]\n"

@@ -1,7 +1,6 @@
-#include "ZQXRecorder.h"
+#include "ZQXAmrCodec.h"
 
-// No AMR encoder is built into this engine; recordings keep only their
-// file header.
-ZQXAudioCodec* ZQXAudioCodec::CreateCodec(int) {
-    return nullptr;
+// Type 1 is AMR narrow band, the only encoder this engine has.
+ZQXAudioCodec* ZQXAudioCodec::CreateCodec(int type) {
+    return type == 1 ? ZQXAmrCodec::Create() : nullptr;
 }

@@ -47,12 +47,16 @@ void ZQX3DHudTextItem::Free() {
     ZQX3DHudItem::Free();
 }
 
-ZQXString ZQX3DHudTextItem::TextForm(const ZQXString& text) {
+ZQXString ZQX3DHudTextItem::SegmentForm(const ZQXString& text) {
     static const char* const kEscapes[][2] = {
         {"\\", "\\\\"}, {"\"", "\\\""}, {"'", "\\'"}, {"\n", "\\n"}, {"\t", "\\t"}};
     ZQXString escaped = text;
     for (const auto& e : kEscapes) escaped = escaped.Replace(ZQXString(e[0]), ZQXString(e[1]));
-    return ZQXString("[{text:\"") + escaped + ZQXString("\"}]");
+    return ZQXString("{text:\"") + escaped + ZQXString("\"}");
+}
+
+ZQXString ZQX3DHudTextItem::TextForm(const ZQXString& text) {
+    return ZQXString("[") + SegmentForm(text) + ZQXString("]");
 }
 
 int ZQX3DHudTextItem::SetText(const ZQXString& text) {
@@ -67,11 +71,6 @@ int ZQX3DHudTextItem::SetText(const ZQXString& text) {
     seg.iFace = iFace;
     sTextForm = TextForm(kept);
     GenLines();
-    return 0;
-}
-
-int ZQX3DHudTextItem::SetTextEx(JSObject*) {
-    iJSONText = 1;
     return 0;
 }
 

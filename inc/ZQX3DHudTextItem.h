@@ -71,8 +71,11 @@ public:
 
     // One segment of text in the current colour and font; lays out. 0.
     virtual int SetText(const ZQXString& text);
-    // Marks the text as rich; nothing else changes. 0.
-    virtual int SetTextEx(JSObject* obj);
+    // Rich text: an array of segment objects (or one), each {text, color_r,
+    // color_g, color_b, color_a, font_size} with the item's colour and font
+    // size for keys it lacks; line feeds break lines as in plain text. Lays
+    // out; 0, or -1 (logged, the text kept) for anything else or too much.
+    virtual int SetTextEx(JSObject* obj); // ZQX3DHudTextEx.cpp
     virtual int IsJSONText() { return iJSONText; }
     virtual ZQXString GetText() { return sTextForm; }
     virtual int SetShadow(int, int, int) { return 0; }
@@ -121,6 +124,7 @@ public:
     // The text form of plain text: [{text:"..."}] with \ " ' line feed and
     // tab escaped.
     static ZQXString TextForm(const ZQXString& text);
+    static ZQXString SegmentForm(const ZQXString& text); // {text:"..."}
 
 protected:
     // The read-out step of Update.

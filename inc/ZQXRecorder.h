@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "ZQXAudioCapture.h"
 #include "ZQXAudioDevice.h"
 #include "ZQXObject.h"
 #include "ZQXStream.h"
@@ -22,8 +25,10 @@ public:
     virtual int Stop() = 0;                                    // 0, -1 when not running
 };
 
-// The engine's recorder. It keeps the recording state, but this platform
-// captures no sound, so its observer never receives data.
+// The engine's recorder. Its capture (the sound card, or a WAV file standing
+// in for the microphone) is read when it stops: the engine thread waits for
+// the whole recording, so nothing needs the samples sooner. Without a capture
+// it keeps the recording state and its observer receives no data.
 class ZQXAudioRecorderiPhone : public ZQXGenAudioRecorder {
 public:
     short* lpBuffers[2] = {};
@@ -32,6 +37,7 @@ public:
     int iRunning = 0;
     int iDelivered = 0; // samples handed to the observer
     int iBufferLen = 0; // samples per buffer
+    std::unique_ptr<ZQXAudioCapture> lpCapture; // null: nothing to hear
 
     static ZQXAudioRecorderiPhone* Create() { return new ZQXAudioRecorderiPhone(); }
 
@@ -39,8 +45,10 @@ public:
     // first buffers stay) or when they cannot be made.
     int Init(ZQXAUDIOFORMAT* fmt) override;
     int Start(ZQXAudioRecorderObserver* observer) override;
-    int Stop() override;
+    int Stop() override; // hands what was captured to the observer first
     void Free() override; // stops and frees the buffers
+    // Where the sound comes from; null for none.
+    void SetCapture(std::unique_ptr<ZQXAudioCapture> capture) { lpCapture = std::move(capture); }
     void Releasei() override { delete this; }
 
 private:
@@ -52,7 +60,7 @@ private:
 // appends the encoded form of the samples it is given to a buffer.
 class ZQXAudioCodec : public ZQXObject {
 public:
-    // The encoder of the given type, or null: this engine ships none.
+    // The encoder of the given type (1: AMR narrow band), or null.
     static ZQXAudioCodec* CreateCodec(int type);
 
     virtual int Setup(int mode, ZQXAudioRecorderObserver* observer) = 0;
@@ -60,8 +68,9 @@ public:
 };
 
 // Records to a file in the AMR storage format: "#!AMR\n" then the encoded
-// frames, written when the object is destroyed. Without an encoder the
-// samples are dropped and the file holds the magic alone.
+// frames, written when the object is destroyed. Without an encoder (or one
+// that would not set up) the samples are dropped and the file holds the
+// magic alone.
 class ZQXRecordToFile : public ZQXAudioRecorderObserver {
 public:
     ZQXGenAudioRecorder* lpRecorder; // not owned; null when there is none to use

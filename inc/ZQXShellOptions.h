@@ -15,6 +15,7 @@ struct ZQXShellOptions {
     long frames = -1;          // --frames N: the run ends after N frames (-1: no end)
     std::string input;         // --input FILE: scripted touches and keys
     std::string answers;       // --answers FILE: answers to dialogs
+    std::string microphone;    // --microphone FILE: a WAV file the recorder hears instead of the sound card
     std::string audio;         // --audio sdl|wav:FILE|none (empty: sdl in a window, none headless)
     bool realtime = false;     // --realtime: headless runs keep the wall clock
     std::string store;         // --store FILE: the scripted store's products and outcomes

@@ -23,6 +23,7 @@ zlib1g-dev
 libssl-dev
 libexpat1-dev
 libsdl2-dev
+libopencore-amrnb-dev
 libgles-dev
 libegl-dev
 libpng-dev

@@ -1,5 +1,7 @@
 #include "ZQXRecorder.h"
 
+#include <algorithm>
+
 ZQXAudioRecorderiPhone::~ZQXAudioRecorderiPhone() {
     ZQXAudioRecorderiPhone::Free();
 }
@@ -23,10 +25,20 @@ int ZQXAudioRecorderiPhone::Start(ZQXAudioRecorderObserver* observer) {
     lpObserver = observer;
     iRunning = 1;
     iDelivered = 0;
+    // A capture that cannot start has logged why; the recording stays empty.
+    if (lpCapture && lpCapture->Start() != 0 && observer) observer->Error();
     return 0;
 }
 
 int ZQXAudioRecorderiPhone::Stop() {
+    if (iRunning && lpCapture) {
+        // Buffer by buffer, so a long recording needs no more memory here.
+        for (int n; lpObserver && iInited && iBufferLen > 0 && (n = lpCapture->Read(lpBuffers[0], iBufferLen)) > 0;) {
+            lpObserver->Data(lpBuffers[0], n * 2);
+            iDelivered += n;
+        }
+        lpCapture->Stop();
+    }
     lpObserver = nullptr;
     if (!iRunning) return -1;
     iRunning = 0;

@@ -7,6 +7,7 @@
 #include "CSocialNet.h"
 #include "SNSession.h"
 #include "ZQXAudioDeviceiPhone.h"
+#include "ZQXDebug.h"
 #include "ZQXGenDWREngine.h"
 #include "ZQX3DHudItem.h"
 #include "ZQXGenUIEnv.h"
@@ -45,7 +46,19 @@ ZQXAudioDevice* ZQXShellServiceFactory::CreateAudioDevice(ZQXEngine* engine) {
 }
 
 ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
-    return ZQXAudioRecorderiPhone::Create();
+    ZQXAudioRecorderiPhone* recorder = ZQXAudioRecorderiPhone::Create();
+    const ZQXShellOptions* options = ZQXShellOptions::Active();
+    if (options && !options->microphone.empty()) {
+        std::string error;
+        std::unique_ptr<ZQXAudioFileCapture> file = ZQXAudioFileCapture::Open(options->microphone, &error);
+        if (file)
+            recorder->SetCapture(std::move(file));
+        else
+            ZQX_DPF(10, "audio: no microphone (%s)", error.c_str());
+    } else if (options && !options->headless) {
+        recorder->SetCapture(std::make_unique<ZQXAudioSDLCapture>());
+    }
+    return recorder;
 }
 
 ZQXDWREngine* ZQXShellServiceFactory::CreateDWREngine(ZQXEngine* engine) {

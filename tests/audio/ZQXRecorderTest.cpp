@@ -37,8 +37,8 @@ TEST(ZQXRecordToFile, WritesTheMagicEvenWithoutData) {
         file.StartRecord();
         EXPECT_EQ(rec->iRunning, 1);
         EXPECT_EQ(rec->lpObserver, &file);
-        // No encoder exists: samples are dropped, not dereferenced through
-        // a null codec.
+        // Four samples do not make a 20 ms frame: nothing is written for
+        // them.
         const short samples[4] = {1, 2, 3, 4};
         file.Data(samples, sizeof samples);
         file.StopRecord();

@@ -145,4 +145,48 @@ TEST_P(HudBigGlyphPixels, AGlyphDrawsWhole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HudBigGlyphPixels, ::testing::Values(40, 128, 160, 300),
                          [](const ::testing::TestParamInfo<int>& i) { return "Size" + std::to_string(i.param); });
 
+// Rich text: three coloured segments, the second opening a new line, the
+// third a bigger font on that line (the UI's fonts come in size groups:
+// 12 and 28 are in different ones). Each run's ink has its own colour and
+// lies where the layout put it.
+TEST_F(HudTextPixels, RichTextSegmentsDrawInTheirColoursAndLines) {
+    ASSERT_EQ(h.Eval("var r = L.addHudItem({type:'text', id:'r', pos:[10, 10, 0], font_size:12, text:'x'});"
+                     "[r.setTextEx([{text:'HH', color_r:255, color_g:0, color_b:0},"
+                     " {text:'\\nHH', color_r:0, color_g:0, color_b:255},"
+                     " {text:'HH', color_r:0, color_g:255, color_b:0, font_size:28}]),"
+                     " r.isJSONText(), r.getText()]"),
+              "[0, 1, \"[{text:\"HH\"},{text:\"\\nHH\"},{text:\"HH\"}]\"]");
+    h.Step();
+    SavePixels("hud-rich-text.png");
+    auto* text = static_cast<ZQX3DHudTextItem*>(layer->GetHudItem(ZQXString("r")));
+    ASSERT_EQ(text->iLineGps.Num(), 2);
+    const int lineH = text->iLineGps[0].iH;
+    Box red, blue, green;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Rgba p = h.Pixel(x, y);
+            Box* b = p.r > 150 && p.g < 80 && p.b < 80   ? &red
+                     : p.b > 150 && p.r < 80 && p.g < 80 ? &blue
+                     : p.g > 150 && p.r < 80 && p.b < 80 ? &green
+                                                         : nullptr;
+            if (!b) continue;
+            ++b->count;
+            b->left = std::min(b->left, x);
+            b->right = std::max(b->right, x);
+            b->top = std::min(b->top, y);
+            b->bottom = std::max(b->bottom, y);
+        }
+    ASSERT_GT(red.count, 20);
+    ASSERT_GT(blue.count, 20);
+    ASSERT_GT(green.count, 20);
+    EXPECT_GE(red.top, 10);
+    EXPECT_LE(red.bottom, 10 + lineH);
+    EXPECT_GT(blue.top, red.bottom) << "the line feed starts a new line";
+    EXPECT_LE(blue.left, red.left + 2) << "at the start of the box";
+    EXPECT_GT(green.left, blue.right) << "the third segment goes on the blue line";
+    EXPECT_GT(green.bottom - green.top, (blue.bottom - blue.top) * 5 / 4) << "in its bigger font";
+    EXPECT_LE(green.bottom, 10 + text->GetTextH());
+    EXPECT_LE(green.right, 10 + text->GetTextW());
+}
+
 } // namespace

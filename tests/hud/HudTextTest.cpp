@@ -87,7 +87,7 @@ TEST_F(HudText, TheTextFormEscapesInOrder) {
     ZQX3DHudTextItem* t = Text("{type:'text'}");
     EXPECT_EQ(EvalOn(t, "var a = [it.getText()]; it.setText('x\\\\y'); a.push(it.getText());"
                         "it.setTextEx([{text:'q'}]); a.concat([it.isJSONText(), it.getText()])"),
-              "[\"\", \"[{text:\"x\\\\y\"}]\", 1, \"[{text:\"x\\\\y\"}]\"]");
+              "[\"\", \"[{text:\"x\\\\y\"}]\", 1, \"[{text:\"q\"}]\"]");
     t->Release();
 }
 
@@ -138,6 +138,54 @@ TEST_F(HudText, GlyphQuadsFollowAlignmentAnchorsAndSpacing) {
         EXPECT_EQ(d.V(2, 1) - d.V(0, 1), 12 * kOne);
         t->Release();
     }
+}
+
+// Rich text: each segment keeps its colour and font size (keys it lacks
+// come from the item), a line feed in a segment starts a new line, and the
+// layout measures the whole.
+TEST_F(HudText, RichTextSegmentsAreLaidOutAndDrawnLikePlainText) {
+    ZQX3DHudTextItem* t = Text("{type:'text', color_r:1, color_g:2, color_b:3, text:'x'}");
+    EXPECT_EQ(EvalOn(t, "[it.setTextEx([{text:'ab', color_r:200}, {text:'c\\nd', font_size:20}, {text:'e'}]),"
+                        " it.getTextW(), it.getTextH()]"),
+              "[0, 30, 40]"); // two lines of 20
+    ASSERT_EQ(t->iSegs.Num(), 3);
+    EXPECT_EQ(t->iSegs[0].dwColor, 0xFFC80203u);
+    EXPECT_EQ(t->iSegs[1].dwColor, 0xFF010203u);
+    EXPECT_EQ(t->iSegs[1].iFontSize, 20);
+    EXPECT_EQ(t->iSegs[2].iFontSize, 12);
+    std::vector<ZQXGLDraw> draws;
+    EXPECT_EQ(Quads(t, &draws), (std::vector<std::string>{"0,0", "10,0", "20,0", "0,25", "10,25"}));
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(draws[0].iColor[0], 200 << 8);
+    EXPECT_EQ(draws[2].iColor[0], 1 << 8);
+    EXPECT_EQ(draws[2].V(2, 1) - draws[2].V(0, 1), 20 * kOne) << "'c' in the second segment's size";
+    EXPECT_EQ(draws[4].V(2, 1) - draws[4].V(0, 1), 12 * kOne);
+
+    // A lone segment object is a text of one segment.
+    EXPECT_EQ(EvalOn(t, "[it.setTextEx({text:'q', font_size:30}), it.getText(), it.getTextH()]"),
+              "[0, \"[{text:\"q\"}]\", 30]");
+    t->Release();
+}
+
+// What is not a rich text, or too much of one, is refused with -1 and the
+// text shown before stays.
+TEST_F(HudText, RichTextThatCannotBeReadKeepsTheText) {
+    ZQX3DHudTextItem* t = Text("{type:'text', text:'keep'}");
+    const char* const refused[] = {
+        "it.setTextEx(5)",
+        "it.setTextEx()",
+        "it.setTextEx([{text:'a'}, 7])",
+        "it.setTextEx(new Array(257).fill({text:'a'}))",
+        "it.setTextEx([{text:'a'.repeat(16385)}])",
+    };
+    for (const char* call : refused) {
+        EXPECT_EQ(EvalOn(t, std::string("[") + call + ", it.getText(), it.isJSONText(), it.getTextW()]"),
+                  "[-1, \"[{text:\"keep\"}]\", 0, 40]")
+            << call;
+    }
+    EXPECT_EQ(EvalOn(t, "[it.setTextEx([{text:'a', font_size:100000}]), it.getTextH()]"), "[0, 512]")
+        << "font sizes are bounded";
+    t->Release();
 }
 
 // The item's alpha and the layer's alpha set the transparency; the

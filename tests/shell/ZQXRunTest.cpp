@@ -897,6 +897,39 @@ TEST_F(ZQXRunTest, PagesDrawRoundedBoxesAndWidePointLines) {
     EXPECT_TRUE(Near(pic.At(90, 230), kBlack)); // the break
 }
 
+// Rich HUD text in the real engine: a page sets two coloured segments, the
+// second on a line of its own; the frame shows red ink above blue ink, and
+// a segment list the reader refuses leaves the text as it was.
+TEST_F(ZQXRunTest, PagesShowRichHudText) {
+    const std::string url = WriteTestPage(
+        dir, "rich.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true } ] } }</body>\n"
+        "<script>\n"
+        "var w = UIBody.getElementById('world');\n"
+        "var t = w.addHudItem({ type: 'text', pos: [40, 40, 0], font_size: 18, text: 'plain' });\n"
+        "var r = t.setTextEx([{ text: 'HHHH', color_g: 0, color_b: 0 },\n"
+        "                     { text: '\\nHHHH', color_r: 0, color_g: 0 }]);\n"
+        "DBOut('rich ', r, ' ', t.isJSONText(), ' ', t.getText(), ' ', t.setTextEx(7), ' ', t.getTextH() > 30);\n"
+        "w.setFrameout(10, function () { exitApp(); }, null);\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100", "--entry", url, "--every", "5", "--dump-frames", dir / "frames"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("rich 0 1 [{text:\"HHHH\"},{text:\"\\\\nHHHH\"}] -1 true"), std::string::npos) << r.err;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00005.png", pic));
+    int redBottom = -1, blueTop = 1 << 30, red = 0, blue = 0;
+    for (int y = 30; y < 120; ++y)
+        for (int x = 30; x < 160; ++x) {
+            const uint8_t* p = pic.At(x, y);
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red, redBottom = std::max(redBottom, y);
+            if (p[2] > 150 && p[0] < 80 && p[1] < 80) ++blue, blueTop = std::min(blueTop, y);
+        }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(blue, 30);
+    EXPECT_GT(blueTop, redBottom) << "the second segment's line feed puts it below the first";
+}
+
 // A mini-map and a nine-patch panel in the real engine: a page anchors a
 // mark to a scene node it makes, moves the node, and the frames show the
 // mark following it; the panel's corners keep their quadrants.

@@ -22,7 +22,7 @@ TEST(ZQXShellOptions, ReadsEveryOption) {
         Parse({"--headless", "--bundle", "/x/b/",         "--home",    "/x/h",    "--entry", "res://a.zml",
                "--size",     "480x320",  "--dump-frames", "out",       "--every", "5",       "--frames",
                "300",        "--input",  "in.txt",        "--answers", "ans.txt", "--audio", "wav:o.wav",
-               "--realtime"},
+               "--realtime", "--microphone", "mic.wav"},
               o, &error),
         0)
         << error;
@@ -39,6 +39,7 @@ TEST(ZQXShellOptions, ReadsEveryOption) {
     EXPECT_EQ(o.answers, "ans.txt");
     EXPECT_EQ(o.audio, "wav:o.wav");
     EXPECT_TRUE(o.realtime);
+    EXPECT_EQ(o.microphone, "mic.wav");
 }
 
 TEST(ZQXShellOptions, DefaultsFillUnsetFolders) {
