@@ -5,6 +5,7 @@
 // terrain; the goal is at most 2 ms per step on one core. Beside it, the
 // plain loop a first implementation would write: floats, every mover
 // tested against every unit, the height looked up the usual way.
+#include "RollingStone.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXMath.h"
@@ -69,19 +70,7 @@ struct Level {
             u->Release();
         }
         for (int i = 0; i < kStones; ++i) {
-            ZQXSGameStoneUnit* u = ZQXSGameStoneUnit::Create(game);
-            u->iSize = kOne / 4;
-            u->iUnitID = 1000 + i;
-            u->iBall = 1;
-            u->iMoveQuery.dwKind |= ZQColideChecker::WANT_REFLECT;
-            u->iMoveQuery.iRadius = u->iSize;
-            u->iMoveQuery.iMess = u->iMess;
-            u->iPosZMode = ZQXSGameStaticUnit::POSZ_FIXED;
-            u->iZOffset = u->iSize;
-            u->iFreeZ = 1;
-            u->iGravity = kOne / 50;
-            u->iFrcnFactor = kOne - kOne / 100;
-            u->iMoveOn = 1;
+            ZQXSGameStoneUnit* u = zqxBenchRollingStone(game, kOne / 4, 1000 + i);
             ZQXFXVECTOR p = Spot(seed);
             u->Place(p, 0);
             u->SetSpeed(Kick(seed));

@@ -11,6 +11,7 @@
 // radius + one step: 0.4 + 0.3 + 0.25 here), and every cell beyond that only
 // adds units to scan. BM_StonesFittedCells uses 2.0 cells; BM_StonesCoarseCells
 // the sample level's 4.0 cells, for comparison.
+#include "RollingStone.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXMath.h"
@@ -68,19 +69,7 @@ struct Crowd {
             u->Release();
         }
         for (int i = 0; i < count; ++i) {
-            ZQXSGameStoneUnit* u = ZQXSGameStoneUnit::Create(game);
-            u->iSize = kOne * 3 / 10;
-            u->iUnitID = 1000 + i;
-            u->iBall = 1;
-            u->iMoveQuery.dwKind |= ZQColideChecker::WANT_REFLECT;
-            u->iMoveQuery.iRadius = u->iSize;
-            u->iMoveQuery.iMess = u->iMess;
-            u->iPosZMode = ZQXSGameStaticUnit::POSZ_FIXED;
-            u->iZOffset = u->iSize;
-            u->iFreeZ = 1;
-            u->iGravity = kOne / 50;
-            u->iFrcnFactor = kOne - kOne / 100;
-            u->iMoveOn = 1;
+            ZQXSGameStoneUnit* u = zqxBenchRollingStone(game, kOne * 3 / 10, 1000 + i);
             ZQXFXVECTOR p = Spot();
             u->Place(p, 0);
             u->SetSpeed(Kick(seed));
