@@ -5,7 +5,7 @@
 // terrain; the goal is at most 2 ms per step on one core. Beside it, the
 // plain loop a first implementation would write: floats, every mover
 // tested against every unit, the height looked up the usual way.
-#include "RollingStone.h"
+#include "BenchWorld.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXMath.h"
@@ -23,11 +23,6 @@ const int kOne = 65536;
 const int kStatics = 100;
 const int kStones = 100;
 const int kSide = 64; // the terrain: 64 x 64 cells of 1.0, the map the same
-
-int Height(int x, int y) {
-    // Rolling hills, 0 to 64 steps of 1/32.
-    return int(32 + 16 * std::sin(x * 0.3) + 16 * std::cos(y * 0.25));
-}
 
 // Where the n-th unit stands: inside the map, clear of its border.
 ZQXFXVECTOR Spot(int& seed) {
@@ -48,14 +43,7 @@ struct Level {
     int seed = 2026;
 
     Level() {
-        ZQX3DQPatch* terrain = ZQX3DQPatch::Create(nullptr);
-        terrain->iCellSize = kOne;
-        terrain->iHFactor = kOne / 32;
-        terrain->AllocData(kSide, kSide);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                terrain->lpHeights[y * kSide + x] = static_cast<unsigned char>(Height(x, y));
-        game->lpGround = terrain;
+        game->lpGround = zqxBenchHills(kSide);
         game->iMoveMasks[0] = 1;
         game->lpUnitMap = new ZQX3DGridUnitMap(nullptr);
         game->lpUnitMap->Setup(16, 16, 0, 0, 4 * kOne, 4 * kOne, 2);
@@ -121,7 +109,7 @@ void BM_PlainLoopStep(benchmark::State& state) {
     std::vector<float> heights(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            heights[y * kSide + x] = Height(x, y) / 32.0f;
+            heights[y * kSide + x] = zqxBenchHillHeight(x, y) / 32.0f;
     std::vector<PlainUnit> units;
     int seed = 2026;
     for (int i = 0; i < kStatics + kStones; ++i) {

@@ -11,7 +11,7 @@
 // radius + one step: 0.4 + 0.3 + 0.25 here), and every cell beyond that only
 // adds units to scan. BM_StonesFittedCells uses 2.0 cells; BM_StonesCoarseCells
 // the sample level's 4.0 cells, for comparison.
-#include "RollingStone.h"
+#include "BenchWorld.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXMath.h"
@@ -28,11 +28,6 @@ namespace {
 const int kOne = 65536;
 const int kTerrain = 128; // the terrain's side (a power of two), under every arena
 
-int Height(int x, int y) {
-    // Rolling hills, 0 to 64 steps of 1/32.
-    return int(32 + 16 * std::sin(x * 0.3) + 16 * std::cos(y * 0.25));
-}
-
 ZQXFXVECTOR Kick(int& seed) {
     const int a = ZQXMath::Rand(seed) & 511;
     return {ZQXMath::QCos(a) / 4, ZQXMath::QSin(a) / 4, 0};
@@ -47,14 +42,7 @@ struct Crowd {
     Crowd(int count, int cell) {
         // 2.56 square units a stone, rounded up to whole 4.0 cells.
         side = (int(std::ceil(std::sqrt(count * 2.56))) + 3) / 4 * 4;
-        ZQX3DQPatch* terrain = ZQX3DQPatch::Create(nullptr);
-        terrain->iCellSize = kOne;
-        terrain->iHFactor = kOne / 32;
-        terrain->AllocData(kTerrain, kTerrain);
-        for (int y = 0; y < kTerrain; ++y)
-            for (int x = 0; x < kTerrain; ++x)
-                terrain->lpHeights[y * kTerrain + x] = static_cast<unsigned char>(Height(x, y));
-        game->lpGround = terrain;
+        game->lpGround = zqxBenchHills(kTerrain);
         game->iMoveMasks[0] = 1;
         game->lpUnitMap = new ZQX3DGridUnitMap(nullptr);
         const int cells = side / cell;
