@@ -2,6 +2,7 @@
 // What the world benches build their levels from: rolling hills and rolling
 // stones.
 #include "ZQX3DQPatch.h"
+#include "ZQXMath.h"
 #include "ZQXSGameStoneUnit.h"
 
 #include <cmath>
@@ -21,6 +22,12 @@ inline ZQX3DQPatch* zqxBenchHills(int side) {
         for (int x = 0; x < side; ++x)
             terrain->lpHeights[y * side + x] = static_cast<unsigned char>(zqxBenchHillHeight(x, y));
     return terrain;
+}
+
+// A push of a quarter unit a step in a random direction.
+inline ZQXFXVECTOR zqxBenchKick(int& seed) {
+    const int a = ZQXMath::Rand(seed) & 511;
+    return {ZQXMath::QCos(a) / 4, ZQXMath::QSin(a) / 4, 0};
 }
 
 // A ball of the given size with slope gravity and friction, kept on the

@@ -30,11 +30,6 @@ ZQXFXVECTOR Spot(int& seed) {
             0};
 }
 
-ZQXFXVECTOR Kick(int& seed) {
-    const int a = ZQXMath::Rand(seed) & 511;
-    return {ZQXMath::QCos(a) / 4, ZQXMath::QSin(a) / 4, 0};
-}
-
 // A world without a layer: the terrain, 16 x 16 map cells of 4.0, group 0
 // moving against group 0.
 struct Level {
@@ -61,7 +56,7 @@ struct Level {
             ZQXSGameStoneUnit* u = zqxBenchRollingStone(game, kOne / 4, 1000 + i);
             ZQXFXVECTOR p = Spot(seed);
             u->Place(p, 0);
-            u->SetSpeed(Kick(seed));
+            u->SetSpeed(zqxBenchKick(seed));
             game->lpUnitMap->AddActiveUnit(u, 1);
             stones.push_back(u);
             u->Release();
@@ -72,7 +67,7 @@ struct Level {
     // Stones that came to rest get a new push, so every step moves 100.
     void Rekick() {
         for (ZQXSGameStoneUnit* u : stones)
-            if (u->iSpeedValue == 0) u->SetSpeed(Kick(seed));
+            if (u->iSpeedValue == 0) u->SetSpeed(zqxBenchKick(seed));
     }
 };
 
@@ -113,7 +108,7 @@ void BM_PlainLoopStep(benchmark::State& state) {
     std::vector<PlainUnit> units;
     int seed = 2026;
     for (int i = 0; i < kStatics + kStones; ++i) {
-        const ZQXFXVECTOR p = Spot(seed), v = i < kStatics ? ZQXFXVECTOR{0, 0, 0} : Kick(seed);
+        const ZQXFXVECTOR p = Spot(seed), v = i < kStatics ? ZQXFXVECTOR{0, 0, 0} : zqxBenchKick(seed);
         units.push_back(
             {p.x / 65536.0f, p.y / 65536.0f, 0, v.x / 65536.0f, v.y / 65536.0f, i < kStatics ? 0.5f : 0.25f});
     }

@@ -28,11 +28,6 @@ namespace {
 const int kOne = 65536;
 const int kTerrain = 128; // the terrain's side (a power of two), under every arena
 
-ZQXFXVECTOR Kick(int& seed) {
-    const int a = ZQXMath::Rand(seed) & 511;
-    return {ZQXMath::QCos(a) / 4, ZQXMath::QSin(a) / 4, 0};
-}
-
 struct Crowd {
     ZQXS3DGame* game = new ZQXS3DGame(nullptr);
     std::vector<ZQXSGameStoneUnit*> stones;
@@ -60,7 +55,7 @@ struct Crowd {
             ZQXSGameStoneUnit* u = zqxBenchRollingStone(game, kOne * 3 / 10, 1000 + i);
             ZQXFXVECTOR p = Spot();
             u->Place(p, 0);
-            u->SetSpeed(Kick(seed));
+            u->SetSpeed(zqxBenchKick(seed));
             game->lpUnitMap->AddActiveUnit(u, 1);
             stones.push_back(u);
             u->Release();
@@ -78,7 +73,7 @@ struct Crowd {
     // Stones that came to rest get a new push, so every step moves them all.
     void Rekick() {
         for (ZQXSGameStoneUnit* u : stones)
-            if (u->iSpeedValue == 0) u->SetSpeed(Kick(seed));
+            if (u->iSpeedValue == 0) u->SetSpeed(zqxBenchKick(seed));
     }
 };
 
