@@ -5,6 +5,7 @@
 // terrain; the goal is at most 2 ms per step on one core. Beside it, the
 // plain loop a first implementation would write: floats, every mover
 // tested against every unit, the height looked up the usual way.
+#include "BenchWorld.h"
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DQPatch.h"
 #include "ZQXMath.h"
@@ -23,20 +24,10 @@ const int kStatics = 100;
 const int kStones = 100;
 const int kSide = 64; // the terrain: 64 x 64 cells of 1.0, the map the same
 
-int Height(int x, int y) {
-    // Rolling hills, 0 to 64 steps of 1/32.
-    return int(32 + 16 * std::sin(x * 0.3) + 16 * std::cos(y * 0.25));
-}
-
 // Where the n-th unit stands: inside the map, clear of its border.
 ZQXFXVECTOR Spot(int& seed) {
     return {(4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne, (4 + ZQXMath::Rand(seed) % (kSide - 8)) * kOne,
             0};
-}
-
-ZQXFXVECTOR Kick(int& seed) {
-    const int a = ZQXMath::Rand(seed) & 511;
-    return {ZQXMath::QCos(a) / 4, ZQXMath::QSin(a) / 4, 0};
 }
 
 // A world without a layer: the terrain, 16 x 16 map cells of 4.0, group 0
@@ -47,14 +38,7 @@ struct Level {
     int seed = 2026;
 
     Level() {
-        ZQX3DQPatch* terrain = ZQX3DQPatch::Create(nullptr);
-        terrain->iCellSize = kOne;
-        terrain->iHFactor = kOne / 32;
-        terrain->AllocData(kSide, kSide);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                terrain->lpHeights[y * kSide + x] = static_cast<unsigned char>(Height(x, y));
-        game->lpGround = terrain;
+        game->lpGround = zqxBenchHills(kSide);
         game->iMoveMasks[0] = 1;
         game->lpUnitMap = new ZQX3DGridUnitMap(nullptr);
         game->lpUnitMap->Setup(16, 16, 0, 0, 4 * kOne, 4 * kOne, 2);
@@ -69,22 +53,10 @@ struct Level {
             u->Release();
         }
         for (int i = 0; i < kStones; ++i) {
-            ZQXSGameStoneUnit* u = ZQXSGameStoneUnit::Create(game);
-            u->iSize = kOne / 4;
-            u->iUnitID = 1000 + i;
-            u->iBall = 1;
-            u->iMoveQuery.dwKind |= ZQColideChecker::WANT_REFLECT;
-            u->iMoveQuery.iRadius = u->iSize;
-            u->iMoveQuery.iMess = u->iMess;
-            u->iPosZMode = ZQXSGameStaticUnit::POSZ_FIXED;
-            u->iZOffset = u->iSize;
-            u->iFreeZ = 1;
-            u->iGravity = kOne / 50;
-            u->iFrcnFactor = kOne - kOne / 100;
-            u->iMoveOn = 1;
+            ZQXSGameStoneUnit* u = zqxBenchRollingStone(game, kOne / 4, 1000 + i);
             ZQXFXVECTOR p = Spot(seed);
             u->Place(p, 0);
-            u->SetSpeed(Kick(seed));
+            u->SetSpeed(zqxBenchKick(seed));
             game->lpUnitMap->AddActiveUnit(u, 1);
             stones.push_back(u);
             u->Release();
@@ -95,7 +67,7 @@ struct Level {
     // Stones that came to rest get a new push, so every step moves 100.
     void Rekick() {
         for (ZQXSGameStoneUnit* u : stones)
-            if (u->iSpeedValue == 0) u->SetSpeed(Kick(seed));
+            if (u->iSpeedValue == 0) u->SetSpeed(zqxBenchKick(seed));
     }
 };
 
@@ -132,11 +104,11 @@ void BM_PlainLoopStep(benchmark::State& state) {
     std::vector<float> heights(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            heights[y * kSide + x] = Height(x, y) / 32.0f;
+            heights[y * kSide + x] = zqxBenchHillHeight(x, y) / 32.0f;
     std::vector<PlainUnit> units;
     int seed = 2026;
     for (int i = 0; i < kStatics + kStones; ++i) {
-        const ZQXFXVECTOR p = Spot(seed), v = i < kStatics ? ZQXFXVECTOR{0, 0, 0} : Kick(seed);
+        const ZQXFXVECTOR p = Spot(seed), v = i < kStatics ? ZQXFXVECTOR{0, 0, 0} : zqxBenchKick(seed);
         units.push_back(
             {p.x / 65536.0f, p.y / 65536.0f, 0, v.x / 65536.0f, v.y / 65536.0f, i < kStatics ? 0.5f : 0.25f});
     }

@@ -52,8 +52,9 @@ float FloatHeightAt(const std::vector<unsigned char>& h, float cell, float facto
     const float fx = x / cell, fy = y / cell;
     const float cx = std::floor(fx), cy = std::floor(fy);
     const float tx = fx - cx, ty = fy - cy;
-    const int x0 = ((int(cx) % kSide) + kSide) % kSide, y0 = ((int(cy) % kSide) + kSide) % kSide;
-    const int x1 = (x0 + 1) % kSide, y1 = (y0 + 1) % kSide;
+    // The side is a power of two: the wrap is a mask, as a plain lookup would write it.
+    const int x0 = int(cx) & (kSide - 1), y0 = int(cy) & (kSide - 1);
+    const int x1 = (x0 + 1) & (kSide - 1), y1 = (y0 + 1) & (kSide - 1);
     const float h00 = h[y0 * kSide + x0] * factor, h10 = h[y0 * kSide + x1] * factor;
     const float h01 = h[y1 * kSide + x0] * factor, h11 = h[y1 * kSide + x1] * factor;
     const float top = h00 + (h10 - h00) * tx, bottom = h01 + (h11 - h01) * tx;

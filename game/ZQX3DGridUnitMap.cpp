@@ -134,12 +134,6 @@ int ZQX3DGridUnitMap::Setup(int w, int h, int x, int y, int cw, int ch, int view
 
 // ---- Cells ----
 
-// Only the low 8 bits of a group count; groups 32 to 255 match no mask.
-bool ZQX3DGridUnitMap::InMask(int mask, const ZQX3DGameUnit* unit) {
-    const unsigned g = unsigned(unit->iGroup) & 0xFF;
-    return g < 32 && (unsigned(mask) >> g & 1u);
-}
-
 void ZQX3DGridUnitMap::CellXY(const ZQXFXVECTOR& pos, int64_t& col, int64_t& row) const {
     col = int64_t((Wide(int64_t(pos.x) - iOriginX) * iInvCellW) >> 32);
     row = int64_t((Wide(int64_t(pos.y) - iOriginY) * iInvCellH) >> 32);

@@ -109,13 +109,15 @@ int ZQXSGameStoneUnit::ColideTest(ZQColideChecker* q) {
 }
 
 int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
-    Hold hold(this);
     const uint32_t kind = q->dwKind;
     const int64_t R = int64_t(iSize) + (kind & ZQColideChecker::USE_RADIUS ? q->iRadius : 0);
-    const int r = kind & kAskerFactor ? q->iAskFactor : kOne;
     const ZQXFXVECTOR b = {q->iPos2.x - iPos.x, q->iPos2.y - iPos.y, q->iPos2.z - iPos.z};
     auto within = [R](int c) { return (c < 0 ? -int64_t(c) : int64_t(c)) < R; };
+    // Most balls a query meets are far away: reject them before holding a
+    // reference (only the answer below calls out, into resolvers and scripts).
     if (!within(b.x) || !within(b.y) || !within(b.z)) return 0;
+    Hold hold(this);
+    const int r = kind & kAskerFactor ? q->iAskFactor : kOne;
     // Only a moving ball runs into one at rest; anything else meets a sphere.
     if (iSpeedValue != 0 || q->iSpeedValue == 0) return ZQXSGameStaticUnit::ColideTest(q);
     const int64_t R2 = (R * R) >> 16;

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "ZQX3DGameUnit.h"
 #include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
 #include "ZQXString.h"
 
 class ZQX3DEnv;
-class ZQX3DGameUnit;
 class ZQXJSDynaPSandFS;
 class ZQXUI3DLayer;
 struct ZQColideChecker;
@@ -119,7 +119,12 @@ public:
     virtual JSObject* CreateJSObject(JSContext* cx);
 
 private:
-    static bool InMask(int mask, const ZQX3DGameUnit* unit);
+    // Only the low 8 bits of a group count; groups 32 to 255 match no mask.
+    // Inline: every collision query tests it for every unit it meets.
+    static bool InMask(int mask, const ZQX3DGameUnit* unit) {
+        const unsigned g = unsigned(unit->iGroup) & 0xFF;
+        return g < 32 && (unsigned(mask) >> g & 1u);
+    }
     // Column and row of pos (64-bit, may lie outside the grid).
     void CellXY(const ZQXFXVECTOR& pos, int64_t& col, int64_t& row) const;
     // Clipped window of half-width view around pos's cell: [c0, c1) x [r0, r1).

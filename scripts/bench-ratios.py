@@ -9,6 +9,11 @@ cost:  the engine's time over the peer's (below 1: the engine is cheaper).
 A benchmark name followed by ":counter" compares that counter (resident
 memory, say) in place of the times. A bench that fixes its repetitions at
 one gives its one run in place of a median.
+
+One table: bench, engine, peer, ratio, goal, met. A goal ">= x" or "<= x"
+bounds the ratio; "engine <= x ms" bounds the engine's own time. A growth
+line (kind "growth") compares a bench at a large N with the same bench at a
+small N scaled up linearly: 1.00x is linear growth.
 """
 import glob
 import json
@@ -32,10 +37,16 @@ PAIRS = [
      "BM_ZqxParse/4194304", "BM_ExpatTree/4194304", "speed", ">= 1.0"),
     ("XML parse, 1 MB (peer: expat callbacks only)", "xml",
      "BM_ZqxParse/1048576", "BM_ExpatParse/1048576", "speed", ""),
-    ("SHA-1, 1 MB (peer: OpenSSL)", "sha1",
-     "BM_ZQXSHACode/1048576", "BM_OpenSSL_SHA1/1048576", "speed", ">= 0.5"),
-    ("SHA-1, 64 bytes (peer: OpenSSL)", "sha1",
-     "BM_ZQXSHACode/64", "BM_OpenSSL_SHA1/64", "speed", ">= 0.5"),
+    ("SHA-1, 1 MB (peer: OpenSSL's low-level calls)", "sha1",
+     "BM_ZQXSHACode/1048576", "BM_OpenSSL_SHA1LowLevel/1048576", "speed", ">= 1.0"),
+    ("SHA-1, 64 bytes (peer: OpenSSL's low-level calls)", "sha1",
+     "BM_ZQXSHACode/64", "BM_OpenSSL_SHA1LowLevel/64", "speed", ">= 1.0"),
+    ("SHA-1, 1 MB (peer: OpenSSL EVP, digest fetched once)", "sha1",
+     "BM_ZQXSHACode/1048576", "BM_OpenSSL_EVPFetched/1048576", "speed", ">= 1.0"),
+    ("SHA-1, 64 bytes (peer: OpenSSL EVP, digest fetched once)", "sha1",
+     "BM_ZQXSHACode/64", "BM_OpenSSL_EVPFetched/64", "speed", ">= 1.0"),
+    ("SHA-1, 64 bytes (peer: OpenSSL's one-shot SHA1(), which looks the digest up each call)", "sha1",
+     "BM_ZQXSHACode/64", "BM_OpenSSL_SHA1/64", "speed", ""),
     ("Native call: helpers, integer argument (peer: bare native)", "native_call",
      "BM_HelpersInt", "BM_BareInt", "cost", "<= 1.3"),
     ("Native call: helpers, number argument (peer: bare native)", "native_call",
@@ -72,7 +83,7 @@ PAIRS = [
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
     ("Particle frame, 5,000 live, GL recorded (peer: plain vector sorted by depth)", "particles",
      "BM_ParticleSysFrame", "BM_PlainVectorFrame", "cost", ""),
-    ("Terrain height lookup, 256 x 256 map (peer: float bilinear with modulo wrap)", "terrain_heights",
+    ("Terrain height lookup, 256 x 256 map (peer: float bilinear, wrap by mask)", "terrain_heights",
      "BM_TerrainHeightAt", "BM_FloatHeightAt", "speed", ""),
     ("Terrain mesh rebuilt and drawn per cell crossed, 256 x 256 map (peer: full-resolution grid of the clip area)",
      "terrain_mesh", "BM_TerrainLODCrossingCells", "BM_PlainGridCrossingCells", "speed", ""),
@@ -91,7 +102,18 @@ PAIRS = [
     ("Sample level, resident memory after 300 frames (peer: the engine on an empty page)", "level_frame",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_level_mb",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_empty_page_mb", "cost", ""),
+    ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
+     "BM_StonesFittedCells/100", "", "time", ""),
+    ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",
+     "BM_StonesFittedCells/1000", "BM_StonesFittedCells/100*10", "growth", "engine <= 4 ms"),
+    ("World step, 3,000 rolling stones, 2.0 cells (peer: 1,000 stones x 3)", "stones_scale",
+     "BM_StonesFittedCells/3000", "BM_StonesFittedCells/1000*3", "growth", "engine <= 12 ms"),
+    ("World step, 3,000 rolling stones, the sample's 4.0 cells (peer: 2.0 cells)", "stones_scale",
+     "BM_StonesCoarseCells/3000", "BM_StonesFittedCells/3000", "cost", ""),
 ]
+
+# Nanoseconds in one of Google Benchmark's time units.
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def run(binary, reps, out):
@@ -115,12 +137,50 @@ def medians(path):
         else:
             continue
         manual = b["run_name"].endswith("manual_time")
-        into[b["run_name"]] = b["real_time" if manual else "cpu_time"]
+        scale = UNITS.get(b.get("time_unit", "ns"), 1.0)
+        into[b["run_name"]] = b["real_time" if manual else "cpu_time"] * scale
         for key, value in b.items():
             if isinstance(value, (int, float)) and not isinstance(value, bool):
                 into[b["run_name"] + ":" + key] = value
     single.update(found)
     return single
+
+
+def lookup(times, name):
+    """A benchmark's figure; "name*k" is that figure scaled by k."""
+    if not name:
+        return None
+    name, _, factor = name.partition("*")
+    value = times.get(name)
+    return value * float(factor) if value is not None and factor else value
+
+
+def show(name, value):
+    if value is None:
+        return "not measured" if name else ""
+    if ":" in name:  # a counter, in its own unit
+        return "%.1f" % value
+    for unit, ns in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if value >= ns:
+            return "%.3g %s" % (value / ns, unit)
+    return "%.3g ns" % value
+
+
+def met(goal, ratio, engine):
+    """yes or no against the goal; empty when there is none."""
+    parts = goal.split()
+    if not parts:
+        return ""
+    if parts[0] == "engine":  # "engine <= 4 ms": the engine's own time
+        value = engine / UNITS[parts[3]] if engine is not None else None
+        parts = parts[1:3]
+    else:
+        value = ratio
+    if value is None:
+        return "not measured"
+    limit = float(parts[1])
+    ok = value >= limit if parts[0] == ">=" else value <= limit
+    return "yes" if ok else "no"
 
 
 def main():
@@ -139,17 +199,17 @@ def main():
                 continue
             times[stem] = medians(out)
     print()
-    print("| Measure | Kind | Ratio | Goal |")
-    print("|---|---|---|---|")
+    print("| Bench | Engine | Peer | Ratio | Goal | Met |")
+    print("|---|---|---|---|---|---|")
     for line, stem, engine, peer, kind, goal in PAIRS:
         t = times.get(stem, {})
-        if engine not in t or peer not in t:
-            ratio = "not measured"
-        elif kind == "speed":
-            ratio = "%.2fx" % (t[peer] / t[engine])
-        else:
-            ratio = "%.2fx" % (t[engine] / t[peer])
-        print("| %s | %s | %s | %s |" % (line, kind, ratio, goal))
+        e, p = t.get(engine), lookup(t, peer)
+        ratio = None
+        if e is not None and p is not None:
+            ratio = p / e if kind == "speed" else e / p
+        print("| %s | %s | %s | %s | %s | %s |" % (
+            line, show(engine, e), show(peer, p), "%.2fx" % ratio if ratio is not None else "",
+            goal, met(goal, ratio, e)))
     return 1 if failed else 0
 
 
