@@ -39,6 +39,11 @@ long FaultsOfSteadyFrame(int frames) {
 // A frame's memory is faulted in once, not every frame: on the main heap
 // and on a thread's own (the engine draws on a thread of its own).
 TEST(PlatformHeap, AFramesMemoryIsFaultedInOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer brings its own allocator: the C library's heap
+    // policy does not apply there.
+    GTEST_SKIP() << "the sanitizer's allocator has no heap policy";
+#endif
     ASSERT_TRUE(PlatformHeap::KeepFrameMemory());
     EXPECT_LT(FaultsOfSteadyFrame(5), 64); // 8 MiB faulted in again would be 2,048 faults
     long onThread = -1;
