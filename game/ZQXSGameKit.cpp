@@ -7,7 +7,6 @@
 #include "ZQX3DMath.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSBinding.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 namespace {
@@ -143,11 +142,7 @@ JSObject* zqxGameListProperty(JSContext* cx, JS::HandleObject obj, const char* n
         JS::RootedObject o(cx, &v.toObject());
         if (!JS::IsArrayObject(cx, o, &isArray)) zqxJSReportPending(cx);
     }
-    if (!isArray) {
-        ZQXString text;
-        zqxJSVAL2String(cx, v, text);
-        zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + ZQXString(name) + ZQX_T("\" wants an array, not ") + text);
-    }
+    if (!isArray) zqxReportNotArray(cx, ZQXString(name), v);
     return v.isObject() ? &v.toObject() : nullptr;
 }
 

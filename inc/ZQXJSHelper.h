@@ -45,6 +45,8 @@ int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, ZQXString& out);
 // obj[name] as an array; a value that is no array is reported with the key.
 int zqxGetArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, JS::MutableHandleObject array);
+// Logs that the value v of the key name is no array, with the script's line.
+void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v);
 int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 

@@ -17,11 +17,10 @@ static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 
 // A description value of the wrong kind is dropped, and the author is told
 // which key it was (once: the error log counts repeats).
-static void ReportArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
+void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
     ZQXString text;
     zqxJSVAL2String(cx, v, text);
-    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + text +
-                             ZQX_T("; ignored"));
+    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + text);
 }
 
 static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
@@ -87,7 +86,7 @@ int zqxGetArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
         }
     }
     if (isArray) return 0;
-    ReportArray(cx, name, v);
+    zqxReportNotArray(cx, name, v);
     array.set(nullptr);
     return -3;
 }
