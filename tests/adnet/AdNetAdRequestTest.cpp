@@ -21,11 +21,11 @@ protected:
     }
     void TearDown() override { Settle(); }
 
-    std::shared_ptr<AdNetAd> Start(int format, CGSize size = CGSizeMake(320, 48)) {
+    std::shared_ptr<AdNetAd> Start(int format, CGSize size = CGSizeMake(320, 48), Reports* to = nullptr) {
         std::shared_ptr<AdNetAd> ad = AdNetAd::Create(format);
         ad->SetSize(size);
         ad->SetDelegate(&wrapper);
-        ad->SetAdDelegate(&reports);
+        ad->SetAdDelegate(to ? to : &reports);
         ad->Request();
         return ad;
     }
@@ -217,9 +217,10 @@ TEST_F(AdNetAdRequestTest, ABrokenIconOrViewControllerFailsTheAd) {
         host.validController = c.validController;
         Reports seen;
         LogCapture log;
-        std::shared_ptr<AdNetAd> ad = Start(AdNetAd::kBanner);
-        ad->SetAdDelegate(&seen);
-        ASSERT_TRUE(PumpUntil([&] { return ad->GetState() == c.state; })) << c.name;
+        std::shared_ptr<AdNetAd> ad = Start(AdNetAd::kBanner, CGSizeMake(320, 48), &seen);
+        // A failing download sets the state before it reports on its own thread.
+        const int reports = c.state == AdNetAd::kFailed ? 1 : 0;
+        ASSERT_TRUE(PumpUntil([&] { return ad->GetState() == c.state && seen.failed == reports; })) << c.name;
         EXPECT_EQ(c.state == AdNetAd::kFailed ? 1 : 0, int(seen.failed)) << c.name;
         EXPECT_EQ(!c.validController && c.state == AdNetAd::kFailed,
                   log.Has("requires a valid view controller to be returned from currentViewController"))
