@@ -1,0 +1,67 @@
+#include "ZQXRef.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Probe : ZQXObject {
+    std::string* log;
+    explicit Probe(std::string* l) : log(l) {}
+    void Free() override { *log += "F"; }
+    void Releasei() override {
+        *log += "R";
+        delete this;
+    }
+};
+
+TEST(ZQXRef, HoldKeepsTheObjectPastTheLastOtherReference) {
+    std::string log;
+    auto* p = new Probe(&log);
+    {
+        ZQXRef<Probe> hold = ZQXRef<Probe>::Protect(p);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(p->Release(), 1); // the owner lets go inside the "callback"
+        EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(log, "FR");
+}
+
+TEST(ZQXRef, ProtectRefusesNullAndAnObjectBeingFreed) {
+    EXPECT_FALSE(ZQXRef<Probe>::Protect(nullptr));
+    std::string log;
+    Probe dying(&log);
+    dying.iRefCount = 0;
+    ZQXRef<Probe> hold = ZQXRef<Probe>::Protect(&dying);
+    EXPECT_FALSE(hold);
+    EXPECT_EQ(dying.iRefCount, 0);
+}
+
+TEST(ZQXRef, MovesCarryOneReferenceAndDetachHandsItOver) {
+    std::string log;
+    auto* p = new Probe(&log);
+    ZQXRef<Probe> a = ZQXRef<Probe>::Adopt(p);
+    ZQXRef<Probe> b = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(p->iRefCount, 1);
+    a = std::move(b);
+    EXPECT_EQ(a.Detach(), p);
+    EXPECT_EQ(log, "");
+    p->Release();
+    EXPECT_EQ(log, "FR");
+}
+
+TEST(ZQXRef, AssignTakesTheNewReferenceBeforeGivingBackTheOld) {
+    std::string log;
+    auto* p = new Probe(&log);
+    Probe* slot = p; // the slot owns p's only reference
+    zqxRefAssign(slot, slot);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(p->iRefCount, 1);
+    zqxRefAssign<Probe>(slot, nullptr);
+    EXPECT_EQ(log, "FR");
+    EXPECT_EQ(slot, nullptr);
+}
+
+} // namespace
