@@ -44,6 +44,17 @@ ZQXString ZQXHttpUtils::LogSafeURL(const ZQXString& url) {
     static const unsigned short kHidden[] = {0x2026, 0}; // "…"
     int query = url.IndexOf(ZQX_T("?"));
     ZQXString out = query >= 0 ? url.Left(query) : url;
+    // A user name and password in the authority ("//user:pw@host") never reach the log.
+    int scheme = out.IndexOf(ZQX_T("://"));
+    if (scheme >= 0) {
+        int start = scheme + 3, end = start, at = -1;
+        for (; end < out.Len(); ++end) {
+            unsigned short c = (*out)[end];
+            if (c == '/' || c == '#') break;
+            if (c == '@') at = end;
+        }
+        if (at >= 0) out = out.Left(start) + kHidden + out.Mid(at, 0x40000000);
+    }
     static const unsigned short* const kKeys[] = {ZQX_T("jsessionid="), ZQX_T("mid="), ZQX_T("httpSessionId=")};
     for (const unsigned short* key : kKeys) {
         int keyLen = ZQXTextKit::Strlen(key);

@@ -518,7 +518,7 @@ TEST(HttpUtils, HttpEncodeStringTable) {
         EXPECT_EQ(U16(ZQXHttpUtils::HttpEncodeString(Z(c.in))), c.out);
 }
 
-TEST(HttpUtils, LogSafeURLHidesSessionValuesAndQueries) {
+TEST(HttpUtils, LogSafeURLHidesCredentialsSessionValuesAndQueries) {
     struct Case {
         const char16_t* in;
         const char16_t* out;
@@ -527,6 +527,9 @@ TEST(HttpUtils, LogSafeURLHidesSessionValuesAndQueries) {
         {u"http://h/a.zml?user=1&pw=2", u"http://h/a.zml?\u2026"},
         {u"http://h/a;jsessionid=S3CR3T;mid=42?x=1", u"http://h/a;jsessionid=\u2026;mid=\u2026?\u2026"},
         {u"http://h/dwr;httpSessionId=abc/x", u"http://h/dwr;httpSessionId=\u2026/x"},
+        {u"https://player:s3cret@h:8080/a.zml", u"https://\u2026@h:8080/a.zml"},
+        {u"http://a:b@c@h/x?q=1", u"http://\u2026@h/x?\u2026"},
+        {u"http://h/a@b", u"http://h/a@b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U16(ZQXHttpUtils::LogSafeURL(Z(c.in))), c.out);
