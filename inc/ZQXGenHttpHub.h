@@ -195,4 +195,7 @@ private:
     // Adds a pool worker when requests wait and every pool worker is held by
     // a request older than iSlowMs.
     void GrowForWaitingWork();
+    // Gives back the workers grown for slow servers once they are idle and
+    // nothing waits, so the pool returns to its configured size.
+    void ShrinkWhenIdle();
 };

@@ -112,8 +112,15 @@ void ZQXGenHttpHub::GrowForWaitingWork() {
     worker->Release();
 }
 
+void ZQXGenHttpHub::ShrinkWhenIdle() {
+    if (iLane1.Num() != 0) return;
+    for (int i = iPool.Num() - 1; i >= iPoolSize; --i)
+        if (!static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) iPool.RemoveItemAt(i);
+}
+
 int ZQXGenHttpHub::Update() {
     GrowForWaitingWork();
+    ShrinkWhenIdle();
     if (lpWorker && !lpWorker->IsBusy()) Dispatch(iLane0, lpWorker);
     for (int i = 0; i < iPool.Num(); ++i) {
         auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);

@@ -336,8 +336,9 @@ TEST(HttpHubSlowServers, TricklingAndEndlessAnswersFailAtTheirLimits) {
 
 // Four servers that accept and then say nothing hold more requests than the
 // pool has workers; once they count as slow the pool grows, so the request
-// queued behind them runs long before their idle time ends.
-TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLane) {
+// queued behind them runs long before their idle time ends; the pool shrinks
+// back once they are done.
+TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLaneAndGrownWorkersGoBack) {
     HttpTestRig rig("HttpSlowSeconds=\"0.2\"");
     ScriptedServer server;
     ZQXGenHttpHub* hub = rig.Hub();
@@ -361,6 +362,8 @@ TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLane) {
     EXPECT_EQ(hub->iPool.Num(), 5);
     EXPECT_EQ(log.Count("every pool worker is held by a slow server"), 2u) << log.Joined();
     hub->Cancel();
+    // The grown workers go once they are idle: the pool is back to its size.
+    ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
 }
 
 // An answer body kept in memory stops at the engine's body limit, counted
