@@ -86,11 +86,13 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
-# Every fuzz target for FUZZ_SECONDS seconds each (default 60); fails on
-# any finding. The logs stay in $(BUILD_FUZZ)/fuzz-run.
+# Every fuzz target for FUZZ_SECONDS seconds each (default 60), FUZZ_JOBS
+# of them at once (default 1); fails on any finding. The logs stay in
+# $(BUILD_FUZZ)/fuzz-run.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
 fuzz-run: fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz-run.sh $(BUILD_FUZZ)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./scripts/fuzz-run.sh $(BUILD_FUZZ)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)

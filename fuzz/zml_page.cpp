@@ -81,6 +81,16 @@ struct Pages {
         }
         return !Busy(env->GetRootPage());
     }
+
+    // The root page on base.zml, loaded only when it is not there already
+    // (the last input was a page, or a script loaded another one): item
+    // descriptions replace its body, so one load serves many of them.
+    bool OnBase() {
+        ZQXUIPage* root = env->GetRootPage();
+        if (root && root->GetLoadState() == ZQXUIPage::LOAD_DONE && root->GetURL() == ZQXString("res://base.zml"))
+            return true;
+        return Open("res://base.zml");
+    }
 };
 
 } // namespace
@@ -95,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Write(pages->res + "fuzz.zml", data, size);
         if (!pages->Open("res://fuzz.zml")) __builtin_trap();
     } else {
-        if (!pages->Open("res://base.zml")) __builtin_trap();
+        if (!pages->OnBase()) __builtin_trap();
         ZQXUIPage* root = pages->env->GetRootPage();
         if (root && root->GetLoadState() == ZQXUIPage::LOAD_DONE) {
             ZQXString text;

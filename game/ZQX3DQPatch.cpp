@@ -104,7 +104,12 @@ int ZQX3DQPatch::OnResLoad(ZQXResStub* stub, unsigned long) {
         // New heights are drawn at once: a level whose hot cell never
         // moves would otherwise keep the flat mesh built before they came.
         if (data) {
-            if (LoadFmData(*data) != WRONG_SIZE) GenRenderData();
+            const int loaded = LoadFmData(*data);
+            if (loaded == WRONG_SIZE)
+                ZQX_DPF(3, "Ground map %s refused: its side is not the map's raw_w (%d)", stub->sName, iRawW);
+            else if (loaded == SHADES_REFUSED)
+                ZQX_DPF(3, "Ground map %s: its shade layer is larger than the map and was skipped", stub->sName);
+            if (loaded != WRONG_SIZE) GenRenderData();
         } else {
             ZQX_DPF(3, "Ground load data error: %s", stub->sName);
         }

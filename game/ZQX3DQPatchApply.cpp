@@ -4,6 +4,7 @@
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 #include "ZQXJSHelper.h"
+#include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
 
 namespace {
@@ -90,6 +91,8 @@ void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
     zqxGetInt32Property(cx, desc, ZQXString("raw_h"), h);
     zqx3DDeleteKey(cx, desc, "raw_w");
     zqx3DDeleteKey(cx, desc, "raw_h");
-    AllocData(w, h);
+    if (AllocData(w, h) != 0)
+        ZQX_DPF(3, "ground raw_w x raw_h %d x %d refused: each side must be a power of two from %d to %d", w, h,
+                kMinSide, kMaxSide);
     GenRenderData();
 }

@@ -38,6 +38,12 @@ public:
     static constexpr int kLights = 7;
     static constexpr int kClipPlanes = 3;
     static constexpr int kDefaultRenderList = 100;
+    // Bounds of the timing values a page gives: steps per update, and the
+    // least gap the engine thread sleeps out each update (ms), and the
+    // largest lag caught up step by step (ms).
+    static constexpr int kMaxFrameUpdate = 64;
+    static constexpr int kMaxFrameMin = 1000;
+    static constexpr int kMaxFrameMax = 10000;
     static constexpr int kFixedOne = 65536;
 
     struct ClipPlane {
@@ -129,7 +135,9 @@ public:
     // A step length below 0 counts as 0 (no catch-up): it would never end.
     virtual void SetTPF(int ms) { iFrameTime = ms > 0 ? ms : 0; }
     virtual int GetUPF() { return iFrameUpdate; }
-    virtual void SetUPF(int n) { iFrameUpdate = n; }
+    // Held to kMaxFrameUpdate (logged): every step of an update runs on
+    // the engine thread before the frame ends.
+    virtual void SetUPF(int n);
     // One update: the steps due, then the layer's timers. Nothing at all
     // while paused. 0.
     int Update() override;

@@ -34,6 +34,35 @@ int WriteMarker(const ZQXString& cache, int value) {
     return 0;
 }
 
+// The cache entry name a clearing pattern means (the application cache's
+// prefix in front); empty for a pattern that names nothing.
+ZQXString EntryName(const ZQXString& pattern, const ZQXString& appCache) {
+    static const unsigned short* const kSeparators[] = {ZQX_T("/"), ZQX_T("."), ZQX_T(":"), ZQX_T("\\"), nullptr};
+    ZQXString name = ReplaceAll(pattern, kSeparators, ZQX_T("_"));
+    name = CutBefore(CutBefore(CutBefore(name, ZQX_T("?")), ZQX_T("#")), ZQX_T(";"));
+    // An empty name would be the sub-folder itself.
+    if (name.Len() == 0) return name;
+    return appCache.Len() > 0 ? appCache + ZQX_T("_") + name : name;
+}
+
+// Deletes the entry name in folder; a name holding "*" deletes every entry
+// the find pattern name* matches. 0.
+int DeleteEntries(const ZQXString& folder, const ZQXString& name) {
+    if (name.Len() == 0) return 0;
+    if (name.IndexOf(ZQX_T("*"), 0) < 0) {
+        ZQXOSKit::DeleteFile(folder * name);
+        return 0;
+    }
+    ZQXFindFile* find = ZQXOSKit::FindFirst(folder * (name + ZQX_T("*")), 2);
+    if (!find) return 0;
+    do {
+        const ZQXString entry = find->Name();
+        if (entry != ZQX_T(".") && entry != ZQX_T("..")) ZQXOSKit::DeleteFile(folder * entry);
+    } while (find->FindNext() == 0);
+    find->Close();
+    return 0;
+}
+
 } // namespace
 
 ZQXString ZQXGenFileLoader::URL2Name(const ZQXString& url) {
@@ -102,8 +131,11 @@ int ZQXGenFileLoader::CloseAppCache() {
 }
 
 int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
+    // The entry name is the same in every sub-folder: made once (a page
+    // that fails clears each file it loaded).
+    const ZQXString name = EntryName(pattern, sAppCache);
     for (int i = 0; i < kSubFolders; ++i)
-        ClearCache(SubFolder(sCachePath, i), pattern);
+        DeleteEntries(SubFolder(sCachePath, i), name);
     return 0;
 }
 
@@ -122,25 +154,7 @@ int ZQXGenFileLoader::ShrinkAppCache(int days) {
 }
 
 int ZQXGenFileLoader::ClearCache(const ZQXString& folder, const ZQXString& pattern) {
-    static const unsigned short* const kSeparators[] = {ZQX_T("/"), ZQX_T("."), ZQX_T(":"), ZQX_T("\\"),
-                                                        nullptr};
-    ZQXString name = ReplaceAll(pattern, kSeparators, ZQX_T("_"));
-    name = CutBefore(CutBefore(CutBefore(name, ZQX_T("?")), ZQX_T("#")), ZQX_T(";"));
-    // An empty name would be the sub-folder itself.
-    if (name.Len() == 0) return 0;
-    if (sAppCache.Len() > 0) name = sAppCache + ZQX_T("_") + name;
-    if (name.IndexOf(ZQX_T("*"), 0) < 0) {
-        ZQXOSKit::DeleteFile(folder * name);
-        return 0;
-    }
-    ZQXFindFile* find = ZQXOSKit::FindFirst(folder * (name + ZQX_T("*")), 2);
-    if (!find) return 0;
-    do {
-        const ZQXString entry = find->Name();
-        if (entry != ZQX_T(".") && entry != ZQX_T("..")) ZQXOSKit::DeleteFile(folder * entry);
-    } while (find->FindNext() == 0);
-    find->Close();
-    return 0;
+    return DeleteEntries(folder, EntryName(pattern, sAppCache));
 }
 
 int ZQXGenFileLoader::ShrinkCache(const ZQXString& folder, int days) {

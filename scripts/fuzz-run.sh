@@ -1,41 +1,54 @@
-#!/bin/sh
+#!/bin/bash
 # Runs every fuzz target of a fuzz build for a while and fails on any
 # finding (crash, sanitizer report, leak, time-out or memory blow-up).
 #
-#   scripts/fuzz-run.sh [build-folder]      (make fuzz-run FUZZ_SECONDS=60)
+#   scripts/fuzz-run.sh [build-folder]   (make fuzz-run FUZZ_SECONDS=60 FUZZ_JOBS=4)
 #
 # Each target starts from a copy of its seeds in fuzz/corpus/<name> (when
-# there are any) and runs FUZZ_SECONDS seconds (default 60). Logs, grown
+# there are any) and runs FUZZ_SECONDS seconds (default 60); FUZZ_JOBS
+# targets (default 1) run at once, each at low priority. Logs, grown
 # corpora and the inputs of findings are left in <build-folder>/fuzz-run.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-1}
 out="$build/fuzz-run"
 rm -rf "$out"
 mkdir -p "$out"
-found=0
-ran=0
-for target in "$build"/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=${target##*/fuzz_}
-    corpus="$out/$name"
+
+# One target; its verdict goes to <name>.verdict.
+run_one() {
+    local target=$1 name=${1##*/fuzz_}
+    local corpus="$out/$name"
     mkdir -p "$corpus"
     if [ -d "$here/fuzz/corpus/$name" ]; then cp -r "$here/fuzz/corpus/$name/." "$corpus/"; fi
-    ran=$((ran + 1))
     if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$here/scripts/lsan.supp" \
-        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+        nice "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
             -artifact_prefix="$out/$name-" "$corpus" > "$out/$name.log" 2>&1; then
-        echo "fuzz_$name: clean after ${seconds}s"
+        echo "fuzz_$name: clean after ${seconds}s" | tee "$out/$name.verdict"
     else
-        echo "fuzz_$name: FINDING, see $out/$name.log"
-        found=1
+        echo "fuzz_$name: FINDING, see $out/$name.log" | tee "$out/$name.verdict"
     fi
+}
+
+ran=0
+for target in "$build"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    ran=$((ran + 1))
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_one "$target" &
 done
+wait
 if [ "$ran" -eq 0 ]; then
     echo "no fuzz targets in $build/fuzz: run make fuzz first" >&2
     exit 2
 fi
-exit $found
+if grep -q FINDING "$out"/*.verdict; then
+    echo "findings:"
+    grep -h FINDING "$out"/*.verdict
+    exit 1
+fi
+exit 0

@@ -1,5 +1,7 @@
 #include <js/Array.h>
 
+#include <cstdint>
+
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DParticleSys.h"
@@ -7,6 +9,7 @@
 #include "ZQX3DSparkSys.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXUI3DLayer.h"
 #include "ZQXUIValue.h"
 
@@ -61,13 +64,13 @@ int ZQXUI3DLayer::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         if (zqxUIInt(cx, v, n)) iFrameTime = n > 0 ? n : 0;
         break;
     case kFrameMax:
-        if (zqxUIInt(cx, v, n)) iFrameMax = n;
+        if (zqxUIInt(cx, v, n)) iFrameMax = ZQXMemBudget::Clamp("frame_max", n, INT32_MIN, kMaxFrameMax);
         break;
     case kFrameMin:
-        if (zqxUIInt(cx, v, n)) iFrameMin = n;
+        if (zqxUIInt(cx, v, n)) iFrameMin = ZQXMemBudget::Clamp("frame_min", n, INT32_MIN, kMaxFrameMin);
         break;
     case kFrameUpdate:
-        if (zqxUIInt(cx, v, n)) iFrameUpdate = n;
+        if (zqxUIInt(cx, v, n)) SetUPF(n);
         break;
     case kCamera:
         if (obj && lpCamera) lpCamera->ApplyFrom(cx, obj);

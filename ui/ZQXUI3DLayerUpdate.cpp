@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudItem.h"
@@ -9,6 +11,7 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXMemBudget.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXThread.h"
 #include "ZQXUI3DLayer.h"
@@ -55,6 +58,10 @@ void ZQXUI3DLayer::Step(int catchUp) {
         iUpdates.Step();
         ++iFrameCount;
     }
+}
+
+void ZQXUI3DLayer::SetUPF(int n) {
+    iFrameUpdate = ZQXMemBudget::Clamp("frame_update", n, INT32_MIN, kMaxFrameUpdate);
 }
 
 int ZQXUI3DLayer::Update() {

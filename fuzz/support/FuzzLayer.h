@@ -18,7 +18,6 @@
 #include <js/String.h>
 #include <jsapi.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,8 +70,8 @@ public:
     JSContext* cx() { return base.engine->GetJSCX(); }
 
     // The input as a JSON object bound to "desc", the script run on it, then
-    // frames; inputs that are not a JSON object, or name counts past the
-    // caps below, are skipped.
+    // frames; inputs that are not a JSON object are skipped. Counts and
+    // sizes are left as they come: the readers bound them themselves.
     void Run(const uint8_t* data, size_t size, const char* script, int frames = 3) {
         JSContext* c = cx();
         ZQXString text;
@@ -84,7 +83,6 @@ public:
             JS_ClearPendingException(c);
             return;
         }
-        if (!Tame(c, desc, 0)) return;
         JS::RootedObject global(c, JS::CurrentGlobalOrNull(c));
         if (!JS_SetProperty(c, global, "desc", desc)) abort();
         JS::RootedValue ignored(c);
@@ -156,48 +154,6 @@ private:
         if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
         fclose(f);
     }
-
-    // Counts and sizes that size native allocations and loops are bounded
-    // by the readers themselves; until every one is, inputs with a larger
-    // value for one of these keys are skipped so that a run finds the other
-    // faults instead of the same memory blow-up. Under a key of kSections
-    // (the unit map's grid) every number counts.
-    static bool Tame(JSContext* c, JS::HandleValue v, int depth, bool all = false) {
-        if (depth > 32 || !v.isObject()) return depth <= 32;
-        JS::RootedObject obj(c, &v.toObject());
-        JS::Rooted<JS::IdVector> ids(c, JS::IdVector(c));
-        if (!JS_Enumerate(c, obj, &ids)) {
-            JS_ClearPendingException(c);
-            return false;
-        }
-        for (size_t i = 0; i < ids.length(); ++i) {
-            JS::RootedValue value(c);
-            if (!JS_GetPropertyById(c, obj, ids[i], &value)) {
-                JS_ClearPendingException(c);
-                return false;
-            }
-            const bool key = ids[i].isString();
-            if (value.isNumber() && (all || (key && Named(c, ids[i].toString(), kCapped))) &&
-                !(std::fabs(value.toNumber()) <= kCap))
-                return false;
-            if (!Tame(c, value, depth + 1, all || (key && Named(c, ids[i].toString(), kSections)))) return false;
-        }
-        return true;
-    }
-
-    template <size_t N> static bool Named(JSContext* c, JSString* key, const char* const (&names)[N]) {
-        for (const char* k : names) {
-            bool match = false;
-            if (JS_StringEqualsAscii(c, key, k, &match) && match) return true;
-        }
-        return false;
-    }
-
-    static constexpr const char* kCapped[] = {"num",      "renderlist", "max_num", "view_min",
-                                              "view_max", "view_clip",  "group"};
-    static constexpr const char* kSections[] = {"unitmap"};
-
-    static constexpr double kCap = 4096;
 
     Offline factory;
     FuzzEngine base;

@@ -3,6 +3,7 @@
 #include "FakeAdServer.h"
 #include "PlatformSocket.h"
 #include "ZQXHttpExchange.h"
+#include "ZQXLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,33 @@ TEST_F(AdNetURLDownloadTest, TransportFailuresCarryPlatformCodes) {
         }
     }
     PlatformSocket::SetResolver(nullptr);
+}
+
+// Certificates of the trusted CA that still must be refused: one for
+// another host, one expired. Nothing is sent; the download fails as a
+// secure connection refused, and the verifier's reason is logged once.
+TEST_F(AdNetURLDownloadTest, ExpiredOrMisnamedCertificateOfATrustedCAIsRefused) {
+    struct Case {
+        const char* reason;
+        TestCertificates::Leaf cert;
+    } cases[] = {{"IP address mismatch", server.Certs().Issue("elsewhere", "DNS:elsewhere.test")},
+                 {"certificate has expired", server.Certs().Issue("expired", "IP:127.0.0.1", -2 * 86400, -86400)}};
+    for (const Case& c : cases) {
+        ScriptedServer refused(c.cert.certFile, c.cert.keyFile);
+        for (bool background : {true, false}) {
+            SCOPED_TRACE(std::string(c.reason) + (background ? ", background" : ", async"));
+            LogCapture log;
+            DownloadRecorder rec;
+            auto d = Make(rec, background);
+            d->LoadContentsOfURLAtString(refused.URL("/ad"));
+            ASSERT_TRUE(Wait(rec));
+            EXPECT_EQ(0, rec.successes);
+            EXPECT_EQ(background ? ZQXHttpExchange::kSecureConnectionFailed : -4, rec.error.code);
+            EXPECT_EQ("the secure connection was refused", rec.error.message);
+            EXPECT_EQ(1u, log.Count(c.reason)) << log.Joined();
+        }
+        EXPECT_EQ(0, refused.Requests());
+    }
 }
 
 TEST_F(AdNetURLDownloadTest, CancelSilencesTheDelegate) {

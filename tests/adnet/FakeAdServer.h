@@ -44,6 +44,8 @@ public:
     ScriptedServer& Server() { return *iServer; }
     // The CA that signed the https server's certificate ("" for http).
     std::string CAFile() const { return iCerts ? iCerts->caFile : ""; }
+    // The trusted CA itself (https only), to issue other certificates.
+    TestCertificates& Certs() { return *iCerts; }
 
     void Route(const std::string& path, const Answer& answer) {
         std::lock_guard<std::mutex> g(iMutex);

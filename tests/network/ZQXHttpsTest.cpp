@@ -51,14 +51,20 @@ TEST_F(Https, TrustedCertificateForTheAddressCarriesTheExchange) {
 TEST_F(Https, UntrustedOrMisnamedCertificateFailsBeforeAnyRequestText) {
     struct Case {
         const char* name;
-        TestCertificates* cert;
+        TestCertificates::Leaf cert;
         const char* logged; // the verifier's own reason, once
-    } cases[] = {{"unknown CA", &other, "protocol error): unable to get local issuer certificate"},
-                 {"wrong host name", &misnamed, "protocol error): unable to get local issuer certificate"}};
+    } cases[] = {
+        {"unknown CA", {other.certFile, other.keyFile}, "protocol error): unable to get local issuer certificate"},
+        {"wrong host name, unknown CA", {misnamed.certFile, misnamed.keyFile},
+         "protocol error): unable to get local issuer certificate"},
+        {"wrong host name, trusted CA", ours.Issue("elsewhere", "DNS:elsewhere.test"),
+         "protocol error): IP address mismatch"},
+        {"expired, trusted CA", ours.Issue("expired", "IP:127.0.0.1", -2 * 86400, -86400),
+         "protocol error): certificate has expired"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        ScriptedServer server(c.cert->certFile, c.cert->keyFile);
+        ScriptedServer server(c.cert.certFile, c.cert.keyFile);
         server.Add({ScriptedServer::Send(Answer("must not arrive"))});
         Recorder r(&rig);
         ZQXHttpHubStub* stub = rig.Hub()->Request(ZQXString(server.URL("/x").c_str()), &r, 0, 0, 1, 0);

@@ -91,6 +91,62 @@ TEST_F(ZQXHostilePageRunTest, LayerDescriptionsAskingForTooMuchStillShowThePage)
                     "particles num 2147483647 is out of range 1 to 65536: 65536 used", "layer 0"});
 }
 
+// The layer's timing: a step count, a gap the engine thread sleeps out and
+// a catch-up lag, each as large as a page may write, from the description
+// and from setUPF. Before their bounds the run stepped or slept for ever.
+TEST_F(ZQXHostilePageRunTest, FrameTimingIsHeldToItsBoundsAndLogged) {
+    const std::string url = Page(
+        "timing.zml",
+        "w.applyCSS({frame_min: 2147483647, frame_max: 2147483647});\n"
+        "w.setFrameout(2, function () {\n"
+        "  w.applyCSS({frame_min: 0, frame_update: 2147483647});\n"
+        "  DBOut('steps from the description ', w.getUPF());\n"
+        "  w.setUPF(2147483647); w.setUPF(2147483647);\n"
+        "  DBOut('steps from setUPF ', w.getUPF());\n"
+        "  w.setFrameout(10, function () { DBOut('still running'); exitApp(); }, null);\n"
+        "}, null);\n");
+    Result r = Run(url);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"frame_min 2147483647 is out of range -2147483648 to 1000: 1000 used",
+                    "frame_max 2147483647 is out of range -2147483648 to 10000: 10000 used",
+                    "steps from the description 64", "steps from setUPF 64", "still running"});
+    // Once per value given: the description's and each setUPF call.
+    EXPECT_EQ(Occurrences(r.err, "frame_update 2147483647 is out of range -2147483648 to 64: 64 used"), 3u)
+        << r.err;
+}
+
+// Terrain sizes the map cannot take: a side that is no power of two (52),
+// and a height-map file of side 52 for a map of 64. Each is refused with a
+// log line; the world still steps, a ball rolls on, heights are asked.
+TEST_F(ZQXHostilePageRunTest, TerrainOfSideFiftyTwoIsRefusedAndTheWorldRuns) {
+    for (int side : {52, 64}) {
+        std::string map(8, '\0');
+        map[4] = char(52); // int32 N, little-endian
+        map += std::string(52 * 52, char(40)) + std::string(4, '\0');
+        dir.Write("bundle/res/res/t/h" + std::to_string(side) + ".map", map);
+    }
+    const std::string url = Page(
+        "terrain.zml",
+        "w.applyCSS({frame_update: 1});\n"
+        "var worlds = [52, 64].map(function (side) {\n"
+        "  w.freeGame();\n"
+        "  var g = w.initGame({type: 'sgame', unitmap: {x: -64, y: -64, w: 16, h: 16, cell_w: 8, cell_h: 8},\n"
+        "    ground: {type: 'map', test: 1, raw_w: side, raw_h: side, raw_size: 1, h_factor: 0.1,\n"
+        "             view_min: 4, view_max: 16, view_clip: 32, map_url: 'dod://res/t/h' + side + '.map'}});\n"
+        "  g.onLoad = function () { this.startGame(); }; g.waitForLoad();\n"
+        "  var ball = g.addUnit({type: 'stone', map_kind: 'active', unit_id: 1, size: 0.5, pos: [51.5, 51.5, 4],\n"
+        "    posz_mode: 2, z_offset: 0.5}, 1);\n"
+        "  DBOut('world ', side, ' ', typeof g, ' ', !!ball);\n"
+        "  return g;\n"
+        "});\n"
+        "w.setFrameout(20, function () { DBOut('still running'); exitApp(); }, null);\n");
+    Result r = Run(url);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"ground raw_w x raw_h 52 x 52 refused: each side must be a power of two from 16 to 1024",
+                    "world 52 object true", "world 64 object true",
+                    "refused: its side is not the map's raw_w (64)", "still running"});
+}
+
 // HUD handlers that free what is running them: a list-box entry removing
 // itself, another clearing its list, and move adjusters (of the item's
 // place and of an icon's picture) removed by their own "onAniDone".

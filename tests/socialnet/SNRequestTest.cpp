@@ -169,6 +169,31 @@ TEST_F(RestCall, SignedMultipartPostOverHttpsAndItsAnswer) {
         EXPECT_FALSE(log.Has(secret)) << secret;
 }
 
+// Certificates of the trusted CA that still must be refused: one for
+// another host, one expired. The call fails without a request sent, and
+// the verifier's reason is logged once.
+TEST_F(RestCall, ExpiredOrMisnamedCertificateOfATrustedCAIsRefused) {
+    struct Case {
+        const char* reason;
+        TestCertificates::Leaf cert;
+    } cases[] = {{"IP address mismatch", server.iCerts.Issue("elsewhere", "DNS:elsewhere.test")},
+                 {"certificate has expired", server.iCerts.Issue("expired", "IP:127.0.0.1", -2 * 86400, -86400)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScriptedServer refused(c.cert.certFile, c.cert.keyFile);
+        SNEndpoints endpoints;
+        endpoints.apiSecureURL = refused.URL("/restserver.php");
+        SNSession::SetEndpoints(endpoints);
+        LogCapture log;
+        listener = Listener();
+        Send("socialnet.users.getInfo", {{"uids", {"42"}}});
+        EXPECT_EQ(listener.events, "start,fail");
+        EXPECT_EQ(listener.error.message, "the connection failed");
+        EXPECT_EQ(refused.Requests(), 0);
+        EXPECT_EQ(log.Count(c.reason), 1u) << log.Joined();
+    }
+}
+
 TEST_F(RestCall, ErrorResponseFailsWithItsCodeAndMessage) {
     server.Answer("<error_response><error_code>102</error_code><error_msg>Session key invalid</error_msg>"
                   "<request_args list=\"true\"><arg><key>method</key></arg></request_args></error_response>");
