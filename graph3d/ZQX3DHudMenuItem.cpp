@@ -14,10 +14,6 @@
 
 namespace {
 
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
 ZQXResLib* LibOf(ZQX3DHudMenuDock* dock) {
     return dock && dock->lpEnv ? dock->lpEnv->lpResLib : nullptr;
 }
@@ -107,11 +103,11 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
     if (side != 1) {
         // A page turning about its edge that stays inside the strip.
         ZQXGL::Translatex(side == 0 ? w / 2 : -w / 2, 0, 0);
-        const int turn = Mul(t, 45 * 65536);
+        const int turn = ZQXMath::FxMul(t, 45 * 65536);
         ZQXGL::Rotatex(side == 0 ? turn : ZQXFx::Neg(turn), 0, 65536, 0);
         x0 = side == 0 ? ZQXFx::Neg(w) : 0;
         x1 = side == 0 ? 0 : w;
-        ZQXGL::Color4x(r, g, b, Mul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
+        ZQXGL::Color4x(r, g, b, ZQXMath::FxMul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
     }
     if (lpTexture && env) {
         const int v[12] = {x0, -h / 2, 0, x1, -h / 2, 0, x1, h / 2, 0, x0, h / 2, 0};

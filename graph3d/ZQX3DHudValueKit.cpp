@@ -16,17 +16,20 @@ void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, i
         zqxJSReportPending(cx);
         return;
     }
-    if (v.isUndefined()) return;
     if (v.isNumber()) {
-        if (zqxJSToInt32(cx, v, mode) != 0) zqxJSReportPending(cx);
+        zqxGetInt32Property(cx, desc, ZQXString("mode"), mode);
         return;
     }
+    if (v.isUndefined()) return;
     ZQXString text;
-    if (zqxJSVAL2String(cx, v, text) != 0 || text.Len() == 0) return;
-    text = text.ToLowerCase();
+    if (zqxJSVAL2String(cx, v, text) != 0) {
+        zqxJSReportPending(cx); // a toString that threw
+        return;
+    }
+    if (text.Len() == 0) return;
     const unsigned short first = *text(0);
     for (int i = 0; letters[i]; ++i)
-        if (first == (unsigned char)letters[i]) mode = i;
+        if (first == (unsigned char)letters[i] || first == (unsigned char)(letters[i] - 'a' + 'A')) mode = i;
 }
 
 uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix, const int* defaults) {
@@ -35,9 +38,8 @@ uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix
     for (int k = 0; k < 4; ++k) {
         c[k] = defaults[k];
         zqxGetInt32Property(cx, desc, ZQXString(prefix) + ZQXString(kParts[k]), c[k]);
-        c[k] = c[k] < 0 ? 0 : c[k] > 255 ? 255 : c[k];
     }
-    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+    return zqxHudPackARGBClamped(c);
 }
 
 void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint32_t& colour) {
@@ -65,7 +67,7 @@ void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1)
 }
 
 int zqxHudAlpha(uint32_t argb, int factor) {
-    return zqxHudMul(int(((argb >> 24) << 8) | 0xFF), factor);
+    return ZQXMath::FxMul(int(((argb >> 24) << 8) | 0xFF), factor);
 }
 
 void zqxHudColour(uint32_t argb, int alpha) {

@@ -3,14 +3,15 @@
 // text) share: description readers, colours to GL and their handlers.
 #include <cstdint>
 
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudItem.h"
-#include "ZQXFxOps.h"
 
 class ZQX3DTex;
 
-// The description's "mode": an integer, or else the first letter of its
-// text, lower-cased, as its index in letters ("hvr" makes "R..." 2); another
-// letter or an absent key leaves mode.
+// The description's "mode": a number as an integer (a refusal logged), or
+// else the first letter of the value's text, in either case, as its index
+// in the lower-case letters ("hvr" makes "R..." 2); another letter, an empty
+// text or an absent key leaves mode.
 void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode);
 
 // The colour of the keys prefix + "r", "g", "b", "a" (absent keys take
@@ -41,14 +42,3 @@ bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const cha
 
 // Calls the item's script handler name(a, b, c) when it is a function.
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c);
-
-// Left or top edge of an extent placed by its anchor (0, 1 centre, 2 far
-// edge; other values as 0).
-inline int zqxHudOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? ZQXFx::Neg(extent) : 0;
-}
-
-// 16.16 product.
-inline int zqxHudMul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
