@@ -106,8 +106,7 @@ int ZQX3DHud3x3Item::Paint() {
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    const int a = int((int64_t(int(((dwColor >> 24) << 8) | 255)) * lpEnv->iHudAlpha) >> 16);
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8, a);
+    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
     lpEnv->SetTexture(1, lpTexture->iTexID);
     lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);

@@ -220,7 +220,7 @@ int ZQX3DHudIconItem::Paint() {
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-    const int a = ZQXMath::FxMul(int(((dwColor & 0xFF000000u) | 0x00FF0000u) >> 16), lpEnv->iHudAlpha);
+    const int a = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     ZQXGL::MatrixMode(GL_TEXTURE);
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();

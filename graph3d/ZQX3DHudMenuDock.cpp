@@ -182,16 +182,14 @@ int ZQX3DHudMenuDock::Update() {
 // ---- Drawing ----
 
 int ZQX3DHudMenuDock::DrawAlpha() const {
-    const int a = int(((dwColor & 0xFF000000u) | 0x00FF0000u) >> 16);
-    return lpEnv ? ZQXMath::FxMul(a, lpEnv->iHudAlpha) : a;
+    return zqxHudAlpha(dwColor, lpEnv ? lpEnv->iHudAlpha : 65536);
 }
 
 int ZQX3DHudMenuDock::Paint() {
     ZQX3DHudIconItem::Paint();
     // Every entry draws in the dock's colour and alpha (the folded ones
     // reset to it after their own fade).
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8,
-                   DrawAlpha());
+    zqxHudColour(dwColor, DrawAlpha());
     const int n = iItems.Num();
     if (n == 0 || iItemW <= 0) return 0;
     const int x0 = zqxHudOrigin(iAnchorH, iW) + iItemW * 65536 / 2;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudMenuDock.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -98,7 +99,6 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
     const int w = iW, h = iH;
     ZQX3DEnv* env = lpDock->lpEnv;
     const uint32_t colour = lpDock->dwColor;
-    const int r = int((colour >> 16) & 0xFF) << 8, g = int((colour >> 8) & 0xFF) << 8, b = int(colour & 0xFF) << 8;
     int x0 = -w / 2, x1 = w / 2;
     if (side != 1) {
         // A page turning about its edge that stays inside the strip.
@@ -107,7 +107,7 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
         ZQXGL::Rotatex(side == 0 ? turn : ZQXFx::Neg(turn), 0, 65536, 0);
         x0 = side == 0 ? ZQXFx::Neg(w) : 0;
         x1 = side == 0 ? 0 : w;
-        ZQXGL::Color4x(r, g, b, ZQXMath::FxMul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
+        zqxHudColour(colour, ZQXMath::FxMul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
     }
     if (lpTexture && env) {
         const int v[12] = {x0, -h / 2, 0, x1, -h / 2, 0, x1, h / 2, 0, x0, h / 2, 0};
@@ -122,5 +122,5 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
         ZQXGL::TexCoordPointer(2, GL_FIXED, 0, uv);
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
-    ZQXGL::Color4x(r, g, b, lpDock->DrawAlpha());
+    zqxHudColour(colour, lpDock->DrawAlpha());
 }

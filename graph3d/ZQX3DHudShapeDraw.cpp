@@ -19,15 +19,6 @@ constexpr int kFullTurn = 411774; // 2 pi in 16.16
 
 static_assert(sizeof(ZQXFXVECTOR) == 3 * sizeof(GLfixed), "points are drawn as GL's fixed vertices in place");
 
-void SetColour(uint32_t word, int alpha) {
-    ZQXGL::Color4x(int((word >> 16) & 0xFF) << 8, int((word >> 8) & 0xFF) << 8, int(word & 0xFF) << 8, alpha);
-}
-
-// The alpha of boxes and point strips: the colour's, under the HUD's.
-int BoxAlpha(uint32_t word, int hudAlpha) {
-    return ZQXMath::FxMul(int(((word >> 24) << 8) | 0xFF), hudAlpha);
-}
-
 // Origin without wrapping.
 int64_t WideOrigin(int anchor, int extent) {
     return anchor == 1 ? -(int64_t(extent) >> 1) : anchor == 2 ? -int64_t(extent) : 0;
@@ -85,12 +76,12 @@ void ZQX3DHudShapeItem::PaintBox() {
     std::memcpy(v, corners, sizeof corners);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_LINE_LOOP, 0, 4);
     }
     lpEnv->FreeTempMem(mem);
@@ -122,12 +113,12 @@ void ZQX3DHudShapeItem::PaintCircle() {
     last[2] = 0;
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, int(dwFaceColor >> 24) << 8);
+        zqxHudColour(dwFaceColor, int(dwFaceColor >> 24) << 8);
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, segments + 2);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, int(dwBorderColor >> 24) << 8);
+        zqxHudColour(dwBorderColor, int(dwBorderColor >> 24) << 8);
         ZQXGL::DrawArrays(GL_LINE_LOOP, 1, segments);
     }
     lpEnv->FreeTempMem(mem);
@@ -168,12 +159,12 @@ void ZQX3DHudShapeItem::PaintRounded() {
     std::memcpy(p, v + 3, 3 * sizeof(int));
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, rim + 2);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_LINE_LOOP, 1, rim);
     }
     lpEnv->FreeTempMem(mem);
@@ -200,7 +191,7 @@ void ZQX3DHudShapeItem::PaintPoints() {
             }
     };
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         strips([&](int first, int n) {
             if (n >= 4 && SamePoint(pts[first], pts[first + n - 1]))
                 ZQXGL::DrawArrays(GL_TRIANGLE_FAN, first, n - 1);
@@ -208,7 +199,7 @@ void ZQX3DHudShapeItem::PaintPoints() {
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         strips([](int first, int n) { ZQXGL::DrawArrays(GL_LINE_STRIP, first, n); });
     }
 }

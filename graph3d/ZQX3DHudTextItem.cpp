@@ -213,7 +213,7 @@ int ZQX3DHudTextItem::Paint() {
     const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
-    const int alpha = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
+    const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     for (int g = 0; g < iLineGps.Num(); ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
@@ -221,8 +221,7 @@ int ZQX3DHudTextItem::Paint() {
         for (int k = 0; k < gp.iLines.Num(); ++k) {
             const ZQX3DTextLine& piece = iLines[gp.iLines[k]];
             const ZQX3DTextSeg& seg = iSegs[piece.iSeg];
-            ZQXGL::Color4x(int((seg.dwColor >> 16) & 0xFF) << 8, int((seg.dwColor >> 8) & 0xFF) << 8,
-                           int(seg.dwColor & 0xFF) << 8, alpha);
+            zqxHudColour(seg.dwColor, alpha);
             iFont.iSize = seg.iFontSize;
             iFont.iStyle = seg.iStyle;
             iFont.iFace = seg.iFace;

@@ -66,14 +66,6 @@ void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1)
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
-int zqxHudAlpha(uint32_t argb, int factor) {
-    return ZQXMath::FxMul(int(((argb >> 24) << 8) | 0xFF), factor);
-}
-
-void zqxHudColour(uint32_t argb, int alpha) {
-    ZQXGL::Color4x(int((argb >> 16) & 0xFF) << 8, int((argb >> 8) & 0xFF) << 8, int(argb & 0xFF) << 8, alpha);
-}
-
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {
     JSContext* cx = item->JSCX();
     if (!cx || !item->iJSObj.Get()) return;

@@ -29,11 +29,6 @@ void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour);
 // u .. u + tw and rows v0 .. v1, as a 4-vertex fan.
 void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1);
 
-// The colour's alpha for glColor4x, (((a << 8) | 0xFF) x factor) >> 16.
-int zqxHudAlpha(uint32_t argb, int factor);
-// glColor4x of the colour's red, green and blue (each byte << 8) and alpha.
-void zqxHudColour(uint32_t argb, int alpha);
-
 // Script argument i as 16.16 (number x 65536 through single precision) or
 // as an integer; false, with a log line naming the method, when it is
 // missing or not a finite number, so the caller changes nothing.

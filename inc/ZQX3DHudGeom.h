@@ -1,11 +1,13 @@
 #pragma once
 // What every HUD item computes the same way: where a box starts for its
-// anchor, and colours packed into and out of one ARGB word. Extents and
-// colour components come from scripts, so every rule here is defined for
-// any 32-bit value.
+// anchor, colours packed into and out of one ARGB word, and the colour and
+// alpha handed to GL. Extents, colour components and alpha factors come
+// from scripts, so every rule here is defined for any 32-bit value.
 #include <cstdint>
 
 #include "ZQXFxOps.h"
+#include "ZQXGL.h"
+#include "ZQXMath.h"
 
 // Left or top edge of an extent placed by its anchor: 0 for anchor 0 (and
 // any other value), -extent / 2 by arithmetic shift for 1 (centre), and
@@ -26,6 +28,17 @@ inline uint32_t zqxHudPackARGBClamped(const int* c) {
     const int held[4] = {ZQXFx::Clamp(c[0], 0, 255), ZQXFx::Clamp(c[1], 0, 255), ZQXFx::Clamp(c[2], 0, 255),
                          ZQXFx::Clamp(c[3], 0, 255)};
     return zqxHudPackARGB(held);
+}
+
+// The colour's alpha for glColor4x under the layer's alpha factor:
+// (((a << 8) | 0xFF) x factor) >> 16.
+inline int zqxHudAlpha(uint32_t argb, int factor) {
+    return ZQXMath::FxMul(int(((argb >> 24) << 8) | 0xFF), factor);
+}
+
+// glColor4x of the colour's red, green and blue (each byte << 8) and alpha.
+inline void zqxHudColour(uint32_t argb, int alpha) {
+    ZQXGL::Color4x(int((argb >> 16) & 0xFF) << 8, int((argb >> 8) & 0xFF) << 8, int(argb & 0xFF) << 8, alpha);
 }
 
 // The word's components into c as {r, g, b, a}, each 0 .. 255.

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ios>
 #include <vector>
 
 #include "ZQX3DHudGeom.h"
@@ -51,6 +52,23 @@ TEST(HudGeom, ColourWordsPackUnmaskedOrClampedAndUnpack) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(back[k], c.rgba[k] < 0 ? 0 : c.rgba[k] > 255 ? 255 : c.rgba[k]) << k;
     }
+}
+
+TEST(HudGeom, AlphaIsTheColoursAlphaUnderTheLayersFactor) {
+    const struct {
+        uint32_t argb;
+        int factor, alpha;
+    } cases[] = {
+        {0xFF000000u, 65536, 0xFFFF},             // opaque: 255 << 8 | 0xFF
+        {0x00FFFFFFu, 65536, 0xFF},               // alpha 0 still keeps the low byte
+        {0x80000000u, 32768, 0x407F},             // half of 0x80FF, rounded down
+        {0xFF000000u, 0, 0},                      //
+        {0xFF000000u, -65536, -0xFFFF},           // a negative factor is passed on
+        {0xFF000000u, INT_MIN, INT_MIN + 0x8000}, // below 1.0 x the factor: no wrap
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zqxHudAlpha(c.argb, c.factor), c.alpha)
+            << std::hex << c.argb << " x " << std::dec << c.factor;
 }
 
 } // namespace
