@@ -1,7 +1,6 @@
 // The value forms of the rich-ad markup.
 #include "AdNetFlexAd.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -27,21 +26,7 @@ bool Numbers(const SNValue* value, size_t n, double* out) {
 } // namespace
 
 bool AdNetFlexAd::BoolWithValue(const SNValue* value, bool fallback) {
-    if (!value) return fallback;
-    if (value->IsNumber()) return value->GetDouble() != 0;
-    if (value->GetKind() != SNValue::kString) return fallback;
-    // As a platform text's bool value: after blanks and a sign, Y, T or a
-    // digit other than 0 says yes.
-    const std::string& t = value->GetText();
-    size_t i = 0;
-    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
-        ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    while (i < t.size() && t[i] == '0')
-        ++i;
-    if (i >= t.size()) return false;
-    const char c = t[i];
-    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    return AdNetValues::Bool(value, fallback);
 }
 
 int AdNetFlexAd::IntegerWithValue(const SNValue* value, int fallback) {

@@ -1,5 +1,6 @@
 #include "AdNetValues.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +33,22 @@ std::optional<double> Number(const SNValue& v) {
 std::optional<double> Number(const SNValue& dict, const std::string& key) {
     const SNValue* v = dict.GetKind() == SNValue::kDict ? dict.Get(key) : nullptr;
     return v ? Number(*v) : std::nullopt;
+}
+
+bool Bool(const SNValue* value, bool fallback) {
+    if (!value) return fallback;
+    if (value->IsNumber()) return value->GetDouble() != 0;
+    if (value->GetKind() != SNValue::kString) return fallback;
+    const std::string& t = value->GetText();
+    size_t i = 0;
+    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
+        ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    while (i < t.size() && t[i] == '0')
+        ++i;
+    if (i >= t.size()) return false;
+    const char c = t[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
 bool IsUtf8(const std::string& bytes) {

@@ -1,6 +1,5 @@
 #include "AdNetVideoViewController.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "AdNetAnalyticsData.h"
@@ -80,22 +79,6 @@ std::shared_ptr<UIActivityIndicatorView> CentredSpinner(const CGRect& bounds, do
                                  UIView::kFlexibleTopMargin | UIView::kFlexibleBottomMargin);
     spinner->StartAnimating();
     return spinner;
-}
-
-// A value read as the platform reads a flag: true, a non-zero number, or a
-// text that starts with one of "YyTt" or a non-zero digit.
-bool Flag(const SNValue* v) {
-    if (!v) return false;
-    if (v->IsNumber()) return v->GetDouble() != 0;
-    if (v->GetKind() != SNValue::kString) return false;
-    const std::string& t = v->GetText();
-    size_t i = t.find_first_not_of(" \t\n");
-    if (i == std::string::npos) return false;
-    if (std::string("YyTt").find(t[i]) != std::string::npos) return true;
-    if (t[i] == '+' || t[i] == '-') ++i;
-    while (i < t.size() && t[i] == '0')
-        ++i;
-    return i < t.size() && t[i] >= '1' && t[i] <= '9';
 }
 
 } // namespace
@@ -624,8 +607,9 @@ void AdNetVideoViewController::DisplayFromOpener(AdNetOpener& o) {
     info->SetDoneButtonUpState(asset(AdNetValues::String(parameters, "skip_up")));
     info->SetReplayButtonDownState(asset(AdNetValues::String(parameters, "replay_down")));
     info->SetReplayButtonUpState(asset(AdNetValues::String(parameters, "replay_up")));
-    info->SetDoneButtonOnSplash(info->ControlMode() == 2 &&
-                                !Flag(parameters.GetKind() == SNValue::kDict ? parameters.Get("no_splash_skip") : nullptr));
+    const SNValue* noSplashSkip =
+        parameters.GetKind() == SNValue::kDict ? parameters.Get("no_splash_skip") : nullptr;
+    info->SetDoneButtonOnSplash(info->ControlMode() == 2 && !AdNetValues::Bool(noSplashSkip, false));
 
     std::shared_ptr<AdNetVideoViewController> page = Create(info);
     page->SetAnalytics(o.SharedAnalytics());

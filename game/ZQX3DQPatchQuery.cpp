@@ -3,12 +3,9 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
+#include "ZQXFxOps.h"
 
 namespace {
-
-int64_t Mul(int64_t a, int64_t b) {
-    return (a * b) >> 16;
-}
 
 // The length of a 16.16 vector whose squared length is s (> 0), found by
 // bisection as the terrain always has (its lowest bits are relied on).
@@ -47,10 +44,10 @@ void ZQX3DQPatch::GetN(const ZQXFXVECTOR& p, ZQXFXVECTOR& n) {
     const int z2 = GetZ({p.x, p.y + int(half), p.z});
     const int64_t ax = half, ay = 0, az = int64_t(z1) - z0;
     const int64_t bx = 0, by = half, bz = int64_t(z2) - z0;
-    const int64_t nx = Mul(bz, ay) - Mul(by, az);
-    const int64_t ny = Mul(bx, az) - Mul(bz, ax);
-    const int64_t nz = Mul(ax, by) - Mul(bx, ay); // always 0.25
-    const int64_t len = Length(Mul(nx, nx) + Mul(ny, ny) + Mul(nz, nz));
+    const int64_t nx = ZQXFx::WideMul(bz, ay) - ZQXFx::WideMul(by, az);
+    const int64_t ny = ZQXFx::WideMul(bx, az) - ZQXFx::WideMul(bz, ax);
+    const int64_t nz = ZQXFx::WideMul(ax, by) - ZQXFx::WideMul(bx, ay); // always 0.25
+    const int64_t len = Length(ZQXFx::WideMul(nx, nx) + ZQXFx::WideMul(ny, ny) + ZQXFx::WideMul(nz, nz));
     n = {int(nx * 65536 / len), int(ny * 65536 / len), int(nz * 65536 / len)};
 }
 

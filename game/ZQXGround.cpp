@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "ZQColideChecker.h"
+#include "ZQXFxOps.h"
 
 namespace {
-
-int64_t Mul(int64_t a, int64_t b) {
-    return (a * b) >> 16;
-}
 
 // The 32-bit difference a - b - c, taken by its sign as the queries do.
 int32_t Diff(int a, int b, int c) {
@@ -95,7 +92,7 @@ int ZQXGround::SurfaceColideTest(ZQColideChecker* chk) {
         const ZQXFXVECTOR& nv = chk->iNormal;
         const ZQXFXVECTOR& v = chk->iDir;
         chk->iFactor = 32768;
-        const int64_t dot = Mul(nv.x, v.x) + Mul(nv.y, v.y) + Mul(nv.z, v.z);
+        const int64_t dot = ZQXFx::WideMul(nv.x, v.x) + ZQXFx::WideMul(nv.y, v.y) + ZQXFx::WideMul(nv.z, v.z);
         chk->iReflect = static_cast<int>(static_cast<uint32_t>(dot) * 2u);
     }
     if (chk->lpResolver) chk->lpResolver->OnColideResolve(chk);

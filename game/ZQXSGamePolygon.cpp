@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZQX3DJSHandler.h"
+#include "ZQXFxOps.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXS3DGame.h"
@@ -20,15 +21,11 @@ using namespace zqxpoly;
 
 namespace {
 
-int ClampByte(int v) {
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 // Reads one colour component into its byte of word.
 void ReadComponent(JSContext* cx, JS::HandleObject desc, const char* key, int shift, uint32_t& word) {
     int v = int((word >> shift) & 0xFF);
     zqxGetInt32Property(cx, desc, ZQXString(key), v);
-    word = (word & ~(0xFFu << shift)) | (uint32_t(ClampByte(v)) << shift);
+    word = (word & ~(0xFFu << shift)) | (uint32_t(ZQXFx::Clamp(v, 0, 255)) << shift);
 }
 
 ZQXFXVECTOR Add(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {

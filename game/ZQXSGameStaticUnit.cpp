@@ -12,14 +12,6 @@
 #include "ZQXS3DGame.h"
 #include "ZQXUI3DLayer.h"
 
-namespace {
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
-} // namespace
-
 ZQXSGameStaticUnit::ZQXSGameStaticUnit(ZQXS3DGame* env) : ZQXSGameUnit(env) {
     iColideFactor = kOne / 2;
 }
@@ -132,8 +124,8 @@ int ZQXSGameStaticUnit::RandomRotate(int min, int max) {
     const int a = ZQXMath::Rand(seed) & 511;
     const int b = ZQXMath::Rand(seed) & 511;
     const int c = ZQXMath::Rand(seed) & 255;
-    const ZQXFXVECTOR axis = {Mul(ZQXMath::QCos(a), ZQXMath::QCos(b)), Mul(ZQXMath::QCos(a), ZQXMath::QSin(b)),
-                              ZQXMath::QSin(a)};
+    const ZQXFXVECTOR axis = {ZQXMath::FxMul(ZQXMath::QCos(a), ZQXMath::QCos(b)),
+                              ZQXMath::FxMul(ZQXMath::QCos(a), ZQXMath::QSin(b)), ZQXMath::QSin(a)};
     const int speed = min + int((int64_t(c) * 256 * (int64_t(max) - min)) >> 16);
     return SetRotate(axis, speed);
 }

@@ -15,10 +15,6 @@
 
 namespace {
 
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
 int64_t Sq(int a) {
     return (int64_t(a) * a) >> 16;
 }
@@ -141,12 +137,13 @@ void ZQXSGameStoneUnit::Friction() {
         const int gap[3] = {iExFrcnGap.x, iExFrcnGap.y, iExFrcnGap.z};
         const int factor[3] = {iExFrcnFactor.x, iExFrcnFactor.y, iExFrcnFactor.z};
         for (int i = 0; i < 3; ++i)
-            if (Abs(*c[i]) > gap[i]) *c[i] = Mul(*c[i], factor[i]);
+            if (Abs(*c[i]) > gap[i]) *c[i] = ZQXMath::FxMul(*c[i], factor[i]);
         return;
     }
     // The speed value of the last SetSpeed: this step's forces do not count.
     if (iSpeedValue > iFrcnGap)
-        iSpeed = {Mul(iSpeed.x, iFrcnFactor), Mul(iSpeed.y, iFrcnFactor), Mul(iSpeed.z, iFrcnFactor)};
+        iSpeed = {ZQXMath::FxMul(iSpeed.x, iFrcnFactor), ZQXMath::FxMul(iSpeed.y, iFrcnFactor),
+                  ZQXMath::FxMul(iSpeed.z, iFrcnFactor)};
 }
 
 void ZQXSGameStoneUnit::Gravity() {
@@ -156,11 +153,12 @@ void ZQXSGameStoneUnit::Gravity() {
     if (Abs(n.x) + Abs(n.y) > 6553) {
         // The downhill direction: the slope's level tangent crossed with n.
         const ZQXFXVECTOR t = Unit({-n.y, n.x, 0});
-        const ZQXFXVECTOR d = Unit({Mul(t.y, n.z), -Mul(t.x, n.z), Mul(t.x, n.y) - Mul(t.y, n.x)});
-        const int a = Mul(g, -d.z);
+        const ZQXFXVECTOR d = Unit({ZQXMath::FxMul(t.y, n.z), -ZQXMath::FxMul(t.x, n.z),
+                                    ZQXMath::FxMul(t.x, n.y) - ZQXMath::FxMul(t.y, n.x)});
+        const int a = ZQXMath::FxMul(g, -d.z);
         if (a > iGravityGap) {
-            iSpeed.x += Mul(a - iGravityGap, d.x);
-            iSpeed.y += Mul(a - iGravityGap, d.y);
+            iSpeed.x += ZQXMath::FxMul(a - iGravityGap, d.x);
+            iSpeed.y += ZQXMath::FxMul(a - iGravityGap, d.y);
         }
     }
     iSpeed.z -= g;
@@ -178,7 +176,8 @@ int ZQXSGameStoneUnit::UpdateMove() {
         ZQX3DNode* body = lpBody ? lpBody : lpNode;
         // A free unit pushes along its body's X axis, up or down hills.
         if (iFreeZ && body) d = {body->iWorldTM.m[0], body->iWorldTM.m[1], body->iWorldTM.m[2]};
-        iSpeed = {iSpeed.x + Mul(iThrust, d.x), iSpeed.y + Mul(iThrust, d.y), iSpeed.z + Mul(iThrust, d.z)};
+        iSpeed = {iSpeed.x + ZQXMath::FxMul(iThrust, d.x), iSpeed.y + ZQXMath::FxMul(iThrust, d.y),
+                  iSpeed.z + ZQXMath::FxMul(iThrust, d.z)};
         if (iFreeZ) Gravity();
         Friction();
     } else {
@@ -205,7 +204,7 @@ int ZQXSGameStoneUnit::UpdateMove() {
 void ZQXSGameStoneUnit::Roll() {
     if (iRollFactor == 0 || !lpNode || iSpeedValue <= kRollMin || !lpBody) return;
     const ZQXFXMATRIX r =
-        ZQX3DMath::RotateMatrixA({iSpeed.y, -iSpeed.x, 0}, Mul(iRollFactor, iSpeedValue), 0);
+        ZQX3DMath::RotateMatrixA({iSpeed.y, -iSpeed.x, 0}, ZQXMath::FxMul(iRollFactor, iSpeedValue), 0);
     ZQXFXMATRIX m;
     lpBody->GetAdjustTM(m);
     m = ZQX3DMath::MatrixMultS(m, r);
@@ -236,12 +235,13 @@ int ZQXSGameStoneUnit::MoveMask() const {
 
 int ZQXSGameStoneUnit::MoveSeg(int f) {
     // A maximum step of 0 or less never splits (halving would never end).
-    if (iMaxStep > 0 && Mul(iSpeedValue, f) > iMaxStep) {
+    if (iMaxStep > 0 && ZQXMath::FxMul(iSpeedValue, f) > iMaxStep) {
         MoveSeg(f >> 1);
         MoveSeg(f >> 1);
         return 0;
     }
-    ZQXFXVECTOR target = {iPos.x + Mul(iSpeed.x, f), iPos.y + Mul(iSpeed.y, f), iPos.z + Mul(iSpeed.z, f)};
+    ZQXFXVECTOR target = {iPos.x + ZQXMath::FxMul(iSpeed.x, f), iPos.y + ZQXMath::FxMul(iSpeed.y, f),
+                          iPos.z + ZQXMath::FxMul(iSpeed.z, f)};
     if (iLockZ) target.z = iPos.z;
     HoldHeight(target, true);
     ZQColideChecker& q = iMoveQuery;

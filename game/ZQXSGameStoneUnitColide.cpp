@@ -3,22 +3,19 @@
 // answer as an obstacle (a ball is pushed, and exchanges momentum with a
 // ball running into it), and the move message it sends as network host.
 #include "ZQXDataChannel.h"
+#include "ZQXMath.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameStoneUnit.h"
 
 namespace {
 
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
 int64_t Sq(int a) {
     return (int64_t(a) * a) >> 16;
 }
 
 int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
-    return Mul(a.x, b.x) + Mul(a.y, b.y) + Mul(a.z, b.z);
+    return ZQXMath::FxMul(a.x, b.x) + ZQXMath::FxMul(a.y, b.y) + ZQXMath::FxMul(a.z, b.z);
 }
 
 } // namespace
@@ -44,18 +41,23 @@ int ZQXSGameStoneUnit::OnColideResolve(ZQColideChecker* q) {
         if (iBounce == 0 || q->iMoveWord == 0) {
             // Slide: what runs along the surface stays.
             const int along = Dot(v, n);
-            w = {v.x - Mul(along, n.x), v.y - Mul(along, n.y), v.z - Mul(along, n.z)};
+            w = {v.x - ZQXMath::FxMul(along, n.x), v.y - ZQXMath::FxMul(along, n.y),
+                 v.z - ZQXMath::FxMul(along, n.z)};
         } else {
             const int k = q->iReflect;
-            const int e = Mul(iColideFactor, q->iFactor);
-            w = {Mul(v.x - Mul(k, n.x), e), Mul(v.y - Mul(k, n.y), e), Mul(v.z - Mul(k, n.z), e)};
+            const int e = ZQXMath::FxMul(iColideFactor, q->iFactor);
+            w = {ZQXMath::FxMul(v.x - ZQXMath::FxMul(k, n.x), e),
+                 ZQXMath::FxMul(v.y - ZQXMath::FxMul(k, n.y), e),
+                 ZQXMath::FxMul(v.z - ZQXMath::FxMul(k, n.z), e)};
         }
         if (iRot2Speed != 0)
-            w = {w.x + Mul(v.x, iRot2Speed), w.y + Mul(v.y, iRot2Speed), w.z + Mul(v.z, iRot2Speed)};
+            w = {w.x + ZQXMath::FxMul(v.x, iRot2Speed), w.y + ZQXMath::FxMul(v.y, iRot2Speed),
+                 w.z + ZQXMath::FxMul(v.z, iRot2Speed)};
         if (iLockZ) w.z = 0;
         SetSpeed(w);
-        q->iPos2 = {q->iPos1.x + Mul(iSpeed.x, iSegFraction), q->iPos1.y + Mul(iSpeed.y, iSegFraction),
-                    q->iPos1.z + Mul(iSpeed.z, iSegFraction)};
+        q->iPos2 = {q->iPos1.x + ZQXMath::FxMul(iSpeed.x, iSegFraction),
+                    q->iPos1.y + ZQXMath::FxMul(iSpeed.y, iSegFraction),
+                    q->iPos1.z + ZQXMath::FxMul(iSpeed.z, iSegFraction)};
     }
     q->iDir = iSpeed;
     q->iSpeedValue = iSpeedValue;
@@ -94,9 +96,10 @@ void ZQXSGameStoneUnit::OnSolidSegment(ZQColideChecker* q, const ZQXFXVECTOR& d1
     if (qB == 0) return;
     const ZQXFXVECTOR& n = q->iNormal;
     const ZQXFXVECTOR rel = {q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z};
-    const int j = Mul(Dot(rel, n), qB);
-    SetSpeed({iSpeed.x + Mul(iColideFactor, Mul(j, n.x)), iSpeed.y + Mul(iColideFactor, Mul(j, n.y)),
-              iSpeed.z + Mul(iColideFactor, Mul(j, n.z))});
+    const int j = ZQXMath::FxMul(Dot(rel, n), qB);
+    SetSpeed({iSpeed.x + ZQXMath::FxMul(iColideFactor, ZQXMath::FxMul(j, n.x)),
+              iSpeed.y + ZQXMath::FxMul(iColideFactor, ZQXMath::FxMul(j, n.y)),
+              iSpeed.z + ZQXMath::FxMul(iColideFactor, ZQXMath::FxMul(j, n.z))});
 }
 
 int ZQXSGameStoneUnit::ColideTest(ZQColideChecker* q) {
@@ -154,12 +157,13 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     const int d = Dot({q->iDir.x - iSpeed.x, q->iDir.y - iSpeed.y, q->iDir.z - iSpeed.z}, n);
     int qB, qA;
     MassTerms(q->iMess, qB, qA);
-    const int j = Mul(d, qB);
-    const int scale = Mul(iColideFactor, r);
-    SetSpeed({iSpeed.x + Mul(scale, Mul(j, n.x)), iSpeed.y + Mul(scale, Mul(j, n.y)),
-              iSpeed.z + Mul(scale, Mul(j, n.z))});
+    const int j = ZQXMath::FxMul(d, qB);
+    const int scale = ZQXMath::FxMul(iColideFactor, r);
+    SetSpeed({iSpeed.x + ZQXMath::FxMul(scale, ZQXMath::FxMul(j, n.x)),
+              iSpeed.y + ZQXMath::FxMul(scale, ZQXMath::FxMul(j, n.y)),
+              iSpeed.z + ZQXMath::FxMul(scale, ZQXMath::FxMul(j, n.z))});
     q->iNormal = n;
-    q->iReflect = Mul(d, qA);
+    q->iReflect = ZQXMath::FxMul(d, qA);
     q->iFactor = iColideFactor;
     if (q->lpResolver) q->lpResolver->OnColideResolve(q);
     if (int(kind >> 16) == 1 && (iMoveCallbacks & MOVE_COLIDE))

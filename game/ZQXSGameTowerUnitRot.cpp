@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ZQX3DMath.h"
+#include "ZQXMath.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameTowerUnit.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 const int kHalfTurn = 205887;
 const int kTurn = 411774;
-
-int Mul(int64_t a, int64_t b) {
-    return int((a * b) >> 16);
-}
 
 // cur moves towards tgt by step; within one step it arrives.
 int Approach(int cur, int tgt, int64_t step) {
@@ -103,7 +100,7 @@ void ZQXSGameTowerUnit::TrackStep() {
     // Too near to tell a direction: an idle step.
     if (r == 0) return;
     const int ux = int(dx * 65536 / r), uy = int(dy * 65536 / r);
-    const int dot = Mul(ux, hx) + Mul(uy, hy);
+    const int dot = ZQXMath::FxMul(ux, hx) + ZQXMath::FxMul(uy, hy);
     if (dot >= iAimedAngle) {
         iTgtRotSpeed = 0;
         if (!iAimed) {
@@ -111,7 +108,7 @@ void ZQXSGameTowerUnit::TrackStep() {
             JSAICallback(EVENT_AIMED);
         }
     } else {
-        const int cross = Mul(ux, hy) - Mul(uy, hx);
+        const int cross = ZQXMath::FxMul(ux, hy) - ZQXMath::FxMul(uy, hx);
         iTgtRotSpeed = cross > 0 ? Neg(iMaxRotSpeed) : iMaxRotSpeed;
         if (iAimed) {
             iAimed = 0;

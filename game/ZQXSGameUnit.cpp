@@ -287,12 +287,10 @@ int ZQXSGameUnit::GetHeadDitV(ZQXFXVECTOR& v) {
 
 namespace {
 
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
 ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
-    return {Mul(a.y, b.z) - Mul(a.z, b.y), Mul(a.z, b.x) - Mul(a.x, b.z), Mul(a.x, b.y) - Mul(a.y, b.x)};
+    return {ZQXMath::FxMul(a.y, b.z) - ZQXMath::FxMul(a.z, b.y),
+            ZQXMath::FxMul(a.z, b.x) - ZQXMath::FxMul(a.x, b.z),
+            ZQXMath::FxMul(a.x, b.y) - ZQXMath::FxMul(a.y, b.x)};
 }
 
 } // namespace

@@ -14,10 +14,6 @@
 
 namespace {
 
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
 // Headings turn without wrapping; a sum past the integer range wraps
 // instead of being undefined.
 int WrapAdd(int a, int b) {
@@ -101,13 +97,13 @@ int ZQXSGameUserUnit::UpdateMove() {
     }
     iHeadDit = WrapAdd(iHeadDit, iRotSpeed);
     if (iEngine.iGearCount >= 1) {
-        const int k = Mul(iPower2Acc, iEngine.GetCurPower());
+        const int k = ZQXMath::FxMul(iPower2Acc, iEngine.GetCurPower());
         if (ZQX3DNode* node = iEngine.GetNode()) {
             ZQXFXVECTOR dit;
             iEngine.GetDit(dit);
             const ZQXFXVECTOR c = ZQX3DMath::TransformVector(dit, node->iWorldTM);
             iAccOn = 1;
-            iAcc = {Mul(k, c.x), Mul(k, c.y), Mul(k, c.z)};
+            iAcc = {ZQXMath::FxMul(k, c.x), ZQXMath::FxMul(k, c.y), ZQXMath::FxMul(k, c.z)};
         } else {
             iAccOn = 0;
             iThrust = k;
@@ -117,7 +113,7 @@ int ZQXSGameUserUnit::UpdateMove() {
     if (iFreeZ && ground && (lpBody || lpNode)) {
         ZQXFXVECTOR n = {0, 0, kOne};
         ground->GetN({iPos.x, iPos.y, 0}, n);
-        iThrust = Mul(iThrust, n.z);
+        iThrust = ZQXMath::FxMul(iThrust, n.z);
     }
     UpdateLegAni();
     return ZQXSGameStoneUnit::UpdateMove();

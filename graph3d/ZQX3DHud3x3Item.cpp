@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
@@ -31,10 +32,6 @@ void TexLines(int u, int du, int lo, int hi, int* out) {
     out[1] = Wrap(int64_t(u) + lo);
     out[2] = Wrap(int64_t(u) + du - hi);
     out[3] = Wrap(int64_t(u) + du);
-}
-
-int Origin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? Wrap(-int64_t(extent)) : 0;
 }
 
 // Four 16.16 values from the array under name, when the description has it
@@ -83,8 +80,8 @@ int ZQX3DHud3x3Item::ApplyFrom(JS::HandleObject obj) {
 int ZQX3DHud3x3Item::Paint() {
     if (!lpTexture || !lpEnv) return 0;
     int xs[4], ys[4], us[4], vs[4];
-    GridLines(Origin(iAnchorH, iW), iW, iSize3x3[0], iSize3x3[2], xs);
-    GridLines(Origin(iAnchorV, iH), iH, iSize3x3[1], iSize3x3[3], ys);
+    GridLines(zqxHudOrigin(iAnchorH, iW), iW, iSize3x3[0], iSize3x3[2], xs);
+    GridLines(zqxHudOrigin(iAnchorV, iH), iH, iSize3x3[1], iSize3x3[3], ys);
     TexLines(iTexU, iTexW, iUV3x3[0], iUV3x3[2], us);
     TexLines(iTexV, iTexH, iUV3x3[1], iUV3x3[3], vs);
     GLfixed v[16 * 3], t[16 * 2];
@@ -109,8 +106,7 @@ int ZQX3DHud3x3Item::Paint() {
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    const int a = int((int64_t(int(((dwColor >> 24) << 8) | 255)) * lpEnv->iHudAlpha) >> 16);
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8, a);
+    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
     lpEnv->SetTexture(1, lpTexture->iTexID);
     lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);

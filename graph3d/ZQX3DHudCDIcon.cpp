@@ -11,17 +11,6 @@
 
 namespace {
 
-void Unpack(uint32_t argb, int* c) {
-    c[0] = int((argb >> 16) & 0xFF);
-    c[1] = int((argb >> 8) & 0xFF);
-    c[2] = int(argb & 0xFF);
-    c[3] = int(argb >> 24);
-}
-
-uint32_t Pack(const int* c) {
-    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
-}
-
 // The vertex and texture-coordinate arrays of one draw, in a scratch buffer.
 struct Arrays {
     ZQX3DEnv* env;
@@ -71,22 +60,22 @@ int ZQX3DHudCDIcon::SetCurVal(int v) {
 }
 
 int ZQX3DHudCDIcon::SetDarkColor(const int* c) {
-    dwDarkColor = Pack(c);
+    dwDarkColor = zqxHudPackARGB(c);
     return 0;
 }
 
 int ZQX3DHudCDIcon::GetDarkColor(int* c) {
-    Unpack(dwDarkColor, c);
+    zqxHudUnpackARGB(dwDarkColor, c);
     return 0;
 }
 
 int ZQX3DHudCDIcon::SetLightColor(const int* c) {
-    dwLightColor = Pack(c);
+    dwLightColor = zqxHudPackARGB(c);
     return 0;
 }
 
 int ZQX3DHudCDIcon::GetLightColor(int* c) {
-    Unpack(dwLightColor, c);
+    zqxHudUnpackARGB(dwLightColor, c);
     return 0;
 }
 
@@ -190,8 +179,8 @@ void ZQX3DHudCDIcon::PaintSplit() {
     int64_t f = int64_t(iCurVal) * 65536 / iFullVal;
     f = f < 0 ? 0 : f > 65536 ? 65536 : f;
     const int x0 = zqxHudOrigin(iAnchorH, iW), y0 = zqxHudOrigin(iAnchorV, iH), x1 = ZQXFx::Sum(x0, iW);
-    const int ym = ZQXFx::Sum(y0, zqxHudMul(int(f), iH)), y1 = ZQXFx::Sum(y0, iH);
-    const int vm = ZQXFx::Sum(iTexV, zqxHudMul(int(f), iTexH)), u1 = ZQXFx::Sum(iTexU, iTexW),
+    const int ym = ZQXFx::Sum(y0, ZQXMath::FxMul(int(f), iH)), y1 = ZQXFx::Sum(y0, iH);
+    const int vm = ZQXFx::Sum(iTexV, ZQXMath::FxMul(int(f), iTexH)), u1 = ZQXFx::Sum(iTexU, iTexW),
               v1 = ZQXFx::Sum(iTexV, iTexH);
     const int v[24] = {x0, y0, 0, x1, y0, 0, x1, ym, 0, x0, ym, 0, x0, ym, 0, x1, ym, 0, x1, y1, 0, x0, y1, 0};
     const int t[16] = {iTexU, iTexV, u1, iTexV, u1, vm, iTexU, vm, iTexU, vm, u1, vm, u1, v1, iTexU, v1};
@@ -247,26 +236,27 @@ void ZQX3DHudCDIcon::PaintSweep() {
         fan.Add(cx, top, um, v0);
         auto t = [](int a) { return ZQXMath::QTan(a); };
         if (s < 64) {
-            fan.Add(ZQXFx::Sum(cx, zqxHudMul(t(s), h2)), top, ZQXFx::Sum(um, zqxHudMul(t(s), tw2)), v0);
+            fan.Add(ZQXFx::Sum(cx, ZQXMath::FxMul(t(s), h2)), top, ZQXFx::Sum(um, ZQXMath::FxMul(t(s), tw2)),
+                    v0);
         } else {
             fan.Add(right, top, u1, v0);
             if (s < 192) {
-                fan.Add(right, ZQXFx::Sum(cy, zqxHudMul(t(s - 128), h2)), u1,
-                        ZQXFx::Sum(vm, zqxHudMul(t(s - 128), th2)));
+                fan.Add(right, ZQXFx::Sum(cy, ZQXMath::FxMul(t(s - 128), h2)), u1,
+                        ZQXFx::Sum(vm, ZQXMath::FxMul(t(s - 128), th2)));
             } else {
                 fan.Add(right, bottom, u1, v1);
                 if (s < 320) {
-                    fan.Add(ZQXFx::Diff(cx, zqxHudMul(t(s - 256), w2)), bottom,
-                            ZQXFx::Diff(um, zqxHudMul(t(s - 256), tw2)), v1);
+                    fan.Add(ZQXFx::Diff(cx, ZQXMath::FxMul(t(s - 256), w2)), bottom,
+                            ZQXFx::Diff(um, ZQXMath::FxMul(t(s - 256), tw2)), v1);
                 } else {
                     fan.Add(left, bottom, u0, v1);
                     if (s < 448) {
-                        fan.Add(left, ZQXFx::Diff(cy, zqxHudMul(t(s - 384), h2)), u0,
-                                ZQXFx::Diff(vm, zqxHudMul(t(s - 384), th2)));
+                        fan.Add(left, ZQXFx::Diff(cy, ZQXMath::FxMul(t(s - 384), h2)), u0,
+                                ZQXFx::Diff(vm, ZQXMath::FxMul(t(s - 384), th2)));
                     } else {
                         fan.Add(left, top, u0, v0);
-                        fan.Add(ZQXFx::Sum(cx, zqxHudMul(t(s - 512), w2)), top,
-                                ZQXFx::Sum(um, zqxHudMul(t(s - 512), tw2)), v0);
+                        fan.Add(ZQXFx::Sum(cx, ZQXMath::FxMul(t(s - 512), w2)), top,
+                                ZQXFx::Sum(um, ZQXMath::FxMul(t(s - 512), tw2)), v0);
                     }
                 }
             }

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudHold.h"
 #include "ZQX3DTex.h"
 #include "ZQX3DTMAdjuster.h"
@@ -11,23 +12,6 @@
 #include "ZQXJSHelper.h"
 
 namespace {
-
-uint32_t Pack(const int* c) {
-    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
-}
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
-int Clamp(int v, int lo, int hi) {
-    if (v <= lo) return lo;
-    return v > hi ? hi : v;
-}
-
-int Origin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? ZQXFx::Neg(extent) : 0;
-}
 
 int64_t Square(int v) {
     return (int64_t(v) * v) >> 16;
@@ -80,7 +64,7 @@ uint32_t ZQX3DHudIconItem::ReadColour(JSContext* cx, JS::HandleObject obj) {
     for (int k = 0; k < 4; ++k) zqxGetInt32Property(cx, obj, ZQXString(kKeys[k]), c[k]);
     // Components outside 0 to 255 are clamped, not spilt into their neighbours.
     for (int& v : c) v = v < 0 ? 0 : v > 255 ? 255 : v;
-    return Pack(c);
+    return zqxHudPackARGB(c);
 }
 
 ZQX3DHudIconItem* ZQX3DHudIconItem::Create(ZQXUI3DLayer* layer) {
@@ -92,7 +76,7 @@ ZQX3DHudIconItem::~ZQX3DHudIconItem() {
 }
 
 int ZQX3DHudIconItem::SetColor(const int* c) {
-    dwColor = Pack(c);
+    dwColor = zqxHudPackARGB(c);
     return 0;
 }
 
@@ -216,15 +200,15 @@ void ZQX3DHudIconItem::DrawnSize(int& w, int& h) const {
     w = iW;
     h = iH;
     if (!lpAnchorNode) return;
-    w = Clamp(Mul(iPrjDepth, iW), iMinW, iMaxW);
-    h = Clamp(Mul(iH, iPrjDepth), iMinH, iMaxH);
+    w = ZQXFx::Clamp(ZQXMath::FxMul(iPrjDepth, iW), iMinW, iMaxW);
+    h = ZQXFx::Clamp(ZQXMath::FxMul(iH, iPrjDepth), iMinH, iMaxH);
 }
 
 int ZQX3DHudIconItem::Paint() {
     if (!lpTexture || !lpEnv) return 0;
     int w, h;
     DrawnSize(w, h);
-    const int x0 = Origin(iAnchorH, w), y0 = Origin(iAnchorV, h);
+    const int x0 = zqxHudOrigin(iAnchorH, w), y0 = zqxHudOrigin(iAnchorV, h);
     const int x1 = ZQXFx::Sum(x0, w), y1 = ZQXFx::Sum(y0, h);
     const int u1 = ZQXFx::Sum(iTexU, iTexW), v1 = ZQXFx::Sum(iTexV, iTexH);
     const int v[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
@@ -236,7 +220,7 @@ int ZQX3DHudIconItem::Paint() {
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-    const int a = Mul(int(((dwColor & 0xFF000000u) | 0x00FF0000u) >> 16), lpEnv->iHudAlpha);
+    const int a = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     ZQXGL::MatrixMode(GL_TEXTURE);
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();
@@ -255,10 +239,11 @@ int ZQX3DHudIconItem::Paint() {
         ZQXGL::GetFixedv(GL_MODELVIEW_MATRIX, m);
         const int k = Facing(m);
         // Shade components are clamped as the colour's are.
-        const int shade[3] = {Clamp(iShadeR, 0, 255), Clamp(iShadeG, 0, 255), Clamp(iShadeB, 0, 255)};
+        const int shade[3] = {ZQXFx::Clamp(iShadeR, 0, 255), ZQXFx::Clamp(iShadeG, 0, 255),
+                              ZQXFx::Clamp(iShadeB, 0, 255)};
         GLfixed c[3];
         for (int i = 0; i < 3; ++i) c[i] = (shade[i] + (((rgb[i] - shade[i]) * k) >> 8)) << 8;
-        const int as = int((int64_t(a) * (Clamp(iShadeA, 0, 255) << 8)) >> 16);
+        const int as = int((int64_t(a) * (ZQXFx::Clamp(iShadeA, 0, 255) << 8)) >> 16);
         ZQXGL::Color4x(c[0], c[1], c[2], as + int((int64_t(a - as) * k) >> 8));
     } else {
         ZQXGL::Color4x(rgb[0] << 8, rgb[1] << 8, rgb[2] << 8, a);

@@ -9,15 +9,12 @@
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXDate.h"
 #include "ZQXGL.h"
+#include "ZQXMath.h"
 #include "ZQXUI3DLayer.h"
 
 // Animation, drawing and touch dispatch.
 
 namespace {
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
 
 // start + (target - start) x t; the difference of two 16.16 values may
 // not fit 32 bits.
@@ -216,17 +213,17 @@ int ZQX3DHudItem::ApplyFadeAndFlash(bool flash) {
     ZQX3DEnv* env = lpEnv;
     const int savedAlpha = env ? env->iHudAlpha : kOne;
     if (iFade) {
-        if (env) env->iHudAlpha = Mul(iAlpha, env->iHudAlpha);
+        if (env) env->iHudAlpha = ZQXMath::FxMul(iAlpha, env->iHudAlpha);
         ZQXGL::Scalex(iSize, iSize, kOne);
     }
     if (flash && iFlash && env) {
         const int t = int(ZQXDate::Timer() & 1023);
         if (iFlash == 2) {
-            const int f = t < 512 ? kOne + Mul(t * 128, iFlashAlpha - kOne)
-                                  : iFlashAlpha + Mul((t - 512) * 128, kOne - iFlashAlpha);
-            env->iHudAlpha = Mul(f, env->iHudAlpha);
+            const int f = t < 512 ? kOne + ZQXMath::FxMul(t * 128, iFlashAlpha - kOne)
+                                  : iFlashAlpha + ZQXMath::FxMul((t - 512) * 128, kOne - iFlashAlpha);
+            env->iHudAlpha = ZQXMath::FxMul(f, env->iHudAlpha);
         } else if (t > 512) {
-            env->iHudAlpha = Mul(iFlashAlpha, env->iHudAlpha);
+            env->iHudAlpha = ZQXMath::FxMul(iFlashAlpha, env->iHudAlpha);
         }
     }
     return savedAlpha;

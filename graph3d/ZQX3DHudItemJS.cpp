@@ -243,23 +243,6 @@ bool zqxHudIntsArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int* val
     return true;
 }
 
-void zqxHudModeKey(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode) {
-    JS::RootedValue v(cx);
-    if (!JS_GetProperty(cx, desc, "mode", &v)) {
-        zqxJSReportPending(cx);
-        return;
-    }
-    if (v.isNumber()) {
-        zqxGetInt32Property(cx, desc, ZQXString("mode"), mode);
-    } else if (v.isString()) {
-        ZQXString text;
-        zqxGetStringProperty(cx, desc, ZQXString("mode"), text);
-        const unsigned short first = text.Len() ? *text(0) : 0;
-        for (int i = 0; letters[i]; ++i)
-            if (first == letters[i] || first == letters[i] - 'a' + 'A') mode = i;
-    }
-}
-
 // ---- Script object ----
 
 JSObject* ZQX3DHudItem::GetJSObject(int create) {

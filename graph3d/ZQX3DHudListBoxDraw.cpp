@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudListBox.h"
 #include "ZQXGL.h"
 
@@ -8,21 +9,9 @@
 // item in its cell, eased towards its state's size and alpha, with the
 // effect of "show_fx" on cells cut by the box's edges.
 
-namespace {
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
-int AnchorOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
-}
-
-} // namespace
-
 void ZQX3DHudListBox::Origin(int& x0, int& y0) const {
-    x0 = AnchorOrigin(iAnchorH, iW);
-    y0 = AnchorOrigin(iAnchorV, iH);
+    x0 = zqxHudOrigin(iAnchorH, iW);
+    y0 = zqxHudOrigin(iAnchorV, iH);
 }
 
 int ZQX3DHudListBox::Paint() {
@@ -70,7 +59,7 @@ void ZQX3DHudListBox::PaintItem(int x0, int y0, int index) {
         effectAlpha = kOne - f;
         if (iShowFx == 2) {
             // Hinged at the edge that stays inside.
-            const int angle = Mul(f, 60 * 65536) * (leading ? -1 : 1);
+            const int angle = ZQXMath::FxMul(f, 60 * 65536) * (leading ? -1 : 1);
             const int hingeX = vertical ? 0 : (leading ? w : 0);
             const int hingeY = vertical ? (leading ? h : 0) : 0;
             ZQXGL::Translatex(hingeX, hingeY, 0);
@@ -83,7 +72,7 @@ void ZQX3DHudListBox::PaintItem(int x0, int y0, int index) {
     }
     ZQX3DEnv* env = lpEnv;
     const int saved = env ? env->iHudAlpha : kOne;
-    if (env) env->iHudAlpha = Mul(Mul(saved, e->iAlpha), effectAlpha);
+    if (env) env->iHudAlpha = ZQXMath::FxMul(ZQXMath::FxMul(saved, e->iAlpha), effectAlpha);
     ZQX3DHudItem* item = e->lpItem;
     ++item->iRefCount; // its render may remove the entry
     item->Render();

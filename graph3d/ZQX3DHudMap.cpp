@@ -2,13 +2,16 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudJS.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DNode.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 
 namespace {
 
+// 16.16 product with a 64-bit factor (a zoom negated without overflow).
 int Mul(int a, int64_t b) {
     return ZQXMath::FxWrap((int64_t(a) * b) >> 16);
 }
@@ -16,11 +19,6 @@ int Mul(int a, int64_t b) {
 // 16.16 square of a, in 64 bits: no overflow for any 32-bit a.
 int64_t Square(int a) {
     return (int64_t(a) * a) >> 16;
-}
-
-// Map sizes and positions come from scripts: sums wrap instead of overflowing.
-int Add(int a, int b) {
-    return int(uint32_t(a) + uint32_t(b));
 }
 
 // a / l x r in 16.16, for a length l > 0 of a vector that a belongs to
@@ -44,7 +42,7 @@ int ZQX3DHudMap::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    zqxHudModeKey(cx, obj, "bcr", iMode);
+    zqxHudReadMode(cx, obj, "bcr", iMode);
     zqxGetFixedProperty(cx, obj, ZQXString("w"), iW);
     zqxGetFixedProperty(cx, obj, ZQXString("h"), iH);
     zqxGetInt32Property(cx, obj, ZQXString("rot"), iRotate);
@@ -87,21 +85,21 @@ int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
     if (iMode == RING) {
         const int64_t l = ZQX3DMath::SqrtBisectWide(Square(t.x) + Square(t.y) + Square(t.z));
         if (l <= 0) return 0; // no direction to put it on the ring
-        const int r = Add(iW, iEdgeSize);
-        v = ZQXFXVECTOR{Add(hw, Along(t.x, l, r)), Add(hh, Along(t.y, l, r)), Along(t.z, l, r)};
+        const int r = ZQXFx::Sum(iW, iEdgeSize);
+        v = ZQXFXVECTOR{ZQXFx::Sum(hw, Along(t.x, l, r)), ZQXFx::Sum(hh, Along(t.y, l, r)), Along(t.z, l, r)};
         return 1;
     }
     const int x = iRotate ? ZQXMath::FxWrap(-int64_t(t.y)) : t.x;
     const int y = iRotate ? ZQXMath::FxWrap(-int64_t(t.x)) : t.y;
-    v = ZQXFXVECTOR{Add(hw, x), Add(hh, y), 0};
+    v = ZQXFXVECTOR{ZQXFx::Sum(hw, x), ZQXFx::Sum(hh, y), 0};
     if (iMode != CIRCLE) return -hw <= x && x <= hw && -hh <= y && y <= hh ? 1 : 0;
     const int64_t d2 = Square(x) + Square(y);
     if (d2 < Square(hw)) return 1;
     if (!iEdgeMark) return 0;
     const int64_t l = ZQX3DMath::SqrtBisectWide(d2);
     if (l <= 0) return 1; // a map without width: the point stays at its centre
-    const int r = Add(hw, iEdgeSize);
-    v = ZQXFXVECTOR{Add(hw, Along(x, l, r)), Add(hh, Along(y, l, r)), 0};
+    const int r = ZQXFx::Sum(hw, iEdgeSize);
+    v = ZQXFXVECTOR{ZQXFx::Sum(hw, Along(x, l, r)), ZQXFx::Sum(hh, Along(y, l, r)), 0};
     return iEdgeMark;
 }
 

@@ -1,8 +1,10 @@
 #include "ZQX3DHudMapMark.h"
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudJS.h"
 #include "ZQX3DHudMap.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DNode.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
@@ -38,10 +40,8 @@ int ZQX3DHudMapMark::SetFX(int kind, int length, int a, int b, const int* rgba) 
     iFXLength = length;
     iFXA = a;
     iFXB = b;
-    int c[4] = {0, 0, 0, 0};
-    for (int k = 0; rgba && k < 4; ++k)
-        c[k] = rgba[k] < 0 ? 0 : rgba[k] > 255 ? 255 : rgba[k];
-    dwFXColor = (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+    const int none[4] = {0, 0, 0, 0};
+    dwFXColor = zqxHudPackARGBClamped(rgba ? rgba : none);
     return 0;
 }
 
@@ -49,7 +49,7 @@ int ZQX3DHudMapMark::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudIconItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    zqxHudModeKey(cx, obj, "ivr", iMarkMode);
+    zqxHudReadMode(cx, obj, "ivr", iMarkMode);
     ReadOffset(cx, obj, "offset_local", iLocalOffset);
     ReadOffset(cx, obj, "offset_world", iWorldOffset);
     static const char* const kConsumed[] = {"mode"};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DHudHold.h"
 #include "ZQXGL.h"
@@ -14,14 +15,6 @@
 // The menu dock: entries, description, scrolling, drawing and the finger.
 
 namespace {
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
-int AnchorOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
-}
 
 // Calls f(element) for each object element of array.
 template <class F> void EachObject(JSContext* cx, JS::HandleObject array, F f) {
@@ -189,20 +182,18 @@ int ZQX3DHudMenuDock::Update() {
 // ---- Drawing ----
 
 int ZQX3DHudMenuDock::DrawAlpha() const {
-    const int a = int(((dwColor & 0xFF000000u) | 0x00FF0000u) >> 16);
-    return lpEnv ? Mul(a, lpEnv->iHudAlpha) : a;
+    return zqxHudAlpha(dwColor, lpEnv ? lpEnv->iHudAlpha : 65536);
 }
 
 int ZQX3DHudMenuDock::Paint() {
     ZQX3DHudIconItem::Paint();
     // Every entry draws in the dock's colour and alpha (the folded ones
     // reset to it after their own fade).
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8,
-                   DrawAlpha());
+    zqxHudColour(dwColor, DrawAlpha());
     const int n = iItems.Num();
     if (n == 0 || iItemW <= 0) return 0;
-    const int x0 = AnchorOrigin(iAnchorH, iW) + iItemW * 65536 / 2;
-    const int y0 = AnchorOrigin(iAnchorV, iH) + iH / 2;
+    const int x0 = zqxHudOrigin(iAnchorH, iW) + iItemW * 65536 / 2;
+    const int y0 = zqxHudOrigin(iAnchorV, iH) + iH / 2;
     const int64_t s = int64_t(iItemW) * 65536, width = iW;
     auto paint = [&](int i) {
         const int64_t o = i * s + iScroller.iPos;

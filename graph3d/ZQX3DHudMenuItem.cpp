@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudMenuDock.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -13,10 +14,6 @@
 // One menu dock entry: its description, texture and drawing.
 
 namespace {
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
 
 ZQXResLib* LibOf(ZQX3DHudMenuDock* dock) {
     return dock && dock->lpEnv ? dock->lpEnv->lpResLib : nullptr;
@@ -102,16 +99,15 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
     const int w = iW, h = iH;
     ZQX3DEnv* env = lpDock->lpEnv;
     const uint32_t colour = lpDock->dwColor;
-    const int r = int((colour >> 16) & 0xFF) << 8, g = int((colour >> 8) & 0xFF) << 8, b = int(colour & 0xFF) << 8;
     int x0 = -w / 2, x1 = w / 2;
     if (side != 1) {
         // A page turning about its edge that stays inside the strip.
         ZQXGL::Translatex(side == 0 ? w / 2 : -w / 2, 0, 0);
-        const int turn = Mul(t, 45 * 65536);
+        const int turn = ZQXMath::FxMul(t, 45 * 65536);
         ZQXGL::Rotatex(side == 0 ? turn : ZQXFx::Neg(turn), 0, 65536, 0);
         x0 = side == 0 ? ZQXFx::Neg(w) : 0;
         x1 = side == 0 ? 0 : w;
-        ZQXGL::Color4x(r, g, b, Mul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
+        zqxHudColour(colour, ZQXMath::FxMul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
     }
     if (lpTexture && env) {
         const int v[12] = {x0, -h / 2, 0, x1, -h / 2, 0, x1, h / 2, 0, x0, h / 2, 0};
@@ -126,5 +122,5 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
         ZQXGL::TexCoordPointer(2, GL_FIXED, 0, uv);
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
-    ZQXGL::Color4x(r, g, b, lpDock->DrawAlpha());
+    zqxHudColour(colour, lpDock->DrawAlpha());
 }

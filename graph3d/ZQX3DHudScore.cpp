@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQX3DTex.h"
 #include "ZQXFxOps.h"
@@ -97,12 +98,10 @@ int ZQX3DHudScore::Paint() {
     const int cells = digits > n ? digits : n > 1 ? n : 1;
     const int advance = ZQXFx::Diff(iNumW, iNumPad);
     const int total = ZQXFx::Mul(cells, advance);
-    const int x0 = iAnchorH == 1 ? -(total / 2) : iAnchorH == 2 ? ZQXFx::Neg(total) : 0;
-    const int y0 = iAnchorV == 1 ? -(iNumH / 2) : iAnchorV == 2 ? ZQXFx::Neg(iNumH) : 0;
+    const int x0 = zqxHudOrigin(iAnchorH, total), y0 = zqxHudOrigin(iAnchorV, iNumH);
     lpEnv->SetTexture(1, lpTexture->iTexID);
     lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
-    const int a = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
-    ZQXGL::Color4x(int((dwColor >> 16) & 0xFF) << 8, int((dwColor >> 8) & 0xFF) << 8, int(dwColor & 0xFF) << 8, a);
+    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);

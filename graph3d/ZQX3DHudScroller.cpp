@@ -1,12 +1,9 @@
 #include "ZQX3DHudScroller.h"
+#include "ZQXFxOps.h"
 
 #include <cstdint>
 
 namespace {
-
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
 
 // Floor division, so that negative positions round like positive ones.
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -36,7 +33,7 @@ void ZQX3DHudScroller::Layout(int n, int extent, int cell, int align) {
         const int64_t min = (int64_t(extent) - int64_t(n) * cell) * 65536;
         iMin = min < INT32_MIN ? INT32_MIN : int(min);
         iMax = 0;
-        iPos = Clamp(iPos, iMin, iMax);
+        iPos = ZQXFx::Clamp(iPos, iMin, iMax);
         return;
     }
     iScroll = 0;
@@ -65,7 +62,7 @@ void ZQX3DHudScroller::Step(int cell, int snap, int fingerDown) {
         }
     } else if (iMode == kCoast) {
         iPos = ToFixed(int64_t(iPos) + iSpeed);
-        iSpeed = Clamp(iSpeed, -kMaxSpeed, kMaxSpeed);
+        iSpeed = ZQXFx::Clamp(iSpeed, -kMaxSpeed, kMaxSpeed);
         const int brake = (iPos > iMax || iPos < iMin) ? kEdgeBrake : kFriction;
         if (iSpeed >= -brake && iSpeed <= brake) {
             iSpeed = 0;
@@ -78,7 +75,7 @@ void ZQX3DHudScroller::Step(int cell, int snap, int fingerDown) {
     if (snap) {
         const int64_t unit = int64_t(cell) * 65536;
         const int64_t nearest = FloorDiv(int64_t(iPos) + unit / 2, unit) * unit;
-        iTarget = Clamp(ToFixed(nearest), iMin, iMax);
+        iTarget = ZQXFx::Clamp(ToFixed(nearest), iMin, iMax);
         iMode = kFollow;
     } else if (iPos > iMax || iPos < iMin) {
         iTarget = iPos > iMax ? iMax : iMin;

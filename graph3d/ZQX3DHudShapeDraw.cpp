@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
 
@@ -18,36 +19,9 @@ constexpr int kFullTurn = 411774; // 2 pi in 16.16
 
 static_assert(sizeof(ZQXFXVECTOR) == 3 * sizeof(GLfixed), "points are drawn as GL's fixed vertices in place");
 
-void SetColour(uint32_t word, int alpha) {
-    ZQXGL::Color4x(int((word >> 16) & 0xFF) << 8, int((word >> 8) & 0xFF) << 8, int(word & 0xFF) << 8, alpha);
-}
-
-int Mul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}
-
-// The alpha of boxes and point strips: the colour's, under the HUD's.
-int BoxAlpha(uint32_t word, int hudAlpha) {
-    return Mul(int(((word >> 24) << 8) | 0xFF), hudAlpha);
-}
-
-// Sizes come from scripts: sums beyond 32 bits wrap instead of overflowing.
-int Add(int a, int b) {
-    return int(uint32_t(a) + uint32_t(b));
-}
-
-int Neg(int a) {
-    return int(0u - uint32_t(a));
-}
-
-// Where a box starts for an anchor of 0, 1 or 2.
-int Origin(int anchor, int extent) {
-    return anchor == 1 ? -(extent / 2) : anchor == 2 ? Neg(extent) : 0;
-}
-
 // Origin without wrapping.
 int64_t WideOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(int64_t(extent) / 2) : anchor == 2 ? -int64_t(extent) : 0;
+    return anchor == 1 ? -(int64_t(extent) >> 1) : anchor == 2 ? -int64_t(extent) : 0;
 }
 
 int Saturate(int64_t v) {
@@ -96,18 +70,18 @@ int ZQX3DHudShapeItem::Paint() {
 void ZQX3DHudShapeItem::PaintBox() {
     ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
     int* v = reinterpret_cast<int*>(mem->Data());
-    const int x0 = Origin(iAnchorH, iW), y0 = Origin(iAnchorV, iH);
-    const int x1 = Add(x0, iW), y1 = Add(y0, iH);
+    const int x0 = zqxHudOrigin(iAnchorH, iW), y0 = zqxHudOrigin(iAnchorV, iH);
+    const int x1 = ZQXFx::Sum(x0, iW), y1 = ZQXFx::Sum(y0, iH);
     const int corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
     std::memcpy(v, corners, sizeof corners);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_LINE_LOOP, 0, 4);
     }
     lpEnv->FreeTempMem(mem);
@@ -119,8 +93,8 @@ void ZQX3DHudShapeItem::PaintCircle() {
     if (iSegNum <= 0) return;
     const int segments = iSegNum < kMaxSegments ? iSegNum : kMaxSegments;
     const int r = iW;
-    const int cx = iAnchorH == 0 ? r : iAnchorH == 2 ? Neg(r) : 0;
-    const int cy = iAnchorV == 0 ? r : iAnchorV == 2 ? Neg(r) : 0;
+    const int cx = iAnchorH == 0 ? r : iAnchorH == 2 ? ZQXFx::Neg(r) : 0;
+    const int cy = iAnchorV == 0 ? r : iAnchorV == 2 ? ZQXFx::Neg(r) : 0;
     ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
     int* v = reinterpret_cast<int*>(mem->Data());
     v[0] = cx;
@@ -129,22 +103,22 @@ void ZQX3DHudShapeItem::PaintCircle() {
     const int step = kFullTurn / segments;
     for (int i = 0; i < segments; ++i) {
         int* p = v + 3 * (i + 1);
-        p[0] = Add(cx, Mul(ZQXMath::CosB(i * step), r));
-        p[1] = Add(cy, Mul(ZQXMath::SinB(i * step), r));
+        p[0] = ZQXFx::Sum(cx, ZQXMath::FxMul(ZQXMath::CosB(i * step), r));
+        p[1] = ZQXFx::Sum(cy, ZQXMath::FxMul(ZQXMath::SinB(i * step), r));
         p[2] = 0;
     }
     int* last = v + 3 * (segments + 1);
-    last[0] = Add(cx, r);
+    last[0] = ZQXFx::Sum(cx, r);
     last[1] = cy;
     last[2] = 0;
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, int(dwFaceColor >> 24) << 8);
+        zqxHudColour(dwFaceColor, int(dwFaceColor >> 24) << 8);
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, segments + 2);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, int(dwBorderColor >> 24) << 8);
+        zqxHudColour(dwBorderColor, int(dwBorderColor >> 24) << 8);
         ZQXGL::DrawArrays(GL_LINE_LOOP, 1, segments);
     }
     lpEnv->FreeTempMem(mem);
@@ -185,12 +159,12 @@ void ZQX3DHudShapeItem::PaintRounded() {
     std::memcpy(p, v + 3, 3 * sizeof(int));
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, rim + 2);
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         ZQXGL::DrawArrays(GL_LINE_LOOP, 1, rim);
     }
     lpEnv->FreeTempMem(mem);
@@ -217,7 +191,7 @@ void ZQX3DHudShapeItem::PaintPoints() {
             }
     };
     if (dwFaceColor) {
-        SetColour(dwFaceColor, BoxAlpha(dwFaceColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwFaceColor, zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha));
         strips([&](int first, int n) {
             if (n >= 4 && SamePoint(pts[first], pts[first + n - 1]))
                 ZQXGL::DrawArrays(GL_TRIANGLE_FAN, first, n - 1);
@@ -225,7 +199,7 @@ void ZQX3DHudShapeItem::PaintPoints() {
     }
     if (dwBorderColor) {
         LineWidth width(iLineW);
-        SetColour(dwBorderColor, BoxAlpha(dwBorderColor, lpEnv->iHudAlpha));
+        zqxHudColour(dwBorderColor, zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha));
         strips([](int first, int n) { ZQXGL::DrawArrays(GL_LINE_STRIP, first, n); });
     }
 }

@@ -2,23 +2,14 @@
 
 #include <string>
 
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudJS.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 
 namespace {
-
-uint32_t Pack(const int* c) {
-    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
-}
-
-void Unpack(uint32_t word, int* c) {
-    c[0] = int((word >> 16) & 0xFF);
-    c[1] = int((word >> 8) & 0xFF);
-    c[2] = int(word & 0xFF);
-    c[3] = int(word >> 24);
-}
 
 // The colour of the keys prefix_r, _g, _b, _a, each 0 when absent.
 uint32_t ReadColour(JSContext* cx, JS::HandleObject obj, const char* prefix) {
@@ -26,7 +17,7 @@ uint32_t ReadColour(JSContext* cx, JS::HandleObject obj, const char* prefix) {
     int c[4] = {0, 0, 0, 0};
     for (int k = 0; k < 4; ++k)
         zqxGetInt32Property(cx, obj, ZQXString((std::string(prefix) + kParts[k]).c_str()), c[k]);
-    return Pack(c);
+    return zqxHudPackARGB(c);
 }
 
 } // namespace
@@ -72,22 +63,22 @@ int ZQX3DHudShapeItem::SetH(int h) {
 }
 
 int ZQX3DHudShapeItem::SetFaceColor(const int* c) {
-    dwFaceColor = Pack(c);
+    dwFaceColor = zqxHudPackARGB(c);
     return 0;
 }
 
 int ZQX3DHudShapeItem::GetFaceColor(int* c) {
-    Unpack(dwFaceColor, c);
+    zqxHudUnpackARGB(dwFaceColor, c);
     return 0;
 }
 
 int ZQX3DHudShapeItem::SetBorderColor(const int* c) {
-    dwBorderColor = Pack(c);
+    dwBorderColor = zqxHudPackARGB(c);
     return 0;
 }
 
 int ZQX3DHudShapeItem::GetBorderColor(int* c) {
-    Unpack(dwBorderColor, c);
+    zqxHudUnpackARGB(dwBorderColor, c);
     return 0;
 }
 
@@ -138,7 +129,7 @@ int ZQX3DHudShapeItem::ApplyFrom(JS::HandleObject obj) {
     ZQX3DHudItem::ApplyFrom(obj);
     JSContext* cx = JSCX();
     if (!cx || !obj) return 0;
-    zqxHudModeKey(cx, obj, "bcrp", iShapeMode);
+    zqxHudReadMode(cx, obj, "bcrp", iShapeMode);
     zqxGetFixedProperty(cx, obj, ZQXString("w"), iW);
     zqxGetFixedProperty(cx, obj, ZQXString("h"), iH);
     zqxGetInt32Property(cx, obj, ZQXString("seg"), iSegNum);

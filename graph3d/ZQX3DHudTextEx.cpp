@@ -5,6 +5,7 @@
 #include <js/Array.h>
 
 #include "ZQXDebug.h"
+#include "ZQXFxOps.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
 
@@ -14,10 +15,6 @@ namespace {
 constexpr uint32_t kMostSegments = 256;
 constexpr int kMostChars = 16384;
 constexpr int kMostFontSize = 512;
-
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
 
 // One segment object: "text", then "color_r" .. "color_a" and "font_size",
 // each defaulting to the item's own. 0, or -1 when the element is no object.
@@ -30,12 +27,12 @@ int ReadSegment(JSContext* cx, JS::HandleValue value, const ZQX3DHudTextItem& it
     for (int k = 0; k < 4; ++k) {
         int c = int((item.dwColor >> (24 - 8 * k)) & 0xFF);
         zqxGetInt32Property(cx, obj, ZQXString(kKeys[k]), c);
-        colour |= uint32_t(Clamp(c, 0, 255)) << (24 - 8 * k);
+        colour |= uint32_t(ZQXFx::Clamp(c, 0, 255)) << (24 - 8 * k);
     }
     seg.dwColor = colour;
     seg.iFontSize = item.iFontSize;
     zqxGetInt32Property(cx, obj, ZQXString("font_size"), seg.iFontSize);
-    seg.iFontSize = Clamp(seg.iFontSize, 1, kMostFontSize);
+    seg.iFontSize = ZQXFx::Clamp(seg.iFontSize, 1, kMostFontSize);
     seg.iStyle = item.iStyle;
     seg.iFace = item.iFace;
     return 0;

@@ -5,24 +5,12 @@
 #include <climits>
 
 #include "ZQX3DEnv.h"
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 
 namespace {
-
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
-uint32_t Pack(int r, int g, int b, int a) {
-    return (uint32_t(Clamp(a, 0, 255)) << 24) | (uint32_t(Clamp(r, 0, 255)) << 16) |
-           (uint32_t(Clamp(g, 0, 255)) << 8) | uint32_t(Clamp(b, 0, 255));
-}
-
-int Origin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? -extent : 0;
-}
 
 // Free space of extent - used before (1) or after (2) the content.
 int AlignOffset(int align, int extent, int used) {
@@ -86,7 +74,8 @@ int ZQX3DHudTextItem::SetH(int h) {
 }
 
 int ZQX3DHudTextItem::SetColor(int r, int g, int b, int a) {
-    dwColor = Pack(r, g, b, a);
+    const int c[4] = {r, g, b, a};
+    dwColor = zqxHudPackARGBClamped(c);
     if (iSegs.Num() > 0) iSegs[0].dwColor = dwColor;
     GenLines();
     return 0;
@@ -120,12 +109,12 @@ int ZQX3DHudTextItem::SetWrap(int wrap) {
 }
 
 int ZQX3DHudTextItem::SetAlignV(int v) {
-    iAlignV = Clamp(v, 0, 2);
+    iAlignV = ZQXFx::Clamp(v, 0, 2);
     return 0;
 }
 
 int ZQX3DHudTextItem::SetAlignH(int v) {
-    iAlignH = Clamp(v, 0, 2);
+    iAlignH = ZQXFx::Clamp(v, 0, 2);
     return 0;
 }
 
@@ -220,11 +209,11 @@ int ZQX3DHudTextItem::Paint() {
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     iCursorX = iCursorY = iLineW = iLineH = iDrawn = 0;
     ZQXGL::PushMatrix();
-    const int x0 = Origin(iAnchorH, iW);
-    const int y0 = Origin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
+    const int x0 = zqxHudOrigin(iAnchorH, iW);
+    const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
-    const int alpha = int((int64_t(((dwColor >> 24) << 8) | 255) * lpEnv->iHudAlpha) >> 16);
+    const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     for (int g = 0; g < iLineGps.Num(); ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
@@ -232,8 +221,7 @@ int ZQX3DHudTextItem::Paint() {
         for (int k = 0; k < gp.iLines.Num(); ++k) {
             const ZQX3DTextLine& piece = iLines[gp.iLines[k]];
             const ZQX3DTextSeg& seg = iSegs[piece.iSeg];
-            ZQXGL::Color4x(int((seg.dwColor >> 16) & 0xFF) << 8, int((seg.dwColor >> 8) & 0xFF) << 8,
-                           int(seg.dwColor & 0xFF) << 8, alpha);
+            zqxHudColour(seg.dwColor, alpha);
             iFont.iSize = seg.iFontSize;
             iFont.iStyle = seg.iStyle;
             iFont.iFace = seg.iFace;

@@ -11,11 +11,6 @@
 
 namespace {
 
-int Clamp(int v, int lo, int hi) {
-    if (v <= lo) return lo;
-    return v > hi ? hi : v;
-}
-
 // The colour's alpha byte as a GL value, without the layer's alpha.
 int ByteAlpha(uint32_t argb) {
     return int(argb >> 24) << 8;
@@ -96,7 +91,7 @@ int ZQX3DHudValueBar::ApplyFrom(JS::HandleObject obj) {
                                             "r_start",  "r_inner",  "r_outer", "mode"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
     // No segments reserve nothing (and draw no ring).
-    const int points = iMode == 2 ? (iSegments > 0 ? Clamp(iSegments, 1, kMaxSegments) + 1 : 0) : 0;
+    const int points = iMode == 2 ? (iSegments > 0 ? ZQXFx::Clamp(iSegments, 1, kMaxSegments) + 1 : 0) : 0;
     const int vertices = iMode == 2 ? points * 2 : 5;
     iVertices.assign(size_t(vertices) * 3, 0);
     iTexCoords.assign(size_t(vertices) * 2, 0);
@@ -176,8 +171,8 @@ void DrawFace(ZQX3DEnv* env, ZQX3DTex* texture, GLenum mode, const int* v, const
 void ZQX3DHudValueBar::PaintHorizontal(int f) {
     int w = iW, h = iH;
     if (iFade) { // the size factor in use, within the icon's bounds
-        w = Clamp(zqxHudMul(iW, iSize), iMinW, iMaxW);
-        h = Clamp(zqxHudMul(iH, iSize), iMinH, iMaxH);
+        w = ZQXFx::Clamp(ZQXMath::FxMul(iW, iSize), iMinW, iMaxW);
+        h = ZQXFx::Clamp(ZQXMath::FxMul(iH, iSize), iMinH, iMaxH);
     }
     const int x0 = zqxHudOrigin(iAnchorH, w), y0 = zqxHudOrigin(iAnchorV, h);
     const int x1 = ZQXFx::Sum(x0, w), y1 = ZQXFx::Sum(y0, h);
@@ -185,7 +180,7 @@ void ZQX3DHudValueBar::PaintHorizontal(int f) {
     const int box[15] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0, x0, y0, 0};
     DrawPlain(GL_TRIANGLE_FAN, box, 4, dwBackColor, zqxHudAlpha(dwBackColor, alpha));
     if (f >= 0) {
-        const int xl = ZQXFx::Sum(x0, zqxHudMul(f, w)), ul = ZQXFx::Sum(iTexU, zqxHudMul(f, iTexW));
+        const int xl = ZQXFx::Sum(x0, ZQXMath::FxMul(f, w)), ul = ZQXFx::Sum(iTexU, ZQXMath::FxMul(f, iTexW));
         const int v1 = ZQXFx::Sum(iTexV, iTexH);
         const int face[12] = {x0, y0, 0, xl, y0, 0, xl, y1, 0, x0, y1, 0};
         const int t[8] = {iTexU, iTexV, ul, iTexV, ul, v1, iTexU, v1};
@@ -196,7 +191,8 @@ void ZQX3DHudValueBar::PaintHorizontal(int f) {
 
 void ZQX3DHudValueBar::PaintVertical(int f) {
     if (f >= 0) {
-        const int hf = zqxHudMul(f, iH), vf = ZQXFx::Sum(iTexV, zqxHudMul(f, iTexH)), u1 = ZQXFx::Sum(iTexU, iTexW);
+        const int hf = ZQXMath::FxMul(f, iH), vf = ZQXFx::Sum(iTexV, ZQXMath::FxMul(f, iTexH)),
+                  u1 = ZQXFx::Sum(iTexU, iTexW);
         const int face[12] = {0, 0, 0, iW, 0, 0, iW, hf, 0, 0, hf, 0};
         const int t[8] = {iTexU, iTexV, u1, iTexV, u1, vf, iTexU, vf};
         DrawFace(lpEnv, lpTexture, GL_TRIANGLE_FAN, face, t, 4, dwFaceColor, ByteAlpha(dwFaceColor));
@@ -207,18 +203,18 @@ void ZQX3DHudValueBar::PaintVertical(int f) {
 
 void ZQX3DHudValueBar::PaintRing(int f) {
     if (iSegments <= 0) return; // no segments: no ring
-    const int segments = Clamp(iSegments, 1, kMaxSegments), n = segments + 1;
+    const int segments = ZQXFx::Clamp(iSegments, 1, kMaxSegments), n = segments + 1;
     iVertices.resize(size_t(n) * 6);
     iTexCoords.resize(size_t(n) * 4);
     int* v = iVertices.data();
     auto point = [&](int slot, int angle, int radius) {
-        v[3 * slot] = zqxHudMul(ZQXMath::CosB(angle), radius);
-        v[3 * slot + 1] = zqxHudMul(ZQXMath::SinB(angle), radius);
+        v[3 * slot] = ZQXMath::FxMul(ZQXMath::CosB(angle), radius);
+        v[3 * slot + 1] = ZQXMath::FxMul(ZQXMath::SinB(angle), radius);
         v[3 * slot + 2] = 0;
     };
     if (f >= 0) {
-        const int step = zqxHudMul(f, ZQXFx::Diff(iEndAngle, iStartAngle)) / segments;
-        const int du = zqxHudMul(f, iTexW) / segments;
+        const int step = ZQXMath::FxMul(f, ZQXFx::Diff(iEndAngle, iStartAngle)) / segments;
+        const int du = ZQXMath::FxMul(f, iTexW) / segments;
         int* t = iTexCoords.data();
         for (int i = 0; i < n; ++i) {
             const int angle = ZQXFx::Sum(int64_t(step) * i, iStartAngle);

@@ -16,17 +16,20 @@ void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, i
         zqxJSReportPending(cx);
         return;
     }
-    if (v.isUndefined()) return;
     if (v.isNumber()) {
-        if (zqxJSToInt32(cx, v, mode) != 0) zqxJSReportPending(cx);
+        zqxGetInt32Property(cx, desc, ZQXString("mode"), mode);
         return;
     }
+    if (v.isUndefined()) return;
     ZQXString text;
-    if (zqxJSVAL2String(cx, v, text) != 0 || text.Len() == 0) return;
-    text = text.ToLowerCase();
+    if (zqxJSVAL2String(cx, v, text) != 0) {
+        zqxJSReportPending(cx); // a toString that threw
+        return;
+    }
+    if (text.Len() == 0) return;
     const unsigned short first = *text(0);
     for (int i = 0; letters[i]; ++i)
-        if (first == (unsigned char)letters[i]) mode = i;
+        if (first == (unsigned char)letters[i] || first == (unsigned char)(letters[i] - 'a' + 'A')) mode = i;
 }
 
 uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix, const int* defaults) {
@@ -35,9 +38,8 @@ uint32_t zqxHudReadARGB(JSContext* cx, JS::HandleObject desc, const char* prefix
     for (int k = 0; k < 4; ++k) {
         c[k] = defaults[k];
         zqxGetInt32Property(cx, desc, ZQXString(prefix) + ZQXString(kParts[k]), c[k]);
-        c[k] = c[k] < 0 ? 0 : c[k] > 255 ? 255 : c[k];
     }
-    return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+    return zqxHudPackARGBClamped(c);
 }
 
 void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint32_t& colour) {
@@ -62,14 +64,6 @@ void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1)
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-}
-
-int zqxHudAlpha(uint32_t argb, int factor) {
-    return zqxHudMul(int(((argb >> 24) << 8) | 0xFF), factor);
-}
-
-void zqxHudColour(uint32_t argb, int alpha) {
-    ZQXGL::Color4x(int((argb >> 16) & 0xFF) << 8, int((argb >> 8) & 0xFF) << 8, int(argb & 0xFF) << 8, alpha);
 }
 
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {

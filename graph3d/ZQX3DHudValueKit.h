@@ -3,14 +3,15 @@
 // text) share: description readers, colours to GL and their handlers.
 #include <cstdint>
 
+#include "ZQX3DHudGeom.h"
 #include "ZQX3DHudItem.h"
-#include "ZQXFxOps.h"
 
 class ZQX3DTex;
 
-// The description's "mode": an integer, or else the first letter of its
-// text, lower-cased, as its index in letters ("hvr" makes "R..." 2); another
-// letter or an absent key leaves mode.
+// The description's "mode": a number as an integer (a refusal logged), or
+// else the first letter of the value's text, in either case, as its index
+// in the lower-case letters ("hvr" makes "R..." 2); another letter, an empty
+// text or an absent key leaves mode.
 void zqxHudReadMode(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode);
 
 // The colour of the keys prefix + "r", "g", "b", "a" (absent keys take
@@ -28,11 +29,6 @@ void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour);
 // u .. u + tw and rows v0 .. v1, as a 4-vertex fan.
 void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1);
 
-// The colour's alpha for glColor4x, (((a << 8) | 0xFF) x factor) >> 16.
-int zqxHudAlpha(uint32_t argb, int factor);
-// glColor4x of the colour's red, green and blue (each byte << 8) and alpha.
-void zqxHudColour(uint32_t argb, int alpha);
-
 // Script argument i as 16.16 (number x 65536 through single precision) or
 // as an integer; false, with a log line naming the method, when it is
 // missing or not a finite number, so the caller changes nothing.
@@ -41,14 +37,3 @@ bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const cha
 
 // Calls the item's script handler name(a, b, c) when it is a function.
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c);
-
-// Left or top edge of an extent placed by its anchor (0, 1 centre, 2 far
-// edge; other values as 0).
-inline int zqxHudOrigin(int anchor, int extent) {
-    return anchor == 1 ? -(extent >> 1) : anchor == 2 ? ZQXFx::Neg(extent) : 0;
-}
-
-// 16.16 product.
-inline int zqxHudMul(int a, int b) {
-    return int((int64_t(a) * b) >> 16);
-}

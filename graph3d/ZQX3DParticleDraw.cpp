@@ -15,10 +15,6 @@ const int kMinL1 = 512;      // 1/128: shorter directions give no shape
 // The tail of a line segment fades out completely.
 const int kTailAlphaFactor = 0;
 
-int Mul(int a, int b) {
-    return ZQXMath::FxMul(a, b);
-}
-
 // In 64 bits: components far apart (hostile sizes and speeds) have no
 // 32-bit sum.
 int64_t Abs(int v) {
@@ -30,7 +26,7 @@ int64_t L1(const ZQXFXVECTOR& v) {
 }
 
 ZQXFXVECTOR Scaled(const ZQXFXVECTOR& v, int f) {
-    return {Mul(v.x, f), Mul(v.y, f), Mul(v.z, f)};
+    return {ZQXMath::FxMul(v.x, f), ZQXMath::FxMul(v.y, f), ZQXMath::FxMul(v.z, f)};
 }
 
 struct Cell {
@@ -87,7 +83,7 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
     ZQXGL::Translatex(viewPos.x, viewPos.y, viewPos.z);
     if (p->iAngle) ZQXGL::Rotatex(p->iAngle << 16, 0, 0, kOne);
     lpEnv->SetTexture(1, t->iTexture);
-    const int s = p->iSize, a = Mul(p->iSize, t->iAspect);
+    const int s = p->iSize, a = ZQXMath::FxMul(p->iSize, t->iAspect);
     const Cell c = CellOf(p, t);
     const int ns = ZQXFx::Neg(s), na = ZQXFx::Neg(a);
     const GLfixed vertices[12] = {ns, na, 0, s, na, 0, ns, a, 0, s, a, 0};
@@ -103,7 +99,7 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
 void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos) {
     if (!t->iTexture || !lpEnv || t->iShaped < 1 || t->iShaped > 3) return;
     const int size = p->iSize;
-    const int across = Mul(size, t->iAspect);
+    const int across = ZQXMath::FxMul(size, t->iAspect);
     ZQXFXVECTOR d, e, at = viewPos;
     if (t->iShaped == 1) {
         // Along the motion as the viewer sees it.
@@ -112,8 +108,9 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
         d = ZQXFx::VDiff(ahead, viewPos);
         if (L1(d) < kMinL1) return;
         ZQX3DMath::Normalize(d);
-        e = ZQXFx::VDiff({Mul(viewPos.y, d.z), Mul(viewPos.z, d.x), Mul(viewPos.x, d.y)},
-                         {Mul(viewPos.z, d.y), Mul(viewPos.x, d.z), Mul(viewPos.y, d.x)});
+        e = ZQXFx::VDiff(
+            {ZQXMath::FxMul(viewPos.y, d.z), ZQXMath::FxMul(viewPos.z, d.x), ZQXMath::FxMul(viewPos.x, d.y)},
+            {ZQXMath::FxMul(viewPos.z, d.y), ZQXMath::FxMul(viewPos.x, d.z), ZQXMath::FxMul(viewPos.y, d.x)});
         if (L1(e) < kMinL1) return;
         ZQX3DMath::Normalize(e);
         e = Scaled(e, across);
@@ -128,7 +125,7 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
         }
         at = ZQXFx::VSum(viewPos, Scaled(d, t->iDZ));
         d = Scaled(d, size);
-        e = {Mul(t->iAspect, d.y), ZQXFx::Neg(Mul(t->iAspect, d.x)), 0};
+        e = {ZQXMath::FxMul(t->iAspect, d.y), ZQXFx::Neg(ZQXMath::FxMul(t->iAspect, d.x)), 0};
     } else {
         // Along the motion in the x-z plane: half-length size along it,
         // half-width size * aspect across it, in the same plane.
@@ -139,7 +136,7 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
             d = {0, 0, -kOne};
         }
         d = Scaled(d, size);
-        e = {Mul(t->iAspect, d.z), 0, ZQXFx::Neg(Mul(t->iAspect, d.x))};
+        e = {ZQXMath::FxMul(t->iAspect, d.z), 0, ZQXFx::Neg(ZQXMath::FxMul(t->iAspect, d.x))};
     }
     const Cell c = CellOf(p, t);
     // The four corners -d - e, -d + e, d + e, d - e around the centre.
@@ -183,7 +180,7 @@ void ZQX3DParticleSys::DrawLine(ZQX3DParticle* p) {
     GLubyte colours[8];
     for (int k = 0; k < 4; ++k)
         colours[k] = colours[4 + k] = GLubyte(p->dwColour >> (8 * k));
-    int alpha = Mul(colours[3], kTailAlphaFactor);
+    int alpha = ZQXMath::FxMul(colours[3], kTailAlphaFactor);
     colours[7] = GLubyte(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
     if (lpEnv) lpEnv->SetTexture(0, 0);
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);

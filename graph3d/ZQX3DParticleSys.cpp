@@ -9,14 +9,6 @@
 #include "ZQXMath.h"
 #include "ZQXMemBudget.h"
 
-namespace {
-
-int Mul(int a, int b) {
-    return ZQXMath::FxMul(a, b);
-}
-
-} // namespace
-
 ZQX3DParticleSys::ZQX3DParticleSys(ZQX3DEnv* env, ZQX3DLayerHost* layer)
     : lpEnv(env), lpLayer(layer), lpRenderList(layer ? layer->GetRenderList() : nullptr) {}
 
@@ -162,7 +154,7 @@ ZQX3DParticle* ZQX3DParticleSys::AddParticle(int type, const ZQXFXVECTOR& pos, c
     p->iType = type;
     p->dwFlags = flags;
     p->iPos = pos;
-    if (t->iDZ) p->iPos.z = ZQXFx::Sum(p->iPos.z, Mul(size, t->iDZ));
+    if (t->iDZ) p->iPos.z = ZQXFx::Sum(p->iPos.z, ZQXMath::FxMul(size, t->iDZ));
     p->iSpeed = speed;
     p->iSize = size;
     p->iFrame = 0;
@@ -185,16 +177,16 @@ void ZQX3DParticleSys::AddParticle_JS(int type, const ZQXFXVECTOR& pos, const ZQ
                                       int rate) {
     ZQX3DParticle* p = AddParticle(type, pos, speed, size, 0);
     if (p && rate) {
-        p->iPlaySpeed = Mul(p->iPlaySpeed, rate);
-        p->iFadeStep = Mul(p->iFadeStep, rate);
+        p->iPlaySpeed = ZQXMath::FxMul(p->iPlaySpeed, rate);
+        p->iFadeStep = ZQXMath::FxMul(p->iFadeStep, rate);
     }
 }
 
 int ZQX3DParticleSys::AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, int size, int rate) {
     ZQX3DParticle* p = AddParticle(type, pos, speed, size, 0);
     if (!p) return -1;
-    p->iPlaySpeed = Mul(p->iPlaySpeed, rate);
-    p->iFadeStep = Mul(p->iFadeStep, rate);
+    p->iPlaySpeed = ZQXMath::FxMul(p->iPlaySpeed, rate);
+    p->iFadeStep = ZQXMath::FxMul(p->iFadeStep, rate);
     return 0;
 }
 
@@ -223,19 +215,21 @@ int ZQX3DParticleSys::Update(int) {
         if (p->dwFlags & (FREEZE | FREEZE2)) continue;
         p->iPos = ZQXFx::VSum(p->iPos, p->iSpeed);
         if (p->iSpdFactor) {
-            p->iSpeed.x = Mul(p->iSpeed.x, p->iSpdFactor);
-            p->iSpeed.y = Mul(p->iSpeed.y, p->iSpdFactor);
-            p->iSpeed.z = Mul(p->iSpeed.z, p->iSpdFactor);
+            p->iSpeed.x = ZQXMath::FxMul(p->iSpeed.x, p->iSpdFactor);
+            p->iSpeed.y = ZQXMath::FxMul(p->iSpeed.y, p->iSpdFactor);
+            p->iSpeed.z = ZQXMath::FxMul(p->iSpeed.z, p->iSpdFactor);
         }
-        if (p->iShrink) p->iSize = Mul(p->iSize, p->iShrink);
+        if (p->iShrink) p->iSize = ZQXMath::FxMul(p->iSize, p->iShrink);
         if (p->iType < 0) {
             if (p->iFramesLeft > 0 && --p->iFramesLeft == 0) FreeRecord(p);
             continue;
         }
         const ZQX3DSpriteType* t = iTypes[p->iType];
-        if (t->iGrv) p->iSpeed.z = ZQXFx::Sum(p->iSpeed.z, Mul(t->iGrv, iGravity));
+        if (t->iGrv) p->iSpeed.z = ZQXFx::Sum(p->iSpeed.z, ZQXMath::FxMul(t->iGrv, iGravity));
         if (t->iWind)
-            p->iSpeed = ZQXFx::VSum(p->iSpeed, {Mul(iWind.x, t->iWind), Mul(iWind.y, t->iWind), Mul(iWind.z, t->iWind)});
+            p->iSpeed =
+                ZQXFx::VSum(p->iSpeed, {ZQXMath::FxMul(iWind.x, t->iWind), ZQXMath::FxMul(iWind.y, t->iWind),
+                                        ZQXMath::FxMul(iWind.z, t->iWind)});
         p->iFrame = ZQXFx::Sum(p->iFrame, p->iPlaySpeed);
         p->iFade = ZQXFx::Sum(p->iFade, p->iFadeStep);
         if (p->dwFlags & SINGLEUPDATE) {

@@ -25,6 +25,18 @@ inline int Mul(int a, int b) {
     return ZQXMath::FxWrap(static_cast<int64_t>(a) * b);
 }
 
+// v held to lo .. hi: a value not above lo becomes lo, otherwise one above
+// hi becomes hi (so when a page sets lo above hi, lo wins at lo itself).
+inline int Clamp(int v, int lo, int hi) {
+    return v <= lo ? lo : v > hi ? hi : v;
+}
+
+// The 16.16 product of 64-bit terms, kept in 64 bits (arithmetic shift):
+// for sums and squares of coordinates that may leave the 32-bit range.
+inline int64_t WideMul(int64_t a, int64_t b) {
+    return (a * b) >> 16;
+}
+
 // Vector sum and difference, each component wrapping.
 inline ZQXFXVECTOR VSum(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return {Sum(a.x, b.x), Sum(a.y, b.y), Sum(a.z, b.z)};

@@ -8,13 +8,9 @@ using ZQXFx::Sum;
 
 namespace {
 
-int Mul(int a, int b) {
-    return ZQXMath::FxMul(a, b);
-}
-
 // Doubled-component product (2a * b) >> 16 of the quaternion matrix.
 int Mul2(int a, int b) {
-    return Mul(ZQXMath::FxWrap(2 * static_cast<int64_t>(a)), b);
+    return ZQXMath::FxMul(ZQXMath::FxWrap(2 * static_cast<int64_t>(a)), b);
 }
 
 // Cosine and negated sine of an in-place rotation: the products are formed
@@ -29,8 +25,8 @@ struct Turn {
 void RotateColumns(const Turn& t, ZQXFXMATRIX& m, int p, int q, int sp, int sq) {
     for (int row = 0; row < 16; row += 4) {
         int a = m.m[row + p], b = m.m[row + q];
-        m.m[row + p] = Sum(Mul(t.c, a), sp * static_cast<int64_t>(Mul(t.n, b)));
-        m.m[row + q] = Sum(Mul(t.c, b), sq * static_cast<int64_t>(Mul(t.n, a)));
+        m.m[row + p] = Sum(ZQXMath::FxMul(t.c, a), sp * static_cast<int64_t>(ZQXMath::FxMul(t.n, b)));
+        m.m[row + q] = Sum(ZQXMath::FxMul(t.c, b), sq * static_cast<int64_t>(ZQXMath::FxMul(t.n, a)));
     }
 }
 
@@ -38,8 +34,8 @@ void RotateColumns(const Turn& t, ZQXFXMATRIX& m, int p, int q, int sp, int sq) 
 void RotateRows(const Turn& t, ZQXFXMATRIX& m, int p, int q, int sp, int sq) {
     for (int col = 0; col < 4; col++) {
         int a = m.m[p * 4 + col], b = m.m[q * 4 + col];
-        m.m[p * 4 + col] = Sum(Mul(t.c, a), sp * static_cast<int64_t>(Mul(t.n, b)));
-        m.m[q * 4 + col] = Sum(Mul(t.c, b), sq * static_cast<int64_t>(Mul(t.n, a)));
+        m.m[p * 4 + col] = Sum(ZQXMath::FxMul(t.c, a), sp * static_cast<int64_t>(ZQXMath::FxMul(t.n, b)));
+        m.m[q * 4 + col] = Sum(ZQXMath::FxMul(t.c, b), sq * static_cast<int64_t>(ZQXMath::FxMul(t.n, a)));
     }
 }
 
@@ -50,17 +46,17 @@ ZQXFXMATRIX ZQX3DMath::RotateMatrixA(const ZQXFXVECTOR& axis, int angle, int axi
     if (!axisIsUnit) Normalize(a);
     int c = ZQXMath::CosA(angle), s = ZQXMath::SinA(angle);
     int t = Diff(65536, c);
-    int tx = Mul(t, a.x), ty = Mul(t, a.y);
+    int tx = ZQXMath::FxMul(t, a.x), ty = ZQXMath::FxMul(t, a.y);
     ZQXFXMATRIX r{};
-    r.m[0] = Sum(c, Mul(t, Mul(a.x, a.x)));
-    r.m[1] = Diff(Mul(t, Mul(a.x, a.y)), Mul(s, a.z));
-    r.m[2] = Sum(Mul(tx, a.z), Mul(s, a.y));
-    r.m[4] = Sum(Mul(tx, a.y), Mul(s, a.z));
-    r.m[5] = Sum(c, Mul(t, Mul(a.y, a.y)));
-    r.m[6] = Diff(Mul(ty, a.z), Mul(s, a.x));
-    r.m[8] = Diff(Mul(tx, a.z), Mul(s, a.y));
-    r.m[9] = Sum(Mul(ty, a.z), Mul(s, a.x));
-    r.m[10] = Sum(c, Mul(t, Mul(a.z, a.z)));
+    r.m[0] = Sum(c, ZQXMath::FxMul(t, ZQXMath::FxMul(a.x, a.x)));
+    r.m[1] = Diff(ZQXMath::FxMul(t, ZQXMath::FxMul(a.x, a.y)), ZQXMath::FxMul(s, a.z));
+    r.m[2] = Sum(ZQXMath::FxMul(tx, a.z), ZQXMath::FxMul(s, a.y));
+    r.m[4] = Sum(ZQXMath::FxMul(tx, a.y), ZQXMath::FxMul(s, a.z));
+    r.m[5] = Sum(c, ZQXMath::FxMul(t, ZQXMath::FxMul(a.y, a.y)));
+    r.m[6] = Diff(ZQXMath::FxMul(ty, a.z), ZQXMath::FxMul(s, a.x));
+    r.m[8] = Diff(ZQXMath::FxMul(tx, a.z), ZQXMath::FxMul(s, a.y));
+    r.m[9] = Sum(ZQXMath::FxMul(ty, a.z), ZQXMath::FxMul(s, a.x));
+    r.m[10] = Sum(c, ZQXMath::FxMul(t, ZQXMath::FxMul(a.z, a.z)));
     r.m[15] = 65536;
     return r;
 }
@@ -85,11 +81,14 @@ void ZQX3DMath::MatrixFromQuatn(ZQXFXMATRIX& out, const ZQXFXQUATN& q) {
 
 void ZQX3DMath::InterQuatn(const ZQXFXQUATN& q1, const ZQXFXQUATN& q2, int t, ZQXFXQUATN& out) {
     ZQXFXQUATN b = q2;
-    int d = Sum(Mul(q1.x, b.x), Mul(q1.y, b.y), Mul(q1.z, b.z), Mul(q1.w, b.w));
+    int d = Sum(ZQXMath::FxMul(q1.x, b.x), ZQXMath::FxMul(q1.y, b.y), ZQXMath::FxMul(q1.z, b.z),
+                ZQXMath::FxMul(q1.w, b.w));
     if (d < 0) b = ZQXFXQUATN{Neg(b.x), Neg(b.y), Neg(b.z), Neg(b.w)};
     int u = Diff(65536, t);
-    out = ZQXFXQUATN{Sum(Mul(u, q1.x), Mul(t, b.x)), Sum(Mul(u, q1.y), Mul(t, b.y)),
-                     Sum(Mul(u, q1.z), Mul(t, b.z)), Sum(Mul(u, q1.w), Mul(t, b.w))};
+    out = ZQXFXQUATN{Sum(ZQXMath::FxMul(u, q1.x), ZQXMath::FxMul(t, b.x)),
+                     Sum(ZQXMath::FxMul(u, q1.y), ZQXMath::FxMul(t, b.y)),
+                     Sum(ZQXMath::FxMul(u, q1.z), ZQXMath::FxMul(t, b.z)),
+                     Sum(ZQXMath::FxMul(u, q1.w), ZQXMath::FxMul(t, b.w))};
 }
 
 // Element indices within a row: x = 0, y = 1, z = 2.

@@ -235,9 +235,24 @@ TEST(AdNetFlexValuesTest, MalformedValuesTakeTheirDefaults) {
         SNValue value;
         bool yes;
     };
-    const BoolCase bools[] = {{SNValue::Text("YES"), true},  {SNValue::Text(" true"), true}, {SNValue::Text("0"), false},
-                              {SNValue::Text("007"), true},  {SNValue::Text("no"), false},   {SNValue::Integer(2), true},
-                              {SNValue::Double(0), false},   {SNValue::Text("-1"), true},   {SNValue::Text(""), false}};
+    const BoolCase bools[] = {{SNValue::Text("YES"), true},
+                              {SNValue::Text(" true"), true},
+                              {SNValue::Text("0"), false},
+                              {SNValue::Text("007"), true},
+                              {SNValue::Text("no"), false},
+                              {SNValue::Integer(2), true},
+                              {SNValue::Double(0), false},
+                              {SNValue::Text("-1"), true},
+                              {SNValue::Text(""), false},
+                              // One sign and leading zeros go before the letter too.
+                              {SNValue::Text("+Y"), true},
+                              {SNValue::Text("-0t"), true},
+                              {SNValue::Text(" \t\n0y"), true},
+                              {SNValue::Text("+"), false},
+                              {SNValue::Text("+-1"), false},
+                              {SNValue::Text("0.5"), false},
+                              {SNValue::Text("x1"), false},
+                              {SNValue::Text("  00"), false}};
     for (const BoolCase& c : bools)
         EXPECT_EQ(c.yes, AdNetFlexAd::BoolWithValue(&c.value, !c.yes)) << c.value.GetText();
     EXPECT_TRUE(AdNetFlexAd::BoolWithValue(nullptr, true));

@@ -467,6 +467,32 @@ TEST_F(AdNetVideoPageTest, TheOpenersParametersDescribeTheVideo) {
     page->Skip();
 }
 
+TEST_F(AdNetVideoPageTest, NoSplashSkipReadsAsAnyPlatformFlag) {
+    // With control mode 2 the splash offers its skip button unless
+    // "no_splash_skip" reads true by the flag rule the flex markup uses.
+    const struct {
+        const char* text;
+        bool skipOnSplash;
+    } cases[] = {{"+Y", false}, {"007", false}, {" t", false}, {"0", true}, {"no", true}, {"", true}};
+    for (const auto& c : cases) {
+        SNValue dict = SNValue::Dict();
+        dict.Set("a", SNValue::Text("movie"));
+        dict.Set("u", SNValue::Text(kMovie));
+        dict.Set("mc", SNValue::Text("2"));
+        dict.Set("no_splash_skip", SNValue::Text(c.text));
+        std::shared_ptr<AdNetOpener> opener = AdNetOpener::CreateWithDictionary(dict, &screen.wrapper);
+        ASSERT_TRUE(opener);
+        opener->Open();
+        screen.Run(100);
+        ASSERT_EQ(1u, opener->Controllers().size()) << c.text;
+        auto* page = dynamic_cast<AdNetVideoViewController*>(opener->Controllers()[0].get());
+        ASSERT_NE(nullptr, page) << c.text;
+        EXPECT_EQ(c.skipOnSplash, page->Info().DoneButtonOnSplash()) << '"' << c.text << '"';
+        page->Skip();
+        screen.Run(100);
+    }
+}
+
 TEST(AdNetVideoRouteTest, TheAudioRouteAndThePlayerInterface) {
     struct Case {
         std::optional<std::string> route;

@@ -1,4 +1,5 @@
 #include "ZQXMath.h"
+#include "ZQXFxOps.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,43 @@ TEST(ZQXMathFixed, DivTruncatesTowardZeroAndNeverTraps) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZQXMath::FxDiv(c.a, c.b), c.expected) << c.a << " / " << c.b;
+}
+
+// The one clamp of fixed-point code: not above lo gives lo, above hi gives
+// hi, so a range a page set the wrong way round still answers one of its
+// ends.
+TEST(ZQXMathFixed, ClampHoldsToTheRangeAndLoWinsAtLoItself) {
+    const struct {
+        int v, lo, hi, expected;
+    } cases[] = {
+        {5, 0, 10, 5},                        //
+        {-1, 0, 255, 0},                      //
+        {300, 0, 255, 255},                   //
+        {INT_MIN, 0, 255, 0},                 //
+        {INT_MAX, 0, 255, 255},               //
+        {INT_MIN, INT_MIN, INT_MAX, INT_MIN}, //
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX}, //
+        {7, 10, 0, 10},                       // lo above hi: below lo, lo
+        {10, 10, 0, 10},                      // at lo, lo
+        {12, 10, 0, 0},                       // above lo, hi
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZQXFx::Clamp(c.v, c.lo, c.hi), c.expected) << c.v << " in " << c.lo << " .. " << c.hi;
+}
+
+// The 64-bit product keeps what a 32-bit one would wrap.
+TEST(ZQXMathFixed, WideMulKeeps64BitsAndShiftsArithmetically) {
+    const struct {
+        int64_t a, b, expected;
+    } cases[] = {
+        {65536, 65536, 65536},                             //
+        {-1, 1, -1},                                       // floor, as FxMul
+        {INT_MIN, INT_MIN, int64_t(1) << 46},              // FxMul keeps 0 of this
+        {int64_t(INT_MAX) + 1, 2 << 16, int64_t(1) << 32}, // a term past 32 bits
+        {-(int64_t(1) << 40), 65536, -(int64_t(1) << 40)}, //
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZQXFx::WideMul(c.a, c.b), c.expected) << c.a << " * " << c.b;
 }
 
 struct AngleCase {

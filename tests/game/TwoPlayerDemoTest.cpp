@@ -1,4 +1,4 @@
-// The sample level's two-player game on one machine, as the README runs it:
+// The sample level's two-player game on one machine, as docs/sample-game.md runs it:
 // zqx-relay and two headless zqx on the sample bundle, one joined as player
 // 1 and one as player 2, each driven by its own input script. Each window
 // reports where its own player and the unit standing for the other player

@@ -76,6 +76,9 @@ const ScriptCase kModes[] = {
     {"CapitalC", "{type:'shape', mode:'C'}", "1"}, {"Ring", "{type:'shape', mode:'ring'}", "2"},
     {"Points", "{type:'shape', mode:'poly'}", "3"}, {"OtherLetter", "{type:'shape', mode:'x'}", "0"},
     {"Empty", "{type:'shape', mode:''}", "0"},
+    // Any other value is read by its text, as every HUD item reads "mode".
+    {"TextOfAnObject", "{type:'shape', mode:{toString: function() { return 'Circle'; }}}", "1"},
+    {"TrueIsNoLetter", "{type:'shape', mode:true}", "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, HudShapeMode, ::testing::ValuesIn(kModes), ScriptCaseName);

@@ -123,6 +123,8 @@ TEST_F(HudText, GlyphQuadsFollowAlignmentAnchorsAndSpacing) {
         {"w:30, wrap:1, l_space:1, text:'aaa bb'", {"0,0", "10,0", "20,0", "0,13", "10,13"}},
         {"w:10, align_h:1, text:'abcd'", {"-15,0", "-5,0", "5,0", "15,0"}},
         {"text:'a~b'", {"0,0", "10,0"}},
+        // The widest negative box: its far-edge origin wraps (-INT_MIN).
+        {"w:-32768, anchor_h:2, text:'a'", {"-32768,0"}},
     };
     for (const Case& c : cases) {
         ZQX3DHudTextItem* t = Text(std::string("{type:'text', ") + c.desc + "}");
