@@ -89,6 +89,10 @@ std::unique_ptr<PlatformShmPresenter> PlatformShmPresenter::Create(SDL_Window* w
         return refuse("the window's visual is not 8-bit-per-channel true colour");
     x.gc = XCreateGC(x.display, x.window, 0, nullptr);
     if (self->fbo_.Load() != 0) return refuse("the context has no framebuffer objects");
+    // Blue in the low byte, red above green: the GL's BGRA order.
+    self->bgra_ = self->layout_.red == 16 && self->layout_.green == 8 && self->layout_.blue == 0 &&
+                  PlatformGL::HasExtension("GL_EXT_texture_format_BGRA8888") &&
+                  PlatformGL::HasExtension("GL_EXT_read_format_bgra");
     // The first segment proves the server can map this process's memory.
     std::string failed;
     if (!self->MakeImage(1, 1, true, &failed)) return refuse(failed);
@@ -201,7 +205,8 @@ void PlatformShmPresenter::DropImage() {
 void PlatformShmPresenter::DropTarget() {
     if (framebuffer_) fbo_.DeleteFramebuffers(1, &framebuffer_);
     if (colour_) fbo_.DeleteRenderbuffers(1, &colour_);
-    framebuffer_ = colour_ = 0;
+    if (texture_) glDeleteTextures(1, &texture_);
+    framebuffer_ = colour_ = texture_ = 0;
     targetW_ = targetH_ = 0;
 }
 
@@ -213,11 +218,22 @@ GLuint PlatformShmPresenter::Target(int w, int h, std::string* why) {
     if (framebuffer_ && w == targetW_ && h == targetH_) return framebuffer_;
     DropTarget();
     fbo_.GenFramebuffers(1, &framebuffer_);
-    fbo_.GenRenderbuffers(1, &colour_);
-    fbo_.BindRenderbuffer(GL_RENDERBUFFER_OES, colour_);
-    fbo_.RenderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, w, h);
     fbo_.BindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_);
-    fbo_.FramebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colour_);
+    if (bgra_) {
+        // Stored in the order the screen wants: reading it back is a copy.
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        fbo_.FramebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture_, 0);
+    } else {
+        fbo_.GenRenderbuffers(1, &colour_);
+        fbo_.BindRenderbuffer(GL_RENDERBUFFER_OES, colour_);
+        fbo_.RenderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, w, h);
+        fbo_.FramebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colour_);
+    }
     if (fbo_.CheckFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
         *why = "the window-sized framebuffer is incomplete";
         DropTarget();
@@ -241,9 +257,16 @@ bool PlatformShmPresenter::Show(std::string* why) {
     pixels_.resize(size_t(w) * size_t(h) * 4);
     fbo_.BindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glReadPixels(0, 0, w, h, bgra_ ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     if (x.pending) XSync(x.display, False);
-    Convert(pixels_.data(), w, h, layout_, reinterpret_cast<uint8_t*>(x.image->data), x.image->bytes_per_line);
+    uint8_t* out = reinterpret_cast<uint8_t*>(x.image->data);
+    if (bgra_) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out + size_t(y) * size_t(x.image->bytes_per_line),
+                        pixels_.data() + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4);
+    } else {
+        Convert(pixels_.data(), w, h, layout_, out, x.image->bytes_per_line);
+    }
     if (!XShmPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, unsigned(w), unsigned(h), False)) {
         *why = "the X server refused the frame";
         return false;

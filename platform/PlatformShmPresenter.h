@@ -56,7 +56,10 @@ private:
     struct X;
     std::unique_ptr<X> x_;
     PlatformGLFramebufferOES fbo_;
-    GLuint framebuffer_ = 0, colour_ = 0;
+    // The target is a BGRA texture where the screen's pixels are BGRA and
+    // the GL can read that order; otherwise an RGBA renderbuffer, converted.
+    bool bgra_ = false;
+    GLuint framebuffer_ = 0, colour_ = 0, texture_ = 0;
     int targetW_ = 0, targetH_ = 0;
     Layout layout_;
     std::vector<uint8_t> pixels_;
