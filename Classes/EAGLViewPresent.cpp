@@ -61,7 +61,7 @@ void EAGLView::Present() {
     glBindTexture(GL_TEXTURE_2D, iPresentTex);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, backingWidth, backingHeight);
 
-    lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, context->PresentFramebuffer());
     // A window of another shape than the picture shows it letterboxed.
     const int dw = context->DrawableWidth(), dh = context->DrawableHeight();
     const PictureBox box = Fit(PresentedMode(), dw, dh, backingWidth, backingHeight);

@@ -1,6 +1,7 @@
 #include "PlatformWindow.h"
 
 #include "PlatformDebugLog.h"
+#include "PlatformShmPresenter.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -104,7 +105,12 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // The picture is drawn into the engine's own RGBA framebuffer; the
+    // window only shows it. A window surface without alpha matches the
+    // screen's 24-bit visual: with alpha, Mesa's software path converts every
+    // presented frame and sends it through the X socket, which took most of
+    // a 60 Hz frame on its own.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, config.headless ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
@@ -124,10 +130,18 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     // The engine paces frames with its own timer; waiting for vertical
     // blank on top of it would halve the rate on slow frames.
     SDL_GL_SetSwapInterval(0);
+    if (!config.headless) {
+        std::string why;
+        self->presenter_ = PlatformShmPresenter::Create(self->window_, &why);
+        const std::string line = self->presenter_ ? std::string("window frames are shown through X shared memory")
+                                                  : "window frames are shown by the GL swap: " + why;
+        PlatformDebugLog::WriteLine(4, line.c_str(), line.size());
+    }
     return self;
 }
 
 PlatformWindow::~PlatformWindow() {
+    presenter_.reset();
     if (context_) {
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(context_);
@@ -157,8 +171,29 @@ int PlatformWindow::ReleaseCurrent() {
     return 0;
 }
 
+unsigned PlatformWindow::PresentFramebuffer() {
+    if (!presenter_) return 0;
+    std::string why;
+    const GLuint target = presenter_->Target(DrawableWidth(), DrawableHeight(), &why);
+    if (target) return target;
+    DropPresenter(why);
+    return 0;
+}
+
 void PlatformWindow::Present() {
-    SDL_GL_SwapWindow(window_);
+    std::string why;
+    if (!presenter_) {
+        SDL_GL_SwapWindow(window_);
+    } else if (!presenter_->Show(&why)) {
+        // This frame was drawn for the presenter; the next goes to the window.
+        DropPresenter(why);
+    }
+}
+
+void PlatformWindow::DropPresenter(const std::string& why) {
+    presenter_.reset();
+    const std::string line = "window frames are shown by the GL swap from now on: " + why;
+    PlatformDebugLog::WriteLine(2, line.c_str(), line.size());
 }
 
 int PlatformWindow::DrawableWidth() const {

@@ -3,6 +3,7 @@
 #include <string>
 
 struct SDL_Window;
+class PlatformShmPresenter;
 
 // What the window should be. In headless runs the same code draws into an
 // off-screen surface of the given size (SDL2's "offscreen" driver).
@@ -38,8 +39,15 @@ public:
     // releases the context and frees what SDL kept for the thread.
     void LeaveThread();
 
-    // Shows the back buffer (nothing visible in headless runs).
+    // The framebuffer to draw the picture to be shown into, at the
+    // drawable's size: the window's own (0), or with a software renderer on
+    // X11 one of the presenter's, which Present then copies to the window.
+    unsigned PresentFramebuffer();
+    // Shows what was drawn there (nothing visible in headless runs).
     void Present();
+    // Whether frames reach the window through X shared memory rather than
+    // the GL swap.
+    bool SharedMemoryPresent() const { return presenter_ != nullptr; }
 
     // Size of the default framebuffer in pixels, and of the window in screen
     // units (they differ only on scaled displays).
@@ -63,6 +71,8 @@ private:
     // Whether a window manager runs on the window's X display: full-screen
     // is asked of it when one does.
     bool WindowManaged() const;
+    // Back to the GL swap after the presenter failed, logged once.
+    void DropPresenter(const std::string& why);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -72,4 +82,5 @@ private:
     bool covering_ = false;
     int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
     std::string lastError_;
+    std::unique_ptr<PlatformShmPresenter> presenter_;
 };

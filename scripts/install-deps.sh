@@ -39,6 +39,7 @@ libfreetype-dev
 libfontconfig-dev
 fonts-dejavu-core
 libx11-dev
+libxext-dev
 xvfb
 xdotool
 openbox

@@ -19,6 +19,9 @@ TEST_P(ZQXWindowed, SampleLogInPageClicksThroughAndClosingEndsTheRun) {
     EXPECT_EQ(window.h, 480);
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); }))
         << Says(5, 5) << ", " << Says(64, 414) << ", " << Says(160, 144) << "\n" << Log();
+    // Mesa's software renderer on a local server: frames go through shared
+    // memory, not the X socket.
+    EXPECT_NE(Log().find("window frames are shown through X shared memory"), std::string::npos) << Log();
     ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
                                                                                          << Log();
