@@ -23,6 +23,7 @@
 #include "ZQXHeadlessApp.h"
 #include "ZQXNetworkFactory.h"
 #include "ZQXOSKit.h"
+#include "ZQXShellText.h"
 #include "ZQXThread.h"
 
 namespace {
@@ -40,12 +41,6 @@ int Usage() {
     return 2;
 }
 
-std::string Utf8(const ZQXString& s) {
-    std::vector<char> buf(static_cast<size_t>(s.Len()) * 3 + 1);
-    int n = s.ToText8(buf.data(), 0);
-    return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
-}
-
 class Fetch : public ZQXHttpHubListener {
 public:
     ZQXString sMethod = ZQXString("GET");
@@ -57,13 +52,14 @@ public:
         stub->SetRequestMethod(sMethod);
         for (const auto& h : iHeaders)
             if (stub->AddRequestHeader(h.first, h.second) != 0)
-                std::fprintf(stderr, "zqx-fetch: header refused: %s\n", Utf8(h.first).c_str());
+                std::fprintf(stderr, "zqx-fetch: header refused: %s\n", ZQXToUtf8(h.first).c_str());
         if (sBody.Len() > 0) stub->SetSendText(sBody);
         return 0;
     }
     int OnHttpDone(ZQXHttpHubStub* stub) override {
-        std::string head = "HTTP " + std::to_string(stub->GetStatusCode()) + " " + Utf8(stub->GetStatusText()) +
-                           "\r\n" + Utf8(stub->GetAllResponseHeader());
+        std::string head = "HTTP " + std::to_string(stub->GetStatusCode()) + " " +
+                           ZQXToUtf8(stub->GetStatusText()) + "\r\n" +
+                           ZQXToUtf8(stub->GetAllResponseHeader());
         std::fwrite(head.data(), 1, head.size(), stdout);
         ZQXDataBuf body;
         stub->ReadAllData(body);

@@ -35,6 +35,7 @@
 #include "ZQXJSTimeouts.h"
 #include "ZQXOSKit.h"
 #include "ZQXShellServiceFactory.h"
+#include "ZQXShellText.h"
 #include "ZQXThread.h"
 
 namespace {
@@ -57,12 +58,6 @@ const char kUsage[] = "usage: zqx-js [--root DIR] [--home DIR] [--max-ms N] file
 int Usage() {
     std::fputs(kUsage, stderr);
     return 2;
-}
-
-std::string Utf8(const ZQXString& s) {
-    std::vector<char> buf(static_cast<size_t>(s.Len()) * 3 + 1);
-    int n = s.ToText8(buf.data(), 0);
-    return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 // Evaluates one file; prints its completion value. false when it failed.
@@ -88,7 +83,7 @@ bool RunFile(JSContext* cx, const std::string& path) {
         out = ZQX_T("undefined");
     else
         zqxToJASON(cx, result, out);
-    std::printf("%s: %s\n", path.c_str(), Utf8(out).c_str());
+    std::printf("%s: %s\n", path.c_str(), ZQXToUtf8(out).c_str());
     return true;
 }
 

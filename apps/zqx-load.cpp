@@ -28,6 +28,7 @@
 #include "ZQXHeadlessApp.h"
 #include "ZQXLoaderFactory.h"
 #include "ZQXOSKit.h"
+#include "ZQXShellText.h"
 #include "ZQXThread.h"
 
 namespace {
@@ -53,12 +54,6 @@ int Usage() {
     return 2;
 }
 
-std::string Utf8(const ZQXString& s) {
-    std::vector<char> buf(static_cast<size_t>(s.Len()) * 3 + 1);
-    int n = s.ToText8(buf.data(), 0);
-    return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
-}
-
 class Printer : public ZQXFileListener {
 public:
     int iAnswered = 0;
@@ -70,15 +65,15 @@ public:
         char buf[65536];
         for (int n; (n = stream->Read(buf, 1, sizeof buf)) > 0; total += n)
             std::fwrite(buf, 1, static_cast<size_t>(n), stdout);
-        std::fprintf(stderr, "%s: %ld bytes, type %s\n", Utf8(item->sURL).c_str(), total,
-                     Utf8(item->sType).c_str());
+        std::fprintf(stderr, "%s: %ld bytes, type %s\n", ZQXToUtf8(item->sURL).c_str(), total,
+                     ZQXToUtf8(item->sType).c_str());
         ++iAnswered;
         return 0;
     }
     int OnFileError(ZQXFileLoaderStub* stub) override {
         auto* item = static_cast<ZQXGenFileStubItem*>(stub);
-        std::fprintf(stderr, "%s: failed: %s\n", Utf8(item->sURL).c_str(),
-                     item->sFailure.Len() ? Utf8(item->sFailure).c_str() : "no reason given");
+        std::fprintf(stderr, "%s: failed: %s\n", ZQXToUtf8(item->sURL).c_str(),
+                     item->sFailure.Len() ? ZQXToUtf8(item->sFailure).c_str() : "no reason given");
         ++iAnswered;
         ++iFailed;
         return 0;
@@ -142,7 +137,7 @@ int main(int argc, char** argv) {
     // The engine makes its widget folder inside res/ at start; a folder it
     // made only for that is taken away again at the end.
     const ZQXString widgets = root * ZQX_T("res") * ZQX_T("uwp");
-    const bool hadWidgets = PlatformInfo::IsFolder(Utf8(widgets));
+    const bool hadWidgets = PlatformInfo::IsFolder(ZQXToUtf8(widgets));
 
     ZQXLoaderFactory factory;
     ZQXHeadlessApp app;
@@ -169,7 +164,7 @@ int main(int argc, char** argv) {
         printer.iFailed += wanted - printer.iAnswered;
         engine.FreeEngine();
     }
-    if (!hadWidgets) rmdir(Utf8(widgets).c_str()); // only while still empty
+    if (!hadWidgets) rmdir(ZQXToUtf8(widgets).c_str()); // only while still empty
     if (temporary) ZQXOSKit::DeleteFile(home);
     return printer.iFailed == 0 ? 0 : 1;
 }

@@ -21,13 +21,13 @@ int ClampPrecision(int precision) {
 // 2^63: from here on a double has no fraction and no int64 holds it.
 const double kInt64Limit = 9223372036854775808.0;
 
-} // namespace
-
-unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
-    unsigned short* p = buf;
+// Writes "nan", or the sign of a negative value and then "inf" for an
+// infinity, at p; false when that is the whole text (written and ended).
+// Otherwise p is past the sign and value is made positive.
+bool PutSignOrSpecial(unsigned short*& p, double& value) {
     if (std::isnan(value)) {
         *PutAscii(p, "nan") = 0;
-        return buf;
+        return false;
     }
     if (value < 0) {
         *p++ = '-';
@@ -35,8 +35,16 @@ unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
     }
     if (std::isinf(value)) {
         *PutAscii(p, "inf") = 0;
-        return buf;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
+    unsigned short* p = buf;
+    if (!PutSignOrSpecial(p, value)) return buf;
     if (value >= kInt64Limit) {
         // At most 309 digits; glibc prints a double's integer value exactly.
         char digits[320];
@@ -75,18 +83,7 @@ unsigned short* l__ftoa(double value, unsigned short* buf, int precision) {
 
 unsigned short* l__etoa(double value, unsigned short* buf, int precision) {
     unsigned short* p = buf;
-    if (std::isnan(value)) {
-        *PutAscii(p, "nan") = 0;
-        return buf;
-    }
-    if (value < 0) {
-        *p++ = '-';
-        value = -value;
-    }
-    if (std::isinf(value)) {
-        *PutAscii(p, "inf") = 0;
-        return buf;
-    }
+    if (!PutSignOrSpecial(p, value)) return buf;
     int exponent = 0;
     double mantissa = value;
     // Zero has no mantissa in [1, 10); the loops below would never end.

@@ -4,23 +4,17 @@
 
 #include "ZQXDate.h"
 #include "ZQXMetaPost.h"
+#include "ZQXShellText.h"
 #include "ZQXStream.h"
 
 namespace {
-
-std::string Utf8(const ZQXString& s) {
-    std::string out(static_cast<size_t>(s.Len()) * 3 + 1, '\0');
-    const int n = s.ToText8(&out[0], 0);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
 
 // Names and file names go inside quoted header parameters: a quotation mark
 // or a line break there would end the parameter or forge header lines, so
 // they are written as the HTML form encoding writes them.
 std::string Escaped(const ZQXString& s) {
     std::string out;
-    for (char c : Utf8(s)) {
+    for (char c : ZQXToUtf8(s)) {
         if (c == '"')
             out += "%22";
         else if (c == '\r')
@@ -94,7 +88,7 @@ void ZQXMetaPost::BuildBody(ZQXString& boundary, ZQXDataBuf& body) {
             if (part.iFile == 1) p.content = FileBytes(part.sValue);
         } else {
             p.head += "\r\n\r\n";
-            p.content = Utf8(part.sValue);
+            p.content = ZQXToUtf8(part.sValue);
         }
         pieces.push_back(p);
     }
