@@ -3,12 +3,12 @@
 #include <GLES/gl.h>
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHudHold.h"
 #include "ZQX3DTex.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ int ZQX3DHudIconItem::Paint() {
     ZQXGL::LoadIdentity();
     for (ZQX3DTMAdjuster* adj = lpFirstUVAdTM; adj; adj = lpNextUVAdTM) {
         lpNextUVAdTM = adj->GetNext();
-        ZQX3DHudHold hold(adj); // its "onAniDone" may remove it
+        ZQXRef<ZQX3DTMAdjuster> hold = zqxProtect(adj); // its "onAniDone" may remove it
         adj->Render();
         ZQXGL::MultMatrixx(adj->iTM.m);
     }

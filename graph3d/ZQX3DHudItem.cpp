@@ -8,6 +8,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
 // Life cycle, description keys and the item tree.
@@ -206,11 +207,8 @@ int ZQX3DHudItem::SetId(const ZQXString& id) {
 }
 
 int ZQX3DHudItem::SetAnchorNode(ZQX3DNode* node, const ZQXFXVECTOR&) {
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpAnchorNode;
-    lpAnchorNode = node;
     iPlaced = 0;
-    if (old) old->Release();
+    zqxRefAssign(lpAnchorNode, node);
     return 0;
 }
 
