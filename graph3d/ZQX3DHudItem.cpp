@@ -227,6 +227,9 @@ int ZQX3DHudItem::Release_JS() {
 }
 
 // ---- Tree ----
+// Not the scene nodes' list (ZQXTreeLinks.h): a HUD item keeps a last-child
+// link, moves the update and touch walks' cursors as items come and go, and
+// refuses an item that sits in a layer or is being freed.
 
 int ZQX3DHudItem::HasChild(ZQX3DHudItem* item) {
     if (!item) return 0;
