@@ -7,6 +7,7 @@
 #include "ZQX3DSparkSys.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 #include "ZQXUIValue.h"
 
@@ -36,10 +37,9 @@ JSObject* ObjectOf(JS::HandleValue v) {
 } // namespace
 
 int ZQXUI3DLayer::ApplyFrom(JS::HandleObject obj) {
-    ++iRefCount;
+    ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // attribute effects may run script that drops the layer
     ZQXUIItem::ApplyFrom(obj);
     if (lpRenderList && !lpRenderList->lpNodes) lpRenderList->SetupBuffer(kDefaultRenderList);
-    Release();
     return 0;
 }
 
