@@ -19,7 +19,6 @@ uint64_t Square(int64_t d) {
     return (a * a) >> 16;
 }
 
-
 } // namespace
 
 ZQX3DGridUnitMap::ZQX3DGridUnitMap(ZQXUI3DLayer* layer)

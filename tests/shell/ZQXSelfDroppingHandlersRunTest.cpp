@@ -60,8 +60,8 @@ TEST_P(ZQXSelfDroppingHandlersRun, TheEngineRunsOn) {
               "<script>\nvar w = UIBody.getElementById('world');\n" +
                   std::string(c.script) +
                   "setTimeout(function () { DBOut('still running'); exitApp(); }, 400);\n</script></html>\n");
-    const Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                                  "--frames", "400", "--entry", "dod://res/t/drop.zml"});
+    const Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                                  "none", "--frames", "400", "--entry", "dod://res/t/drop.zml"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : c.lines)
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
