@@ -14,6 +14,7 @@
 #include "ZQXHttpExchange.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
+#include "ZQXRef.h"
 #include "ZQXStream.h"
 
 const char* const SNRequest::kApiVersion = "1.0";
@@ -211,8 +212,7 @@ void SNRequest::Connect() {
         Fail({"http", -1, "no HTTP client to send with", SNValue()});
         return;
     }
-    ++stub->iRefCount;
-    lpStub = stub;
+    zqxRefAssign(lpStub, stub);
     iDeadline = iTimestamp + kTimeLimitMs;
     lpSession->Watch(keep); // its Poll ends the call when its time is up
 }

@@ -1,6 +1,7 @@
 #include "ZQXEngine.h"
 #include "ZQXJSAudio.h"
 #include "ZQXJSBinding.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 
 ZQXJSAudioItem* ZQXJSAudioItem::lpFirst = nullptr;
@@ -51,8 +52,7 @@ int ZQXJSAudioItem::OnResLoad(ZQXResStub* stub, unsigned long param) {
     // Only a sound item is of use: anything else the file decoded to fails.
     auto* item = stub->lpRes ? dynamic_cast<ZQXAudioItem*>(stub->lpRes) : nullptr;
     if (!item) return OnResError(stub, param);
-    item->iRefCount++;
-    lpItem = item;
+    zqxRefAssign(lpItem, item);
     lpStub = nullptr;
     if (ZQXResLib* lib = lpEngine ? lpEngine->GetResLib() : nullptr) lib->UnlockRes(stub);
     stub->Release();

@@ -6,6 +6,7 @@
 #include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -17,19 +18,6 @@ uint64_t Square(int64_t d) {
     const uint64_t a = uint64_t(d < 0 ? -d : d);
     return (a * a) >> 16;
 }
-
-// Holds a reference on a unit while the map calls out or moves it.
-class UnitHold {
-public:
-    explicit UnitHold(ZQX3DGameUnit* u) : lpUnit(u) { ++u->iRefCount; }
-    ~UnitHold() { lpUnit->Release(); }
-    UnitHold(const UnitHold&) = delete;
-    UnitHold& operator=(const UnitHold&) = delete;
-
-private:
-    ZQX3DGameUnit* lpUnit;
-};
-
 
 } // namespace
 
@@ -249,7 +237,8 @@ int ZQX3DGridUnitMap::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
 
 int ZQX3DGridUnitMap::ShowHiddenUnit(ZQX3DGameUnit* unit, int kind) {
     if (iDisabled || !unit || !IsHidden(unit)) return 0;
-    UnitHold hold(unit);
+    // Leaving the hidden list drops the map's reference before it is filed again.
+    ZQXRef<ZQX3DGameUnit> hold = zqxProtect<ZQX3DGameUnit>(unit);
     RemoveHiddenUnit(unit);
     switch (kind) {
     case 0: AddStaticUnit(unit); break;
@@ -266,14 +255,16 @@ int ZQX3DGridUnitMap::Update() {
     if (iDisabled) return 0;
     for (ZQX3DGameUnit* u = lpActiveList; u && !iDisabled;) {
         ZQX3DGameUnit* next = u->lpLnrNext;
-        UnitHold hold(u);
+        // Its step's scripts may drop it from the map.
+        ZQXRef<ZQX3DGameUnit> hold = zqxProtect<ZQX3DGameUnit>(u);
         u->Update();
         u = next;
     }
     for (ZQX3DGameUnit* u = lpActiveList; u && !iDisabled;) {
         ZQX3DGameUnit* next = u->lpLnrNext;
         if (u->iDead) {
-            UnitHold hold(u);
+            // "onAboutFree" may drop the last other reference.
+            ZQXRef<ZQX3DGameUnit> hold = zqxProtect<ZQX3DGameUnit>(u);
             u->AboutFree();
             if (iDisabled) break;
             UnlinkCell(lpActiveCells, u);
@@ -282,7 +273,7 @@ int ZQX3DGridUnitMap::Update() {
         } else {
             const int cell = CellOf(u->iPos);
             if (cell != u->iGridCell) {
-                UnitHold hold(u);
+                ZQXRef<ZQX3DGameUnit> hold = zqxProtect<ZQX3DGameUnit>(u); // refiled while it sits in no cell
                 UnlinkCell(lpActiveCells, u);
                 if (cell >= 0) LinkCell(lpActiveCells, u, cell);
             }

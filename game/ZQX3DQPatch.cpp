@@ -10,6 +10,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGroundStub.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXStream.h"
 #include "ZQXTextKit.h"
 
@@ -136,11 +137,6 @@ void ZQX3DQPatch::CallOnLoad() {
 }
 
 int ZQX3DQPatch::SetHotNode(ZQX3DNode* node) {
-    // Held before the old one is let go: passing the node already held
-    // (with the last reference) keeps it alive.
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpHotNode;
-    lpHotNode = node;
-    if (old) old->Release();
+    zqxRefAssign(lpHotNode, node);
     return 0;
 }

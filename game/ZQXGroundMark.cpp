@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZQX3DNode.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ int ZQXGroundMark::Update() {
 }
 
 void ZQXGroundMark::SetPosNode(ZQX3DNode* node) {
-    // The new node is held before the old one is let go, so passing the
-    // node already held (with the last reference) keeps it alive.
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpPosNode;
-    lpPosNode = node;
-    if (old) old->Release();
+    zqxRefAssign(lpPosNode, node);
     if (node) node->GetWorldPos(iPos);
 }
 

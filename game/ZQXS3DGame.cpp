@@ -12,6 +12,7 @@
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameAIUnit.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
@@ -360,17 +361,17 @@ int ZQXS3DGame::AddUnits(JSContext* cx, JS::HandleObject array) {
 
 int ZQXS3DGame::ShowHiddenUnit(ZQX3DGameUnit* unit, int flag) {
     if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit)) return 0;
-    ++unit->iRefCount;
+    ZQXRef<ZQX3DGameUnit> hold = zqxProtect(unit); // leaving the hidden list may drop the last reference
     lpUnitMap->ShowHiddenUnit(unit, flag);
-    LetGo(unit);
+    LetGo(hold.Detach());
     return 0;
 }
 
 int ZQXS3DGame::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
     if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit)) return 0;
-    ++unit->iRefCount;
+    ZQXRef<ZQX3DGameUnit> hold = zqxProtect(unit); // leaving the hidden list drops the last reference
     lpUnitMap->RemoveHiddenUnit(unit);
-    LetGo(unit);
+    LetGo(hold.Detach());
     return 0;
 }
 
@@ -378,8 +379,9 @@ int ZQXS3DGame::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
 // hold was the last one (removed, shown as no kind, or refused by the map)
 // the unit is freed before its model can arrive, so it stops counting.
 void ZQXS3DGame::LetGo(ZQX3DGameUnit* unit) {
+    if (!unit) return; // the caller could not hold it
+    ZQXRef<ZQX3DGameUnit> hold = ZQXRef<ZQX3DGameUnit>::Adopt(unit);
     if (unit->iRefCount == 1) WithdrawLoads(WithdrawAwaited(unit));
-    unit->Release();
 }
 
 // A waited unit the world lets go of before its model arrived would keep

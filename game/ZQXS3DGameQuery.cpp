@@ -11,6 +11,7 @@
 #include "ZQXGround.h"
 #include "ZQXJSAudio.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGamePolygonSys.h"
@@ -134,8 +135,7 @@ int ZQXS3DGame::SetDataChannel(ZQXDataChannel* channel) {
     if (!channel) return -1;
     if (channel == lpChannel) return 0;
     LeaveChannel();
-    ++channel->iRefCount;
-    lpChannel = channel;
+    zqxRefAssign(lpChannel, channel);
     channel->AddObserver(this);
     return 0;
 }
@@ -143,13 +143,10 @@ int ZQXS3DGame::SetDataChannel(ZQXDataChannel* channel) {
 int ZQXS3DGame::ReceiveData(ZQXDataBuf& buffer) {
     if (buffer.ReadInt() != 6) return 0;
     const int id = buffer.ReadInt();
-    ++iRefCount; // a unit's handler may free the world
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // a unit's handler may free the world
     if (id >= 0x20000001 && id <= 0x20000005) {
         // A message cut before its unit id names no unit.
-        if (buffer.iBufSize - buffer.Tell() < 4) {
-            Release();
-            return 1;
-        }
+        if (buffer.iBufSize - buffer.Tell() < 4) return 1;
         const int unitId = buffer.ReadInt();
         ZQX3DGameUnit* unit = lpUnitMap ? lpUnitMap->GetUnitById(unitId, unitId) : nullptr;
         if (unit) unit->HandleNetworkMsg(id, buffer);
@@ -159,6 +156,5 @@ int ZQXS3DGame::ReceiveData(ZQXDataBuf& buffer) {
         buffer.ReadInt();
         buffer.ReadInt();
     }
-    Release();
     return 1;
 }

@@ -8,28 +8,12 @@
 #include "ZQX3DMtl.h"
 #include "ZQXGL.h"
 #include "ZQXGround.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXUI3DLayer.h"
-
-namespace {
-
-// Holds one reference on the world while it calls out (scripts may free
-// the world from inside their callbacks).
-class Hold {
-public:
-    explicit Hold(ZQXS3DGame* game) : lpGame(game) { ++game->iRefCount; }
-    ~Hold() { lpGame->Release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    ZQXS3DGame* lpGame;
-};
-
-} // namespace
 
 void ZQXS3DGame::CallOnLoad() {
     JSObject* raw = iJSObj.Get();
@@ -46,7 +30,7 @@ int ZQXS3DGame::WaitForLoad() {
         return 0;
     }
     iState = kLoaded;
-    Hold hold(this);
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // "onLoad" may free the world
     CallOnLoad();
     return 0;
 }
@@ -69,7 +53,7 @@ int ZQXS3DGame::WithdrawLoads(int count) {
     iPendingLoads -= count;
     if (iPendingLoads > 0 || iState > kWaiting) return 0;
     iState = kLoaded;
-    Hold hold(this);
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // "onLoad" may free the world
     CallOnLoad();
     return 0;
 }
@@ -86,7 +70,7 @@ int ZQXS3DGame::StartGame() {
 
 int ZQXS3DGame::Update(int arg) {
     if (iState != kRunning || iFreed) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // units' and bullets' handlers may free the world
     if (lpGround) lpGround->Update(arg);
     if (lpUnitMap) lpUnitMap->Update();
     if (lpBullets) lpBullets->Update();
@@ -99,7 +83,7 @@ int ZQXS3DGame::StartSimRun() {
     if (!cx || iSimRun) return -1;
     JS::RootedObject obj(cx, raw);
     if (!zqxGameHasFunction(cx, obj, "onSimFrame")) return -1;
-    Hold hold(this);
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // "onSimFrame" may free the world
     iSimRun = 1;
     while (iSimRun) {
         Update(15);
@@ -158,7 +142,7 @@ void ZQXS3DGame::RenderSky(void* ctx) {
 
 int ZQXS3DGame::Render(void* ctx) {
     if (iFreed) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // handlers run while drawing may free the world
     if (lpSkyNode) RenderSky(ctx);
     if (lpGround) {
         lpGround->BeginScene();

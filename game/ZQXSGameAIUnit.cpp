@@ -9,6 +9,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXStream.h"
@@ -112,10 +113,7 @@ int ZQXSGameAIUnit::GotoUnit(ZQXSGameUnit* unit, int distance) {
 
 int ZQXSGameAIUnit::SetWayPointUnit(ZQXSGameUnit* unit) {
     if (unit == lpWayPoint) return 0;
-    ZQXSGameUnit* old = lpWayPoint;
-    if (unit) ++unit->iRefCount;
-    lpWayPoint = unit;
-    if (old) old->Release();
+    zqxRefAssign(lpWayPoint, unit);
     return 0;
 }
 
@@ -126,7 +124,8 @@ int ZQXSGameAIUnit::SetTarget(ZQXSGameUnit* unit) {
 }
 
 int ZQXSGameAIUnit::ChaseTargetLost(ZQXSGameChaseStub* stub) {
-    Hold hold(this);
+    // The chase's "onTargetLost" and "onAIEvent" may drop the unit.
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this);
     ZQXSGameUserUnit::ChaseTargetLost(stub);
     JSAICallback(TARGETLOST, nullptr, nullptr, 0);
     return 0;
@@ -136,7 +135,7 @@ int ZQXSGameAIUnit::JSAICallback(int event, ZQX3DGameUnit* unit, ZQXFXVECTOR* po
     JSObject* raw = iJSObj.Get();
     JSContext* cx = raw ? GetJSCX() : nullptr;
     if (!cx) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this); // "onAIEvent" may drop the unit's last reference
     JS::RootedObject obj(cx, raw);
     JS::RootedObject other(cx, unit ? unit->GetJSObject(1) : nullptr);
     return zqxGameCallEvent(cx, obj, "onAIEvent", event, other, pos, value);
@@ -152,7 +151,7 @@ void ZQXSGameAIUnit::HoldStill() {
 }
 
 int ZQXSGameAIUnit::WayPointArrived() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this); // "onAIEvent" may drop the unit
     iMode = MODE_STOP;
     SetWayPointUnit(nullptr);
     if (JSAICallback(WPARRIVED, nullptr, nullptr, 0) != 0) return 0;
@@ -161,7 +160,7 @@ int ZQXSGameAIUnit::WayPointArrived() {
 }
 
 int ZQXSGameAIUnit::WayPointLost() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this); // "onAIEvent" may drop the unit
     iMode = MODE_STOP;
     SetWayPointUnit(nullptr);
     HoldStill();
@@ -305,7 +304,8 @@ void ZQXSGameAIUnit::Steer() {
 }
 
 int ZQXSGameAIUnit::UpdateMove() {
-    Hold hold(this);
+    // Steering reports run "onAIEvent", which may drop the unit.
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this);
     switch (iMode) {
     case MODE_GOTO:
         Steer();
@@ -341,7 +341,8 @@ int ZQXSGameAIUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
         x = buf.ReadInt();
     for (int& x : v)
         x = buf.ReadInt();
-    Hold hold(this);
+    // Placing the unit runs its move handlers, which may drop it.
+    ZQXRef<ZQXSGameAIUnit> hold = zqxProtect(this);
     const int64_t gap =
         std::llabs(int64_t(p[0]) - iPos.x) + std::llabs(int64_t(p[1]) - iPos.y) + std::llabs(int64_t(p[2]) - iPos.z);
     if (gap > iNetGap) {

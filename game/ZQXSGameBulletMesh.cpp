@@ -4,6 +4,7 @@
 
 #include "ZQX3DNode.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
@@ -50,8 +51,7 @@ int ZQXSGameBulletSys::LaunchMesh(MeshLink* b, ZQX3DNode* node, int factor, ZQXS
     } else if (t.iCloneNode) {
         b->lpNode = node->Clone(0);
     } else {
-        ++node->iRefCount;
-        b->lpNode = node;
+        zqxRefAssign(b->lpNode, node);
     }
     const int s = ZQXMath::FxMul(factor, t.iSpeed);
     ZQXFXVECTOR x = {0, 0, 0};

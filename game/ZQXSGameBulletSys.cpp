@@ -15,6 +15,7 @@
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
@@ -241,7 +242,8 @@ void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id,
     JSObject* raw = owner->GetJSObject(0);
     JSContext* cx = raw ? owner->GetJSCX() : nullptr;
     if (!cx) return;
-    ZQXSGameUnit::Hold hold(owner);
+    // The owner's handler may drop its last reference.
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(owner);
     JS::RootedObject obj(cx, raw);
     JS::RootedValueArray<2> args(cx);
     args[0].setInt32(id);

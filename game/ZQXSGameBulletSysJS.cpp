@@ -8,6 +8,7 @@
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
@@ -24,10 +25,8 @@ const JSClass kBulletsClass = ZQXJS_CLASS("ZQXBullets");
 template <class Body> bool WithSys(unsigned argc, JS::Value* vp, Body body) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (Sys* sys = zqxJSThis<Sys>(nullptr, args, kBulletsClass)) {
-        ZQXS3DGame* world = sys->lpWorld;
-        if (world) ++world->iRefCount;
+        ZQXRef<ZQXS3DGame> hold = zqxProtect(sys->lpWorld);
         body(*sys, args);
-        if (world) world->Release();
     }
     return true;
 }

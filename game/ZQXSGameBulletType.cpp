@@ -11,6 +11,7 @@
 #include "ZQXAudioItem.h"
 #include "ZQXEngine.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXSGameBulletSys.h"
 
@@ -159,8 +160,7 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
         ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
         if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
             lib->LockRes(stub);
-            ++stub->iRefCount;
-            lpAudioStub = stub;
+            zqxRefAssign(lpAudioStub, stub);
         }
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameKit.h"
 
 ZQXSGameGearEngine::ZQXSGameGearEngine() {
@@ -132,9 +133,7 @@ int ZQXSGameGearEngine::GearDown() {
 }
 
 int ZQXSGameGearEngine::SetNode(ZQX3DNode* node) {
-    if (node) ++node->iRefCount;
-    if (lpNode) lpNode->Release();
-    lpNode = node;
+    zqxRefAssign(lpNode, node);
     return 0;
 }
 

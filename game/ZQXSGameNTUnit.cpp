@@ -10,6 +10,7 @@
 #include "ZQX3DNode.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUserUnit.h"
@@ -67,7 +68,8 @@ int ZQXSGameNTUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
     const int a = buf.ReadInt();
     const int v = buf.ReadInt();
     const int h = buf.ReadInt();
-    Hold hold(this);
+    // Placing the unit runs its move handlers, which may drop it.
+    ZQXRef<ZQXSGameNTUnit> hold = zqxProtect(this);
     if (std::llabs(int64_t(p.y) - iPos.y) + std::llabs(int64_t(p.x) - iPos.x) > iSnapDist) Place(p, iHeadDit);
     const int64_t lx = (int64_t(v) * ZQXMath::CosA(a)) >> 16, ly = (int64_t(v) * ZQXMath::SinA(a)) >> 16;
     p.x = zqxGameSaturate(p.x + lx * iLeadSteps);
@@ -82,7 +84,7 @@ int ZQXSGameNTUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
 
 int ZQXSGameNTUnit::Update() {
     if (!iMoveOn) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameNTUnit> hold = zqxProtect(this); // weapon and move handlers may drop the unit
     iArms.Update();
     return ZQXSGameStoneUnit::Update();
 }
@@ -149,7 +151,7 @@ void ZQXSGameNTUnit::SpeedToTarget() {
 }
 
 int ZQXSGameNTUnit::UpdateMove() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameNTUnit> hold = zqxProtect(this); // move handlers may drop the unit
     TurnToHeading();
     SpeedToTarget();
     UpdateLegAni();

@@ -51,7 +51,7 @@ int ZQXSGamePolygon::ClampFlashDepth(int depth) {
 int ZQXSGamePolygon::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return 0;
     if (!lpOwner) return Load(cx, desc);
-    ZQXSGamePolygonSys::Hold hold(lpOwner);
+    ZQXSGamePolygonSys::BusyScope busy(lpOwner);
     return Load(cx, desc);
 }
 

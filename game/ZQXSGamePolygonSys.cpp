@@ -49,7 +49,7 @@ void ZQXSGamePolygonSys::Drop(ZQXSGamePolygonSys* walls) {
     walls->lpEnv = nullptr;
 }
 
-ZQXSGamePolygonSys::Hold::~Hold() {
+ZQXSGamePolygonSys::BusyScope::~BusyScope() {
     if (--walls->iBusy == 0 && walls->iDropped) delete walls;
 }
 
@@ -58,7 +58,7 @@ ZQXSGamePolygonSys::Hold::~Hold() {
 int ZQXSGamePolygonSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (iBusy) return kBusy;
     if (!cx || !desc) return 0;
-    Hold hold(this);
+    BusyScope busy(this);
     int columns = iColumns, rows = iRows, cellW = iCellW, cellH = iCellH;
     zqxGetInt32Property(cx, desc, ZQXString("grid_w"), columns);
     zqxGetInt32Property(cx, desc, ZQXString("grid_h"), rows);
@@ -130,7 +130,7 @@ int ZQXSGamePolygonSys::AddPolygon(JSContext* cx, JS::HandleObject desc, int asL
                                             " polygons: one more was not added").c_str()));
         return -1;
     }
-    Hold hold(this);
+    BusyScope busy(this);
     ZQXSGamePolygon* polygon = new ZQXSGamePolygon(this);
     const int index = iPolygons.AddItem(polygon);
     polygon->ApplyFrom(cx, desc);

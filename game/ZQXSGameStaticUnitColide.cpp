@@ -5,6 +5,7 @@
 // the top and below the base by balls of radius e around the centres of
 // the caps (not a rounded rim). Squares are 64-bit products shifted right
 // by 16; sums are kept in 64 bits so far points cannot wrap around.
+#include "ZQXRef.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameStaticUnit.h"
 
@@ -44,7 +45,7 @@ int ZQXSGameStaticUnit::Inside(const ZQXFXVECTOR& d, int e) const {
 int ZQXSGameStaticUnit::ColideTest(ZQColideChecker* q) {
     if (!q) return 0;
     // Damage and resolvers may run scripts that drop the unit.
-    Hold hold(this);
+    ZQXRef<ZQXSGameStaticUnit> hold = zqxProtect(this);
     const uint32_t kind = q->dwKind;
     const int e = kind & ZQColideChecker::USE_RADIUS ? q->iRadius : 0;
     const ZQXFXVECTOR d1 = Minus(q->iPos1, iPos);

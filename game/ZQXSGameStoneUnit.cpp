@@ -10,6 +10,7 @@
 #include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 
@@ -84,7 +85,7 @@ int ZQXSGameStoneUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 // ---- Speed ----
 
 int ZQXSGameStoneUnit::SetSpeed(const ZQXFXVECTOR& v) {
-    Hold hold(this);
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this); // "onMoveEvent" for the new speed may drop the unit
     const int old = iSpeedValue;
     iSpeed = v;
     if (iLockZ) iSpeed.z = 0;
@@ -126,7 +127,7 @@ int ZQXSGameStoneUnit::SetDCSyncMove(int on, int gap) {
 // ---- The movement step ----
 
 int ZQXSGameStoneUnit::Update() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this); // move handlers may drop the unit
     if (iMoveOn) UpdateMove();
     return ZQXSGameStaticUnit::Update();
 }
@@ -165,7 +166,7 @@ void ZQXSGameStoneUnit::Gravity() {
 }
 
 int ZQXSGameStoneUnit::UpdateMove() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this); // collision and move handlers may drop the unit
     iColideReported = 0;
     if (iAccOn) {
         iSpeed = {iSpeed.x + iAcc.x, iSpeed.y + iAcc.y, iSpeed.z + iAcc.z};
@@ -310,7 +311,8 @@ int ZQXSGameStoneUnit::Place(ZQXFXVECTOR& pos, int dit) {
 }
 
 int ZQXSGameStoneUnit::OnNodeLoaded(ZQX3DNode* node) {
-    Hold hold(this);
+    // "onLoad" and the children's handlers may drop the unit.
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this);
     const bool own = node && node == lpNode;
     if (own) {
         lpBody = iBodyID != 0 ? lpNode->FindNode(iBodyID) : nullptr;
@@ -343,7 +345,7 @@ int ZQXSGameStoneUnit::MoveCallback(int event, JSObject* otherObj, ZQXFXVECTOR* 
     JSObject* raw = iJSObj.Get();
     JSContext* cx = raw ? GetJSCX() : nullptr;
     if (!cx) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this); // "onMoveEvent" may drop the unit's last reference
     JS::RootedObject obj(cx, raw);
     JS::RootedObject other(cx, otherObj);
     return zqxGameCallEvent(cx, obj, "onMoveEvent", event, other, pos, param);

@@ -4,6 +4,7 @@
 // ball running into it), and the move message it sends as network host.
 #include "ZQXDataChannel.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameStoneUnit.h"
@@ -24,7 +25,8 @@ int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
 
 int ZQXSGameStoneUnit::OnColideResolve(ZQColideChecker* q) {
     if (q != &iMoveQuery) return 0;
-    Hold hold(this);
+    // Collision reports run "onMoveEvent", which may drop the unit.
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this);
     if (q->dwKind & kTriggerSegments) {
         // The event test: collect what a trigger or an area wrote.
         if (q->iClassIn[0] != 0 && lpEnv) lpEnv->iMoveEvents.AddItem(q->iClassIn[0]);
@@ -119,7 +121,8 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     // Most balls a query meets are far away: reject them before holding a
     // reference (only the answer below calls out, into resolvers and scripts).
     if (!within(b.x) || !within(b.y) || !within(b.z)) return 0;
-    Hold hold(this);
+    // Damage and resolvers may run scripts that drop the unit.
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this);
     const int r = kind & kAskerFactor ? q->iAskFactor : kOne;
     // Only a moving ball runs into one at rest; anything else meets a sphere.
     if (iSpeedValue != 0 || q->iSpeedValue == 0) return ZQXSGameStaticUnit::ColideTest(q);

@@ -5,6 +5,7 @@
 #include "ZQX3DNode.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameLegAni.h"
@@ -67,7 +68,8 @@ int ZQXSGameStoneUnit::PlaceUpright(ZQXFXVECTOR& pos, int dit, int rot2ya, int r
 }
 
 int ZQXSGameStoneUnit::ArmedModelLoaded(ZQX3DNode* node, ZQXSGameLegAni& leg, ZQXWarMacArms& arms) {
-    Hold hold(this);
+    // "onLoad" and the children's handlers may drop the unit.
+    ZQXRef<ZQXSGameStoneUnit> hold = zqxProtect(this);
     if (!node || node != lpNode) {
         TellChildrenLoaded(node);
         return 0;

@@ -4,6 +4,7 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 
 ZQXSGameSubNodeUnit* ZQXSGameSubNodeUnit::Create(ZQXS3DGame* env) {
@@ -47,12 +48,10 @@ int ZQXSGameSubNodeUnit::SetAniFrame(int frame) {
 // own model moves over to the new sub-node.
 void ZQXSGameSubNodeUnit::TakeSubNode(ZQX3DNode* found) {
     if (found == lpSubNode) return;
-    ++found->iRefCount;
-    ZQX3DNode* old = lpSubNode;
-    lpSubNode = found;
-    if (!old) return;
-    if (lpNode && lpNode->GetFather() == old) old->RemoveChild(lpNode);
-    old->Release();
+    // The old sub-node's reference is given back once the model is off it.
+    ZQXRef<ZQX3DNode> old = ZQXRef<ZQX3DNode>::Adopt(std::exchange(lpSubNode, nullptr));
+    zqxRefAssign(lpSubNode, found);
+    if (old && lpNode && lpNode->GetFather() == old.Get()) old->RemoveChild(lpNode);
 }
 
 void ZQXSGameSubNodeUnit::HangModel() {
@@ -61,7 +60,8 @@ void ZQXSGameSubNodeUnit::HangModel() {
 
 int ZQXSGameSubNodeUnit::OnNodeLoaded(ZQX3DNode* node) {
     if (!node) return 0;
-    Hold hold(this);
+    // "onLoad" and the children's handlers may drop the unit.
+    ZQXRef<ZQXSGameSubNodeUnit> hold = zqxProtect(this);
     if (node == lpNode) {
         iNodeLoaded = 1;
         if (!lpSubNode) return 0; // the father's model finishes the binding
@@ -89,7 +89,7 @@ int ZQXSGameSubNodeUnit::OnNodeLoaded(ZQX3DNode* node) {
 }
 
 int ZQXSGameSubNodeUnit::OnNodeLoadError(ZQX3DNode* node) {
-    Hold hold(this);
+    ZQXRef<ZQXSGameSubNodeUnit> hold = zqxProtect(this); // "onLoadError" may drop the unit
     NotifyLoadError(node);
     return 0;
 }
@@ -99,7 +99,8 @@ namespace {
 template <class Tell> void TellChildren(ZQXSGameUnit* father, Tell tell) {
     for (ZQXSGameUnit* child = father->FirstChild(); child;) {
         ZQXSGameUnit* next = child->GetNextUnit();
-        ZQXSGameUnit::Hold holdNext(next);
+        // The child's handler may drop its next sibling.
+        ZQXRef<ZQXSGameUnit> holdNext = zqxProtect<ZQXSGameUnit>(next);
         tell(child);
         child = next && next->GetFather() == father ? next : nullptr;
     }
@@ -108,18 +109,17 @@ template <class Tell> void TellChildren(ZQXSGameUnit* father, Tell tell) {
 } // namespace
 
 void ZQXSGameSubNodeUnit::NotifyLoaded(ZQX3DNode* node) {
-    // The node stays alive while scripts run, whatever they drop.
-    ++node->iRefCount;
+    // The node stays alive while "onLoad" and the children's handlers run,
+    // whatever they drop.
+    ZQXRef<ZQX3DNode> hold = zqxProtect(node);
     CallBack("onLoad");
     TellChildren(this, [node](ZQXSGameUnit* child) { child->OnNodeLoaded(node); });
     if (lpEnv) lpEnv->UnitLoaded(this);
-    node->Release();
 }
 
 void ZQXSGameSubNodeUnit::NotifyLoadError(ZQX3DNode* node) {
-    if (node) ++node->iRefCount;
+    ZQXRef<ZQX3DNode> hold = zqxProtect(node); // "onLoadError" and the children's handlers may drop it
     CallBack("onLoadError");
     TellChildren(this, [node](ZQXSGameUnit* child) { child->OnNodeLoadError(node); });
     if (lpEnv) lpEnv->UnitLoadError(this);
-    if (node) node->Release();
 }

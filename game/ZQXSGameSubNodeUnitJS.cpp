@@ -3,6 +3,7 @@
 // tower's for a tower). `this` must be a live unit of the unit family.
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameSubNodeUnit.h"
 
 namespace {
@@ -12,7 +13,8 @@ bool ApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXSGameUnit* unit = args.thisv().isObject() ? ZQXSGameUnit::GameUnitOf(&args.thisv().toObject()) : nullptr;
     if (!unit) return true;
-    ZQXSGameUnit::Hold hold(unit);
+    // The description's handlers may drop the unit.
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(unit);
     JS::RootedObject desc(cx, args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr);
     args.rval().setInt32(desc ? unit->ApplyFrom(cx, desc) : -1);
     return true;

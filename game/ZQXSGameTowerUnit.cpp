@@ -5,6 +5,7 @@
 #include "ZQX3DGridUnitMap.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 
@@ -38,7 +39,7 @@ int ZQXSGameTowerUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 
 int ZQXSGameTowerUnit::Update() {
     // Scripts called from the step may drop the tower's last reference.
-    Hold hold(this);
+    ZQXRef<ZQXSGameTowerUnit> hold = zqxProtect(this);
     iArms.Update();
     UpdateRot();
     // The game unit's step ends with UpdateNetwork: the rotation is sent
@@ -52,7 +53,7 @@ int ZQXSGameTowerUnit::JSAICallback(int code) {
     JSObject* raw = iJSObj.Get();
     JSContext* cx = raw ? GetJSCX() : nullptr;
     if (!cx) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameTowerUnit> hold = zqxProtect(this); // "onAIEvent" may drop the tower's last reference
     JS::RootedObject obj(cx, raw);
     JS::RootedValueArray<1> args(cx);
     args[0].setInt32(code);

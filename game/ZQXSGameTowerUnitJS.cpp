@@ -10,6 +10,7 @@
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameTowerUnit.h"
 #include "ZQXWarMacJS.h"
 
@@ -22,7 +23,8 @@ template <class Body> bool WithTower(unsigned argc, JS::Value* vp, Body body) {
     if (!args.thisv().isObject()) return true;
     T* tower = dynamic_cast<T*>(ZQXSGameUnit::GameUnitOf(&args.thisv().toObject()));
     if (tower) {
-        ZQXSGameUnit::Hold hold(tower);
+        // The method's callbacks may drop the tower.
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(tower);
         body(*tower, args);
     }
     return true;

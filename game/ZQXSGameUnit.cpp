@@ -6,6 +6,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUnitHP.h"
@@ -109,7 +110,8 @@ int ZQXSGameUnit::ApplySubUnits(JSContext* cx, JS::HandleObject array) {
 // ---- Step and drawing ----
 
 int ZQXSGameUnit::Update() {
-    Hold hold(this);
+    // The node's animation events and the children's steps may drop the unit.
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect(this);
     if (lpNode) {
         lpNode->Update(1);
         lpNode->Transform(0);
@@ -142,8 +144,9 @@ int ZQXSGameUnit::UpdateChildren() {
         // Scripts run by the child's update may take it or its next sibling
         // out of the tree: both stay alive until the walk has moved on.
         ZQXSGameUnit* next = child->lpNextUnit;
-        Hold holdNext(next);
-        Hold holdChild(child);
+        // A child's step may drop its next sibling, or the child itself.
+        ZQXRef<ZQXSGameUnit> holdNext = zqxProtect<ZQXSGameUnit>(next);
+        ZQXRef<ZQXSGameUnit> holdChild = zqxProtect<ZQXSGameUnit>(child);
         child->Update();
         if (child->lpFather == this && child->IsDead()) RemoveChild(child);
         child = next && next->lpFather == this ? next : nullptr;
@@ -186,7 +189,7 @@ int ZQXSGameUnit::UpdateAni() {
             iAniStep = 0;
         else
             iAniCount = 0;
-        Hold hold(this);
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // "onAniDone" may drop the unit
         CallBack("onAniDone");
     }
     return 0;
@@ -225,7 +228,7 @@ JSObject* ZQXSGameUnit::GetNode_JS() {
 }
 
 int ZQXSGameUnit::OnNodeLoaded(ZQX3DNode* node) {
-    Hold hold(this);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // "onLoad" and the children's handlers may drop the unit
     const bool own = node && node == lpNode;
     if (own) {
         CallBack("onLoad");
@@ -241,7 +244,8 @@ int ZQXSGameUnit::OnNodeLoaded(ZQX3DNode* node) {
 void ZQXSGameUnit::TellChildrenLoaded(ZQX3DNode* node) {
     for (ZQXSGameUnit* child = lpFirstChild; child;) {
         ZQXSGameUnit* next = child->lpNextUnit;
-        Hold holdNext(next);
+        // A child's "onLoad" may drop its next sibling.
+        ZQXRef<ZQXSGameUnit> holdNext = zqxProtect<ZQXSGameUnit>(next);
         child->OnNodeLoaded(node);
         child = next && next->lpFather == this ? next : nullptr;
     }
@@ -249,11 +253,12 @@ void ZQXSGameUnit::TellChildrenLoaded(ZQX3DNode* node) {
 
 int ZQXSGameUnit::OnNodeLoadError(ZQX3DNode* node) {
     if (!node || node != lpNode) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // "onLoadError" may drop the unit
     CallBack("onLoadError");
     for (ZQXSGameUnit* child = lpFirstChild; child;) {
         ZQXSGameUnit* next = child->lpNextUnit;
-        Hold holdNext(next);
+        // A child's "onLoadError" may drop its next sibling.
+        ZQXRef<ZQXSGameUnit> holdNext = zqxProtect<ZQXSGameUnit>(next);
         child->OnNodeLoadError(node);
         child = next && next->lpFather == this ? next : nullptr;
     }

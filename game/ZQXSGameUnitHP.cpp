@@ -3,6 +3,7 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXUIEnv.h"
@@ -38,7 +39,8 @@ void ZQXSGameUnitHP::CallHandler(const char* name, const int* values, int count)
     JSObject* raw = iJSObj.Get();
     JSContext* cx = raw ? GetJSCX() : nullptr;
     if (!cx) return;
-    ZQXSGameUnit::Hold hold(lpOwner);
+    // The record's handler may drop its owner's last reference.
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(lpOwner);
     JS::RootedObject obj(cx, raw);
     JS::RootedValueArray<3> args(cx);
     for (int i = 0; i < count && i < 3; ++i)

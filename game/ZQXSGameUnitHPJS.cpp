@@ -4,6 +4,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameUnitHP.h"
 
@@ -14,7 +15,7 @@ template <class Body> bool WithHP(unsigned argc, JS::Value* vp, Body body) {
     if (!args.thisv().isObject()) return true;
     if (ZQXSGameUnitHP* hp = ZQXSGameUnitHP::HPOf(&args.thisv().toObject())) {
         // Callbacks may run: the owning unit (and so the record) stays.
-        ZQXSGameUnit::Hold hold(hp->GetOwner());
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(hp->GetOwner());
         body(*hp, args);
     }
     return true;

@@ -5,6 +5,7 @@
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameUnitHP.h"
 
@@ -15,7 +16,7 @@ template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
     if (!args.thisv().isObject()) return true;
     if (ZQXSGameUnit* unit = ZQXSGameUnit::GameUnitOf(&args.thisv().toObject())) {
         // A script called from here may drop the unit's last reference.
-        ZQXSGameUnit::Hold hold(unit);
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(unit);
         body(*unit, args);
     }
     return true;

@@ -6,6 +6,7 @@
 // leave their field as it is.
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
+#include "ZQXRef.h"
 #include "ZQXSGameUnit.h"
 
 template <class U, class Body> bool zqxWithGameUnit(unsigned argc, JS::Value* vp, Body body) {
@@ -13,7 +14,7 @@ template <class U, class Body> bool zqxWithGameUnit(unsigned argc, JS::Value* vp
     if (!args.thisv().isObject()) return true;
     U* unit = dynamic_cast<U*>(ZQXSGameUnit::GameUnitOf(&args.thisv().toObject()));
     if (unit) {
-        ZQXSGameUnit::Hold hold(unit);
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(unit); // the native's callbacks may drop the unit
         body(*unit, args);
     }
     return true;

@@ -3,16 +3,25 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameChaseStub.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameUnitHP.h"
 #include "ZQXStream.h"
+#include "ZQXTreeLinks.h"
 
 // ---- Unit tree ----
 
+// Units keep the list scene nodes keep, under their own sibling names.
+template <> struct ZQXTreeSiblings<ZQXSGameUnit> {
+    static ZQXSGameUnit*& Pre(ZQXSGameUnit* u) { return u->lpPreUnit; }
+    static ZQXSGameUnit*& Next(ZQXSGameUnit* u) { return u->lpNextUnit; }
+    static const ZQXSGameUnit* Next(const ZQXSGameUnit* u) { return u->lpNextUnit; }
+};
+
 int ZQXSGameUnit::CanAdopt(ZQXSGameUnit* unit) {
     // A second father or a cycle would make the tree walks run forever.
-    return unit && unit != this && !unit->lpFather && !unit->HasChild(this);
+    return zqxTreeCanAdopt(this, unit) ? 1 : 0;
 }
 
 void ZQXSGameUnit::Adopt(ZQXSGameUnit* unit) {
@@ -22,58 +31,27 @@ void ZQXSGameUnit::Adopt(ZQXSGameUnit* unit) {
 
 int ZQXSGameUnit::AppendChild(ZQXSGameUnit* child) {
     if (!CanAdopt(child)) return -1;
-    ZQXSGameUnit* last = lpFirstChild;
-    while (last && last->lpNextUnit)
-        last = last->lpNextUnit;
-    child->lpPreUnit = last;
-    child->lpNextUnit = nullptr;
-    if (last)
-        last->lpNextUnit = child;
-    else
-        lpFirstChild = child;
+    zqxTreeLink(this, child, static_cast<ZQXSGameUnit*>(nullptr));
     Adopt(child);
     return 0;
 }
 
 int ZQXSGameUnit::InsertBefore(ZQXSGameUnit* unit, ZQXSGameUnit* ref) {
-    if (!lpFirstChild || !ref) return -1;
-    if (ref->lpFather != this) return -2;
-    ZQXSGameUnit* at = lpFirstChild;
-    while (at && at != ref)
-        at = at->lpNextUnit;
-    if (!at) return -3;
+    if (const int refused = zqxTreeCheckBefore(this, ref)) return refused;
     if (!CanAdopt(unit)) return -1;
-    unit->lpNextUnit = ref;
-    unit->lpPreUnit = ref->lpPreUnit;
-    if (ref->lpPreUnit)
-        ref->lpPreUnit->lpNextUnit = unit;
-    else
-        lpFirstChild = unit;
-    ref->lpPreUnit = unit;
+    zqxTreeLink(this, unit, ref);
     Adopt(unit);
     return 0;
 }
 
 int ZQXSGameUnit::RemoveChild(ZQXSGameUnit* child) {
-    if (!lpFirstChild) return -1;
-    ZQXSGameUnit* at = lpFirstChild;
-    while (at && at != child)
-        at = at->lpNextUnit;
-    if (!at || !child) return -2;
-    if (child->lpPreUnit)
-        child->lpPreUnit->lpNextUnit = child->lpNextUnit;
-    else
-        lpFirstChild = child->lpNextUnit;
-    if (child->lpNextUnit) child->lpNextUnit->lpPreUnit = child->lpPreUnit;
-    child->lpFather = child->lpNextUnit = child->lpPreUnit = nullptr;
+    if (const int refused = zqxTreeUnlink(this, child)) return refused;
     child->Release();
     return 0;
 }
 
 int ZQXSGameUnit::HasChild(ZQXSGameUnit* unit) {
-    for (ZQXSGameUnit* u = unit ? unit->lpFather : nullptr; u; u = u->lpFather)
-        if (u == this) return 1;
-    return 0;
+    return zqxTreeHasChild(this, unit);
 }
 
 ZQXSGameUnit* ZQXSGameUnit::GetSubUnitById(int id) {
@@ -150,7 +128,7 @@ int ZQXSGameUnit::GetHPByTag(int tag, int from) {
 }
 
 int ZQXSGameUnit::TakeDamage(int flags, int damage) {
-    Hold hold(this);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // damage handlers may drop the unit
     // Records dropped from the list by a script meanwhile stay alive until
     // the next update, so the walk re-reads the list at every step.
     for (int i = 0; i < iHPs.Num(); ++i)
@@ -198,7 +176,7 @@ void ZQXSGameUnit::LoseChasers() {
         lpLosing = list;
         return;
     }
-    Hold hold(this);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // the chasers' "onTargetLost" may drop the unit
     // The stubs not told yet stay reachable from lpLosing, so an owner that
     // clears or deletes one of them from its callback unlinks it here.
     lpLosing = list;
@@ -239,7 +217,7 @@ int ZQXSGameUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
     }
     case 0x20000003: {
         if (left < 4) break;
-        Hold hold(this);
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // a sub-unit's handlers may drop the unit
         // A sub-unit answers for its own id: handing it the message again
         // would recurse once per word of the packet.
         ZQXSGameUnit* sub = GetSubUnitById(buf.ReadInt());
@@ -250,7 +228,7 @@ int ZQXSGameUnit::HandleNetworkMsg(int id, ZQXDataBuf& buf) {
         if (left < 8) break;
         const int index = buf.ReadInt();
         const int value = buf.ReadInt();
-        Hold hold(this);
+        ZQXRef<ZQXSGameUnit> hold = zqxProtect(this); // HP handlers may drop the unit
         if (ZQXSGameUnitHP* hp = GetHP(index)) hp->SetHP(value);
         break;
     }

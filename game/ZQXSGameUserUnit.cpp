@@ -10,6 +10,7 @@
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 
 namespace {
@@ -80,14 +81,14 @@ int ZQXSGameUserUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 
 int ZQXSGameUserUnit::Update() {
     if (!iMoveOn) return 0;
-    Hold hold(this);
+    ZQXRef<ZQXSGameUserUnit> hold = zqxProtect(this); // weapon, engine and move handlers may drop the unit
     iArms.Update();
     iEngine.Update();
     return ZQXSGameStoneUnit::Update();
 }
 
 int ZQXSGameUserUnit::UpdateMove() {
-    Hold hold(this);
+    ZQXRef<ZQXSGameUserUnit> hold = zqxProtect(this); // move handlers may drop the unit
     if (iRotSpeed < iTgtRotSpeed) {
         const int64_t r = int64_t(iRotSpeed) + iAccRotSpeed;
         iRotSpeed = r < iTgtRotSpeed ? int(r) : iTgtRotSpeed;
@@ -162,7 +163,7 @@ ZQXSGameUnit* ZQXSGameUserUnit::LockTarget(int groupMask, int range, int minCos2
 }
 
 int ZQXSGameUserUnit::ChaseTargetLost(ZQXSGameChaseStub*) {
-    Hold hold(this);
+    ZQXRef<ZQXSGameUserUnit> hold = zqxProtect(this); // "onTargetLost" may drop the unit
     CallBack("onTargetLost");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ZQX3DNode.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameAmmo.h"
 #include "ZQXSGameBulletSys.h"
@@ -51,10 +52,7 @@ ZQXSGameAmmo* ZQXSGameWeapon::GetAmmo() {
 
 void ZQXSGameWeapon::SetMuzzle(ZQX3DNode* node) {
     // Held: the owner may replace its model while the weapon keeps firing.
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpMuzzle;
-    lpMuzzle = node;
-    if (old) old->Release();
+    zqxRefAssign(lpMuzzle, node);
 }
 
 // ---- Game values ----
@@ -238,7 +236,7 @@ int ZQXSGameWeapon::Report(int flag, int event) {
 int ZQXSGameWeapon::Shoot() {
     ZQXSGameUnit* owner = lpWarMac ? lpWarMac->GetWarMacOwnerUnit() : nullptr;
     // Callbacks may drop the owner's (and so the weapon's) last reference.
-    ZQXSGameUnit::Hold hold(owner);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(owner);
     if (iTraceTarget) {
         ZQXSGameUnit* target = lpWarMac ? lpWarMac->GetWarMacTarget() : nullptr;
         if (const int refusal = TraceCheck(owner, target)) {
@@ -246,14 +244,16 @@ int ZQXSGameWeapon::Shoot() {
             Report(FLAG_CANTFIRE, refusal);
             return 0;
         }
-        ZQXSGameUnit::Hold holdTarget(target);
+        // The shot's handlers may drop the target.
+        ZQXRef<ZQXSGameUnit> holdTarget = zqxProtect<ZQXSGameUnit>(target);
         if (ConfigOneShoot()) return 0;
         Report(FLAG_SHOOT, EVENT_SHOOT);
         if (ZQXSGameBulletSys* bullets = Bullets())
             bullets->FireTracedByNode(lpMuzzle, iBulletType, iFireTag, owner, target);
     } else {
         ZQXSGameUnit* target = iAimTarget && lpWarMac ? lpWarMac->GetWarMacTarget() : nullptr;
-        ZQXSGameUnit::Hold holdTarget(target);
+        // The shot's handlers may drop the target.
+        ZQXRef<ZQXSGameUnit> holdTarget = zqxProtect<ZQXSGameUnit>(target);
         if (ConfigOneShoot()) return 0;
         // An answer other than 0 keeps the bullet; the round is spent.
         if (Report(FLAG_SHOOT, EVENT_SHOOT)) return 0;

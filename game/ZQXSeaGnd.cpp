@@ -4,6 +4,7 @@
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DNode.h"
 #include "ZQXGL.h"
+#include "ZQXRef.h"
 
 ZQXSeaGnd* ZQXSeaGnd::Create(ZQX3DLayerHost* layer) {
     return new ZQXSeaGnd(layer);
@@ -44,12 +45,7 @@ int ZQXSeaGnd::SetHotPos(const ZQXFXVECTOR& p) {
 }
 
 int ZQXSeaGnd::SetHotNode(ZQX3DNode* node) {
-    // Held before the old one is let go: passing the node already held
-    // (with the last reference) keeps it alive.
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpHotNode;
-    lpHotNode = node;
-    if (old) old->Release();
+    zqxRefAssign(lpHotNode, node);
     return 0;
 }
 

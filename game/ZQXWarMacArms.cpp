@@ -3,6 +3,7 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameAmmo.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameWeapon.h"
@@ -73,7 +74,7 @@ ZQXSGameWeapon* ZQXWarMacArms::GetWeaponById(int index) {
 int ZQXWarMacArms::Update() {
     // Callbacks may drop the unit's last reference, which would delete the
     // lists under the loops.
-    ZQXSGameUnit::Hold hold(lpWarMac ? lpWarMac->GetWarMacOwnerUnit() : nullptr);
+    ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(lpWarMac ? lpWarMac->GetWarMacOwnerUnit() : nullptr);
     for (int i = 0; i < iAmmos.Num(); ++i)
         iAmmos[i]->Update();
     for (int i = 0; i < iWeapons.Num(); ++i)

@@ -6,6 +6,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXWarMac.h"
 
@@ -44,7 +45,8 @@ template <class T, class Of, class Body> bool With(unsigned argc, JS::Value* vp,
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (!args.thisv().isObject()) return true;
     if (T* native = of(&args.thisv().toObject())) {
-        ZQXSGameUnit::Hold hold(native->lpWarMac ? native->lpWarMac->GetWarMacOwnerUnit() : nullptr);
+        ZQXRef<ZQXSGameUnit> hold =
+            zqxProtect<ZQXSGameUnit>(native->lpWarMac ? native->lpWarMac->GetWarMacOwnerUnit() : nullptr);
         body(*native, args);
     }
     return true;

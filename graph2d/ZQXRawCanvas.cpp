@@ -2,6 +2,7 @@
 #include "ZQXRawCanvasClip.h"
 #include "ZQXFont.h"
 #include "ZQXPixelCodec.h"
+#include "ZQXRef.h"
 #include "ZQXString.h"
 #include "ZQXRawCanvasMask.h"
 
@@ -22,9 +23,7 @@ ZQXRawCanvas::~ZQXRawCanvas() {
 }
 
 void ZQXRawCanvas::SetImage(ZQXRawImage* image) {
-    if (image) image->iRefCount += 1;
-    if (lpImage) lpImage->Release();
-    lpImage = image;
+    zqxRefAssign(lpImage, image);
     if (image) {
         iClip = ZQXMakeRect(0, 0, image->iWidth, image->iHeight);
         iWidth = image->iWidth;
@@ -121,9 +120,7 @@ void ZQXRawCanvas::SetGlobalAlpha(int alpha) {
 }
 
 void ZQXRawCanvas::SetFont(ZQXFont* font) {
-    if (font) font->iRefCount += 1;
-    if (lpFont) lpFont->Release();
-    lpFont = font;
+    zqxRefAssign(lpFont, font);
 }
 
 // The canvas renders no glyphs itself; what shows is what the font draws.

@@ -10,6 +10,7 @@
 #include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject des
         ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(tex, this, 4, 0, 0, 0) : nullptr;
         if (stub) {
             env->lpResLib->LockRes(stub);
-            ++stub->iRefCount;
-            lpTexStub = stub;
+            zqxRefAssign(lpTexStub, stub);
         }
     }
 

@@ -1,10 +1,10 @@
 #include "ZQX3DCamera.h"
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHold.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DNode.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ ZQX3DCamera* ZQX3DCamera::Create(ZQX3DEnv* env, ZQX3DLayerHost* layer) {
 
 ZQX3DCamera::~ZQX3DCamera() {
     // A camera deleted without Free still lets its nodes go.
-    zqx3DHold(lpAttachNode, static_cast<ZQX3DNode*>(nullptr));
-    zqx3DHold(lpTargetNode, static_cast<ZQX3DNode*>(nullptr));
+    zqxRefAssign<ZQX3DNode>(lpAttachNode, nullptr);
+    zqxRefAssign<ZQX3DNode>(lpTargetNode, nullptr);
 }
 
 void ZQX3DCamera::Free() {
-    zqx3DHold(lpAttachNode, static_cast<ZQX3DNode*>(nullptr));
-    zqx3DHold(lpTargetNode, static_cast<ZQX3DNode*>(nullptr));
+    zqxRefAssign<ZQX3DNode>(lpAttachNode, nullptr);
+    zqxRefAssign<ZQX3DNode>(lpTargetNode, nullptr);
     iJSObj.Reset(); // the script object loses its native too
 }
 
@@ -128,14 +128,14 @@ int ZQX3DCamera::SetViewScale(int scale, int factor, int immediate) {
 }
 
 int ZQX3DCamera::AttachTo(ZQX3DNode* node, int factor, int immediate) {
-    zqx3DHold(lpAttachNode, node);
+    zqxRefAssign(lpAttachNode, node);
     iAttachFactor = factor;
     if (node && immediate) Update(1);
     return 0;
 }
 
 int ZQX3DCamera::SetTargetNode(ZQX3DNode* node, int factor, int immediate) {
-    zqx3DHold(lpTargetNode, node);
+    zqxRefAssign(lpTargetNode, node);
     iTargetFactor = factor;
     if (node && immediate) Update(1);
     return 0;
@@ -166,8 +166,8 @@ int ZQX3DCamera::GetTgtLockPos(ZQXFXVECTOR& min, ZQXFXVECTOR& max) {
 }
 
 int ZQX3DCamera::PlaceAtAndViewTo(const ZQXFXVECTOR& pos, const ZQXFXVECTOR& dir, const ZQXFXVECTOR& up) {
-    zqx3DHold(lpAttachNode, static_cast<ZQX3DNode*>(nullptr));
-    zqx3DHold(lpTargetNode, static_cast<ZQX3DNode*>(nullptr));
+    zqxRefAssign<ZQX3DNode>(lpAttachNode, nullptr);
+    zqxRefAssign<ZQX3DNode>(lpTargetNode, nullptr);
     iAttachFactor = iTargetFactor = 0;
     iPos = pos;
     const bool dirOk = NormalizeInto(iDit, dir);

@@ -5,6 +5,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 
 ZQX3DHudFliper* ZQX3DHudFliper::Create(ZQXUI3DLayer* layer) {
     return new ZQX3DHudFliper(layer);
@@ -65,7 +66,7 @@ int ZQX3DHudFliper::CheckCross() {
         want[0] = (a >= 324 && a <= 444) || (a >= 299 && a <= 469 && dy < -b);
         want[1] = (a >= 68 && a <= 188) || (a >= 43 && a <= 213 && dy > b);
     }
-    Hold hold(this); // a key handler may remove this item
+    ZQXRef<ZQX3DHudFliper> hold = zqxProtect(this); // a key handler may remove this item
     for (int i = 0; i < 4; ++i) {
         if (want[i] == iCross[i]) continue;
         iCross[i] = want[i];
@@ -121,7 +122,7 @@ int ZQX3DHudFliper::FadeOut(int frames, int mode) {
 
 int ZQX3DHudFliper::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay) return 0;
-    Hold hold(this);
+    ZQXRef<ZQX3DHudFliper> hold = zqxProtect(this); // a key handler may remove this item
     if (iGray) return 0;
     ZQXFXVECTOR pos;
     const bool inside = GetPenPos(x, y, pos);

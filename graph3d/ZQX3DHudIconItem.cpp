@@ -4,12 +4,12 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
-#include "ZQX3DHudHold.h"
 #include "ZQX3DTex.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ int ZQX3DHudIconItem::Paint() {
     ZQXGL::LoadIdentity();
     for (ZQX3DTMAdjuster* adj = lpFirstUVAdTM; adj; adj = lpNextUVAdTM) {
         lpNextUVAdTM = adj->GetNext();
-        ZQX3DHudHold hold(adj); // its "onAniDone" may remove it
+        ZQXRef<ZQX3DTMAdjuster> hold = zqxProtect(adj); // its "onAniDone" may remove it
         adj->Render();
         ZQXGL::MultMatrixx(adj->iTM.m);
     }

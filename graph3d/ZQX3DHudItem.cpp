@@ -8,6 +8,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
 // Life cycle, description keys and the item tree.
@@ -206,11 +207,8 @@ int ZQX3DHudItem::SetId(const ZQXString& id) {
 }
 
 int ZQX3DHudItem::SetAnchorNode(ZQX3DNode* node, const ZQXFXVECTOR&) {
-    if (node) ++node->iRefCount;
-    ZQX3DNode* old = lpAnchorNode;
-    lpAnchorNode = node;
     iPlaced = 0;
-    if (old) old->Release();
+    zqxRefAssign(lpAnchorNode, node);
     return 0;
 }
 
@@ -229,6 +227,9 @@ int ZQX3DHudItem::Release_JS() {
 }
 
 // ---- Tree ----
+// Not the scene nodes' list (ZQXTreeLinks.h): a HUD item keeps a last-child
+// link, moves the update and touch walks' cursors as items come and go, and
+// refuses an item that sits in a layer or is being freed.
 
 int ZQX3DHudItem::HasChild(ZQX3DHudItem* item) {
     if (!item) return 0;

@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHudHold.h"
 #include "ZQX3DHudItem.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXDate.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
 // Animation, drawing and touch dispatch.
@@ -36,9 +36,8 @@ int Step(int current, int target, int factor) {
 int ZQX3DHudItem::UpdateChildren() {
     for (ZQX3DHudItem* c = lpFirstChild; c; c = lpNextChild) {
         lpNextChild = c->lpNextItem;
-        ++c->iRefCount;
+        ZQXRef<ZQX3DHudItem> hold = zqxProtect(c); // its handlers may remove it from this list
         c->Update();
-        c->Release();
     }
     return 0;
 }
@@ -47,9 +46,8 @@ int ZQX3DHudItem::RenderChildren() {
     if (iDisplay != 1) return 0;
     for (ZQX3DHudItem* c = lpFirstChild; c; c = lpNextChild) {
         lpNextChild = c->lpNextItem;
-        ++c->iRefCount;
+        ZQXRef<ZQX3DHudItem> hold = zqxProtect(c); // its handlers may remove it from this list
         c->Render();
-        c->Release();
     }
     return 0;
 }
@@ -198,7 +196,7 @@ int ZQX3DHudItem::Render() {
     iPlaced = 1;
     for (ZQX3DTMAdjuster* adj = lpFirstAdTM; adj; adj = lpNextAdTM) {
         lpNextAdTM = adj->GetNext();
-        ZQX3DHudHold hold(adj); // its "onAniDone" may remove it
+        ZQXRef<ZQX3DTMAdjuster> hold = zqxProtect(adj); // its "onAniDone" may remove it
         adj->Render();
         ZQXGL::MultMatrixx(adj->iTM.m);
     }
@@ -236,7 +234,7 @@ int ZQX3DHudItem::OnTouchEvent(int type, int x, int y, int extra, int pass) {
 }
 
 int ZQX3DHudItem::CastTouchEvent(int type, int x, int y, int extra, int pass) {
-    ++iRefCount; // a handler may remove this item from the tree
+    ZQXRef<ZQX3DHudItem> hold = zqxProtect(this); // a handler may remove this item from the tree
     int taken = 0;
     const bool forward = pass == 0;
     for (ZQX3DHudItem* c = forward ? lpFirstChild : lpLastChild; c && !taken; c = forward ? lpNextChild : lpPreChild) {
@@ -245,11 +243,9 @@ int ZQX3DHudItem::CastTouchEvent(int type, int x, int y, int extra, int pass) {
         else
             lpPreChild = c->lpPreItem;
         if (!c->iUIEvent) continue;
-        ++c->iRefCount;
+        ZQXRef<ZQX3DHudItem> childHold = zqxProtect(c); // its touch handler may remove it
         taken = c->OnTouchEvent(type, x, y, extra, forward ? 0 : pass);
-        c->Release();
     }
-    Release();
     return taken;
 }
 

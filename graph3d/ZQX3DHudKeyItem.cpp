@@ -5,6 +5,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudSound.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 ZQX3DHudKeyItem* ZQX3DHudKeyItem::Create(ZQXUI3DLayer* layer) {
@@ -204,16 +205,9 @@ int ZQX3DHudKeyItem::Paint() {
 
 // ---- Touches ----
 
-ZQX3DHudKeyItem::Hold::Hold(ZQXObject* o) : lpObj(o) {
-    ++o->iRefCount;
-}
-ZQX3DHudKeyItem::Hold::~Hold() {
-    lpObj->Release();
-}
-
 int ZQX3DHudKeyItem::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay || iGray) return 0;
-    Hold hold(this); // a key handler may remove this item
+    ZQXRef<ZQX3DHudKeyItem> hold = zqxProtect(this); // a key handler may remove this item
     ZQXFXVECTOR pos;
     const bool inside = GetPenPos(x, y, pos);
     if (iKeyMode == 1) {

@@ -3,10 +3,10 @@
 #include <js/Array.h>
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHudHold.h"
 #include "ZQX3DHudSound.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 // Entries, description, layout and the frame update of the list box.
@@ -35,11 +35,8 @@ void ZQX3DHudListBox::DropItems() {
         if (items[i]->lpItem) items[i]->lpItem->Release();
         delete items[i];
     }
-    for (ZQX3DHudItem*& icon : lpSideIcons) {
-        ZQX3DHudItem* old = icon;
-        icon = nullptr;
-        if (old) old->Release();
-    }
+    for (ZQX3DHudItem*& icon : lpSideIcons)
+        zqxRefAssign<ZQX3DHudItem>(icon, nullptr);
 }
 
 // ---- Sound ----
@@ -181,10 +178,7 @@ int ZQX3DHudListBox::SetCheckItemId(int index) {
 
 int ZQX3DHudListBox::SetSideIcon(int which, ZQX3DHudItem* icon) {
     if (which != 0 && which != 1) return -1;
-    if (icon) ++icon->iRefCount;
-    ZQX3DHudItem* old = lpSideIcons[which];
-    lpSideIcons[which] = icon;
-    if (old) old->Release();
+    zqxRefAssign(lpSideIcons[which], icon);
     return 0;
 }
 
@@ -316,7 +310,7 @@ int ZQX3DHudListBox::Update() {
     // the entry itself): walk by index, each entry held while it updates.
     for (int i = 0; i < iItems.Num(); ++i)
         if (ZQX3DHudItem* item = iItems[i]->lpItem) {
-            ZQX3DHudHold hold(item);
+            ZQXRef<ZQX3DHudItem> hold = zqxProtect(item); // its handlers may remove the entry
             item->Update();
         }
     ZQX3DHudScroller& sc = iScroller;

@@ -4,6 +4,7 @@
 #include "ZQX3DHudGeom.h"
 #include "ZQX3DHudListBox.h"
 #include "ZQXGL.h"
+#include "ZQXRef.h"
 
 // Drawing of the list box: its background as an icon, then each entry's
 // item in its cell, eased towards its state's size and alpha, with the
@@ -74,9 +75,10 @@ void ZQX3DHudListBox::PaintItem(int x0, int y0, int index) {
     const int saved = env ? env->iHudAlpha : kOne;
     if (env) env->iHudAlpha = ZQXMath::FxMul(ZQXMath::FxMul(saved, e->iAlpha), effectAlpha);
     ZQX3DHudItem* item = e->lpItem;
-    ++item->iRefCount; // its render may remove the entry
-    item->Render();
-    item->Release();
+    {
+        ZQXRef<ZQX3DHudItem> hold = zqxProtect(item); // its render's handlers may remove the entry
+        item->Render();
+    }
     if (env) env->iHudAlpha = saved;
     ZQXGL::PopMatrix();
 }

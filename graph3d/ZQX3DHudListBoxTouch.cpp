@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "ZQX3DHudHold.h"
 #include "ZQX3DHudListBox.h"
+#include "ZQXRef.h"
 
 // The list box's finger: pressing, cancelling and clicking entries,
 // checking, dragging the list, and passing touches on to the entries.
@@ -33,7 +33,7 @@ void ZQX3DHudListBox::SendTouchToItem(int index, int event, int px, int py, int 
     const int offset = int((int64_t(index) * cell * 65536 + iScroller.iPos) >> 16);
     if (offset >= Extent() || offset + cell <= 0) return;
     if (offset < 0 && iShowFx) return; // a cell cut by the leading edge is folded away
-    ZQX3DHudHold hold(item);
+    ZQXRef<ZQX3DHudItem> hold = zqxProtect(item); // its touch handler may remove the entry
     if (iArrange == 0)
         item->OnTouchEvent(event, px, py - offset, 0, pass);
     else
@@ -46,7 +46,7 @@ void ZQX3DHudListBox::SendTouchToAll(int event, int px, int py, int pass) {
 
 int ZQX3DHudListBox::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay) return 0;
-    ZQX3DHudHold hold(this); // a key handler may remove the list box
+    ZQXRef<ZQX3DHudListBox> hold = zqxProtect(this); // a key handler may remove the list box
     ZQXFXVECTOR pen;
     const bool inside = GetPenPos(x, y, pen);
     const bool vertical = iArrange == 0;

@@ -7,9 +7,9 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
 #include "ZQX3DJSHandler.h"
-#include "ZQX3DHudHold.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 // The menu dock: entries, description, scrolling, drawing and the finger.
@@ -223,7 +223,7 @@ int ZQX3DHudMenuDock::IndexAt(int x) const {
 
 int ZQX3DHudMenuDock::OnTouchEvent(int type, int x, int y, int, int pass) {
     if (!iDisplay) return 0;
-    ZQX3DHudHold hold(this); // a key handler may remove the dock
+    ZQXRef<ZQX3DHudMenuDock> hold = zqxProtect(this); // a key handler may remove the dock
     ZQXFXVECTOR pen;
     const bool inside = GetPenPos(x, y, pen);
     ZQX3DHudScroller& sc = iScroller;

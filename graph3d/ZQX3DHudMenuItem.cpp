@@ -10,6 +10,7 @@
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 // One menu dock entry: its description, texture and drawing.
 
@@ -43,8 +44,7 @@ int ZQX3DHudMenuItem::SetTexURL(const ZQXString& url) {
     if (url.Len() == 0 || !lib) return 0;
     if (ZQXResStub* stub = lib->LoadRes(url, this, 4, 0, 0, 0)) {
         lib->LockRes(stub);
-        ++stub->iRefCount;
-        lpTexStub = stub;
+        zqxRefAssign(lpTexStub, stub);
         lpTexture = ZQX3DResStub::TexOf(stub); // already loaded under that URL
     }
     return 0;

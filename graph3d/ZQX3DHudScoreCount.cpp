@@ -4,6 +4,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 
 namespace {
@@ -32,8 +33,7 @@ void LoadSound(JSContext* cx, JS::HandleObject obj, const char* key, ZQXEngine* 
     zqxDropResRequest(held, listener, lib);
     if (ZQXResStub* stub = lib ? lib->LoadRes(name, listener, 4, 0, 0, 0) : nullptr) {
         lib->LockRes(stub);
-        ++stub->iRefCount;
-        held = stub;
+        zqxRefAssign(held, stub);
     }
 }
 

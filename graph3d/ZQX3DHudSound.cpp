@@ -4,6 +4,7 @@
 #include "ZQXAudioItem.h"
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 
 namespace {
@@ -20,8 +21,7 @@ void zqxHudLoadSound(ZQX3DEnv* env, ZQXResStub*& held, const ZQXString& url, ZQX
     ZQXResLib* lib = LibOf(env);
     if (ZQXResStub* stub = lib ? lib->LoadRes(url, listener, 4, 0, 0, 0) : nullptr) {
         lib->LockRes(stub);
-        ++stub->iRefCount;
-        held = stub;
+        zqxRefAssign(held, stub);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DResLib.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 ZQX3DHudTexItem::~ZQX3DHudTexItem() {
     DropTexture();
@@ -20,8 +21,7 @@ int ZQX3DHudTexItem::SetTexURL(const ZQXString& url) {
     if (url.Len() == 0 || !lpEnv || !lpEnv->lpResLib) return 0;
     if (ZQXResStub* stub = lpEnv->lpResLib->LoadRes(url, this, 4, 0, 0, 0)) {
         lpEnv->lpResLib->LockRes(stub);
-        ++stub->iRefCount;
-        lpTexStub = stub;
+        zqxRefAssign(lpTexStub, stub);
         // A stub already loaded (shared by URL) may have reported before it was held.
         lpTexture = ZQX3DResStub::TexOf(stub);
     }

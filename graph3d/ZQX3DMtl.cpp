@@ -6,6 +6,7 @@
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
+#include "ZQXRef.h"
 #include "ZQXStream.h"
 #include "ZQXTextKit.h"
 
@@ -132,8 +133,7 @@ int ZQX3DMtl::SetTexURL(int layer, const ZQXString& url, const ZQXString& base) 
     ZQXResStub* stub = lpEnv->lpResLib->LoadRes(iTexURL, this, 4, 0, 0, 0);
     if (stub) {
         lpEnv->lpResLib->LockRes(stub);
-        ++stub->iRefCount;
-        lpTexStub = stub;
+        zqxRefAssign(lpTexStub, stub);
     }
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "ZQX3DNode.h"
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHold.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMesh.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DTMAdjuster.h"
+#include "ZQXRef.h"
 #include "ZQXTMAniCtrl.h"
 
 ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {}
@@ -29,8 +29,8 @@ void ZQX3DNode::Free() {
     // releases; the hold is dropped last. A node that is being destroyed
     // cannot be held: its script object loses the native before the
     // handler runs, so script reaches nothing half freed.
-    const bool alive = iRefCount > 0;
-    if (alive) ++iRefCount;
+    ZQXRef<ZQX3DNode> hold = zqxProtect(this);
+    const bool alive = bool(hold);
     if (JSContext* cx = iJSObj.Get() ? JSCX() : nullptr) {
         JS::RootedObject obj(cx, iJSObj.Get());
         if (!alive) iJSObj.Reset();
@@ -55,26 +55,25 @@ void ZQX3DNode::Free() {
     while (lpFirstChild)
         RemoveChild(lpFirstChild);
     DropSpark();
-    if (alive) Release();
 }
 
 int ZQX3DNode::SetMtl(ZQX3DMtl* mtl) {
-    zqx3DHold(lpMtl, mtl);
+    zqxRefAssign(lpMtl, mtl);
     return 0;
 }
 
 int ZQX3DNode::SetAniCtrl(ZQXTMAniCtrlBase* ctrl) {
-    zqx3DHold(lpAniCtrl, ctrl);
+    zqxRefAssign(lpAniCtrl, ctrl);
     return 0;
 }
 
 int ZQX3DNode::SetMesh(ZQXGeomObj* mesh) {
-    zqx3DHold(lpMesh, mesh);
+    zqxRefAssign(lpMesh, mesh);
     return 0;
 }
 
 int ZQX3DNode::SetLODNode(ZQX3DNode* node) {
-    zqx3DHold(lpLODNode, node);
+    zqxRefAssign(lpLODNode, node);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "ZQX3DRenderList.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 namespace {
@@ -204,18 +205,16 @@ void ZQX3DNode::RenderFXMesh() {
 int ZQX3DNode::Update(int arg) {
     if (!(iFlags & UPDATE)) return 0;
     // A sprite's "onAniEvent" may release this node or its children.
-    ++iRefCount;
+    ZQXRef<ZQX3DNode> hold = zqxProtect(this);
     if (lpMesh) lpMesh->Update(arg);
-    ZQX3DNode* child = lpFirstChild;
-    if (child) ++child->iRefCount;
+    // The next sibling is held before the child is let go: the child's
+    // update may have released it.
+    ZQXRef<ZQX3DNode> child = zqxProtect(lpFirstChild);
     while (child) {
         child->Update(arg);
         ZQX3DNode* next = child->lpFather == this ? child->lpNext : nullptr;
-        if (next) ++next->iRefCount;
-        child->Release();
-        child = next;
+        child = zqxProtect(next);
     }
-    Release();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
+#include "ZQXRef.h"
 #include "ZQXTMAniCtrl.h"
 
 // Row vectors: MatrixMultS(A, B) applies A first.
@@ -8,19 +9,18 @@ int ZQX3DNode::Transform(int changed) {
 
     // Adjusters may run script ("onAniDone") that removes them or releases
     // this node: both stay alive until this pass is done with them.
-    const bool hold = lpFirstAdTM != nullptr;
-    if (hold) {
-        ++iRefCount;
+    ZQXRef<ZQX3DNode> hold;
+    if (lpFirstAdTM) {
+        hold = zqxProtect(this);
         int sum = 0;
         for (ZQX3DTMAdjuster* adj = lpFirstAdTM; adj; adj = lpNextAdTM) {
             lpNextAdTM = adj->GetNext();
-            ++adj->iRefCount;
+            ZQXRef<ZQX3DTMAdjuster> adjHold = zqxProtect(adj);
             sum += adj->Render();
             if (adj->iVersion != adj->iSeenVersion) {
                 adj->iSeenVersion = adj->iVersion;
                 ++iChangeCount;
             }
-            adj->Release();
         }
         if (sum) ++iChangeCount;
     }
@@ -53,15 +53,12 @@ int ZQX3DNode::Transform(int changed) {
     // A child's handlers may take it out of this node; it stays alive until
     // the walk has read its next sibling (a child that left ends the walk).
     for (ZQX3DNode* c = lpFirstChild; c;) {
-        ++c->iRefCount;
+        ZQXRef<ZQX3DNode> childHold = zqxProtect(c);
         c->Transform(0);
-        ZQX3DNode* next = c->lpFather == this ? c->lpNext : nullptr;
-        c->Release();
-        c = next;
+        c = c->lpFather == this ? c->lpNext : nullptr;
     }
 
     iTransformed = iChangeCount;
-    if (hold) Release();
     return 0;
 }
 

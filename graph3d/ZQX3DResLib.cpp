@@ -4,6 +4,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
+#include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
 ZQX3DResLib::ZQX3DResLib(ZQXEngine* engine, ZQX3DEnv* env, ZQXFileLoader* loader)
@@ -20,7 +21,7 @@ ZQXGenResStub* ZQX3DResLib::NewStub() {
 int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     if (request != lpFileStub) return 0; // a late answer to a replaced request
     lpFileStub = nullptr;
-    ++iRefCount; // listeners may drop the stub's other holders
+    ZQXRef<ZQX3DResStub> hold = zqxProtect(this); // OnFinish's listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
     const ZQXString type = ZQXResPicture::ContentType(request);
     ZQX3DEnv* env = lpResLib ? static_cast<ZQX3DResLib*>(lpResLib)->lpEnv : nullptr;
@@ -51,7 +52,6 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     }
     iState = STATE_LOADED;
     OnFinish(request);
-    Release();
     return 0;
 }
 

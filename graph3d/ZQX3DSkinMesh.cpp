@@ -1,6 +1,7 @@
 #include "ZQX3DModelIn.h"
 #include "ZQX3DSkinNode.h"
 #include "ZQXGL.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ int Mix(int p, int q, int a) {
 } // namespace
 
 ZQX3DSkinMesh::ZQX3DSkinMesh(ZQX3DEnv* env, ZQX3DSkinNode* owner) : ZQX3DMesh(env), lpSkinNode(owner) {
-    if (owner) {
-        lpSrcMesh = dynamic_cast<ZQX3DMesh*>(owner->GetMesh(0));
-        if (lpSrcMesh) ++lpSrcMesh->iRefCount;
-    }
+    if (owner) zqxRefAssign(lpSrcMesh, dynamic_cast<ZQX3DMesh*>(owner->GetMesh(0)));
 }
 
 ZQX3DSkinMesh::~ZQX3DSkinMesh() {
@@ -41,9 +39,7 @@ void ZQX3DSkinMesh::Free() {
 }
 
 void ZQX3DSkinMesh::TakeSource(ZQX3DMesh* src) {
-    if (src) ++src->iRefCount;
-    if (lpSrcMesh) lpSrcMesh->Release();
-    lpSrcMesh = src;
+    zqxRefAssign(lpSrcMesh, src);
     const int n = src ? src->iVertices.Num() : 0;
     SetVertexNum(n);
     for (int i = 0; i < n; ++i)

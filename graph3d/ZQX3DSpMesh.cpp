@@ -9,7 +9,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DTex.h"
-#include "ZQX3DTreeLinks.h"
+#include "ZQXTreeLinks.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
@@ -182,28 +182,28 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 // ---- Tree ----
 
 int ZQX3DSpMesh::AppendChild(ZQX3DSpMesh* child) {
-    if (!zqx3DTreeCanAdopt(this, child)) return -1;
+    if (!zqxTreeCanAdopt(this, child)) return -1;
     ++child->iRefCount;
-    zqx3DTreeLink(this, child, static_cast<ZQX3DSpMesh*>(nullptr));
+    zqxTreeLink(this, child, static_cast<ZQX3DSpMesh*>(nullptr));
     return 0;
 }
 
 int ZQX3DSpMesh::InsertBefore(ZQX3DSpMesh* ref, ZQX3DSpMesh* child) {
-    if (const int refused = zqx3DTreeCheckBefore(this, ref)) return refused;
-    if (!zqx3DTreeCanAdopt(this, child)) return -4;
+    if (const int refused = zqxTreeCheckBefore(this, ref)) return refused;
+    if (!zqxTreeCanAdopt(this, child)) return -4;
     ++child->iRefCount;
-    zqx3DTreeLink(this, child, ref);
+    zqxTreeLink(this, child, ref);
     return 0;
 }
 
 int ZQX3DSpMesh::RemoveChild(ZQX3DSpMesh* child) {
-    if (const int refused = zqx3DTreeUnlink(this, child)) return refused;
+    if (const int refused = zqxTreeUnlink(this, child)) return refused;
     child->Release();
     return 0;
 }
 
 int ZQX3DSpMesh::HasChild(ZQX3DSpMesh* node) {
-    return zqx3DTreeHasChild(this, node);
+    return zqxTreeHasChild(this, node);
 }
 
 ZQX3DSpMesh* ZQX3DSpMesh::FindByName(const ZQXString& name) {

@@ -6,6 +6,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DSpMesh.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int Clamp32(int64_t v) {
 } // namespace
 
 int ZQX3DSpMesh::Update(int step) {
-    ++iRefCount; // a handler may drop the last other reference
+    ZQXRef<ZQX3DSpMesh> hold = zqxProtect(this); // an "onAniEvent" handler may drop the last other reference
     if (GetType()) {
         iFrameAcc = Clamp32(int64_t(iFrameAcc) + iFrameSpeed);
         // A remainder of exactly 1.0 is carried, not stepped.
@@ -41,16 +42,11 @@ int ZQX3DSpMesh::Update(int step) {
     }
     // Handlers may take children out or put new ones in: each child there
     // at the start is stepped once, while it is still a child.
-    std::vector<ZQX3DSpMesh*> children;
-    for (ZQX3DSpMesh* c = lpFirstChild; c; c = c->lpNext) {
-        ++c->iRefCount;
-        children.push_back(c);
-    }
-    for (ZQX3DSpMesh* c : children)
-        if (c->lpFather == this) c->Update(step);
-    for (ZQX3DSpMesh* c : children)
-        c->Release();
-    Release();
+    std::vector<ZQXRef<ZQX3DSpMesh>> children;
+    for (ZQX3DSpMesh* c = lpFirstChild; c; c = c->lpNext)
+        children.push_back(zqxProtect(c));
+    for (const ZQXRef<ZQX3DSpMesh>& c : children)
+        if (c && c->lpFather == this) c->Update(step);
     return 0;
 }
 
@@ -106,13 +102,14 @@ void ZQX3DSpMesh::NextFrame() {
             continue;
         case kEvent: {
             if (!arg(1, a)) break;
-            ++iRefCount; // the handler may drop every other reference
-            const int result = JSCallback(a);
-            if (iRefCount == 1) {
-                Release();
-                return;
+            int result;
+            {
+                // The handler may drop every other reference: a mesh left
+                // with only this hold ends here.
+                ZQXRef<ZQX3DSpMesh> hold = zqxProtect(this);
+                result = JSCallback(a);
+                if (hold && iRefCount == 1) return;
             }
-            --iRefCount;
             // A handler that changed the action or the type ends the step.
             if (result != 0 || CurList() != list) return;
             i += 2;

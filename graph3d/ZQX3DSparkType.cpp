@@ -5,6 +5,7 @@
 #include "ZQXFxOps.h"
 #include "ZQXAudioItem.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 
 namespace {
@@ -81,8 +82,7 @@ int ZQX3DSparkType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQX3DSparkSys
         ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
         if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
             lib->LockRes(stub);
-            ++stub->iRefCount;
-            lpAudioStub = stub;
+            zqxRefAssign(lpAudioStub, stub);
         }
     }
     iDensity >>= 8;

@@ -4,6 +4,7 @@
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 int ZQX3DSpriteType::ApplyFrom(ZQX3DLayerHost* layer, ZQX3DEnv* env, JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return -1;
@@ -36,8 +37,7 @@ int ZQX3DSpriteType::ApplyFrom(ZQX3DLayerHost* layer, ZQX3DEnv* env, JSContext* 
         ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(url, this, 4, 0, 0, 0) : nullptr;
         if (stub) {
             env->lpResLib->LockRes(stub);
-            ++stub->iRefCount;
-            lpTexStub = stub;
+            zqxRefAssign(lpTexStub, stub);
         }
     }
     return 0;

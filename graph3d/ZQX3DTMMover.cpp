@@ -4,6 +4,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXDate.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 ZQX3DTMMover::ZQX3DTMMover(ZQX3DEnv* env, int kind) : ZQX3DTMAdjuster(env), iKind(kind) {
@@ -32,20 +33,18 @@ int ZQX3DTMMover::UIFrame() const {
 // reference: each step holds one until it has written its results.
 int ZQX3DTMMover::Update() {
     if (!iUpdate || !iMode) return 0;
-    ++iRefCount;
+    ZQXRef<ZQX3DTMMover> hold = zqxProtect(this);
     UpdateValue();
     ++iVersion;
-    Release();
     return 1;
 }
 
 int ZQX3DTMMover::Render() {
     const int frame = UIFrame();
     if (iUpdate || !iMode || frame == iLastUIFrame) return 0;
-    ++iRefCount;
+    ZQXRef<ZQX3DTMMover> hold = zqxProtect(this); // "onAniDone" may drop the last reference
     UpdateValue();
     iLastUIFrame = frame;
-    Release();
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ void ZQX3DUINode::Request(const ZQXString& url) {
     ZQXResStub* stub = lpEnv->lpResLib->LoadRes(url, this, 4, 0, 0, 0);
     if (!stub) return;
     lpEnv->lpResLib->LockRes(stub);
-    ++stub->iRefCount;
-    lpResStub = stub;
+    zqxRefAssign(lpResStub, stub);
 }
 
 int ZQX3DUINode::LoadFmURL(const ZQXString& url) {
@@ -78,21 +78,19 @@ int ZQX3DUINode::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (!stub || stub != lpResStub) return 0;
     // "onLoad" and the owner may release this node: it lives until both
     // have been told.
-    ++iRefCount;
+    ZQXRef<ZQX3DUINode> hold = zqxProtect(this);
     if (ZQX3DNode* model = ZQX3DResStub::NodeOf(stub)) CloneFrom(model, 0);
     Transform(1);
     CallHandler(this, "onLoad");
     if (lpOwner) lpOwner->OnNodeLoaded(this);
-    Release();
     return 0;
 }
 
 int ZQX3DUINode::OnResError(ZQXResStub* stub, unsigned long) {
     if (!stub || stub != lpResStub) return 0;
-    ++iRefCount;
+    ZQXRef<ZQX3DUINode> hold = zqxProtect(this); // the owner and "onLoadError" may release this node
     if (lpOwner) lpOwner->OnNodeLoadError(this);
     CallHandler(this, "onLoadError");
-    Release();
     return 0;
 }
 

@@ -53,14 +53,6 @@ public:
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
 
 protected:
-    // A reference on an item for the length of a call.
-    struct Hold {
-        explicit Hold(ZQXObject* o);
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-        ZQXObject* lpObj;
-    };
     // The style index shown in a state, or -1.
     static int StyleOf(int state);
     int KeyDown(int key, int flag);

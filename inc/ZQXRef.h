@@ -66,6 +66,12 @@ private:
     T* lpObj = nullptr;
 };
 
+// ZQXRef<T>::Protect(obj) with T taken from the pointer.
+template <class T>
+ZQXRef<T> zqxProtect(T* obj) {
+    return ZQXRef<T>::Protect(obj);
+}
+
 // Stores value in an owning pointer field: the new reference is taken before
 // the old one is given back, so assigning an object to its own slot, or one
 // the old object alone kept alive, is safe.

@@ -96,15 +96,16 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
 
-    // Holds the walls while a description is read: edits that would delete
-    // polygons (Reset, ApplyFrom, InitGrids) answer kBusy, and walls dropped
-    // meanwhile go when the outermost hold ends.
-    struct Hold {
+    // Marks the walls busy while a description is read: edits that would
+    // delete polygons (Reset, ApplyFrom, InitGrids) answer kBusy, and walls
+    // dropped meanwhile go when the outermost busy scope ends. Not a
+    // reference: the walls are no counted object.
+    struct BusyScope {
         ZQXSGamePolygonSys* walls;
-        explicit Hold(ZQXSGamePolygonSys* w) : walls(w) { ++walls->iBusy; }
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
+        explicit BusyScope(ZQXSGamePolygonSys* w) : walls(w) { ++walls->iBusy; }
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
     };
     int iBusy = 0;
     int iDropped = 0;

@@ -147,22 +147,8 @@ public:
     // The game unit behind obj (any class of the unit family), else null.
     static ZQXSGameUnit* GameUnitOf(JSObject* obj);
 
-    // One reference on a unit while scripts run (a script may drop the
-    // unit's last reference); none on a null unit or one being freed.
-    class Hold {
-    public:
-        explicit Hold(ZQXSGameUnit* unit) : lpUnit(unit && !unit->iFreeing && unit->iRefCount > 0 ? unit : nullptr) {
-            if (lpUnit) ++lpUnit->iRefCount;
-        }
-        ~Hold() {
-            if (lpUnit) lpUnit->Release();
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        ZQXSGameUnit* lpUnit;
-    };
+    // A unit whose Free has begun is not held again (see ZQXRef).
+    friend bool zqxRefAlive(const ZQXSGameUnit* unit);
 
 protected:
     // Every child's OnNodeLoaded(node), each told once.
@@ -183,6 +169,8 @@ private:
     // them; deleted at the next update.
     ZQXTArray<ZQXSGameUnitHP*> iDroppedHPs;
 };
+
+inline bool zqxRefAlive(const ZQXSGameUnit* unit) { return !unit->iFreeing && unit->iRefCount > 0; }
 
 // Builds a node matrix from a position, an up vector and a direction (all
 // 16.16; every product 64-bit, shifted right by 16): Y = dit x up,

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
+#include "ZQXRef.h"
 
 void ZQXGenDWREngine::Batch::Free() {
     if (ZQXHttpHubStub* stub = lpStub) {
@@ -89,8 +90,7 @@ void ZQXGenDWREngine::Batch::Send() {
         lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));
         return;
     }
-    ++stub->iRefCount;
-    lpStub = stub;
+    zqxRefAssign(lpStub, stub);
 }
 
 int ZQXGenDWREngine::Batch::OnHttpOpen(ZQXHttpHubStub* stub) {
@@ -111,9 +111,8 @@ int ZQXGenDWREngine::Batch::OnHttpOpen(ZQXHttpHubStub* stub) {
 
 int ZQXGenDWREngine::Batch::OnHttpError(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
-    ++iRefCount; // failing cleans the batch up: it stays until this call returns
+    ZQXRef<Batch> hold = zqxProtect(this); // failing cleans the batch up: it stays until this call returns
     lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));
-    Release();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
 #include "ZQXJSConvert.h"
+#include "ZQXRef.h"
 
 ZQXGenDWREngine::Batch* ZQXGenDWREngine::BeginBatch() {
     Batch* batch = new Batch(this);
@@ -68,7 +69,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     if (args.length() < 3 || !lpBatchTable) return;
     Batch* batch = BeginBatch();
     // Converting the parameters runs script, which may cancel this batch.
-    ++batch->iRefCount;
+    ZQXRef<Batch> hold = zqxProtect(batch);
     lpCurBatch = batch;
     zqxJSVAL2String(cx, args[0], batch->sPath);
     if (batch->sPath.Len() == 0) batch->sPath = sPath;
@@ -84,7 +85,6 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     } else {
         CleanUp(batch);
     }
-    batch->Release();
 }
 
 int ZQXGenDWREngine::Update() {

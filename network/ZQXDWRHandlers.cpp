@@ -5,6 +5,7 @@
 #include "ZQXGenDWREngine.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -61,13 +62,12 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
     int ran = 0;
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "callback"));
     if (!fn.isUndefined()) {
-        ++batch->iRefCount; // the callback may cancel the batch
+        ZQXRef<Batch> batchHold = zqxProtect(batch); // the callback may cancel the batch
         JS::RootedValueArray<1> argv(cx);
         argv[0].set(args.get(2));
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
         JS::RootedValue rval(cx);
         ran = zqxJSCall(cx, global, fn, argv, &rval) == 0 ? 1 : 0;
-        batch->Release();
     }
     ZQX_DPF(4, "DWR Call Return: %d", ran);
 }
@@ -91,13 +91,12 @@ void ZQXGenDWREngine::RemoteHandleException(JSContext* cx, const JS::CallArgs& a
         return;
     }
     if (batch->iCalls[call].iFreed) return;
-    ++batch->iRefCount;
+    ZQXRef<Batch> batchHold = zqxProtect(batch); // "onException" or the failure may clean the batch up
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "onException"));
     if (!fn.isUndefined())
         CallWithTexts(cx, fn, texts, 2);
     else
         HandleError(batch, texts[0], texts[1]); // no handler: the whole batch fails
-    batch->Release();
 }
 
 void ZQXGenDWREngine::RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args) {
@@ -118,7 +117,7 @@ void ZQXGenDWREngine::RemoteHandleBatchException(JSContext* cx, const JS::CallAr
 void ZQXGenDWREngine::HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail) {
     ZQX_DPF(4, "DWR Error: %S, %S", title, detail);
     if (!batch) return;
-    ++batch->iRefCount; // handlers may cancel or clean the batch up themselves
+    ZQXRef<Batch> batchHold = zqxProtect(batch); // handlers may cancel or clean the batch up themselves
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     const ZQXString texts[2] = {title, detail};
     // Every call's handler, cancelled calls included, in call order.
@@ -127,14 +126,13 @@ void ZQXGenDWREngine::HandleError(Batch* batch, const ZQXString& title, const ZQ
         if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
     }
     CleanUp(batch);
-    batch->Release();
 }
 
 // The reply handlers pass no batch (a warning about an unknown call is
 // dropped); with a batch of one call, that call's handler hears it.
 void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail) {
     if (!batch) return;
-    ++batch->iRefCount;
+    ZQXRef<Batch> batchHold = zqxProtect(batch); // "onException" may cancel the batch
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     if (cx && batch->iCalls.Num() == 1) {
         const ZQXString texts[2] = {title, detail};
@@ -142,7 +140,6 @@ void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const 
         if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
     }
     CleanUp(batch);
-    batch->Release();
 }
 
 void ZQXGenDWREngine::Cancel(JSContext* cx, const JS::CallArgs& args) {

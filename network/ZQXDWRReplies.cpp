@@ -3,6 +3,7 @@
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
+#include "ZQXRef.h"
 #include "ZQXZip.h"
 
 namespace {
@@ -39,7 +40,7 @@ int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
 
 int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
-    ++iRefCount; // a reply cleans the batch up: it stays until this call returns
+    ZQXRef<Batch> hold = zqxProtect(this); // a reply cleans the batch up: it stays until this call returns
     if (lpDWR->sProxy.Len() == 0) {
         lpDWR->OnHttpResponse(this, stub);
     } else if (stub->GetStatusCode() != 200) {
@@ -57,7 +58,6 @@ int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
             lpDWR->OnHttpResponse(this, status, text);
         }
     }
-    Release();
     return 0;
 }
 
@@ -104,7 +104,7 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
         HandleError(nullptr, AppString(9), AppString(12));
         return 1;
     }
-    ++batch->iRefCount;
+    ZQXRef<Batch> batchHold = zqxProtect(batch); // its reply handlers may cancel or clean the batch up
     if (batch->iCompleted) {
         HandleError(batch, AppString(9), AppString(13));
     } else {
@@ -113,7 +113,6 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
         if (status == 200) packet.ReadStr(text); // a count past the packet's end reads as ""
         CheckAndRun(batch, status, text, kLogText);
     }
-    batch->Release();
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "ZQXGenFileLoader.h"
+#include "ZQXRef.h"
 
 ZQXGenBatchStub::ZQXGenBatchStub(ZQXGenFileLoader* loader, const ZQXString& mask, const ZQXString& batchURL)
     : lpLoader(loader), sMask(mask), sBatchURL(batchURL) {}
@@ -19,13 +20,12 @@ void ZQXGenBatchStub::BuildRequestBody(ZQXDataBuf& body) const {
 void ZQXGenBatchStub::CancelRequest() {
     ZQXHttpHubStub* stub = lpHttpStub;
     if (!stub) return;
-    ++stub->iRefCount; // OnHttpCancel forgets it inside the call
+    ZQXRef<ZQXHttpHubStub> hold = zqxProtect(stub); // OnHttpCancel forgets it inside the call
     stub->Cancel();
     if (lpHttpStub == stub) {
         lpHttpStub = nullptr;
         stub->Release();
     }
-    stub->Release();
 }
 
 void ZQXGenBatchStub::Free() {
@@ -47,15 +47,15 @@ int ZQXGenBatchStub::OnHttpOpen(ZQXHttpHubStub* stub) {
 int ZQXGenBatchStub::OnHttpDone(ZQXHttpHubStub* stub) {
     if (!stub || stub != lpHttpStub) return 0;
     bFinished = 1;
-    lpHttpStub = nullptr; // our reference now keeps it for the reading below
-    ++iRefCount;          // an item's client may abandon the loader's batches meanwhile
+    // Our reference now keeps the stub for the reading below.
+    ZQXRef<ZQXHttpHubStub> stubRef = ZQXRef<ZQXHttpHubStub>::Adopt(std::exchange(lpHttpStub, nullptr));
+    // An item's client may abandon the loader's batches meanwhile.
+    ZQXRef<ZQXGenBatchStub> hold = zqxProtect(this);
     ZQXDataBuf body;
     if (stub->GetStatusCode() == 200 && stub->ReadAllData(body) == 0)
         Split(body);
     else
         FailAll();
-    stub->Release();
-    Release();
     return 0;
 }
 
@@ -64,9 +64,9 @@ int ZQXGenBatchStub::OnHttpError(ZQXHttpHubStub* stub) {
     bFinished = 1;
     lpHttpStub = nullptr;
     if (stub) stub->Release();
-    ++iRefCount;
+    // An item's client may abandon the loader's batches meanwhile.
+    ZQXRef<ZQXGenBatchStub> hold = zqxProtect(this);
     FailAll();
-    Release();
     return 0;
 }
 

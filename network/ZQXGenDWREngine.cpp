@@ -3,6 +3,7 @@
 #include "ZQXApp.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ const ZQXGenDWREngine::PageAccess& ZQXGenDWREngine::GetPageAccess() {
 
 void ZQXGenDWREngine::SetPage(ZQXUIPage* page) {
     ZQXDomain* domain = page && gPageAccess.lpDomainOf ? gPageAccess.lpDomainOf(page) : nullptr;
-    if (domain) ++domain->iRefCount;
-    if (lpPageDomain) lpPageDomain->Release();
-    lpPageDomain = domain;
+    zqxRefAssign(lpPageDomain, domain);
     lpPage = page;
 }
 

@@ -1,5 +1,6 @@
 #include "ZQXDataChannel.h"
 #include "ZQXDebug.h"
+#include "ZQXRef.h"
 #include "ZQXZip.h"
 
 ZQXString ZQXGenDataChannel::GetGreetingToken() {
@@ -40,8 +41,8 @@ void ZQXGenDataChannel::NotifyData(ZQXDataBuf& packet) {
 
 void ZQXGenDataChannel::Deliver(ZQXDataBuf& packet) {
     // An observer may drop the last reference on the channel or the packet.
-    ++iRefCount;
-    ++packet.iRefCount;
+    ZQXRef<ZQXGenDataChannel> hold = zqxProtect(this);
+    ZQXRef<ZQXDataBuf> packetHold = zqxProtect(&packet);
     ++iNotifying;
     packet.Rewind();
     packet.ReadInt();
@@ -69,12 +70,10 @@ void ZQXGenDataChannel::Deliver(ZQXDataBuf& packet) {
         }
     }
     if (--iNotifying == 0) Compact();
-    packet.Release();
-    Release();
 }
 
 void ZQXGenDataChannel::NotifyEvent(int code) {
-    ++iRefCount;
+    ZQXRef<ZQXGenDataChannel> hold = zqxProtect(this); // an observer's event may drop the last reference
     // The server hears the greeting before any observer hears of the
     // connection, once in the channel object's life.
     if (code == 1 && iGreetingPending) {
@@ -87,5 +86,4 @@ void ZQXGenDataChannel::NotifyEvent(int code) {
     for (int i = 0; i < iObservers.Num(); ++i)
         if (ZQXDataChannelObserver* o = iObservers[i]) o->Event(code);
     if (--iNotifying == 0) Compact();
-    Release();
 }

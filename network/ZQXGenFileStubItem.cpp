@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenHttpHub.h"
+#include "ZQXRef.h"
 
 void ZQXGenFileStubItem::Reset() {
     sURL.Empty();
@@ -20,9 +21,7 @@ void ZQXGenFileStubItem::Reset() {
 }
 
 void ZQXGenFileStubItem::HoldHttpStub(ZQXHttpHubStub* stub) {
-    ForgetHttpStub(lpHttpStub);
-    lpHttpStub = stub;
-    if (stub) ++stub->iRefCount;
+    zqxRefAssign(lpHttpStub, stub);
 }
 
 void ZQXGenFileStubItem::ForgetHttpStub(ZQXHttpHubStub* stub) {
@@ -37,10 +36,9 @@ int ZQXGenFileStubItem::Cancel() {
     if (ZQXHttpHubStub* stub = lpHttpStub) {
         // The stub answers with OnHttpCancel, which forgets it; keep it
         // alive until the call has returned.
-        ++stub->iRefCount;
+        ZQXRef<ZQXHttpHubStub> stubHold = zqxProtect(stub);
         stub->Cancel();
         ForgetHttpStub(stub);
-        stub->Release();
     }
     return 0;
 }
@@ -63,7 +61,7 @@ int ZQXGenFileStubItem::OnHttpDownload(ZQXHttpHubStub*) {
 
 int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
     ZQX_DPF(4, "OnHttpDownload: %s", ZQXHttpUtils::LogSafeURL(sURL));
-    ++stub->iRefCount; // read after it is forgotten
+    ZQXRef<ZQXHttpHubStub> stubHold = zqxProtect(stub); // read after it is forgotten
     ForgetHttpStub(stub);
     bDone = 1;
     const int status = stub->GetStatusCode();
@@ -73,7 +71,6 @@ int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
         lpLoader->StoreDownload(this, stub, body);
     else
         lpLoader->ServeAfterAnswer(this, status);
-    stub->Release();
     return 0;
 }
 

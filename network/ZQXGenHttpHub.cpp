@@ -2,6 +2,7 @@
 
 #include "ZQXDebug.h"
 #include "ZQXLimits.h"
+#include "ZQXRef.h"
 
 ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers)
     : iPoolSize(nWorkers), lpEngine(engine),
@@ -92,10 +93,9 @@ void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {
             lane.RemoveItemAt(0);
             continue;
         }
-        ++stub->iRefCount; // DoRequest's listener call may touch the lane
+        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
         lane.RemoveItemAt(0);
         worker->DoRequest(stub);
-        stub->Release();
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpText.h"
+#include "ZQXRef.h"
 
 ZQXGenHttpHubStub::ZQXGenHttpHubStub() : sMethod(ZQX_T("GET")) {}
 
@@ -146,12 +147,11 @@ int ZQXGenHttpHubStub::Cancel() {
     if (lpListener) lpListener->OnHttpCancel(this);
     lpListener = nullptr;
     // The worker may hold the last reference and drop it in CancelRequest.
-    ++iRefCount;
+    ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(this);
     if (ZQXHttpRequest* request = lpRequest) {
         lpRequest = nullptr;
         request->CancelRequest();
     }
-    Release();
     return 0;
 }
 

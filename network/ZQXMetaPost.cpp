@@ -5,6 +5,7 @@
 #include "ZQXHttpText.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -151,9 +152,8 @@ int ZQXMetaPost::Answer(int status, const ZQXString& text) {
     }
     args[1].setString(s);
     // The callback may drop the script object's last reference, or post again.
-    ++iRefCount;
+    ZQXRef<ZQXMetaPost> hold = zqxProtect(this);
     JS::RootedValue ignored(cx);
     zqxJSCall(cx, self, fval, args, &ignored);
-    Release();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ZQXHttpText.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXRef.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int ready
     if (!obj) return 0; // the script object is on its way out
     // Keep ourselves alive: the callback may drop the script object's last
     // reference, or send again.
-    ++iRefCount;
+    ZQXRef<ZQXXMLHttpRequest> hold = zqxProtect(this);
     JS_DefineProperty(cx, obj, "status", status, 0);
     if (JSString* s = zqxJSNewString(cx, statusText)) {
         JS::RootedString rs(cx, s);
@@ -137,6 +138,5 @@ int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int ready
         zqxJSCall(cx, obj, fval, JS::HandleValueArray::empty(), &rval);
     }
     zqxJSReportPending(cx);
-    Release();
     return 0;
 }

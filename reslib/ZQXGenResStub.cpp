@@ -1,5 +1,6 @@
 #include "ZQXFileLoader.h"
 #include "ZQXGenResLib.h"
+#include "ZQXRef.h"
 
 ZQXGenResStub::~ZQXGenResStub() {
     ZQXGenResStub::Free();
@@ -46,7 +47,7 @@ int ZQXGenResStub::Cancel(ZQXResListener* listener, unsigned long param) {
 void ZQXGenResStub::Answer() {
     // Requests made from here on (by the callbacks) wait for the next answer.
     const uint32_t end = dwNextSerial;
-    ++iRefCount; // a callback may drop the last outside reference
+    ZQXRef<ZQXGenResStub> hold = zqxProtect(this); // a callback may drop the last outside reference
     while (iListeners.Num() > 0 && int32_t(iListeners[0].dwSerial - end) < 0) {
         const ZQXResLoadStub request = iListeners[0];
         iListeners.Remove(0, 1);
@@ -56,14 +57,13 @@ void ZQXGenResStub::Answer() {
         else if (iState == STATE_FAILED)
             request.lpListener->OnResError(this, request.dwParam);
     }
-    Release();
 }
 
 void ZQXGenResStub::OnFinish(ZQXFileLoaderStub*) {
-    ++iRefCount;
+    // The listeners answered may drop the last outside reference.
+    ZQXRef<ZQXGenResStub> hold = zqxProtect(this);
     Answer();
     if (lpResLib) lpResLib->iLoadingList.RemoveItem(this);
-    Release();
 }
 
 int ZQXGenResStub::OnFileError(ZQXFileLoaderStub* request) {

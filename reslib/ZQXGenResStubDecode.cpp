@@ -5,6 +5,7 @@
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
 #include "ZQXJSBinding.h"
+#include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
 void ZQXGenResStub::SetRes(ZQXObject* res) {
@@ -57,7 +58,7 @@ void ZQXGenResStub::RunScript(ZQXStream* data) {
 int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     if (request != lpFileStub) return 0; // a late or foreign answer
     lpFileStub = nullptr;
-    ++iRefCount; // scripts and listeners may drop the stub's other holders
+    ZQXRef<ZQXGenResStub> hold = zqxProtect(this); // scripts and listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
     const int known = ext == ZQXString("pkg") || ext == ZQXString("js") || ext == ZQXString("wav");
     // A picture by its type or name, or else by its first bytes.
@@ -108,6 +109,5 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         iState = STATE_LOADED;
         OnFinish(request);
     }
-    Release();
     return 0;
 }

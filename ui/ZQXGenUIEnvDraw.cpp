@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
 
@@ -54,10 +55,9 @@ int ZQXGenUIEnv::CheckAndBuildQDList() {
 
 int ZQXGenUIEnv::SeekTopUI() {
     if (CheckAndBuildQDList()) return 0;
-    ZQXUIPage* oldTop = lpTopPage;
-    ZQXUIDiv* oldBlock = lpKeyBlockDiv;
-    lpTopPage = nullptr;
-    lpKeyBlockDiv = nullptr;
+    // The old references are given back once "onTopUI" has run on them.
+    ZQXRef<ZQXUIPage> oldTop = ZQXRef<ZQXUIPage>::Adopt(std::exchange(lpTopPage, nullptr));
+    ZQXRef<ZQXUIDiv> oldBlock = ZQXRef<ZQXUIDiv>::Adopt(std::exchange(lpKeyBlockDiv, nullptr));
     ZQXUIPage* top = nullptr;
     ZQXUIDiv* block = nullptr;
     const int n = iQDList.Num();
@@ -80,16 +80,12 @@ int ZQXGenUIEnv::SeekTopUI() {
         if (item->IsDiv() && static_cast<ZQXUIDiv*>(item)->IsKeyBlock()) block = static_cast<ZQXUIDiv*>(item);
         ++i;
     }
-    if (top) ++top->iRefCount;
-    if (block) ++block->iRefCount;
-    lpTopPage = top;
-    lpKeyBlockDiv = block;
-    if (top != oldTop) {
+    zqxRefAssign(lpTopPage, top);
+    zqxRefAssign(lpKeyBlockDiv, block);
+    if (top != oldTop.Get()) {
         if (oldTop) oldTop->OnTopUI(0);
         if (top) top->OnTopUI(1);
     }
-    if (oldTop) oldTop->Release();
-    if (oldBlock) oldBlock->Release();
     return 0;
 }
 

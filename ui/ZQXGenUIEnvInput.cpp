@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DHook.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIPage.h"
@@ -13,25 +14,6 @@
 // not called.
 
 namespace {
-
-// Holds an item (or page) across script calls that may release it elsewhere.
-template <class T> class Held {
-public:
-    explicit Held(T* p) : lp(p) {
-        if (lp) ++lp->iRefCount;
-    }
-    ~Held() {
-        if (lp) lp->Release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return lp; }
-    explicit operator bool() const { return lp != nullptr; }
-    T* Get() const { return lp; }
-
-private:
-    T* lp;
-};
 
 class ListLock {
 public:
@@ -76,7 +58,7 @@ int ZQXGenUIEnv::OnMouseDown(int pointer, int x, int y, int extra) {
     lpPressItem = nullptr;
     iPressX = x;
     iPressY = y;
-    Held<ZQXUIItem> hit(GetOnSelectItem(x, y, 0));
+    ZQXRef<ZQXUIItem> hit = zqxProtect(GetOnSelectItem(x, y, 0)); // the touch handlers may take it out
     if (hit) {
         floor = hit->iQDIndex;
         lpPressItem = hit.Get();
@@ -88,7 +70,7 @@ int ZQXGenUIEnv::OnMouseDown(int pointer, int x, int y, int extra) {
         if (hit.Get() != lpFocusItem) FocusItem(hit.Get());
         lpPressItem = hit.Get();
     }
-    Held<ZQXUIPage> top(lpTopPage);
+    ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
     if (top) top->OnPenEvent(0, x, y, extra);
     return 0;
 }
@@ -101,7 +83,7 @@ int ZQXGenUIEnv::OnMouseMove(int pointer, int x, int y, int extra) {
     if (On3DTouch(1, x, y, extra)) return 0;
     PenSweep(1, 1, pointer, x, y, extra, floor);
     if (lpHoldItem) {
-        Held<ZQXUIItem> hold(lpHoldItem);
+        ZQXRef<ZQXUIItem> hold = zqxProtect(lpHoldItem); // "onTouch" may let go of it
         const bool inside = std::abs(iPressX - x) <= kTouchSquare && std::abs(iPressY - y) <= kTouchSquare;
         if (inside && !lpPressItem) {
             lpPressItem = hold.Get();
@@ -111,7 +93,7 @@ int ZQXGenUIEnv::OnMouseMove(int pointer, int x, int y, int extra) {
             CallTouch(hold.Get(), 2);
         }
     }
-    Held<ZQXUIPage> top(lpTopPage);
+    ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
     if (top) top->OnPenEvent(1, x, y, extra);
     return 0;
 }
@@ -127,13 +109,13 @@ int ZQXGenUIEnv::OnMouseUp(int pointer, int x, int y, int extra) {
         candidate = lpHoldItem;
     // The candidate is held until its "onClick" ran: the handlers below may
     // take it out of the tree.
-    Held<ZQXUIItem> click(candidate);
+    ZQXRef<ZQXUIItem> click = zqxProtect(candidate);
     SetCurHoldItem(nullptr);
     lpPressItem = nullptr;
     iPressX = iPressY = 0;
     if (On3DTouch(2, x, y, extra)) return 0;
     if (PenSweep(1, 2, pointer, x, y, extra, floor)) return 0;
-    Held<ZQXUIPage> top(lpTopPage);
+    ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
     if (top && top->OnPenEvent(2, x, y, extra)) return 0;
     if (click) CallClick(click.Get());
     return 0;
@@ -192,7 +174,7 @@ int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
         return 0;
     }
     if (phase != 0 && reach == kKeyHandlersFirst) return 0;
-    Held<ZQXUIPage> top(lpTopPage);
+    ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
     if (top && top->OnKeyEvent(phase, key)) {
         if (phase == 0) HoldKey(key, kKeyPage);
         return 0;
@@ -249,15 +231,12 @@ int ZQXGenUIEnv::CallTouch(ZQXUIItem* item, int state) {
 }
 
 int ZQXGenUIEnv::SetCurHoldItem(ZQXUIItem* item) {
-    if (ZQXUIItem* old = lpHoldItem) {
-        lpHoldItem = nullptr;
-        CallTouch(old, 0);
-        old->Release();
-    }
+    // The item let go of is given back once its "onTouch" has run.
+    if (ZQXRef<ZQXUIItem> old = ZQXRef<ZQXUIItem>::Adopt(std::exchange(lpHoldItem, nullptr)))
+        CallTouch(old.Get(), 0);
     if (!item) return 0;
-    ++item->iRefCount;
-    if (lpHoldItem) lpHoldItem->Release(); // set again by the "onTouch" above
-    lpHoldItem = item;
+    zqxRefAssign(lpHoldItem, item); // the "onTouch" above may have set it again
+    ZQXRef<ZQXUIItem> hold = zqxProtect(item); // its "onTouch" may let go of it
     CallTouch(item, 1);
     return 0;
 }

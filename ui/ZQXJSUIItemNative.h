@@ -4,6 +4,7 @@
 
 #include "ZQXJSFail.h"
 #include "ZQXJSUIItem.h"
+#include "ZQXRef.h"
 #include "ZQXUIItem.h"
 
 // The body of an item method: runs with a live item (held for the call).
@@ -24,10 +25,8 @@ bool zqxItemNative(JSContext* cx, unsigned argc, JS::Value* vp, const char* name
     case ZQXJSUIItem::kItem:
         break;
     }
-    ++item->iRefCount;
-    const bool ok = body(cx, args, item);
-    item->Release();
-    return ok;
+    ZQXRef<ZQXUIItem> hold = zqxProtect(item); // the method's script may drop the item
+    return body(cx, args, item);
 }
 
 // Defines the native `name` over a body.

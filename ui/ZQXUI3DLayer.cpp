@@ -9,6 +9,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXTextKit.h"
 
@@ -266,8 +267,7 @@ int ZQXUI3DLayer::SetEnvMap_JS(const ZQXString& url, const ZQXString& base) {
     ZQXResStub* stub = lib->LoadRes(sEnvMapURL, this, 4, 0, 0, 0);
     if (stub) {
         lib->LockRes(stub);
-        ++stub->iRefCount;
-        lpEnvMap = stub;
+        zqxRefAssign(lpEnvMap, stub);
     }
     return 0;
 }

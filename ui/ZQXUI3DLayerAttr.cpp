@@ -10,6 +10,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 #include "ZQXUIValue.h"
 
@@ -39,10 +40,9 @@ JSObject* ObjectOf(JS::HandleValue v) {
 } // namespace
 
 int ZQXUI3DLayer::ApplyFrom(JS::HandleObject obj) {
-    ++iRefCount;
+    ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // attribute effects may run script that drops the layer
     ZQXUIItem::ApplyFrom(obj);
     if (lpRenderList && !lpRenderList->lpNodes) lpRenderList->SetupBuffer(kDefaultRenderList);
-    Release();
     return 0;
 }
 

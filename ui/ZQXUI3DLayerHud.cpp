@@ -1,5 +1,6 @@
 #include "ZQX3DCamera.h"
 #include "ZQX3DHudItem.h"
+#include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
 // HUD units, coordinate conversions and touches.
@@ -76,7 +77,7 @@ int ZQXUI3DLayer::OnTouchEvent(int phase, int x, int y, int extra, int order) {
         x = int32_t(int64_t(x) * (iHudW >> 8) / iSize.w) >> 8;
         y = int32_t(int64_t(y) * (iHudH >> 8) / iSize.h) >> 8;
     }
-    ++iRefCount; // a HUD item's handler may drop the layer
+    ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // a HUD item's handler may drop the layer
     int taken = 0;
     // Order 0 walks front to back with the forward cursor, any other order
     // back to front with the backward one; an item may remove itself.
@@ -88,10 +89,8 @@ int ZQXUI3DLayer::OnTouchEvent(int phase, int x, int y, int extra, int order) {
         else
             lpHudPrev = item->lpPreItem;
         if (!item->iUIEvent) continue;
-        ++item->iRefCount;
+        ZQXRef<ZQX3DHudItem> itemHold = zqxProtect(item); // its touch handler may remove it
         taken = item->OnTouchEvent(phase, x, y, extra, order) ? 1 : 0;
-        item->Release();
     }
-    Release();
     return taken;
 }

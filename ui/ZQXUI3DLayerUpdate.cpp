@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <vector>
 
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
@@ -12,6 +13,7 @@
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXMemBudget.h"
+#include "ZQXRef.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXThread.h"
 #include "ZQXUI3DLayer.h"
@@ -66,7 +68,7 @@ void ZQXUI3DLayer::SetUPF(int n) {
 
 int ZQXUI3DLayer::Update() {
     if (iPaused) return 0;
-    ++iRefCount; // scripts run from here may drop the layer
+    ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // scripts run from here may drop the layer
     {
         CurrentLayer current(lp3DEnv, this);
         int64_t now = ZQXDate::NowTime();
@@ -103,7 +105,6 @@ int ZQXUI3DLayer::Update() {
     }
     if (!iPaused)
         if (JSContext* cx = lpEnv->GetJSCX()) iTimeouts.Update(cx);
-    Release();
     return 0;
 }
 
@@ -120,7 +121,7 @@ void ZQXUI3DLayer::LoadProjection(const int* tm) {
 }
 
 int ZQXUI3DLayer::Paint(ZQXCanvas* canvas, ZQXPoint&) {
-    ++iRefCount; // HUD items and scene code may drop the layer
+    ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // HUD items and scene code may drop the layer
     {
         CurrentLayer current(lp3DEnv, this);
         // The 2D canvas binds its own textures between two paints.
@@ -138,7 +139,6 @@ int ZQXUI3DLayer::Paint(ZQXCanvas* canvas, ZQXPoint&) {
     // Items drawn after the layer go through the 2D canvas, whose viewport,
     // projection and cached state the scene has changed.
     if (auto* gl = dynamic_cast<ZQXEGLCanvas*>(canvas)) gl->RestoreDraw();
-    Release();
     return 0;
 }
 
@@ -184,14 +184,17 @@ void ZQXUI3DLayer::PaintScene() {
     nodes.iArrayNum = 0; // emptied in place, its capacity kept
     for (int i = 0; i < iNodes.Num(); ++i)
         nodes.AddItem(iNodes[i]);
-    for (int i = 0; i < nodes.Num(); ++i)
-        ++nodes[i]->iRefCount;
-    for (int i = 0; i < nodes.Num(); ++i) {
-        nodes[i]->Transform(0);
-        nodes[i]->Render(this);
+    {
+        // A node's handlers ("onAniDone", "onAniEvent") may drop any node of the scene.
+        std::vector<ZQXRef<ZQX3DNode>> holds;
+        holds.reserve(size_t(nodes.Num()));
+        for (int i = 0; i < nodes.Num(); ++i)
+            holds.push_back(zqxProtect(nodes[i]));
+        for (int i = 0; i < nodes.Num(); ++i) {
+            nodes[i]->Transform(0);
+            nodes[i]->Render(this);
+        }
     }
-    for (int i = 0; i < nodes.Num(); ++i)
-        nodes[i]->Release();
     nodes.iArrayNum = 0;
     iPaintingScene = wasPainting;
     if (lpParticleSys) lpParticleSys->Render();
@@ -219,12 +222,11 @@ void ZQXUI3DLayer::PaintHud() {
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
     for (ZQX3DHudItem* item = lpHudHead; item; item = lpHudNext) {
         lpHudNext = item->lpNextItem;
-        ++item->iRefCount;
+        ZQXRef<ZQX3DHudItem> itemHold = zqxProtect(item); // its handlers may remove it from the HUD list
         ZQXGL::Color4x(kOne, kOne, kOne, kOne);
         if (lp3DEnv) lp3DEnv->iHudAlpha = kOne;
         item->Update();
         item->Render();
-        item->Release();
     }
     ZQXGL::Enable(GL_DEPTH_TEST);
     ZQXGL::DepthMask(GL_TRUE);

@@ -4,6 +4,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIValue.h"
 
@@ -208,11 +209,10 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
 
 int ZQXUIDiv::Reset(JS::HandleObject obj) {
     if (!obj) return -1;
-    ++iRefCount;
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // attribute effects may run script that drops the division
     Reset();
     ApplyFrom(obj);
     Layout(nullptr, 1, 0);
-    Release();
     return 0;
 }
 
@@ -225,10 +225,9 @@ int ZQXUIDiv::SetInnerItems(JS::HandleObject arr, int noLayout) {
         return -1;
     }
     if (!isArray) return -1;
-    ++iRefCount;
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // the new items' script may drop the division
     RemoveAllChildren();
     BuildItems(cx, arr, 1);
     if (!noLayout) Layout(nullptr, 1, 0);
-    Release();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIDiv.h"
 
@@ -32,8 +33,7 @@ int ZQXUIDiv::Request(const ZQXString& url, ZQXString& stored, ZQXResStub*& stub
     ZQXResStub* s = lib->LoadRes(stored, this, type, 0, flags, 0);
     if (s) {
         lib->LockRes(s);
-        ++s->iRefCount;
-        stub = s;
+        zqxRefAssign(stub, s);
     }
     return 0;
 }
@@ -68,7 +68,7 @@ int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
         }
         const int iw = image->Width(), ih = image->Height();
         const ZQXPoint size(iAutoW ? iw : iSize.w, iAutoH ? ih : iSize.h);
-        ++iRefCount; // the layout and the callback may run script
+        ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // the layout and the callback may run script
         if (size.w != iSize.w || size.h != iSize.h) {
             SetSize(size);
             Layout(nullptr, 1, 2);
@@ -79,7 +79,6 @@ int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
             args[1].setInt32(ih);
             CallScript("onImageLoad", args);
         }
-        Release();
     } else if (stub == lpFrameStub) {
         if (!ImageOf(stub)) DropRequest(lpFrameStub, 0);
     }
@@ -89,8 +88,7 @@ int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
 int ZQXUIDiv::OnResError(ZQXResStub* stub, unsigned long) {
     if (!stub || stub != lpImageStub) return 0;
     DropRequest(lpImageStub, 0);
-    ++iRefCount;
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // "onImageError" may drop the division
     CallScript("onImageError", JS::HandleValueArray::empty());
-    Release();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 
 // Inner ZML is a script expression (a description object or an array of
@@ -19,20 +20,19 @@ int ZQXUIDiv::SetInnerZML(const ZQXString& text) {
     ZQX_DPF(5, "setInnerZML:\n%s", text);
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx) return 0;
-    ++iRefCount;
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // the ZML's script may drop the division
     JS::RootedValue result(cx);
     if (EvaluateZML(text, &result) == 0 && result.isObject()) {
         JS::RootedObject arr(cx, &result.toObject());
         SetInnerItems(arr, 0);
     }
-    Release();
     return 0;
 }
 
 int ZQXUIDiv::ApplyZML(const ZQXString& text) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx) return 0;
-    ++iRefCount;
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // the ZML's script may drop the division
     JS::RootedValue result(cx);
     int r = 0;
     if (EvaluateZML(text, &result) == 0 && result.isObject()) {
@@ -40,6 +40,5 @@ int ZQXUIDiv::ApplyZML(const ZQXString& text) {
         RemoveAllChildren();
         r = Reset(obj);
     }
-    Release();
     return r;
 }

@@ -4,6 +4,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIInput.h"
+#include "ZQXRef.h"
 
 ZQXUIInput* ZQXUIInput::Create(ZQXGenUIEnv* env) {
     return new ZQXUIInput(env);
@@ -85,9 +86,8 @@ int ZQXUIInput::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
 
 int ZQXUIInput::InputChange(const ZQXString& text) {
     if (text == GetText()) return 0;
-    ++iRefCount; // "onChange" may free the item
+    ZQXRef<ZQXUIInput> hold = zqxProtect(this); // "onChange" may free the item
     ZQXUIText::SetText(text);
     if (iJSObject.Get()) CallScript("onChange", JS::HandleValueArray::empty());
-    Release();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXUIItem.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -13,12 +14,11 @@
 int ZQXUIItem::ApplyFrom(JS::HandleObject obj) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
-    ++iRefCount; // attribute effects may run script
+    ZQXRef<ZQXUIItem> hold = zqxProtect(this); // attribute effects may run script
     ApplyCSS(cx, obj);
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (!JS_Enumerate(cx, obj, &ids)) {
         zqxJSReportPending(cx);
-        Release();
         return 0;
     }
     const size_t n = ids.length();
@@ -50,7 +50,6 @@ int ZQXUIItem::ApplyFrom(JS::HandleObject obj) {
             if (!JS_GetPropertyById(cx, obj, ids[i], &v) || !JS_SetPropertyById(cx, self, ids[i], v))
                 zqxJSReportPending(cx);
         }
-    Release();
     return 0;
 }
 

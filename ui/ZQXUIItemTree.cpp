@@ -1,5 +1,6 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
 #include "ZQXUIPage.h"
@@ -20,6 +21,10 @@ void ZQXUIItem::TellDrawList() {
         lpEnv->BuildQDList();
 }
 
+// Not the scene nodes' list (ZQXTreeLinks.h): an item keeps a last-child
+// link, a child takes its father's draw-list place, nesting is bounded, and
+// a removed child goes to the environment's release list rather than being
+// released inside the call.
 void ZQXUIItem::LinkBefore(ZQXUIItem* child, ZQXUIItem* before) {
     child->lpNextItem = before;
     if (before) {
@@ -95,13 +100,10 @@ int ZQXUIItem::InsertBefore(ZQXUIItem* child, ZQXUIItem* before) {
 int ZQXUIItem::RemoveChild(ZQXUIItem* child) {
     if (!lpFirstChild) return -1;
     if (!child || child->lpFather != this) return -2;
-    ++child->iRefCount; // a focus callback may run script
+    ZQXRef<ZQXUIItem> hold = zqxProtect(child); // a focus callback may run script that drops it
     ZQXUIItem* focus = lpEnv->GetFocusItem();
     if (focus && child->Contains(focus)) focus->SetFocused(0);
-    if (child->lpFather != this) { // the callback moved it already
-        child->Release();
-        return -2;
-    }
+    if (child->lpFather != this) return -2; // the callback moved it already
     if (child->lpPreItem)
         child->lpPreItem->lpNextItem = child->lpNextItem;
     else
@@ -122,7 +124,6 @@ int ZQXUIItem::RemoveChild(ZQXUIItem* child) {
     ZQXUIItem* block = lpEnv->GetKeyBlockDiv();
     if ((top && child->Contains(top)) || (block && child->Contains(block))) lpEnv->SeekTopUI();
     child->Release(); // the father's reference
-    child->Release(); // ours
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIPage.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIValue.h"
 #include <js/Array.h>
@@ -90,9 +91,7 @@ int ZQXUIPage::SetPageMode(int mode) {
 }
 
 int ZQXUIPage::SetOldHotItem(ZQXUIItem* item) {
-    if (item) ++item->iRefCount;
-    if (lpOldHotItem) lpOldHotItem->Release();
-    lpOldHotItem = item;
+    zqxRefAssign(lpOldHotItem, item);
     return 0;
 }
 
@@ -132,8 +131,7 @@ int ZQXUIPage::SetFocusFrame(int which, const ZQXString& url, const ZQXRect& siz
                                : nullptr;
         if (stub) {
             lib->LockRes(stub);
-            ++stub->iRefCount;
-            lpFocusStub[which] = stub;
+            zqxRefAssign(lpFocusStub[which], stub);
         }
     }
     iFocusSize = size;

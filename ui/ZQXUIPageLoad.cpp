@@ -7,6 +7,7 @@
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXStream.h"
 #include "ZQXUIPage.h"
@@ -56,8 +57,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         lpDomain->Release();
         lpDomain = nullptr;
     }
-    lpDomain = engine->GetDomain(sHost);
-    if (lpDomain) ++lpDomain->iRefCount;
+    zqxRefAssign(lpDomain, engine->GetDomain(sHost));
 
     const ZQXString full = RequestURL(sURL);
     CancelRequests();
@@ -128,7 +128,7 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
     }
     ZQX_DPF(5, "OnFileLoad: %s", req.sURL);
     if (JSContext* cx = lpEnv->GetJSCX()) JS_MaybeGC(cx);
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // page script and "onFileDownload" may drop the page
     if (pending && iLoadState == LOAD_FILE) {
         sPageText = ReadAll(stream);
         iSourceMap.Reset(req.sURL, sPageText.Len());
@@ -155,12 +155,11 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
         }
     }
     CallFileDownload(req.sURL, true);
-    Release();
     return 0;
 }
 
 int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // "onFileDownload" and the error report may drop the page
     if (stub && stub == iPending.lpStub) {
         const FileRequest req = iPending;
         iPending = FileRequest();
@@ -187,14 +186,13 @@ int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
             CallFileDownload(req.sURL, false);
         }
     }
-    Release();
     return 0;
 }
 
 int ZQXUIPage::OnResLoad(ZQXResStub* stub, unsigned long param) {
     const int i = stub ? IndexOfStub(iResLibs, stub) : -1;
     if (i < 0) return ZQXUIDiv::OnResLoad(stub, param);
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // "onFileDownload" may drop the page
     const ZQXString name = stub->sName;
     iResLibs.Remove(i, 1);
     if (ZQXResLib* lib = lpEnv->GetEngine()->GetResLib()) lib->UnlockRes(stub);
@@ -202,14 +200,13 @@ int ZQXUIPage::OnResLoad(ZQXResStub* stub, unsigned long param) {
     ZQX_DPF(5, "OnResLoad: %s", name);
     if (iLoadState == LOAD_RESLIB && --iPendingCount < 1) StartDownloadScan();
     CallFileDownload(name, true);
-    Release();
     return 0;
 }
 
 int ZQXUIPage::OnResError(ZQXResStub* stub, unsigned long param) {
     const int i = stub ? IndexOfStub(iResLibs, stub) : -1;
     if (i < 0) return ZQXUIDiv::OnResError(stub, param);
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // "onFileDownload" may drop the page
     const ZQXString name = stub->sName;
     iResLibs.Remove(i, 1);
     if (ZQXResLib* lib = lpEnv->GetEngine()->GetResLib()) lib->UnlockRes(stub);
@@ -218,7 +215,6 @@ int ZQXUIPage::OnResError(ZQXResStub* stub, unsigned long param) {
     // Counted as done, as a failed download is.
     if (iLoadState == LOAD_RESLIB && --iPendingCount < 1) StartDownloadScan();
     CallFileDownload(name, false);
-    Release();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIItem.h"
+#include "ZQXRef.h"
 #include "ZQXUIPage.h"
 
 void ZQXUIPage::ViewSize(ZQXPoint& out) {
@@ -205,10 +206,9 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         next = GetItemByDit(find);
         if (next == this) next = nullptr;
     }
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // focus callbacks may drop the page
     if (iPageMode == MODE_HOVER) {
         if (next) lpEnv->FocusItem(next);
-        Release();
         return 1;
     }
     const ZQXPoint scrolled(iPos.x - 50 * dir->dx, iPos.y - 50 * dir->dy);
@@ -242,7 +242,6 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         args[0].setInt32(0);
         CallScript("onScroll", args);
     }
-    Release();
     return 1;
 }
 

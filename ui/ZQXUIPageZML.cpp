@@ -5,6 +5,7 @@
 #include "ZQXDebug.h"
 #include "ZQXJSConvert.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIPageUtf8.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIPageSourceMap.h"
@@ -173,7 +174,7 @@ int ZQXUIPage::ParseZML() {
 int ZQXUIPage::ApplyPage(JS::HandleObject page) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !page) return 0;
-    ++iRefCount;
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // the page's script may drop the page
     Reset();
     JS::RootedValue head(cx), css(cx), body(cx);
     if (!JS_GetProperty(cx, page, "head", &head)) zqxJSReportPending(cx);
@@ -209,7 +210,6 @@ int ZQXUIPage::ApplyPage(JS::HandleObject page) {
         if (!iTreeMode && !iCurTreeMode) lpEnv->BuildQDList();
         Layout(nullptr, 1, 2);
     }
-    Release();
     return 0;
 }
 

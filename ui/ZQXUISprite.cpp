@@ -7,6 +7,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -65,7 +66,7 @@ int IntOf(JSContext* cx, JS::HandleValue v) {
 int ZQXUISprite::ApplyFrom(JS::HandleObject description) {
     JSContext* cx = lpUIEnv->GetJSCX();
     if (!cx || !description) return 0;
-    ++iRefCount; // a conversion may run script
+    ZQXRef<ZQXUISprite> hold = zqxProtect(this); // a conversion may run script
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (!JS_Enumerate(cx, description, &ids)) zqxJSReportPending(cx);
     JS::RootedValue idv(cx), v(cx);
@@ -81,7 +82,6 @@ int ZQXUISprite::ApplyFrom(JS::HandleObject description) {
         if (self && !JS_SetPropertyById(cx, self, ids[i], v)) zqxJSReportPending(cx);
     }
     if (iOffsets.Num() && iOffsets.Num() < iProgram.Num()) iOffsets.Add(iProgram.Num() - iOffsets.Num());
-    Release();
     return 0;
 }
 
@@ -147,8 +147,7 @@ int ZQXUISprite::SetImageURL(const ZQXString& url, unsigned long flags, int prio
     ZQXResStub* s = lib->LoadRes(sImageURL, this, flags, 0, priority, 0);
     if (s) {
         lib->LockRes(s);
-        ++s->iRefCount;
-        lpResStub = s;
+        zqxRefAssign(lpResStub, s);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUISpriteDIV.h"
+#include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUISprite.h"
 
@@ -49,10 +50,7 @@ JSObject* ZQXUISpriteDIV::GetJSObject(int create) {
 }
 
 int ZQXUISpriteDIV::SetSprite(ZQXUISprite* sprite) {
-    if (sprite) ++sprite->iRefCount;
-    ZQXUISprite* old = lpSprite;
-    lpSprite = sprite;
-    if (old) old->Release();
+    zqxRefAssign(lpSprite, sprite);
     if (sprite) {
         iIndex = 0;
         SetSize(iAutoW ? sprite->iFrameW : iSize.w, iAutoH ? sprite->iFrameH : iSize.h);
@@ -107,8 +105,8 @@ int ZQXUISpriteDIV::CallCallback(JS::MutableHandleValue rval) {
 int ZQXUISpriteDIV::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     ZQXUISprite* sprite = lpSprite;
     if (!sprite) return 0;
-    ++iRefCount;
-    ++sprite->iRefCount;
+    ZQXRef<ZQXUISpriteDIV> hold = zqxProtect(this); // the sprite's callbacks may drop the division
+    ZQXRef<ZQXUISprite> spriteHold = zqxProtect(sprite); // or replace its sprite
     sprite->DrawSprite(canvas, iIndex, origin.x, origin.y, ZQXPoint(iSize.w, iSize.h), 0, iRotate, iOpacity);
     if (iState == 0 && !ZQXUIDiv::FatherPausesSprites(lpFather)) {
         const int next = sprite->ToNext(iIndex, this);
@@ -119,8 +117,6 @@ int ZQXUISpriteDIV::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
         else if (lpSprite == sprite)
             EndProgram();
     }
-    sprite->Release();
-    Release();
     return 0;
 }
 

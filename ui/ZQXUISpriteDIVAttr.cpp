@@ -2,6 +2,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUISprite.h"
+#include "ZQXRef.h"
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
 #include "ZQXUIValue.h"
@@ -34,7 +35,7 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
     ZQXUIItem::ApplyFrom(obj);
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
-    ++iRefCount; // children's callbacks run script
+    ZQXRef<ZQXUISpriteDIV> hold = zqxProtect(this); // children's callbacks run script
     JS::RootedValue items(cx), v(cx), prop(cx);
     JS::RootedObject arr(cx), element(cx);
     bool isArray = false;
@@ -66,6 +67,5 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
         }
         child->Release();
     }
-    Release();
     return 0;
 }

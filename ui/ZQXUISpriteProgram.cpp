@@ -1,4 +1,5 @@
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
 
@@ -7,7 +8,7 @@
 // round without reaching a frame within StepLimit() looks end the program
 // (-1) instead of reading outside it or spinning.
 int ZQXUISprite::ToNext(int i, ZQXUISpriteDIV* item) {
-    ++iRefCount; // a NOTIFY callback may drop the sprite
+    ZQXRef<ZQXUISprite> hold = zqxProtect(this); // a NOTIFY callback may drop the sprite
     const auto wrap = [this](int j) { return j >= iProgram.Num() ? 0 : j; };
     int result = -1;
     int j = wrap(i + 1);
@@ -45,12 +46,11 @@ int ZQXUISprite::ToNext(int i, ZQXUISpriteDIV* item) {
         } else if (e == NOTIFY) {
             j = wrap(j + 1);
             if (item->HasCallback()) {
-                ++item->iRefCount;
+                ZQXRef<ZQXUISpriteDIV> itemHold = zqxProtect(item); // its NOTIFY callback may drop it
                 JSContext* cx = lpUIEnv->GetJSCX();
                 JS::RootedValue rval(cx);
                 const bool stay = item->CallCallback(&rval) == 0 && rval.isInt32() && rval.toInt32() == 1;
                 const int index = item->iIndex;
-                item->Release();
                 if (stay) {
                     result = index;
                     break;
@@ -60,6 +60,5 @@ int ZQXUISprite::ToNext(int i, ZQXUISpriteDIV* item) {
             break; // STOP and every value below SKIP
         }
     }
-    Release();
     return result;
 }

@@ -7,6 +7,7 @@
 #include "ZQXCanvas.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUITileMap.h"
+#include "ZQXRef.h"
 #include "ZQXUITileMapLayer.h"
 #include "ZQXUIValue.h"
 
@@ -47,11 +48,10 @@ JSObject* ZQXUITileMap::GetJSObject(int create) {
 }
 
 int ZQXUITileMap::ApplyFrom(JS::HandleObject obj) {
-    ++iRefCount;
+    ZQXRef<ZQXUITileMap> hold = zqxProtect(this); // attribute effects may run script that drops the map
     lpLayers[0]->ApplyFrom(obj);
     ZQXUIDiv::ApplyFrom(obj);
     FitToLayers();
-    Release();
     return 0;
 }
 

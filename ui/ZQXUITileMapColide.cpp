@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ZQXRef.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIColide.h"
 #include "ZQXUITileMap.h"
@@ -54,8 +55,8 @@ int ZQXUITileMap::CheckColideEvent(const ZQXPoint& origin, ZQXColideTest* t) {
     const int64_t dx = int64_t(t->iTo.x) - origin.x, dy = int64_t(t->iTo.y) - origin.y;
     const CellRange r = Range(l, dx, dx + t->iBoxSize.w - 1, dy, dy + t->iBoxSize.h - 1);
     // The callbacks run script: the map and the layer stay while they do.
-    ++iRefCount;
-    ++l->iRefCount;
+    ZQXRef<ZQXUITileMap> hold = zqxProtect(this);
+    ZQXRef<ZQXUITileMapLayer> lHold = zqxProtect(l);
     for (int64_t row = r.r0; row <= r.r1; ++row)
         for (int64_t col = r.c0; col <= r.c1; ++col) {
             const int p = l->GetCellColide(int(col), int(row));
@@ -65,8 +66,6 @@ int ZQXUITileMap::CheckColideEvent(const ZQXPoint& origin, ZQXColideTest* t) {
             t->iCellY = int(row);
             t->lpMover->CallColideCbk(t);
         }
-    l->Release();
-    Release();
     return 0;
 }
 

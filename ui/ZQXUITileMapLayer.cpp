@@ -5,6 +5,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
 #include "ZQXUITileMap.h"
@@ -30,11 +31,10 @@ void ZQXUITileMapLayer::Free() {
 int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
-    ++iRefCount; // a load or the owner's readiness may run script
+    ZQXRef<ZQXUITileMapLayer> hold = zqxProtect(this); // a load or the owner's readiness may run script
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (!JS_Enumerate(cx, obj, &ids)) {
         zqxJSReportPending(cx);
-        Release();
         return 0;
     }
     const size_t n = ids.length();
@@ -59,7 +59,6 @@ int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
             if (ApplyAttr(keys[i], v, pass)) taken[i] = 1;
         }
     UpdatePixelSize();
-    Release();
     return 0;
 }
 
@@ -138,8 +137,7 @@ int ZQXUITileMapLayer::Request(const ZQXString& url, ZQXString& stored, ZQXResSt
     ZQXResStub* s = lib->LoadRes(stored, this, 4, 0, 0, 0);
     if (s) {
         lib->LockRes(s);
-        ++s->iRefCount;
-        stub = s;
+        zqxRefAssign(stub, s);
     }
     return 0;
 }
@@ -159,11 +157,10 @@ ZQXImage* ZQXUITileMapLayer::Image() const {
 
 int ZQXUITileMapLayer::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (!stub) return 0;
-    ++iRefCount; // the owner's readiness may run script
+    ZQXRef<ZQXUITileMapLayer> hold = zqxProtect(this); // the owner's readiness may run script
     if (stub == lpDefStub) ReadMapDef();
     if (stub == lpImageStub) ReportImage();
     CheckReady();
-    Release();
     return 0;
 }
 

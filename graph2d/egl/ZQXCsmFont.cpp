@@ -1,4 +1,5 @@
 #include "ZQXEGLImage.h"
+#include "ZQXRef.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 #include "ZQXCsmFont.h"
@@ -22,8 +23,7 @@ void ReleaseImage(ZQXRawImage*& image) {
 ZQXCsmFont* ZQXCsmFont::Create(ZQXFont* fallback) {
     auto* font = new (std::nothrow) ZQXCsmFont();
     if (font && fallback) {
-        ++fallback->iRefCount;
-        font->lpFallback = fallback;
+        zqxRefAssign(font->lpFallback, fallback);
     }
     return font;
 }

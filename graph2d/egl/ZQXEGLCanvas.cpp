@@ -3,6 +3,7 @@
 
 #include "PlatformGL.h"
 #include "ZQXEGLFixed.h"
+#include "ZQXRef.h"
 
 #include <new>
 
@@ -155,9 +156,5 @@ void ZQXEGLCanvas::SetGlobalAlpha(int alpha) {
 }
 
 void ZQXEGLCanvas::SetFont(ZQXFont* font) {
-    // The new reference comes first: setting the font the canvas already
-    // holds alone must not free it.
-    if (font) ++font->iRefCount;
-    if (lpFont) lpFont->Release();
-    lpFont = font;
+    zqxRefAssign(lpFont, font);
 }

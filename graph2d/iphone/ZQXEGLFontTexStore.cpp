@@ -1,5 +1,6 @@
 #include "ZQXEGLFontTexStore.h"
 #include "ZQXEGLImage.h"
+#include "ZQXRef.h"
 
 ZQXEGLFontTexStore* ZQXEGLFontTexStore::lpLastInstance = nullptr;
 
@@ -58,11 +59,11 @@ ZQXEGLFontTexStub* ZQXEGLFontTexStore::GetFontStub(int ch, int size, int style, 
     // Full: the tail entry takes the new key and keeps its texture name.
     entry = iList.lpTail;
     if (!entry) return nullptr;
-    ++entry->iRefCount;
+    // Taking it out of the table may drop its last reference.
+    ZQXRef<ZQXEGLFontTexStub> entryHold = zqxProtect(entry);
     iTable.Remove(entry);
     const int rendered = entry->SetChar(font, ch, size, style, face);
     if (rendered == 0) PlaceOnPage(entry);
     iTable.Set(entry); // under the new key, or the old one when nothing rendered
-    entry->Release();
     return rendered == 0 ? entry : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "PlatformSocket.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
+#include "ZQXRef.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
     static_cast<ZQXDataChanneliPhone*>(self)->SendThread();
@@ -20,11 +21,10 @@ void ZQXDataChanneliPhone::SendThread() {
         if (state == STATE_CLOSED || state == STATE_FAILED) return;
         // The frame's references change only under the queue's lock until it
         // is out of the queue; from then on this thread alone holds it.
-        ZQXDataBuf* frame = nullptr;
+        ZQXRef<ZQXDataBuf> frame;
         iSendQueue.Lock();
         if (iSendQueue.Num() > 0) {
-            frame = static_cast<ZQXDataBuf*>(iSendQueue[0]);
-            ++frame->iRefCount;
+            frame = zqxProtect(static_cast<ZQXDataBuf*>(iSendQueue[0]));
             iSendQueue.RemoveItemAt(0);
         }
         iSendQueue.Unlock();
@@ -32,8 +32,8 @@ void ZQXDataChanneliPhone::SendThread() {
             ZQXThread::After(5);
             continue;
         }
-        int written = WriteFrame(socket, frame);
-        frame->Release();
+        const int written = WriteFrame(socket, frame.Get());
+        frame.Reset();
         if (!written) return;
     }
 }

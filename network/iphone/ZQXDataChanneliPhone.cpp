@@ -1,6 +1,7 @@
 #include "ZQXDataChanneliPhone.h"
 
 #include "PlatformSocket.h"
+#include "ZQXRef.h"
 #include "ZQXTextKit.h"
 
 ZQXDataChannel* ZQXDataChannel::Create(ZQXEngine* engine) {
@@ -103,7 +104,7 @@ void ZQXDataChanneliPhone::Report(int state) {
 }
 
 int ZQXDataChanneliPhone::Update() {
-    ++iRefCount; // an observer may drop the last reference
+    ZQXRef<ZQXDataChanneliPhone> hold = zqxProtect(this); // an observer may drop the last reference
     if (int ticket = iEventPending.exchange(0)) {
         int state = iState.load();
         if (state == STATE_CONNECTED)
@@ -125,6 +126,5 @@ int ZQXDataChanneliPhone::Update() {
     for (int i = 0; i < packets.Num(); ++i)
         NotifyData(*static_cast<ZQXDataBuf*>(packets[i]));
     packets.RemoveAllItems(0);
-    Release();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "PlatformSocket.h"
 #include "ZQXDebug.h"
 #include "ZQXLimits.h"
+#include "ZQXRef.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -112,14 +113,13 @@ int ZQXHttpRequestiPhone::CancelRequest() {
     iGeneration.fetch_add(1);
     iEngineTurn.store(0);
     if (ZQXGenHttpHubStub* stub = lpStub) {
-        ++stub->iRefCount;
+        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // its cancel answer may drop the last reference
         stub->Cancel(); // may come back here through the stub: then it is already forgotten
         if (lpStub == stub) {
             lpStub = nullptr;
             stub->SetRequest(nullptr);
             stub->Release();
         }
-        stub->Release();
     }
     iWorkerState.store(WORKER_IDLE);
     lpLock->Leave();

@@ -38,6 +38,23 @@ TEST(ZQXRef, ProtectRefusesNullAndAnObjectBeingFreed) {
     EXPECT_EQ(dying.iRefCount, 0);
 }
 
+// A class that marks itself while it is being freed, as game units do.
+struct FlaggedProbe : Probe {
+    using Probe::Probe;
+    bool freeing = false;
+};
+bool zqxRefAlive(const FlaggedProbe* obj) { return !obj->freeing && obj->iRefCount > 0; }
+
+TEST(ZQXRef, ProtectAsksTheClassesOwnFreeingFlag) {
+    std::string log;
+    FlaggedProbe p(&log);
+    p.iRefCount = 2;
+    EXPECT_TRUE(zqxProtect(&p)); // the type is taken from the pointer
+    p.freeing = true;
+    EXPECT_FALSE(zqxProtect(&p));
+    EXPECT_EQ(p.iRefCount, 2);
+}
+
 TEST(ZQXRef, MovesCarryOneReferenceAndDetachHandsItOver) {
     std::string log;
     auto* p = new Probe(&log);

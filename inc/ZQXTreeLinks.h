@@ -1,0 +1,76 @@
+#pragma once
+// The father, first-child and sibling links that scene nodes, sprite
+// meshes and game units share: the father holds one reference on each
+// child, appends at the end of its list (there is no last-child link) and
+// answers -1/-2/-3 for an insert before a sibling it cannot use. These
+// helpers only link and check; the callers count.
+//
+// T names its links lpFather, lpFirstChild, lpPre and lpNext; a class that
+// names its sibling links otherwise specialises ZQXTreeSiblings.
+template <class T> struct ZQXTreeSiblings {
+    static T*& Pre(T* t) { return t->lpPre; }
+    static T*& Next(T* t) { return t->lpNext; }
+    static const T* Next(const T* t) { return t->lpNext; }
+};
+
+// 1 when self is node's father or any ancestor of it; 0 for null.
+template <class T> int zqxTreeHasChild(const T* self, const T* node) {
+    for (const T* f = node ? node->lpFather : nullptr; f; f = f->lpFather)
+        if (f == self) return 1;
+    return 0;
+}
+
+// A child may join when it exists, is in no tree and would not make a
+// cycle: it is neither self nor one of self's ancestors.
+template <class T> bool zqxTreeCanAdopt(const T* self, const T* child) {
+    return child && !child->lpFather && child != self && !zqxTreeHasChild(child, self);
+}
+
+// Why before cannot take a sibling in front of it: -1 self has no children
+// or before is null; -2 before's father is another; -3 before is not among
+// the children; 0 when it can.
+template <class T> int zqxTreeCheckBefore(const T* self, const T* before) {
+    using S = ZQXTreeSiblings<T>;
+    if (!self->lpFirstChild || !before) return -1;
+    if (before->lpFather != self) return -2;
+    const T* c = self->lpFirstChild;
+    while (c && c != before)
+        c = S::Next(c);
+    return c ? 0 : -3;
+}
+
+// Links child (adopted, see above) in front of before, or last when before
+// is null.
+template <class T> void zqxTreeLink(T* self, T* child, T* before) {
+    using S = ZQXTreeSiblings<T>;
+    child->lpFather = self;
+    S::Next(child) = before;
+    if (before) {
+        S::Pre(child) = S::Pre(before);
+        S::Pre(before) = child;
+    } else {
+        T* last = self->lpFirstChild;
+        while (last && S::Next(last))
+            last = S::Next(last);
+        S::Pre(child) = last;
+    }
+    if (S::Pre(child))
+        S::Next(S::Pre(child)) = child;
+    else
+        self->lpFirstChild = child;
+}
+
+// Takes child out: -1 self has no children; -2 child is null or not a
+// direct child; 0 when unlinked (its links and father cleared).
+template <class T> int zqxTreeUnlink(T* self, T* child) {
+    using S = ZQXTreeSiblings<T>;
+    if (!self->lpFirstChild) return -1;
+    if (!child || child->lpFather != self) return -2;
+    if (S::Pre(child))
+        S::Next(S::Pre(child)) = S::Next(child);
+    else
+        self->lpFirstChild = S::Next(child);
+    if (S::Next(child)) S::Pre(S::Next(child)) = S::Pre(child);
+    S::Next(child) = S::Pre(child) = child->lpFather = nullptr;
+    return 0;
+}

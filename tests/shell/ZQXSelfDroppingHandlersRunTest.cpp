@@ -1,0 +1,74 @@
+// Script handlers that drop the last reference on the object whose
+// callback is running, in the real engine run headless as a child process:
+// a scene node released from its own adjuster's "onAniDone", a hidden game
+// unit taken out of the world from its own "onDead", a division removing
+// itself from "onImageError", and a HUD item removing its own 3D layer. The
+// engine goes on running (the sanitizer build checks the frees).
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+namespace {
+
+struct SelfDrop {
+    const char* name;
+    const char* script; // run with the 3D layer in w
+    std::vector<const char*> lines;
+};
+
+const SelfDrop kCases[] = {
+    {"NodeReleasedByItsAdjuster",
+     "var n = ZQX3DNode.create('dod://res/t/none.j3d');\n"
+     "n.onFree = function () { DBOut('node freed'); };\n"
+     "w.addNode(n);\n"
+     "var m = n.addAdTMLast('move');\n"
+     "m.onAniDone = function () { w.removeNode(n); n.release(); n = null; DBOut('node dropped'); };\n"
+     "m.startAni(3, [1, 1, 1], 2);\n",
+     {"node dropped", "node freed"}},
+    {"HiddenUnitRemovedByItsOwnHandler",
+     "var g = w.initGame({ type: 'sgame', unitmap: { x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4 } });\n"
+     "var u = g.addHiddenUnit({ type: 'static', unit_id: 1, pos: [1, 1, 0] }, 1);\n"
+     "u.onDead = function () { DBOut('unit removes itself ', g.removeHiddenUnit(this)); };\n"
+     "u.onFree = function () { DBOut('unit freed'); };\n"
+     "u.signAsDead(); u = null;\n",
+     {"unit removes itself", "unit freed"}},
+    {"DivisionRemovedByItsImageError",
+     "var d = createItemByType('div'); UIBody.appendChild(d);\n"
+     "d.onImageError = function () { DBOut('division removes itself ', UIBody.removeChild(this)); };\n"
+     "d.setImageURL('dod://res/t/none.png'); d = null;\n",
+     {"division removes itself 0"}},
+    {"LayerRemovedByItsHudItem",
+     "var s = w.addHudItem({ type: 'shape', pos: [10, 10, 0], w: 10, h: 10, face_a: 255,\n"
+     "  onFadeDone: function () { DBOut('layer removed ', UIBody.removeChild(w)); w = null; } });\n"
+     "s.fadeOut(2, 0); s = null;\n",
+     {"layer removed 0"}},
+};
+
+class ZQXSelfDroppingHandlersRun : public ::testing::TestWithParam<SelfDrop> {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/t");
+    }
+    TempDir dir;
+};
+
+TEST_P(ZQXSelfDroppingHandlersRun, TheEngineRunsOn) {
+    const SelfDrop& c = GetParam();
+    dir.Write("bundle/res/res/t/drop.zml",
+              "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+              "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
+              "<script>\nvar w = UIBody.getElementById('world');\n" +
+                  std::string(c.script) +
+                  "setTimeout(function () { DBOut('still running'); exitApp(); }, 400);\n</script></html>\n");
+    const Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                                  "none", "--frames", "400", "--entry", "dod://res/t/drop.zml"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : c.lines)
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_NE(r.err.find("still running"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, ZQXSelfDroppingHandlersRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SelfDrop>& info) { return info.param.name; });
+
+} // namespace
