@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DLight.h"
 #include "ZQX3DUpdateList.h"
 #include "ZQXEngine.h"
 #include "ZQXJSTimeouts.h"
+#include "ZQXRef.h"
 #include "ZQXResStub.h"
 #include "ZQXUIItem.h"
 
@@ -69,6 +71,7 @@ public:
     ZQX3DSparkSys* lpSparkSys = nullptr;    // owned
     ZQXTArray<ZQX3DNode*> iNodes;           // one reference each, no duplicates
     ZQXTArray<ZQX3DNode*> iPaintNodes;      // the paint's copy of iNodes, kept from frame to frame
+    std::vector<ZQXRef<ZQX3DNode>> iPaintHolds; // its holds, storage kept from frame to frame
     int iPaintingScene = 0;                 // 1 while PaintScene walks iPaintNodes
     ZQX3DHudItem* lpHudHead = nullptr;      // one reference each
     ZQX3DHudItem* lpHudTail = nullptr;

@@ -178,7 +178,9 @@ void ZQXUI3DLayer::PaintScene() {
     // The array may change under scene code: walk a held copy, whose
     // storage stays from frame to frame (a nested paint makes its own).
     ZQXTArray<ZQX3DNode*> nested;
+    std::vector<ZQXRef<ZQX3DNode>> nestedHolds;
     ZQXTArray<ZQX3DNode*>& nodes = iPaintingScene ? nested : iPaintNodes;
+    std::vector<ZQXRef<ZQX3DNode>>& holds = iPaintingScene ? nestedHolds : iPaintHolds;
     const int wasPainting = iPaintingScene;
     iPaintingScene = 1;
     nodes.iArrayNum = 0; // emptied in place, its capacity kept
@@ -186,14 +188,15 @@ void ZQXUI3DLayer::PaintScene() {
         nodes.AddItem(iNodes[i]);
     {
         // A node's handlers ("onAniDone", "onAniEvent") may drop any node of the scene.
-        std::vector<ZQXRef<ZQX3DNode>> holds;
-        holds.reserve(size_t(nodes.Num()));
+        holds.clear(); // capacity kept
         for (int i = 0; i < nodes.Num(); ++i)
             holds.push_back(zqxProtect(nodes[i]));
-        for (int i = 0; i < nodes.Num(); ++i) {
-            nodes[i]->Transform(0);
-            nodes[i]->Render(this);
+        for (auto& node : holds) {
+            if (!node) continue; // already being freed
+            node->Transform(0);
+            node->Render(this);
         }
+        holds.clear();
     }
     nodes.iArrayNum = 0;
     iPaintingScene = wasPainting;
