@@ -100,8 +100,9 @@ std::unique_ptr<PlatformShmPresenter> PlatformShmPresenter::Create(SDL_Window* w
 }
 
 PlatformShmPresenter::~PlatformShmPresenter() {
-    // The framebuffer goes with the context; the segment and the
-    // connection go here.
+    // Dropped while drawing (a failed frame): the context is current and
+    // the target goes now. Otherwise it goes with the context.
+    if (SDL_GL_GetCurrentContext()) DropTarget();
     DropImage();
     if (x_ && x_->display) {
         if (x_->gc) XFreeGC(x_->display, x_->gc);

@@ -107,9 +107,8 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     // The picture is drawn into the engine's own RGBA framebuffer; the
     // window only shows it. A window surface without alpha matches the
-    // screen's 24-bit visual: with alpha, Mesa's software path converts every
-    // presented frame and sends it through the X socket, which took most of
-    // a 60 Hz frame on its own.
+    // screen's 24-bit visual (under Xvfb a plain swap with alpha took about
+    // half as long again).
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, config.headless ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -6,6 +6,8 @@ time) and prints the engine against its peer as a table of ratios.
 
 speed: the peer's time over the engine's (above 1: the engine is faster).
 cost:  the engine's time over the peer's (below 1: the engine is cheaper).
+rate:  the engine's counter over the peer's, for counters where more is
+       better, such as frames shown per second (above 1: the engine does more).
 A benchmark name followed by ":counter" compares that counter (resident
 memory, say) in place of the times. A bench that fixes its repetitions at
 one gives its one run in place of a median.
@@ -102,6 +104,13 @@ PAIRS = [
     ("Sample level, resident memory after 300 frames (peer: the engine on an empty page)", "level_frame",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_level_mb",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_empty_page_mb", "cost", ""),
+    ("Sample menu page in a window under Xvfb, CPU per shown frame, zqx and the X server "
+     "(peer: a plain SDL + OpenGL ES program's window of the same size, 60 Hz)", "window_frame",
+     "BM_WindowMenuFrame_Zqx/iterations:1/manual_time", "BM_WindowFrame_SdlPeer/iterations:1/manual_time",
+     "cost", "engine <= 16.7 ms"),
+    ("Sample menu page in a window under Xvfb, frames shown per second (peer: the same plain window)",
+     "window_frame", "BM_WindowMenuFrame_Zqx/iterations:1/manual_time:fps",
+     "BM_WindowFrame_SdlPeer/iterations:1/manual_time:fps", "rate", ">= 0.95"),
     ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
      "BM_StonesFittedCells/100", "", "time", ""),
     ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",
@@ -155,10 +164,26 @@ def lookup(times, name):
     return value * float(factor) if value is not None and factor else value
 
 
+def is_counter(name):
+    """Whether name is "benchmark:counter". A benchmark's own name may hold
+    colons too ("BM_x/iterations:60/process_time", "BM_x/repeats:1"), but
+    after its last slash only a counter follows a colon with a word.
+
+    >>> is_counter("BM_Frame/iterations:60/process_time"), is_counter("BM_Frame/repeats:1")
+    (False, False)
+    >>> is_counter("BM_Frame/iterations:1/manual_time:fps"), is_counter("BM_Memory/repeats:1:rss_mb")
+    (True, True)
+    >>> show("BM_Frame/iterations:1/manual_time", 7449154.2), show("BM_Frame/iterations:1/manual_time:fps", 57.25)
+    ('7.45 ms', '57.2')
+    """
+    last = name.rsplit("/", 1)[-1]
+    return ":" in last and not last.rsplit(":", 1)[1].isdigit()
+
+
 def show(name, value):
     if value is None:
         return "not measured" if name else ""
-    if ":" in name:  # a counter, in its own unit
+    if is_counter(name):  # in its own unit
         return "%.1f" % value
     for unit, ns in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if value >= ns:

@@ -1,8 +1,11 @@
-// The program's window on a private X server, bare and under a window
-// manager: what the engine draws for the window reaches the screen the right
-// way up, frame after frame, and at the window's new size once it is
-// resized. With Mesa's software renderer on a local server the frames go
-// through X shared memory, which the test asks for.
+// The program's window on a private X server: what the engine draws for the
+// window reaches the screen the right way up, frame after frame, and at the
+// window's new size once it is resized. With Mesa's software renderer on a
+// local server the frames go through X shared memory, which the test asks
+// for. The window is made in this process, where SDL waits for its map
+// without a deadline, so the server runs bare: a window manager that missed
+// the map request as it started would hang the test. Under openbox the
+// sample's windowed tests check the same frames, in a zqx of their own.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -23,10 +26,10 @@ namespace {
 
 const uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff;
 
-class PlatformWindowPresent : public ::testing::TestWithParam<bool> {
+class PlatformWindowPresent : public ::testing::Test {
 protected:
     void SetUp() override {
-        display.reset(new VirtualDisplay(dir / "xvfb.log", 640, 480, GetParam()));
+        display.reset(new VirtualDisplay(dir / "xvfb.log", 640, 480));
         if (!display->Ready()) {
             const char* need = std::getenv("ZQX_WINDOW_TESTS");
             if (need && std::string(need) == "required") FAIL() << "no virtual X server: " << display->Why();
@@ -107,7 +110,7 @@ protected:
     bool hadDisplay = false;
 };
 
-TEST_P(PlatformWindowPresent, FramesReachTheScreenUprightThroughSharedMemoryAndFollowAResize) {
+TEST_F(PlatformWindowPresent, FramesReachTheScreenUprightThroughSharedMemoryAndFollowAResize) {
     EXPECT_TRUE(window->SharedMemoryPresent()) << PlatformGL::Describe();
     EXPECT_TRUE(ShowsHalves(kRed, kBlue));
     // Every frame is shown, not only the first.
@@ -122,11 +125,5 @@ TEST_P(PlatformWindowPresent, FramesReachTheScreenUprightThroughSharedMemoryAndF
     EXPECT_TRUE(ShowsHalves(kBlue, kRed));
     EXPECT_TRUE(window->SharedMemoryPresent());
 }
-
-std::string Manager(const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? "UnderOpenbox" : "Bare";
-}
-
-INSTANTIATE_TEST_SUITE_P(, PlatformWindowPresent, ::testing::Bool(), Manager);
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     const std::string& Why() const { return why_; }
     // The DISPLAY value, ":N".
     const std::string& Name() const { return name_; }
+    // The server's process, whose CPU time a bench adds to a client's.
+    pid_t ServerPid() const { return pid_; }
 
 private:
     void Stop();
