@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 std::string ZQXGLCall::Text() const {
     std::string out = sName + "(";
@@ -14,11 +15,22 @@ ZQXGLRecorder::ZQXGLRecorder(bool forward) : bForward(forward), lpPrevious(ZQXGL
     ZQXGL::lpRecorder = this;
 }
 
+ZQXGLRecorder::ZQXGLRecorder(CountOnly) : ZQXGLRecorder(false) {
+    bCountOnly = true;
+}
+
 ZQXGLRecorder::~ZQXGLRecorder() {
     ZQXGL::lpRecorder = lpPrevious;
 }
 
+void ZQXGLRecorder::Count(const char* name) {
+    ++iCallCount;
+    if (std::strncmp(name, "glDraw", 6) == 0) ++iDrawCount;
+}
+
 void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
+    Count(name);
+    if (bCountOnly) return;
     iCalls.push_back(ZQXGLCall{name, std::move(args)});
     Track(iCalls.back());
 }
