@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 std::string ZQXGLCall::Text() const {
     std::string out = sName + "(";
@@ -25,7 +24,8 @@ ZQXGLRecorder::~ZQXGLRecorder() {
 
 void ZQXGLRecorder::Count(const char* name) {
     ++iCallCount;
-    if (std::strncmp(name, "glDraw", 6) == 0) ++iDrawCount;
+    // "glDrawArrays" and "glDrawElements": the only names from "glDr" on.
+    if (name[2] == 'D' && name[3] == 'r') ++iDrawCount;
 }
 
 void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
