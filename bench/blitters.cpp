@@ -159,18 +159,24 @@ void BM_Fill_ZQX(benchmark::State& state) {
     CountPixels(state, int64_t(kSide) * kSide);
 }
 
-void BM_Fill_Pixman(benchmark::State& state) {
-    PixmanImages im(PIXMAN_x8r8g8b8, 1, PIXMAN_x8r8g8b8);
+// pixman filling its whole target of format fmt (bpp bits a pixel) with value.
+void PixmanFill(benchmark::State& state, pixman_format_code_t fmt, int bpp, uint32_t value) {
+    PixmanImages im(fmt, 1, fmt);
     uint32_t* bits = pixman_image_get_data(im.dst);
     const int stride = pixman_image_get_stride(im.dst) / 4;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pixman_fill(bits, stride, 32, 0, 0, kSide, kSide, 0xFF336699));
+        benchmark::DoNotOptimize(pixman_fill(bits, stride, bpp, 0, 0, kSide, kSide, value));
     CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Fill_Pixman(benchmark::State& state) {
+    PixmanFill(state, PIXMAN_x8r8g8b8, 32, 0xFF336699);
 }
 
 // ---- A8 masks (glyphs) in one colour onto XRGB8888, and RGB565 fills ----
 
 const uint32_t kInk = 0xFF336699;
+const uint32_t kInk565 = 0x3333; // kInk in 5-6-5, as the canvas stores it
 
 // A glyph-like mask: mostly empty, solid strokes, soft edges.
 ZQXRawImage* MaskImage(int side) {
@@ -313,6 +319,7 @@ void BM_Fill565_ZQX(benchmark::State& state) {
     im.canvas->SetDrawColor(0xFF336699);
     PixmanImages peer(PIXMAN_r5g6b5, 1, PIXMAN_r5g6b5);
     const uint32_t v = uint32_t(im.canvas->iDrawColor);
+    if (v != kInk565) state.SkipWithError("the canvas stores another 5-6-5 colour");
     pixman_fill(pixman_image_get_data(peer.dst), pixman_image_get_stride(peer.dst) / 4, 16, 0, 0, kSide, kSide, v);
     im.canvas->FillRect(0, 0, kSide, kSide);
     if (std::memcmp(pixman_image_get_data(peer.dst), im.dst->lpRow0, size_t(kSide) * kSide * 2) != 0)
@@ -323,12 +330,7 @@ void BM_Fill565_ZQX(benchmark::State& state) {
 }
 
 void BM_Fill565_Pixman(benchmark::State& state) {
-    PixmanImages im(PIXMAN_r5g6b5, 1, PIXMAN_r5g6b5);
-    uint32_t* bits = pixman_image_get_data(im.dst);
-    const int stride = pixman_image_get_stride(im.dst) / 4;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pixman_fill(bits, stride, 16, 0, 0, kSide, kSide, 0x3333));
-    CountPixels(state, int64_t(kSide) * kSide);
+    PixmanFill(state, PIXMAN_r5g6b5, 16, kInk565);
 }
 
 } // namespace

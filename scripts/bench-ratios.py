@@ -172,8 +172,10 @@ def lookup(times, name):
 def show(name, value):
     if value is None:
         return "not measured" if name else ""
-    if ":" in name:  # a counter, in its own unit
-        return "%.1f" % value
+    # A counter, in its own unit: "name:counter" after the last "/" (a ":"
+    # before it belongs to the benchmark's name, as in "iterations:3/...").
+    if ":" in name.rsplit("/", 1)[-1]:
+        return "%.3g" % value
     for unit, ns in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if value >= ns:
             return "%.3g %s" % (value / ns, unit)
