@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -158,17 +159,188 @@ void BM_Fill_ZQX(benchmark::State& state) {
     CountPixels(state, int64_t(kSide) * kSide);
 }
 
-void BM_Fill_Pixman(benchmark::State& state) {
-    PixmanImages im(PIXMAN_x8r8g8b8, 1, PIXMAN_x8r8g8b8);
+// pixman filling its whole target of format fmt (bpp bits a pixel) with value.
+void PixmanFill(benchmark::State& state, pixman_format_code_t fmt, int bpp, uint32_t value) {
+    PixmanImages im(fmt, 1, fmt);
     uint32_t* bits = pixman_image_get_data(im.dst);
     const int stride = pixman_image_get_stride(im.dst) / 4;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pixman_fill(bits, stride, 32, 0, 0, kSide, kSide, 0xFF336699));
+        benchmark::DoNotOptimize(pixman_fill(bits, stride, bpp, 0, 0, kSide, kSide, value));
     CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Fill_Pixman(benchmark::State& state) {
+    PixmanFill(state, PIXMAN_x8r8g8b8, 32, 0xFF336699);
+}
+
+// ---- A8 masks (glyphs) in one colour onto XRGB8888, and RGB565 fills ----
+
+const uint32_t kInk = 0xFF336699;
+const uint32_t kInk565 = 0x3333; // kInk in 5-6-5, as the canvas stores it
+
+// A glyph-like mask: mostly empty, solid strokes, soft edges.
+ZQXRawImage* MaskImage(int side) {
+    ZQXRawImage* m = ZQXRawImage::Create();
+    m->Reset(side, side, ZQXImage::ALPHA256, 0);
+    std::mt19937 rng(11);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint32_t r = rng() & 7;
+            m->SetPixelValue(x, y, r < 4 ? 0 : r < 6 ? 255 : rng() & 255);
+        }
+    return m;
+}
+
+// The same mask bytes as a pixman a8 image.
+pixman_image_t* PixmanMask(ZQXRawImage* m) {
+    pixman_image_t* p = pixman_image_create_bits(PIXMAN_a8, m->iWidth, m->iHeight, nullptr, 0);
+    auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(p));
+    const int stride = pixman_image_get_stride(p);
+    for (int y = 0; y < m->iHeight; ++y)
+        for (int x = 0; x < m->iWidth; ++x)
+            bits[y * stride + x] = uint8_t(m->GetPixelValue(x, y));
+    return p;
+}
+
+// Where the n-th small glyph goes.
+void GlyphAt(int n, int& x, int& y) {
+    x = (n * 37) % (kSide - 16);
+    y = (n * 91) % (kSide - 16);
+}
+
+const int kGlyphs = 1000;
+
+struct MaskRun {
+    Images engine{ZQXImage::XRGB8888, 1, ZQXImage::XRGB8888};
+    PixmanImages peer{PIXMAN_x8r8g8b8, 1, PIXMAN_x8r8g8b8};
+    ZQXRawImage* mask;
+    pixman_image_t* peerMask;
+    pixman_image_t* ink;
+
+    explicit MaskRun(int side) : mask(MaskImage(side)), peerMask(PixmanMask(mask)) {
+        const pixman_color_t c = {0x3333, 0x6666, 0x9999, 0xFFFF};
+        ink = pixman_image_create_solid_fill(&c);
+        engine.canvas->SetDrawColor(kInk);
+        // Both targets start from the same pixels.
+        uint32_t* bits = pixman_image_get_data(peer.dst);
+        std::mt19937 rng(5);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint32_t v = rng() & 0xFFFFFF;
+                engine.dst->SetPixelValue(x, y, v);
+                bits[y * kSide + x] = v;
+            }
+    }
+    ~MaskRun() {
+        mask->Release();
+        pixman_image_unref(peerMask);
+        pixman_image_unref(ink);
+    }
+    void Engine(bool glyphs) {
+        if (!glyphs) {
+            engine.canvas->DrawImage(mask, 0, 0, 0ul);
+            return;
+        }
+        for (int n = 0; n < kGlyphs; ++n) {
+            int x, y;
+            GlyphAt(n, x, y);
+            engine.canvas->DrawImage(mask, x, y, 0ul);
+        }
+    }
+    void Peer(bool glyphs) {
+        const int side = mask->iWidth;
+        if (!glyphs) {
+            pixman_image_composite32(PIXMAN_OP_OVER, ink, peerMask, peer.dst, 0, 0, 0, 0, 0, 0, side, side);
+            return;
+        }
+        for (int n = 0; n < kGlyphs; ++n) {
+            int x, y;
+            GlyphAt(n, x, y);
+            pixman_image_composite32(PIXMAN_OP_OVER, ink, peerMask, peer.dst, 0, 0, 0, 0, x, y, side, side);
+        }
+    }
+    // The colour channels of both targets within 2 of each other (the two
+    // round a mixed channel differently; the alpha byte is not compared).
+    bool Agree() {
+        const uint32_t* bits = pixman_image_get_data(peer.dst);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint32_t a = uint32_t(engine.dst->GetPixelValue(x, y)), b = bits[y * kSide + x];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                    if (d > 2 || d < -2) return false;
+                }
+            }
+        return true;
+    }
+};
+
+// Once per run: one pass of each side leaves the same picture.
+void CheckMask(benchmark::State& state, int side, bool glyphs) {
+    MaskRun run(side);
+    run.Engine(glyphs);
+    run.Peer(glyphs);
+    if (!run.Agree()) state.SkipWithError("the engine and pixman drew the mask differently");
+}
+
+void BM_MaskA8_ZQX(benchmark::State& state) {
+    CheckMask(state, kSide, false);
+    MaskRun run(kSide);
+    for (auto _ : state)
+        run.Engine(false);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_MaskA8_Pixman(benchmark::State& state) {
+    MaskRun run(kSide);
+    for (auto _ : state)
+        run.Peer(false);
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Glyphs16_ZQX(benchmark::State& state) {
+    CheckMask(state, 16, true);
+    MaskRun run(16);
+    for (auto _ : state)
+        run.Engine(true);
+    CountPixels(state, int64_t(kGlyphs) * 256);
+}
+
+void BM_Glyphs16_Pixman(benchmark::State& state) {
+    MaskRun run(16);
+    for (auto _ : state)
+        run.Peer(true);
+    CountPixels(state, int64_t(kGlyphs) * 256);
+}
+
+// Large fill of an RGB565 surface.
+void BM_Fill565_ZQX(benchmark::State& state) {
+    Images im(ZQXImage::RGB565, 1, ZQXImage::RGB565);
+    im.canvas->SetDrawColor(0xFF336699);
+    PixmanImages peer(PIXMAN_r5g6b5, 1, PIXMAN_r5g6b5);
+    const uint32_t v = uint32_t(im.canvas->iDrawColor);
+    if (v != kInk565) state.SkipWithError("the canvas stores another 5-6-5 colour");
+    pixman_fill(pixman_image_get_data(peer.dst), pixman_image_get_stride(peer.dst) / 4, 16, 0, 0, kSide, kSide, v);
+    im.canvas->FillRect(0, 0, kSide, kSide);
+    if (std::memcmp(pixman_image_get_data(peer.dst), im.dst->lpRow0, size_t(kSide) * kSide * 2) != 0)
+        state.SkipWithError("the engine and pixman filled differently");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(im.canvas->FillRect(0, 0, kSide, kSide));
+    CountPixels(state, int64_t(kSide) * kSide);
+}
+
+void BM_Fill565_Pixman(benchmark::State& state) {
+    PixmanFill(state, PIXMAN_r5g6b5, 16, kInk565);
 }
 
 } // namespace
 
+BENCHMARK(BM_MaskA8_ZQX);
+BENCHMARK(BM_MaskA8_Pixman);
+BENCHMARK(BM_Glyphs16_ZQX);
+BENCHMARK(BM_Glyphs16_Pixman);
+BENCHMARK(BM_Fill565_ZQX);
+BENCHMARK(BM_Fill565_Pixman);
 BENCHMARK(BM_Copy_ZQX);
 BENCHMARK(BM_Copy_Pixman);
 BENCHMARK(BM_AlphaBlend_ZQX);

@@ -1,7 +1,8 @@
 // One frame of a 200-node scene of small meshes drawn by the scene graph
 // (materials, level-of-detail checks, placement) with every GL call going to
-// the recorder, beside the plain loop a user would write for the same
-// picture: push, multiply the world matrix, draw the mesh, pop.
+// a counting recorder (no allocation per call), beside the plain loop a user
+// would write for the same picture: push, multiply the world matrix, draw
+// the mesh, pop.
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
@@ -93,41 +94,65 @@ struct Scene {
     }
 };
 
-void BM_SceneGraphDraw200(benchmark::State& state) {
-    Scene scene;
-    ZQXGLRecorder rec;
-    size_t calls = 0;
-    for (auto _ : state) {
-        rec.Clear();
-        scene.root->Render(&scene.layer);
-        calls = rec.Calls().size();
-    }
-    state.counters["gl_calls"] = double(calls);
-    state.SetItemsProcessed(state.iterations() * kNodes);
-}
-
-// The same nodes' world matrices and meshes in flat arrays.
-void BM_PlainLoopDraw200(benchmark::State& state) {
-    Scene scene;
+// The same nodes' world matrices and meshes in flat arrays, drawn as a user
+// would: push, multiply the world matrix, draw the mesh, pop.
+struct PlainScene {
     std::vector<ZQXFXMATRIX> tms;
     std::vector<ZQXGeomObj*> meshes;
-    for (ZQX3DNode* n = scene.root->FirstChild(); n; n = n->GetNextItem()) {
-        tms.push_back(n->iWorldTM);
-        meshes.push_back(n->lpMesh);
+    explicit PlainScene(Scene& scene) {
+        for (ZQX3DNode* n = scene.root->FirstChild(); n; n = n->GetNextItem()) {
+            tms.push_back(n->iWorldTM);
+            meshes.push_back(n->lpMesh);
+        }
     }
-    ZQXGLRecorder rec;
-    size_t calls = 0;
-    for (auto _ : state) {
-        rec.Clear();
+    void Draw() const {
         for (size_t i = 0; i < tms.size(); ++i) {
             ZQXGL::PushMatrix();
             ZQXGL::MultMatrixx(tms[i].m);
             meshes[i]->Render(nullptr);
             ZQXGL::PopMatrix();
         }
-        calls = rec.Calls().size();
+    }
+};
+
+// Both sides draw the same meshes: the same number of draw calls.
+bool SameDraws(Scene& scene) {
+    ZQXGLRecorder engine{ZQXGLRecorder::CountOnly{}};
+    scene.root->Render(&scene.layer);
+    ZQXGLRecorder plain{ZQXGLRecorder::CountOnly{}};
+    PlainScene(scene).Draw();
+    return engine.DrawCount() == plain.DrawCount() && plain.DrawCount() > 0;
+}
+
+void BM_SceneGraphDraw200(benchmark::State& state) {
+    Scene scene;
+    if (!SameDraws(scene)) state.SkipWithError("the scene graph and the plain loop draw differently");
+    ZQXGLRecorder rec{ZQXGLRecorder::CountOnly{}};
+    int64_t calls = 0, draws = 0;
+    for (auto _ : state) {
+        rec.Clear();
+        scene.root->Render(&scene.layer);
+        calls = rec.CallCount();
+        draws = rec.DrawCount();
     }
     state.counters["gl_calls"] = double(calls);
+    state.counters["draws"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+
+void BM_PlainLoopDraw200(benchmark::State& state) {
+    Scene scene;
+    const PlainScene plain(scene);
+    ZQXGLRecorder rec{ZQXGLRecorder::CountOnly{}};
+    int64_t calls = 0, draws = 0;
+    for (auto _ : state) {
+        rec.Clear();
+        plain.Draw();
+        calls = rec.CallCount();
+        draws = rec.DrawCount();
+    }
+    state.counters["gl_calls"] = double(calls);
+    state.counters["draws"] = double(draws);
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 

@@ -1,7 +1,8 @@
-// A frame of 5,000 live particles: the particle system's step, queueing on
-// the render list and drawing (GL calls into a recorder that forwards
-// nothing), against a plain vector of the same particles stepped, sorted
-// by depth with std::sort and drawn with the same calls.
+// A frame of live particles (500 to 5,000): the particle system's step,
+// queueing on the render list and drawing (GL calls into a counting
+// recorder, which costs no allocation per call), against a plain vector of
+// the same particles stepped, sorted by depth with std::sort and drawn one
+// by one. The 500 and 5,000 runs show whether the frame grows linearly.
 #include "ZQX3DEnv.h"
 #include "ZQX3DLayerHost.h"
 #include "ZQX3DParticleSys.h"
@@ -17,13 +18,13 @@
 namespace {
 
 const int kOne = 65536;
-const int kCount = 5000;
+const int kMost = 5000;
 
 class Layer : public ZQX3DLayerHost {
 public:
     ZQX3DEnv* env;
     ZQX3DRenderList list{this};
-    explicit Layer(ZQX3DEnv* e) : env(e) { list.SetupBuffer(kCount); }
+    explicit Layer(ZQX3DEnv* e) : env(e) { list.SetupBuffer(kMost); }
     void Space2View(ZQXFXVECTOR&) override {}
     int OnTouchEvent(int, int, int, int, int) override { return 0; }
     int IsLightOn() override { return 0; }
@@ -37,10 +38,10 @@ struct Start {
     ZQXFXVECTOR pos, speed;
 };
 
-std::vector<Start> Starts() {
+std::vector<Start> Starts(int count) {
     std::vector<Start> out;
     int seed = 1977;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int x = (ZQXMath::Rand(seed) % 40 - 20) << 16, y = (ZQXMath::Rand(seed) % 40 - 20) << 16;
         const int z = -((ZQXMath::Rand(seed) % 100 + 2) << 16) - ZQXMath::Rand(seed);
         out.push_back({{x, y, z}, {ZQXMath::Rand(seed) % 64 - 32, ZQXMath::Rand(seed) % 64 - 32, 0}});
@@ -49,11 +50,12 @@ std::vector<Start> Starts() {
 }
 
 void BM_ParticleSysFrame(benchmark::State& state) {
-    ZQXGLRecorder noGL;
+    const int count = int(state.range(0));
+    ZQXGLRecorder noGL{ZQXGLRecorder::CountOnly{}};
     ZQX3DEnv env(nullptr);
     Layer layer(&env);
     ZQX3DParticleSys sys(&env, &layer);
-    sys.Init(kCount, 0);
+    sys.Init(count, 0);
     auto* t = new ZQX3DSpriteType();
     t->iTexture = 1;
     t->iFrame = 8;
@@ -61,7 +63,7 @@ void BM_ParticleSysFrame(benchmark::State& state) {
     t->iPlaySpeed = kOne / 4;
     t->iFadeOut = 1;
     sys.iTypes.AddItem(t);
-    for (const Start& s : Starts())
+    for (const Start& s : Starts(count))
         sys.AddParticle(0, s.pos, s.speed, kOne, ZQX3DParticleSys::LOOP);
     for (auto _ : state) {
         sys.Update(0);
@@ -69,6 +71,7 @@ void BM_ParticleSysFrame(benchmark::State& state) {
         layer.list.RenderNodes();
         noGL.Clear();
     }
+    if (sys.iLiveNum != count) state.SkipWithError("particles died during the frames");
     state.SetItemsProcessed(state.iterations() * sys.iLiveNum);
 }
 
@@ -78,10 +81,10 @@ struct Plain {
 };
 
 void BM_PlainVectorFrame(benchmark::State& state) {
-    ZQXGLRecorder noGL;
+    ZQXGLRecorder noGL{ZQXGLRecorder::CountOnly{}};
     ZQX3DEnv env(nullptr);
     std::vector<Plain> parts;
-    for (const Start& s : Starts())
+    for (const Start& s : Starts(int(state.range(0))))
         parts.push_back({s.pos, s.speed, kOne, 0, 0});
     std::vector<Plain*> order;
     for (auto _ : state) {
@@ -121,7 +124,7 @@ void BM_PlainVectorFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(parts.size()));
 }
 
-BENCHMARK(BM_ParticleSysFrame);
-BENCHMARK(BM_PlainVectorFrame);
+BENCHMARK(BM_ParticleSysFrame)->Arg(500)->Arg(kMost);
+BENCHMARK(BM_PlainVectorFrame)->Arg(kMost);
 
 } // namespace

@@ -1,7 +1,8 @@
 // The terrain's level-of-detail mesh of a 256 x 256 map as the hot position
-// crosses one cell a frame: rebuild and draw (GL through the recorder, so
-// only engine CPU is measured), against a plain full-resolution grid of
-// the clip area rebuilt and drawn the same way.
+// crosses one cell a frame: rebuild and draw (GL calls counted, so only
+// engine CPU is measured), and beside it a plain full-resolution grid of the
+// clip area rebuilt and drawn the same way. The two draw different
+// triangles, so the table shows each time alone rather than a ratio.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -30,7 +31,7 @@ void BM_TerrainLODCrossingCells(benchmark::State& state) {
     ZQX3DQPatch* patch = ZQX3DQPatch::Create(&env);
     FillMap(*patch);
     patch->lpRData->SetViewDist(8, 40, kClip);
-    ZQXGLRecorder rec;
+    ZQXGLRecorder rec{ZQXGLRecorder::CountOnly{}};
     int x = 0;
     for (auto _ : state) {
         patch->SetHotPos({(x++ % kSide) * kOne + kOne / 2, 100 * kOne, 0});
@@ -50,7 +51,7 @@ void BM_PlainGridCrossingCells(benchmark::State& state) {
     std::vector<uint32_t> colours;
     std::vector<int> uvs;
     std::vector<unsigned short> indices;
-    ZQXGLRecorder rec;
+    ZQXGLRecorder rec{ZQXGLRecorder::CountOnly{}};
     int x = 0;
     const int n = 2 * kClip / 3; // keeps the grid within 16-bit indices
     for (auto _ : state) {

@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ZQXString.h"
+#include "ZQXVector.h"
 #include "ZQXXML.h"
 
 namespace {
@@ -29,7 +32,9 @@ std::string MakeDocument(size_t bytes) {
              ".</desc>\n";
         s += "  </record>\n";
     }
-    s += "</catalog>\n";
+    // No line break after the root: the engine keeps text after the last tag
+    // as a node, which expat, reading a document, never reports.
+    s += "</catalog>";
     return s;
 }
 
@@ -98,60 +103,257 @@ void ParseExpat(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The tree peer: expat with callbacks that build a plain node tree of their
-// own (elements with their attributes, text runs, comments), the work the
-// engine's reader does when it builds its document tree.
-struct PeerNode {
-    int type = 0;     // 0 element, 2 comment, 3 text
-    std::string text; // element name, or the comment's or text run's text
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<std::unique_ptr<PeerNode>> children;
+// The tree peer: expat with callbacks that build a lean tree of their own,
+// the same tree the engine's reader builds: UTF-16 names and texts, text
+// runs trimmed of blanks at both ends and dropped when nothing is left,
+// comments and CDATA sections as nodes, and each element's attributes in one
+// block laid out as the engine keeps them (a count, the unit counts of each
+// name and value, then their units). Every node and text lives in an arena
+// whose blocks the next parse reuses.
+class Arena {
+public:
+    void* Take(size_t bytes) {
+        bytes = (bytes + 7) & ~size_t(7);
+        if (iUsed + bytes > kBlock) {
+            ++iBlock;
+            iUsed = 0;
+            if (iBlock == iBlocks.size()) iBlocks.emplace_back(new char[kBlock < bytes ? bytes : kBlock]);
+        }
+        void* p = iBlocks[iBlock].get() + iUsed;
+        iUsed += bytes;
+        return p;
+    }
+    unsigned short* Units(const unsigned short* from, size_t n) {
+        auto* p = static_cast<unsigned short*>(Take(n * sizeof(unsigned short)));
+        std::memcpy(p, from, n * sizeof(unsigned short));
+        return p;
+    }
+    void Reset() {
+        iBlock = 0;
+        iUsed = 0;
+        if (iBlocks.empty()) iBlocks.emplace_back(new char[kBlock]);
+    }
+
+private:
+    static const size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> iBlocks;
+    size_t iBlock = 0, iUsed = 0;
 };
 
-struct PeerBuilder {
-    std::unique_ptr<PeerNode> root = std::make_unique<PeerNode>();
-    std::vector<PeerNode*> open{root.get()};
+struct LeanNode {
+    int type; // as ZQXXMLNodeType
+    int len;  // units of text
+    const unsigned short* text;
+    const int32_t* attributes; // the engine's block layout; null without
+    LeanNode* child;
+    LeanNode* last;
+    LeanNode* next;
 };
 
-PeerNode* AddChild(PeerBuilder* b, int type) {
-    b->open.back()->children.push_back(std::make_unique<PeerNode>());
-    PeerNode* n = b->open.back()->children.back().get();
-    n->type = type;
-    return n;
+// UTF-8 (as expat hands it over, well-formed) appended as UTF-16 units.
+void AppendUtf16(std::vector<unsigned short>& out, const char* s, size_t n) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    for (size_t i = 0; i < n;) {
+        const unsigned c = u[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<unsigned short>(c));
+            ++i;
+        } else if (c < 0xE0) {
+            out.push_back(static_cast<unsigned short>((c & 0x1F) << 6 | (u[i + 1] & 0x3F)));
+            i += 2;
+        } else if (c < 0xF0) {
+            out.push_back(static_cast<unsigned short>((c & 0x0F) << 12 | (u[i + 1] & 0x3F) << 6 | (u[i + 2] & 0x3F)));
+            i += 3;
+        } else {
+            const unsigned cp = ((c & 0x07) << 18 | (u[i + 1] & 0x3F) << 12 | (u[i + 2] & 0x3F) << 6 | (u[i + 3] & 0x3F)) - 0x10000;
+            out.push_back(static_cast<unsigned short>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<unsigned short>(0xDC00 + (cp & 0x3FF)));
+            i += 4;
+        }
+    }
 }
 
-void XMLCALL PeerStart(void* user, const XML_Char* name, const XML_Char** attrs) {
-    auto* b = static_cast<PeerBuilder*>(user);
-    PeerNode* n = AddChild(b, 0);
-    n->text = name;
-    for (; *attrs; attrs += 2)
-        n->attributes.emplace_back(attrs[0], attrs[1]);
-    b->open.push_back(n);
+class LeanBuilder {
+public:
+    LeanNode* root = nullptr;
+
+    void Start() {
+        iArena.Reset();
+        iOpen.clear();
+        iText.clear();
+        root = Node(ZQXXML_ELEMENT, nullptr, 0);
+        iOpen.push_back(root);
+        bCData = false;
+    }
+
+    static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attrs) {
+        auto* b = static_cast<LeanBuilder*>(user);
+        b->Flush();
+        std::vector<unsigned short>& u = b->iUnits;
+        u.clear();
+        AppendUtf16(u, name, std::strlen(name));
+        LeanNode* n = b->Node(ZQXXML_ELEMENT, u.data(), u.size());
+        if (*attrs) {
+            std::vector<int32_t>& lens = b->iLens;
+            lens.clear();
+            u.clear();
+            for (; *attrs; ++attrs) {
+                const size_t at = u.size();
+                AppendUtf16(u, *attrs, std::strlen(*attrs));
+                lens.push_back(int32_t(u.size() - at));
+            }
+            const size_t bytes = sizeof(int32_t) * (1 + lens.size()) + sizeof(unsigned short) * u.size();
+            auto* block = static_cast<int32_t*>(b->iArena.Take(bytes));
+            block[0] = int32_t(lens.size() / 2);
+            std::memcpy(block + 1, lens.data(), sizeof(int32_t) * lens.size());
+            std::memcpy(block + 1 + lens.size(), u.data(), sizeof(unsigned short) * u.size());
+            n->attributes = block;
+        }
+        b->iOpen.push_back(n);
+    }
+
+    static void XMLCALL OnEnd(void* user, const XML_Char*) {
+        auto* b = static_cast<LeanBuilder*>(user);
+        b->Flush();
+        b->iOpen.pop_back();
+    }
+
+    // expat hands a run over in pieces: they gather until the next markup.
+    static void XMLCALL OnText(void* user, const XML_Char* s, int len) {
+        AppendUtf16(static_cast<LeanBuilder*>(user)->iText, s, size_t(len));
+    }
+
+    static void XMLCALL OnComment(void* user, const XML_Char* s) {
+        auto* b = static_cast<LeanBuilder*>(user);
+        b->Flush();
+        std::vector<unsigned short>& u = b->iUnits;
+        u.clear();
+        AppendUtf16(u, s, std::strlen(s));
+        b->Node(ZQXXML_COMMENT, u.data(), u.size());
+    }
+
+    static void XMLCALL OnCDataStart(void* user) {
+        auto* b = static_cast<LeanBuilder*>(user);
+        b->Flush();
+        b->bCData = true;
+    }
+
+    static void XMLCALL OnCDataEnd(void* user) {
+        auto* b = static_cast<LeanBuilder*>(user);
+        b->Node(ZQXXML_CDATA, b->iText.data(), b->iText.size());
+        b->iText.clear();
+        b->bCData = false;
+    }
+
+private:
+    LeanNode* Node(int type, const unsigned short* text, size_t len) {
+        auto* n = static_cast<LeanNode*>(iArena.Take(sizeof(LeanNode)));
+        *n = LeanNode{type, int(len), len ? iArena.Units(text, len) : nullptr, nullptr, nullptr, nullptr, nullptr};
+        if (!iOpen.empty()) {
+            LeanNode* parent = iOpen.back();
+            (parent->last ? parent->last->next : parent->child) = n;
+            parent->last = n;
+        }
+        return n;
+    }
+
+    // The text gathered since the last markup, trimmed; nothing when blank.
+    void Flush() {
+        size_t from = 0, to = iText.size();
+        while (from < to && zqxXMLIsBlankUnit(iText[from]))
+            ++from;
+        while (to > from && zqxXMLIsBlankUnit(iText[to - 1]))
+            --to;
+        if (to > from) Node(ZQXXML_TEXT, iText.data() + from, to - from);
+        iText.clear();
+    }
+
+    static bool zqxXMLIsBlankUnit(unsigned short u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+
+    Arena iArena;
+    std::vector<LeanNode*> iOpen;
+    std::vector<unsigned short> iText, iUnits;
+    std::vector<int32_t> iLens;
+    bool bCData = false;
+};
+
+bool RunLean(XML_Parser p, LeanBuilder& b, const std::string& text) {
+    XML_ParserReset(p, nullptr);
+    XML_SetUserData(p, &b);
+    XML_SetElementHandler(p, LeanBuilder::OnStart, LeanBuilder::OnEnd);
+    XML_SetCharacterDataHandler(p, LeanBuilder::OnText);
+    XML_SetCommentHandler(p, LeanBuilder::OnComment);
+    XML_SetCdataSectionHandler(p, LeanBuilder::OnCDataStart, LeanBuilder::OnCDataEnd);
+    b.Start();
+    return XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
 }
 
-void XMLCALL PeerEnd(void* user, const XML_Char*) {
-    static_cast<PeerBuilder*>(user)->open.pop_back();
+// What a tree holds, for the check that both sides built the same one:
+// nodes by kind, attributes, and the units of every text, name and value.
+struct TreeSum {
+    int64_t nodes[6] = {};
+    int64_t attributes = 0;
+    uint64_t units = 0;          // node texts, in order
+    uint64_t attributeUnits = 0; // names and values, in any order
+    bool operator==(const TreeSum& o) const {
+        return std::equal(nodes, nodes + 6, o.nodes) && attributes == o.attributes && units == o.units &&
+               attributeUnits == o.attributeUnits;
+    }
+    void Text(const unsigned short* u, int n) {
+        for (int i = 0; i < n; ++i)
+            units = units * 31 + u[i];
+        units = units * 31 + 0xFFFF;
+    }
+    void Attribute(const unsigned short* u, int n) {
+        uint64_t h = 0;
+        for (int i = 0; i < n; ++i)
+            h = h * 31 + u[i];
+        attributeUnits += h * 31 + 0xFFFF;
+    }
+};
+
+void Sum(const LeanNode* n, TreeSum& sum) {
+    for (; n; n = n->next) {
+        ++sum.nodes[n->type];
+        sum.Text(n->text, n->len);
+        if (const int32_t* a = n->attributes) {
+            sum.attributes += a[0];
+            const auto* u = reinterpret_cast<const unsigned short*>(a + 1 + 2 * a[0]);
+            for (int i = 0; i < 2 * a[0]; ++i) {
+                sum.Attribute(u, a[1 + i]);
+                u += a[1 + i];
+            }
+        }
+        Sum(n->child, sum);
+    }
 }
 
-void XMLCALL PeerText(void* user, const XML_Char* s, int len) {
-    auto* b = static_cast<PeerBuilder*>(user);
-    auto& siblings = b->open.back()->children;
-    // expat hands a run over in pieces: they join into one text node.
-    PeerNode* n = !siblings.empty() && siblings.back()->type == 3 ? siblings.back().get() : AddChild(b, 3);
-    n->text.append(s, static_cast<size_t>(len));
-}
-
-void XMLCALL PeerComment(void* user, const XML_Char* s) {
-    AddChild(static_cast<PeerBuilder*>(user), 2)->text = s;
+void Sum(ZQXXMLNode* n, TreeSum& sum) {
+    for (; n; n = n->GetNextNode()) {
+        ++sum.nodes[n->iType];
+        sum.Text(*n->sName, n->sName.Len());
+        if (ZQXHashEnum* e = n->GetAttribEnum()) {
+            for (; e->Key(); e->Next()) {
+                ++sum.attributes;
+                for (ZQXObject* o : {e->Key(), e->Object()}) {
+                    const ZQXString t = o->ToString();
+                    sum.Attribute(*t, t.Len());
+                }
+            }
+            e->Close();
+        }
+        Sum(n->GetChild(), sum);
+    }
 }
 
 void ParseExpatTree(benchmark::State& state, const std::string& text) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    LeanBuilder b;
     for (auto _ : state) {
-        PeerBuilder b;
-        if (!RunExpat(text, &b, PeerStart, PeerEnd, PeerText, PeerComment))
-            state.SkipWithError("expat rejected the document");
-        benchmark::DoNotOptimize(b.root->children.size());
+        if (!RunLean(p, b, text)) state.SkipWithError("expat rejected the document");
+        benchmark::DoNotOptimize(b.root->child);
     }
+    XML_ParserFree(p);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
@@ -163,7 +365,24 @@ const std::string& Document(int64_t bytes) {
     return cache;
 }
 
+// Once per run: the engine and the lean expat tree hold the same nodes,
+// texts and attributes.
+bool SameTrees(const std::string& text) {
+    ZQXXMLDocument* doc = ZQXXMLDocument::Create();
+    doc->ParseFmText(FromUtf8(text));
+    TreeSum engine, peer;
+    Sum(doc->GetRootNode()->GetChild(), engine);
+    doc->Release();
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    LeanBuilder b;
+    const bool ok = RunLean(p, b, text);
+    XML_ParserFree(p);
+    Sum(b.root->child, peer);
+    return ok && engine == peer && engine.nodes[ZQXXML_TEXT] > 0;
+}
+
 void BM_ZqxParse(benchmark::State& state) {
+    if (!SameTrees(Document(state.range(0)))) state.SkipWithError("the engine and expat built different trees");
     ParseZqx(state, Document(state.range(0)));
 }
 void BM_ExpatParse(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "ZQXBlitRows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "ZQXBlitRules.h"
@@ -71,9 +72,37 @@ ZQX_AVX2 int BlendAvx2(const unsigned char* s, unsigned char* d, int n, int g) {
     return i;
 }
 
+ZQX_AVX2 int MaskAvx2(const unsigned char* m, unsigned char* d, int n, uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i cv = _mm256_set1_epi32(int(colour));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, m + i, 8);
+        if (bytes == 0) continue; // nothing of the mask here: the target stays
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(bytes)));
+        const __m256i opaque = _mm256_cmpeq_epi32(a, full);
+        __m256i out = cv;
+        if (bytes != ~uint64_t(0)) {
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+            out = MixChannels<8>(cv, dv, a);
+            out = _mm256_blendv_epi8(out, cv, opaque);
+            out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a, zero));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), out);
+    }
+    return i;
+}
+
 ZQX_AVX2 int FillAvx2(unsigned char* d, int n, uint32_t v) {
     const __m256i x = _mm256_set1_epi32(int(v));
     int i = 0;
+    // Aligned stores from the first 32-byte boundary on, where the pixels
+    // allow it.
+    if ((reinterpret_cast<uintptr_t>(d) & 3) == 0)
+        for (; i < n && (reinterpret_cast<uintptr_t>(d + 4 * i) & 31) != 0; ++i)
+            std::memcpy(d + 4 * i, &v, 4);
     for (; i + 32 <= n; i += 32) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), x);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 32), x);
@@ -101,6 +130,15 @@ void FillRow32(unsigned char* d, int n, uint32_t v) {
 #endif
     for (; i < n; ++i)
         std::memcpy(d + 4 * i, &v, 4);
+}
+
+void MaskRow8888(const unsigned char* m, unsigned char* d, int n, uint32_t colour) {
+    int i = 0;
+#ifdef ZQX_BLIT_AVX2
+    if (HasAvx2()) i = MaskAvx2(m, d, n, colour);
+#endif
+    for (; i < n; ++i)
+        Store<uint32_t>(d + 4 * i, MaskOver8888(m[i], Load<uint32_t>(d + 4 * i), colour));
 }
 
 void OverRow8888(const unsigned char* s, unsigned char* d, int n) {

@@ -11,6 +11,8 @@ namespace ZQXBlit {
 void OverRow8888(const unsigned char* s, unsigned char* d, int n);
 // Blend8888 over n pixels with global alpha g (16.16, below 65536).
 void BlendRow8888(const unsigned char* s, unsigned char* d, int n, int g);
+// MaskOver8888 over n pixels: d[i] = MaskOver8888(m[i], d[i], colour).
+void MaskRow8888(const unsigned char* m, unsigned char* d, int n, uint32_t colour);
 // n copies of the 32-bit value v from d on.
 void FillRow32(unsigned char* d, int n, uint32_t v);
 // Nearest-pixel row: d[i] = s[(i * step) >> 16] for 16.16 steps.

@@ -83,6 +83,12 @@ inline uint32_t Over8888(uint32_t s, uint32_t d) {
     return Mix8888(s, d, int(a));
 }
 
+// An alpha mask byte m painting colour: 0 keeps the target, 255 paints the
+// colour as it is.
+inline uint32_t MaskOver8888(uint32_t m, uint32_t d, uint32_t colour) {
+    return m == 0 ? d : m == 255 ? colour : Mix8888(colour, d, int(m));
+}
+
 inline uint32_t From565(uint32_t s) {
     return ((s & 0xF800) << 8) | ((s & 0x7E0) << 5) | ((s & 0x1F) << 3);
 }

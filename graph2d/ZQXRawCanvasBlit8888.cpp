@@ -8,10 +8,9 @@
 using namespace ZQXBlit;
 
 void ZQXRawCanvas::DrawImageALPHA256toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx, int sy) {
-    uint32_t colour = uint32_t(iDrawColor);
-    Rect<uint8_t, uint32_t>(src, lpImage, x, y, w, h, sx, sy, [colour](uint32_t m, uint32_t d) {
-        return m == 0 ? d : m == 255 ? colour : Mix8888(colour, d, int(m));
-    });
+    const uint32_t colour = uint32_t(iDrawColor);
+    Rows(src, lpImage, x, y, w, h, sx, sy,
+         [colour](const unsigned char* m, unsigned char* d, int n) { MaskRow8888(m, d, n, colour); });
 }
 
 void ZQXRawCanvas::DrawImageRGB565toXRGB8888(ZQXRawImage* src, int x, int y, int w, int h, int sx, int sy) {

@@ -12,16 +12,11 @@ void FillRow8(unsigned char* p, int n, uint8_t v) {
     std::memset(p, v, size_t(n));
 }
 
-// 32 bytes of the pattern per store, then the pixels left over.
+// Pairs of pixels as 32-bit values (the wide stores of FillRow32), then the
+// odd pixel left over.
 void FillRow16(unsigned char* p, int n, uint16_t v) {
-    uint16_t block[16];
-    for (uint16_t& b : block)
-        b = v;
-    int i = 0;
-    for (; i + 16 <= n; i += 16, p += 32)
-        std::memcpy(p, block, 32);
-    for (; i < n; ++i, p += 2)
-        std::memcpy(p, &v, 2);
+    ZQXBlit::FillRow32(p, n / 2, uint32_t(v) << 16 | v);
+    if (n & 1) std::memcpy(p + 2 * (n - 1), &v, 2);
 }
 
 } // namespace
@@ -57,7 +52,7 @@ int ZQXRawCanvas::FillRect(int x, int y, int w, int h) {
     uint32_t colour = uint32_t(iDrawColor);
     // Whole rows without a gap between them are filled as one run.
     int64_t rows = bottom - top;
-    if (bytes == 4 && rows > 1 && pitch == 4 * n && int64_t(n) * rows <= INT32_MAX) {
+    if (bytes >= 2 && rows > 1 && pitch == bytes * n && int64_t(n) * rows <= INT32_MAX) {
         n *= int(rows);
         rows = 1;
     }

@@ -35,9 +35,14 @@ int LightValues(GLenum pname) {
 } // namespace
 
 // Records the call while a recorder listens, and ends the call there unless
-// the recorder forwards.
+// the recorder forwards. A counting recorder is told the name only, before
+// any argument list is built.
 #define ZQXGL_PASS(name, ...)                                                                                  \
     if (ZQXGLRecorder* recorder_ = lpRecorder) {                                                               \
+        if (recorder_->CountsOnly()) {                                                                         \
+            recorder_->Count(name);                                                                            \
+            return;                                                                                            \
+        }                                                                                                      \
         recorder_->Add(name, {__VA_ARGS__});                                                                   \
         if (!recorder_->Forwards()) return;                                                                    \
     }

@@ -14,11 +14,23 @@ ZQXGLRecorder::ZQXGLRecorder(bool forward) : bForward(forward), lpPrevious(ZQXGL
     ZQXGL::lpRecorder = this;
 }
 
+ZQXGLRecorder::ZQXGLRecorder(CountOnly) : ZQXGLRecorder(false) {
+    bCountOnly = true;
+}
+
 ZQXGLRecorder::~ZQXGLRecorder() {
     ZQXGL::lpRecorder = lpPrevious;
 }
 
+void ZQXGLRecorder::Count(const char* name) {
+    ++iCallCount;
+    // "glDrawArrays" and "glDrawElements": the only names from "glDr" on.
+    if (name[2] == 'D' && name[3] == 'r') ++iDrawCount;
+}
+
 void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
+    Count(name);
+    if (bCountOnly) return;
     iCalls.push_back(ZQXGLCall{name, std::move(args)});
     Track(iCalls.back());
 }

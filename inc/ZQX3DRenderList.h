@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ZQX3DMath.h"
@@ -13,14 +14,16 @@ typedef void (*ZQX3DRenderCallback)(ZQXFXVECTOR& viewPos, void* user, void* extr
 struct ZQX3DRenderListNode {
     ZQXFXVECTOR iViewPos;             // its z is the sort key
     ZQX3DRenderCallback lpCallback;
-    ZQX3DRenderListNode* lpNearer;    // entries with z greater or equal
-    ZQX3DRenderListNode* lpFarther;   // entries with smaller z; the free-list link while free
+    ZQX3DRenderListNode* lpNearer;    // the entry queued after this one
+    ZQX3DRenderListNode* lpFarther;   // null while queued; the free-list link while free
     void* lpUser;
 };
 
 // Draws that must follow the opaque scene, back to front: queued during the
-// scene walk into a tree ordered by view-space depth (-z) and drawn farthest
-// first, earlier ones first among equal depths. Entries come from a pool
+// scene walk in queue order (a chain from lpRoot) and drawn farthest first
+// by view-space depth (-z), earlier ones first among equal depths. The
+// queue is sorted once, as it is drawn, by a radix sort: a frame of many
+// draws costs time in proportion to their number. Entries come from a pool
 // that doubles when a frame queues more draws than it holds (up to
 // kMaxNodes entries; the log says so once); a depth outside (near limit,
 // 150.0) drops the draw, and so does a list set up without entries or grown
@@ -58,11 +61,16 @@ public:
 private:
     // A free entry, growing the pool when none is left; null when it cannot.
     ZQX3DRenderListNode* TakeFree();
+    // With nothing queued: every entry of the pool free, in memory order.
+    void RechainFree();
 
     // The blocks added as the pool grew: queued entries point into every
     // block, so none moves while the list lives.
     std::vector<std::unique_ptr<ZQX3DRenderListNode[]>> iMoreNodes;
-    std::vector<ZQX3DRenderListNode*> iWalk; // the in-order walk's stack, sized with the pool
+    ZQX3DRenderListNode* lpLast = nullptr;          // the queue's last entry
+    int iFirstBlock = 0;                            // entries of lpNodes
+    std::vector<std::pair<ZQX3DRenderListNode*, int>> iBlocks; // RechainFree's list of blocks
+    std::vector<ZQX3DRenderListNode*> iWalk, iSort; // the queue being drawn, and the sort's buffer
     bool bToldGrown = false;
     bool bToldDropped = false;
 };

@@ -134,9 +134,14 @@ struct ZQXGLDraw {
 // installed wins; the previous one comes back when it goes). A recorder that
 // forwards also passes each call on to GL, which then needs a current
 // context; one that does not hands out texture names 1, 2, 3 ... itself.
+// A counting recorder keeps only the number of calls and draws: it costs no
+// allocation per call, so a bench through it measures the caller, not the
+// recording (it answers queries as a fresh recorder does).
 class ZQXGLRecorder {
 public:
+    struct CountOnly {};
     explicit ZQXGLRecorder(bool forward = false);
+    explicit ZQXGLRecorder(CountOnly);
     ~ZQXGLRecorder();
     ZQXGLRecorder(const ZQXGLRecorder&) = delete;
     ZQXGLRecorder& operator=(const ZQXGLRecorder&) = delete;
@@ -150,7 +155,13 @@ public:
     void Clear() {
         iCalls.clear();
         iDraws.clear();
+        iCallCount = iDrawCount = 0;
     }
+    // Calls and draws since the last Clear (a counting recorder's only record).
+    int64_t CallCount() const { return iCallCount; }
+    int64_t DrawCount() const { return iDrawCount; }
+    bool CountsOnly() const { return bCountOnly; }
+    void Count(const char* name);
 
     bool Forwards() const { return bForward; }
     // What the recorded calls made of pname: the current GL_MODELVIEW_MATRIX,
@@ -181,6 +192,9 @@ private:
     bool bTexCoordArray = false;                // unit 0's array enabled
     GLenum iClientTexture = GL_TEXTURE0;
     bool bForward;
+    bool bCountOnly = false;
+    int64_t iCallCount = 0;
+    int64_t iDrawCount = 0;
     GLuint iNextName = 0;
     ZQXGLRecorder* lpPrevious;
 };

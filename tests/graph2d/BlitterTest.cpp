@@ -286,13 +286,34 @@ TEST(Blitters, RowFormsMatchThePerPixelRules) {
             }
         }
     }
-    // Fills of every length end exactly at their last pixel.
-    for (int n = 0; n <= 80; ++n) {
-        std::vector<uint32_t> row(size_t(n) + 2, 0x11111111u);
-        ZQXBlit::FillRow32(reinterpret_cast<unsigned char*>(row.data() + 1), n, 0xAABBCCDDu);
-        for (int i = 0; i < n + 2; ++i)
-            ASSERT_EQ(row[size_t(i)], i >= 1 && i <= n ? 0xAABBCCDDu : 0x11111111u) << n << " px, at " << i;
+    // Masks in one colour: runs of empty and of full mask bytes (which the
+    // vector form skips or paints whole) among partial ones.
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<unsigned char> m(static_cast<size_t>(n));
+        for (size_t i = 0; i < m.size(); ++i) {
+            const int run = int(i / 8 + size_t(n)) % 4;
+            m[i] = run == 0 ? 0 : run == 1 ? 255 : uint8_t(rng());
+        }
+        std::vector<uint32_t> d(static_cast<size_t>(n));
+        for (uint32_t& p : d)
+            p = pixel();
+        std::vector<uint32_t> out = d;
+        const uint32_t colour = pixel();
+        ZQXBlit::MaskRow8888(m.data(), reinterpret_cast<unsigned char*>(out.data()), n, colour);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(out[size_t(i)], ZQXBlit::MaskOver8888(m[size_t(i)], d[size_t(i)], colour))
+                << n << " px, at " << i;
     }
+    // Fills of every length, from every start within a 32-byte line, end
+    // exactly at their last pixel.
+    for (int at = 1; at <= 8; ++at)
+        for (int n = 0; n <= 80; ++n) {
+            std::vector<uint32_t> row(size_t(n) + 10, 0x11111111u);
+            ZQXBlit::FillRow32(reinterpret_cast<unsigned char*>(row.data() + at), n, 0xAABBCCDDu);
+            for (int i = 0; i < n + 10; ++i)
+                ASSERT_EQ(row[size_t(i)], i >= at && i < at + n ? 0xAABBCCDDu : 0x11111111u)
+                    << n << " px from " << at << ", at " << i;
+        }
     // Target one pixel after its source in the same row.
     std::vector<uint32_t> row(33), expected;
     for (uint32_t& p : row)

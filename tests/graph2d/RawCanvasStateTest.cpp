@@ -203,6 +203,28 @@ TEST(RawCanvas, FillRectWritesTheStoredValueForEachFillableFormat) {
     }
 }
 
+// Fills of whole surfaces (rows without gaps, filled as one run) and of
+// inner rectangles, odd and even widths around the vector width: exactly
+// their own pixels change.
+TEST(RawCanvas, FillsOfEveryWidthCoverExactlyTheirPixels) {
+    for (ZQXImage::PIXELFORMAT fmt : {ZQXImage::RGB565, ZQXImage::XRGB8888})
+        for (int w = 1; w <= 41; w += 4)
+            for (bool whole : {true, false}) {
+                ImagePtr img = NewImage(w + 2, 5, fmt);
+                CanvasPtr c = NewCanvas(img.get());
+                c->SetDrawColor(0xFFFF0000);
+                const uint32_t value = uint32_t(c->iDrawColor);
+                const int x0 = whole ? 0 : 1, y0 = whole ? 0 : 1, fw = whole ? w + 2 : w, fh = whole ? 5 : 3;
+                c->FillRect(x0, y0, fw, fh);
+                for (int y = 0; y < 5; ++y)
+                    for (int x = 0; x < w + 2; ++x) {
+                        const bool in = x >= x0 && x < x0 + fw && y >= y0 && y < y0 + fh;
+                        ASSERT_EQ(uint32_t(img->GetPixelValue(x, y)), in ? value : 0u)
+                            << std::hex << fmt << std::dec << " w " << w << " at " << x << "," << y;
+                    }
+            }
+}
+
 TEST(RawCanvas, FillRectIsTrimmedToTheClip) {
     ImagePtr img = NewImage(6, 4, ZQXImage::GRAY256);
     CanvasPtr c = NewCanvas(img.get());

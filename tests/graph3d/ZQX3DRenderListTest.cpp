@@ -2,8 +2,10 @@
 // pool's growth and the depth limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZQX3DLayerHost.h"
@@ -176,6 +178,33 @@ TEST_F(RenderListTest, ALongSortedQueueDrawsInOrder) {
     ASSERT_EQ(drawn.depths.size(), size_t(n));
     for (int i = 0; i < n; ++i)
         ASSERT_EQ(drawn.depths[size_t(i)], (n - i) * 64);
+}
+
+// Many draws over few depths, in front of and behind the camera's plane:
+// farthest first and queue order among equal depths, frame after frame
+// (the second frame reuses the entries the first gave back).
+TEST_F(RenderListTest, ManyDrawsWithSharedDepthsKeepQueueOrderAmongEqualDepths) {
+    list.SetupBuffer(50); // grows on the first frame
+    static const char* const kNames[] = {"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
+    for (int frame = 0; frame < 2; ++frame) {
+        drawn = Drawn();
+        std::vector<std::pair<int, int>> queued; // depth, index in queue
+        uint32_t seed = 99u + uint32_t(frame);
+        for (int i = 0; i < 300; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int depth = (int(seed >> 16) % 7 - 2) * 65536 + int(seed >> 28); // -2.0 .. 4.0, few distinct
+            Add(kNames[i % 10], depth);
+            queued.emplace_back(depth, i);
+        }
+        std::stable_sort(queued.begin(), queued.end(),
+                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first > b.first; });
+        list.RenderNodes();
+        ASSERT_EQ(drawn.names.size(), queued.size());
+        for (size_t k = 0; k < queued.size(); ++k) {
+            ASSERT_EQ(drawn.depths[k], queued[k].first) << "frame " << frame << ", draw " << k;
+            ASSERT_EQ(drawn.names[k], kNames[queued[k].second % 10]) << "frame " << frame << ", draw " << k;
+        }
+    }
 }
 
 void Requeue(ZQXFXVECTOR& viewPos, void* user, void* extra);

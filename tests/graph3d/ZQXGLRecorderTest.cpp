@@ -25,6 +25,28 @@ TEST(ZQXGLRecorderTest, TheLatestRecorderListensUntilItGoes) {
     EXPECT_EQ(outer.Calls().size(), 1u);
 }
 
+// A counting recorder (the benches' GL) keeps no calls, only their number,
+// and still ends every call before it reaches GL.
+TEST(ZQXGLRecorderTest, ACountingRecorderKeepsOnlyTheNumbersOfCallsAndDraws) {
+    ZQXGLRecorder outer;
+    ZQXGLRecorder counts{ZQXGLRecorder::CountOnly{}};
+    GLfixed m[16] = {};
+    ZQXGL::LoadMatrixx(m);
+    ZQXGL::Enable(GL_BLEND);
+    ZQXGL::DrawArrays(GL_TRIANGLES, 0, 3);
+    GLuint names[1] = {};
+    ZQXGL::GenTextures(1, names);
+    ZQXGL::DrawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
+    EXPECT_EQ(counts.CallCount(), 5);
+    EXPECT_EQ(counts.DrawCount(), 2);
+    EXPECT_TRUE(counts.Calls().empty());
+    EXPECT_TRUE(counts.Draws().empty());
+    EXPECT_EQ(names[0], 1u);
+    EXPECT_TRUE(outer.Calls().empty());
+    counts.Clear();
+    EXPECT_EQ(counts.CallCount(), 0);
+}
+
 TEST(ZQXGLRecorderTest, ArraysAreRecordedAsManyAsTheCallTakes) {
     ZQXGLRecorder rec;
     GLfixed m[16];
