@@ -85,7 +85,7 @@ int ZQXGLBatch::ResolveFilter(ZQX3DTex* tex, int filter) {
     return filter;
 }
 
-ZQXGLBatch::Run* ZQXGLBatch::RunFor(const Key& key, const Rect& r, int vertices) {
+ZQXGLBatch::Run* ZQXGLBatch::RunFor(const Key& key, const Rect* rects, int count, int vertices) {
     for (size_t i = iUsed; i-- > 0;) {
         Run& run = iRuns[i];
         if (run.iKey == key) {
@@ -94,8 +94,11 @@ ZQXGLBatch::Run* ZQXGLBatch::RunFor(const Key& key, const Rect& r, int vertices)
         }
         if (!bReorder) break;
         bool overlaps = false;
-        for (const Rect& o : run.iRects)
-            overlaps = overlaps || (r.x0 < o.x1 && o.x0 < r.x1 && r.y0 < o.y1 && o.y0 < r.y1);
+        for (int k = 0; k < count && !overlaps; ++k) {
+            const Rect& r = rects[k];
+            for (const Rect& o : run.iRects)
+                overlaps = overlaps || (r.x0 < o.x1 && o.x0 < r.x1 && r.y0 < o.y1 && o.y0 < r.y1);
+        }
         if (overlaps) break; // it must draw after this run
     }
     if (iUsed == iRuns.size()) iRuns.emplace_back();
@@ -145,7 +148,7 @@ bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, co
                   kOne,
                   iStyle};
     const Rect r = Bounds<Rect>(m, v, 4, 1.0);
-    Run* run = RunFor(key, r, 4);
+    Run* run = RunFor(key, &r, 1, 4);
     const GLushort base = GLushort(run->iVertices.size() / 3);
     Add(*run, m, v, t, colour, 4);
     run->iIndices.insert(run->iIndices.end(), {base, GLushort(base + 1), GLushort(base + 2), base,
@@ -159,14 +162,21 @@ bool ZQXGLBatch::Lines(const State& state, const GLfixed* v, int n, bool closed,
     GLfloat m[16];
     if (n < 2 || n > 1024 || !ModelView(m)) return false;
     const Key key{kLines, 0u, nullptr, -1, state.iLineWidth, iStyle};
-    const Rect r = Bounds<Rect>(m, v, n, state.iLineWidth / 131072.0 + 1.0);
-    Run* run = RunFor(key, r, n);
+    // Each segment covers a box of its own: an outline leaves its inside free.
+    const double margin = state.iLineWidth / 131072.0 + 1.0;
+    const int segments = closed ? n : n - 1;
+    iSegments.clear();
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % n;
+        const GLfixed ends[6] = {v[3 * i], v[3 * i + 1], v[3 * i + 2], v[3 * j], v[3 * j + 1], v[3 * j + 2]};
+        iSegments.push_back(Bounds<Rect>(m, ends, 2, margin));
+    }
+    Run* run = RunFor(key, iSegments.data(), segments, n);
     const GLushort base = GLushort(run->iVertices.size() / 3);
     Add(*run, m, v, nullptr, colour, n);
-    for (int i = 0; i + 1 < n; ++i)
-        run->iIndices.insert(run->iIndices.end(), {GLushort(base + i), GLushort(base + i + 1)});
-    if (closed) run->iIndices.insert(run->iIndices.end(), {GLushort(base + n - 1), base});
-    run->iRects.push_back(r);
+    for (int i = 0; i < segments; ++i)
+        run->iIndices.insert(run->iIndices.end(), {GLushort(base + i), GLushort(base + (i + 1) % n)});
+    run->iRects.insert(run->iRects.end(), iSegments.begin(), iSegments.end());
     MarkPending();
     return true;
 }

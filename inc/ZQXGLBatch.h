@@ -93,9 +93,10 @@ private:
     // floating point: pieces land where GL would have put them.
     bool ModelView(GLfloat* m) const;
     int ResolveFilter(ZQX3DTex* tex, int filter);
-    // The run a piece of key covering r joins (a new one when none may),
-    // null when its indices would overflow.
-    Run* RunFor(const Key& key, const Rect& r, int vertices);
+    // The run a piece of key covering the count boxes at rects joins: the
+    // latest of its key that no later run overlapping it follows, else a
+    // new one.
+    Run* RunFor(const Key& key, const Rect* rects, int count, int vertices);
     void Add(Run& run, const GLfloat* m, const GLfixed* v, const GLfixed* t, const GLfixed* colour, int n);
     void MarkPending();
     void Flush();
@@ -110,5 +111,6 @@ private:
     std::vector<Run> iRuns; // iRuns[0 .. iUsed) queued, in drawing order
     size_t iUsed = 0;
     std::vector<std::pair<ZQX3DTex*, int>> iFilters; // filters asked of textures this pass
+    std::vector<Rect> iSegments;                      // scratch: the boxes of a line strip's segments
     static ZQXGLBatch* lpOpen;
 };

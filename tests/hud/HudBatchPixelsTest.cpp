@@ -46,9 +46,14 @@ TEST_F(HudBatchPixels, OverlappingItemsOfTwoTexturesKeepTheirOrderAndTheRestShar
                      "L.addHudItem({type:'shape', pos:[65, 20, 0], w:10, h:10, face_g:255, face_a:255});"
                      // in turn again, overlapping nothing
                      "icon('a3', 'red', 10, 55); icon('b2', 'blue', 60, 55); icon('a4', 'red', 110, 55);"
+                     // an outline, and a small red icon inside it that touches none of its sides
+                     "L.addHudItem({type:'shape', pos:[120, 2, 0], w:70, h:48, border_r:255, border_g:255,"
+                     "              border_b:255, border_a:255});"
+                     "L.addHudItem({type:'icon', id:'a5', pos:[140, 15, 0], w:20, h:20, tex:'res://red.png',"
+                     "              tex_w:1, tex_h:1});"
                      "typeof L"),
               "\"object\"");
-    for (const char* id : {"a1", "b1", "a2", "a3", "b2", "a4"}) ASSERT_TRUE(Loaded(id)) << id;
+    for (const char* id : {"a1", "b1", "a2", "a3", "b2", "a4", "a5"}) ASSERT_TRUE(Loaded(id)) << id;
     ZQXGLRecorder rec(true);
     h.Step();
     EXPECT_TRUE(Near(h.Pixel(20, 30), kRed));   // a1 alone
@@ -59,9 +64,13 @@ TEST_F(HudBatchPixels, OverlappingItemsOfTwoTexturesKeepTheirOrderAndTheRestShar
     EXPECT_TRUE(Near(h.Pixel(30, 75), kRed));
     EXPECT_TRUE(Near(h.Pixel(80, 75), kBlue));
     EXPECT_TRUE(Near(h.Pixel(130, 75), kRed));
-    EXPECT_TRUE(Near(h.Pixel(160, 30), kBlack)); // nothing there
-    // Red a1; blue b1 and b2; red a2, a3 and a4; the box.
-    EXPECT_EQ(rec.Draws().size(), 4u) << rec.Text();
+    EXPECT_TRUE(Near(h.Pixel(150, 25), kRed));   // a5
+    EXPECT_TRUE(Near(h.Pixel(130, 25), kBlack)); // inside the outline
+    const Rgba white{255, 255, 255, 255};        // a line on a pixel border may take either side
+    EXPECT_TRUE(Near(h.Pixel(119, 25), white) || Near(h.Pixel(120, 25), white)) << h.Pixel(119, 25);
+    EXPECT_TRUE(Near(h.Pixel(195, 30), kBlack)); // nothing there
+    // Red a1; blue b1 and b2; red a2 to a5; the box; the outline.
+    EXPECT_EQ(rec.Draws().size(), 5u) << rec.Text();
     SavePixels("hud-batch.png");
 }
 
