@@ -52,6 +52,7 @@ namespace {
 
 void StripState(const ZQXHudStrip& strip) {
     strip.lpEnv->SetTexture(1, strip.lpTexture->iTexID);
+    if (strip.iFilter >= 0) strip.lpTexture->SetFilter(strip.iFilter);
     ZQXGL::Color4x(strip.iColour[0], strip.iColour[1], strip.iColour[2], strip.iColour[3]);
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
@@ -60,8 +61,8 @@ void StripState(const ZQXHudStrip& strip) {
 
 } // namespace
 
-ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour) {
-    ZQXHudStrip strip{env, texture, colour, ZQXGLBatch::For(env), {}};
+ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour, int filter) {
+    ZQXHudStrip strip{env, texture, colour, filter, ZQXGLBatch::For(env), {}};
     strip.iColour[0] = int((colour >> 16) & 0xFF) << 8;
     strip.iColour[1] = int((colour >> 8) & 0xFF) << 8;
     strip.iColour[2] = int(colour & 0xFF) << 8;
@@ -75,7 +76,8 @@ void zqxHudDrawCell(ZQXHudStrip& strip, int x, int w, int y0, int y1, int u, int
     const int v[12] = {x, y0, 0, x1, y0, 0, x1, y1, 0, x, y1, 0};
     const int t[8] = {u, v0, u1, v0, u1, v1, u, v1};
     if (strip.lpBatch) {
-        if (strip.lpBatch->Quad({strip.lpTexture->iTexID, strip.lpTexture, -1}, v, t, strip.iColour)) return;
+        if (strip.lpBatch->Quad({strip.lpTexture->iTexID, strip.lpTexture, strip.iFilter}, v, t, strip.iColour))
+            return;
         strip.lpBatch = nullptr; // not an affine transform: this strip draws directly
         StripState(strip);
     }

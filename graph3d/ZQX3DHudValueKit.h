@@ -28,12 +28,14 @@ struct ZQXHudStrip {
     ZQX3DEnv* lpEnv;
     ZQX3DTex* lpTexture;
     uint32_t dwColour;
+    int iFilter;         // the texture's filter to set, -1 to leave it
     ZQXGLBatch* lpBatch; // null once the cells are drawn directly
     int iColour[4];      // r, g, b, a (16.16) under the layer's alpha
 };
 // Starts a strip; without a batch, GL gets the strip's state: the texture
-// bound, the colour, texture coordinates on, normals and colours off.
-ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour);
+// bound (and its filter set, unless filter is -1), the colour, texture
+// coordinates on, normals and colours off.
+ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour, int filter = -1);
 // One cell: x .. x + w by y0 .. y1 on screen from the texture columns
 // u .. u + tw and rows v0 .. v1, as a 4-vertex fan.
 void zqxHudDrawCell(ZQXHudStrip& strip, int x, int w, int y0, int y1, int u, int tw, int v0, int v1);
