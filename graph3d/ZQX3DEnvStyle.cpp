@@ -1,5 +1,6 @@
 #include "ZQX3DEnv.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ void Normals() {
 } // namespace
 
 int ZQX3DEnv::SetRenderStyle(int style, int force) {
+    if (ZQXGLBatch* batch = ZQXGLBatch::For(this)) { // GL gets it with the draws that use it
+        batch->RequestStyle(style, force);
+        return 0;
+    }
     if (!force && style == iRenderStyle) return 0;
     iRenderStyle = style;
     if (style < 0 || style > 9) return 0;
@@ -61,6 +66,7 @@ int ZQX3DEnv::SetRenderStyle(int style, int force) {
 }
 
 int ZQX3DEnv::SetTexture(int enable, unsigned int id) {
+    ZQXGLBatch::FlushPending(); // queued draws bind their own first: the cache then holds
     if (id == iCurTexture) return 0;
     if (!enable) {
         ZQXGL::Disable(GL_TEXTURE_2D);

@@ -8,6 +8,7 @@
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 
@@ -204,6 +205,27 @@ void ZQX3DHudIconItem::DrawnSize(int& w, int& h) const {
     h = ZQXFx::Clamp(ZQXMath::FxMul(iH, iPrjDepth), iMinH, iMaxH);
 }
 
+void ZQX3DHudIconItem::PaintColour(int* out) const {
+    const int a = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
+    const int rgb[3] = {int((dwColor >> 16) & 0xFF), int((dwColor >> 8) & 0xFF), int(dwColor & 0xFF)};
+    if (!iShade) {
+        for (int i = 0; i < 3; ++i) out[i] = rgb[i] << 8;
+        out[3] = a;
+        return;
+    }
+    // Blends from the shade colour (facing away) to the own colour (facing
+    // the viewer) by the item's tilt.
+    GLfixed m[16];
+    ZQXGL::GetFixedv(GL_MODELVIEW_MATRIX, m);
+    const int k = Facing(m);
+    // Shade components are clamped as the colour's are.
+    const int shade[3] = {ZQXFx::Clamp(iShadeR, 0, 255), ZQXFx::Clamp(iShadeG, 0, 255),
+                          ZQXFx::Clamp(iShadeB, 0, 255)};
+    for (int i = 0; i < 3; ++i) out[i] = (shade[i] + (((rgb[i] - shade[i]) * k) >> 8)) << 8;
+    const int as = int((int64_t(a) * (ZQXFx::Clamp(iShadeA, 0, 255) << 8)) >> 16);
+    out[3] = as + int((int64_t(a - as) * k) >> 8);
+}
+
 int ZQX3DHudIconItem::Paint() {
     if (!lpTexture || !lpEnv) return 0;
     int w, h;
@@ -213,14 +235,20 @@ int ZQX3DHudIconItem::Paint() {
     const int u1 = ZQXFx::Sum(iTexU, iTexW), v1 = ZQXFx::Sum(iTexV, iTexH);
     const int v[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
     const int t[8] = {iTexU, iTexV, u1, iTexV, u1, v1, iTexU, v1};
+    const int filter = iFilter ? GL_LINEAR : GL_NEAREST;
+    GLfixed colour[4];
+    // Without texture-coordinate adjusters the quad can join a batch.
+    if (ZQXGLBatch* batch = lpFirstUVAdTM ? nullptr : ZQXGLBatch::For(lpEnv)) {
+        PaintColour(colour);
+        if (batch->Quad({lpTexture->iTexID, lpTexture, filter}, v, t, colour)) return 0;
+    }
     lpEnv->SetTexture(1, lpTexture->iTexID);
-    lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
+    lpTexture->SetFilter(filter);
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-    const int a = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     ZQXGL::MatrixMode(GL_TEXTURE);
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();
@@ -231,23 +259,8 @@ int ZQX3DHudIconItem::Paint() {
         ZQXGL::MultMatrixx(adj->iTM.m);
     }
     ZQXGL::MatrixMode(GL_MODELVIEW);
-    const int rgb[3] = {int((dwColor >> 16) & 0xFF), int((dwColor >> 8) & 0xFF), int(dwColor & 0xFF)};
-    if (iShade) {
-        // Blends from the shade colour (facing away) to the own colour
-        // (facing the viewer) by the item's tilt.
-        GLfixed m[16];
-        ZQXGL::GetFixedv(GL_MODELVIEW_MATRIX, m);
-        const int k = Facing(m);
-        // Shade components are clamped as the colour's are.
-        const int shade[3] = {ZQXFx::Clamp(iShadeR, 0, 255), ZQXFx::Clamp(iShadeG, 0, 255),
-                              ZQXFx::Clamp(iShadeB, 0, 255)};
-        GLfixed c[3];
-        for (int i = 0; i < 3; ++i) c[i] = (shade[i] + (((rgb[i] - shade[i]) * k) >> 8)) << 8;
-        const int as = int((int64_t(a) * (ZQXFx::Clamp(iShadeA, 0, 255) << 8)) >> 16);
-        ZQXGL::Color4x(c[0], c[1], c[2], as + int((int64_t(a - as) * k) >> 8));
-    } else {
-        ZQXGL::Color4x(rgb[0] << 8, rgb[1] << 8, rgb[2] << 8, a);
-    }
+    PaintColour(colour);
+    ZQXGL::Color4x(colour[0], colour[1], colour[2], colour[3]);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     ZQXGL::MatrixMode(GL_TEXTURE);

@@ -5,6 +5,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
 #include "ZQX3DHudIconItem.h"
+#include "ZQX3DHudValueKit.h"
 #include "ZQX3DTex.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
@@ -75,15 +76,9 @@ int ZQX3DHudScore::Update() {
 
 // ---- Drawing ----
 
-void ZQX3DHudScore::DrawNum(int& x, int y, int d) {
-    const int x1 = ZQXFx::Sum(x, iNumW), y1 = ZQXFx::Sum(y, iNumH);
-    const int v[12] = {x, y, 0, x1, y, 0, x1, y1, 0, x, y1, 0};
-    const int u0 = ZQXFx::Sum(iTexU, ZQXFx::Mul(d, iTexW)), u1 = ZQXFx::Sum(u0, iTexW);
-    const int v1 = ZQXFx::Sum(iTexV, iTexH);
-    const int t[8] = {u0, iTexV, u1, iTexV, u1, v1, u0, v1};
-    ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
-    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
-    ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+void ZQX3DHudScore::DrawNum(ZQXHudStrip& strip, int& x, int y, int d) {
+    zqxHudDrawCell(strip, x, iNumW, y, ZQXFx::Sum(y, iNumH), ZQXFx::Sum(iTexU, ZQXFx::Mul(d, iTexW)), iTexW, iTexV,
+                   ZQXFx::Sum(iTexV, iTexH));
     x = ZQXFx::Diff(x, ZQXFx::Diff(iNumW, iNumPad));
 }
 
@@ -99,20 +94,15 @@ int ZQX3DHudScore::Paint() {
     const int advance = ZQXFx::Diff(iNumW, iNumPad);
     const int total = ZQXFx::Mul(cells, advance);
     const int x0 = zqxHudOrigin(iAnchorH, total), y0 = zqxHudOrigin(iAnchorV, iNumH);
-    lpEnv->SetTexture(1, lpTexture->iTexID);
-    lpTexture->SetFilter(iFilter ? GL_LINEAR : GL_NEAREST);
-    zqxHudColour(dwColor, zqxHudAlpha(dwColor, lpEnv->iHudAlpha));
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
-    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXHudStrip strip = zqxHudBeginStrip(lpEnv, lpTexture, dwColor, iFilter ? GL_LINEAR : GL_NEAREST);
     int x = ZQXFx::Sum(x0, total, -int64_t(advance));
     int64_t rest = shown;
     for (int i = 0; i < digits; ++i) {
-        DrawNum(x, y0, int(rest % 10));
+        DrawNum(strip, x, y0, int(rest % 10));
         rest /= 10;
     }
     while (rest) {
-        DrawNum(x, y0, int(rest % 10));
+        DrawNum(strip, x, y0, int(rest % 10));
         rest /= 10;
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);

@@ -10,6 +10,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXMath.h"
 
 namespace {
@@ -18,6 +19,11 @@ constexpr int kOne = 65536;
 constexpr int kFullTurn = 411774; // 2 pi in 16.16
 
 static_assert(sizeof(ZQXFXVECTOR) == 3 * sizeof(GLfixed), "points are drawn as GL's fixed vertices in place");
+
+// A colour byte as a GL colour component.
+GLfixed Channel(uint32_t word, int shift) {
+    return int((word >> shift) & 0xFF) << 8;
+}
 
 // Origin without wrapping.
 int64_t WideOrigin(int anchor, int extent) {
@@ -48,7 +54,7 @@ private:
 
 int ZQX3DHudShapeItem::Paint() {
     if (!lpEnv || iShapeMode < 0 || iShapeMode > 3) return 0;
-    lpEnv->SetTexture(0, 0);
+    if (iShapeMode != 0) lpEnv->SetTexture(0, 0); // a box may be queued instead
     switch (iShapeMode) {
     case 0:
         PaintBox();
@@ -67,12 +73,34 @@ int ZQX3DHudShapeItem::Paint() {
     return 0;
 }
 
+bool ZQX3DHudShapeItem::BatchBox(const int* corners) {
+    ZQXGLBatch* batch = ZQXGLBatch::For(lpEnv);
+    if (!batch) return false;
+    // The fan and the loop are refused alike (by the model-view matrix): a
+    // queued fan is always followed by its loop.
+    if (dwFaceColor) {
+        const GLfixed c[4] = {Channel(dwFaceColor, 16), Channel(dwFaceColor, 8), Channel(dwFaceColor, 0),
+                              zqxHudAlpha(dwFaceColor, lpEnv->iHudAlpha)};
+        if (!batch->Quad({}, corners, nullptr, c)) return false;
+    }
+    if (dwBorderColor) {
+        const GLfixed c[4] = {Channel(dwBorderColor, 16), Channel(dwBorderColor, 8), Channel(dwBorderColor, 0),
+                              zqxHudAlpha(dwBorderColor, lpEnv->iHudAlpha)};
+        ZQXGLBatch::State lines;
+        lines.iLineWidth = std::clamp(iLineW, kOne, kMaxLineWidth);
+        return batch->Lines(lines, corners, 4, true, c);
+    }
+    return true;
+}
+
 void ZQX3DHudShapeItem::PaintBox() {
-    ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
-    int* v = reinterpret_cast<int*>(mem->Data());
     const int x0 = zqxHudOrigin(iAnchorH, iW), y0 = zqxHudOrigin(iAnchorV, iH);
     const int x1 = ZQXFx::Sum(x0, iW), y1 = ZQXFx::Sum(y0, iH);
     const int corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
+    if (BatchBox(corners)) return;
+    lpEnv->SetTexture(0, 0);
+    ZQX3DTempMemLink* mem = lpEnv->GetTempMem();
+    int* v = reinterpret_cast<int*>(mem->Data());
     std::memcpy(v, corners, sizeof corners);
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     if (dwFaceColor) {

@@ -8,6 +8,7 @@
 #include "ZQX3DHudGeom.h"
 #include "ZQX3DHudIconItem.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
 
 namespace {
@@ -177,6 +178,34 @@ int ZQX3DHudTextItem::Update() {
 
 // ---- Drawing ----
 
+// Queues the glyph just asked for on the HUD pass's batch, from its glyph
+// page when it has one, in the colour GL has; false when it is drawn
+// directly (no batch, or the batch refuses the transform: then the rest of
+// this Paint draws directly too, in the arrays' state it needs).
+bool ZQX3DHudTextItem::QueueGlyph(const int* vtx) {
+    if (!lpGlyphBatch) return false;
+    ZQX3DGlyphPage page;
+    if (!lpFontLib->GetGlyphPage(iFont, page)) {
+        page.iTexture = unsigned(iFont.iTexture);
+        page.iU = iFont.iTexParamA;
+        page.iV = iFont.iTexParamB;
+        page.iDU = iFont.iQuadW;
+        page.iDV = iFont.iQuadH;
+    }
+    const int u = page.iU, v = page.iV, u1 = u + page.iDU, v1 = v + page.iDV;
+    const int tex[8] = {u, v, u1, v, u1, v1, u, v1};
+    if (lpGlyphBatch->Quad({page.iTexture, nullptr, -1}, vtx, tex, ZQXGL::CurrentColour())) return true;
+    lpGlyphBatch = nullptr;
+    ArrayState();
+    return false;
+}
+
+void ZQX3DHudTextItem::ArrayState() {
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+}
+
 void ZQX3DHudTextItem::DrawOneChar(int c) {
     if (c == 10 || !lpFontLib) return; // a line feed draws nothing
     iFont.iChar = c;
@@ -187,13 +216,15 @@ void ZQX3DHudTextItem::DrawOneChar(int c) {
     // takes its room and draws nothing.
     if (iFont.iTexture >= 0) {
         const int x = iCursorX, y = iCursorY;
-        const int u = iFont.iTexParamA, v = iFont.iTexParamB, du = iFont.iQuadW, dv = iFont.iQuadH;
         const int vtx[12] = {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
-        const int tex[8] = {u, v, u + du, v, u + du, v + dv, u, v + dv};
-        lpEnv->SetTexture(1, unsigned(iFont.iTexture));
-        ZQXGL::VertexPointer(3, GL_FIXED, 0, vtx);
-        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, tex);
-        ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        if (!QueueGlyph(vtx)) {
+            const int u = iFont.iTexParamA, v = iFont.iTexParamB, du = iFont.iQuadW, dv = iFont.iQuadH;
+            const int tex[8] = {u, v, u + du, v, u + du, v + dv, u, v + dv};
+            lpEnv->SetTexture(1, unsigned(iFont.iTexture));
+            ZQXGL::VertexPointer(3, GL_FIXED, 0, vtx);
+            ZQXGL::TexCoordPointer(2, GL_FIXED, 0, tex);
+            ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
     }
     iCursorX += w;
     iLineW += w;
@@ -204,9 +235,8 @@ void ZQX3DHudTextItem::DrawOneChar(int c) {
 int ZQX3DHudTextItem::Paint() {
     if (iLineGps.Num() == 0 || !lpEnv) return 0;
     lpEnv->SetRenderStyle(8, 0);
-    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
-    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    lpGlyphBatch = lpFontLib ? ZQXGLBatch::For(lpEnv) : nullptr;
+    if (!lpGlyphBatch) ArrayState();
     iCursorX = iCursorY = iLineW = iLineH = iDrawn = 0;
     ZQXGL::PushMatrix();
     const int x0 = zqxHudOrigin(iAnchorH, iW);
@@ -238,5 +268,6 @@ int ZQX3DHudTextItem::Paint() {
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
     ZQXGL::PopMatrix();
     lpEnv->SetRenderStyle(9, 0);
+    lpGlyphBatch = nullptr;
     return 0;
 }

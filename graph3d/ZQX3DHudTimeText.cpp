@@ -103,13 +103,13 @@ int ZQX3DHudTimeText::Paint() {
     const int width = ZQXFx::Sum(2 * int64_t(nw), part * (1 + (iHour ? 1 : 0) + (iMSec ? 1 : 0)));
     int x = zqxHudOrigin(iAnchorH, width);
     const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = ZQXFx::Sum(y0, iNumH);
-    zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
+    ZQXHudStrip strip = zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     int cells[11];
     const int count = Glyphs(cells);
     for (int i = 0; i < count; ++i) {
         const bool narrow = cells[i] == kDot || cells[i] == kColon;
         const int gw = narrow ? half : nw, tw = narrow ? iTexW >> 1 : iTexW;
-        zqxHudDrawCell(x, gw, y0, y1, ZQXFx::Sum(int64_t(cells[i]) * iTexW, iTexU), tw, iTexV,
+        zqxHudDrawCell(strip, x, gw, y0, y1, ZQXFx::Sum(int64_t(cells[i]) * iTexW, iTexU), tw, iTexV,
                        ZQXFx::Sum(iTexV, iTexH));
         x = ZQXFx::Sum(x, gw);
     }

@@ -6,6 +6,7 @@
 #include "ZQX3DHudValueKit.h"
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 
@@ -136,7 +137,28 @@ int ZQX3DHudValueBar::Paint() {
     return 0;
 }
 
+namespace {
+
+// Queues a fan of four corners or a line strip (loop) on the HUD pass's
+// batch, textured with t when it is given; false when it is drawn directly.
+bool Batched(ZQX3DEnv* env, ZQX3DTex* texture, unsigned mode, const int* v, const int* t, int n, uint32_t colour,
+             int alpha) {
+    ZQXGLBatch* batch = ZQXGLBatch::For(env);
+    if (!batch) return false;
+    const int c[4] = {int((colour >> 16) & 0xFF) << 8, int((colour >> 8) & 0xFF) << 8, int(colour & 0xFF) << 8,
+                      alpha};
+    if (mode == GL_TRIANGLE_FAN && n == 4)
+        return batch->Quad({texture ? texture->iTexID : 0u, texture, -1}, v, texture ? t : nullptr, c);
+    if (mode != GL_LINE_STRIP && mode != GL_LINE_LOOP) return false;
+    ZQXGLBatch::State lines;
+    ZQXGL::GetFixedv(GL_LINE_WIDTH, &lines.iLineWidth);
+    return batch->Lines(lines, v, n, mode == GL_LINE_LOOP, c);
+}
+
+} // namespace
+
 void ZQX3DHudValueBar::DrawPlain(unsigned mode, const int* v, int n, uint32_t colour, int alpha) {
+    if (Batched(lpEnv, nullptr, mode, v, nullptr, n, colour, alpha)) return;
     lpEnv->SetTexture(0, 0);
     ZQXGL::DisableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
@@ -151,6 +173,7 @@ namespace {
 // The face: textured with coordinates t when the bar has a texture.
 void DrawFace(ZQX3DEnv* env, ZQX3DTex* texture, GLenum mode, const int* v, const int* t, int n, uint32_t colour,
               int alpha) {
+    if (Batched(env, texture, mode, v, t, n, colour, alpha)) return;
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     if (texture) {

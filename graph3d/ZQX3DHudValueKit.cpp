@@ -7,6 +7,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
@@ -49,18 +50,39 @@ void zqxHudReadCells(JSContext* cx, JS::HandleObject desc, int& w, int& h, uint3
     colour = zqxHudReadARGB(cx, desc, "color_", white);
 }
 
-void zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour) {
-    env->SetTexture(1, texture->iTexID);
-    zqxHudColour(colour, zqxHudAlpha(colour, env->iHudAlpha));
+namespace {
+
+void StripState(const ZQXHudStrip& strip) {
+    strip.lpEnv->SetTexture(1, strip.lpTexture->iTexID);
+    if (strip.iFilter >= 0) strip.lpTexture->SetFilter(strip.iFilter);
+    ZQXGL::Color4x(strip.iColour[0], strip.iColour[1], strip.iColour[2], strip.iColour[3]);
     ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
 }
 
-void zqxHudDrawCell(int x, int w, int y0, int y1, int u, int tw, int v0, int v1) {
+} // namespace
+
+ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour, int filter) {
+    ZQXHudStrip strip{env, texture, colour, filter, ZQXGLBatch::For(env), {}};
+    strip.iColour[0] = int((colour >> 16) & 0xFF) << 8;
+    strip.iColour[1] = int((colour >> 8) & 0xFF) << 8;
+    strip.iColour[2] = int(colour & 0xFF) << 8;
+    strip.iColour[3] = zqxHudAlpha(colour, env->iHudAlpha);
+    if (!strip.lpBatch) StripState(strip);
+    return strip;
+}
+
+void zqxHudDrawCell(ZQXHudStrip& strip, int x, int w, int y0, int y1, int u, int tw, int v0, int v1) {
     const int x1 = ZQXFx::Sum(x, w), u1 = ZQXFx::Sum(u, tw);
     const int v[12] = {x, y0, 0, x1, y0, 0, x1, y1, 0, x, y1, 0};
     const int t[8] = {u, v0, u1, v0, u1, v1, u, v1};
+    if (strip.lpBatch) {
+        if (strip.lpBatch->Quad({strip.lpTexture->iTexID, strip.lpTexture, strip.iFilter}, v, t, strip.iColour))
+            return;
+        strip.lpBatch = nullptr; // not an affine transform: this strip draws directly
+        StripState(strip);
+    }
     ZQXGL::VertexPointer(3, GL_FIXED, 0, v);
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, t);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);

@@ -96,11 +96,11 @@ int ZQX3DHudValueText::Paint() {
     const int count = Cells(cells, width);
     int x = zqxHudOrigin(iAnchorH, width);
     const int y0 = zqxHudOrigin(iAnchorV, iNumH), y1 = ZQXFx::Sum(y0, iNumH);
-    zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
+    ZQXHudStrip strip = zqxHudBeginStrip(lpEnv, lpTexture, dwColor);
     for (int i = 0; i < count; ++i) {
         const int c = cells[i];
         const int cw = c == kPoint ? iNumW >> 1 : iNumW, tcw = c == kPoint ? iTexW >> 1 : iTexW;
-        zqxHudDrawCell(x, cw, y0, y1, ZQXFx::Sum(iTexU, int64_t(iTexW) * c), tcw, iTexV, ZQXFx::Sum(iTexV, iTexH));
+        zqxHudDrawCell(strip, x, cw, y0, y1, ZQXFx::Sum(iTexU, int64_t(iTexW) * c), tcw, iTexV, ZQXFx::Sum(iTexV, iTexH));
         x = ZQXFx::Sum(x, cw, -int64_t(iNumPad));
     }
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "ZQXGLBatch.h"
 #include "ZQXString.h"
 
 namespace {
@@ -102,6 +103,7 @@ void ZQX3DTex::Upload() {
 }
 
 int ZQX3DTex::SetFilter(int filter) {
+    ZQXGLBatch::FlushPending(); // queued draws of this texture keep their filter
     if (filter != iMagFilter) {
         iMagFilter = filter;
         ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

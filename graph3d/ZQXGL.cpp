@@ -1,6 +1,9 @@
 #include "ZQXGL.h"
 
 ZQXGLRecorder* ZQXGL::lpRecorder = nullptr;
+void (*ZQXGL::lpBeforeCall)() = nullptr;
+GLfixed ZQXGL::iColour[4] = {65536, 65536, 65536, 65536};
+GLenum ZQXGL::iMatrixMode = GL_MODELVIEW;
 
 namespace {
 
@@ -38,6 +41,12 @@ int LightValues(GLenum pname) {
 // the recorder forwards. A counting recorder is told the name only, before
 // any argument list is built.
 #define ZQXGL_PASS(name, ...)                                                                                  \
+    if (lpBeforeCall) lpBeforeCall();                                                                          \
+    ZQXGL_RECORD(name, __VA_ARGS__)
+
+// The same for a call that queued draws do not depend on (they are taken
+// through the model-view matrix as they are queued and carry their colour).
+#define ZQXGL_RECORD(name, ...)                                                                                \
     if (ZQXGLRecorder* recorder_ = lpRecorder) {                                                               \
         if (recorder_->CountsOnly()) {                                                                         \
             recorder_->Count(name);                                                                            \
@@ -72,7 +81,11 @@ void ZQXGL::AlphaFuncx(GLenum func, GLclampx ref) {
     glAlphaFuncx(func, ref);
 }
 void ZQXGL::Color4x(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
-    ZQXGL_PASS("glColor4x", Arg(r), Arg(g), Arg(b), Arg(a));
+    iColour[0] = r;
+    iColour[1] = g;
+    iColour[2] = b;
+    iColour[3] = a;
+    ZQXGL_RECORD("glColor4x", Arg(r), Arg(g), Arg(b), Arg(a));
     glColor4x(r, g, b, a);
 }
 void ZQXGL::LineWidthx(GLfixed width) {
@@ -130,39 +143,41 @@ void ZQXGL::DrawElements(GLenum mode, GLsizei count, GLenum type, const void* in
 }
 
 void ZQXGL::MatrixMode(GLenum mode) {
-    ZQXGL_PASS("glMatrixMode", Arg(mode));
+    if (lpBeforeCall) lpBeforeCall();
+    iMatrixMode = mode;
+    ZQXGL_RECORD("glMatrixMode", Arg(mode));
     glMatrixMode(mode);
 }
 void ZQXGL::LoadIdentity() {
-    ZQXGL_PASS("glLoadIdentity");
+    ZQXGL_RECORD("glLoadIdentity");
     glLoadIdentity();
 }
 void ZQXGL::LoadMatrixx(const GLfixed* m) {
-    ZQXGL_PASS("glLoadMatrixx", Values({}, m, 16));
+    ZQXGL_RECORD("glLoadMatrixx", Values({}, m, 16));
     glLoadMatrixx(m);
 }
 void ZQXGL::MultMatrixx(const GLfixed* m) {
-    ZQXGL_PASS("glMultMatrixx", Values({}, m, 16));
+    ZQXGL_RECORD("glMultMatrixx", Values({}, m, 16));
     glMultMatrixx(m);
 }
 void ZQXGL::PushMatrix() {
-    ZQXGL_PASS("glPushMatrix");
+    ZQXGL_RECORD("glPushMatrix");
     glPushMatrix();
 }
 void ZQXGL::PopMatrix() {
-    ZQXGL_PASS("glPopMatrix");
+    ZQXGL_RECORD("glPopMatrix");
     glPopMatrix();
 }
 void ZQXGL::Translatex(GLfixed x, GLfixed y, GLfixed z) {
-    ZQXGL_PASS("glTranslatex", Arg(x), Arg(y), Arg(z));
+    ZQXGL_RECORD("glTranslatex", Arg(x), Arg(y), Arg(z));
     glTranslatex(x, y, z);
 }
 void ZQXGL::Rotatex(GLfixed angle, GLfixed x, GLfixed y, GLfixed z) {
-    ZQXGL_PASS("glRotatex", Arg(angle), Arg(x), Arg(y), Arg(z));
+    ZQXGL_RECORD("glRotatex", Arg(angle), Arg(x), Arg(y), Arg(z));
     glRotatex(angle, x, y, z);
 }
 void ZQXGL::Scalex(GLfixed x, GLfixed y, GLfixed z) {
-    ZQXGL_PASS("glScalex", Arg(x), Arg(y), Arg(z));
+    ZQXGL_RECORD("glScalex", Arg(x), Arg(y), Arg(z));
     glScalex(x, y, z);
 }
 void ZQXGL::Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f) {
@@ -181,7 +196,25 @@ void ZQXGL::GetFixedv(GLenum pname, GLfixed* params) {
     glGetFixedv(pname, params);
 }
 
+void ZQXGL::GetFloatv(GLenum pname, GLfloat* params) {
+    if (ZQXGLRecorder* r = lpRecorder) {
+        r->Add("glGetFloatv", {Arg(pname)});
+        if (!r->Forwards()) {
+            GLfixed fixed[16] = {};
+            r->Answer(pname, fixed);
+            const bool matrix =
+                pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX || pname == GL_TEXTURE_MATRIX;
+            const int n = matrix ? 16 : pname == GL_CURRENT_COLOR ? 4 : 1;
+            for (int i = 0; i < n; ++i)
+                params[i] = GLfloat(fixed[i] / 65536.0);
+            return;
+        }
+    }
+    glGetFloatv(pname, params);
+}
+
 GLboolean ZQXGL::IsEnabled(GLenum cap) {
+    if (lpBeforeCall) lpBeforeCall();
     if (ZQXGLRecorder* r = lpRecorder) {
         r->Add("glIsEnabled", {Arg(cap)});
         if (!r->Forwards()) return GL_FALSE;
@@ -190,6 +223,7 @@ GLboolean ZQXGL::IsEnabled(GLenum cap) {
 }
 
 void ZQXGL::GetIntegerv(GLenum pname, GLint* params) {
+    if (lpBeforeCall) lpBeforeCall();
     if (ZQXGLRecorder* r = lpRecorder) {
         r->Add("glGetIntegerv", {Arg(pname)});
         if (!r->Forwards()) {

@@ -56,13 +56,19 @@ void Multiply(std::vector<GLfixed>& c, const GLfixed* m) {
     c = out;
 }
 
-// Elements begin to end - 1 of the GL_FIXED array described by pointer
-// (size, type, stride, address), appended to out.
+// Elements begin to end - 1 of the GL_FIXED or GL_FLOAT array described by
+// pointer (size, type, stride, address), appended to out in 16.16.
 void CopyFixed(const int64_t* pointer, int begin, int end, std::vector<GLfixed>& out) {
     const int size = int(pointer[0]);
-    const int stride = pointer[2] ? int(pointer[2]) : size * int(sizeof(GLfixed));
+    const int stride = pointer[2] ? int(pointer[2]) : size * 4;
     const auto* base = reinterpret_cast<const char*>(static_cast<intptr_t>(pointer[3]));
     for (int i = begin; i < end; ++i) {
+        if (pointer[1] == GL_FLOAT) {
+            const auto* v = reinterpret_cast<const GLfloat*>(base + i * stride);
+            for (int k = 0; k < size; ++k)
+                out.push_back(GLfixed(std::lround(double(v[k]) * 65536.0)));
+            continue;
+        }
         const auto* v = reinterpret_cast<const GLfixed*>(base + i * stride);
         out.insert(out.end(), v, v + size);
     }
@@ -173,7 +179,8 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
         const bool arrays = n == "glDrawArrays";
         d.iFirst = arrays ? int(a[1]) : 0;
         d.iCount = int(arrays ? a[2] : a[1]);
-        const bool fixedVertices = iVertexPointer[3] && iVertexPointer[1] == GL_FIXED && iVertexPointer[0] > 0;
+        const bool fixedVertices = iVertexPointer[3] && (iVertexPointer[1] == GL_FIXED || iVertexPointer[1] == GL_FLOAT) &&
+                                   iVertexPointer[0] > 0;
         if (arrays) {
             if (fixedVertices) {
                 d.iVertexSize = int(iVertexPointer[0]);

@@ -23,6 +23,17 @@ struct ZQX3DFontStub {
     int iQuadH = 0; // out: -height / texture side for a cached glyph, +height / 32 without texture
 };
 
+// Where a glyph lies on a glyph page of the cache: the page's GL texture
+// and the glyph's rectangle there, in the form of the answer's (16.16
+// u, v, du, dv), so that a run of text draws from one texture.
+struct ZQX3DGlyphPage {
+    unsigned int iTexture = 0;
+    int iU = 0;
+    int iV = 0;
+    int iDU = 0;
+    int iDV = 0;
+};
+
 // The 3D font library: glyph textures and quad sizes for 3D text, drawn
 // from the engine's glyph cache. Create gives the platform's library.
 class ZQX3DFontLib {
@@ -34,6 +45,9 @@ public:
     // Fills the answer fields of stub; 0, or -1 with the stub unchanged when
     // the UI environment has no font for the request.
     virtual int GetFontTex(ZQX3DFontStub& stub) = 0;
+    // The page of the glyph GetFontTex last answered for stub; false when
+    // it has none (it draws from its own texture then).
+    virtual bool GetGlyphPage(const ZQX3DFontStub&, ZQX3DGlyphPage&) { return false; }
 };
 
 // The platform's library: the UI environment's fonts and the glyph cache of
@@ -44,6 +58,7 @@ public:
     explicit ZQX3DFontLibiPhone(ZQX3DEnv* env);
     int InitLib(int size) override;
     int GetFontTex(ZQX3DFontStub& stub) override;
+    bool GetGlyphPage(const ZQX3DFontStub& stub, ZQX3DGlyphPage& out) override;
 
     ZQX3DEnv* lpEnv;
     ZQXUIEnv* lpUIEnv; // the environment's, taken at creation

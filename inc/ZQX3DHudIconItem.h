@@ -76,6 +76,9 @@ public:
 protected:
     // The drawn size: (w, h), or scaled by the anchored depth within the bounds.
     void DrawnSize(int& w, int& h) const;
+    // The colour the quad is drawn in (r, g, b, a, 16.16): the item's under
+    // the HUD's alpha, shaded by the item's tilt when shade is set.
+    void PaintColour(int* out) const;
 
 private:
     ZQX3DAdTMChain UVChain();

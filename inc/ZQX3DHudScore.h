@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "ZQX3DHudScoreCount.h"
+
+struct ZQXHudStrip;
 #include "ZQX3DHudTexItem.h"
 
 // A non-negative score drawn with digit cells cut from one texture strip:
@@ -41,5 +43,5 @@ protected:
 
 private:
     ZQXEngine* Engine() const;
-    void DrawNum(int& x, int y, int d);
+    void DrawNum(ZQXHudStrip& strip, int& x, int y, int d);
 };

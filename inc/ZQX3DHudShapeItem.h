@@ -82,6 +82,9 @@ public:
 
 private:
     void PaintBox();
+    // The box's fan and loop queued on the HUD pass's batch; false (nothing
+    // queued) when none takes them.
+    bool BatchBox(const int* corners);
     void PaintCircle();
     void PaintRounded();
     void PaintPoints();

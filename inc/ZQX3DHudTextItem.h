@@ -5,6 +5,8 @@
 #include "ZQX3DHudItem.h"
 #include "ZQXArrays.h"
 
+class ZQXGLBatch;
+
 // One run of HUD text with its own colour and font.
 struct ZQX3DTextSeg {
     ZQXString sText;
@@ -45,6 +47,7 @@ public:
     // Drawing state of one Paint (16.16).
     int iLineH = 0, iLineW = 0, iCursorX = 0, iCursorY = 0;
     int iDrawn = 0; // characters drawn so far in this Paint
+    ZQXGLBatch* lpGlyphBatch = nullptr; // the HUD pass's batch this Paint queues glyphs on, or null
     int iJSONText = 0;
     ZQXString sTextForm; // the text as a script array literal
     int iW = 0, iH = 0;  // box (and wrap) width and height, 16.16
@@ -131,6 +134,9 @@ protected:
     void StepRead();
 
 private:
+    bool QueueGlyph(const int* vtx);
+    // Texture coordinates on, normals and colours off, for direct draws.
+    void ArrayState();
     void ClearLayout();
     void DrawOneChar(int c);
     void AddGlyph(ZQX3DTextLine& piece); // the queried glyph's width and height

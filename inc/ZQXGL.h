@@ -51,6 +51,9 @@ public:
     // Reads GL state (16 values for a matrix). While a recorder listens and
     // does not forward, the recorder answers from the calls it recorded.
     static void GetFixedv(GLenum pname, GLfixed* params);
+    // The same in floating point (a recorder that does not forward answers
+    // its fixed-point values).
+    static void GetFloatv(GLenum pname, GLfloat* params);
     // Whether cap is on; an integer state of one value (the bound texture).
     // A recorder that does not forward answers off and 0.
     static GLboolean IsEnabled(GLenum cap);
@@ -74,9 +77,20 @@ public:
     static void Fogx(GLenum pname, GLfixed value);
     static void Fogxv(GLenum pname, const GLfixed* params);
 
+    // What the latest Color4x and MatrixMode passed (opaque white and
+    // GL_MODELVIEW before any).
+    static const GLfixed* CurrentColour() { return iColour; }
+    static GLenum CurrentMatrixMode() { return iMatrixMode; }
+    // Called before every call but Color4x, the model-view matrix
+    // operations and GetFixedv while set: the HUD's batch draws what it has
+    // queued there (ZQXGLBatch), so queued draws meet GL state in order.
+    static void (*lpBeforeCall)();
+
 private:
     friend class ZQXGLRecorder;
     static ZQXGLRecorder* lpRecorder;
+    static GLfixed iColour[4];
+    static GLenum iMatrixMode;
 };
 
 // One recorded call: the GL name ("glEnable") and its arguments as integers
@@ -93,7 +107,7 @@ struct ZQXGLCall {
 };
 
 // One glDrawArrays or glDrawElements with the state it drew with: the
-// vertex values (of a GL_FIXED vertex array: for glDrawArrays count
+// vertex values (of a GL_FIXED vertex array, or a GL_FLOAT one in 16.16: for glDrawArrays count
 // vertices of size values from first on; for glDrawElements see below),
 // the colour last given
 // to glColor4x (opaque white before any), the width last given to

@@ -11,6 +11,7 @@
 #include "ZQXDate.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
@@ -223,6 +224,10 @@ void ZQXUI3DLayer::PaintHud() {
     ZQXGL::Disable(GL_DEPTH_TEST);
     ZQXGL::DepthMask(GL_FALSE);
     ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    // Quads and lines of the items are drawn a run of one state at a time;
+    // under the orthographic projection a piece may join an earlier run
+    // that nothing overlapping it follows.
+    ZQXGLBatch::Scope batch(lp3DEnv, lpHudCamera == nullptr);
     for (ZQX3DHudItem* item = lpHudHead; item; item = lpHudNext) {
         lpHudNext = item->lpNextItem;
         ZQXRef<ZQX3DHudItem> itemHold = zqxProtect(item); // its handlers may remove it from the HUD list
@@ -231,7 +236,7 @@ void ZQXUI3DLayer::PaintHud() {
         item->Update();
         item->Render();
     }
-    ZQXGL::Enable(GL_DEPTH_TEST);
+    ZQXGL::Enable(GL_DEPTH_TEST); // draws what the batch holds first
     ZQXGL::DepthMask(GL_TRUE);
     ZQXGL::Disable(GL_ALPHA_TEST);
     ZQXGL::Disable(GL_CULL_FACE);

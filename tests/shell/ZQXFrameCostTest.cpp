@@ -136,7 +136,12 @@ struct Page {
 };
 
 // Draws before text was drawn a glyph page at a time: log-in 49, menu 132,
-// level 63. Allocations: what remains is asked for by the pages: the
+// level 63; the level's 54 before the HUD drew a run of one texture and
+// state at a time. Of its 26: 16 of the scene (13 unit and scenery meshes,
+// terrain, sky, an effect), 5 of the HUD (its boxes, its textured quads
+// twice, since marks on the mini-map's rim must follow its outline and the
+// health bar's outline its face, its lines, its text), 4 of the page, the
+// present. Allocations: what remains is asked for by the pages: the
 // script watchdog reads the process's resident size now and then (about
 // one allocation in 120 frames, on any page), and the level's script looks
 // an item up by its id in every other frame, whose text is copied out of
@@ -144,7 +149,7 @@ struct Page {
 const Page kPages[] = {
     {"LogIn", "dod://res/Trelk/ui_login.zml", 12, 0.05},
     {"Menu", "dod://res/Trelk/ui_home.zml", 12, 0.05},
-    {"Level", "dod://res/Trelk/ui_3d.zml", 56, 1.1},
+    {"Level", "dod://res/Trelk/ui_3d.zml", 26, 1.1},
 };
 
 class FrameCost : public ::testing::TestWithParam<Page> {
