@@ -102,6 +102,8 @@ PAIRS = [
     ("Sample level, resident memory after 300 frames (peer: the engine on an empty page)", "level_frame",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_level_mb",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_empty_page_mb", "cost", ""),
+    ("Start-up to the first frame, zqx --headless on the sample bundle (peer: SpiderMonkey and a Mesa context, one clear)",
+     "startup", "BM_ZqxFirstFrame/manual_time", "BM_BareFirstFrame/manual_time", "cost", "<= 1.3"),
     ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
      "BM_StonesFittedCells/100", "", "time", ""),
     ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",
