@@ -30,8 +30,10 @@ endfunction()
 # Test programs are compiled lean (ZQX_TEST_CXX_FLAGS): what they test is in
 # the libraries, which keep the build type's flags; line tables are enough
 # for failure backtraces and sanitizer reports. A folder's programs share one
-# precompiled header (cmake/pch/TestHeaders.h), made by a small object
-# library with the same flags, so no program waits for another to link.
+# precompiled header (tests/support/PrecompiledTestHeaders.h), made by a
+# small object library with the same flags, so no program waits for another
+# to link. It is named by its include path, not its full path: the same
+# header in every checkout lets ccache share it (and what is built on it).
 set(ZQX_TEST_CXX_FLAGS "-O0;-g1" CACHE STRING "Compile options of the test programs (e.g. -O0;-g for a debugger)")
 function(zqx_test_flags target)
   zqx_strict(${target})
@@ -55,7 +57,7 @@ function(zqx_tests folder)
     target_compile_options(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
   endforeach()
   zqx_test_flags(${pch})
-  target_precompile_headers(${pch} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.h")
+  target_precompile_headers(${pch} PRIVATE <PrecompiledTestHeaders.h>)
   foreach(file IN LISTS files)
     get_filename_component(stem "${file}" NAME_WE)
     set(target "test_${folder}_${stem}")
