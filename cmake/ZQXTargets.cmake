@@ -32,8 +32,7 @@ endfunction()
 # for failure backtraces and sanitizer reports. A folder's programs share one
 # precompiled header (tests/support/PrecompiledTestHeaders.h), made by a
 # small object library with the same flags, so no program waits for another
-# to link. It is named by its include path, not its full path: the same
-# header in every checkout lets ccache share it (and what is built on it).
+# to link.
 set(ZQX_TEST_CXX_FLAGS "-O0;-g1" CACHE STRING "Compile options of the test programs (e.g. -O0;-g for a debugger)")
 function(zqx_test_flags target)
   zqx_strict(${target})
