@@ -12,7 +12,7 @@ TESTS      ?=
 BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# More cache entries for the configure steps of `make test` and `make
+# Extra CMake settings for the configure steps of `make test` and `make
 # test-asan`, e.g. CMAKE_FLAGS=-DZQX_LEAN_DEBUG_INFO=ON (what CI uses).
 CMAKE_FLAGS?=
 
