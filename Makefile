@@ -12,6 +12,9 @@ TESTS      ?=
 BENCH_REPS ?= 5
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Extra CMake settings for the configure steps of `make test` and `make
+# test-asan`, e.g. CMAKE_FLAGS=-DZQX_LEAN_DEBUG_INFO=ON (what CI uses).
+CMAKE_FLAGS?=
 
 .PHONY: deps configure build tools test test-asan run sample-scene guide-assets bench fuzz fuzz-run clean
 
@@ -19,7 +22,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,7 +39,7 @@ test: build
 # met a bogus dynamic-TLS range at exit (seen after the tile-map pixel tests
 # had passed) and crashed ("Tracer caught signal 11").
 test-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQX_SANITIZE=ON $(LAUNCHER)
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQX_SANITIZE=ON $(LAUNCHER) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

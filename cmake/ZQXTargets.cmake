@@ -26,20 +26,45 @@ endfunction()
 # per test case, the suite spent three quarters of its time starting
 # processes (a script engine, a GL context, a child zqx) again for every
 # case. Single cases run with the program's own --gtest_filter.
+#
+# Test programs are compiled lean (ZQX_TEST_CXX_FLAGS): what they test is in
+# the libraries, which keep the build type's flags; line tables are enough
+# for failure backtraces and sanitizer reports. A folder's programs share one
+# precompiled header (tests/support/PrecompiledTestHeaders.h), made by a
+# small object library with the same flags, so no program waits for another
+# to link.
+set(ZQX_TEST_CXX_FLAGS "-O0;-g1" CACHE STRING "Compile options of the test programs (e.g. -O0;-g for a debugger)")
+function(zqx_test_flags target)
+  zqx_strict(${target})
+  target_compile_options(${target} PRIVATE ${ZQX_TEST_CXX_FLAGS})
+  target_compile_definitions(${target} PRIVATE
+    ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
 function(zqx_tests folder)
   file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(NOT files)
+    return()
+  endif()
+  set(libraries ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # The header's maker takes the libraries' compile flags, not the libraries
+  # themselves: linked, it would wait for every library to be built.
+  set(pch zqx_testpch_${folder})
+  add_library(${pch} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.cpp")
+  foreach(library IN LISTS libraries)
+    target_include_directories(${pch} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+  zqx_test_flags(${pch})
+  target_precompile_headers(${pch} PRIVATE <PrecompiledTestHeaders.h>)
   foreach(file IN LISTS files)
     get_filename_component(stem "${file}" NAME_WE)
     set(target "test_${folder}_${stem}")
     add_executable(${target} "${file}")
-    target_link_libraries(${target} PRIVATE ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    zqx_strict(${target})
-    # Test programs are never shipped. Linked as fixed-position programs, the
-    # sanitizer build's carry no relocation table for the instrumented
-    # globals (a quarter of each program) and link faster.
+    target_link_libraries(${target} PRIVATE ${libraries})
+    zqx_test_flags(${target})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
     target_link_options(${target} PRIVATE -no-pie)
-    target_compile_definitions(${target} PRIVATE
-      ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     zqx_add_test_program(${target} ${stem})
   endforeach()
 endfunction()

@@ -125,6 +125,8 @@ PAIRS = [
     ("Sample menu page in a window under Xvfb, frames shown per second (peer: the same plain window)",
      "window_frame", "BM_WindowMenuFrame_Zqx/iterations:1/manual_time:fps",
      "BM_WindowFrame_SdlPeer/iterations:1/manual_time:fps", "rate", ">= 0.95"),
+    ("Start-up to the first frame, zqx --headless on the sample bundle (peer: SpiderMonkey and a Mesa context, one clear)",
+     "startup", "BM_ZqxFirstFrame/manual_time", "BM_BareFirstFrame/manual_time", "cost", "<= 1.3"),
     ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
      "BM_StonesFittedCells/100", "", "time", ""),
     ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",

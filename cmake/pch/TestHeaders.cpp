@@ -1,0 +1,1 @@
+// The translation unit that makes a test folder's precompiled header.
