@@ -1,7 +1,7 @@
 #include "ZQX3DHudMapMark.h"
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHudJS.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudMap.h"
 #include "ZQX3DNode.h"
 #include "ZQXGL.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ZQX3DHudJS.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"

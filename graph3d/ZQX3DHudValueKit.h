@@ -33,12 +33,6 @@ int zqxHudAlpha(uint32_t argb, int factor);
 // glColor4x of the colour's red, green and blue (each byte << 8) and alpha.
 void zqxHudColour(uint32_t argb, int alpha);
 
-// Script argument i as 16.16 (number x 65536 through single precision) or
-// as an integer; false, with a log line naming the method, when it is
-// missing or not a finite number, so the caller changes nothing.
-bool zqxHudFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
-bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
-
 // Calls the item's script handler name(a, b, c) when it is a function.
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c);
 
