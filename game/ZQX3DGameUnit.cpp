@@ -79,7 +79,7 @@ JSObject* ZQX3DGameUnit::GetJSObject(int create) {
 }
 
 JSObject* ZQX3DGameUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQX3DGameUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQX3DGameUnit::InitClass);
 }
 
 void ZQX3DGameUnit::GridAddNext(ZQX3DGameUnit* u) {

@@ -108,9 +108,9 @@ JSObject* ZQX3DGridUnitMap::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQX3DGridUnitMap::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQX3DGridUnitMap::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQX3DGridUnitMap::InitClass);
 }
 
 JSObject* ZQX3DGridUnitMap::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lp3DEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lp3DEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -134,9 +134,9 @@ ZQX3DQPatch* ZQX3DQPatch::PatchOf(JSObject* obj) {
 }
 
 JSObject* ZQX3DQPatch::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kGridGroundClass, this, &ZQX3DQPatch::InitClass);
+    return zqxJSNewClassObject(cx, kGridGroundClass, this, &ZQX3DQPatch::InitClass);
 }
 
 JSObject* ZQX3DQPatch::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -17,8 +17,8 @@ bool AddMarkType(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString url;
     if (args.length() > 0) zqxJSVAL2String(cx, args[0], url);
     // A value that does not convert is kept as 0.
-    args.rval().setInt32(cloud->AddMarkType(url, zqx3DFixedArg(cx, args, 1), zqx3DFixedArg(cx, args, 2),
-                                            zqx3DFixedArg(cx, args, 3), zqx3DFixedArg(cx, args, 4)));
+    args.rval().setInt32(cloud->AddMarkType(url, zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2),
+                                            zqxJSArgFixed(cx, args, 3), zqxJSArgFixed(cx, args, 4)));
     return true;
 }
 
@@ -56,5 +56,5 @@ JSObject* ZQXCloudGnd::CreateJSObject(JSContext* cx) {
 }
 
 JSObject* ZQXCloudGnd::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

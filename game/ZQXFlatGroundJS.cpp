@@ -17,7 +17,7 @@ ZQXGround* zqxFlatGroundOf(JSObject* obj) {
 
 JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround* ground,
                                  JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
-    return zqx3DNewJSObject(cx, clasp, ground, initClass);
+    return zqxJSNewClassObject(cx, clasp, ground, initClass);
 }
 
 namespace {
@@ -46,7 +46,7 @@ bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool GetAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXGround* ground = This(args))
-        args.rval().setInt32(ground->GetAttrib(zqxGamePositionArg(cx, args, 0), zqx3DIntArg(cx, args, 1)));
+        args.rval().setInt32(ground->GetAttrib(zqxGamePositionArg(cx, args, 0), zqxJSArgInt(cx, args, 1)));
     return true;
 }
 

@@ -191,9 +191,9 @@ ZQXGroundMark* ZQXGroundMark::MarkOf(JSObject* obj) {
 }
 
 JSObject* ZQXGroundMark::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kMarkClass, this, &ZQXGroundMark::InitClass);
+    return zqxJSNewClassObject(cx, kMarkClass, this, &ZQXGroundMark::InitClass);
 }
 
 JSObject* ZQXGroundMark::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -207,7 +207,7 @@ ZQXS3DGame* ZQXS3DGame::GameOf(JSObject* obj) {
 }
 
 JSObject* ZQXS3DGame::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXS3DGame::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXS3DGame::InitClass);
 }
 
 JSObject* ZQXS3DGame::GetJSObject(int create) {

@@ -103,5 +103,5 @@ JSObject* ZQXSGameAIUnit::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGameAIUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameAIUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameAIUnit::InitClass);
 }

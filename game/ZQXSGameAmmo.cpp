@@ -114,9 +114,9 @@ int ZQXSGameAmmo::MarkCallback(int index, int up) {
 }
 
 JSObject* ZQXSGameAmmo::GetJSObject(int create) {
-    return zqx3DCachedJSObject(Env(), iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(Env()) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQXSGameAmmo::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGameAmmo::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameAmmo::InitClass);
 }

@@ -74,7 +74,7 @@ ZQXBULLETS_NATIVE(Fire, {
 })
 ZQXBULLETS_NATIVE(FireAt, {
     args.rval().setInt32(s.FireAt(zqxGamePositionArg(cx, args, 0), Int(args, 1, -1), Int(args, 2),
-                                  UnitArg(args, 3), UnitArg(args, 4), zqx3DFixedArg(cx, args, 5)));
+                                  UnitArg(args, 3), UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 })
 ZQXBULLETS_NATIVE(FireTraced, {
     ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(ObjectArg(args, 0));
@@ -87,7 +87,7 @@ ZQXBULLETS_NATIVE(FireByNode, {
 })
 ZQXBULLETS_NATIVE(FireAtByNode, {
     args.rval().setInt32(s.FireAtByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                        UnitArg(args, 4), zqx3DFixedArg(cx, args, 5)));
+                                        UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 })
 ZQXBULLETS_NATIVE(FireByUnit, {
     args.rval().setInt32(
@@ -95,7 +95,7 @@ ZQXBULLETS_NATIVE(FireByUnit, {
 })
 ZQXBULLETS_NATIVE(FireAtByUnit, {
     args.rval().setInt32(s.FireAtByUnit(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                        UnitArg(args, 4), zqx3DFixedArg(cx, args, 5)));
+                                        UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 })
 ZQXBULLETS_NATIVE(FireTracedByNode, {
     args.rval().setInt32(s.FireTracedByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
@@ -119,11 +119,11 @@ ZQXBULLETS_NATIVE(SimFireByUnit, {
 })
 ZQXBULLETS_NATIVE(FireNode, {
     args.rval().setInt32(
-        s.FireNode(NodeArg(args, 0), Int(args, 1, -1), UnitArg(args, 2), zqx3DFixedArg(cx, args, 3)));
+        s.FireNode(NodeArg(args, 0), Int(args, 1, -1), UnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
 })
 ZQXBULLETS_NATIVE(FireNodeTgt, {
     args.rval().setInt32(s.FireNodeTgt(NodeArg(args, 0), Int(args, 1, -1), UnitArg(args, 2),
-                                       zqx3DFixedArg(cx, args, 3), UnitArg(args, 4)));
+                                       zqxJSArgFixed(cx, args, 3), UnitArg(args, 4)));
 })
 ZQXBULLETS_NATIVE(GetBltTag, { args.rval().setInt32(s.GetBltTag(Int(args, 0, -1))); })
 ZQXBULLETS_NATIVE(SetBltTag, { s.SetBltTag(Int(args, 0, -1), Int(args, 1)); })
@@ -217,9 +217,9 @@ ZQXSGameBulletSys* ZQXSGameBulletSys::BulletsOf(JSObject* obj) {
 }
 
 JSObject* ZQXSGameBulletSys::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kBulletsClass, this, &ZQXSGameBulletSys::InitClass);
+    return zqxJSNewClassObject(cx, kBulletsClass, this, &ZQXSGameBulletSys::InitClass);
 }
 
 JSObject* ZQXSGameBulletSys::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lp3DEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lp3DEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -138,9 +138,9 @@ int ZQXSGameGearEngine::SetNode(ZQX3DNode* node) {
 }
 
 JSObject* ZQXSGameGearEngine::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQXSGameGearEngine::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGameGearEngine::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameGearEngine::InitClass);
 }

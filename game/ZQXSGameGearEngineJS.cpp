@@ -34,7 +34,7 @@ ZQX3DHudItem* HudArg(const JS::CallArgs& args, unsigned i) {
 
 // A throttle that is no number, or a gear that is no whole number, changes
 // nothing.
-ENGINE_INT(SetPowerLevel, args.get(0).isNumber() ? e.SetPowerLevel(zqx3DFixedArg(cx, args, 0)) : 0)
+ENGINE_INT(SetPowerLevel, args.get(0).isNumber() ? e.SetPowerLevel(zqxJSArgFixed(cx, args, 0)) : 0)
 ENGINE_FIXED(GetPowerLevel, GetPowerLevel)
 ENGINE_INT(ShiftTo, e.ShiftTo(zqxGameIntArg(args, 0, -1)))
 ENGINE_INT(GearUp, e.GearUp())
@@ -42,7 +42,7 @@ ENGINE_INT(GearDown, e.GearDown())
 ENGINE_FIXED(GetCurPower, GetCurPower)
 ENGINE_INT(GetCurGear, e.GetCurGear())
 ENGINE_FIXED(GetCurRPM, GetCurRPM)
-ENGINE_INT(BindToHud, e.BindToHud(HudArg(args, 0), zqx3DIntArg(cx, args, 1)))
+ENGINE_INT(BindToHud, e.BindToHud(HudArg(args, 0), zqxJSArgInt(cx, args, 1)))
 ENGINE_INT(UnbindFmHud, e.UnbindFmHud(HudArg(args, 0)))
 // No script object stands for a 3D environment, so whatever is passed the
 // engine keeps the one it has.

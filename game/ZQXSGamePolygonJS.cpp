@@ -49,7 +49,7 @@ bool SysApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool SysAddPolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
         JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(desc ? s.AddPolygon(cx, desc, zqx3DIntArg(cx, args, 1)) : -1);
+        args.rval().setInt32(desc ? s.AddPolygon(cx, desc, zqxJSArgInt(cx, args, 1)) : -1);
     });
 }
 
@@ -67,20 +67,20 @@ bool SysGetPolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool SysGetByID(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        SetPolygon(args, s.GetByID(zqx3DIntArg(cx, args, 0)));
+        SetPolygon(args, s.GetByID(zqxJSArgInt(cx, args, 0)));
     });
 }
 
 bool SysQGetByID(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        SetPolygon(args, s.QGetByID(zqx3DIntArg(cx, args, 0)));
+        SetPolygon(args, s.QGetByID(zqxJSArgInt(cx, args, 0)));
     });
 }
 
 bool SysPosTest(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
         ZQXFXVECTOR p;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 1, p) ? s.PosTest(zqx3DIntArg(cx, args, 0), p, zqx3DFixedArg(cx, args, 2))
+        args.rval().setInt32(zqxGameReadVector(cx, args, 1, p) ? s.PosTest(zqxJSArgInt(cx, args, 0), p, zqxJSArgFixed(cx, args, 2))
                                                                : -1);
     });
 }
@@ -156,7 +156,7 @@ bool PolygonApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool GetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
         ZQXFXVECTOR v = {0, 0, 0};
-        const int r = p.GetPoint(zqx3DIntArg(cx, args, 0), v);
+        const int r = p.GetPoint(zqxJSArgInt(cx, args, 0), v);
         if (r == 0) zqxGameWriteVector(cx, args, 1, v);
         args.rval().setInt32(r);
     });
@@ -173,7 +173,7 @@ template <class F> bool WithPosition(JSContext* cx, unsigned argc, JS::Value* vp
 
 bool SetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        const int r = p.SetPoint(zqx3DIntArg(cx, args, 0), v);
+        const int r = p.SetPoint(zqxJSArgInt(cx, args, 0), v);
         if (r == 0) zqxGameWriteVector(cx, args, 1, v);
         return r;
     });
@@ -185,7 +185,7 @@ bool AddPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool InsertPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        return p.InsertPoint(zqx3DIntArg(cx, args, 0), v);
+        return p.InsertPoint(zqxJSArgInt(cx, args, 0), v);
     });
 }
 
@@ -199,7 +199,7 @@ bool IsPosIn(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool PolygonPosTest(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithPosition(cx, argc, vp, 0, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        return p.PosTest(v, zqx3DFixedArg(cx, args, 1));
+        return p.PosTest(v, zqxJSArgFixed(cx, args, 1));
     });
 }
 
@@ -208,7 +208,7 @@ bool MoveTest(JSContext* cx, unsigned argc, JS::Value* vp) {
         ZQXFXVECTOR from, to, normal = {0, 0, 0};
         if (!zqxGameReadVector(cx, args, 0, from) || !zqxGameReadVector(cx, args, 1, to))
             return args.rval().setInt32(-1);
-        const int r = p.MoveTest(from, to, zqx3DFixedArg(cx, args, 2), normal);
+        const int r = p.MoveTest(from, to, zqxJSArgFixed(cx, args, 2), normal);
         if (r) zqxGameWriteVector(cx, args, 3, normal);
         args.rval().setInt32(r);
     });
@@ -256,11 +256,11 @@ JSObject* ZQXSGamePolygonSys::InitClass(JSContext* cx, JS::HandleObject global) 
 }
 
 JSObject* ZQXSGamePolygonSys::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGamePolygonSys::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGamePolygonSys::InitClass);
 }
 
 JSObject* ZQXSGamePolygonSys::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lp3DEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lp3DEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 // ---- "ZQXPolygon" ----
@@ -276,10 +276,10 @@ JSObject* ZQXSGamePolygon::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGamePolygon::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGamePolygon::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGamePolygon::InitClass);
 }
 
 JSObject* ZQXSGamePolygon::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpOwner ? lpOwner->lp3DEnv : nullptr, iJSObj, create,
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpOwner ? lpOwner->lp3DEnv : nullptr) : nullptr,
                                [this](JSContext* cx) { return CreateJSObject(cx); });
 }

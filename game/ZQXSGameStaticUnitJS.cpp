@@ -21,13 +21,13 @@ bool SetRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
         ZQXFXVECTOR axis = {0, 0, 0};
         zqxGameReadVector(cx, args, 0, axis);
-        args.rval().setInt32(u.SetRotate(axis, zqx3DFixedArg(cx, args, 1)));
+        args.rval().setInt32(u.SetRotate(axis, zqxJSArgFixed(cx, args, 1)));
     });
 }
 
 bool RandomRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
-        u.RandomRotate(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1));
+        u.RandomRotate(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
     });
 }
 
@@ -73,5 +73,5 @@ JSObject* ZQXSGameStaticUnit::InitClass(JSContext* cx, JS::HandleObject global) 
 }
 
 JSObject* ZQXSGameStaticUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStaticUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStaticUnit::InitClass);
 }

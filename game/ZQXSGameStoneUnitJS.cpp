@@ -121,5 +121,5 @@ JSObject* ZQXSGameStoneUnit::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGameStoneUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStoneUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStoneUnit::InitClass);
 }

@@ -39,5 +39,5 @@ JSObject* ZQXSGameSubNodeUnit::InitClass(JSContext* cx, JS::HandleObject global)
 }
 
 JSObject* ZQXSGameSubNodeUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameSubNodeUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameSubNodeUnit::InitClass);
 }

@@ -75,31 +75,30 @@ bool SetDCSyncRot(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool GetAmmo(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithTower(argc, vp, [cx](T& t, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(t.GetAmmo(ZQXWarMacArms::NameArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(t.GetAmmo(ZQXWarMacArms::NameArg(cx, args, 0))));
     });
 }
 
 bool GetWeapon(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithTower(argc, vp, [cx](T& t, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(t.GetWeapon(ZQXWarMacArms::NameArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(t.GetWeapon(ZQXWarMacArms::NameArg(cx, args, 0))));
     });
 }
 
 bool GetAmmoById(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithTower(argc, vp, [cx](T& t, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(t.GetAmmoById(ZQXWarMacArms::IndexArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(t.GetAmmoById(ZQXWarMacArms::IndexArg(cx, args, 0))));
     });
 }
 
 bool GetWeaponById(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithTower(argc, vp, [cx](T& t, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args,
-                             ZQXWarMacArms::JSObjectOf(t.GetWeaponById(ZQXWarMacArms::IndexArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(t.GetWeaponById(ZQXWarMacArms::IndexArg(cx, args, 0))));
     });
 }
 
 void SetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
-    zqx3DSetObjectResult(args, unit ? unit->GetJSObject(1) : nullptr);
+    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
 bool GetTarget(JSContext*, unsigned argc, JS::Value* vp) {
@@ -179,5 +178,5 @@ JSObject* ZQXSGameTowerUnit::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGameTowerUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameTowerUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameTowerUnit::InitClass);
 }

@@ -170,5 +170,5 @@ JSObject* ZQXSGameUnitHP::GetJSObject(int create) {
 }
 
 JSObject* ZQXSGameUnitHP::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGameUnitHP::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameUnitHP::InitClass);
 }

@@ -42,53 +42,53 @@ ZQX3DHudItem* HudArg(const JS::CallArgs& args, unsigned i) {
 #define HP_TYPE_GETTER(fn, op)                                                                          \
     bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                              \
         return WithHP(argc, vp, [cx](ZQXSGameUnitHP& hp, JS::CallArgs& args) {                          \
-            args.rval().set(zqxGameFixedValue(hp.op(zqx3DIntArg(cx, args, 0))));                        \
+            args.rval().set(zqxGameFixedValue(hp.op(zqxJSArgInt(cx, args, 0))));                        \
         });                                                                                             \
     }
 #define HP_TYPE_SETTER(fn, op)                                                                          \
     bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                              \
         return WithHP(argc, vp, [cx](ZQXSGameUnitHP& hp, JS::CallArgs& args) {                          \
-            hp.op(zqx3DIntArg(cx, args, 0), zqx3DFixedArg(cx, args, 1));                                \
+            hp.op(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));                                \
         });                                                                                             \
     }
 
 HP_INT_GETTER(GetTag, GetTag)
-HP_SETTER(SetTag, SetTag, zqx3DIntArg)
+HP_SETTER(SetTag, SetTag, zqxJSArgInt)
 HP_INT_GETTER(GetType, GetType)
-HP_SETTER(SetType, SetType, zqx3DIntArg)
+HP_SETTER(SetType, SetType, zqxJSArgInt)
 HP_INT_GETTER(GetLife, GetLife)
-HP_SETTER(SetLife, SetLife, zqx3DIntArg)
+HP_SETTER(SetLife, SetLife, zqxJSArgInt)
 HP_TYPE_GETTER(GetFactor, GetFactor)
 HP_TYPE_SETTER(SetFactor, SetFactor)
 HP_TYPE_GETTER(GetWeight, GetWeight)
 HP_TYPE_SETTER(SetWeight, SetWeight)
 HP_FIXED_GETTER(GetFullHP, GetFullHP)
-HP_SETTER(SetFullHP, SetFullHP, zqx3DFixedArg)
+HP_SETTER(SetFullHP, SetFullHP, zqxJSArgFixed)
 HP_FIXED_GETTER(GetHP, GetHP)
-HP_SETTER(SetHP, SetHP, zqx3DFixedArg)
-HP_SETTER(AddHP, AddHP, zqx3DFixedArg)
+HP_SETTER(SetHP, SetHP, zqxJSArgFixed)
+HP_SETTER(AddHP, AddHP, zqxJSArgFixed)
 HP_FIXED_GETTER(GetRcvSpeed, GetRcvSpeed)
-HP_SETTER(SetRcvSpeed, SetRcvSpeed, zqx3DFixedArg)
+HP_SETTER(SetRcvSpeed, SetRcvSpeed, zqxJSArgFixed)
 HP_TYPE_SETTER(SetMark, SetMark)
-HP_SETTER(RemoveMark, RemoveMark, zqx3DIntArg)
+HP_SETTER(RemoveMark, RemoveMark, zqxJSArgInt)
 HP_INT_GETTER(Renew, Renew)
 
 bool TakeDamage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithHP(argc, vp, [cx](ZQXSGameUnitHP& hp, JS::CallArgs& args) {
-        args.rval().set(zqxGameFixedValue(hp.TakeDamage(zqx3DIntArg(cx, args, 0), zqx3DFixedArg(cx, args, 1))));
+        args.rval().set(zqxGameFixedValue(hp.TakeDamage(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1))));
     });
 }
 
 bool GetOwner(JSContext*, unsigned argc, JS::Value* vp) {
     return WithHP(argc, vp, [](ZQXSGameUnitHP& hp, JS::CallArgs& args) {
         ZQXSGameUnit* owner = hp.GetOwner();
-        zqx3DSetObjectResult(args, owner ? owner->GetJSObject(1) : nullptr);
+        args.rval().setObjectOrNull(owner ? owner->GetJSObject(1) : nullptr);
     });
 }
 
 bool BindToHud(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithHP(argc, vp, [cx](ZQXSGameUnitHP& hp, JS::CallArgs& args) {
-        args.rval().setInt32(hp.BindToHud(HudArg(args, 0), zqx3DIntArg(cx, args, 1)));
+        args.rval().setInt32(hp.BindToHud(HudArg(args, 0), zqxJSArgInt(cx, args, 1)));
     });
 }
 

@@ -31,7 +31,7 @@ JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
 }
 
 void SetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
-    zqx3DSetObjectResult(args, unit ? unit->GetJSObject(1) : nullptr);
+    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
 bool ApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -44,7 +44,7 @@ bool ApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool Place(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
         ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 0);
-        u.Place(pos, zqx3DFixedArg(cx, args, 1));
+        u.Place(pos, zqxJSArgFixed(cx, args, 1));
         ZQXFXVECTOR placed = {0, 0, 0};
         u.GetPos(placed);
         zqxGameWriteVector(cx, args, 0, placed);
@@ -63,7 +63,7 @@ bool SetUnitNode(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool SetHeadDit(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) { u.SetHeadDit(zqx3DFixedArg(cx, args, 0)); });
+    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) { u.SetHeadDit(zqxJSArgFixed(cx, args, 0)); });
 }
 
 bool GetHeadDit(JSContext*, unsigned argc, JS::Value* vp) {
@@ -88,31 +88,31 @@ bool GetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool GetNode(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { zqx3DSetObjectResult(args, u.GetNode_JS()); });
+    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setObjectOrNull(u.GetNode_JS()); });
 }
 
 bool TakeDamage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.TakeDamage(zqx3DIntArg(cx, args, 0), zqx3DFixedArg(cx, args, 1)));
+        args.rval().setInt32(u.TakeDamage(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1)));
     });
 }
 
 bool GetHPByType(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.GetHPByType(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1)));
+        args.rval().setInt32(u.GetHPByType(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1)));
     });
 }
 
 bool GetHPByTag(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.GetHPByTag(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1)));
+        args.rval().setInt32(u.GetHPByTag(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1)));
     });
 }
 
 bool GetHP(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXSGameUnitHP* hp = u.GetHP(zqx3DIntArg(cx, args, 0));
-        zqx3DSetObjectResult(args, hp ? hp->GetJSObject(1) : nullptr);
+        ZQXSGameUnitHP* hp = u.GetHP(zqxJSArgInt(cx, args, 0));
+        args.rval().setObjectOrNull(hp ? hp->GetJSObject(1) : nullptr);
     });
 }
 
@@ -126,7 +126,7 @@ bool AddHP(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool InsertHP(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
         JS::RootedObject desc(cx, ObjectArg(args, 1));
-        args.rval().setInt32(u.InsertHP(cx, zqx3DIntArg(cx, args, 0), desc));
+        args.rval().setInt32(u.InsertHP(cx, zqxJSArgInt(cx, args, 0), desc));
     });
 }
 
@@ -136,7 +136,7 @@ bool GetFather(JSContext*, unsigned argc, JS::Value* vp) {
 
 bool GetSubUnitById(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        SetUnitResult(args, u.GetSubUnitById(zqx3DIntArg(cx, args, 0)));
+        SetUnitResult(args, u.GetSubUnitById(zqxJSArgInt(cx, args, 0)));
     });
 }
 
@@ -178,14 +178,14 @@ bool GetAniRange(JSContext*, unsigned argc, JS::Value* vp) {
 
 bool SetAniFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.SetAniFrame(zqx3DIntArg(cx, args, 0)));
+        args.rval().setInt32(u.SetAniFrame(zqxJSArgInt(cx, args, 0)));
     });
 }
 
 bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.StartAni(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1),
-                                        zqx3DIntArg(cx, args, 2), zqx3DIntArg(cx, args, 3)));
+        args.rval().setInt32(u.StartAni(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
+                                        zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3)));
     });
 }
 
@@ -195,7 +195,7 @@ bool StopAni(JSContext*, unsigned argc, JS::Value* vp) {
 
 bool SetNetworkHost(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.SetNetworkHost(zqx3DIntArg(cx, args, 0)));
+        args.rval().setInt32(u.SetNetworkHost(zqxJSArgInt(cx, args, 0)));
     });
 }
 
@@ -248,7 +248,7 @@ JSObject* ZQXSGameUnit::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGameUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameUnit::InitClass);
 }
 
 ZQXSGameUnit* ZQXSGameUnit::GameUnitOf(JSObject* obj) {

@@ -19,11 +19,11 @@ JSObject* ObjectOf(ZQXSGameUnit* unit) {
 }
 
 bool GetEngine(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](U& u, JS::CallArgs& args) { zqx3DSetObjectResult(args, u.GetEngine()); });
+    return WithUnit(argc, vp, [](U& u, JS::CallArgs& args) { args.rval().setObjectOrNull(u.GetEngine()); });
 }
 
 bool GetTarget(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](U& u, JS::CallArgs& args) { zqx3DSetObjectResult(args, ObjectOf(u.GetTarget())); });
+    return WithUnit(argc, vp, [](U& u, JS::CallArgs& args) { args.rval().setObjectOrNull(ObjectOf(u.GetTarget())); });
 }
 
 bool SetTarget(JSContext*, unsigned argc, JS::Value* vp) {
@@ -42,32 +42,31 @@ bool LockTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
         args.rval().setNull();
         if (!zqxGameIntArgOf(cx, args, 0, mask) || !zqxGameFixedArgOf(cx, args, 1, range)) return;
         if (args.length() > 2 && !zqxGameFixedArgOf(cx, args, 2, minCos2)) return;
-        zqx3DSetObjectResult(args, ObjectOf(u.LockTarget(mask, range, minCos2)));
+        args.rval().setObjectOrNull(ObjectOf(u.LockTarget(mask, range, minCos2)));
     });
 }
 
 bool GetAmmo(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(u.GetAmmo(ZQXWarMacArms::NameArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(u.GetAmmo(ZQXWarMacArms::NameArg(cx, args, 0))));
     });
 }
 
 bool GetWeapon(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(u.GetWeapon(ZQXWarMacArms::NameArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(u.GetWeapon(ZQXWarMacArms::NameArg(cx, args, 0))));
     });
 }
 
 bool GetAmmoById(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args, ZQXWarMacArms::JSObjectOf(u.GetAmmoById(ZQXWarMacArms::IndexArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(u.GetAmmoById(ZQXWarMacArms::IndexArg(cx, args, 0))));
     });
 }
 
 bool GetWeaponById(JSContext* cx, unsigned argc, JS::Value* vp) {
     return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        zqx3DSetObjectResult(args,
-                             ZQXWarMacArms::JSObjectOf(u.GetWeaponById(ZQXWarMacArms::IndexArg(cx, args, 0))));
+        args.rval().setObjectOrNull(ZQXWarMacArms::JSObjectOf(u.GetWeaponById(ZQXWarMacArms::IndexArg(cx, args, 0))));
     });
 }
 
@@ -104,5 +103,5 @@ JSObject* ZQXSGameUserUnit::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* ZQXSGameUserUnit::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameUserUnit::InitClass);
+    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameUserUnit::InitClass);
 }

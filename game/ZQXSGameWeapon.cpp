@@ -302,10 +302,10 @@ int ZQXSGameWeapon::JSCallback(int event) {
 }
 
 JSObject* ZQXSGameWeapon::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv ? lpEnv->lp3DEnv : nullptr, iJSObj, create,
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv ? lpEnv->lp3DEnv : nullptr) : nullptr,
                                [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 JSObject* ZQXSGameWeapon::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kClass, this, &ZQXSGameWeapon::InitClass);
+    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameWeapon::InitClass);
 }

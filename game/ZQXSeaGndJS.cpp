@@ -33,7 +33,7 @@ bool AddMark(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
         args.rval().setInt32(sea->AddMark_JS(zqxGameIntArg(args, 0, -1), zqxGamePositionArg(cx, args, 1),
-                                             zqx3DFixedArg(cx, args, 2)));
+                                             zqxJSArgFixed(cx, args, 2)));
     return true;
 }
 
@@ -41,7 +41,7 @@ bool AddMarkByNode(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (ZQXSeaGnd* sea = Sea(args))
         args.rval().setInt32(
-            sea->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), NodeArg(args, 1), zqx3DFixedArg(cx, args, 2)));
+            sea->AddMarkByNode_JS(zqxGameIntArg(args, 0, -1), NodeArg(args, 1), zqxJSArgFixed(cx, args, 2)));
     return true;
 }
 
@@ -78,8 +78,8 @@ bool SetHotPos(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool SetFogRange(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (Sea(args)) {
-        zqx3DFixedArg(cx, args, 0);
-        zqx3DFixedArg(cx, args, 1);
+        zqxJSArgFixed(cx, args, 0);
+        zqxJSArgFixed(cx, args, 1);
         args.rval().setInt32(0);
     }
     return true;
@@ -111,5 +111,5 @@ JSObject* ZQXSeaGnd::CreateJSObject(JSContext* cx) {
 }
 
 JSObject* ZQXSeaGnd::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -16,5 +16,5 @@ JSObject* ZQXUniversGnd::CreateJSObject(JSContext* cx) {
 }
 
 JSObject* ZQXUniversGnd::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
 }

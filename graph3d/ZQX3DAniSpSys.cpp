@@ -179,5 +179,6 @@ void ZQX3DAniSpSys::KeepSprite(ZQX3DSpMesh* sprite) {
 }
 
 JSObject* ZQX3DAniSpSys::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr,
+                             [this](JSContext* cx) { return CreateJSObject(cx); });
 }

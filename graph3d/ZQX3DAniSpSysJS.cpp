@@ -4,33 +4,21 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DTypeTableJS.h"
 
+const JSClass kAniSpSysClass = ZQXJS_CLASS("ZQX3DAniSpSys");
+ZQXJS_TRAITS(ZQX3DAniSpSys, ZQXJSSlotTraits<ZQX3DAniSpSys, kAniSpSysClass>);
+
 namespace {
 
-const JSClass kAniSpSysClass = ZQXJS_CLASS("ZQX3DAniSpSys");
-
-ZQX3DAniSpSys* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DAniSpSys>(cx, args, kAniSpSysClass);
-}
-
-using Table = ZQX3DTypeTableJS<ZQX3DAniSpSys, &This>;
+using Table = ZQX3DTypeTableJS<ZQX3DAniSpSys>;
 
 // Anything but an array adds nothing: -1.
-bool AddTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DAniSpSys* sys = This(cx, args);
-    if (!sys) return true;
-    JS::RootedObject list(cx, zqx3DObjectArg(args, 0));
-    args.rval().setInt32(list ? sys->AddTypes(cx, list) : -1);
-    return true;
+ZQXJS_METHOD(ZQX3DAniSpSys, AddTypes) {
+    JS::RootedObject list(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(list ? self->AddTypes(cx, list) : -1);
 }
-
-bool ClearTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DAniSpSys* sys = This(cx, args);
-    if (!sys) return true;
-    sys->ClearTypes();
+ZQXJS_METHOD(ZQX3DAniSpSys, ClearTypes) {
+    self->ClearTypes();
     args.rval().setInt32(0);
-    return true;
 }
 
 const JSFunctionSpec kAniSpSysFS[] = {
@@ -43,14 +31,7 @@ const JSFunctionSpec kAniSpSysFS[] = {
 
 } // namespace
 
-JSObject* ZQX3DAniSpSys::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kAniSpSysClass, nullptr, kAniSpSysFS);
-}
-
-ZQX3DAniSpSys* ZQX3DAniSpSys::AniSpSysOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DAniSpSys>(obj, kAniSpSysClass) : nullptr;
-}
-
-JSObject* ZQX3DAniSpSys::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kAniSpSysClass, this, &ZQX3DAniSpSys::InitClass);
-}
+ZQXJS_DEFINE_INIT_CLASS(ZQX3DAniSpSys, kAniSpSysClass, kAniSpSysFS)
+ZQXJS_DEFINE_OF(ZQX3DAniSpSys, AniSpSysOf, kAniSpSysClass)
+ZQXJS_DEFINE_CREATE(ZQX3DAniSpSys, kAniSpSysClass)
+ZQXJS_BOUND_CLASS(ZQX3DAniSpSys, kAniSpSysClass);

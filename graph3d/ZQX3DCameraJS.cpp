@@ -2,13 +2,13 @@
 #include "ZQX3DCamera.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 
-namespace {
-
 const JSClass kCameraClass = ZQXJS_CLASS("ZQX3DCamera");
+ZQXJS_TRAITS(ZQX3DCamera, ZQXJSSlotTraits<ZQX3DCamera, kCameraClass>);
+
+namespace {
 
 // The array property name as a 16.16 vector; false when it is no array.
 bool VectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& out) {
@@ -19,135 +19,98 @@ bool VectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFX
     return true;
 }
 
-ZQX3DCamera* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DCamera>(cx, args, kCameraClass);
-}
-
-// Each method body gets the camera of `this` (never null) and the arguments.
-#define ZQX_CAMERA_METHOD(name)                                                                              \
-    void name##Body(JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* cam);                              \
-    bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
-        JS::CallArgs args = zqxJSArgs(argc, vp);                                                              \
-        if (ZQX3DCamera* cam = This(cx, args)) name##Body(cx, args, cam);                                     \
-        return true;                                                                                         \
-    }                                                                                                        \
-    void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,              \
-                    [[maybe_unused]] ZQX3DCamera* cam)
-
-double Number(int fixed) {
-    return double(fixed) / 65536.0;
-}
-
-ZQX_CAMERA_METHOD(setPerspective) {
+ZQXJS_METHOD(ZQX3DCamera, setPerspective) {
     args.rval().setInt32(0);
-    cam->SetPerspective(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DFixedArg(cx, args, 2));
+    self->SetPerspective(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2));
 }
-ZQX_CAMERA_METHOD(setParallel) {
+ZQXJS_METHOD(ZQX3DCamera, setParallel) {
     args.rval().setInt32(0);
-    cam->SetParallel(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DFixedArg(cx, args, 2));
+    self->SetParallel(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2));
 }
 // Placement needs all three vectors; with one missing the camera stays.
-ZQX_CAMERA_METHOD(placeAtAndViewAt) {
+ZQXJS_METHOD(ZQX3DCamera, placeAtAndViewAt) {
     args.rval().setInt32(0);
     ZQXFXVECTOR pos, at, up;
     if (zqx3DVectorArg(cx, args, 0, pos) && zqx3DVectorArg(cx, args, 1, at) && zqx3DVectorArg(cx, args, 2, up))
-        cam->PlaceAtAndViewAt(pos, at, up);
+        self->PlaceAtAndViewAt(pos, at, up);
 }
-ZQX_CAMERA_METHOD(placeAtAndViewTo) {
+ZQXJS_METHOD(ZQX3DCamera, placeAtAndViewTo) {
     args.rval().setInt32(0);
     ZQXFXVECTOR pos, dir, up;
     if (zqx3DVectorArg(cx, args, 0, pos) && zqx3DVectorArg(cx, args, 1, dir) && zqx3DVectorArg(cx, args, 2, up))
-        cam->PlaceAtAndViewTo(pos, dir, up);
+        self->PlaceAtAndViewTo(pos, dir, up);
 }
 
 template <void (ZQX3DCamera::*Set)(const ZQXFXVECTOR&)>
 bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DCamera* cam = This(cx, args);
-    ZQXFXVECTOR v;
-    if (cam && zqx3DVectorArg(cx, args, 0, v)) (cam->*Set)(v);
-    return true;
+    return zqxJSWith<ZQX3DCamera>(cx, argc, vp,
+                                  [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
+                                      ZQXFXVECTOR v;
+                                      if (zqx3DVectorArg(cx, args, 0, v)) (self->*Set)(v);
+                                  });
 }
 
 template <ZQXFXVECTOR ZQX3DCamera::*Field> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DCamera* cam = This(cx, args)) zqx3DFillArg(cx, args, 0, cam->*Field);
-    return true;
+    return zqxJSWith<ZQX3DCamera>(cx, argc, vp,
+                                  [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
+                                      zqx3DFillArg(cx, args, 0, self->*Field);
+                                  });
 }
 
 template <void (ZQX3DCamera::*Set)(int, const ZQXFXVECTOR&, const ZQXFXVECTOR&)>
 bool SetLock(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DCamera* cam = This(cx, args);
-    ZQXFXVECTOR min, max;
-    if (cam && zqx3DVectorArg(cx, args, 1, min) && zqx3DVectorArg(cx, args, 2, max))
-        (cam->*Set)(zqx3DIntArg(cx, args, 0), min, max);
-    return true;
+    return zqxJSWith<ZQX3DCamera>(
+        cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
+            ZQXFXVECTOR min, max;
+            if (zqx3DVectorArg(cx, args, 1, min) && zqx3DVectorArg(cx, args, 2, max))
+                (self->*Set)(zqxJSArgInt(cx, args, 0), min, max);
+        });
 }
 
 template <int (ZQX3DCamera::*Get)(ZQXFXVECTOR&, ZQXFXVECTOR&)>
 bool GetLock(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DCamera* cam = This(cx, args);
-    if (!cam) return true;
-    ZQXFXVECTOR min, max;
-    args.rval().setInt32((cam->*Get)(min, max));
-    zqx3DFillArg(cx, args, 0, min);
-    zqx3DFillArg(cx, args, 1, max);
-    return true;
+    return zqxJSWith<ZQX3DCamera>(cx, argc, vp,
+                                  [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
+                                      ZQXFXVECTOR min, max;
+                                      args.rval().setInt32((self->*Get)(min, max));
+                                      zqx3DFillArg(cx, args, 0, min);
+                                      zqx3DFillArg(cx, args, 1, max);
+                                  });
 }
 
-ZQX_CAMERA_METHOD(setViewAngle) {
+ZQXJS_METHOD(ZQX3DCamera, setViewAngle) {
     args.rval().setInt32(0);
-    cam->SetViewAngle(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DIntArg(cx, args, 2));
+    self->SetViewAngle(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgInt(cx, args, 2));
 }
-ZQX_CAMERA_METHOD(setViewScale) {
+ZQXJS_METHOD(ZQX3DCamera, setViewScale) {
     args.rval().setInt32(0);
-    cam->SetViewScale(zqx3DFixedArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DIntArg(cx, args, 2));
+    self->SetViewScale(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgInt(cx, args, 2));
 }
 // A node argument of another class counts as no node.
-ZQX_CAMERA_METHOD(attachTo) {
+ZQXJS_METHOD(ZQX3DCamera, attachTo) {
     args.rval().setInt32(0);
-    cam->AttachTo(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqx3DFixedArg(cx, args, 1),
-                  zqx3DIntArg(cx, args, 2));
+    self->AttachTo(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqxJSArgFixed(cx, args, 1),
+                   zqxJSArgInt(cx, args, 2));
 }
-ZQX_CAMERA_METHOD(setTargetNode) {
+ZQXJS_METHOD(ZQX3DCamera, setTargetNode) {
     args.rval().setInt32(0);
-    cam->SetTargetNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqx3DFixedArg(cx, args, 1),
-                       zqx3DIntArg(cx, args, 2));
+    self->SetTargetNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqxJSArgFixed(cx, args, 1),
+                        zqxJSArgInt(cx, args, 2));
 }
-ZQX_CAMERA_METHOD(space2Screen) {
+ZQXJS_METHOD(ZQX3DCamera, space2Screen) {
     int w = 0;
-    zqx3DRewriteVector(cx, args, 0, [cam, &w](ZQXFXVECTOR& v) { w = cam->Space2Screen(v); });
-    args.rval().setNumber(Number(w));
+    zqx3DRewriteVector(cx, args, 0, [self, &w](ZQXFXVECTOR& v) { w = self->Space2Screen(v); });
+    args.rval().setNumber(zqxJSFixedNumber(w));
 }
-ZQX_CAMERA_METHOD(space2View) {
-    zqx3DRewriteVector(cx, args, 0, [cam](ZQXFXVECTOR& v) { cam->Space2View(v); });
+ZQXJS_METHOD(ZQX3DCamera, space2View) {
+    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { self->Space2View(v); });
 }
-ZQX_CAMERA_METHOD(getPrjMode) {
-    args.rval().setInt32(cam->iPrjMode);
-}
-ZQX_CAMERA_METHOD(getCamMode) {
-    args.rval().setInt32(cam->iCamMode);
-}
-// The angle of a perspective camera, the scale of a parallel one.
-ZQX_CAMERA_METHOD(getViewAngle) {
-    args.rval().setNumber(Number(cam->iViewAngle));
-}
-ZQX_CAMERA_METHOD(getNearPLN) {
-    args.rval().setNumber(Number(cam->iNear));
-}
-ZQX_CAMERA_METHOD(getFarPLN) {
-    args.rval().setNumber(Number(cam->iFar));
-}
-ZQX_CAMERA_METHOD(lockUp) {
+ZQXJS_METHOD(ZQX3DCamera, lockUp) {
     ZQXFXVECTOR v;
     if (!zqx3DVectorArg(cx, args, 1, v)) return;
-    cam->iLockUp = zqx3DIntArg(cx, args, 0);
-    cam->iLockUpVec = v;
+    self->iLockUp = zqxJSArgInt(cx, args, 0);
+    self->iLockUpVec = v;
 }
-
-#undef ZQX_CAMERA_METHOD
 
 const JSFunctionSpec kCameraFS[] = {
     JS_FN("setPerspective", setPerspective, 3, 0),
@@ -172,12 +135,13 @@ const JSFunctionSpec kCameraFS[] = {
     JS_FN("setTargetNode", setTargetNode, 3, 0),
     JS_FN("space2Screen", space2Screen, 1, 0),
     JS_FN("space2View", space2View, 1, 0),
-    JS_FN("getPrjMode", getPrjMode, 0, 0),
-    JS_FN("getCamMode", getCamMode, 0, 0),
-    JS_FN("getViewAngle", getViewAngle, 0, 0),
-    JS_FN("getViewScale", getViewAngle, 0, 0),
-    JS_FN("getNearPLN", getNearPLN, 0, 0),
-    JS_FN("getFarPLN", getFarPLN, 0, 0),
+    ZQXJS_GET("getPrjMode", ZQX3DCamera, iPrjMode),
+    ZQXJS_GET("getCamMode", ZQX3DCamera, iCamMode),
+    ZQXJS_GET("getViewAngle", ZQX3DCamera, iViewAngle, ZQXJSFixed),
+    // The angle of a perspective camera, the scale of a parallel one.
+    ZQXJS_GET("getViewScale", ZQX3DCamera, iViewAngle, ZQXJSFixed),
+    ZQXJS_GET("getNearPLN", ZQX3DCamera, iNear, ZQXJSFixed),
+    ZQXJS_GET("getFarPLN", ZQX3DCamera, iFar, ZQXJSFixed),
     JS_FN("getPos", GetVector<&ZQX3DCamera::iPos>, 1, 0),
     JS_FN("getUp", GetVector<&ZQX3DCamera::iUp>, 1, 0),
     JS_FN("getDit", GetVector<&ZQX3DCamera::iDit>, 1, 0),
@@ -187,21 +151,11 @@ const JSFunctionSpec kCameraFS[] = {
 
 } // namespace
 
-JSObject* ZQX3DCamera::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kCameraClass, nullptr, kCameraFS);
-}
-
-ZQX3DCamera* ZQX3DCamera::CameraOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DCamera>(obj, kCameraClass) : nullptr;
-}
-
-JSObject* ZQX3DCamera::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kCameraClass, this, &ZQX3DCamera::InitClass);
-}
-
-JSObject* ZQX3DCamera::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_INIT_CLASS(ZQX3DCamera, kCameraClass, kCameraFS)
+ZQXJS_DEFINE_OF(ZQX3DCamera, CameraOf, kCameraClass)
+ZQXJS_DEFINE_CREATE(ZQX3DCamera, kCameraClass)
+ZQXJS_DEFINE_GET(ZQX3DCamera, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQX3DCamera, kCameraClass);
 
 void ZQX3DCamera::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return;

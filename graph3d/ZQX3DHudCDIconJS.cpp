@@ -1,70 +1,46 @@
 #include "ZQX3DHudCDIcon.h"
-#include "ZQX3DHudJS.h"
+#include "ZQX3DHudItem.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQXJSHelper.h"
 
 // Script class "ZQXHudCDIcon": the icon's methods, then the cool-down's.
 
+ZQXJS_TRAITS(ZQX3DHudCDIcon, ZQXJSDerivedTraits<ZQX3DHudCDIcon, ZQX3DHudItem>);
+
 namespace {
 
 const JSClass kCDIconClass = ZQXJS_CLASS("ZQXHudCDIcon");
 
-ZQX3DHudCDIcon* ThisCDIcon(JSContext*, const JS::CallArgs& args) {
-    return args.thisv().isObject() ? dynamic_cast<ZQX3DHudCDIcon*>(ZQX3DHudItem::ItemOf(&args.thisv().toObject()))
-                                   : nullptr;
-}
-
-#define ZQX_CD_METHOD(name) ZQX_HUD_METHOD(ZQX3DHudCDIcon, ThisCDIcon, name)
-
-ZQX_CD_METHOD(isFull) {
-    args.rval().setInt32(item->IsFull());
-}
-ZQX_CD_METHOD(getMode) {
-    args.rval().setInt32(item->GetMode());
-}
 // A bad argument changes nothing.
-ZQX_CD_METHOD(setCurVal) {
+ZQXJS_METHOD(ZQX3DHudCDIcon, setCurVal) {
     int v;
-    if (zqxHudFixedArg(cx, args, 0, "setCurVal", v)) item->SetCurVal(v);
+    if (zqxJSArgHudFixed(cx, args, 0, "setCurVal", v)) self->SetCurVal(v);
 }
-ZQX_CD_METHOD(setValSpeed) {
+ZQXJS_METHOD(ZQX3DHudCDIcon, setValSpeed) {
     int v;
-    if (zqxHudFixedArg(cx, args, 0, "setValSpeed", v)) item->SetValSpeed(v);
+    if (zqxJSArgHudFixed(cx, args, 0, "setValSpeed", v)) self->SetValSpeed(v);
 }
-ZQX_CD_METHOD(setFullVal) {
+ZQXJS_METHOD(ZQX3DHudCDIcon, setFullVal) {
     int v;
-    if (zqxHudFixedArg(cx, args, 0, "setFullVal", v)) item->SetFullVal(v);
+    if (zqxJSArgHudFixed(cx, args, 0, "setFullVal", v)) self->SetFullVal(v);
 }
-ZQX_CD_METHOD(getCurVal) {
-    args.rval().setNumber(zqxHudNumber(item->GetCurVal()));
-}
-ZQX_CD_METHOD(getValSpeed) {
-    args.rval().setNumber(zqxHudNumber(item->GetValSpeed()));
-}
-ZQX_CD_METHOD(getFullVal) {
-    args.rval().setNumber(zqxHudNumber(item->GetFullVal()));
-}
-
-#undef ZQX_CD_METHOD
 
 const JSFunctionSpec kCDIconFS[] = {
-    JS_FN("isFull", isFull, 0, 0),           JS_FN("getMode", getMode, 0, 0),
-    JS_FN("setCurVal", setCurVal, 1, 0),     JS_FN("setValSpeed", setValSpeed, 1, 0),
-    JS_FN("setFullVal", setFullVal, 1, 0),   JS_FN("getCurVal", getCurVal, 0, 0),
-    JS_FN("getValSpeed", getValSpeed, 0, 0), JS_FN("getFullVal", getFullVal, 0, 0),
+    ZQXJS_GET("isFull", ZQX3DHudCDIcon, IsFull),
+    ZQXJS_GET("getMode", ZQX3DHudCDIcon, GetMode),
+    JS_FN("setCurVal", setCurVal, 1, 0),
+    JS_FN("setValSpeed", setValSpeed, 1, 0),
+    JS_FN("setFullVal", setFullVal, 1, 0),
+    ZQXJS_GET("getCurVal", ZQX3DHudCDIcon, GetCurVal, ZQXJSHudFixed),
+    ZQXJS_GET("getValSpeed", ZQX3DHudCDIcon, GetValSpeed, ZQXJSHudFixed),
+    ZQXJS_GET("getFullVal", ZQX3DHudCDIcon, GetFullVal, ZQXJSHudFixed),
     JS_FS_END,
 };
 
 } // namespace
 
-JSObject* ZQX3DHudCDIcon::CreateJSObject(JSContext* cx) {
-    return NewJSObject(cx, kCDIconClass, &ZQX3DHudCDIcon::InitClass);
-}
-
-JSObject* ZQX3DHudCDIcon::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kCDIconClass);
-    return zqxJSInitDynaClass<ZQX3DHudCDIcon>(cx, global, kCDIconClass);
-}
+ZQX_HUD_CLASS_FUNCTIONS(ZQX3DHudCDIcon, kCDIconClass);
 
 int ZQX3DHudCDIcon::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQX3DHudIconItem::SetupDynaPSandFS(instance, statics);

@@ -1,6 +1,7 @@
 #include <js/Object.h>
 
-#include "ZQX3DHudJS.h"
+#include "ZQX3DHudItem.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
@@ -13,204 +14,180 @@ namespace {
 const JSClass kHudItemClass = ZQXJS_CLASS("ZQX3DHudItem");
 
 // Base methods take `this` of every HUD class.
-ZQX3DHudItem* ThisItem(JSContext*, const JS::CallArgs& args) {
-    return args.thisv().isObject() ? ZQX3DHudItem::ItemOf(&args.thisv().toObject()) : nullptr;
-}
-
-ZQX3DHudItem* ItemArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? ZQX3DHudItem::ItemOf(&args[i].toObject()) : nullptr;
-}
 
 void SetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
-    zqx3DSetObjectResult(args, item ? item->GetJSObject(1) : nullptr);
+    args.rval().setObjectOrNull(item ? item->GetJSObject(1) : nullptr);
 }
 
 void SetAdjusterResult(const JS::CallArgs& args, ZQX3DTMAdjuster* adj) {
-    zqx3DSetObjectResult(args, adj ? adj->GetJSObject(1) : nullptr);
+    args.rval().setObjectOrNull(adj ? adj->GetJSObject(1) : nullptr);
 }
 
-ZQXString TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString text;
-    if (i < args.length()) zqxJSVAL2String(cx, args[i], text);
-    return text;
-}
-
-// A description argument: an object (arrays included), else null.
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
-}
-
-#define ZQX_ITEM_METHOD(name) ZQX_HUD_METHOD(ZQX3DHudItem, ThisItem, name)
-
-ZQX_ITEM_METHOD(getDisplay) {
-    args.rval().setInt32(item->GetDisplay());
-}
-ZQX_ITEM_METHOD(setDisplay) {
-    item->SetDisplay(zqx3DIntArg(cx, args, 0));
-}
-ZQX_ITEM_METHOD(getPos) {
+ZQXJS_METHOD(ZQX3DHudItem, getPos) {
     ZQXFXVECTOR v;
-    item->GetPos(v);
+    self->GetPos(v);
     zqxHudFillVector(cx, args, 0, v);
 }
-ZQX_ITEM_METHOD(setPos) {
+ZQXJS_METHOD(ZQX3DHudItem, setPos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) item->SetPos(v);
+    if (zqx3DVectorArg(cx, args, 0, v)) self->SetPos(v);
 }
-ZQX_ITEM_METHOD(scr2Local) {
+ZQXJS_METHOD(ZQX3DHudItem, scr2Local) {
     ZQXFXVECTOR v;
     if (!zqx3DVectorArg(cx, args, 0, v)) return;
-    item->Scr2Local(v);
+    self->Scr2Local(v);
     zqxHudFillVector(cx, args, 0, v);
 }
-ZQX_ITEM_METHOD(local2Scr) {
+ZQXJS_METHOD(ZQX3DHudItem, local2Scr) {
     ZQXFXVECTOR v;
     if (!zqx3DVectorArg(cx, args, 0, v)) return;
-    item->Local2Scr(v);
+    self->Local2Scr(v);
     zqxHudFillVector(cx, args, 0, v);
 }
-ZQX_ITEM_METHOD(getAnchorNode) {
-    ZQX3DNode* node = item->GetAnchorNode();
-    zqx3DSetObjectResult(args, node ? node->GetJSObject(1) : nullptr);
+ZQXJS_METHOD(ZQX3DHudItem, getAnchorNode) {
+    ZQX3DNode* node = self->GetAnchorNode();
+    args.rval().setObjectOrNull(node ? node->GetJSObject(1) : nullptr);
 }
-ZQX_ITEM_METHOD(setAnchorNode) {
+ZQXJS_METHOD(ZQX3DHudItem, setAnchorNode) {
     ZQXFXVECTOR offset = {0, 0, 0};
     zqx3DVectorArg(cx, args, 1, offset);
-    item->SetAnchorNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, offset);
+    self->SetAnchorNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, offset);
 }
-ZQX_ITEM_METHOD(hold) {
-    item->Hold_JS();
+ZQXJS_METHOD(ZQX3DHudItem, hold) {
+    self->Hold_JS();
 }
-ZQX_ITEM_METHOD(release) {
-    item->Release_JS();
+ZQXJS_METHOD(ZQX3DHudItem, release) {
+    self->Release_JS();
 }
-ZQX_ITEM_METHOD(getFather) {
-    SetItemResult(args, item->GetFather());
+ZQXJS_METHOD(ZQX3DHudItem, getFather) {
+    SetItemResult(args, self->GetFather());
 }
-ZQX_ITEM_METHOD(firstChild) {
-    SetItemResult(args, item->FirstChild());
+ZQXJS_METHOD(ZQX3DHudItem, firstChild) {
+    SetItemResult(args, self->FirstChild());
 }
-ZQX_ITEM_METHOD(getPreItem) {
-    SetItemResult(args, item->GetPreItem());
+ZQXJS_METHOD(ZQX3DHudItem, getPreItem) {
+    SetItemResult(args, self->GetPreItem());
 }
-ZQX_ITEM_METHOD(getNextItem) {
-    SetItemResult(args, item->GetNextItem());
+ZQXJS_METHOD(ZQX3DHudItem, getNextItem) {
+    SetItemResult(args, self->GetNextItem());
 }
-ZQX_ITEM_METHOD(appendNewChild) {
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    SetItemResult(args, item->AppendNewChild(desc));
+ZQXJS_METHOD(ZQX3DHudItem, appendNewChild) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    SetItemResult(args, self->AppendNewChild(desc));
 }
-ZQX_ITEM_METHOD(insertNewBefore) {
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    SetItemResult(args, item->InsertNewBefore(desc, ItemArg(args, 1)));
+ZQXJS_METHOD(ZQX3DHudItem, insertNewBefore) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    SetItemResult(args, self->InsertNewBefore(desc, zqxJSNativeArg<ZQX3DHudItem>(args, 1)));
 }
-ZQX_ITEM_METHOD(appendChild) {
-    args.rval().setInt32(item->AppendChild(ItemArg(args, 0)));
+ZQXJS_METHOD(ZQX3DHudItem, appendChild) {
+    args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DHudItem>(args, 0)));
 }
-ZQX_ITEM_METHOD(insertBefore) {
-    args.rval().setInt32(item->InsertBefore(ItemArg(args, 0), ItemArg(args, 1)));
+ZQXJS_METHOD(ZQX3DHudItem, insertBefore) {
+    args.rval().setInt32(
+        self->InsertBefore(zqxJSNativeArg<ZQX3DHudItem>(args, 0), zqxJSNativeArg<ZQX3DHudItem>(args, 1)));
 }
-ZQX_ITEM_METHOD(removeChild) {
-    args.rval().setInt32(item->RemoveChild(ItemArg(args, 0)));
+ZQXJS_METHOD(ZQX3DHudItem, removeChild) {
+    args.rval().setInt32(self->RemoveChild(zqxJSNativeArg<ZQX3DHudItem>(args, 0)));
 }
-ZQX_ITEM_METHOD(removeAllChild) {
-    args.rval().setInt32(item->RemoveAllChild());
+ZQXJS_METHOD(ZQX3DHudItem, hasChild) {
+    args.rval().setInt32(self->HasChild(zqxJSNativeArg<ZQX3DHudItem>(args, 0)));
 }
-ZQX_ITEM_METHOD(hasChild) {
-    args.rval().setInt32(item->HasChild(ItemArg(args, 0)));
+ZQXJS_METHOD(ZQX3DHudItem, getId) {
+    if (JSString* s = zqxJSNewString(cx, self->GetId())) args.rval().setString(s);
 }
-ZQX_ITEM_METHOD(getId) {
-    if (JSString* s = zqxJSNewString(cx, item->GetId())) args.rval().setString(s);
+ZQXJS_METHOD(ZQX3DHudItem, setId) {
+    self->SetId(zqxJSArgText(cx, args, 0));
 }
-ZQX_ITEM_METHOD(setId) {
-    item->SetId(TextArg(cx, args, 0));
+ZQXJS_METHOD(ZQX3DHudItem, getItemById) {
+    SetItemResult(args, self->GetItemById(zqxJSArgText(cx, args, 0)));
 }
-ZQX_ITEM_METHOD(getItemById) {
-    SetItemResult(args, item->GetItemById(TextArg(cx, args, 0)));
+ZQXJS_METHOD(ZQX3DHudItem, fadeIn) {
+    self->FadeIn(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
 }
-ZQX_ITEM_METHOD(fadeIn) {
-    item->FadeIn(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1));
+ZQXJS_METHOD(ZQX3DHudItem, fadeOut) {
+    self->FadeOut(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
 }
-ZQX_ITEM_METHOD(fadeOut) {
-    item->FadeOut(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1));
-}
-ZQX_ITEM_METHOD(getFadePos) {
+ZQXJS_METHOD(ZQX3DHudItem, getFadePos) {
     ZQXFXVECTOR v;
-    item->GetFadePos(v);
+    self->GetFadePos(v);
     zqxHudFillVector(cx, args, 0, v);
 }
-ZQX_ITEM_METHOD(setFadePos) {
+ZQXJS_METHOD(ZQX3DHudItem, setFadePos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) item->SetFadePos(v);
+    if (zqx3DVectorArg(cx, args, 0, v)) self->SetFadePos(v);
 }
-ZQX_ITEM_METHOD(getShowPos) {
+ZQXJS_METHOD(ZQX3DHudItem, getShowPos) {
     ZQXFXVECTOR v;
-    item->GetShowPos(v);
+    self->GetShowPos(v);
     zqxHudFillVector(cx, args, 0, v);
 }
-ZQX_ITEM_METHOD(setShowPos) {
+ZQXJS_METHOD(ZQX3DHudItem, setShowPos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) item->SetShowPos(v);
+    if (zqx3DVectorArg(cx, args, 0, v)) self->SetShowPos(v);
 }
-ZQX_ITEM_METHOD(getFadeSize) {
-    args.rval().setNumber(zqxHudNumber(item->GetFadeSize()));
+ZQXJS_METHOD(ZQX3DHudItem, setFlash) {
+    self->SetFlash(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
-ZQX_ITEM_METHOD(setFadeSize) {
-    item->SetFadeSize(zqx3DFixedArg(cx, args, 0));
+ZQXJS_METHOD(ZQX3DHudItem, getFirstAdTM) {
+    SetAdjusterResult(args, self->GetFirstAdTM());
 }
-ZQX_ITEM_METHOD(getFadeAlpha) {
-    args.rval().setNumber(zqxHudNumber(item->GetFadeAlpha()));
+ZQXJS_METHOD(ZQX3DHudItem, addAdTMFirst) {
+    SetAdjusterResult(args, self->AddAdTMFirst(zqxJSArgText(cx, args, 0)));
 }
-ZQX_ITEM_METHOD(setFadeAlpha) {
-    item->SetFadeAlpha(zqx3DFixedArg(cx, args, 0));
+ZQXJS_METHOD(ZQX3DHudItem, addAdTMLast) {
+    SetAdjusterResult(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
 }
-ZQX_ITEM_METHOD(isFlash) {
-    args.rval().setInt32(item->IsFlash());
-}
-ZQX_ITEM_METHOD(setFlash) {
-    item->SetFlash(zqx3DIntArg(cx, args, 0), zqx3DFixedArg(cx, args, 1));
-}
-ZQX_ITEM_METHOD(getFirstAdTM) {
-    SetAdjusterResult(args, item->GetFirstAdTM());
-}
-ZQX_ITEM_METHOD(addAdTMFirst) {
-    SetAdjusterResult(args, item->AddAdTMFirst(TextArg(cx, args, 0)));
-}
-ZQX_ITEM_METHOD(addAdTMLast) {
-    SetAdjusterResult(args, item->AddAdTMLast(TextArg(cx, args, 0)));
-}
-ZQX_ITEM_METHOD(insertAdTM) {
+ZQXJS_METHOD(ZQX3DHudItem, insertAdTM) {
     ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
-    SetAdjusterResult(args, item->InsertAdTM(TextArg(cx, args, 0), before));
+    SetAdjusterResult(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
 }
-ZQX_ITEM_METHOD(removeAdTM) {
-    item->RemoveAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);
+ZQXJS_METHOD(ZQX3DHudItem, removeAdTM) {
+    self->RemoveAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);
 }
-
-#undef ZQX_ITEM_METHOD
 
 const JSFunctionSpec kItemFS[] = {
-    JS_FN("getDisplay", getDisplay, 0, 0),       JS_FN("setDisplay", setDisplay, 1, 0),
-    JS_FN("getPos", getPos, 1, 0),               JS_FN("setPos", setPos, 1, 0),
-    JS_FN("scr2Local", scr2Local, 1, 0),         JS_FN("local2Scr", local2Scr, 1, 0),
-    JS_FN("getAnchorNode", getAnchorNode, 0, 0), JS_FN("setAnchorNode", setAnchorNode, 2, 0),
-    JS_FN("hold", hold, 0, 0),                   JS_FN("release", release, 0, 0),
-    JS_FN("getFather", getFather, 0, 0),         JS_FN("firstChild", firstChild, 0, 0),
-    JS_FN("getPreItem", getPreItem, 0, 0),       JS_FN("getNextItem", getNextItem, 0, 0),
-    JS_FN("appendNewChild", appendNewChild, 1, 0), JS_FN("insertNewBefore", insertNewBefore, 2, 0),
-    JS_FN("appendChild", appendChild, 1, 0),     JS_FN("insertBefore", insertBefore, 2, 0),
-    JS_FN("removeChild", removeChild, 1, 0),     JS_FN("removeAllChild", removeAllChild, 0, 0),
-    JS_FN("hasChild", hasChild, 1, 0),           JS_FN("getId", getId, 0, 0),
-    JS_FN("setId", setId, 1, 0),                 JS_FN("getItemById", getItemById, 1, 0),
-    JS_FN("fadeIn", fadeIn, 2, 0),               JS_FN("fadeOut", fadeOut, 2, 0),
-    JS_FN("getFadePos", getFadePos, 1, 0),       JS_FN("setFadePos", setFadePos, 1, 0),
-    JS_FN("getShowPos", getShowPos, 1, 0),       JS_FN("setShowPos", setShowPos, 1, 0),
-    JS_FN("getFadeSize", getFadeSize, 0, 0),     JS_FN("setFadeSize", setFadeSize, 1, 0),
-    JS_FN("getFadeAlpha", getFadeAlpha, 0, 0),   JS_FN("setFadeAlpha", setFadeAlpha, 1, 0),
-    JS_FN("isFlash", isFlash, 0, 0),             JS_FN("setFlash", setFlash, 2, 0),
-    JS_FN("getFirstAdTM", getFirstAdTM, 0, 0),   JS_FN("addAdTMFirst", addAdTMFirst, 1, 0),
-    JS_FN("addAdTMLast", addAdTMLast, 1, 0),     JS_FN("insertAdTM", insertAdTM, 2, 0),
-    JS_FN("removeAdTM", removeAdTM, 1, 0),       JS_FS_END,
+    ZQXJS_GET("getDisplay", ZQX3DHudItem, GetDisplay),
+    ZQXJS_SET("setDisplay", ZQX3DHudItem, SetDisplay),
+    JS_FN("getPos", getPos, 1, 0),
+    JS_FN("setPos", setPos, 1, 0),
+    JS_FN("scr2Local", scr2Local, 1, 0),
+    JS_FN("local2Scr", local2Scr, 1, 0),
+    JS_FN("getAnchorNode", getAnchorNode, 0, 0),
+    JS_FN("setAnchorNode", setAnchorNode, 2, 0),
+    JS_FN("hold", hold, 0, 0),
+    JS_FN("release", release, 0, 0),
+    JS_FN("getFather", getFather, 0, 0),
+    JS_FN("firstChild", firstChild, 0, 0),
+    JS_FN("getPreItem", getPreItem, 0, 0),
+    JS_FN("getNextItem", getNextItem, 0, 0),
+    JS_FN("appendNewChild", appendNewChild, 1, 0),
+    JS_FN("insertNewBefore", insertNewBefore, 2, 0),
+    JS_FN("appendChild", appendChild, 1, 0),
+    JS_FN("insertBefore", insertBefore, 2, 0),
+    JS_FN("removeChild", removeChild, 1, 0),
+    ZQXJS_CALL("removeAllChild", ZQX3DHudItem, RemoveAllChild, 0),
+    JS_FN("hasChild", hasChild, 1, 0),
+    JS_FN("getId", getId, 0, 0),
+    JS_FN("setId", setId, 1, 0),
+    JS_FN("getItemById", getItemById, 1, 0),
+    JS_FN("fadeIn", fadeIn, 2, 0),
+    JS_FN("fadeOut", fadeOut, 2, 0),
+    JS_FN("getFadePos", getFadePos, 1, 0),
+    JS_FN("setFadePos", setFadePos, 1, 0),
+    JS_FN("getShowPos", getShowPos, 1, 0),
+    JS_FN("setShowPos", setShowPos, 1, 0),
+    ZQXJS_GET("getFadeSize", ZQX3DHudItem, GetFadeSize, ZQXJSHudFixed),
+    ZQXJS_SET("setFadeSize", ZQX3DHudItem, SetFadeSize, ZQXJSFixed),
+    ZQXJS_GET("getFadeAlpha", ZQX3DHudItem, GetFadeAlpha, ZQXJSHudFixed),
+    ZQXJS_SET("setFadeAlpha", ZQX3DHudItem, SetFadeAlpha, ZQXJSFixed),
+    ZQXJS_GET("isFlash", ZQX3DHudItem, IsFlash),
+    JS_FN("setFlash", setFlash, 2, 0),
+    JS_FN("getFirstAdTM", getFirstAdTM, 0, 0),
+    JS_FN("addAdTMFirst", addAdTMFirst, 1, 0),
+    JS_FN("addAdTMLast", addAdTMLast, 1, 0),
+    JS_FN("insertAdTM", insertAdTM, 2, 0),
+    JS_FN("removeAdTM", removeAdTM, 1, 0),
+    JS_FS_END,
 };
 
 } // namespace
@@ -220,7 +197,7 @@ void zqxHudFillVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const
     JS::RootedObject arr(cx, &args[i].toObject());
     const int c[3] = {v.x, v.y, v.z};
     for (int k = 0; k < 3; ++k)
-        if (!JS_SetElement(cx, arr, k, zqxHudNumber(c[k]))) {
+        if (!JS_SetElement(cx, arr, k, zqxJSHudNumber(c[k]))) {
             zqxJSReportPending(cx);
             return;
         }
@@ -256,14 +233,10 @@ JSObject* ZQX3DHudItem::GetJSObject(int create) {
     return obj;
 }
 
-JSObject* ZQX3DHudItem::CreateJSObject(JSContext* cx) {
-    return NewJSObject(cx, kHudItemClass, &ZQX3DHudItem::InitClass);
-}
-
 JSObject* ZQX3DHudItem::NewJSObject(JSContext* cx, const JSClass& clasp,
                                     JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
     RegisterClass(&clasp);
-    return zqx3DNewJSObject(cx, clasp, static_cast<ZQX3DHudItem*>(this), initClass);
+    return zqxJSNewClassObject(cx, clasp, static_cast<ZQX3DHudItem*>(this), initClass);
 }
 
 void ZQX3DHudItem::CallHandler(const char* name, int value) {
@@ -281,10 +254,7 @@ void ZQX3DHudItem::CallHandler(const char* name) {
     zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::empty());
 }
 
-JSObject* ZQX3DHudItem::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kHudItemClass);
-    return zqxJSInitDynaClass<ZQX3DHudItem>(cx, global, kHudItemClass);
-}
+ZQX_HUD_CLASS_FUNCTIONS(ZQX3DHudItem, kHudItemClass);
 
 int ZQX3DHudItem::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
     return instance.AddFS(kItemFS);

@@ -1,8 +1,8 @@
 #include "ZQX3DHudMap.h"
 
 #include "ZQX3DEnv.h"
-#include "ZQX3DHudJS.h"
 #include "ZQX3DHudValueKit.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"

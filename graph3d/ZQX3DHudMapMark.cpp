@@ -2,7 +2,7 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
-#include "ZQX3DHudJS.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudMap.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQX3DNode.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ZQX3DHudGeom.h"
-#include "ZQX3DHudJS.h"
 #include "ZQX3DHudValueKit.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"

@@ -1,4 +1,5 @@
-#include "ZQX3DHudJS.h"
+#include "ZQX3DHudItem.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudTimeText.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQXJSHelper.h"
@@ -6,52 +7,55 @@
 // Script class "ZQXHudTime": the textured item's methods, then the clock's,
 // all with integer arguments and results.
 
+ZQXJS_TRAITS(ZQX3DHudTimeText, ZQXJSDerivedTraits<ZQX3DHudTimeText, ZQX3DHudItem>);
+
 namespace {
 
 const JSClass kTimeClass = ZQXJS_CLASS("ZQXHudTime");
 
-ZQX3DHudTimeText* ThisTime(JSContext*, const JS::CallArgs& args) {
-    return args.thisv().isObject() ? dynamic_cast<ZQX3DHudTimeText*>(ZQX3DHudItem::ItemOf(&args.thisv().toObject()))
-                                   : nullptr;
+// The setter's result, or -1 (nothing changed) for a bad argument.
+template <int (ZQX3DHudTimeText::*Set)(int)>
+void SetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudTimeText* self, const char* name) {
+    int v;
+    args.rval().setInt32(zqxJSArgHudInt(cx, args, 0, name, v) ? (self->*Set)(v) : -1);
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setCountDown) {
+    SetBody<&ZQX3DHudTimeText::SetCountDown>(cx, args, self, "setCountDown");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setShowMSec) {
+    SetBody<&ZQX3DHudTimeText::SetShowMSec>(cx, args, self, "setShowMSec");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setShowHour) {
+    SetBody<&ZQX3DHudTimeText::SetShowHour>(cx, args, self, "setShowHour");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setTime) {
+    SetBody<&ZQX3DHudTimeText::SetTime>(cx, args, self, "setTime");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setPause) {
+    SetBody<&ZQX3DHudTimeText::SetPause>(cx, args, self, "setPause");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setTimeByFrame) {
+    SetBody<&ZQX3DHudTimeText::SetTimeByFrame>(cx, args, self, "setTimeByFrame");
+}
+ZQXJS_METHOD(ZQX3DHudTimeText, setTimeMark) {
+    SetBody<&ZQX3DHudTimeText::SetTimeMark>(cx, args, self, "setTimeMark");
 }
 
-#define ZQX_TIME_GETTER(name, call)                                                                          \
-    ZQX_HUD_METHOD(ZQX3DHudTimeText, ThisTime, name) {                                                       \
-        args.rval().setInt32(item->call());                                                                  \
-    }
-// The setter's result, or -1 (nothing changed) for a bad argument.
-#define ZQX_TIME_SETTER(name, call)                                                                          \
-    ZQX_HUD_METHOD(ZQX3DHudTimeText, ThisTime, name) {                                                       \
-        int v;                                                                                               \
-        args.rval().setInt32(zqxHudIntArg(cx, args, 0, #name, v) ? item->call(v) : -1);                     \
-    }
-
-ZQX_TIME_GETTER(isCountDown, IsCountDown)
-ZQX_TIME_SETTER(setCountDown, SetCountDown)
-ZQX_TIME_GETTER(hasMSec, HasMSec)
-ZQX_TIME_SETTER(setShowMSec, SetShowMSec)
-ZQX_TIME_GETTER(hasHour, HasHour)
-ZQX_TIME_SETTER(setShowHour, SetShowHour)
-ZQX_TIME_GETTER(getTime, GetTime)
-ZQX_TIME_SETTER(setTime, SetTime)
-ZQX_TIME_GETTER(isPaused, IsPaused)
-ZQX_TIME_SETTER(setPause, SetPause)
-ZQX_TIME_GETTER(isTimeByFrame, IsTimeByFrame)
-ZQX_TIME_SETTER(setTimeByFrame, SetTimeByFrame)
-ZQX_TIME_GETTER(getTimeMark, GetTimeMark)
-ZQX_TIME_SETTER(setTimeMark, SetTimeMark)
-
-#undef ZQX_TIME_GETTER
-#undef ZQX_TIME_SETTER
-
 const JSFunctionSpec kTimeFS[] = {
-    JS_FN("isCountDown", isCountDown, 0, 0),     JS_FN("setCountDown", setCountDown, 1, 0),
-    JS_FN("hasMSec", hasMSec, 0, 0),             JS_FN("setShowMSec", setShowMSec, 1, 0),
-    JS_FN("hasHour", hasHour, 0, 0),             JS_FN("setShowHour", setShowHour, 1, 0),
-    JS_FN("getTime", getTime, 0, 0),             JS_FN("setTime", setTime, 1, 0),
-    JS_FN("isPaused", isPaused, 0, 0),           JS_FN("setPause", setPause, 1, 0),
-    JS_FN("isTimeByFrame", isTimeByFrame, 0, 0), JS_FN("setTimeByFrame", setTimeByFrame, 1, 0),
-    JS_FN("getTimeMark", getTimeMark, 0, 0),     JS_FN("setTimeMark", setTimeMark, 1, 0),
+    ZQXJS_GET("isCountDown", ZQX3DHudTimeText, IsCountDown),
+    JS_FN("setCountDown", setCountDown, 1, 0),
+    ZQXJS_GET("hasMSec", ZQX3DHudTimeText, HasMSec),
+    JS_FN("setShowMSec", setShowMSec, 1, 0),
+    ZQXJS_GET("hasHour", ZQX3DHudTimeText, HasHour),
+    JS_FN("setShowHour", setShowHour, 1, 0),
+    ZQXJS_GET("getTime", ZQX3DHudTimeText, GetTime),
+    JS_FN("setTime", setTime, 1, 0),
+    ZQXJS_GET("isPaused", ZQX3DHudTimeText, IsPaused),
+    JS_FN("setPause", setPause, 1, 0),
+    ZQXJS_GET("isTimeByFrame", ZQX3DHudTimeText, IsTimeByFrame),
+    JS_FN("setTimeByFrame", setTimeByFrame, 1, 0),
+    ZQXJS_GET("getTimeMark", ZQX3DHudTimeText, GetTimeMark),
+    JS_FN("setTimeMark", setTimeMark, 1, 0),
     JS_FS_END,
 };
 
@@ -60,6 +64,8 @@ const JSFunctionSpec kTimeFS[] = {
 JSObject* ZQX3DHudTimeText::CreateJSObject(JSContext* cx) {
     return NewJSObject(cx, kTimeClass, &ZQX3DHudTimeText::InitClass);
 }
+
+ZQXJS_BOUND_CLASS(ZQX3DHudTimeText, kTimeClass);
 
 JSObject* ZQX3DHudTimeText::InitClass(JSContext* cx, JS::HandleObject global) {
     RegisterClass(&kTimeClass);

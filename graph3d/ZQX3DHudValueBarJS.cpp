@@ -1,72 +1,53 @@
-#include "ZQX3DHudJS.h"
+#include "ZQX3DHudItem.h"
+#include "ZQX3DJSHandler.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQX3DHudValueBar.h"
 #include "ZQXJSHelper.h"
 
 // Script class "ZQXHudVBarItem": the icon's methods, then the bar's.
 
+ZQXJS_TRAITS(ZQX3DHudValueBar, ZQXJSDerivedTraits<ZQX3DHudValueBar, ZQX3DHudItem>);
+
 namespace {
 
 const JSClass kBarClass = ZQXJS_CLASS("ZQXHudVBarItem");
 
-ZQX3DHudValueBar* ThisBar(JSContext*, const JS::CallArgs& args) {
-    return args.thisv().isObject() ? dynamic_cast<ZQX3DHudValueBar*>(ZQX3DHudItem::ItemOf(&args.thisv().toObject()))
-                                   : nullptr;
-}
-
-#define ZQX_BAR_METHOD(name) ZQX_HUD_METHOD(ZQX3DHudValueBar, ThisBar, name)
-
-ZQX_BAR_METHOD(unbindValue) {
-    args.rval().setInt32(item->UnbindValue());
-}
-ZQX_BAR_METHOD(getMode) {
-    args.rval().setInt32(item->GetMode());
-}
 // The setter's result, or -1 (nothing changed) for a bad argument.
-#define ZQX_BAR_SETTER(name, call)                                                                           \
-    ZQX_BAR_METHOD(name) {                                                                                   \
-        int v;                                                                                               \
-        args.rval().setInt32(zqxHudFixedArg(cx, args, 0, #name, v) ? item->call(v) : -1);                   \
-    }
-ZQX_BAR_SETTER(setValueFactor, SetValueFactor)
-ZQX_BAR_SETTER(setValueSpeed, SetValueSpeed)
-ZQX_BAR_SETTER(setValue, SetValue)
-ZQX_BAR_SETTER(setFullValue, SetFullValue)
-#undef ZQX_BAR_SETTER
-ZQX_BAR_METHOD(getValueFactor) {
-    args.rval().setNumber(zqxHudNumber(item->GetValueFactor()));
+template <int (ZQX3DHudValueBar::*Set)(int)>
+void SetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudValueBar* self, const char* name) {
+    int v;
+    args.rval().setInt32(zqxJSArgHudFixed(cx, args, 0, name, v) ? (self->*Set)(v) : -1);
 }
-ZQX_BAR_METHOD(getValueSpeed) {
-    args.rval().setNumber(zqxHudNumber(item->GetValueSpeed()));
+ZQXJS_METHOD(ZQX3DHudValueBar, setValueFactor) {
+    SetBody<&ZQX3DHudValueBar::SetValueFactor>(cx, args, self, "setValueFactor");
 }
-ZQX_BAR_METHOD(getValue) {
-    args.rval().setNumber(zqxHudNumber(item->GetValue()));
+ZQXJS_METHOD(ZQX3DHudValueBar, setValueSpeed) {
+    SetBody<&ZQX3DHudValueBar::SetValueSpeed>(cx, args, self, "setValueSpeed");
 }
-ZQX_BAR_METHOD(getFullValue) {
-    args.rval().setNumber(zqxHudNumber(item->GetFullValue()));
+ZQXJS_METHOD(ZQX3DHudValueBar, setValue) {
+    SetBody<&ZQX3DHudValueBar::SetValue>(cx, args, self, "setValue");
 }
-
-#undef ZQX_BAR_METHOD
+ZQXJS_METHOD(ZQX3DHudValueBar, setFullValue) {
+    SetBody<&ZQX3DHudValueBar::SetFullValue>(cx, args, self, "setFullValue");
+}
 
 const JSFunctionSpec kBarFS[] = {
-    JS_FN("unbindValue", unbindValue, 0, 0),       JS_FN("getMode", getMode, 0, 0),
-    JS_FN("setValueFactor", setValueFactor, 1, 0), JS_FN("setValueSpeed", setValueSpeed, 1, 0),
-    JS_FN("setValue", setValue, 1, 0),             JS_FN("setFullValue", setFullValue, 1, 0),
-    JS_FN("getValueFactor", getValueFactor, 0, 0), JS_FN("getValueSpeed", getValueSpeed, 0, 0),
-    JS_FN("getValue", getValue, 0, 0),             JS_FN("getFullValue", getFullValue, 0, 0),
+    ZQXJS_CALL("unbindValue", ZQX3DHudValueBar, UnbindValue, 0),
+    ZQXJS_CALL("getMode", ZQX3DHudValueBar, GetMode, 0),
+    JS_FN("setValueFactor", setValueFactor, 1, 0),
+    JS_FN("setValueSpeed", setValueSpeed, 1, 0),
+    JS_FN("setValue", setValue, 1, 0),
+    JS_FN("setFullValue", setFullValue, 1, 0),
+    ZQXJS_GET("getValueFactor", ZQX3DHudValueBar, GetValueFactor, ZQXJSHudFixed),
+    ZQXJS_GET("getValueSpeed", ZQX3DHudValueBar, GetValueSpeed, ZQXJSHudFixed),
+    ZQXJS_GET("getValue", ZQX3DHudValueBar, GetValue, ZQXJSHudFixed),
+    ZQXJS_GET("getFullValue", ZQX3DHudValueBar, GetFullValue, ZQXJSHudFixed),
     JS_FS_END,
 };
 
 } // namespace
 
-JSObject* ZQX3DHudValueBar::CreateJSObject(JSContext* cx) {
-    return NewJSObject(cx, kBarClass, &ZQX3DHudValueBar::InitClass);
-}
-
-JSObject* ZQX3DHudValueBar::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kBarClass);
-    return zqxJSInitDynaClass<ZQX3DHudValueBar>(cx, global, kBarClass);
-}
+ZQX_HUD_CLASS_FUNCTIONS(ZQX3DHudValueBar, kBarClass);
 
 int ZQX3DHudValueBar::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQX3DHudIconItem::SetupDynaPSandFS(instance, statics);

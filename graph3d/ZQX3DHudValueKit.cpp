@@ -98,24 +98,3 @@ void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {
     args[2].setInt32(c);
     zqx3DCallHandler(cx, obj, name, args);
 }
-
-namespace {
-
-// The argument as a finite number, or false with a log line.
-bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
-    if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
-    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed", method, int(i) + 1);
-    return false;
-}
-
-} // namespace
-
-bool zqxHudFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
-    double d;
-    return FiniteArg(cx, args, i, method, d) && zqxJSToFixed(cx, args[i], out) == 0;
-}
-
-bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
-    double d;
-    return FiniteArg(cx, args, i, method, d) && zqxJSToInt32(cx, args[i], out) == 0;
-}

@@ -41,11 +41,5 @@ ZQXHudStrip zqxHudBeginStrip(ZQX3DEnv* env, ZQX3DTex* texture, uint32_t colour, 
 // u .. u + tw and rows v0 .. v1, as a 4-vertex fan.
 void zqxHudDrawCell(ZQXHudStrip& strip, int x, int w, int y0, int y1, int u, int tw, int v0, int v1);
 
-// Script argument i as 16.16 (number x 65536 through single precision) or
-// as an integer; false, with a log line naming the method, when it is
-// missing or not a finite number, so the caller changes nothing.
-bool zqxHudFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
-bool zqxHudIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
-
 // Calls the item's script handler name(a, b, c) when it is a function.
 void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c);

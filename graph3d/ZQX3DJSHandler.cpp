@@ -28,15 +28,6 @@ int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name,
     return 0;
 }
 
-JSObject* zqx3DNewJSObject(JSContext* cx, const JSClass& clasp, void* native,
-                           JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
-    if (!zqxJSGetProto(cx, clasp)) {
-        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        if (!global || !initClass(cx, global)) return nullptr;
-    }
-    return zqxJSNewObject(cx, clasp, native);
-}
-
 uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key) {
     bool isArray = false;
     uint32_t length = 0;
@@ -82,18 +73,6 @@ bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
         return false;
     }
     return ids.length() > 0;
-}
-
-int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int v = 0;
-    if (i < args.length() && !args[i].isUndefined()) zqxJSToInt32(cx, args[i], v);
-    return v;
-}
-
-int zqx3DFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int v = 0;
-    if (i < args.length()) zqxJSToFixed(cx, args[i], v);
-    return v;
 }
 
 bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,

@@ -3,13 +3,10 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMatrix.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
-namespace {
-
 // Runs inside the collector: frees the matrix, nothing else.
-void Finalize(JS::GCContext*, JSObject* obj) {
+static void Finalize(JS::GCContext*, JSObject* obj) {
     const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
     if (!v.isUndefined()) delete static_cast<ZQX3DMatrix*>(v.toPrivate());
 }
@@ -17,6 +14,9 @@ void Finalize(JS::GCContext*, JSObject* obj) {
 const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
 const JSClass kMatrixClass = {"ZQX3DMatrix", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr,
                               nullptr, nullptr};
+ZQXJS_TRAITS(ZQX3DMatrix, ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass>);
+
+namespace {
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -32,74 +32,52 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-ZQX3DMatrix* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DMatrix>(cx, args, kMatrixClass);
-}
-
-bool Load(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMatrix* m = This(cx, args);
-    if (!m || args.length() < 1 || !args[0].isObject()) return true;
-    JS::RootedObject arr(cx, &args[0].toObject());
+ZQXJS_METHOD(ZQX3DMatrix, Load) {
+    JSObject* obj = zqxJSArgObject(args, 0);
+    if (!obj) return;
+    JS::RootedObject arr(cx, obj);
     int words[16];
     zqxGetFixedArrayItems(cx, arr, 0, 16, words);
-    m->Load(words);
-    return true;
+    self->Load(words);
 }
 
 template <void (ZQX3DMatrix::*Op)()> bool Plain(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMatrix* m = This(cx, args)) (m->*Op)();
-    return true;
+    return zqxJSWith<ZQX3DMatrix>(cx, argc, vp,
+                                  [](JSContext*, const JS::CallArgs&, ZQX3DMatrix* self) { (self->*Op)(); });
 }
 
-bool Copy(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMatrix* m = This(cx, args);
-    if (!m || args.length() < 1 || !args[0].isObject()) return true;
-    JS::RootedObject other(cx, &args[0].toObject());
-    m->Copy(cx, other);
-    return true;
+ZQXJS_METHOD(ZQX3DMatrix, Copy) {
+    JSObject* obj = zqxJSArgObject(args, 0);
+    if (!obj) return;
+    JS::RootedObject other(cx, obj);
+    self->Copy(cx, other);
 }
-
-bool SetRow(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMatrix* m = This(cx, args);
+ZQXJS_METHOD(ZQX3DMatrix, SetRow) {
     ZQXFXVECTOR v;
-    if (m && zqx3DVectorArg(cx, args, 1, v)) m->SetRow(zqx3DIntArg(cx, args, 0), v);
-    return true;
+    if (zqx3DVectorArg(cx, args, 1, v)) self->SetRow(zqxJSArgInt(cx, args, 0), v);
 }
-
 // The raw 16.16 words, as integers.
-bool GetRow(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMatrix* m = This(cx, args);
-    const int row = zqx3DIntArg(cx, args, 0);
-    if (!m || row < 0 || row > 3 || args.length() < 2 || !args[1].isObject()) return true;
+ZQXJS_METHOD(ZQX3DMatrix, GetRow) {
+    const int row = zqxJSArgInt(cx, args, 0);
+    JSObject* obj = zqxJSArgObject(args, 1);
+    if (row < 0 || row > 3 || !obj) return;
     ZQXFXVECTOR v;
-    m->GetRow(row, v);
-    JS::RootedObject arr(cx, &args[1].toObject());
+    self->GetRow(row, v);
+    JS::RootedObject arr(cx, obj);
     const int c[3] = {v.x, v.y, v.z};
     for (int k = 0; k < 3; ++k)
         if (!JS_SetElement(cx, arr, k, c[k])) {
             zqxJSReportPending(cx);
             break;
         }
-    return true;
 }
 
 template <void (ZQX3DMatrix::*Op)(const ZQXFXVECTOR&)> bool Vector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMatrix* m = This(cx, args);
-    ZQXFXVECTOR v;
-    if (m && zqx3DVectorArg(cx, args, 0, v)) (m->*Op)(v);
-    return true;
-}
-
-template <void (ZQX3DMatrix::*Op)(int)> bool Angle(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMatrix* m = This(cx, args)) (m->*Op)(zqx3DFixedArg(cx, args, 0));
-    return true;
+    return zqxJSWith<ZQX3DMatrix>(cx, argc, vp,
+                                  [](JSContext* cx, const JS::CallArgs& args, ZQX3DMatrix* self) {
+                                      ZQXFXVECTOR v;
+                                      if (zqx3DVectorArg(cx, args, 0, v)) (self->*Op)(v);
+                                  });
 }
 
 const JSFunctionSpec kMatrixFS[] = {
@@ -111,12 +89,12 @@ const JSFunctionSpec kMatrixFS[] = {
     JS_FN("getRow", GetRow, 2, 0),
     JS_FN("transL", Vector<&ZQX3DMatrix::TransL>, 1, 0),
     JS_FN("transR", Vector<&ZQX3DMatrix::TransR>, 1, 0),
-    JS_FN("rotXL", Angle<&ZQX3DMatrix::RotXL>, 1, 0),
-    JS_FN("rotXR", Angle<&ZQX3DMatrix::RotXR>, 1, 0),
-    JS_FN("rotYL", Angle<&ZQX3DMatrix::RotYL>, 1, 0),
-    JS_FN("rotYR", Angle<&ZQX3DMatrix::RotYR>, 1, 0),
-    JS_FN("rotZL", Angle<&ZQX3DMatrix::RotZL>, 1, 0),
-    JS_FN("rotZR", Angle<&ZQX3DMatrix::RotZR>, 1, 0),
+    ZQXJS_SET("rotXL", ZQX3DMatrix, RotXL, ZQXJSFixed),
+    ZQXJS_SET("rotXR", ZQX3DMatrix, RotXR, ZQXJSFixed),
+    ZQXJS_SET("rotYL", ZQX3DMatrix, RotYL, ZQXJSFixed),
+    ZQXJS_SET("rotYR", ZQX3DMatrix, RotYR, ZQXJSFixed),
+    ZQXJS_SET("rotZL", ZQX3DMatrix, RotZL, ZQXJSFixed),
+    ZQXJS_SET("rotZR", ZQX3DMatrix, RotZR, ZQXJSFixed),
     JS_FS_END,
 };
 
@@ -129,9 +107,8 @@ JSObject* ZQX3DMatrix::InitClass(JSContext* cx, JS::HandleObject global) {
     return proto;
 }
 
-ZQX3DMatrix* ZQX3DMatrix::MatrixOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DMatrix>(obj, kMatrixClass) : nullptr;
-}
+ZQXJS_DEFINE_OF(ZQX3DMatrix, MatrixOf, kMatrixClass)
+ZQXJS_BOUND_CLASS(ZQX3DMatrix, kMatrixClass);
 
 ZQX3DMatrix* ZQX3DMatrix::MatrixOf(JS::HandleValue v) {
     return v.isObject() ? MatrixOf(&v.toObject()) : nullptr;

@@ -1,66 +1,43 @@
 // The "ZQX3DMesh" script class: a mesh built or edited vertex by vertex.
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMesh.h"
-#include "ZQXJSConvert.h"
-
-namespace {
 
 const JSClass kMeshClass = ZQXJS_CLASS("ZQX3DMesh");
+ZQXJS_TRAITS(ZQX3DMesh, ZQXJSSlotTraits<ZQX3DMesh, kMeshClass>);
 
-ZQX3DMesh* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DMesh>(cx, args, kMeshClass);
-}
+namespace {
 
 // Counts from script: negative ones, and ones no mesh can use (its indices
 // are 16-bit) that would only exhaust memory, answer -1 and change nothing.
 const int kMaxScriptCount = 1 << 20;
 
 template <int (ZQX3DMesh::*Set)(int)> bool SetCount(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMesh* m = This(cx, args);
-    if (!m) return true;
-    const int n = zqx3DIntArg(cx, args, 0);
-    args.rval().setInt32(n < 0 || n > kMaxScriptCount ? -1 : (m->*Set)(n));
-    return true;
-}
-
-template <int (ZQX3DMesh::*Get)()> bool GetCount(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMesh* m = This(cx, args)) args.rval().setInt32((m->*Get)());
-    return true;
+    return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
+        const int n = zqxJSArgInt(cx, args, 0);
+        args.rval().setInt32(n < 0 || n > kMaxScriptCount ? -1 : (self->*Set)(n));
+    });
 }
 
 template <int (ZQX3DMesh::*Set)(int, const ZQXFXVECTOR&)>
 bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DMesh* m = This(cx, args);
-    if (!m) return true;
-    ZQXFXVECTOR v;
-    args.rval().setInt32(zqx3DVectorArg(cx, args, 1, v) ? (m->*Set)(zqx3DIntArg(cx, args, 0), v) : -1);
-    return true;
+    return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
+        ZQXFXVECTOR v;
+        args.rval().setInt32(zqx3DVectorArg(cx, args, 1, v) ? (self->*Set)(zqxJSArgInt(cx, args, 0), v) : -1);
+    });
 }
 
-bool SetTexUV(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMesh* m = This(cx, args))
-        args.rval().setInt32(m->SetTexUV(zqx3DIntArg(cx, args, 0), zqx3DFixedArg(cx, args, 1), zqx3DFixedArg(cx, args, 2)));
-    return true;
+ZQXJS_METHOD(ZQX3DMesh, SetTexUV) {
+    args.rval().setInt32(
+        self->SetTexUV(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2)));
 }
-
-bool SetColor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMesh* m = This(cx, args))
-        args.rval().setInt32(m->SetColor(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1), zqx3DIntArg(cx, args, 2),
-                                         zqx3DIntArg(cx, args, 3), zqx3DIntArg(cx, args, 4)));
-    return true;
+ZQXJS_METHOD(ZQX3DMesh, SetColor) {
+    args.rval().setInt32(self->SetColor(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
+                                        zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3),
+                                        zqxJSArgInt(cx, args, 4)));
 }
-
-bool SetFace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQX3DMesh* m = This(cx, args))
-        args.rval().setInt32(m->SetFace(zqx3DIntArg(cx, args, 0), zqx3DIntArg(cx, args, 1), zqx3DIntArg(cx, args, 2),
-                                        zqx3DIntArg(cx, args, 3)));
-    return true;
+ZQXJS_METHOD(ZQX3DMesh, SetFace) {
+    args.rval().setInt32(self->SetFace(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
+                                       zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3)));
 }
 
 const JSFunctionSpec kMeshFS[] = {
@@ -69,8 +46,8 @@ const JSFunctionSpec kMeshFS[] = {
     JS_FN("setNormalNum", SetCount<&ZQX3DMesh::SetNormalNum>, 1, 0),
     JS_FN("setColorNum", SetCount<&ZQX3DMesh::SetColorNum>, 1, 0),
     JS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>, 1, 0),
-    JS_FN("getVertexNum", GetCount<&ZQX3DMesh::GetVertexNum>, 0, 0),
-    JS_FN("getFaceNum", GetCount<&ZQX3DMesh::GetFaceNum>, 0, 0),
+    ZQXJS_GET("getVertexNum", ZQX3DMesh, GetVertexNum),
+    ZQXJS_GET("getFaceNum", ZQX3DMesh, GetFaceNum),
     JS_FN("setVertex", SetVector<&ZQX3DMesh::SetVertex>, 2, 0),
     JS_FN("setNormal", SetVector<&ZQX3DMesh::SetNormal>, 2, 0),
     JS_FN("setTexUV", SetTexUV, 3, 0),
@@ -81,18 +58,8 @@ const JSFunctionSpec kMeshFS[] = {
 
 } // namespace
 
-JSObject* ZQX3DMesh::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kMeshClass, nullptr, kMeshFS);
-}
-
-ZQX3DMesh* ZQX3DMesh::MeshOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DMesh>(obj, kMeshClass) : nullptr;
-}
-
-JSObject* ZQX3DMesh::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kMeshClass, this, &ZQX3DMesh::InitClass);
-}
-
-JSObject* ZQX3DMesh::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_INIT_CLASS(ZQX3DMesh, kMeshClass, kMeshFS)
+ZQXJS_DEFINE_OF(ZQX3DMesh, MeshOf, kMeshClass)
+ZQXJS_DEFINE_CREATE(ZQX3DMesh, kMeshClass)
+ZQXJS_DEFINE_GET(ZQX3DMesh, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQX3DMesh, kMeshClass);

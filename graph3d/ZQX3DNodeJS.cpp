@@ -6,20 +6,12 @@
 #include "ZQX3DMesh.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DTMAdjuster.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
-namespace {
-
 const JSClass kNodeClass = ZQXJS_CLASS("ZQX3DNode");
+ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass>);
 
-ZQX3DNode* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DNode>(cx, args, kNodeClass);
-}
-
-ZQX3DNode* NodeArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() ? ZQX3DNode::NodeOf(args[i]) : nullptr;
-}
+namespace {
 
 ZQX3DTMAdjuster* AdjusterArg(const JS::CallArgs& args, unsigned i) {
     return i < args.length() ? ZQX3DTMAdjuster::AdjusterOf(args[i]) : nullptr;
@@ -29,276 +21,230 @@ ZQX3DMatrix* MatrixArg(const JS::CallArgs& args, unsigned i) {
     return i < args.length() ? ZQX3DMatrix::MatrixOf(args[i]) : nullptr;
 }
 
-ZQXString TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString s;
-    if (i < args.length()) zqxJSVAL2String(cx, args[i], s);
-    return s;
+ZQXJS_METHOD(ZQX3DNode, isNodeFlagSet) {
+    args.rval().setInt32((self->iFlags & zqxJSArgInt(cx, args, 0)) ? 1 : 0);
 }
-
-// Each method body gets the node of `this` (never null) and the arguments.
-#define ZQX_NODE_METHOD(name)                                                                                \
-    bool name##Body(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node);                               \
-    bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
-        JS::CallArgs args = zqxJSArgs(argc, vp);                                                              \
-        ZQX3DNode* node = This(cx, args);                                                                     \
-        return node ? name##Body(cx, args, node) : true;                                                      \
-    }                                                                                                        \
-    bool name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,              \
-                    [[maybe_unused]] ZQX3DNode* node)
-
-ZQX_NODE_METHOD(isNodeFlagSet) {
-    args.rval().setInt32((node->iFlags & zqx3DIntArg(cx, args, 0)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, setNodeFlag) {
+    self->iFlags |= zqxJSArgInt(cx, args, 0);
 }
-ZQX_NODE_METHOD(setNodeFlag) {
-    node->iFlags |= zqx3DIntArg(cx, args, 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, desetNodeFlag) {
+    self->iFlags &= ~zqxJSArgInt(cx, args, 0);
 }
-ZQX_NODE_METHOD(desetNodeFlag) {
-    node->iFlags &= ~zqx3DIntArg(cx, args, 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, clearNodeFlag) {
+    self->iFlags = 0;
 }
-ZQX_NODE_METHOD(clearNodeFlag) {
-    node->iFlags = 0;
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getFather) {
+    args.rval().setObjectOrNull(self->GetFather_JS());
 }
-ZQX_NODE_METHOD(setDisplay) {
-    node->iDisplay = zqx3DIntArg(cx, args, 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, firstChild) {
+    args.rval().setObjectOrNull(self->FirstChild_JS());
 }
-ZQX_NODE_METHOD(getDisplay) {
-    args.rval().setInt32(node->iDisplay);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getPreItem) {
+    args.rval().setObjectOrNull(self->GetPreItem_JS());
 }
-ZQX_NODE_METHOD(setEnvMap) {
-    node->iEnvMap = zqx3DIntArg(cx, args, 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getNextItem) {
+    args.rval().setObjectOrNull(self->GetNextItem_JS());
 }
-ZQX_NODE_METHOD(getEnvMap) {
-    args.rval().setInt32(node->iEnvMap);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, appendChild) {
+    if (ZQX3DMatrix* m = MatrixArg(args, 1))
+        args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DNode>(args, 0), m->iTM));
 }
-ZQX_NODE_METHOD(getFather) {
-    zqx3DSetObjectResult(args, node->GetFather_JS());
-    return true;
-}
-ZQX_NODE_METHOD(firstChild) {
-    zqx3DSetObjectResult(args, node->FirstChild_JS());
-    return true;
-}
-ZQX_NODE_METHOD(getPreItem) {
-    zqx3DSetObjectResult(args, node->GetPreItem_JS());
-    return true;
-}
-ZQX_NODE_METHOD(getNextItem) {
-    zqx3DSetObjectResult(args, node->GetNextItem_JS());
-    return true;
-}
-ZQX_NODE_METHOD(appendChild) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 1)) args.rval().setInt32(node->AppendChild(NodeArg(args, 0), m->iTM));
-    return true;
-}
-ZQX_NODE_METHOD(insertBefore) {
+ZQXJS_METHOD(ZQX3DNode, insertBefore) {
     if (ZQX3DMatrix* m = MatrixArg(args, 2))
-        args.rval().setInt32(node->InsertBefore(NodeArg(args, 0), NodeArg(args, 1), m->iTM));
-    return true;
+        args.rval().setInt32(self->InsertBefore(zqxJSNativeArg<ZQX3DNode>(args, 0),
+                                                zqxJSNativeArg<ZQX3DNode>(args, 1), m->iTM));
 }
-ZQX_NODE_METHOD(removeChild) {
-    args.rval().setInt32(node->RemoveChild(NodeArg(args, 0)));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, removeChild) {
+    args.rval().setInt32(self->RemoveChild(zqxJSNativeArg<ZQX3DNode>(args, 0)));
 }
-ZQX_NODE_METHOD(hasChild) {
-    args.rval().setInt32(node->HasChild(NodeArg(args, 0)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, hasChild) {
+    args.rval().setInt32(self->HasChild(zqxJSNativeArg<ZQX3DNode>(args, 0)) ? 1 : 0);
 }
 // The reference the detached child keeps belongs to the script now.
-ZQX_NODE_METHOD(detachChild) {
-    ZQX3DNode* child = NodeArg(args, 0);
-    if (node->DetachChild(child) == 0) ++child->iScriptRefs;
+ZQXJS_METHOD(ZQX3DNode, detachChild) {
+    ZQX3DNode* child = zqxJSNativeArg<ZQX3DNode>(args, 0);
+    if (self->DetachChild(child) == 0) ++child->iScriptRefs;
     args.rval().setInt32(0);
-    return true;
 }
-ZQX_NODE_METHOD(transform) {
-    node->Transform(zqx3DIntArg(cx, args, 0));
+ZQXJS_METHOD(ZQX3DNode, transform) {
+    self->Transform(zqxJSArgInt(cx, args, 0));
     args.rval().setInt32(0);
-    return true;
 }
 
 // Matrix methods: a first argument that is no "ZQX3DMatrix" does nothing.
 template <int (ZQX3DNode::*Op)(ZQXFXMATRIX&, int)>
-bool MatrixIntBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node) {
+void MatrixIntBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
     if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
-        (node->*Op)(m->iTM, zqx3DIntArg(cx, args, 1));
+        (self->*Op)(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
-    return true;
 }
-ZQX_NODE_METHOD(preTransform) {
-    return MatrixIntBody<&ZQX3DNode::PreTransform>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, preTransform) {
+    return MatrixIntBody<&ZQX3DNode::PreTransform>(cx, args, self);
 }
-ZQX_NODE_METHOD(preAdjustOffset) {
-    return MatrixIntBody<&ZQX3DNode::PreAdjustOffset>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, preAdjustOffset) {
+    return MatrixIntBody<&ZQX3DNode::PreAdjustOffset>(cx, args, self);
 }
-ZQX_NODE_METHOD(setOffsetTM) {
-    return MatrixIntBody<&ZQX3DNode::SetOffsetTM>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, setOffsetTM) {
+    return MatrixIntBody<&ZQX3DNode::SetOffsetTM>(cx, args, self);
 }
-ZQX_NODE_METHOD(getAdjustTM) {
+ZQXJS_METHOD(ZQX3DNode, getAdjustTM) {
     if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
-        node->GetAdjustTM(m->iTM);
+        self->GetAdjustTM(m->iTM);
         args.rval().setInt32(0);
     }
-    return true;
 }
-ZQX_NODE_METHOD(setAdjustTM) {
+ZQXJS_METHOD(ZQX3DNode, setAdjustTM) {
     if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
-        node->SetAdjustTM(m->iTM, zqx3DIntArg(cx, args, 1));
+        self->SetAdjustTM(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
-    return true;
 }
-ZQX_NODE_METHOD(discardAdjustTM) {
-    node->DiscardAdjustTM(zqx3DIntArg(cx, args, 0));
+ZQXJS_METHOD(ZQX3DNode, discardAdjustTM) {
+    self->DiscardAdjustTM(zqxJSArgInt(cx, args, 0));
     args.rval().setInt32(0);
-    return true;
 }
-ZQX_NODE_METHOD(getMesh) {
-    auto* mesh = dynamic_cast<ZQX3DMesh*>(node->GetMesh(zqx3DIntArg(cx, args, 0)));
-    zqx3DSetObjectResult(args, mesh ? mesh->GetJSObject(1) : nullptr);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getMesh) {
+    auto* mesh = dynamic_cast<ZQX3DMesh*>(self->GetMesh(zqxJSArgInt(cx, args, 0)));
+    args.rval().setObjectOrNull(mesh ? mesh->GetJSObject(1) : nullptr);
 }
-ZQX_NODE_METHOD(isAnimated) {
-    args.rval().setInt32(node->IsAnimated() ? 1 : 0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, isAnimated) {
+    args.rval().setInt32(self->IsAnimated() ? 1 : 0);
 }
-ZQX_NODE_METHOD(getAniRange) {
-    args.rval().setInt32(node->GetAniRange());
-    return true;
-}
-ZQX_NODE_METHOD(setAniFrame) {
-    node->SetAniFrame(zqx3DFixedArg(cx, args, 0), zqx3DIntArg(cx, args, 1));
+ZQXJS_METHOD(ZQX3DNode, setAniFrame) {
+    self->SetAniFrame(zqxJSArgFixed(cx, args, 0), zqxJSArgInt(cx, args, 1));
     args.rval().setInt32(0);
-    return true;
 }
-ZQX_NODE_METHOD(getAniFrame) {
-    args.rval().setNumber(double(node->GetAniFrame()) / 65536.0);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getAniFrame) {
+    args.rval().setNumber(zqxJSFixedNumber(self->GetAniFrame()));
 }
-ZQX_NODE_METHOD(findNode) {
-    zqx3DSetObjectResult(args, node->FindNode_JS(zqx3DIntArg(cx, args, 0)));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, findNode) {
+    args.rval().setObjectOrNull(self->FindNode_JS(zqxJSArgInt(cx, args, 0)));
 }
-ZQX_NODE_METHOD(bindSpark) {
-    ZQX3DSparkSys* sys = nullptr;
-    if (args.length() > 0 && args[0].isObject()) sys = ZQX3DSparkSys::SparksOf(&args[0].toObject());
-    node->BindSpark(sys, zqx3DIntArg(cx, args, 1));
+ZQXJS_METHOD(ZQX3DNode, bindSpark) {
+    self->BindSpark(ZQX3DSparkSys::SparksOf(zqxJSArgObject(args, 0)), zqxJSArgInt(cx, args, 1));
     args.rval().setInt32(0);
-    return true;
 }
-ZQX_NODE_METHOD(unbindSpark) {
-    node->UnbindSpark();
+ZQXJS_METHOD(ZQX3DNode, unbindSpark) {
+    self->UnbindSpark();
     args.rval().setInt32(0);
-    return true;
 }
-ZQX_NODE_METHOD(hold) {
-    ++node->iRefCount;
-    ++node->iScriptRefs;
-    return true;
+ZQXJS_METHOD(ZQX3DNode, hold) {
+    ++self->iRefCount;
+    ++self->iScriptRefs;
 }
 // Drops one reference the script holds (more releases than holds do
 // nothing); the last one frees the node.
-ZQX_NODE_METHOD(release) {
-    if (node->iScriptRefs <= 0) return true;
-    --node->iScriptRefs;
-    node->Release();
-    return true;
+ZQXJS_METHOD(ZQX3DNode, release) {
+    if (self->iScriptRefs <= 0) return;
+    --self->iScriptRefs;
+    self->Release();
 }
-ZQX_NODE_METHOD(getLocalPos) {
-    zqx3DRewriteVector(cx, args, 0, [node](ZQXFXVECTOR& v) { node->GetLocalPos(v); });
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getLocalPos) {
+    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { self->GetLocalPos(v); });
 }
-ZQX_NODE_METHOD(setBlink) {
+ZQXJS_METHOD(ZQX3DNode, setBlink) {
     int rgba[4] = {0, 0, 0, 0};
     if (args.length() > 1 && args[1].isObject()) {
         JS::RootedObject arr(cx, &args[1].toObject());
         zqxGetIntArrayItems(cx, arr, 0, 4, rgba);
     }
-    node->SetBlink(zqx3DIntArg(cx, args, 0), rgba);
-    return true;
+    self->SetBlink(zqxJSArgInt(cx, args, 0), rgba);
 }
-ZQX_NODE_METHOD(isBlink) {
-    args.rval().setInt32(node->iBlink);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getBlinkColor) {
+    args.rval().setInt32(zqxJSInt31(self->iBlinkColor));
 }
-ZQX_NODE_METHOD(getBlinkColor) {
-    args.rval().setInt32(zqxJSInt31(node->iBlinkColor));
-    return true;
+template <int (ZQX3DNode::*Get)(ZQXFXVECTOR&)>
+void WorldBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
+    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { (self->*Get)(v); });
 }
-template <int (ZQX3DNode::*Get)(ZQXFXVECTOR&)> bool WorldBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node) {
-    zqx3DRewriteVector(cx, args, 0, [node](ZQXFXVECTOR& v) { (node->*Get)(v); });
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getTMAxisX) {
+    return WorldBody<&ZQX3DNode::GetWorldXAxis>(cx, args, self);
 }
-ZQX_NODE_METHOD(getTMAxisX) {
-    return WorldBody<&ZQX3DNode::GetWorldXAxis>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, getTMAxisY) {
+    return WorldBody<&ZQX3DNode::GetWorldYAxis>(cx, args, self);
 }
-ZQX_NODE_METHOD(getTMAxisY) {
-    return WorldBody<&ZQX3DNode::GetWorldYAxis>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, getTMAxisZ) {
+    return WorldBody<&ZQX3DNode::GetWorldZAxis>(cx, args, self);
 }
-ZQX_NODE_METHOD(getTMAxisZ) {
-    return WorldBody<&ZQX3DNode::GetWorldZAxis>(cx, args, node);
-}
-ZQX_NODE_METHOD(getTMPos) {
-    return WorldBody<&ZQX3DNode::GetWorldPos>(cx, args, node);
+ZQXJS_METHOD(ZQX3DNode, getTMPos) {
+    return WorldBody<&ZQX3DNode::GetWorldPos>(cx, args, self);
 }
 
 JSObject* AdjusterObject(ZQX3DTMAdjuster* adj) {
     return adj ? adj->GetJSObject(1) : nullptr;
 }
-ZQX_NODE_METHOD(getFirstAdTM) {
-    zqx3DSetObjectResult(args, AdjusterObject(node->GetFirstAdTM()));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getFirstAdTM) {
+    args.rval().setObjectOrNull(AdjusterObject(self->GetFirstAdTM()));
 }
-ZQX_NODE_METHOD(addAdTMFirst) {
-    zqx3DSetObjectResult(args, AdjusterObject(node->AddAdTMFirst(TextArg(cx, args, 0))));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, addAdTMFirst) {
+    args.rval().setObjectOrNull(AdjusterObject(self->AddAdTMFirst(zqxJSArgText(cx, args, 0))));
 }
-ZQX_NODE_METHOD(addAdTMLast) {
-    zqx3DSetObjectResult(args, AdjusterObject(node->AddAdTMLast(TextArg(cx, args, 0))));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, addAdTMLast) {
+    args.rval().setObjectOrNull(AdjusterObject(self->AddAdTMLast(zqxJSArgText(cx, args, 0))));
 }
-ZQX_NODE_METHOD(insertAdTM) {
-    zqx3DSetObjectResult(args, AdjusterObject(node->InsertAdTM(TextArg(cx, args, 0), AdjusterArg(args, 1))));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, insertAdTM) {
+    args.rval().setObjectOrNull(
+        AdjusterObject(self->InsertAdTM(zqxJSArgText(cx, args, 0), AdjusterArg(args, 1))));
 }
-ZQX_NODE_METHOD(removeAdTM) {
-    node->RemoveAdTM(AdjusterArg(args, 0));
-    return true;
+ZQXJS_METHOD(ZQX3DNode, removeAdTM) {
+    self->RemoveAdTM(AdjusterArg(args, 0));
 }
-ZQX_NODE_METHOD(getMtl) {
-    ZQX3DMtl* mtl = node->GetMtl(zqx3DIntArg(cx, args, 0));
-    zqx3DSetObjectResult(args, mtl ? mtl->GetJSObject(1) : nullptr);
-    return true;
+ZQXJS_METHOD(ZQX3DNode, getMtl) {
+    ZQX3DMtl* mtl = self->GetMtl(zqxJSArgInt(cx, args, 0));
+    args.rval().setObjectOrNull(mtl ? mtl->GetJSObject(1) : nullptr);
 }
-
-#undef ZQX_NODE_METHOD
 
 #define ZQX_NODE_FN(name, n) JS_FN(#name, name, n, 0)
 const JSFunctionSpec kNodeFS[] = {
-    ZQX_NODE_FN(isNodeFlagSet, 1),  ZQX_NODE_FN(setNodeFlag, 1),     ZQX_NODE_FN(desetNodeFlag, 1),
-    ZQX_NODE_FN(clearNodeFlag, 0),  ZQX_NODE_FN(setDisplay, 1),      ZQX_NODE_FN(getDisplay, 0),
-    ZQX_NODE_FN(setEnvMap, 1),      ZQX_NODE_FN(getEnvMap, 0),       ZQX_NODE_FN(getFather, 0),
-    ZQX_NODE_FN(firstChild, 0),     ZQX_NODE_FN(getPreItem, 0),      ZQX_NODE_FN(getNextItem, 0),
-    ZQX_NODE_FN(appendChild, 2),    ZQX_NODE_FN(insertBefore, 3),    ZQX_NODE_FN(removeChild, 1),
-    ZQX_NODE_FN(hasChild, 1),       ZQX_NODE_FN(detachChild, 1),     ZQX_NODE_FN(transform, 1),
-    ZQX_NODE_FN(preTransform, 2),   ZQX_NODE_FN(preAdjustOffset, 2), ZQX_NODE_FN(setOffsetTM, 2),
-    ZQX_NODE_FN(getAdjustTM, 1),    ZQX_NODE_FN(setAdjustTM, 2),     ZQX_NODE_FN(discardAdjustTM, 1),
-    ZQX_NODE_FN(getMesh, 1),        ZQX_NODE_FN(isAnimated, 0),      ZQX_NODE_FN(getAniRange, 0),
-    ZQX_NODE_FN(setAniFrame, 2),    ZQX_NODE_FN(getAniFrame, 0),     ZQX_NODE_FN(findNode, 1),
-    ZQX_NODE_FN(bindSpark, 2),      ZQX_NODE_FN(unbindSpark, 0),     ZQX_NODE_FN(hold, 0),
-    ZQX_NODE_FN(release, 0),        ZQX_NODE_FN(getLocalPos, 1),     ZQX_NODE_FN(setBlink, 2),
-    ZQX_NODE_FN(isBlink, 0),        ZQX_NODE_FN(getBlinkColor, 0),   ZQX_NODE_FN(getTMAxisX, 1),
-    ZQX_NODE_FN(getTMAxisY, 1),     ZQX_NODE_FN(getTMAxisZ, 1),      ZQX_NODE_FN(getTMPos, 1),
-    ZQX_NODE_FN(getFirstAdTM, 0),   ZQX_NODE_FN(addAdTMFirst, 1),    ZQX_NODE_FN(addAdTMLast, 1),
-    ZQX_NODE_FN(insertAdTM, 2),     ZQX_NODE_FN(removeAdTM, 1),      ZQX_NODE_FN(getMtl, 1),
+    ZQX_NODE_FN(isNodeFlagSet, 1),
+    ZQX_NODE_FN(setNodeFlag, 1),
+    ZQX_NODE_FN(desetNodeFlag, 1),
+    ZQX_NODE_FN(clearNodeFlag, 0),
+    ZQXJS_SET("setDisplay", ZQX3DNode, iDisplay),
+    ZQXJS_GET("getDisplay", ZQX3DNode, iDisplay),
+    ZQXJS_SET("setEnvMap", ZQX3DNode, iEnvMap),
+    ZQXJS_GET("getEnvMap", ZQX3DNode, iEnvMap),
+    ZQX_NODE_FN(getFather, 0),
+    ZQX_NODE_FN(firstChild, 0),
+    ZQX_NODE_FN(getPreItem, 0),
+    ZQX_NODE_FN(getNextItem, 0),
+    ZQX_NODE_FN(appendChild, 2),
+    ZQX_NODE_FN(insertBefore, 3),
+    ZQX_NODE_FN(removeChild, 1),
+    ZQX_NODE_FN(hasChild, 1),
+    ZQX_NODE_FN(detachChild, 1),
+    ZQX_NODE_FN(transform, 1),
+    ZQX_NODE_FN(preTransform, 2),
+    ZQX_NODE_FN(preAdjustOffset, 2),
+    ZQX_NODE_FN(setOffsetTM, 2),
+    ZQX_NODE_FN(getAdjustTM, 1),
+    ZQX_NODE_FN(setAdjustTM, 2),
+    ZQX_NODE_FN(discardAdjustTM, 1),
+    ZQX_NODE_FN(getMesh, 1),
+    ZQX_NODE_FN(isAnimated, 0),
+    ZQXJS_GET("getAniRange", ZQX3DNode, GetAniRange),
+    ZQX_NODE_FN(setAniFrame, 2),
+    ZQX_NODE_FN(getAniFrame, 0),
+    ZQX_NODE_FN(findNode, 1),
+    ZQX_NODE_FN(bindSpark, 2),
+    ZQX_NODE_FN(unbindSpark, 0),
+    ZQX_NODE_FN(hold, 0),
+    ZQX_NODE_FN(release, 0),
+    ZQX_NODE_FN(getLocalPos, 1),
+    ZQX_NODE_FN(setBlink, 2),
+    ZQXJS_GET("isBlink", ZQX3DNode, iBlink),
+    ZQX_NODE_FN(getBlinkColor, 0),
+    ZQX_NODE_FN(getTMAxisX, 1),
+    ZQX_NODE_FN(getTMAxisY, 1),
+    ZQX_NODE_FN(getTMAxisZ, 1),
+    ZQX_NODE_FN(getTMPos, 1),
+    ZQX_NODE_FN(getFirstAdTM, 0),
+    ZQX_NODE_FN(addAdTMFirst, 1),
+    ZQX_NODE_FN(addAdTMLast, 1),
+    ZQX_NODE_FN(insertAdTM, 2),
+    ZQX_NODE_FN(removeAdTM, 1),
+    ZQX_NODE_FN(getMtl, 1),
     JS_FS_END,
 };
 #undef ZQX_NODE_FN
@@ -375,21 +321,15 @@ int ZQX3DNode::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& st
     return instance.AddFS(kNodeFS) | statics.AddFS(kNodeClassFS);
 }
 
-ZQX3DNode* ZQX3DNode::NodeOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DNode>(obj, kNodeClass) : nullptr;
-}
+ZQXJS_DEFINE_OF(ZQX3DNode, NodeOf, kNodeClass)
 
 ZQX3DNode* ZQX3DNode::NodeOf(JS::HandleValue v) {
     return v.isObject() ? NodeOf(&v.toObject()) : nullptr;
 }
 
-JSObject* ZQX3DNode::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kNodeClass, this, &ZQX3DNode::InitClass);
-}
-
-JSObject* ZQX3DNode::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_CREATE(ZQX3DNode, kNodeClass)
+ZQXJS_DEFINE_GET(ZQX3DNode, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQX3DNode, kNodeClass, kNodeClassFS);
 
 JSObject* ZQX3DNode::GetFather_JS() {
     return lpFather ? lpFather->GetJSObject(1) : nullptr;

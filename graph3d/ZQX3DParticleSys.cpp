@@ -255,5 +255,6 @@ int ZQX3DParticleSys::Render() {
 }
 
 JSObject* ZQX3DParticleSys::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr,
+                             [this](JSContext* cx) { return CreateJSObject(cx); });
 }

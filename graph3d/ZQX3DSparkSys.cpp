@@ -180,7 +180,8 @@ ZQXResLib* ZQX3DSparkSys::EngineResLib() const {
 }
 
 JSObject* ZQX3DSparkSys::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr,
+                             [this](JSContext* cx) { return CreateJSObject(cx); });
 }
 
 // ---- Stubs ----

@@ -2,26 +2,18 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DTypeTableJS.h"
-#include "ZQXJSConvert.h"
+
+const JSClass kSparksClass = ZQXJS_CLASS("ZQXSparks");
+ZQXJS_TRAITS(ZQX3DSparkSys, ZQXJSSlotTraits<ZQX3DSparkSys, kSparksClass>);
 
 namespace {
 
-const JSClass kSparksClass = ZQXJS_CLASS("ZQXSparks");
+using Table = ZQX3DTypeTableJS<ZQX3DSparkSys>;
 
-ZQX3DSparkSys* This(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQX3DSparkSys>(cx, args, kSparksClass);
-}
-
-using Table = ZQX3DTypeTableJS<ZQX3DSparkSys, &This>;
-
-bool AddTypes(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQX3DSparkSys* sys = This(cx, args);
-    if (!sys) return true;
-    JS::RootedObject array(cx, zqx3DObjectArg(args, 0));
-    if (array) sys->AddTypes(cx, array);
+ZQXJS_METHOD(ZQX3DSparkSys, AddTypes) {
+    JS::RootedObject array(cx, zqxJSArgObject(args, 0));
+    if (array) self->AddTypes(cx, array);
     args.rval().setInt32(0);
-    return true;
 }
 
 const JSFunctionSpec kSparksFS[] = {
@@ -34,14 +26,7 @@ const JSFunctionSpec kSparksFS[] = {
 
 } // namespace
 
-JSObject* ZQX3DSparkSys::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kSparksClass, nullptr, kSparksFS);
-}
-
-ZQX3DSparkSys* ZQX3DSparkSys::SparksOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQX3DSparkSys>(obj, kSparksClass) : nullptr;
-}
-
-JSObject* ZQX3DSparkSys::CreateJSObject(JSContext* cx) {
-    return zqx3DNewJSObject(cx, kSparksClass, this, &ZQX3DSparkSys::InitClass);
-}
+ZQXJS_DEFINE_INIT_CLASS(ZQX3DSparkSys, kSparksClass, kSparksFS)
+ZQXJS_DEFINE_OF(ZQX3DSparkSys, SparksOf, kSparksClass)
+ZQXJS_DEFINE_CREATE(ZQX3DSparkSys, kSparksClass)
+ZQXJS_BOUND_CLASS(ZQX3DSparkSys, kSparksClass);

@@ -32,5 +32,6 @@ JSContext* ZQX3DTMAdjuster::JSCX() const {
 }
 
 JSObject* ZQX3DTMAdjuster::GetJSObject(int create) {
-    return zqx3DCachedJSObject(lpEnv, iJSObj, create, [this](JSContext* cx) { return CreateJSObject(cx); });
+    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr,
+                             [this](JSContext* cx) { return CreateJSObject(cx); });
 }

@@ -232,3 +232,17 @@ private:
     // Placement of an anchored item; 0 when it is skipped this frame.
     int PlaceAnchored();
 };
+
+// Every HUD script class finds its item through ItemOf (one lookup over the
+// registered HUD records); derived classes narrow it (ZQXJSDerivedTraits).
+ZQXJS_TRAITS(ZQX3DHudItem, ZQXJSOfTraits<ZQX3DHudItem, &ZQX3DHudItem::ItemOf>);
+
+// The class functions of HUD script class T (record clasp, methods from
+// T::SetupDynaPSandFS): CreateJSObject and InitClass, both registering the
+// record with the HUD's lookup.
+#define ZQX_HUD_CLASS_FUNCTIONS(T, clasp)                                                                    \
+    JSObject* T::CreateJSObject(JSContext* cx) {                                                             \
+        return NewJSObject(cx, clasp, &T::InitClass);                                                        \
+    }                                                                                                        \
+    ZQXJS_DEFINE_DYNA_INIT_CLASS(T, clasp, RegisterClass(&(clasp)))                                          \
+    ZQXJS_BOUND_CLASS(T, clasp)

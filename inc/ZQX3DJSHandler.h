@@ -7,6 +7,7 @@
 
 #include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 
 class ZQX3DEnv;
 
@@ -17,22 +18,6 @@ JSContext* zqx3DJSCX(ZQX3DEnv* env);
 // missing or non-function property calls nothing; a throwing handler is
 // reported and cleared. 0 when called, -1 otherwise.
 int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name, const JS::HandleValueArray& args);
-
-// A new object of clasp for native; initClass registers the class in the
-// current runtime on first use.
-JSObject* zqx3DNewJSObject(JSContext* cx, const JSClass& clasp, void* native,
-                           JSObject* (*initClass)(JSContext*, JS::HandleObject));
-
-// The script object kept in root; when there is none and create is
-// non-zero, make(cx) with env's context, kept (and rooted) in root.
-template <class Make> JSObject* zqx3DCachedJSObject(ZQX3DEnv* env, ZQXJSRoot& root, int create, Make make) {
-    if (JSObject* obj = root.Get()) return obj;
-    JSContext* cx = create ? zqx3DJSCX(env) : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = make(cx);
-    if (obj) root.Set(cx, obj);
-    return obj;
-}
 
 // The most types one particle, spark, sprite or bullet system holds: more
 // than any effect set names.
@@ -57,10 +42,6 @@ int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::functio
 void zqx3DDeleteKey(JSContext* cx, JS::HandleObject obj, const char* name);
 bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj);
 
-// Argument readers shared by the 3D script classes. A missing argument or
-// one that cannot be converted reads as 0 (conversion failures are logged).
-int zqx3DIntArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
-int zqx3DFixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // Argument i as a script array of three numbers in 16.16; false (v and arr
 // untouched) when it is no object.
 bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
@@ -78,7 +59,16 @@ template <class Op> void zqx3DRewriteVector(JSContext* cx, const JS::CallArgs& a
     op(v);
     zqx3DWriteVector(cx, arr, v);
 }
-// The result: obj, or null.
-inline void zqx3DSetObjectResult(const JS::CallArgs& args, JSObject* obj) {
-    args.rval().setObjectOrNull(obj);
-}
+
+// The HUD's array arguments (numbers in its single-precision rule).
+// Writes v into elements 0 to 2 of the array argument i (nothing when it is
+// no object), as numbers of the HUD's rule.
+void zqxHudFillVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
+// Writes count integers into elements 0 .. count - 1 of the array argument i.
+void zqxHudFillInts(JSContext* cx, const JS::CallArgs& args, unsigned i, const int* values, int count);
+// Argument i as an array of count numbers read as integers; false when it is no object.
+bool zqxHudIntsArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int* values, int count);
+// The description's "mode" into mode: a number as an integer, or text whose
+// first letter (either case) stands at position i of letters as i; other
+// text and other values leave mode as it is.
+void zqxHudModeKey(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode);

@@ -9,6 +9,10 @@
 #include <js/RootingAPI.h>
 #include <js/shadow/Object.h>
 
+#include <functional>
+#include <type_traits>
+#include <utility>
+
 #include "ZQXString.h"
 
 class ZQXEngine;
@@ -36,20 +40,24 @@ class ZQXEngine;
 //     are logged), zqxJSToFixed (16.16 through float, saturating).
 //  6. Classes are registered per runtime with zqxJSInitClass; objects are made
 //     with zqxJSNewObject, which finds the class's prototype again later.
+//  7. Every class's natives are written with the layer at the end of this
+//     file: ZQXJSTraits<T> says how `this` gives the native, what is held
+//     during the call and what a call on a freed native answers;
+//     ZQXJS_METHOD / zqxJSWith run a body with the native; zqxJSGetter /
+//     zqxJSSetter bind a member straight into a JS_FN row; the ZQXJS_DEFINE_*
+//     macros write the class functions. Arguments are read with the zqxJSArg*
+//     readers of ZQXJSConvert.h.
 //
 // Example: a counter whose script object exposes "get" and "add".
 //
-//   class Counter { public: int n = 0; ZQXJSRoot iJSObj; };
+//   class Counter { public: int n = 0; ZQXJSRoot iJSObj; int Get() const { return n; } };
 //   static const JSClass kCounterClass = ZQXJS_CLASS("Counter");
-//   static bool CounterAdd(JSContext* cx, unsigned argc, JS::Value* vp) {
-//       JS::CallArgs args = zqxJSArgs(argc, vp);
-//       Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
-//       int by = 0;
-//       if (c && args.length() > 0 && zqxJSToInt32(cx, args[0], by) == 0) c->n += by;
-//       return true;                     // natives always succeed
+//   ZQXJS_TRAITS(Counter, ZQXJSSlotTraits<Counter, kCounterClass>);
+//   namespace {
+//   ZQXJS_METHOD(Counter, add) { self->n += zqxJSArgInt(cx, args, 0); }
+//   const JSFunctionSpec kCounterFS[] = {
+//       JS_FN("add", add, 1, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
 //   }
-//   static const JSFunctionSpec kCounterFS[] = {
-//       JS_FN("add", CounterAdd, 1, 0), JS_FS_END};
 //   // once per runtime:
 //   zqxJSInitClass(cx, global, kCounterClass, nullptr, kCounterFS);
 //   // per native, lazily:
@@ -209,3 +217,219 @@ int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text
 // Returns 0 on success, -1 on failure (rval undefined).
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
               JS::MutableHandleValue rval);
+
+// ---- The binding layer ----
+
+// What a call answers when `this` has no live native of the class (an
+// object of another class, one whose native was freed, or a native being
+// freed that the hold refuses).
+enum class ZQXJSFreed {
+    kNothing, // success, result undefined
+    kFail,    // failure without an exception: the running script ends
+};
+
+// The hold of a class whose natives cannot be freed by their own calls.
+template <class T> struct ZQXJSNoHold {
+    static ZQXJSNoHold Protect(T*) { return {}; }
+    explicit operator bool() const { return true; }
+};
+
+// Per-class binding traits, specialised once per script class (in its
+// binding file) with ZQXJS_TRAITS:
+//   static T* From(JSObject& obj)  the native behind obj, or null;
+//   using Hold = ...;              Hold::Protect(T*) is kept for the call
+//                                  (ZQXJSNoHold, or ZQXRef when a call may
+//                                  drop the last reference); an empty hold
+//                                  counts as a freed native;
+//   static constexpr ZQXJSFreed kFreed.
+template <class T> struct ZQXJSTraits;
+
+#define ZQXJS_TRAITS(T, ...)                                                                                 \
+    template <> struct ZQXJSTraits<T> : __VA_ARGS__ {}
+
+// Traits of a class whose objects carry their native in the slot of the one
+// record clasp.
+template <class T, const JSClass& Clasp, class H = ZQXJSNoHold<T>, ZQXJSFreed F = ZQXJSFreed::kNothing>
+struct ZQXJSSlotTraits {
+    static T* From(JSObject& obj) { return static_cast<T*>(zqxJSGetNative(obj, Clasp)); }
+    using Hold = H;
+    static constexpr ZQXJSFreed kFreed = F;
+};
+
+// Traits of a class whose `…Of` function finds its native (a family of
+// records, or a native stored as one of its bases).
+template <class T, T* (*Of)(JSObject*), class H = ZQXJSNoHold<T>, ZQXJSFreed F = ZQXJSFreed::kNothing>
+struct ZQXJSOfTraits {
+    static T* From(JSObject& obj) { return Of(&obj); }
+    using Hold = H;
+    static constexpr ZQXJSFreed kFreed = F;
+};
+
+// Traits of a derived class whose objects are found through its base's
+// traits (one lookup for a family of records); other kinds give null.
+template <class T, class Base> struct ZQXJSDerivedTraits {
+    static T* From(JSObject& obj) { return dynamic_cast<T*>(ZQXJSTraits<Base>::From(obj)); }
+    using Hold = typename ZQXJSTraits<Base>::Hold;
+    static constexpr ZQXJSFreed kFreed = ZQXJSTraits<Base>::kFreed;
+};
+
+// The native of the call's `this` under T's traits, or null.
+template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
+    return args.thisv().isObject() ? ZQXJSTraits<T>::From(args.thisv().toObject()) : nullptr;
+}
+
+// The native of argument i under T's traits, or null.
+template <class T> T* zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
+    return i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject()) : nullptr;
+}
+
+// Runs body(cx, args, native) for the native of `this`, held as T's traits
+// say; without one, answers as the traits say. Every native of a script
+// class goes through here.
+template <class T, class Body> bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
+    using Traits = ZQXJSTraits<T>;
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    T* self = zqxJSThisOf<T>(args);
+    auto hold = Traits::Hold::Protect(self);
+    if (!self || !hold) return Traits::kFreed == ZQXJSFreed::kNothing;
+    body(cx, args, self);
+    return true;
+}
+
+// A named native of class T: the braces that follow are its body, run with
+// cx, args and self (never null).
+#define ZQXJS_METHOD(T, name)                                                                                \
+    void name##Body(JSContext* cx, const JS::CallArgs& args, T* self);                                       \
+    bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
+        return zqxJSWith<T>(cx, argc, vp, name##Body);                                                       \
+    }                                                                                                        \
+    void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,               \
+                    [[maybe_unused]] T* self)
+
+// How a getter's result or a setter's argument i crosses to script: Put
+// sets the result, Read reads the argument (missing-argument behaviour as
+// the named reader of ZQXJSConvert.h says). Declared here, defined there.
+struct ZQXJSInt;      // integers (converting rule)
+struct ZQXJSFixed;    // 16.16 read through single precision, shown in double
+struct ZQXJSHudFixed; // 16.16 shown in single precision (the HUD's numbers)
+
+// Getter over a member function or field: result Kind::Put(native.*Get).
+template <class T, auto Get, class Kind = ZQXJSInt>
+bool zqxJSGetter(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext*, const JS::CallArgs& args, T* self) {
+        Kind::Put(args, std::invoke(Get, self));
+    });
+}
+
+// Setter over a member function or field, from argument 0 read as Kind.
+// A function's result is dropped: the script sees undefined.
+template <class T, auto Set, class Kind = ZQXJSInt>
+bool zqxJSSetter(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        if constexpr (std::is_member_object_pointer_v<decltype(Set)>)
+            self->*Set = Kind::Read(cx, args, 0);
+        else
+            std::invoke(Set, self, Kind::Read(cx, args, 0));
+    });
+}
+
+// A method whose arguments 0 .. n-1 are all read as Kind, answering its
+// result as Kind (undefined for a void method).
+template <class Kind, class T, class C, class R, class... A, size_t... I>
+void zqxJSCallRead(JSContext* cx, const JS::CallArgs& args, T* self, R (C::*f)(A...),
+                   std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>)
+        (self->*f)(Kind::Read(cx, args, I)...);
+    else
+        Kind::Put(args, (self->*f)(Kind::Read(cx, args, I)...));
+}
+template <class Kind, class T, class C, class R, class... A>
+void zqxJSCallArgs(JSContext* cx, const JS::CallArgs& args, T* self, R (C::*f)(A...)) {
+    zqxJSCallRead<Kind>(cx, args, self, f, std::index_sequence_for<A...>());
+}
+template <class T, auto F, class Kind = ZQXJSInt>
+bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        zqxJSCallArgs<Kind>(cx, args, self, F);
+    });
+}
+
+// JS_FN rows of a getter and a setter of member m of T (Kind optional).
+#define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
+#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 1, 0)
+// The JS_FN row of zqxJSCall over method m of T, declaring nargs arguments.
+#define ZQXJS_CALL(name, T, m, nargs, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), nargs, 0)
+
+// A new object of clasp for native, registering the class with initClass in
+// the current global on first use.
+JSObject* zqxJSNewClassObject(JSContext* cx, const JSClass& clasp, void* native,
+                              JSObject* (*initClass)(JSContext*, JS::HandleObject));
+
+// The object kept in root; when there is none and cx is given, make(cx),
+// kept (and rooted) in root.
+template <class Make> JSObject* zqxJSCachedObject(ZQXJSRoot& root, JSContext* cx, Make make) {
+    if (JSObject* obj = root.Get()) return obj;
+    if (!cx) return nullptr;
+    JSObject* obj = make(cx);
+    if (obj) root.Set(cx, obj);
+    return obj;
+}
+
+// ---- Class functions ----
+// Each bound class defines its class functions with these, in its binding
+// file, after its record and method table. ZQXJS_BOUND_CLASS also records
+// the class in the list the binding-rule tests walk.
+
+// JSObject* T::InitClass(cx, global): clasp with the methods of table fs.
+#define ZQXJS_DEFINE_INIT_CLASS(T, clasp, fs)                                                                \
+    JSObject* T::InitClass(JSContext* cx, JS::HandleObject global) {                                         \
+        return zqxJSInitClass(cx, global, clasp, nullptr, fs);                                               \
+    }
+// JSObject* T::InitClass(cx, global): clasp with the methods
+// T::SetupDynaPSandFS collects (zqxJSInitDynaClass, ZQXJSHelper.h); the
+// statements given after clasp run first.
+#define ZQXJS_DEFINE_DYNA_INIT_CLASS(T, clasp, ...)                                                          \
+    JSObject* T::InitClass(JSContext* cx, JS::HandleObject global) {                                         \
+        __VA_ARGS__;                                                                                         \
+        return zqxJSInitDynaClass<T>(cx, global, clasp);                                                     \
+    }
+// T* T::of(JSObject*): the native of an object of clasp, else null.
+#define ZQXJS_DEFINE_OF(T, of, clasp)                                                                        \
+    T* T::of(JSObject* obj) {                                                                                \
+        return obj ? zqxJSNative<T>(obj, clasp) : nullptr;                                                   \
+    }
+// JSObject* T::CreateJSObject(cx): a new object of clasp for this native.
+#define ZQXJS_DEFINE_CREATE(T, clasp)                                                                        \
+    JSObject* T::CreateJSObject(JSContext* cx) {                                                             \
+        return zqxJSNewClassObject(cx, clasp, this, &T::InitClass);                                          \
+    }
+// JSObject* T::GetJSObject(create): the kept object (iJSObj); made with the
+// context cxExpr when there is none and create is set.
+#define ZQXJS_DEFINE_GET(T, cxExpr)                                                                          \
+    JSObject* T::GetJSObject(int create) {                                                                   \
+        return zqxJSCachedObject(iJSObj, create ? (cxExpr) : nullptr,                                        \
+                                 [this](JSContext* cx) { return CreateJSObject(cx); });                      \
+    }
+
+// One registered script class, as the binding-rule tests see it.
+struct ZQXJSBoundClass {
+    const JSClass* clasp;
+    JSObject* (*initClass)(JSContext*, JS::HandleObject);
+    ZQXJSFreed freed;
+    // Functions of the class itself (not of its natives) set on the
+    // prototype, such as constructors by URL; null when there are none.
+    const JSFunctionSpec* classFunctions;
+};
+// Adds a class to the list (at start-up, from ZQXJS_BOUND_CLASS).
+int zqxJSAddBoundClass(const JSClass* clasp, JSObject* (*initClass)(JSContext*, JS::HandleObject),
+                       ZQXJSFreed freed, const JSFunctionSpec* classFunctions = nullptr);
+// Every class bound through the layer in this program, by record.
+const ZQXJSBoundClass* zqxJSFindBoundClass(const JSClass* clasp);
+int zqxJSBoundClassCount();
+const ZQXJSBoundClass& zqxJSBoundClassAt(int i);
+
+// Records T (record clasp, registered by T::InitClass) as bound; a third
+// argument names its class-function table.
+#define ZQXJS_BOUND_CLASS(T, clasp, ...)                                                                     \
+    [[maybe_unused]] static const int zqxJSBound_##T =                                                       \
+        zqxJSAddBoundClass(&(clasp), &T::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)

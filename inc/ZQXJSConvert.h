@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <jsapi.h>
+#include <js/CallArgs.h>
 
 #include "ZQXString.h"
 
@@ -123,3 +124,76 @@ JSString* zqxJSNewString(JSContext* cx, const unsigned short* units, int n);
 inline int zqxJSInt31(unsigned int v) {
     return static_cast<int>(v << 1) >> 1;
 }
+
+// ---- Argument readers ----
+// One reader per number rule of the script classes. Each says what a
+// missing argument (i beyond the call's arguments) gives; none leaves an
+// exception pending.
+
+// Converting integer (zqxJSToInt32's rule). Missing or undefined: 0, nothing
+// logged. A value that cannot be converted: 0, logged.
+int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i);
+
+// Exact integer: only a value held as an int32 counts. Missing, or any other
+// value (a fraction, a number held as a double, text): def, nothing logged.
+inline int zqxJSArgExactInt(const JS::CallArgs& args, unsigned i, int def) {
+    int v;
+    return i < args.length() && zqxJSReadInt32(args[i], v) ? v : def;
+}
+
+// Script integer (zqxJSIsScriptInt: whole, within 30 bits, not -0).
+// Missing or any other value: def, nothing logged.
+inline int zqxJSArgScriptInt(const JS::CallArgs& args, unsigned i, int def) {
+    int v;
+    return i < args.length() && zqxJSIsScriptInt(args[i], v) ? v : def;
+}
+
+// 16.16 (zqxJSToFixed's rule). Missing: 0. A conversion that throws: 0,
+// reported.
+int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
+
+// The HUD's rule for values a setter must not guess: the argument must be a
+// finite number after conversion. Missing, NaN or infinite: false with one
+// log line naming method and the argument, out untouched (the setter then
+// changes nothing). Otherwise out is the 16.16 value (zqxJSFixedFromDouble)
+// or the integer (zqxJSInt32FromDouble).
+bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
+bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
+
+// Text (zqxJSVAL2String). Missing: the empty text.
+ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i);
+
+// Argument i when it is an object (arrays included); missing or anything
+// else: null.
+inline JSObject* zqxJSArgObject(const JS::CallArgs& args, unsigned i) {
+    return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
+}
+
+// ---- Numbers as results ----
+
+// A 16.16 value as a script number, divided in double precision.
+inline double zqxJSFixedNumber(int fixed) {
+    return double(fixed) / 65536.0;
+}
+// A 16.16 value as the HUD shows it: single precision times 1/65536.
+inline double zqxJSHudNumber(int fixed) {
+    return double(float(fixed) * (1.0f / 65536.0f));
+}
+
+// The kinds of the getter and setter templates (ZQXJSBinding.h).
+struct ZQXJSInt {
+    static void Put(const JS::CallArgs& args, int v) { args.rval().setInt32(v); }
+    static int Read(JSContext* cx, const JS::CallArgs& args, unsigned i) { return zqxJSArgInt(cx, args, i); }
+};
+struct ZQXJSFixed {
+    static void Put(const JS::CallArgs& args, int v) { args.rval().setNumber(zqxJSFixedNumber(v)); }
+    static int Read(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+        return zqxJSArgFixed(cx, args, i);
+    }
+};
+struct ZQXJSHudFixed {
+    static void Put(const JS::CallArgs& args, int v) { args.rval().setNumber(zqxJSHudNumber(v)); }
+    static int Read(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+        return zqxJSArgFixed(cx, args, i);
+    }
+};

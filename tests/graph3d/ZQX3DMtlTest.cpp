@@ -267,6 +267,20 @@ TEST_F(MtlScript, MethodsReachTheMaterial) {
     EXPECT_EQ(h.Eval("it.setBlend(1); it.getBlend()"), "undefined");
 }
 
+// Colour components follow the engine's 16.16 rule: NaN is 0 (it once went
+// through an unchecked float-to-int conversion) and values beyond the range
+// saturate.
+TEST_F(MtlScript, ColourComponentsFollowTheFixedRule) {
+    ZQX3DNode* node = Node();
+    ZQX3DMtl* m = node->GetMtl(1);
+    EvalWith(m->GetJSObject(1), "it.setSpecular(NaN, 40000, -40000, 'x')");
+    EXPECT_EQ(m->iSpecular[0], 0);
+    EXPECT_EQ(m->iSpecular[1], 0x7FFFFFFF);
+    EXPECT_EQ(m->iSpecular[2], int(0x80000000u));
+    EXPECT_EQ(m->iSpecular[3], 0);
+    node->Release();
+}
+
 // Another class's object as `this` is no material.
 TEST_F(MtlScript, MethodsOnAnotherClassDoNothing) {
     ZQX3DNode* node = Node();

@@ -94,6 +94,17 @@ TEST_F(ParticleScript, AddParticleConvertsItsArguments) {
     EXPECT_EQ(sys->lpLive->iFadeStep, kOne / 8);
 }
 
+// Sizes follow the engine's 16.16 rule: the largest single-precision value
+// below 2^31 keeps its value (it once saturated a step early).
+TEST_F(ParticleScript, AddParticleSizesFollowTheFixedRule) {
+    Run("it.addType({frame: 4, fade: 1})");
+    Run("it.addParticle(0, [0, 0, 0], [0, 0, 0], 2147483520 / 65536)");
+    ASSERT_NE(sys->lpLive, nullptr);
+    EXPECT_EQ(sys->lpLive->iSize, 2147483520);
+    Run("it.addParticle(0, [0, 0, 0], [0, 0, 0], 1e9)");
+    EXPECT_EQ(sys->lpLive->iSize, 0x7FFFFFFF);
+}
+
 TEST_F(ParticleScript, AddLineSegMakesTheColourAndWritesTheVectorsBack) {
     EXPECT_EQ(Run("var head = [1.25, 0, 0], dir = [0.1, 2, 0];"
                   "it.addLineSeg(0x3C, head, dir, 0.5, 2, 3); JSON.stringify([head, dir])"),

@@ -1,0 +1,88 @@
+// The argument readers of the script classes and the class-object helpers
+// of the binding layer.
+#include <cmath>
+#include <vector>
+
+#include "ZQXDebug.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+
+int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    int v = 0;
+    if (i < args.length() && !args[i].isUndefined()) zqxJSToInt32(cx, args[i], v);
+    return v;
+}
+
+int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    int v = 0;
+    if (i < args.length()) zqxJSToFixed(cx, args[i], v);
+    return v;
+}
+
+namespace {
+
+// The argument as a finite number, or false with a log line.
+bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
+    if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
+    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed", method, int(i) + 1);
+    return false;
+}
+
+} // namespace
+
+bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+    double d;
+    if (!FiniteArg(cx, args, i, method, d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
+}
+
+bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+    double d;
+    return FiniteArg(cx, args, i, method, d) && zqxJSToInt32(cx, args[i], out) == 0;
+}
+
+ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    ZQXString text;
+    if (i < args.length()) zqxJSVAL2String(cx, args[i], text);
+    return text;
+}
+
+JSObject* zqxJSNewClassObject(JSContext* cx, const JSClass& clasp, void* native,
+                              JSObject* (*initClass)(JSContext*, JS::HandleObject)) {
+    if (!zqxJSGetProto(cx, clasp)) {
+        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+        if (!global || !initClass(cx, global)) return nullptr;
+    }
+    return zqxJSNewObject(cx, clasp, native);
+}
+
+namespace {
+
+// Filled at start-up (static initialisers), read afterwards.
+std::vector<ZQXJSBoundClass>& BoundClasses() {
+    static std::vector<ZQXJSBoundClass> classes;
+    return classes;
+}
+
+} // namespace
+
+int zqxJSAddBoundClass(const JSClass* clasp, JSObject* (*initClass)(JSContext*, JS::HandleObject),
+                       ZQXJSFreed freed, const JSFunctionSpec* classFunctions) {
+    BoundClasses().push_back({clasp, initClass, freed, classFunctions});
+    return 0;
+}
+
+const ZQXJSBoundClass* zqxJSFindBoundClass(const JSClass* clasp) {
+    for (const ZQXJSBoundClass& c : BoundClasses())
+        if (c.clasp == clasp) return &c;
+    return nullptr;
+}
+
+int zqxJSBoundClassCount() {
+    return int(BoundClasses().size());
+}
+
+const ZQXJSBoundClass& zqxJSBoundClassAt(int i) {
+    return BoundClasses()[size_t(i)];
+}

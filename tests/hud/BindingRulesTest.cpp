@@ -1,0 +1,278 @@
+// The binding rules every script class keeps, checked over every class a
+// page reaches: the engine, its 3D hook and the HUD maker as the shell sets
+// them up, classes registered the way pages register them, and every method
+// of each class's prototype called with a wrong `this`, on a freed native,
+// without arguments and with arguments that are no numbers.
+#include <js/CallAndConstruct.h>
+#include <js/PropertyAndElement.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HudFixture.h"
+#include "ZQXJSBinding.h"
+
+namespace {
+
+// A script class and a script expression (with `L` the page's 3D layer)
+// answering a live object its methods apply to.
+struct ClassCase {
+    const char* name;
+    const char* make;
+};
+
+const ClassCase kClasses[] = {
+    {"ZQX3DCamera", "L.getCamera()"},
+    {"ZQX3DLight", "L.getLight()"},
+    {"ZQX3DParticleSys", "L.getParticleSys()"},
+    {"ZQXSparks", "L.getSparks()"},
+    {"ZQX3DAniSpSys", "L.getAniSpSys()"},
+    {"ZQX3DMatrix", "new ZQX3DMatrix()"},
+    {"ZQX3DNode", "ZQX3DNode.createByCSS({})"},
+    {"ZQX3DMesh", "ZQX3DNode.createByCSS({}).getMesh(1)"},
+    {"ZQX3DMtl", "ZQX3DNode.createByCSS({}).getMtl(1)"},
+    {"ZQXTMAdjuster", "ZQX3DNode.createByCSS({}).addAdTMLast('tm')"},
+    {"ZQXTMMover", "ZQX3DNode.createByCSS({}).addAdTMLast('move')"},
+    {"ZQX3DSpMesh", "(L.getAniSpSys().addType({name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]]}),"
+                    " ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}).getMesh(0))"},
+    {"ZQX3DHudItem", "L.addHudItem({type: 'map'})"},
+    {"ZQXHudIcon", "L.addHudItem({type: 'icon'})"},
+    {"ZQXHudShape", "L.addHudItem({type: 'shape'})"},
+    {"ZQXHudKeyItem", "L.addHudItem({type: 'key'})"},
+    {"ZQXHudFliper", "L.addHudItem({type: 'fliper'})"},
+    {"ZQXHud3x3", "L.addHudItem({type: 'div3x3'})"},
+    {"ZQXHudTextItem", "L.addHudItem({type: 'text'})"},
+    {"ZQXHudScore", "L.addHudItem({type: 'score'})"},
+    {"ZQXHudTxtScore", "L.addHudItem({type: 'txt_score'})"},
+    {"ZQXHudCDIcon", "L.addHudItem({type: 'cdicon'})"},
+    {"ZQXHudVBarItem", "L.addHudItem({type: 'bar'})"},
+    {"ZQXHudValue", "L.addHudItem({type: 'num'})"},
+    {"ZQXHudTime", "L.addHudItem({type: 'time'})"},
+    {"ZQXHudListBox", "L.addHudItem({type: 'listbox'})"},
+    {"ZQXHudMenuDock", "L.addHudItem({type: 'menu_dock'})"},
+};
+
+// Classes a page registers whose bindings are not yet written with the
+// binding layer (their folders' turn comes): the coverage test lets only
+// these through.
+const std::set<std::string> kNotYetBound = {
+    "DownloadItem",   "UIAutoAni",      "UIColide",     "ZQX3DLayer",  "ZQXAudioItem",     "ZQXJSUIDiv",
+    "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
+};
+
+std::string CaseName(const ::testing::TestParamInfo<ClassCase>& info) {
+    return info.param.name;
+}
+
+class BindingRules : public HudFixture {
+protected:
+    // Every class of the table made once, so that each is registered the
+    // way a page registers it; `objs` keeps them by class-case name.
+    void MakeAll() {
+        std::string script = "var objs = {};";
+        for (const ClassCase& c : kClasses)
+            script += std::string("objs['") + c.name + "'] = " + c.make + ";";
+        ASSERT_EQ("\"\"", h.Eval(script + "''"));
+    }
+    JSObject* Live(const char* name) {
+        JS::RootedValue v(CX());
+        if (!h.Eval(std::string("objs['") + name + "']", &v) || !v.isObject()) return nullptr;
+        return &v.toObject();
+    }
+    // The prototype registered for the class name in this page's global
+    // (a class with a constructor is reached through it).
+    JSObject* Proto(const std::string& name) {
+        JS::RootedObject table(CX(), Table());
+        JS::RootedValue v(CX());
+        if (table && JS_GetProperty(CX(), table, name.c_str(), &v) && v.isObject()) return &v.toObject();
+        if (!h.Eval("typeof " + name + " == 'function' ? " + name + ".prototype : null", &v)) return nullptr;
+        return v.isObject() ? &v.toObject() : nullptr;
+    }
+    JSObject* Table() {
+        JS::Value v = JS::GetReservedSlot(JS::CurrentGlobalOrNull(CX()), ZQXJS_GLOBAL_PROTOS_SLOT);
+        return v.isObject() ? &v.toObject() : nullptr;
+    }
+    // The names of the registered classes.
+    std::vector<std::string> Registered() {
+        JS::RootedValue table(CX(), JS::ObjectOrNullValue(Table()));
+        JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+        EXPECT_TRUE(JS_SetProperty(CX(), global, "table_", table));
+        return Split(h.Eval("Object.getOwnPropertyNames(table_).join(',')"));
+    }
+    // The names of a script string literal "a,b,c" (as the harness writes
+    // results).
+    static std::vector<std::string> Split(std::string list) {
+        if (list.size() >= 2 && list.front() == '"' && list.back() == '"') list = list.substr(1, list.size() - 2);
+        std::vector<std::string> names;
+        size_t at = 0;
+        while (at < list.size()) {
+            const size_t comma = list.find(',', at);
+            names.push_back(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        return names;
+    }
+    // The class's own methods: every function property of its prototype
+    // but the constructor and the class's own functions.
+    std::vector<std::string> Methods(JSObject* protoObj, const ZQXJSBoundClass& bound) {
+        std::set<std::string> skip = {"constructor"};
+        for (const JSFunctionSpec* fs = bound.classFunctions; fs && fs->name; ++fs)
+            skip.insert(fs->name.string());
+        JS::RootedObject proto(CX(), protoObj);
+        JS::RootedValue it(CX(), JS::ObjectValue(*proto));
+        JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+        EXPECT_TRUE(JS_SetProperty(CX(), global, "proto_", it));
+        std::vector<std::string> names;
+        for (const std::string& name : Split(h.Eval("Object.getOwnPropertyNames(proto_).filter(function (k) {"
+                                                    " return typeof proto_[k] == 'function'; }).join(',')")))
+            if (!skip.count(name)) names.push_back(name);
+        return names;
+    }
+    const ZQXJSBoundClass& Bound(JSObject* proto) {
+        const ZQXJSBoundClass* bound = zqxJSFindBoundClass(JS::GetClass(proto));
+        EXPECT_NE(bound, nullptr);
+        static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
+        return bound ? *bound : none;
+    }
+    // Calls method name of proto with thisv and args; answers whether the
+    // call succeeded, with the result in rval. No exception may be left.
+    bool Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
+              const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
+        JS::RootedValue f(CX());
+        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
+        const bool ok = JS::Call(CX(), thisv, f, args, rval);
+        EXPECT_FALSE(JS_IsExceptionPending(CX())) << name << " left an exception";
+        JS_ClearPendingException(CX());
+        return ok;
+    }
+};
+
+// Every class a page registers is written with the binding layer, and each
+// has a row in the table the rule tests walk.
+TEST_F(BindingRules, EveryRegisteredClassIsBoundAndCovered) {
+    MakeAll();
+    std::set<std::string> covered;
+    for (const ClassCase& c : kClasses)
+        covered.insert(c.name);
+    const std::vector<std::string> names = Registered();
+    EXPECT_GE(names.size(), std::size(kClasses));
+    for (const std::string& name : names) {
+        if (kNotYetBound.count(name)) continue;
+        JSObject* proto = Proto(name);
+        ASSERT_NE(proto, nullptr) << name;
+        EXPECT_NE(zqxJSFindBoundClass(JS::GetClass(proto)), nullptr) << name << " skips the binding layer";
+        EXPECT_TRUE(covered.count(name)) << name << " has no row in the rule tables";
+    }
+    for (const ClassCase& c : kClasses)
+        EXPECT_NE(Proto(c.name), nullptr) << c.name << " was never registered";
+}
+
+class BindingRule : public BindingRules, public ::testing::WithParamInterface<ClassCase> {
+protected:
+    JS::PersistentRootedObject proto;
+    const ZQXJSBoundClass* bound = nullptr;
+    std::vector<std::string> methods;
+
+    void SetUp() override {
+        BindingRules::SetUp();
+        MakeAll();
+        JSObject* p = Proto(GetParam().name);
+        ASSERT_NE(p, nullptr);
+        proto.init(CX(), p);
+        bound = &Bound(p);
+        ASSERT_NE(bound->clasp, nullptr);
+        methods = Methods(p, *bound);
+        ASSERT_FALSE(methods.empty());
+    }
+    void TearDown() override {
+        proto.reset();
+        BindingRules::TearDown();
+    }
+    // What a call without a live native must answer.
+    void ExpectNothing(bool ok, JS::HandleValue rval, const std::string& what) {
+        EXPECT_EQ(ok, bound->freed == ZQXJSFreed::kNothing) << what;
+        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
+    }
+};
+
+// A `this` that is no object, a plain object, or a live object of another
+// class (one without a method of that name) reaches nothing.
+TEST_P(BindingRule, WrongThisAnswersNothing) {
+    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
+    for (const std::string& m : methods) {
+        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
+        for (const ClassCase& c : kClasses) {
+            JS::RootedObject o(CX(), Live(c.name));
+            bool has = true;
+            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
+                wrong.push_back(JS::ObjectValue(*o));
+                break;
+            }
+        }
+        for (const JS::Value& w : wrong) {
+            JS::RootedValue thisv(CX(), w), rval(CX());
+            const bool ok = Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval);
+            ExpectNothing(ok, rval, m);
+        }
+    }
+}
+
+// An object whose native was freed (its slot cleared, as the native's end
+// leaves it) answers as the class's traits say, whatever the arguments.
+TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
+    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
+    ASSERT_TRUE(freed);
+    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
+    JS::RootedValueArray<3> args(CX());
+    args[0].setInt32(1);
+    args[1].setObject(*JS_NewPlainObject(CX()));
+    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
+    for (const std::string& m : methods) {
+        JS::RootedValue rval(CX());
+        ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
+        ExpectNothing(Call(proto, m, thisv, args, &rval), rval, m + " with arguments");
+    }
+}
+
+// Every method of a live native, called without arguments, reads each
+// missing argument by its reader's stated default: it succeeds and leaves
+// no exception, and the page runs on.
+TEST_P(BindingRule, MissingArgumentsRead) {
+    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
+    ASSERT_TRUE(thisv.isObject());
+    for (const std::string& m : methods) {
+        JS::RootedValue rval(CX());
+        EXPECT_TRUE(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval)) << m;
+    }
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
+// Arguments that are no numbers (text, objects, NaN, null, undefined, a
+// value whose conversion throws) are converted or refused by the readers:
+// every method succeeds and leaves no exception.
+TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
+    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
+    ASSERT_TRUE(thisv.isObject());
+    JS::RootedValue throwing(CX());
+    ASSERT_TRUE(h.Eval("({valueOf: function () { throw new Error('no number'); },"
+                       " toString: function () { throw new Error('no text'); }})",
+                       &throwing));
+    const std::vector<std::string> sets = {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0"};
+    for (const std::string& m : methods)
+        for (const std::string& kind : sets) {
+            JS::RootedValue v(CX());
+            ASSERT_TRUE(h.Eval("(" + kind + ")", &v));
+            JS::RootedValueArray<6> args(CX());
+            for (size_t i = 0; i < 6; ++i)
+                args[i].set(i == 5 ? throwing : v);
+            JS::RootedValue rval(CX());
+            EXPECT_TRUE(Call(proto, m, thisv, args, &rval)) << m << " with " << kind;
+        }
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, BindingRule, ::testing::ValuesIn(kClasses), CaseName);
+
+} // namespace

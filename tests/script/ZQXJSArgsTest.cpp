@@ -1,0 +1,128 @@
+// The argument readers of the binding layer, one row per rule and case:
+// what each gives for a missing argument, for values of its rule, and for
+// values outside it (logged or not, never an exception left behind).
+#include <functional>
+#include <string>
+
+#include "ScriptTestContext.h"
+
+namespace {
+
+// The reader under test, run inside a native on its call's arguments.
+std::function<std::string(JSContext*, const JS::CallArgs&)>& Reader() {
+    static std::function<std::string(JSContext*, const JS::CallArgs&)> reader;
+    return reader;
+}
+std::string& Answer() {
+    static std::string answer;
+    return answer;
+}
+
+bool Probe(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    Answer() = Reader()(cx, args);
+    return true;
+}
+
+std::string Hud(bool ok, int v) {
+    return ok ? std::to_string(v) : "refused";
+}
+
+struct ReaderCase {
+    const char* name;
+    const char* args; // the probe's argument list, as script
+    std::function<std::string(JSContext*, const JS::CallArgs&)> read;
+    const char* result;
+    bool logged; // whether the reader wrote a log line
+};
+
+const auto kInt = [](JSContext* cx, const JS::CallArgs& a) { return std::to_string(zqxJSArgInt(cx, a, 0)); };
+const auto kExact = [](JSContext*, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgExactInt(a, 0, -1));
+};
+const auto kScript = [](JSContext*, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgScriptInt(a, 0, -1));
+};
+const auto kFixed = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgFixed(cx, a, 0));
+};
+const auto kHudFixed = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    const bool ok = zqxJSArgHudFixed(cx, a, 0, "setValue", v);
+    return Hud(ok, v);
+};
+const auto kHudInt = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    const bool ok = zqxJSArgHudInt(cx, a, 0, "setTime", v);
+    return Hud(ok, v);
+};
+const auto kText = [](JSContext* cx, const JS::CallArgs& a) {
+    return ScriptTestContext::Utf8(zqxJSArgText(cx, a, 0));
+};
+const auto kObject = [](JSContext*, const JS::CallArgs& a) {
+    return std::string(zqxJSArgObject(a, 0) ? "object" : "null");
+};
+
+const ReaderCase kCases[] = {
+    {"IntMissingIsZero", "", kInt, "0", false},
+    {"IntUndefinedIsZeroUnlogged", "undefined", kInt, "0", false},
+    {"IntRoundsHalfUp", "2.5", kInt, "3", false},
+    {"IntConvertsText", "'7'", kInt, "7", false},
+    {"IntNaNIsZeroLogged", "NaN", kInt, "0", true},
+    {"IntThrowingConversionIsZeroLogged", "bad", kInt, "0", true},
+    {"ExactMissingIsTheDefault", "", kExact, "-1", false},
+    {"ExactTakesAnInt32", "3", kExact, "3", false},
+    {"ExactRefusesAFraction", "3.5", kExact, "-1", false},
+    {"ExactRefusesText", "'3'", kExact, "-1", false},
+    {"ScriptIntTakesAWholeNumber", "536870912", kScript, "536870912", false},
+    {"ScriptIntRefusesThirtyOneBits", "Math.pow(2, 30)", kScript, "-1", false},
+    {"ScriptIntRefusesNegativeZero", "-0", kScript, "-1", false},
+    {"ScriptIntMissingIsTheDefault", "", kScript, "-1", false},
+    {"FixedMissingIsZero", "", kFixed, "0", false},
+    {"FixedThroughSinglePrecision", "1.5", kFixed, "98304", false},
+    {"FixedConvertsText", "'1.5'", kFixed, "98304", false},
+    {"FixedNaNIsZero", "NaN", kFixed, "0", false},
+    // The largest single-precision value below 2^31 stays itself.
+    {"FixedKeepsTheLastValueBelowTheTop", "2147483520 / 65536", kFixed, "2147483520", false},
+    {"FixedSaturatesAtTheTop", "Infinity", kFixed, "2147483647", false},
+    {"FixedSaturatesAtTheBottom", "-40000", kFixed, "-2147483648", false},
+    {"FixedThrowingConversionIsZeroLogged", "bad", kFixed, "0", true},
+    {"HudFixedMissingIsRefusedLogged", "", kHudFixed, "refused", true},
+    {"HudFixedNaNIsRefusedLogged", "NaN", kHudFixed, "refused", true},
+    {"HudFixedInfinityIsRefusedLogged", "Infinity", kHudFixed, "refused", true},
+    {"HudFixedTakesAFiniteNumber", "'1.5'", kHudFixed, "98304", false},
+    {"HudIntMissingIsRefusedLogged", "", kHudInt, "refused", true},
+    {"HudIntRoundsHalfUp", "2.5", kHudInt, "3", false},
+    {"TextMissingIsEmpty", "", kText, "", false},
+    {"TextConvertsNumbers", "12", kText, "12", false},
+    {"ObjectMissingIsNull", "", kObject, "null", false},
+    {"ObjectRefusesText", "'x'", kObject, "null", false},
+    {"ObjectTakesArrays", "[1]", kObject, "object", false},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<ReaderCase>& info) {
+    return info.param.name;
+}
+
+class ScriptArgReaders : public ::testing::TestWithParam<ReaderCase> {
+protected:
+    ScriptTestContext t;
+    LogCapture log;
+};
+
+TEST_P(ScriptArgReaders, ReadByItsRule) {
+    ASSERT_TRUE(JS_DefineFunction(t.cx, t.Global(), "probe", Probe, 0, 0));
+    Reader() = GetParam().read;
+    Answer() = "<not called>";
+    t.Eval("var bad = {valueOf: function () { throw new Error('no'); }, toString: function () { throw new "
+           "Error('no'); }};"
+           "probe(" +
+           std::string(GetParam().args) + ")");
+    EXPECT_EQ(GetParam().result, Answer());
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+    EXPECT_EQ(GetParam().logged, !log.Lines().empty()) << log.Joined();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRule, ScriptArgReaders, ::testing::ValuesIn(kCases), CaseName);
+
+} // namespace
