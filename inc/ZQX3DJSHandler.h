@@ -68,7 +68,3 @@ void zqxHudFillVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const
 void zqxHudFillInts(JSContext* cx, const JS::CallArgs& args, unsigned i, const int* values, int count);
 // Argument i as an array of count numbers read as integers; false when it is no object.
 bool zqxHudIntsArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int* values, int count);
-// The description's "mode" into mode: a number as an integer, or text whose
-// first letter (either case) stands at position i of letters as i; other
-// text and other values leave mode as it is.
-void zqxHudModeKey(JSContext* cx, JS::HandleObject desc, const char* letters, int& mode);
