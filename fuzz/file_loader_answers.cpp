@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXOSKit.h"
 
@@ -79,17 +80,28 @@ ZQXString Root() {
     return folder.sPath;
 }
 
+// One loader for the run: making one builds its 32 cache folders, which
+// took most of an input's time. Each input ends by abandoning whatever it
+// left running, so the next starts from an idle loader.
+struct Loader {
+    InputHub hub;
+    ZQXGenFileLoader loader{&hub, Root() * ZQX_T("cache"), Root() * ZQX_T("res"), ZQXString(),
+                            Root() * ZQX_T("res/uwp")};
+    Loader() {
+        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // a log line per request
+        loader.AppendBatchMask(ZQX_T("http://f/"), ZQX_T("http://batch/"));
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const ZQXString root = Root();
-    InputHub hub;
-    ZQXGenFileLoader loader(&hub, root * ZQX_T("cache"), root * ZQX_T("res"), ZQXString(),
-                            root * ZQX_T("res/uwp"));
+    static Loader* shared = new Loader;
+    InputHub& hub = shared->hub;
+    ZQXGenFileLoader& loader = shared->loader;
     Counter counter;
 
     // A batch answer.
-    loader.AppendBatchMask(ZQX_T("http://f/"), ZQX_T("http://batch/"));
     for (int i = 0; i < 10; ++i) {
         ZQXString url;
         url.Format(ZQX_T("http://f/%d"), i);
@@ -99,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputStub* stub = hub.lpLast;
     stub->lpData = data;
     stub->iSize = size;
+    if (loader.iRunningBatches.Num() != 1) std::abort();
     auto* batch = static_cast<ZQXGenBatchStub*>(loader.iRunningBatches[0]);
     batch->OnHttpOpen(stub);
     batch->OnHttpDone(stub);
@@ -113,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loader.LoadFile(ZQX_T("http://f/cached"), 4, 0, 0, &counter);
     loader.Update(); // served, or deleted and sent to the hub
     ZQXOSKit::DeleteFile(path);
+    loader.Cancel(); // the hub never answers: nothing may wait for it
     return 0;
 }

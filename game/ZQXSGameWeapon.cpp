@@ -159,7 +159,8 @@ int ZQXSGameWeapon::ConfigOneShoot() {
         ReloadClip();
         return 1;
     }
-    --iShotsLeft;
+    // Only a positive count is read; a burst count of INT_MIN must not wrap.
+    if (iShotsLeft > 0) --iShotsLeft;
     iBurstEnded = 0;
     if (iClipNum > 0) {
         if (--iRounds <= 0) {

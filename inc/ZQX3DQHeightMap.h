@@ -20,8 +20,8 @@ public:
         WRONG_SIZE = -1,     // N differs from iRawW (or the map has size 0): nothing copied
         SHADES_REFUSED = -2, // heights read; the shade layer does not fit and was skipped
     };
-    static const int kMinSide = 16;
-    static const int kMaxSide = 1024;
+    static constexpr int kMinSide = 16;
+    static constexpr int kMaxSide = 1024;
 
     int iHFactor = 0;  // 16.16 world height of one height step
     int iCellSize = 0; // 16.16 world size of one cell

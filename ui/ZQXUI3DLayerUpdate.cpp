@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,16 @@ void ZQXUI3DLayer::Step(int catchUp) {
         ++iFrameCount;
     }
 }
+
+namespace {
+
+// Item pixels as 16.16, held to the 32-bit range: a page may size an item
+// past 32767 pixels, which 16.16 cannot hold.
+int32_t PixelsToFixed(int px) {
+    return int32_t(std::clamp<int64_t>(int64_t(px) * 65536, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 void ZQXUI3DLayer::SetUPF(int n) {
     iFrameUpdate = ZQXMemBudget::Clamp("frame_update", n, INT32_MIN, kMaxFrameUpdate);
@@ -216,7 +227,7 @@ void ZQXUI3DLayer::PaintHud() {
         ZQXGL::LoadMatrixx(lpHudCamera->iViewTM.m);
     } else {
         LoadProjection(nullptr);
-        ZQXGL::Orthox(0, iSize.w << 16, iSize.h << 16, 0, -0xa0000, 0xa0000);
+        ZQXGL::Orthox(0, PixelsToFixed(iSize.w), PixelsToFixed(iSize.h), 0, -0xa0000, 0xa0000);
         ZQXGL::MatrixMode(GL_MODELVIEW);
         ZQXGL::LoadIdentity();
     }

@@ -19,6 +19,7 @@ int Breaks(const ZQXString& text, int from, int to) {
 
 bool AtLineStart(const ZQXString& text, int pos) {
     if (pos <= 0) return true;
+    if (pos > text.Len()) pos = text.Len(); // a piece may reach past a text cut short
     const unsigned short c = (*text)[pos - 1];
     return c == '\n' || c == 0x2028 || c == 0x2029 || (c == '\r' && (pos >= text.Len() || (*text)[pos] != '\n'));
 }

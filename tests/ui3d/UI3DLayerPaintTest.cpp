@@ -3,6 +3,8 @@
 // landscape, and the draw walk surviving a HUD item that hides a container.
 #include <GLES/gl.h>
 
+#include <cstdint>
+
 #include "Layer3DFixture.h"
 #include "ZQX3DCamera.h"
 #include "ZQX3DLight.h"
@@ -142,6 +144,17 @@ TEST_F(UI3DLayerPaint, LeavesTheViewportOnTheItemAndTheHudStateBehind) {
     EXPECT_EQ(Fixed(GL_MODELVIEW_MATRIX, 16),
               (std::vector<int>{kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne}));
     EXPECT_EQ(layer->IsLightOn(), 0);
+}
+
+// An item taller than 16.16 can say: the HUD's projection is held to the
+// largest 16.16 value instead of wrapping to a negative height.
+TEST_F(UI3DLayerPaint, AnItemTooLargeForFixedPointKeepsAPositiveHudProjection) {
+    Place(0, 0, 100, 40000);
+    ZQXGLRecorder rec(true);
+    PaintNow();
+    const std::vector<ZQXGLCall> orthos = rec.Named("glOrthox");
+    ASSERT_EQ(orthos.size(), 1u);
+    EXPECT_EQ(orthos[0].iArgs, (std::vector<int64_t>{0, 100 * kOne, INT32_MAX, 0, -0xa0000, 0xa0000}));
 }
 
 TEST_F(UI3DLayerPaint, AHudCameraGivesTheHudItsProjectionAndView) {
