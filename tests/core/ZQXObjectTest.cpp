@@ -4,21 +4,13 @@
 
 #include <cstring>
 
+#include "ZQXProbeObject.h"
 #include "ZQXString.h"
 #include "ZQXTestText.h"
 
 namespace {
 
-// Records the order of Free and Releasei.
-struct Probe : ZQXObject {
-    std::string* log;
-    explicit Probe(std::string* l) : log(l) {}
-    void Free() override { *log += "F"; }
-    void Releasei() override {
-        *log += "R";
-        delete this;
-    }
-};
+using Probe = ZQXProbeObject;
 
 TEST(ZQXObject, ReleaseAboveOneOnlyCounts) {
     std::string log;

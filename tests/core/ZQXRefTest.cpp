@@ -4,17 +4,11 @@
 
 #include <string>
 
+#include "ZQXProbeObject.h"
+
 namespace {
 
-struct Probe : ZQXObject {
-    std::string* log;
-    explicit Probe(std::string* l) : log(l) {}
-    void Free() override { *log += "F"; }
-    void Releasei() override {
-        *log += "R";
-        delete this;
-    }
-};
+using Probe = ZQXProbeObject;
 
 TEST(ZQXRef, HoldKeepsTheObjectPastTheLastOtherReference) {
     std::string log;
