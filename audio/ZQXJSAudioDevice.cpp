@@ -8,60 +8,40 @@
 // once with no result; bad arguments give false, -1 or no result, never a
 // script error.
 
+const JSClass kAudioClass = ZQXJS_CLASS("audio");
+ZQXJS_TRAITS(ZQXGenAudioDevice, ZQXJSSlotTraits<ZQXGenAudioDevice, kAudioClass>);
+
 namespace {
 
-const JSClass kClass = ZQXJS_CLASS("audio");
+ZQXJS_METHOD(ZQXGenAudioDevice, StartDevice) { self->Start(); }
 
-ZQXGenAudioDevice* Device(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQXGenAudioDevice>(cx, args, kClass);
-}
+ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) { self->Stop(); }
 
-int IntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    return args.length() > i ? zqxJSToInt32Or(cx, args[i], def) : def;
-}
-
-bool StartDevice(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args)) dev->Start();
-    return true;
-}
-
-bool StopDevice(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args)) dev->Stop();
-    return true;
-}
-
-bool Play(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenAudioDevice* dev = Device(cx, args);
-    if (!dev) return true;
+ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
     ZQXString url;
-    zqxJSVAL2String(cx, args.get(0), url);
-    ZQXJSAudioDevice::PlayFile(cx, dev, url, args.get(1), args.rval());
-    return true;
+    zqxJSVAL2String(cx, args.get(0), url); // a missing URL reads as "undefined"
+    ZQXJSAudioDevice::PlayFile(cx, self, url, args.get(1), args.rval());
 }
 
 // The loaded sound of a "ZQXAudioItem" object; null for anything else.
-ZQXAudioItem* LoadedItem(const JS::Value& v) {
-    ZQXJSAudioItem* native = zqxJSNative<ZQXJSAudioItem>(&v.toObject(), ZQXJSAudioItem::kClass);
+ZQXAudioItem* LoadedItem(JSObject* obj) {
+    ZQXJSAudioItem* native = zqxJSNative<ZQXJSAudioItem>(obj, ZQXJSAudioItem::kClass);
     return native ? native->lpItem : nullptr;
 }
 
-bool PlayItem(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenAudioDevice* dev = Device(cx, args);
-    if (!dev || args.length() < 1 || !args[0].isObject()) return true;
-    args.rval().setInt32(dev->PlayItem(LoadedItem(args[0]), IntArg(cx, args, 1, 256)));
-    return true;
+// Counts and groups here follow the device's own rule (zqxJSToInt32Or): a
+// missing or non-number value gives the default, others clamp, nothing is
+// logged.
+ZQXJS_METHOD(ZQXGenAudioDevice, PlayItem) {
+    JSObject* item = zqxJSArgObject(args, 0);
+    if (!item) return;
+    args.rval().setInt32(self->PlayItem(LoadedItem(item), zqxJSToInt32Or(cx, args.get(1), 256)));
 }
 
-bool PlayItemEx(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenAudioDevice* dev = Device(cx, args);
-    if (!dev || args.length() < 1 || !args[0].isObject()) return true;
-    ZQXJSAudioDevice::PlayItemEx(cx, dev, LoadedItem(args[0]), args.get(1), args.rval());
-    return true;
+ZQXJS_METHOD(ZQXGenAudioDevice, PlayItemEx) {
+    JSObject* item = zqxJSArgObject(args, 0);
+    if (!item) return;
+    ZQXJSAudioDevice::PlayItemEx(cx, self, LoadedItem(item), args.get(1), args.rval());
 }
 
 // The play an "audioitem" argument names: its integer "channel" and "id".
@@ -76,53 +56,36 @@ bool PlayOf(JSContext* cx, JS::HandleValue v, int& channel, int& id) {
     return zqxJSIsScriptInt(c, channel) && zqxJSIsScriptInt(i, id);
 }
 
-template <int (ZQXGenAudioDevice::*Op)(int, int)>
-bool PlayCommand(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenAudioDevice* dev = Device(cx, args);
-    if (!dev) return true;
-    int channel = 0, id = 0;
-    args.rval().setBoolean(args.length() >= 1 && PlayOf(cx, args[0], channel, id) &&
-                           (dev->*Op)(channel, id) == 0);
-    return true;
+template <int (ZQXGenAudioDevice::*Op)(int, int)> bool PlayCommand(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQXGenAudioDevice>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
+                                                         ZQXGenAudioDevice* self) {
+        int channel = 0, id = 0;
+        args.rval().setBoolean(args.length() >= 1 && PlayOf(cx, args[0], channel, id) &&
+                               (self->*Op)(channel, id) == 0);
+    });
 }
 
 template <int (ZQXGenAudioDevice::*Op)(int, int, int)>
 bool PlayValueCommand(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenAudioDevice* dev = Device(cx, args);
-    if (!dev) return true;
-    int channel = 0, id = 0, value = 0;
-    args.rval().setBoolean(args.length() >= 2 && PlayOf(cx, args[0], channel, id) &&
-                           zqxJSIsScriptInt(args[1], value) && (dev->*Op)(channel, id, value) == 0);
-    return true;
+    return zqxJSWith<ZQXGenAudioDevice>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
+                                                         ZQXGenAudioDevice* self) {
+        int channel = 0, id = 0, value = 0;
+        args.rval().setBoolean(args.length() >= 2 && PlayOf(cx, args[0], channel, id) &&
+                               zqxJSIsScriptInt(args[1], value) && (self->*Op)(channel, id, value) == 0);
+    });
 }
 
-bool GetGroup(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args)) args.rval().setInt32(dev->GetGroup());
-    return true;
+ZQXJS_METHOD(ZQXGenAudioDevice, SetGroup) {
+    args.rval().setInt32(self->SetGroup(zqxJSToInt32Or(cx, args.get(0), 0)));
 }
 
-bool SetGroup(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args))
-        args.rval().setInt32(dev->SetGroup(IntArg(cx, args, 0, 0)));
-    return true;
+ZQXJS_METHOD(ZQXGenAudioDevice, IsGroupEnable) {
+    args.rval().setInt32(self->IsGroupEnable(zqxJSToInt32Or(cx, args.get(0), 0)));
 }
 
-bool IsGroupEnable(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args))
-        args.rval().setInt32(dev->IsGroupEnable(IntArg(cx, args, 0, 0)));
-    return true;
-}
-
-bool SetGroupEnable(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenAudioDevice* dev = Device(cx, args))
-        args.rval().setInt32(dev->SetGroupEnable(IntArg(cx, args, 0, 0), IntArg(cx, args, 1, 1)));
-    return true;
+ZQXJS_METHOD(ZQXGenAudioDevice, SetGroupEnable) {
+    args.rval().setInt32(
+        self->SetGroupEnable(zqxJSToInt32Or(cx, args.get(0), 0), zqxJSToInt32Or(cx, args.get(1), 1)));
 }
 
 const JSFunctionSpec kFS[] = {
@@ -136,7 +99,7 @@ const JSFunctionSpec kFS[] = {
     JS_FN("stop", PlayCommand<&ZQXGenAudioDevice::Stop>, 1, 0),
     JS_FN("setVolume", PlayValueCommand<&ZQXGenAudioDevice::SetVolume>, 2, 0),
     JS_FN("setRate", PlayValueCommand<&ZQXGenAudioDevice::SetRate>, 2, 0),
-    JS_FN("getGroup", GetGroup, 0, 0),
+    ZQXJS_GET("getGroup", ZQXGenAudioDevice, GetGroup),
     JS_FN("setGroup", SetGroup, 1, 0),
     JS_FN("isGroupEnable", IsGroupEnable, 1, 0),
     JS_FN("setGroupEnable", SetGroupEnable, 2, 0),
@@ -145,10 +108,15 @@ const JSFunctionSpec kFS[] = {
 
 } // namespace
 
+JSObject* ZQXJSAudioDevice::InitClass(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject audio(cx, zqxJSInitClass(cx, global, kAudioClass, nullptr, kFS));
+    return audio && ZQXJSPlayObject::InitClass(cx, global) ? audio.get() : nullptr;
+}
+
 int ZQXJSAudioDevice::InitClass(JSContext* cx, JS::HandleObject global, ZQXAudioDevice* device) {
     // "audio" is the class's prototype itself, carrying the device.
-    JS::RootedObject audio(cx, zqxJSInitClass(cx, global, kClass, nullptr, kFS));
-    if (!audio || ZQXJSPlayObject::InitClass(cx, global) != 0) return -1;
+    JS::RootedObject audio(cx, InitClass(cx, global));
+    if (!audio) return -1;
     auto* dev = dynamic_cast<ZQXGenAudioDevice*>(device);
     if (!dev) return 0;
     zqxJSSetNative(audio, dev);
@@ -160,3 +128,6 @@ int ZQXJSAudioDevice::InitClass(JSContext* cx, JS::HandleObject global, ZQXAudio
 int ZQXJSAudioDevice::InitForEngine(JSContext* cx, JS::HandleObject global, ZQXGenEngine* engine) {
     return InitClass(cx, global, engine ? engine->GetAudioDevice() : nullptr);
 }
+
+[[maybe_unused]] static const int zqxJSBoundAudio =
+    zqxJSAddBoundClass(&kAudioClass, &ZQXJSAudioDevice::InitClass, ZQXJSTraits<ZQXGenAudioDevice>::kFreed);

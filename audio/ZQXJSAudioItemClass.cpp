@@ -6,6 +6,17 @@
 #include <js/GCAPI.h>
 
 namespace {
+void Finalize(JS::GCContext*, JSObject* obj);
+const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
+                         nullptr, Finalize, nullptr, nullptr, nullptr};
+} // namespace
+
+const JSClass ZQXJSAudioItem::kClass = {
+    "ZQXAudioItem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr, nullptr,
+    nullptr};
+ZQXJS_TRAITS(ZQXJSAudioItem, ZQXJSSlotTraits<ZQXJSAudioItem, ZQXJSAudioItem::kClass>);
+
+namespace {
 
 // The object owns its native: collecting it destroys the native, which
 // withdraws its load and releases its sound without calling any script.
@@ -16,9 +27,6 @@ void Finalize(JS::GCContext*, JSObject* obj) {
     *native->iJSObj.unsafeGet() = nullptr;
     delete native;
 }
-
-const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
-                         nullptr, Finalize, nullptr, nullptr, nullptr};
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
@@ -32,41 +40,36 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool Load(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXJSAudioItem* native = zqxJSThis<ZQXJSAudioItem>(cx, args, ZQXJSAudioItem::kClass);
-    if (!native) return true;
+ZQXJS_METHOD(ZQXJSAudioItem, Load) {
     ZQXString url;
-    zqxJSVAL2String(cx, args.get(0), url);
-    native->Load(cx, url);
-    return true;
+    zqxJSVAL2String(cx, args.get(0), url); // a missing URL reads as "undefined"
+    self->Load(cx, url);
 }
 
 const JSFunctionSpec kFS[] = {JS_FN("load", Load, 1, 0), JS_FS_END};
 
 } // namespace
 
-const JSClass ZQXJSAudioItem::kClass = {
-    "ZQXAudioItem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr, nullptr,
-    nullptr};
 
 void ZQXJSAudioItem::UpdateWeak(JSTracer* trc, void* cx) {
     for (ZQXJSAudioItem* n = lpFirst; n; n = n->lpNext)
         if (n->lpCX == cx && n->iJSObj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &n->iJSObj);
 }
 
-int ZQXJSAudioItem::InitClass(JSContext* cx, JS::HandleObject global) {
+JSObject* ZQXJSAudioItem::InitClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject proto(cx, zqxJSInitClass(cx, global, kClass, nullptr, kFS));
-    if (!proto) return -1;
+    if (!proto) return nullptr;
     JSFunction* fn = JS_NewFunction(cx, Construct, 0, JSFUN_CONSTRUCTOR, kClass.name);
     JS::RootedObject ctor(cx, fn ? JS_GetFunctionObject(fn) : nullptr);
     if (!ctor || !JS_LinkConstructorAndPrototype(cx, ctor, proto) ||
         !JS_DefineProperty(cx, global, kClass.name, ctor, 0)) {
         zqxJSReportPending(cx);
-        return -1;
+        return nullptr;
     }
     // Registered once per runtime, however often the class is.
     JS_RemoveWeakPointerZonesCallback(cx, UpdateWeak);
-    if (!JS_AddWeakPointerZonesCallback(cx, UpdateWeak, cx)) return -1;
-    return 0;
+    if (!JS_AddWeakPointerZonesCallback(cx, UpdateWeak, cx)) return nullptr;
+    return proto;
 }
+
+ZQXJS_BOUND_CLASS(ZQXJSAudioItem, ZQXJSAudioItem::kClass);

@@ -14,12 +14,18 @@ void Finalize(JS::GCContext*, JSObject* obj);
 
 const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
                          nullptr, Finalize, nullptr, nullptr, nullptr};
-const JSClass kClass = {"audioitem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
-                        &kOps,       nullptr,
-                        nullptr,     nullptr};
+
+} // namespace
+
+const JSClass kPlayClass = {"audioitem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
+                            &kOps,       nullptr,
+                            nullptr,     nullptr};
+ZQXJS_TRAITS(ZQXResStub, ZQXJSSlotTraits<ZQXResStub, kPlayClass>);
+
+namespace {
 
 void Finalize(JS::GCContext*, JSObject* obj) {
-    if (auto* stub = zqxJSNative<ZQXResStub>(obj, kClass)) stub->Release();
+    if (auto* stub = zqxJSNative<ZQXResStub>(obj, kPlayClass)) stub->Release();
 }
 
 ZQXResLib* Library(JSContext* cx) {
@@ -29,20 +35,12 @@ ZQXResLib* Library(JSContext* cx) {
 
 // Each call locks (or unlocks) the stub once in the library; calls need not
 // pair up.
-bool Lock(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXResStub* stub = zqxJSThis<ZQXResStub>(cx, args, kClass);
-    ZQXResLib* lib = stub ? Library(cx) : nullptr;
-    if (lib) lib->LockRes(stub);
-    return true;
+ZQXJS_METHOD(ZQXResStub, Lock) {
+    if (ZQXResLib* lib = Library(cx)) lib->LockRes(self);
 }
 
-bool Unlock(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXResStub* stub = zqxJSThis<ZQXResStub>(cx, args, kClass);
-    ZQXResLib* lib = stub ? Library(cx) : nullptr;
-    if (lib) lib->UnlockRes(stub);
-    return true;
+ZQXJS_METHOD(ZQXResStub, Unlock) {
+    if (ZQXResLib* lib = Library(cx)) lib->UnlockRes(self);
 }
 
 const JSFunctionSpec kFS[] = {JS_FN("lock", Lock, 0, 0), JS_FN("unlock", Unlock, 0, 0), JS_FS_END};
@@ -51,12 +49,12 @@ const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANE
 
 } // namespace
 
-int ZQXJSPlayObject::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kClass, nullptr, kFS) ? 0 : -1;
+JSObject* ZQXJSPlayObject::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kPlayClass, nullptr, kFS);
 }
 
 JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub* stub) {
-    JS::RootedObject obj(cx, zqxJSNewObject(cx, kClass, nullptr));
+    JS::RootedObject obj(cx, zqxJSNewObject(cx, kPlayClass, nullptr));
     if (!obj) return nullptr;
     if (!JS_DefineProperty(cx, obj, "channel", channel, kConstAttrs) ||
         !JS_DefineProperty(cx, obj, "id", id, kConstAttrs)) {
@@ -69,3 +67,6 @@ JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub
     }
     return obj;
 }
+
+[[maybe_unused]] static const int zqxJSBoundPlay =
+    zqxJSAddBoundClass(&kPlayClass, &ZQXJSPlayObject::InitClass, ZQXJSTraits<ZQXResStub>::kFreed);

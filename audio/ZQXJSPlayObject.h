@@ -7,8 +7,8 @@ class ZQXResStub;
 // "channel" and "id", and "lock"/"unlock" for the sound file of a file play.
 namespace ZQXJSPlayObject {
 
-// Registers the class in this runtime. 0, or -1 (reported).
-int InitClass(JSContext* cx, JS::HandleObject global);
+// Registers the class in this runtime: its prototype, or null (reported).
+JSObject* InitClass(JSContext* cx, JS::HandleObject global);
 
 // A new object for the play (channel, id); stub is the file play's resource
 // (a reference is taken, and given back when the object is collected), or

@@ -41,6 +41,9 @@ public:
     // "audio" does nothing) and the class "audioitem", and gives the device
     // the callback table of script plays. 0, or -1 (reported) on failure.
     static int InitClass(JSContext* cx, JS::HandleObject global, ZQXAudioDevice* device);
+    // Registers "audio" (without a device) and "audioitem": the prototype
+    // of "audio", or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The same for the engine's own device: the script host's class hook.
     static int InitForEngine(JSContext* cx, JS::HandleObject global, ZQXGenEngine* engine);
 
@@ -89,9 +92,9 @@ public:
     // the sound and any load before it.
     int Load(JSContext* cx, const ZQXString& url);
 
-    // Registers "ZQXAudioItem" with its constructor in this runtime. 0, or
-    // -1 (reported).
-    static int InitClass(JSContext* cx, JS::HandleObject global);
+    // Registers "ZQXAudioItem" with its constructor in this runtime: the
+    // prototype, or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static const JSClass kClass;
 
 private:

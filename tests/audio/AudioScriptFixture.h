@@ -64,7 +64,7 @@ protected:
         cx = engine->GetJSCX();
         ASSERT_NE(cx, nullptr);
         JS::RootedObject global(cx, engine->GetJSGlobalObj());
-        ASSERT_EQ(ZQXJSAudioItem::InitClass(cx, global), 0);
+        ASSERT_NE(ZQXJSAudioItem::InitClass(cx, global), nullptr);
     }
 
     ZQXAudioDeviceiPhone* Device() { return static_cast<ZQXAudioDeviceiPhone*>(engine->GetAudioDevice()); }

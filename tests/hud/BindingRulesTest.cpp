@@ -51,13 +51,14 @@ const ClassCase kClasses[] = {
     {"ZQXHudTime", "L.addHudItem({type: 'time'})"},
     {"ZQXHudListBox", "L.addHudItem({type: 'listbox'})"},
     {"ZQXHudMenuDock", "L.addHudItem({type: 'menu_dock'})"},
+    {"ZQXAudioItem", "new ZQXAudioItem()"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "UIAutoAni",      "UIColide",     "ZQX3DLayer",  "ZQXAudioItem",     "ZQXJSUIDiv",
+    "DownloadItem",   "UIAutoAni",      "UIColide",     "ZQX3DLayer",  "ZQXJSUIDiv",
     "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
 };
 

@@ -40,7 +40,7 @@ std::string GameHarness::Start(const Options& options) {
     h.LoadApp("res://app/main.zml");
     {
         JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
-        if (ZQXJSAudioItem::InitClass(CX(), global) != 0) return "no sound item class";
+        if (!ZQXJSAudioItem::InitClass(CX(), global)) return "no sound item class";
     }
     JS::RootedValue v(CX());
     if (!h.Eval("var layer = createItemByType('3dlayer'); layer.setW(" + std::to_string(options.width) +
