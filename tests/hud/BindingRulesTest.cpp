@@ -51,13 +51,17 @@ const ClassCase kClasses[] = {
     {"ZQXHudTime", "L.addHudItem({type: 'time'})"},
     {"ZQXHudListBox", "L.addHudItem({type: 'listbox'})"},
     {"ZQXHudMenuDock", "L.addHudItem({type: 'menu_dock'})"},
+    {"UIAutoAni", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
+                  " return startAni(d, 1, 1, 100, null, null, 0); })()"},
+    {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
+                 " return UIColide.addColide(d, 1, 0, 0); })()"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "UIAutoAni",      "UIColide",     "ZQX3DLayer",  "ZQXAudioItem",     "ZQXJSUIDiv",
+    "DownloadItem",   "ZQX3DLayer",  "ZQXAudioItem",     "ZQXJSUIDiv",
     "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
 };
 
