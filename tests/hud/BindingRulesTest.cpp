@@ -55,6 +55,7 @@ const ClassCase kClasses[] = {
                   " return startAni(d, 1, 1, 100, null, null, 0); })()"},
     {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
+    {"UISprite", "new UISprite({})"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
