@@ -3,6 +3,7 @@
 #include <js/Array.h>
 #include <js/PropertyAndElement.h>
 
+#include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
 #include "ZQXJSUIAniNative.h"
 #include "ZQXJSUIItemNative.h"
@@ -10,127 +11,137 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXUIAniStubItem::kClass = ZQXJS_CLASS("UIAutoAni");
+ZQXJS_TRAITS(ZQXUIAniStubItem, ZQXJSSlotTraits<ZQXUIAniStubItem, ZQXUIAniStubItem::kClass>);
 
 namespace {
 
 typedef ZQXUIAniStubItem Tween;
-typedef void (*TweenBody)(JSContext* cx, JS::CallArgs& args, Tween* t);
 
-template <TweenBody body> bool TweenNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Tween* t = zqxJSThis<Tween>(cx, args, Tween::kClass)) body(cx, args, t);
-    return true;
-}
-
-void SetFx(JS::CallArgs& args, int32_t v) {
+void SetFx(const JS::CallArgs& args, int32_t v) {
     args.rval().setDouble(v / 65536.0);
 }
 
-void Stop(JSContext*, JS::CallArgs&, Tween* t) {
-    t->iState = Tween::STATE_STOPPED;
+ZQXJS_METHOD(Tween, Stop) {
+    self->iState = Tween::STATE_STOPPED;
 }
 
-void Pause(JSContext*, JS::CallArgs&, Tween* t) {
-    if (t->iState == Tween::STATE_RUNNING) t->iState = Tween::STATE_PAUSED;
+ZQXJS_METHOD(Tween, Pause) {
+    if (self->iState == Tween::STATE_RUNNING) self->iState = Tween::STATE_PAUSED;
 }
 
-void Resume(JSContext*, JS::CallArgs&, Tween* t) {
-    if (t->iState == Tween::STATE_PAUSED) t->iState = Tween::STATE_RUNNING;
+ZQXJS_METHOD(Tween, Resume) {
+    if (self->iState == Tween::STATE_PAUSED) self->iState = Tween::STATE_RUNNING;
 }
 
-void InitPosMove(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    if (!t->lpItem) return;
-    const int x = zqxArgInt(cx, args, 0), y = zqxArgInt(cx, args, 1);
-    const int aniLong = zqxArgInt(cx, args, 2), method = zqxArgInt(cx, args, 3);
-    t->InitPosMove(x, y, aniLong, method, args.get(4), args.get(5));
+ZQXJS_METHOD(Tween, InitPosMove) {
+    if (!self->lpItem) return;
+    const int x = zqxJSArgInt(cx, args, 0), y = zqxJSArgInt(cx, args, 1);
+    const int aniLong = zqxJSArgInt(cx, args, 2), method = zqxJSArgInt(cx, args, 3);
+    self->InitPosMove(x, y, aniLong, method, args.get(4), args.get(5));
 }
 
-void InitSpeedMove(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    if (!t->lpItem) return;
+ZQXJS_METHOD(Tween, InitSpeedMove) {
+    if (!self->lpItem) return;
     const int sx = zqxPixelsArgFx(cx, args, 0), sy = zqxPixelsArgFx(cx, args, 1);
     const int a = zqxPixelsArgFx(cx, args, 2);
-    t->InitSpeedMove(sx, sy, a, args.get(3), args.get(4));
+    self->InitSpeedMove(sx, sy, a, args.get(3), args.get(4));
 }
 
-void GetX(JSContext*, JS::CallArgs& args, Tween* t) {
-    SetFx(args, t->iCurPos.x);
+ZQXJS_METHOD(Tween, GetX) {
+    SetFx(args, self->iCurPos.x);
 }
-void GetY(JSContext*, JS::CallArgs& args, Tween* t) {
-    SetFx(args, t->iCurPos.y);
+ZQXJS_METHOD(Tween, GetY) {
+    SetFx(args, self->iCurPos.y);
 }
 
 // The item follows at once: the new whole part on that axis, its current
 // place on the other.
-void SetX(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iCurPos.x = zqxPixelsArgFx(cx, args, 0);
-    if (!t->lpItem) return;
+ZQXJS_METHOD(Tween, SetX) {
+    self->iCurPos.x = zqxPixelsArgFx(cx, args, 0);
+    if (!self->lpItem) return;
     ZQXPoint pos;
-    t->lpItem->GetPos(pos);
-    t->lpItem->SetPos(t->iCurPos.x >> 16, pos.y);
+    self->lpItem->GetPos(pos);
+    self->lpItem->SetPos(self->iCurPos.x >> 16, pos.y);
 }
-void SetY(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iCurPos.y = zqxPixelsArgFx(cx, args, 0);
-    if (!t->lpItem) return;
+ZQXJS_METHOD(Tween, SetY) {
+    self->iCurPos.y = zqxPixelsArgFx(cx, args, 0);
+    if (!self->lpItem) return;
     ZQXPoint pos;
-    t->lpItem->GetPos(pos);
-    t->lpItem->SetPos(pos.x, t->iCurPos.y >> 16);
+    self->lpItem->GetPos(pos);
+    self->lpItem->SetPos(pos.x, self->iCurPos.y >> 16);
 }
 
-void GetTgtX(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iTgtPos.x);
+ZQXJS_METHOD(Tween, GetTgtX) {
+    args.rval().setInt32(self->iTgtPos.x);
 }
-void GetTgtY(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iTgtPos.y);
+ZQXJS_METHOD(Tween, GetTgtY) {
+    args.rval().setInt32(self->iTgtPos.y);
 }
-void SetTgtX(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iTgtPos.x = zqxPixelsArg(cx, args, 0);
+ZQXJS_METHOD(Tween, SetTgtX) {
+    self->iTgtPos.x = zqxPixelsArg(cx, args, 0);
 }
-void SetTgtY(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iTgtPos.y = zqxPixelsArg(cx, args, 0);
-}
-
-// Getter and setter of one 16.16 field.
-#define ZQX_FX_FIELD(get, set, field)                                                                        \
-    void get(JSContext*, JS::CallArgs& args, Tween* t) { SetFx(args, t->field); }                          \
-    void set(JSContext* cx, JS::CallArgs& args, Tween* t) { t->field = zqxPixelsArgFx(cx, args, 0); }
-ZQX_FX_FIELD(GetSpeedX, SetSpeedX, iSpeed.x)
-ZQX_FX_FIELD(GetSpeedY, SetSpeedY, iSpeed.y)
-ZQX_FX_FIELD(GetASpeedX, SetASpeedX, iASpeed.x)
-ZQX_FX_FIELD(GetASpeedY, SetASpeedY, iASpeed.y)
-ZQX_FX_FIELD(GetTgtSpeedX, SetTgtSpeedX, iTgtSpeed.x)
-ZQX_FX_FIELD(GetTgtSpeedY, SetTgtSpeedY, iTgtSpeed.y)
-#undef ZQX_FX_FIELD
-
-void GetMethod(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iMethod);
-}
-void GetTime(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iTime);
-}
-void GetAniLong(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iAniLong);
+ZQXJS_METHOD(Tween, SetTgtY) {
+    self->iTgtPos.y = zqxPixelsArg(cx, args, 0);
 }
 
-void SetColide(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iColideMask = zqxArgInt(cx, args, 0);
-    t->SetColideCbk(args.get(1), args.get(2));
+// The 16.16 speeds, shown in double precision and set from pixels.
+ZQXJS_METHOD(Tween, GetSpeedX) {
+    SetFx(args, self->iSpeed.x);
+}
+ZQXJS_METHOD(Tween, SetSpeedX) {
+    self->iSpeed.x = zqxPixelsArgFx(cx, args, 0);
+}
+ZQXJS_METHOD(Tween, GetSpeedY) {
+    SetFx(args, self->iSpeed.y);
+}
+ZQXJS_METHOD(Tween, SetSpeedY) {
+    self->iSpeed.y = zqxPixelsArgFx(cx, args, 0);
+}
+ZQXJS_METHOD(Tween, GetASpeedX) {
+    SetFx(args, self->iASpeed.x);
+}
+ZQXJS_METHOD(Tween, SetASpeedX) {
+    self->iASpeed.x = zqxPixelsArgFx(cx, args, 0);
+}
+ZQXJS_METHOD(Tween, GetASpeedY) {
+    SetFx(args, self->iASpeed.y);
+}
+ZQXJS_METHOD(Tween, SetASpeedY) {
+    self->iASpeed.y = zqxPixelsArgFx(cx, args, 0);
+}
+ZQXJS_METHOD(Tween, GetTgtSpeedX) {
+    SetFx(args, self->iTgtSpeed.x);
+}
+ZQXJS_METHOD(Tween, SetTgtSpeedX) {
+    self->iTgtSpeed.x = zqxPixelsArgFx(cx, args, 0);
+}
+ZQXJS_METHOD(Tween, GetTgtSpeedY) {
+    SetFx(args, self->iTgtSpeed.y);
+}
+ZQXJS_METHOD(Tween, SetTgtSpeedY) {
+    self->iTgtSpeed.y = zqxPixelsArgFx(cx, args, 0);
 }
 
-void ClearColide(JSContext* cx, JS::CallArgs&, Tween* t) {
-    t->iColideMask = 0;
-    JS::RootedObject obj(cx, t->GetJSObject());
+ZQXJS_METHOD(Tween, SetColide) {
+    self->iColideMask = zqxJSArgInt(cx, args, 0);
+    self->SetColideCbk(args.get(1), args.get(2));
+}
+
+ZQXJS_METHOD(Tween, ClearColide) {
+    self->iColideMask = 0;
+    JS::RootedObject obj(cx, self->GetJSObject());
     if (obj && !JS_DeleteProperty(cx, obj, "__CldCBK")) zqxJSReportPending(cx);
 }
 
-void SetColideRect(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iColideRect = ZQXRect(zqxArgInt(cx, args, 0), zqxArgInt(cx, args, 1), zqxArgInt(cx, args, 2),
-                             zqxArgInt(cx, args, 3));
+ZQXJS_METHOD(Tween, SetColideRect) {
+    self->iColideRect = ZQXRect(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2),
+                             zqxJSArgInt(cx, args, 3));
 }
 
-void GetColideRect(JSContext* cx, JS::CallArgs& args, Tween* t) {
+ZQXJS_METHOD(Tween, GetColideRect) {
     JS::RootedObject arr(cx);
     if (!zqxIsArray(cx, args.get(0), &arr)) return;
-    const ZQXRect& r = t->iColideRect;
+    const ZQXRect& r = self->iColideRect;
     const int32_t v[4] = {r.x, r.y, r.width, r.height};
     for (uint32_t i = 0; i < 4; ++i)
         if (!JS_SetElement(cx, arr, i, v[i])) {
@@ -139,23 +150,47 @@ void GetColideRect(JSContext* cx, JS::CallArgs& args, Tween* t) {
         }
 }
 
-void GetColideAction(JSContext*, JS::CallArgs& args, Tween* t) {
-    args.rval().setInt32(t->iColideAction);
-}
-void SetColideAction(JSContext* cx, JS::CallArgs& args, Tween* t) {
-    t->iColideAction = zqxArgInt(cx, args, 0);
+ZQXJS_METHOD(Tween, SetColideAction) {
+    self->iColideAction = zqxJSArgInt(cx, args, 0);
 }
 
-#define ZQX_TWEEN_METHODS(X)                                                                                 \
-    X(stop, Stop) X(pause, Pause) X(resume, Resume) X(initPosMove, InitPosMove)                              \
-    X(initSpeedMove, InitSpeedMove) X(getX, GetX) X(setX, SetX) X(getY, GetY) X(setY, SetY)                   \
-    X(getTgtX, GetTgtX) X(setTgtX, SetTgtX) X(getTgtY, GetTgtY) X(setTgtY, SetTgtY) X(getSpeedX, GetSpeedX)  \
-    X(setSpeedX, SetSpeedX) X(getSpeedY, GetSpeedY) X(setSpeedY, SetSpeedY) X(getASpeedX, GetASpeedX)        \
-    X(setASpeedX, SetASpeedX) X(getASpeedY, GetASpeedY) X(setASpeedY, SetASpeedY)                            \
-    X(getTgtSpeedX, GetTgtSpeedX) X(setTgtSpeedX, SetTgtSpeedX) X(getTgtSpeedY, GetTgtSpeedY)                \
-    X(setTgtSpeedY, SetTgtSpeedY) X(getMethod, GetMethod) X(getTime, GetTime) X(getAniLong, GetAniLong)      \
-    X(setColide, SetColide) X(clearColide, ClearColide) X(setColideRect, SetColideRect)                      \
-    X(getColideRect, GetColideRect) X(getColideAction, GetColideAction) X(setColideAction, SetColideAction)
+const JSFunctionSpec kTweenFS[] = {
+    JS_FN("stop", Stop, 0, 0),
+    JS_FN("pause", Pause, 0, 0),
+    JS_FN("resume", Resume, 0, 0),
+    JS_FN("initPosMove", InitPosMove, 0, 0),
+    JS_FN("initSpeedMove", InitSpeedMove, 0, 0),
+    JS_FN("getX", GetX, 0, 0),
+    JS_FN("setX", SetX, 0, 0),
+    JS_FN("getY", GetY, 0, 0),
+    JS_FN("setY", SetY, 0, 0),
+    JS_FN("getTgtX", GetTgtX, 0, 0),
+    JS_FN("setTgtX", SetTgtX, 0, 0),
+    JS_FN("getTgtY", GetTgtY, 0, 0),
+    JS_FN("setTgtY", SetTgtY, 0, 0),
+    JS_FN("getSpeedX", GetSpeedX, 0, 0),
+    JS_FN("setSpeedX", SetSpeedX, 0, 0),
+    JS_FN("getSpeedY", GetSpeedY, 0, 0),
+    JS_FN("setSpeedY", SetSpeedY, 0, 0),
+    JS_FN("getASpeedX", GetASpeedX, 0, 0),
+    JS_FN("setASpeedX", SetASpeedX, 0, 0),
+    JS_FN("getASpeedY", GetASpeedY, 0, 0),
+    JS_FN("setASpeedY", SetASpeedY, 0, 0),
+    JS_FN("getTgtSpeedX", GetTgtSpeedX, 0, 0),
+    JS_FN("setTgtSpeedX", SetTgtSpeedX, 0, 0),
+    JS_FN("getTgtSpeedY", GetTgtSpeedY, 0, 0),
+    JS_FN("setTgtSpeedY", SetTgtSpeedY, 0, 0),
+    ZQXJS_GET("getMethod", Tween, iMethod),
+    ZQXJS_GET("getTime", Tween, iTime),
+    ZQXJS_GET("getAniLong", Tween, iAniLong),
+    JS_FN("setColide", SetColide, 0, 0),
+    JS_FN("clearColide", ClearColide, 0, 0),
+    JS_FN("setColideRect", SetColideRect, 0, 0),
+    JS_FN("getColideRect", GetColideRect, 0, 0),
+    ZQXJS_GET("getColideAction", Tween, iColideAction),
+    JS_FN("setColideAction", SetColideAction, 0, 0),
+    JS_FS_END,
+};
 
 const ZQXJSIntConstant kConstants[] = {
     {"TIMELINEAR", Tween::TIMELINEAR}, {"TIMECOS", Tween::TIMECOS},       {"TIMECOS2", Tween::TIMECOS2},
@@ -168,15 +203,7 @@ const ZQXJSIntConstant kConstants[] = {
 
 class ZQXJSUIAutoAni {
 public:
-    static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
-        static const JSFunctionSpec kFS[] = {
-#define ZQX_TWEEN_FS(name, body) JS_FN(#name, TweenNative<body>, 0, 0),
-            ZQX_TWEEN_METHODS(ZQX_TWEEN_FS)
-#undef ZQX_TWEEN_FS
-                JS_FS_END,
-        };
-        return instance.AddFS(kFS);
-    }
+    static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) { return instance.AddFS(kTweenFS); }
 };
 
 JSObject* ZQXUIAniStubItem::InitClass(JSContext* cx, JS::HandleObject global) {
@@ -184,3 +211,5 @@ JSObject* ZQXUIAniStubItem::InitClass(JSContext* cx, JS::HandleObject global) {
     if (!proto) return nullptr;
     return zqxJSDefineConstants(cx, proto, kConstants) == 0 ? proto.get() : nullptr;
 }
+
+ZQXJS_BOUND_CLASS(ZQXUIAniStubItem, ZQXUIAniStubItem::kClass);

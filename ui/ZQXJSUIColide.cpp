@@ -5,23 +5,19 @@
 
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXJSUIItemNative.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIItem.h"
 
 const JSClass ZQXColideItemStub::kClass = ZQXJS_CLASS("UIColide");
+ZQXJS_TRAITS(ZQXColideItemStub, ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass>);
 
 namespace {
 
 typedef ZQXColideItemStub Stub;
-typedef void (*StubBody)(JSContext* cx, JS::CallArgs& args, Stub* s);
-
-template <StubBody body> bool StubNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Stub* s = zqxJSThis<Stub>(cx, args, Stub::kClass)) body(cx, args, s);
-    return true;
-}
 
 ZQXUIAni* AniOf(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
@@ -38,7 +34,7 @@ bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     ZQXUIAni* ani = AniOf(cx);
     if (!ani) return true;
-    const int group = zqxArgInt(cx, args, 1), event = zqxArgInt(cx, args, 2), flags = zqxArgInt(cx, args, 3);
+    const int group = zqxJSArgInt(cx, args, 1), event = zqxJSArgInt(cx, args, 2), flags = zqxJSArgInt(cx, args, 3);
     Stub* s = ani->AddColide(item, group, event, flags);
     JSObject* obj = s ? s->GetJSObject() : nullptr;
     if (obj)
@@ -57,10 +53,10 @@ bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     ZQXUIAni* ani = AniOf(cx);
     if (!ani) return true;
-    const int mask = zqxArgInt(cx, args, 1);
+    const int mask = zqxJSArgInt(cx, args, 1);
     ZQXRect r;
     if (args.length() >= 6) {
-        r = ZQXRect(zqxArgInt(cx, args, 2), zqxArgInt(cx, args, 3), zqxArgInt(cx, args, 4), zqxArgInt(cx, args, 5));
+        r = ZQXRect(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3), zqxJSArgInt(cx, args, 4), zqxJSArgInt(cx, args, 5));
     } else {
         ZQXPoint size;
         item->GetSize(size);
@@ -70,49 +66,43 @@ bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-void ClearColide(JSContext*, JS::CallArgs&, Stub* s) {
-    s->ClearColide();
+ZQXJS_METHOD(Stub, ClearColide) {
+    self->ClearColide();
 }
 
-void GetItem(JSContext*, JS::CallArgs& args, Stub* s) {
-    JSObject* obj = s->lpItem ? s->lpItem->GetJSObject(1) : nullptr;
+ZQXJS_METHOD(Stub, GetItem) {
+    JSObject* obj = self->lpItem ? self->lpItem->GetJSObject(1) : nullptr;
     if (obj)
         args.rval().setObject(*obj);
     else
         args.rval().setNull();
 }
 
-void SetItem(JSContext*, JS::CallArgs&, Stub*) {}
+ZQXJS_METHOD(Stub, SetItem) {}
 
-void GetEvent(JSContext*, JS::CallArgs& args, Stub* s) {
-    args.rval().setInt32(s->iEvent);
+ZQXJS_METHOD(Stub, SetEvent) {
+    self->iEvent = zqxJSArgInt(cx, args, 0);
 }
-void SetEvent(JSContext* cx, JS::CallArgs& args, Stub* s) {
-    s->iEvent = zqxArgInt(cx, args, 0);
+ZQXJS_METHOD(Stub, GetFlags) {
+    args.rval().setInt32(static_cast<int32_t>(self->dwFlags));
 }
-void GetFlags(JSContext*, JS::CallArgs& args, Stub* s) {
-    args.rval().setInt32(static_cast<int32_t>(s->dwFlags));
+ZQXJS_METHOD(Stub, SetFlags) {
+    self->dwFlags = static_cast<uint32_t>(zqxJSArgInt(cx, args, 0));
 }
-void SetFlags(JSContext* cx, JS::CallArgs& args, Stub* s) {
-    s->dwFlags = static_cast<uint32_t>(zqxArgInt(cx, args, 0));
-}
-void GetSideFlags(JSContext*, JS::CallArgs& args, Stub* s) {
-    args.rval().setInt32(s->iSideFlags);
-}
-void SetSideFlags(JSContext* cx, JS::CallArgs& args, Stub* s) {
-    s->iSideFlags = zqxArgInt(cx, args, 0);
+ZQXJS_METHOD(Stub, SetSideFlags) {
+    self->iSideFlags = zqxJSArgInt(cx, args, 0);
 }
 
-void SetColideRect(JSContext* cx, JS::CallArgs& args, Stub* s) {
-    s->iBoxOffset = ZQXPoint(zqxArgInt(cx, args, 0), zqxArgInt(cx, args, 1));
-    s->iBoxSize = ZQXPoint(zqxArgInt(cx, args, 2), zqxArgInt(cx, args, 3));
-    s->PlaceBox();
+ZQXJS_METHOD(Stub, SetColideRect) {
+    self->iBoxOffset = ZQXPoint(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
+    self->iBoxSize = ZQXPoint(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3));
+    self->PlaceBox();
 }
 
-void GetColideRect(JSContext* cx, JS::CallArgs& args, Stub* s) {
+ZQXJS_METHOD(Stub, GetColideRect) {
     JS::RootedObject arr(cx);
     if (!zqxIsArray(cx, args.get(0), &arr)) return;
-    const int32_t v[4] = {s->iBoxOffset.x, s->iBoxOffset.y, s->iBoxSize.w, s->iBoxSize.h};
+    const int32_t v[4] = {self->iBoxOffset.x, self->iBoxOffset.y, self->iBoxSize.w, self->iBoxSize.h};
     for (uint32_t i = 0; i < 4; ++i)
         if (!JS_SetElement(cx, arr, i, v[i])) {
             zqxJSReportPending(cx);
@@ -120,10 +110,27 @@ void GetColideRect(JSContext* cx, JS::CallArgs& args, Stub* s) {
         }
 }
 
-#define ZQX_COLIDE_METHODS(X)                                                                                \
-    X(clearColide, ClearColide) X(getItem, GetItem) X(setItem, SetItem) X(getEvent, GetEvent)                \
-    X(setEvent, SetEvent) X(getFlags, GetFlags) X(setFlags, SetFlags) X(getSideFlags, GetSideFlags)          \
-    X(setSideFlags, SetSideFlags) X(setColideRect, SetColideRect) X(getColideRect, GetColideRect)
+// Functions of the class object, not of a participant.
+const JSFunctionSpec kColideClassFS[] = {
+    JS_FN("addColide", AddColide, 0, 0),
+    JS_FN("checkColide", CheckColide, 0, 0),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kColideFS[] = {
+    JS_FN("clearColide", ClearColide, 0, 0),
+    JS_FN("getItem", GetItem, 0, 0),
+    JS_FN("setItem", SetItem, 0, 0),
+    ZQXJS_GET("getEvent", Stub, iEvent),
+    JS_FN("setEvent", SetEvent, 0, 0),
+    JS_FN("getFlags", GetFlags, 0, 0),
+    JS_FN("setFlags", SetFlags, 0, 0),
+    ZQXJS_GET("getSideFlags", Stub, iSideFlags),
+    JS_FN("setSideFlags", SetSideFlags, 0, 0),
+    JS_FN("setColideRect", SetColideRect, 0, 0),
+    JS_FN("getColideRect", GetColideRect, 0, 0),
+    JS_FS_END,
+};
 
 const ZQXJSIntConstant kConstants[] = {
     {"STATIC", Stub::STATIC},       {"INSIDE", Stub::INSIDE},         {"COLIDEOFF", Stub::COLIDEOFF},
@@ -137,15 +144,8 @@ const ZQXJSIntConstant kConstants[] = {
 class ZQXJSUIColide {
 public:
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
-        static const JSFunctionSpec kFS[] = {
-            JS_FN("addColide", AddColide, 0, 0),
-            JS_FN("checkColide", CheckColide, 0, 0),
-#define ZQX_COLIDE_FS(name, body) JS_FN(#name, StubNative<body>, 0, 0),
-            ZQX_COLIDE_METHODS(ZQX_COLIDE_FS)
-#undef ZQX_COLIDE_FS
-                JS_FS_END,
-        };
-        return instance.AddFS(kFS);
+        const int r = instance.AddFS(kColideClassFS);
+        return r != 0 ? r : instance.AddFS(kColideFS);
     }
 };
 
@@ -154,3 +154,5 @@ JSObject* ZQXColideItemStub::InitClass(JSContext* cx, JS::HandleObject global) {
     if (!proto) return nullptr;
     return zqxJSDefineConstants(cx, proto, kConstants) == 0 ? proto.get() : nullptr;
 }
+
+ZQXJS_BOUND_CLASS(ZQXColideItemStub, ZQXColideItemStub::kClass, kColideClassFS);

@@ -7,7 +7,11 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXUISprite.h"
+
+// A sprite stays alive while its object does: a call cannot free it.
+ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf>);
 
 namespace {
 
@@ -48,24 +52,8 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-ZQXUISprite* This(const JS::CallArgs& args) {
-    return args.thisv().isObject() ? ZQXJSUISprite::SpriteOf(&args.thisv().toObject()) : nullptr;
-}
-
-bool GetFrameW(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXUISprite* s = This(args)) args.rval().setInt32(s->iFrameW);
-    return true;
-}
-
-bool GetFrameH(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXUISprite* s = This(args)) args.rval().setInt32(s->iFrameH);
-    return true;
-}
-
-const JSFunctionSpec kMethods[] = {JS_FN("getFrameW", GetFrameW, 0, 0), JS_FN("getFrameH", GetFrameH, 0, 0),
-                                   JS_FS_END};
+const JSFunctionSpec kMethods[] = {ZQXJS_GET("getFrameW", ZQXUISprite, iFrameW),
+                                   ZQXJS_GET("getFrameH", ZQXUISprite, iFrameH), JS_FS_END};
 
 const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
 const js::ClassExtension kExt = {ObjectMoved};
@@ -115,3 +103,6 @@ JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject descrip
     }
     return IsSprite(cx, made) ? made.get() : nullptr;
 }
+
+[[maybe_unused]] static const int kSpriteBound =
+    zqxJSAddBoundClass(&ZQXJSUISprite::kClass, &ZQXJSUISprite::InitClass, ZQXJSTraits<ZQXUISprite>::kFreed);

@@ -52,13 +52,18 @@ const ClassCase kClasses[] = {
     {"ZQXHudListBox", "L.addHudItem({type: 'listbox'})"},
     {"ZQXHudMenuDock", "L.addHudItem({type: 'menu_dock'})"},
     {"ZQXAudioItem", "new ZQXAudioItem()"},
+    {"UIAutoAni", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
+                  " return startAni(d, 1, 1, 100, null, null, 0); })()"},
+    {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
+                 " return UIColide.addColide(d, 1, 0, 0); })()"},
+    {"UISprite", "new UISprite({})"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "UIAutoAni",      "UIColide",     "ZQX3DLayer",  "ZQXJSUIDiv",
+    "DownloadItem",   "ZQX3DLayer",     "ZQXJSUIDiv",
     "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
 };
 
