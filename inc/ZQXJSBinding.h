@@ -223,9 +223,10 @@ int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, con
 // What a call answers when `this` has no live native of the class (an
 // object of another class, one whose native was freed, or a native being
 // freed that the hold refuses).
+// A class whose calls must fail there adds its own answer here, raising a
+// script error with a message: no call ends a script silently.
 enum class ZQXJSFreed {
     kNothing, // success, result undefined
-    kFail,    // failure without an exception: the running script ends
 };
 
 // The hold of a class whose natives cannot be freed by their own calls.
