@@ -4,18 +4,18 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXMetaPost.h"
+#include "ZQXRef.h"
+
+// Each call holds its native: a post that fails at once answers its
+// callback inside the call, and that script may cancel and drop the post.
+ZQXJS_TRAITS(ZQXMetaPost, ZQXJSSlotTraits<ZQXMetaPost, ZQXJSMetaPost::kClass, ZQXRef<ZQXMetaPost>>);
 
 namespace {
-
-ZQXMetaPost* Native(const JS::CallArgs& args) {
-    if (!args.thisv().isObject()) return nullptr;
-    return zqxJSNative<ZQXMetaPost>(&args.thisv().toObject(), ZQXJSMetaPost::kClass);
-}
 
 // Argument i as text; a missing one converts as undefined.
 ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString out;
-    zqxJSVAL2String(cx, i < args.length() ? args[i] : JS::UndefinedHandleValue, out);
+    zqxJSVAL2String(cx, args.get(i), out);
     return out;
 }
 
@@ -38,54 +38,39 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool setRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXMetaPost* p = Native(args)) p->SetRequestHeader(Text(cx, args, 0), Text(cx, args, 1));
+ZQXJS_METHOD(ZQXMetaPost, setRequestHeader) {
+    self->SetRequestHeader(Text(cx, args, 0), Text(cx, args, 1));
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool setParameter(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXMetaPost* p = Native(args)) p->SetParameter(Text(cx, args, 0), Text(cx, args, 1));
+ZQXJS_METHOD(ZQXMetaPost, setParameter) {
+    self->SetParameter(Text(cx, args, 0), Text(cx, args, 1));
     zqxJSReportPending(cx);
-    return true;
 }
 
 // The file is an object whose "value" is the path (a file input's form);
 // anything else gives an empty path.
-bool setFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXMetaPost* p = Native(args);
-    if (!p || args.length() < 2) return true;
+ZQXJS_METHOD(ZQXMetaPost, setFile) {
+    if (args.length() < 2) return;
     ZQXString path;
-    if (args[1].isObject()) {
-        JS::RootedObject file(cx, &args[1].toObject());
+    if (JSObject* obj = zqxJSArgObject(args, 1)) {
+        JS::RootedObject file(cx, obj);
         JS::RootedValue value(cx);
         if (JS_GetProperty(cx, file, "value", &value)) zqxJSVAL2String(cx, value, path);
     }
-    p->SetFile(Text(cx, args, 0), path);
+    self->SetFile(Text(cx, args, 0), path);
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool post(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXMetaPost* p = Native(args);
-    if (!p) return true;
+ZQXJS_METHOD(ZQXMetaPost, post) {
     const ZQXString url = Text(cx, args, 0);
     JS::RootedValue callback(cx, args.length() > 1 ? args[1] : JS::NullValue());
-    JS::RootedObject thisObj(cx, args.length() > 2 && args[2].isObject() ? &args[2].toObject() : nullptr);
-    p->Post(url, callback, thisObj);
+    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
+    self->Post(url, callback, thisObj);
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool cancel(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXMetaPost* p = Native(args)) p->Cancel();
-    return true;
-}
+ZQXJS_METHOD(ZQXMetaPost, cancel) { self->Cancel(); }
 
 const JSFunctionSpec kMethods[] = {JS_FN("setRequestHeader", setRequestHeader, 0, 0),
                                    JS_FN("setParameter", setParameter, 0, 0), JS_FN("setFile", setFile, 0, 0),
@@ -107,6 +92,8 @@ JSObject* ZQXJSMetaPost::InitClass(JSContext* cx, JS::HandleObject global) {
         zqxJSReportPending(cx);
         return nullptr;
     }
+    // Registered once per runtime, however often the class is.
+    JS_RemoveWeakPointerZonesCallback(cx, &ZQXMetaPost::SweepWeakPointers);
     JS_AddWeakPointerZonesCallback(cx, &ZQXMetaPost::SweepWeakPointers, cx);
     return proto;
 }
@@ -114,3 +101,6 @@ JSObject* ZQXJSMetaPost::InitClass(JSContext* cx, JS::HandleObject global) {
 int ZQXJSMetaPost::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {
     return InitClass(cx, global) ? 0 : -1;
 }
+
+[[maybe_unused]] static const int zqxJSBoundMetaPost =
+    zqxJSAddBoundClass(&ZQXJSMetaPost::kClass, &ZQXJSMetaPost::InitClass, ZQXJSTraits<ZQXMetaPost>::kFreed);

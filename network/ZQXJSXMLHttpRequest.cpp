@@ -4,29 +4,18 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXRef.h"
 #include "ZQXXMLHttpRequest.h"
+
+// Each call holds its native: a synchronous "send" runs "onreadystatechange",
+// whose script may abort the request and drop what the call still reads.
+ZQXJS_TRAITS(ZQXXMLHttpRequest, ZQXJSSlotTraits<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass,
+                                                ZQXRef<ZQXXMLHttpRequest>>);
 
 namespace {
 
-ZQXXMLHttpRequest* Native(const JS::CallArgs& args) {
-    if (!args.thisv().isObject()) return nullptr;
-    return zqxJSNative<ZQXXMLHttpRequest>(&args.thisv().toObject(), ZQXJSXMLHttpRequest::kClass);
-}
-
-// Argument i as text; empty when missing.
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString out;
-    if (i < args.length()) zqxJSVAL2String(cx, args[i], out);
-    return out;
-}
-
-JSString* NewString(JSContext* cx, const ZQXString& text, JS::CallArgs& args) {
-    JSString* s = zqxJSNewString(cx, text);
-    if (s)
-        args.rval().setString(s);
-    else
-        zqxJSReportPending(cx);
-    return s;
+void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
+    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 
 void Finalize(JS::GCContext*, JSObject* obj) {
@@ -47,50 +36,32 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool open(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXXMLHttpRequest* x = Native(args);
-    if (!x) return true;
+ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
     int async = 0;
     double flags = 0;
     if (args.length() > 2) async = zqxJSToInt32Or(cx, args[2], 0);
     if (args.length() > 3 && zqxJSToNumber(cx, args[3], flags) != 0) flags = 0;
-    x->Open(Text(cx, args, 0), Text(cx, args, 1), async, JS::ToUint32(flags));
+    self->Open(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1), async, JS::ToUint32(flags));
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool setRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXXMLHttpRequest* x = Native(args)) x->SetRequestHeader(Text(cx, args, 0), Text(cx, args, 1));
+ZQXJS_METHOD(ZQXXMLHttpRequest, setRequestHeader) {
+    self->SetRequestHeader(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1));
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool send(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXXMLHttpRequest* x = Native(args)) x->Send(Text(cx, args, 0));
+ZQXJS_METHOD(ZQXXMLHttpRequest, send) {
+    self->Send(zqxJSArgText(cx, args, 0));
     zqxJSReportPending(cx);
-    return true;
 }
 
-bool abort(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXXMLHttpRequest* x = Native(args)) x->Abort();
-    return true;
-}
+ZQXJS_METHOD(ZQXXMLHttpRequest, abort) { self->Abort(); }
 
-bool getAllResponseHeaders(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXXMLHttpRequest* x = Native(args)) NewString(cx, x->GetAllResponseHeaders(), args);
-    return true;
-}
+ZQXJS_METHOD(ZQXXMLHttpRequest, getAllResponseHeaders) { SetString(cx, args, self->GetAllResponseHeaders()); }
 
-bool getResponseHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXXMLHttpRequest* x = Native(args)) NewString(cx, x->GetResponseHeader(Text(cx, args, 0)), args);
+ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
+    SetString(cx, args, self->GetResponseHeader(zqxJSArgText(cx, args, 0)));
     zqxJSReportPending(cx);
-    return true;
 }
 
 const JSFunctionSpec kMethods[] = {JS_FN("open", open, 0, 0),
@@ -118,6 +89,8 @@ JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global)
         zqxJSReportPending(cx);
         return nullptr;
     }
+    // Registered once per runtime, however often the class is.
+    JS_RemoveWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers);
     JS_AddWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers, cx);
     return proto;
 }
@@ -125,3 +98,6 @@ JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global)
 int ZQXJSXMLHttpRequest::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {
     return InitClass(cx, global) ? 0 : -1;
 }
+
+[[maybe_unused]] static const int zqxJSBoundXMLHttpRequest = zqxJSAddBoundClass(
+    &ZQXJSXMLHttpRequest::kClass, &ZQXJSXMLHttpRequest::InitClass, ZQXJSTraits<ZQXXMLHttpRequest>::kFreed);
