@@ -11,9 +11,24 @@
 #include <vector>
 
 #include "HudFixture.h"
+#include "ZQXDownloadItem.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 
 namespace {
+
+// newDownload_(url): a running batch of the page's download system, as
+// System.download (not installed in this harness) makes one.
+ZQXGenUIEnv* gDownloadEnv = nullptr;
+bool NewDownload(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXStrings urls, paths;
+    urls.AddItem(zqxJSArgText(cx, args, 0));
+    ZQXDownloadItem* item = gDownloadEnv->GetDownloadSystem()->NewDownload(urls, paths, 0, nullptr);
+    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
+    return true;
+}
 
 // A script class and a script expression (with `L` the page's 3D layer)
 // answering a live object its methods apply to.
@@ -57,13 +72,14 @@ const ClassCase kClasses[] = {
     {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
     {"UISprite", "new UISprite({})"},
+    {"DownloadItem", "newDownload_('http://127.0.0.1:9/a.png')"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "ZQX3DLayer",     "ZQXJSUIDiv",
+    "ZQX3DLayer",     "ZQXJSUIDiv",
     "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
 };
 
@@ -76,6 +92,9 @@ protected:
     // Every class of the table made once, so that each is registered the
     // way a page registers it; `objs` keeps them by class-case name.
     void MakeAll() {
+        gDownloadEnv = h.env;
+        JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+        ASSERT_TRUE(JS_DefineFunction(CX(), global, "newDownload_", NewDownload, 1, 0));
         std::string script = "var objs = {};";
         for (const ClassCase& c : kClasses)
             script += std::string("objs['") + c.name + "'] = " + c.make + ";";
