@@ -73,6 +73,7 @@ const ClassCase kClasses[] = {
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
     {"UISprite", "new UISprite({})"},
     {"DownloadItem", "newDownload_('http://127.0.0.1:9/a.png')"},
+    {"Plugin", "Plugin"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
