@@ -42,6 +42,9 @@ public:
 
     // Defines "WidgetUtil" on global. 0, or -1 (reported).
     static int InitClass(JSContext* cx, JS::HandleObject global);
+    // The same, answering WidgetUtil (the holder of the file methods), or
+    // null (reported): how the binding layer's class list registers "File".
+    static JSObject* InitFileClass(JSContext* cx, JS::HandleObject global);
 
     // A new file object, closed; null (reported) on failure.
     static JSObject* NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path);

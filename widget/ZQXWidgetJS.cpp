@@ -112,12 +112,16 @@ bool DefineNumber(JSContext* cx, JS::HandleObject obj, const char* name, double 
 
 } // namespace
 
-int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
+JSObject* ZQXWidgetJS::InitFileClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject util(cx, JS_DefineObject(cx, global, "WidgetUtil", nullptr, kAttrs));
     if (!util || !JS_DefineFunctions(cx, util, kFilesFS) || !JS_DefineFunctions(cx, util, kFileFS) ||
         !JS_DefineFunctions(cx, util, kPositionFS))
-        return zqxJSReportPending(cx), -1;
-    return 0;
+        return zqxJSReportPending(cx), nullptr;
+    return util;
+}
+
+int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
+    return InitFileClass(cx, global) ? 0 : -1;
 }
 
 JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path) {
