@@ -97,17 +97,21 @@ protected:
 
     ZQXGenDWREngine* Dwr() { return static_cast<ZQXGenDWREngine*>(iEngine->GetDWREngine()); }
 
-    // Runs script text; its value as literal text, "<error>" when it threw.
-    std::string Run(const std::string& text) {
+    // Evaluates script text into v; false (reported) when it threw.
+    bool Eval(const std::string& text, JS::MutableHandleValue v) {
         JS::CompileOptions options(cx);
         options.setFileAndLine("test.js", 1);
         JS::SourceText<mozilla::Utf8Unit> source;
+        if (source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed) &&
+            JS::Evaluate(cx, options, source, v))
+            return true;
+        zqxJSReportPending(cx);
+        return false;
+    }
+    // Runs script text; its value as literal text, "<error>" when it threw.
+    std::string Run(const std::string& text) {
         JS::RootedValue v(cx);
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed) ||
-            !JS::Evaluate(cx, options, source, &v)) {
-            zqxJSReportPending(cx);
-            return "<error>";
-        }
+        if (!Eval(text, &v)) return "<error>";
         if (v.isUndefined()) return "undefined";
         ZQXString out;
         zqxToJASON(cx, v, out);

@@ -153,4 +153,44 @@ inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, c
     NonNumberArgumentsAreConvertedOrRefused(cx, eval, holder, methods, live);
 }
 
+// A class as a harness makes it: its name, script text for a live object
+// of it, and script text for the object that carries its methods.
+struct MadeClass {
+    const char* name;
+    const char* make;
+    const char* holder;
+};
+
+inline std::string MadeClassName(const ::testing::TestParamInfo<MadeClass>& info) {
+    return info.param.name;
+}
+
+// The object of script text, or null.
+inline JSObject* ObjectOf(JSContext* cx, const Eval& eval, const std::string& text) {
+    JS::RootedValue v(cx);
+    return eval(text, &v) && v.isObject() ? &v.toObject() : nullptr;
+}
+
+// Makes c's object, and one of every other class of table, and runs every
+// check over c: its methods are the holder's functions, or methods when
+// given. The class must be bound through the layer.
+inline void CheckMade(JSContext* cx, const Eval& eval, const MadeClass& c, const std::vector<MadeClass>& table,
+                      std::vector<std::string> methods = {}) {
+    JS::RootedObjectVector others(cx);
+    for (const MadeClass& o : table)
+        if (std::string(o.name) != c.name) {
+            ASSERT_TRUE(others.append(ObjectOf(cx, eval, o.make)));
+        }
+    JS::RootedObject liveObj(cx, ObjectOf(cx, eval, c.make));
+    ASSERT_TRUE(liveObj) << c.make;
+    JS::RootedObject holder(cx, ObjectOf(cx, eval, c.holder)), proto(cx);
+    ASSERT_TRUE(holder) << c.holder;
+    ASSERT_TRUE(JS_GetPrototype(cx, liveObj, &proto));
+    const ZQXJSBoundClass* bound = zqxJSFindBoundClass(JS::GetClass(liveObj));
+    ASSERT_NE(bound, nullptr) << c.name << " skips the binding layer";
+    if (methods.empty()) methods = Methods(cx, eval, c.holder);
+    JS::RootedValue live(cx, JS::ObjectValue(*liveObj));
+    CheckAll(cx, eval, holder, methods, *bound, proto, live, others);
+}
+
 } // namespace bindingrules
