@@ -3,11 +3,13 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOwnedClass.h"
 #include "ZQXMetaPost.h"
 #include "ZQXRef.h"
 
-// Each call holds its native: a post that fails at once answers its
-// callback inside the call, and that script may cancel and drop the post.
+// Each call holds its native: argument conversions (and the file's "value"
+// getter) run page script inside the call, and a native already being
+// released refuses the call instead of being revived.
 ZQXJS_TRAITS(ZQXMetaPost, ZQXJSSlotTraits<ZQXMetaPost, ZQXJSMetaPost::kClass, ZQXRef<ZQXMetaPost>>);
 
 namespace {
@@ -17,25 +19,6 @@ ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString out;
     zqxJSVAL2String(cx, args.get(i), out);
     return out;
-}
-
-void Finalize(JS::GCContext*, JSObject* obj) {
-    auto* native = zqxJSNative<ZQXMetaPost>(obj, ZQXJSMetaPost::kClass);
-    if (!native) return;
-    native->iJSObj = nullptr; // no callback may reach the dying object
-    zqxJSSetNative(obj, nullptr);
-    native->Free(); // the request in flight goes with it
-    native->Release();
-}
-
-bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSMetaPost::kClass, args));
-    if (!obj) return false;
-    if (ZQXEngine* engine = zqxJSEngine(cx))
-        if (ZQXMetaPost* native = ZQXMetaPost::Create(engine, cx, obj)) zqxJSSetNative(obj, native);
-    args.rval().setObject(*obj);
-    return true;
 }
 
 ZQXJS_METHOD(ZQXMetaPost, setRequestHeader) {
@@ -70,32 +53,30 @@ ZQXJS_METHOD(ZQXMetaPost, post) {
     zqxJSReportPending(cx);
 }
 
-ZQXJS_METHOD(ZQXMetaPost, cancel) { self->Cancel(); }
+ZQXJS_METHOD(ZQXMetaPost, cancel) {
+    self->Cancel();
+}
 
 const JSFunctionSpec kMethods[] = {JS_FN("setRequestHeader", setRequestHeader, 0, 0),
-                                   JS_FN("setParameter", setParameter, 0, 0), JS_FN("setFile", setFile, 0, 0),
-                                   JS_FN("post", post, 0, 0), JS_FN("cancel", cancel, 0, 0), JS_FS_END};
-
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
+                                   JS_FN("setParameter", setParameter, 0, 0),
+                                   JS_FN("setFile", setFile, 0, 0),
+                                   JS_FN("post", post, 0, 0),
+                                   JS_FN("cancel", cancel, 0, 0),
+                                   JS_FS_END};
 
 } // namespace
 
 // Like XMLHttpRequest, these objects own their native: the class has a
 // finalizer, run on the engine thread.
-const JSClass ZQXJSMetaPost::kClass = {"MetaPost", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps,
-                                       nullptr,    nullptr,                                           nullptr};
+const JSClass ZQXJSMetaPost::kClass = {"MetaPost",
+                                       ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE,
+                                       &zqxjsowned::kOps<ZQXMetaPost, ZQXJSMetaPost::kClass>,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
 
 JSObject* ZQXJSMetaPost::InitClass(JSContext* cx, JS::HandleObject global) {
-    JSObject* proto =
-        JS_InitClass(cx, global, nullptr, &kClass, Construct, 0, nullptr, kMethods, nullptr, nullptr);
-    if (!proto) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
-    // Registered once per runtime, however often the class is.
-    JS_RemoveWeakPointerZonesCallback(cx, &ZQXMetaPost::SweepWeakPointers);
-    JS_AddWeakPointerZonesCallback(cx, &ZQXMetaPost::SweepWeakPointers, cx);
-    return proto;
+    return zqxjsowned::InitClass<ZQXMetaPost, kClass>(cx, global, kMethods);
 }
 
 int ZQXJSMetaPost::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {

@@ -4,36 +4,20 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOwnedClass.h"
 #include "ZQXRef.h"
 #include "ZQXXMLHttpRequest.h"
 
-// Each call holds its native: a synchronous "send" runs "onreadystatechange",
-// whose script may abort the request and drop what the call still reads.
-ZQXJS_TRAITS(ZQXXMLHttpRequest, ZQXJSSlotTraits<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass,
-                                                ZQXRef<ZQXXMLHttpRequest>>);
+// Each call holds its native: argument conversions run page script inside
+// the call, and a native already being released (its count at 0) refuses
+// the call instead of being revived.
+ZQXJS_TRAITS(ZQXXMLHttpRequest,
+             ZQXJSSlotTraits<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass, ZQXRef<ZQXXMLHttpRequest>>);
 
 namespace {
 
 void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
     if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-}
-
-void Finalize(JS::GCContext*, JSObject* obj) {
-    auto* native = zqxJSNative<ZQXXMLHttpRequest>(obj, ZQXJSXMLHttpRequest::kClass);
-    if (!native) return;
-    native->iJSObj = nullptr; // no callback may reach the dying object
-    zqxJSSetNative(obj, nullptr);
-    native->Release();
-}
-
-bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSXMLHttpRequest::kClass, args));
-    if (!obj) return false;
-    if (ZQXEngine* engine = zqxJSEngine(cx))
-        if (ZQXXMLHttpRequest* native = ZQXXMLHttpRequest::Create(engine, cx, obj)) zqxJSSetNative(obj, native);
-    args.rval().setObject(*obj);
-    return true;
 }
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
@@ -55,9 +39,13 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, send) {
     zqxJSReportPending(cx);
 }
 
-ZQXJS_METHOD(ZQXXMLHttpRequest, abort) { self->Abort(); }
+ZQXJS_METHOD(ZQXXMLHttpRequest, abort) {
+    self->Abort();
+}
 
-ZQXJS_METHOD(ZQXXMLHttpRequest, getAllResponseHeaders) { SetString(cx, args, self->GetAllResponseHeaders()); }
+ZQXJS_METHOD(ZQXXMLHttpRequest, getAllResponseHeaders) {
+    SetString(cx, args, self->GetAllResponseHeaders());
+}
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
     SetString(cx, args, self->GetResponseHeader(zqxJSArgText(cx, args, 0)));
@@ -72,27 +60,20 @@ const JSFunctionSpec kMethods[] = {JS_FN("open", open, 0, 0),
                                    JS_FN("getResponseHeader", getResponseHeader, 0, 0),
                                    JS_FS_END};
 
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
-
 } // namespace
 
 // Unlike the engine's other bindings, these objects own their native: the
 // class has a finalizer, run on the engine thread.
-const JSClass ZQXJSXMLHttpRequest::kClass = {"XMLHttpRequest",
-                                             ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps,
-                                             nullptr, nullptr, nullptr};
+const JSClass ZQXJSXMLHttpRequest::kClass = {
+    "XMLHttpRequest",
+    ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE,
+    &zqxjsowned::kOps<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass>,
+    nullptr,
+    nullptr,
+    nullptr};
 
 JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global) {
-    JSObject* proto = JS_InitClass(cx, global, nullptr, &kClass, Construct, 0, nullptr, kMethods,
-                                   nullptr, nullptr);
-    if (!proto) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
-    // Registered once per runtime, however often the class is.
-    JS_RemoveWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers);
-    JS_AddWeakPointerZonesCallback(cx, &ZQXXMLHttpRequest::SweepWeakPointers, cx);
-    return proto;
+    return zqxjsowned::InitClass<ZQXXMLHttpRequest, kClass>(cx, global, kMethods);
 }
 
 int ZQXJSXMLHttpRequest::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {

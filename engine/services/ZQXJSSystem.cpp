@@ -113,10 +113,9 @@ JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSyst
 }
 
 bool ZQXJSSystem::loadDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine) return;
-        (void)args;
         if (ZQXDomain* domain = SecurityDomain(engine)) {
             domain->GetCookie(ZQXString(ZQX_T("UserId")), sys->GetUserId());
             domain->GetCookie(ZQXString(ZQX_T("Password")), sys->GetPassword());
@@ -167,10 +166,9 @@ bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine) return;
-        (void)args;
         const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
         SetSecurityCookie(engine, ZQX_T("UserId"), sys->GetUserId(), expiry);
         SetSecurityCookie(engine, ZQX_T("Password"), sys->GetPassword(), expiry);

@@ -133,3 +133,6 @@ extern const JSFunctionSpec kSocialNetFunctions[] = {
 };
 
 ZQXJS_BOUND_CLASS(CSocialNet, CSocialNet::kSocialNetClass);
+// Requests carry no methods: "cancelRequest" takes them as its argument.
+[[maybe_unused]] static const int zqxJSBoundSocialNetRequest =
+    zqxJSAddBoundClass(&CSocialNet::kRequestClass, &CSocialNet::InitClass, ZQXJSTraits<CSocialNetRequest>::kFreed);
