@@ -10,10 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "BindingRules.h"
 #include "HudFixture.h"
+#include "ZQXDownloadItem.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 
 namespace {
+
+// newDownload_(url): a running batch of the page's download system, as
+// System.download (not installed in this harness) makes one.
+ZQXGenUIEnv* gDownloadEnv = nullptr;
+bool NewDownload(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXStrings urls, paths;
+    urls.AddItem(zqxJSArgText(cx, args, 0));
+    ZQXDownloadItem* item = gDownloadEnv->GetDownloadSystem()->NewDownload(urls, paths, 0, nullptr);
+    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
+    return true;
+}
 
 // A script class and a script expression (with `L` the page's 3D layer)
 // answering a live object its methods apply to.
@@ -57,13 +73,15 @@ const ClassCase kClasses[] = {
     {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
     {"UISprite", "new UISprite({})"},
+    {"DownloadItem", "newDownload_('http://127.0.0.1:9/a.png')"},
+    {"Plugin", "Plugin"},
 };
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "ZQX3DLayer",     "ZQXJSUIDiv",
+    "ZQX3DLayer",     "ZQXJSUIDiv",
     "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
 };
 
@@ -76,6 +94,9 @@ protected:
     // Every class of the table made once, so that each is registered the
     // way a page registers it; `objs` keeps them by class-case name.
     void MakeAll() {
+        gDownloadEnv = h.env;
+        JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+        ASSERT_TRUE(JS_DefineFunction(CX(), global, "newDownload_", NewDownload, 1, 0));
         std::string script = "var objs = {};";
         for (const ClassCase& c : kClasses)
             script += std::string("objs['") + c.name + "'] = " + c.make + ";";
@@ -142,17 +163,6 @@ protected:
         static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
         return bound ? *bound : none;
     }
-    // Calls method name of proto with thisv and args; answers whether the
-    // call succeeded, with the result in rval. No exception may be left.
-    bool Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
-              const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
-        JS::RootedValue f(CX());
-        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
-        const bool ok = JS::Call(CX(), thisv, f, args, rval);
-        EXPECT_FALSE(JS_IsExceptionPending(CX())) << name << " left an exception";
-        JS_ClearPendingException(CX());
-        return ok;
-    }
 };
 
 // Every class a page registers is written with the binding layer, and each
@@ -196,50 +206,24 @@ protected:
         proto.reset();
         BindingRules::TearDown();
     }
-    // What a call without a live native must answer.
-    void ExpectNothing(bool ok, JS::HandleValue rval, const std::string& what) {
-        EXPECT_EQ(ok, bound->freed == ZQXJSFreed::kNothing) << what;
-        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
+    bindingrules::Eval Evaluator() {
+        return [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); };
     }
 };
 
 // A `this` that is no object, a plain object, or a live object of another
 // class (one without a method of that name) reaches nothing.
 TEST_P(BindingRule, WrongThisAnswersNothing) {
-    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
-    for (const std::string& m : methods) {
-        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
-        for (const ClassCase& c : kClasses) {
-            JS::RootedObject o(CX(), Live(c.name));
-            bool has = true;
-            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
-                wrong.push_back(JS::ObjectValue(*o));
-                break;
-            }
-        }
-        for (const JS::Value& w : wrong) {
-            JS::RootedValue thisv(CX(), w), rval(CX());
-            const bool ok = Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval);
-            ExpectNothing(ok, rval, m);
-        }
-    }
+    JS::RootedObjectVector others(CX());
+    for (const ClassCase& c : kClasses)
+        ASSERT_TRUE(others.append(Live(c.name)));
+    bindingrules::WrongThisAnswersNothing(CX(), proto, methods, others, bound->freed);
 }
 
 // An object whose native was freed (its slot cleared, as the native's end
 // leaves it) answers as the class's traits say, whatever the arguments.
 TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
-    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
-    ASSERT_TRUE(freed);
-    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
-    JS::RootedValueArray<3> args(CX());
-    args[0].setInt32(1);
-    args[1].setObject(*JS_NewPlainObject(CX()));
-    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        ExpectNothing(Call(proto, m, thisv, args, &rval), rval, m + " with arguments");
-    }
+    bindingrules::FreedNativeAnswersAsItsClassSays(CX(), proto, methods, *bound, proto);
 }
 
 // Every method of a live native, called without arguments, reads each
@@ -248,10 +232,7 @@ TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
 TEST_P(BindingRule, MissingArgumentsRead) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        EXPECT_TRUE(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval)) << m;
-    }
+    bindingrules::MissingArgumentsRead(CX(), proto, methods, thisv);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
@@ -261,21 +242,7 @@ TEST_P(BindingRule, MissingArgumentsRead) {
 TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    JS::RootedValue throwing(CX());
-    ASSERT_TRUE(h.Eval("({valueOf: function () { throw new Error('no number'); },"
-                       " toString: function () { throw new Error('no text'); }})",
-                       &throwing));
-    const std::vector<std::string> sets = {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0"};
-    for (const std::string& m : methods)
-        for (const std::string& kind : sets) {
-            JS::RootedValue v(CX());
-            ASSERT_TRUE(h.Eval("(" + kind + ")", &v));
-            JS::RootedValueArray<6> args(CX());
-            for (size_t i = 0; i < 6; ++i)
-                args[i].set(i == 5 ? throwing : v);
-            JS::RootedValue rval(CX());
-            EXPECT_TRUE(Call(proto, m, thisv, args, &rval)) << m << " with " << kind;
-        }
+    bindingrules::NonNumberArgumentsAreConvertedOrRefused(CX(), Evaluator(), proto, methods, thisv);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
