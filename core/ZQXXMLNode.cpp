@@ -1,82 +1,84 @@
 // Tree links, attributes and release of XML nodes.
+#include <new>
+
 #include "ZQXVector.h"
+#include "ZQXTextKit.h"
 #include "ZQXXML.h"
+#include "ZQXXMLStore.h"
 
-namespace {
-
-// Freed nodes kept for the next ones the same thread makes: a large document
-// makes and frees nodes by the hundred thousand, and the C allocator's
-// bookkeeping for each was a good part of a parse. Bounded, so a document
-// that was once large does not hold on to its memory. Sanitizer builds keep
-// nothing, so that a node used after its release is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQX_XML_NODE_CACHE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQX_XML_NODE_CACHE 0
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
 #endif
 #endif
-#ifndef ZQX_XML_NODE_CACHE
-#define ZQX_XML_NODE_CACHE 1
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #endif
-
-#if ZQX_XML_NODE_CACHE
-constexpr int kCachedNodes = 1 << 16;
-
-struct NodeCache {
-    void* lpHead = nullptr; // each cached block starts with the next one's address
-    int iCount = 0;
-    ~NodeCache() {
-        while (void* p = lpHead) {
-            lpHead = *static_cast<void**>(p);
-            ::operator delete(p);
-        }
-    }
-};
-
-thread_local NodeCache tNodeCache;
-#endif
-
-} // namespace
-
-void* ZQXXMLNode::operator new(size_t size) {
-#if ZQX_XML_NODE_CACHE
-    NodeCache& cache = tNodeCache;
-    if (size == sizeof(ZQXXMLNode) && cache.lpHead) {
-        void* p = cache.lpHead;
-        cache.lpHead = *static_cast<void**>(p);
-        --cache.iCount;
-        return p;
-    }
-#endif
-    return ::operator new(size);
-}
-
-void ZQXXMLNode::operator delete(void* p, size_t size) {
-#if ZQX_XML_NODE_CACHE
-    NodeCache& cache = tNodeCache;
-    if (p && size == sizeof(ZQXXMLNode) && cache.iCount < kCachedNodes) {
-        *static_cast<void**>(p) = cache.lpHead;
-        cache.lpHead = p;
-        ++cache.iCount;
-        return;
-    }
-#else
-    (void)size;
-#endif
-    ::operator delete(p);
-}
 
 ZQXXMLNode* ZQXXMLNode::Create() {
     return new ZQXXMLNode();
 }
 
+ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLStore* store, int32_t type) {
+    auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode();
+    store->Retain();
+    n->lpStore = store;
+    n->iType = type;
+    n->lpParent = this;
+    n->lpPrev = lpLastChild;
+    (lpLastChild ? lpLastChild->lpNext : lpChild) = n;
+    lpLastChild = n;
+    return n;
+}
+
 ZQXXMLNode::~ZQXXMLNode() {
     Free();
+    FreeName();
 }
 
 void ZQXXMLNode::Releasei() {
-    delete this;
+    ZQXXMLStore* store = lpStore;
+    if (!store) {
+        delete this;
+        return;
+    }
+    // Store memory is not given back one node at a time; sanitizer builds
+    // still report a node used after its release.
+    this->~ZQXXMLNode();
+    ASAN_POISON_MEMORY_REGION(this, sizeof(ZQXXMLNode));
+    store->Release();
+}
+
+void ZQXXMLNode::FreeName() {
+    if (bOwnName) ZQXMem::Free(const_cast<unsigned short*>(lpName));
+    lpName = kNoName;
+    iNameLen = 0;
+    bOwnName = false;
+}
+
+ZQXString ZQXXMLNode::Name() const {
+    ZQXString s;
+    if (iNameLen > 0) s.FromText16(lpName, iNameLen);
+    return s;
+}
+
+bool ZQXXMLNode::NameIs(const unsigned short* text) const {
+    return text && ZQXTextKit::Strcmp(lpName, text) == 0;
+}
+
+bool ZQXXMLNode::NameIs(const ZQXString& text) const {
+    return ZQXTextKit::Strcmp(lpName, *text) == 0;
+}
+
+void ZQXXMLNode::SetName(const ZQXString& name) {
+    const int n = name.Len();
+    auto* units = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, 2 * (int64_t(n) + 1)));
+    if (n > 0) ZQXMem::Copy(units, *name, 2 * n);
+    units[n] = 0;
+    FreeName();
+    lpName = units;
+    iNameLen = n;
+    bOwnName = true;
 }
 
 void ZQXXMLNode::DropChildren(ZQXXMLNode*& dying) {
@@ -100,7 +102,7 @@ void ZQXXMLNode::DropAttribs() {
         lpAttribs->Release();
         lpAttribs = nullptr;
     }
-    ZQXMem::Free(lpReadAttribs);
+    if (!lpStore) ZQXMem::Free(lpReadAttribs);
     lpReadAttribs = nullptr;
 }
 

@@ -2,16 +2,15 @@
 #include <vector>
 
 #include "ZQXXML.h"
+#include "ZQXXMLStore.h"
 #include "ZQXXMLText.h"
 
 namespace {
 
 // Whether "</" + name + ">" stands at lt. Names read from tags hold no ">",
 // so the comparison stops at the first ">" after lt at the latest.
-bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
+bool IsClosingTag(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n) {
     if (!c.Match(lt, "</")) return false;
-    const int n = zqxXMLTextLen(name);
-    const unsigned short* u = *name;
     int i = lt + 2;
     for (int k = 0; k < n; ++k, ++i) {
         if (i >= c.iLen || c.lpText[i] != u[k]) return false;
@@ -24,7 +23,15 @@ bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
     ZQXXMLCursor c(text);
     ZQXXMLScratch scratch;
+    // A node from a store adds its children to that store; any other
+    // starts one that its new children keep.
+    scratch.lpStore = lpStore;
+    if (scratch.lpStore)
+        scratch.lpStore->Retain();
+    else
+        scratch.lpStore = new ZQXXMLStore();
     ParseCursor(c, scratch);
+    scratch.lpStore->Release();
     text = c.Slice(c.iPos, c.iLen);
 }
 
@@ -34,6 +41,8 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     std::vector<ZQXXMLNode*> open(1, this);
     while (!c.AtEnd()) {
         ZQXXMLNode* n = open.back();
+        // Names hold no 0 unit once read from a tag; one set by a caller may.
+        const int nameLen = zqxXMLFindAny(n->lpName, 0, n->iNameLen, 0, 0, 0);
         const int lt = c.Find('<', c.iPos);
         if (lt < 0) {
             // Text after the last tag is kept as written, blanks included.
@@ -43,13 +52,13 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
             n->AppendTextRun(c, c.iPos, lt, true, scratch);
             c.iPos = lt;
         } else if (c.Match(lt, "<?")) {
-            n->_tag_pi(c);
+            n->_tag_pi(c, scratch);
         } else if (c.Match(lt, "<!--")) {
-            n->_tag_comment(c);
+            n->_tag_comment(c, scratch);
         } else if (c.Match(lt, "<![CDATA[")) {
-            n->_tag_cdata(c);
-        } else if (IsClosingTag(c, lt, n->sName)) {
-            c.iPos = lt + 3 + zqxXMLTextLen(n->sName);
+            n->_tag_cdata(c, scratch);
+        } else if (IsClosingTag(c, lt, n->lpName, nameLen)) {
+            c.iPos = lt + 3 + nameLen;
             open.pop_back();
             if (open.empty()) break; // this node's own closing tag
         } else if (ZQXXMLNode* e = n->_tag_element(c, scratch)) {
@@ -58,12 +67,9 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     }
 }
 
-void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to) {
-    ZQXXMLNode* node = Create();
-    node->iType = type;
-    if (to > from) node->sName.FromText16(units + from, to - from);
-    AppendChild(node);
-    node->Release();
+void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch) {
+    ZQXXMLNode* node = AppendNew(scratch.lpStore, type);
+    if (to > from) node->SetStoreName(scratch.lpStore->Units(units + from, to - from), to - from);
 }
 
 void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim, ZQXXMLScratch& scratch) {
@@ -74,15 +80,12 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
             --to;
         if (from == to) return;
     }
-    ZQXXMLUnits& run = scratch.iValue;
-    run.assign(c.lpText + from, c.lpText + to);
-    const int n = zqxXMLEntityUnits(run.data(), static_cast<int>(run.size()));
+    // Decoded in place in the store: references only ever shorten a run.
+    unsigned short* run = scratch.lpStore->Units(c.lpText + from, to - from);
+    const int n = zqxXMLEntityUnits(run, to - from);
     if (trim && n == 0) return;
-    ZQXXMLNode* node = Create();
-    node->iType = ZQXXML_TEXT;
-    node->sName.FromText16(run.data(), n);
-    AppendChild(node);
-    node->Release();
+    run[n] = 0;
+    AppendNew(scratch.lpStore, ZQXXML_TEXT)->SetStoreName(run, n);
 }
 
 namespace {
@@ -104,19 +107,19 @@ Range ReadDelimited(ZQXXMLCursor& c, int openLen, const char* close, int closeLe
 
 } // namespace
 
-void ZQXXMLNode::_tag_pi(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_pi(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 2, "?>", 2);
-    AppendLeaf(ZQXXML_PI, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_PI, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
-void ZQXXMLNode::_tag_comment(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_comment(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 4, "-->", 3);
-    AppendLeaf(ZQXXML_COMMENT, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_COMMENT, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
-void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 9, "]]>", 3);
-    AppendLeaf(ZQXXML_CDATA, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_CDATA, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
 ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
@@ -136,10 +139,8 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     while (space < inner.size() && inner[space] != ' ')
         ++space;
 
-    ZQXXMLNode* e = Create();
-    if (!inner.empty()) e->sName.FromText16(inner.data(), static_cast<int>(space)); // "<>": no storage
-    AppendChild(e);
-    e->Release();
+    ZQXXMLNode* e = AppendNew(scratch.lpStore, ZQXXML_ELEMENT);
+    if (space > 0) e->SetStoreName(scratch.lpStore->Units(inner.data(), static_cast<int>(space)), static_cast<int>(space));
     if (space + 1 < inner.size())
         e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch,
                           nullptr);

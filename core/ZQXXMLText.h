@@ -43,9 +43,11 @@ int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& dec
 
 // Scratch buffers one parse reuses for every tag and text run, so reading
 // them costs no allocation once they have grown.
+class ZQXXMLStore;
+
 struct ZQXXMLScratch {
-    ZQXXMLUnits iTag;   // a start tag's inner text
-    ZQXXMLUnits iValue; // a text run
+    ZQXXMLStore* lpStore = nullptr; // where the new nodes go; held by the caller
+    ZQXXMLUnits iTag;               // a start tag's inner text
     // A start tag's attributes: unit counts of names and values, and their units.
     std::vector<int32_t> iAttribLens;
     ZQXXMLUnits iAttribUnits;

@@ -102,7 +102,7 @@ TEST(XmlParse, SecondTextReplacesChildrenAndKeepsPrologWhenAbsent) {
 
 TEST(XmlParse, ParseFmTxtStopsAtOwnCloseAndLeavesTheRest) {
     ZQXXMLNode* n = ZQXXMLNode::Create();
-    n->sName = "a";
+    n->SetName("a");
     ZQXString text = Z("<b/>x</a><c/>");
     n->ParseFmTxt(text);
     EXPECT_EQ(DumpChildren(n), "b,T\"x\"");
@@ -140,7 +140,7 @@ TEST(XmlParse, DeepNestingParsesAndReleasesWithoutRecursion) {
     Doc d(Repeat("<a>", depth) + "x" + Repeat("</a>", depth) + "<b/>");
     EXPECT_EQ(ChainDepth(d.Root()), depth);
     ZQXXMLNode* last = d.Root()->GetChild();
-    EXPECT_EQ(last->GetNextNode()->sName, Z("b"));
+    EXPECT_EQ(last->GetNextNode()->Name(), Z("b"));
     d->ParseFmText(Z("<c/>")); // releases the deep tree
     EXPECT_EQ(d.Dump(), "c");
 }
@@ -149,7 +149,7 @@ TEST(XmlParse, RepeatedStrayClosingTagsNestAndRelease) {
     const int n = 100000;
     Doc d(Repeat("</a>", n));
     EXPECT_EQ(ChainDepth(d.Root()), n);
-    EXPECT_EQ(d.Root()->GetChild()->sName, Z("/a"));
+    EXPECT_EQ(d.Root()->GetChild()->Name(), Z("/a"));
 }
 
 // A start tag with 80,000 attributes (a repeated name keeps its entry and

@@ -40,17 +40,17 @@ inline std::string DumpChildren(ZQXXMLNode* n) {
 inline std::string DumpNode(ZQXXMLNode* n) {
     switch (n->iType) {
     case ZQXXML_TEXT:
-        return "T\"" + Escaped(n->sName) + "\"";
+        return "T\"" + Escaped(n->Name()) + "\"";
     case ZQXXML_COMMENT:
-        return "C\"" + Escaped(n->sName) + "\"";
+        return "C\"" + Escaped(n->Name()) + "\"";
     case ZQXXML_PI:
-        return "P\"" + Escaped(n->sName) + "\"";
+        return "P\"" + Escaped(n->Name()) + "\"";
     case ZQXXML_CDATA:
-        return "D\"" + Escaped(n->sName) + "\"";
+        return "D\"" + Escaped(n->Name()) + "\"";
     default:
         break;
     }
-    std::string out = Escaped(n->sName);
+    std::string out = Escaped(n->Name());
     const auto attribs = Attribs(n);
     if (!attribs.empty()) {
         out += "[";

@@ -1,0 +1,55 @@
+#include "ZQXXMLStore.h"
+
+#include <cstring>
+
+#include "ZQXObject.h"
+
+namespace {
+
+// Blocks grow from small (a configuration file takes one) to a size where
+// a large document needs only a few.
+constexpr size_t kFirstBlock = 4 << 10;
+constexpr size_t kLargestBlock = 1 << 20;
+
+} // namespace
+
+ZQXXMLStore::~ZQXXMLStore() {
+    for (const Block& b : iBlocks)
+        ZQXMem::Free(b.lpData);
+}
+
+void* ZQXXMLStore::Take(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t(7);
+    if (iBlocks.empty() || iUsed + bytes > iBlocks[iBlock].iSize) {
+        const size_t next = iBlocks.empty() ? 0 : iBlock + 1;
+        if (next == iBlocks.size() || iBlocks[next].iSize < bytes) {
+            const size_t grown = iBlocks.empty() ? kFirstBlock : iBlocks[iBlock].iSize * 2;
+            size_t size = grown < kLargestBlock ? grown : kLargestBlock;
+            if (size < bytes) size = bytes; // one text larger than a block gets its own
+            auto* data = static_cast<char*>(ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(size)));
+            iBlocks.insert(iBlocks.begin() + static_cast<std::ptrdiff_t>(next), Block{data, size});
+        }
+        iBlock = next;
+        iUsed = 0;
+    }
+    void* p = iBlocks[iBlock].lpData + iUsed;
+    iUsed += bytes;
+    return p;
+}
+
+unsigned short* ZQXXMLStore::Units(const unsigned short* from, int n) {
+    auto* units = static_cast<unsigned short*>(Take(sizeof(unsigned short) * (static_cast<size_t>(n) + 1)));
+    if (n > 0) std::memcpy(units, from, sizeof(unsigned short) * static_cast<size_t>(n));
+    units[n] = 0;
+    return units;
+}
+
+void ZQXXMLStore::Reset() {
+    if (!iBlocks.empty()) {
+        for (size_t i = iBlock + 1; i < iBlocks.size(); ++i)
+            ZQXMem::Free(iBlocks[i].lpData);
+        iBlocks.resize(iBlock + 1);
+    }
+    iBlock = 0;
+    iUsed = 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The memory one parse takes its nodes, texts and attribute blocks from: a
+// few large blocks instead of one heap block per node and per text. Every
+// node made in a store holds one count on it, so a node a caller keeps past
+// its document keeps its texts; the store goes when its last node does. A
+// document whose old tree is gone entirely reuses its store's blocks for
+// the next parse.
+#include <cstddef>
+#include <vector>
+
+class ZQXXMLStore {
+public:
+    ZQXXMLStore() = default;
+    ZQXXMLStore(const ZQXXMLStore&) = delete;
+    ZQXXMLStore& operator=(const ZQXXMLStore&) = delete;
+
+    void Retain() { ++iRefs; }
+    void Release() {
+        if (--iRefs == 0) delete this;
+    }
+    // Whether anyone but the single holder still counts on the store.
+    bool Shared() const { return iRefs > 1; }
+
+    // bytes of fresh memory, 8-aligned; ends the process when memory runs
+    // out, as the reader's other buffers do.
+    void* Take(size_t bytes);
+    // A copy of n units followed by a 0 unit, so the copy reads as text.
+    unsigned short* Units(const unsigned short* from, int n);
+    // Starts taking from the first block again: only for a store nothing
+    // lives in. Blocks the last round did not reach are given back.
+    void Reset();
+
+private:
+    ~ZQXXMLStore();
+
+    struct Block {
+        char* lpData;
+        size_t iSize;
+    };
+    std::vector<Block> iBlocks;
+    size_t iBlock = 0; // the block being filled
+    size_t iUsed = 0;  // bytes of it taken
+    int iRefs = 1;
+};
