@@ -28,8 +28,8 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
-    ZQXXMLUnits units;
-    const int start = zqxXMLPrologUnits(text, units, sDeclaration, sDocType);
+    ZQXXMLUnits storage;
+    ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
     Free();
     // The old nodes are gone unless a caller still holds one: then they keep
     // the old store and the new tree gets its own.
@@ -37,13 +37,11 @@ int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
         lpStore->Release();
         lpStore = nullptr;
     }
-    if (start < 0) return 0;
+    if (c.AtEnd()) return 0;
     if (lpStore)
         lpStore->Reset();
     else
         lpStore = new ZQXXMLStore();
-    ZQXXMLCursor c(units.data(), static_cast<int>(units.size()));
-    c.iPos = start;
     ZQXXMLScratch scratch;
     scratch.lpStore = lpStore;
     lpRoot->ParseCursor(c, scratch);

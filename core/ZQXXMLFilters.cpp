@@ -1,5 +1,6 @@
 // Entity decoding and the blank filters applied to names, values and text.
 #include <cstdint>
+#include <cstring>
 
 #include "ZQXXML.h"
 #include "ZQXXMLText.h"
@@ -29,14 +30,22 @@ bool MatchAt(const unsigned short* units, int n, int at, const char* ascii) {
 // Replaces every non-overlapping ref, left to right; the inserted unit is not
 // looked at again in the same pass.
 int ReplaceNamed(unsigned short* units, int n, const NamedEntity& e) {
-    int w = 0;
-    for (int r = 0; r < n;) {
-        if (units[r] == '&' && MatchAt(units, n, r, e.sRef)) {
+    // Nothing moves before the first match; after it, the units up to each
+    // next "&" move as one block.
+    int r = zqxXMLFindAny(units, 0, n, '&', '&', '&');
+    while (r < n && !MatchAt(units, n, r, e.sRef))
+        r = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+    int w = r;
+    while (r < n) {
+        if (MatchAt(units, n, r, e.sRef)) {
             units[w++] = e.iUnit;
             r += e.iLen;
-        } else {
-            units[w++] = units[r++];
+            continue;
         }
+        const int next = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+        std::memmove(units + w, units + r, sizeof(unsigned short) * static_cast<size_t>(next - r));
+        w += next - r;
+        r = next;
     }
     return w;
 }
@@ -72,8 +81,8 @@ uint32_t CodePoint(const unsigned short* digits, int n) {
 // longer than 10 units stays as written and the search resumes after its
 // ";"; a reference without a ";" after it ends the decoding.
 int DecodeNumeric(unsigned short* units, int n) {
-    int w = 0;
-    int r = 0;
+    int r = zqxXMLFindAny(units, 0, n, '&', '&', '&'); // nothing before it changes
+    int w = r;
     while (r < n) {
         if (!(units[r] == '&' && r + 1 < n && units[r + 1] == '#')) {
             units[w++] = units[r++];
@@ -113,10 +122,7 @@ int DecodeNumeric(unsigned short* units, int n) {
 } // namespace
 
 int zqxXMLEntityUnits(unsigned short* units, int n) {
-    bool amp = false;
-    for (int i = 0; i < n && !amp; ++i)
-        amp = units[i] == '&';
-    if (!amp) return n;
+    if (zqxXMLFindAny(units, 0, n, '&', '&', '&') >= n) return n;
     for (const NamedEntity& e : kNamed)
         n = ReplaceNamed(units, n, e);
     return DecodeNumeric(units, n);
