@@ -14,8 +14,10 @@ constexpr size_t kLargestBlock = 1 << 20;
 } // namespace
 
 ZQXXMLStore::~ZQXXMLStore() {
-    for (const Block& b : iBlocks)
+    for (const Block& b : iBlocks) {
+        ASAN_UNPOISON_MEMORY_REGION(b.lpData, b.iSize);
         ZQXMem::Free(b.lpData);
+    }
 }
 
 void* ZQXXMLStore::Take(size_t bytes) {
@@ -46,9 +48,13 @@ unsigned short* ZQXXMLStore::Units(const unsigned short* from, int n) {
 
 void ZQXXMLStore::Reset() {
     if (!iBlocks.empty()) {
-        for (size_t i = iBlock + 1; i < iBlocks.size(); ++i)
+        for (size_t i = iBlock + 1; i < iBlocks.size(); ++i) {
+            ASAN_UNPOISON_MEMORY_REGION(iBlocks[i].lpData, iBlocks[i].iSize);
             ZQXMem::Free(iBlocks[i].lpData);
+        }
         iBlocks.resize(iBlock + 1);
+        for (const Block& b : iBlocks)
+            ASAN_UNPOISON_MEMORY_REGION(b.lpData, b.iSize);
     }
     iBlock = 0;
     iUsed = 0;

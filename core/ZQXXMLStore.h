@@ -8,6 +8,19 @@
 #include <cstddef>
 #include <vector>
 
+// Sanitizer builds poison a released node's memory, so that a node used
+// after its release is still reported, and unpoison store memory before it
+// is taken anew or given back. Other builds do nothing.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 class ZQXXMLStore {
 public:
     ZQXXMLStore() = default;
