@@ -73,18 +73,24 @@ void ZQXXMLNode::SetName(const ZQXString& name) {
 }
 
 void ZQXXMLNode::DropChildren(ZQXXMLNode*& dying) {
+    // The dying children go to the front of the queue in their own order, so
+    // that a tree is released in the order its nodes were read: a parsed
+    // tree's nodes are then visited in the order they lie in memory.
+    ZQXXMLNode* head = nullptr;
+    ZQXXMLNode** tail = &head;
     while (ZQXXMLNode* c = lpChild) {
         lpChild = c->lpNext;
-        if (lpChild) lpChild->lpPrev = nullptr;
         c->lpParent = nullptr;
         c->lpPrev = nullptr;
         c->lpNext = nullptr;
         if (--c->iRefCount <= 0) {
             // Nobody reaches it any more: its sibling link can chain the queue.
-            c->lpNext = dying;
-            dying = c;
+            *tail = c;
+            tail = &c->lpNext;
         }
     }
+    *tail = dying;
+    dying = head;
     lpLastChild = nullptr;
 }
 
