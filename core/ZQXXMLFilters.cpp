@@ -13,12 +13,16 @@ struct NamedEntity {
     unsigned short iUnit;
 };
 
-// Decoded in this order, one whole pass each: "&amp;lt;" ends as "&lt;",
-// while "&amp;nbsp;" ends as a space.
+// Decoded as if in this order, one whole pass each: "&amp;lt;" ends as
+// "&lt;", while "&amp;nbsp;" ends as a space. The first five passes cannot
+// change each other's matches (a reference holds no "&" but its first unit
+// and none of them yields one, or one that "&amp;" could not), so they run
+// as one; "&nbsp;" must see the "&" that "&amp;" yields and runs after.
 const NamedEntity kNamed[] = {
     {"&lt;", 4, '<'},    {"&gt;", 4, '>'},  {"&quot;", 6, '"'},
     {"&apos;", 6, '\''}, {"&amp;", 5, '&'}, {"&nbsp;", 6, ' '},
 };
+constexpr int kFirstPass = 5;
 
 bool MatchAt(const unsigned short* units, int n, int at, const char* ascii) {
     for (int k = 0; ascii[k] != 0; ++k) {
@@ -27,19 +31,27 @@ bool MatchAt(const unsigned short* units, int n, int at, const char* ascii) {
     return true;
 }
 
-// Replaces every non-overlapping ref, left to right; the inserted unit is not
-// looked at again in the same pass.
-int ReplaceNamed(unsigned short* units, int n, const NamedEntity& e) {
+// The entity of es standing at r, or null.
+const NamedEntity* NamedAt(const unsigned short* units, int n, int r, const NamedEntity* es, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (MatchAt(units, n, r, es[i].sRef)) return &es[i];
+    }
+    return nullptr;
+}
+
+// Replaces every non-overlapping ref of the entities es, left to right; the
+// inserted unit is not looked at again in the same pass.
+int ReplaceNamed(unsigned short* units, int n, const NamedEntity* es, int count) {
     // Nothing moves before the first match; after it, the units up to each
     // next "&" move as one block.
     int r = zqxXMLFindAny(units, 0, n, '&', '&', '&');
-    while (r < n && !MatchAt(units, n, r, e.sRef))
+    while (r < n && !NamedAt(units, n, r, es, count))
         r = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
     int w = r;
     while (r < n) {
-        if (MatchAt(units, n, r, e.sRef)) {
-            units[w++] = e.iUnit;
-            r += e.iLen;
+        if (const NamedEntity* e = NamedAt(units, n, r, es, count)) {
+            units[w++] = e->iUnit;
+            r += e->iLen;
             continue;
         }
         const int next = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
@@ -123,8 +135,8 @@ int DecodeNumeric(unsigned short* units, int n) {
 
 int zqxXMLEntityUnits(unsigned short* units, int n) {
     if (zqxXMLFindAny(units, 0, n, '&', '&', '&') >= n) return n;
-    for (const NamedEntity& e : kNamed)
-        n = ReplaceNamed(units, n, e);
+    n = ReplaceNamed(units, n, kNamed, kFirstPass);
+    n = ReplaceNamed(units, n, kNamed + kFirstPass, 1);
     return DecodeNumeric(units, n);
 }
 

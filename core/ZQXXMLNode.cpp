@@ -99,7 +99,7 @@ void ZQXXMLNode::DropAttribs() {
         lpAttribs->Release();
         lpAttribs = nullptr;
     }
-    if (!lpStore) ZQXMem::Free(lpReadAttribs);
+    if (!bStoreAttribs) ZQXMem::Free(lpReadAttribs);
     lpReadAttribs = nullptr;
 }
 

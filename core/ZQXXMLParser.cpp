@@ -7,10 +7,9 @@
 
 namespace {
 
-// Whether "</" + name + ">" stands at lt. Names read from tags hold no ">",
-// so the comparison stops at the first ">" after lt at the latest.
-bool IsClosingTag(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n) {
-    if (!c.Match(lt, "</")) return false;
+// Whether name + ">" follows the "</" at lt. Names read from tags hold no
+// ">", so the comparison stops at the first ">" after lt at the latest.
+bool ClosesWith(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n) {
     int i = lt + 2;
     for (int k = 0; k < n; ++k, ++i) {
         if (i >= c.iLen || c.lpText[i] != u[k]) return false;
@@ -20,16 +19,17 @@ bool IsClosingTag(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n)
 
 } // namespace
 
+int ZQXXMLNode::TagNameLen() const {
+    return zqxXMLFindAny(lpName, 0, iNameLen, 0, 0, 0);
+}
+
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
     ZQXXMLCursor c(text);
     ZQXXMLScratch scratch;
-    // A node from a store adds its children to that store; any other
-    // starts one that its new children keep.
-    scratch.lpStore = lpStore;
-    if (scratch.lpStore)
-        scratch.lpStore->Retain();
-    else
-        scratch.lpStore = new ZQXXMLStore();
+    // A store of their own for the new children, even below a node that has
+    // one: children dropped and read again would otherwise keep growing
+    // that store for as long as any of its nodes lives.
+    scratch.lpStore = new ZQXXMLStore();
     ParseCursor(c, scratch);
     scratch.lpStore->Release();
     text = c.Slice(c.iPos, c.iLen);
@@ -41,8 +41,6 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     std::vector<ZQXXMLNode*> open(1, this);
     while (!c.AtEnd()) {
         ZQXXMLNode* n = open.back();
-        // Names hold no 0 unit once read from a tag; one set by a caller may.
-        const int nameLen = zqxXMLFindAny(n->lpName, 0, n->iNameLen, 0, 0, 0);
         const int lt = c.Find('<', c.iPos);
         if (lt < 0) {
             // Text after the last tag is kept as written, blanks included.
@@ -57,8 +55,8 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
             n->_tag_comment(c, scratch);
         } else if (c.Match(lt, "<![CDATA[")) {
             n->_tag_cdata(c, scratch);
-        } else if (IsClosingTag(c, lt, n->lpName, nameLen)) {
-            c.iPos = lt + 3 + nameLen;
+        } else if (c.Match(lt, "</") && ClosesWith(c, lt, n->lpName, n->TagNameLen())) {
+            c.iPos = lt + 3 + n->TagNameLen();
             open.pop_back();
             if (open.empty()) break; // this node's own closing tag
         } else if (ZQXXMLNode* e = n->_tag_element(c, scratch)) {
@@ -131,19 +129,21 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
         return nullptr;
     }
     const bool empty = c.lpText[gt - 1] == '/';
-    ZQXXMLUnits& inner = scratch.iTag;
-    inner.assign(c.lpText + lt + 1, c.lpText + (empty ? gt - 1 : gt));
-    zqxXMLNormalizeUnits(inner.data(), static_cast<int>(inner.size()));
-    // After normalising, the name (up to the first space) holds no blank.
-    size_t space = 0;
-    while (space < inner.size() && inner[space] != ' ')
-        ++space;
+    const unsigned short* inner = c.lpText + lt + 1;
+    const int len = (empty ? gt - 1 : gt) - (lt + 1);
+    // Line feeds and tabs count as spaces: a tag holding any is read from a
+    // copy where they are; most tags are read where they stand.
+    if (zqxXMLFindAny(inner, 0, len, '\n', '\t', '\t') < len) {
+        scratch.iTag.assign(inner, inner + len);
+        zqxXMLNormalizeUnits(scratch.iTag.data(), len);
+        inner = scratch.iTag.data();
+    }
+    // The name runs up to the first space and so holds no blank.
+    const int space = zqxXMLFindAny(inner, 0, len, ' ', ' ', ' ');
 
     ZQXXMLNode* e = AppendNew(scratch.lpStore, ZQXXML_ELEMENT);
-    if (space > 0) e->SetStoreName(scratch.lpStore->Units(inner.data(), static_cast<int>(space)), static_cast<int>(space));
-    if (space + 1 < inner.size())
-        e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch,
-                          nullptr);
+    if (space > 0) e->SetStoreName(scratch.lpStore->Units(inner, space), space);
+    if (space + 1 < len) e->ReadAttributes(inner + space + 1, len - space - 1, scratch, nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;
 }

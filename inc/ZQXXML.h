@@ -104,18 +104,21 @@ private:
     const unsigned short* lpName = kNoName; // see NameUnits()
     int32_t iNameLen = 0;
     bool bOwnName = false;         // a heap block of this node's, not store units
+    bool bStoreAttribs = false;    // lpReadAttribs lies in a store, not on the heap
     ZQXXMLStore* lpStore = nullptr; // holds this node's memory; null for a heap node
     ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
     ZQXHashTable* lpAttribs = nullptr; // made on first use
     // Attributes read but not yet in the table (ZQXXMLAttribution.cpp has
-    // the layout); they come after the table's entries. In the node's store
-    // when it has one, else a heap block.
+    // the layout); they come after the table's entries.
     void* lpReadAttribs = nullptr;
 
     // A node in store (which the node counts on), linked last below this
     // one with the parent's reference as its only one.
     ZQXXMLNode* AppendNew(ZQXXMLStore* store, int32_t type);
     void FreeName();
+    // The name's units up to its first 0 unit: names read from tags hold
+    // none, one set by a caller may.
+    int TagNameLen() const;
     // Units of the node's store, 0 after the n of them.
     void SetStoreName(const unsigned short* units, int n) {
         lpName = units;
