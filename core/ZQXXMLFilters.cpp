@@ -97,7 +97,11 @@ int DecodeNumeric(unsigned short* units, int n) {
     int w = r;
     while (r < n) {
         if (!(units[r] == '&' && r + 1 < n && units[r + 1] == '#')) {
-            units[w++] = units[r++];
+            // No reference here: the units up to the next "&" move as one block.
+            const int next = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+            std::memmove(units + w, units + r, sizeof(unsigned short) * static_cast<size_t>(next - r));
+            w += next - r;
+            r = next;
             continue;
         }
         int semi = r + 2;

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"&#12345678901234567890;x&#67;", "&#12345678901234567890;xC"},
                     // Without a ';' the numeric pass stops; named entities are done.
                     FilterCase{"&#66;&#65 &lt;", "B&#65 <"}, FilterCase{"&#zz;", ""},
-                    FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"}),
+                    FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"},
+                    // Plain text between references moves intact.
+                    FilterCase{"ab&#65;cd&ef&#x42;gh&amp;ij", "abAcd&efBgh&ij"}),
     [](const testing::TestParamInfo<FilterCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The named entities decode as six whole passes one after the other would:
