@@ -154,7 +154,7 @@ bool Decode64(const std::string& text, std::string& out) {
 // ---- reading ----
 
 bool Is(ZQXXMLNode* n, const char* name) {
-    return n->iType == ZQXXML_ELEMENT && n->NameIs(ZQXString(name));
+    return n->iType == ZQXXML_ELEMENT && n->sName == ZQXString(name);
 }
 
 // The text of a leaf element (its text and CDATA runs); false when it holds
@@ -163,10 +163,10 @@ bool LeafText(ZQXXMLNode* e, std::string& out, SNError* error) {
     out.clear();
     for (ZQXXMLNode* c = e->GetChild(); c; c = c->GetNextNode()) {
         if (c->iType == ZQXXML_TEXT || c->iType == ZQXXML_CDATA)
-            out += ZQXToUtf8(c->Name());
+            out += ZQXToUtf8(c->sName);
         else if (c->iType == ZQXXML_ELEMENT)
             return Bad(error,
-                       "<" + ZQXToUtf8(e->Name()) + "> holds the element <" + ZQXToUtf8(c->Name()) + ">");
+                       "<" + ZQXToUtf8(e->sName) + "> holds the element <" + ZQXToUtf8(c->sName) + ">");
     }
     return true;
 }
@@ -177,7 +177,7 @@ bool NextElement(ZQXXMLNode*& c, const char* container, SNError* error) {
     for (; c; c = c->GetNextNode()) {
         if (c->iType == ZQXXML_ELEMENT) return true;
         const std::string text =
-            c->iType == ZQXXML_TEXT || c->iType == ZQXXML_CDATA ? ZQXToUtf8(c->Name()) : "";
+            c->iType == ZQXXML_TEXT || c->iType == ZQXXML_CDATA ? ZQXToUtf8(c->sName) : "";
         if (text.find_first_not_of(" \t\n\r") != std::string::npos)
             return Bad(error, "text \"" + text + "\" stands in " + container);
     }
@@ -186,7 +186,7 @@ bool NextElement(ZQXXMLNode*& c, const char* container, SNError* error) {
 
 bool ReadValue(ZQXXMLNode* e, SNValue& out, int depth, SNError* error) {
     if (depth > kMaxDepth) return Bad(error, "it nests too deeply");
-    const std::string name = ZQXToUtf8(e->Name());
+    const std::string name = ZQXToUtf8(e->sName);
     if (name == "dict" || name == "array") {
         const bool dict = name == "dict";
         out = dict ? SNValue::Dict() : SNValue::Array();
@@ -198,7 +198,7 @@ bool ReadValue(ZQXXMLNode* e, SNValue& out, int depth, SNError* error) {
             std::string key;
             if (dict) {
                 if (!Is(c, "key"))
-                    return Bad(error, "<" + ZQXToUtf8(c->Name()) + "> stands where <dict> needs a <key>");
+                    return Bad(error, "<" + ZQXToUtf8(c->sName) + "> stands where <dict> needs a <key>");
                 if (!LeafText(c, key, error)) return false;
                 c = c->GetNextNode();
                 if (!NextElement(c, where.c_str(), error)) return false;
@@ -371,7 +371,7 @@ bool AdNetPropertyList::ParseXML(const std::string& text, SNValue& out, SNError*
     if (!plist || !Is(plist, "plist")) return Bad(error, "its top element is not <plist>");
     ZQXXMLNode* rest = plist->GetNextNode();
     if (!NextElement(rest, "the document", error)) return false;
-    if (rest) return Bad(error, "<" + ZQXToUtf8(rest->Name()) + "> follows </plist>");
+    if (rest) return Bad(error, "<" + ZQXToUtf8(rest->sName) + "> follows </plist>");
     ZQXXMLNode* top = plist->GetChild();
     if (!NextElement(top, "<plist>", error)) return false;
     if (!top) return Bad(error, "<plist> holds no value");

@@ -331,7 +331,7 @@ void Sum(const LeanNode* n, TreeSum& sum) {
 void Sum(ZQXXMLNode* n, TreeSum& sum) {
     for (; n; n = n->GetNextNode()) {
         ++sum.nodes[n->iType];
-        sum.Text(n->NameUnits(), n->NameLen());
+        sum.Text(*n->sName, n->sName.Len());
         if (ZQXHashEnum* e = n->GetAttribEnum()) {
             for (; e->Key(); e->Next()) {
                 ++sum.attributes;

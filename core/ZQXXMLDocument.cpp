@@ -5,7 +5,7 @@
 #include "ZQXXMLText.h"
 
 ZQXXMLDocument::ZQXXMLDocument() : lpRoot(ZQXXMLNode::Create()) {
-    lpRoot->SetName(ZQXString("ROOT"));
+    lpRoot->sName = "ROOT";
 }
 
 ZQXXMLDocument* ZQXXMLDocument::Create() {

@@ -28,8 +28,8 @@ std::vector<Segment> SplitPath(const ZQXXMLCursor& p) {
 }
 
 bool NameMatches(const ZQXXMLNode* n, const ZQXXMLCursor& p, const Segment& s) {
-    const unsigned short* name = n->NameUnits();
-    if (zqxXMLFindAny(name, 0, n->NameLen(), 0, 0, 0) != s.iLen) return false;
+    const unsigned short* name = *n->sName;
+    if (zqxXMLTextLen(n->sName) != s.iLen) return false;
     for (int i = 0; i < s.iLen; ++i) {
         if (name[i] != p.lpText[s.iFrom + i]) return false;
     }

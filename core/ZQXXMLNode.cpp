@@ -2,7 +2,6 @@
 #include <new>
 
 #include "ZQXVector.h"
-#include "ZQXTextKit.h"
 #include "ZQXXML.h"
 #include "ZQXXMLStore.h"
 
@@ -24,7 +23,6 @@ ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLStore* store, int32_t type) {
 
 ZQXXMLNode::~ZQXXMLNode() {
     Free();
-    FreeName();
 }
 
 void ZQXXMLNode::Releasei() {
@@ -38,38 +36,6 @@ void ZQXXMLNode::Releasei() {
     this->~ZQXXMLNode();
     ASAN_POISON_MEMORY_REGION(this, sizeof(ZQXXMLNode));
     store->Release();
-}
-
-void ZQXXMLNode::FreeName() {
-    if (bOwnName) ZQXMem::Free(const_cast<unsigned short*>(lpName));
-    lpName = kNoName;
-    iNameLen = 0;
-    bOwnName = false;
-}
-
-ZQXString ZQXXMLNode::Name() const {
-    ZQXString s;
-    if (iNameLen > 0) s.FromText16(lpName, iNameLen);
-    return s;
-}
-
-bool ZQXXMLNode::NameIs(const unsigned short* text) const {
-    return text && ZQXTextKit::Strcmp(lpName, text) == 0;
-}
-
-bool ZQXXMLNode::NameIs(const ZQXString& text) const {
-    return ZQXTextKit::Strcmp(lpName, *text) == 0;
-}
-
-void ZQXXMLNode::SetName(const ZQXString& name) {
-    const int n = name.Len();
-    auto* units = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, 2 * (int64_t(n) + 1)));
-    if (n > 0) ZQXMem::Copy(units, *name, 2 * n);
-    units[n] = 0;
-    FreeName();
-    lpName = units;
-    iNameLen = n;
-    bOwnName = true;
 }
 
 void ZQXXMLNode::DropChildren(ZQXXMLNode*& dying) {

@@ -9,7 +9,9 @@ namespace {
 
 // Whether name + ">" follows the "</" at lt. Names read from tags hold no
 // ">", so the comparison stops at the first ">" after lt at the latest.
-bool ClosesWith(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n) {
+bool ClosesWith(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
+    const unsigned short* u = *name;
+    const int n = zqxXMLTextLen(name);
     int i = lt + 2;
     for (int k = 0; k < n; ++k, ++i) {
         if (i >= c.iLen || c.lpText[i] != u[k]) return false;
@@ -19,8 +21,11 @@ bool ClosesWith(const ZQXXMLCursor& c, int lt, const unsigned short* u, int n) {
 
 } // namespace
 
-int ZQXXMLNode::TagNameLen() const {
-    return zqxXMLFindAny(lpName, 0, iNameLen, 0, 0, 0);
+void ZQXXMLNode::SetNameUnits(const unsigned short* units, int n) {
+    // Straight into a block of the string's own exact size: no copy between.
+    auto* block = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, 2 * (int64_t(n) + 1)));
+    ZQXMem::Copy(block, units, 2 * n);
+    sName.AdoptUnits(block, n + 1);
 }
 
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
@@ -55,8 +60,8 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
             n->_tag_comment(c, scratch);
         } else if (c.Match(lt, "<![CDATA[")) {
             n->_tag_cdata(c, scratch);
-        } else if (c.Match(lt, "</") && ClosesWith(c, lt, n->lpName, n->TagNameLen())) {
-            c.iPos = lt + 3 + n->TagNameLen();
+        } else if (c.Match(lt, "</") && ClosesWith(c, lt, n->sName)) {
+            c.iPos = lt + 3 + zqxXMLTextLen(n->sName);
             open.pop_back();
             if (open.empty()) break; // this node's own closing tag
         } else if (ZQXXMLNode* e = n->_tag_element(c, scratch)) {
@@ -67,7 +72,7 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
 
 void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch) {
     ZQXXMLNode* node = AppendNew(scratch.lpStore, type);
-    if (to > from) node->SetStoreName(scratch.lpStore->Units(units + from, to - from), to - from);
+    if (to > from) node->SetNameUnits(units + from, to - from);
 }
 
 void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim, ZQXXMLScratch& scratch) {
@@ -78,12 +83,18 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
             --to;
         if (from == to) return;
     }
-    // Decoded in place in the store: references only ever shorten a run.
-    unsigned short* run = scratch.lpStore->Units(c.lpText + from, to - from);
-    const int n = zqxXMLEntityUnits(run, to - from);
-    if (trim && n == 0) return;
-    run[n] = 0;
-    AppendNew(scratch.lpStore, ZQXXML_TEXT)->SetStoreName(run, n);
+    // A run with references is decoded in the scratch buffer first, so that
+    // the text's own block is of its decoded length.
+    const unsigned short* run = c.lpText + from;
+    int n = to - from;
+    if (zqxXMLFindAny(run, 0, n, '&', '&', '&') < n) {
+        scratch.iTag.assign(run, run + n);
+        n = zqxXMLEntityUnits(scratch.iTag.data(), n);
+        if (trim && n == 0) return;
+        run = scratch.iTag.data();
+    }
+    ZQXXMLNode* node = AppendNew(scratch.lpStore, ZQXXML_TEXT);
+    if (n > 0) node->SetNameUnits(run, n);
 }
 
 namespace {
@@ -142,7 +153,7 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const int space = zqxXMLFindAny(inner, 0, len, ' ', ' ', ' ');
 
     ZQXXMLNode* e = AppendNew(scratch.lpStore, ZQXXML_ELEMENT);
-    if (space > 0) e->SetStoreName(scratch.lpStore->Units(inner, space), space);
+    if (space > 0) e->SetNameUnits(inner, space);
     if (space + 1 < len) e->ReadAttributes(inner + space + 1, len - space - 1, scratch, nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;

@@ -1,7 +1,5 @@
 #include "ZQXXMLStore.h"
 
-#include <cstring>
-
 #include "ZQXObject.h"
 
 namespace {
@@ -27,7 +25,7 @@ void* ZQXXMLStore::Take(size_t bytes) {
         if (next == iBlocks.size() || iBlocks[next].iSize < bytes) {
             const size_t grown = iBlocks.empty() ? kFirstBlock : iBlocks[iBlock].iSize * 2;
             size_t size = grown < kLargestBlock ? grown : kLargestBlock;
-            if (size < bytes) size = bytes; // one text larger than a block gets its own
+            if (size < bytes) size = bytes; // one attribute block larger than a block gets its own
             auto* data = static_cast<char*>(ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(size)));
             iBlocks.insert(iBlocks.begin() + static_cast<std::ptrdiff_t>(next), Block{data, size});
         }
@@ -37,13 +35,6 @@ void* ZQXXMLStore::Take(size_t bytes) {
     void* p = iBlocks[iBlock].lpData + iUsed;
     iUsed += bytes;
     return p;
-}
-
-unsigned short* ZQXXMLStore::Units(const unsigned short* from, int n) {
-    auto* units = static_cast<unsigned short*>(Take(sizeof(unsigned short) * (static_cast<size_t>(n) + 1)));
-    if (n > 0) std::memcpy(units, from, sizeof(unsigned short) * static_cast<size_t>(n));
-    units[n] = 0;
-    return units;
 }
 
 void ZQXXMLStore::Reset() {

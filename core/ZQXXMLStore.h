@@ -1,8 +1,8 @@
 #pragma once
-// The memory one parse takes its nodes, texts and attribute blocks from: a
-// few large blocks instead of one heap block per node and per text. Every
-// node made in a store holds one count on it, so a node a caller keeps past
-// its document keeps its texts; the store goes when its last node does. A
+// The memory one parse takes its nodes and attribute blocks from: a few
+// large blocks instead of one heap block per node. Every node made in a
+// store holds one count on it, so a node a caller keeps past its document
+// keeps its memory; the store goes when its last node does. A
 // document whose old tree is gone entirely reuses its store's blocks for
 // the next parse.
 #include <cstddef>
@@ -37,8 +37,6 @@ public:
     // bytes of fresh memory, 8-aligned; ends the process when memory runs
     // out, as the reader's other buffers do.
     void* Take(size_t bytes);
-    // A copy of n units followed by a 0 unit, so the copy reads as text.
-    unsigned short* Units(const unsigned short* from, int n);
     // Starts taking from the first block again: only for a store nothing
     // lives in. Blocks the last round did not reach are given back.
     void Reset();

@@ -25,7 +25,7 @@ void Walk(ZQXXMLNode* root) {
             }
             e->Close();
         }
-        if (n->lpParent) n->lpParent->FindNode(n->Name());
+        if (n->lpParent) n->lpParent->FindNode(n->sName);
         for (ZQXXMLNode* c = n->GetChild(); c; c = c->GetNextNode())
             todo.push_back(c);
     }

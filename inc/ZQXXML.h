@@ -11,7 +11,7 @@ struct ZQXXMLScratch;
 class ZQXXMLStore;
 
 // Node kinds. Every node but an element keeps its text where an element
-// keeps its name (Name()); code 4 is never used.
+// keeps its name (sName); code 4 is never used.
 enum ZQXXMLNodeType {
     ZQXXML_ELEMENT = 0, // the document root too
     ZQXXML_PI = 1,      // text between "<?" and "?>"
@@ -28,13 +28,16 @@ enum ZQXXMLNodeType {
 // from it, in the order of the text, when an attribute is first asked for:
 // most nodes of a large document are never asked.
 //
-// A parse takes its nodes, their names and texts and their attribute blocks
-// from one store of large blocks (ZQXXMLStore.h) rather than from the heap
-// one by one; a node made with Create() and a name set with SetName() are
-// ordinary heap blocks. A node kept past its document keeps the store.
+// A parse takes its nodes and their attribute blocks from one store of large
+// blocks (ZQXXMLStore.h) rather than from the heap one by one; a node made
+// with Create() is an ordinary heap block. A node kept past its document
+// keeps the store. Names and texts are ordinary strings, each one block of
+// exactly its length.
 class ZQXXMLNode : public ZQXObject {
 public:
     int32_t iType = ZQXXML_ELEMENT;
+    // An element's name; the text of every other node.
+    ZQXString sName;
     ZQXXMLNode* lpParent = nullptr;
     ZQXXMLNode* lpChild = nullptr;
     ZQXXMLNode* lpNext = nullptr;
@@ -47,18 +50,6 @@ public:
 
     ZQXXMLNode* GetChild() { return lpChild; }
     ZQXXMLNode* GetNextNode() { return lpNext; }
-
-    // An element's name; the text of every other node. A copy: loops that
-    // only look at it use NameUnits() and NameLen().
-    ZQXString Name() const;
-    // The same units, never null, followed by a 0 unit (a 0 unit may also
-    // stand inside, from a character reference).
-    const unsigned short* NameUnits() const { return lpName; }
-    int NameLen() const { return iNameLen; }
-    // Compares as ZQXString's == does: up to the first 0 unit on each side.
-    bool NameIs(const unsigned short* text) const;
-    bool NameIs(const ZQXString& text) const;
-    void SetName(const ZQXString& name);
 
     // Null without attributes; otherwise the table's enumerator, which the
     // caller ends with Close().
@@ -100,10 +91,6 @@ public:
 
 private:
     friend class ZQXXMLDocument;
-    static constexpr unsigned short kNoName[1] = {0};
-    const unsigned short* lpName = kNoName; // see NameUnits()
-    int32_t iNameLen = 0;
-    bool bOwnName = false;         // a heap block of this node's, not store units
     bool bStoreAttribs = false;    // lpReadAttribs lies in a store, not on the heap
     ZQXXMLStore* lpStore = nullptr; // holds this node's memory; null for a heap node
     ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
@@ -115,15 +102,8 @@ private:
     // A node in store (which the node counts on), linked last below this
     // one with the parent's reference as its only one.
     ZQXXMLNode* AppendNew(ZQXXMLStore* store, int32_t type);
-    void FreeName();
-    // The name's units up to its first 0 unit: names read from tags hold
-    // none, one set by a caller may.
-    int TagNameLen() const;
-    // Units of the node's store, 0 after the n of them.
-    void SetStoreName(const unsigned short* units, int n) {
-        lpName = units;
-        iNameLen = n;
-    }
+    // sName becomes the n units at units, in one block of exactly their size.
+    void SetNameUnits(const unsigned short* units, int n);
 
     // Moves the read attributes into the table.
     void FillAttribs();

@@ -30,7 +30,7 @@ bool IsAbsolute(const ZQXString& url) {
 }
 
 bool IsElement(ZQXXMLNode* node, const unsigned short* name) {
-    return node->iType == ZQXXML_ELEMENT && node->NameIs(name);
+    return node->iType == ZQXXML_ELEMENT && node->sName == name;
 }
 
 } // namespace
@@ -123,10 +123,10 @@ JSObject* ZQXWMLPaser::ParseWML() {
 JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
     if (node->iType == ZQXXML_TEXT) return TextItem(node);
     if (node->iType != ZQXXML_ELEMENT || depth > kMaxDepth) return nullptr;
-    if (node->NameIs(ZQX_T("a"))) return GetXML_A_Item(node, depth);
-    if (node->NameIs(ZQX_T("p"))) return GetXML_P_Item(node, depth);
-    if (node->NameIs(ZQX_T("img"))) return GetXML_IMG_Item(node);
-    if (node->NameIs(ZQX_T("br"))) return GetXML_BR_Item(node);
+    if (node->sName == ZQX_T("a")) return GetXML_A_Item(node, depth);
+    if (node->sName == ZQX_T("p")) return GetXML_P_Item(node, depth);
+    if (node->sName == ZQX_T("img")) return GetXML_IMG_Item(node);
+    if (node->sName == ZQX_T("br")) return GetXML_BR_Item(node);
     return nullptr;
 }
 
@@ -157,7 +157,7 @@ void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
 JSObject* ZQXWMLPaser::TextItem(ZQXXMLNode* node) {
     JS::RootedObject item(lpCX, JS_NewPlainObject(lpCX));
     if (!item || !DefineText(item, "type", ZQXString(ZQX_T("text"))) || !Define(item, "css", jvTextCSS) ||
-        !DefineInt(item, "line_end", 2) || !DefineText(item, "text", node->Name()))
+        !DefineInt(item, "line_end", 2) || !DefineText(item, "text", node->sName))
         return nullptr;
     return item;
 }

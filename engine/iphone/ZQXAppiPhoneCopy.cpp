@@ -143,7 +143,7 @@ void ZQXAppiPhone::Set1stCookies() {
     ZQXXMLNode* cookies = doc->GetRootNode()->FindNode(ZQXString("/ZQX/Cookies"));
     for (ZQXXMLNode* child = cookies ? cookies->GetChild() : nullptr; child; child = child->GetNextNode()) {
         if (child->iType != ZQXXML_ELEMENT) continue;
-        ZQXDomain* domain = engine->GetDomain(child->Name());
+        ZQXDomain* domain = engine->GetDomain(child->sName);
         if (!domain) continue;
         ZQXHashEnum* e = child->GetAttribEnum();
         for (; e && e->Key(); e->Next())

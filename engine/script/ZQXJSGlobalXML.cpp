@@ -24,9 +24,9 @@ int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node, int depth) 
     if (depth > kMaxDepth) return 0;
     bool ok = true;
     if (node->iType == ZQXXML_ELEMENT || node->iType == ZQXXML_PI || node->iType == ZQXXML_COMMENT)
-        ok = DefineText(cx, obj, ZQXString(ZQX_T("name")), node->Name());
+        ok = DefineText(cx, obj, ZQXString(ZQX_T("name")), node->sName);
     else if (node->iType == ZQXXML_TEXT || node->iType == ZQXXML_CDATA)
-        ok = DefineText(cx, obj, ZQXString(ZQX_T("text")), node->Name());
+        ok = DefineText(cx, obj, ZQXString(ZQX_T("text")), node->sName);
     if (ok) {
         if (ZQXHashEnum* e = node->GetAttribEnum()) {
             JS::RootedObject attrs(cx, JS_NewPlainObject(cx));

@@ -9,7 +9,7 @@ namespace {
 
 ZQXXMLNode* Element(const char* name) {
     ZQXXMLNode* n = ZQXXMLNode::Create();
-    n->SetName(name);
+    n->sName = name;
     return n;
 }
 
@@ -28,7 +28,7 @@ std::string Children(ZQXXMLNode* parent) {
     for (ZQXXMLNode* c = parent->GetChild(); c; c = c->GetNextNode()) {
         EXPECT_EQ(c->lpPrev, prev);
         EXPECT_EQ(c->lpParent, parent);
-        out += U8(c->Name());
+        out += U8(c->sName);
         prev = c;
     }
     return out;
@@ -36,7 +36,7 @@ std::string Children(ZQXXMLNode* parent) {
 
 TEST(XmlNode, NewDocumentHasAnEmptyRoot) {
     Doc d;
-    EXPECT_EQ(d.Root()->Name(), Z("ROOT"));
+    EXPECT_EQ(d.Root()->sName, Z("ROOT"));
     EXPECT_EQ(d.Root()->iType, ZQXXML_ELEMENT);
     EXPECT_EQ(d.Root()->GetChild(), nullptr);
     for (const char* path : {"", "/", "a", "/a", "a/b"})

@@ -119,9 +119,8 @@ TEST(XmlParse, KeptNodesOutliveReparseAndDocument) {
     EXPECT_EQ(a->lpParent, nullptr);
     EXPECT_EQ(DumpNode(a), "a[k=v&]{b{T\"text <1>\"},C\"c\"}");
     a->Release();
-    EXPECT_EQ(Escaped(text->Name()), "text <1>");
-    EXPECT_TRUE(text->NameIs(Z("text <1>")));
-    EXPECT_EQ(text->NameLen(), 8);
+    EXPECT_EQ(Escaped(text->sName), "text <1>");
+    EXPECT_EQ(text->sName.Len(), 8);
     text->Release();
 }
 
@@ -138,7 +137,7 @@ TEST(XmlParse, SecondTextReplacesChildrenAndKeepsPrologWhenAbsent) {
 
 TEST(XmlParse, ParseFmTxtStopsAtOwnCloseAndLeavesTheRest) {
     ZQXXMLNode* n = ZQXXMLNode::Create();
-    n->SetName("a");
+    n->sName = "a";
     ZQXString text = Z("<b/>x</a><c/>");
     n->ParseFmTxt(text);
     EXPECT_EQ(DumpChildren(n), "b,T\"x\"");
@@ -176,7 +175,7 @@ TEST(XmlParse, DeepNestingParsesAndReleasesWithoutRecursion) {
     Doc d(Repeat("<a>", depth) + "x" + Repeat("</a>", depth) + "<b/>");
     EXPECT_EQ(ChainDepth(d.Root()), depth);
     ZQXXMLNode* last = d.Root()->GetChild();
-    EXPECT_EQ(last->GetNextNode()->Name(), Z("b"));
+    EXPECT_EQ(last->GetNextNode()->sName, Z("b"));
     d->ParseFmText(Z("<c/>")); // releases the deep tree
     EXPECT_EQ(d.Dump(), "c");
 }
@@ -185,7 +184,7 @@ TEST(XmlParse, RepeatedStrayClosingTagsNestAndRelease) {
     const int n = 100000;
     Doc d(Repeat("</a>", n));
     EXPECT_EQ(ChainDepth(d.Root()), n);
-    EXPECT_EQ(d.Root()->GetChild()->Name(), Z("/a"));
+    EXPECT_EQ(d.Root()->GetChild()->sName, Z("/a"));
 }
 
 // A start tag with 80,000 attributes (a repeated name keeps its entry and

@@ -40,17 +40,17 @@ inline std::string DumpChildren(ZQXXMLNode* n) {
 inline std::string DumpNode(ZQXXMLNode* n) {
     switch (n->iType) {
     case ZQXXML_TEXT:
-        return "T\"" + Escaped(n->Name()) + "\"";
+        return "T\"" + Escaped(n->sName) + "\"";
     case ZQXXML_COMMENT:
-        return "C\"" + Escaped(n->Name()) + "\"";
+        return "C\"" + Escaped(n->sName) + "\"";
     case ZQXXML_PI:
-        return "P\"" + Escaped(n->Name()) + "\"";
+        return "P\"" + Escaped(n->sName) + "\"";
     case ZQXXML_CDATA:
-        return "D\"" + Escaped(n->Name()) + "\"";
+        return "D\"" + Escaped(n->sName) + "\"";
     default:
         break;
     }
-    std::string out = Escaped(n->Name());
+    std::string out = Escaped(n->sName);
     const auto attribs = Attribs(n);
     if (!attribs.empty()) {
         out += "[";
