@@ -10,7 +10,9 @@ ZQXXMLNode* ZQXXMLNode::Create() {
 }
 
 ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLStore* store, int32_t type) {
-    auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode();
+    // Default-initialised, not value-initialised: every member has its own
+    // initialiser, and zeroing the whole node first would only cost time.
+    auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode;
     store->Retain();
     n->lpStore = store;
     n->iType = type;
