@@ -121,6 +121,8 @@ TEST(XmlParse, KeptNodesOutliveReparseAndDocument) {
     a->Release();
     EXPECT_EQ(Escaped(text->sName), "text <1>");
     EXPECT_EQ(text->sName.Len(), 8);
+    // Decoded before it is stored: the string's block is of its own length.
+    EXPECT_EQ(text->sName.iText.iArrayMax, text->sName.iText.iArrayNum);
     text->Release();
 }
 
