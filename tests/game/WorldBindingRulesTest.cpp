@@ -1,20 +1,17 @@
-// The binding rules over the game world's script classes, made the way a
-// page makes them: the world the shell's maker builds for a 3D layer, its
-// unit map, bullets, walls and grounds. Each method of each class is called
-// with a wrong `this`, on a freed native, without arguments and with
-// arguments that are no numbers; and a call whose argument frees the world
-// keeps what it works on until it returns.
+// The binding rules (BindingRuleChecks.h) over the game world's script
+// classes, made the way a page makes them: the world the shell's maker
+// builds for a 3D layer, its unit map, bullets, walls and grounds. And a
+// call whose argument frees the world keeps what it works on until it
+// returns.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <js/CallAndConstruct.h>
-#include <js/PropertyAndElement.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BindingRuleChecks.h"
 #include "GameHarness.h"
-#include "ZQXJSBinding.h"
 
 namespace {
 
@@ -53,8 +50,7 @@ class WorldBindingRule : public ::testing::TestWithParam<WorldClass> {
 protected:
     GameHarness g;
     JS::PersistentRootedObject proto;
-    const ZQXJSBoundClass* bound = nullptr;
-    std::vector<std::string> methods;
+    std::unique_ptr<bindingrules::ClassUnderTest> rules;
 
     void SetUp() override {
         ASSERT_EQ("", g.Start());
@@ -65,120 +61,44 @@ protected:
         for (const WorldClass& c : kClasses)
             make += std::string("objs['") + c.name + "'] = " + c.make + ";";
         ASSERT_EQ("\"\"", g.Eval(make + "''"));
-        JS::RootedObject live(CX(), Live(GetParam().name));
+        JS::RootedObject live(g.CX(), Live(GetParam().name));
         ASSERT_NE(nullptr, live.get()) << GetParam().make;
-        JS::RootedObject p(CX());
-        ASSERT_TRUE(JS_GetPrototype(CX(), live, &p));
+        JS::RootedObject p(g.CX());
+        ASSERT_TRUE(JS_GetPrototype(g.CX(), live, &p));
         ASSERT_NE(nullptr, p.get());
-        proto.init(CX(), p);
-        bound = zqxJSFindBoundClass(JS::GetClass(live));
+        proto.init(g.CX(), p);
+        const ZQXJSBoundClass* bound = zqxJSFindBoundClass(JS::GetClass(live));
         ASSERT_NE(nullptr, bound) << GetParam().name << " skips the binding layer";
-        g.Global("proto_", p);
-        methods = Split(g.Eval("Object.getOwnPropertyNames(proto_).filter(function (k) {"
-                               " return typeof proto_[k] == 'function'; }).join(',')"));
-        ASSERT_FALSE(methods.empty());
+        rules.reset(new bindingrules::ClassUnderTest(g.h, proto, *bound));
+        ASSERT_FALSE(rules->methods.empty());
     }
-    void TearDown() override { proto.reset(); }
-    JSContext* CX() { return g.CX(); }
-
+    void TearDown() override {
+        rules.reset();
+        proto.reset();
+    }
     JSObject* Live(const char* name) { return g.Obj(std::string("objs['") + name + "']"); }
-    // The names of a script string literal "a,b,c" as the harness writes it.
-    static std::vector<std::string> Split(std::string list) {
-        if (list.size() >= 2 && list.front() == '"') list = list.substr(1, list.size() - 2);
-        std::vector<std::string> names;
-        for (size_t at = 0, comma; at < list.size(); at = comma + 1) {
-            comma = list.find(',', at);
-            names.push_back(list.substr(at, comma - at));
-            if (comma == std::string::npos) break;
-        }
-        return names;
-    }
-    // Calls method name of the class with thisv and args; whether it
-    // succeeded (result in rval). No call may leave an exception.
-    bool Call(const std::string& name, JS::HandleValue thisv, const JS::HandleValueArray& args,
-              JS::MutableHandleValue rval) {
-        JS::RootedValue f(CX());
-        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
-        const bool ok = JS::Call(CX(), thisv, f, args, rval);
-        EXPECT_FALSE(JS_IsExceptionPending(CX())) << name << " left an exception";
-        JS_ClearPendingException(CX());
-        return ok;
-    }
-    void ExpectNothing(bool ok, JS::HandleValue rval, const std::string& what) {
-        EXPECT_EQ(ok, bound->freed == ZQXJSFreed::kNothing) << what;
-        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
+    std::vector<JSObject*> Others() {
+        std::vector<JSObject*> others;
+        for (const WorldClass& c : kClasses)
+            others.push_back(Live(c.name));
+        return others;
     }
 };
 
-// A `this` that is no object, a plain object, or a live object of another
-// world class (one without a method of that name) reaches nothing.
 TEST_P(WorldBindingRule, WrongThisAnswersNothing) {
-    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
-    for (const std::string& m : methods) {
-        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
-        for (const WorldClass& c : kClasses) {
-            JS::RootedObject o(CX(), Live(c.name));
-            bool has = true;
-            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
-                wrong.push_back(JS::ObjectValue(*o));
-                break;
-            }
-        }
-        for (const JS::Value& w : wrong) {
-            JS::RootedValue thisv(CX(), w), rval(CX());
-            ExpectNothing(Call(m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        }
-    }
+    rules->CheckWrongThis(Others());
 }
 
-// An object whose native is gone (its slot cleared) answers as the class's
-// traits say, whatever the arguments.
 TEST_P(WorldBindingRule, FreedNativeAnswersAsItsClassSays) {
-    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
-    ASSERT_TRUE(freed);
-    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
-    JS::RootedValueArray<3> args(CX());
-    args[0].setInt32(1);
-    args[1].setObject(*JS_NewPlainObject(CX()));
-    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        ExpectNothing(Call(m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        ExpectNothing(Call(m, thisv, args, &rval), rval, m + " with arguments");
-    }
+    rules->CheckFreedNative();
 }
 
-// Every method of a live native called without arguments reads each
-// missing one by its reader's default, and the page runs on.
 TEST_P(WorldBindingRule, MissingArgumentsRead) {
-    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        EXPECT_TRUE(Call(m, thisv, JS::HandleValueArray::empty(), &rval)) << m;
-    }
-    EXPECT_EQ("2", g.Eval("1 + 1"));
+    rules->CheckMissingArguments(Live(GetParam().name));
 }
 
-// Arguments that are no numbers (text, objects, NaN, null, undefined, a
-// value whose conversion throws) are converted or refused: every method
-// succeeds and leaves no exception.
 TEST_P(WorldBindingRule, NonNumberArgumentsAreConvertedOrRefused) {
-    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
-    JS::RootedValue throwing(
-        CX(), JS::ObjectOrNullValue(g.Obj("{valueOf: function () { throw new Error('no number'); },"
-                                          " toString: function () { throw new Error('no text'); }}")));
-    ASSERT_TRUE(throwing.isObject());
-    for (const std::string& m : methods)
-        for (const char* kind : {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0", "[]"}) {
-            JS::RootedValue v(CX());
-            ASSERT_TRUE(g.h.Eval(std::string("(") + kind + ")", &v));
-            JS::RootedValueArray<6> args(CX());
-            for (size_t i = 0; i < 6; ++i)
-                args[i].set(i == 5 ? throwing : v);
-            JS::RootedValue rval(CX());
-            EXPECT_TRUE(Call(m, thisv, args, &rval)) << m << " with " << kind;
-        }
-    EXPECT_EQ("2", g.Eval("1 + 1"));
+    rules->CheckNonNumberArguments(Live(GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWorldClass, WorldBindingRule, ::testing::ValuesIn(kClasses), CaseName);
