@@ -12,15 +12,26 @@ namespace {
 const JSClass kMarkClass = ZQXJS_CLASS("ZQXGroundMark");
 }
 
-// Marks are records of their ground's pools, not counted objects.
+// Marks are records of their ground's pools, not counted objects: nothing
+// holds them for a call. A number's valueOf or an array element may free the
+// world, and with it the ground's marks; setters that convert check that
+// the mark is still there (StillThis) before they write.
 ZQXJS_TRAITS(ZQXGroundMark, ZQXJSSlotTraits<ZQXGroundMark, kMarkClass>);
 
 namespace {
 
+// Whether self is still the native of `this` once the arguments are read:
+// a freed mark has cleared its script object's slot.
+bool StillThis(const JS::CallArgs& args, ZQXGroundMark* self) {
+    return zqxJSThisOf<ZQXGroundMark>(args) == self;
+}
+
 template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGroundMark>(cx, argc, vp,
                                     [](JSContext* cx, const JS::CallArgs& args, ZQXGroundMark* self) {
-                                        zqxGameFixedInto(cx, args, 0, self->*Field);
+                                        int v;
+                                        if (zqxGameFixedInto(cx, args, 0, v) && StillThis(args, self))
+                                            self->*Field = v;
                                     });
 }
 
@@ -40,25 +51,27 @@ ZQXJS_METHOD(ZQXGroundMark, setLife) {
     if (AllScriptInts(args, 2, v)) self->SetLife(v[0], v[1]);
 }
 ZQXJS_METHOD(ZQXGroundMark, setPos) {
-    zqxGameReadVector(cx, args, 0, self->iPos);
+    ZQXFXVECTOR v;
+    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iPos = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, getPos) {
     zqxGameWriteVector(cx, args, 0, self->iPos);
 }
 ZQXJS_METHOD(ZQXGroundMark, setSpeed) {
-    zqxGameReadVector(cx, args, 0, self->iSpeed);
+    ZQXFXVECTOR v;
+    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iSpeed = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, getSpeed) {
     zqxGameWriteVector(cx, args, 0, self->iSpeed);
 }
 ZQXJS_METHOD(ZQXGroundMark, setSize) {
     int v;
-    if (zqxGameFixedInto(cx, args, 0, v)) self->iSize = self->iTgtSize = v;
+    if (zqxGameFixedInto(cx, args, 0, v) && StillThis(args, self)) self->iSize = self->iTgtSize = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, setTgtSize) {
     int target, approach;
     if (args.length() < 2 || !zqxGameFixedInto(cx, args, 0, target) ||
-        !zqxGameFixedInto(cx, args, 1, approach))
+        !zqxGameFixedInto(cx, args, 1, approach) || !StillThis(args, self))
         return;
     self->iTgtSize = target;
     self->iApproach = approach;
@@ -87,7 +100,7 @@ ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
 ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     int period, size, alpha;
     if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || !zqxGameFixedInto(cx, args, 1, size) ||
-        !zqxGameFixedInto(cx, args, 2, alpha))
+        !zqxGameFixedInto(cx, args, 2, alpha) || !StillThis(args, self))
         return;
     self->iFlashCount = 0;
     self->iFlashPeriod = period;

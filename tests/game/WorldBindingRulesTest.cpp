@@ -127,6 +127,9 @@ const FreeingCall kFreeingCalls[] = {
     {"TerrainFog", "game.getGround().setFogRange(freeing, freeing)"},
     {"SeaMark", "world({type: 'sea'}).getGround().addMark(0, [0, 0, 0], freeing)"},
     {"CloudHeight", "world({type: 'cloud'}).getGround().getZ([freeing, 0, 0])"},
+    {"MarkPosition", "world({type: 'sea'}).getGround().getMark(0).setPos([freeing, 0, 0])"},
+    {"MarkTurn", "world({type: 'sea'}).getGround().getMark(0).setDit(freeing)"},
+    {"MarkFlash", "world({type: 'sea'}).getGround().getMark(0).setFlash(4, 1, freeing)"},
 };
 
 std::string FreeingName(const ::testing::TestParamInfo<FreeingCall>& info) {
