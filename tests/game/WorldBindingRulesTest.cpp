@@ -1,4 +1,4 @@
-// The binding rules (BindingRuleChecks.h) over the game world's script
+// The binding rules (BindingRules.h) over the game world's script
 // classes, made the way a page makes them: the world the shell's maker
 // builds for a 3D layer, its unit map, bullets, walls and grounds. And a
 // call whose argument frees the world keeps what it works on until it
@@ -10,29 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "BindingRuleChecks.h"
+#include "BindingRules.h"
 #include "GameHarness.h"
 
 namespace {
 
-// A script class and an expression answering a live object of it; world(g)
-// makes a world with ground description g in a layer of its own.
-struct WorldClass {
-    const char* name;
-    const char* make;
-};
-
-const WorldClass kClasses[] = {
-    {"ZQXS3DGame", "game"},
-    {"UnitMap", "game.getUnitMap()"},
-    {"ZQXBullets", "game.getBullets()"},
-    {"ZQXPolySys", "game.getPolySys()"},
-    {"ZQXPolygon", "game.getPolySys().getPolygon('wall')"},
-    {"ZQXGridGround", "game.getGround()"},
-    {"ZQXSeaGround", "world({type: 'sea'}).getGround()"},
-    {"ZQXCloudGround", "world({type: 'cloud'}).getGround()"},
-    {"ZQXStarGround", "world({type: 'star', w: 1, h: 1, num: 4}).getGround()"},
-    {"ZQXGroundMark", "world({type: 'sea'}).getGround().getMark(0)"},
+// The world's script classes: a name, an expression answering a live
+// object of it, and the object carrying its methods (its prototype);
+// world(g) makes a world with ground description g in a layer of its own.
+const std::vector<bindingrules::MadeClass> kClasses = {
+    {"ZQXS3DGame", "game", "Object.getPrototypeOf(game)"},
+    {"UnitMap", "game.getUnitMap()", "Object.getPrototypeOf(game.getUnitMap())"},
+    {"ZQXBullets", "game.getBullets()", "Object.getPrototypeOf(game.getBullets())"},
+    {"ZQXPolySys", "game.getPolySys()", "Object.getPrototypeOf(game.getPolySys())"},
+    {"ZQXPolygon", "game.getPolySys().getPolygon('wall')",
+     "Object.getPrototypeOf(game.getPolySys().getPolygon('wall'))"},
+    {"ZQXGridGround", "game.getGround()", "Object.getPrototypeOf(game.getGround())"},
+    {"ZQXSeaGround", "seaGround", "Object.getPrototypeOf(seaGround)"},
+    {"ZQXCloudGround", "cloudGround", "Object.getPrototypeOf(cloudGround)"},
+    {"ZQXStarGround", "starGround", "Object.getPrototypeOf(starGround)"},
+    {"ZQXGroundMark", "seaGround.getMark(0)", "Object.getPrototypeOf(seaGround.getMark(0))"},
 };
 
 const char* kWorld =
@@ -42,66 +39,29 @@ const char* kWorld =
     "  points: [{pos: [2, 2, 0]}, {pos: [4, 2, 0]}, {pos: [4, 4, 0]}]}]},"
     " ground: {type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: 1}}";
 
-std::string CaseName(const ::testing::TestParamInfo<WorldClass>& info) {
-    return info.param.name;
-}
-
-class WorldBindingRule : public ::testing::TestWithParam<WorldClass> {
+class WorldBindingRule : public ::testing::TestWithParam<bindingrules::MadeClass> {
 protected:
     GameHarness g;
-    JS::PersistentRootedObject proto;
-    std::unique_ptr<bindingrules::ClassUnderTest> rules;
 
     void SetUp() override {
         ASSERT_EQ("", g.Start());
         ASSERT_NE(nullptr, g.InitGame(kWorld));
         g.Eval("function world(ground) { var l = createItemByType('3dlayer'); UIBody.appendChild(l);"
-               " return l.initGame({type: 'sgame', ground: ground}); }");
-        std::string make = "var objs = {};";
-        for (const WorldClass& c : kClasses)
-            make += std::string("objs['") + c.name + "'] = " + c.make + ";";
-        ASSERT_EQ("\"\"", g.Eval(make + "''"));
-        JS::RootedObject live(g.CX(), Live(GetParam().name));
-        ASSERT_NE(nullptr, live.get()) << GetParam().make;
-        JS::RootedObject p(g.CX());
-        ASSERT_TRUE(JS_GetPrototype(g.CX(), live, &p));
-        ASSERT_NE(nullptr, p.get());
-        proto.init(g.CX(), p);
-        const ZQXJSBoundClass* bound = zqxJSFindBoundClass(JS::GetClass(live));
-        ASSERT_NE(nullptr, bound) << GetParam().name << " skips the binding layer";
-        rules.reset(new bindingrules::ClassUnderTest(g.h, proto, *bound));
-        ASSERT_FALSE(rules->methods.empty());
-    }
-    void TearDown() override {
-        rules.reset();
-        proto.reset();
-    }
-    JSObject* Live(const char* name) { return g.Obj(std::string("objs['") + name + "']"); }
-    std::vector<JSObject*> Others() {
-        std::vector<JSObject*> others;
-        for (const WorldClass& c : kClasses)
-            others.push_back(Live(c.name));
-        return others;
+               " return l.initGame({type: 'sgame', ground: ground}); }"
+               "var seaGround = world({type: 'sea'}).getGround();"
+               "var cloudGround = world({type: 'cloud'}).getGround();"
+               "var starGround = world({type: 'star', w: 1, h: 1, num: 4}).getGround();");
     }
 };
 
-TEST_P(WorldBindingRule, WrongThisAnswersNothing) {
-    rules->CheckWrongThis(Others());
+TEST_P(WorldBindingRule, KeepsTheBindingRules) {
+    bindingrules::CheckMade(
+        g.CX(), [this](const std::string& text, JS::MutableHandleValue v) { return g.h.Eval(text, v); }, GetParam(),
+        kClasses);
 }
 
-TEST_P(WorldBindingRule, FreedNativeAnswersAsItsClassSays) {
-    rules->CheckFreedNative();
-}
-
-TEST_P(WorldBindingRule, MissingArgumentsRead) {
-    rules->CheckMissingArguments(Live(GetParam().name));
-}
-
-TEST_P(WorldBindingRule, NonNumberArgumentsAreConvertedOrRefused) {
-    rules->CheckNonNumberArguments(Live(GetParam().name));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryWorldClass, WorldBindingRule, ::testing::ValuesIn(kClasses), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryWorldClass, WorldBindingRule, ::testing::ValuesIn(kClasses),
+                         bindingrules::MadeClassName);
 
 // A page may free the world from inside a call on the world or one of its
 // parts: a number's valueOf, or an array element read as a position, ends
