@@ -1,18 +1,21 @@
-// The binding rules (BindingRuleChecks.h) over the unit classes and the
-// natives units own (hit points, stores, weapons, gear engines), each made
-// by a page through the real game world. The base classes "ZQX3DGameUnit"
-// and "ZQXSGameUnit" are no kind a page makes; their methods are checked
-// on every kind's prototype, which carries them.
+// The binding rules (BindingRules.h) over the unit classes and the natives
+// units own (hit points, stores, weapons, gear engines), each made by a page
+// through the real game world. The base classes "ZQX3DGameUnit" and
+// "ZQXSGameUnit" are no kind a page makes; their methods are checked on
+// every kind's prototype, which carries them.
 #include <gtest/gtest.h>
 
-#include "BindingRuleChecks.h"
+#include <algorithm>
+
+#include "BindingRules.h"
 #include "GameHarness.h"
 
 namespace {
 
-const char* const kWorld = "{type: 'sgame', unitmap: {w: 16, h: 16, cell_w: 4, cell_h: 4}}";
+using bindingrules::MadeClass;
 
-const std::vector<BindingCase> kUnitClasses = {
+// Each kind as a page makes it; the page keeps them in `objs` (MakeAll).
+const std::vector<std::pair<const char*, const char*>> kMakes = {
     {"ZQXSGStaticUnit", "game.addUnit({type: 'static', hp: [{}]}, 1)"},
     {"ZQXSGStoneUnit", "game.addUnit({type: 'stone'}, 1)"},
     {"ZQXSGUserUnit", "game.addUnit({type: 'user', engine: {gears: [{}]}, ammos: [{name: 'shell'}],"
@@ -26,56 +29,43 @@ const std::vector<BindingCase> kUnitClasses = {
     {"ZQXGearEngine", "objs.ZQXSGUserUnit.getEngine()"},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<BindingCase>& info) {
-    return info.param.name;
-}
+#define UNIT_CLASS(name) {name, "objs['" name "']", "Object.getPrototypeOf(objs['" name "'])"}
+const std::vector<MadeClass> kUnitClasses = {
+    UNIT_CLASS("ZQXSGStaticUnit"), UNIT_CLASS("ZQXSGStoneUnit"), UNIT_CLASS("ZQXSGUserUnit"),
+    UNIT_CLASS("ZQXSGAIUnit"),     UNIT_CLASS("ZQXSGSubUnit"),   UNIT_CLASS("ZQXSGTowerUnit"),
+    UNIT_CLASS("ZQXSGameHP"),      UNIT_CLASS("ZQXAmmo"),        UNIT_CLASS("ZQXWeapon"),
+    UNIT_CLASS("ZQXGearEngine"),
+};
+#undef UNIT_CLASS
 
-class UnitBindingRule : public ::testing::TestWithParam<BindingCase> {
+class UnitBindingRule : public ::testing::TestWithParam<MadeClass> {
 protected:
     GameHarness g;
-    BindingRuleChecks rules{g.h};
 
     void SetUp() override {
         ASSERT_EQ("", g.Start());
-        ASSERT_NE(nullptr, g.InitGame(kWorld));
-        rules.MakeAll(kUnitClasses);
-        // A unit object whose unit is gone still answers that it is dead.
-        rules.Start(GetParam().name, {"isDead"});
+        ASSERT_NE(nullptr, g.InitGame("{type: 'sgame', unitmap: {w: 16, h: 16, cell_w: 4, cell_h: 4}}"));
+        std::string script = "var objs = {};";
+        for (const auto& m : kMakes)
+            script += std::string("objs['") + m.first + "'] = " + m.second + ";";
+        ASSERT_EQ("\"\"", g.Eval(script + "''"));
     }
-    void TearDown() override { rules.End(); }
+    bindingrules::Eval Evaluator() {
+        return [this](const std::string& text, JS::MutableHandleValue v) { return g.h.Eval(text, v); };
+    }
 };
 
-TEST_P(UnitBindingRule, WrongThisAnswersNothing) {
-    rules.WrongThisAnswersNothing(kUnitClasses);
+// Every method of every unit class keeps the four rules. A unit object
+// whose unit is gone still answers isDead() 1 (scripts keep such
+// references; GameUnitTest pins it), so isDead is left out here.
+TEST_P(UnitBindingRule, EveryMethodKeepsTheRules) {
+    std::vector<std::string> methods = bindingrules::Methods(g.CX(), Evaluator(), GetParam().holder);
+    methods.erase(std::remove(methods.begin(), methods.end(), "isDead"), methods.end());
+    bindingrules::CheckMade(g.CX(), Evaluator(), GetParam(), kUnitClasses, methods);
+    EXPECT_EQ("2", g.Eval("1 + 1"));
 }
 
-TEST_P(UnitBindingRule, FreedNativeAnswersAsItsClassSays) {
-    rules.FreedNativeAnswersAsItsClassSays();
-}
-
-TEST_P(UnitBindingRule, MissingArgumentsRead) {
-    rules.MissingArgumentsRead();
-}
-
-TEST_P(UnitBindingRule, NonNumberArgumentsAreConvertedOrRefused) {
-    rules.NonNumberArgumentsAreConvertedOrRefused();
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryUnitClass, UnitBindingRule, ::testing::ValuesIn(kUnitClasses), CaseName);
-
-// Every class of the table is registered by the page and bound through the
-// layer.
-TEST(UnitBindingClasses, EveryRowIsRegisteredAndBound) {
-    GameHarness g;
-    ASSERT_EQ("", g.Start());
-    ASSERT_NE(nullptr, g.InitGame(kWorld));
-    BindingRuleChecks rules(g.h);
-    rules.MakeAll(kUnitClasses);
-    for (const BindingCase& c : kUnitClasses) {
-        JSObject* proto = rules.Proto(c.name);
-        ASSERT_NE(nullptr, proto) << c.name << " was never registered";
-        EXPECT_NE(nullptr, zqxJSFindBoundClass(JS::GetClass(proto))) << c.name << " skips the binding layer";
-    }
-}
+INSTANTIATE_TEST_SUITE_P(EveryUnitClass, UnitBindingRule, ::testing::ValuesIn(kUnitClasses),
+                         bindingrules::MadeClassName);
 
 } // namespace
