@@ -68,4 +68,41 @@ TEST_P(UnitBindingRule, EveryMethodKeepsTheRules) {
 INSTANTIATE_TEST_SUITE_P(EveryUnitClass, UnitBindingRule, ::testing::ValuesIn(kUnitClasses),
                          bindingrules::MadeClassName);
 
+// A call whose script drops the last reference on the unit (or on the unit
+// owning the native) runs with the unit held: the unit goes when the call
+// returns, not under it. Each case hides unit u (so that removing it from
+// the world drops it) and calls `call`, whose handler runs drop().
+struct HoldCase {
+    const char* name;
+    const char* unit; // u's description
+    const char* call; // script text; its handler calls drop()
+};
+
+const HoldCase kHolds[] = {
+    {"UnitSignedAsDead", "{type: 'static'}", "u.onDead = drop; u.signAsDead()"},
+    {"HitPointsCrossingAMark", "{type: 'static', hp: [{full: 10}]}",
+     "var h = u.getHP(0); h.setMark(0, 5); h.onHPEvent = drop; h.setHP(2)"},
+    {"GearEngineReadingADescription", "{type: 'user', engine: {gears: [{}]}}",
+     "u.getEngine().applyFrom({get max_rpm() { drop(); return 5; }})"},
+    {"StoreReadingADescription", "{type: 'user', ammos: [{name: 'shell'}]}",
+     "u.getAmmo('shell').applyFrom({get full_num() { drop(); return 5; }})"},
+};
+
+class UnitHold : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(UnitHold, TheUnitGoesWhenTheCallReturns) {
+    GameHarness g;
+    ASSERT_EQ("", g.Start());
+    ASSERT_NE(nullptr, g.InitGame("{type: 'sgame', unitmap: {w: 16, h: 16, cell_w: 4, cell_h: 4}}"));
+    EXPECT_EQ("\"dropping,dropped,freed,returned\"",
+              g.Eval(std::string("var log = []; var u = game.addHiddenUnit(") + GetParam().unit +
+                     ", 1); u.onFree = function () { log.push('freed'); };"
+                     " var dropped = false; function drop() { if (dropped) return; dropped = true; log.push('dropping'); game.removeHiddenUnit(u); log.push('dropped'); }" +
+                     GetParam().call + "; log.push('returned'); log.join()"));
+    EXPECT_EQ("2", g.Eval("1 + 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOwner, UnitHold, ::testing::ValuesIn(kHolds),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
+
 } // namespace
