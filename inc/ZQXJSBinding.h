@@ -334,6 +334,17 @@ bool zqxJSSetter(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+// Setter over a member function from argument 0 read by an optional reader
+// (zqxJSArgIntIf, zqxJSArgFixedIf): without a readable value nothing
+// changes. The function's result is dropped.
+template <class T, auto Set, bool (*Read)(JSContext*, const JS::CallArgs&, unsigned, int&)>
+bool zqxJSSetterIf(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        int v;
+        if (Read(cx, args, 0, v)) std::invoke(Set, self, v);
+    });
+}
+
 // A method whose arguments 0 .. n-1 are all read as Kind, answering its
 // result as Kind (undefined for a void method).
 template <class Kind, class T, class C, class R, class... A, size_t... I>
@@ -358,6 +369,8 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
 // JS_FN rows of a getter and a setter of member m of T (Kind optional).
 #define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
 #define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 1, 0)
+// The JS_FN row of zqxJSSetterIf over method m of T with reader Read.
+#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 1, 0)
 // The JS_FN row of zqxJSCall over method m of T, declaring nargs arguments.
 #define ZQXJS_CALL(name, T, m, nargs, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), nargs, 0)
 

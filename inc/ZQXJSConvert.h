@@ -152,6 +152,14 @@ inline int zqxJSArgScriptInt(const JS::CallArgs& args, unsigned i, int def) {
 // reported.
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
+// Optional values, for setters that change nothing without one: false with
+// out untouched when argument i is missing or undefined (nothing logged) or
+// cannot be read; else true with out set. The integer follows zqxJSToInt32's
+// rule (a failure is logged); the 16.16 value zqxJSToFixed's (NaN reads as 0;
+// only a conversion that throws cannot be read, reported).
+bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
+bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
+
 // The HUD's rule for values a setter must not guess: the argument must be a
 // finite number after conversion. Missing, NaN or infinite: false with one
 // log line naming method and the argument, out untouched (the setter then

@@ -19,6 +19,14 @@ int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return v;
 }
 
+bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    return i < args.length() && !args[i].isUndefined() && zqxJSToInt32(cx, args[i], out) == 0;
+}
+
+bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    return i < args.length() && !args[i].isUndefined() && zqxJSToFixed(cx, args[i], out) == 0;
+}
+
 namespace {
 
 // The argument as a finite number, or false with a log line.

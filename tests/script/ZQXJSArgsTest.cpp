@@ -56,6 +56,15 @@ const auto kHudInt = [](JSContext* cx, const JS::CallArgs& a) {
     const bool ok = zqxJSArgHudInt(cx, a, 0, "setTime", v);
     return Hud(ok, v);
 };
+// The optional readers: the value, or "absent" with out untouched.
+const auto kIntIf = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgIntIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
+const auto kFixedIf = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgFixedIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
 const auto kText = [](JSContext* cx, const JS::CallArgs& a) {
     return ScriptTestContext::Utf8(zqxJSArgText(cx, a, 0));
 };
@@ -93,6 +102,17 @@ const ReaderCase kCases[] = {
     {"HudFixedTakesAFiniteNumber", "'1.5'", kHudFixed, "98304", false},
     {"HudIntMissingIsRefusedLogged", "", kHudInt, "refused", true},
     {"HudIntRoundsHalfUp", "2.5", kHudInt, "3", false},
+    {"IntIfMissingIsAbsent", "", kIntIf, "absent", false},
+    {"IntIfUndefinedIsAbsentUnlogged", "undefined", kIntIf, "absent", false},
+    {"IntIfRoundsHalfUp", "-2.5", kIntIf, "-2", false},
+    {"IntIfNaNIsAbsentLogged", "'x'", kIntIf, "absent", true},
+    {"IntIfThrowingConversionIsAbsentLogged", "bad", kIntIf, "absent", true},
+    {"FixedIfMissingIsAbsent", "", kFixedIf, "absent", false},
+    {"FixedIfUndefinedIsAbsent", "undefined", kFixedIf, "absent", false},
+    {"FixedIfNaNIsZero", "'fast'", kFixedIf, "0", false},
+    {"FixedIfThroughSinglePrecision", "'1.5'", kFixedIf, "98304", false},
+    {"FixedIfSaturates", "-Infinity", kFixedIf, "-2147483648", false},
+    {"FixedIfThrowingConversionIsAbsentLogged", "bad", kFixedIf, "absent", true},
     {"TextMissingIsEmpty", "", kText, "", false},
     {"TextConvertsNumbers", "12", kText, "12", false},
     {"ObjectMissingIsNull", "", kObject, "null", false},
