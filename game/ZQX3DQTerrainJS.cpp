@@ -36,8 +36,8 @@ ZQXJS_METHOD(ZQX3DQPatch, setHotNode) {
 }
 // A value that is missing or does not convert leaves that end of the range.
 ZQXJS_METHOD(ZQX3DQPatch, setFogRange) {
-    zqxGameFixedInto(cx, args, 0, self->iFogMin);
-    zqxGameFixedInto(cx, args, 1, self->iFogMax);
+    zqxJSArgFixedIf(cx, args, 0, self->iFogMin);
+    zqxJSArgFixedIf(cx, args, 1, self->iFogMax);
     args.rval().setInt32(0);
 }
 ZQXJS_METHOD(ZQX3DQPatch, addMarkType) {

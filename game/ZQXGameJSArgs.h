@@ -27,17 +27,6 @@ inline int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
     return zqxJSArgScriptInt(args, i, def);
 }
 
-// For setters that keep their field on a bad value: the converting integer
-// (zqxJSToInt32's rule) or 16.16 (zqxJSToFixed's rule) of argument i into
-// out. Missing, or a value that cannot be converted (logged as the rule
-// says): false, out untouched.
-inline bool zqxGameIntInto(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return i < args.length() && zqxJSToInt32(cx, args[i], out) == 0;
-}
-inline bool zqxGameFixedInto(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return i < args.length() && zqxJSToFixed(cx, args[i], out) == 0;
-}
-
 // The hold of a call on a part of a game world (unit map, bullets, walls):
 // the part's world (WorldOf), kept for the call. An argument's conversion
 // (valueOf, an array element's getter) or a handler the call runs may drop

@@ -30,7 +30,7 @@ template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc,
     return zqxJSWith<ZQXGroundMark>(cx, argc, vp,
                                     [](JSContext* cx, const JS::CallArgs& args, ZQXGroundMark* self) {
                                         int v;
-                                        if (zqxGameFixedInto(cx, args, 0, v) && StillThis(args, self))
+                                        if (zqxJSArgFixedIf(cx, args, 0, v) && StillThis(args, self))
                                             self->*Field = v;
                                     });
 }
@@ -66,12 +66,12 @@ ZQXJS_METHOD(ZQXGroundMark, getSpeed) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setSize) {
     int v;
-    if (zqxGameFixedInto(cx, args, 0, v) && StillThis(args, self)) self->iSize = self->iTgtSize = v;
+    if (zqxJSArgFixedIf(cx, args, 0, v) && StillThis(args, self)) self->iSize = self->iTgtSize = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, setTgtSize) {
     int target, approach;
-    if (args.length() < 2 || !zqxGameFixedInto(cx, args, 0, target) ||
-        !zqxGameFixedInto(cx, args, 1, approach) || !StillThis(args, self))
+    if (args.length() < 2 || !zqxJSArgFixedIf(cx, args, 0, target) ||
+        !zqxJSArgFixedIf(cx, args, 1, approach) || !StillThis(args, self))
         return;
     self->iTgtSize = target;
     self->iApproach = approach;
@@ -99,8 +99,8 @@ ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     int period, size, alpha;
-    if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || !zqxGameFixedInto(cx, args, 1, size) ||
-        !zqxGameFixedInto(cx, args, 2, alpha) || !StillThis(args, self))
+    if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
+        !zqxJSArgFixedIf(cx, args, 2, alpha) || !StillThis(args, self))
         return;
     self->iFlashCount = 0;
     self->iFlashPeriod = period;

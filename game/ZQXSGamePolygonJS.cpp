@@ -84,7 +84,7 @@ const ZQXJSIntConstant kFlags[] = {
 template <int ZQXSGamePolygon::*Field> bool SetInt(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSGamePolygon>(cx, argc, vp,
                                       [](JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* self) {
-                                          zqxGameIntInto(cx, args, 0, self->*Field);
+                                          zqxJSArgIntIf(cx, args, 0, self->*Field);
                                       });
 }
 
