@@ -15,12 +15,41 @@
 
 namespace {
 
+// Methods of a class that raise a script error: on a freed native (with
+// the class's message), and when arguments are missing or wrong (the error
+// names the method).
+struct Raises {
+    std::set<std::string> whenFreed;
+    const char* freedWhy;
+    std::set<std::string> onBadArguments;
+};
+
+// The UI items' shared methods: sizes, places, identity, display, focus and
+// the tree fail on a removed item; the box setters and "setAutoW" refuse
+// what they cannot use.
+const Raises kItemRaises = {
+    {"getW",          "setW",          "getH",       "setH",        "getAutoW",    "setAutoW",  "getAutoH",
+     "setAutoH",      "getMaxW",       "setMaxW",    "getMinW",     "setMinW",     "getMaxH",   "setMaxH",
+     "getMinH",       "setMinH",       "getX",       "setX",        "getY",        "setY",      "getId",
+     "setId",         "getName",       "setName",    "getDisplay",  "setDisplay",  "getSelectable",
+     "setSelectable", "getFocused",    "setFocused", "appendChild", "removeChild", "getFather", "getFirstChild",
+     "insertBefore",  "getPre",        "getNext",    "getSpaces",   "setSpaces",   "getOutter", "setOutter",
+     "getOnClick",    "getClientW",    "setClientW", "getClientH",  "setClientH"},
+    "its item was removed",
+    {"setAutoW", "setSpaces", "setOutter"},
+};
+
 // A script class and a script expression (with `L` the page's 3D layer)
-// answering a live object its methods apply to.
+// answering a live object its methods apply to; raises, when some of its
+// methods raise errors.
 struct ClassCase {
     const char* name;
     const char* make;
+    const Raises* raises = nullptr;
 };
+
+// A UI item of a type, attached to the page.
+#define ZQX_ITEM(type) "(function () { var i = createItemByType('" type "'); UIBody.appendChild(i); return i; })()"
 
 const ClassCase kClasses[] = {
     {"ZQX3DCamera", "L.getCamera()"},
@@ -57,14 +86,22 @@ const ClassCase kClasses[] = {
     {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
     {"UISprite", "new UISprite({})"},
+    {"ZQX3DLayer", "L", &kItemRaises},
+    {"ZQXJSUIDiv", ZQX_ITEM("div"), &kItemRaises},
+    {"ZQXJSUIText", ZQX_ITEM("text"), &kItemRaises},
+    {"ZQXJSUIInput", ZQX_ITEM("input"), &kItemRaises},
+    {"ZQXJSUITileMap", ZQX_ITEM("map"), &kItemRaises},
+    {"ZQXUIPage", ZQX_ITEM("page"), &kItemRaises},
+    {"ZQXJSUISpriteDiv", "UIBody.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, 1)", &kItemRaises},
 };
+
+#undef ZQX_ITEM
 
 // Classes a page registers whose bindings are not yet written with the
 // binding layer (their folders' turn comes): the coverage test lets only
 // these through.
 const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "ZQX3DLayer",     "ZQXJSUIDiv",
-    "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
+    "DownloadItem",
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ClassCase>& info) {
@@ -142,16 +179,45 @@ protected:
         static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
         return bound ? *bound : none;
     }
-    // Calls method name of proto with thisv and args; answers whether the
-    // call succeeded, with the result in rval. No exception may be left.
-    bool Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
-              const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
+    // How a call ended: success, or failure with the message of the
+    // error it raised (empty when none was pending: the script would end
+    // silently).
+    struct Answer {
+        bool ok = false;
+        bool pending = false;
+        std::string message;
+    };
+    // Calls method name of proto with thisv and args, the result in rval;
+    // takes the pending error. A success never leaves one.
+    Answer Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
+                const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
         JS::RootedValue f(CX());
         EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
-        const bool ok = JS::Call(CX(), thisv, f, args, rval);
-        EXPECT_FALSE(JS_IsExceptionPending(CX())) << name << " left an exception";
+        Answer a;
+        a.ok = JS::Call(CX(), thisv, f, args, rval);
+        a.pending = JS_IsExceptionPending(CX());
+        EXPECT_FALSE(a.ok && a.pending) << name << " succeeded and left an exception";
+        JS::RootedValue e(CX());
+        if (a.pending && JS_GetPendingException(CX(), &e)) a.message = Message(e);
         JS_ClearPendingException(CX());
-        return ok;
+        return a;
+    }
+    std::string Message(JS::HandleValue e) {
+        JS::RootedValue m(CX());
+        if (!e.isObject()) return "";
+        JS::RootedObject err(CX(), &e.toObject());
+        if (!JS_GetProperty(CX(), err, "message", &m) || !m.isString()) return "";
+        JS::RootedString str(CX(), m.toString());
+        JS::UniqueChars text = JS_EncodeStringToUTF8(CX(), str);
+        return text ? text.get() : "";
+    }
+    // A call that raised must name the method in a message; none may fail
+    // without an error.
+    static void ExpectRaisedNaming(const Answer& a, const std::string& m) {
+        EXPECT_FALSE(a.ok) << m;
+        EXPECT_TRUE(a.pending) << m << " failed without an error: the script would end silently";
+        EXPECT_EQ(0u, a.message.rfind(m + ": ", 0)) << m << " raised \"" << a.message << "\"";
+        EXPECT_GT(a.message.size(), m.size() + 2) << m;
     }
 };
 
@@ -163,7 +229,13 @@ TEST_F(BindingRules, EveryRegisteredClassIsBoundAndCovered) {
     for (const ClassCase& c : kClasses)
         covered.insert(c.name);
     const std::vector<std::string> names = Registered();
-    EXPECT_GE(names.size(), std::size(kClasses));
+    // A row missing from the prototype table is a class with a constructor.
+    const std::set<std::string> registered(names.begin(), names.end());
+    for (const ClassCase& c : kClasses) {
+        if (!registered.count(c.name)) {
+            EXPECT_EQ("\"function\"", h.Eval(std::string("typeof ") + c.name)) << c.name << " is not in the table";
+        }
+    }
     for (const std::string& name : names) {
         if (kNotYetBound.count(name)) continue;
         JSObject* proto = Proto(name);
@@ -196,15 +268,38 @@ protected:
         proto.reset();
         BindingRules::TearDown();
     }
-    // What a call without a live native must answer.
-    void ExpectNothing(bool ok, JS::HandleValue rval, const std::string& what) {
-        EXPECT_EQ(ok, bound->freed == ZQXJSFreed::kNothing) << what;
+    // A call that reaches nothing: success, undefined.
+    static void ExpectNothing(const Answer& a, JS::HandleValue rval, const std::string& what) {
+        EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
         EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
+    }
+    // What method m answers on a freed native: the error the row names, or
+    // the class's own answer.
+    void ExpectFreedAnswer(const Answer& a, JS::HandleValue rval, const std::string& m, const std::string& what) {
+        const Raises* raises = GetParam().raises;
+        if (raises && raises->whenFreed.count(m)) {
+            ExpectRaisedNaming(a, m);
+            EXPECT_EQ(m + ": " + raises->freedWhy, a.message) << what;
+        } else if (bound->freed == ZQXJSFreed::kFail) {
+            ExpectRaisedNaming(a, m);
+        } else {
+            ExpectNothing(a, rval, what);
+        }
+    }
+    // A live call with arguments it cannot use succeeds, unless the row says
+    // the method refuses them with an error naming it.
+    void ExpectArgumentsAnswer(const Answer& a, const std::string& m, const std::string& what) {
+        const Raises* raises = GetParam().raises;
+        if (!a.ok && raises && raises->onBadArguments.count(m))
+            ExpectRaisedNaming(a, m);
+        else
+            EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
     }
 };
 
 // A `this` that is no object, a plain object, or a live object of another
-// class (one without a method of that name) reaches nothing.
+// class (one without a method of that name) reaches nothing, whatever the
+// class answers on a freed native.
 TEST_P(BindingRule, WrongThisAnswersNothing) {
     JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
     for (const std::string& m : methods) {
@@ -219,14 +314,15 @@ TEST_P(BindingRule, WrongThisAnswersNothing) {
         }
         for (const JS::Value& w : wrong) {
             JS::RootedValue thisv(CX(), w), rval(CX());
-            const bool ok = Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval);
-            ExpectNothing(ok, rval, m);
+            ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
         }
     }
 }
 
 // An object whose native was freed (its slot cleared, as the native's end
-// leaves it) answers as the class's traits say, whatever the arguments.
+// leaves it) answers as the class's traits and the method say, whatever the
+// arguments: nothing (success, undefined), or an error with a message that
+// names the method; never a failure without an error.
 TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
     JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
     ASSERT_TRUE(freed);
@@ -237,27 +333,29 @@ TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
     args[2].setString(JS_NewStringCopyZ(CX(), "x"));
     for (const std::string& m : methods) {
         JS::RootedValue rval(CX());
-        ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        ExpectNothing(Call(proto, m, thisv, args, &rval), rval, m + " with arguments");
+        ExpectFreedAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m, m);
+        ExpectFreedAnswer(Call(proto, m, thisv, args, &rval), rval, m, m + " with arguments");
     }
 }
 
 // Every method of a live native, called without arguments, reads each
 // missing argument by its reader's stated default: it succeeds and leaves
-// no exception, and the page runs on.
+// no exception (or, where the row says so, refuses with an error naming
+// it), and the page runs on.
 TEST_P(BindingRule, MissingArgumentsRead) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
     for (const std::string& m : methods) {
         JS::RootedValue rval(CX());
-        EXPECT_TRUE(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval)) << m;
+        ExpectArgumentsAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), m, m);
     }
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
 // Arguments that are no numbers (text, objects, NaN, null, undefined, a
 // value whose conversion throws) are converted or refused by the readers:
-// every method succeeds and leaves no exception.
+// every method succeeds and leaves no exception (or, where the row says so,
+// refuses with an error naming it).
 TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
@@ -274,7 +372,7 @@ TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
             for (size_t i = 0; i < 6; ++i)
                 args[i].set(i == 5 ? throwing : v);
             JS::RootedValue rval(CX());
-            EXPECT_TRUE(Call(proto, m, thisv, args, &rval)) << m << " with " << kind;
+            ExpectArgumentsAnswer(Call(proto, m, thisv, args, &rval), m, m + " with " + kind);
         }
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
