@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "BindingRules.h"
 #include "HudFixture.h"
 #include "ZQXDownloadItem.h"
 #include "ZQXGenUIEnv.h"
@@ -31,12 +30,41 @@ bool NewDownload(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// Methods of a class that raise a script error: on a freed native (with
+// the class's message), and when arguments are missing or wrong (the error
+// names the method).
+struct Raises {
+    std::set<std::string> whenFreed;
+    const char* freedWhy;
+    std::set<std::string> onBadArguments;
+};
+
+// The UI items' shared methods: sizes, places, identity, display, focus and
+// the tree fail on a removed item; the box setters and "setAutoW" refuse
+// what they cannot use.
+const Raises kItemRaises = {
+    {"getW",          "setW",          "getH",       "setH",        "getAutoW",    "setAutoW",  "getAutoH",
+     "setAutoH",      "getMaxW",       "setMaxW",    "getMinW",     "setMinW",     "getMaxH",   "setMaxH",
+     "getMinH",       "setMinH",       "getX",       "setX",        "getY",        "setY",      "getId",
+     "setId",         "getName",       "setName",    "getDisplay",  "setDisplay",  "getSelectable",
+     "setSelectable", "getFocused",    "setFocused", "appendChild", "removeChild", "getFather", "getFirstChild",
+     "insertBefore",  "getPre",        "getNext",    "getSpaces",   "setSpaces",   "getOutter", "setOutter",
+     "getOnClick",    "getClientW",    "setClientW", "getClientH",  "setClientH"},
+    "its item was removed",
+    {"setAutoW", "setSpaces", "setOutter"},
+};
+
 // A script class and a script expression (with `L` the page's 3D layer)
-// answering a live object its methods apply to.
+// answering a live object its methods apply to; raises, when some of its
+// methods raise errors.
 struct ClassCase {
     const char* name;
     const char* make;
+    const Raises* raises = nullptr;
 };
+
+// A UI item of a type, attached to the page.
+#define ZQX_ITEM(type) "(function () { var i = createItemByType('" type "'); UIBody.appendChild(i); return i; })()"
 
 const ClassCase kClasses[] = {
     {"ZQX3DCamera", "L.getCamera()"},
@@ -75,15 +103,16 @@ const ClassCase kClasses[] = {
     {"UISprite", "new UISprite({})"},
     {"DownloadItem", "newDownload_('http://127.0.0.1:9/a.png')"},
     {"Plugin", "Plugin"},
+    {"ZQX3DLayer", "L", &kItemRaises},
+    {"ZQXJSUIDiv", ZQX_ITEM("div"), &kItemRaises},
+    {"ZQXJSUIText", ZQX_ITEM("text"), &kItemRaises},
+    {"ZQXJSUIInput", ZQX_ITEM("input"), &kItemRaises},
+    {"ZQXJSUITileMap", ZQX_ITEM("map"), &kItemRaises},
+    {"ZQXUIPage", ZQX_ITEM("page"), &kItemRaises},
+    {"ZQXJSUISpriteDiv", "UIBody.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, 1)", &kItemRaises},
 };
 
-// Classes a page registers whose bindings are not yet written with the
-// binding layer (their folders' turn comes): the coverage test lets only
-// these through.
-const std::set<std::string> kNotYetBound = {
-    "ZQX3DLayer",     "ZQXJSUIDiv",
-    "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
-};
+#undef ZQX_ITEM
 
 std::string CaseName(const ::testing::TestParamInfo<ClassCase>& info) {
     return info.param.name;
@@ -163,6 +192,46 @@ protected:
         static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
         return bound ? *bound : none;
     }
+    // How a call ended: success, or failure with the message of the
+    // error it raised (empty when none was pending: the script would end
+    // silently).
+    struct Answer {
+        bool ok = false;
+        bool pending = false;
+        std::string message;
+    };
+    // Calls method name of proto with thisv and args, the result in rval;
+    // takes the pending error. A success never leaves one.
+    Answer Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
+                const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
+        JS::RootedValue f(CX());
+        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
+        Answer a;
+        a.ok = JS::Call(CX(), thisv, f, args, rval);
+        a.pending = JS_IsExceptionPending(CX());
+        EXPECT_FALSE(a.ok && a.pending) << name << " succeeded and left an exception";
+        JS::RootedValue e(CX());
+        if (a.pending && JS_GetPendingException(CX(), &e)) a.message = Message(e);
+        JS_ClearPendingException(CX());
+        return a;
+    }
+    std::string Message(JS::HandleValue e) {
+        JS::RootedValue m(CX());
+        if (!e.isObject()) return "";
+        JS::RootedObject err(CX(), &e.toObject());
+        if (!JS_GetProperty(CX(), err, "message", &m) || !m.isString()) return "";
+        JS::RootedString str(CX(), m.toString());
+        JS::UniqueChars text = JS_EncodeStringToUTF8(CX(), str);
+        return text ? text.get() : "";
+    }
+    // A call that raised must name the method in a message; none may fail
+    // without an error.
+    static void ExpectRaisedNaming(const Answer& a, const std::string& m) {
+        EXPECT_FALSE(a.ok) << m;
+        EXPECT_TRUE(a.pending) << m << " failed without an error: the script would end silently";
+        EXPECT_EQ(0u, a.message.rfind(m + ": ", 0)) << m << " raised \"" << a.message << "\"";
+        EXPECT_GT(a.message.size(), m.size() + 2) << m;
+    }
 };
 
 // Every class a page registers is written with the binding layer, and each
@@ -173,9 +242,14 @@ TEST_F(BindingRules, EveryRegisteredClassIsBoundAndCovered) {
     for (const ClassCase& c : kClasses)
         covered.insert(c.name);
     const std::vector<std::string> names = Registered();
-    EXPECT_GE(names.size(), std::size(kClasses));
+    // A row missing from the prototype table is a class with a constructor.
+    const std::set<std::string> registered(names.begin(), names.end());
+    for (const ClassCase& c : kClasses) {
+        if (!registered.count(c.name)) {
+            EXPECT_EQ("\"function\"", h.Eval(std::string("typeof ") + c.name)) << c.name << " is not in the table";
+        }
+    }
     for (const std::string& name : names) {
-        if (kNotYetBound.count(name)) continue;
         JSObject* proto = Proto(name);
         ASSERT_NE(proto, nullptr) << name;
         EXPECT_NE(zqxJSFindBoundClass(JS::GetClass(proto)), nullptr) << name << " skips the binding layer";
@@ -206,43 +280,112 @@ protected:
         proto.reset();
         BindingRules::TearDown();
     }
-    bindingrules::Eval Evaluator() {
-        return [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); };
+    // A call that reaches nothing: success, undefined.
+    static void ExpectNothing(const Answer& a, JS::HandleValue rval, const std::string& what) {
+        EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
+        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
+    }
+    // What method m answers on a freed native: the error the row names, or
+    // the class's own answer.
+    void ExpectFreedAnswer(const Answer& a, JS::HandleValue rval, const std::string& m, const std::string& what) {
+        const Raises* raises = GetParam().raises;
+        if (raises && raises->whenFreed.count(m)) {
+            ExpectRaisedNaming(a, m);
+            EXPECT_EQ(m + ": " + raises->freedWhy, a.message) << what;
+        } else if (bound->freed == ZQXJSFreed::kFail) {
+            ExpectRaisedNaming(a, m);
+        } else {
+            ExpectNothing(a, rval, what);
+        }
+    }
+    // A live call with arguments it cannot use succeeds, unless the row says
+    // the method refuses them with an error naming it.
+    void ExpectArgumentsAnswer(const Answer& a, const std::string& m, const std::string& what) {
+        const Raises* raises = GetParam().raises;
+        if (!a.ok && raises && raises->onBadArguments.count(m))
+            ExpectRaisedNaming(a, m);
+        else
+            EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
     }
 };
 
 // A `this` that is no object, a plain object, or a live object of another
-// class (one without a method of that name) reaches nothing.
+// class (one without a method of that name) reaches nothing, whatever the
+// class answers on a freed native.
 TEST_P(BindingRule, WrongThisAnswersNothing) {
-    JS::RootedObjectVector others(CX());
-    for (const ClassCase& c : kClasses)
-        ASSERT_TRUE(others.append(Live(c.name)));
-    bindingrules::WrongThisAnswersNothing(CX(), proto, methods, others, bound->freed);
+    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
+    for (const std::string& m : methods) {
+        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
+        for (const ClassCase& c : kClasses) {
+            JS::RootedObject o(CX(), Live(c.name));
+            bool has = true;
+            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
+                wrong.push_back(JS::ObjectValue(*o));
+                break;
+            }
+        }
+        for (const JS::Value& w : wrong) {
+            JS::RootedValue thisv(CX(), w), rval(CX());
+            ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
+        }
+    }
 }
 
 // An object whose native was freed (its slot cleared, as the native's end
-// leaves it) answers as the class's traits say, whatever the arguments.
+// leaves it) answers as the class's traits and the method say, whatever the
+// arguments: nothing (success, undefined), or an error with a message that
+// names the method; never a failure without an error.
 TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
-    bindingrules::FreedNativeAnswersAsItsClassSays(CX(), proto, methods, *bound, proto);
+    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
+    ASSERT_TRUE(freed);
+    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
+    JS::RootedValueArray<3> args(CX());
+    args[0].setInt32(1);
+    args[1].setObject(*JS_NewPlainObject(CX()));
+    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
+    for (const std::string& m : methods) {
+        JS::RootedValue rval(CX());
+        ExpectFreedAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m, m);
+        ExpectFreedAnswer(Call(proto, m, thisv, args, &rval), rval, m, m + " with arguments");
+    }
 }
 
 // Every method of a live native, called without arguments, reads each
 // missing argument by its reader's stated default: it succeeds and leaves
-// no exception, and the page runs on.
+// no exception (or, where the row says so, refuses with an error naming
+// it), and the page runs on.
 TEST_P(BindingRule, MissingArgumentsRead) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    bindingrules::MissingArgumentsRead(CX(), proto, methods, thisv);
+    for (const std::string& m : methods) {
+        JS::RootedValue rval(CX());
+        ExpectArgumentsAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), m, m);
+    }
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
 // Arguments that are no numbers (text, objects, NaN, null, undefined, a
 // value whose conversion throws) are converted or refused by the readers:
-// every method succeeds and leaves no exception.
+// every method succeeds and leaves no exception (or, where the row says so,
+// refuses with an error naming it).
 TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    bindingrules::NonNumberArgumentsAreConvertedOrRefused(CX(), Evaluator(), proto, methods, thisv);
+    JS::RootedValue throwing(CX());
+    ASSERT_TRUE(h.Eval("({valueOf: function () { throw new Error('no number'); },"
+                       " toString: function () { throw new Error('no text'); }})",
+                       &throwing));
+    const std::vector<std::string> sets = {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0"};
+    for (const std::string& m : methods)
+        for (const std::string& kind : sets) {
+            JS::RootedValue v(CX());
+            ASSERT_TRUE(h.Eval("(" + kind + ")", &v));
+            JS::RootedValueArray<6> args(CX());
+            for (size_t i = 0; i < 6; ++i)
+                args[i].set(i == 5 ? throwing : v);
+            JS::RootedValue rval(CX());
+            ExpectArgumentsAnswer(Call(proto, m, thisv, args, &rval), m, m + " with " + kind);
+        }
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 

@@ -72,6 +72,17 @@ const auto kObject = [](JSContext*, const JS::CallArgs& a) {
     return std::string(zqxJSArgObject(a, 0) ? "object" : "null");
 };
 
+const auto kUint = [](JSContext* cx, const JS::CallArgs& a) { return std::to_string(zqxJSArgUint(cx, a, 0)); };
+const auto kTruncInt = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgTruncInt(cx, a, 0));
+};
+const auto kTruncFixed = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgTruncFixed(cx, a, 0));
+};
+const auto kArray = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::string(zqxJSArgArray(cx, a, 0) ? "array" : "null");
+};
+
 const ReaderCase kCases[] = {
     {"IntMissingIsZero", "", kInt, "0", false},
     {"IntUndefinedIsZeroUnlogged", "undefined", kInt, "0", false},
@@ -118,6 +129,22 @@ const ReaderCase kCases[] = {
     {"ObjectMissingIsNull", "", kObject, "null", false},
     {"ObjectRefusesText", "'x'", kObject, "null", false},
     {"ObjectTakesArrays", "[1]", kObject, "object", false},
+    {"UintMissingIsZero", "", kUint, "0", false},
+    {"UintTakesColoursAboveTheSignBit", "0xFF112233", kUint, "4279312947", false},
+    {"UintWrapsNegatives", "-1", kUint, "4294967295", false},
+    {"UintNaNIsZero", "NaN", kUint, "0", false},
+    {"UintThrowingConversionIsZeroLogged", "bad", kUint, "0", true},
+    {"TruncIntTruncatesTowardZero", "-2.7", kTruncInt, "-2", false},
+    {"TruncIntSaturatesAtTheTop", "1e12", kTruncInt, "2147483647", false},
+    {"TruncIntMissingIsZero", "", kTruncInt, "0", false},
+    {"TruncFixedInDoublePrecision", "0.1", kTruncFixed, "6553", false},
+    {"TruncFixedTruncatesTowardZero", "-1.00001", kTruncFixed, "-65536", false},
+    {"TruncFixedSaturatesAtTheBottom", "-40000", kTruncFixed, "-2147483648", false},
+    {"TruncFixedNaNIsZero", "NaN", kTruncFixed, "0", false},
+    {"TruncFixedThrowingConversionIsZeroLogged", "bad", kTruncFixed, "0", true},
+    {"ArrayTakesArrays", "[1]", kArray, "array", false},
+    {"ArrayRefusesPlainObjects", "({length: 4})", kArray, "null", false},
+    {"ArrayMissingIsNull", "", kArray, "null", false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ReaderCase>& info) {
