@@ -25,6 +25,10 @@ const uint32_t kFirstHit = ZQColideChecker::ANY_HIT;
 // ---- Collision ----
 
 int ZQXS3DGame::ColideTest(int mask, ZQColideChecker* checker) {
+    return QueryWith(mask, checker, nullptr);
+}
+
+int ZQXS3DGame::QueryWith(int mask, ZQColideChecker* checker, ZQX3DGridUnitMap* plainMap) {
     if (!checker) return 0;
     const bool first = (checker->dwKind & kFirstHit) != 0;
     int result = 0;
@@ -34,7 +38,8 @@ int ZQXS3DGame::ColideTest(int mask, ZQColideChecker* checker) {
         result = r;
     }
     if (lpUnitMap) {
-        const int r = lpUnitMap->ColideTest(mask, checker);
+        const int r = plainMap && lpUnitMap == plainMap ? plainMap->Query(mask, checker)
+                                                       : lpUnitMap->ColideTest(mask, checker);
         if (r && first) return r;
         result |= r;
     }

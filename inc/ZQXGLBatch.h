@@ -54,6 +54,10 @@ public:
     // 16.16). False, with nothing queued, when the model-view matrix is not
     // affine or is not the current one: draw directly then.
     bool Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    // The same through the model-view matrix m (column-major, affine) the
+    // caller would have loaded for it, so that a piece needs no matrix call
+    // of its own (particles, each at its own place).
+    void QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
     // Queues a line strip of n points (x, y, z each), closed back to the
     // first point when closed. False as Quad.
     bool Lines(const State& state, const GLfixed* v, int n, bool closed, const GLfixed* colour);
