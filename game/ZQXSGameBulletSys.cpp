@@ -20,6 +20,7 @@
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
+#include "ZQXS3DGameQueryWith.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXUI3DLayer.h"
@@ -170,6 +171,52 @@ void ZQXSGameBulletSys::RemoveMesh(int group, MeshLink* b) {
     lpMeshStore->Give(b);
 }
 
+// A point bullet's step and its plain flight, here with the pass that runs
+// them so that the sweep and the world's query inline into it.
+int ZQXSGameBullet::Update(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    int r;
+    if (lpTarget && lpOwner && t && t->HasBeam())
+        r = Beam(sys);
+    else if (lpTarget)
+        r = Homing(sys);
+    else
+        r = Plain(group, sys);
+    if (r) return 1;
+    if (ZQX3DParticle* p = sys->LiveParticle(lpParticle)) {
+        p->iPos = iPos;
+        p->iSpeed = iSpeed;
+    }
+    if (t) sys->FireSparks(t->iCoreSparks, this);
+    return 0;
+}
+
+int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    const int before = iLife--;
+    if (before < 0 || !t) {
+        OnOut(sys);
+        return 1;
+    }
+    // The velocity in a local: written back once, handed on by value.
+    ZQXFXVECTOR v = iSpeed;
+    if (iEase) v = zqxBltEase(v, iCruise, iEase);
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
+        v.z = zqxBltAdd(v.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, sys->lpWorld->iWind);
+    iSpeed = v;
+    const int mask = sys->AttackMask(group);
+    if (mask == 0) {
+        iPos = zqxBltAdd(iPos, v);
+        return 0;
+    }
+    if (sys->SweepQuery(*t, mask, iPos, v)) {
+        OnHit(sys, sys->iChecker.lpResult);
+        return 1;
+    }
+    return 0;
+}
+
 void ZQXSGameBulletSys::KnowWorld() {
     bPlainWorld = lpWorld && typeid(*lpWorld) == typeid(ZQXS3DGame);
     ZQX3DGridUnitMap* map = bPlainWorld ? lpWorld->lpUnitMap : nullptr;
@@ -280,8 +327,7 @@ void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id,
         zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(args, 0, 1));
 }
 
-int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos,
-                                  const ZQXFXVECTOR& v) {
+int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR v) {
     ZQColideChecker& c = iChecker;
     c.iRadius = t.iColideSize;
     c.iClassIn[0] = t.iMinDmg;

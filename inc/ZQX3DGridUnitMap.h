@@ -87,9 +87,12 @@ public:
         const int r0 = Clip(row0, iRows), r1 = Clip(row0 + 2, iRows);
         int result = 0;
         for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c)
+            for (int c = c0; c < c1; ++c) {
+                const int cell = r * iColumns + c;
+                // Most cells hold no unit.
+                if (!lpStaticCells[cell] && !lpActiveCells[cell]) continue;
                 for (ZQX3DGameUnit** cells : {lpStaticCells, lpActiveCells})
-                    for (ZQX3DGameUnit* u = cells[r * iColumns + c]; u;) {
+                    for (ZQX3DGameUnit* u = cells[cell]; u;) {
                         ZQX3DGameUnit* next = u->lpGridNext;
                         if (u != checker->lpAsker && InMask(mask, u)) {
                             const int hit = u->ColideTest(checker);
@@ -99,6 +102,7 @@ public:
                         }
                         u = next;
                     }
+            }
         // Only point queries and segment queries of class 1 meet the border.
         const uint32_t kind = checker->dwKind;
         if ((kind & 3) == 3 && (kind >> 16) != 1) return result;

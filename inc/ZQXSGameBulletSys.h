@@ -160,7 +160,9 @@ public:
     // Fills the query of a bullet of type t and asks the world along
     // velocity from pos in 2^n sub-steps; 1 on a hit (pos at the hit
     // segment's start), else 0 with pos at the end.
-    int SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, const ZQXFXVECTOR& velocity);
+    // The velocity comes by value: the caller has just written it, and a
+    // wide read of narrow stores would wait for them to reach the cache.
+    int SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR velocity);
     // The ground's answer for a point query at p (0 without a ground).
     int GroundQuery(const ZQXSGameBulletType& t, const ZQXFXVECTOR& p);
     // p while it is a record of the particle system's current pool.
