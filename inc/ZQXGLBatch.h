@@ -7,9 +7,10 @@
 class ZQX3DEnv;
 class ZQX3DTex;
 
-// Draws of a HUD pass gathered into as few GL draws as their state allows.
-// While a pass is open (Scope), HUD items hand their quads and lines here
-// instead of drawing them; each is taken through the current model-view
+// Draws of a HUD pass, or of the 3D layer's render list, gathered into as
+// few GL draws as their state allows. While a pass is open (Scope), HUD
+// items and flat particles hand their quads and lines here instead of
+// drawing them; each is taken through the current (or its own) model-view
 // matrix at once, so only what it draws with (texture, filter, render
 // style, line width) keys it. A run of one state becomes one draw. Any
 // other ZQXGL call, a texture bind or a style change of the environment
