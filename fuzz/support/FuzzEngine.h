@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXLimits.h"
@@ -19,18 +20,11 @@ struct FuzzEngine {
     ZQXHeadlessEngine* engine = nullptr;
     std::string root; // the folders' parent
 
-    // Makes the folders; name tells them apart in /tmp.
-    explicit FuzzEngine(const char* name) {
+    // Makes the folders; name tells them apart. Pages write their session
+    // files and drop cache entries on every load: FuzzFolder keeps them in
+    // memory where it can.
+    explicit FuzzEngine(const char* name) : root(FuzzFolder(name)) {
         ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
-        // A memory file system where there is one: pages write their
-        // session files and drop cache entries on every load, which a disk
-        // file system may flush each time.
-        std::string pattern = std::string("/dev/shm/zqx-fuzz-") + name + "-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            pattern = std::string("/tmp/zqx-fuzz-") + name + "-XXXXXX";
-            if (!mkdtemp(pattern.data())) abort();
-        }
-        root = pattern;
         for (const char* sub : {"/res", "/save", "/cache", "/temp"})
             mkdir((root + sub).c_str(), 0700);
     }
@@ -49,18 +43,30 @@ struct FuzzEngine {
     }
 };
 
-// The engine lives for the whole run and keeps caches, history and script
-// objects from one input to the next, so libFuzzer's per-input leak check (a
-// second run and a scan of the whole heap whenever an input allocated more
-// than it freed) finds only that growth, and took four fifths of the run's
-// time. It is off unless the command line asks for it; the sanitizer's leak
-// check at exit still runs.
+// Flags these targets take unless the command line gives them:
+// - detect_leaks=0: the engine lives for the whole run and keeps caches,
+//   history and script objects from one input to the next, so libFuzzer's
+//   per-input leak check (a second run and a scan of the whole heap whenever
+//   an input allocated more than it freed) finds only that growth, and took
+//   four fifths of the run's time. The sanitizer's leak check at exit still
+//   runs.
+// - entropic_feature_frequency_threshold=16: a page load or a world step
+//   reaches some ten thousand features; with the default of 255 nearly all
+//   of them stay rare through a short run, and libFuzzer searched its list of
+//   rare features for every feature of every input (a quarter of the run's
+//   time). Features seen 16 times leave the list; the schedule still favours
+//   inputs that reach rare ones.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static char detectLeaks[] = "-detect_leaks=0";
+    static char rareBelow[] = "-entropic_feature_frequency_threshold=16";
     static std::vector<char*> args(*argv, *argv + *argc);
-    for (char* a : args)
-        if (std::strncmp(a, "-detect_leaks=", 14) == 0) return 0;
-    static char flag[] = "-detect_leaks=0";
-    args.insert(args.begin() + (args.empty() ? 0 : 1), flag);
+    for (char* flag : {detectLeaks, rareBelow}) {
+        const size_t name = std::strchr(flag, '=') - flag + 1;
+        bool given = false;
+        for (char* a : args)
+            given = given || std::strncmp(a, flag, name) == 0;
+        if (!given) args.insert(args.begin() + (args.empty() ? 0 : 1), flag);
+    }
     *argc = static_cast<int>(args.size());
     args.push_back(nullptr);
     *argv = args.data();
