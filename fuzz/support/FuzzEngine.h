@@ -6,10 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "FuzzFlags.h"
 #include "FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXHeadlessApp.h"
@@ -42,33 +41,3 @@ struct FuzzEngine {
             abort();
     }
 };
-
-// Flags these targets take unless the command line gives them:
-// - detect_leaks=0: the engine lives for the whole run and keeps caches,
-//   history and script objects from one input to the next, so libFuzzer's
-//   per-input leak check (a second run and a scan of the whole heap whenever
-//   an input allocated more than it freed) finds only that growth, and took
-//   four fifths of the run's time. The sanitizer's leak check at exit still
-//   runs.
-// - entropic_feature_frequency_threshold=16: a page load or a world step
-//   reaches some ten thousand features; with the default of 255 nearly all
-//   of them stay rare through a short run, and libFuzzer searched its list of
-//   rare features for every feature of every input (a quarter of the run's
-//   time). Features seen 16 times leave the list; the schedule still favours
-//   inputs that reach rare ones.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static char detectLeaks[] = "-detect_leaks=0";
-    static char rareBelow[] = "-entropic_feature_frequency_threshold=16";
-    static std::vector<char*> args(*argv, *argv + *argc);
-    for (char* flag : {detectLeaks, rareBelow}) {
-        const size_t name = std::strchr(flag, '=') - flag + 1;
-        bool given = false;
-        for (char* a : args)
-            given = given || std::strncmp(a, flag, name) == 0;
-        if (!given) args.insert(args.begin() + (args.empty() ? 0 : 1), flag);
-    }
-    *argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    *argv = args.data();
-    return 0;
-}
