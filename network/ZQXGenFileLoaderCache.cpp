@@ -134,15 +134,6 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // The entry name is the same in every sub-folder: made once (a page
     // that fails clears each file it loaded).
     const ZQXString name = EntryName(pattern, sAppCache);
-    if (name.Len() == 0) return 0;
-    if (name.IndexOf(ZQX_T("*"), 0) < 0) {
-        // A plain name is stored only in the sub-folder its name without the
-        // application prefix hashes to (URL2Path): one delete instead of one
-        // per sub-folder, for each file a failing page loaded.
-        const ZQXString bare = sAppCache.Len() > 0 ? name.Mid(sAppCache.Len() + 1, name.Len()) : name;
-        DeleteEntries(SubFolder(sCachePath, static_cast<int>(bare.HashCode() & 31)), name);
-        return 0;
-    }
     for (int i = 0; i < kSubFolders; ++i)
         DeleteEntries(SubFolder(sCachePath, i), name);
     return 0;

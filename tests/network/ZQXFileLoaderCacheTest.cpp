@@ -403,25 +403,6 @@ TEST_F(CacheTest, ClearingByNameOrPattern) {
     }
 }
 
-// A plain name is looked for only where the loader stores it, the
-// sub-folder its name without the application prefix hashes to: a failing
-// page clears every file it loaded, and 32 deletes each made that slow. A
-// file of that name in another sub-folder is none of the loader's.
-TEST_F(CacheTest, ClearingAPlainNameVisitsOnlyItsSubFolder) {
-    const std::string name = "http___h_a_png";
-    const std::string other = SubFolder(name) == "00" ? "01" : "00";
-    for (const char* app : {"", "game"}) {
-        const std::string file = std::string(*app ? "game_" : "") + name;
-        rig->SetAppCache(S(app));
-        Store("http://h/a.png", "a");
-        rig.iDir.Write("cache/" + other + "/" + file, "not the loader's");
-        rig->ClearSystemCache(S("http://h/a.png"));
-        EXPECT_FALSE(rig.Cached("http://h/a.png")) << app;
-        EXPECT_TRUE(std::filesystem::exists(rig.sCache + "/" + other + "/" + file)) << app;
-    }
-    rig->CloseAppCache();
-}
-
 TEST_F(CacheTest, ShrinkingByLastUse) {
     const int64_t day = 86400000;
     struct Entry {
