@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BindingRules.h"
 #include "HudFixture.h"
 #include "ZQXDownloadItem.h"
 #include "ZQXGenUIEnv.h"
@@ -30,14 +31,7 @@ bool NewDownload(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// Methods of a class that raise a script error: on a freed native (with
-// the class's message), and when arguments are missing or wrong (the error
-// names the method).
-struct Raises {
-    std::set<std::string> whenFreed;
-    const char* freedWhy;
-    std::set<std::string> onBadArguments;
-};
+using bindingrules::Raises;
 
 // The UI items' shared methods: sizes, places, identity, display, focus and
 // the tree fail on a removed item; the box setters and "setAutoW" refuse
@@ -192,46 +186,6 @@ protected:
         static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
         return bound ? *bound : none;
     }
-    // How a call ended: success, or failure with the message of the
-    // error it raised (empty when none was pending: the script would end
-    // silently).
-    struct Answer {
-        bool ok = false;
-        bool pending = false;
-        std::string message;
-    };
-    // Calls method name of proto with thisv and args, the result in rval;
-    // takes the pending error. A success never leaves one.
-    Answer Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
-                const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
-        JS::RootedValue f(CX());
-        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
-        Answer a;
-        a.ok = JS::Call(CX(), thisv, f, args, rval);
-        a.pending = JS_IsExceptionPending(CX());
-        EXPECT_FALSE(a.ok && a.pending) << name << " succeeded and left an exception";
-        JS::RootedValue e(CX());
-        if (a.pending && JS_GetPendingException(CX(), &e)) a.message = Message(e);
-        JS_ClearPendingException(CX());
-        return a;
-    }
-    std::string Message(JS::HandleValue e) {
-        JS::RootedValue m(CX());
-        if (!e.isObject()) return "";
-        JS::RootedObject err(CX(), &e.toObject());
-        if (!JS_GetProperty(CX(), err, "message", &m) || !m.isString()) return "";
-        JS::RootedString str(CX(), m.toString());
-        JS::UniqueChars text = JS_EncodeStringToUTF8(CX(), str);
-        return text ? text.get() : "";
-    }
-    // A call that raised must name the method in a message; none may fail
-    // without an error.
-    static void ExpectRaisedNaming(const Answer& a, const std::string& m) {
-        EXPECT_FALSE(a.ok) << m;
-        EXPECT_TRUE(a.pending) << m << " failed without an error: the script would end silently";
-        EXPECT_EQ(0u, a.message.rfind(m + ": ", 0)) << m << " raised \"" << a.message << "\"";
-        EXPECT_GT(a.message.size(), m.size() + 2) << m;
-    }
 };
 
 // Every class a page registers is written with the binding layer, and each
@@ -280,55 +234,16 @@ protected:
         proto.reset();
         BindingRules::TearDown();
     }
-    // A call that reaches nothing: success, undefined.
-    static void ExpectNothing(const Answer& a, JS::HandleValue rval, const std::string& what) {
-        EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
-        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
-    }
-    // What method m answers on a freed native: the error the row names, or
-    // the class's own answer.
-    void ExpectFreedAnswer(const Answer& a, JS::HandleValue rval, const std::string& m, const std::string& what) {
-        const Raises* raises = GetParam().raises;
-        if (raises && raises->whenFreed.count(m)) {
-            ExpectRaisedNaming(a, m);
-            EXPECT_EQ(m + ": " + raises->freedWhy, a.message) << what;
-        } else if (bound->freed == ZQXJSFreed::kFail) {
-            ExpectRaisedNaming(a, m);
-        } else {
-            ExpectNothing(a, rval, what);
-        }
-    }
-    // A live call with arguments it cannot use succeeds, unless the row says
-    // the method refuses them with an error naming it.
-    void ExpectArgumentsAnswer(const Answer& a, const std::string& m, const std::string& what) {
-        const Raises* raises = GetParam().raises;
-        if (!a.ok && raises && raises->onBadArguments.count(m))
-            ExpectRaisedNaming(a, m);
-        else
-            EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
-    }
 };
 
 // A `this` that is no object, a plain object, or a live object of another
 // class (one without a method of that name) reaches nothing, whatever the
 // class answers on a freed native.
 TEST_P(BindingRule, WrongThisAnswersNothing) {
-    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
-    for (const std::string& m : methods) {
-        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
-        for (const ClassCase& c : kClasses) {
-            JS::RootedObject o(CX(), Live(c.name));
-            bool has = true;
-            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
-                wrong.push_back(JS::ObjectValue(*o));
-                break;
-            }
-        }
-        for (const JS::Value& w : wrong) {
-            JS::RootedValue thisv(CX(), w), rval(CX());
-            ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        }
-    }
+    JS::RootedObjectVector others(CX());
+    for (const ClassCase& c : kClasses)
+        ASSERT_TRUE(others.append(Live(c.name)));
+    bindingrules::WrongThisAnswersNothing(CX(), proto, methods, others);
 }
 
 // An object whose native was freed (its slot cleared, as the native's end
@@ -336,18 +251,7 @@ TEST_P(BindingRule, WrongThisAnswersNothing) {
 // arguments: nothing (success, undefined), or an error with a message that
 // names the method; never a failure without an error.
 TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
-    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
-    ASSERT_TRUE(freed);
-    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
-    JS::RootedValueArray<3> args(CX());
-    args[0].setInt32(1);
-    args[1].setObject(*JS_NewPlainObject(CX()));
-    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        ExpectFreedAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m, m);
-        ExpectFreedAnswer(Call(proto, m, thisv, args, &rval), rval, m, m + " with arguments");
-    }
+    bindingrules::FreedNativeAnswersAsItsClassSays(CX(), proto, methods, *bound, proto, GetParam().raises);
 }
 
 // Every method of a live native, called without arguments, reads each
@@ -357,10 +261,7 @@ TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
 TEST_P(BindingRule, MissingArgumentsRead) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        ExpectArgumentsAnswer(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), m, m);
-    }
+    bindingrules::MissingArgumentsRead(CX(), proto, methods, thisv, GetParam().raises);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
@@ -371,21 +272,9 @@ TEST_P(BindingRule, MissingArgumentsRead) {
 TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    JS::RootedValue throwing(CX());
-    ASSERT_TRUE(h.Eval("({valueOf: function () { throw new Error('no number'); },"
-                       " toString: function () { throw new Error('no text'); }})",
-                       &throwing));
-    const std::vector<std::string> sets = {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0"};
-    for (const std::string& m : methods)
-        for (const std::string& kind : sets) {
-            JS::RootedValue v(CX());
-            ASSERT_TRUE(h.Eval("(" + kind + ")", &v));
-            JS::RootedValueArray<6> args(CX());
-            for (size_t i = 0; i < 6; ++i)
-                args[i].set(i == 5 ? throwing : v);
-            JS::RootedValue rval(CX());
-            ExpectArgumentsAnswer(Call(proto, m, thisv, args, &rval), m, m + " with " + kind);
-        }
+    bindingrules::NonNumberArgumentsAreConvertedOrRefused(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); }, proto,
+        methods, thisv, GetParam().raises);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 

@@ -11,6 +11,7 @@
 #include <js/String.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,28 +44,94 @@ inline std::vector<std::string> Methods(JSContext* cx, const Eval& eval, const s
     return names;
 }
 
-// Calls method name of holder with thisv and args; whether the call
-// succeeded, with the result in rval. No exception may be left.
-inline bool Call(JSContext* cx, JS::HandleObject holder, const std::string& name, JS::HandleValue thisv,
-                 const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
-    JS::RootedValue f(cx);
-    EXPECT_TRUE(JS_GetProperty(cx, holder, name.c_str(), &f));
-    const bool ok = JS::Call(cx, thisv, f, args, rval);
-    EXPECT_FALSE(JS_IsExceptionPending(cx)) << name << " left an exception";
-    JS_ClearPendingException(cx);
-    return ok;
+// How a call ended: success, or failure with the message of the error it
+// raised (empty when none was pending: the script would end silently).
+struct Answer {
+    bool ok = false;
+    bool pending = false;
+    std::string message;
+};
+
+// The message property of an error value, or "".
+inline std::string MessageOf(JSContext* cx, JS::HandleValue e) {
+    if (!e.isObject()) return "";
+    JS::RootedObject err(cx, &e.toObject());
+    JS::RootedValue m(cx);
+    if (!JS_GetProperty(cx, err, "message", &m) || !m.isString()) return "";
+    JS::RootedString str(cx, m.toString());
+    JS::UniqueChars text = JS_EncodeStringToUTF8(cx, str);
+    return text ? text.get() : "";
 }
 
-// What a call without a live native must answer.
-inline void ExpectNothing(ZQXJSFreed freed, bool ok, JS::HandleValue rval, const std::string& what) {
-    EXPECT_EQ(ok, freed == ZQXJSFreed::kNothing) << what;
+// Calls method name of holder with thisv and args, the result in rval, and
+// takes the pending error. A success never leaves one.
+inline Answer Call(JSContext* cx, JS::HandleObject holder, const std::string& name, JS::HandleValue thisv,
+                   const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
+    JS::RootedValue f(cx);
+    EXPECT_TRUE(JS_GetProperty(cx, holder, name.c_str(), &f));
+    Answer a;
+    a.ok = JS::Call(cx, thisv, f, args, rval);
+    a.pending = JS_IsExceptionPending(cx);
+    EXPECT_FALSE(a.ok && a.pending) << name << " succeeded and left an exception";
+    JS::RootedValue e(cx);
+    if (a.pending && JS_GetPendingException(cx, &e)) a.message = MessageOf(cx, e);
+    JS_ClearPendingException(cx);
+    return a;
+}
+
+// Methods of a class that raise a script error: on a freed native (with
+// the class's message), and when arguments are missing or wrong (the error
+// names the method).
+struct Raises {
+    std::set<std::string> whenFreed;
+    const char* freedWhy;
+    std::set<std::string> onBadArguments;
+};
+
+// A call that raised must name the method in a message; none may fail
+// without an error.
+inline void ExpectRaisedNaming(const Answer& a, const std::string& m) {
+    EXPECT_FALSE(a.ok) << m;
+    EXPECT_TRUE(a.pending) << m << " failed without an error: the script would end silently";
+    EXPECT_EQ(0u, a.message.rfind(m + ": ", 0)) << m << " raised \"" << a.message << "\"";
+    EXPECT_GT(a.message.size(), m.size() + 2) << m;
+}
+
+// A call that reaches nothing: success, undefined.
+inline void ExpectNothing(const Answer& a, JS::HandleValue rval, const std::string& what) {
+    EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
     EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
 }
 
+// What method m answers on a freed native: the error raises names for it,
+// or the class's own answer (nothing, or an error naming the method).
+inline void ExpectFreedAnswer(const Answer& a, JS::HandleValue rval, const std::string& m, const std::string& what,
+                              ZQXJSFreed freed, const Raises* raises) {
+    if (raises && raises->whenFreed.count(m)) {
+        ExpectRaisedNaming(a, m);
+        EXPECT_EQ(m + ": " + raises->freedWhy, a.message) << what;
+    } else if (freed == ZQXJSFreed::kFail) {
+        ExpectRaisedNaming(a, m);
+    } else {
+        ExpectNothing(a, rval, what);
+    }
+}
+
+// A live call with arguments it cannot use succeeds, unless raises says the
+// method refuses them with an error naming it.
+inline void ExpectArgumentsAnswer(const Answer& a, const std::string& m, const std::string& what,
+                                  const Raises* raises) {
+    if (!a.ok && raises && raises->onBadArguments.count(m))
+        ExpectRaisedNaming(a, m);
+    else
+        EXPECT_TRUE(a.ok && !a.pending) << what << " raised \"" << a.message << "\"";
+}
+
 // A `this` that is no object, a plain object, or a live object of another
-// class (the first of others without a method of that name) reaches nothing.
+// class (the first of others without a method of that name) reaches
+// nothing, whatever the class answers on a freed native.
 inline void WrongThisAnswersNothing(JSContext* cx, JS::HandleObject holder, const std::vector<std::string>& methods,
-                                    JS::HandleObjectVector others, ZQXJSFreed freed) {
+                                    JS::HandleObjectVector others) {
     JS::RootedObject plain(cx, JS_NewPlainObject(cx));
     JS::RootedObject other(cx);
     for (const std::string& m : methods) {
@@ -81,18 +148,18 @@ inline void WrongThisAnswersNothing(JSContext* cx, JS::HandleObject holder, cons
         }
         for (size_t i = 0; i < wrong.length(); ++i) {
             JS::RootedValue thisv(cx, wrong[i]), rval(cx);
-            const bool ok = Call(cx, holder, m, thisv, JS::HandleValueArray::empty(), &rval);
-            ExpectNothing(freed, ok, rval, m);
+            ExpectNothing(Call(cx, holder, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
         }
     }
 }
 
 // An object of the class whose native was freed (its slot cleared, as the
-// native's end leaves it) answers as the class's traits say, whatever the
-// arguments.
+// native's end leaves it) answers as the class's traits and the method
+// say, whatever the arguments: nothing (success, undefined), or an error
+// with a message that names the method; never a failure without an error.
 inline void FreedNativeAnswersAsItsClassSays(JSContext* cx, JS::HandleObject holder,
                                              const std::vector<std::string>& methods, const ZQXJSBoundClass& bound,
-                                             JS::HandleObject proto) {
+                                             JS::HandleObject proto, const Raises* raises = nullptr) {
     JS::RootedObject freedObj(cx, JS_NewObjectWithGivenProto(cx, bound.clasp, proto));
     ASSERT_TRUE(freedObj);
     JS::RootedValue thisv(cx, JS::ObjectValue(*freedObj));
@@ -102,27 +169,31 @@ inline void FreedNativeAnswersAsItsClassSays(JSContext* cx, JS::HandleObject hol
     args[2].setString(JS_NewStringCopyZ(cx, "x"));
     for (const std::string& m : methods) {
         JS::RootedValue rval(cx);
-        ExpectNothing(bound.freed, Call(cx, holder, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        ExpectNothing(bound.freed, Call(cx, holder, m, thisv, args, &rval), rval, m + " with arguments");
+        ExpectFreedAnswer(Call(cx, holder, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m, m, bound.freed,
+                          raises);
+        ExpectFreedAnswer(Call(cx, holder, m, thisv, args, &rval), rval, m, m + " with arguments", bound.freed,
+                          raises);
     }
 }
 
 // Every method of a live native, called without arguments, reads each
 // missing argument by its reader's stated default: it succeeds and leaves
-// no exception.
+// no exception (or, where raises says so, refuses with an error naming it).
 inline void MissingArgumentsRead(JSContext* cx, JS::HandleObject holder, const std::vector<std::string>& methods,
-                                 JS::HandleValue live) {
+                                 JS::HandleValue live, const Raises* raises = nullptr) {
     for (const std::string& m : methods) {
         JS::RootedValue rval(cx);
-        EXPECT_TRUE(Call(cx, holder, m, live, JS::HandleValueArray::empty(), &rval)) << m;
+        ExpectArgumentsAnswer(Call(cx, holder, m, live, JS::HandleValueArray::empty(), &rval), m, m, raises);
     }
 }
 
 // Arguments that are no numbers (text, objects, NaN, null, undefined, a
 // value whose conversion throws) are converted or refused by the readers:
-// every method succeeds and leaves no exception.
+// every method succeeds and leaves no exception (or, where raises says so,
+// refuses with an error naming it).
 inline void NonNumberArgumentsAreConvertedOrRefused(JSContext* cx, const Eval& eval, JS::HandleObject holder,
-                                                    const std::vector<std::string>& methods, JS::HandleValue live) {
+                                                    const std::vector<std::string>& methods, JS::HandleValue live,
+                                                    const Raises* raises = nullptr) {
     JS::RootedValue throwing(cx);
     ASSERT_TRUE(eval("({valueOf: function () { throw new Error('no number'); },"
                      " toString: function () { throw new Error('no text'); }})",
@@ -136,7 +207,7 @@ inline void NonNumberArgumentsAreConvertedOrRefused(JSContext* cx, const Eval& e
             for (size_t i = 0; i < 6; ++i)
                 args[i].set(i == 5 ? throwing : v);
             JS::RootedValue rval(cx);
-            EXPECT_TRUE(Call(cx, holder, m, live, args, &rval)) << m << " with " << kind;
+            ExpectArgumentsAnswer(Call(cx, holder, m, live, args, &rval), m, m + " with " + kind, raises);
         }
 }
 
@@ -147,7 +218,7 @@ inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, c
                      JS::HandleObjectVector others) {
     ASSERT_FALSE(methods.empty());
     ASSERT_TRUE(live.isObject());
-    WrongThisAnswersNothing(cx, holder, methods, others, bound.freed);
+    WrongThisAnswersNothing(cx, holder, methods, others);
     FreedNativeAnswersAsItsClassSays(cx, holder, methods, bound, proto);
     MissingArgumentsRead(cx, holder, methods, live);
     NonNumberArgumentsAreConvertedOrRefused(cx, eval, holder, methods, live);
