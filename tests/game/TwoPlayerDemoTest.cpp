@@ -113,7 +113,10 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
     TempDir runs[3];
     ZQXChildResult results[3];
     std::thread windows[3];
-    for (int seat = 1; seat <= 2; ++seat) {
+    // Player 2 joins first: the host's turret reports its angle only when it
+    // turns, so a host that had stopped turning before the second window
+    // joined (a slow start under load) would never be heard there.
+    for (int seat : {2, 1}) {
         gWindow[seat] = 0;
         runs[seat].Write("input.txt", inputs[seat]);
         windows[seat] = std::thread([&, seat] {
@@ -124,6 +127,10 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
                  "127.0.0.1:" + std::to_string(relay.port), "--player", std::to_string(seat)},
                 seat == 1 ? &Started<1> : &Started<2>);
         });
+        for (int i = 0; i < 600 && seat == 2; ++i) {
+            if (TempDir::Read(runs[2] / "stderr.txt").find("two-player: player 2 joined") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     // Each player's own report after their walk, and the other window's
     // report of the unit standing for them, at the same place.
