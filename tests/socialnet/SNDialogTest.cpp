@@ -105,7 +105,7 @@ TEST_F(SNDialogTest, FollowedLinkElsewhereIsNeverLoadedInThePanel) {
     dialog->SetDelegate(std::weak_ptr<SNDialogDelegate>());
     dialog->WebView()->ClickLink("https://elsewhere.example/terms");
     dialog->WebView()->ClickLink("file:///etc/passwd");
-    PumpUntil([] { return false; }); // nothing further arrives
+    PumpFor(2000); // nothing further arrives
     const std::vector<std::string> urls = UIApplication::SharedApplication()->OpenedURLs();
     ASSERT_EQ(urls.size(), opened + 1);
     EXPECT_EQ(urls.back(), "https://elsewhere.example/terms");
@@ -120,7 +120,7 @@ TEST_F(SNDialogTest, SuccessWithoutTokenKeepsThePanelOpen) {
     web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?other=1';"));
     auto dialog = Show(std::make_shared<SNLoginDialog>(session));
     ASSERT_TRUE(PumpUntil([&] { return dialog->Title() == "Log in"; }));
-    PumpUntil([&] { return !recorder->heard.empty(); });
+    PumpFor(2000);
     EXPECT_TRUE(recorder->heard.empty());
     EXPECT_EQ(dialog->Superview(), window.get());
     EXPECT_EQ(rest.iServer.Accepted(), 0);
