@@ -16,8 +16,10 @@ ZQXString SubFolder(const ZQXString& cache, int i) {
 
 ZQXString ReplaceAll(const ZQXString& text, const unsigned short* const* what, const unsigned short* with) {
     ZQXString out = text;
+    // Every request's URL passes here: a separator it does not hold costs no
+    // new text.
     for (; *what; ++what)
-        out = out.Replace(ZQXString(*what), ZQXString(with));
+        if (out.IndexOf(*what, 0) >= 0) out = out.Replace(ZQXString(*what), ZQXString(with));
     return out;
 }
 
