@@ -5,11 +5,15 @@
 // The ad client reads its answers on the application's main thread, and a
 // full-screen ad hands its browser to that thread and waits for it: so the
 // fuzzer's thread is the main thread, and runs what was posted to it after
-// each input.
+// each input. The downloads an answer starts are answered from memory
+// (FuzzTransport.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#define ZQX_FUZZ_LEAK_CHECK
+#include "support/FuzzFlags.h"
+#include "support/FuzzTransport.h"
 #include "AdNetAnswer.h"
 #include "AdNetOpener.h"
 #include "ZQXMainThread.h"
@@ -17,6 +21,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool bound = [] {
         ZQXMainThread::Static()->BindCurrentThread();
+        FuzzOffline();
         return true;
     }();
     (void)bound;

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/FuzzFlags.h"
 #include "support/FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXOSKit.h"
+#include "ZQXUtf8Path.h"
 
 namespace {
 
@@ -82,9 +84,16 @@ struct Loader {
     InputHub hub;
     ZQXGenFileLoader loader{&hub, Root() * ZQX_T("cache"), Root() * ZQX_T("res"), ZQXString(),
                             Root() * ZQX_T("res/uwp")};
+    ZQXString sURLs[10];   // the batch's requests
+    ZQXString sCached;     // the cache file of the cached request's URL
+    std::string sCached8;
     Loader() {
         ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // a log line per request
         loader.AppendBatchMask(ZQX_T("http://f/"), ZQX_T("http://batch/"));
+        for (int i = 0; i < 10; ++i)
+            sURLs[i].Format(ZQX_T("http://f/%d"), i);
+        loader.URL2Path(ZQX_T("http://f/cached"), sCached);
+        sCached8 = ZQXUtf8Path(sCached);
     }
 };
 
@@ -97,11 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Counter counter;
 
     // A batch answer.
-    for (int i = 0; i < 10; ++i) {
-        ZQXString url;
-        url.Format(ZQX_T("http://f/%d"), i);
+    for (const ZQXString& url : shared->sURLs)
         loader.LoadFile(url, 1, 0, 0, &counter); // no cache: the answer alone decides
-    }
     loader.Update();
     InputStub* stub = hub.lpLast;
     stub->lpData = data;
@@ -113,14 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (counter.iAnswers != 10) std::abort();
 
     // The same bytes as a cache file.
-    ZQXString path;
-    loader.URL2Path(ZQX_T("http://f/cached"), path);
-    ZQXStream* file = ZQXStream::Create(path, 1);
-    file->Write(data, 1, static_cast<int>(size));
-    file->Close();
+    FuzzWrite(shared->sCached8, data, size);
     loader.LoadFile(ZQX_T("http://f/cached"), 4, 0, 0, &counter);
     loader.Update(); // served, or deleted and sent to the hub
-    ZQXOSKit::DeleteFile(path);
+    ZQXOSKit::DeleteFile(shared->sCached);
     loader.Cancel(); // the hub never answers: nothing may wait for it
     return 0;
 }

@@ -8,7 +8,6 @@
 // pages do.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,15 +27,8 @@ public:
     ZQXUIEnv* CreateUIEnv(ZQXEngine* engine) override { return new ZQXGenUIEnv(engine); }
 };
 
-void Write(const std::string& path, const void* bytes, size_t size) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size && fwrite(bytes, 1, size, f) != size) abort();
-    fclose(f);
-}
-
 void Write(const std::string& path, const std::string& text) {
-    Write(path, text.data(), text.size());
+    FuzzWrite(path, text.data(), text.size());
 }
 
 struct Pages {
@@ -102,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     if (!description) {
-        Write(pages->res + "fuzz.zml", data, size);
+        FuzzWrite(pages->res + "fuzz.zml", data, size);
         if (!pages->Open("res://fuzz.zml")) __builtin_trap();
     } else {
         if (!pages->OnBase()) __builtin_trap();

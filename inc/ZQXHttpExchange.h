@@ -15,8 +15,27 @@ class ZQXHttpRequest;
 // https URLs are followed, at most kMaxRedirects of them, and the URL of
 // every answer that redirected is recorded. Failures are reported with the
 // platform's URL error codes below, which callers show and compare.
+//
+// Each hop goes through the process's transport: the engine's client
+// unless a program installed another (SetTransport), as a fuzz harness
+// does to answer from memory, reaching no other machine.
 class ZQXHttpExchange : private ZQXHttpHubListener {
 public:
+    // One hop's answer: its status, body, header lines ("Name: value", each
+    // ended by CRLF) and Location ("" when none).
+    struct Reply {
+        int status = 0;
+        std::string body;
+        std::string headers;
+        std::string location;
+    };
+    // Makes one hop of request to url: 0 with reply filled when an answer
+    // came, else one of the codes below. Called on the thread that performs.
+    typedef int (*Transport)(const ZQXHttpExchange& request, const std::string& url, Reply& reply);
+    // Installs transport for every exchange of the process; null restores
+    // the engine's own client.
+    static void SetTransport(Transport transport);
+
     enum {
         kCancelled = -999,
         kBadURL = -1000,
@@ -64,7 +83,10 @@ public:
     static int ErrorCode(const ZQXGenHttpHubStub* stub);
 
 private:
-    int Hop(ZQXHttpRequest* worker, const std::string& url, std::string& location);
+    // One request and its answer; worker is made by the first hop that
+    // goes over the engine's client.
+    int Hop(ZQXHttpRequest*& worker, const std::string& url, std::string& location);
+    int HopOverNetwork(ZQXHttpRequest*& worker, const std::string& url, std::string& location);
     int OnHttpOpen(ZQXHttpHubStub* stub) override;
     int OnHttpDownload(ZQXHttpHubStub* stub) override;
     int OnHttpError(ZQXHttpHubStub* stub) override;

@@ -88,7 +88,7 @@ void ZQXGenFileLoader::SendBatches() {
         iBatchInfos[i].lpStub = nullptr;
         batch->Release();
     }
-    iBatchInfos.Free();
+    iBatchInfos.Remove(0, iBatchInfos.Num()); // its storage serves the next frame's batches
 }
 
 void ZQXGenFileLoader::SweepBatches() {

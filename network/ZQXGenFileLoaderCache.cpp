@@ -1,6 +1,8 @@
+#include "PlatformFS.h"
 #include "ZQXCacheFile.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXOSKit.h"
+#include "ZQXUtf8Path.h"
 
 namespace {
 
@@ -14,8 +16,10 @@ ZQXString SubFolder(const ZQXString& cache, int i) {
 
 ZQXString ReplaceAll(const ZQXString& text, const unsigned short* const* what, const unsigned short* with) {
     ZQXString out = text;
+    // Every request's URL passes here: a separator it does not hold costs no
+    // new text.
     for (; *what; ++what)
-        out = out.Replace(ZQXString(*what), ZQXString(with));
+        if (out.IndexOf(*what, 0) >= 0) out = out.Replace(ZQXString(*what), ZQXString(with));
     return out;
 }
 
@@ -134,8 +138,26 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // The entry name is the same in every sub-folder: made once (a page
     // that fails clears each file it loaded).
     const ZQXString name = EntryName(pattern, sAppCache);
-    for (int i = 0; i < kSubFolders; ++i)
-        DeleteEntries(SubFolder(sCachePath, i), name);
+    if (name.IndexOf(ZQX_T("*"), 0) >= 0) {
+        for (int i = 0; i < kSubFolders; ++i)
+            DeleteEntries(SubFolder(sCachePath, i), name);
+        return 0;
+    }
+    // A plain name goes from every sub-folder, each file a failing page
+    // loaded: the paths are put together in one UTF-8 buffer, the folder
+    // part converted once, instead of a joined path text per sub-folder.
+    const std::string name8 = ZQXUtf8Path(name);
+    std::string path = ZQXUtf8Path(SubFolder(sCachePath, 0));
+    if (name8.empty() || path.empty()) return 0;
+    const size_t digits = path.size() - 2; // the sub-folder's two digits end it
+    for (int i = 0; i < kSubFolders; ++i) {
+        path.resize(digits);
+        path += static_cast<char>('0' + i / 10);
+        path += static_cast<char>('0' + i % 10);
+        path += '/';
+        path += name8;
+        PlatformFS::RemoveAll(path);
+    }
     return 0;
 }
 

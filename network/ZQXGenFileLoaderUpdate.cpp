@@ -18,9 +18,10 @@ int ZQXGenFileLoader::Update() {
 }
 
 int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
-    const ZQXString safeURL = ZQXHttpUtils::LogSafeURL(item->sURL);
+    // Made only for the lines that name the URL: an http request logs none here.
+    const auto safeURL = [item] { return ZQXHttpUtils::LogSafeURL(item->sURL); };
     if (item->bCancelled) {
-        ZQX_DPF(1, "File cancel, file: %S", safeURL);
+        ZQX_DPF(1, "File cancel, file: %S", safeURL());
         Recycle(item);
         return 0;
     }
@@ -29,10 +30,10 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     if (url.StartWith(ZQX_T("file://"))) {
         ServeLocal(item, ZQX_T("file://"), ReadablePath(url, "load"));
     } else if (url.StartWith(ZQX_T("res://"))) {
-        ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL);
+        ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL());
         ServeLocal(item, ZQX_T("res://"), MapLocal(url));
     } else if (url.StartWith(ZQX_T("dod://"))) {
-        ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL);
+        ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL());
         if (sDodPath.Len() == 0) {
             ServeLocal(item, ZQX_T("dod://"), MapLocal(url));
         } else {
@@ -50,7 +51,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
         if (!ServeWidget(item)) return 0; // asked again next frame
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
-        ZQX_DPF(1, "Unknown scheme, file: %S", safeURL);
+        ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
         Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)");
     }
     FinishIfSame(item, use);

@@ -1,5 +1,6 @@
 #include "ZQXHttpExchange.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "ZQXGenHttpHub.h"
@@ -18,6 +19,8 @@ bool IsWebURL(const std::string& url) {
     const std::string lower = Lower(url.substr(0, 8));
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
+
+std::atomic<ZQXHttpExchange::Transport> gTransport{nullptr};
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -49,9 +52,13 @@ std::string ZQXHttpExchange::ResolveLocation(const std::string& base, const std:
     return origin + path.substr(0, path.rfind('/') + 1) + location;
 }
 
+void ZQXHttpExchange::SetTransport(Transport transport) {
+    gTransport.store(transport);
+}
+
 int ZQXHttpExchange::Perform(const std::string& url) {
     iRedirects.clear();
-    ZQXHttpRequest* worker = ZQXHttpRequest::Create(nullptr); // pumped here, not by an engine
+    ZQXHttpRequest* worker = nullptr;
     std::string current = url;
     int result = 0;
     for (int hops = 0;; ++hops) {
@@ -75,14 +82,31 @@ int ZQXHttpExchange::Perform(const std::string& url) {
         }
         current = ResolveLocation(current, location);
     }
-    worker->Release();
+    if (worker) worker->Release();
     return result;
 }
 
-int ZQXHttpExchange::Hop(ZQXHttpRequest* worker, const std::string& url, std::string& location) {
+int ZQXHttpExchange::Hop(ZQXHttpRequest*& worker, const std::string& url, std::string& location) {
     iEnded = 0;
     iStatus = 0;
     sReceived.clear();
+    const Transport transport = gTransport.load();
+    if (!transport) return HopOverNetwork(worker, url, location);
+    sLocation.clear();
+    sHeaders.clear();
+    if (iCancelled.load()) return kCancelled;
+    Reply reply;
+    const int result = transport(*this, url, reply);
+    if (result != 0) return result;
+    iStatus = reply.status;
+    sReceived = std::move(reply.body);
+    sHeaders = std::move(reply.headers);
+    location = sLocation = reply.location;
+    return 0;
+}
+
+int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& url, std::string& location) {
+    if (!worker) worker = ZQXHttpRequest::Create(nullptr); // pumped here, not by an engine
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = ZQXFromUtf8(url);
     stub->lpListener = this;

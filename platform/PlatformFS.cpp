@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,10 @@ int MakeDirs(const std::string& path) {
 }
 
 int RemoveAll(const std::string& path) {
+    // A file, or nothing: one call, without the path object and the lookups
+    // of a tree walk (a failing page clears each file it loaded from every
+    // cache sub-folder, where it is mostly absent).
+    if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return 0;
     std::error_code ec;
     fs::remove_all(path, ec); // removes a link itself, never what it points to
     return ec || Exists(path) ? -1 : 0;

@@ -391,10 +391,20 @@ void ZQXUIPage::ParseRes() {
 }
 
 int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
+    // Every file the page loaded leaves the cache, each name once (the page
+    // and an include may be the same URL), and the temp folder is cleared
+    // once after them rather than listed again for each file.
     ZQXEngine* engine = lpEnv->GetEngine();
-    for (int i = 0; i < iLoadedFiles.Num(); ++i)
-        engine->ClearCache(iLoadedFiles[i]);
-    engine->ClearCache(url);
+    iLoadedFiles.AddItem(url);
+    if (ZQXFileLoader* loader = engine->GetFileLoader()) {
+        for (int i = 0; i < iLoadedFiles.Num(); ++i) {
+            bool cleared = false;
+            for (int j = 0; j < i && !cleared; ++j)
+                cleared = iLoadedFiles[j] == iLoadedFiles[i];
+            if (!cleared) loader->ClearSystemCache(iLoadedFiles[i]);
+        }
+    }
+    engine->ClearTemp();
     iLoadedFiles.Remove(0, iLoadedFiles.Num());
     JSContext* cx = lpEnv->GetJSCX();
     if (cx) {

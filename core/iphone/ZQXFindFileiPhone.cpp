@@ -1,6 +1,6 @@
 #include "ZQXFindFileiPhone.h"
 
-#include "../ZQXUtf8Path.h"
+#include "ZQXUtf8Path.h"
 #include "PlatformFS.h"
 #include "ZQXText.h"
 

@@ -18,8 +18,16 @@
 //   rare features for every feature of every input (a quarter of the run's
 //   time). Features seen 16 times leave the list; the schedule still favours
 //   inputs that reach rare ones.
+// A target that keeps no state from one input to the next but reaches as
+// many features (the ad client's readers) defines ZQX_FUZZ_LEAK_CHECK
+// before including this: it keeps the per-input leak check and takes only
+// the rare-feature threshold.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+#ifdef ZQX_FUZZ_LEAK_CHECK
+    static char detectLeaks[] = "-detect_leaks=1";
+#else
     static char detectLeaks[] = "-detect_leaks=0";
+#endif
     static char rareBelow[] = "-entropic_feature_frequency_threshold=16";
     static std::vector<char*> args(*argv, *argv + *argc);
     for (char* flag : {detectLeaks, rareBelow}) {

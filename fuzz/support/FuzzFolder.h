@@ -5,6 +5,9 @@
 // writes session and cache files, write on every input: a disk file system
 // flushes a file rewritten in place when it is closed, which took most of
 // an input's time.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,4 +28,18 @@ inline std::string FuzzFolder(const char* name) {
         return pattern;
     }
     std::abort();
+}
+
+// Writes bytes as the whole file at path with plain system calls: a stdio
+// stream would allocate (and the sanitizer fill) a buffer on every input,
+// and the harness's own writing is not what is fuzzed. Aborts on failure.
+inline void FuzzWrite(const std::string& path, const void* bytes, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, static_cast<const char*>(bytes) + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }

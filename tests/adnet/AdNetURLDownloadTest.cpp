@@ -15,7 +15,10 @@ protected:
         AdNetProfile::Shared().deviceIdentifier = "device-under-test";
         ZQXMainThread::Static()->BindCurrentThread();
     }
-    void TearDown() override { ZQXMainThread::Static()->RunPending(0); }
+    void TearDown() override {
+        ZQXHttpExchange::SetTransport(nullptr);
+        ZQXMainThread::Static()->RunPending(0);
+    }
 
     // A download watched by rec, in the given mode.
     std::shared_ptr<AdNetURLDownload> Make(DownloadRecorder& rec, bool background) {
@@ -122,6 +125,57 @@ TEST_F(AdNetURLDownloadTest, RedirectIsFollowedAndRecorded) {
     // Every hop carries the client's headers.
     for (const std::string& req : server.RequestsTo("/new"))
         EXPECT_EQ(AdNetURLDownload::UserAgent(), FakeAdServer::Header(req, "USER-AGENT"));
+}
+
+// A transport installed for the process answers every hop in place of the
+// engine's client (a fuzz harness answers from memory): redirects are still
+// followed and recorded, each hop carries the client's headers, a failure
+// keeps its code; with none installed again the network answers.
+TEST_F(AdNetURLDownloadTest, AnInstalledTransportAnswersEveryHop) {
+    static std::vector<std::string> asked;
+    static std::string agent;
+    asked.clear();
+    ZQXHttpExchange::SetTransport([](const ZQXHttpExchange& request, const std::string& url,
+                                     ZQXHttpExchange::Reply& reply) {
+        asked.push_back(url);
+        for (const auto& header : request.iHeaders)
+            if (header.first == "USER-AGENT") agent = header.second;
+        if (url == "http://memory.test/gone") return static_cast<int>(ZQXHttpExchange::kCannotFindHost);
+        if (url == "http://memory.test/old") {
+            reply.status = 302;
+            reply.headers = "Location: /new\r\n";
+            reply.location = "/new";
+            return 0;
+        }
+        reply.status = 200;
+        reply.body = "from memory";
+        return 0;
+    });
+    for (bool background : {false, true}) {
+        asked.clear();
+        DownloadRecorder rec;
+        auto d = Make(rec, background);
+        d->LoadContentsOfURLAtString("http://memory.test/old");
+        ASSERT_TRUE(Wait(rec));
+        EXPECT_EQ("from memory", rec.data);
+        EXPECT_EQ("http://memory.test/old", d->RedirectFreeURL());
+        EXPECT_EQ((std::vector<std::string>{"http://memory.test/old", "http://memory.test/new"}), asked);
+        EXPECT_EQ(AdNetURLDownload::UserAgent(), agent);
+
+        DownloadRecorder lost;
+        auto gone = Make(lost, background);
+        gone->LoadContentsOfURLAtString("http://memory.test/gone");
+        ASSERT_TRUE(Wait(lost));
+        EXPECT_EQ(1, lost.failures);
+        EXPECT_EQ(background ? ZQXHttpExchange::kCannotFindHost : -4, lost.error.code);
+    }
+    ZQXHttpExchange::SetTransport(nullptr);
+    server.Route("/real", {200, "from the server", "", false});
+    DownloadRecorder rec;
+    auto d = Make(rec, false);
+    d->LoadContentsOfURLAtString(server.URL("/real"));
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ("from the server", rec.data);
 }
 
 TEST_F(AdNetURLDownloadTest, RedirectsOnlyToWebURLsAndBounded) {

@@ -56,6 +56,11 @@ TEST(PlatformFS, RemoveAllTakesLinksAwayWithoutFollowingThem) {
     EXPECT_EQ("keep", TempDir::Read(t.outside + "/keep.txt"));
 
     EXPECT_EQ(0, PlatformFS::RemoveAll(t.tmp / "missing"));
+    t.tmp.Write("plain", "x");
+    EXPECT_EQ(0, PlatformFS::RemoveAll(t.tmp / "plain/under")); // a file's "folder" holds nothing
+    EXPECT_TRUE(Exists(t.tmp / "plain"));
+    EXPECT_EQ(0, PlatformFS::RemoveAll(t.tmp / "plain"));
+    EXPECT_FALSE(Exists(t.tmp / "plain"));
 }
 
 TEST(PlatformFS, CopyIsRecursiveAndCopiesLinksAsLinks) {

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "UIPageFixture.h"
 
 namespace {
@@ -160,6 +162,27 @@ TEST_F(UIPageLoad, ErrorsReachTheNearestHandler) {
         EXPECT_EQ("\"true res://" + name + " " + c.message + "\"", h.Eval("errs.join('|')")) << name;
     }
     EXPECT_EQ(0, h.app.iExitRequested);
+}
+
+// A failing page takes every file it loaded (itself and its includes) out
+// of the download cache, whichever sub-folder holds it, and empties the
+// temp folder but for its marker.
+TEST_F(UIPageLoad, FailingPageClearsWhatItLoadedFromTheCacheAndTheTemp) {
+    Write("app/inc.zml", "<script>var n = 1;</script>");
+    Write("app/bad.zml", "x<include check=\"1\">'inc.zml'</include>x<res check=</res>>");
+    const std::vector<std::string> cleared = {"cache/00/res___app_inc_zml", "cache/17/res___app_inc_zml",
+                                              "cache/31/res___app_bad_zml", "temp/left.bin"};
+    const std::vector<std::string> kept = {"cache/03/res___app_other_zml", "temp/temp.dat"};
+    for (const std::string& f : cleared)
+        h.dir.Write(f, "x");
+    for (const std::string& f : kept)
+        h.dir.Write(f, "x");
+    Open("res://app/bad.zml");
+    ASSERT_EQ(ZQXUIPage::LOAD_FAILED, Root()->GetLoadState());
+    for (const std::string& f : cleared)
+        EXPECT_FALSE(std::filesystem::exists(h.dir / f)) << f;
+    for (const std::string& f : kept)
+        EXPECT_TRUE(std::filesystem::exists(h.dir / f)) << f;
 }
 
 TEST_F(UIPageLoad, FailingRootPageAlertsAndExits) {
