@@ -65,7 +65,8 @@ void EAGLView::layoutSubviews() {
     if (iSplashDrawn && iFrameObserver) iFrameObserver(0);
     context->ReleaseCurrent();
     iThreadStarted.store(1);
-    lpThread = std::thread([this] { threadMain(); });
+    if (!lpThread) lpThread.reset(new ZQXHeadStartThread(nullptr, nullptr));
+    lpThread->Run([this] { threadMain(); });
 }
 
 bool EAGLView::createFramebuffer() {

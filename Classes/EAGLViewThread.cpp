@@ -47,6 +47,10 @@ void EAGLView::threadMain() {
     for (;;) {
         std::unique_lock<std::mutex> hold(iTimerLock);
         if (!shouldKeepRunning.load() || iTimerPeriodMs == 0.0) break;
+        if (iLastFrame > 0 && iFramesDrawn.load() >= iLastFrame) {
+            iTimerWake.wait(hold); // until the exit
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         if (now < iTimerDue) {
             // Sleeps until the timer is due (at most one period); an exit or
@@ -116,6 +120,9 @@ void EAGLView::drawView() {
         iFramesDrawn.store(frame);
     }
     iFrameSignal.notify_all();
+    // The main thread paces itself on the count (headless loops, the end of
+    // a run of n frames): woken once the frame is counted, not before.
+    ZQXMainThread::Static()->Wake();
 }
 
 void EAGLView::StepClock() {
@@ -195,7 +202,7 @@ void EAGLView::onExit() {
         iTimerWake.notify_all();
         iQuitSignal.wait(hold, [this] { return iFinished; });
     }
-    if (lpThread.joinable()) lpThread.join();
+    lpThread.reset(); // joins
 }
 
 bool EAGLView::Finished() {

@@ -11,6 +11,7 @@
 #include "PlatformDialogAnswers.h"
 #include "PlatformAccelerometer.h"
 #include "PlatformDialogsSdl.h"
+#include "PlatformFont.h"
 #include "PlatformFrameGrabber.h"
 #include "PlatformHeap.h"
 #include "PlatformInfo.h"
@@ -26,6 +27,8 @@
 #include "ZQXBundleInfo.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
+#include "ZQXHeadStartThread.h"
+#include "ZQXJSPreparedContext.h"
 #include "ZQXMainThread.h"
 #include "ZQXOSKit.h"
 #include "ZQXPhoneExtras.h"
@@ -137,6 +140,15 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     iOptions.headless = iHeadless;
     // Nobody listens to a headless run: sound is asked for by name there.
     if (iOptions.audio.empty()) iOptions.audio = iHeadless ? "none" : "sdl";
+    // The engine thread starts now: it makes its script context and finds
+    // the fonts while this thread makes the window and its GL context. The
+    // engine itself starts on it after the splash, at layout.
+    lpEngineThread.reset(new ZQXHeadStartThread(
+        [] {
+            zqxJSPrepareContext();
+            PlatformFont::FindFiles();
+        },
+        [] { zqxJSDropPreparedContext(); }));
     PlatformWindowConfig config;
     config.title = "ZQX";
     config.width = iOptions.width;
@@ -176,9 +188,11 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
 
     lpGLView = EAGLView::initWithWindow(lpWindow.get(), iOptions.width, iOptions.height);
     if (!lpGLView) return Fail(1, "cannot make an OpenGL ES 1.1 context: no framebuffer objects");
+    lpGLView->SetEngineThread(std::move(lpEngineThread));
     if (!iOptions.entry.empty()) lpGLView->SetEntryURL(ZQXFromUtf8(iOptions.entry));
     lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
     lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
+    if (iOptions.frames > 0) lpGLView->SetLastFrame(iOptions.frames);
     lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
     // Where an edit is open, for the window's text input (main thread).
     lpGLView->zqxApp()->iIMHook.SetListener([](bool open, const ZQXRect& box) {
@@ -186,10 +200,7 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
             if (ZQXAppDelegate* self = AppDelegate()) self->iEditBox = open ? box : ZQXRect();
         });
     });
-    lpGLView->SetFrameObserver([this](long frame) {
-        WriteFrame(frame);
-        ZQXMainThread::Static()->Wake(); // headless loops pace themselves on frames
-    });
+    lpGLView->SetFrameObserver([this](long frame) { WriteFrame(frame); });
     PlatformSignals::CatchQuit();
     return 0;
 }

@@ -4,11 +4,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "ZQXAppiPhone.h"
+#include "ZQXHeadStartThread.h"
 
 class PlatformWindow;
 class ZQXEGLCanvas;
@@ -77,7 +78,15 @@ public:
     // (InputDelivered, main thread), so a slow turn of the main thread never
     // moves an event to a later frame.
     void SetInputGate(bool on) { iInputGate = on; }
+    // Before the first layout: the thread to run the engine on, started
+    // earlier (it may have made its script context while the window was
+    // made). Without one, layout starts a new thread.
+    void SetEngineThread(std::unique_ptr<ZQXHeadStartThread> thread) { lpThread = std::move(thread); }
     void InputDelivered(long frame);
+    // Before the first layout: the engine thread draws no frame after this
+    // one (0: no limit) and waits for the exit instead, so a run that ends
+    // after n frames never starts frame n + 1 while the shell stops it.
+    void SetLastFrame(long frame) { iLastFrame = frame; }
     // Frames drawn so far; waits up to timeoutMs for the count to pass seen.
     long FramesDrawn() const { return iFramesDrawn.load(); }
     long WaitForFrameAfter(long seen, int timeoutMs);
@@ -125,7 +134,7 @@ private:
     ZQXAppiPhone iApp;
     ZQXString sEntryURL;
 
-    std::thread lpThread;
+    std::unique_ptr<ZQXHeadStartThread> lpThread;
     std::atomic<int> iQuit{0};
     std::atomic<int> iThreadStarted{0};
     std::atomic<int> iAdPaused{0};
@@ -148,6 +157,7 @@ private:
     bool iSteppedClock = false;
     bool iInputGate = false;
     long iInputDone = 0; // the last frame whose events were handed over (iTimerLock)
+    long iLastFrame = 0;
     int64_t iClockStart = 0;   // the stepped clock's time at start-up
     double iClockElapsed = 0.0; // frame periods added since then, in ms
     std::atomic<long> iFramesDrawn{0};

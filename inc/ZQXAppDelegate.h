@@ -14,6 +14,7 @@ class PlatformDialogs;
 class PlatformDialogsSdl;
 class PlatformInputScript;
 class PlatformWindow;
+class ZQXHeadStartThread;
 class ZQXViewHost;
 struct PlatformEvent;
 
@@ -78,5 +79,7 @@ private:
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
     bool iPenBesidePicture = false; // the mouse was pressed on the window's black border
     std::unique_ptr<PlatformInputScript> lpScript;
+    // The engine thread from the start of the run until the view takes it.
+    std::unique_ptr<ZQXHeadStartThread> lpEngineThread;
     long iFramesWritten = 0;
 };

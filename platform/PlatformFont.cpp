@@ -65,6 +65,11 @@ const FontFile& FindFile(int style) {
 
 } // namespace
 
+void PlatformFont::FindFiles() {
+    Library();
+    FindFile(0);
+}
+
 std::unique_ptr<PlatformFont> PlatformFont::Open(int style, int pixelSize, std::string* error) {
     auto fail = [error](const std::string& message) {
         if (error) *error = message;

@@ -19,6 +19,10 @@ public:
 
     static constexpr int kMaxPixelSize = 512;
 
+    // Asks fontconfig for the font files now (it is asked once per process)
+    // and starts FreeType, so that the first Open need not wait for either.
+    static void FindFiles();
+
     ~PlatformFont();
     PlatformFont(const PlatformFont&) = delete;
     PlatformFont& operator=(const PlatformFont&) = delete;

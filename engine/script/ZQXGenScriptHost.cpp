@@ -12,6 +12,7 @@
 #include "ZQXJSError.h"
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSPlugin.h"
+#include "ZQXJSPreparedContext.h"
 #include "ZQXJSRandom.h"
 #include "ZQXJSStaticData.h"
 #include "ZQXJSWatchdog.h"
@@ -51,7 +52,6 @@ ZQXGenScriptHost::~ZQXGenScriptHost() {
 
 int ZQXGenScriptHost::InitJSEngine(int bytes) {
     if (lpCX) FreeJSEngine();
-    if (zqxJSProcessInit() != 0) return 0;
     ZQXJSWatchdog::Limits limits;
     limits.timeSeconds =
         ZQXLimits::Number(lpEngine, ZQXLimits::kScriptTimeProperty, ZQXLimits::kScriptTimeSeconds);
@@ -59,14 +59,12 @@ int ZQXGenScriptHost::InitJSEngine(int bytes) {
         ZQXLimits::Bytes(lpEngine, ZQXLimits::kScriptMemoryProperty, ZQXLimits::kScriptMemoryMiB);
     int64_t heap = limits.memoryBytes > bytes ? limits.memoryBytes : bytes;
     if (heap > int64_t(UINT32_MAX)) heap = UINT32_MAX;
-    JSContext* cx = JS_NewContext(static_cast<uint32_t>(heap));
+    // The engine thread may have made its context ahead (while the GL
+    // context was made on the main thread).
+    JSContext* cx = zqxJSNewContext(static_cast<uint32_t>(heap));
     if (!cx) return 0;
     // Deep script recursion ends in "too much recursion", not in a crash.
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
-    if (!JS::InitSelfHostedCode(cx)) {
-        JS_DestroyContext(cx);
-        return 0;
-    }
     JS::RealmOptions options;
     JS::RootedObject global(
         cx, JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));

@@ -1,6 +1,8 @@
 #include "ShellFakes.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "EAGLView.h"
 #include "PlatformGL.h"
@@ -110,6 +112,58 @@ TEST_F(EAGLViewTest, FramesTimerTouchesPauseAndExit) {
         if (c.compare(0, 5, "down ") == 0 || c.compare(0, 3, "up ") == 0) got.push_back(c);
     EXPECT_EQ(got, pens);
     EXPECT_EQ(log.Count("ui.delete"), 1); // the engine thread freed the application
+}
+
+// A view given a thread started earlier runs the engine on it, after the
+// thread's own prologue; a view never laid out lets such a thread end.
+TEST_F(EAGLViewTest, EngineRunsOnTheThreadStartedEarly) {
+    std::thread::id prologueThread, engineThread;
+    bool ended = false;
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->SetEngineThread(std::unique_ptr<ZQXHeadStartThread>(new ZQXHeadStartThread(
+        [&] { prologueThread = std::this_thread::get_id(); }, [&] { ended = true; })));
+    view->SetFrameObserver([&](long frame) {
+        if (frame == 1) engineThread = std::this_thread::get_id();
+    });
+    view->layoutSubviews();
+    ASSERT_GE(view->WaitForFrameAfter(0, 10000), 1);
+    view->onExit(); // joins the thread
+    EXPECT_TRUE(ended);
+    EXPECT_NE(prologueThread, std::thread::id());
+    EXPECT_EQ(engineThread, prologueThread);
+    delete view;
+
+    bool started = false;
+    ended = false;
+    view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->SetEngineThread(std::unique_ptr<ZQXHeadStartThread>(
+        new ZQXHeadStartThread([&] { started = true; }, [&] { ended = true; })));
+    delete view;
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(log.Count("ui.delete"), 1); // only the first view ran the application
+}
+
+// Told its last frame, the engine thread draws no more and waits for the
+// exit. The main thread, waiting for work, is woken as each frame is
+// counted (a wait with nothing to wake it would last 30 s here).
+TEST_F(EAGLViewTest, NoFrameAfterTheLastAndEachCountedFrameWakesTheMainThread) {
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->SetLastFrame(2);
+    view->layoutSubviews();
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited = [&] { return std::chrono::steady_clock::now() - start; };
+    while (view->FramesDrawn() < 2 && waited() < std::chrono::seconds(20))
+        ZQXMainThread::Static()->RunPending(30000);
+    EXPECT_LT(waited(), std::chrono::seconds(20));
+    EXPECT_EQ(view->FramesDrawn(), 2);
+    EXPECT_EQ(view->WaitForFrameAfter(2, 300), 2); // 18 frame periods, no frame
+    view->onExit();
+    EXPECT_TRUE(view->Finished());
+    delete view;
 }
 
 // The splash goes up as a texture at the picture's own size (30 x 50 here)
