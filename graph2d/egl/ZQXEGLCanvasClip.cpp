@@ -26,6 +26,12 @@ void ZQXEGLCanvas::SetClipIn(const ZQXRect& rect) {
     if (iDrawing) ApplyClip();
 }
 
+void ZQXEGLCanvas::ClipViewport(int* box) const {
+    const int x = iClip.x, y = iClip.y, w = iClip.width, h = iClip.height;
+    const int portrait[4] = {x, ZQXPin32(int64_t(iHeight) - y - h), w, h}, landscape[4] = {y, x, h, w};
+    std::copy_n(iOrientation == ORIENTATION_LANDSCAPE ? landscape : portrait, 4, box);
+}
+
 void ZQXEGLCanvas::ApplyClip() {
     const int x = iClip.x, y = iClip.y, w = iClip.width, h = iClip.height;
     if (w <= 0 || h <= 0) {
@@ -35,14 +41,15 @@ void ZQXEGLCanvas::ApplyClip() {
         glViewport(0, 0, 0, 0);
         return;
     }
+    int box[4];
+    ClipViewport(box);
+    glViewport(box[0], box[1], box[2], box[3]);
     if (iOrientation == ORIENTATION_LANDSCAPE) {
-        glViewport(y, x, h, w);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
         glMultMatrixx(kSwapMatrix);
     } else {
-        glViewport(x, ZQXPin32(int64_t(iHeight) - y - h), w, h);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         // y grows downward.
