@@ -1,6 +1,7 @@
 #include "ZQXEGLCanvas.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 #include <algorithm>
@@ -38,22 +39,22 @@ void ZQXEGLCanvas::ApplyClip() {
         // A negative viewport is a GL error that keeps the old one, and a
         // mirrored projection would draw outside: an empty clip draws
         // nothing at all.
-        glViewport(0, 0, 0, 0);
+        ZQXGL::Viewport(0, 0, 0, 0);
         return;
     }
     int box[4];
     ClipViewport(box);
-    glViewport(box[0], box[1], box[2], box[3]);
+    ZQXGL::Viewport(box[0], box[1], box[2], box[3]);
     if (iOrientation == ORIENTATION_LANDSCAPE) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
-        glMultMatrixx(kSwapMatrix);
+        ZQXGL::MatrixMode(GL_PROJECTION);
+        ZQXGL::LoadIdentity();
+        ZQXGL::Orthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
+        ZQXGL::MultMatrixx(kSwapMatrix);
     } else {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
+        ZQXGL::MatrixMode(GL_PROJECTION);
+        ZQXGL::LoadIdentity();
         // y grows downward.
-        glOrthox(ZQXFx(x), ZQXFx(int64_t(x) + w), ZQXFx(int64_t(y) + h), ZQXFx(y), -65536, 65536);
+        ZQXGL::Orthox(ZQXFx(x), ZQXFx(int64_t(x) + w), ZQXFx(int64_t(y) + h), ZQXFx(y), -65536, 65536);
     }
-    glMatrixMode(GL_MODELVIEW);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
 }

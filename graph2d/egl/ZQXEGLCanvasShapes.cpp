@@ -1,6 +1,7 @@
 #include "ZQXEGLCanvas.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 #include "ZQXEGLShapeMesh.h"
 
@@ -11,12 +12,12 @@ namespace {
 GLfixed gVertices[8];
 
 void DrawFlat(const GLfixed* vertices, GLenum primitive, int count) {
-    glVertexPointer(2, GL_FIXED, 0, vertices);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDrawArrays(primitive, 0, count);
+    ZQXGL::VertexPointer(2, GL_FIXED, 0, vertices);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DrawArrays(primitive, 0, count);
 }
 
 void SetVertex(int i, int64_t x, int64_t y) {
@@ -38,8 +39,8 @@ void ZQXEGLCanvas::DrawMesh(int primitive) {
 
 int ZQXEGLCanvas::Clear(unsigned long argb, unsigned long) {
     SwitchMode(MODE_FLAT);
-    glClearColorx(ZQXFxChannel(argb, 16), ZQXFxChannel(argb, 8), ZQXFxChannel(argb, 0), 65536);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ZQXGL::ClearColorx(ZQXFxChannel(argb, 16), ZQXFxChannel(argb, 8), ZQXFxChannel(argb, 0), 65536);
+    ZQXGL::Clear(GL_COLOR_BUFFER_BIT);
     ApplyDrawColor();
     return 0;
 }
@@ -91,11 +92,11 @@ bool ZQXEGLCanvas::FillAsClear(int x, int y, int w, int h) {
         return false;
     int box[4];
     ClipViewport(box);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box[0], box[1], box[2], box[3]);
-    glClearColorx(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), 65536);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    ZQXGL::Enable(GL_SCISSOR_TEST);
+    ZQXGL::Scissor(box[0], box[1], box[2], box[3]);
+    ZQXGL::ClearColorx(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), 65536);
+    ZQXGL::Clear(GL_COLOR_BUFFER_BIT);
+    ZQXGL::Disable(GL_SCISSOR_TEST);
     return true;
 }
 
