@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZQXGLRecorder;
@@ -116,6 +117,9 @@ struct ZQXGLArray {
 };
 
 struct ZQXGLCall {
+    ZQXGLCall() = default;
+    ZQXGLCall(std::string name, std::vector<int64_t> args) : sName(std::move(name)), iArgs(std::move(args)) {}
+
     std::string sName;
     std::vector<int64_t> iArgs;
     // Kept by a recorder that keeps data: a texture upload's pixels or a

@@ -35,7 +35,7 @@ void ZQXGLRecorder::Count(const char* name) {
 void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
     Count(name);
     if (bCountOnly) return;
-    iCalls.push_back(ZQXGLCall{name, std::move(args), {}, {}});
+    iCalls.push_back(ZQXGLCall{name, std::move(args)});
     Track(iCalls.back());
     if (bKeepData) TrackArrays(iCalls.back());
 }
