@@ -17,6 +17,16 @@
 // BM_LevelFrame_Llvmpipe: the same frame drawn for real on the shell's 2D
 //   canvas by Mesa's llvmpipe, the software OpenGL ES a headless `zqx`
 //   draws with, up to glFinish.
+// BM_LevelFrame_MesaPeer: BM_LevelFrame_Llvmpipe's peer, a plain program
+//   replaying one steady level frame's GL calls on a fresh Mesa context
+//   (GLReplay.h), up to glFinish. The frame is captured once: the level
+//   plays drawn for real under a recorder that keeps data (every GL call of
+//   the canvas, the 3D layer, the scene, the grounds and the HUD, with the
+//   pixels of every texture upload and the arrays of every draw) for
+//   kSteadyFrames frames, whose calls but draws and clears set the peer's
+//   textures and state up, then one more, the frame replayed. Before timing
+//   the peer's picture must equal the engine's frame, read back, byte for
+//   byte.
 // BM_MenuFrame_Llvmpipe: the sample's menu page drawn the same way (its
 //   texts, buttons and picture), beside BM_EmptyPageFrame_Llvmpipe, a page
 //   holding only its body's background: what the menu's items cost on top
@@ -40,6 +50,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +62,7 @@
 #include <string>
 #include <thread>
 
+#include "GLReplay.h"
 #include "PlatformHeap.h"
 #include "PlatformWindow.h"
 #include "UITestKit.h"
@@ -76,6 +88,7 @@ const int kWidth = 320, kHeight = 480;
 const int kFrames = 60;         // frames a repetition times: a second of play
 const int kMemoryFrames = 300;  // frames before the second memory figure: five seconds
 const int kLoadWaitMs = 10000;  // the page's load, at most
+const int kSteadyFrames = 120;  // frames played before the peer's frame is captured
 const double kPeriodMs = 1000.0 / 60.0;
 
 using Ready = std::function<bool(ZQXGenUIEnv*)>;
@@ -141,9 +154,25 @@ bool gDrawn = false;
 // The shell's application on a headless GL ES context, driven frame by
 // frame on this thread (the engine thread of a zqx run), under the stepped
 // engine clock of headless runs; recorded (see above) or drawn.
+// One level frame's GL calls with what came before it, as BM_LevelFrame_MesaPeer replays them.
+struct FrameCapture {
+    std::vector<ZQXGLCall> iSetup; // the calls of earlier frames, but draws and clears
+    std::vector<ZQXGLCall> iFrame;
+    std::vector<uint8_t> iPixels;  // the engine's picture of the frame
+};
+
+std::vector<uint8_t> ReadFrame() {
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 class ShellRun {
 public:
-    explicit ShellRun(bool record) : bRecord(record) {
+    // record: GL and canvas calls recorded, nothing drawn; capture: drawn,
+    // every GL call recorded with its data (CaptureFrame).
+    explicit ShellRun(bool record, bool capture = false) : bRecord(record), bCapture(capture) {
         char dir[] = "/tmp/zqx-bench-XXXXXX";
         if (mkdtemp(dir)) sHome = dir;
     }
@@ -183,6 +212,7 @@ public:
             lpRecorder.reset(new ZQXGLRecorder(false));
             lpCanvas = new RecordingCanvas();
         }
+        if (bCapture) lpRecorder.reset(new ZQXGLRecorder(ZQXGLRecorder::KeepData{}));
         ZQXBundleInfo::SetFolders(ZQXFromUtf8(ZQX_SAMPLE_BUNDLE), ZQXFromUtf8(sHome));
         // Whole multiples of 2^16 ms, as the engine thread starts its clock.
         iClockStart = ZQXDate::NowTime() & ~int64_t(0xFFFF);
@@ -222,6 +252,22 @@ public:
         }
     }
 
+    // Plays kSteadyFrames frames, keeping what sets state up, then captures
+    // the next one (a capturing run). "" on success, else what went wrong.
+    std::string CaptureFrame(FrameCapture* out) {
+        for (int i = 0; i < kSteadyFrames; ++i) {
+            Frame();
+            for (const ZQXGLCall& call : lpRecorder->Calls())
+                if (call.sName != "glDrawArrays" && call.sName != "glDrawElements" && call.sName != "glClear")
+                    out->iSetup.push_back(call);
+            lpRecorder->Clear();
+        }
+        Frame();
+        out->iFrame = lpRecorder->Calls();
+        out->iPixels = ReadFrame();
+        return Trouble();
+    }
+
     // "" while the page stands and no script failed, else what went wrong.
     std::string Trouble() {
         if (iLog.HasScriptError()) return "script error while playing: " + iLog.Text();
@@ -240,6 +286,7 @@ private:
 
     LogTail iLog; // first in, last out: it hears the teardown too
     bool bRecord;
+    bool bCapture;
     Ready iReady;
     std::string sHome;
     std::unique_ptr<PlatformWindow> lpWindow;
@@ -311,6 +358,52 @@ void BM_LevelFrame_Recorded(benchmark::State& state) {
 
 void BM_LevelFrame_Llvmpipe(benchmark::State& state) {
     PlayLevel(state, false);
+}
+
+// The captured frame, made once for the peer.
+std::string CaptureOnce(const FrameCapture** capture) {
+    static FrameCapture kept;
+    static std::string error = [] {
+        DropPlaying();
+        ShellRun run(false, true);
+        std::string failed = run.Start(kLevelURL, &LevelRuns);
+        return failed.empty() ? run.CaptureFrame(&kept) : failed;
+    }();
+    *capture = &kept;
+    return error;
+}
+
+void BM_LevelFrame_MesaPeer(benchmark::State& state) {
+    const FrameCapture* capture = nullptr;
+    std::string error = CaptureOnce(&capture);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    DropPlaying();
+    PlatformWindowConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.headless = true;
+    std::unique_ptr<PlatformWindow> window = PlatformWindow::Create(config, &error);
+    if (!window) return state.SkipWithError(("no OpenGL ES context: " + error).c_str());
+    GLReplay setup, frame;
+    std::string unknown = setup.Prepare(capture->iSetup, false);
+    if (unknown.empty()) unknown = frame.Prepare(capture->iFrame);
+    if (!unknown.empty()) return state.SkipWithError(("the peer cannot replay " + unknown).c_str());
+    setup.Run();
+    frame.Run();
+    glFinish();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        differ += !std::equal(pixels.begin() + long(i), pixels.begin() + long(i) + 3, capture->iPixels.begin() + long(i));
+    if (differ) {
+        const std::string text = "the peer's frame differs from the engine's in " + std::to_string(differ) + " pixels";
+        return state.SkipWithError(text.c_str());
+    }
+    for (auto _ : state) {
+        frame.Run();
+        glFinish();
+    }
+    state.counters["gl_calls"] = double(frame.Calls());
 }
 
 void BM_MenuFrame_Llvmpipe(benchmark::State& state) {
@@ -405,6 +498,7 @@ void BM_ResidentMemory(benchmark::State& state) {
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame_Recorded)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame_MesaPeer)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyPageFrame_Llvmpipe)->Iterations(kFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 

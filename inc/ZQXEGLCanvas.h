@@ -147,6 +147,11 @@ public:
 private:
     void SetLogicalSize();
     void DrawMesh(int primitive); // the shared shape mesh, flat coloured
+    // The clip's box on the device: x, y, width, height of its viewport.
+    void ClipViewport(int* box) const;
+    // An opaque fill that covers the whole clip, drawn as a clear of the
+    // clip's pixels (no draw call); false, nothing done, for any other.
+    bool FillAsClear(int x, int y, int w, int h);
     // Draws texels (left, top, right, bottom), 16.16 in the part's own texel
     // space, onto the quad of four 16.16 points in strip order (top-left,
     // top-right, bottom-left, bottom-right), in image or glyph mode.

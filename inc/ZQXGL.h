@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZQXGLRecorder;
 
-// The one road by which the 3D scene graph, the grounds and the 3D HUD talk
-// to OpenGL ES 1.1. Each member issues the GL call of the same name (glEnable
+// The one road by which the screen canvas, the 3D layer, the 3D scene
+// graph, the grounds and the 3D HUD talk to OpenGL ES 1.1 (only reading a
+// texture back through a framebuffer, outside any frame, goes to GL
+// itself). Each member issues the GL call of the same name (glEnable
 // for Enable); while a ZQXGLRecorder is installed the call is recorded first
 // and reaches GL only when the recorder forwards.
 class ZQXGL {
@@ -25,6 +28,9 @@ public:
     static void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
     static void ClipPlanex(GLenum plane, const GLfixed* equation); // 4 values
     static void Finish();
+    static void Scissor(GLint x, GLint y, GLsizei w, GLsizei h);
+    static void ClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a);
+    static void Clear(GLbitfield mask);
 
     // Client arrays and drawing
     static void EnableClientState(GLenum array);
@@ -64,9 +70,12 @@ public:
     static void DeleteTextures(GLsizei n, const GLuint* names);
     static void BindTexture(GLenum target, GLuint name);
     static void ActiveTexture(GLenum texture);
-    // The pixels are not recorded.
+    // The pixels are kept only by a recorder that keeps data.
     static void TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
                            GLenum format, GLenum type, const void* pixels);
+    static void TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                              GLenum type, const void* pixels);
+    static void PixelStorei(GLenum pname, GLint value);
     static void TexParameteri(GLenum target, GLenum pname, GLint value);
     static void TexParameterf(GLenum target, GLenum pname, GLfloat value);
     static void TexEnvx(GLenum target, GLenum pname, GLfixed value);
@@ -97,9 +106,26 @@ private:
 // (enums and fixed-point values as they are, pointers by address, the
 // elements of matrix, light and fog arrays in order; glTexParameterf's value
 // truncated).
+// A client array as a draw read it: elements 0 to the last one drawn,
+// packed (kept by a recorder that keeps data).
+struct ZQXGLArray {
+    GLenum iArray = 0;            // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY or GL_TEXTURE_COORD_ARRAY
+    GLenum iUnit = GL_TEXTURE0;   // a texture-coordinate array's client unit
+    GLint iSize = 0;              // values an element (3 for normals)
+    GLenum iType = 0;
+    std::vector<uint8_t> iBytes;
+};
+
 struct ZQXGLCall {
+    ZQXGLCall() = default;
+    ZQXGLCall(std::string name, std::vector<int64_t> args) : sName(std::move(name)), iArgs(std::move(args)) {}
+
     std::string sName;
     std::vector<int64_t> iArgs;
+    // Kept by a recorder that keeps data: a texture upload's pixels or a
+    // glDrawElements' indices, and the client arrays a draw read.
+    std::vector<uint8_t> iData;
+    std::vector<ZQXGLArray> iArrays;
 
     bool operator==(const ZQXGLCall& o) const { return sName == o.sName && iArgs == o.iArgs; }
     // "glBlendFunc(770, 771)"
@@ -150,12 +176,16 @@ struct ZQXGLDraw {
 // context; one that does not hands out texture names 1, 2, 3 ... itself.
 // A counting recorder keeps only the number of calls and draws: it costs no
 // allocation per call, so a bench through it measures the caller, not the
-// recording (it answers queries as a fresh recorder does).
+// recording (it answers queries as a fresh recorder does). A recorder that
+// keeps data forwards, and keeps with each call what GL read through its
+// pointers (ZQXGLCall::iData, iArrays), so the calls can be replayed.
 class ZQXGLRecorder {
 public:
     struct CountOnly {};
+    struct KeepData {};
     explicit ZQXGLRecorder(bool forward = false);
     explicit ZQXGLRecorder(CountOnly);
+    explicit ZQXGLRecorder(KeepData);
     ~ZQXGLRecorder();
     ZQXGLRecorder(const ZQXGLRecorder&) = delete;
     ZQXGLRecorder& operator=(const ZQXGLRecorder&) = delete;
@@ -178,6 +208,13 @@ public:
     void Count(const char* name);
 
     bool Forwards() const { return bForward; }
+    bool KeepsData() const { return bKeepData; }
+    // The last call's data, when the recorder keeps data: the pixels of a
+    // w x h upload; the arrays of a draw of elements 0 .. end - 1 (and its
+    // count indices of type).
+    void KeepPixels(GLsizei w, GLsizei h, GLenum format, GLenum type, const void* pixels);
+    void KeepArrays(int end);
+    void KeepIndices(GLsizei count, GLenum type, const void* indices);
     // What the recorded calls made of pname: the current GL_MODELVIEW_MATRIX,
     // GL_PROJECTION_MATRIX or GL_TEXTURE_MATRIX (16 values; identity before
     // any matrix call) or GL_CURRENT_COLOR (4); false, params untouched,
@@ -205,7 +242,23 @@ private:
     int64_t iTexCoordPointer[4] = {0, 0, 0, 0}; // texture unit 0's
     bool bTexCoordArray = false;                // unit 0's array enabled
     GLenum iClientTexture = GL_TEXTURE0;
+    // Every client array, for a recorder that keeps data: enabled, and
+    // size, type, stride, address.
+    struct Array {
+        GLenum iArray;
+        GLenum iUnit;
+        bool bOn = false;
+        int64_t iPointer[4] = {0, 0, 0, 0};
+    };
+    void TrackArrays(const ZQXGLCall& call);
+    Array iArrays[5] = {{GL_VERTEX_ARRAY, GL_TEXTURE0},
+                        {GL_NORMAL_ARRAY, GL_TEXTURE0},
+                        {GL_COLOR_ARRAY, GL_TEXTURE0},
+                        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE0},
+                        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE1}};
+    int iUnpackAlignment = 4;
     bool bForward;
+    bool bKeepData = false;
     bool bCountOnly = false;
     int64_t iCallCount = 0;
     int64_t iDrawCount = 0;

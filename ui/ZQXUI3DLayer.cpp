@@ -7,6 +7,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
+#include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
@@ -23,9 +24,10 @@ ZQXUI3DLayer::ZQXUI3DLayer(ZQXGenUIEnv* env) : ZQXUIItem(env), iTimeouts(env) {
     env->GetEngine()->AddUpdate(this);
     for (int i = 0; i < kLights; ++i)
         iLights[i].Init(lp3DEnv, GL_LIGHT1 + i);
-    // The platform's entry points: both are in every OpenGL ES 1.1 library.
-    lpGetFixedv = [](unsigned int pname, int* params) { glGetFixedv(pname, params); };
-    lpTexEnvx = [](unsigned int target, unsigned int pname, int param) { glTexEnvx(target, pname, param); };
+    // The platform's entry points (both are in every OpenGL ES 1.1 library),
+    // through the dispatch like every other GL call of a frame.
+    lpGetFixedv = [](unsigned int pname, int* params) { ZQXGL::GetFixedv(pname, params); };
+    lpTexEnvx = [](unsigned int target, unsigned int pname, int param) { ZQXGL::TexEnvx(target, pname, param); };
 }
 
 ZQXUI3DLayer::~ZQXUI3DLayer() {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXDebug.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXEGLImage.h"
@@ -176,15 +177,15 @@ int ZQXUITileMapLayer::BuildQuads(int x, int y, int clipX, int clipY, int clipW,
 
 void ZQXUITileMapLayer::Submit(ZQXEGLCanvas* gl, unsigned int texture, int quads) {
     gl->ActiveTex(texture);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     for (int first = 0; first < quads; first += kBatchQuads) {
         const int n = quads - first < kBatchQuads ? quads - first : kBatchQuads;
-        glVertexPointer(3, GL_FIXED, 0, iVertices.Data() + 4 * first);
-        glTexCoordPointer(2, GL_FIXED, 0, iTexCoords.Data() + 8 * first);
-        glDrawElements(GL_TRIANGLES, 6 * n, GL_UNSIGNED_SHORT, iIndices.Data() + 6 * first);
+        ZQXGL::VertexPointer(3, GL_FIXED, 0, iVertices.Data() + 4 * first);
+        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, iTexCoords.Data() + 8 * first);
+        ZQXGL::DrawElements(GL_TRIANGLES, 6 * n, GL_UNSIGNED_SHORT, iIndices.Data() + 6 * first);
     }
 }
 

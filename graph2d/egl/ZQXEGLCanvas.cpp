@@ -2,6 +2,7 @@
 #include "ZQXFont.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 #include "ZQXRef.h"
 
@@ -47,20 +48,20 @@ int ZQXEGLCanvas::SetOrientationMode(int mode) {
 int ZQXEGLCanvas::BeginDraw() {
     iClip = ZQXRect(0, 0, iWidth, iHeight);
     if (iOrientation == ORIENTATION_LANDSCAPE)
-        glViewport(0, 0, iHeight, iWidth);
+        ZQXGL::Viewport(0, 0, iHeight, iWidth);
     else
-        glViewport(0, 0, iWidth, iHeight);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+        ZQXGL::Viewport(0, 0, iWidth, iHeight);
+    ZQXGL::MatrixMode(GL_PROJECTION);
+    ZQXGL::PushMatrix();
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::PushMatrix();
+    ZQXGL::LoadIdentity();
+    ZQXGL::Disable(GL_DEPTH_TEST);
+    ZQXGL::Disable(GL_TEXTURE_2D);
     ApplyClip();
     ApplyDrawColor();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    ZQXGL::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ZQXGL::Enable(GL_BLEND);
     iDrawing = 1;
     // Whoever drew before this frame may have changed any of this state.
     iCurMode = -1;
@@ -70,25 +71,25 @@ int ZQXEGLCanvas::BeginDraw() {
 
 int ZQXEGLCanvas::RestoreDraw() {
     if (!iDrawing) return 0;
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::LoadIdentity();
     for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_ALPHA_TEST, GL_TEXTURE_2D})
-        glDisable(cap);
-    glDepthMask(GL_TRUE);
+        ZQXGL::Disable(cap);
+    ZQXGL::DepthMask(GL_TRUE);
     ApplyClip();
     ApplyDrawColor();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    ZQXGL::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ZQXGL::Enable(GL_BLEND);
     iCurMode = -1;
     iBoundTex = 0xFFFFFFFFu;
     return 0;
 }
 
 int ZQXEGLCanvas::EndDraw() {
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::PopMatrix();
+    ZQXGL::MatrixMode(GL_PROJECTION);
+    ZQXGL::PopMatrix();
     iDrawing = 0;
     return 0;
 }
@@ -99,21 +100,21 @@ void ZQXEGLCanvas::SwitchMode(int mode) {
     case MODE_IMAGE:
         // Texels hold premultiplied colour: a grey of the global alpha
         // fades them evenly.
-        glColor4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
+        ZQXGL::Color4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
+        ZQXGL::Enable(GL_TEXTURE_2D);
+        ZQXGL::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ZQXGL::Enable(GL_BLEND);
         break;
     case MODE_FLAT:
         ApplyDrawColor();
-        glDisable(GL_TEXTURE_2D);
+        ZQXGL::Disable(GL_TEXTURE_2D);
         break;
     case MODE_GLYPH:
         // Glyph textures are alpha only: the draw colour tints them.
         ApplyDrawColor();
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
+        ZQXGL::Enable(GL_TEXTURE_2D);
+        ZQXGL::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        ZQXGL::Enable(GL_BLEND);
         break;
     default:
         return;
@@ -123,18 +124,18 @@ void ZQXEGLCanvas::SwitchMode(int mode) {
 
 void ZQXEGLCanvas::ActiveTex(unsigned int name) {
     if (name == iBoundTex) return;
-    glBindTexture(GL_TEXTURE_2D, name);
+    ZQXGL::BindTexture(GL_TEXTURE_2D, name);
     iBoundTex = name;
 }
 
 void ZQXEGLCanvas::ApplyDrawColor() {
     const int alpha = int((int64_t(ZQXFxChannel(iDrawColor, 24)) * iGlobalAlpha) >> 16);
-    glColor4x(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), alpha);
+    ZQXGL::Color4x(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), alpha);
 }
 
 void ZQXEGLCanvas::ApplyDrawAlpha() {
     if (iCurMode == MODE_IMAGE)
-        glColor4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
+        ZQXGL::Color4x(iGlobalAlpha, iGlobalAlpha, iGlobalAlpha, iGlobalAlpha);
     else if (iCurMode == MODE_FLAT || iCurMode == MODE_GLYPH)
         ApplyDrawColor();
 }

@@ -2,6 +2,7 @@
 #include "ZQXEGLImage.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 #include <algorithm>
@@ -36,10 +37,10 @@ Run TilesOf(int64_t start, int64_t end, int64_t period, int64_t from) {
 int ZQXEGLCanvas::Draw3x3Image(ZQXImage* img, int x, int y, int w, int h, const ZQXRect& margins) {
     auto* part = dynamic_cast<ZQXEGLImage*>(img);
     if (!part) return -1;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     if (int64_t(part->Width()) * part->Height() <= 0) return 0;
     SwitchMode(MODE_IMAGE);
     if (part->HasTexture()) ActiveTex(part->iTexName);
@@ -73,16 +74,16 @@ void ZQXEGLCanvas::Draw3x3Mesh(ZQXEGLImage* img, int x, int y, int w, int h, con
                           clip.height);
     const int quads =
         Build3x3Mesh(img->Width(), img->Height(), img->iTexWidth, img->iTexHeight, w, h, margins, visible);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glTranslatex(ZQXFx(x), ZQXFx(y), 0);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::PushMatrix();
+    ZQXGL::Translatex(ZQXFx(x), ZQXFx(y), 0);
     for (int first = 0; first < quads; first += kMeshBatchQuads) {
         const int n = std::min(kMeshBatchQuads, quads - first);
-        glVertexPointer(2, GL_FIXED, 0, iMeshVerts.Data() + 8 * first);
-        glTexCoordPointer(2, GL_FIXED, 0, iMeshUVs.Data() + 8 * first);
-        glDrawElements(GL_TRIANGLES, 6 * n, GL_UNSIGNED_SHORT, iMeshIndices.Data() + 6 * first);
+        ZQXGL::VertexPointer(2, GL_FIXED, 0, iMeshVerts.Data() + 8 * first);
+        ZQXGL::TexCoordPointer(2, GL_FIXED, 0, iMeshUVs.Data() + 8 * first);
+        ZQXGL::DrawElements(GL_TRIANGLES, 6 * n, GL_UNSIGNED_SHORT, iMeshIndices.Data() + 6 * first);
     }
-    glPopMatrix();
+    ZQXGL::PopMatrix();
 }
 
 void ZQXEGLCanvas::Draw3x3Tiles(ZQXEGLImage* img, int x, int y, int w, int h, const ZQXRect& margins,

@@ -1,6 +1,7 @@
 #include "ZQXEGLCanvas.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 #include <algorithm>
@@ -26,27 +27,34 @@ void ZQXEGLCanvas::SetClipIn(const ZQXRect& rect) {
     if (iDrawing) ApplyClip();
 }
 
+void ZQXEGLCanvas::ClipViewport(int* box) const {
+    const int x = iClip.x, y = iClip.y, w = iClip.width, h = iClip.height;
+    const int portrait[4] = {x, ZQXPin32(int64_t(iHeight) - y - h), w, h}, landscape[4] = {y, x, h, w};
+    std::copy_n(iOrientation == ORIENTATION_LANDSCAPE ? landscape : portrait, 4, box);
+}
+
 void ZQXEGLCanvas::ApplyClip() {
     const int x = iClip.x, y = iClip.y, w = iClip.width, h = iClip.height;
     if (w <= 0 || h <= 0) {
         // A negative viewport is a GL error that keeps the old one, and a
         // mirrored projection would draw outside: an empty clip draws
         // nothing at all.
-        glViewport(0, 0, 0, 0);
+        ZQXGL::Viewport(0, 0, 0, 0);
         return;
     }
+    int box[4];
+    ClipViewport(box);
+    ZQXGL::Viewport(box[0], box[1], box[2], box[3]);
     if (iOrientation == ORIENTATION_LANDSCAPE) {
-        glViewport(y, x, h, w);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
-        glMultMatrixx(kSwapMatrix);
+        ZQXGL::MatrixMode(GL_PROJECTION);
+        ZQXGL::LoadIdentity();
+        ZQXGL::Orthox(ZQXFx(y), ZQXFx(int64_t(y) + h), ZQXFx(x), ZQXFx(int64_t(x) + w), -65536, 65536);
+        ZQXGL::MultMatrixx(kSwapMatrix);
     } else {
-        glViewport(x, ZQXPin32(int64_t(iHeight) - y - h), w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
+        ZQXGL::MatrixMode(GL_PROJECTION);
+        ZQXGL::LoadIdentity();
         // y grows downward.
-        glOrthox(ZQXFx(x), ZQXFx(int64_t(x) + w), ZQXFx(int64_t(y) + h), ZQXFx(y), -65536, 65536);
+        ZQXGL::Orthox(ZQXFx(x), ZQXFx(int64_t(x) + w), ZQXFx(int64_t(y) + h), ZQXFx(y), -65536, 65536);
     }
-    glMatrixMode(GL_MODELVIEW);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
 }

@@ -2,6 +2,7 @@
 #include "ZQXEGLImage.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 #include <algorithm>
@@ -52,13 +53,13 @@ void ZQXEGLCanvas::DrawPartQuad(ZQXEGLImage* part, int mode, const int* vertices
     std::copy(vertices, vertices + 8, gQuad);
     SwitchMode(mode);
     ActiveTex(part->iTexName);
-    glVertexPointer(2, GL_FIXED, 0, gQuad);
-    glTexCoordPointer(2, GL_FIXED, 0, gTexCoords);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ZQXGL::VertexPointer(2, GL_FIXED, 0, gQuad);
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, gTexCoords);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 int ZQXEGLCanvas::DrawImage(ZQXImage* img, int x, int y, unsigned long flags) {

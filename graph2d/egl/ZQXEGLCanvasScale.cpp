@@ -2,6 +2,7 @@
 #include "ZQXEGLImage.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 #include <algorithm>
@@ -58,14 +59,14 @@ int ZQXEGLCanvas::DrawImageRot(ZQXImage* img, int x, int y, int w, int h, int sx
     // This part only; the viewport clips.
     if (!part->HasTexture()) return 0;
     const int v[8] = {0, 0, ZQXFx(w), 0, 0, ZQXFx(h), ZQXFx(w), ZQXFx(h)};
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatex(ZQXFx(x), ZQXFx(y), 0);
-    glRotatex(angle, 0, 0, 65536);
-    glTranslatex(ZQXFx(-int64_t(cx)), ZQXFx(-int64_t(cy)), 0);
+    ZQXGL::MatrixMode(GL_MODELVIEW);
+    ZQXGL::PushMatrix();
+    ZQXGL::LoadIdentity();
+    ZQXGL::Translatex(ZQXFx(x), ZQXFx(y), 0);
+    ZQXGL::Rotatex(angle, 0, 0, 65536);
+    ZQXGL::Translatex(ZQXFx(-int64_t(cx)), ZQXFx(-int64_t(cy)), 0);
     DrawPartQuad(part, MODE_IMAGE, v, int64_t(sx) * 65536, int64_t(sy) * 65536, (int64_t(sx) + sw) * 65536,
                  (int64_t(sy) + sh) * 65536);
-    glPopMatrix();
+    ZQXGL::PopMatrix();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ZQXEGLCanvas.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 #include "ZQXEGLShapeMesh.h"
 
@@ -11,12 +12,12 @@ namespace {
 GLfixed gVertices[8];
 
 void DrawFlat(const GLfixed* vertices, GLenum primitive, int count) {
-    glVertexPointer(2, GL_FIXED, 0, vertices);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDrawArrays(primitive, 0, count);
+    ZQXGL::VertexPointer(2, GL_FIXED, 0, vertices);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DrawArrays(primitive, 0, count);
 }
 
 void SetVertex(int i, int64_t x, int64_t y) {
@@ -38,8 +39,8 @@ void ZQXEGLCanvas::DrawMesh(int primitive) {
 
 int ZQXEGLCanvas::Clear(unsigned long argb, unsigned long) {
     SwitchMode(MODE_FLAT);
-    glClearColorx(ZQXFxChannel(argb, 16), ZQXFxChannel(argb, 8), ZQXFxChannel(argb, 0), 65536);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ZQXGL::ClearColorx(ZQXFxChannel(argb, 16), ZQXFxChannel(argb, 8), ZQXFxChannel(argb, 0), 65536);
+    ZQXGL::Clear(GL_COLOR_BUFFER_BIT);
     ApplyDrawColor();
     return 0;
 }
@@ -78,7 +79,29 @@ int ZQXEGLCanvas::DrawRect(int x, int y, int w, int h) {
     return 0;
 }
 
+// A page's background fills its whole clip, often the whole screen, each
+// frame: as a clear of the clip's pixels it costs no draw call. The pixels
+// are the same: the fill's colour is opaque (alpha 65535 of 65536, which
+// an 8-bit framebuffer's blend reads as one) and reaches GL as the same
+// 16.16 values, and the clear is held to the clip's viewport box.
+bool ZQXEGLCanvas::FillAsClear(int x, int y, int w, int h) {
+    if (!iDrawing || iGlobalAlpha < 65536 || (iDrawColor >> 24) != 0xFF || iClip.width <= 0 || iClip.height <= 0)
+        return false;
+    if (x > iClip.x || y > iClip.y || int64_t(x) + w < int64_t(iClip.x) + iClip.width ||
+        int64_t(y) + h < int64_t(iClip.y) + iClip.height)
+        return false;
+    int box[4];
+    ClipViewport(box);
+    ZQXGL::Enable(GL_SCISSOR_TEST);
+    ZQXGL::Scissor(box[0], box[1], box[2], box[3]);
+    ZQXGL::ClearColorx(ZQXFxChannel(iDrawColor, 16), ZQXFxChannel(iDrawColor, 8), ZQXFxChannel(iDrawColor, 0), 65536);
+    ZQXGL::Clear(GL_COLOR_BUFFER_BIT);
+    ZQXGL::Disable(GL_SCISSOR_TEST);
+    return true;
+}
+
 int ZQXEGLCanvas::FillRect(int x, int y, int w, int h) {
+    if (FillAsClear(x, y, w, h)) return 0;
     SetVertex(0, x, y);
     SetVertex(1, int64_t(x) + w, y);
     SetVertex(2, x, int64_t(y) + h);

@@ -4,6 +4,7 @@
 #include "ZQXFont.h"
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLFixed.h"
 
 namespace {
@@ -35,10 +36,10 @@ void ZQXEGLCanvas::DrawUnits(int x, int y, const unsigned short* units, int leng
     ZQXFont* font = lpFont;
     if (!font) return;
     SwitchMode(MODE_GLYPH);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     const int lineHeight = font->GetLineHeight();
     int lineY = y;
     for (int start = 0, i = 0; i <= length; ++i) {
@@ -76,13 +77,13 @@ void ZQXEGLCanvas::FlushGlyphs() {
     if (iGlyphVerts.empty()) return;
     SwitchMode(MODE_GLYPH);
     ActiveTex(iGlyphPage);
-    glVertexPointer(2, GL_FIXED, 0, iGlyphVerts.data());
-    glTexCoordPointer(2, GL_FIXED, 0, iGlyphUVs.data());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(iGlyphVerts.size() / 2));
+    ZQXGL::VertexPointer(2, GL_FIXED, 0, iGlyphVerts.data());
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, iGlyphUVs.data());
+    ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
+    ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
+    ZQXGL::DrawArrays(GL_TRIANGLES, 0, GLsizei(iGlyphVerts.size() / 2));
     iGlyphVerts.clear();
     iGlyphUVs.clear();
 }

@@ -1,10 +1,11 @@
 #include "ZQXEGLGlyphPages.h"
 
 #include "ZQXEGLTexture.h"
+#include "ZQXGL.h"
 
 ZQXEGLGlyphPages::~ZQXEGLGlyphPages() {
     for (const Page& page : iPages)
-        glDeleteTextures(1, &page.iTexture);
+        ZQXGL::DeleteTextures(1, &page.iTexture);
 }
 
 int ZQXEGLGlyphPages::SideShift(int side) {
@@ -15,16 +16,16 @@ int ZQXEGLGlyphPages::SideShift(int side) {
 
 int ZQXEGLGlyphPages::NewPage(int shift) {
     GLuint name = 0;
-    glGenTextures(1, &name);
+    ZQXGL::GenTextures(1, &name);
     if (name == 0) return 0;
     {
         ZQXEGLKeepBinding keep;
         // Empty cells stay clear: what a glyph does not cover samples as 0.
         const std::vector<unsigned char> clear(size_t(kSide) * kSide, 0);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSide, kSide, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
+        ZQXGL::BindTexture(GL_TEXTURE_2D, name);
+        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSide, kSide, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
         // The filters of a single glyph texture (magnified text stays smooth).
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
     const int page = int(iPages.size());
     iPages.push_back(Page{name, shift});
@@ -50,9 +51,9 @@ int ZQXEGLGlyphPages::Place(int slot, const unsigned char* texels, int side) {
         Locate(slot, &cell);
     }
     ZQXEGLKeepBinding keep;
-    glBindTexture(GL_TEXTURE_2D, cell.iTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.iX, cell.iY, side, side, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
+    ZQXGL::BindTexture(GL_TEXTURE_2D, cell.iTexture);
+    ZQXGL::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ZQXGL::TexSubImage2D(GL_TEXTURE_2D, 0, cell.iX, cell.iY, side, side, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
     return slot;
 }
 

@@ -1,6 +1,7 @@
 #include "ZQXEGLImage.h"
 
 #include "ZQXEGLTexture.h"
+#include "ZQXGL.h"
 
 #include <new>
 
@@ -19,7 +20,7 @@ ZQXEGLImage::~ZQXEGLImage() {
 void ZQXEGLImage::DeleteTexture() {
     if (HasTexture()) {
         GLuint name = iTexName;
-        glDeleteTextures(1, &name);
+        ZQXGL::DeleteTextures(1, &name);
     }
 }
 
@@ -59,12 +60,12 @@ int ZQXEGLImage::BindToTex() {
     if (iTexWidth <= kMaxTextureSide && iTexHeight <= kMaxTextureSide) {
         ZQXEGLKeepBinding keep;
         GLuint name = 0;
-        glGenTextures(1, &name);
+        ZQXGL::GenTextures(1, &name);
         iTexName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iTexWidth, iTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        ZQXGL::BindTexture(GL_TEXTURE_2D, name);
+        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iTexWidth, iTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      lpPixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
     if (lpRight) lpRight->BindToTex();
     if (lpBottom) lpBottom->BindToTex();

@@ -2,6 +2,7 @@
 
 #include "PlatformFont.h"
 #include "ZQXEGLTexture.h"
+#include "ZQXGL.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,12 +50,12 @@ void ZQXEGLImage::UploadAlpha(const unsigned char* texels, int side) {
     // A glyph entry keeps its name across re-renders: 3D text holds it.
     if (!HasTexture()) {
         GLuint name = 0;
-        glGenTextures(1, &name);
+        ZQXGL::GenTextures(1, &name);
         iTexName = name;
     }
-    glBindTexture(GL_TEXTURE_2D, iTexName);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    ZQXGL::BindTexture(GL_TEXTURE_2D, iTexName);
+    ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
+    ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     iBound = 1;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PlatformGL.h"
+#include "ZQXGL.h"
 #include "ZQXEGLTexture.h"
 
 // GL ES 1.1 cannot read a texture directly: each part's texture is attached
@@ -103,9 +104,9 @@ int ZQXEGLImage::WritePixels(ZQXRawImage* pixels) {
         for (int t = 0; t < ph; ++t)
             std::memcpy(&texels[size_t(t) * pw * 4], rows + int64_t(y + ph - 1 - t) * pitch + int64_t(x) * 4,
                         size_t(pw) * 4);
-        glBindTexture(GL_TEXTURE_2D, part->iTexName);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        ZQXGL::BindTexture(GL_TEXTURE_2D, part->iTexName);
+        ZQXGL::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        ZQXGL::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     });
     pixels->UnlockData();
     return 0;

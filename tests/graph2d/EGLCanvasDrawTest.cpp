@@ -84,6 +84,46 @@ TEST_F(EGLCanvasDraw, TheClipLimitsPrimitives) {
     EXPECT_EQ(Describe(Box(kBlack)), "(10, 5, 8, 6)");
 }
 
+// An opaque fill over the whole clip (a page's background) is cleared
+// rather than drawn: every colour, over a dark and a light backdrop, gives
+// the pixels of the same fill drawn in two halves, and nothing outside the
+// clip; a translucent one still blends.
+TEST_F(EGLCanvasDraw, AnOpaqueFillOfTheWholeClipGivesTheDrawnPixels) {
+    const ZQXRect clip(10, 5, 8, 6);
+    auto frame = [&](unsigned long backdrop, unsigned long colour, bool halves) {
+        canvas_->SetClip(ZQXRect(0, 0, 64, 48));
+        canvas_->Clear(backdrop, 0);
+        canvas_->SetClip(clip);
+        canvas_->SetDrawColor(colour);
+        if (halves) {
+            canvas_->FillRect(10, 5, 4, 6);
+            canvas_->FillRect(14, 5, 4, 6);
+        } else {
+            canvas_->FillRect(0, 0, 64, 48);
+        }
+        Grab();
+        return pixels_;
+    };
+    for (unsigned long backdrop : {0xFF000000ul, 0xFFFFFFFFul})
+        for (unsigned long v = 0; v < 256; ++v) {
+            const unsigned long colour = 0xFF000000ul | v << 16 | (255 - v) << 8 | ((v * 37) & 255);
+            const std::vector<uint8_t> drawn = frame(backdrop, colour, true);
+            ASSERT_EQ(frame(backdrop, colour, false), drawn) << std::hex << "colour " << colour << " over " << backdrop;
+        }
+    // The clear stays in the clip, and a later clear reaches the whole buffer.
+    EXPECT_EQ(Describe(Box({255, 255, 255, 255})), "(10, 5, 8, 6)");
+    canvas_->Clear(0xFF000000, 0);
+    Grab();
+    EXPECT_TRUE(AllAre(0, 0, 64, 48, kBlack));
+
+    canvas_->SetClip(ZQXRect(0, 0, 64, 48));
+    canvas_->Clear(0xFFFFFFFF, 0);
+    canvas_->SetDrawColor(0x80000000);
+    canvas_->FillRect(0, 0, 64, 48);
+    Grab();
+    EXPECT_TRUE(AllAre(0, 0, 64, 48, {127, 127, 127, -1}, 2)) << "a translucent fill blends";
+}
+
 // An empty clip draws nothing at all: a negative viewport would be refused
 // by GL and leave the previous, larger one in place.
 TEST_F(EGLCanvasDraw, AnEmptyClipDrawsNothing) {

@@ -142,12 +142,14 @@ struct Page {
 
 // Draws before text was drawn a glyph page at a time: log-in 49, menu 132,
 // level 63; the level's 54 before the HUD drew a run of one texture and
-// state at a time. Of its 26 at most: 16 of the scene (13 unit and scenery
-// meshes, terrain, sky, an effect; the sparks of its particle system one
-// draw together), 5 of the HUD (its boxes, its textured quads twice, since
-// marks on the mini-map's rim must follow its outline and the health bar's
-// outline its face, its lines, its text; 4 when no mark sits on the rim,
-// about two frames in three), 4 of the page, the present. Allocations: what
+// state at a time, 26 before an opaque fill of the whole clip (a page's
+// background) became a clear. Of its 25 at most: 16 of the scene (13 unit
+// and scenery meshes, terrain, sky, an effect; the sparks of its particle
+// system one draw together), 5 of the HUD (its boxes, its textured quads
+// twice, since marks on the mini-map's rim must follow its outline and the
+// health bar's outline its face, its lines, its text; 4 when no mark sits
+// on the rim, about two frames in three), 3 of the page (the button's fill
+// and two runs of text), the present. Allocations: what
 // remains is asked for by the pages: the script watchdog reads the
 // process's resident size now and then (about one allocation in 120 frames,
 // on any page), and the level's script looks an item up by its id in every
@@ -155,7 +157,7 @@ struct Page {
 const Page kPages[] = {
     {"LogIn", "dod://res/Trelk/ui_login.zml", 12, 0.05},
     {"Menu", "dod://res/Trelk/ui_home.zml", 12, 0.05},
-    {"Level", "dod://res/Trelk/ui_3d.zml", 26, 1.1},
+    {"Level", "dod://res/Trelk/ui_3d.zml", 25, 1.1},
 };
 
 class FrameCost : public ::testing::TestWithParam<Page> {
@@ -187,6 +189,7 @@ TEST_P(FrameCost, EveryFrameStaysWithinItsDrawCalls) {
     EXPECT_GT(PerFrame(gDraws), 1.0) << "draw calls were not counted";
     EXPECT_LE(gMostDraws.load(), GetParam().draws);
     RecordProperty("draws_per_frame", std::to_string(PerFrame(gDraws)));
+    RecordProperty("most_draws", std::to_string(gMostDraws.load()));
 }
 
 TEST_P(FrameCost, ASteadyFrameAllocatesOnlyWhatItsScriptsAskFor) {

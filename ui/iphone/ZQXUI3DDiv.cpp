@@ -19,19 +19,19 @@ JSObject* ZQXUI3DDiv::GetJSObject(int create) {
 }
 
 int ZQXUI3DDiv::EnterCQD(ZQXCanvas*, ZQXPoint& point) {
-    glGetIntegerv(GL_VIEWPORT, iSavedViewport);
-    glGetFixedv(GL_PROJECTION_MATRIX, iSavedProjection);
+    ZQXGL::GetIntegerv(GL_VIEWPORT, iSavedViewport);
+    ZQXGL::GetFixedv(GL_PROJECTION_MATRIX, iSavedProjection);
     ZQXGL::Disable(GL_DEPTH_TEST);
     ZQX3DEnv* env = lpEnv->Get3DEnv();
     if (env) env->SetRenderStyle(0, 1);
     ZQXGL::Viewport(point.x, point.y, iSize.w, iSize.h);
     const unsigned long c = dwBackGroundColor;
     if (!(c & 0xFFFFFFu)) {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        ZQXGL::Clear(GL_DEPTH_BUFFER_BIT);
     } else {
-        glClearColorx(GLfixed((c >> 16) & 0xFF) << 8, GLfixed((c >> 8) & 0xFF) << 8, GLfixed(c & 0xFF) << 8,
+        ZQXGL::ClearColorx(GLfixed((c >> 16) & 0xFF) << 8, GLfixed((c >> 8) & 0xFF) << 8, GLfixed(c & 0xFF) << 8,
                       GLfixed((c >> 24) & 0xFF) << 8);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ZQXGL::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ZQXGL::Enable(GL_DEPTH_TEST);
     ZQXGL::MatrixMode(GL_MODELVIEW);

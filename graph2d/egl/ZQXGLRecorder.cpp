@@ -18,6 +18,10 @@ ZQXGLRecorder::ZQXGLRecorder(CountOnly) : ZQXGLRecorder(false) {
     bCountOnly = true;
 }
 
+ZQXGLRecorder::ZQXGLRecorder(KeepData) : ZQXGLRecorder(true) {
+    bKeepData = true;
+}
+
 ZQXGLRecorder::~ZQXGLRecorder() {
     ZQXGL::lpRecorder = lpPrevious;
 }
@@ -33,6 +37,104 @@ void ZQXGLRecorder::Add(const char* name, std::vector<int64_t> args) {
     if (bCountOnly) return;
     iCalls.push_back(ZQXGLCall{name, std::move(args)});
     Track(iCalls.back());
+    if (bKeepData) TrackArrays(iCalls.back());
+}
+
+namespace {
+
+int TypeBytes(int64_t type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+        return 2;
+    default:
+        return 4; // GL_FIXED, GL_FLOAT
+    }
+}
+
+// Bytes of a pixel of format and type.
+int PixelBytes(GLenum format, GLenum type) {
+    if (type != GL_UNSIGNED_BYTE) return 2; // the packed 16-bit types
+    switch (format) {
+    case GL_RGBA:
+        return 4;
+    case GL_RGB:
+        return 3;
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+void ZQXGLRecorder::TrackArrays(const ZQXGLCall& call) {
+    const std::string& n = call.sName;
+    const std::vector<int64_t>& a = call.iArgs;
+    const GLenum unit = iClientTexture;
+    auto find = [&](GLenum array) -> Array* {
+        for (Array& each : iArrays)
+            if (each.iArray == array && (array != GL_TEXTURE_COORD_ARRAY || each.iUnit == unit)) return &each;
+        return nullptr;
+    };
+    Array* array = nullptr;
+    if (n == "glEnableClientState" || n == "glDisableClientState") {
+        if ((array = find(GLenum(a[0])))) array->bOn = n == "glEnableClientState";
+    } else if (n == "glVertexPointer" || n == "glTexCoordPointer" || n == "glColorPointer") {
+        array = find(n == "glVertexPointer" ? GL_VERTEX_ARRAY : n == "glColorPointer" ? GL_COLOR_ARRAY
+                                                                                      : GL_TEXTURE_COORD_ARRAY);
+        if (array) std::copy(a.begin(), a.begin() + 4, array->iPointer);
+    } else if (n == "glNormalPointer") {
+        array = find(GL_NORMAL_ARRAY);
+        array->iPointer[0] = 3;
+        std::copy(a.begin(), a.begin() + 3, array->iPointer + 1);
+    } else if (n == "glPixelStorei" && a[0] == GL_UNPACK_ALIGNMENT) {
+        iUnpackAlignment = int(a[1]) > 0 ? int(a[1]) : 1;
+    }
+}
+
+void ZQXGLRecorder::KeepPixels(GLsizei w, GLsizei h, GLenum format, GLenum type, const void* pixels) {
+    if (!bKeepData || iCalls.empty() || !pixels || w <= 0 || h <= 0) return;
+    const size_t row = size_t(w) * size_t(PixelBytes(format, type));
+    const size_t pitch = (row + size_t(iUnpackAlignment) - 1) / size_t(iUnpackAlignment) * size_t(iUnpackAlignment);
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    iCalls.back().iData.assign(bytes, bytes + pitch * size_t(h - 1) + row);
+}
+
+void ZQXGLRecorder::KeepArrays(int end) {
+    if (!bKeepData || iCalls.empty() || end <= 0) return;
+    std::vector<ZQXGLArray>& out = iCalls.back().iArrays;
+    for (const Array& array : iArrays) {
+        if (!array.bOn || !array.iPointer[3]) continue;
+        ZQXGLArray kept;
+        kept.iArray = array.iArray;
+        kept.iUnit = array.iUnit;
+        kept.iSize = GLint(array.iPointer[0]);
+        kept.iType = GLenum(array.iPointer[1]);
+        const size_t element = size_t(kept.iSize) * size_t(TypeBytes(kept.iType));
+        const size_t stride = array.iPointer[2] ? size_t(array.iPointer[2]) : element;
+        const auto* base = reinterpret_cast<const uint8_t*>(static_cast<intptr_t>(array.iPointer[3]));
+        kept.iBytes.resize(element * size_t(end));
+        for (size_t i = 0; i < size_t(end); ++i)
+            std::copy(base + i * stride, base + i * stride + element, kept.iBytes.begin() + long(i * element));
+        out.push_back(std::move(kept));
+    }
+}
+
+void ZQXGLRecorder::KeepIndices(GLsizei count, GLenum type, const void* indices) {
+    if (!bKeepData || iCalls.empty() || count <= 0 || !indices) return;
+    const auto* bytes = static_cast<const uint8_t*>(indices);
+    int end = 0;
+    for (GLsizei i = 0; i < count; ++i) {
+        const int index = type == GL_UNSIGNED_BYTE ? bytes[i] : reinterpret_cast<const GLushort*>(bytes)[i];
+        end = std::max(end, index + 1);
+    }
+    iCalls.back().iData.assign(bytes, bytes + size_t(count) * size_t(type == GL_UNSIGNED_BYTE ? 1 : 2));
+    KeepArrays(end);
 }
 
 namespace {

@@ -104,6 +104,18 @@ void ZQXGL::Finish() {
     ZQXGL_PASS("glFinish");
     glFinish();
 }
+void ZQXGL::Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    ZQXGL_PASS("glScissor", Arg(x), Arg(y), Arg(w), Arg(h));
+    glScissor(x, y, w, h);
+}
+void ZQXGL::ClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
+    ZQXGL_PASS("glClearColorx", Arg(r), Arg(g), Arg(b), Arg(a));
+    glClearColorx(r, g, b, a);
+}
+void ZQXGL::Clear(GLbitfield mask) {
+    ZQXGL_PASS("glClear", Arg(mask));
+    glClear(mask);
+}
 
 void ZQXGL::EnableClientState(GLenum array) {
     ZQXGL_PASS("glEnableClientState", Arg(array));
@@ -135,10 +147,12 @@ void ZQXGL::ColorPointer(GLint size, GLenum type, GLsizei stride, const void* po
 }
 void ZQXGL::DrawArrays(GLenum mode, GLint first, GLsizei count) {
     ZQXGL_PASS("glDrawArrays", Arg(mode), Arg(first), Arg(count));
+    if (lpRecorder) lpRecorder->KeepArrays(first + count);
     glDrawArrays(mode, first, count);
 }
 void ZQXGL::DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     ZQXGL_PASS("glDrawElements", Arg(mode), Arg(count), Arg(type), Arg(indices));
+    if (lpRecorder) lpRecorder->KeepIndices(count, type, indices);
     glDrawElements(mode, count, type, indices);
 }
 
@@ -261,7 +275,18 @@ void ZQXGL::TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GL
                        GLenum format, GLenum type, const void* pixels) {
     ZQXGL_PASS("glTexImage2D", Arg(target), Arg(level), Arg(internal), Arg(w), Arg(h), Arg(border), Arg(format),
                Arg(type));
+    if (lpRecorder) lpRecorder->KeepPixels(w, h, format, type, pixels);
     glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
+}
+void ZQXGL::TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                          GLenum type, const void* pixels) {
+    ZQXGL_PASS("glTexSubImage2D", Arg(target), Arg(level), Arg(x), Arg(y), Arg(w), Arg(h), Arg(format), Arg(type));
+    if (lpRecorder) lpRecorder->KeepPixels(w, h, format, type, pixels);
+    glTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+}
+void ZQXGL::PixelStorei(GLenum pname, GLint value) {
+    ZQXGL_PASS("glPixelStorei", Arg(pname), Arg(value));
+    glPixelStorei(pname, value);
 }
 void ZQXGL::TexParameteri(GLenum target, GLenum pname, GLint value) {
     ZQXGL_PASS("glTexParameteri", Arg(target), Arg(pname), Arg(value));
