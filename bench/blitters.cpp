@@ -4,6 +4,8 @@
 #include "ZQXCanvas.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchInterleavedMain.h"
 #include <pixman.h>
 
 #include <cstdint>
@@ -66,8 +68,39 @@ struct PixmanImages {
     }
 };
 
+// pixman's nearest-pixel sampling of a source half the target's side.
+void ScaleByHalf(pixman_image_t* src) {
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+// Once per run for the XRGB8888 copies: pixman, given the engine's source
+// pixels, leaves the colours the engine's draw left (the X byte is not
+// compared); the bench fails when they differ.
+template <class Draw> void CheckCopy(benchmark::State& state, int srcSide, bool scaled, Draw engineDraw) {
+    Images im(ZQXImage::XRGB8888, srcSide, ZQXImage::XRGB8888);
+    PixmanImages peer(PIXMAN_x8r8g8b8, srcSide, PIXMAN_x8r8g8b8);
+    uint32_t* src = pixman_image_get_data(peer.src);
+    const int srcStride = pixman_image_get_stride(peer.src) / 4;
+    for (int y = 0; y < srcSide; ++y)
+        for (int x = 0; x < srcSide; ++x)
+            src[y * srcStride + x] = uint32_t(im.src->GetPixelValue(x, y));
+    if (scaled) ScaleByHalf(peer.src);
+    pixman_image_composite32(PIXMAN_OP_SRC, peer.src, nullptr, peer.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    engineDraw(im);
+    const uint32_t* dst = pixman_image_get_data(peer.dst);
+    const int dstStride = pixman_image_get_stride(peer.dst) / 4;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (((uint32_t(im.dst->GetPixelValue(x, y)) ^ dst[y * dstStride + x]) & 0xFFFFFF) != 0)
+                return state.SkipWithError("the engine and pixman copied differently");
+}
+
 // Copy: XRGB8888 to XRGB8888.
 void BM_Copy_ZQX(benchmark::State& state) {
+    CheckCopy(state, kSide, false, [](Images& im) { im.canvas->DrawImage(im.src, 0, 0, 0ul); });
     Images im(ZQXImage::XRGB8888, kSide, ZQXImage::XRGB8888);
     for (auto _ : state)
         benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
@@ -132,6 +165,9 @@ void BM_GlobalAlpha_Pixman(benchmark::State& state) {
 
 // Scaled blit: 512 x 512 XRGB8888 stretched to 1024 x 1024, nearest pixel.
 void BM_Scaled_ZQX(benchmark::State& state) {
+    CheckCopy(state, kSide / 2, true, [](Images& im) {
+        im.canvas->DrawImage(im.src, 0, 0, kSide, kSide, 0, 0, kSide / 2, kSide / 2, 0ul);
+    });
     Images im(ZQXImage::XRGB8888, kSide / 2, ZQXImage::XRGB8888);
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -141,10 +177,7 @@ void BM_Scaled_ZQX(benchmark::State& state) {
 
 void BM_Scaled_Pixman(benchmark::State& state) {
     PixmanImages im(PIXMAN_x8r8g8b8, kSide / 2, PIXMAN_x8r8g8b8);
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(im.src, &t);
-    pixman_image_set_filter(im.src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    ScaleByHalf(im.src);
     for (auto _ : state)
         pixman_image_composite32(PIXMAN_OP_SRC, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
     CountPixels(state, int64_t(kSide) * kSide);

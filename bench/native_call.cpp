@@ -11,6 +11,8 @@
 //   object:   toJSON(object)
 #include <benchmark/benchmark.h>
 
+#include "BenchInterleavedMain.h"
+
 #include <js/CompilationAndEvaluation.h>
 #include <js/Initialization.h>
 #include <js/Object.h>
@@ -30,6 +32,7 @@
 namespace {
 
 const int kCalls = 1000;
+const int kWarmCalls = 50;
 
 struct Counter {
     int n = 0;
@@ -127,6 +130,9 @@ public:
         zqxJSProcessInit();
         cx = JS_NewContext(64 * 1024 * 1024);
         JS::InitSelfHostedCode(cx);
+        // Compiled on this thread: each function reaches the optimising JIT
+        // within its warm-up calls, in the same way from run to run.
+        JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_OFFTHREAD_COMPILATION_ENABLE, 0);
         JS::RealmOptions options;
         global = new JS::PersistentRootedObject(
             cx, JS_NewGlobalObject(cx, &zqxJSGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
@@ -175,7 +181,10 @@ Runtime& Shared() {
 
 void Run(benchmark::State& state, const char* function) {
     Runtime& rt = Shared();
-    if (!rt.ok || !rt.Call(function)) return state.SkipWithError("script failed");
+    // Warmed until the loop runs in the optimising JIT, so neither side of a
+    // pair pays for tiering up (the engine's benches run first and took it).
+    for (int i = 0; i < kWarmCalls; ++i)
+        if (!rt.ok || !rt.Call(function)) return state.SkipWithError("script failed");
     for (auto _ : state)
         rt.Call(function);
     state.SetItemsProcessed(state.iterations() * kCalls);

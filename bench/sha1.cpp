@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchInterleavedMain.h"
+
 #include <random>
 #include <vector>
 

@@ -95,6 +95,49 @@ ZQX_AVX2 int MaskAvx2(const unsigned char* m, unsigned char* d, int n, uint32_t 
     return i;
 }
 
+// Nearest-pixel row for steps up to one pixel (enlarging, or 1:1): eight
+// target pixels never reach past eight source pixels from the first one's,
+// so one load and one lane shuffle make them. Positions are 32-bit 16.16;
+// loads stay within source pixels 0 .. last, the last one the row samples.
+// Returns the number of target pixels written.
+ZQX_AVX2 int ScaleUpAvx2(const unsigned char* s, unsigned char* d, int n, uint32_t step, int64_t last) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i pos = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step)));
+    const __m256i advance = _mm256_set1_epi32(int(8 * step));
+    uint32_t u = 0;
+    int i = 0;
+    for (; i + 8 <= n && int64_t(u >> 16) + 7 <= last; i += 8, u += 8 * step) {
+        const uint32_t base = u >> 16;
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * size_t(base)));
+        const __m256i idx = _mm256_sub_epi32(_mm256_srli_epi32(pos, 16), _mm256_set1_epi32(int(base)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_permutevar8x32_epi32(px, idx));
+        pos = _mm256_add_epi32(pos, advance);
+    }
+    return i;
+}
+
+// Copies whole 128-byte runs from d's first 32-byte boundary on with
+// streaming stores; returns the bytes done from the start (the part before
+// the boundary is copied here too).
+ZQX_AVX2 size_t StreamAvx2(unsigned char* d, const unsigned char* s, size_t n) {
+    const size_t head = (32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31;
+    std::memcpy(d, s, head);
+    size_t i = head;
+    for (; i + 128 <= n; i += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 64));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 96));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i + 32), b);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i + 64), c);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i + 96), e);
+    }
+    // The streamed lines are ordered before any later store to them.
+    _mm_sfence();
+    return i;
+}
+
 ZQX_AVX2 int FillAvx2(unsigned char* d, int n, uint32_t v) {
     const __m256i x = _mm256_set1_epi32(int(v));
     int i = 0;
@@ -122,6 +165,16 @@ bool Overlaps(const unsigned char* s, const unsigned char* d, int n) {
 }
 
 } // namespace
+
+void CopyBlock(unsigned char* d, const unsigned char* s, size_t n) {
+    // About the size of a core's second-level cache.
+    const size_t kStreamFrom = size_t(1) << 20;
+    size_t i = 0;
+#ifdef ZQX_BLIT_AVX2
+    if (n >= kStreamFrom && HasAvx2()) i = StreamAvx2(d, s, n);
+#endif
+    std::memcpy(d + i, s + i, n - i);
+}
 
 void FillRow32(unsigned char* d, int n, uint32_t v) {
     int i = 0;
@@ -167,8 +220,11 @@ void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step) {
     const bool apart = s + 4 * (last + 1) <= d || d + 4 * ptrdiff_t(n) <= s;
     if (step >= 0 && int64_t(n) * step < (int64_t(1) << 31) && apart) {
         const uint32_t st = uint32_t(step);
-        uint32_t u = 0;
         int i = 0;
+#ifdef ZQX_BLIT_AVX2
+        if (step <= 65536 && HasAvx2()) i = ScaleUpAvx2(s, d, n, st, last);
+#endif
+        uint32_t u = uint32_t(i) * st;
         for (; i + 4 <= n; i += 4) {
             uint32_t px[4];
             for (int k = 0; k < 4; ++k, u += st)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ZQXBlitRows.h"
 #include "ZQXImage.h"
 
 // Row walkers shared by the software canvas's blitters. A blitter is a walker
@@ -72,13 +73,13 @@ inline void CopyRows(ZQXRawImage* src, ZQXRawImage* dst, int x, int y, int w, in
     if (!l.s || !l.d) return;
     const size_t row = size_t(w) * size_t(bytes);
     // Rows that follow each other without a gap on both sides are one block:
-    // one long move, which the C library does with its fastest stores. Not
-    // when the blocks overlap: row by row, a later row may read what an
-    // earlier one wrote, and that result stays as it was.
+    // one long move (CopyBlock). Not when the blocks overlap: row by row, a
+    // later row may read what an earlier one wrote, and that result stays as
+    // it was.
     const size_t all = row * size_t(h > 0 ? h : 0);
     if (h > 1 && size_t(l.sPitch) == row && size_t(l.dPitch) == row &&
         (l.s + all <= l.d || l.d + all <= l.s)) {
-        std::memcpy(l.d, l.s, all);
+        CopyBlock(l.d, l.s, all);
         return;
     }
     for (int j = 0; j < h; ++j)

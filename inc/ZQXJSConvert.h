@@ -17,12 +17,23 @@
 // conversion that throws fails too). A failure writes one script-error line
 // and leaves no exception pending. 0, or -1 with out untouched.
 // The integer case is inline (most arguments are integers); the rest of each
-// rule lives in ZQXJSConvert.cpp (namespace zqxjsconvert).
+// rule lives in ZQXJSConvert.cpp (namespace zqxjsconvert). The slow paths
+// answer in registers (kNoInt, or a number with a flag) rather than through
+// an out parameter: a native whose fast path takes no local's address needs
+// no stack frame, and its prologue moves into the rare slow branch.
 namespace zqxjsconvert {
-int ToInt32(JSContext* cx, JS::HandleValue v, int& out);
+// What the integer slow paths answer when there is no integer.
+constexpr int64_t kNoInt = INT64_MIN;
+struct Number {
+    double value;
+    bool ok;
+};
+// zqxJSToInt32's rule for a value not held as an int32: the integer, or kNoInt.
+__attribute__((cold)) int64_t ToInt32(JSContext* cx, JS::HandleValue v);
 int ToInt32Or(JSContext* cx, JS::HandleValue v, int def);
-int ToNumber(JSContext* cx, JS::HandleValue v, double& out);
-int IsScriptInt(const JS::Value& v, int& out);
+__attribute__((cold)) Number ToNumber(JSContext* cx, JS::HandleValue v);
+// zqxJSIsScriptInt's rule for a value not held as an int32: the integer, or kNoInt.
+__attribute__((cold)) int64_t ScriptInt(const JS::Value& v);
 } // namespace zqxjsconvert
 
 // Whether v holds an int32 (out gets it), read as two 32-bit words. The JIT
@@ -46,13 +57,13 @@ inline bool zqxJSReadInt32(const JS::Value& v, int& out) {
 #endif
 }
 
-// The slow path writes into a variable of its own, so the caller's never has
-// its address taken and stays in a register on the integer path.
+// The caller's variable never has its address taken, so it stays in a
+// register on the integer path.
 inline int zqxJSToInt32(JSContext* cx, JS::HandleValue v, int& out) {
     if (zqxJSReadInt32(v, out)) return 0;
-    int slow;
-    if (zqxjsconvert::ToInt32(cx, v, slow) != 0) return -1;
-    out = slow;
+    const int64_t slow = zqxjsconvert::ToInt32(cx, v);
+    if (slow == zqxjsconvert::kNoInt) return -1;
+    out = static_cast<int>(slow);
     return 0;
 }
 
@@ -84,9 +95,9 @@ inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
         out = v.toNumber();
         return 0;
     }
-    double slow;
-    if (zqxjsconvert::ToNumber(cx, v, slow) != 0) return -1;
-    out = slow;
+    const zqxjsconvert::Number slow = zqxjsconvert::ToNumber(cx, v);
+    if (!slow.ok) return -1;
+    out = slow.value;
     return 0;
 }
 
@@ -99,7 +110,10 @@ inline int zqxJSIsScriptInt(const JS::Value& v, int& out) {
         out = i;
         return 1;
     }
-    return zqxjsconvert::IsScriptInt(v, out);
+    const int64_t slow = zqxjsconvert::ScriptInt(v);
+    if (slow == zqxjsconvert::kNoInt) return 0;
+    out = static_cast<int>(slow);
+    return 1;
 }
 
 // The value for an unsigned 32-bit result (always non-negative).

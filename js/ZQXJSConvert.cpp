@@ -16,22 +16,24 @@ int zqxJSInt32FromDouble(double d, int& out) {
     return 0;
 }
 
-int zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v, double& out) {
-    if (!JS::ToNumber(cx, v, &out)) {
+zqxjsconvert::Number zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v) {
+    double d;
+    if (!JS::ToNumber(cx, v, &d)) {
         zqxJSReportPending(cx);
-        return -1;
+        return {0, false};
     }
-    return 0;
+    return {d, true};
 }
 
-int zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v, int& out) {
+int64_t zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v) {
     double d;
-    if (zqxJSToNumber(cx, v, d) != 0) return -1;
-    if (zqxJSInt32FromDouble(d, out) == 0) return 0;
+    if (zqxJSToNumber(cx, v, d) != 0) return kNoInt;
+    int out;
+    if (zqxJSInt32FromDouble(d, out) == 0) return out;
     ZQXString text;
     zqxJSVAL2String(cx, v, text);
     zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + text + ZQX_T(" to an integer"));
-    return -1;
+    return kNoInt;
 }
 
 int zqxJSClampInt32(double d, int def) {
@@ -63,11 +65,10 @@ int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out) {
     return 0;
 }
 
-int zqxjsconvert::IsScriptInt(const JS::Value& v, int& out) {
-    if (!v.isDouble()) return 0;
+int64_t zqxjsconvert::ScriptInt(const JS::Value& v) {
+    if (!v.isDouble()) return kNoInt;
     const double d = v.toDouble();
-    if (!(d >= -1073741824.0 && d <= 1073741823.0) || d != std::floor(d)) return 0;
-    if (d == 0 && std::signbit(d)) return 0;
-    out = static_cast<int>(d);
-    return 1;
+    if (!(d >= -1073741824.0 && d <= 1073741823.0) || d != std::floor(d)) return kNoInt;
+    if (d == 0 && std::signbit(d)) return kNoInt;
+    return static_cast<int>(d);
 }

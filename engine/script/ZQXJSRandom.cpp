@@ -26,14 +26,21 @@ namespace {
 // The stored seed as it reads back: bit 0 cleared, and the two seeds whose
 // stored form was the old library's undefined value read as 0.
 int32_t StateOf(JSObject* obj) {
-    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
+    const JS::Value& v = zqxJSNativeSlot(*obj);
     if (!v.isInt32()) return 0;
     uint32_t s = static_cast<uint32_t>(v.toInt32()) & ~1u;
     return s == 0x80000000u ? 0 : static_cast<int32_t>(s);
 }
 
+// The slot is a fixed slot (zqxJSNativeSlot); an int32 written over a value
+// that is no GC thing needs no barrier, so it is stored straight, without
+// asking the shape where the slot lies.
 void SetState(JSObject* obj, int32_t seed) {
-    JS::SetReservedSlot(obj, ZQXJS_NATIVE_SLOT, JS::Int32Value(seed));
+    JS::Value& slot = reinterpret_cast<JS::shadow::Object*>(obj)->fixedSlots()[ZQXJS_NATIVE_SLOT];
+    if (!slot.isGCThing())
+        slot = JS::Int32Value(seed);
+    else
+        JS::SetReservedSlot(obj, ZQXJS_NATIVE_SLOT, JS::Int32Value(seed));
 }
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {

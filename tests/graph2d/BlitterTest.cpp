@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -345,6 +346,59 @@ TEST(Blitters, ScaledRowsSampleLikeThePerPixelWalk) {
     auto* bytes = reinterpret_cast<unsigned char*>(row.data());
     ZQXBlit::ScaleRow32(bytes, bytes, 40, 32768);
     EXPECT_EQ(row, expected);
+}
+
+// Enlarging rows (steps up to one pixel), whose fast form loads eight source
+// pixels at a time: every length around the vector width and its tails, from
+// any fractional start, on a source that ends exactly at the last pixel the
+// row samples (a load past it would read outside the source).
+TEST(Blitters, EnlargedRowsReadOnlyTheSampledSource) {
+    struct Case {
+        const char* name;
+        int64_t step;
+    };
+    const Case cases[] = {{"one to one", 65536}, {"just under one", 65535}, {"three quarters", 49152},
+                          {"twice", 32768},      {"three times", 21846},    {"odd", 12345},
+                          {"tiny", 1},           {"zero", 0}};
+    for (const Case& c : cases)
+        for (int n = 0; n <= 70; ++n) {
+            const int64_t last = n > 0 ? ((int64_t(n) - 1) * c.step) >> 16 : 0;
+            std::vector<uint32_t> src(size_t(last) + 1);
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = uint32_t(i * 0x01020304u + 7);
+            std::vector<uint32_t> out(size_t(n) + 2, 0xDEADBEEFu);
+            ZQXBlit::ScaleRow32(reinterpret_cast<unsigned char*>(src.data()),
+                                reinterpret_cast<unsigned char*>(out.data() + 1), n, c.step);
+            ASSERT_EQ(out.front(), 0xDEADBEEFu) << c.name << ", " << n << " px";
+            ASSERT_EQ(out.back(), 0xDEADBEEFu) << c.name << ", " << n << " px";
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[size_t(i) + 1], src[size_t((int64_t(i) * c.step) >> 16)])
+                    << c.name << ", " << n << " px, at " << i;
+        }
+}
+
+// Block copies, plain below the streaming size and streamed above it: the
+// bytes arrive whatever the length and the target's alignment, and nothing
+// beyond the block is touched.
+TEST(Blitters, BlockCopiesOfEveryAlignmentAndTail) {
+    const size_t big = size_t(1) << 20;
+    const size_t sizes[] = {0, 1, 31, 129, big - 1, big, big + 1, big + 3 * 128 + 5};
+    std::vector<unsigned char> src(big + 512);
+    std::mt19937 rng(3);
+    for (unsigned char& b : src)
+        b = uint8_t(rng());
+    for (size_t n : sizes)
+        for (size_t at : {size_t(0), size_t(1), size_t(4), size_t(31)}) {
+            std::vector<unsigned char> dst(n + 64, 0xA5);
+            ZQXBlit::CopyBlock(dst.data() + at, src.data() + 3, n);
+            ASSERT_TRUE(std::equal(src.begin() + 3, src.begin() + 3 + ptrdiff_t(n), dst.begin() + ptrdiff_t(at)))
+                << n << " bytes at " << at;
+            for (size_t i = 0; i < dst.size(); ++i) {
+                if (i < at || i >= at + n) {
+                    ASSERT_EQ(dst[i], 0xA5) << n << " bytes at " << at << ", byte " << i;
+                }
+            }
+        }
 }
 
 // Copies between images whose rows have no gap move the region as one block,
