@@ -241,7 +241,8 @@ int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
     }
     // The velocity in a local: written back once, handed on by value.
     ZQXFXVECTOR v = iSpeed;
-    if (iEase) v = zqxBltEase(v, iCruise, iEase);
+    // Easing toward the velocity it already has changes nothing.
+    if (iEase && (v.x != iCruise.x || v.y != iCruise.y || v.z != iCruise.z)) v = zqxBltEase(v, iCruise, iEase);
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
         v.z = zqxBltAdd(v.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, sys->lpWorld->iWind);
@@ -268,7 +269,9 @@ int ZQXSGameBulletSys::AskWorld(int mask, ZQColideChecker& c) {
     return bPlainWorld ? lpWorld->QueryWith(mask, &c, lpPlainMap) : lpWorld->ColideTest(mask, &c);
 }
 
-int ZQXSGameBulletSys::Update() {
+// Flattened: each bullet's step, sweep and the world's and map's queries
+// inline into the walk, with no call between them but the units' own tests.
+__attribute__((flatten)) int ZQXSGameBulletSys::Update() {
     KnowWorld();
     for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
         WalkOf(g).iNext = 0;
