@@ -1,8 +1,12 @@
 // The step's walk over the bullets in flight while owner callbacks fire,
 // fly and remove bullets in the middle of it: bullets fired by a callback
 // fly in the same pass, records freed mid-step are reused oldest first, and
-// a step started from a callback removes each bullet once.
+// a step started from a callback removes each bullet once, and a mesh
+// bullet fired by a point bullet's callback flies after the point bullets
+// of its group in the same step.
 #include "BulletFixture.h"
+#include "ZQX3DMath.h"
+#include "ZQX3DUINode.h"
 
 using namespace bulletfix;
 
@@ -76,6 +80,34 @@ TEST_F(BulletWalk, AStepStartedFromACallbackRemovesEachBulletOnce) {
         EXPECT_EQ(id, Sys().Fire(V(0, 0, 0), 0, 0, nullptr, V(1, 0, 0)));
     EXPECT_EQ(4, InFlight());
     EXPECT_EQ(4, Sys().lpPointStore->Size());
+}
+
+TEST_F(BulletWalk, AMeshBulletFiredMidStepFliesAfterThePointBullets) {
+    Build("{group: 1, max_num: 4, types: [{speed: 1, life: 0, flag: 4}, {speed: 1, life: 5}]}", "[{attack: []}]");
+    ZQX3DUINode* node = ZQX3DUINode::Create(game->lp3DEnv, nullptr);
+    node->iObjTM = ZQX3DMath::IdentityMatrix();
+    node->Transform(1);
+    g.Global("node", node->GetJSObject(1));
+    DamageUnit* u = Unit(1);
+    OnOut(u, "mesh = bullets.fireNode(node, 1, null, 1); after = bullets.fire([0, 0, 0], 1, 0, null, [1, 0, 0]);");
+    g.Eval("var mesh = -1, after = -1;");
+    ASSERT_EQ(0, Sys().Fire(V(0, 0, 0), 0, 0, u, V(1, 0, 0)));
+    Step(2);
+    const int mesh = std::stoi(g.Eval("mesh")), after = std::stoi(g.Eval("after"));
+    ASSERT_EQ(ZQXSGameBulletSys::kMeshBase, mesh);
+    // Both flew once in the step that fired them: the point bullet in the
+    // point walk, the mesh bullet in the group's mesh walk after it.
+    EXPECT_EQ(4, Sys().lpPointStore->At(after)->iLife);
+    EXPECT_EQ(4, Sys().lpMeshStore->At(0)->iLife);
+    EXPECT_EQ(1, MeshesInFlight());
+    EXPECT_EQ(1, InFlight());
+    // Life 4 lasts five more steps; the sixth ends both.
+    Step(5);
+    EXPECT_EQ(1, MeshesInFlight());
+    Step(1);
+    EXPECT_EQ(0, MeshesInFlight());
+    EXPECT_EQ(0, InFlight());
+    node->Release();
 }
 
 } // namespace
