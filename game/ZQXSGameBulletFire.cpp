@@ -94,6 +94,7 @@ int ZQXSGameBulletSys::Launch(PointLink* b, const ZQXFXVECTOR& pos, const ZQXFXV
     }
     if (t.lpAudioStub) PlayAudio(t, pos);
     iPointLists[t.iGroup].Append(b);
+    WalkOf(t.iGroup).iSlots.push_back(b);
     return b->iID;
 }
 

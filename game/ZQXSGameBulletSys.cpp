@@ -4,6 +4,7 @@
 
 #include <js/Array.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "ZQX3DCamera.h"
@@ -27,6 +28,9 @@
 #include "ZQXUIEnv.h"
 
 namespace {
+
+// How many bullets ahead of the one flying the walk asks for records.
+constexpr size_t kPrefetchAhead = 6;
 
 template <class R> void Prefetch(const R* record) {
     if (!record) return;
@@ -70,10 +74,15 @@ ZQXSGameBulletSys::~ZQXSGameBulletSys() {
 void ZQXSGameBulletSys::Clear() {
     // Bullets in flight let their owner, target, node and particle go
     // before their records are freed.
+    // The walk arrays name every bullet in flight in list order; their
+    // holes stay put while they are walked here.
+    ++iWalking;
     for (int g = 0; g < iPointLists.Num(); ++g) {
-        while (PointLink* b = iPointLists[g].lpHead)
-            RemovePoint(g, b);
+        for (size_t i = 0; i < WalkOf(g).iSlots.size(); ++i)
+            if (PointLink* b = iPointWalks[size_t(g)].iSlots[i]) RemovePoint(g, b, int64_t(i));
     }
+    --iWalking;
+    iPointWalks.clear();
     for (int g = 0; g < iMeshLists.Num(); ++g) {
         while (MeshLink* b = iMeshLists[g].lpHead)
             RemoveMesh(g, b);
@@ -151,13 +160,45 @@ int ZQXSGameBulletSys::AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, 
 
 // ---- The step ----
 
-void ZQXSGameBulletSys::RemovePoint(int group, PointLink* b) {
+ZQXSGameBulletSys::PointWalk& ZQXSGameBulletSys::WalkOf(int group) {
+    // Made for every list at once: a step never sees the array move under it.
+    if (iPointWalks.size() < size_t(iPointLists.Num())) iPointWalks.resize(size_t(iPointLists.Num()));
+    return iPointWalks[size_t(group)];
+}
+
+void ZQXSGameBulletSys::CloseHoles(PointWalk& walk) {
+    std::vector<PointLink*>& slots = walk.iSlots;
+    slots.erase(std::remove(slots.begin(), slots.end(), nullptr), slots.end());
+    walk.iHoles = 0;
+    walk.iNext = slots.size();
+}
+
+void ZQXSGameBulletSys::RemovePoint(int group, PointLink* b, int64_t slot) {
+    PointWalk& walk = WalkOf(group);
+    std::vector<PointLink*>& slots = walk.iSlots;
+    if (slot < 0 || size_t(slot) >= slots.size() || slots[size_t(slot)] != b) {
+        // Unknown to the caller: most often the bullet fired last (a
+        // simulated flight), so look from the end.
+        slot = -1;
+        for (size_t i = slots.size(); i-- > 0;)
+            if (slots[i] == b) {
+                slot = int64_t(i);
+                break;
+            }
+        // Not in flight: a step started from one of its callbacks has
+        // removed it already, and its record may be on the free list.
+        if (slot < 0) return;
+    }
+    slots[size_t(slot)] = nullptr;
+    ++walk.iHoles;
     iPointLists[group].Unlink(b);
     Drop(b->lpOwner);
     Drop(b->lpTarget);
     if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) p->dwFlags |= ZQX3DParticleSys::SINGLEUPDATE;
     b->lpParticle = nullptr;
     lpPointStore->Give(b);
+    // Simulated flights outside a step leave holes too.
+    if (!iWalking && walk.iHoles * 2 > slots.size()) CloseHoles(walk);
 }
 
 void ZQXSGameBulletSys::RemoveMesh(int group, MeshLink* b) {
@@ -200,7 +241,8 @@ int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
     }
     // The velocity in a local: written back once, handed on by value.
     ZQXFXVECTOR v = iSpeed;
-    if (iEase) v = zqxBltEase(v, iCruise, iEase);
+    // Easing toward the velocity it already has changes nothing.
+    if (iEase && (v.x != iCruise.x || v.y != iCruise.y || v.z != iCruise.z)) v = zqxBltEase(v, iCruise, iEase);
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
         v.z = zqxBltAdd(v.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
     if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, sys->lpWorld->iWind);
@@ -227,20 +269,28 @@ int ZQXSGameBulletSys::AskWorld(int mask, ZQColideChecker& c) {
     return bPlainWorld ? lpWorld->QueryWith(mask, &c, lpPlainMap) : lpWorld->ColideTest(mask, &c);
 }
 
-int ZQXSGameBulletSys::Update() {
+// Flattened: each bullet's step, sweep and the world's and map's queries
+// inline into the walk, with no call between them but the units' own tests.
+__attribute__((flatten)) int ZQXSGameBulletSys::Update() {
     KnowWorld();
     for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
-        ZQXTLinkList<PointLink>& list = iPointLists[g];
-        for (PointLink* b = list.First(); b; b = list.Next()) {
-            // Records lie scattered over the pool once bullets have come
-            // and gone: the next two load while this one flies (the next
-            // was asked for a step ago, so its link is at hand).
-            if (PointLink* next = list.lpNextItem) {
-                Prefetch(ZQXTLinkList<PointLink>::NextOf(next));
-                Prefetch(next);
-            }
-            if (b->Update(g, this) == 1) RemovePoint(g, b);
+        WalkOf(g).iNext = 0;
+        ++iWalking;
+        // The array is looked up again after every bullet: a callback may
+        // fire bullets (the array grows) or start a nested step (which
+        // moves the shared position to the end).
+        for (;;) {
+            PointWalk& walk = iPointWalks[size_t(g)];
+            const size_t i = walk.iNext;
+            if (i >= walk.iSlots.size()) break;
+            walk.iNext = i + 1;
+            PointLink* b = walk.iSlots[i];
+            if (!b) continue;
+            // The records ahead load while this one flies.
+            if (i + kPrefetchAhead < walk.iSlots.size()) Prefetch(walk.iSlots[i + kPrefetchAhead]);
+            if (b->Update(g, this) == 1) RemovePoint(g, b, int64_t(i));
         }
+        if (--iWalking == 0 && iPointWalks[size_t(g)].iHoles) CloseHoles(iPointWalks[size_t(g)]);
         ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
         for (MeshLink* b = meshes.First(); b; b = meshes.Next())
             if (b->Update(g, this) == 1) RemoveMesh(g, b);

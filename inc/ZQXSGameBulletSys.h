@@ -7,6 +7,8 @@
 #include "ZQXJSBinding.h"
 #include "ZQXSGameBullet.h"
 
+#include <vector>
+
 class ZQX3DEnv;
 class ZQX3DGridUnitMap;
 class ZQX3DNode;
@@ -58,6 +60,22 @@ public:
     ZQXSGameBulletStore<ZQXSGMeshBullet>* lpMeshStore = nullptr;
     ZQXTCArray<ZQXTLinkList<PointLink>> iPointLists;
     ZQXTCArray<ZQXTLinkList<MeshLink>> iMeshLists;
+    // Each group's point bullets in list order as one array, made beside the
+    // lists as bullets are fired. The step walks it instead of the links:
+    // records lie scattered over the pool once bullets come and go (freed
+    // records are reused oldest first), and an array names the records
+    // ahead, so they load side by side instead of one link after another.
+    // A removed bullet leaves a hole (null) that the walk skips, and holes
+    // close once no walk is under way, so a bullet fired during a pass is
+    // reached in the same pass and one removed is not, as with the list's
+    // cursor; a walk started inside a callback (a nested step) shares the
+    // group's position, as the list's cursor is shared.
+    struct PointWalk {
+        std::vector<PointLink*> iSlots;
+        size_t iNext = 0; // the next slot to visit
+        size_t iHoles = 0;
+    };
+    std::vector<PointWalk> iPointWalks;
     ZQColideChecker iChecker;
     int iAudioGroup = 0;
     int iNetTypes[kNetTypes];
@@ -193,7 +211,14 @@ private:
     void Scatter(const ZQXSGameBulletType& t, ZQXFXVECTOR& v);
     // Unit vector from pos toward the target's aim point.
     ZQXFXVECTOR AimAt(const ZQXFXVECTOR& pos, ZQXSGameUnit* target);
-    void RemovePoint(int group, PointLink* b);
+    // Takes b out of flight (nothing when it is not in flight); slot is
+    // where the caller saw it in the group's walk array, -1 when unknown.
+    void RemovePoint(int group, PointLink* b, int64_t slot = -1);
+    // The walk array of group, made for every list on first use.
+    PointWalk& WalkOf(int group);
+    // Closes the holes of group's walk array (no walk under way).
+    void CloseHoles(PointWalk& walk);
+    int iWalking = 0; // walks under way (a callback may start a nested step)
     void RemoveMesh(int group, MeshLink* b);
     // Runs the bullet's flight to its end inside the call.
     void SimFlight(int id);
