@@ -11,17 +11,17 @@ namespace {
 
 const char* const kAcceptedKeyPaths[] = {"opacity", "position", "bounds", "zPosition", "backgroundColor", "transform"};
 
-const SNValue* Get(const SNValue& dict, const char* key) {
+const SNValue* AdNetFlexAdAnimationsGet(const SNValue& dict, const char* key) {
     return dict.GetKind() == SNValue::kDict ? dict.Get(key) : nullptr;
 }
 
-const SNValue* StringAt(const SNValue& dict, const char* key) {
-    const SNValue* v = Get(dict, key);
+const SNValue* AdNetFlexAdAnimationsStringAt(const SNValue& dict, const char* key) {
+    const SNValue* v = AdNetFlexAdAnimationsGet(dict, key);
     return v && v->GetKind() == SNValue::kString ? v : nullptr;
 }
 
 const SNValue* ArrayAt(const SNValue& dict, const char* key) {
-    const SNValue* v = Get(dict, key);
+    const SNValue* v = AdNetFlexAdAnimationsGet(dict, key);
     return v && v->GetKind() == SNValue::kArray ? v : nullptr;
 }
 
@@ -58,14 +58,15 @@ std::optional<CAValue> DefaultValue(const std::string& type, bool to) {
 void ApplyTiming(CAAnimation& a, const SNValue* dict, double defaultDuration) {
     const SNValue empty;
     const SNValue& d = dict ? *dict : empty;
-    a.beginTime = AdNetFlexAd::FloatWithValue(Get(d, "bt"), 0);
-    a.timeOffset = AdNetFlexAd::FloatWithValue(Get(d, "to"), 0);
-    a.repeatCount = AdNetFlexAd::FloatWithValue(Get(d, "rc"), 1.0);
-    a.duration = AdNetFlexAd::FloatWithValue(Get(d, "d"), defaultDuration);
-    a.autoreverses = AdNetFlexAd::BoolWithValue(Get(d, "ar"), false);
-    a.removedOnCompletion = AdNetFlexAd::BoolWithValue(Get(d, "roc"), true);
-    a.fillMode = AdNetFlexAd::FillModeWithValue(Get(d, "fm"), CAAnimation::kFillModeRemoved);
-    a.speed = AdNetFlexAd::FloatWithValue(Get(d, "s"), 1.0);
+    a.beginTime = AdNetFlexAd::FloatWithValue(AdNetFlexAdAnimationsGet(d, "bt"), 0);
+    a.timeOffset = AdNetFlexAd::FloatWithValue(AdNetFlexAdAnimationsGet(d, "to"), 0);
+    a.repeatCount = AdNetFlexAd::FloatWithValue(AdNetFlexAdAnimationsGet(d, "rc"), 1.0);
+    a.duration = AdNetFlexAd::FloatWithValue(AdNetFlexAdAnimationsGet(d, "d"), defaultDuration);
+    a.autoreverses = AdNetFlexAd::BoolWithValue(AdNetFlexAdAnimationsGet(d, "ar"), false);
+    a.removedOnCompletion = AdNetFlexAd::BoolWithValue(AdNetFlexAdAnimationsGet(d, "roc"), true);
+    a.fillMode =
+        AdNetFlexAd::FillModeWithValue(AdNetFlexAdAnimationsGet(d, "fm"), CAAnimation::kFillModeRemoved);
+    a.speed = AdNetFlexAd::FloatWithValue(AdNetFlexAdAnimationsGet(d, "s"), 1.0);
 }
 
 } // namespace
@@ -128,28 +129,30 @@ std::string AdNetFlexAd::TimingFunctionWithValue(const SNValue* value, const std
 }
 
 std::shared_ptr<CAAnimation> AdNetFlexAd::BasicAnimationFromDictionary(const SNValue& dict) {
-    const SNValue* keyPath = Get(dict, "kp");
-    const SNValue* type = StringAt(dict, "vt");
+    const SNValue* keyPath = AdNetFlexAdAnimationsGet(dict, "kp");
+    const SNValue* type = AdNetFlexAdAnimationsStringAt(dict, "vt");
     if (!IsAcceptedKeypath(keyPath) || !type) return nullptr;
-    std::optional<CAValue> from = ValueOfType(type->GetText(), Get(dict, "fv"), DefaultAnimationFromValueWithValueType);
-    std::optional<CAValue> to = ValueOfType(type->GetText(), Get(dict, "tv"), DefaultAnimationToValueWithValueType);
+    std::optional<CAValue> from = ValueOfType(type->GetText(), AdNetFlexAdAnimationsGet(dict, "fv"),
+                                              DefaultAnimationFromValueWithValueType);
+    std::optional<CAValue> to = ValueOfType(type->GetText(), AdNetFlexAdAnimationsGet(dict, "tv"),
+                                            DefaultAnimationToValueWithValueType);
     auto a = std::make_shared<CAAnimation>(CAAnimation::kBasic);
     a->keyPath = keyPath->GetText();
     // An unknown value type gives no values: the animation animates from
     // and to the layer's own value.
     a->fromValue = from;
     a->toValue = to;
-    a->timingFunction = TimingFunctionWithValue(Get(dict, "tf"), CAAnimation::kLinear);
+    a->timingFunction = TimingFunctionWithValue(AdNetFlexAdAnimationsGet(dict, "tf"), CAAnimation::kLinear);
     return a;
 }
 
 std::shared_ptr<CAAnimation> AdNetFlexAd::KeyframeAnimationFromDictionary(const SNValue& dict) {
-    const SNValue* keyPath = Get(dict, "kp");
-    const SNValue* type = StringAt(dict, "vt");
+    const SNValue* keyPath = AdNetFlexAdAnimationsGet(dict, "kp");
+    const SNValue* type = AdNetFlexAdAnimationsStringAt(dict, "vt");
     const SNValue* values = ArrayAt(dict, "vs");
     if (!IsAcceptedKeypath(keyPath) || !type || !values) return nullptr;
-    const SNValue* keyTimes = Get(dict, "kt");
-    const SNValue* functions = Get(dict, "tfs");
+    const SNValue* keyTimes = AdNetFlexAdAnimationsGet(dict, "kt");
+    const SNValue* functions = AdNetFlexAdAnimationsGet(dict, "tfs");
     std::vector<double> times;
     if (keyTimes) {
         if (keyTimes->GetKind() != SNValue::kArray || keyTimes->Items().empty()) return nullptr;
@@ -183,7 +186,7 @@ std::shared_ptr<CAAnimation> AdNetFlexAd::AnimationGroupFromArray(const SNValue&
     auto group = std::make_shared<CAAnimation>(CAAnimation::kGroup);
     double end = 0;
     for (const SNValue& item : array.Items()) {
-        const SNValue* type = StringAt(item, "t");
+        const SNValue* type = AdNetFlexAdAnimationsStringAt(item, "t");
         if (!type) continue;
         std::shared_ptr<CAAnimation> member;
         if (type->GetText() == "B") member = BasicAnimationFromDictionary(item);

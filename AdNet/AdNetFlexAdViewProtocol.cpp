@@ -54,7 +54,7 @@ void AdNetFlexAdViewProtocol::AddLayerAnimation(const std::shared_ptr<CAAnimatio
 
 namespace {
 
-CAValue Number(double v) {
+CAValue AdNetFlexAdViewProtocolNumber(double v) {
     CAValue value;
     value.number = v;
     return value;
@@ -82,7 +82,7 @@ void AdNetFlexAdViewProtocol::PresentLayer(UIView::Presentation& p) const {
     CAValue background;
     background.kind = CAValue::kColor;
     background.color = p.background;
-    CAValue opacity = Number(p.alpha), z = Number(p.zPosition);
+    CAValue opacity = AdNetFlexAdViewProtocolNumber(p.alpha), z = AdNetFlexAdViewProtocolNumber(p.zPosition);
 
     const int64_t now = UIRunLoop::Main()->Now();
     bool moved = false;

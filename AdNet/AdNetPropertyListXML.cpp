@@ -18,7 +18,7 @@ const char* const AdNetPropertyList::kErrorDomain = "AdNetPropertyListErrorDomai
 
 namespace {
 
-const int kMaxDepth = 256;
+const int kAdNetPropertyListXMLMaxDepth = 256;
 
 bool Fail(SNError* error, int code, const std::string& message) {
     if (error) {
@@ -185,7 +185,7 @@ bool NextElement(ZQXXMLNode*& c, const char* container, SNError* error) {
 }
 
 bool ReadValue(ZQXXMLNode* e, SNValue& out, int depth, SNError* error) {
-    if (depth > kMaxDepth) return Bad(error, "it nests too deeply");
+    if (depth > kAdNetPropertyListXMLMaxDepth) return Bad(error, "it nests too deeply");
     const std::string name = ZQXToUtf8(e->sName);
     if (name == "dict" || name == "array") {
         const bool dict = name == "dict";
@@ -308,7 +308,7 @@ std::string FormatReal(double v) {
 }
 
 bool WriteValue(const SNValue& v, std::string& out, int depth, SNError* error) {
-    if (depth > kMaxDepth)
+    if (depth > kAdNetPropertyListXMLMaxDepth)
         return Fail(error, AdNetPropertyList::kErrorUnwritable, "The value nests too deeply for a property list.");
     const std::string indent(static_cast<size_t>(depth), '\t');
     auto text = [&](const char* tag, const std::string& s, const std::string& at) {

@@ -20,7 +20,7 @@ std::string Localized(const char* key) {
     return AdNetLocalizer::SharedLocalizer().LocalizedStringForKey(key);
 }
 
-int64_t Ms(double seconds) {
+int64_t AdNetVideoPlayerOverlayViewMs(double seconds) {
     return int64_t(std::llround(seconds * 1000.0));
 }
 
@@ -138,16 +138,18 @@ void AdNetVideoPlayerOverlayView::ShowFor(double seconds) {
         iSelectorRunning = true;
         // The pending check keeps the overlay alive until it has run.
         std::shared_ptr<UIView> self = shared_from_this();
-        UIRunLoop::Main()->After(this, Ms(seconds), [self] { static_cast<AdNetVideoPlayerOverlayView&>(*self).Hider(); });
+        UIRunLoop::Main()->After(this, AdNetVideoPlayerOverlayViewMs(seconds),
+                                 [self] { static_cast<AdNetVideoPlayerOverlayView&>(*self).Hider(); });
     }
     iAlwaysShow = 0;
-    iShowUntil = UIRunLoop::Main()->Now() + Ms(seconds);
+    iShowUntil = UIRunLoop::Main()->Now() + AdNetVideoPlayerOverlayViewMs(seconds);
 }
 
 void AdNetVideoPlayerOverlayView::Hider() {
-    if (iShowing && iShowUntil && *iShowUntil - UIRunLoop::Main()->Now() >= Ms(0.05)) {
+    if (iShowing && iShowUntil &&
+        *iShowUntil - UIRunLoop::Main()->Now() >= AdNetVideoPlayerOverlayViewMs(0.05)) {
         std::shared_ptr<UIView> self = shared_from_this();
-        UIRunLoop::Main()->After(this, Ms(kPollSeconds),
+        UIRunLoop::Main()->After(this, AdNetVideoPlayerOverlayViewMs(kPollSeconds),
                                  [self] { static_cast<AdNetVideoPlayerOverlayView&>(*self).Hider(); });
         return;
     }

@@ -31,7 +31,7 @@ namespace {
 AdNetVideoViewController* gLastController = nullptr;
 
 // Delays in ms; a server's number is kept within a day.
-int64_t Ms(double seconds) {
+int64_t AdNetVideoViewControllerMs(double seconds) {
     return int64_t(std::llround(std::fmin(86400.0, std::fmax(0.0, seconds)) * 1000.0));
 }
 
@@ -40,7 +40,7 @@ int Int(double value) {
     return int(std::fmax(-2147483648.0, std::fmin(2147483647.0, value)));
 }
 
-std::string Localized(const char* key) {
+std::string AdNetVideoViewControllerLocalized(const char* key) {
     return AdNetLocalizer::SharedLocalizer().LocalizedStringForKey(key);
 }
 
@@ -65,7 +65,7 @@ std::shared_ptr<UIWindow> NearestWindow(UIView* view) {
     return nullptr;
 }
 
-SNValue Pair(const char* key, const char* value) {
+SNValue AdNetVideoViewControllerPair(const char* key, const char* value) {
     SNValue dict = SNValue::Dict();
     dict.Set(key, SNValue::Text(value));
     return dict;
@@ -218,7 +218,8 @@ void AdNetVideoViewController::LandingPageDidAppear() {
     AdNetModalViewController::LandingPageDidAppear();
     // The page keeps itself alive until the splash is over.
     std::shared_ptr<AdNetVideoViewController> self = Weak().lock();
-    UIRunLoop::Main()->After(this, Ms(lpInfo->SplashDuration()), [self] { self->StartVideo(); });
+    UIRunLoop::Main()->After(this, AdNetVideoViewControllerMs(lpInfo->SplashDuration()),
+                             [self] { self->StartVideo(); });
 }
 
 void AdNetVideoViewController::StartVideo() {
@@ -337,11 +338,11 @@ void AdNetVideoViewController::MoviePlayBackDidFinish(const MPMoviePlayerControl
     iFinishCalled = true;
     if (n && n->error) {
         PlatformDialogRequest request;
-        request.message = Localized("This movie could not be played.");
-        request.buttons = {Localized("OK")};
+        request.message = AdNetVideoViewControllerLocalized("This movie could not be played.");
+        request.buttons = {AdNetVideoViewControllerLocalized("OK")};
         UIAlertView::Show(request, [](const PlatformDialogAnswer&) {});
         std::weak_ptr<AdNetVideoViewController> weak = Weak();
-        UIRunLoop::Main()->After(this, Ms(kErrorCloseSeconds), [weak] {
+        UIRunLoop::Main()->After(this, AdNetVideoViewControllerMs(kErrorCloseSeconds), [weak] {
             if (auto self = weak.lock()) self->Skip();
         });
         return;
@@ -361,7 +362,7 @@ void AdNetVideoViewController::MoviePlayBackDidFinish(const MPMoviePlayerControl
     MoveOverlayToLandingPage();
     if (!iKeepOverlayAtEnd) {
         std::weak_ptr<AdNetVideoViewController> weak = Weak();
-        iDelayedClose = UIRunLoop::Main()->After(this, Ms(kEndScreenSeconds), [weak] {
+        iDelayedClose = UIRunLoop::Main()->After(this, AdNetVideoViewControllerMs(kEndScreenSeconds), [weak] {
             if (auto self = weak.lock()) self->RelinquishScreen();
         });
     }
@@ -391,7 +392,7 @@ void AdNetVideoViewController::MoveOverlayToLandingPage() {
         lpReplay = std::make_shared<UIButton>(CGRectMake((ob.size.width - w) * 0.5, (ob.size.height - h) * 0.5, w, h));
         lpReplay->SetBackgroundImage(lpInfo->ReplayButtonUpState(), false);
         lpReplay->SetBackgroundImage(down, true);
-        lpReplay->SetTitle(Localized("Replay"));
+        lpReplay->SetTitle(AdNetVideoViewControllerLocalized("Replay"));
         AdNetUtil::SetFontForUIButton(lpReplay.get(), UIFont::BoldSystemFont(16));
         lpReplay->SetTitleColor(0xFFFFFFFFu, false);
         lpReplay->SetTitleColor(UIColorRGBA(0.5, 0.5, 0.5, 0.5), true);
@@ -504,7 +505,7 @@ void AdNetVideoViewController::RecordButtonPress(const std::optional<std::string
     CancelDelayedClose();
     if (!name || iPosted.count(*name)) return;
     iPosted.insert(*name);
-    RecordVisit(*name, iButtonsPressed ? SNValue() : Pair("event", "interaction"));
+    RecordVisit(*name, iButtonsPressed ? SNValue() : AdNetVideoViewControllerPair("event", "interaction"));
     iButtonsPressed = true;
 }
 
@@ -522,9 +523,9 @@ void AdNetVideoViewController::RecordStart() {
 
 void AdNetVideoViewController::RecordStop(bool completed) {
     if (iStarted)
-        RecordVisit("done", completed ? Pair("event", "completed") : SNValue());
+        RecordVisit("done", completed ? AdNetVideoViewControllerPair("event", "completed") : SNValue());
     else
-        RecordVisit("skip", Pair("startvisit", "1"));
+        RecordVisit("skip", AdNetVideoViewControllerPair("startvisit", "1"));
 }
 
 void AdNetVideoViewController::LandingPageWillDisappear() {

@@ -23,14 +23,14 @@ const char* const AdNetWebView::kSDKVersion = "20100908";
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string AdNetWebViewLower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
-std::string SchemeOf(const std::string& url) {
+std::string AdNetWebViewSchemeOf(const std::string& url) {
     const size_t colon = url.find(':');
-    return colon == std::string::npos ? "" : Lower(url.substr(0, colon));
+    return colon == std::string::npos ? "" : AdNetWebViewLower(url.substr(0, colon));
 }
 
 // The path of an http URL (without query and fragment).
@@ -45,7 +45,7 @@ std::string PathOf(const std::string& url) {
 std::string PathExtension(const std::string& path) {
     const size_t slash = path.rfind('/'), dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot + 1));
+    return AdNetWebViewLower(path.substr(dot + 1));
 }
 
 bool IsMovieExtension(const std::string& ext) {
@@ -190,7 +190,7 @@ void AdNetWebView::NotifyHtmlOfEvent(const std::string& event) {
 }
 
 bool AdNetWebView::LaunchWithOpenerOrReturnYESForBrowser(const std::string& url) {
-    const std::string scheme = SchemeOf(url);
+    const std::string scheme = AdNetWebViewSchemeOf(url);
     if (scheme == "file") return false;
     if (scheme == "about") return true;
     if (scheme == "http" || scheme == "https") {
@@ -254,11 +254,11 @@ void AdNetWebView::HandleBridge(const std::string& command, const SNValue& args,
 bool AdNetWebView::WebViewShouldStartLoad(UIWebView*, const UIURLRequest& request, int type) {
     if (lpListener)
         if (std::optional<bool> answer = lpListener->WebViewShouldStartLoad(this, request, type)) return *answer;
-    if (SchemeOf(request.url) == "adnet") {
+    if (AdNetWebViewSchemeOf(request.url) == "adnet") {
         std::string rest = request.url.substr(request.url.find(':') + 1);
         if (rest.rfind("//", 0) == 0) rest.erase(0, 2);
         const size_t end = rest.find_first_of("/?#");
-        const std::string command = Lower(rest.substr(0, end));
+        const std::string command = AdNetWebViewLower(rest.substr(0, end));
         const size_t q = rest.find('?');
         const SNValue args = q == std::string::npos
                                  ? SNValue::Dict()

@@ -46,7 +46,7 @@ ZQXJS_METHOD(ZQXJSAudioItem, Load) {
     self->Load(cx, url);
 }
 
-const JSFunctionSpec kFS[] = {JS_FN("load", Load, 1, 0), JS_FS_END};
+const JSFunctionSpec kAudioItemClassFS[] = {JS_FN("load", Load, 1, 0), JS_FS_END};
 
 } // namespace
 
@@ -57,7 +57,7 @@ void ZQXJSAudioItem::UpdateWeak(JSTracer* trc, void* cx) {
 }
 
 JSObject* ZQXJSAudioItem::InitClass(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject proto(cx, zqxJSInitClass(cx, global, kClass, nullptr, kFS));
+    JS::RootedObject proto(cx, zqxJSInitClass(cx, global, kClass, nullptr, kAudioItemClassFS));
     if (!proto) return nullptr;
     JSFunction* fn = JS_NewFunction(cx, Construct, 0, JSFUN_CONSTRUCTOR, kClass.name);
     JS::RootedObject ctor(cx, fn ? JS_GetFunctionObject(fn) : nullptr);

@@ -10,21 +10,21 @@ namespace {
 // The object holds a reference on its stub for as long as it lives, so
 // "lock" and "unlock" never reach a stub the library has dropped. The
 // collector gives it back; nothing else may happen there.
-void Finalize(JS::GCContext*, JSObject* obj);
+void PlayObjectFinalize(JS::GCContext*, JSObject* obj);
 
-const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
-                         nullptr, Finalize, nullptr, nullptr, nullptr};
+const JSClassOps kPlayObjectOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PlayObjectFinalize,
+                                   nullptr, nullptr, nullptr};
 
 } // namespace
 
-const JSClass kPlayClass = {"audioitem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
-                            &kOps,       nullptr,
-                            nullptr,     nullptr};
+const JSClass kPlayClass = {"audioitem",     JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
+                            &kPlayObjectOps, nullptr,
+                            nullptr,         nullptr};
 ZQXJS_TRAITS(ZQXResStub, ZQXJSSlotTraits<ZQXResStub, kPlayClass>);
 
 namespace {
 
-void Finalize(JS::GCContext*, JSObject* obj) {
+void PlayObjectFinalize(JS::GCContext*, JSObject* obj) {
     if (auto* stub = zqxJSNative<ZQXResStub>(obj, kPlayClass)) stub->Release();
 }
 
@@ -43,14 +43,14 @@ ZQXJS_METHOD(ZQXResStub, Unlock) {
     if (ZQXResLib* lib = Library(cx)) lib->UnlockRes(self);
 }
 
-const JSFunctionSpec kFS[] = {JS_FN("lock", Lock, 0, 0), JS_FN("unlock", Unlock, 0, 0), JS_FS_END};
+const JSFunctionSpec kPlayObjectFS[] = {JS_FN("lock", Lock, 0, 0), JS_FN("unlock", Unlock, 0, 0), JS_FS_END};
 
 const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
 } // namespace
 
 JSObject* ZQXJSPlayObject::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kPlayClass, nullptr, kFS);
+    return zqxJSInitClass(cx, global, kPlayClass, nullptr, kPlayObjectFS);
 }
 
 JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub* stub) {

@@ -5,6 +5,23 @@ function(zqx_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Unity builds of the libraries: a batch of files is compiled as one
+# translation unit, so the system headers (SpiderMonkey's above all) are
+# parsed once a batch instead of once a file. File-local helpers must
+# therefore have names unique within their library.
+option(ZQX_UNITY_BUILD "Compile each library's files in batches (one translation unit a batch)" ON)
+set(ZQX_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one translation unit of a library's unity build")
+function(zqx_unity target)
+  if(ZQX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZQX_UNITY_BATCH_SIZE})
+    # GCC takes the batched files for headers (the batch's file includes
+    # them) and so warns of a class whose base names a file's own constant
+    # (a binding's traits over its class record), which only a header can
+    # get wrong.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # A subsystem library: every .cpp under the listed folders (relative to the
 # project root) goes in, and the public headers come from inc/.
 function(zqx_library name)
@@ -19,6 +36,7 @@ function(zqx_library name)
   add_library(${name} ${ZQX_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/inc")
   zqx_strict(${name})
+  zqx_unity(${name})
 endfunction()
 
 # One GoogleTest executable per test file in a folder under tests/,

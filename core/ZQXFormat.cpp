@@ -61,14 +61,14 @@ unsigned short Upper(unsigned short unit) {
     return unit >= 'a' && unit <= 'z' ? static_cast<unsigned short>(unit - 'a' + 'A') : unit;
 }
 
-bool IsDigit(unsigned short unit) {
+bool FormatIsDigit(unsigned short unit) {
     return unit >= '0' && unit <= '9';
 }
 
 // Reads a run of digits, saturating at max instead of overflowing.
-int ReadNumber(const unsigned short*& p, int max) {
+int FormatReadNumber(const unsigned short*& p, int max) {
     int value = 0;
-    while (IsDigit(*p)) {
+    while (FormatIsDigit(*p)) {
         if (value < max) value = value * 10 + (*p - '0');
         if (value > max) value = max;
         ++p;
@@ -157,7 +157,7 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
             else if (*p != '#' && *p != ' ')
                 break;
         }
-        d.width = ReadNumber(p, ZQXFormatMaxWidth);
+        d.width = FormatReadNumber(p, ZQXFormatMaxWidth);
         if (*p == '.') {
             ++p;
             if (*p == '*') {
@@ -165,7 +165,7 @@ void Walk(Output& out, const unsigned short* fmt, va_list args) {
                 int given = va_arg(args, int);
                 d.precision = given < 0 ? 0 : given > ZQXFormatMaxPrecision ? ZQXFormatMaxPrecision : given;
             } else {
-                d.precision = ReadNumber(p, ZQXFormatMaxPrecision);
+                d.precision = FormatReadNumber(p, ZQXFormatMaxPrecision);
             }
         }
         if (*p == 0) break; // the format ends inside a directive

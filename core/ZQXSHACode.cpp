@@ -200,3 +200,7 @@ uint32_t ZQXSHACode::SHA(const unsigned short* text, long n) {
     std::free(bytes);
     return digest[0];
 }
+
+// The file is compiled together with its neighbours in a unity build.
+#undef ZQX_SHA_TARGET
+#undef ZQX_SHA_X86

@@ -60,7 +60,7 @@ int ZQXTextKit::IsWhiteSpace(int c) {
 }
 
 namespace {
-bool IsDigit(unsigned short c) {
+bool TextKitIsDigit(unsigned short c) {
     return c >= '0' && c <= '9';
 }
 
@@ -73,7 +73,7 @@ const unsigned short* SkipSpaces(const unsigned short* s) {
 // Decimal digits into a wrapping 32-bit value.
 uint32_t Digits(const unsigned short* s) {
     uint32_t v = 0;
-    for (; IsDigit(*s); ++s)
+    for (; TextKitIsDigit(*s); ++s)
         v = v * 10u + static_cast<uint32_t>(*s - '0');
     return v;
 }
@@ -99,7 +99,7 @@ unsigned ZQXTextKit::Xtou(const unsigned short* s) {
     for (s = SkipSpaces(s);; ++s) {
         unsigned short c = *s;
         uint32_t d;
-        if (IsDigit(c))
+        if (TextKitIsDigit(c))
             d = c - '0';
         else if (c >= 'a' && c <= 'f')
             d = c - 'a' + 10;

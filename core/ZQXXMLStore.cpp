@@ -6,7 +6,7 @@ namespace {
 
 // Blocks grow from small (a configuration file takes one) to a size where
 // a large document needs only a few.
-constexpr size_t kFirstBlock = 4 << 10;
+constexpr size_t kXMLStoreFirstBlock = 4 << 10;
 constexpr size_t kLargestBlock = 1 << 20;
 
 } // namespace
@@ -23,7 +23,7 @@ void* ZQXXMLStore::Take(size_t bytes) {
     if (iBlocks.empty() || iUsed + bytes > iBlocks[iBlock].iSize) {
         const size_t next = iBlocks.empty() ? 0 : iBlock + 1;
         if (next == iBlocks.size() || iBlocks[next].iSize < bytes) {
-            const size_t grown = iBlocks.empty() ? kFirstBlock : iBlocks[iBlock].iSize * 2;
+            const size_t grown = iBlocks.empty() ? kXMLStoreFirstBlock : iBlocks[iBlock].iSize * 2;
             size_t size = grown < kLargestBlock ? grown : kLargestBlock;
             if (size < bytes) size = bytes; // one attribute block larger than a block gets its own
             auto* data = static_cast<char*>(ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(size)));

@@ -29,8 +29,8 @@ int UnpackEntry(ZQXZipUnpacker& unpacker, const ZipEntry& entry, const ZQXString
     return unpacker.SaveEntry(entry, rel);
 }
 
-int Walk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t maxTotal,
-         const std::atomic<bool>* stop) {
+int ZipWalk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64_t maxTotal,
+            const std::atomic<bool>* stop) {
     EndOfCentralDir end;
     int fileLength = 0;
     if (end.ReadFromEnd(s, fileLength) != 0) return -1;
@@ -83,7 +83,7 @@ int ZQXZip::UnzipFileToFolder(const ZQXString& zipPath, const ZQXString& folder,
                               uint64_t maxTotal, const std::atomic<bool>* stop) {
     ZQXStream* s = ZQXStream::Create(zipPath, 0);
     if (!s) return -1;
-    int result = Walk(s, folder, maxEntrySize, maxTotal ? maxTotal : sTotalLimit.load(), stop);
+    int result = ZipWalk(s, folder, maxEntrySize, maxTotal ? maxTotal : sTotalLimit.load(), stop);
     s->Close();
     return result;
 }

@@ -7,7 +7,7 @@
 #include "ZQXStream.h"
 
 namespace {
-constexpr uint32_t kChunk = 32768;
+constexpr uint32_t kZipUnpackerChunk = 32768;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflate = 8;
 constexpr int kLogChannel = 0; // the core runtime's
@@ -16,7 +16,7 @@ constexpr int kLogChannel = 0; // the core runtime's
 ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& root, uint32_t maxEntrySize,
                                uint64_t maxTotal, const std::atomic<bool>* stop)
     : lpStream(s), lpStop(stop), iFileLength(fileLength), iMaxEntrySize(maxEntrySize), iTotalLeft(maxTotal),
-      iTree(root), lpIn(new unsigned char[kChunk]), lpOut(new unsigned char[kChunk]) {}
+      iTree(root), lpIn(new unsigned char[kZipUnpackerChunk]), lpOut(new unsigned char[kZipUnpackerChunk]) {}
 
 ZQXZipUnpacker::~ZQXZipUnpacker() {
     if (iZReady) inflateEnd(&iZ);
@@ -35,7 +35,7 @@ int ZQXZipUnpacker::Put(const unsigned char* p, uint32_t n) {
 
 int ZQXZipUnpacker::CopyStored(uint32_t size) {
     while (size > 0) {
-        uint32_t n = std::min(size, kChunk);
+        uint32_t n = std::min(size, kZipUnpackerChunk);
         if (ZQXZipReadExact(lpStream, lpIn.get(), static_cast<int>(n)) != 0) return -1;
         if (Put(lpIn.get(), n) != 0) return -1;
         size -= n;
@@ -54,16 +54,16 @@ int ZQXZipUnpacker::Inflate(uint32_t compressed, uint32_t declared) {
     iZ.avail_in = 0;
     for (;;) {
         if (iZ.avail_in == 0 && compressed > 0) {
-            uint32_t n = std::min(compressed, kChunk);
+            uint32_t n = std::min(compressed, kZipUnpackerChunk);
             if (ZQXZipReadExact(lpStream, lpIn.get(), static_cast<int>(n)) != 0) return -1;
             compressed -= n;
             iZ.next_in = lpIn.get();
             iZ.avail_in = n;
         }
         iZ.next_out = lpOut.get();
-        iZ.avail_out = kChunk;
+        iZ.avail_out = kZipUnpackerChunk;
         int ret = inflate(&iZ, Z_NO_FLUSH);
-        uint32_t got = kChunk - iZ.avail_out;
+        uint32_t got = kZipUnpackerChunk - iZ.avail_out;
         if (iSize + got > declared || Put(lpOut.get(), got) != 0) return -1;
         if (ret == Z_STREAM_END) return 0;
         if (ret != Z_OK) return -1; // Z_BUF_ERROR: the data ended early

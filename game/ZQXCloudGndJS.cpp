@@ -11,7 +11,7 @@ ZQXJS_TRAITS(ZQXCloudGnd, ZQXJSDerivedTraits<ZQXCloudGnd, ZQXGround>);
 namespace {
 
 // A number that does not convert is kept as 0.
-ZQXJS_METHOD(ZQXCloudGnd, addMarkType) {
+ZQXJS_METHOD(ZQXCloudGnd, cloudGndAddMarkType) {
     args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgFixed(cx, args, 1),
                                            zqxJSArgFixed(cx, args, 2), zqxJSArgFixed(cx, args, 3),
                                            zqxJSArgFixed(cx, args, 4)));
@@ -19,14 +19,16 @@ ZQXJS_METHOD(ZQXCloudGnd, addMarkType) {
 ZQXJS_METHOD(ZQXCloudGnd, noMark) {
     args.rval().setInt32(0);
 }
-ZQXJS_METHOD(ZQXCloudGnd, getMark) {
+ZQXJS_METHOD(ZQXCloudGnd, cloudGndGetMark) {
     args.rval().setNull();
 }
 
-const JSFunctionSpec kCloudGroundFS[] = {
-    JS_FN("addMarkType", addMarkType, 0, 0), JS_FN("addMark", noMark, 0, 0),
-    JS_FN("addMarkByNode", noMark, 0, 0),    JS_FN("removeMark", noMark, 0, 0),
-    JS_FN("getMark", getMark, 0, 0),         JS_FS_END};
+const JSFunctionSpec kCloudGroundFS[] = {JS_FN("addMarkType", cloudGndAddMarkType, 0, 0),
+                                         JS_FN("addMark", noMark, 0, 0),
+                                         JS_FN("addMarkByNode", noMark, 0, 0),
+                                         JS_FN("removeMark", noMark, 0, 0),
+                                         JS_FN("getMark", cloudGndGetMark, 0, 0),
+                                         JS_FS_END};
 
 } // namespace
 

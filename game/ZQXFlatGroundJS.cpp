@@ -21,10 +21,10 @@ JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround*
 
 namespace {
 
-ZQXJS_METHOD(ZQXGround, getZ) {
+ZQXJS_METHOD(ZQXGround, flatGroundGetZ) {
     args.rval().set(zqxGameFixedValue(self->GetZ(zqxGamePositionArg(cx, args, 0))));
 }
-ZQXJS_METHOD(ZQXGround, getN) {
+ZQXJS_METHOD(ZQXGround, flatGroundGetN) {
     ZQXFXVECTOR n;
     self->GetN(zqxGamePositionArg(cx, args, 0), n);
     zqxGameWriteVector(cx, args, 1, n);
@@ -32,12 +32,12 @@ ZQXJS_METHOD(ZQXGround, getN) {
 ZQXJS_METHOD(ZQXGround, getAttrib) {
     args.rval().setInt32(self->GetAttrib(zqxGamePositionArg(cx, args, 0), zqxJSArgInt(cx, args, 1)));
 }
-ZQXJS_METHOD(ZQXGround, getGroundSize) {
+ZQXJS_METHOD(ZQXGround, flatGroundGetGroundSize) {
     args.rval().set(zqxGameFixedValue(self->GetGroundSize()));
 }
 
 } // namespace
 
-const JSFunctionSpec kZQXFlatGroundFS[] = {JS_FN("getZ", getZ, 0, 0), JS_FN("getN", getN, 0, 0),
-                                           JS_FN("getAttrib", getAttrib, 0, 0),
-                                           JS_FN("getGroundSize", getGroundSize, 0, 0), JS_FS_END};
+const JSFunctionSpec kZQXFlatGroundFS[] = {
+    JS_FN("getZ", flatGroundGetZ, 0, 0), JS_FN("getN", flatGroundGetN, 0, 0),
+    JS_FN("getAttrib", getAttrib, 0, 0), JS_FN("getGroundSize", flatGroundGetGroundSize, 0, 0), JS_FS_END};

@@ -17,7 +17,7 @@
 
 namespace {
 
-int Diff(int a, int b) {
+int SGameAIUnitDiff(int a, int b) {
     return zqxGameSaturate(int64_t(a) - b);
 }
 
@@ -207,7 +207,7 @@ void ZQXSGameAIUnit::AimAtTarget() {
     }
     ZQXFXVECTOR at;
     target->GetPos(at);
-    const int dx = Diff(at.x, iPos.x), dy = Diff(at.y, iPos.y);
+    const int dx = SGameAIUnitDiff(at.x, iPos.x), dy = SGameAIUnitDiff(at.y, iPos.y);
     const int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough <= kDeadZone) {
         StopTurning();
@@ -245,7 +245,7 @@ void ZQXSGameAIUnit::AimAtPos() {
     iEngine.SetPowerLevel(0);
     SetFrcnFactor(iStopFrcn);
     if (!IsAimStep()) return;
-    int dx = Diff(iAimPos.x, iPos.x), dy = Diff(iAimPos.y, iPos.y);
+    int dx = SGameAIUnitDiff(iAimPos.x, iPos.x), dy = SGameAIUnitDiff(iAimPos.y, iPos.y);
     int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough <= kDeadZone) {
         StopTurning();
@@ -272,7 +272,7 @@ void ZQXSGameAIUnit::Steer() {
         }
         lpWayPoint->GetPos(iGotoPos);
     }
-    int dx = Diff(iGotoPos.x, iPos.x), dy = Diff(iGotoPos.y, iPos.y);
+    int dx = SGameAIUnitDiff(iGotoPos.x, iPos.x), dy = SGameAIUnitDiff(iGotoPos.y, iPos.y);
     int64_t rough = std::llabs(dx) + std::llabs(dy);
     if (rough < iGotoDist) {
         WayPointArrived();

@@ -11,20 +11,20 @@ ZQXJS_TRAITS(ZQXSGameAIUnit, ZQXJSDerivedTraits<ZQXSGameAIUnit, ZQX3DGameUnit>);
 
 namespace {
 
-using U = ZQXSGameAIUnit;
+using SGameAIUnitU = ZQXSGameAIUnit;
 
-ZQXJS_METHOD(U, aimPos) {
+ZQXJS_METHOD(SGameAIUnitU, aimPos) {
     args.rval().setInt32(self->AimPos(zqxGamePositionArg(cx, args, 0)));
 }
 
 // Without a readable distance the unit's own goto distance.
-ZQXJS_METHOD(U, gotoPoint) {
+ZQXJS_METHOD(SGameAIUnitU, gotoPoint) {
     int distance = self->iGotoDist;
     zqxJSArgFixedIf(cx, args, 1, distance);
     args.rval().setInt32(self->GotoPoint(zqxGamePositionArg(cx, args, 0), distance));
 }
 
-ZQXJS_METHOD(U, gotoUnit) {
+ZQXJS_METHOD(SGameAIUnitU, gotoUnit) {
     args.rval().setInt32(0);
     ZQXSGameUnit* unit = zqxJSNativeArg<ZQXSGameUnit>(args, 0);
     if (!unit) return;
@@ -34,40 +34,46 @@ ZQXJS_METHOD(U, gotoUnit) {
 }
 
 const JSFunctionSpec kAIUnitFS[] = {
-    ZQXJS_CALL("stopMove", U, StopMove, 0),
-    ZQXJS_CALL("aimTarget", U, AimTarget, 0),
+    ZQXJS_CALL("stopMove", SGameAIUnitU, StopMove, 0),
+    ZQXJS_CALL("aimTarget", SGameAIUnitU, AimTarget, 0),
     JS_FN("aimPos", aimPos, 1, 0),
     JS_FN("gotoPoint", gotoPoint, 2, 0),
     JS_FN("gotoUnit", gotoUnit, 2, 0),
-    ZQXJS_GET("isAimed", U, IsAimed),
-    ZQXJS_GET("isTargetInRange", U, IsTargetInRange),
-    ZQXJS_GET("getAutoAim", U, GetAutoAim, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAutoAim", U, SetAutoAim, zqxJSArgFixedIf),
-    ZQXJS_GET("getAimAngle", U, GetAimAngle, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAimAngle", U, SetAimAngle, zqxJSArgFixedIf),
-    ZQXJS_GET("getAimRange", U, GetAimRange),
-    ZQXJS_SET_IF("setAimRange", U, SetAimRange, zqxJSArgIntIf),
-    ZQXJS_GET("getAAGap", U, GetAAGap, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAAGap", U, SetAAGap, zqxJSArgFixedIf),
-    ZQXJS_GET("getAARotSpeed", U, GetAARotSpeed, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAARotSpeed", U, SetAARotSpeed, zqxJSArgFixedIf),
-    ZQXJS_GET("getAARotAcc", U, GetAARotAcc, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAARotAcc", U, SetAARotAcc, zqxJSArgFixedIf),
-    ZQXJS_GET("getRotEP", U, GetRotEP, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setRotEP", U, SetRotEP, zqxJSArgFixedIf),
-    ZQXJS_GET("getMoveEP", U, GetMoveEP, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setMoveEP", U, SetMoveEP, zqxJSArgFixedIf),
-    ZQXJS_GET("getMoveFrcn", U, GetMoveFrcn, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setMoveFrcn", U, SetMoveFrcn, zqxJSArgFixedIf),
-    ZQXJS_GET("getStopFrcn", U, GetStopFrcn, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setStopFrcn", U, SetStopFrcn, zqxJSArgFixedIf),
+    ZQXJS_GET("isAimed", SGameAIUnitU, IsAimed),
+    ZQXJS_GET("isTargetInRange", SGameAIUnitU, IsTargetInRange),
+    ZQXJS_GET("getAutoAim", SGameAIUnitU, GetAutoAim, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAutoAim", SGameAIUnitU, SetAutoAim, zqxJSArgFixedIf),
+    ZQXJS_GET("getAimAngle", SGameAIUnitU, GetAimAngle, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAimAngle", SGameAIUnitU, SetAimAngle, zqxJSArgFixedIf),
+    ZQXJS_GET("getAimRange", SGameAIUnitU, GetAimRange),
+    ZQXJS_SET_IF("setAimRange", SGameAIUnitU, SetAimRange, zqxJSArgIntIf),
+    ZQXJS_GET("getAAGap", SGameAIUnitU, GetAAGap, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAAGap", SGameAIUnitU, SetAAGap, zqxJSArgFixedIf),
+    ZQXJS_GET("getAARotSpeed", SGameAIUnitU, GetAARotSpeed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAARotSpeed", SGameAIUnitU, SetAARotSpeed, zqxJSArgFixedIf),
+    ZQXJS_GET("getAARotAcc", SGameAIUnitU, GetAARotAcc, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAARotAcc", SGameAIUnitU, SetAARotAcc, zqxJSArgFixedIf),
+    ZQXJS_GET("getRotEP", SGameAIUnitU, GetRotEP, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setRotEP", SGameAIUnitU, SetRotEP, zqxJSArgFixedIf),
+    ZQXJS_GET("getMoveEP", SGameAIUnitU, GetMoveEP, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setMoveEP", SGameAIUnitU, SetMoveEP, zqxJSArgFixedIf),
+    ZQXJS_GET("getMoveFrcn", SGameAIUnitU, GetMoveFrcn, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setMoveFrcn", SGameAIUnitU, SetMoveFrcn, zqxJSArgFixedIf),
+    ZQXJS_GET("getStopFrcn", SGameAIUnitU, GetStopFrcn, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setStopFrcn", SGameAIUnitU, SetStopFrcn, zqxJSArgFixedIf),
     JS_FS_END};
 
 // There is no 32.
 const ZQXJSIntConstant kAIUnitConstants[] = {
-    {"WPARRIVED", U::WPARRIVED},         {"BEENLOCKED", U::BEENLOCKED},         {"WPLOST", U::WPLOST},
-    {"AIMEDON", U::AIMEDON},             {"AIMEDOFF", U::AIMEDOFF},             {"TARGETINRANGE", U::TARGETINRANGE},
-    {"TARGETOUTRANGE", U::TARGETOUTRANGE}, {"TARGETLOST", U::TARGETLOST}, {"TARGETDOWN", U::TARGETDOWN},
+    {"WPARRIVED", SGameAIUnitU::WPARRIVED},
+    {"BEENLOCKED", SGameAIUnitU::BEENLOCKED},
+    {"WPLOST", SGameAIUnitU::WPLOST},
+    {"AIMEDON", SGameAIUnitU::AIMEDON},
+    {"AIMEDOFF", SGameAIUnitU::AIMEDOFF},
+    {"TARGETINRANGE", SGameAIUnitU::TARGETINRANGE},
+    {"TARGETOUTRANGE", SGameAIUnitU::TARGETOUTRANGE},
+    {"TARGETLOST", SGameAIUnitU::TARGETLOST},
+    {"TARGETDOWN", SGameAIUnitU::TARGETDOWN},
 };
 
 // The stone unit's constants, then the events.

@@ -31,11 +31,11 @@ ZQXJS_TRAITS(Sys, ZQXJSSlotTraits<Sys, kBulletsClass, ZQXGameWorldHold<Sys, Worl
 
 namespace {
 
-ZQXSGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
+ZQXSGameUnit* SGameBulletSysUnitArg(const JS::CallArgs& args, unsigned i) {
     return ZQXSGameUnit::GameUnitOf(zqxJSArgObject(args, i));
 }
 
-void SetUnit(const JS::CallArgs& args, ZQXSGameUnit* unit) {
+void SGameBulletSysSetUnit(const JS::CallArgs& args, ZQXSGameUnit* unit) {
     args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
@@ -48,73 +48,74 @@ ZQXJS_METHOD(Sys, addType) {
 }
 ZQXJS_METHOD(Sys, fire) {
     args.rval().setInt32(self->Fire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                    zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                    zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                     zqxGamePositionArg(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAt) {
     args.rval().setInt32(self->FireAt(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                      zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
-                                      zqxJSArgFixed(cx, args, 5)));
+                                      zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                      SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTraced) {
     ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgObject(args, 0));
     args.rval().setInt32(m ? self->FireTraced(m->iTM, zqxJSArgScriptInt(args, 1, -1),
-                                              zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
-                                              UnitArg(args, 4))
+                                              zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                              SGameBulletSysUnitArg(args, 4))
                            : -1);
 }
 ZQXJS_METHOD(Sys, fireByNode) {
     args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                          zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                          zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                           zqxGamePositionArg(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByNode) {
     args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                            zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
-                                            zqxJSArgFixed(cx, args, 5)));
+                                            zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireByUnit) {
-    args.rval().setInt32(self->FireByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
+    args.rval().setInt32(self->FireByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
                                           zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
-                                          UnitArg(args, 4)));
+                                          SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByUnit) {
     args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                            zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
-                                            zqxJSArgFixed(cx, args, 5)));
+                                            zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTracedByNode) {
-    args.rval().setInt32(self->FireTracedByNode(ZQX3DNode::NodeOf(args.get(0)),
-                                                zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
-                                                UnitArg(args, 3), UnitArg(args, 4)));
+    args.rval().setInt32(self->FireTracedByNode(
+        ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+        SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireTracedByUnit) {
-    args.rval().setInt32(self->FireTracedByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
-                                                zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
-                                                UnitArg(args, 4), UnitArg(args, 5)));
+    args.rval().setInt32(self->FireTracedByUnit(
+        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)), zqxJSArgScriptInt(args, 2, -1),
+        zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4), SGameBulletSysUnitArg(args, 5)));
 }
 ZQXJS_METHOD(Sys, simFire) {
     args.rval().setInt32(self->SimFire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                       zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                       zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                        zqxGamePositionArg(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByNode) {
     args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                             zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                             zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                              zqxGamePositionArg(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByUnit) {
-    args.rval().setInt32(self->SimFireByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
+    args.rval().setInt32(self->SimFireByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
                                              zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
-                                             UnitArg(args, 4)));
+                                             SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireNode) {
     args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                        UnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
+                                        SGameBulletSysUnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(Sys, fireNodeTgt) {
     args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                           UnitArg(args, 2), zqxJSArgFixed(cx, args, 3), UnitArg(args, 4)));
+                                           SGameBulletSysUnitArg(args, 2), zqxJSArgFixed(cx, args, 3),
+                                           SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, getBltTag) {
     args.rval().setInt32(self->GetBltTag(zqxJSArgScriptInt(args, 0, -1)));
@@ -141,10 +142,10 @@ ZQXJS_METHOD(Sys, setBltSpeed) {
     if (zqxGameReadVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltOwner) {
-    SetUnit(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
+    SGameBulletSysSetUnit(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltTarget) {
-    SetUnit(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
+    SGameBulletSysSetUnit(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltNode) {
     ZQX3DNode* node = self->GetBltNode(zqxJSArgScriptInt(args, 0, -1));

@@ -10,14 +10,15 @@ namespace {
 
 // A description's getters run script that may drop the unit the engine is
 // part of: the unit is held.
-ZQX3DGameUnit* Owner(ZQXSGameGearEngine* engine) {
+ZQX3DGameUnit* SGameGearEngineOwner(ZQXSGameGearEngine* engine) {
     return engine->lpOwner;
 }
 
 } // namespace
 
-ZQXJS_TRAITS(ZQXSGameGearEngine, ZQXJSSlotTraits<ZQXSGameGearEngine, ZQXSGameGearEngine::kClass,
-                                                 ZQXGameOwnedHold<ZQXSGameGearEngine, &Owner>>);
+ZQXJS_TRAITS(ZQXSGameGearEngine,
+             ZQXJSSlotTraits<ZQXSGameGearEngine, ZQXSGameGearEngine::kClass,
+                             ZQXGameOwnedHold<ZQXSGameGearEngine, &SGameGearEngineOwner>>);
 
 namespace {
 
@@ -40,25 +41,24 @@ ZQXJS_METHOD(E, reset) {
 }
 
 // Without a description nothing changes (ApplyFrom would reset).
-ZQXJS_METHOD(E, applyFrom) {
+ZQXJS_METHOD(E, sGameGearEngineApplyFrom) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : 0);
 }
 
-const JSFunctionSpec kEngineFS[] = {
-    JS_FN("applyFrom", applyFrom, 1, 0),
-    JS_FN("reset", reset, 1, 0),
-    JS_FN("setPowerLevel", setPowerLevel, 1, 0),
-    ZQXJS_GET("getPowerLevel", E, GetPowerLevel, ZQXJSHudFixed),
-    JS_FN("shiftTo", shiftTo, 1, 0),
-    ZQXJS_CALL("gearUp", E, GearUp, 0),
-    ZQXJS_CALL("gearDown", E, GearDown, 0),
-    ZQXJS_GET("getCurPower", E, GetCurPower, ZQXJSHudFixed),
-    ZQXJS_GET("getCurGear", E, GetCurGear),
-    ZQXJS_GET("getCurRPM", E, GetCurRPM, ZQXJSHudFixed),
-    JS_FN("bindToHud", zqxJSBindToHud<E>, 2, 0),
-    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 1, 0),
-    JS_FS_END};
+const JSFunctionSpec kEngineFS[] = {JS_FN("applyFrom", sGameGearEngineApplyFrom, 1, 0),
+                                    JS_FN("reset", reset, 1, 0),
+                                    JS_FN("setPowerLevel", setPowerLevel, 1, 0),
+                                    ZQXJS_GET("getPowerLevel", E, GetPowerLevel, ZQXJSHudFixed),
+                                    JS_FN("shiftTo", shiftTo, 1, 0),
+                                    ZQXJS_CALL("gearUp", E, GearUp, 0),
+                                    ZQXJS_CALL("gearDown", E, GearDown, 0),
+                                    ZQXJS_GET("getCurPower", E, GetCurPower, ZQXJSHudFixed),
+                                    ZQXJS_GET("getCurGear", E, GetCurGear),
+                                    ZQXJS_GET("getCurRPM", E, GetCurRPM, ZQXJSHudFixed),
+                                    JS_FN("bindToHud", zqxJSBindToHud<E>, 2, 0),
+                                    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 1, 0),
+                                    JS_FS_END};
 
 } // namespace
 

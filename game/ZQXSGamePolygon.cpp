@@ -17,8 +17,6 @@
 #include "ZQXSGamePolygonMath.h"
 #include "ZQXSGamePolygonSys.h"
 
-using namespace zqxpoly;
-
 namespace {
 
 // Reads one colour component into its byte of word.
@@ -28,8 +26,9 @@ void ReadComponent(JSContext* cx, JS::HandleObject desc, const char* key, int sh
     word = (word & ~(0xFFu << shift)) | (uint32_t(ZQXFx::Clamp(v, 0, 255)) << shift);
 }
 
-ZQXFXVECTOR Add(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
-    return {Sat(int64_t(a.x) + b.x), Sat(int64_t(a.y) + b.y), Sat(int64_t(a.z) + b.z)};
+ZQXFXVECTOR SGamePolygonAdd(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+    return {zqxpoly::Sat(int64_t(a.x) + b.x), zqxpoly::Sat(int64_t(a.y) + b.y),
+            zqxpoly::Sat(int64_t(a.z) + b.z)};
 }
 
 } // namespace
@@ -112,7 +111,7 @@ void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) 
             JS::RootedObject point(cx, &element.toObject());
             zqxGameVectorProperty(cx, point, "pos", offset);
         }
-        const ZQXFXVECTOR p = Add(iBasePos, offset);
+        const ZQXFXVECTOR p = SGamePolygonAdd(iBasePos, offset);
         read[i] = p;
         if (!element.isObject()) continue;
         if (!boxed) {
@@ -127,7 +126,7 @@ void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) 
     ZQXGround* ground = lpOwner && lpOwner->lpEnv ? lpOwner->lpEnv->GetGround() : nullptr;
     if ((iFlags & GROUNDZ) && ground)
         for (int i = 0; i < iPoints.Num(); ++i)
-            iPoints[i].z = Sat(int64_t(ground->GetZ(iPoints[i])) + iPoints[i].z);
+            iPoints[i].z = zqxpoly::Sat(int64_t(ground->GetZ(iPoints[i])) + iPoints[i].z);
     if (iFlags & EDGEINFO) BuildEdgeInfo();
 }
 
@@ -178,13 +177,14 @@ int ZQXSGamePolygon::BuildEdgeInfo(int edge) {
     const ZQXFXVECTOR& a = iPoints[edge];
     const ZQXFXVECTOR& b = iPoints[NextPoint(edge)];
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    const int64_t length = zqxGameSqrt64(Sq(dx) + Sq(dy));
+    const int64_t length = zqxGameSqrt64(zqxpoly::Sq(dx) + zqxpoly::Sq(dy));
     // Two equal points give an edge of length 0 and no direction.
     if (length == 0) {
         iEdgeInfo[edge] = {0, 0, 0};
         return 0;
     }
-    iEdgeInfo[edge] = {Sat((dx * kOne) / length), Sat((dy * kOne) / length), Sat(length)};
+    iEdgeInfo[edge] = {zqxpoly::Sat((dx * zqxpoly::kOne) / length),
+                       zqxpoly::Sat((dy * zqxpoly::kOne) / length), zqxpoly::Sat(length)};
     return 0;
 }
 
@@ -214,11 +214,12 @@ int ZQXSGamePolygon::BuildEdgeInfo() {
                 sx += en.x;
                 sy += en.y;
             }
-        ZQXFXVECTOR normal = {kOne, 0, 0};
+        ZQXFXVECTOR normal = {zqxpoly::kOne, 0, 0};
         const int64_t half = std::llabs(sx / 2) + std::llabs(sy / 2);
         if (half > 512) {
-            const int64_t length = zqxGameSqrt64(Sq(sx) + Sq(sy));
-            normal = {Sat((sx * kOne) / length), Sat((sy * kOne) / length), 0};
+            const int64_t length = zqxGameSqrt64(zqxpoly::Sq(sx) + zqxpoly::Sq(sy));
+            normal = {zqxpoly::Sat((sx * zqxpoly::kOne) / length),
+                      zqxpoly::Sat((sy * zqxpoly::kOne) / length), 0};
         } else if (in >= 0 && (iEdgeInfo[in].x || iEdgeInfo[in].y)) {
             normal = {iEdgeInfo[in].x, iEdgeInfo[in].y, 0};
         }
@@ -251,7 +252,7 @@ int ZQXSGamePolygon::GetEdgeInCode(int edge, const ZQXFXVECTOR& p) const {
     const ZQXFXVECTOR& up = a.y < b.y ? b : a;
     if (p.y < low.y || p.y >= up.y) return 0;
     if (p.y == low.y) return p.x < low.x ? 1 : 0;
-    const int64_t t = ((int64_t(p.y) - low.y) * kOne) / (int64_t(up.y) - low.y);
+    const int64_t t = ((int64_t(p.y) - low.y) * zqxpoly::kOne) / (int64_t(up.y) - low.y);
     return int64_t(p.x) - low.x <= (t * (int64_t(up.x) - low.x)) >> 16 ? 1 : 0;
 }
 
@@ -268,11 +269,11 @@ int ZQXSGamePolygon::BallVsEdge(int edge, const ZQXFXVECTOR& p, int dist2) const
     const ZQXFXVECTOR& info = iEdgeInfo[edge];
     const int64_t dx = int64_t(p.x) - a.x, dy = int64_t(p.y) - a.y;
     const int64_t t = ((dx * info.x) >> 16) + ((dy * info.y) >> 16);
-    if (t < 0) return Sq(dx) + Sq(dy) <= dist2 ? -1 : 0;
-    if (t <= info.z) return Sq(dx) + Sq(dy) - Sq(t) <= dist2 ? 1 : 0;
+    if (t < 0) return zqxpoly::Sq(dx) + zqxpoly::Sq(dy) <= dist2 ? -1 : 0;
+    if (t <= info.z) return zqxpoly::Sq(dx) + zqxpoly::Sq(dy) - zqxpoly::Sq(t) <= dist2 ? 1 : 0;
     const ZQXFXVECTOR& b = iPoints[NextPoint(edge)];
     const int64_t ex = int64_t(p.x) - b.x, ey = int64_t(p.y) - b.y;
-    return Sq(ex) + Sq(ey) <= dist2 ? -2 : 0;
+    return zqxpoly::Sq(ex) + zqxpoly::Sq(ey) <= dist2 ? -2 : 0;
 }
 
 int ZQXSGamePolygon::PosTest(const ZQXFXVECTOR& p, int dist2) const {
@@ -309,11 +310,11 @@ int ZQXSGamePolygon::EdgeInGrid(int edge, int x, int y, int w, int h) const {
         if (!(both & bit)) continue;
         if (bit == 1 || bit == 4) {
             const int64_t side = bit == 1 ? left : right;
-            const int64_t at = a.y + ((((side - a.x) * kOne) / dx) * dy >> 16);
+            const int64_t at = a.y + ((((side - a.x) * zqxpoly::kOne) / dx) * dy >> 16);
             if (at >= bottom && at <= top) return 1;
         } else {
             const int64_t side = bit == 2 ? bottom : top;
-            const int64_t at = a.x + ((((side - a.y) * kOne) / dy) * dx >> 16);
+            const int64_t at = a.x + ((((side - a.y) * zqxpoly::kOne) / dy) * dx >> 16);
             if (at >= left && at <= right) return 1;
         }
     }

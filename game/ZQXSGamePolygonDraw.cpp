@@ -12,8 +12,6 @@
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXUI3DLayer.h"
 
-using namespace zqxpoly;
-
 namespace {
 
 // Just short of the middle, so that a line's joints never sit on a grid of
@@ -39,9 +37,9 @@ void Flash(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b, uint32_t colour, int dept
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y, dz = int64_t(b.z) - a.z;
     const int64_t j = int64_t(ZQXMath::Rand(seed) & 255) * 128 - 16384;
     const int64_t k = (j * size) >> 16;
-    const ZQXFXVECTOR m = {Sat(a.x + ((dx * kNearHalf) >> 16) + ((k * -dy) >> 16)),
-                           Sat(a.y + ((dy * kNearHalf) >> 16) + ((k * dx) >> 16)),
-                           Sat(a.z + ((dz * kNearHalf) >> 16) + ((k * dz) >> 16))};
+    const ZQXFXVECTOR m = {zqxpoly::Sat(a.x + ((dx * kNearHalf) >> 16) + ((k * -dy) >> 16)),
+                           zqxpoly::Sat(a.y + ((dy * kNearHalf) >> 16) + ((k * dx) >> 16)),
+                           zqxpoly::Sat(a.z + ((dz * kNearHalf) >> 16) + ((k * dz) >> 16))};
     Flash(a, m, colour, depth - 1, size, seed, vertices, colours);
     Flash(m, b, colour, depth - 1, size, seed, vertices, colours);
 }

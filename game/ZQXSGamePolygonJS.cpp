@@ -64,7 +64,7 @@ const JSFunctionSpec kSysFS[] = {ZQXJS_CALL("reset", ZQXSGamePolygonSys, Reset, 
                                  JS_FN("colideTest", sysNothing, 0, 0),
                                  JS_FS_END};
 
-const ZQXJSIntConstant kFlags[] = {
+const ZQXJSIntConstant kSGamePolygonFlags[] = {
     {"COLIDEMOVE", ZQXSGamePolygon::COLIDEMOVE},
     {"EVENTCHECK", ZQXSGamePolygon::EVENTCHECK},
     {"DRAWASLINE", ZQXSGamePolygon::DRAWASLINE},
@@ -95,7 +95,7 @@ ZQXJS_METHOD(ZQXSGamePolygon, getName) {
 ZQXJS_METHOD(ZQXSGamePolygon, setName) {
     if (args.length() > 0) self->sName = zqxJSArgText(cx, args, 0);
 }
-ZQXJS_METHOD(ZQXSGamePolygon, applyFrom) {
+ZQXJS_METHOD(ZQXSGamePolygon, sGamePolygonApplyFrom) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
@@ -151,7 +151,7 @@ const JSFunctionSpec kPolygonFS[] = {ZQXJS_GET("getId", ZQXSGamePolygon, iID),
                                      JS_FN("setId", SetInt<&ZQXSGamePolygon::iID>, 1, 0),
                                      JS_FN("getName", getName, 0, 0),
                                      JS_FN("setName", setName, 1, 0),
-                                     JS_FN("applyFrom", applyFrom, 1, 0),
+                                     JS_FN("applyFrom", sGamePolygonApplyFrom, 1, 0),
                                      ZQXJS_GET("getFlags", ZQXSGamePolygon, iFlags),
                                      JS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>, 1, 0),
                                      ZQXJS_GET("isClosed", ZQXSGamePolygon, iClosed),
@@ -178,7 +178,7 @@ int ZQXSGamePolygonSys::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPS
 }
 
 int ZQXSGamePolygonSys::InitStaticJSValues(JSContext* cx, JS::HandleObject proto) {
-    return zqxJSDefineConstants(cx, proto, kFlags);
+    return zqxJSDefineConstants(cx, proto, kSGamePolygonFlags);
 }
 
 JSObject* ZQXSGamePolygonSys::InitClass(JSContext* cx, JS::HandleObject global) {

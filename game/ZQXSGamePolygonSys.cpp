@@ -12,8 +12,6 @@
 #include "ZQXSGamePolygon.h"
 #include "ZQXSGamePolygonMath.h"
 
-using namespace zqxpoly;
-
 namespace {
 
 // floor(a / b) for b > 0.
@@ -184,7 +182,8 @@ void ZQXSGamePolygonSys::File(int index) {
                 rc1 = std::min(rc1, Clip(FloorDiv(std::max(x0, x1), iCellW) + 2, iColumns - 1));
             }
             for (int c = rc0; c <= rc1; ++c)
-                if (p.EdgeInGrid(e, Sat(int64_t(c) * iCellW), Sat(int64_t(r) * iCellH), iCellW, iCellH))
+                if (p.EdgeInGrid(e, zqxpoly::Sat(int64_t(c) * iCellW), zqxpoly::Sat(int64_t(r) * iCellH),
+                                 iCellW, iCellH))
                     lpCells[r * iColumns + c]->AddItem(ZQXPoint(index, e));
         }
     }
@@ -259,7 +258,7 @@ int ZQXSGamePolygonSys::GridColideTest(int groupMask, const ZQXTArray<ZQXPoint>*
         }
         return 0;
     }
-    const int dist2 = Sat((int64_t(r) * r) >> 16);
+    const int dist2 = zqxpoly::Sat((int64_t(r) * r) >> 16);
     if (kind & ZQColideChecker::ENTER_LEAVE) {
         if (!checker->lpResolver) return 0;
         for (int i = 0; i < cell->Num(); ++i) {
@@ -294,7 +293,7 @@ int ZQXSGamePolygonSys::GridColideTest(int groupMask, const ZQXTArray<ZQXPoint>*
             const ZQXFXVECTOR& v = checker->iDir;
             const int64_t dot = ((int64_t(normal.x) * v.x) >> 16) + ((int64_t(normal.y) * v.y) >> 16) +
                                 ((int64_t(normal.z) * v.z) >> 16);
-            checker->iReflect = Sat(2 * dot);
+            checker->iReflect = zqxpoly::Sat(2 * dot);
             checker->iFactor = p->iColideFactor;
             checker->iMoveWord = p->iBounce;
         }

@@ -12,36 +12,40 @@ ZQXJS_TRAITS(ZQXSGameStaticUnit, ZQXJSDerivedTraits<ZQXSGameStaticUnit, ZQX3DGam
 
 namespace {
 
-using U = ZQXSGameStaticUnit;
+using SGameStaticUnitU = ZQXSGameStaticUnit;
 
-ZQXJS_METHOD(U, setRotate) {
+ZQXJS_METHOD(SGameStaticUnitU, setRotate) {
     ZQXFXVECTOR axis = {0, 0, 0};
     zqxGameReadVector(cx, args, 0, axis);
     args.rval().setInt32(self->SetRotate(axis, zqxJSArgFixed(cx, args, 1)));
 }
 
-ZQXJS_METHOD(U, randomRotate) {
+ZQXJS_METHOD(SGameStaticUnitU, randomRotate) {
     self->RandomRotate(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 
 const JSFunctionSpec kStaticUnitFS[] = {
     JS_FN("setRotate", setRotate, 2, 0),
     JS_FN("randomRotate", randomRotate, 2, 0),
-    ZQXJS_SET_IF("setPosZMode", U, SetPosZMode, zqxJSArgIntIf),
-    ZQXJS_GET("getPosZMode", U, GetPosZMode),
-    ZQXJS_SET_IF("setDitUMode", U, SetDitUMode, zqxJSArgIntIf),
-    ZQXJS_GET("getDitUMode", U, GetDitUMode),
-    ZQXJS_SET_IF("setZOffset", U, SetZOffset, zqxJSArgFixedIf),
-    ZQXJS_GET("getZOffset", U, GetZOffset, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setApplyLight", U, SetApplyLight, zqxJSArgIntIf),
-    ZQXJS_GET("getApplyLight", U, GetApplyLight),
-    ZQXJS_SET_IF("setColideMode", U, SetColideMode, zqxJSArgIntIf),
-    ZQXJS_GET("getColideMode", U, GetColideMode),
+    ZQXJS_SET_IF("setPosZMode", SGameStaticUnitU, SetPosZMode, zqxJSArgIntIf),
+    ZQXJS_GET("getPosZMode", SGameStaticUnitU, GetPosZMode),
+    ZQXJS_SET_IF("setDitUMode", SGameStaticUnitU, SetDitUMode, zqxJSArgIntIf),
+    ZQXJS_GET("getDitUMode", SGameStaticUnitU, GetDitUMode),
+    ZQXJS_SET_IF("setZOffset", SGameStaticUnitU, SetZOffset, zqxJSArgFixedIf),
+    ZQXJS_GET("getZOffset", SGameStaticUnitU, GetZOffset, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setApplyLight", SGameStaticUnitU, SetApplyLight, zqxJSArgIntIf),
+    ZQXJS_GET("getApplyLight", SGameStaticUnitU, GetApplyLight),
+    ZQXJS_SET_IF("setColideMode", SGameStaticUnitU, SetColideMode, zqxJSArgIntIf),
+    ZQXJS_GET("getColideMode", SGameStaticUnitU, GetColideMode),
     JS_FS_END};
 
 const ZQXJSIntConstant kStaticUnitConstants[] = {
-    {"POSZ_NONE", U::POSZ_NONE},     {"POSZ_FIXED", U::POSZ_FIXED},       {"POSZ_OVER", U::POSZ_OVER},
-    {"DITU_NONE", U::DITU_NONE},     {"DITU_BYGROUND", U::DITU_BYGROUND}, {"DITU_HOVERGROUND", U::DITU_HOVERGROUND},
+    {"POSZ_NONE", SGameStaticUnitU::POSZ_NONE},
+    {"POSZ_FIXED", SGameStaticUnitU::POSZ_FIXED},
+    {"POSZ_OVER", SGameStaticUnitU::POSZ_OVER},
+    {"DITU_NONE", SGameStaticUnitU::DITU_NONE},
+    {"DITU_BYGROUND", SGameStaticUnitU::DITU_BYGROUND},
+    {"DITU_HOVERGROUND", SGameStaticUnitU::DITU_HOVERGROUND},
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-int64_t Sq(int a) {
+int64_t SGameStoneUnitColideSq(int a) {
     return (int64_t(a) * a) >> 16;
 }
 
@@ -128,7 +128,8 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     if (iSpeedValue != 0 || q->iSpeedValue == 0) return ZQXSGameStaticUnit::ColideTest(q);
     const int64_t R2 = (R * R) >> 16;
     auto dist2 = [this](const ZQXFXVECTOR& p) {
-        return Sq(p.x - iPos.x) + Sq(p.y - iPos.y) + Sq(p.z - iPos.z);
+        return SGameStoneUnitColideSq(p.x - iPos.x) + SGameStoneUnitColideSq(p.y - iPos.y) +
+               SGameStoneUnitColideSq(p.z - iPos.z);
     };
     if (dist2(q->iPos1) < R2 || dist2(q->iPos2) >= R2) return 0;
     if (iColideMode == COLIDE_TRIGGER) return kind & kTriggerSegments ? TriggerAnswer(q) : 0;

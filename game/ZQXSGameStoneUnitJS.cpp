@@ -13,23 +13,25 @@ ZQXJS_TRAITS(ZQXSGameStoneUnit, ZQXJSDerivedTraits<ZQXSGameStoneUnit, ZQX3DGameU
 
 namespace {
 
-using U = ZQXSGameStoneUnit;
+using SGameStoneUnitU = ZQXSGameStoneUnit;
 
 // A vector setter: nothing without an array.
-template <int (U::*Set)(const ZQXFXVECTOR&)> bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        if (zqxGameReadVector(cx, args, 0, v)) (self->*Set)(v);
-    });
+template <int (SGameStoneUnitU::*Set)(const ZQXFXVECTOR&)>
+bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<SGameStoneUnitU>(cx, argc, vp,
+                                      [](JSContext* cx, const JS::CallArgs& args, SGameStoneUnitU* self) {
+                                          ZQXFXVECTOR v = {0, 0, 0};
+                                          if (zqxGameReadVector(cx, args, 0, v)) (self->*Set)(v);
+                                      });
 }
 
-ZQXJS_METHOD(U, setSpeed) {
+ZQXJS_METHOD(SGameStoneUnitU, sGameStoneUnitSetSpeed) {
     ZQXFXVECTOR v = {0, 0, 0};
     if (zqxGameReadVector(cx, args, 0, v)) self->SetSpeed(v);
     args.rval().setInt32(0);
 }
 
-ZQXJS_METHOD(U, setExFrcn) {
+ZQXJS_METHOD(SGameStoneUnitU, setExFrcn) {
     ZQXFXVECTOR gaps = {0, 0, 0}, factors = {0, 0, 0};
     self->GetExFrcnGap(gaps);
     self->GetExFrcnFactor(factors);
@@ -38,17 +40,19 @@ ZQXJS_METHOD(U, setExFrcn) {
 }
 
 // A vector getter: the vector written into the array argument.
-template <int (U::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        (self->*Get)(v);
-        zqxGameWriteVector(cx, args, 0, v);
-    });
+template <int (SGameStoneUnitU::*Get)(ZQXFXVECTOR&)>
+bool SGameStoneUnitGetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<SGameStoneUnitU>(cx, argc, vp,
+                                      [](JSContext* cx, const JS::CallArgs& args, SGameStoneUnitU* self) {
+                                          ZQXFXVECTOR v = {0, 0, 0};
+                                          (self->*Get)(v);
+                                          zqxGameWriteVector(cx, args, 0, v);
+                                      });
 }
 
 // Without a readable flag nothing changes; without a readable gap the
 // current one stays.
-ZQXJS_METHOD(U, setDCSyncMove) {
+ZQXJS_METHOD(SGameStoneUnitU, setDCSyncMove) {
     int on = self->IsDCSyncMove(), gap = self->GetDCSyncMoveFrame();
     if (!zqxJSArgIntIf(cx, args, 0, on)) return;
     zqxJSArgIntIf(cx, args, 1, gap);
@@ -56,36 +60,36 @@ ZQXJS_METHOD(U, setDCSyncMove) {
 }
 
 const JSFunctionSpec kStoneUnitFS[] = {
-    JS_FN("setSpeed", setSpeed, 1, 0),
-    JS_FN("addMoveSpeed", SetVector<&U::AddMoveSpeed>, 1, 0),
-    ZQXJS_GET("getSpeedValue", U, GetSpeedValue, ZQXJSHudFixed),
-    ZQXJS_GET("getMoveCallbacks", U, GetMoveCallbacks),
-    ZQXJS_SET_IF("setMoveCallbacks", U, SetMoveCallbacks, zqxJSArgIntIf),
-    ZQXJS_GET("getMinSpeed", U, GetMinSpeed, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setMinSpeed", U, SetMinSpeed, zqxJSArgFixedIf),
-    ZQXJS_GET("getFrcnGap", U, GetFrcnGap, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setFrcnGap", U, SetFrcnGap, zqxJSArgFixedIf),
-    ZQXJS_GET("getFrcnFactor", U, GetFrcnFactor, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setFrcnFactor", U, SetFrcnFactor, zqxJSArgFixedIf),
+    JS_FN("setSpeed", sGameStoneUnitSetSpeed, 1, 0),
+    JS_FN("addMoveSpeed", SetVector<&SGameStoneUnitU::AddMoveSpeed>, 1, 0),
+    ZQXJS_GET("getSpeedValue", SGameStoneUnitU, GetSpeedValue, ZQXJSHudFixed),
+    ZQXJS_GET("getMoveCallbacks", SGameStoneUnitU, GetMoveCallbacks),
+    ZQXJS_SET_IF("setMoveCallbacks", SGameStoneUnitU, SetMoveCallbacks, zqxJSArgIntIf),
+    ZQXJS_GET("getMinSpeed", SGameStoneUnitU, GetMinSpeed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setMinSpeed", SGameStoneUnitU, SetMinSpeed, zqxJSArgFixedIf),
+    ZQXJS_GET("getFrcnGap", SGameStoneUnitU, GetFrcnGap, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setFrcnGap", SGameStoneUnitU, SetFrcnGap, zqxJSArgFixedIf),
+    ZQXJS_GET("getFrcnFactor", SGameStoneUnitU, GetFrcnFactor, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setFrcnFactor", SGameStoneUnitU, SetFrcnFactor, zqxJSArgFixedIf),
     JS_FN("setExFrcn", setExFrcn, 2, 0),
-    JS_FN("getExFrcnGap", GetVector<&U::GetExFrcnGap>, 1, 0),
-    JS_FN("getExFrcnFactor", GetVector<&U::GetExFrcnFactor>, 1, 0),
-    ZQXJS_GET("isAccSpeedOn", U, IsAccSpeedOn),
-    ZQXJS_SET_IF("setAccSpeedOn", U, SetAccSpeedOn, zqxJSArgIntIf),
-    JS_FN("setAccSpeed", SetVector<&U::SetAccSpeed>, 1, 0),
-    JS_FN("getAccSpeed", GetVector<&U::GetAccSpeed>, 1, 0),
-    ZQXJS_GET("getRot2Speed", U, GetRot2Speed, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setRot2Speed", U, SetRot2Speed, zqxJSArgFixedIf),
+    JS_FN("getExFrcnGap", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnGap>, 1, 0),
+    JS_FN("getExFrcnFactor", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnFactor>, 1, 0),
+    ZQXJS_GET("isAccSpeedOn", SGameStoneUnitU, IsAccSpeedOn),
+    ZQXJS_SET_IF("setAccSpeedOn", SGameStoneUnitU, SetAccSpeedOn, zqxJSArgIntIf),
+    JS_FN("setAccSpeed", SetVector<&SGameStoneUnitU::SetAccSpeed>, 1, 0),
+    JS_FN("getAccSpeed", SGameStoneUnitGetVector<&SGameStoneUnitU::GetAccSpeed>, 1, 0),
+    ZQXJS_GET("getRot2Speed", SGameStoneUnitU, GetRot2Speed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setRot2Speed", SGameStoneUnitU, SetRot2Speed, zqxJSArgFixedIf),
     JS_FN("setDCSyncMove", setDCSyncMove, 2, 0),
-    ZQXJS_GET("isDCSyncMove", U, IsDCSyncMove),
-    ZQXJS_GET("getDCSyncMoveFrame", U, GetDCSyncMoveFrame),
+    ZQXJS_GET("isDCSyncMove", SGameStoneUnitU, IsDCSyncMove),
+    ZQXJS_GET("getDCSyncMoveFrame", SGameStoneUnitU, GetDCSyncMoveFrame),
     JS_FS_END};
 
 const ZQXJSIntConstant kStoneUnitConstants[] = {
-    {"MOVE_START", U::MOVE_START},
-    {"MOVE_STOP", U::MOVE_STOP},
-    {"MOVE_COLIDE", U::MOVE_COLIDE},
-    {"MOVE_EVENT", U::MOVE_EVENT},
+    {"MOVE_START", SGameStoneUnitU::MOVE_START},
+    {"MOVE_STOP", SGameStoneUnitU::MOVE_STOP},
+    {"MOVE_COLIDE", SGameStoneUnitU::MOVE_COLIDE},
+    {"MOVE_EVENT", SGameStoneUnitU::MOVE_EVENT},
 };
 
 } // namespace

@@ -12,12 +12,12 @@ namespace {
 
 // The description's handlers may drop the unit (it is held). -1 (nothing
 // applied) when the argument is no object.
-ZQXJS_METHOD(ZQXSGameUnit, applyFrom) {
+ZQXJS_METHOD(ZQXSGameUnit, sGameSubNodeUnitApplyFrom) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
 
-const JSFunctionSpec kSubUnitFS[] = {JS_FN("applyFrom", applyFrom, 1, 0), JS_FS_END};
+const JSFunctionSpec kSubUnitFS[] = {JS_FN("applyFrom", sGameSubNodeUnitApplyFrom, 1, 0), JS_FS_END};
 
 } // namespace
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-const int kHalfTurn = 205887;
-const int kTurn = 411774;
+const int kSGameTowerUnitRotHalfTurn = 205887;
+const int kSGameTowerUnitRotTurn = 411774;
 
 // cur moves towards tgt by step; within one step it arrives.
 int Approach(int cur, int tgt, int64_t step) {
@@ -45,7 +45,7 @@ void ZQXSGameTowerUnit::ShowAngle() {
 }
 
 int ZQXSGameTowerUnit::SetCurAngle(int a) {
-    iCurAngle = zqxGameNormAngle(a) - kHalfTurn;
+    iCurAngle = zqxGameNormAngle(a) - kSGameTowerUnitRotHalfTurn;
     ShowAngle();
     return 0;
 }
@@ -131,7 +131,7 @@ void ZQXSGameTowerUnit::FollowStep() {
     else
         iCurRotSpeed = d >> 1; // half the rest
     int a = zqxGameNormAngle(Wrap(iCurAngle, iCurRotSpeed));
-    if (a > kHalfTurn) a -= kTurn;
+    if (a > kSGameTowerUnitRotHalfTurn) a -= kSGameTowerUnitRotTurn;
     iCurAngle = a;
     ShowAngle();
 }

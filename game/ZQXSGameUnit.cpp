@@ -292,7 +292,7 @@ int ZQXSGameUnit::GetHeadDitV(ZQXFXVECTOR& v) {
 
 namespace {
 
-ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
+ZQXFXVECTOR SGameUnitCross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return {ZQXMath::FxMul(a.y, b.z) - ZQXMath::FxMul(a.z, b.y),
             ZQXMath::FxMul(a.z, b.x) - ZQXMath::FxMul(a.x, b.z),
             ZQXMath::FxMul(a.x, b.y) - ZQXMath::FxMul(a.y, b.x)};
@@ -301,8 +301,8 @@ ZQXFXVECTOR Cross(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
 } // namespace
 
 void zqxMakeTMByPosnDit(ZQXFXMATRIX& m, const ZQXFXVECTOR& pos, const ZQXFXVECTOR& up, const ZQXFXVECTOR& dit) {
-    const ZQXFXVECTOR y = Cross(dit, up);
-    const ZQXFXVECTOR x = Cross(y, dit);
+    const ZQXFXVECTOR y = SGameUnitCross(dit, up);
+    const ZQXFXVECTOR x = SGameUnitCross(y, dit);
     ZQX3DMath::ZeroMatrix(m);
     const ZQXFXVECTOR rows[4] = {x, y, dit, pos};
     for (int r = 0; r < 4; ++r) {

@@ -11,14 +11,14 @@ namespace {
 
 // Setting the HP fires the mark and damage callbacks, which may drop the
 // owning unit and so the record: the owner is held.
-ZQX3DGameUnit* Owner(ZQXSGameUnitHP* hp) {
+ZQX3DGameUnit* SGameUnitHPOwner(ZQXSGameUnitHP* hp) {
     return hp->GetOwner();
 }
 
 } // namespace
 
 ZQXJS_TRAITS(ZQXSGameUnitHP, ZQXJSSlotTraits<ZQXSGameUnitHP, ZQXSGameUnitHP::kClass,
-                                             ZQXGameOwnedHold<ZQXSGameUnitHP, &Owner>>);
+                                             ZQXGameOwnedHold<ZQXSGameUnitHP, &SGameUnitHPOwner>>);
 
 namespace {
 

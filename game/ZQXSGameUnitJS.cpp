@@ -10,23 +10,23 @@
 
 namespace {
 
-using U = ZQXSGameUnit;
+using SGameUnitU = ZQXSGameUnit;
 
-ZQXSGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
+ZQXSGameUnit* SGameUnitUnitArg(const JS::CallArgs& args, unsigned i) {
     return zqxJSNativeArg<ZQXSGameUnit>(args, i);
 }
 
-void SetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
+void SGameUnitSetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
     args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
 // The description's handlers may drop the unit (it is held).
-ZQXJS_METHOD(U, applyFrom) {
+ZQXJS_METHOD(SGameUnitU, sGameUnitApplyFrom) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
 
-ZQXJS_METHOD(U, place) {
+ZQXJS_METHOD(SGameUnitU, place) {
     ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 0);
     self->Place(pos, zqxJSArgFixed(cx, args, 1));
     ZQXFXVECTOR placed = {0, 0, 0};
@@ -35,92 +35,93 @@ ZQXJS_METHOD(U, place) {
 }
 
 // null or undefined: no model.
-ZQXJS_METHOD(U, setUnitNode) {
+ZQXJS_METHOD(SGameUnitU, setUnitNode) {
     self->SetUnitNode(args.get(0).isNullOrUndefined() ? ZQXString() : zqxJSArgText(cx, args, 0));
 }
 
-template <int (U::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
+template <int (SGameUnitU::*Get)(ZQXFXVECTOR&)>
+bool SGameUnitGetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<SGameUnitU>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, SGameUnitU* self) {
         ZQXFXVECTOR v = {0, 0, 0};
         (self->*Get)(v);
         zqxGameWriteVector(cx, args, 0, v);
     });
 }
 
-ZQXJS_METHOD(U, getNode) {
+ZQXJS_METHOD(SGameUnitU, getNode) {
     args.rval().setObjectOrNull(self->GetNode_JS());
 }
 
-ZQXJS_METHOD(U, takeDamage) {
+ZQXJS_METHOD(SGameUnitU, sGameUnitTakeDamage) {
     args.rval().setInt32(self->TakeDamage(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1)));
 }
 
-ZQXJS_METHOD(U, getHP) {
+ZQXJS_METHOD(SGameUnitU, getHP) {
     ZQXSGameUnitHP* hp = self->GetHP(zqxJSArgInt(cx, args, 0));
     args.rval().setObjectOrNull(hp ? hp->GetJSObject(1) : nullptr);
 }
 
-ZQXJS_METHOD(U, addHP) {
+ZQXJS_METHOD(SGameUnitU, addHP) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(self->AddHP(cx, desc));
 }
 
-ZQXJS_METHOD(U, insertHP) {
+ZQXJS_METHOD(SGameUnitU, insertHP) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 1));
     args.rval().setInt32(self->InsertHP(cx, zqxJSArgInt(cx, args, 0), desc));
 }
 
-ZQXJS_METHOD(U, getFather) {
-    SetUnitResult(args, self->GetFather());
+ZQXJS_METHOD(SGameUnitU, getFather) {
+    SGameUnitSetUnitResult(args, self->GetFather());
 }
 
-ZQXJS_METHOD(U, getSubUnitById) {
-    SetUnitResult(args, self->GetSubUnitById(zqxJSArgInt(cx, args, 0)));
+ZQXJS_METHOD(SGameUnitU, getSubUnitById) {
+    SGameUnitSetUnitResult(args, self->GetSubUnitById(zqxJSArgInt(cx, args, 0)));
 }
 
-ZQXJS_METHOD(U, getSubUnitByName) {
-    SetUnitResult(args, self->GetSubUnitByName(zqxJSArgText(cx, args, 0)));
+ZQXJS_METHOD(SGameUnitU, getSubUnitByName) {
+    SGameUnitSetUnitResult(args, self->GetSubUnitByName(zqxJSArgText(cx, args, 0)));
 }
 
 // The tree methods with one unit argument.
-template <int (U::*Op)(ZQXSGameUnit*)> bool TreeOp(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<U>(cx, argc, vp, [](JSContext*, const JS::CallArgs& args, U* self) {
-        args.rval().setInt32((self->*Op)(UnitArg(args, 0)));
+template <int (SGameUnitU::*Op)(ZQXSGameUnit*)> bool TreeOp(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<SGameUnitU>(cx, argc, vp, [](JSContext*, const JS::CallArgs& args, SGameUnitU* self) {
+        args.rval().setInt32((self->*Op)(SGameUnitUnitArg(args, 0)));
     });
 }
 
-ZQXJS_METHOD(U, insertBefore) {
-    args.rval().setInt32(self->InsertBefore(UnitArg(args, 0), UnitArg(args, 1)));
+ZQXJS_METHOD(SGameUnitU, insertBefore) {
+    args.rval().setInt32(self->InsertBefore(SGameUnitUnitArg(args, 0), SGameUnitUnitArg(args, 1)));
 }
 
 const JSFunctionSpec kGameUnitFS[] = {
-    JS_FN("applyFrom", applyFrom, 1, 0),
+    JS_FN("applyFrom", sGameUnitApplyFrom, 1, 0),
     JS_FN("place", place, 2, 0),
     JS_FN("setUnitNode", setUnitNode, 1, 0),
-    ZQXJS_SET("setHeadDit", U, SetHeadDit, ZQXJSHudFixed),
-    ZQXJS_GET("getHeadDit", U, GetHeadDit, ZQXJSHudFixed),
-    JS_FN("getHeadDitV", GetVector<&U::GetHeadDitV>, 1, 0),
-    JS_FN("getSpeed", GetVector<&U::GetSpeed>, 1, 0),
+    ZQXJS_SET("setHeadDit", SGameUnitU, SetHeadDit, ZQXJSHudFixed),
+    ZQXJS_GET("getHeadDit", SGameUnitU, GetHeadDit, ZQXJSHudFixed),
+    JS_FN("getHeadDitV", SGameUnitGetVector<&SGameUnitU::GetHeadDitV>, 1, 0),
+    JS_FN("getSpeed", SGameUnitGetVector<&SGameUnitU::GetSpeed>, 1, 0),
     JS_FN("getNode", getNode, 0, 0),
-    JS_FN("takeDamage", takeDamage, 2, 0),
-    ZQXJS_CALL("getHPByType", U, GetHPByType, 2),
-    ZQXJS_CALL("getHPByTag", U, GetHPByTag, 2),
+    JS_FN("takeDamage", sGameUnitTakeDamage, 2, 0),
+    ZQXJS_CALL("getHPByType", SGameUnitU, GetHPByType, 2),
+    ZQXJS_CALL("getHPByTag", SGameUnitU, GetHPByTag, 2),
     JS_FN("getHP", getHP, 1, 0),
     JS_FN("addHP", addHP, 1, 0),
     JS_FN("insertHP", insertHP, 2, 0),
     JS_FN("getFather", getFather, 0, 0),
     JS_FN("getSubUnitById", getSubUnitById, 1, 0),
     JS_FN("getSubUnitByName", getSubUnitByName, 1, 0),
-    JS_FN("appendChild", TreeOp<&U::AppendChild>, 1, 0),
+    JS_FN("appendChild", TreeOp<&SGameUnitU::AppendChild>, 1, 0),
     JS_FN("insertBefore", insertBefore, 2, 0),
-    JS_FN("removeChild", TreeOp<&U::RemoveChild>, 1, 0),
-    JS_FN("hasChild", TreeOp<&U::HasChild>, 1, 0),
-    ZQXJS_CALL("getAniRange", U, GetAniRange, 0),
-    ZQXJS_CALL("setAniFrame", U, SetAniFrame, 1),
-    ZQXJS_CALL("startAni", U, StartAni, 4),
-    ZQXJS_CALL("stopAni", U, StopAni, 0),
-    ZQXJS_CALL("setNetworkHost", U, SetNetworkHost, 1),
-    ZQXJS_CALL("isNetworkHost", U, IsNetworkHost, 0),
+    JS_FN("removeChild", TreeOp<&SGameUnitU::RemoveChild>, 1, 0),
+    JS_FN("hasChild", TreeOp<&SGameUnitU::HasChild>, 1, 0),
+    ZQXJS_CALL("getAniRange", SGameUnitU, GetAniRange, 0),
+    ZQXJS_CALL("setAniFrame", SGameUnitU, SetAniFrame, 1),
+    ZQXJS_CALL("startAni", SGameUnitU, StartAni, 4),
+    ZQXJS_CALL("stopAni", SGameUnitU, StopAni, 0),
+    ZQXJS_CALL("setNetworkHost", SGameUnitU, SetNetworkHost, 1),
+    ZQXJS_CALL("isNetworkHost", SGameUnitU, IsNetworkHost, 0),
     JS_FS_END};
 
 } // namespace

@@ -10,22 +10,22 @@ ZQXJS_TRAITS(ZQXSGameUserUnit, ZQXJSDerivedTraits<ZQXSGameUserUnit, ZQX3DGameUni
 
 namespace {
 
-using U = ZQXSGameUserUnit;
+using SGameUserUnitU = ZQXSGameUserUnit;
 
 JSObject* ObjectOf(ZQXSGameUnit* unit) {
     return unit ? unit->GetJSObject(1) : nullptr;
 }
 
-ZQXJS_METHOD(U, getEngine) {
+ZQXJS_METHOD(SGameUserUnitU, getEngine) {
     args.rval().setObjectOrNull(self->GetEngine());
 }
 
-ZQXJS_METHOD(U, getTarget) {
+ZQXJS_METHOD(SGameUserUnitU, sGameUserUnitGetTarget) {
     args.rval().setObjectOrNull(ObjectOf(self->GetTarget()));
 }
 
 // No object: no target.
-ZQXJS_METHOD(U, setTarget) {
+ZQXJS_METHOD(SGameUserUnitU, setTarget) {
     if (!args.get(0).isObject()) {
         self->SetTarget(nullptr);
         return;
@@ -35,7 +35,7 @@ ZQXJS_METHOD(U, setTarget) {
 
 // null unless the mask and range (and a minimum cosine given) are read;
 // no minimum cosine is 0.
-ZQXJS_METHOD(U, lockTarget) {
+ZQXJS_METHOD(SGameUserUnitU, lockTarget) {
     int mask = 0, range = 0, minCos2 = 0;
     args.rval().setNull();
     if (!zqxJSArgIntIf(cx, args, 0, mask) || !zqxJSArgFixedIf(cx, args, 1, range)) return;
@@ -45,15 +45,15 @@ ZQXJS_METHOD(U, lockTarget) {
 
 const JSFunctionSpec kUserUnitFS[] = {
     JS_FN("getEngine", getEngine, 0, 0),
-    ZQXJS_GET("getRotSpeed", U, GetRotSpeed, ZQXJSHudFixed),
-    ZQXJS_GET("getTgtRotSpeed", U, GetTgtRotSpeed, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setTgtRotSpeed", U, SetTgtRotSpeed, zqxJSArgFixedIf),
-    ZQXJS_GET("getAccRotSpeed", U, GetAccRotSpeed, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setAccRotSpeed", U, SetAccRotSpeed, zqxJSArgFixedIf),
-    JS_FN("getTarget", getTarget, 0, 0),
+    ZQXJS_GET("getRotSpeed", SGameUserUnitU, GetRotSpeed, ZQXJSHudFixed),
+    ZQXJS_GET("getTgtRotSpeed", SGameUserUnitU, GetTgtRotSpeed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setTgtRotSpeed", SGameUserUnitU, SetTgtRotSpeed, zqxJSArgFixedIf),
+    ZQXJS_GET("getAccRotSpeed", SGameUserUnitU, GetAccRotSpeed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setAccRotSpeed", SGameUserUnitU, SetAccRotSpeed, zqxJSArgFixedIf),
+    JS_FN("getTarget", sGameUserUnitGetTarget, 0, 0),
     JS_FN("setTarget", setTarget, 1, 0),
     JS_FN("lockTarget", lockTarget, 3, 0),
-    ZQX_WARMAC_ARMS_FS(U),
+    ZQX_WARMAC_ARMS_FS(SGameUserUnitU),
     JS_FS_END};
 
 } // namespace

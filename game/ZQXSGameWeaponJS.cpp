@@ -13,14 +13,14 @@ namespace {
 
 // Firing runs the weapon's events and its bullets' hits, which may drop
 // the armed unit and so the weapon: the unit is held.
-ZQX3DGameUnit* Owner(ZQXSGameWeapon* weapon) {
+ZQX3DGameUnit* SGameWeaponOwner(ZQXSGameWeapon* weapon) {
     return weapon->lpWarMac ? weapon->lpWarMac->GetWarMacOwnerUnit() : nullptr;
 }
 
 } // namespace
 
-ZQXJS_TRAITS(ZQXSGameWeapon,
-             ZQXJSSlotTraits<ZQXSGameWeapon, ZQXSGameWeapon::kClass, ZQXGameOwnedHold<ZQXSGameWeapon, &Owner>>);
+ZQXJS_TRAITS(ZQXSGameWeapon, ZQXJSSlotTraits<ZQXSGameWeapon, ZQXSGameWeapon::kClass,
+                                             ZQXGameOwnedHold<ZQXSGameWeapon, &SGameWeaponOwner>>);
 
 namespace {
 

@@ -12,45 +12,45 @@ ZQXJS_TRAITS(ZQXSeaGnd, ZQXJSDerivedTraits<ZQXSeaGnd, ZQXGround>);
 
 namespace {
 
-ZQXJS_METHOD(ZQXSeaGnd, addMarkType) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkType) {
     args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(args, 1, 0)));
 }
-ZQXJS_METHOD(ZQXSeaGnd, addMark) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMark) {
     args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxGamePositionArg(cx, args, 1),
                                           zqxJSArgFixed(cx, args, 2)));
 }
-ZQXJS_METHOD(ZQXSeaGnd, addMarkByNode) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkByNode) {
     args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(args, 0, -1),
                                                 ZQX3DNode::NodeOf(args.get(1)), zqxJSArgFixed(cx, args, 2)));
 }
-ZQXJS_METHOD(ZQXSeaGnd, removeMark) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndRemoveMark) {
     if (ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1))) self->RemoveMark(mark);
 }
-ZQXJS_METHOD(ZQXSeaGnd, getMark) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndGetMark) {
     ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1));
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
-ZQXJS_METHOD(ZQXSeaGnd, setHotNode) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndSetHotNode) {
     self->SetHotNode(ZQX3DNode::NodeOf(args.get(0)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, setHotPos) {
     args.rval().setInt32(self->SetHotPos(zqxGamePositionArg(cx, args, 0)));
 }
 // Both values are converted; the sea has no fog to change.
-ZQXJS_METHOD(ZQXSeaGnd, setFogRange) {
+ZQXJS_METHOD(ZQXSeaGnd, seaGndSetFogRange) {
     zqxJSArgFixed(cx, args, 0);
     zqxJSArgFixed(cx, args, 1);
     args.rval().setInt32(0);
 }
 
-const JSFunctionSpec kSeaGroundFS[] = {JS_FN("addMarkType", addMarkType, 0, 0),
-                                       JS_FN("addMark", addMark, 0, 0),
-                                       JS_FN("addMarkByNode", addMarkByNode, 0, 0),
-                                       JS_FN("removeMark", removeMark, 0, 0),
-                                       JS_FN("getMark", getMark, 0, 0),
-                                       JS_FN("setHotNode", setHotNode, 0, 0),
+const JSFunctionSpec kSeaGroundFS[] = {JS_FN("addMarkType", seaGndAddMarkType, 0, 0),
+                                       JS_FN("addMark", seaGndAddMark, 0, 0),
+                                       JS_FN("addMarkByNode", seaGndAddMarkByNode, 0, 0),
+                                       JS_FN("removeMark", seaGndRemoveMark, 0, 0),
+                                       JS_FN("getMark", seaGndGetMark, 0, 0),
+                                       JS_FN("setHotNode", seaGndSetHotNode, 0, 0),
                                        JS_FN("setHotPos", setHotPos, 0, 0),
-                                       JS_FN("setFogRange", setFogRange, 0, 0),
+                                       JS_FN("setFogRange", seaGndSetFogRange, 0, 0),
                                        JS_FS_END};
 
 } // namespace

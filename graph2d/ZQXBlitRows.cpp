@@ -241,3 +241,7 @@ void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step) {
 }
 
 } // namespace ZQXBlit
+
+// The file is compiled together with its neighbours in a unity build.
+#undef ZQX_AVX2
+#undef ZQX_BLIT_AVX2

@@ -19,7 +19,7 @@ void SetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
     args.rval().setObjectOrNull(item ? item->GetJSObject(1) : nullptr);
 }
 
-void SetAdjusterResult(const JS::CallArgs& args, ZQX3DTMAdjuster* adj) {
+void HudItemSetAdjusterResult(const JS::CallArgs& args, ZQX3DTMAdjuster* adj) {
     args.rval().setObjectOrNull(adj ? adj->GetJSObject(1) : nullptr);
 }
 
@@ -129,17 +129,17 @@ ZQXJS_METHOD(ZQX3DHudItem, setFlash) {
     self->SetFlash(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getFirstAdTM) {
-    SetAdjusterResult(args, self->GetFirstAdTM());
+    HudItemSetAdjusterResult(args, self->GetFirstAdTM());
 }
 ZQXJS_METHOD(ZQX3DHudItem, addAdTMFirst) {
-    SetAdjusterResult(args, self->AddAdTMFirst(zqxJSArgText(cx, args, 0)));
+    HudItemSetAdjusterResult(args, self->AddAdTMFirst(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, addAdTMLast) {
-    SetAdjusterResult(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
+    HudItemSetAdjusterResult(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, insertAdTM) {
     ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
-    SetAdjusterResult(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
+    HudItemSetAdjusterResult(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudItem, removeAdTM) {
     self->RemoveAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);

@@ -13,7 +13,7 @@ namespace {
 
 const JSClass kListBoxClass = ZQXJS_CLASS("ZQXHudListBox");
 
-void SetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
+void HudListBoxSetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
     args.rval().setObjectOrNull(item ? item->GetJSObject(1) : nullptr);
 }
 
@@ -34,19 +34,19 @@ ZQXJS_METHOD(ZQX3DHudListBox, insertItemsAt) {
     args.rval().setInt32(self->InsertItemsAt(cx, list, zqxJSArgInt(cx, args, 1)));
 }
 // The list's scroll position (the item's vector form is hidden here).
-ZQXJS_METHOD(ZQX3DHudListBox, getShowPos) {
+ZQXJS_METHOD(ZQX3DHudListBox, hudListBoxGetShowPos) {
     args.rval().setInt32(self->GetShowPos());
 }
-ZQXJS_METHOD(ZQX3DHudListBox, setShowPos) {
+ZQXJS_METHOD(ZQX3DHudListBox, hudListBoxSetShowPos) {
     args.rval().setInt32(self->SetShowPos(zqxJSArgFixed(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, indexOf) {
     ZQXString id;
     if (args.length() > 0) zqxJSVAL2String(cx, args[0], id);
-    SetItemResult(args, self->IndexOf(id));
+    HudListBoxSetItemResult(args, self->IndexOf(id));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, itemAt) {
-    SetItemResult(args, self->ItemAt(zqxJSArgInt(cx, args, 0)));
+    HudListBoxSetItemResult(args, self->ItemAt(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, setSideIcon) {
     JSObject* obj = zqxJSArgObject(args, 1);
@@ -54,7 +54,7 @@ ZQXJS_METHOD(ZQX3DHudListBox, setSideIcon) {
         self->SetSideIcon(zqxJSArgInt(cx, args, 0), obj ? ZQX3DHudItem::ItemOf(obj) : nullptr));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, getSideIcon) {
-    SetItemResult(args, self->GetSideIcon(zqxJSArgInt(cx, args, 0)));
+    HudListBoxSetItemResult(args, self->GetSideIcon(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, getItemStateSize) {
     args.rval().setNumber(
@@ -80,8 +80,8 @@ const JSFunctionSpec kListBoxFS[] = {
     JS_FN("addItems", addItems, 1, 0),
     JS_FN("insertItemsAt", insertItemsAt, 2, 0),
     ZQXJS_CALL("clearItems", ZQX3DHudListBox, ClearItems, 0),
-    JS_FN("getShowPos", getShowPos, 0, 0),
-    JS_FN("setShowPos", setShowPos, 1, 0),
+    JS_FN("getShowPos", hudListBoxGetShowPos, 0, 0),
+    JS_FN("setShowPos", hudListBoxSetShowPos, 1, 0),
     ZQXJS_CALL("isItemShowed", ZQX3DHudListBox, IsItemShowed, 1),
     ZQXJS_CALL("showItem", ZQX3DHudListBox, ShowItem, 1),
     ZQXJS_CALL("showItems", ZQX3DHudListBox, ShowItems, 2),

@@ -17,7 +17,7 @@ int Mul(int a, int64_t b) {
 }
 
 // 16.16 square of a, in 64 bits: no overflow for any 32-bit a.
-int64_t Square(int a) {
+int64_t HudMapSquare(int a) {
     return (int64_t(a) * a) >> 16;
 }
 
@@ -83,7 +83,8 @@ int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
     const ZQXFXVECTOR t = ZQX3DMath::TransformVector(v, iMapTM);
     const int hw = iW / 2, hh = iH / 2;
     if (iMode == RING) {
-        const int64_t l = ZQX3DMath::SqrtBisectWide(Square(t.x) + Square(t.y) + Square(t.z));
+        const int64_t l =
+            ZQX3DMath::SqrtBisectWide(HudMapSquare(t.x) + HudMapSquare(t.y) + HudMapSquare(t.z));
         if (l <= 0) return 0; // no direction to put it on the ring
         const int r = ZQXFx::Sum(iW, iEdgeSize);
         v = ZQXFXVECTOR{ZQXFx::Sum(hw, Along(t.x, l, r)), ZQXFx::Sum(hh, Along(t.y, l, r)), Along(t.z, l, r)};
@@ -93,8 +94,8 @@ int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
     const int y = iRotate ? ZQXMath::FxWrap(-int64_t(t.x)) : t.y;
     v = ZQXFXVECTOR{ZQXFx::Sum(hw, x), ZQXFx::Sum(hh, y), 0};
     if (iMode != CIRCLE) return -hw <= x && x <= hw && -hh <= y && y <= hh ? 1 : 0;
-    const int64_t d2 = Square(x) + Square(y);
-    if (d2 < Square(hw)) return 1;
+    const int64_t d2 = HudMapSquare(x) + HudMapSquare(y);
+    if (d2 < HudMapSquare(hw)) return 1;
     if (!iEdgeMark) return 0;
     const int64_t l = ZQX3DMath::SqrtBisectWide(d2);
     if (l <= 0) return 1; // a map without width: the point stays at its centre

@@ -12,30 +12,30 @@ namespace {
 
 const JSClass kMenuDockClass = ZQXJS_CLASS("ZQXHudMenuDock");
 
-ZQXJS_METHOD(ZQX3DHudMenuDock, indexOf) {
+ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockIndexOf) {
     args.rval().setInt32(self->IndexOf(zqxJSArgText(cx, args, 0)));
 }
-ZQXJS_METHOD(ZQX3DHudMenuDock, addItem) {
+ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockAddItem) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(self->AddItem(cx, desc));
 }
-ZQXJS_METHOD(ZQX3DHudMenuDock, insertItemAt) {
+ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockInsertItemAt) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(self->InsertItemAt(cx, desc, zqxJSArgInt(cx, args, 1)));
 }
 
 // The dock's scroll position (the item's vector form is hidden here).
-ZQXJS_METHOD(ZQX3DHudMenuDock, getShowPos) {
+ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockGetShowPos) {
     args.rval().setInt32(self->GetShowPos());
 }
-ZQXJS_METHOD(ZQX3DHudMenuDock, setShowPos) {
+ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockSetShowPos) {
     args.rval().setInt32(self->SetShowPos(zqxJSArgInt(cx, args, 0)));
 }
 
 const JSFunctionSpec kMenuDockFS[] = {
-    JS_FN("indexOf", indexOf, 1, 0),
-    JS_FN("addItem", addItem, 1, 0),
-    JS_FN("insertItemAt", insertItemAt, 2, 0),
+    JS_FN("indexOf", hudMenuDockIndexOf, 1, 0),
+    JS_FN("addItem", hudMenuDockAddItem, 1, 0),
+    JS_FN("insertItemAt", hudMenuDockInsertItemAt, 2, 0),
     ZQXJS_CALL("removeItem", ZQX3DHudMenuDock, RemoveItem, 1),
     ZQXJS_CALL("isItemChecked", ZQX3DHudMenuDock, IsItemChecked, 1),
     ZQXJS_CALL("setItemChecked", ZQX3DHudMenuDock, SetItemChecked, 2),
@@ -43,8 +43,8 @@ const JSFunctionSpec kMenuDockFS[] = {
     ZQXJS_CALL("setItemDimmed", ZQX3DHudMenuDock, SetItemDimmed, 2),
     ZQXJS_CALL("isItemVisible", ZQX3DHudMenuDock, IsItemVisible, 1),
     ZQXJS_CALL("setItemVisible", ZQX3DHudMenuDock, SetItemVisible, 2),
-    JS_FN("getShowPos", getShowPos, 0, 0),
-    JS_FN("setShowPos", setShowPos, 1, 0),
+    JS_FN("getShowPos", hudMenuDockGetShowPos, 0, 0),
+    JS_FN("setShowPos", hudMenuDockSetShowPos, 1, 0),
     ZQXJS_CALL("isItemShowed", ZQX3DHudMenuDock, IsItemShowed, 1),
     ZQXJS_CALL("showItem", ZQX3DHudMenuDock, ShowItem, 1),
     JS_FS_END,

@@ -9,7 +9,7 @@
 
 namespace {
 
-ZQXResLib* LibOf(ZQX3DEnv* env) {
+ZQXResLib* HudSoundLibOf(ZQX3DEnv* env) {
     ZQXEngine* engine = env ? env->GetEngine() : nullptr;
     return engine ? engine->GetResLib() : nullptr;
 }
@@ -18,7 +18,7 @@ ZQXResLib* LibOf(ZQX3DEnv* env) {
 
 void zqxHudLoadSound(ZQX3DEnv* env, ZQXResStub*& held, const ZQXString& url, ZQXResListener* listener) {
     zqxHudDropSound(env, held, listener);
-    ZQXResLib* lib = LibOf(env);
+    ZQXResLib* lib = HudSoundLibOf(env);
     if (ZQXResStub* stub = lib ? lib->LoadRes(url, listener, 4, 0, 0, 0) : nullptr) {
         lib->LockRes(stub);
         zqxRefAssign(held, stub);
@@ -28,7 +28,7 @@ void zqxHudLoadSound(ZQX3DEnv* env, ZQXResStub*& held, const ZQXString& url, ZQX
 // The request is withdrawn too: an item freed before its sound loads is
 // never called back.
 void zqxHudDropSound(ZQX3DEnv* env, ZQXResStub*& held, ZQXResListener* listener) {
-    zqxDropResRequest(held, listener, LibOf(env));
+    zqxDropResRequest(held, listener, HudSoundLibOf(env));
 }
 
 ZQXAudioItem* zqxHudSoundOf(const ZQXResStub* stub) {

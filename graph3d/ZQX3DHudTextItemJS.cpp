@@ -31,11 +31,11 @@ ZQXJS_METHOD(ZQX3DHudTextItem, setW) {
 ZQXJS_METHOD(ZQX3DHudTextItem, setH) {
     self->SetH(zqxJSArgFixed(cx, args, 0));
 }
-ZQXJS_METHOD(ZQX3DHudTextItem, setColor) {
+ZQXJS_METHOD(ZQX3DHudTextItem, hudTextItemSetColor) {
     args.rval().setInt32(self->SetColor(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
                                         zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3)));
 }
-ZQXJS_METHOD(ZQX3DHudTextItem, getColor) {
+ZQXJS_METHOD(ZQX3DHudTextItem, hudTextItemGetColor) {
     int c[4];
     self->GetColor(c);
     zqxHudFillInts(cx, args, 0, c, 4);
@@ -84,8 +84,8 @@ const JSFunctionSpec kTextFS[] = {
     JS_FN("setW", setW, 0, 0),
     ZQXJS_GET("getH", ZQX3DHudTextItem, GetH, ZQXJSHudFixed),
     JS_FN("setH", setH, 0, 0),
-    JS_FN("setColor", setColor, 0, 0),
-    JS_FN("getColor", getColor, 0, 0),
+    JS_FN("setColor", hudTextItemSetColor, 0, 0),
+    JS_FN("getColor", hudTextItemGetColor, 0, 0),
     JS_FN("setFace", setFace, 0, 0),
     JS_FN("getFace", getFace, 0, 0),
     JS_FN("setStyle", setStyle, 0, 0),

@@ -12,14 +12,14 @@ namespace {
 
 const JSClass kValueClass = ZQXJS_CLASS("ZQXHudValue");
 
-ZQXJS_METHOD(ZQX3DHudValueText, setValue) {
+ZQXJS_METHOD(ZQX3DHudValueText, hudValueTextSetValue) {
     int v;
     if (zqxJSArgHudFixed(cx, args, 0, "setValue", v)) self->SetValue(v); // a bad argument changes nothing
 }
 
 const JSFunctionSpec kValueFS[] = {
     ZQXJS_GET("getValue", ZQX3DHudValueText, GetValue, ZQXJSHudFixed),
-    JS_FN("setValue", setValue, 1, 0),
+    JS_FN("setValue", hudValueTextSetValue, 1, 0),
     JS_FS_END,
 };
 

@@ -19,7 +19,7 @@ template <int (ZQX3DMesh::*Set)(int)> bool SetCount(JSContext* cx, unsigned argc
 }
 
 template <int (ZQX3DMesh::*Set)(int, const ZQXFXVECTOR&)>
-bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool MeshSetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
         ZQXFXVECTOR v;
         args.rval().setInt32(zqx3DVectorArg(cx, args, 1, v) ? (self->*Set)(zqxJSArgInt(cx, args, 0), v) : -1);
@@ -48,8 +48,8 @@ const JSFunctionSpec kMeshFS[] = {
     JS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>, 1, 0),
     ZQXJS_GET("getVertexNum", ZQX3DMesh, GetVertexNum),
     ZQXJS_GET("getFaceNum", ZQX3DMesh, GetFaceNum),
-    JS_FN("setVertex", SetVector<&ZQX3DMesh::SetVertex>, 2, 0),
-    JS_FN("setNormal", SetVector<&ZQX3DMesh::SetNormal>, 2, 0),
+    JS_FN("setVertex", MeshSetVector<&ZQX3DMesh::SetVertex>, 2, 0),
+    JS_FN("setNormal", MeshSetVector<&ZQX3DMesh::SetNormal>, 2, 0),
     JS_FN("setTexUV", SetTexUV, 3, 0),
     JS_FN("setColor", SetColor, 5, 0),
     JS_FN("setFace", SetFace, 4, 0),

@@ -16,7 +16,8 @@ ZQXJS_METHOD(ZQX3DMtl, GetTexURL) {
 }
 
 // Colour components: 16.16 numbers.
-template <int (ZQX3DMtl::*Set)(int, int, int, int)> bool SetColour(JSContext* cx, unsigned argc, JS::Value* vp) {
+template <int (ZQX3DMtl::*Set)(int, int, int, int)>
+bool MtlSetColour(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMtl>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMtl* self) {
         (self->*Set)(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2),
                      zqxJSArgFixed(cx, args, 3));
@@ -49,9 +50,9 @@ const JSFunctionSpec kMtlFS[] = {
     ZQXJS_SET("setBlend", ZQX3DMtl, SetBlend),
     ZQXJS_GET("getLightOn", ZQX3DMtl, GetLightOn),
     ZQXJS_SET("setLightOn", ZQX3DMtl, SetLightOn),
-    JS_FN("setAmbient", SetColour<&ZQX3DMtl::SetAmbient>, 4, 0),
-    JS_FN("setDiffuse", SetColour<&ZQX3DMtl::SetDiffuse>, 4, 0),
-    JS_FN("setSpecular", SetColour<&ZQX3DMtl::SetSpecular>, 4, 0),
+    JS_FN("setAmbient", MtlSetColour<&ZQX3DMtl::SetAmbient>, 4, 0),
+    JS_FN("setDiffuse", MtlSetColour<&ZQX3DMtl::SetDiffuse>, 4, 0),
+    JS_FN("setSpecular", MtlSetColour<&ZQX3DMtl::SetSpecular>, 4, 0),
     JS_FN("getAmbient", GetColour<&ZQX3DMtl::GetAmbient>, 1, 0),
     JS_FN("getDiffuset", GetColour<&ZQX3DMtl::GetDiffuset>, 1, 0),
     JS_FN("getSpecular", GetColour<&ZQX3DMtl::GetSpecular>, 1, 0),

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kOne = 65536;
+const int kParticleDrawOne = 65536;
 const int kTooNear = -19660; // about -0.3: nearer (or behind) draws nothing
 const int kMinL1 = 512;      // 1/128: shorter directions give no shape
 // The tail of a line segment fades out completely.
@@ -20,12 +20,12 @@ const int kTailAlphaFactor = 0;
 
 // In 64 bits: components far apart (hostile sizes and speeds) have no
 // 32-bit sum.
-int64_t Abs(int v) {
+int64_t ParticleDrawAbs(int v) {
     return v < 0 ? -int64_t(v) : v;
 }
 
 int64_t L1(const ZQXFXVECTOR& v) {
-    return Abs(v.x) + Abs(v.y) + Abs(v.z);
+    return ParticleDrawAbs(v.x) + ParticleDrawAbs(v.y) + ParticleDrawAbs(v.z);
 }
 
 ZQXFXVECTOR Scaled(const ZQXFXVECTOR& v, int f) {
@@ -88,12 +88,12 @@ void ZQX3DParticleSys::RenderCallback(ZQXFXVECTOR& viewPos, void* particle, void
 }
 
 void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos) {
-    int alpha = kOne;
-    if (p->iFadeStep) alpha = p->iFade >= kOne ? 0 : ZQXFx::Diff(kOne, p->iFade);
+    int alpha = kParticleDrawOne;
+    if (p->iFadeStep) alpha = p->iFade >= kParticleDrawOne ? 0 : ZQXFx::Diff(kParticleDrawOne, p->iFade);
     ZQXGLBatch* batch = t->iTexture ? ZQXGLBatch::For(lpEnv) : nullptr;
-    if (!batch) ZQXGL::Color4x(kOne, kOne, kOne, alpha);
+    if (!batch) ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne, alpha);
     if (!t->iTexture || !lpEnv) {
-        ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+        ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne, kParticleDrawOne);
         return;
     }
     lpEnv->SetRenderStyle(t->iBlend ? 3 : 2, 0);
@@ -111,15 +111,16 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
         state.iTexture = t->iTexture;
         const GLfixed corners[12] = {s, na, 0, s, a, 0, ns, a, 0, ns, na, 0};
         const GLfixed cornerCoords[8] = {u1, v1, u1, c.v, c.u, c.v, c.u, v1};
-        const GLfixed colour[4] = {kOne, kOne, kOne, alpha};
+        const GLfixed colour[4] = {kParticleDrawOne, kParticleDrawOne, kParticleDrawOne, alpha};
         batch->QuadAt(m, state, corners, cornerCoords, colour);
-        ZQXGL::Color4x(kOne, kOne, kOne, kOne); // what a particle leaves, drawn or queued
+        ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne,
+                       kParticleDrawOne); // what a particle leaves, drawn or queued
         return;
     }
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();
     ZQXGL::Translatex(viewPos.x, viewPos.y, viewPos.z);
-    if (p->iAngle) ZQXGL::Rotatex(p->iAngle << 16, 0, 0, kOne);
+    if (p->iAngle) ZQXGL::Rotatex(p->iAngle << 16, 0, 0, kParticleDrawOne);
     lpEnv->SetTexture(1, t->iTexture);
     const GLfixed vertices[12] = {ns, na, 0, s, na, 0, ns, a, 0, s, a, 0};
     const GLfixed texCoords[8] = {c.u, v1, u1, v1, c.u, c.v, u1, c.v};
@@ -127,7 +128,7 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
     SetArrays(vertices, texCoords);
     ZQXGL::DrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, kIndices);
     ZQXGL::PopMatrix();
-    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne, kParticleDrawOne);
 }
 
 void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos) {
@@ -151,11 +152,11 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
         d = Scaled(d, size);
     } else if (t->iShaped == 2) {
         // Flat along the horizontal motion, lifted along it by dz.
-        if (Abs(p->iSpeed.x) + Abs(p->iSpeed.y) >= kMinL1) {
+        if (ParticleDrawAbs(p->iSpeed.x) + ParticleDrawAbs(p->iSpeed.y) >= kMinL1) {
             d = {p->iSpeed.x, p->iSpeed.y, 0};
             ZQX3DMath::Normalize(d);
         } else {
-            d = {0, -kOne, 0};
+            d = {0, -kParticleDrawOne, 0};
         }
         at = ZQXFx::VSum(viewPos, Scaled(d, t->iDZ));
         d = Scaled(d, size);
@@ -163,11 +164,11 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
     } else {
         // Along the motion in the x-z plane: half-length size along it,
         // half-width size * aspect across it, in the same plane.
-        if (Abs(p->iSpeed.x) + Abs(p->iSpeed.z) >= kMinL1) {
+        if (ParticleDrawAbs(p->iSpeed.x) + ParticleDrawAbs(p->iSpeed.z) >= kMinL1) {
             d = {p->iSpeed.x, 0, p->iSpeed.z};
             ZQX3DMath::Normalize(d);
         } else {
-            d = {0, 0, -kOne};
+            d = {0, 0, -kParticleDrawOne};
         }
         d = Scaled(d, size);
         e = {ZQXMath::FxMul(t->iAspect, d.z), 0, ZQXFx::Neg(ZQXMath::FxMul(t->iAspect, d.x))};

@@ -9,7 +9,7 @@ ZQXJS_TRAITS(ZQX3DParticleSys, ZQXJSSlotTraits<ZQX3DParticleSys, kParticleSysCla
 
 namespace {
 
-using Table = ZQX3DTypeTableJS<ZQX3DParticleSys>;
+using ParticleSysTable = ZQX3DTypeTableJS<ZQX3DParticleSys>;
 
 // A vector argument: elements 0 to 2 of an array as 16.16; zero otherwise.
 ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
@@ -18,11 +18,11 @@ ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return v;
 }
 
-ZQXJS_METHOD(ZQX3DParticleSys, AddTypes) {
+ZQXJS_METHOD(ZQX3DParticleSys, ParticleSysAddTypes) {
     JS::RootedObject array(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(array ? self->AddTypes(cx, array) : self->iTypes.Num());
 }
-ZQXJS_METHOD(ZQX3DParticleSys, ClearTypes) {
+ZQXJS_METHOD(ZQX3DParticleSys, ParticleSysClearTypes) {
     self->ClearTypes();
     args.rval().setInt32(0);
 }
@@ -44,10 +44,14 @@ ZQXJS_METHOD(ZQX3DParticleSys, AddLineSeg) {
 }
 
 const JSFunctionSpec kParticleSysFS[] = {
-    JS_FN("reset", Table::Reset, 0, 0),     JS_FN("addType", Table::AddType, 0, 0),
-    JS_FN("addTypes", AddTypes, 0, 0),      JS_FN("clearTypes", ClearTypes, 0, 0),
-    JS_FN("getType", Table::GetType, 0, 0), JS_FN("addParticle", AddParticle, 0, 0),
-    JS_FN("addLineSeg", AddLineSeg, 0, 0),  JS_FS_END,
+    JS_FN("reset", ParticleSysTable::Reset, 0, 0),
+    JS_FN("addType", ParticleSysTable::AddType, 0, 0),
+    JS_FN("addTypes", ParticleSysAddTypes, 0, 0),
+    JS_FN("clearTypes", ParticleSysClearTypes, 0, 0),
+    JS_FN("getType", ParticleSysTable::GetType, 0, 0),
+    JS_FN("addParticle", AddParticle, 0, 0),
+    JS_FN("addLineSeg", AddLineSeg, 0, 0),
+    JS_FS_END,
 };
 
 } // namespace

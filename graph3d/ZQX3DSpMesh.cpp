@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kOne = 65536;
+const int kSpMeshOne = 65536;
 
 ZQX3DAniSpSys* Registry(ZQX3DEnv* env) {
     return env ? env->lpAniSpSys : nullptr;
@@ -253,7 +253,7 @@ int ZQX3DSpMesh::Render(void*) {
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, iTexUVs.Data());
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
-    ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    ZQXGL::Color4x(kSpMeshOne, kSpMeshOne, kSpMeshOne, kSpMeshOne);
     ZQXGL::DrawArrays(GL_TRIANGLE_FAN, 0, 4);
     for (ZQX3DSpMesh* c = lpFirstChild; c; c = c->lpNext)
         c->Render(nullptr);

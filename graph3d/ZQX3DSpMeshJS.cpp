@@ -14,16 +14,16 @@ JSObject* ObjectOf(ZQX3DSpMesh* sprite) {
     return sprite ? sprite->GetJSObject(1) : nullptr;
 }
 
-ZQXJS_METHOD(ZQX3DSpMesh, getFather) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshGetFather) {
     args.rval().setObjectOrNull(ObjectOf(self->GetFather()));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, firstChild) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshFirstChild) {
     args.rval().setObjectOrNull(ObjectOf(self->FirstChild()));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, getPreItem) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshGetPreItem) {
     args.rval().setObjectOrNull(ObjectOf(self->GetPreItem()));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, getNextItem) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshGetNextItem) {
     args.rval().setObjectOrNull(ObjectOf(self->GetNextItem()));
 }
 ZQXJS_METHOD(ZQX3DSpMesh, appendNewChild) {
@@ -31,17 +31,17 @@ ZQXJS_METHOD(ZQX3DSpMesh, appendNewChild) {
     if (desc) self->AppendNewChild(cx, desc);
     args.rval().setInt32(desc ? 0 : -1);
 }
-ZQXJS_METHOD(ZQX3DSpMesh, appendChild) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshAppendChild) {
     args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DSpMesh>(args, 0)));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, insertBefore) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshInsertBefore) {
     args.rval().setInt32(
         self->InsertBefore(zqxJSNativeArg<ZQX3DSpMesh>(args, 0), zqxJSNativeArg<ZQX3DSpMesh>(args, 1)));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, removeChild) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshRemoveChild) {
     args.rval().setInt32(self->RemoveChild(zqxJSNativeArg<ZQX3DSpMesh>(args, 0)));
 }
-ZQXJS_METHOD(ZQX3DSpMesh, hasChild) {
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshHasChild) {
     args.rval().setInt32(self->HasChild(zqxJSNativeArg<ZQX3DSpMesh>(args, 0)));
 }
 ZQXJS_METHOD(ZQX3DSpMesh, findByName) {
@@ -59,15 +59,15 @@ ZQXJS_METHOD(ZQX3DSpMesh, setPos) {
 }
 
 const JSFunctionSpec kSpMeshFS[] = {
-    JS_FN("getFather", getFather, 0, 0),
-    JS_FN("firstChild", firstChild, 0, 0),
-    JS_FN("getPreItem", getPreItem, 0, 0),
-    JS_FN("getNextItem", getNextItem, 0, 0),
+    JS_FN("getFather", spMeshGetFather, 0, 0),
+    JS_FN("firstChild", spMeshFirstChild, 0, 0),
+    JS_FN("getPreItem", spMeshGetPreItem, 0, 0),
+    JS_FN("getNextItem", spMeshGetNextItem, 0, 0),
     JS_FN("appendNewChild", appendNewChild, 1, 0),
-    JS_FN("appendChild", appendChild, 1, 0),
-    JS_FN("insertBefore", insertBefore, 2, 0),
-    JS_FN("removeChild", removeChild, 1, 0),
-    JS_FN("hasChild", hasChild, 1, 0),
+    JS_FN("appendChild", spMeshAppendChild, 1, 0),
+    JS_FN("insertBefore", spMeshInsertBefore, 2, 0),
+    JS_FN("removeChild", spMeshRemoveChild, 1, 0),
+    JS_FN("hasChild", spMeshHasChild, 1, 0),
     JS_FN("findByName", findByName, 1, 0),
     JS_FN("findById", findById, 1, 0),
     ZQXJS_CALL("setAction", ZQX3DSpMesh, SetAction, 2),

@@ -10,7 +10,7 @@
 
 namespace {
 
-const int kOne = 65536;
+const int kSpMeshStepOne = 65536;
 
 enum Command {
     kEnd = -1,
@@ -35,8 +35,8 @@ int ZQX3DSpMesh::Update(int step) {
     if (GetType()) {
         iFrameAcc = Clamp32(int64_t(iFrameAcc) + iFrameSpeed);
         // A remainder of exactly 1.0 is carried, not stepped.
-        while (iFrameAcc > kOne && GetType()) {
-            iFrameAcc -= kOne;
+        while (iFrameAcc > kSpMeshStepOne && GetType()) {
+            iFrameAcc -= kSpMeshStepOne;
             NextFrame();
         }
     }

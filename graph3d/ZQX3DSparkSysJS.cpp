@@ -8,19 +8,19 @@ ZQXJS_TRAITS(ZQX3DSparkSys, ZQXJSSlotTraits<ZQX3DSparkSys, kSparksClass>);
 
 namespace {
 
-using Table = ZQX3DTypeTableJS<ZQX3DSparkSys>;
+using SparkSysTable = ZQX3DTypeTableJS<ZQX3DSparkSys>;
 
-ZQXJS_METHOD(ZQX3DSparkSys, AddTypes) {
+ZQXJS_METHOD(ZQX3DSparkSys, SparkSysAddTypes) {
     JS::RootedObject array(cx, zqxJSArgObject(args, 0));
     if (array) self->AddTypes(cx, array);
     args.rval().setInt32(0);
 }
 
 const JSFunctionSpec kSparksFS[] = {
-    JS_FN("reset", Table::Reset, 0, 0),
-    JS_FN("addType", Table::AddType, 0, 0),
-    JS_FN("addTypes", AddTypes, 0, 0),
-    JS_FN("getType", Table::GetType, 0, 0),
+    JS_FN("reset", SparkSysTable::Reset, 0, 0),
+    JS_FN("addType", SparkSysTable::AddType, 0, 0),
+    JS_FN("addTypes", SparkSysAddTypes, 0, 0),
+    JS_FN("getType", SparkSysTable::GetType, 0, 0),
     JS_FS_END,
 };
 

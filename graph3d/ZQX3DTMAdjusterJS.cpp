@@ -18,7 +18,7 @@ ZQXJS_TRAITS(ZQX3DTMMover, ZQXJSMoverTraits);
 
 namespace {
 
-JSObject* ObjectOf(ZQX3DTMAdjuster* adj) {
+JSObject* TMAdjusterObjectOf(ZQX3DTMAdjuster* adj) {
     return adj ? adj->GetJSObject(1) : nullptr;
 }
 
@@ -27,10 +27,10 @@ ZQXJS_METHOD(ZQX3DTMAdjuster, SetTM) {
     if (ZQX3DMatrix* m = args.length() > 0 ? ZQX3DMatrix::MatrixOf(args[0]) : nullptr) self->SetTM(m->iTM);
 }
 ZQXJS_METHOD(ZQX3DTMAdjuster, GetPre) {
-    args.rval().setObjectOrNull(ObjectOf(self->GetPre()));
+    args.rval().setObjectOrNull(TMAdjusterObjectOf(self->GetPre()));
 }
 ZQXJS_METHOD(ZQX3DTMAdjuster, GetNext) {
-    args.rval().setObjectOrNull(ObjectOf(self->GetNext()));
+    args.rval().setObjectOrNull(TMAdjusterObjectOf(self->GetNext()));
 }
 
 const JSFunctionSpec kAdjusterFS[] = {

@@ -20,17 +20,18 @@ int64_t Distance(const ZQXFXVECTOR& t, const ZQXFXVECTOR& c) {
 }
 
 // Sums and differences wrap in 32 bits as the fixed-point products do.
-int Add(int a, int b) {
+int TMMoverStepAdd(int a, int b) {
     return ZQXMath::FxWrap(int64_t(a) + b);
 }
-int Sub(int a, int b) {
+int TMMoverStepSub(int a, int b) {
     return ZQXMath::FxWrap(int64_t(a) - b);
 }
 
 // C += fx((T - C) * f) per component.
 void Approach(ZQXFXVECTOR& c, const ZQXFXVECTOR& t, int f) {
     for (int i = 0; i < 3; ++i)
-        Comps(c)[i] = Add(Comps(c)[i], ZQXMath::FxMul(Sub(Comps(t)[i], Comps(c)[i]), f));
+        Comps(c)[i] =
+            TMMoverStepAdd(Comps(c)[i], ZQXMath::FxMul(TMMoverStepSub(Comps(t)[i], Comps(c)[i]), f));
 }
 
 } // namespace
@@ -50,14 +51,14 @@ int ZQX3DTMMover::UpdateValue() {
     case 1: { // ease towards the target, each step at most F3
         if (Distance(t, c) <= iFactors[2]) return Arrive();
         for (int i = 0; i < 3; ++i) {
-            int s = ZQXMath::FxMul(Sub(Comps(t)[i], Comps(c)[i]), iFactors[0]);
+            int s = ZQXMath::FxMul(TMMoverStepSub(Comps(t)[i], Comps(c)[i]), iFactors[0]);
             if (s > 0)
                 s = s < iFactors[3] ? s : iFactors[3];
             else if (s < 0)
                 s = s > -iFactors[3] ? s : -iFactors[3];
             else
                 s = Comps(t)[i] > Comps(c)[i] ? 1 : -1;
-            Comps(c)[i] = Add(Comps(c)[i], s);
+            Comps(c)[i] = TMMoverStepAdd(Comps(c)[i], s);
         }
         break;
     }
@@ -69,7 +70,7 @@ int ZQX3DTMMover::UpdateValue() {
         }
         for (int i = 0; i < 3; ++i) {
             int& v = Comps(c)[i];
-            v = Add(v, Comps(t)[i]);
+            v = TMMoverStepAdd(v, Comps(t)[i]);
             if (iMaxLimitFlag && v > Comps(iMaxLimit)[i]) v = Comps(iMaxLimit)[i];
             if (iMinLimitFlag && v < Comps(iMinLimit)[i]) v = Comps(iMinLimit)[i];
         }
@@ -81,7 +82,8 @@ int ZQX3DTMMover::UpdateValue() {
         if (++iStepCount >= iStepNum) return Arrive();
         for (int i = 0; i < 3; ++i) {
             const int s = Comps(iStartValue)[i];
-            Comps(c)[i] = Add(s, static_cast<int>((int64_t(Comps(t)[i]) - s) * iStepCount / iStepNum));
+            Comps(c)[i] =
+                TMMoverStepAdd(s, static_cast<int>((int64_t(Comps(t)[i]) - s) * iStepCount / iStepNum));
         }
         break;
     case 4: { // decaying shake about 0 (1.0 for scale)
@@ -98,7 +100,7 @@ int ZQX3DTMMover::UpdateValue() {
             if (iKind == kMove || iKind == kRotate)
                 Comps(c)[i] = w;
             else if (iKind == kScale)
-                Comps(c)[i] = Add(65536, w);
+                Comps(c)[i] = TMMoverStepAdd(65536, w);
         }
         break;
     }
@@ -130,7 +132,7 @@ int ZQX3DTMMover::UpdateValue() {
             for (int i = 0; i < 3; ++i)
                 Comps(t)[i] = -(Comps(t)[i] >> 2);
         } else if (iKind == kScale) {
-            t.x = (Sub(65536, t.x) >> 2) + 65536;
+            t.x = (TMMoverStepSub(65536, t.x) >> 2) + 65536;
         }
         iStepCount = 1;
         if (Distance(t, {0, 0, 0}) <= iFactors[2]) {
@@ -153,8 +155,9 @@ int ZQX3DTMMover::UpdateTM() {
         for (int i = 0; i < 3; ++i) {
             int& x = Comps(v)[i];
             const int lo = Comps(iMinLimit)[i];
-            if (x != 0) x = ZQXMath::FxMul((ZQXMath::SinA(x) + 65536) >> 1, Sub(Comps(iMaxLimit)[i], lo));
-            x = Add(x, lo);
+            if (x != 0)
+                x = ZQXMath::FxMul((ZQXMath::SinA(x) + 65536) >> 1, TMMoverStepSub(Comps(iMaxLimit)[i], lo));
+            x = TMMoverStepAdd(x, lo);
         }
     }
     switch (iKind) {

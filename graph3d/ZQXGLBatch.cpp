@@ -10,7 +10,7 @@ ZQXGLBatch* ZQXGLBatch::lpOpen = nullptr;
 
 namespace {
 
-constexpr GLfixed kOne = 65536;
+constexpr GLfixed kGLBatchOne = 65536;
 
 // One batch per nesting depth of open passes, kept with its storage.
 std::vector<std::unique_ptr<ZQXGLBatch>>& Pool() {
@@ -151,7 +151,7 @@ void ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, 
                   t ? state.iTexture : 0u,
                   t ? state.lpTex : nullptr,
                   t ? ResolveFilter(state.lpTex, state.iFilter) : -1,
-                  kOne,
+                  kGLBatchOne,
                   iStyle};
     const Rect r = Bounds<Rect>(m, v, 4, 1.0);
     Run* run = RunFor(key, &r, 1, 4);
@@ -194,7 +194,7 @@ void ZQXGLBatch::Flush() {
     if (iUsed) {
         const GLfixed* now = ZQXGL::CurrentColour();
         const GLfixed colour[4] = {now[0], now[1], now[2], now[3]};
-        GLfixed width = kOne, savedWidth = -1;
+        GLfixed width = kGLBatchOne, savedWidth = -1;
         ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
         ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
         ZQXGL::DisableClientState(GL_NORMAL_ARRAY);

@@ -21,7 +21,7 @@
 
 namespace {
 
-const int kMaxDepth = 512;
+const int kFromJASONMaxDepth = 512;
 
 bool IsBlank(unsigned c);
 bool IsLineBreak(unsigned c);
@@ -112,7 +112,7 @@ private:
     }
 
     bool Value(JS::MutableHandleValue out, int depth) {
-        if (depth > kMaxDepth) return Fail("nesting too deep");
+        if (depth > kFromJASONMaxDepth) return Fail("nesting too deep");
         if (!Skip()) return false;
         unsigned c = Peek();
         if (c == '(') {

@@ -10,7 +10,7 @@
 namespace {
 
 // Deeper structures are written as null rather than risking the C stack.
-const size_t kMaxDepth = 512;
+const size_t kToJASONMaxDepth = 512;
 
 void AppendEscaped(ZQXString& out, const ZQXString& text) {
     const unsigned short* p = *text;
@@ -89,7 +89,7 @@ private:
     }
 
     void WriteObject(JS::HandleObject obj, ZQXString& out) {
-        if (OnPath(obj) || iPath.length() >= kMaxDepth || !iPath.append(obj)) {
+        if (OnPath(obj) || iPath.length() >= kToJASONMaxDepth || !iPath.append(obj)) {
             out += ZQX_T("null");
             return;
         }

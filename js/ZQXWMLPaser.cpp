@@ -11,7 +11,7 @@ namespace {
 
 // Nesting deeper than this is dropped rather than risking the C stack (the
 // XML reader itself takes any depth).
-const int kMaxDepth = 200;
+const int kWMLPaserMaxDepth = 200;
 
 bool IsAlpha(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -122,7 +122,7 @@ JSObject* ZQXWMLPaser::ParseWML() {
 
 JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
     if (node->iType == ZQXXML_TEXT) return TextItem(node);
-    if (node->iType != ZQXXML_ELEMENT || depth > kMaxDepth) return nullptr;
+    if (node->iType != ZQXXML_ELEMENT || depth > kWMLPaserMaxDepth) return nullptr;
     if (node->sName == ZQX_T("a")) return GetXML_A_Item(node, depth);
     if (node->sName == ZQX_T("p")) return GetXML_P_Item(node, depth);
     if (node->sName == ZQX_T("img")) return GetXML_IMG_Item(node);

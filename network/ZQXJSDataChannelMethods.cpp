@@ -84,7 +84,7 @@ ZQXJS_METHOD(ZQXJSDataChannel, ReadStr) {
     if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 
-const JSFunctionSpec kMethods[] = {
+const JSFunctionSpec kDataChannelMethodsMethods[] = {
     JS_FN("connect", Connect, 0, 0),         JS_FN("close", Close, 0, 0),
     JS_FN("setCallback", SetCallback, 0, 0), JS_FN("setEventHandler", SetEventHandler, 0, 0),
     JS_FN("packInt", PackInt, 0, 0),         JS_FN("packFixed", PackFixed, 0, 0),
@@ -95,7 +95,7 @@ const JSFunctionSpec kMethods[] = {
 } // namespace
 
 JSObject* ZQXJSDataChannel::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kClass, nullptr, kMethods);
+    return zqxJSInitClass(cx, global, kClass, nullptr, kDataChannelMethodsMethods);
 }
 
 JSObject* ZQXJSDataChannel::NewObject(JSContext* cx) {

@@ -15,19 +15,19 @@ ZQXJS_TRAITS(ZQXMetaPost, ZQXJSSlotTraits<ZQXMetaPost, ZQXJSMetaPost::kClass, ZQ
 namespace {
 
 // Argument i as text; a missing one converts as undefined.
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+ZQXString MetaPostText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString out;
     zqxJSVAL2String(cx, args.get(i), out);
     return out;
 }
 
 ZQXJS_METHOD(ZQXMetaPost, setRequestHeader) {
-    self->SetRequestHeader(Text(cx, args, 0), Text(cx, args, 1));
+    self->SetRequestHeader(MetaPostText(cx, args, 0), MetaPostText(cx, args, 1));
     zqxJSReportPending(cx);
 }
 
 ZQXJS_METHOD(ZQXMetaPost, setParameter) {
-    self->SetParameter(Text(cx, args, 0), Text(cx, args, 1));
+    self->SetParameter(MetaPostText(cx, args, 0), MetaPostText(cx, args, 1));
     zqxJSReportPending(cx);
 }
 
@@ -41,12 +41,12 @@ ZQXJS_METHOD(ZQXMetaPost, setFile) {
         JS::RootedValue value(cx);
         if (JS_GetProperty(cx, file, "value", &value)) zqxJSVAL2String(cx, value, path);
     }
-    self->SetFile(Text(cx, args, 0), path);
+    self->SetFile(MetaPostText(cx, args, 0), path);
     zqxJSReportPending(cx);
 }
 
 ZQXJS_METHOD(ZQXMetaPost, post) {
-    const ZQXString url = Text(cx, args, 0);
+    const ZQXString url = MetaPostText(cx, args, 0);
     JS::RootedValue callback(cx, args.length() > 1 ? args[1] : JS::NullValue());
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
     self->Post(url, callback, thisObj);
@@ -57,12 +57,12 @@ ZQXJS_METHOD(ZQXMetaPost, cancel) {
     self->Cancel();
 }
 
-const JSFunctionSpec kMethods[] = {JS_FN("setRequestHeader", setRequestHeader, 0, 0),
-                                   JS_FN("setParameter", setParameter, 0, 0),
-                                   JS_FN("setFile", setFile, 0, 0),
-                                   JS_FN("post", post, 0, 0),
-                                   JS_FN("cancel", cancel, 0, 0),
-                                   JS_FS_END};
+const JSFunctionSpec kMetaPostMethods[] = {JS_FN("setRequestHeader", setRequestHeader, 0, 0),
+                                           JS_FN("setParameter", setParameter, 0, 0),
+                                           JS_FN("setFile", setFile, 0, 0),
+                                           JS_FN("post", post, 0, 0),
+                                           JS_FN("cancel", cancel, 0, 0),
+                                           JS_FS_END};
 
 } // namespace
 
@@ -76,7 +76,7 @@ const JSClass ZQXJSMetaPost::kClass = {"MetaPost",
                                        nullptr};
 
 JSObject* ZQXJSMetaPost::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxjsowned::InitClass<ZQXMetaPost, kClass>(cx, global, kMethods);
+    return zqxjsowned::InitClass<ZQXMetaPost, kClass>(cx, global, kMetaPostMethods);
 }
 
 int ZQXJSMetaPost::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {

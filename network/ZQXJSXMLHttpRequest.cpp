@@ -29,7 +29,7 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
     zqxJSReportPending(cx);
 }
 
-ZQXJS_METHOD(ZQXXMLHttpRequest, setRequestHeader) {
+ZQXJS_METHOD(ZQXXMLHttpRequest, xmlHttpRequestSetRequestHeader) {
     self->SetRequestHeader(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1));
     zqxJSReportPending(cx);
 }
@@ -52,13 +52,14 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
     zqxJSReportPending(cx);
 }
 
-const JSFunctionSpec kMethods[] = {JS_FN("open", open, 0, 0),
-                                   JS_FN("setRequestHeader", setRequestHeader, 0, 0),
-                                   JS_FN("send", send, 0, 0),
-                                   JS_FN("abort", abort, 0, 0),
-                                   JS_FN("getAllResponseHeaders", getAllResponseHeaders, 0, 0),
-                                   JS_FN("getResponseHeader", getResponseHeader, 0, 0),
-                                   JS_FS_END};
+const JSFunctionSpec kXMLHttpRequestMethods[] = {
+    JS_FN("open", open, 0, 0),
+    JS_FN("setRequestHeader", xmlHttpRequestSetRequestHeader, 0, 0),
+    JS_FN("send", send, 0, 0),
+    JS_FN("abort", abort, 0, 0),
+    JS_FN("getAllResponseHeaders", getAllResponseHeaders, 0, 0),
+    JS_FN("getResponseHeader", getResponseHeader, 0, 0),
+    JS_FS_END};
 
 } // namespace
 
@@ -73,7 +74,7 @@ const JSClass ZQXJSXMLHttpRequest::kClass = {
     nullptr};
 
 JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxjsowned::InitClass<ZQXXMLHttpRequest, kClass>(cx, global, kMethods);
+    return zqxjsowned::InitClass<ZQXXMLHttpRequest, kClass>(cx, global, kXMLHttpRequestMethods);
 }
 
 int ZQXJSXMLHttpRequest::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine*) {

@@ -9,7 +9,7 @@
 namespace {
 
 // The natives whose script objects the weak-pointer callback looks after.
-ZQXTArray<ZQXXMLHttpRequest*>& Live() {
+ZQXTArray<ZQXXMLHttpRequest*>& XMLHttpRequestLive() {
     static ZQXTArray<ZQXXMLHttpRequest*> live;
     return live;
 }
@@ -18,11 +18,11 @@ ZQXTArray<ZQXXMLHttpRequest*>& Live() {
 
 ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj)
     : lpEngine(engine), lpHub(engine ? engine->GetHttpHub() : nullptr), iJSObj(obj), lpCX(cx) {
-    Live().AddItem(this);
+    XMLHttpRequestLive().AddItem(this);
 }
 
 ZQXXMLHttpRequest::~ZQXXMLHttpRequest() {
-    ZQXTArray<ZQXXMLHttpRequest*>& live = Live();
+    ZQXTArray<ZQXXMLHttpRequest*>& live = XMLHttpRequestLive();
     for (int i = 0; i < live.Num(); ++i)
         if (live[i] == this) {
             live.Remove(i, 1);
@@ -35,7 +35,7 @@ ZQXXMLHttpRequest* ZQXXMLHttpRequest::Create(ZQXEngine* engine, JSContext* cx, J
 }
 
 void ZQXXMLHttpRequest::SweepWeakPointers(JSTracer* trc, void* data) {
-    ZQXTArray<ZQXXMLHttpRequest*>& live = Live();
+    ZQXTArray<ZQXXMLHttpRequest*>& live = XMLHttpRequestLive();
     for (int i = 0; i < live.Num(); ++i)
         if (live[i]->lpCX == data && live[i]->iJSObj.unbarrieredGet())
             JS_UpdateWeakPointerAfterGC(trc, &live[i]->iJSObj);

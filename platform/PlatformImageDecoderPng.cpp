@@ -9,14 +9,14 @@
 namespace PlatformImageDecoder {
 namespace {
 
-struct MemReader {
+struct PngMemReader {
     const unsigned char* data;
     size_t size;
     size_t pos;
 };
 
-void ReadFn(png_structp png, png_bytep dst, png_size_t n) {
-    auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
+void PngReadFn(png_structp png, png_bytep dst, png_size_t n) {
+    auto* r = static_cast<PngMemReader*>(png_get_io_ptr(png));
     if (n > r->size - r->pos) png_error(png, "truncated");
     std::memcpy(dst, r->data + r->pos, n);
     r->pos += n;
@@ -34,7 +34,7 @@ struct PngState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
-    MemReader reader{};
+    PngMemReader reader{};
     const Limits* limits = nullptr;
     Picture* out = nullptr;
 };
@@ -43,7 +43,7 @@ bool ReadPng(PngState* st) {
     if (setjmp(png_jmpbuf(st->png))) return false;
     png_structp png = st->png;
     png_infop info = st->info;
-    png_set_read_fn(png, &st->reader, ReadFn);
+    png_set_read_fn(png, &st->reader, PngReadFn);
     png_set_user_limits(png, png_uint_32(st->limits->maxSide), png_uint_32(st->limits->maxSide));
     png_read_info(png, info);
 
@@ -83,7 +83,7 @@ bool ReadPng(PngState* st) {
 
 bool DecodePng(const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
     PngState st;
-    st.reader = MemReader{data, size, 0};
+    st.reader = PngMemReader{data, size, 0};
     st.limits = &limits;
     st.out = &out;
     st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarningFn);

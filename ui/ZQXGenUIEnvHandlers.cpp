@@ -29,7 +29,7 @@ int ZQXGenUIEnv::ClearEventHandlers() {
 
 namespace {
 
-ZQXGenUIEnv* EnvOf(JSContext* cx) {
+ZQXGenUIEnv* GenUIEnvHandlersEnvOf(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
     return engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
 }
@@ -48,7 +48,7 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS_ReportErrorASCII(cx, "Callback is not a function!");
         return false;
     }
-    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXGenUIEnv* env = GenUIEnvHandlersEnvOf(cx);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
     if (!env || !item) return true;
     JS::RootedObject thisObj(cx, args.get(3).isObject() ? &args[3].toObject() : nullptr);
@@ -59,7 +59,7 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 // removeEventHandler(type, item)
 bool zqxRemoveEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXGenUIEnv* env = GenUIEnvHandlersEnvOf(cx);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
     if (env && item) env->RemoveEventHandler(zqxUIText(cx, args.get(0)), item);
     return true;

@@ -66,7 +66,7 @@ bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-ZQXJS_METHOD(Stub, ClearColide) {
+ZQXJS_METHOD(Stub, UIColideClearColide) {
     self->ClearColide();
 }
 
@@ -93,13 +93,13 @@ ZQXJS_METHOD(Stub, SetSideFlags) {
     self->iSideFlags = zqxJSArgInt(cx, args, 0);
 }
 
-ZQXJS_METHOD(Stub, SetColideRect) {
+ZQXJS_METHOD(Stub, UIColideSetColideRect) {
     self->iBoxOffset = ZQXPoint(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
     self->iBoxSize = ZQXPoint(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3));
     self->PlaceBox();
 }
 
-ZQXJS_METHOD(Stub, GetColideRect) {
+ZQXJS_METHOD(Stub, UIColideGetColideRect) {
     JS::RootedObject arr(cx, zqxJSArgArray(cx, args, 0));
     if (!arr) return;
     const int32_t v[4] = {self->iBoxOffset.x, self->iBoxOffset.y, self->iBoxSize.w, self->iBoxSize.h};
@@ -118,7 +118,7 @@ const JSFunctionSpec kColideClassFS[] = {
 };
 
 const JSFunctionSpec kColideFS[] = {
-    JS_FN("clearColide", ClearColide, 0, 0),
+    JS_FN("clearColide", UIColideClearColide, 0, 0),
     JS_FN("getItem", GetItem, 0, 0),
     JS_FN("setItem", SetItem, 0, 0),
     ZQXJS_GET("getEvent", Stub, iEvent),
@@ -127,16 +127,16 @@ const JSFunctionSpec kColideFS[] = {
     JS_FN("setFlags", SetFlags, 0, 0),
     ZQXJS_GET("getSideFlags", Stub, iSideFlags),
     JS_FN("setSideFlags", SetSideFlags, 0, 0),
-    JS_FN("setColideRect", SetColideRect, 0, 0),
-    JS_FN("getColideRect", GetColideRect, 0, 0),
+    JS_FN("setColideRect", UIColideSetColideRect, 0, 0),
+    JS_FN("getColideRect", UIColideGetColideRect, 0, 0),
     JS_FS_END,
 };
 
-const ZQXJSIntConstant kConstants[] = {
-    {"STATIC", Stub::STATIC},       {"INSIDE", Stub::INSIDE},         {"COLIDEOFF", Stub::COLIDEOFF},
-    {"STOPMOVE", Stub::STOPMOVE},   {"DEADOUT", Stub::DEADOUT},       {"RESOLVE", Stub::RESOLVE},
-    {"MAPCELL", Stub::MAPCELL},     {"BOUNCE", Stub::BOUNCE},         {"LEFT", Stub::SIDE_LEFT},
-    {"RIGHT", Stub::SIDE_RIGHT},    {"TOP", Stub::SIDE_TOP},          {"BOTTOM", Stub::SIDE_BOTTOM},
+const ZQXJSIntConstant kUIColideConstants[] = {
+    {"STATIC", Stub::STATIC},     {"INSIDE", Stub::INSIDE},   {"COLIDEOFF", Stub::COLIDEOFF},
+    {"STOPMOVE", Stub::STOPMOVE}, {"DEADOUT", Stub::DEADOUT}, {"RESOLVE", Stub::RESOLVE},
+    {"MAPCELL", Stub::MAPCELL},   {"BOUNCE", Stub::BOUNCE},   {"LEFT", Stub::SIDE_LEFT},
+    {"RIGHT", Stub::SIDE_RIGHT},  {"TOP", Stub::SIDE_TOP},    {"BOTTOM", Stub::SIDE_BOTTOM},
 };
 
 } // namespace
@@ -152,7 +152,7 @@ public:
 JSObject* ZQXColideItemStub::InitClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXJSUIColide>(cx, global, kClass));
     if (!proto) return nullptr;
-    return zqxJSDefineConstants(cx, proto, kConstants) == 0 ? proto.get() : nullptr;
+    return zqxJSDefineConstants(cx, proto, kUIColideConstants) == 0 ? proto.get() : nullptr;
 }
 
 ZQXJS_BOUND_CLASS(ZQXColideItemStub, ZQXColideItemStub::kClass, kColideClassFS);

@@ -7,9 +7,9 @@
 
 namespace {
 
-const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+const unsigned kUIAniScriptGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-ZQXUIAni* AniOf(JSContext* cx) {
+ZQXUIAni* UIAniScriptAniOf(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXGenUIEnv* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
     return env ? env->GetAni() : nullptr;
@@ -31,7 +31,7 @@ ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
 bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ItemArg(cx, args);
-    ZQXUIAni* ani = AniOf(cx);
+    ZQXUIAni* ani = UIAniScriptAniOf(cx);
     if (!item || !ani) return true;
     const int tgtX = zqxJSArgInt(cx, args, 1);
     const int tgtY = zqxJSArgInt(cx, args, 2);
@@ -49,7 +49,7 @@ bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ItemArg(cx, args);
-    ZQXUIAni* ani = AniOf(cx);
+    ZQXUIAni* ani = UIAniScriptAniOf(cx);
     if (!item || !ani) return true;
     const int speedX = zqxJSArgTruncFixed(cx, args, 1);
     const int speedY = zqxJSArgTruncFixed(cx, args, 2);
@@ -65,8 +65,8 @@ bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 const JSFunctionSpec kFunctions[] = {
-    JS_FN("startAni", StartAni, 0, kGlobalAttrs),
-    JS_FN("startMove", StartMove, 0, kGlobalAttrs),
+    JS_FN("startAni", StartAni, 0, kUIAniScriptGlobalAttrs),
+    JS_FN("startMove", StartMove, 0, kUIAniScriptGlobalAttrs),
     JS_FS_END,
 };
 

@@ -10,7 +10,7 @@
 namespace {
 
 // 16.16 of a whole number, wrapping as the 32-bit shift does.
-int32_t Fx(int32_t v) {
+int32_t UIAniStubFx(int32_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
 }
 
@@ -36,7 +36,7 @@ void ZQXUIAniStubItem::InitStub(ZQXGenUIEnv* env, ZQXUIItem* item) {
         item->GetPos(pos);
         item->GetSize(size);
     }
-    iCurPos = ZQXPoint(Fx(pos.x), Fx(pos.y));
+    iCurPos = ZQXPoint(UIAniStubFx(pos.x), UIAniStubFx(pos.y));
     iFromPos = pos;
     iTime = 0;
     iSpeed = iTgtSpeed = iASpeed = ZQXPoint();
@@ -79,7 +79,7 @@ void ZQXUIAniStubItem::InitPosMove(int tgtX, int tgtY, int aniLong, int method, 
     iMethod = method;
     ZQXPoint pos;
     if (lpItem) lpItem->GetPos(pos);
-    iCurPos = ZQXPoint(Fx(pos.x), Fx(pos.y));
+    iCurPos = ZQXPoint(UIAniStubFx(pos.x), UIAniStubFx(pos.y));
     iFromPos = pos;
     iTgtPos = ZQXPoint(tgtX, tgtY);
     iAniLong = aniLong;
@@ -95,7 +95,7 @@ void ZQXUIAniStubItem::InitSpeedMove(int tgtSpeedX, int tgtSpeedY, int aSpeed, J
     iMethod = SPEEDMOVE;
     ZQXPoint pos;
     if (lpItem) lpItem->GetPos(pos);
-    iCurPos = ZQXPoint(Fx(pos.x), Fx(pos.y));
+    iCurPos = ZQXPoint(UIAniStubFx(pos.x), UIAniStubFx(pos.y));
     iFromPos = pos;
     iTgtSpeed = ZQXPoint(tgtSpeedX, tgtSpeedY);
     iASpeed = ZQXPoint(aSpeed, aSpeed);
@@ -158,9 +158,9 @@ void ZQXUIAniStubItem::StepLinear() {
     const int64_t k = static_cast<int64_t>(iRate) * iTime;
     const int32_t dx = static_cast<int32_t>(((static_cast<int64_t>(iTgtPos.x) - iFromPos.x) * k) >> 8);
     const int32_t dy = static_cast<int32_t>(((static_cast<int64_t>(iTgtPos.y) - iFromPos.y) * k) >> 8);
-    iCurPos.x = Add32(Fx(iFromPos.x), dx);
+    iCurPos.x = Add32(UIAniStubFx(iFromPos.x), dx);
     if (XOnly(iMethod)) return;
-    iCurPos.y = Add32(Fx(iFromPos.y), dy);
+    iCurPos.y = Add32(UIAniStubFx(iFromPos.y), dy);
     PlaceItem(iCurPos.x >> 16, iCurPos.y >> 16);
 }
 
@@ -175,11 +175,11 @@ void ZQXUIAniStubItem::StepCurve() {
     const bool ease2 = m == 2 || m == 8;
     const int x = ease2 ? ZQXMath::GetInterValueCos2(iFromPos.x, iTgtPos.x, p)
                         : ZQXMath::GetInterValueCos(iFromPos.x, iTgtPos.x, p);
-    iCurPos.x = Fx(x);
+    iCurPos.x = UIAniStubFx(x);
     if (XOnly(iMethod)) return;
     const int y = ease2 ? ZQXMath::GetInterValueCos2(iFromPos.y, iTgtPos.y, p)
                         : ZQXMath::GetInterValueCos(iFromPos.y, iTgtPos.y, p);
-    iCurPos.y = Fx(y);
+    iCurPos.y = UIAniStubFx(y);
     PlaceItem(x, y);
 }
 
@@ -215,9 +215,9 @@ void ZQXUIAniStubItem::StepSpeed() {
 
 void ZQXUIAniStubItem::Finish() {
     if (XOnly(iMethod)) {
-        iCurPos.x = Fx(iTgtPos.x);
+        iCurPos.x = UIAniStubFx(iTgtPos.x);
     } else {
-        iCurPos = ZQXPoint(Fx(iTgtPos.x), Fx(iTgtPos.y));
+        iCurPos = ZQXPoint(UIAniStubFx(iTgtPos.x), UIAniStubFx(iTgtPos.y));
         PlaceItem(iTgtPos.x, iTgtPos.y);
     }
     iState = STATE_FINISHED;

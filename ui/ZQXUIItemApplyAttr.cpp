@@ -8,12 +8,12 @@
 
 namespace {
 
-bool Is(const ZQXString& key, const char* word) {
+bool UIItemApplyAttrIs(const ZQXString& key, const char* word) {
     return key == ZQXString(word);
 }
 
 // Fills four words from an array value; false (nothing written) otherwise.
-bool ReadFour(JSContext* cx, JS::HandleValue v, ZQXRect& out) {
+bool UIItemApplyAttrReadFour(JSContext* cx, JS::HandleValue v, ZQXRect& out) {
     if (!v.isObject()) return false;
     JS::RootedObject arr(cx, &v.toObject());
     bool isArray = false;
@@ -92,50 +92,52 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (!cx) return 0;
     int n = 0;
     if (pass == 0) {
-        if (Is(key, "css") || Is(key, "type") || Is(key, "onload")) return 1;
-        if (Is(key, "tree_mode")) {
+        if (UIItemApplyAttrIs(key, "css") || UIItemApplyAttrIs(key, "type") ||
+            UIItemApplyAttrIs(key, "onload"))
+            return 1;
+        if (UIItemApplyAttrIs(key, "tree_mode")) {
             if (zqxUIInt(cx, v, n)) iTreeMode = n;
             return 0;
         }
-        if (Is(key, "left") || Is(key, "x")) {
+        if (UIItemApplyAttrIs(key, "left") || UIItemApplyAttrIs(key, "x")) {
             ApplyPosition(this, cx, v, 0);
             return 1;
         }
-        if (Is(key, "top") || Is(key, "y")) {
+        if (UIItemApplyAttrIs(key, "top") || UIItemApplyAttrIs(key, "y")) {
             ApplyPosition(this, cx, v, 1);
             return 1;
         }
         ZQXRect r;
-        if (Is(key, "spaces")) {
-            if (ReadFour(cx, v, r)) iSpaces = r;
+        if (UIItemApplyAttrIs(key, "spaces")) {
+            if (UIItemApplyAttrReadFour(cx, v, r)) iSpaces = r;
             return 1;
         }
-        if (Is(key, "exborder_size")) {
-            if (ReadFour(cx, v, r)) iExBorder = r;
+        if (UIItemApplyAttrIs(key, "exborder_size")) {
+            if (UIItemApplyAttrReadFour(cx, v, r)) iExBorder = r;
             return 1;
         }
-        if (Is(key, "outter")) {
-            if (ReadFour(cx, v, r)) iOutter = r;
+        if (UIItemApplyAttrIs(key, "outter")) {
+            if (UIItemApplyAttrReadFour(cx, v, r)) iOutter = r;
             return 1;
         }
-        if (Is(key, "select")) {
+        if (UIItemApplyAttrIs(key, "select")) {
             SetCanSelect(JS::ToBoolean(v) ? 1 : 0);
             return 1;
         }
-        if (Is(key, "onclick")) {
+        if (UIItemApplyAttrIs(key, "onclick")) {
             SetHasOnClick(1);
             return 0;
         }
-        if (Is(key, "id")) {
+        if (UIItemApplyAttrIs(key, "id")) {
             sId = zqxUIText(cx, v);
             return 1;
         }
-        if (Is(key, "name")) {
+        if (UIItemApplyAttrIs(key, "name")) {
             sName = zqxUIText(cx, v);
             return 1;
         }
-        if (Is(key, "line_break") || Is(key, "line_end")) {
-            const bool before = Is(key, "line_break");
+        if (UIItemApplyAttrIs(key, "line_break") || UIItemApplyAttrIs(key, "line_end")) {
+            const bool before = UIItemApplyAttrIs(key, "line_break");
             const unsigned long hard = before ? FLAG_BREAK_BEFORE : FLAG_BREAK_AFTER;
             const unsigned long soft = before ? FLAG_BREAK_IF_FULL : FLAG_END_IF_FULL;
             if (IsNumber(v, 1)) {
@@ -148,14 +150,14 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (Is(key, "ysort")) {
+        if (UIItemApplyAttrIs(key, "ysort")) {
             if (JS::ToBoolean(v))
                 SetFlag(FLAG_YSORT);
             else
                 DesetFlag(FLAG_YSORT);
             return 1;
         }
-        if (Is(key, "ch_align")) {
+        if (UIItemApplyAttrIs(key, "ch_align")) {
             const ZQXString s = zqxUIText(cx, v);
             iCellHAlign = s.StartWith(ZQX_T("l"))   ? 0
                           : s.StartWith(ZQX_T("r")) ? 2
@@ -163,7 +165,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                                                     : -1;
             return 1;
         }
-        if (Is(key, "cv_align")) {
+        if (UIItemApplyAttrIs(key, "cv_align")) {
             const ZQXString s = zqxUIText(cx, v);
             iCellVAlign = s.StartWith(ZQX_T("t"))   ? 0
                           : s.StartWith(ZQX_T("b")) ? 2
@@ -171,27 +173,27 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                                                     : -1;
             return 1;
         }
-        if (Is(key, "maxw") || Is(key, "minw")) {
+        if (UIItemApplyAttrIs(key, "maxw") || UIItemApplyAttrIs(key, "minw")) {
             iAutoW = 1;
             if (BoundValue(this, cx, v, 0, n)) {
-                if (Is(key, "maxw"))
+                if (UIItemApplyAttrIs(key, "maxw"))
                     SetMaxSize(n, iMaxSize.h);
                 else
                     SetMinSize(n, iMinSize.h);
             }
             return 1;
         }
-        if (Is(key, "maxh") || Is(key, "minh")) {
+        if (UIItemApplyAttrIs(key, "maxh") || UIItemApplyAttrIs(key, "minh")) {
             iAutoH = 1;
             if (BoundValue(this, cx, v, 1, n)) {
-                if (Is(key, "maxh"))
+                if (UIItemApplyAttrIs(key, "maxh"))
                     SetMaxSize(iMaxSize.w, n);
                 else
                     SetMinSize(iMinSize.w, n);
             }
             return 1;
         }
-        if (Is(key, "layout")) {
+        if (UIItemApplyAttrIs(key, "layout")) {
             const ZQXString s = v.isString() ? zqxUIText(cx, v) : ZQXString();
             if (v.isString() && s.StartWith(ZQX_T("o")))
                 iLayoutMode = 1;
@@ -203,7 +205,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                 iLayoutMode = n;
             return 1;
         }
-        if (Is(key, "focus_mode")) {
+        if (UIItemApplyAttrIs(key, "focus_mode")) {
             const ZQXString s = v.isString() ? zqxUIText(cx, v) : ZQXString();
             if (v.isString() && s.StartWith(ZQX_T("d")))
                 iFocusMode = 0;
@@ -216,11 +218,11 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         return 0;
     }
     if (pass == 1) {
-        if (Is(key, "width") || Is(key, "w")) {
+        if (UIItemApplyAttrIs(key, "width") || UIItemApplyAttrIs(key, "w")) {
             ApplyDimension(this, cx, v, 0);
             return 1;
         }
-        if (Is(key, "height") || Is(key, "h")) {
+        if (UIItemApplyAttrIs(key, "height") || UIItemApplyAttrIs(key, "h")) {
             ApplyDimension(this, cx, v, 1);
             return 1;
         }
@@ -228,7 +230,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     }
     if (pass == 2) {
         const bool fill = v.isString() && zqxUIText(cx, v) == ZQXString("fill");
-        if (Is(key, "autow")) {
+        if (UIItemApplyAttrIs(key, "autow")) {
             DesetFlag(FLAG_FILL_W);
             if (fill) {
                 iAutoW = 1;
@@ -238,7 +240,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (Is(key, "autoh")) {
+        if (UIItemApplyAttrIs(key, "autoh")) {
             if (fill) {
                 iAutoH = 1;
                 SetFlag(FLAG_FILL_H);
@@ -247,15 +249,15 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (Is(key, "autox")) {
+        if (UIItemApplyAttrIs(key, "autox")) {
             iAutoX = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
-        if (Is(key, "autoy")) {
+        if (UIItemApplyAttrIs(key, "autoy")) {
             iAutoY = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
-        if (Is(key, "display")) {
+        if (UIItemApplyAttrIs(key, "display")) {
             if (v.isString())
                 SetDisplay(zqxUIText(cx, v));
             else if (zqxUIInt(cx, v, n))

@@ -22,7 +22,7 @@ int IndexOfStub(ZQXTArray<ZQXResStub*>& list, ZQXResStub* stub) {
     return -1;
 }
 
-ZQXString Text(const char* s) {
+ZQXString UIPageLoadText(const char* s) {
     return ZQXString(s);
 }
 
@@ -169,7 +169,7 @@ int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
                 CallFileDownload(req.sURL, false);
             } else {
                 iLoadState = LOAD_FAILED;
-                ReportPageError(sURL, Text(kPageFileError));
+                ReportPageError(sURL, UIPageLoadText(kPageFileError));
             }
         }
     } else {
@@ -231,7 +231,7 @@ ZQXString ZQXUIPage::SectionURL(int open, int openLen, int close, const char* na
 
 void ZQXUIPage::Fail(const char* message) {
     iLoadState = LOAD_FAILED;
-    ReportPageError(sURL, Text(message));
+    ReportPageError(sURL, UIPageLoadText(message));
 }
 
 void ZQXUIPage::ParseInclude() {

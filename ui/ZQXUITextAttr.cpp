@@ -4,7 +4,7 @@
 
 namespace {
 
-bool Is(const ZQXString& key, const char* word) {
+bool UITextAttrIs(const ZQXString& key, const char* word) {
     return key == ZQXString(word);
 }
 
@@ -34,9 +34,9 @@ int StyleBits(const ZQXString& s) {
 // "small" depends on the screen: 12 pixels on small screens, else 14.
 int ZQXUIText::ScreenSizeFor(const ZQXString& word) const {
     const ZQXString w = word.ToLowerCase();
-    if (Is(w, "tiny") || Is(w, "t")) return 10;
-    if (Is(w, "small") || Is(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
-    if (Is(w, "large") || Is(w, "l")) return 20;
+    if (UITextAttrIs(w, "tiny") || UITextAttrIs(w, "t")) return 10;
+    if (UITextAttrIs(w, "small") || UITextAttrIs(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
+    if (UITextAttrIs(w, "large") || UITextAttrIs(w, "l")) return 20;
     return 16;
 }
 
@@ -134,25 +134,25 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     JSContext* cx = lpEnv->GetJSCX();
     if (pass != 2 || !cx) return base;
     int n = 0;
-    if (Is(key, "text")) {
+    if (UITextAttrIs(key, "text")) {
         sText = zqxUIText(cx, v);
-    } else if (Is(key, "font")) {
+    } else if (UITextAttrIs(key, "font")) {
         SetFontFace(v, 0);
-    } else if (Is(key, "style")) {
+    } else if (UITextAttrIs(key, "style")) {
         SetFontStyle(v, 0);
-    } else if (Is(key, "size")) {
+    } else if (UITextAttrIs(key, "size")) {
         SetFontSize(v, 0);
-    } else if (Is(key, "color")) {
+    } else if (UITextAttrIs(key, "color")) {
         iColor = zqxUIUint(cx, v) | 0xFF000000u;
-    } else if (Is(key, "flash")) {
+    } else if (UITextAttrIs(key, "flash")) {
         if (ScriptInt(cx, v, n)) iFlash = n;
-    } else if (Is(key, "flashcolor")) {
+    } else if (UITextAttrIs(key, "flashcolor")) {
         iFlashColor = zqxUIUint(cx, v);
-    } else if (Is(key, "edge")) {
+    } else if (UITextAttrIs(key, "edge")) {
         if (ScriptInt(cx, v, n)) iEdge = n;
-    } else if (Is(key, "edgecolor")) {
+    } else if (UITextAttrIs(key, "edgecolor")) {
         iEdgeColor = zqxUIUint(cx, v);
-    } else if (Is(key, "wrap")) {
+    } else if (UITextAttrIs(key, "wrap")) {
         const unsigned short c = v.isString() ? FirstLower(zqxUIText(cx, v)) : 0;
         if (c == 'h')
             iWrap = 2;
@@ -162,17 +162,17 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             iWrap = 0;
         else if (zqxUIInt(cx, v, n))
             iWrap = n;
-    } else if (Is(key, "p_space")) {
+    } else if (UITextAttrIs(key, "p_space")) {
         if (ScriptInt(cx, v, n)) iPSpace = n;
-    } else if (Is(key, "l_space")) {
+    } else if (UITextAttrIs(key, "l_space")) {
         if (ScriptInt(cx, v, n)) iLSpace = n;
-    } else if (Is(key, "shadow")) {
+    } else if (UITextAttrIs(key, "shadow")) {
         iShadow = JS::ToBoolean(v) ? 1 : 0;
-    } else if (Is(key, "shadow_color")) {
+    } else if (UITextAttrIs(key, "shadow_color")) {
         iShadowColor = zqxUIUint(cx, v) | 0xFF000000u;
-    } else if (Is(key, "shadow_x")) {
+    } else if (UITextAttrIs(key, "shadow_x")) {
         if (ScriptInt(cx, v, n)) iShadowX = lpEnv->GetMirror() ? -n : n;
-    } else if (Is(key, "shadow_y")) {
+    } else if (UITextAttrIs(key, "shadow_y")) {
         if (ScriptInt(cx, v, n)) iShadowY = n;
     } else {
         return base;

@@ -68,7 +68,7 @@ void ZQXUITileMap::FitToLayers() {
 
 namespace {
 
-bool Is(const ZQXString& key, const char* word) {
+bool UITileMapIs(const ZQXString& key, const char* word) {
     return key == ZQXString(word);
 }
 
@@ -76,10 +76,11 @@ bool Is(const ZQXString& key, const char* word) {
 
 int ZQXUITileMap::ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) {
     const int base = ZQXUIDiv::ApplyAttr(key, value, pass);
-    if (pass == 0 && (Is(key, "cellw") || Is(key, "cellh"))) return 1;
-    if (pass == 1 && (Is(key, "mapw") || Is(key, "maph") || Is(key, "mapdef"))) return 1;
-    if (pass == 2 && Is(key, "prefill")) return 1;
-    if (pass == 1 && Is(key, "layers") && value.isObject()) {
+    if (pass == 0 && (UITileMapIs(key, "cellw") || UITileMapIs(key, "cellh"))) return 1;
+    if (pass == 1 && (UITileMapIs(key, "mapw") || UITileMapIs(key, "maph") || UITileMapIs(key, "mapdef")))
+        return 1;
+    if (pass == 2 && UITileMapIs(key, "prefill")) return 1;
+    if (pass == 1 && UITileMapIs(key, "layers") && value.isObject()) {
         JSContext* cx = lpEnv->GetJSCX();
         JS::RootedObject arr(cx, &value.toObject());
         bool isArray = false;

@@ -64,7 +64,7 @@ int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
 
 namespace {
 
-bool Is(const ZQXString& key, const char* word) {
+bool UITileMapLayerIs(const ZQXString& key, const char* word) {
     return key == ZQXString(word);
 }
 
@@ -75,27 +75,29 @@ int ZQXUITileMapLayer::ApplyAttr(const ZQXString& key, JS::HandleValue value, in
     if (!cx) return 0;
     int n = 0;
     if (pass == 0) {
-        int32_t* field = Is(key, "layer_x") ? &iLayerX
-                         : Is(key, "layer_y") ? &iLayerY
-                         : Is(key, "cellw")   ? &iCellW
-                         : Is(key, "cellh")   ? &iCellH
-                                              : nullptr;
+        int32_t* field = UITileMapLayerIs(key, "layer_x")   ? &iLayerX
+                         : UITileMapLayerIs(key, "layer_y") ? &iLayerY
+                         : UITileMapLayerIs(key, "cellw")   ? &iCellW
+                         : UITileMapLayerIs(key, "cellh")   ? &iCellH
+                                                            : nullptr;
         if (field) {
             if (zqxUIInt(cx, value, n)) *field = n;
             return 1;
         }
-        if (Is(key, "mapw") || Is(key, "maph")) {
-            if (zqxUIInt(cx, value, n)) SetMapSize(Is(key, "mapw") ? n : iMapW, Is(key, "maph") ? n : iMapH);
+        if (UITileMapLayerIs(key, "mapw") || UITileMapLayerIs(key, "maph")) {
+            if (zqxUIInt(cx, value, n))
+                SetMapSize(UITileMapLayerIs(key, "mapw") ? n : iMapW,
+                           UITileMapLayerIs(key, "maph") ? n : iMapH);
             return 1;
         }
-        if (Is(key, "image")) {
+        if (UITileMapLayerIs(key, "image")) {
             if (value.isString()) SetImageURL(zqxUIText(cx, value));
             return 1;
         }
         return 0;
     }
     if (pass == 1) {
-        if (!Is(key, "prefill")) return 0;
+        if (!UITileMapLayerIs(key, "prefill")) return 0;
         if (zqxUIInt(cx, value, n)) {
             iValues.Free();
             if (Fill(iValues)) {
@@ -107,7 +109,7 @@ int ZQXUITileMapLayer::ApplyAttr(const ZQXString& key, JS::HandleValue value, in
         }
         return 1;
     }
-    if (pass == 2 && Is(key, "mapdef")) {
+    if (pass == 2 && UITileMapLayerIs(key, "mapdef")) {
         if (value.isString()) SetDefURL(zqxUIText(cx, value));
         return 1;
     }
@@ -226,11 +228,11 @@ int ZQXUITileMapLayer::CellIndex(int x, int y) const {
 
 namespace {
 
-int Read(const ZQXTArray<short>& cells, int i) {
+int UITileMapLayerRead(const ZQXTArray<short>& cells, int i) {
     return i >= 0 && i < cells.Num() ? cells[i] : 0;
 }
 
-void Write(ZQXTArray<short>& cells, int i, int v) {
+void UITileMapLayerWrite(ZQXTArray<short>& cells, int i, int v) {
     if (i >= 0 && i < cells.Num()) cells[i] = static_cast<short>(v);
 }
 
@@ -238,28 +240,28 @@ void Write(ZQXTArray<short>& cells, int i, int v) {
 
 int ZQXUITileMapLayer::GetCellValue(int x, int y) {
     Fill(iValues);
-    return Read(iValues, CellIndex(x, y));
+    return UITileMapLayerRead(iValues, CellIndex(x, y));
 }
 
 int ZQXUITileMapLayer::GetCellExtra(int x, int y) {
-    return Read(iExtras, CellIndex(x, y));
+    return UITileMapLayerRead(iExtras, CellIndex(x, y));
 }
 
 int ZQXUITileMapLayer::GetCellColide(int x, int y) {
-    return Read(iColides, CellIndex(x, y));
+    return UITileMapLayerRead(iColides, CellIndex(x, y));
 }
 
 void ZQXUITileMapLayer::SetCellValue(int x, int y, int v) {
     Fill(iValues);
-    Write(iValues, CellIndex(x, y), v);
+    UITileMapLayerWrite(iValues, CellIndex(x, y), v);
 }
 
 void ZQXUITileMapLayer::SetCellExtra(int x, int y, int v) {
     Fill(iExtras);
-    Write(iExtras, CellIndex(x, y), v);
+    UITileMapLayerWrite(iExtras, CellIndex(x, y), v);
 }
 
 void ZQXUITileMapLayer::SetCellColide(int x, int y, int v) {
     Fill(iColides);
-    Write(iColides, CellIndex(x, y), v);
+    UITileMapLayerWrite(iColides, CellIndex(x, y), v);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-int Word(ZQXDataBuf& buf) {
+int UITileMapLayerDefWord(ZQXDataBuf& buf) {
     return static_cast<short>(buf.ReadShort());
 }
 
@@ -20,7 +20,7 @@ int64_t CountAniFrames(ZQXDataBuf& buf, int anis) {
     const int start = buf.Tell();
     int64_t total = 0;
     for (int i = 0; i < anis; ++i) {
-        const int f = Word(buf);
+        const int f = UITileMapLayerDefWord(buf);
         if (f <= 0) continue;
         total += f;
         // Past the end every word reads 0: stop walking there.
@@ -36,7 +36,7 @@ void ReadCells(ZQXDataBuf& buf, ZQXTArray<short>& cells, int n) {
     if (n <= 0) return;
     cells.Add(n);
     for (int i = 0; i < n; ++i)
-        cells[i] = static_cast<short>(Word(buf));
+        cells[i] = static_cast<short>(UITileMapLayerDefWord(buf));
 }
 
 } // namespace
@@ -55,10 +55,10 @@ int ZQXUITileMapLayer::ReadMapDef(ZQXDataBuf& buf) {
     iExtras.Free();
     iAnis.Free();
     buf.Rewind();
-    Word(buf);
-    const int mapw = Word(buf), maph = Word(buf);
-    const int cellw = Word(buf), cellh = Word(buf);
-    const int anis = Word(buf);
+    UITileMapLayerDefWord(buf);
+    const int mapw = UITileMapLayerDefWord(buf), maph = UITileMapLayerDefWord(buf);
+    const int cellw = UITileMapLayerDefWord(buf), cellh = UITileMapLayerDefWord(buf);
+    const int anis = UITileMapLayerDefWord(buf);
     const int64_t cells = mapw > 0 && maph > 0 ? int64_t(mapw) * maph : 0;
     const int64_t frames = anis > 0 ? CountAniFrames(buf, anis) : 0;
     if (cells > kMaxCells || frames > kMaxAniFrames) {
@@ -73,15 +73,15 @@ int ZQXUITileMapLayer::ReadMapDef(ZQXDataBuf& buf) {
     UpdatePixelSize();
     if (anis > 0) iAnis.Add(anis);
     for (int i = 0; i < iAnis.Num(); ++i)
-        ReadCells(buf, iAnis[i].iFrames, Word(buf));
-    Word(buf);
+        ReadCells(buf, iAnis[i].iFrames, UITileMapLayerDefWord(buf));
+    UITileMapLayerDefWord(buf);
     const int n = static_cast<int>(cells);
     ReadCells(buf, iValues, n);
     const int aniCount = iAnis.Num();
     for (int i = 0; i < iValues.Num(); ++i)
         if (iValues[i] < 0 && -int(iValues[i]) > aniCount) iValues[i] = 0;
-    if (Word(buf)) ReadCells(buf, iColides, n);
-    if (Word(buf)) ReadCells(buf, iExtras, n);
+    if (UITileMapLayerDefWord(buf)) ReadCells(buf, iColides, n);
+    if (UITileMapLayerDefWord(buf)) ReadCells(buf, iExtras, n);
     CheckReady();
     return 0;
 }

@@ -43,7 +43,7 @@ int Step(int cells, int texels) {
     return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int>(v);
 }
 
-int Fx(int64_t pixels) {
+int UITileMapLayerDrawFx(int64_t pixels) {
     if (pixels > 32767) pixels = 32767;
     if (pixels < -32768) pixels = -32768;
     return static_cast<int>(pixels * 65536);
@@ -74,8 +74,8 @@ void ZQXUITileMapLayer::EmitQuad(int cx, int cy, int value, int du, int dv) {
     int64_t xy[8];
     int uv[8];
     for (int i = 0; i < 4; ++i) {
-        xy[2 * i] = int64_t(Fx(xs[i]));
-        xy[2 * i + 1] = int64_t(Fx(ys[i]));
+        xy[2 * i] = int64_t(UITileMapLayerDrawFx(xs[i]));
+        xy[2 * i + 1] = int64_t(UITileMapLayerDrawFx(ys[i]));
         uv[2 * i] = u[kCorners[t][i][0]];
         uv[2 * i + 1] = v[kCorners[t][i][1]];
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBackspace = 8, kEnter = 13, kEscape = 27, kSpace = 32;
+constexpr int kBackspace = 8, kUISearchBarEnter = 13, kUISearchBarEscape = 27, kSpace = 32;
 constexpr double kMargin = 6;
 constexpr double kFontSize = 14;
 
@@ -82,11 +82,11 @@ void UISearchBar::InsertText(const std::string& utf8) {
 }
 
 bool UISearchBar::KeyDown(int key) {
-    if (key == kEnter) {
+    if (key == kUISearchBarEnter) {
         if (lpDelegate) lpDelegate->SearchBarSearchButtonClicked(this);
         return true;
     }
-    if (key == kEscape && iShowsCancel) {
+    if (key == kUISearchBarEscape && iShowsCancel) {
         if (lpDelegate) lpDelegate->SearchBarCancelButtonClicked(this);
         return true;
     }

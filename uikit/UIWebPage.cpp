@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string UIWebPageLower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
@@ -24,7 +24,7 @@ std::map<std::string, std::string> Attributes(const std::string& text) {
             ++i;
             continue;
         }
-        std::string name = Lower(text.substr(start, i - start));
+        std::string name = UIWebPageLower(text.substr(start, i - start));
         while (i < text.size() && std::isspace((unsigned char)text[i])) ++i;
         std::string value;
         if (i < text.size() && text[i] == '=') {
@@ -93,7 +93,7 @@ std::string UIWebPage::DecodeEntities(const std::string& text) {
 
 UIWebPage UIWebPage::Parse(const std::string& html) {
     UIWebPage page;
-    const std::string lower = Lower(html);
+    const std::string lower = UIWebPageLower(html);
     size_t i = 0;
     while ((i = html.find('<', i)) != std::string::npos) {
         if (html.compare(i, 4, "<!--") == 0) {

@@ -9,7 +9,7 @@ namespace {
 
 // Code points from UTF-16 or UTF-32 units to UTF-8; a unit that names no
 // character (an unpaired surrogate, beyond U+10FFFF) becomes U+FFFD.
-void AppendUtf8(std::string& out, uint32_t cp) {
+void CJSONScannerAppendUtf8(std::string& out, uint32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -47,7 +47,7 @@ std::string CJSONScanner::WideToUtf8(const std::string& data, int unitBytes, boo
             units[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
         }
-        AppendUtf8(out, u);
+        CJSONScannerAppendUtf8(out, u);
     }
     return out;
 }
@@ -259,7 +259,7 @@ bool CJSONScanner::ScanJSONStringConstant(std::string& out, SNError* error) {
             } else {
                 iCurrent = mark;
             }
-            AppendUtf8(text, unit);
+            CJSONScannerAppendUtf8(text, unit);
             break;
         }
         default: text += static_cast<char>(e); break; // '"', '/', '\' and any other byte as itself

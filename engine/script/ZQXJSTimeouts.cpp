@@ -39,7 +39,7 @@ bool ClearNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-const unsigned kAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+const unsigned kTimeoutsAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
 } // namespace
 
@@ -64,7 +64,8 @@ int ZQXJSTimeouts::InitTimeouts(JSContext* cx, JSObject* obj) {
         {"setFrameout", SetNative<&ZQXJSTimeouts::SetFrameout>, 2},
     };
     for (const auto& f : functions) {
-        JSFunction* fun = js::DefineFunctionWithReserved(cx, target, f.name, f.native, f.nargs, kAttrs);
+        JSFunction* fun =
+            js::DefineFunctionWithReserved(cx, target, f.name, f.native, f.nargs, kTimeoutsAttrs);
         if (!fun) {
             zqxJSReportPending(cx);
             return -1;

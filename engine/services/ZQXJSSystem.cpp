@@ -89,7 +89,7 @@ void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXS
     engine->SaveDomain(domain);
 }
 
-void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
+void SystemSetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
     if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 
@@ -138,7 +138,7 @@ bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        SetString(cx, args, sys->GetUserId());
+        SystemSetString(cx, args, sys->GetUserId());
     });
 }
 
@@ -155,7 +155,7 @@ bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
         if (args.length() < 1 || args[0].isNullOrUndefined()) return;
         ZQXString key;
         zqxJSVAL2String(cx, args[0], key);
-        SetString(cx, args, sys->GenLoginString(key));
+        SystemSetString(cx, args, sys->GenLoginString(key));
     });
 }
 
@@ -177,7 +177,7 @@ bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        SetString(cx, args, sys->GetPassword());
+        SystemSetString(cx, args, sys->GetPassword());
     });
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // The whole stream from its start; null when it is empty, unreadable or
 // larger than any picture within the image limits.
-unsigned char* ReadAll(ZQXStream* stream, int* size) {
+unsigned char* EGLImageLoadReadAll(ZQXStream* stream, int* size) {
     *size = 0;
     if (!stream) return nullptr;
     stream->Seek(0, 2);
@@ -30,7 +30,7 @@ int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
     ZQX_DPF(ZQXDebug::kTraceChannel, "Image load start!!");
     Free();
     int size = 0;
-    unsigned char* bytes = ReadAll(stream, &size);
+    unsigned char* bytes = EGLImageLoadReadAll(stream, &size);
     PlatformImageDecoder::Picture picture;
     const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes};
     const bool decoded = bytes && PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);

@@ -317,3 +317,7 @@ void ZQXGL::Fogxv(GLenum pname, const GLfixed* params) {
     ZQXGL_PASS("glFogxv", Values({Arg(pname)}, params, pname == GL_FOG_COLOR ? 4 : 1));
     glFogxv(pname, params);
 }
+
+// The file is compiled together with its neighbours in a unity build.
+#undef ZQXGL_RECORD
+#undef ZQXGL_PASS
