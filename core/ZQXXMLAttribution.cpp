@@ -4,6 +4,7 @@
 
 #include "ZQXVector.h"
 #include "ZQXXML.h"
+#include "ZQXXMLStore.h"
 #include "ZQXXMLText.h"
 
 namespace {
@@ -70,7 +71,7 @@ void ZQXXMLNode::FillAttribs() {
         key->Release();
         value->Release();
     }
-    ZQXMem::Free(block);
+    if (!bStoreAttribs) ZQXMem::Free(block);
 }
 
 void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScratch& scratch, int* stop) {
@@ -123,7 +124,12 @@ void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScra
     const size_t count = lens.size() / 2;
     const size_t bytes = sizeof(int32_t) * (1 + lens.size()) + sizeof(unsigned short) * text.size();
     if (bytes > static_cast<size_t>(INT32_MAX)) return; // beyond any text the engine can hold
-    void* block = ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(bytes));
+    // The parser's attributes go to its store; those of a caller's
+    // _attribution to the heap, so that calling it again and again on a
+    // parsed node does not keep growing the node's store.
+    bStoreAttribs = scratch.lpStore != nullptr;
+    void* block = bStoreAttribs ? scratch.lpStore->Take(bytes)
+                                : ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(bytes));
     *static_cast<int32_t*>(block) = static_cast<int32_t>(count);
     ZQXMem::Copy(BlockLengths(block), lens.data(), static_cast<int>(sizeof(int32_t) * lens.size()));
     if (!text.empty())

@@ -1,6 +1,7 @@
 // XML documents: a root node, the prolog strings, and loading from files.
 #include "ZQXStream.h"
 #include "ZQXXML.h"
+#include "ZQXXMLStore.h"
 #include "ZQXXMLText.h"
 
 ZQXXMLDocument::ZQXXMLDocument() : lpRoot(ZQXXMLNode::Create()) {
@@ -14,6 +15,7 @@ ZQXXMLDocument* ZQXXMLDocument::Create() {
 // The root goes with the document (and with it every node nobody else holds).
 ZQXXMLDocument::~ZQXXMLDocument() {
     lpRoot->Release();
+    if (lpStore) lpStore->Release();
 }
 
 void ZQXXMLDocument::Free() {
@@ -26,16 +28,22 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
-    ZQXXMLUnits units;
-    const int start = zqxXMLPrologUnits(text, units, sDeclaration, sDocType);
-    // The old tree goes after the text's one large block is taken and just
-    // before the new nodes are made: the allocator hands the blocks of the
-    // old nodes straight to the new ones instead of sorting them all first.
+    ZQXXMLUnits storage;
+    ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
     Free();
-    if (start < 0) return 0;
-    ZQXXMLCursor c(units.data(), static_cast<int>(units.size()));
-    c.iPos = start;
+    // The old nodes are gone unless a caller still holds one: then they keep
+    // the old store and the new tree gets its own.
+    if (lpStore && lpStore->Shared()) {
+        lpStore->Release();
+        lpStore = nullptr;
+    }
+    if (c.AtEnd()) return 0;
+    if (lpStore)
+        lpStore->Reset();
+    else
+        lpStore = new ZQXXMLStore();
     ZQXXMLScratch scratch;
+    scratch.lpStore = lpStore;
     lpRoot->ParseCursor(c, scratch);
     return 0;
 }

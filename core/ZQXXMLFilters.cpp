@@ -1,5 +1,6 @@
 // Entity decoding and the blank filters applied to names, values and text.
 #include <cstdint>
+#include <cstring>
 
 #include "ZQXXML.h"
 #include "ZQXXMLText.h"
@@ -12,12 +13,16 @@ struct NamedEntity {
     unsigned short iUnit;
 };
 
-// Decoded in this order, one whole pass each: "&amp;lt;" ends as "&lt;",
-// while "&amp;nbsp;" ends as a space.
+// Decoded as if in this order, one whole pass each: "&amp;lt;" ends as
+// "&lt;", while "&amp;nbsp;" ends as a space. The first five passes cannot
+// change each other's matches (a reference holds no "&" but its first unit
+// and none of them yields one, or one that "&amp;" could not), so they run
+// as one; "&nbsp;" must see the "&" that "&amp;" yields and runs after.
 const NamedEntity kNamed[] = {
     {"&lt;", 4, '<'},    {"&gt;", 4, '>'},  {"&quot;", 6, '"'},
     {"&apos;", 6, '\''}, {"&amp;", 5, '&'}, {"&nbsp;", 6, ' '},
 };
+constexpr int kFirstPass = 5;
 
 bool MatchAt(const unsigned short* units, int n, int at, const char* ascii) {
     for (int k = 0; ascii[k] != 0; ++k) {
@@ -26,17 +31,33 @@ bool MatchAt(const unsigned short* units, int n, int at, const char* ascii) {
     return true;
 }
 
-// Replaces every non-overlapping ref, left to right; the inserted unit is not
-// looked at again in the same pass.
-int ReplaceNamed(unsigned short* units, int n, const NamedEntity& e) {
-    int w = 0;
-    for (int r = 0; r < n;) {
-        if (units[r] == '&' && MatchAt(units, n, r, e.sRef)) {
-            units[w++] = e.iUnit;
-            r += e.iLen;
-        } else {
-            units[w++] = units[r++];
+// The entity of es standing at r, or null.
+const NamedEntity* NamedAt(const unsigned short* units, int n, int r, const NamedEntity* es, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (MatchAt(units, n, r, es[i].sRef)) return &es[i];
+    }
+    return nullptr;
+}
+
+// Replaces every non-overlapping ref of the entities es, left to right; the
+// inserted unit is not looked at again in the same pass.
+int ReplaceNamed(unsigned short* units, int n, const NamedEntity* es, int count) {
+    // Nothing moves before the first match; after it, the units up to each
+    // next "&" move as one block.
+    int r = zqxXMLFindAny(units, 0, n, '&', '&', '&');
+    while (r < n && !NamedAt(units, n, r, es, count))
+        r = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+    int w = r;
+    while (r < n) {
+        if (const NamedEntity* e = NamedAt(units, n, r, es, count)) {
+            units[w++] = e->iUnit;
+            r += e->iLen;
+            continue;
         }
+        const int next = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+        std::memmove(units + w, units + r, sizeof(unsigned short) * static_cast<size_t>(next - r));
+        w += next - r;
+        r = next;
     }
     return w;
 }
@@ -72,11 +93,15 @@ uint32_t CodePoint(const unsigned short* digits, int n) {
 // longer than 10 units stays as written and the search resumes after its
 // ";"; a reference without a ";" after it ends the decoding.
 int DecodeNumeric(unsigned short* units, int n) {
-    int w = 0;
-    int r = 0;
+    int r = zqxXMLFindAny(units, 0, n, '&', '&', '&'); // nothing before it changes
+    int w = r;
     while (r < n) {
         if (!(units[r] == '&' && r + 1 < n && units[r + 1] == '#')) {
-            units[w++] = units[r++];
+            // No reference here: the units up to the next "&" move as one block.
+            const int next = zqxXMLFindAny(units, r + 1, n, '&', '&', '&');
+            std::memmove(units + w, units + r, sizeof(unsigned short) * static_cast<size_t>(next - r));
+            w += next - r;
+            r = next;
             continue;
         }
         int semi = r + 2;
@@ -113,12 +138,9 @@ int DecodeNumeric(unsigned short* units, int n) {
 } // namespace
 
 int zqxXMLEntityUnits(unsigned short* units, int n) {
-    bool amp = false;
-    for (int i = 0; i < n && !amp; ++i)
-        amp = units[i] == '&';
-    if (!amp) return n;
-    for (const NamedEntity& e : kNamed)
-        n = ReplaceNamed(units, n, e);
+    if (zqxXMLFindAny(units, 0, n, '&', '&', '&') >= n) return n;
+    n = ReplaceNamed(units, n, kNamed, kFirstPass);
+    n = ReplaceNamed(units, n, kNamed + kFirstPass, 1);
     return DecodeNumeric(units, n);
 }
 

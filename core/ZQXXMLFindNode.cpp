@@ -27,9 +27,9 @@ std::vector<Segment> SplitPath(const ZQXXMLCursor& p) {
     }
 }
 
-bool NameIs(const ZQXXMLNode* n, const ZQXXMLCursor& p, const Segment& s) {
-    if (zqxXMLTextLen(n->sName) != s.iLen) return false;
+bool NameMatches(const ZQXXMLNode* n, const ZQXXMLCursor& p, const Segment& s) {
     const unsigned short* name = *n->sName;
+    if (zqxXMLTextLen(n->sName) != s.iLen) return false;
     for (int i = 0; i < s.iLen; ++i) {
         if (name[i] != p.lpText[s.iFrom + i]) return false;
     }
@@ -54,9 +54,9 @@ ZQXXMLNode* ZQXXMLNode::FindNode(const ZQXString& path) {
             --d;
             at[d] = at[d]->lpNext;
         } else if (d == last) {
-            if (NameIs(c, p, segs[d])) return c;
+            if (NameMatches(c, p, segs[d])) return c;
             at[d] = c->lpNext;
-        } else if (c->iType == ZQXXML_ELEMENT && NameIs(c, p, segs[d])) {
+        } else if (c->iType == ZQXXML_ELEMENT && NameMatches(c, p, segs[d])) {
             at[++d] = c->lpChild;
         } else {
             at[d] = c->lpNext;

@@ -1,74 +1,26 @@
 // Tree links, attributes and release of XML nodes.
+#include <new>
+
 #include "ZQXVector.h"
 #include "ZQXXML.h"
-
-namespace {
-
-// Freed nodes kept for the next ones the same thread makes: a large document
-// makes and frees nodes by the hundred thousand, and the C allocator's
-// bookkeeping for each was a good part of a parse. Bounded, so a document
-// that was once large does not hold on to its memory. Sanitizer builds keep
-// nothing, so that a node used after its release is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQX_XML_NODE_CACHE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQX_XML_NODE_CACHE 0
-#endif
-#endif
-#ifndef ZQX_XML_NODE_CACHE
-#define ZQX_XML_NODE_CACHE 1
-#endif
-
-#if ZQX_XML_NODE_CACHE
-constexpr int kCachedNodes = 1 << 16;
-
-struct NodeCache {
-    void* lpHead = nullptr; // each cached block starts with the next one's address
-    int iCount = 0;
-    ~NodeCache() {
-        while (void* p = lpHead) {
-            lpHead = *static_cast<void**>(p);
-            ::operator delete(p);
-        }
-    }
-};
-
-thread_local NodeCache tNodeCache;
-#endif
-
-} // namespace
-
-void* ZQXXMLNode::operator new(size_t size) {
-#if ZQX_XML_NODE_CACHE
-    NodeCache& cache = tNodeCache;
-    if (size == sizeof(ZQXXMLNode) && cache.lpHead) {
-        void* p = cache.lpHead;
-        cache.lpHead = *static_cast<void**>(p);
-        --cache.iCount;
-        return p;
-    }
-#endif
-    return ::operator new(size);
-}
-
-void ZQXXMLNode::operator delete(void* p, size_t size) {
-#if ZQX_XML_NODE_CACHE
-    NodeCache& cache = tNodeCache;
-    if (p && size == sizeof(ZQXXMLNode) && cache.iCount < kCachedNodes) {
-        *static_cast<void**>(p) = cache.lpHead;
-        cache.lpHead = p;
-        ++cache.iCount;
-        return;
-    }
-#else
-    (void)size;
-#endif
-    ::operator delete(p);
-}
+#include "ZQXXMLStore.h"
 
 ZQXXMLNode* ZQXXMLNode::Create() {
     return new ZQXXMLNode();
+}
+
+ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLStore* store, int32_t type) {
+    // Default-initialised, not value-initialised: every member has its own
+    // initialiser, and zeroing the whole node first would only cost time.
+    auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode;
+    store->Retain();
+    n->lpStore = store;
+    n->iType = type;
+    n->lpParent = this;
+    n->lpPrev = lpLastChild;
+    (lpLastChild ? lpLastChild->lpNext : lpChild) = n;
+    lpLastChild = n;
+    return n;
 }
 
 ZQXXMLNode::~ZQXXMLNode() {
@@ -76,22 +28,37 @@ ZQXXMLNode::~ZQXXMLNode() {
 }
 
 void ZQXXMLNode::Releasei() {
-    delete this;
+    ZQXXMLStore* store = lpStore;
+    if (!store) {
+        delete this;
+        return;
+    }
+    // Store memory is not given back one node at a time; sanitizer builds
+    // still report a node used after its release.
+    this->~ZQXXMLNode();
+    ASAN_POISON_MEMORY_REGION(this, sizeof(ZQXXMLNode));
+    store->Release();
 }
 
 void ZQXXMLNode::DropChildren(ZQXXMLNode*& dying) {
+    // The dying children go to the front of the queue in their own order, so
+    // that a tree is released in the order its nodes were read: a parsed
+    // tree's nodes are then visited in the order they lie in memory.
+    ZQXXMLNode* head = nullptr;
+    ZQXXMLNode** tail = &head;
     while (ZQXXMLNode* c = lpChild) {
         lpChild = c->lpNext;
-        if (lpChild) lpChild->lpPrev = nullptr;
         c->lpParent = nullptr;
         c->lpPrev = nullptr;
         c->lpNext = nullptr;
         if (--c->iRefCount <= 0) {
             // Nobody reaches it any more: its sibling link can chain the queue.
-            c->lpNext = dying;
-            dying = c;
+            *tail = c;
+            tail = &c->lpNext;
         }
     }
+    *tail = dying;
+    dying = head;
     lpLastChild = nullptr;
 }
 
@@ -100,7 +67,7 @@ void ZQXXMLNode::DropAttribs() {
         lpAttribs->Release();
         lpAttribs = nullptr;
     }
-    ZQXMem::Free(lpReadAttribs);
+    if (!bStoreAttribs) ZQXMem::Free(lpReadAttribs);
     lpReadAttribs = nullptr;
 }
 

@@ -2,16 +2,16 @@
 #include <vector>
 
 #include "ZQXXML.h"
+#include "ZQXXMLStore.h"
 #include "ZQXXMLText.h"
 
 namespace {
 
-// Whether "</" + name + ">" stands at lt. Names read from tags hold no ">",
-// so the comparison stops at the first ">" after lt at the latest.
-bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
-    if (!c.Match(lt, "</")) return false;
-    const int n = zqxXMLTextLen(name);
+// Whether name + ">" follows the "</" at lt. Names read from tags hold no
+// ">", so the comparison stops at the first ">" after lt at the latest.
+bool ClosesWith(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
     const unsigned short* u = *name;
+    const int n = zqxXMLTextLen(name);
     int i = lt + 2;
     for (int k = 0; k < n; ++k, ++i) {
         if (i >= c.iLen || c.lpText[i] != u[k]) return false;
@@ -21,10 +21,22 @@ bool IsClosingTag(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
 
 } // namespace
 
+void ZQXXMLNode::SetNameUnits(const unsigned short* units, int n) {
+    // Straight into a block of the string's own exact size: no copy between.
+    auto* block = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, 2 * (int64_t(n) + 1)));
+    ZQXMem::Copy(block, units, 2 * n);
+    sName.AdoptUnits(block, n + 1);
+}
+
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
     ZQXXMLCursor c(text);
     ZQXXMLScratch scratch;
+    // A store of their own for the new children, even below a node that has
+    // one: children dropped and read again would otherwise keep growing
+    // that store for as long as any of its nodes lives.
+    scratch.lpStore = new ZQXXMLStore();
     ParseCursor(c, scratch);
+    scratch.lpStore->Release();
     text = c.Slice(c.iPos, c.iLen);
 }
 
@@ -43,12 +55,12 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
             n->AppendTextRun(c, c.iPos, lt, true, scratch);
             c.iPos = lt;
         } else if (c.Match(lt, "<?")) {
-            n->_tag_pi(c);
+            n->_tag_pi(c, scratch);
         } else if (c.Match(lt, "<!--")) {
-            n->_tag_comment(c);
+            n->_tag_comment(c, scratch);
         } else if (c.Match(lt, "<![CDATA[")) {
-            n->_tag_cdata(c);
-        } else if (IsClosingTag(c, lt, n->sName)) {
+            n->_tag_cdata(c, scratch);
+        } else if (c.Match(lt, "</") && ClosesWith(c, lt, n->sName)) {
             c.iPos = lt + 3 + zqxXMLTextLen(n->sName);
             open.pop_back();
             if (open.empty()) break; // this node's own closing tag
@@ -58,12 +70,9 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     }
 }
 
-void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to) {
-    ZQXXMLNode* node = Create();
-    node->iType = type;
-    if (to > from) node->sName.FromText16(units + from, to - from);
-    AppendChild(node);
-    node->Release();
+void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch) {
+    ZQXXMLNode* node = AppendNew(scratch.lpStore, type);
+    if (to > from) node->SetNameUnits(units + from, to - from);
 }
 
 void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim, ZQXXMLScratch& scratch) {
@@ -74,15 +83,18 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
             --to;
         if (from == to) return;
     }
-    ZQXXMLUnits& run = scratch.iValue;
-    run.assign(c.lpText + from, c.lpText + to);
-    const int n = zqxXMLEntityUnits(run.data(), static_cast<int>(run.size()));
-    if (trim && n == 0) return;
-    ZQXXMLNode* node = Create();
-    node->iType = ZQXXML_TEXT;
-    node->sName.FromText16(run.data(), n);
-    AppendChild(node);
-    node->Release();
+    // A run with references is decoded in the scratch buffer first, so that
+    // the text's own block is of its decoded length.
+    const unsigned short* run = c.lpText + from;
+    int n = to - from;
+    if (zqxXMLFindAny(run, 0, n, '&', '&', '&') < n) {
+        scratch.iTag.assign(run, run + n);
+        n = zqxXMLEntityUnits(scratch.iTag.data(), n);
+        if (trim && n == 0) return;
+        run = scratch.iTag.data();
+    }
+    ZQXXMLNode* node = AppendNew(scratch.lpStore, ZQXXML_TEXT);
+    if (n > 0) node->SetNameUnits(run, n);
 }
 
 namespace {
@@ -104,19 +116,19 @@ Range ReadDelimited(ZQXXMLCursor& c, int openLen, const char* close, int closeLe
 
 } // namespace
 
-void ZQXXMLNode::_tag_pi(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_pi(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 2, "?>", 2);
-    AppendLeaf(ZQXXML_PI, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_PI, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
-void ZQXXMLNode::_tag_comment(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_comment(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 4, "-->", 3);
-    AppendLeaf(ZQXXML_COMMENT, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_COMMENT, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
-void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c) {
+void ZQXXMLNode::_tag_cdata(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const Range r = ReadDelimited(c, 9, "]]>", 3);
-    AppendLeaf(ZQXXML_CDATA, c.lpText, r.iFrom, r.iTo);
+    AppendLeaf(ZQXXML_CDATA, c.lpText, r.iFrom, r.iTo, scratch);
 }
 
 ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
@@ -128,21 +140,21 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
         return nullptr;
     }
     const bool empty = c.lpText[gt - 1] == '/';
-    ZQXXMLUnits& inner = scratch.iTag;
-    inner.assign(c.lpText + lt + 1, c.lpText + (empty ? gt - 1 : gt));
-    zqxXMLNormalizeUnits(inner.data(), static_cast<int>(inner.size()));
-    // After normalising, the name (up to the first space) holds no blank.
-    size_t space = 0;
-    while (space < inner.size() && inner[space] != ' ')
-        ++space;
+    const unsigned short* inner = c.lpText + lt + 1;
+    const int len = (empty ? gt - 1 : gt) - (lt + 1);
+    // Line feeds and tabs count as spaces: a tag holding any is read from a
+    // copy where they are; most tags are read where they stand.
+    if (zqxXMLFindAny(inner, 0, len, '\n', '\t', '\t') < len) {
+        scratch.iTag.assign(inner, inner + len);
+        zqxXMLNormalizeUnits(scratch.iTag.data(), len);
+        inner = scratch.iTag.data();
+    }
+    // The name runs up to the first space and so holds no blank.
+    const int space = zqxXMLFindAny(inner, 0, len, ' ', ' ', ' ');
 
-    ZQXXMLNode* e = Create();
-    if (!inner.empty()) e->sName.FromText16(inner.data(), static_cast<int>(space)); // "<>": no storage
-    AppendChild(e);
-    e->Release();
-    if (space + 1 < inner.size())
-        e->ReadAttributes(inner.data() + space + 1, static_cast<int>(inner.size() - space - 1), scratch,
-                          nullptr);
+    ZQXXMLNode* e = AppendNew(scratch.lpStore, ZQXXML_ELEMENT);
+    if (space > 0) e->SetNameUnits(inner, space);
+    if (space + 1 < len) e->ReadAttributes(inner + space + 1, len - space - 1, scratch, nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;
 }

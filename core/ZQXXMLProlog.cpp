@@ -2,7 +2,32 @@
 #include "ZQXXML.h"
 #include "ZQXXMLText.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Whether Rewrite would change anything: a CR, or two "<" or two ">" in a
+// row. Most texts have none and are then read where they stand.
+bool NeedsRewrite(const unsigned short* src, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16('\r'), lt = _mm_set1_epi16('<'), gt = _mm_set1_epi16('>');
+    for (; i + 9 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(x, lt), _mm_cmpeq_epi16(y, lt)),
+                                           _mm_and_si128(_mm_cmpeq_epi16(x, gt), _mm_cmpeq_epi16(y, gt)));
+        if (_mm_movemask_epi8(_mm_or_si128(pairs, _mm_cmpeq_epi16(x, cr))) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned short u = src[i];
+        if (u == '\r' || ((u == '<' || u == '>') && i + 1 < n && src[i + 1] == u)) return true;
+    }
+    return false;
+}
 
 void Append(ZQXXMLUnits& out, const char* ascii) {
     while (*ascii != 0)
@@ -79,10 +104,15 @@ int FindPrologDocType(const ZQXXMLCursor& c, int from) {
 
 } // namespace
 
-int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration,
-                      ZQXString& doctype) {
-    text = Rewrite(*source, zqxXMLTextLen(source));
-    const ZQXXMLCursor c(text.data(), static_cast<int>(text.size()));
+ZQXXMLCursor zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& storage, ZQXString& declaration,
+                               ZQXString& doctype) {
+    const int n = zqxXMLTextLen(source);
+    ZQXXMLCursor c(*source, n);
+    // A source that is one of the strings filled here is read from a copy.
+    if (&source == &declaration || &source == &doctype || NeedsRewrite(*source, n)) {
+        storage = Rewrite(*source, n);
+        c = ZQXXMLCursor(storage.data(), static_cast<int>(storage.size()));
+    }
     int pos = 0;
 
     const int first = c.Find('<', 0);
@@ -108,12 +138,13 @@ int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& dec
         doctype = c.Slice(dt, pos);
     }
 
-    return c.Find('<', pos);
+    const int start = c.Find('<', pos);
+    c.iPos = start < 0 ? c.iLen : start;
+    return c;
 }
 
 void zqxXMLProlog(const ZQXString& source, ZQXString& body, ZQXString& declaration, ZQXString& doctype) {
-    ZQXXMLUnits text;
-    const int start = zqxXMLPrologUnits(source, text, declaration, doctype);
-    const int len = static_cast<int>(text.size());
-    body = start < 0 ? ZQXString() : ZQXXMLCursor(text.data(), len).Slice(start, len);
+    ZQXXMLUnits storage;
+    const ZQXXMLCursor c = zqxXMLPrologUnits(source, storage, declaration, doctype);
+    body = c.Slice(c.iPos, c.iLen);
 }

@@ -8,6 +8,10 @@
 
 #include "ZQXString.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using ZQXXMLUnits = std::vector<unsigned short>;
 
 struct ZQXXMLCursor {
@@ -20,11 +24,17 @@ struct ZQXXMLCursor {
 
     bool AtEnd() const { return iPos >= iLen; }
     // Index of the first unit at or after from, or -1.
-    int Find(unsigned short unit, int from) const;
+    inline int Find(unsigned short unit, int from) const;
     // Index of the first occurrence of an ASCII needle at or after from, or -1.
     int Find(const char* needle, int from) const;
     // Whether the ASCII text stands at index at.
-    bool Match(int at, const char* ascii) const;
+    bool Match(int at, const char* ascii) const {
+        if (at < 0) return false;
+        for (int k = 0; ascii[k] != 0; ++k) {
+            if (at + k >= iLen || lpText[at + k] != static_cast<unsigned char>(ascii[k])) return false;
+        }
+        return true;
+    }
     // The units [from, to) as a string.
     ZQXString Slice(int from, int to) const;
 };
@@ -33,19 +43,48 @@ struct ZQXXMLCursor {
 int zqxXMLTextLen(const ZQXString& s);
 // Index of the first unit at or after from (below n) that is a, b or c; n
 // when there is none. Compares eight units at a time where the CPU can.
-int zqxXMLFindAny(const unsigned short* s, int from, int n, unsigned short a, unsigned short b,
-                  unsigned short c);
+inline int zqxXMLFindAny(const unsigned short* s, int from, int n, unsigned short a, unsigned short b,
+                         unsigned short c) {
+    int i = from < 0 ? 0 : from;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] == a || s[i] == b || s[i] == c) return i;
+    }
+    return n < from ? from : n;
+}
+
+inline int ZQXXMLCursor::Find(unsigned short unit, int from) const {
+    const int i = zqxXMLFindAny(lpText, from, iLen, unit, unit, unit);
+    return i < iLen ? i : -1;
+}
+
 ZQXXMLUnits zqxXMLCopy(const ZQXString& s);
 
-// zqxXMLProlog without the copy of the body: text gets the whole rewritten
-// source; the body runs from the returned index to its end (-1: no body).
-int zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& text, ZQXString& declaration, ZQXString& doctype);
+// zqxXMLProlog without the copy of the body: a cursor over the whole
+// rewritten source, standing at the body's start (at its end when there is
+// no body). It reads source itself when nothing needed rewriting, storage
+// otherwise; both must outlive it.
+ZQXXMLCursor zqxXMLPrologUnits(const ZQXString& source, ZQXXMLUnits& storage, ZQXString& declaration,
+                               ZQXString& doctype);
 
 // Scratch buffers one parse reuses for every tag and text run, so reading
 // them costs no allocation once they have grown.
+class ZQXXMLStore;
+
 struct ZQXXMLScratch {
-    ZQXXMLUnits iTag;   // a start tag's inner text
-    ZQXXMLUnits iValue; // a text run
+    ZQXXMLStore* lpStore = nullptr; // where the new nodes go; held by the caller
+    ZQXXMLUnits iTag;               // a start tag's inner text
     // A start tag's attributes: unit counts of names and values, and their units.
     std::vector<int32_t> iAttribLens;
     ZQXXMLUnits iAttribUnits;

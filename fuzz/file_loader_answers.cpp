@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
+#include "support/FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXOSKit.h"
@@ -69,15 +69,10 @@ public:
     int OnFileError(ZQXFileLoaderStub*) override { return ++iAnswers, 0; }
 };
 
-// The loader's folders for the whole run, removed at its end.
-struct Folder {
-    ZQXString sPath{("/tmp/zqx-fuzz-loader-" + std::to_string(getpid())).c_str()};
-    ~Folder() { ZQXOSKit::DeleteFile(sPath); }
-};
-
+// The loader's folders for the whole run: every input writes a cache file.
 ZQXString Root() {
-    static Folder folder;
-    return folder.sPath;
+    static const std::string folder = FuzzFolder("loader");
+    return ZQXString(folder.c_str());
 }
 
 // One loader for the run: making one builds its 32 cache folders, which

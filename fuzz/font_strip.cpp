@@ -1,18 +1,17 @@
 // Fuzzes the bitmap font's strip reader: any picture file (or none) makes a
 // font whose glyph table measures every character without reading outside
 // the strip.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "support/FuzzFolder.h"
 #include "ZQXString.h"
 #include "ZQXCsmFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/zqx-fuzz-strip-" + std::to_string(getpid());
+    static const std::string path = FuzzFolder("strip") + "/strip";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

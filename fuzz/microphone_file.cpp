@@ -1,29 +1,23 @@
 // Untrusted bytes as the WAV file standing in for the microphone: opening
 // may refuse them, but reading the capture as the clock moves (past the
 // file's end, in uneven steps) never reads beyond what the file held.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/FuzzFolder.h"
 #include "ZQXAudioCapture.h"
 #include "ZQXDate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    char path[] = "/tmp/fuzz-microphone-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return 0;
-    if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-        close(fd);
-        unlink(path);
-        return 0;
-    }
-    close(fd);
+    static const std::string path = FuzzFolder("microphone") + "/in.wav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
     std::string error;
     std::unique_ptr<ZQXAudioFileCapture> capture = ZQXAudioFileCapture::Open(path, &error);
-    unlink(path);
     if (!capture) {
         if (error.empty()) std::abort(); // a refusal always says why
         return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SNDefaults.h"
+#include "support/FuzzFolder.h"
 #include "ZQXDebug.h"
 
 namespace {
@@ -37,13 +38,8 @@ bool Same(const Values& a, const Values& b) {
 
 std::string Folder() {
     ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
-    // A memory file system where there is one: every input renames a file
-    // over the last, which a disk file system may flush each time.
-    char shm[] = "/dev/shm/zqx-fuzz-defaults-XXXXXX";
-    if (mkdtemp(shm)) return shm;
-    char pattern[] = "/tmp/zqx-fuzz-defaults-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    return pattern;
+    // Every input renames a file over the last.
+    return FuzzFolder("defaults");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXZip.h"
 
@@ -17,18 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the run's own, removed at exit.
-char gWorkDir[] = "/tmp/zqx-fuzz-zip-XXXXXX";
-
+// The run's own folder: every input is written there and unpacked under it.
 std::string WorkDir() {
-    static const bool made = [] {
-        if (!mkdtemp(gWorkDir)) std::abort();
-        std::atexit([] { fs::remove_all(gWorkDir); });
+    static const std::string dir = [] {
         ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr); // CRC notes are expected
-        return true;
+        return FuzzFolder("zip");
     }();
-    (void)made;
-    return gWorkDir;
+    return dir;
 }
 
 } // namespace

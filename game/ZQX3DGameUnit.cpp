@@ -78,10 +78,6 @@ JSObject* ZQX3DGameUnit::GetJSObject(int create) {
     return obj;
 }
 
-JSObject* ZQX3DGameUnit::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQX3DGameUnit::InitClass);
-}
-
 void ZQX3DGameUnit::GridAddNext(ZQX3DGameUnit* u) {
     u->lpGridPrev = this;
     u->lpGridNext = lpGridNext;

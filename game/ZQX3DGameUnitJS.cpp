@@ -1,7 +1,7 @@
 // Script class "ZQX3DGameUnit": the surface every game unit shows scripts.
 // Each method calls the unit's virtual operation, so the unit kinds answer
 // with their own versions; `this` is checked against the whole unit class
-// family.
+// family. Setters given no readable value change nothing.
 #include "ZQX3DGameUnit.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameJSArgs.h"
@@ -20,100 +20,57 @@ bool IsUnitClass(const JSClass* clasp) {
     return false;
 }
 
-// Runs body(unit, args) when `this` is a live unit of any unit class.
-template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.thisv().isObject()) return true;
-    if (ZQX3DGameUnit* unit = ZQX3DGameUnit::UnitOf(&args.thisv().toObject())) body(*unit, args);
-    return true;
-}
-
-// An integer argument as a script integer; false (nothing done) when it is
-// missing or does not convert.
-bool IntArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return args.length() > i && zqxJSToInt32(cx, args[i], out) == 0;
-}
-bool FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return args.length() > i && zqxJSToFixed(cx, args[i], out) == 0;
-}
-
-#define UNIT_INT_GETTER(fn, op)                                                                              \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                      \
-        return WithUnit(argc, vp, [](ZQX3DGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.op()); }); \
-    }
-#define UNIT_FIXED_GETTER(fn, op)                                                                            \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                      \
-        return WithUnit(argc, vp,                                                                            \
-                        [](ZQX3DGameUnit& u, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue(u.op())); }); \
-    }
-#define UNIT_SETTER(fn, op, reader)                                                                          \
-    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                                   \
-        return WithUnit(argc, vp, [cx](ZQX3DGameUnit& u, JS::CallArgs& args) {                               \
-            int v;                                                                                           \
-            if (reader(cx, args, 0, v)) u.op(v);                                                             \
-        });                                                                                                  \
-    }
-
-UNIT_INT_GETTER(SignAsDead, SignAsDead)
 // A unit object whose unit is gone (dead units leave the world and are
 // freed) still answers that it is dead; scripts keep such references.
-bool IsDead(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.thisv().isObject()) return true;
-    JSObject* obj = &args.thisv().toObject();
-    if (ZQX3DGameUnit* unit = ZQX3DGameUnit::UnitOf(obj))
-        args.rval().setInt32(unit->IsDead());
-    else if (IsUnitClass(JS::GetClass(obj)))
-        args.rval().setInt32(1);
+bool isDead(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const JS::CallArgs call = JS::CallArgsFromVp(argc, vp);
+    const bool unitObject = call.thisv().isObject() && IsUnitClass(JS::GetClass(&call.thisv().toObject()));
+    bool live = false;
+    zqxJSWith<ZQX3DGameUnit>(cx, argc, vp, [&live](JSContext*, const JS::CallArgs& args, ZQX3DGameUnit* self) {
+        live = true;
+        args.rval().setInt32(self->IsDead());
+    });
+    if (!live && unitObject) call.rval().setInt32(1);
     return true;
 }
-UNIT_INT_GETTER(GetUnitID, GetUnitID)
-UNIT_SETTER(SetUnitID, SetUnitID, IntArg)
-UNIT_INT_GETTER(GetUnitState, GetUnitState)
-UNIT_FIXED_GETTER(GetSize, GetSize)
-UNIT_SETTER(SetSize, SetSize, FixedArg)
-UNIT_FIXED_GETTER(GetHeight, GetHeight)
-UNIT_SETTER(SetHeight, SetHeight, FixedArg)
-UNIT_INT_GETTER(GetUnitSide, GetUnitSide)
-UNIT_SETTER(SetUnitSide, SetUnitSide, IntArg)
-UNIT_INT_GETTER(GetUnitGroup, GetUnitGroup)
-UNIT_SETTER(SetUnitGroup, SetUnitGroup, IntArg)
-UNIT_INT_GETTER(IsCrashed, IsCrashed)
-UNIT_SETTER(SetCrashed, SetCrashed, IntArg)
 
-bool GetPos(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQX3DGameUnit& u, JS::CallArgs& args) {
+// An array argument receives the vector Get gives.
+template <int (ZQX3DGameUnit::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQX3DGameUnit>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DGameUnit* self) {
         ZQXFXVECTOR v = {0, 0, 0};
-        u.GetPos(v);
+        (self->*Get)(v);
         zqxGameWriteVector(cx, args, 0, v);
     });
 }
 
-bool GetCntOffset(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQX3DGameUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        u.GetCntOffset(v);
-        zqxGameWriteVector(cx, args, 0, v);
-    });
+ZQXJS_METHOD(ZQX3DGameUnit, setCntOffset) {
+    ZQXFXVECTOR v;
+    if (zqxGameReadVector(cx, args, 0, v)) self->SetCntOffset(v);
 }
 
-bool SetCntOffset(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQX3DGameUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        if (zqxGameReadVector(cx, args, 0, v)) u.SetCntOffset(v);
-    });
-}
+using U = ZQX3DGameUnit;
+
+// 16.16 results come back divided in single precision (ZQXJSHudFixed).
 
 const JSFunctionSpec kUnitFS[] = {
-    JS_FN("signAsDead", SignAsDead, 0, 0),     JS_FN("isDead", IsDead, 0, 0),
-    JS_FN("getPos", GetPos, 1, 0),             JS_FN("getCntOffset", GetCntOffset, 1, 0),
-    JS_FN("setCntOffset", SetCntOffset, 1, 0), JS_FN("getUnitID", GetUnitID, 0, 0),
-    JS_FN("setUnitID", SetUnitID, 1, 0),       JS_FN("getUnitState", GetUnitState, 0, 0),
-    JS_FN("getSize", GetSize, 0, 0),           JS_FN("setSize", SetSize, 1, 0),
-    JS_FN("getHeight", GetHeight, 0, 0),       JS_FN("setHeight", SetHeight, 1, 0),
-    JS_FN("getUnitSide", GetUnitSide, 0, 0),   JS_FN("setUnitSide", SetUnitSide, 1, 0),
-    JS_FN("getUnitGroup", GetUnitGroup, 0, 0), JS_FN("setUnitGroup", SetUnitGroup, 1, 0),
-    JS_FN("isCrashed", IsCrashed, 0, 0),       JS_FN("setCrashed", SetCrashed, 1, 0),
+    ZQXJS_CALL("signAsDead", U, SignAsDead, 0),
+    JS_FN("isDead", isDead, 0, 0),
+    JS_FN("getPos", GetVector<&U::GetPos>, 1, 0),
+    JS_FN("getCntOffset", GetVector<&U::GetCntOffset>, 1, 0),
+    JS_FN("setCntOffset", setCntOffset, 1, 0),
+    ZQXJS_GET("getUnitID", U, GetUnitID),
+    ZQXJS_SET_IF("setUnitID", U, SetUnitID, zqxJSArgIntIf),
+    ZQXJS_GET("getUnitState", U, GetUnitState),
+    ZQXJS_GET("getSize", U, GetSize, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setSize", U, SetSize, zqxJSArgFixedIf),
+    ZQXJS_GET("getHeight", U, GetHeight, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setHeight", U, SetHeight, zqxJSArgFixedIf),
+    ZQXJS_GET("getUnitSide", U, GetUnitSide),
+    ZQXJS_SET_IF("setUnitSide", U, SetUnitSide, zqxJSArgIntIf),
+    ZQXJS_GET("getUnitGroup", U, GetUnitGroup),
+    ZQXJS_SET_IF("setUnitGroup", U, SetUnitGroup, zqxJSArgIntIf),
+    ZQXJS_GET("isCrashed", U, IsCrashed),
+    ZQXJS_SET_IF("setCrashed", U, SetCrashed, zqxJSArgIntIf),
     JS_FS_END};
 
 } // namespace
@@ -124,8 +81,16 @@ int ZQX3DGameUnit::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS
     return instance.AddFS(kUnitFS);
 }
 
-JSObject* ZQX3DGameUnit::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitDynaClass<ZQX3DGameUnit>(cx, global, kClass);
+ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQX3DGameUnit, nullptr)
+ZQXJS_BOUND_CLASS(ZQX3DGameUnit, ZQX3DGameUnit::kClass);
+
+JSObject* ZQX3DGameUnit::InitUnitClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
+                                       JSObject* (*init)(JSContext*, JS::HandleObject, const JSClass&),
+                                       int (*statics)(JSContext*, JS::HandleObject)) {
+    RegisterClass(&clasp);
+    JS::RootedObject proto(cx, init(cx, global, clasp));
+    if (!proto || (statics && statics(cx, proto) != 0)) return nullptr;
+    return proto;
 }
 
 void ZQX3DGameUnit::RegisterClass(const JSClass* clasp) {
@@ -140,6 +105,5 @@ ZQX3DGameUnit* ZQX3DGameUnit::UnitOf(JSObject* obj) {
 }
 
 ZQX3DGameUnit* ZQX3DGameUnit::UnitArg(const JS::CallArgs& args, unsigned i) {
-    if (args.length() <= i || !args[i].isObject()) return nullptr;
-    return UnitOf(&args[i].toObject());
+    return zqxJSNativeArg<ZQX3DGameUnit>(args, i);
 }

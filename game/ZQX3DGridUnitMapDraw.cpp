@@ -69,30 +69,7 @@ int ZQX3DGridUnitMap::Render() {
 // ---- Collision ----
 
 int ZQX3DGridUnitMap::ColideTest(int mask, ZQColideChecker* checker) {
-    if (iDisabled || !checker) return 0;
-    const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
-    // The 2 x 2 block of cells around the grid line nearest to point A.
-    const int64_t tx = int64_t((__int128(int64_t(checker->iPos1.x) - iOriginX) * iInvCellW) >> 16);
-    const int64_t ty = int64_t((__int128(int64_t(checker->iPos1.y) - iOriginY) * iInvCellH) >> 16);
-    const int64_t col0 = ((tx + 0x8000) >> 16) - 1, row0 = ((ty + 0x8000) >> 16) - 1;
-    auto clip = [](int64_t v, int n) { return int(v < 0 ? 0 : v > n ? n : v); };
-    const int c0 = clip(col0, iColumns), c1 = clip(col0 + 2, iColumns);
-    const int r0 = clip(row0, iRows), r1 = clip(row0 + 2, iRows);
-    int result = 0;
-    for (int r = r0; r < r1; ++r)
-        for (int c = c0; c < c1; ++c)
-            for (ZQX3DGameUnit** cells : {lpStaticCells, lpActiveCells})
-                for (ZQX3DGameUnit* u = cells[r * iColumns + c]; u;) {
-                    ZQX3DGameUnit* next = u->lpGridNext;
-                    if (u != checker->lpAsker && InMask(mask, u)) {
-                        const int hit = u->ColideTest(checker);
-                        if (iDisabled) return result | hit;
-                        if (hit && first) return hit;
-                        result |= hit;
-                    }
-                    u = next;
-                }
-    return BorderTest(checker, result);
+    return Query(mask, checker);
 }
 
 // Outside the grid counts as a hit for point queries; segment queries of

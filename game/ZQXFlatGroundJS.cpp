@@ -2,7 +2,6 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameJSArgs.h"
-#include "ZQXGround.h"
 
 const JSClass kZQXStarGroundClass = ZQXJS_CLASS("ZQXStarGround");
 const JSClass kZQXCloudGroundClass = ZQXJS_CLASS("ZQXCloudGround");
@@ -22,42 +21,23 @@ JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround*
 
 namespace {
 
-ZQXGround* This(const JS::CallArgs& args) {
-    return args.thisv().isObject() ? zqxFlatGroundOf(&args.thisv().toObject()) : nullptr;
+ZQXJS_METHOD(ZQXGround, getZ) {
+    args.rval().set(zqxGameFixedValue(self->GetZ(zqxGamePositionArg(cx, args, 0))));
 }
-
-bool GetZ(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGround* ground = This(args))
-        args.rval().set(zqxGameFixedValue(ground->GetZ(zqxGamePositionArg(cx, args, 0))));
-    return true;
-}
-
-bool GetN(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGround* ground = This(args);
-    if (!ground) return true;
+ZQXJS_METHOD(ZQXGround, getN) {
     ZQXFXVECTOR n;
-    ground->GetN(zqxGamePositionArg(cx, args, 0), n);
+    self->GetN(zqxGamePositionArg(cx, args, 0), n);
     zqxGameWriteVector(cx, args, 1, n);
-    return true;
 }
-
-bool GetAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGround* ground = This(args))
-        args.rval().setInt32(ground->GetAttrib(zqxGamePositionArg(cx, args, 0), zqxJSArgInt(cx, args, 1)));
-    return true;
+ZQXJS_METHOD(ZQXGround, getAttrib) {
+    args.rval().setInt32(self->GetAttrib(zqxGamePositionArg(cx, args, 0), zqxJSArgInt(cx, args, 1)));
 }
-
-bool GetGroundSize(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGround* ground = This(args)) args.rval().set(zqxGameFixedValue(ground->GetGroundSize()));
-    return true;
+ZQXJS_METHOD(ZQXGround, getGroundSize) {
+    args.rval().set(zqxGameFixedValue(self->GetGroundSize()));
 }
 
 } // namespace
 
-const JSFunctionSpec kZQXFlatGroundFS[] = {JS_FN("getZ", GetZ, 0, 0), JS_FN("getN", GetN, 0, 0),
-                                           JS_FN("getAttrib", GetAttrib, 0, 0),
-                                           JS_FN("getGroundSize", GetGroundSize, 0, 0), JS_FS_END};
+const JSFunctionSpec kZQXFlatGroundFS[] = {JS_FN("getZ", getZ, 0, 0), JS_FN("getN", getN, 0, 0),
+                                           JS_FN("getAttrib", getAttrib, 0, 0),
+                                           JS_FN("getGroundSize", getGroundSize, 0, 0), JS_FS_END};

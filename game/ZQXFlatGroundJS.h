@@ -1,11 +1,11 @@
 #pragma once
 // The script classes of the flat grounds (star, cloud and sea): their
-// private pointer is the ZQXGround, and the queries they share ("getZ",
+// native pointer is the ZQXGround, and the queries they share ("getZ",
 // "getN", "getAttrib", "getGroundSize") accept a `this` of any of the three
 // classes and of no other.
+#include "ZQXGround.h"
 #include "ZQXJSBinding.h"
-
-class ZQXGround;
+#include "ZQXRef.h"
 
 extern const JSClass kZQXStarGroundClass;
 extern const JSClass kZQXCloudGroundClass;
@@ -18,6 +18,11 @@ extern const JSFunctionSpec kZQXFlatGroundFS[];
 // else null.
 ZQXGround* zqxFlatGroundOf(JSObject* obj);
 // A new script object of clasp for ground (its class registered first when
-// needed).
+// needed); the native pointer is the ground's ZQXGround.
 JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround* ground,
                                  JSObject* (*initClass)(JSContext*, JS::HandleObject));
+
+// The ground stays for the call: an argument's conversion or an array
+// element's getter may free the world, which lets go of its ground. Each
+// flat ground's own methods find it through these traits.
+ZQXJS_TRAITS(ZQXGround, ZQXJSOfTraits<ZQXGround, zqxFlatGroundOf, ZQXRef<ZQXGround>>);

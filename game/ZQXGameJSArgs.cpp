@@ -2,16 +2,11 @@
 
 #include <js/Array.h>
 
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
-JS::Value zqxGameFixedValue(int v) {
-    return JS::NumberValue(double(float(v) / 65536.0f));
-}
-
 JSObject* zqxGameArrayArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    if (args.length() <= i || !args[i].isObject()) return nullptr;
-    JS::RootedObject obj(cx, &args[i].toObject());
+    JS::RootedObject obj(cx, zqxJSArgObject(args, i));
+    if (!obj) return nullptr;
     bool isArray = false;
     if (!JS::IsArrayObject(cx, obj, &isArray)) {
         zqxJSReportPending(cx);
@@ -34,7 +29,7 @@ void zqxGameWriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, con
     if (!array) return;
     const int xyz[3] = {v.x, v.y, v.z};
     for (int k = 0; k < 3; ++k) {
-        if (!JS_SetElement(cx, array, k, zqxGameFixedValue(xyz[k]).toNumber())) {
+        if (!JS_SetElement(cx, array, k, zqxJSHudNumber(xyz[k]))) {
             zqxJSReportPending(cx);
             return;
         }
@@ -45,10 +40,4 @@ ZQXFXVECTOR zqxGamePositionArg(JSContext* cx, const JS::CallArgs& args, unsigned
     ZQXFXVECTOR p{0, 0, 0};
     zqxGameReadVector(cx, args, i, p);
     return p;
-}
-
-int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
-    int v = def;
-    if (args.length() <= i || !zqxJSIsScriptInt(args[i], v)) return def;
-    return v;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// Script arguments and results the grounds' script classes share: 16.16
-// numbers and position arrays.
+// What the game world's script classes share beyond the binding layer:
+// position arrays (script arrays of three 16.16 numbers, results in the
+// game's single-precision rule) and the hold of a world part's calls.
 #include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXRef.h"
+#include "ZQXSGameEnv.h"
 
 // A 16.16 value as a script number, divided in single precision.
-JS::Value zqxGameFixedValue(int v);
+inline JS::Value zqxGameFixedValue(int v) {
+    return JS::NumberValue(zqxJSHudNumber(v));
+}
 // Argument i when it is an array, else null.
 JSObject* zqxGameArrayArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // Elements 0 to 2 of array argument i as 16.16 numbers into v; v stays
@@ -16,6 +22,20 @@ void zqxGameWriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, con
 // Elements 0 to 2 of array argument i as a 16.16 position; (0, 0, 0)
 // without an array.
 ZQXFXVECTOR zqxGamePositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
-// Argument i as a script integer (a whole number within 30 bits); def for
-// anything else.
-int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def);
+// Argument i as a script integer (zqxJSArgScriptInt).
+inline int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
+    return zqxJSArgScriptInt(args, i, def);
+}
+
+// The hold of a call on a part of a game world (unit map, bullets, walls):
+// the part's world (WorldOf), kept for the call. An argument's conversion
+// (valueOf, an array element's getter) or a handler the call runs may drop
+// the page's last reference on the world, which deletes its parts. A part
+// without a world, or of a world already being freed, runs unheld.
+template <class T, ZQXSGameEnv* (*WorldOf)(T*)> struct ZQXGameWorldHold {
+    ZQXRef<ZQXSGameEnv> world;
+    static ZQXGameWorldHold Protect(T* part) {
+        return {ZQXRef<ZQXSGameEnv>::Protect(part ? WorldOf(part) : nullptr)};
+    }
+    explicit operator bool() const { return true; }
+};

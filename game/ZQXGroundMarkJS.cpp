@@ -1,179 +1,139 @@
+// Script class "ZQXGroundMark". Numbers are 16.16 (a setter keeps its field
+// when the value is missing or does not convert); integers are script
+// integers, and a call whose integers are not all script integers changes
+// nothing.
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXGroundMark.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 namespace {
-
 const JSClass kMarkClass = ZQXJS_CLASS("ZQXGroundMark");
+}
 
-// Runs body(mark) when `this` is a mark that is still attached.
-template <class Body> bool WithMark(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGroundMark* mark = zqxJSThis<ZQXGroundMark>(nullptr, args, kMarkClass)) body(*mark, args);
+// Marks are records of their ground's pools, not counted objects: nothing
+// holds them for a call. A number's valueOf or an array element may free the
+// world, and with it the ground's marks; setters that convert check that
+// the mark is still there (StillThis) before they write.
+ZQXJS_TRAITS(ZQXGroundMark, ZQXJSSlotTraits<ZQXGroundMark, kMarkClass>);
+
+namespace {
+
+// Whether self is still the native of `this` once the arguments are read:
+// a freed mark has cleared its script object's slot.
+bool StillThis(const JS::CallArgs& args, ZQXGroundMark* self) {
+    return zqxJSThisOf<ZQXGroundMark>(args) == self;
+}
+
+template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQXGroundMark>(cx, argc, vp,
+                                    [](JSContext* cx, const JS::CallArgs& args, ZQXGroundMark* self) {
+                                        int v;
+                                        if (zqxJSArgFixedIf(cx, args, 0, v) && StillThis(args, self))
+                                            self->*Field = v;
+                                    });
+}
+
+// Arguments 0 .. n-1 when all are script integers.
+bool AllScriptInts(const JS::CallArgs& args, unsigned n, int* out) {
+    if (args.length() < n) return false;
+    for (unsigned i = 0; i < n; ++i)
+        if (!zqxJSIsScriptInt(args[i], out[i])) return false;
     return true;
 }
 
-// Setter of one 16.16 field from a number argument; a value that does not
-// convert leaves the field.
-#define MARK_FIXED_SETTER(fn, field)                                                                         \
-    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                                   \
-        return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {                               \
-            int v;                                                                                           \
-            if (args.length() > 0 && zqxJSToFixed(cx, args[0], v) == 0) m.field = v;                         \
-        });                                                                                                  \
-    }
-#define MARK_FIXED_GETTER(fn, field)                                                                         \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                      \
-        return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {                                 \
-            args.rval().set(zqxGameFixedValue(m.field));                                                     \
-        });                                                                                                  \
-    }
-
-MARK_FIXED_SETTER(SetDit, iDit)
-MARK_FIXED_GETTER(GetDit, iDit)
-MARK_FIXED_SETTER(SetDitSpeed, iDitSpeed)
-MARK_FIXED_GETTER(GetDitSpeed, iDitSpeed)
-MARK_FIXED_GETTER(GetSize, iSize)
-MARK_FIXED_GETTER(GetTgtSize, iTgtSize)
-MARK_FIXED_SETTER(SetShrink, iShrink)
-MARK_FIXED_GETTER(GetShrink, iShrink)
-
-// Script integers only (whole numbers within 30 bits), as marks always took
-// them; 1 when all n are.
-int ScriptInts(const JS::CallArgs& args, int n, int* out) {
-    if (int(args.length()) < n) return 0;
-    for (int i = 0; i < n; ++i)
-        if (!zqxJSIsScriptInt(args[i], out[i])) return 0;
-    return 1;
+ZQXJS_METHOD(ZQXGroundMark, free) {
+    self->Free();
 }
-
-bool Free(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs&) { m.Free(); });
+ZQXJS_METHOD(ZQXGroundMark, setLife) {
+    int v[2];
+    if (AllScriptInts(args, 2, v)) self->SetLife(v[0], v[1]);
 }
-
-bool SetLife(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
-        int v[2];
-        if (ScriptInts(args, 2, v)) m.SetLife(v[0], v[1]);
-    });
+ZQXJS_METHOD(ZQXGroundMark, setPos) {
+    ZQXFXVECTOR v;
+    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iPos = v;
 }
-
-bool GetLife(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) { args.rval().setInt32(m.iLife); });
+ZQXJS_METHOD(ZQXGroundMark, getPos) {
+    zqxGameWriteVector(cx, args, 0, self->iPos);
 }
-
-bool GetTime(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) { args.rval().setInt32(m.iTime); });
+ZQXJS_METHOD(ZQXGroundMark, setSpeed) {
+    ZQXFXVECTOR v;
+    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iSpeed = v;
 }
-
-bool SetPos(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp,
-                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameReadVector(cx, args, 0, m.iPos); });
+ZQXJS_METHOD(ZQXGroundMark, getSpeed) {
+    zqxGameWriteVector(cx, args, 0, self->iSpeed);
 }
-
-bool GetPos(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp,
-                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameWriteVector(cx, args, 0, m.iPos); });
+ZQXJS_METHOD(ZQXGroundMark, setSize) {
+    int v;
+    if (zqxJSArgFixedIf(cx, args, 0, v) && StillThis(args, self)) self->iSize = self->iTgtSize = v;
 }
-
-bool SetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp,
-                    [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameReadVector(cx, args, 0, m.iSpeed); });
+ZQXJS_METHOD(ZQXGroundMark, setTgtSize) {
+    int target, approach;
+    if (args.length() < 2 || !zqxJSArgFixedIf(cx, args, 0, target) ||
+        !zqxJSArgFixedIf(cx, args, 1, approach) || !StillThis(args, self))
+        return;
+    self->iTgtSize = target;
+    self->iApproach = approach;
 }
-
-bool GetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(
-        argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) { zqxGameWriteVector(cx, args, 0, m.iSpeed); });
-}
-
-bool SetSize(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {
-        int v;
-        if (args.length() > 0 && zqxJSToFixed(cx, args[0], v) == 0) m.iSize = m.iTgtSize = v;
-    });
-}
-
-bool SetTgtSize(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {
-        int target, approach;
-        if (args.length() > 1 && zqxJSToFixed(cx, args[0], target) == 0 &&
-            zqxJSToFixed(cx, args[1], approach) == 0) {
-            m.iTgtSize = target;
-            m.iApproach = approach;
-        }
-    });
-}
-
-bool SetColor(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
-        int c[4];
-        if (ScriptInts(args, 4, c)) m.SetColor(c[0], c[1], c[2], c[3]);
-    });
+ZQXJS_METHOD(ZQXGroundMark, setColor) {
+    int c[4];
+    if (AllScriptInts(args, 4, c)) self->SetColor(c[0], c[1], c[2], c[3]);
 }
 
 // One byte of the colour word; "getColorR" answers bits 16-23, the third
 // argument of "setColor", as scripts have always read it.
-template <int Shift> bool GetColorByte(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
-        args.rval().setInt32(int((m.dwColor >> Shift) & 0xFF));
-    });
+template <int Shift> bool GetColorByte(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQXGroundMark>(cx, argc, vp,
+                                    [](JSContext*, const JS::CallArgs& args, ZQXGroundMark* self) {
+                                        args.rval().setInt32(int((self->dwColor >> Shift) & 0xFF));
+                                    });
 }
 
-bool GetPosNode(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
-        args.rval().setObjectOrNull(m.lpPosNode ? m.lpPosNode->GetJSObject(1) : nullptr);
-    });
+ZQXJS_METHOD(ZQXGroundMark, getPosNode) {
+    args.rval().setObjectOrNull(self->lpPosNode ? self->lpPosNode->GetJSObject(1) : nullptr);
 }
-
 // Only a "ZQX3DNode" object gives a node; anything else detaches.
-bool SetPosNode(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [](ZQXGroundMark& m, JS::CallArgs& args) {
-        m.SetPosNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr);
-    });
+ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
+    self->SetPosNode(ZQX3DNode::NodeOf(args.get(0)));
+}
+ZQXJS_METHOD(ZQXGroundMark, setFlash) {
+    int period, size, alpha;
+    if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
+        !zqxJSArgFixedIf(cx, args, 2, alpha) || !StillThis(args, self))
+        return;
+    self->iFlashCount = 0;
+    self->iFlashPeriod = period;
+    self->iFlashSize = size;
+    self->iFlashAlpha = alpha;
 }
 
-bool SetFlash(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithMark(argc, vp, [cx](ZQXGroundMark& m, JS::CallArgs& args) {
-        int period, size, alpha;
-        if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || zqxJSToFixed(cx, args[1], size) != 0 ||
-            zqxJSToFixed(cx, args[2], alpha) != 0)
-            return;
-        m.iFlashCount = 0;
-        m.iFlashPeriod = period;
-        m.iFlashSize = size;
-        m.iFlashAlpha = alpha;
-    });
-}
-
-const JSFunctionSpec kMarkFS[] = {JS_FN("free", Free, 0, 0),
-                                  JS_FN("setDit", SetDit, 1, 0),
-                                  JS_FN("getDit", GetDit, 0, 0),
-                                  JS_FN("setDitSpeed", SetDitSpeed, 1, 0),
-                                  JS_FN("getDitSpeed", GetDitSpeed, 0, 0),
-                                  JS_FN("setLife", SetLife, 2, 0),
-                                  JS_FN("getLife", GetLife, 0, 0),
-                                  JS_FN("getTime", GetTime, 0, 0),
-                                  JS_FN("setPos", SetPos, 1, 0),
-                                  JS_FN("getPos", GetPos, 1, 0),
-                                  JS_FN("setSpeed", SetSpeed, 1, 0),
-                                  JS_FN("getSpeed", GetSpeed, 1, 0),
-                                  JS_FN("setSize", SetSize, 1, 0),
-                                  JS_FN("getSize", GetSize, 0, 0),
-                                  JS_FN("setTgtSize", SetTgtSize, 2, 0),
-                                  JS_FN("getTgtSize", GetTgtSize, 0, 0),
-                                  JS_FN("setShrink", SetShrink, 1, 0),
-                                  JS_FN("getShrink", GetShrink, 0, 0),
-                                  JS_FN("setColor", SetColor, 4, 0),
+const JSFunctionSpec kMarkFS[] = {JS_FN("free", free, 0, 0),
+                                  JS_FN("setDit", SetFixed<&ZQXGroundMark::iDit>, 1, 0),
+                                  ZQXJS_GET("getDit", ZQXGroundMark, iDit, ZQXJSHudFixed),
+                                  JS_FN("setDitSpeed", SetFixed<&ZQXGroundMark::iDitSpeed>, 1, 0),
+                                  ZQXJS_GET("getDitSpeed", ZQXGroundMark, iDitSpeed, ZQXJSHudFixed),
+                                  JS_FN("setLife", setLife, 2, 0),
+                                  ZQXJS_GET("getLife", ZQXGroundMark, iLife),
+                                  ZQXJS_GET("getTime", ZQXGroundMark, iTime),
+                                  JS_FN("setPos", setPos, 1, 0),
+                                  JS_FN("getPos", getPos, 1, 0),
+                                  JS_FN("setSpeed", setSpeed, 1, 0),
+                                  JS_FN("getSpeed", getSpeed, 1, 0),
+                                  JS_FN("setSize", setSize, 1, 0),
+                                  ZQXJS_GET("getSize", ZQXGroundMark, iSize, ZQXJSHudFixed),
+                                  JS_FN("setTgtSize", setTgtSize, 2, 0),
+                                  ZQXJS_GET("getTgtSize", ZQXGroundMark, iTgtSize, ZQXJSHudFixed),
+                                  JS_FN("setShrink", SetFixed<&ZQXGroundMark::iShrink>, 1, 0),
+                                  ZQXJS_GET("getShrink", ZQXGroundMark, iShrink, ZQXJSHudFixed),
+                                  JS_FN("setColor", setColor, 4, 0),
                                   JS_FN("getColorR", GetColorByte<16>, 0, 0),
                                   JS_FN("getColorG", GetColorByte<8>, 0, 0),
                                   JS_FN("getColorB", GetColorByte<0>, 0, 0),
                                   JS_FN("getColorA", GetColorByte<24>, 0, 0),
-                                  JS_FN("getPosNode", GetPosNode, 0, 0),
-                                  JS_FN("setPosNode", SetPosNode, 1, 0),
-                                  JS_FN("setFlash", SetFlash, 3, 0),
+                                  JS_FN("getPosNode", getPosNode, 0, 0),
+                                  JS_FN("setPosNode", setPosNode, 1, 0),
+                                  JS_FN("setFlash", setFlash, 3, 0),
                                   JS_FS_END};
 
 } // namespace
@@ -182,18 +142,8 @@ int ZQXGroundMark::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS
     return instance.AddFS(kMarkFS);
 }
 
-JSObject* ZQXGroundMark::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitDynaClass<ZQXGroundMark>(cx, global, kMarkClass);
-}
-
-ZQXGroundMark* ZQXGroundMark::MarkOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQXGroundMark>(obj, kMarkClass) : nullptr;
-}
-
-JSObject* ZQXGroundMark::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kMarkClass, this, &ZQXGroundMark::InitClass);
-}
-
-JSObject* ZQXGroundMark::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXGroundMark, kMarkClass)
+ZQXJS_DEFINE_OF(ZQXGroundMark, MarkOf, kMarkClass)
+ZQXJS_DEFINE_CREATE(ZQXGroundMark, kMarkClass)
+ZQXJS_DEFINE_GET(ZQXGroundMark, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQXGroundMark, kMarkClass);

@@ -13,37 +13,16 @@
 #include "ZQXMath.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
+#include "ZQXS3DGameQueryWith.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGamePolygonSys.h"
 #include "ZQXStream.h"
 #include "ZQXUI3DLayer.h"
 
-namespace {
-const uint32_t kFirstHit = ZQColideChecker::ANY_HIT;
-} // namespace
-
 // ---- Collision ----
 
 int ZQXS3DGame::ColideTest(int mask, ZQColideChecker* checker) {
-    if (!checker) return 0;
-    const bool first = (checker->dwKind & kFirstHit) != 0;
-    int result = 0;
-    if (mask < 0 && lpGround) {
-        const int r = lpGround->ColideTest(checker);
-        if (r && first) return r;
-        result = r;
-    }
-    if (lpUnitMap) {
-        const int r = lpUnitMap->ColideTest(mask, checker);
-        if (r && first) return r;
-        result |= r;
-    }
-    if (lpPolygons) {
-        const int r = lpPolygons->ColideTest(mask, checker);
-        if (r && first) return r;
-        result |= r;
-    }
-    return result;
+    return QueryWith(mask, checker, nullptr);
 }
 
 // The ground is never asked here, even for a negative mask.

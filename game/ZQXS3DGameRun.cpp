@@ -84,14 +84,16 @@ int ZQXS3DGame::StartSimRun() {
     JS::RootedObject obj(cx, raw);
     if (!zqxGameHasFunction(cx, obj, "onSimFrame")) return -1;
     ZQXRef<ZQXS3DGame> hold = zqxProtect(this); // "onSimFrame" may free the world
+    // A reference given up from inside a callback (the page freeing the
+    // world) ends the run; the caller's hold and this one stay.
+    const int held = iRefCount;
     iSimRun = 1;
     while (iSimRun) {
         Update(15);
-        // Dropped from inside a callback: the run's reference is the last.
-        if (iRefCount <= 1 || iFreed) break;
+        if (iRefCount < held || iFreed) break;
         int called = 0;
         const int r = zqxGameCallInt(cx, obj, "onSimFrame", &called);
-        if (!called || r == 1 || iRefCount <= 1) break;
+        if (!called || r == 1 || iRefCount < held) break;
     }
     iSimRun = 0;
     return 0;

@@ -112,11 +112,3 @@ int ZQXSGameAmmo::MarkCallback(int index, int up) {
     zqx3DCallHandler(cx, obj, "onMark", args);
     return 0;
 }
-
-JSObject* ZQXSGameAmmo::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(Env()) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
-
-JSObject* ZQXSGameAmmo::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameAmmo::InitClass);
-}

@@ -1,5 +1,5 @@
-// One step of a point bullet: beam, homing or plain flight with its
-// collision sub-steps; its hit and its end.
+// A point bullet's beam and homing steps, its hit and its end (its step
+// and plain flight lie with the system's step pass).
 #include "ZQXSGameBullet.h"
 
 #include <climits>
@@ -60,24 +60,6 @@ int zqxBulletHome(const ZQXSGameBulletType* t, ZQXSGameUnit* target, int& life, 
     return kHomeSteer;
 }
 
-int ZQXSGameBullet::Update(int group, ZQXSGameBulletSys* sys) {
-    const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    int r;
-    if (lpTarget && lpOwner && t && t->HasBeam())
-        r = Beam(sys);
-    else if (lpTarget)
-        r = Homing(sys);
-    else
-        r = Plain(group, sys);
-    if (r) return 1;
-    if (ZQX3DParticle* p = sys->LiveParticle(lpParticle)) {
-        p->iPos = iPos;
-        p->iSpeed = iSpeed;
-    }
-    if (t) sys->FireSparks(t->iCoreSparks, this);
-    return 0;
-}
-
 int ZQXSGameBullet::Beam(ZQXSGameBulletSys* sys) {
     const ZQXSGameBulletType& t = *sys->TypeAt(iType);
     const int before = iLife--;
@@ -110,33 +92,6 @@ int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
     }
     iSpeed = zqxBltEase(iSpeed, want, factor);
     iPos = zqxBltAdd(iPos, iSpeed);
-    return 0;
-}
-
-int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
-    const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    const int before = iLife--;
-    if (before < 0 || !t) {
-        OnOut(sys);
-        return 1;
-    }
-    if (iEase) {
-        iSpeed = zqxBltEase(iSpeed, iCruise, iEase);
-    }
-    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
-        iSpeed.z = zqxBltAdd(iSpeed.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
-    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) {
-        iSpeed = zqxBltAdd(iSpeed, sys->lpWorld->iWind);
-    }
-    const int mask = sys->AttackMask(group);
-    if (mask == 0) {
-        iPos = zqxBltAdd(iPos, iSpeed);
-        return 0;
-    }
-    if (sys->SweepQuery(*t, mask, iPos, iSpeed)) {
-        OnHit(sys, sys->iChecker.lpResult);
-        return 1;
-    }
     return 0;
 }
 

@@ -183,6 +183,7 @@ void ZQXSGameBulletSys::SimFlight(int id) {
     PointLink* b = PointAt(id);
     if (id < 0 || !b) return;
     const int group = iTypes[b->iType]->iGroup;
+    KnowWorld();
     for (int step = 0;; ++step) {
         if (step >= kSimStepCap) {
             // A flight that would never end ends as if its life ran out.

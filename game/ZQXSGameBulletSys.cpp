@@ -4,8 +4,11 @@
 
 #include <js/Array.h>
 
+#include <typeinfo>
+
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
+#include "ZQX3DGridUnitMap.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DParticleSys.h"
@@ -17,12 +20,20 @@
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
+#include "ZQXS3DGameQueryWith.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXUI3DLayer.h"
 #include "ZQXUIEnv.h"
 
 namespace {
+
+template <class R> void Prefetch(const R* record) {
+    if (!record) return;
+    const char* at = reinterpret_cast<const char*>(record);
+    for (size_t line = 0; line < sizeof(R); line += 64)
+        __builtin_prefetch(at + line);
+}
 
 void Drop(ZQXSGameUnit*& unit) {
     ZQXSGameUnit* u = unit;
@@ -133,10 +144,6 @@ int ZQXSGameBulletSys::GetType(const ZQXString& name) {
     return -1;
 }
 
-ZQXSGameBulletType* ZQXSGameBulletSys::TypeAt(int index) const {
-    return index >= 0 && index < iTypes.Num() ? iTypes[index] : nullptr;
-}
-
 int ZQXSGameBulletSys::AddSpark(int type, ZQXFXVECTOR& pos, ZQXFXVECTOR& speed, int, int) {
     Fire(pos, type, 0, nullptr, speed);
     return 0;
@@ -164,11 +171,76 @@ void ZQXSGameBulletSys::RemoveMesh(int group, MeshLink* b) {
     lpMeshStore->Give(b);
 }
 
+// A point bullet's step and its plain flight, here with the pass that runs
+// them so that the sweep and the world's query inline into it.
+int ZQXSGameBullet::Update(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    int r;
+    if (lpTarget && lpOwner && t && t->HasBeam())
+        r = Beam(sys);
+    else if (lpTarget)
+        r = Homing(sys);
+    else
+        r = Plain(group, sys);
+    if (r) return 1;
+    if (ZQX3DParticle* p = sys->LiveParticle(lpParticle)) {
+        p->iPos = iPos;
+        p->iSpeed = iSpeed;
+    }
+    if (t) sys->FireSparks(t->iCoreSparks, this);
+    return 0;
+}
+
+int ZQXSGameBullet::Plain(int group, ZQXSGameBulletSys* sys) {
+    const ZQXSGameBulletType* t = sys->TypeAt(iType);
+    const int before = iLife--;
+    if (before < 0 || !t) {
+        OnOut(sys);
+        return 1;
+    }
+    // The velocity in a local: written back once, handed on by value.
+    ZQXFXVECTOR v = iSpeed;
+    if (iEase) v = zqxBltEase(v, iCruise, iEase);
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
+        v.z = zqxBltAdd(v.z, ZQXMath::FxMul(sys->lpWorld->iGravity, t->iGrvFactor));
+    if (sys->lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, sys->lpWorld->iWind);
+    iSpeed = v;
+    const int mask = sys->AttackMask(group);
+    if (mask == 0) {
+        iPos = zqxBltAdd(iPos, v);
+        return 0;
+    }
+    if (sys->SweepQuery(*t, mask, iPos, v)) {
+        OnHit(sys, sys->iChecker.lpResult);
+        return 1;
+    }
+    return 0;
+}
+
+void ZQXSGameBulletSys::KnowWorld() {
+    bPlainWorld = lpWorld && typeid(*lpWorld) == typeid(ZQXS3DGame);
+    ZQX3DGridUnitMap* map = bPlainWorld ? lpWorld->lpUnitMap : nullptr;
+    lpPlainMap = map && typeid(*map) == typeid(ZQX3DGridUnitMap) ? map : nullptr;
+}
+
+int ZQXSGameBulletSys::AskWorld(int mask, ZQColideChecker& c) {
+    return bPlainWorld ? lpWorld->QueryWith(mask, &c, lpPlainMap) : lpWorld->ColideTest(mask, &c);
+}
+
 int ZQXSGameBulletSys::Update() {
+    KnowWorld();
     for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
         ZQXTLinkList<PointLink>& list = iPointLists[g];
-        for (PointLink* b = list.First(); b; b = list.Next())
+        for (PointLink* b = list.First(); b; b = list.Next()) {
+            // Records lie scattered over the pool once bullets have come
+            // and gone: the next two load while this one flies (the next
+            // was asked for a step ago, so its link is at hand).
+            if (PointLink* next = list.lpNextItem) {
+                Prefetch(ZQXTLinkList<PointLink>::NextOf(next));
+                Prefetch(next);
+            }
             if (b->Update(g, this) == 1) RemovePoint(g, b);
+        }
         ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
         for (MeshLink* b = meshes.First(); b; b = meshes.Next())
             if (b->Update(g, this) == 1) RemoveMesh(g, b);
@@ -230,7 +302,7 @@ int ZQXSGameBulletSys::AttackMask(int group) const {
     return lpWorld && group >= 0 && group < ZQXS3DGame::kGroups ? lpWorld->iAttackMasks[group] : 0;
 }
 
-void ZQXSGameBulletSys::FireSparks(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner) {
+void ZQXSGameBulletSys::FireSparkList(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner) {
     if (!lpSparkSys) return;
     for (int i = 0; i < list.Num(); ++i)
         lpSparkSys->ExecuteSpark(list[i], owner);
@@ -255,8 +327,7 @@ void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id,
         zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(args, 0, 1));
 }
 
-int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos,
-                                  const ZQXFXVECTOR& v) {
+int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR v) {
     ZQColideChecker& c = iChecker;
     c.iRadius = t.iColideSize;
     c.iClassIn[0] = t.iMinDmg;
@@ -272,7 +343,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
         c.iPos1 = pos;
         c.iPos2 = zqxBltAdd(pos, seg);
         c.iDir = dir;
-        return lpWorld->ColideTest(mask, &c);
+        return AskWorld(mask, c);
     };
     for (int i = 0; i < steps; ++i) {
         if (ask(step, step)) return 1;
@@ -299,7 +370,7 @@ int ZQXSGameBulletSys::GroundQuery(const ZQXSGameBulletType& t, const ZQXFXVECTO
     return ground->ColideTest(&c);
 }
 
-ZQX3DParticle* ZQXSGameBulletSys::LiveParticle(ZQX3DParticle* p) const {
+ZQX3DParticle* ZQXSGameBulletSys::PoolRecord(ZQX3DParticle* p) const {
     // A pool made again by the page (a reset of the particle system) no
     // longer holds the bullet's record.
     const ZQX3DParticleSys* ps = lpParticleSys;

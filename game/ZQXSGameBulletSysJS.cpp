@@ -6,9 +6,7 @@
 #include "ZQX3DMatrix.h"
 #include "ZQX3DNode.h"
 #include "ZQXGameJSArgs.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
@@ -20,169 +18,169 @@ using Sys = ZQXSGameBulletSys;
 
 const JSClass kBulletsClass = ZQXJS_CLASS("ZQXBullets");
 
-// The world stays while the method runs: a callback inside a simulated
-// flight may drop the page's last reference on it.
-template <class Body> bool WithSys(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Sys* sys = zqxJSThis<Sys>(nullptr, args, kBulletsClass)) {
-        ZQXRef<ZQXS3DGame> hold = zqxProtect(sys->lpWorld);
-        body(*sys, args);
-    }
-    return true;
+ZQXSGameEnv* WorldOf(Sys* sys) {
+    return sys->lpWorld;
 }
 
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return args.length() > i && args[i].isObject() ? &args[i].toObject() : nullptr;
-}
+} // namespace
+
+// The world stays for the call: a hit, out or ground handler inside a
+// simulated flight, or a description's getter, may drop the page's last
+// reference on it.
+ZQXJS_TRAITS(Sys, ZQXJSSlotTraits<Sys, kBulletsClass, ZQXGameWorldHold<Sys, WorldOf>>);
+
+namespace {
 
 ZQXSGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
-    return ZQXSGameUnit::GameUnitOf(ObjectArg(args, i));
+    return ZQXSGameUnit::GameUnitOf(zqxJSArgObject(args, i));
 }
 
-ZQX3DNode* NodeArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DNode::NodeOf(ObjectArg(args, i));
+void SetUnit(const JS::CallArgs& args, ZQXSGameUnit* unit) {
+    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
-int Int(const JS::CallArgs& args, unsigned i, int def = 0) {
-    return zqxGameIntArg(args, i, def);
+ZQXJS_METHOD(Sys, getType) {
+    args.rval().setInt32(self->GetType(zqxJSArgText(cx, args, 0)));
 }
-
-JSObject* ScriptOf(ZQXSGameUnit* unit) {
-    return unit ? unit->GetJSObject(1) : nullptr;
+ZQXJS_METHOD(Sys, addType) {
+    JS::RootedObject obj(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(self->AddType(cx, obj));
 }
-
-#define ZQXBULLETS_NATIVE(name, ...)                                                                        \
-    bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                \
-        return WithSys(argc, vp, [cx](Sys & s, JS::CallArgs & args) {                                       \
-            (void)cx;                                                                                       \
-            __VA_ARGS__;                                                                                    \
-        });                                                                                                 \
-    }
-
-ZQXBULLETS_NATIVE(GetType, {
-    ZQXString name;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], name);
-    args.rval().setInt32(s.GetType(name));
-})
-ZQXBULLETS_NATIVE(AddType, {
-    JS::RootedObject obj(cx, ObjectArg(args, 0));
-    args.rval().setInt32(s.AddType(cx, obj));
-})
-ZQXBULLETS_NATIVE(Fire, {
-    args.rval().setInt32(s.Fire(zqxGamePositionArg(cx, args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                zqxGamePositionArg(cx, args, 4)));
-})
-ZQXBULLETS_NATIVE(FireAt, {
-    args.rval().setInt32(s.FireAt(zqxGamePositionArg(cx, args, 0), Int(args, 1, -1), Int(args, 2),
-                                  UnitArg(args, 3), UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
-})
-ZQXBULLETS_NATIVE(FireTraced, {
-    ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(ObjectArg(args, 0));
-    args.rval().setInt32(m ? s.FireTraced(m->iTM, Int(args, 1, -1), Int(args, 2), UnitArg(args, 3), UnitArg(args, 4))
+ZQXJS_METHOD(Sys, fire) {
+    args.rval().setInt32(self->Fire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+                                    zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                    zqxGamePositionArg(cx, args, 4)));
+}
+ZQXJS_METHOD(Sys, fireAt) {
+    args.rval().setInt32(self->FireAt(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+                                      zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
+                                      zqxJSArgFixed(cx, args, 5)));
+}
+ZQXJS_METHOD(Sys, fireTraced) {
+    ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgObject(args, 0));
+    args.rval().setInt32(m ? self->FireTraced(m->iTM, zqxJSArgScriptInt(args, 1, -1),
+                                              zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                              UnitArg(args, 4))
                            : -1);
-})
-ZQXBULLETS_NATIVE(FireByNode, {
-    args.rval().setInt32(s.FireByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                      zqxGamePositionArg(cx, args, 4)));
-})
-ZQXBULLETS_NATIVE(FireAtByNode, {
-    args.rval().setInt32(s.FireAtByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                        UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
-})
-ZQXBULLETS_NATIVE(FireByUnit, {
-    args.rval().setInt32(
-        s.FireByUnit(UnitArg(args, 0), NodeArg(args, 1), Int(args, 2, -1), Int(args, 3), UnitArg(args, 4)));
-})
-ZQXBULLETS_NATIVE(FireAtByUnit, {
-    args.rval().setInt32(s.FireAtByUnit(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                        UnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
-})
-ZQXBULLETS_NATIVE(FireTracedByNode, {
-    args.rval().setInt32(s.FireTracedByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                            UnitArg(args, 4)));
-})
-ZQXBULLETS_NATIVE(FireTracedByUnit, {
-    args.rval().setInt32(s.FireTracedByUnit(UnitArg(args, 0), NodeArg(args, 1), Int(args, 2, -1), Int(args, 3),
-                                            UnitArg(args, 4), UnitArg(args, 5)));
-})
-ZQXBULLETS_NATIVE(SimFire, {
-    args.rval().setInt32(s.SimFire(zqxGamePositionArg(cx, args, 0), Int(args, 1, -1), Int(args, 2),
-                                   UnitArg(args, 3), zqxGamePositionArg(cx, args, 4)));
-})
-ZQXBULLETS_NATIVE(SimFireByNode, {
-    args.rval().setInt32(s.SimFireByNode(NodeArg(args, 0), Int(args, 1, -1), Int(args, 2), UnitArg(args, 3),
-                                         zqxGamePositionArg(cx, args, 4)));
-})
-ZQXBULLETS_NATIVE(SimFireByUnit, {
-    args.rval().setInt32(
-        s.SimFireByUnit(UnitArg(args, 0), NodeArg(args, 1), Int(args, 2, -1), Int(args, 3), UnitArg(args, 4)));
-})
-ZQXBULLETS_NATIVE(FireNode, {
-    args.rval().setInt32(
-        s.FireNode(NodeArg(args, 0), Int(args, 1, -1), UnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
-})
-ZQXBULLETS_NATIVE(FireNodeTgt, {
-    args.rval().setInt32(s.FireNodeTgt(NodeArg(args, 0), Int(args, 1, -1), UnitArg(args, 2),
-                                       zqxJSArgFixed(cx, args, 3), UnitArg(args, 4)));
-})
-ZQXBULLETS_NATIVE(GetBltTag, { args.rval().setInt32(s.GetBltTag(Int(args, 0, -1))); })
-ZQXBULLETS_NATIVE(SetBltTag, { s.SetBltTag(Int(args, 0, -1), Int(args, 1)); })
-ZQXBULLETS_NATIVE(GetBltPos, {
+}
+ZQXJS_METHOD(Sys, fireByNode) {
+    args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                          zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                          zqxGamePositionArg(cx, args, 4)));
+}
+ZQXJS_METHOD(Sys, fireAtByNode) {
+    args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                            zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
+                                            zqxJSArgFixed(cx, args, 5)));
+}
+ZQXJS_METHOD(Sys, fireByUnit) {
+    args.rval().setInt32(self->FireByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
+                                          zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
+                                          UnitArg(args, 4)));
+}
+ZQXJS_METHOD(Sys, fireAtByUnit) {
+    args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                            zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3), UnitArg(args, 4),
+                                            zqxJSArgFixed(cx, args, 5)));
+}
+ZQXJS_METHOD(Sys, fireTracedByNode) {
+    args.rval().setInt32(self->FireTracedByNode(ZQX3DNode::NodeOf(args.get(0)),
+                                                zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                                UnitArg(args, 3), UnitArg(args, 4)));
+}
+ZQXJS_METHOD(Sys, fireTracedByUnit) {
+    args.rval().setInt32(self->FireTracedByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
+                                                zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
+                                                UnitArg(args, 4), UnitArg(args, 5)));
+}
+ZQXJS_METHOD(Sys, simFire) {
+    args.rval().setInt32(self->SimFire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+                                       zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                       zqxGamePositionArg(cx, args, 4)));
+}
+ZQXJS_METHOD(Sys, simFireByNode) {
+    args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                             zqxJSArgScriptInt(args, 2, 0), UnitArg(args, 3),
+                                             zqxGamePositionArg(cx, args, 4)));
+}
+ZQXJS_METHOD(Sys, simFireByUnit) {
+    args.rval().setInt32(self->SimFireByUnit(UnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
+                                             zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
+                                             UnitArg(args, 4)));
+}
+ZQXJS_METHOD(Sys, fireNode) {
+    args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                        UnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
+}
+ZQXJS_METHOD(Sys, fireNodeTgt) {
+    args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
+                                           UnitArg(args, 2), zqxJSArgFixed(cx, args, 3), UnitArg(args, 4)));
+}
+ZQXJS_METHOD(Sys, getBltTag) {
+    args.rval().setInt32(self->GetBltTag(zqxJSArgScriptInt(args, 0, -1)));
+}
+ZQXJS_METHOD(Sys, setBltTag) {
+    self->SetBltTag(zqxJSArgScriptInt(args, 0, -1), zqxJSArgScriptInt(args, 1, 0));
+}
+ZQXJS_METHOD(Sys, getBltPos) {
     ZQXFXVECTOR v;
-    s.GetBltPos(Int(args, 0, -1), v);
+    self->GetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
     zqxGameWriteVector(cx, args, 1, v);
-})
-ZQXBULLETS_NATIVE(SetBltPos, {
+}
+ZQXJS_METHOD(Sys, setBltPos) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxGameReadVector(cx, args, 1, v)) s.SetBltPos(Int(args, 0, -1), v);
-})
-ZQXBULLETS_NATIVE(GetBltSpeed, {
+    if (zqxGameReadVector(cx, args, 1, v)) self->SetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
+}
+ZQXJS_METHOD(Sys, getBltSpeed) {
     ZQXFXVECTOR v;
-    s.GetBltSpeed(Int(args, 0, -1), v);
+    self->GetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
     zqxGameWriteVector(cx, args, 1, v);
-})
-ZQXBULLETS_NATIVE(SetBltSpeed, {
+}
+ZQXJS_METHOD(Sys, setBltSpeed) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxGameReadVector(cx, args, 1, v)) s.SetBltSpeed(Int(args, 0, -1), v);
-})
-ZQXBULLETS_NATIVE(GetBltOwner, { args.rval().setObjectOrNull(ScriptOf(s.GetBltOwner(Int(args, 0, -1)))); })
-ZQXBULLETS_NATIVE(GetBltTarget, { args.rval().setObjectOrNull(ScriptOf(s.GetBltTarget(Int(args, 0, -1)))); })
-ZQXBULLETS_NATIVE(GetBltNode, {
-    ZQX3DNode* node = s.GetBltNode(Int(args, 0, -1));
+    if (zqxGameReadVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
+}
+ZQXJS_METHOD(Sys, getBltOwner) {
+    SetUnit(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
+}
+ZQXJS_METHOD(Sys, getBltTarget) {
+    SetUnit(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
+}
+ZQXJS_METHOD(Sys, getBltNode) {
+    ZQX3DNode* node = self->GetBltNode(zqxJSArgScriptInt(args, 0, -1));
     args.rval().setObjectOrNull(node ? node->GetJSObject(1) : nullptr);
-})
-ZQXBULLETS_NATIVE(DCSyncBlt, { s.DCSyncBlt(Int(args, 0, -1)); })
+}
+ZQXJS_METHOD(Sys, dCSyncBlt) {
+    self->DCSyncBlt(zqxJSArgScriptInt(args, 0, -1));
+}
 
-#undef ZQXBULLETS_NATIVE
-
-const JSFunctionSpec kBulletsFS[] = {
-    JS_FN("getType", GetType, 0, 0),
-    JS_FN("addType", AddType, 0, 0),
-    JS_FN("fire", Fire, 0, 0),
-    JS_FN("fireAt", FireAt, 0, 0),
-    JS_FN("fireTraced", FireTraced, 0, 0),
-    JS_FN("fireByNode", FireByNode, 0, 0),
-    JS_FN("fireAtByNode", FireAtByNode, 0, 0),
-    JS_FN("fireByUnit", FireByUnit, 0, 0),
-    JS_FN("fireAtByUnit", FireAtByUnit, 0, 0),
-    JS_FN("fireTracedByNode", FireTracedByNode, 0, 0),
-    JS_FN("fireTracedByUnit", FireTracedByUnit, 0, 0),
-    JS_FN("simFire", SimFire, 0, 0),
-    JS_FN("simFireByNode", SimFireByNode, 0, 0),
-    JS_FN("simFireByUnit", SimFireByUnit, 0, 0),
-    JS_FN("fireNode", FireNode, 0, 0),
-    JS_FN("fireNodeTgt", FireNodeTgt, 0, 0),
-    JS_FN("getBltTag", GetBltTag, 0, 0),
-    JS_FN("setBltTag", SetBltTag, 0, 0),
-    JS_FN("getBltPos", GetBltPos, 0, 0),
-    JS_FN("setBltPos", SetBltPos, 0, 0),
-    JS_FN("getBltSpeed", GetBltSpeed, 0, 0),
-    JS_FN("setBltSpeed", SetBltSpeed, 0, 0),
-    JS_FN("getBltOwner", GetBltOwner, 0, 0),
-    JS_FN("getBltTarget", GetBltTarget, 0, 0),
-    JS_FN("getBltNode", GetBltNode, 0, 0),
-    JS_FN("dCSyncBlt", DCSyncBlt, 0, 0),
-    JS_FS_END};
+const JSFunctionSpec kBulletsFS[] = {JS_FN("getType", getType, 0, 0),
+                                     JS_FN("addType", addType, 0, 0),
+                                     JS_FN("fire", fire, 0, 0),
+                                     JS_FN("fireAt", fireAt, 0, 0),
+                                     JS_FN("fireTraced", fireTraced, 0, 0),
+                                     JS_FN("fireByNode", fireByNode, 0, 0),
+                                     JS_FN("fireAtByNode", fireAtByNode, 0, 0),
+                                     JS_FN("fireByUnit", fireByUnit, 0, 0),
+                                     JS_FN("fireAtByUnit", fireAtByUnit, 0, 0),
+                                     JS_FN("fireTracedByNode", fireTracedByNode, 0, 0),
+                                     JS_FN("fireTracedByUnit", fireTracedByUnit, 0, 0),
+                                     JS_FN("simFire", simFire, 0, 0),
+                                     JS_FN("simFireByNode", simFireByNode, 0, 0),
+                                     JS_FN("simFireByUnit", simFireByUnit, 0, 0),
+                                     JS_FN("fireNode", fireNode, 0, 0),
+                                     JS_FN("fireNodeTgt", fireNodeTgt, 0, 0),
+                                     JS_FN("getBltTag", getBltTag, 0, 0),
+                                     JS_FN("setBltTag", setBltTag, 0, 0),
+                                     JS_FN("getBltPos", getBltPos, 0, 0),
+                                     JS_FN("setBltPos", setBltPos, 0, 0),
+                                     JS_FN("getBltSpeed", getBltSpeed, 0, 0),
+                                     JS_FN("setBltSpeed", setBltSpeed, 0, 0),
+                                     JS_FN("getBltOwner", getBltOwner, 0, 0),
+                                     JS_FN("getBltTarget", getBltTarget, 0, 0),
+                                     JS_FN("getBltNode", getBltNode, 0, 0),
+                                     JS_FN("dCSyncBlt", dCSyncBlt, 0, 0),
+                                     JS_FS_END};
 
 const ZQXJSIntConstant kFlags[] = {
     {"MUSTHIT", ZQXSGameBulletType::MUSTHIT},
@@ -212,14 +210,7 @@ JSObject* ZQXSGameBulletSys::InitClass(JSContext* cx, JS::HandleObject global) {
     return proto;
 }
 
-ZQXSGameBulletSys* ZQXSGameBulletSys::BulletsOf(JSObject* obj) {
-    return zqxJSNative<ZQXSGameBulletSys>(obj, kBulletsClass);
-}
-
-JSObject* ZQXSGameBulletSys::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kBulletsClass, this, &ZQXSGameBulletSys::InitClass);
-}
-
-JSObject* ZQXSGameBulletSys::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lp3DEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_OF(ZQXSGameBulletSys, BulletsOf, kBulletsClass)
+ZQXJS_DEFINE_CREATE(ZQXSGameBulletSys, kBulletsClass)
+ZQXJS_DEFINE_GET(ZQXSGameBulletSys, zqx3DJSCX(lp3DEnv))
+ZQXJS_BOUND_CLASS(ZQXSGameBulletSys, kBulletsClass);

@@ -136,11 +136,3 @@ int ZQXSGameGearEngine::SetNode(ZQX3DNode* node) {
     zqxRefAssign(lpNode, node);
     return 0;
 }
-
-JSObject* ZQXSGameGearEngine::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
-
-JSObject* ZQXSGameGearEngine::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameGearEngine::InitClass);
-}

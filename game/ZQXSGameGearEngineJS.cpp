@@ -1,68 +1,63 @@
 // Script class "ZQXGearEngine": a driven unit's engine and gearbox. An
 // object whose engine has gone does nothing and returns nothing.
-#include "ZQX3DHudItem.h"
 #include "ZQX3DJSHandler.h"
-#include "ZQXGameJSArgs.h"
+#include "ZQXGameValueSourceJS.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameGearEngine.h"
+#include "ZQXSGameUnit.h"
 
 namespace {
 
-template <class Body> bool WithEngine(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.thisv().isObject()) return true;
-    if (ZQXSGameGearEngine* engine = ZQXSGameGearEngine::EngineOf(&args.thisv().toObject())) body(*engine, args);
-    return true;
+// A description's getters run script that may drop the unit the engine is
+// part of: the unit is held.
+ZQX3DGameUnit* Owner(ZQXSGameGearEngine* engine) {
+    return engine->lpOwner;
 }
 
-ZQX3DHudItem* HudArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? ZQX3DHudItem::ItemOf(&args[i].toObject()) : nullptr;
+} // namespace
+
+ZQXJS_TRAITS(ZQXSGameGearEngine, ZQXJSSlotTraits<ZQXSGameGearEngine, ZQXSGameGearEngine::kClass,
+                                                 ZQXGameOwnedHold<ZQXSGameGearEngine, &Owner>>);
+
+namespace {
+
+using E = ZQXSGameGearEngine;
+
+// A throttle that is no number changes nothing.
+ZQXJS_METHOD(E, setPowerLevel) {
+    args.rval().setInt32(args.get(0).isNumber() ? self->SetPowerLevel(zqxJSArgFixed(cx, args, 0)) : 0);
 }
 
-#define ENGINE_INT(fn, expr)                                                                             \
-    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                               \
-        return WithEngine(argc, vp, [cx](ZQXSGameGearEngine& e, JS::CallArgs& args) {                    \
-            (void)cx;                                                                                    \
-            args.rval().setInt32(expr);                                                                  \
-        });                                                                                              \
-    }
-#define ENGINE_FIXED(fn, op)                                                                             \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                  \
-        return WithEngine(argc, vp,                                                                      \
-                          [](ZQXSGameGearEngine& e, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue(e.op())); }); \
-    }
+// A gear that is no whole number changes nothing.
+ZQXJS_METHOD(E, shiftTo) {
+    args.rval().setInt32(self->ShiftTo(zqxJSArgScriptInt(args, 0, -1)));
+}
 
-// A throttle that is no number, or a gear that is no whole number, changes
-// nothing.
-ENGINE_INT(SetPowerLevel, args.get(0).isNumber() ? e.SetPowerLevel(zqxJSArgFixed(cx, args, 0)) : 0)
-ENGINE_FIXED(GetPowerLevel, GetPowerLevel)
-ENGINE_INT(ShiftTo, e.ShiftTo(zqxGameIntArg(args, 0, -1)))
-ENGINE_INT(GearUp, e.GearUp())
-ENGINE_INT(GearDown, e.GearDown())
-ENGINE_FIXED(GetCurPower, GetCurPower)
-ENGINE_INT(GetCurGear, e.GetCurGear())
-ENGINE_FIXED(GetCurRPM, GetCurRPM)
-ENGINE_INT(BindToHud, e.BindToHud(HudArg(args, 0), zqxJSArgInt(cx, args, 1)))
-ENGINE_INT(UnbindFmHud, e.UnbindFmHud(HudArg(args, 0)))
 // No script object stands for a 3D environment, so whatever is passed the
 // engine keeps the one it has.
-ENGINE_INT(Reset, e.Reset(e.lpEnv))
+ZQXJS_METHOD(E, reset) {
+    args.rval().setInt32(self->Reset(self->lpEnv));
+}
 
-bool ApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithEngine(argc, vp, [cx](ZQXSGameGearEngine& e, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr);
-        // Without a description nothing changes (ApplyFrom would reset).
-        args.rval().setInt32(desc ? e.ApplyFrom(cx, desc) : 0);
-    });
+// Without a description nothing changes (ApplyFrom would reset).
+ZQXJS_METHOD(E, applyFrom) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : 0);
 }
 
 const JSFunctionSpec kEngineFS[] = {
-    JS_FN("applyFrom", ApplyFrom, 1, 0),         JS_FN("reset", Reset, 1, 0),
-    JS_FN("setPowerLevel", SetPowerLevel, 1, 0), JS_FN("getPowerLevel", GetPowerLevel, 0, 0),
-    JS_FN("shiftTo", ShiftTo, 1, 0),             JS_FN("gearUp", GearUp, 0, 0),
-    JS_FN("gearDown", GearDown, 0, 0),           JS_FN("getCurPower", GetCurPower, 0, 0),
-    JS_FN("getCurGear", GetCurGear, 0, 0),       JS_FN("getCurRPM", GetCurRPM, 0, 0),
-    JS_FN("bindToHud", BindToHud, 2, 0),         JS_FN("unbindFmHud", UnbindFmHud, 1, 0),
+    JS_FN("applyFrom", applyFrom, 1, 0),
+    JS_FN("reset", reset, 1, 0),
+    JS_FN("setPowerLevel", setPowerLevel, 1, 0),
+    ZQXJS_GET("getPowerLevel", E, GetPowerLevel, ZQXJSHudFixed),
+    JS_FN("shiftTo", shiftTo, 1, 0),
+    ZQXJS_CALL("gearUp", E, GearUp, 0),
+    ZQXJS_CALL("gearDown", E, GearDown, 0),
+    ZQXJS_GET("getCurPower", E, GetCurPower, ZQXJSHudFixed),
+    ZQXJS_GET("getCurGear", E, GetCurGear),
+    ZQXJS_GET("getCurRPM", E, GetCurRPM, ZQXJSHudFixed),
+    JS_FN("bindToHud", zqxJSBindToHud<E>, 2, 0),
+    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 1, 0),
     JS_FS_END};
 
 } // namespace
@@ -73,10 +68,8 @@ int ZQXSGameGearEngine::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPS
     return instance.AddFS(kEngineFS);
 }
 
-JSObject* ZQXSGameGearEngine::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitDynaClass<ZQXSGameGearEngine>(cx, global, kClass);
-}
-
-ZQXSGameGearEngine* ZQXSGameGearEngine::EngineOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQXSGameGearEngine>(obj, kClass) : nullptr;
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXSGameGearEngine, kClass)
+ZQXJS_DEFINE_OF(ZQXSGameGearEngine, EngineOf, kClass)
+ZQXJS_DEFINE_CREATE(ZQXSGameGearEngine, kClass)
+ZQXJS_DEFINE_GET(ZQXSGameGearEngine, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQXSGameGearEngine, ZQXSGameGearEngine::kClass);

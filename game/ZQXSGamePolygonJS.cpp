@@ -4,99 +4,65 @@
 // squared distances. An object whose native is gone does nothing.
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameJSArgs.h"
-#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGamePolygon.h"
 #include "ZQXSGamePolygonSys.h"
 
+// Walls dropped by the world during a call (a description's getter or an
+// argument's conversion may free it) stay until the call returns.
+ZQXJS_TRAITS(ZQXSGamePolygonSys,
+             ZQXJSSlotTraits<ZQXSGamePolygonSys, ZQXSGamePolygonSys::kClass, ZQXSGamePolygonSys::CallScope>);
+ZQXJS_TRAITS(ZQXSGamePolygon,
+             ZQXJSSlotTraits<ZQXSGamePolygon, ZQXSGamePolygon::kClass, ZQXSGamePolygonSys::CallScope>);
+
 namespace {
 
-template <class T, class Body> bool With(unsigned argc, JS::Value* vp, const JSClass& clasp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (T* native = zqxJSThis<T>(nullptr, args, clasp)) body(*native, args);
-    return true;
-}
-
-template <class Body> bool WithSys(unsigned argc, JS::Value* vp, Body body) {
-    return With<ZQXSGamePolygonSys>(argc, vp, ZQXSGamePolygonSys::kClass, body);
-}
-
-template <class Body> bool WithPolygon(unsigned argc, JS::Value* vp, Body body) {
-    return With<ZQXSGamePolygon>(argc, vp, ZQXSGamePolygon::kClass, body);
-}
-
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return args.length() > i && args[i].isObject() ? &args[i].toObject() : nullptr;
-}
-
-void SetPolygon(JS::CallArgs& args, ZQXSGamePolygon* polygon) {
+void SetPolygon(const JS::CallArgs& args, ZQXSGamePolygon* polygon) {
     args.rval().setObjectOrNull(polygon ? polygon->GetJSObject(1) : nullptr);
 }
 
 // ---- "ZQXPolySys" ----
 
-bool SysReset(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [](ZQXSGamePolygonSys& s, JS::CallArgs& args) { args.rval().setInt32(s.Reset()); });
+ZQXJS_METHOD(ZQXSGamePolygonSys, sysApplyFrom) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
-
-bool SysApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(desc ? s.ApplyFrom(cx, desc) : -1);
-    });
+ZQXJS_METHOD(ZQXSGamePolygonSys, addPolygon) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(desc ? self->AddPolygon(cx, desc, zqxJSArgInt(cx, args, 1)) : -1);
 }
-
-bool SysAddPolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(desc ? s.AddPolygon(cx, desc, zqxJSArgInt(cx, args, 1)) : -1);
-    });
-}
-
 // Cell entries stay as they were filed: edits are not refiled.
-bool SysNothing(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [](ZQXSGamePolygonSys&, JS::CallArgs& args) { args.rval().setInt32(0); });
+ZQXJS_METHOD(ZQXSGamePolygonSys, sysNothing) {
+    args.rval().setInt32(0);
+}
+// Without a name, no polygon (not the first nameless one).
+ZQXJS_METHOD(ZQXSGamePolygonSys, getPolygon) {
+    SetPolygon(args, args.length() > 0 ? self->GetPolygon(zqxJSArgText(cx, args, 0)) : nullptr);
+}
+ZQXJS_METHOD(ZQXSGamePolygonSys, getByID) {
+    SetPolygon(args, self->GetByID(zqxJSArgInt(cx, args, 0)));
+}
+ZQXJS_METHOD(ZQXSGamePolygonSys, qGetByID) {
+    SetPolygon(args, self->QGetByID(zqxJSArgInt(cx, args, 0)));
+}
+ZQXJS_METHOD(ZQXSGamePolygonSys, sysPosTest) {
+    ZQXFXVECTOR p;
+    args.rval().setInt32(zqxGameReadVector(cx, args, 1, p)
+                             ? self->PosTest(zqxJSArgInt(cx, args, 0), p, zqxJSArgFixed(cx, args, 2))
+                             : -1);
 }
 
-bool SysGetPolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        ZQXString name;
-        SetPolygon(args, args.length() > 0 && zqxJSVAL2String(cx, args[0], name) == 0 ? s.GetPolygon(name) : nullptr);
-    });
-}
-
-bool SysGetByID(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        SetPolygon(args, s.GetByID(zqxJSArgInt(cx, args, 0)));
-    });
-}
-
-bool SysQGetByID(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        SetPolygon(args, s.QGetByID(zqxJSArgInt(cx, args, 0)));
-    });
-}
-
-bool SysPosTest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithSys(argc, vp, [cx](ZQXSGamePolygonSys& s, JS::CallArgs& args) {
-        ZQXFXVECTOR p;
-        args.rval().setInt32(zqxGameReadVector(cx, args, 1, p) ? s.PosTest(zqxJSArgInt(cx, args, 0), p, zqxJSArgFixed(cx, args, 2))
-                                                               : -1);
-    });
-}
-
-const JSFunctionSpec kSysFS[] = {
-    JS_FN("reset", SysReset, 0, 0),
-    JS_FN("applyFrom", SysApplyFrom, 1, 0),
-    JS_FN("addPolygon", SysAddPolygon, 2, 0),
-    JS_FN("updatePolygon", SysNothing, 1, 0),
-    JS_FN("getPolygon", SysGetPolygon, 1, 0),
-    JS_FN("getByID", SysGetByID, 1, 0),
-    JS_FN("qGetByID", SysQGetByID, 1, 0),
-    JS_FN("pickPolygon", SysNothing, 2, 0),
-    JS_FN("posTest", SysPosTest, 3, 0),
-    JS_FN("colideTest", SysNothing, 0, 0),
-    JS_FS_END};
+const JSFunctionSpec kSysFS[] = {ZQXJS_CALL("reset", ZQXSGamePolygonSys, Reset, 0),
+                                 JS_FN("applyFrom", sysApplyFrom, 1, 0),
+                                 JS_FN("addPolygon", addPolygon, 2, 0),
+                                 JS_FN("updatePolygon", sysNothing, 1, 0),
+                                 JS_FN("getPolygon", getPolygon, 1, 0),
+                                 JS_FN("getByID", getByID, 1, 0),
+                                 JS_FN("qGetByID", qGetByID, 1, 0),
+                                 JS_FN("pickPolygon", sysNothing, 2, 0),
+                                 JS_FN("posTest", sysPosTest, 3, 0),
+                                 JS_FN("colideTest", sysNothing, 0, 0),
+                                 JS_FS_END};
 
 const ZQXJSIntConstant kFlags[] = {
     {"COLIDEMOVE", ZQXSGamePolygon::COLIDEMOVE},
@@ -113,127 +79,93 @@ const ZQXJSIntConstant kFlags[] = {
 
 // ---- "ZQXPolygon" ----
 
-#define POLYGON_INT_GET(fn, field)                                                                      \
-    bool fn(JSContext*, unsigned argc, JS::Value* vp) {                                                 \
-        return WithPolygon(argc, vp, [](ZQXSGamePolygon& p, JS::CallArgs& args) { args.rval().setInt32(p.field); }); \
-    }
-#define POLYGON_INT_SET(fn, field)                                                                      \
-    bool fn(JSContext* cx, unsigned argc, JS::Value* vp) {                                              \
-        return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {                     \
-            if (args.length() > 0) zqxJSToInt32(cx, args[0], p.field);                                  \
-            args.rval().setUndefined();                                                                 \
-        });                                                                                             \
-    }
-POLYGON_INT_GET(GetId, iID)
-POLYGON_INT_SET(SetId, iID)
-POLYGON_INT_GET(GetFlags, iFlags)
-POLYGON_INT_SET(SetFlags, iFlags)
-POLYGON_INT_GET(IsClosed, iClosed)
-POLYGON_INT_SET(SetClosed, iClosed)
-POLYGON_INT_GET(GetNum, Num())
-
-bool GetName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        JSString* s = zqxJSNewString(cx, p.sName);
-        if (s) args.rval().setString(s);
-    });
+// An integer field's setter: a missing value, or one that does not
+// convert, leaves the field.
+template <int ZQXSGamePolygon::*Field> bool SetInt(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQXSGamePolygon>(cx, argc, vp,
+                                      [](JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* self) {
+                                          zqxJSArgIntIf(cx, args, 0, self->*Field);
+                                      });
 }
 
-bool SetName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        if (args.length() > 0) zqxJSVAL2String(cx, args[0], p.sName);
-        args.rval().setUndefined();
-    });
+ZQXJS_METHOD(ZQXSGamePolygon, getName) {
+    if (JSString* s = zqxJSNewString(cx, self->sName)) args.rval().setString(s);
+}
+// A missing name leaves the name.
+ZQXJS_METHOD(ZQXSGamePolygon, setName) {
+    if (args.length() > 0) self->sName = zqxJSArgText(cx, args, 0);
+}
+ZQXJS_METHOD(ZQXSGamePolygon, applyFrom) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
+}
+ZQXJS_METHOD(ZQXSGamePolygon, getPoint) {
+    ZQXFXVECTOR v = {0, 0, 0};
+    const int r = self->GetPoint(zqxJSArgInt(cx, args, 0), v);
+    if (r == 0) zqxGameWriteVector(cx, args, 1, v);
+    args.rval().setInt32(r);
 }
 
-bool PolygonApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(desc ? p.ApplyFrom(cx, desc) : -1);
-    });
+// A method of a polygon and the position array argument at: f(polygon,
+// position, args) answered, or -1 without an array.
+template <unsigned At, int (*F)(JSContext*, const JS::CallArgs&, ZQXSGamePolygon*, ZQXFXVECTOR&)>
+bool WithPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<ZQXSGamePolygon>(
+        cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* self) {
+            ZQXFXVECTOR v;
+            args.rval().setInt32(zqxGameReadVector(cx, args, At, v) ? F(cx, args, self, v) : -1);
+        });
 }
 
-bool GetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        const int r = p.GetPoint(zqxJSArgInt(cx, args, 0), v);
-        if (r == 0) zqxGameWriteVector(cx, args, 1, v);
-        args.rval().setInt32(r);
-    });
+int SetPoint(JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
+    const int r = p->SetPoint(zqxJSArgInt(cx, args, 0), v);
+    if (r == 0) zqxGameWriteVector(cx, args, 1, v);
+    return r;
+}
+int AddPoint(JSContext*, const JS::CallArgs&, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
+    return p->AddPoint(v);
+}
+int InsertPoint(JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
+    return p->InsertPoint(zqxJSArgInt(cx, args, 0), v);
+}
+int IsPosIn(JSContext*, const JS::CallArgs&, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
+    return p->IsPosIn(v);
+}
+int PosTest(JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
+    return p->PosTest(v, zqxJSArgFixed(cx, args, 1));
 }
 
-// Runs f(polygon, position, args) with the position array argument at;
-// -1 without one.
-template <class F> bool WithPosition(JSContext* cx, unsigned argc, JS::Value* vp, unsigned at, F f) {
-    return WithPolygon(argc, vp, [cx, at, f](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        args.rval().setInt32(zqxGameReadVector(cx, args, at, v) ? f(p, v, args) : -1);
-    });
+ZQXJS_METHOD(ZQXSGamePolygon, buildEdgeInfo) {
+    args.rval().setInt32(self->BuildEdgeInfo());
+}
+ZQXJS_METHOD(ZQXSGamePolygon, moveTest) {
+    ZQXFXVECTOR from, to, normal = {0, 0, 0};
+    if (!zqxGameReadVector(cx, args, 0, from) || !zqxGameReadVector(cx, args, 1, to))
+        return args.rval().setInt32(-1);
+    const int r = self->MoveTest(from, to, zqxJSArgFixed(cx, args, 2), normal);
+    if (r) zqxGameWriteVector(cx, args, 3, normal);
+    args.rval().setInt32(r);
 }
 
-bool SetPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        const int r = p.SetPoint(zqxJSArgInt(cx, args, 0), v);
-        if (r == 0) zqxGameWriteVector(cx, args, 1, v);
-        return r;
-    });
-}
-
-bool AddPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPosition(cx, argc, vp, 0, [](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs&) { return p.AddPoint(v); });
-}
-
-bool InsertPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPosition(cx, argc, vp, 1, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        return p.InsertPoint(zqxJSArgInt(cx, args, 0), v);
-    });
-}
-
-bool BuildEdgeInfo(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [](ZQXSGamePolygon& p, JS::CallArgs& args) { args.rval().setInt32(p.BuildEdgeInfo()); });
-}
-
-bool IsPosIn(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPosition(cx, argc, vp, 0, [](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs&) { return p.IsPosIn(v); });
-}
-
-bool PolygonPosTest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPosition(cx, argc, vp, 0, [cx](ZQXSGamePolygon& p, ZQXFXVECTOR& v, JS::CallArgs& args) {
-        return p.PosTest(v, zqxJSArgFixed(cx, args, 1));
-    });
-}
-
-bool MoveTest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithPolygon(argc, vp, [cx](ZQXSGamePolygon& p, JS::CallArgs& args) {
-        ZQXFXVECTOR from, to, normal = {0, 0, 0};
-        if (!zqxGameReadVector(cx, args, 0, from) || !zqxGameReadVector(cx, args, 1, to))
-            return args.rval().setInt32(-1);
-        const int r = p.MoveTest(from, to, zqxJSArgFixed(cx, args, 2), normal);
-        if (r) zqxGameWriteVector(cx, args, 3, normal);
-        args.rval().setInt32(r);
-    });
-}
-
-const JSFunctionSpec kPolygonFS[] = {
-    JS_FN("getId", GetId, 0, 0),
-    JS_FN("setId", SetId, 1, 0),
-    JS_FN("getName", GetName, 0, 0),
-    JS_FN("setName", SetName, 1, 0),
-    JS_FN("applyFrom", PolygonApplyFrom, 1, 0),
-    JS_FN("getFlags", GetFlags, 0, 0),
-    JS_FN("setFlags", SetFlags, 1, 0),
-    JS_FN("isClosed", IsClosed, 0, 0),
-    JS_FN("setClosed", SetClosed, 1, 0),
-    JS_FN("getNum", GetNum, 0, 0),
-    JS_FN("getPoint", GetPoint, 2, 0),
-    JS_FN("setPoint", SetPoint, 2, 0),
-    JS_FN("addPoint", AddPoint, 1, 0),
-    JS_FN("insertPoint", InsertPoint, 2, 0),
-    JS_FN("buildEdgeInfo", BuildEdgeInfo, 0, 0),
-    JS_FN("isPosIn", IsPosIn, 1, 0),
-    JS_FN("posTest", PolygonPosTest, 2, 0),
-    JS_FN("moveTest", MoveTest, 4, 0),
-    JS_FS_END};
+const JSFunctionSpec kPolygonFS[] = {ZQXJS_GET("getId", ZQXSGamePolygon, iID),
+                                     JS_FN("setId", SetInt<&ZQXSGamePolygon::iID>, 1, 0),
+                                     JS_FN("getName", getName, 0, 0),
+                                     JS_FN("setName", setName, 1, 0),
+                                     JS_FN("applyFrom", applyFrom, 1, 0),
+                                     ZQXJS_GET("getFlags", ZQXSGamePolygon, iFlags),
+                                     JS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>, 1, 0),
+                                     ZQXJS_GET("isClosed", ZQXSGamePolygon, iClosed),
+                                     JS_FN("setClosed", SetInt<&ZQXSGamePolygon::iClosed>, 1, 0),
+                                     ZQXJS_GET("getNum", ZQXSGamePolygon, Num),
+                                     JS_FN("getPoint", getPoint, 2, 0),
+                                     JS_FN("setPoint", (WithPosition<1, SetPoint>), 2, 0),
+                                     JS_FN("addPoint", (WithPosition<0, AddPoint>), 1, 0),
+                                     JS_FN("insertPoint", (WithPosition<1, InsertPoint>), 2, 0),
+                                     JS_FN("buildEdgeInfo", buildEdgeInfo, 0, 0),
+                                     JS_FN("isPosIn", (WithPosition<0, IsPosIn>), 1, 0),
+                                     JS_FN("posTest", (WithPosition<0, PosTest>), 2, 0),
+                                     JS_FN("moveTest", moveTest, 4, 0),
+                                     JS_FS_END};
 
 } // namespace
 
@@ -255,13 +187,9 @@ JSObject* ZQXSGamePolygonSys::InitClass(JSContext* cx, JS::HandleObject global) 
     return proto;
 }
 
-JSObject* ZQXSGamePolygonSys::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGamePolygonSys::InitClass);
-}
-
-JSObject* ZQXSGamePolygonSys::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lp3DEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_CREATE(ZQXSGamePolygonSys, kClass)
+ZQXJS_DEFINE_GET(ZQXSGamePolygonSys, zqx3DJSCX(lp3DEnv))
+ZQXJS_BOUND_CLASS(ZQXSGamePolygonSys, ZQXSGamePolygonSys::kClass);
 
 // ---- "ZQXPolygon" ----
 
@@ -271,15 +199,7 @@ int ZQXSGamePolygon::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSand
     return instance.AddFS(kPolygonFS);
 }
 
-JSObject* ZQXSGamePolygon::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitDynaClass<ZQXSGamePolygon>(cx, global, kClass);
-}
-
-JSObject* ZQXSGamePolygon::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGamePolygon::InitClass);
-}
-
-JSObject* ZQXSGamePolygon::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpOwner ? lpOwner->lp3DEnv : nullptr) : nullptr,
-                               [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXSGamePolygon, kClass)
+ZQXJS_DEFINE_CREATE(ZQXSGamePolygon, kClass)
+ZQXJS_DEFINE_GET(ZQXSGamePolygon, zqx3DJSCX(lpOwner ? lpOwner->lp3DEnv : nullptr))
+ZQXJS_BOUND_CLASS(ZQXSGamePolygon, ZQXSGamePolygon::kClass);

@@ -39,18 +39,26 @@ ZQXSGamePolygonSys::~ZQXSGamePolygonSys() {
 
 void ZQXSGamePolygonSys::Drop(ZQXSGamePolygonSys* walls) {
     if (!walls) return;
-    if (!walls->iBusy) {
+    if (!walls->iBusy && !walls->iCalls) {
         delete walls;
         return;
     }
-    // Still reading a description: the outermost hold deletes it. The world
-    // is gone from now on.
+    // Still reading a description or in a script call: the last scope to end
+    // deletes it. The world is gone from now on.
     walls->iDropped = 1;
     walls->lpEnv = nullptr;
 }
 
 ZQXSGamePolygonSys::BusyScope::~BusyScope() {
-    if (--walls->iBusy == 0 && walls->iDropped) delete walls;
+    if (--walls->iBusy == 0 && walls->iDropped && !walls->iCalls) delete walls;
+}
+
+ZQXSGamePolygonSys::CallScope::~CallScope() {
+    if (walls && --walls->iCalls == 0 && walls->iDropped && !walls->iBusy) delete walls;
+}
+
+ZQXSGamePolygonSys::CallScope ZQXSGamePolygonSys::CallScope::Protect(ZQXSGamePolygon* polygon) {
+    return CallScope(polygon ? polygon->lpOwner : nullptr);
 }
 
 // ---- Building ----

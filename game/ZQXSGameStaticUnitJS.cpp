@@ -1,49 +1,42 @@
 // Script class "ZQXSGStaticUnit": the game unit's methods, then the spin,
 // the z and up modes, the z offset, lighting and collision mode. `this`
-// must be a live static unit (or a kind derived from it). An integer
-// setter whose argument cannot be converted leaves its field as it is.
+// must be a live static unit (or a kind derived from it). A setter whose
+// argument cannot be read leaves its field as it is.
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameStaticUnit.h"
-#include "ZQXSGameUnitJSCall.h"
+
+ZQXJS_TRAITS(ZQXSGameStaticUnit, ZQXJSDerivedTraits<ZQXSGameStaticUnit, ZQX3DGameUnit>);
 
 namespace {
 
 using U = ZQXSGameStaticUnit;
 
-template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
-    return zqxWithGameUnit<U>(argc, vp, body);
+ZQXJS_METHOD(U, setRotate) {
+    ZQXFXVECTOR axis = {0, 0, 0};
+    zqxGameReadVector(cx, args, 0, axis);
+    args.rval().setInt32(self->SetRotate(axis, zqxJSArgFixed(cx, args, 1)));
 }
 
-bool SetRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR axis = {0, 0, 0};
-        zqxGameReadVector(cx, args, 0, axis);
-        args.rval().setInt32(u.SetRotate(axis, zqxJSArgFixed(cx, args, 1)));
-    });
-}
-
-bool RandomRotate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameStaticUnit& u, JS::CallArgs& args) {
-        u.RandomRotate(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
-    });
+ZQXJS_METHOD(U, randomRotate) {
+    self->RandomRotate(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 
 const JSFunctionSpec kStaticUnitFS[] = {
-    JS_FN("setRotate", SetRotate, 2, 0),
-    JS_FN("randomRotate", RandomRotate, 2, 0),
-    JS_FN("setPosZMode", (zqxGameSetInt<U, &U::SetPosZMode>), 1, 0),
-    JS_FN("getPosZMode", (zqxGameGetInt<U, &U::GetPosZMode>), 0, 0),
-    JS_FN("setDitUMode", (zqxGameSetInt<U, &U::SetDitUMode>), 1, 0),
-    JS_FN("getDitUMode", (zqxGameGetInt<U, &U::GetDitUMode>), 0, 0),
-    JS_FN("setZOffset", (zqxGameSetFixed<U, &U::SetZOffset>), 1, 0),
-    JS_FN("getZOffset", (zqxGameGetFixed<U, &U::GetZOffset>), 0, 0),
-    JS_FN("setApplyLight", (zqxGameSetInt<U, &U::SetApplyLight>), 1, 0),
-    JS_FN("getApplyLight", (zqxGameGetInt<U, &U::GetApplyLight>), 0, 0),
-    JS_FN("setColideMode", (zqxGameSetInt<U, &U::SetColideMode>), 1, 0),
-    JS_FN("getColideMode", (zqxGameGetInt<U, &U::GetColideMode>), 0, 0),
+    JS_FN("setRotate", setRotate, 2, 0),
+    JS_FN("randomRotate", randomRotate, 2, 0),
+    ZQXJS_SET_IF("setPosZMode", U, SetPosZMode, zqxJSArgIntIf),
+    ZQXJS_GET("getPosZMode", U, GetPosZMode),
+    ZQXJS_SET_IF("setDitUMode", U, SetDitUMode, zqxJSArgIntIf),
+    ZQXJS_GET("getDitUMode", U, GetDitUMode),
+    ZQXJS_SET_IF("setZOffset", U, SetZOffset, zqxJSArgFixedIf),
+    ZQXJS_GET("getZOffset", U, GetZOffset, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setApplyLight", U, SetApplyLight, zqxJSArgIntIf),
+    ZQXJS_GET("getApplyLight", U, GetApplyLight),
+    ZQXJS_SET_IF("setColideMode", U, SetColideMode, zqxJSArgIntIf),
+    ZQXJS_GET("getColideMode", U, GetColideMode),
     JS_FS_END};
 
 const ZQXJSIntConstant kStaticUnitConstants[] = {
@@ -65,13 +58,5 @@ int ZQXSGameStaticUnit::InitStaticJSValues(JSContext* cx, JS::HandleObject proto
     return zqxJSDefineConstants(cx, proto, kStaticUnitConstants);
 }
 
-JSObject* ZQXSGameStaticUnit::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kClass);
-    JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXSGameStaticUnit>(cx, global, kClass));
-    if (!proto || InitStaticJSValues(cx, proto) != 0) return nullptr;
-    return proto;
-}
-
-JSObject* ZQXSGameStaticUnit::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStaticUnit::InitClass);
-}
+ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQXSGameStaticUnit, &InitStaticJSValues)
+ZQXJS_BOUND_CLASS(ZQXSGameStaticUnit, ZQXSGameStaticUnit::kClass);

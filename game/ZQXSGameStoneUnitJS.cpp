@@ -4,92 +4,81 @@
 // that is no array, or a number or integer that cannot be converted, sets
 // nothing; "get" methods with a vector argument fill the array given.
 #include "ZQX3DJSHandler.h"
+#include "ZQXGameJSArgs.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameStoneUnit.h"
-#include "ZQXSGameUnitJSCall.h"
+
+ZQXJS_TRAITS(ZQXSGameStoneUnit, ZQXJSDerivedTraits<ZQXSGameStoneUnit, ZQX3DGameUnit>);
 
 namespace {
 
 using U = ZQXSGameStoneUnit;
 
-template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
-    return zqxWithGameUnit<U>(argc, vp, body);
-}
-
-bool SetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
+// A vector setter: nothing without an array.
+template <int (U::*Set)(const ZQXFXVECTOR&)> bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
         ZQXFXVECTOR v = {0, 0, 0};
-        if (zqxGameReadVector(cx, args, 0, v)) u.SetSpeed(v);
-        args.rval().setInt32(0);
+        if (zqxGameReadVector(cx, args, 0, v)) (self->*Set)(v);
     });
 }
 
-bool AddMoveSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        if (zqxGameReadVector(cx, args, 0, v)) u.AddMoveSpeed(v);
-    });
+ZQXJS_METHOD(U, setSpeed) {
+    ZQXFXVECTOR v = {0, 0, 0};
+    if (zqxGameReadVector(cx, args, 0, v)) self->SetSpeed(v);
+    args.rval().setInt32(0);
 }
 
-bool SetAccSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v = {0, 0, 0};
-        if (zqxGameReadVector(cx, args, 0, v)) u.SetAccSpeed(v);
-    });
-}
-
-bool SetExFrcn(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        ZQXFXVECTOR gaps = {0, 0, 0}, factors = {0, 0, 0};
-        u.GetExFrcnGap(gaps);
-        u.GetExFrcnFactor(factors);
-        const int read = zqxGameReadVector(cx, args, 0, gaps) + zqxGameReadVector(cx, args, 1, factors);
-        args.rval().setInt32(read == 2 ? u.SetExFrcn(gaps, factors) : 0);
-    });
+ZQXJS_METHOD(U, setExFrcn) {
+    ZQXFXVECTOR gaps = {0, 0, 0}, factors = {0, 0, 0};
+    self->GetExFrcnGap(gaps);
+    self->GetExFrcnFactor(factors);
+    const int read = zqxGameReadVector(cx, args, 0, gaps) + zqxGameReadVector(cx, args, 1, factors);
+    args.rval().setInt32(read == 2 ? self->SetExFrcn(gaps, factors) : 0);
 }
 
 // A vector getter: the vector written into the array argument.
 template <int (U::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
+    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
         ZQXFXVECTOR v = {0, 0, 0};
-        (u.*Get)(v);
+        (self->*Get)(v);
         zqxGameWriteVector(cx, args, 0, v);
     });
 }
 
-bool SetDCSyncMove(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](U& u, JS::CallArgs& args) {
-        int on = u.IsDCSyncMove(), gap = u.GetDCSyncMoveFrame();
-        if (!zqxGameIntArgOf(cx, args, 0, on)) return;
-        zqxGameIntArgOf(cx, args, 1, gap);
-        u.SetDCSyncMove(on, gap);
-    });
+// Without a readable flag nothing changes; without a readable gap the
+// current one stays.
+ZQXJS_METHOD(U, setDCSyncMove) {
+    int on = self->IsDCSyncMove(), gap = self->GetDCSyncMoveFrame();
+    if (!zqxJSArgIntIf(cx, args, 0, on)) return;
+    zqxJSArgIntIf(cx, args, 1, gap);
+    self->SetDCSyncMove(on, gap);
 }
 
 const JSFunctionSpec kStoneUnitFS[] = {
-    JS_FN("setSpeed", SetSpeed, 1, 0),
-    JS_FN("addMoveSpeed", AddMoveSpeed, 1, 0),
-    JS_FN("getSpeedValue", (zqxGameGetFixed<U, &U::GetSpeedValue>), 0, 0),
-    JS_FN("getMoveCallbacks", (zqxGameGetInt<U, &U::GetMoveCallbacks>), 0, 0),
-    JS_FN("setMoveCallbacks", (zqxGameSetInt<U, &U::SetMoveCallbacks>), 1, 0),
-    JS_FN("getMinSpeed", (zqxGameGetFixed<U, &U::GetMinSpeed>), 0, 0),
-    JS_FN("setMinSpeed", (zqxGameSetFixed<U, &U::SetMinSpeed>), 1, 0),
-    JS_FN("getFrcnGap", (zqxGameGetFixed<U, &U::GetFrcnGap>), 0, 0),
-    JS_FN("setFrcnGap", (zqxGameSetFixed<U, &U::SetFrcnGap>), 1, 0),
-    JS_FN("getFrcnFactor", (zqxGameGetFixed<U, &U::GetFrcnFactor>), 0, 0),
-    JS_FN("setFrcnFactor", (zqxGameSetFixed<U, &U::SetFrcnFactor>), 1, 0),
-    JS_FN("setExFrcn", SetExFrcn, 2, 0),
+    JS_FN("setSpeed", setSpeed, 1, 0),
+    JS_FN("addMoveSpeed", SetVector<&U::AddMoveSpeed>, 1, 0),
+    ZQXJS_GET("getSpeedValue", U, GetSpeedValue, ZQXJSHudFixed),
+    ZQXJS_GET("getMoveCallbacks", U, GetMoveCallbacks),
+    ZQXJS_SET_IF("setMoveCallbacks", U, SetMoveCallbacks, zqxJSArgIntIf),
+    ZQXJS_GET("getMinSpeed", U, GetMinSpeed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setMinSpeed", U, SetMinSpeed, zqxJSArgFixedIf),
+    ZQXJS_GET("getFrcnGap", U, GetFrcnGap, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setFrcnGap", U, SetFrcnGap, zqxJSArgFixedIf),
+    ZQXJS_GET("getFrcnFactor", U, GetFrcnFactor, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setFrcnFactor", U, SetFrcnFactor, zqxJSArgFixedIf),
+    JS_FN("setExFrcn", setExFrcn, 2, 0),
     JS_FN("getExFrcnGap", GetVector<&U::GetExFrcnGap>, 1, 0),
     JS_FN("getExFrcnFactor", GetVector<&U::GetExFrcnFactor>, 1, 0),
-    JS_FN("isAccSpeedOn", (zqxGameGetInt<U, &U::IsAccSpeedOn>), 0, 0),
-    JS_FN("setAccSpeedOn", (zqxGameSetInt<U, &U::SetAccSpeedOn>), 1, 0),
-    JS_FN("setAccSpeed", SetAccSpeed, 1, 0),
+    ZQXJS_GET("isAccSpeedOn", U, IsAccSpeedOn),
+    ZQXJS_SET_IF("setAccSpeedOn", U, SetAccSpeedOn, zqxJSArgIntIf),
+    JS_FN("setAccSpeed", SetVector<&U::SetAccSpeed>, 1, 0),
     JS_FN("getAccSpeed", GetVector<&U::GetAccSpeed>, 1, 0),
-    JS_FN("getRot2Speed", (zqxGameGetFixed<U, &U::GetRot2Speed>), 0, 0),
-    JS_FN("setRot2Speed", (zqxGameSetFixed<U, &U::SetRot2Speed>), 1, 0),
-    JS_FN("setDCSyncMove", SetDCSyncMove, 2, 0),
-    JS_FN("isDCSyncMove", (zqxGameGetInt<U, &U::IsDCSyncMove>), 0, 0),
-    JS_FN("getDCSyncMoveFrame", (zqxGameGetInt<U, &U::GetDCSyncMoveFrame>), 0, 0),
+    ZQXJS_GET("getRot2Speed", U, GetRot2Speed, ZQXJSHudFixed),
+    ZQXJS_SET_IF("setRot2Speed", U, SetRot2Speed, zqxJSArgFixedIf),
+    JS_FN("setDCSyncMove", setDCSyncMove, 2, 0),
+    ZQXJS_GET("isDCSyncMove", U, IsDCSyncMove),
+    ZQXJS_GET("getDCSyncMoveFrame", U, GetDCSyncMoveFrame),
     JS_FS_END};
 
 const ZQXJSIntConstant kStoneUnitConstants[] = {
@@ -113,13 +102,5 @@ int ZQXSGameStoneUnit::InitStaticJSValues(JSContext* cx, JS::HandleObject proto)
     return zqxJSDefineConstants(cx, proto, kStoneUnitConstants);
 }
 
-JSObject* ZQXSGameStoneUnit::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kClass);
-    JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXSGameStoneUnit>(cx, global, kClass));
-    if (!proto || InitStaticJSValues(cx, proto) != 0) return nullptr;
-    return proto;
-}
-
-JSObject* ZQXSGameStoneUnit::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameStoneUnit::InitClass);
-}
+ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQXSGameStoneUnit, &InitStaticJSValues)
+ZQXJS_BOUND_CLASS(ZQXSGameStoneUnit, ZQXSGameStoneUnit::kClass);

@@ -159,16 +159,3 @@ int ZQXSGameUnitHP::RemoveMark(int index) {
     if (InRange(index, kMarks)) iMarks[index].enabled = 0;
     return 0;
 }
-
-JSObject* ZQXSGameUnitHP::GetJSObject(int create) {
-    if (JSObject* obj = iJSObj.Get()) return obj;
-    JSContext* cx = create ? GetJSCX() : nullptr;
-    if (!cx) return nullptr;
-    JSObject* obj = CreateJSObject(cx);
-    if (obj) iJSObj.Set(cx, obj);
-    return obj;
-}
-
-JSObject* ZQXSGameUnitHP::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameUnitHP::InitClass);
-}

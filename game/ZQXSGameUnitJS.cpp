@@ -5,232 +5,122 @@
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXRef.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameUnitHP.h"
 
 namespace {
 
-template <class Body> bool WithUnit(unsigned argc, JS::Value* vp, Body body) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.thisv().isObject()) return true;
-    if (ZQXSGameUnit* unit = ZQXSGameUnit::GameUnitOf(&args.thisv().toObject())) {
-        // A script called from here may drop the unit's last reference.
-        ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(unit);
-        body(*unit, args);
-    }
-    return true;
-}
+using U = ZQXSGameUnit;
 
 ZQXSGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? ZQXSGameUnit::GameUnitOf(&args[i].toObject()) : nullptr;
-}
-
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
+    return zqxJSNativeArg<ZQXSGameUnit>(args, i);
 }
 
 void SetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
     args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
-bool ApplyFrom(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(desc ? u.ApplyFrom(cx, desc) : -1);
-    });
+// The description's handlers may drop the unit (it is held).
+ZQXJS_METHOD(U, applyFrom) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
 
-bool Place(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 0);
-        u.Place(pos, zqxJSArgFixed(cx, args, 1));
-        ZQXFXVECTOR placed = {0, 0, 0};
-        u.GetPos(placed);
-        zqxGameWriteVector(cx, args, 0, placed);
-    });
+ZQXJS_METHOD(U, place) {
+    ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 0);
+    self->Place(pos, zqxJSArgFixed(cx, args, 1));
+    ZQXFXVECTOR placed = {0, 0, 0};
+    self->GetPos(placed);
+    zqxGameWriteVector(cx, args, 0, placed);
 }
 
-bool SetUnitNode(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXString url;
-        if (args.length() > 0 && !args[0].isNullOrUndefined()) {
-            JS::RootedValue v(cx, args[0]);
-            zqxJSVAL2String(cx, v, url);
-        }
-        u.SetUnitNode(url);
-    });
+// null or undefined: no model.
+ZQXJS_METHOD(U, setUnitNode) {
+    self->SetUnitNode(args.get(0).isNullOrUndefined() ? ZQXString() : zqxJSArgText(cx, args, 0));
 }
 
-bool SetHeadDit(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) { u.SetHeadDit(zqxJSArgFixed(cx, args, 0)); });
-}
-
-bool GetHeadDit(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp,
-                    [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().set(zqxGameFixedValue(u.GetHeadDit())); });
-}
-
-bool GetHeadDitV(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        u.GetHeadDitV(v);
+template <int (U::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
+        ZQXFXVECTOR v = {0, 0, 0};
+        (self->*Get)(v);
         zqxGameWriteVector(cx, args, 0, v);
     });
 }
 
-bool GetSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXFXVECTOR v;
-        u.GetSpeed(v);
-        zqxGameWriteVector(cx, args, 0, v);
+ZQXJS_METHOD(U, getNode) {
+    args.rval().setObjectOrNull(self->GetNode_JS());
+}
+
+ZQXJS_METHOD(U, takeDamage) {
+    args.rval().setInt32(self->TakeDamage(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1)));
+}
+
+ZQXJS_METHOD(U, getHP) {
+    ZQXSGameUnitHP* hp = self->GetHP(zqxJSArgInt(cx, args, 0));
+    args.rval().setObjectOrNull(hp ? hp->GetJSObject(1) : nullptr);
+}
+
+ZQXJS_METHOD(U, addHP) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    args.rval().setInt32(self->AddHP(cx, desc));
+}
+
+ZQXJS_METHOD(U, insertHP) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 1));
+    args.rval().setInt32(self->InsertHP(cx, zqxJSArgInt(cx, args, 0), desc));
+}
+
+ZQXJS_METHOD(U, getFather) {
+    SetUnitResult(args, self->GetFather());
+}
+
+ZQXJS_METHOD(U, getSubUnitById) {
+    SetUnitResult(args, self->GetSubUnitById(zqxJSArgInt(cx, args, 0)));
+}
+
+ZQXJS_METHOD(U, getSubUnitByName) {
+    SetUnitResult(args, self->GetSubUnitByName(zqxJSArgText(cx, args, 0)));
+}
+
+// The tree methods with one unit argument.
+template <int (U::*Op)(ZQXSGameUnit*)> bool TreeOp(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<U>(cx, argc, vp, [](JSContext*, const JS::CallArgs& args, U* self) {
+        args.rval().setInt32((self->*Op)(UnitArg(args, 0)));
     });
 }
 
-bool GetNode(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setObjectOrNull(u.GetNode_JS()); });
-}
-
-bool TakeDamage(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.TakeDamage(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1)));
-    });
-}
-
-bool GetHPByType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.GetHPByType(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1)));
-    });
-}
-
-bool GetHPByTag(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.GetHPByTag(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1)));
-    });
-}
-
-bool GetHP(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXSGameUnitHP* hp = u.GetHP(zqxJSArgInt(cx, args, 0));
-        args.rval().setObjectOrNull(hp ? hp->GetJSObject(1) : nullptr);
-    });
-}
-
-bool AddHP(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 0));
-        args.rval().setInt32(u.AddHP(cx, desc));
-    });
-}
-
-bool InsertHP(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        JS::RootedObject desc(cx, ObjectArg(args, 1));
-        args.rval().setInt32(u.InsertHP(cx, zqxJSArgInt(cx, args, 0), desc));
-    });
-}
-
-bool GetFather(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { SetUnitResult(args, u.GetFather()); });
-}
-
-bool GetSubUnitById(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        SetUnitResult(args, u.GetSubUnitById(zqxJSArgInt(cx, args, 0)));
-    });
-}
-
-bool GetSubUnitByName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        ZQXString name;
-        if (args.length() > 0) {
-            JS::RootedValue v(cx, args[0]);
-            zqxJSVAL2String(cx, v, name);
-        }
-        SetUnitResult(args, u.GetSubUnitByName(name));
-    });
-}
-
-bool AppendChild(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp,
-                    [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.AppendChild(UnitArg(args, 0))); });
-}
-
-bool InsertBefore(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.InsertBefore(UnitArg(args, 0), UnitArg(args, 1)));
-    });
-}
-
-bool RemoveChild(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp,
-                    [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.RemoveChild(UnitArg(args, 0))); });
-}
-
-bool HasChild(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp,
-                    [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.HasChild(UnitArg(args, 0))); });
-}
-
-bool GetAniRange(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.GetAniRange()); });
-}
-
-bool SetAniFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.SetAniFrame(zqxJSArgInt(cx, args, 0)));
-    });
-}
-
-bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.StartAni(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
-                                        zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3)));
-    });
-}
-
-bool StopAni(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.StopAni()); });
-}
-
-bool SetNetworkHost(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [cx](ZQXSGameUnit& u, JS::CallArgs& args) {
-        args.rval().setInt32(u.SetNetworkHost(zqxJSArgInt(cx, args, 0)));
-    });
-}
-
-bool IsNetworkHost(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithUnit(argc, vp, [](ZQXSGameUnit& u, JS::CallArgs& args) { args.rval().setInt32(u.IsNetworkHost()); });
+ZQXJS_METHOD(U, insertBefore) {
+    args.rval().setInt32(self->InsertBefore(UnitArg(args, 0), UnitArg(args, 1)));
 }
 
 const JSFunctionSpec kGameUnitFS[] = {
-    JS_FN("applyFrom", ApplyFrom, 1, 0),
-    JS_FN("place", Place, 2, 0),
-    JS_FN("setUnitNode", SetUnitNode, 1, 0),
-    JS_FN("setHeadDit", SetHeadDit, 1, 0),
-    JS_FN("getHeadDit", GetHeadDit, 0, 0),
-    JS_FN("getHeadDitV", GetHeadDitV, 1, 0),
-    JS_FN("getSpeed", GetSpeed, 1, 0),
-    JS_FN("getNode", GetNode, 0, 0),
-    JS_FN("takeDamage", TakeDamage, 2, 0),
-    JS_FN("getHPByType", GetHPByType, 2, 0),
-    JS_FN("getHPByTag", GetHPByTag, 2, 0),
-    JS_FN("getHP", GetHP, 1, 0),
-    JS_FN("addHP", AddHP, 1, 0),
-    JS_FN("insertHP", InsertHP, 2, 0),
-    JS_FN("getFather", GetFather, 0, 0),
-    JS_FN("getSubUnitById", GetSubUnitById, 1, 0),
-    JS_FN("getSubUnitByName", GetSubUnitByName, 1, 0),
-    JS_FN("appendChild", AppendChild, 1, 0),
-    JS_FN("insertBefore", InsertBefore, 2, 0),
-    JS_FN("removeChild", RemoveChild, 1, 0),
-    JS_FN("hasChild", HasChild, 1, 0),
-    JS_FN("getAniRange", GetAniRange, 0, 0),
-    JS_FN("setAniFrame", SetAniFrame, 1, 0),
-    JS_FN("startAni", StartAni, 4, 0),
-    JS_FN("stopAni", StopAni, 0, 0),
-    JS_FN("setNetworkHost", SetNetworkHost, 1, 0),
-    JS_FN("isNetworkHost", IsNetworkHost, 0, 0),
+    JS_FN("applyFrom", applyFrom, 1, 0),
+    JS_FN("place", place, 2, 0),
+    JS_FN("setUnitNode", setUnitNode, 1, 0),
+    ZQXJS_SET("setHeadDit", U, SetHeadDit, ZQXJSHudFixed),
+    ZQXJS_GET("getHeadDit", U, GetHeadDit, ZQXJSHudFixed),
+    JS_FN("getHeadDitV", GetVector<&U::GetHeadDitV>, 1, 0),
+    JS_FN("getSpeed", GetVector<&U::GetSpeed>, 1, 0),
+    JS_FN("getNode", getNode, 0, 0),
+    JS_FN("takeDamage", takeDamage, 2, 0),
+    ZQXJS_CALL("getHPByType", U, GetHPByType, 2),
+    ZQXJS_CALL("getHPByTag", U, GetHPByTag, 2),
+    JS_FN("getHP", getHP, 1, 0),
+    JS_FN("addHP", addHP, 1, 0),
+    JS_FN("insertHP", insertHP, 2, 0),
+    JS_FN("getFather", getFather, 0, 0),
+    JS_FN("getSubUnitById", getSubUnitById, 1, 0),
+    JS_FN("getSubUnitByName", getSubUnitByName, 1, 0),
+    JS_FN("appendChild", TreeOp<&U::AppendChild>, 1, 0),
+    JS_FN("insertBefore", insertBefore, 2, 0),
+    JS_FN("removeChild", TreeOp<&U::RemoveChild>, 1, 0),
+    JS_FN("hasChild", TreeOp<&U::HasChild>, 1, 0),
+    ZQXJS_CALL("getAniRange", U, GetAniRange, 0),
+    ZQXJS_CALL("setAniFrame", U, SetAniFrame, 1),
+    ZQXJS_CALL("startAni", U, StartAni, 4),
+    ZQXJS_CALL("stopAni", U, StopAni, 0),
+    ZQXJS_CALL("setNetworkHost", U, SetNetworkHost, 1),
+    ZQXJS_CALL("isNetworkHost", U, IsNetworkHost, 0),
     JS_FS_END};
 
 } // namespace
@@ -242,14 +132,8 @@ int ZQXSGameUnit::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&
     return instance.AddFS(kGameUnitFS);
 }
 
-JSObject* ZQXSGameUnit::InitClass(JSContext* cx, JS::HandleObject global) {
-    RegisterClass(&kClass);
-    return zqxJSInitDynaClass<ZQXSGameUnit>(cx, global, kClass);
-}
-
-JSObject* ZQXSGameUnit::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &ZQXSGameUnit::InitClass);
-}
+ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQXSGameUnit, nullptr)
+ZQXJS_BOUND_CLASS(ZQXSGameUnit, ZQXSGameUnit::kClass);
 
 ZQXSGameUnit* ZQXSGameUnit::GameUnitOf(JSObject* obj) {
     return dynamic_cast<ZQXSGameUnit*>(UnitOf(obj));

@@ -26,6 +26,7 @@ int WrapAdd(int a, int b) {
 ZQXSGameUserUnit::ZQXSGameUserUnit(ZQXS3DGame* env)
     : ZQXSGameStoneUnit(env), iArms(this), lpTarget(new ZQXSGameChaseStub(this)) {
     iEngine.Reset(env ? env->lp3DEnv : nullptr);
+    iEngine.lpOwner = this;
     iBall = 1;
     iMoveQuery.dwKind = kUserMoveKind;
 }

@@ -301,12 +301,3 @@ int ZQXSGameWeapon::JSCallback(int event) {
     const double d = rval.isDouble() ? rval.toDouble() : 0.5;
     return d >= INT_MIN && d <= INT_MAX && double(int(d)) == d ? int(d) : 0;
 }
-
-JSObject* ZQXSGameWeapon::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv ? lpEnv->lp3DEnv : nullptr) : nullptr,
-                               [this](JSContext* cx) { return CreateJSObject(cx); });
-}
-
-JSObject* ZQXSGameWeapon::CreateJSObject(JSContext* cx) {
-    return zqxJSNewClassObject(cx, kClass, this, &ZQXSGameWeapon::InitClass);
-}

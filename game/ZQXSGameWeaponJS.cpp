@@ -1,52 +1,52 @@
 // Script class "ZQXWeapon": fire switch, tags, callback flags, reload and
 // shot, HUD binding, and the FLAG_ and EVENT_ constants. A weapon that has
 // been deleted leaves an object whose methods do nothing.
+#include "ZQX3DJSHandler.h"
+#include "ZQXGameValueSourceJS.h"
+#include "ZQXJSHelper.h"
+#include "ZQXS3DGame.h"
+#include "ZQXSGameUnit.h"
 #include "ZQXSGameWeapon.h"
-#include "ZQXWarMacJS.h"
+#include "ZQXWarMac.h"
+
+namespace {
+
+// Firing runs the weapon's events and its bullets' hits, which may drop
+// the armed unit and so the weapon: the unit is held.
+ZQX3DGameUnit* Owner(ZQXSGameWeapon* weapon) {
+    return weapon->lpWarMac ? weapon->lpWarMac->GetWarMacOwnerUnit() : nullptr;
+}
+
+} // namespace
+
+ZQXJS_TRAITS(ZQXSGameWeapon,
+             ZQXJSSlotTraits<ZQXSGameWeapon, ZQXSGameWeapon::kClass, ZQXGameOwnedHold<ZQXSGameWeapon, &Owner>>);
 
 namespace {
 
 using W = ZQXSGameWeapon;
-using zqxwarmac::IntArg;
 
-template <class Body> bool WithWeapon(unsigned argc, JS::Value* vp, Body body) {
-    return zqxwarmac::With<W>(argc, vp, &W::WeaponOf, body);
-}
-
-template <int (W::*Get)()> bool GetInt(JSContext*, unsigned argc, JS::Value* vp) {
-    return WithWeapon(argc, vp, [](W& w, JS::CallArgs& args) { args.rval().setInt32((w.*Get)()); });
-}
-
-template <int (W::*Set)(int)> bool SetInt(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithWeapon(argc, vp, [cx](W& w, JS::CallArgs& args) {
-        int v;
-        if (IntArg(cx, args, 0, v)) (w.*Set)(v);
-    });
-}
-
-bool FireOn(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return WithWeapon(argc, vp, [cx](W& w, JS::CallArgs& args) {
-        // No tag is tag 0; a tag that cannot be read switches nothing.
-        int tag = 0;
-        if (args.length() > 0 && !args[0].isUndefined() && !IntArg(cx, args, 0, tag)) return;
-        args.rval().setInt32(w.FireOn(tag));
-    });
+// No tag is tag 0; a tag that cannot be read switches nothing.
+ZQXJS_METHOD(W, fireOn) {
+    int tag = 0;
+    if (!args.get(0).isUndefined() && !zqxJSArgIntIf(cx, args, 0, tag)) return;
+    args.rval().setInt32(self->FireOn(tag));
 }
 
 const JSFunctionSpec kWeaponFS[] = {
-    JS_FN("fireOn", FireOn, 1, 0),
-    JS_FN("fireOff", GetInt<&W::FireOff>, 0, 0),
-    JS_FN("getTag", GetInt<&W::GetTag>, 0, 0),
-    JS_FN("setTag", SetInt<&W::SetTag>, 1, 0),
-    JS_FN("getFireTag", GetInt<&W::GetFireTag>, 0, 0),
-    JS_FN("setFireTag", SetInt<&W::SetFireTag>, 1, 0),
-    JS_FN("getCallbacks", GetInt<&W::GetCallbacks>, 0, 0),
-    JS_FN("setCallbacks", SetInt<&W::SetCallbacks>, 1, 0),
-    JS_FN("isCanFire", GetInt<&W::IsCanFire>, 0, 0),
-    JS_FN("reloadClip", GetInt<&W::ReloadClip>, 0, 0),
-    JS_FN("shoot", GetInt<&W::Shoot>, 0, 0),
-    JS_FN("bindToHud", (zqxwarmac::BindToHud<W, &W::WeaponOf>), 2, 0),
-    JS_FN("unbindFmHud", (zqxwarmac::UnbindFmHud<W, &W::WeaponOf>), 1, 0),
+    JS_FN("fireOn", fireOn, 1, 0),
+    ZQXJS_CALL("fireOff", W, FireOff, 0),
+    ZQXJS_GET("getTag", W, GetTag),
+    ZQXJS_SET_IF("setTag", W, SetTag, zqxJSArgIntIf),
+    ZQXJS_GET("getFireTag", W, GetFireTag),
+    ZQXJS_SET_IF("setFireTag", W, SetFireTag, zqxJSArgIntIf),
+    ZQXJS_GET("getCallbacks", W, GetCallbacks),
+    ZQXJS_SET_IF("setCallbacks", W, SetCallbacks, zqxJSArgIntIf),
+    ZQXJS_CALL("isCanFire", W, IsCanFire, 0),
+    ZQXJS_CALL("reloadClip", W, ReloadClip, 0),
+    ZQXJS_CALL("shoot", W, Shoot, 0),
+    JS_FN("bindToHud", zqxJSBindToHud<W>, 2, 0),
+    JS_FN("unbindFmHud", zqxJSUnbindFmHud<W>, 1, 0),
     JS_FS_END};
 
 const ZQXJSIntConstant kWeaponConstants[] = {
@@ -77,6 +77,7 @@ JSObject* ZQXSGameWeapon::InitClass(JSContext* cx, JS::HandleObject global) {
     return proto;
 }
 
-ZQXSGameWeapon* ZQXSGameWeapon::WeaponOf(JSObject* obj) {
-    return obj ? zqxJSNative<ZQXSGameWeapon>(obj, kClass) : nullptr;
-}
+ZQXJS_DEFINE_OF(ZQXSGameWeapon, WeaponOf, kClass)
+ZQXJS_DEFINE_CREATE(ZQXSGameWeapon, kClass)
+ZQXJS_DEFINE_GET(ZQXSGameWeapon, zqx3DJSCX(lpEnv ? lpEnv->lp3DEnv : nullptr))
+ZQXJS_BOUND_CLASS(ZQXSGameWeapon, ZQXSGameWeapon::kClass);

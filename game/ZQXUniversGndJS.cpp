@@ -1,20 +1,20 @@
+// Script class "ZQXStarGround": the flat ground's queries only.
 #include "ZQX3DJSHandler.h"
 #include "ZQXFlatGroundJS.h"
 #include "ZQXJSHelper.h"
 #include "ZQXUniversGnd.h"
 
+ZQXJS_TRAITS(ZQXUniversGnd, ZQXJSDerivedTraits<ZQXUniversGnd, ZQXGround>);
+
 int ZQXUniversGnd::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
     return instance.AddFS(kZQXFlatGroundFS);
 }
 
-JSObject* ZQXUniversGnd::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitDynaClass<ZQXUniversGnd>(cx, global, kZQXStarGroundClass);
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXUniversGnd, kZQXStarGroundClass)
 
 JSObject* ZQXUniversGnd::CreateJSObject(JSContext* cx) {
     return zqxNewFlatGroundObject(cx, kZQXStarGroundClass, this, &ZQXUniversGnd::InitClass);
 }
 
-JSObject* ZQXUniversGnd::GetJSObject(int create) {
-    return zqxJSCachedObject(iJSObj, create ? zqx3DJSCX(lpEnv) : nullptr, [this](JSContext* cx) { return CreateJSObject(cx); });
-}
+ZQXJS_DEFINE_GET(ZQXUniversGnd, zqx3DJSCX(lpEnv))
+ZQXJS_BOUND_CLASS(ZQXUniversGnd, kZQXStarGroundClass);

@@ -7,7 +7,7 @@
 #include "ZQXSGameAmmo.h"
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameWeapon.h"
-#include "ZQXWarMacJS.h"
+#include "ZQXWarMac.h"
 
 namespace {
 
@@ -101,17 +101,6 @@ void ZQXWarMacArms::Clear() {
         iWeapons.Remove(n - 1, 1);
         delete weapon;
     }
-}
-
-ZQXString ZQXWarMacArms::NameArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString name;
-    if (i < args.length()) zqxJSVAL2String(cx, args[i], name);
-    return name;
-}
-
-int ZQXWarMacArms::IndexArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int index = -1;
-    return zqxwarmac::IntArg(cx, args, i, index) ? index : -1;
 }
 
 JSObject* ZQXWarMacArms::JSObjectOf(ZQXSGameAmmo* ammo) {

@@ -12,7 +12,6 @@ namespace {
 const JSClass kScoreClass = ZQXJS_CLASS("ZQXHudScore");
 
 const JSFunctionSpec kScoreFS[] = {
-    ZQX_HUD_SCORE_FS(ZQX3DHudScore),
     ZQXJS_CALL("unbindValue", ZQX3DHudScore, UnbindValue, 0),
     JS_FS_END,
 };
@@ -23,5 +22,6 @@ ZQX_HUD_CLASS_FUNCTIONS(ZQX3DHudScore, kScoreClass);
 
 int ZQX3DHudScore::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQX3DHudTexItem::SetupDynaPSandFS(instance, statics);
+    instance.AddFS(kHudScoreCountFS<ZQX3DHudScore>);
     return instance.AddFS(kScoreFS);
 }

@@ -1,15 +1,24 @@
 #pragma once
 // The counting methods both score script classes carry ("getScore" ...
-// "setDigitNum"): the rows of a function table for item type T, integers in
-// and out.
+// "setDigitNum"): the function table for item type T, integers in and out.
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 
-#define ZQX_HUD_SCORE_FS(T)                                                                                  \
-    ZQXJS_GET("getScore", T, GetScore), ZQXJS_CALL("setScore", T, SetScore, 1),                              \
-        ZQXJS_CALL("addScore", T, AddScore, 1), ZQXJS_CALL("subScore", T, SubScore, 1),                      \
-        ZQXJS_GET("isAudioEnable", T, IsAudioEnable), ZQXJS_CALL("setAudioEnable", T, SetAudioEnable, 1),    \
-        ZQXJS_GET("getShowScore", T, GetShowScore), ZQXJS_CALL("setShowScore", T, SetShowScore, 1),          \
-        ZQXJS_GET("getGrowFactor", T, GetGrowFactor), ZQXJS_CALL("setGrowFactor", T, SetGrowFactor, 1),      \
-        ZQXJS_GET("getFakeZero", T, GetFakeZero), ZQXJS_CALL("setFakeZero", T, SetFakeZero, 1),              \
-        ZQXJS_GET("getDigitNum", T, GetDigitNum), ZQXJS_CALL("setDigitNum", T, SetDigitNum, 1)
+template <class T>
+inline const JSFunctionSpec kHudScoreCountFS[] = {
+    ZQXJS_GET("getScore", T, GetScore),
+    ZQXJS_CALL("setScore", T, SetScore, 1),
+    ZQXJS_CALL("addScore", T, AddScore, 1),
+    ZQXJS_CALL("subScore", T, SubScore, 1),
+    ZQXJS_GET("isAudioEnable", T, IsAudioEnable),
+    ZQXJS_CALL("setAudioEnable", T, SetAudioEnable, 1),
+    ZQXJS_GET("getShowScore", T, GetShowScore),
+    ZQXJS_CALL("setShowScore", T, SetShowScore, 1),
+    ZQXJS_GET("getGrowFactor", T, GetGrowFactor),
+    ZQXJS_CALL("setGrowFactor", T, SetGrowFactor, 1),
+    ZQXJS_GET("getFakeZero", T, GetFakeZero),
+    ZQXJS_CALL("setFakeZero", T, SetFakeZero, 1),
+    ZQXJS_GET("getDigitNum", T, GetDigitNum),
+    ZQXJS_CALL("setDigitNum", T, SetDigitNum, 1),
+    JS_FS_END,
+};

@@ -25,7 +25,6 @@ ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {
 }
 
 const JSFunctionSpec kTxtScoreFS[] = {
-    ZQX_HUD_SCORE_FS(ZQX3DHudTxtScore),
     ZQXJS_CALL("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark, 1),
     ZQXJS_GET("getShowAddMark", ZQX3DHudTxtScore, GetShowAddMark),
     JS_FN("setPreFix", setPreFix, 1, 0),
@@ -41,5 +40,6 @@ ZQX_HUD_CLASS_FUNCTIONS(ZQX3DHudTxtScore, kTxtScoreClass);
 
 int ZQX3DHudTxtScore::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQX3DHudTextItem::SetupDynaPSandFS(instance, statics);
+    instance.AddFS(kHudScoreCountFS<ZQX3DHudTxtScore>);
     return instance.AddFS(kTxtScoreFS);
 }

@@ -5,7 +5,10 @@
 #include "ZQX3DParticleSys.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXMath.h"
+
+#include <cmath>
 
 namespace {
 
@@ -49,6 +52,21 @@ void SetArrays(const GLfixed* vertices, const GLfixed* texCoords) {
     ZQXGL::TexCoordPointer(2, GL_FIXED, 0, texCoords);
 }
 
+// The model-view matrix a flat sprite draws with: a translation to its view
+// position turned about the view axis by angle degrees, as GL builds it.
+void FlatMatrix(const ZQXFXVECTOR& at, int angle, GLfloat* m) {
+    GLfloat c = 1, s = 0;
+    if (angle) {
+        const double radians = double(angle) * M_PI / 180.0;
+        c = GLfloat(std::cos(radians));
+        s = GLfloat(std::sin(radians));
+    }
+    const GLfloat matrix[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, GLfloat(at.x / 65536.0f),
+                                GLfloat(at.y / 65536.0f), GLfloat(at.z / 65536.0f), 1};
+    for (int k = 0; k < 16; ++k)
+        m[k] = matrix[k];
+}
+
 } // namespace
 
 void ZQX3DParticleSys::RenderCallback(ZQXFXVECTOR& viewPos, void* particle, void*) {
@@ -72,22 +90,38 @@ void ZQX3DParticleSys::RenderCallback(ZQXFXVECTOR& viewPos, void* particle, void
 void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos) {
     int alpha = kOne;
     if (p->iFadeStep) alpha = p->iFade >= kOne ? 0 : ZQXFx::Diff(kOne, p->iFade);
-    ZQXGL::Color4x(kOne, kOne, kOne, alpha);
+    ZQXGLBatch* batch = t->iTexture ? ZQXGLBatch::For(lpEnv) : nullptr;
+    if (!batch) ZQXGL::Color4x(kOne, kOne, kOne, alpha);
     if (!t->iTexture || !lpEnv) {
         ZQXGL::Color4x(kOne, kOne, kOne, kOne);
         return;
     }
     lpEnv->SetRenderStyle(t->iBlend ? 3 : 2, 0);
+    const int s = p->iSize, a = ZQXMath::FxMul(p->iSize, t->iAspect);
+    const Cell c = CellOf(p, t);
+    const int ns = ZQXFx::Neg(s), na = ZQXFx::Neg(a);
+    const int u1 = ZQXFx::Sum(c.u, c.w), v1 = ZQXFx::Sum(c.v, c.h);
+    if (batch) {
+        // Queued with the particles drawn next to it (one draw for a run of
+        // one texture and style); the corners as the strip below splits
+        // them, so both draw the same two triangles.
+        GLfloat m[16];
+        FlatMatrix(viewPos, p->iAngle, m);
+        ZQXGLBatch::State state;
+        state.iTexture = t->iTexture;
+        const GLfixed corners[12] = {s, na, 0, s, a, 0, ns, a, 0, ns, na, 0};
+        const GLfixed cornerCoords[8] = {u1, v1, u1, c.v, c.u, c.v, c.u, v1};
+        const GLfixed colour[4] = {kOne, kOne, kOne, alpha};
+        batch->QuadAt(m, state, corners, cornerCoords, colour);
+        ZQXGL::Color4x(kOne, kOne, kOne, kOne); // what a particle leaves, drawn or queued
+        return;
+    }
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();
     ZQXGL::Translatex(viewPos.x, viewPos.y, viewPos.z);
     if (p->iAngle) ZQXGL::Rotatex(p->iAngle << 16, 0, 0, kOne);
     lpEnv->SetTexture(1, t->iTexture);
-    const int s = p->iSize, a = ZQXMath::FxMul(p->iSize, t->iAspect);
-    const Cell c = CellOf(p, t);
-    const int ns = ZQXFx::Neg(s), na = ZQXFx::Neg(a);
     const GLfixed vertices[12] = {ns, na, 0, s, na, 0, ns, a, 0, s, a, 0};
-    const int u1 = ZQXFx::Sum(c.u, c.w), v1 = ZQXFx::Sum(c.v, c.h);
     const GLfixed texCoords[8] = {c.u, v1, u1, v1, c.u, c.v, u1, c.v};
     static const GLushort kIndices[4] = {0, 1, 2, 3};
     SetArrays(vertices, texCoords);

@@ -6,6 +6,7 @@
 #include "ZQX3DLayerHost.h"
 #include "ZQXDebug.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXMemBudget.h"
 
 namespace {
@@ -128,6 +129,10 @@ void ZQX3DRenderList::RenderNodes() {
         iWalk.push_back(at);
     lpRoot = lpLast = nullptr;
     SortFarthestFirst(iWalk, iSort);
+    // Pieces that can be queued (particles) become one draw per run of one
+    // texture and style; any other draw lets the queued ones go first, so
+    // the depth order holds.
+    ZQXGLBatch::Scope batch(lpLayer ? lpLayer->Get3DEnv() : nullptr, false);
     // By index: a callback that queues more than the pool holds grows it,
     // and with it this vector's storage.
     for (size_t i = 0; i < iWalk.size(); ++i) {

@@ -141,6 +141,12 @@ template <class R> R Bounds(const GLfloat* m, const GLfixed* v, int n, double ma
 bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour) {
     GLfloat m[16];
     if (!ModelView(m)) return false;
+    QuadAt(m, state, v, t, colour);
+    return true;
+}
+
+void ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
+                        const GLfixed* colour) {
     const Key key{kTriangles,
                   t ? state.iTexture : 0u,
                   t ? state.lpTex : nullptr,
@@ -155,7 +161,6 @@ bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, co
                                                GLushort(base + 2), GLushort(base + 3)});
     run->iRects.push_back(r);
     MarkPending();
-    return true;
 }
 
 bool ZQXGLBatch::Lines(const State& state, const GLfixed* v, int n, bool closed, const GLfixed* colour) {
@@ -190,6 +195,7 @@ void ZQXGLBatch::Flush() {
         const GLfixed* now = ZQXGL::CurrentColour();
         const GLfixed colour[4] = {now[0], now[1], now[2], now[3]};
         GLfixed width = kOne, savedWidth = -1;
+        ZQXGL::EnableClientState(GL_VERTEX_ARRAY);
         ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);
         ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
         ZQXGL::EnableClientState(GL_COLOR_ARRAY);

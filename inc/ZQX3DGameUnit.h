@@ -5,6 +5,7 @@
 #include "ZQXColideResultObj.h"
 #include "ZQXJSBinding.h"
 #include "ZQXObject.h"
+#include "ZQXRef.h"
 #include "ZQXString.h"
 
 class ZQX3DEnv;
@@ -126,8 +127,61 @@ public:
     static ZQX3DGameUnit* UnitOf(JSObject* obj);
     // Argument i as a unit, else null.
     static ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i);
+    // InitClass of unit class clasp: the record joins the family, init
+    // registers it and statics (when given) defines its constants on the
+    // prototype (0 on success). The prototype, or null.
+    static JSObject* InitUnitClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
+                                   JSObject* (*init)(JSContext*, JS::HandleObject, const JSClass&),
+                                   int (*statics)(JSContext*, JS::HandleObject));
+
+    // Whether a reference may still be taken: not once freeing has begun.
+    virtual bool MayBeHeld() const { return !iFreed && iRefCount > 0; }
 
 private:
     int iFreed = 0;
     int iAboutFreed = 0; // "onAboutFree" has run
 };
+
+inline bool zqxRefAlive(const ZQX3DGameUnit* unit) { return unit->MayBeHeld(); }
+
+// What the natives of the unit classes hold while they run: the unit (or
+// the unit that owns the native), since a call may run script callbacks
+// ("onDead", "onDammage", a chaser's lost target, a weapon's or hit
+// point's event) that drop its last reference. A unit being freed takes no
+// reference, yet its natives still run: only its own callbacks inside Free
+// reach it then, while it is whole (its object loses the native at the end
+// of Free).
+class ZQXGameUnitHold {
+public:
+    static ZQXGameUnitHold Protect(ZQX3DGameUnit* unit) {
+        ZQXGameUnitHold hold;
+        hold.iRef = zqxProtect(unit);
+        return hold;
+    }
+    explicit operator bool() const { return true; }
+
+private:
+    ZQXRef<ZQX3DGameUnit> iRef;
+};
+
+// The hold of a native a unit owns (its hit points, its arms): the owner,
+// as Owner finds it (null: none).
+template <class T, ZQX3DGameUnit* (*Owner)(T*)> struct ZQXGameOwnedHold {
+    static ZQXGameUnitHold Protect(T* native) { return ZQXGameUnitHold::Protect(native ? Owner(native) : nullptr); }
+};
+
+// Every unit script class finds its unit through UnitOf (the family's
+// records); derived classes narrow it (ZQXJSDerivedTraits).
+ZQXJS_TRAITS(ZQX3DGameUnit, ZQXJSOfTraits<ZQX3DGameUnit, &ZQX3DGameUnit::UnitOf, ZQXGameUnitHold>);
+
+// The class functions of unit script class T (record T::kClass, methods
+// from T::SetupDynaPSandFS, constants from statics or none for nullptr):
+// InitClass through InitUnitClass, and CreateJSObject storing the unit as
+// the ZQX3DGameUnit that UnitOf reads.
+#define ZQX_GAME_UNIT_CLASS_FUNCTIONS(T, statics)                                                            \
+    JSObject* T::InitClass(JSContext* cx, JS::HandleObject global) {                                         \
+        return InitUnitClass(cx, global, kClass, &zqxJSInitDynaClass<T>, statics);                           \
+    }                                                                                                        \
+    JSObject* T::CreateJSObject(JSContext* cx) {                                                             \
+        return zqxJSNewClassObject(cx, kClass, static_cast<ZQX3DGameUnit*>(this), &T::InitClass);            \
+    }

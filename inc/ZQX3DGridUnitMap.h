@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ZQColideChecker.h"
 #include "ZQX3DGameUnit.h"
 #include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
@@ -11,7 +12,6 @@
 class ZQX3DEnv;
 class ZQXJSDynaPSandFS;
 class ZQXUI3DLayer;
-struct ZQColideChecker;
 
 // The spatial index of one game world's units, script class "UnitMap".
 // A grid of columns x rows cells over the ground plane files units by kind:
@@ -74,6 +74,40 @@ public:
     // (never the asking unit), then the grid border; the results ORed, or
     // the first hit for a query that stops at the first.
     virtual int ColideTest(int mask, ZQColideChecker* checker);
+    // ColideTest's work, inline for the callers that ask it many times a
+    // step (bullets) and know the map is not a subclass.
+    int Query(int mask, ZQColideChecker* checker) {
+        if (iDisabled || !checker) return 0;
+        const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
+        // The 2 x 2 block of cells around the grid line nearest to point A.
+        const int64_t tx = int64_t((__int128(int64_t(checker->iPos1.x) - iOriginX) * iInvCellW) >> 16);
+        const int64_t ty = int64_t((__int128(int64_t(checker->iPos1.y) - iOriginY) * iInvCellH) >> 16);
+        const int64_t col0 = ((tx + 0x8000) >> 16) - 1, row0 = ((ty + 0x8000) >> 16) - 1;
+        const int c0 = Clip(col0, iColumns), c1 = Clip(col0 + 2, iColumns);
+        const int r0 = Clip(row0, iRows), r1 = Clip(row0 + 2, iRows);
+        int result = 0;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) {
+                const int cell = r * iColumns + c;
+                // Most cells hold no unit.
+                if (!lpStaticCells[cell] && !lpActiveCells[cell]) continue;
+                for (ZQX3DGameUnit** cells : {lpStaticCells, lpActiveCells})
+                    for (ZQX3DGameUnit* u = cells[cell]; u;) {
+                        ZQX3DGameUnit* next = u->lpGridNext;
+                        if (u != checker->lpAsker && InMask(mask, u)) {
+                            const int hit = u->ColideTest(checker);
+                            if (iDisabled) return result | hit;
+                            if (hit && first) return hit;
+                            result |= hit;
+                        }
+                        u = next;
+                    }
+            }
+        // Only point queries and segment queries of class 1 meet the border.
+        const uint32_t kind = checker->dwKind;
+        if ((kind & 3) == 3 && (kind >> 16) != 1) return result;
+        return BorderTest(checker, result);
+    }
 
     // Filing: 0 when filed (the map then holds its own reference), -1 not
     // (disabled; a static unit outside the grid).
@@ -125,6 +159,7 @@ private:
         const unsigned g = unsigned(unit->iGroup) & 0xFF;
         return g < 32 && (unsigned(mask) >> g & 1u);
     }
+    static int Clip(int64_t v, int n) { return int(v < 0 ? 0 : v > n ? n : v); }
     // Column and row of pos (64-bit, may lie outside the grid).
     void CellXY(const ZQXFXVECTOR& pos, int64_t& col, int64_t& row) const;
     // Clipped window of half-width view around pos's cell: [c0, c1) x [r0, r1).

@@ -7,9 +7,10 @@
 class ZQX3DEnv;
 class ZQX3DTex;
 
-// Draws of a HUD pass gathered into as few GL draws as their state allows.
-// While a pass is open (Scope), HUD items hand their quads and lines here
-// instead of drawing them; each is taken through the current model-view
+// Draws of a HUD pass, or of the 3D layer's render list, gathered into as
+// few GL draws as their state allows. While a pass is open (Scope), HUD
+// items and flat particles hand their quads and lines here instead of
+// drawing them; each is taken through the current (or its own) model-view
 // matrix at once, so only what it draws with (texture, filter, render
 // style, line width) keys it. A run of one state becomes one draw. Any
 // other ZQXGL call, a texture bind or a style change of the environment
@@ -54,6 +55,10 @@ public:
     // 16.16). False, with nothing queued, when the model-view matrix is not
     // affine or is not the current one: draw directly then.
     bool Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    // The same through the model-view matrix m (column-major, affine) the
+    // caller would have loaded for it, so that a piece needs no matrix call
+    // of its own (particles, each at its own place).
+    void QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
     // Queues a line strip of n points (x, y, z each), closed back to the
     // first point when closed. False as Quad.
     bool Lines(const State& state, const GLfixed* v, int n, bool closed, const GLfixed* colour);

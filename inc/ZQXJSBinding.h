@@ -28,7 +28,10 @@ class ZQXEngine;
 //     of a native that sets nothing). They fetch their native with zqxJSThis<T>,
 //     which checks the class of `this`: a `this` of another class, or one
 //     whose native was cleared, gives null, and the native then does nothing
-//     and returns true (never reinterpret another class's pointer).
+//     and returns true (never reinterpret another class's pointer). A class
+//     whose calls on a freed native must fail raises a script error with a
+//     message there instead (ZQXJSFreed::kFail, chosen per class with a
+//     per-method override); a foreign `this` still does nothing.
 //  3. Natives never leave an exception pending: a failed call into script
 //     goes through zqxJSReportPending (the engine's error line, then clear).
 //  4. Script values a native keeps beyond one call live in a ZQXJSRoot (or a
@@ -222,11 +225,16 @@ int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, con
 
 // What a call answers when `this` has no live native of the class (an
 // object of another class, one whose native was freed, or a native being
-// freed that the hold refuses).
-// A class whose calls must fail there adds its own answer here, raising a
-// script error with a message: no call ends a script silently.
+// freed that the hold refuses). No call ends a script silently: a call
+// either succeeds or raises a script error with a message.
 enum class ZQXJSFreed {
     kNothing, // success, result undefined
+    // On an object of the class whose native went away (Traits::FreedWhy
+    // gives a message): the script error "<method>: <message>", which
+    // try/catch sees and which, uncaught, ends the script with its error
+    // line. Any other `this` (another class's object, the prototype)
+    // still answers nothing.
+    kFail,
 };
 
 // The hold of a class whose natives cannot be freed by their own calls.
@@ -242,7 +250,14 @@ template <class T> struct ZQXJSNoHold {
 //                                  (ZQXJSNoHold, or ZQXRef when a call may
 //                                  drop the last reference); an empty hold
 //                                  counts as a freed native;
-//   static constexpr ZQXJSFreed kFreed.
+//   static constexpr ZQXJSFreed kFreed;  the answer of the class's
+//                                  methods (ZQXJS_METHOD_FREED overrides it
+//                                  for one method);
+//   static const char* FreedWhy(JSContext*, JSObject& obj)  only for a
+//                                  class with kFail methods: for obj, which
+//                                  has no live native, the message when obj
+//                                  is one of the class's objects whose native
+//                                  went away (zqxJSIsFreedObject), else null.
 template <class T> struct ZQXJSTraits;
 
 #define ZQXJS_TRAITS(T, ...)                                                                                 \
@@ -267,12 +282,34 @@ struct ZQXJSOfTraits {
 };
 
 // Traits of a derived class whose objects are found through its base's
-// traits (one lookup for a family of records); other kinds give null.
-template <class T, class Base> struct ZQXJSDerivedTraits {
+// traits (one lookup for a family of records); other kinds give null. Its
+// methods answer a freed native as the base's do unless F says otherwise.
+template <class T, class Base, ZQXJSFreed F = ZQXJSTraits<Base>::kFreed> struct ZQXJSDerivedTraits {
     static T* From(JSObject& obj) { return dynamic_cast<T*>(ZQXJSTraits<Base>::From(obj)); }
     using Hold = typename ZQXJSTraits<Base>::Hold;
-    static constexpr ZQXJSFreed kFreed = ZQXJSTraits<Base>::kFreed;
+    static constexpr ZQXJSFreed kFreed = F;
+    static const char* FreedWhy(JSContext* cx, JSObject& obj) { return ZQXJSTraits<Base>::FreedWhy(cx, obj); }
 };
+
+// Whether obj, an object without a live native, is one of clasp's objects
+// whose native went away: of that class and not its prototype (which never
+// had one).
+bool zqxJSIsFreedObject(JSContext* cx, JSObject& obj, const JSClass& clasp);
+
+// Raises "<method>: <why>", the method named by the call's callee (read
+// before the result slot is written). Returns false.
+bool zqxJSFailFreed(JSContext* cx, const JS::CallArgs& args, const char* why);
+
+// The answer F of a call on T without a live native.
+template <class T, ZQXJSFreed F> bool zqxJSNoNative(JSContext* cx, const JS::CallArgs& args) {
+    if constexpr (F == ZQXJSFreed::kFail) {
+        if (args.thisv().isObject())
+            if (const char* why = ZQXJSTraits<T>::FreedWhy(cx, args.thisv().toObject()))
+                return zqxJSFailFreed(cx, args, why);
+    }
+    args.rval().setUndefined();
+    return true;
+}
 
 // The native of the call's `this` under T's traits, or null.
 template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
@@ -285,27 +322,38 @@ template <class T> T* zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
 }
 
 // Runs body(cx, args, native) for the native of `this`, held as T's traits
-// say; without one, answers as the traits say. Every native of a script
-// class goes through here.
-template <class T, class Body> bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
+// say, with the result preset to undefined; without one, answers F (the
+// traits' kFreed unless the method says otherwise). Every native of a
+// script class goes through here. A body that answers bool refuses its
+// arguments with false and a script error pending (zqxJSFail, ZQXJSFail.h).
+template <class T, ZQXJSFreed F = ZQXJSTraits<T>::kFreed, class Body>
+bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     using Traits = ZQXJSTraits<T>;
-    JS::CallArgs args = zqxJSArgs(argc, vp);
+    // The result slot still holds the callee here: a failing answer names it.
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     T* self = zqxJSThisOf<T>(args);
     auto hold = Traits::Hold::Protect(self);
-    if (!self || !hold) return Traits::kFreed == ZQXJSFreed::kNothing;
-    body(cx, args, self);
-    return true;
+    if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);
+    args.rval().setUndefined();
+    if constexpr (std::is_same_v<decltype(body(cx, args, self)), bool>) {
+        return body(cx, args, self);
+    } else {
+        body(cx, args, self);
+        return true;
+    }
 }
 
-// A named native of class T: the braces that follow are its body, run with
-// cx, args and self (never null).
-#define ZQXJS_METHOD(T, name)                                                                                \
+// A named native of class T answering freed on a freed native: the braces
+// that follow are its body, run with cx, args and self (never null).
+#define ZQXJS_METHOD_FREED(T, name, freed)                                                                   \
     void name##Body(JSContext* cx, const JS::CallArgs& args, T* self);                                       \
     bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
-        return zqxJSWith<T>(cx, argc, vp, name##Body);                                                       \
+        return zqxJSWith<T, freed>(cx, argc, vp, name##Body);                                                \
     }                                                                                                        \
     void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,               \
                     [[maybe_unused]] T* self)
+// The same answering as T's traits say.
+#define ZQXJS_METHOD(T, name) ZQXJS_METHOD_FREED(T, name, ZQXJSTraits<T>::kFreed)
 
 // How a getter's result or a setter's argument i crosses to script: Put
 // sets the result, Read reads the argument (missing-argument behaviour as
@@ -334,6 +382,17 @@ bool zqxJSSetter(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+// Setter over a member function from argument 0 read by an optional reader
+// (zqxJSArgIntIf, zqxJSArgFixedIf): without a readable value nothing
+// changes. The function's result is dropped.
+template <class T, auto Set, bool (*Read)(JSContext*, const JS::CallArgs&, unsigned, int&)>
+bool zqxJSSetterIf(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        int v;
+        if (Read(cx, args, 0, v)) std::invoke(Set, self, v);
+    });
+}
+
 // A method whose arguments 0 .. n-1 are all read as Kind, answering its
 // result as Kind (undefined for a void method).
 template <class Kind, class T, class C, class R, class... A, size_t... I>
@@ -358,6 +417,8 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
 // JS_FN rows of a getter and a setter of member m of T (Kind optional).
 #define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
 #define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 1, 0)
+// The JS_FN row of zqxJSSetterIf over method m of T with reader Read.
+#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 1, 0)
 // The JS_FN row of zqxJSCall over method m of T, declaring nargs arguments.
 #define ZQXJS_CALL(name, T, m, nargs, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), nargs, 0)
 
@@ -416,6 +477,8 @@ template <class Make> JSObject* zqxJSCachedObject(ZQXJSRoot& root, JSContext* cx
 struct ZQXJSBoundClass {
     const JSClass* clasp;
     JSObject* (*initClass)(JSContext*, JS::HandleObject);
+    // What the class's own methods answer on a freed native (one method
+    // may answer otherwise: ZQXJS_METHOD_FREED).
     ZQXJSFreed freed;
     // Functions of the class itself (not of its natives) set on the
     // prototype, such as constructors by URL; null when there are none.
@@ -434,3 +497,8 @@ const ZQXJSBoundClass& zqxJSBoundClassAt(int i);
 #define ZQXJS_BOUND_CLASS(T, clasp, ...)                                                                     \
     [[maybe_unused]] static const int zqxJSBound_##T =                                                       \
         zqxJSAddBoundClass(&(clasp), &T::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
+// The same for a class whose class functions live in a binding class B
+// apart from its native type T.
+#define ZQXJS_BOUND_CLASS_OF(B, T, clasp, ...)                                                               \
+    [[maybe_unused]] static const int zqxJSBound_##B =                                                       \
+        zqxJSAddBoundClass(&(clasp), &B::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -152,6 +153,14 @@ inline int zqxJSArgScriptInt(const JS::CallArgs& args, unsigned i, int def) {
 // reported.
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
+// Optional values, for setters that change nothing without one: false with
+// out untouched when argument i is missing or undefined (nothing logged) or
+// cannot be read; else true with out set. The integer follows zqxJSToInt32's
+// rule (a failure is logged); the 16.16 value zqxJSToFixed's (NaN reads as 0;
+// only a conversion that throws cannot be read, reported).
+bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
+bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
+
 // The HUD's rule for values a setter must not guess: the argument must be a
 // finite number after conversion. Missing, NaN or infinite: false with one
 // log line naming method and the argument, out untouched (the setter then
@@ -159,6 +168,35 @@ int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // or the integer (zqxJSInt32FromDouble).
 bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
 bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
+
+// Unsigned 32-bit (ECMA ToUint32: modulo 2^32, NaN 0), for colours and flag
+// words. Missing: 0. A conversion that throws: 0, reported.
+uint32_t zqxJSArgUint(JSContext* cx, const JS::CallArgs& args, unsigned i);
+
+// Truncation toward zero, the tweens' rule for numbers of pixels: NaN gives
+// 0, values beyond the 32-bit range its nearest end.
+inline int zqxJSTruncInt32(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return 2147483647;
+    if (d <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(d); // the cast truncates toward zero
+}
+// The number truncated (zqxJSTruncInt32). Missing, or a conversion that
+// throws (reported): 0.
+inline int zqxJSArgTruncInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    double d = 0;
+    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? zqxJSTruncInt32(d) : 0;
+}
+// 16.16 in double precision: the number times 65536, truncated
+// (zqxJSTruncInt32). Missing, or a conversion that throws (reported): 0.
+inline int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    double d = 0;
+    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? zqxJSTruncInt32(d * 65536.0) : 0;
+}
+
+// Argument i when it is an array (JS::IsArrayObject); missing or anything
+// else: null (a check that throws is reported).
+JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
 // Text (zqxJSVAL2String). Missing: the empty text.
 ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i);
@@ -179,6 +217,12 @@ inline double zqxJSFixedNumber(int fixed) {
 inline double zqxJSHudNumber(int fixed) {
     return double(float(fixed) * (1.0f / 65536.0f));
 }
+
+// ---- Texts as results ----
+
+// The text as the call's result; when the string cannot be made (reported)
+// the result stays as it was.
+void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text);
 
 // The kinds of the getter and setter templates (ZQXJSBinding.h).
 struct ZQXJSInt {

@@ -12,6 +12,10 @@ class ZQXJSDWREngine {
 public:
     static const JSClass kClass; // "ZQXJSDWREngine"
 
+    // Registers the class in this runtime; its prototype (the object that
+    // becomes "dwr.engine"), or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+
     // Defines "dwr", "dwr.engine" and "DWREngine" on the current global and
     // hands the object to the client. 0, or -1 (reported) on failure.
     static int InitClass(JSContext* cx, ZQXGenDWREngine* dwr);

@@ -23,6 +23,9 @@ class ZQXJSDataChannel final : public ZQXDataChannelObserver {
 public:
     enum { kCallbackSlot = 1, kCallbackThisSlot, kHandlerSlot, kHandlerThisSlot, kSlots };
     static const JSClass kClass;
+    // Registers the class (its methods on the prototype) in this runtime;
+    // the prototype, or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
 
     // A new script object with its native and a new, unconnected channel of
     // the current global's engine; null (reported) on failure.

@@ -14,4 +14,7 @@ public:
     // Defines "Plugin" on global with the registry (null allowed: the
     // methods then do nothing). 0, or -1 (reported).
     static int InitClass(JSContext* cx, JS::HandleObject global, ZQXPlugin* registry);
+    // Registers the class in this runtime; its prototype (the object that
+    // becomes "Plugin"), or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
 };

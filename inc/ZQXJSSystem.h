@@ -67,8 +67,6 @@ public:
     static bool adShow(JSContext* cx, unsigned argc, JS::Value* vp);
     static bool adHide(JSContext* cx, unsigned argc, JS::Value* vp);
 
-    // The service of the call's `this` when it is the "System" object.
-    static ZQXSystem* ThisSystem(const JS::CallArgs& args);
     // A count argument: NaN or a failed conversion gives def; other numbers
     // are truncated toward zero and clamped to the 32-bit range.
     static int CountArg(JSContext* cx, JS::HandleValue v, int def);

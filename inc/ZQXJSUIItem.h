@@ -2,8 +2,8 @@
 #include <jsapi.h>
 
 #include "ZQXJSHelper.h"
-
-class ZQXUIItem;
+#include "ZQXRef.h"
+#include "ZQXUIItem.h"
 
 // The script methods every UI item shares ("getW" ... "applyCSS"). Each
 // item binding puts them first on its prototype (SetupDynaPSandFS of this
@@ -11,12 +11,11 @@ class ZQXUIItem;
 // methods and item arguments recognise its objects.
 //
 // A method called on an object whose item has been freed does nothing; the
-// geometry, tree, identity, display and focus methods then end the running
-// script (failure without an exception), the others let it go on.
+// geometry, tree, identity, display and focus methods then raise the script
+// error "<method>: its item was removed", the others let the script go on.
+// The item kinds' own methods all go on.
 class ZQXJSUIItem {
 public:
-    enum ThisKind { kItem, kFreed, kForeign };
-
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
 
     // Makes the objects of clasp UI item objects (their native is a
@@ -25,10 +24,46 @@ public:
     // The item behind obj when obj is a UI item object whose item is alive.
     static ZQXUIItem* ItemOf(JSObject* obj);
     static ZQXUIItem* ItemOf(JS::HandleValue v);
-    // What the call's `this` is: an item (item set), a UI item object whose
-    // item was freed, or anything else (a prototype included).
-    static ThisKind ThisItem(JSContext* cx, const JS::CallArgs& args, ZQXUIItem*& item);
+    // Whether obj, which has no live item, is a UI item object whose item
+    // was freed (a prototype never had one).
+    static bool IsFreedItem(JSContext* cx, JSObject& obj);
     // A new UI item object of clasp for item: its prototype, the native,
     // and "zqx" holding the global object.
     static JSObject* NewItemObject(JSContext* cx, const JSClass& clasp, ZQXUIItem* item);
+
+    // Results: the item's script object (made when needed) or null; a new
+    // array [left, top, right, bottom].
+    static void PutItem(const JS::CallArgs& args, ZQXUIItem* item);
+    static void PutRect(JSContext* cx, const JS::CallArgs& args, const ZQXRect& r);
+    // Argument i as an array whose elements 0 to 3 convert to integers;
+    // false (out untouched) for anything else.
+    static bool ArgRect(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXRect& out);
 };
+
+// An item is held for the call: a handler the method runs may remove it.
+// An item whose "onFree" handler is running (its count already 0) still
+// answers its handler's calls, without being revived.
+struct ZQXJSUIItemHold {
+    ZQXRef<ZQXUIItem> ref;
+    static ZQXJSUIItemHold Protect(ZQXUIItem* item) { return {zqxProtect(item)}; }
+    explicit operator bool() const { return true; }
+};
+
+struct ZQXJSUIItemTraits {
+    static ZQXUIItem* From(JSObject& obj) { return ZQXJSUIItem::ItemOf(&obj); }
+    using Hold = ZQXJSUIItemHold;
+    static constexpr ZQXJSFreed kFreed = ZQXJSFreed::kFail;
+    static const char* FreedWhy(JSContext* cx, JSObject& obj) {
+        return ZQXJSUIItem::IsFreedItem(cx, obj) ? "its item was removed" : nullptr;
+    }
+};
+ZQXJS_TRAITS(ZQXUIItem, ZQXJSUIItemTraits);
+
+// The item methods' rows, in the order of the shared table: sizes and
+// places, identity and tree, client size to opacity, layout to styles.
+namespace zqxjsitem {
+extern const JSFunctionSpec kSizeFS[];
+extern const JSFunctionSpec kTreeFS[];
+extern const JSFunctionSpec kClientFS[];
+extern const JSFunctionSpec kPlaceFS[];
+} // namespace zqxjsitem

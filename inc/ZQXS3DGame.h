@@ -129,6 +129,10 @@ public:
 
     // ---- Collision ----
     virtual int ColideTest(int mask, ZQColideChecker* checker);
+    // ColideTest's answer; a unit map equal to plainMap (one its caller
+    // knows is not a subclass) is asked inline. Defined in
+    // game/ZQXS3DGameQueryWith.h.
+    inline int QueryWith(int mask, ZQColideChecker* checker, ZQX3DGridUnitMap* plainMap);
     virtual int PosColide(int mask, const ZQXFXVECTOR& pos, int radius);
     virtual int VectorColide(int mask, const ZQXFXVECTOR& from, const ZQXFXVECTOR& to, int radius);
 

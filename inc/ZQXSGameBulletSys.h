@@ -8,6 +8,7 @@
 #include "ZQXSGameBullet.h"
 
 class ZQX3DEnv;
+class ZQX3DGridUnitMap;
 class ZQX3DNode;
 class ZQX3DParticleSys;
 class ZQXDataBuf;
@@ -80,7 +81,9 @@ public:
     // A new type from obj (null: defaults); its index.
     virtual int AddType(JSContext* cx, JS::HandleObject obj);
     // The type at index, null outside the table.
-    ZQXSGameBulletType* TypeAt(int index) const;
+    ZQXSGameBulletType* TypeAt(int index) const {
+        return index >= 0 && index < iTypes.Num() ? iTypes[index] : nullptr;
+    }
 
     // ---- Firing: the new bullet's identifier, or -1 (no store, a type
     // index outside the table, the type's group outside the lists, or a
@@ -148,23 +151,37 @@ public:
     // The world's attack mask of group; 0 outside the world's groups.
     int AttackMask(int group) const;
     // Every spark of list fired from owner.
-    void FireSparks(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner);
+    void FireSparks(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner) {
+        if (list.Num()) FireSparkList(list, owner);
+    }
     // Calls the owner's script function name(id[, hit object]) when the
     // owner has a script object and the property is a function.
     void CallOwner(ZQXSGameUnit* owner, const char* name, int id, ZQXColideResultObj* hit, int withHit);
     // Fills the query of a bullet of type t and asks the world along
     // velocity from pos in 2^n sub-steps; 1 on a hit (pos at the hit
     // segment's start), else 0 with pos at the end.
-    int SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, const ZQXFXVECTOR& velocity);
+    // The velocity comes by value: the caller has just written it, and a
+    // wide read of narrow stores would wait for them to reach the cache.
+    int SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR velocity);
     // The ground's answer for a point query at p (0 without a ground).
     int GroundQuery(const ZQXSGameBulletType& t, const ZQXFXVECTOR& p);
     // p while it is a record of the particle system's current pool.
-    ZQX3DParticle* LiveParticle(ZQX3DParticle* p) const;
+    ZQX3DParticle* LiveParticle(ZQX3DParticle* p) const { return p ? PoolRecord(p) : nullptr; }
     // The world's random seed (scatter).
     int& WorldSeed();
     int UIFrame() const;
 
 private:
+    void FireSparkList(const ZQXTArray<int>& list, ZQX3DSparkOwner* owner);
+    ZQX3DParticle* PoolRecord(ZQX3DParticle* p) const;
+    // Notes, before a pass of flights, whether the world and its unit map
+    // are the engine's own classes, whose queries the bullets then ask
+    // without virtual calls.
+    void KnowWorld();
+    // The world's ColideTest(mask, &c), through what KnowWorld found.
+    int AskWorld(int mask, ZQColideChecker& c);
+    bool bPlainWorld = false;
+    ZQX3DGridUnitMap* lpPlainMap = nullptr;
     // Takes a record for type (checks as every fire does); null when refused.
     PointLink* TakePoint(int type);
     MeshLink* TakeMesh(int type, ZQX3DNode* node);

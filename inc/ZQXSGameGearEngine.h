@@ -8,6 +8,7 @@
 class ZQX3DEnv;
 class ZQX3DNode;
 class ZQXJSDynaPSandFS;
+class ZQXSGameUnit;
 
 // The engine and gearbox of a driven unit: an engine speed (rpm) that rises
 // with the throttle (the power level) at the current gear's rate, falls by
@@ -42,6 +43,7 @@ public:
     ZQX3DNode* lpNode = nullptr; // counted
     ZQXFXVECTOR iDit = {kOne, 0, 0};
     ZQXJSRoot iJSObj; // rooted while set
+    ZQXSGameUnit* lpOwner = nullptr; // the unit it is embedded in; not held
 
     ZQXSGameGearEngine();
     // Releases the node; the script object loses its native and its root;

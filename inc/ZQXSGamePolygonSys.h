@@ -107,10 +107,27 @@ public:
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
     };
+    // Keeps the walls while a script call on them or on one of their
+    // polygons runs (the hold of their script classes): an argument's
+    // conversion may free the world, and walls dropped meanwhile go when the
+    // call returns. Unlike a busy scope, edits go on.
+    struct CallScope {
+        ZQXSGamePolygonSys* walls;
+        explicit CallScope(ZQXSGamePolygonSys* w) : walls(w) {
+            if (walls) ++walls->iCalls;
+        }
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+        static CallScope Protect(ZQXSGamePolygonSys* w) { return CallScope(w); }
+        static CallScope Protect(ZQXSGamePolygon* polygon);
+        explicit operator bool() const { return true; }
+    };
     int iBusy = 0;
+    int iCalls = 0;
     int iDropped = 0;
     // How the world lets go of its walls: deleted now, or when the
-    // description being read is done.
+    // description being read, or the script call running, is done.
     static void Drop(ZQXSGamePolygonSys* walls);
 
 private:

@@ -148,7 +148,7 @@ public:
     static ZQXSGameUnit* GameUnitOf(JSObject* obj);
 
     // A unit whose Free has begun is not held again (see ZQXRef).
-    friend bool zqxRefAlive(const ZQXSGameUnit* unit);
+    bool MayBeHeld() const override { return !iFreeing && ZQX3DGameUnit::MayBeHeld(); }
 
 protected:
     // Every child's OnNodeLoaded(node), each told once.
@@ -170,7 +170,7 @@ private:
     ZQXTArray<ZQXSGameUnitHP*> iDroppedHPs;
 };
 
-inline bool zqxRefAlive(const ZQXSGameUnit* unit) { return !unit->iFreeing && unit->iRefCount > 0; }
+ZQXJS_TRAITS(ZQXSGameUnit, ZQXJSDerivedTraits<ZQXSGameUnit, ZQX3DGameUnit>);
 
 // Builds a node matrix from a position, an up vector and a direction (all
 // 16.16; every product 64-bit, shifted right by 16): Y = dit x up,

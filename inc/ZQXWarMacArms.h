@@ -1,7 +1,11 @@
 #pragma once
 #include <jsapi.h>
 
+#include <functional>
+
 #include "ZQXArrays.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXString.h"
 
 class ZQX3DNode;
@@ -46,11 +50,31 @@ public:
     // Stores deleted, then weapons; both lists emptied.
     void Clear();
 
-    // Script getters of the armed units: argument i as a name (any value
-    // as text) or an index (-1 when it cannot be read), and the script
-    // object of an element (made on demand) or null.
-    static ZQXString NameArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
-    static int IndexArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
+    // The script object of an element (made on demand), or null.
     static JSObject* JSObjectOf(ZQXSGameAmmo* ammo);
     static JSObject* JSObjectOf(ZQXSGameWeapon* weapon);
+
+    // Script getters of armed unit class U: the element Find gives for
+    // argument 0 as a name (any value as text) or as an index (-1 when it
+    // cannot be read).
+    template <class U, auto Find> static bool ByNameJS(JSContext* cx, unsigned argc, JS::Value* vp) {
+        return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
+            args.rval().setObjectOrNull(JSObjectOf(std::invoke(Find, self, zqxJSArgText(cx, args, 0))));
+        });
+    }
+    template <class U, auto Find> static bool ByIndexJS(JSContext* cx, unsigned argc, JS::Value* vp) {
+        return zqxJSWith<U>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, U* self) {
+            int index = -1;
+            zqxJSArgIntIf(cx, args, 0, index);
+            args.rval().setObjectOrNull(JSObjectOf(std::invoke(Find, self, index)));
+        });
+    }
 };
+
+// The JS_FN rows of armed unit class U: "getAmmo", "getWeapon",
+// "getAmmoById", "getWeaponById".
+#define ZQX_WARMAC_ARMS_FS(U)                                                                                \
+    JS_FN("getAmmo", (ZQXWarMacArms::ByNameJS<U, &U::GetAmmo>), 1, 0),                                        \
+        JS_FN("getWeapon", (ZQXWarMacArms::ByNameJS<U, &U::GetWeapon>), 1, 0),                                \
+        JS_FN("getAmmoById", (ZQXWarMacArms::ByIndexJS<U, &U::GetAmmoById>), 1, 0),                           \
+        JS_FN("getWeaponById", (ZQXWarMacArms::ByIndexJS<U, &U::GetWeaponById>), 1, 0)

@@ -8,9 +8,10 @@ class ZQXHashTable;
 class ZQXHashEnum;
 struct ZQXXMLCursor;
 struct ZQXXMLScratch;
+class ZQXXMLStore;
 
-// Node kinds. Every node but an element keeps its text in sName; code 4 is
-// never used.
+// Node kinds. Every node but an element keeps its text where an element
+// keeps its name (sName); code 4 is never used.
 enum ZQXXMLNodeType {
     ZQXXML_ELEMENT = 0, // the document root too
     ZQXXML_PI = 1,      // text between "<?" and "?>"
@@ -25,11 +26,17 @@ enum ZQXXMLNodeType {
 // follows bucket order, not the order of the text. The parser keeps the
 // attributes it reads in one compact block per node and fills the table
 // from it, in the order of the text, when an attribute is first asked for:
-// most nodes of a large document are never asked, and their attributes then
-// cost one allocation instead of several per attribute.
+// most nodes of a large document are never asked.
+//
+// A parse takes its nodes and their attribute blocks from one store of large
+// blocks (ZQXXMLStore.h) rather than from the heap one by one; a node made
+// with Create() is an ordinary heap block. A node kept past its document
+// keeps the store. Names and texts are ordinary strings, each one block of
+// exactly its length.
 class ZQXXMLNode : public ZQXObject {
 public:
     int32_t iType = ZQXXML_ELEMENT;
+    // An element's name; the text of every other node.
     ZQXString sName;
     ZQXXMLNode* lpParent = nullptr;
     ZQXXMLNode* lpChild = nullptr;
@@ -40,9 +47,6 @@ public:
     ZQXXMLNode(const ZQXXMLNode&) = delete;
     ZQXXMLNode& operator=(const ZQXXMLNode&) = delete;
     static ZQXXMLNode* Create();
-    // Nodes come from a per-thread cache of freed ones (ZQXXMLNode.cpp).
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
 
     ZQXXMLNode* GetChild() { return lpChild; }
     ZQXXMLNode* GetNextNode() { return lpNext; }
@@ -87,17 +91,25 @@ public:
 
 private:
     friend class ZQXXMLDocument;
+    bool bStoreAttribs = false;    // lpReadAttribs lies in a store, not on the heap
+    ZQXXMLStore* lpStore = nullptr; // holds this node's memory; null for a heap node
     ZQXXMLNode* lpLastChild = nullptr; // so that appending needs no walk
     ZQXHashTable* lpAttribs = nullptr; // made on first use
     // Attributes read but not yet in the table (ZQXXMLAttribution.cpp has
     // the layout); they come after the table's entries.
     void* lpReadAttribs = nullptr;
 
+    // A node in store (which the node counts on), linked last below this
+    // one with the parent's reference as its only one.
+    ZQXXMLNode* AppendNew(ZQXXMLStore* store, int32_t type);
+    // sName becomes the n units at units, in one block of exactly their size.
+    void SetNameUnits(const unsigned short* units, int n);
+
     // Moves the read attributes into the table.
     void FillAttribs();
 
     // ParseFmTxt over a cursor: reads from its position on and leaves it
-    // where reading stopped.
+    // where reading stopped. The new nodes come from the scratch's store.
     void ParseCursor(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
     // _attribution over the len units of a tag's attribute text; stop (when
     // given) gets the index where reading stopped.
@@ -110,11 +122,11 @@ private:
     void DropAttribs();
     // Tag readers: the cursor stands on a "<". Each consumes its markup.
     ZQXXMLNode* _tag_element(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
-    void _tag_pi(ZQXXMLCursor& text);
-    void _tag_comment(ZQXXMLCursor& text);
-    void _tag_cdata(ZQXXMLCursor& text);
+    void _tag_pi(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
+    void _tag_comment(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
+    void _tag_cdata(ZQXXMLCursor& text, ZQXXMLScratch& scratch);
     // A leaf of that type holding the units [from, to) of units.
-    void AppendLeaf(int32_t type, const unsigned short* units, int from, int to);
+    void AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch);
     void AppendTextRun(const ZQXXMLCursor& text, int from, int to, bool trim, ZQXXMLScratch& scratch);
 };
 
@@ -145,6 +157,8 @@ public:
 
 private:
     ZQXXMLDocument();
+    // The store of the last parse, reused when none of its nodes lives on.
+    ZQXXMLStore* lpStore = nullptr;
 };
 
 // Text filters of the parser, in place on a string (all read the text up to

@@ -3,9 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include <js/Array.h>
+#include <js/Conversions.h>
+#include <jsfriendapi.h>
+
 #include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSFail.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -17,6 +22,14 @@ int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
     if (i < args.length()) zqxJSToFixed(cx, args[i], v);
     return v;
+}
+
+bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    return i < args.length() && !args[i].isUndefined() && zqxJSToInt32(cx, args[i], out) == 0;
+}
+
+bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    return i < args.length() && !args[i].isUndefined() && zqxJSToFixed(cx, args[i], out) == 0;
 }
 
 namespace {
@@ -42,10 +55,48 @@ bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const c
     return FiniteArg(cx, args, i, method, d) && zqxJSToInt32(cx, args[i], out) == 0;
 }
 
+uint32_t zqxJSArgUint(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    uint32_t u = 0;
+    if (i < args.length() && !JS::ToUint32(cx, args[i], &u)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    return u;
+}
+
+JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    if (i >= args.length() || !args[i].isObject()) return nullptr;
+    JS::RootedObject obj(cx, &args[i].toObject());
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, obj, &isArray)) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return isArray ? obj.get() : nullptr;
+}
+
+void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
+    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
+}
+
 ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString text;
     if (i < args.length()) zqxJSVAL2String(cx, args[i], text);
     return text;
+}
+
+bool zqxJSIsFreedObject(JSContext* cx, JSObject& obj, const JSClass& clasp) {
+    return JS::GetClass(&obj) == &clasp && zqxJSGetProto(cx, clasp) != &obj;
+}
+
+bool zqxJSFailFreed(JSContext* cx, const JS::CallArgs& args, const char* why) {
+    JS::UniqueChars name;
+    if (JSFunction* fun = JS_GetObjectFunction(&args.callee()))
+        if (JSString* id = JS_GetFunctionId(fun)) {
+            JS::RootedString s(cx, id);
+            name = JS_EncodeStringToUTF8(cx, s);
+        }
+    return zqxJSFail(cx, name ? name.get() : "method", why);
 }
 
 JSObject* zqxJSNewClassObject(JSContext* cx, const JSClass& clasp, void* native,

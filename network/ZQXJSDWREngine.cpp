@@ -4,123 +4,90 @@
 #include <js/GlobalObject.h>
 
 #include "ZQXGenDWREngine.h"
+#include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
+#include "ZQXRef.h"
 
 const JSClass ZQXJSDWREngine::kClass = ZQXJS_CLASS("ZQXJSDWREngine");
 
-namespace {
+// Each call holds the client: reply scripts run inside "_eval" and the
+// "_remoteHandle..." methods, and their handlers may reset the client and
+// let the engine drop it.
+ZQXJS_TRAITS(ZQXGenDWREngine, ZQXJSSlotTraits<ZQXGenDWREngine, ZQXJSDWREngine::kClass, ZQXRef<ZQXGenDWREngine>>);
 
-ZQXGenDWREngine* Native(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQXGenDWREngine>(cx, args, ZQXJSDWREngine::kClass);
-}
+namespace {
 
 // Only a UI page's script object names a page: the UI toolkit recognises
 // its own class; any other value is ignored.
-bool SetPage(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenDWREngine* dwr = Native(cx, args);
+ZQXJS_METHOD(ZQXGenDWREngine, SetPage) {
     const ZQXGenDWREngine::PageAccess& pages = ZQXGenDWREngine::GetPageAccess();
-    if (!dwr || !args.get(0).isObject() || !pages.lpPageOf) return true;
-    if (ZQXUIPage* page = pages.lpPageOf(&args.get(0).toObject())) dwr->SetPage(page);
-    return true;
+    JSObject* obj = zqxJSArgObject(args, 0);
+    if (!obj || !pages.lpPageOf) return;
+    if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);
 }
 
-bool SetPath(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) {
-        ZQXString path;
-        zqxJSVAL2String(cx, args.get(0), path);
-        dwr->SetPath(path);
-    }
-    return true;
+// A missing text reads as "undefined".
+ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    ZQXString text;
+    zqxJSVAL2String(cx, args.get(i), text);
+    return text;
 }
 
-bool SetProxy(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) {
-        ZQXString proxy;
-        zqxJSVAL2String(cx, args.get(0), proxy);
-        dwr->SetProxy(proxy);
-    }
-    return true;
-}
+ZQXJS_METHOD(ZQXGenDWREngine, SetPath) { self->SetPath(Text(cx, args, 0)); }
+
+ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) { self->SetProxy(Text(cx, args, 0)); }
 
 // A function sets the handler and null clears it; other values are ignored.
 template <void (ZQXGenDWREngine::*Set)(JSContext*, JSObject*)>
 bool SetHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenDWREngine* dwr = Native(cx, args);
-    JS::HandleValue v = args.get(0);
-    if (!dwr || args.length() == 0) return true;
-    if (v.isNull())
-        (dwr->*Set)(cx, nullptr);
-    else if (v.isObject() && JS::IsCallable(&v.toObject()))
-        (dwr->*Set)(cx, &v.toObject());
-    return true;
+    return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXGenDWREngine* self) {
+        if (args.length() == 0) return;
+        JS::HandleValue v = args[0];
+        if (v.isNull())
+            (self->*Set)(cx, nullptr);
+        else if (v.isObject() && JS::IsCallable(&v.toObject()))
+            (self->*Set)(cx, &v.toObject());
+    });
 }
 
-bool BeginBatch(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) dwr->BeginBatch();
-    return true;
-}
+ZQXJS_METHOD(ZQXGenDWREngine, BeginBatch) { self->BeginBatch(); }
 
+// The call's batch and call ids as a pair [batch, call] (-1 when refused).
 template <void (ZQXGenDWREngine::*Call)(JSContext*, const JS::CallArgs&, int&, int&)>
 bool CallMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenDWREngine* dwr = Native(cx, args);
-    if (!dwr) return true;
-    int batchId = -1, callId = -1;
-    (dwr->*Call)(cx, args, batchId, callId);
-    JS::RootedValueArray<2> ids(cx);
-    ids[0].setInt32(batchId);
-    ids[1].setInt32(callId);
-    JSObject* pair = JS::NewArrayObject(cx, ids);
-    if (pair)
-        args.rval().setObject(*pair);
-    else
-        zqxJSReportPending(cx);
-    return true;
+    return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXGenDWREngine* self) {
+        int batchId = -1, callId = -1;
+        (self->*Call)(cx, args, batchId, callId);
+        JS::RootedValueArray<2> ids(cx);
+        ids[0].setInt32(batchId);
+        ids[1].setInt32(callId);
+        if (JSObject* pair = JS::NewArrayObject(cx, ids))
+            args.rval().setObject(*pair);
+        else
+            zqxJSReportPending(cx);
+    });
 }
 
 template <void (ZQXGenDWREngine::*Handle)(JSContext*, const JS::CallArgs&)>
 bool HandleMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) (dwr->*Handle)(cx, args);
-    return true;
+    return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
+                                                      ZQXGenDWREngine* self) { (self->*Handle)(cx, args); });
 }
 
-bool Eval(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) {
-        ZQXString text;
-        zqxJSVAL2String(cx, args.get(0), text);
-        dwr->Eval(text);
-    }
-    return true;
-}
+ZQXJS_METHOD(ZQXGenDWREngine, Eval) { self->Eval(Text(cx, args, 0)); }
 
-bool RemoteHandleComet(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXGenDWREngine* dwr = Native(cx, args)) dwr->RemoteHandleComet();
-    return true;
-}
+ZQXJS_METHOD(ZQXGenDWREngine, RemoteHandleComet) { self->RemoteHandleComet(); }
 
 // Null detaches the client from its channel; only an object made by
 // "createDataChannel" attaches it (its class is checked, never assumed).
-bool SetDataChannel(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenDWREngine* dwr = Native(cx, args);
-    if (!dwr || args.length() == 0) return true;
-    JS::HandleValue v = args[0];
-    if (v.isNull()) {
-        dwr->SetDataChannel(nullptr);
-    } else if (v.isObject()) {
-        if (ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(&v.toObject()))
-            dwr->SetDataChannel(channel->GetChannel());
+ZQXJS_METHOD(ZQXGenDWREngine, SetDataChannel) {
+    if (args.length() == 0) return;
+    if (args[0].isNull()) {
+        self->SetDataChannel(nullptr);
+    } else if (JSObject* obj = zqxJSArgObject(args, 0)) {
+        if (ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(obj)) self->SetDataChannel(channel->GetChannel());
     }
-    return true;
 }
 
 const JSFunctionSpec kMethods[] = {
@@ -143,14 +110,19 @@ const JSFunctionSpec kMethods[] = {
 
 } // namespace
 
+JSObject* ZQXJSDWREngine::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kClass, nullptr, kMethods);
+}
+
+// "dwr.engine" is the class's prototype itself, carrying the client.
 int ZQXJSDWREngine::InitClass(JSContext* cx, ZQXGenDWREngine* dwr) {
     JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
     if (!global) return -1;
+    JS::RootedObject engine(cx, InitClass(cx, global));
+    if (!engine) return -1;
     JS::RootedObject dwrObj(cx, JS_DefineObject(cx, global, "dwr", nullptr, 0));
-    JS::RootedObject engine(cx, dwrObj ? JS_DefineObject(cx, dwrObj, "engine", &kClass, 0) : nullptr);
-    JS::RootedValue ev(cx, engine ? JS::ObjectValue(*engine) : JS::NullValue());
-    if (!engine || !JS_SetProperty(cx, global, "DWREngine", ev) ||
-        !JS_DefineFunctions(cx, engine, kMethods)) {
+    JS::RootedValue ev(cx, JS::ObjectValue(*engine));
+    if (!dwrObj || !JS_DefineProperty(cx, dwrObj, "engine", ev, 0) || !JS_SetProperty(cx, global, "DWREngine", ev)) {
         zqxJSReportPending(cx);
         return -1;
     }
@@ -158,3 +130,6 @@ int ZQXJSDWREngine::InitClass(JSContext* cx, ZQXGenDWREngine* dwr) {
     if (dwr) dwr->SetJSObject(cx, engine);
     return 0;
 }
+
+[[maybe_unused]] static const int zqxJSBoundDWREngine =
+    zqxJSAddBoundClass(&ZQXJSDWREngine::kClass, &ZQXJSDWREngine::InitClass, ZQXJSTraits<ZQXGenDWREngine>::kFreed);

@@ -4,27 +4,21 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
 
+// No hold: the script object owns the native and is rooted as `this` for
+// the whole call, and the native keeps its channel until it is finalized,
+// so an event handler run inside "connect" or "close" cannot free either.
+ZQXJS_TRAITS(ZQXJSDataChannel, ZQXJSSlotTraits<ZQXJSDataChannel, ZQXJSDataChannel::kClass>);
+
 namespace {
 
-ZQXJSDataChannel* Native(JSContext* cx, const JS::CallArgs& args) {
-    return zqxJSThis<ZQXJSDataChannel>(cx, args, ZQXJSDataChannel::kClass);
+// A missing address reads as "undefined", which names no host.
+ZQXJS_METHOD(ZQXJSDataChannel, Connect) {
+    ZQXString address;
+    zqxJSVAL2String(cx, args.get(0), address);
+    args.rval().setInt32(self->lpChannel->Connect(address));
 }
 
-bool Connect(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        ZQXString address;
-        zqxJSVAL2String(cx, args.get(0), address);
-        args.rval().setInt32(n->lpChannel->Connect(address));
-    }
-    return true;
-}
-
-bool Close(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) args.rval().setInt32(n->lpChannel->Close());
-    return true;
-}
+ZQXJS_METHOD(ZQXJSDataChannel, Close) { args.rval().setInt32(self->lpChannel->Close()); }
 
 // Stores a function and its `this` in the object's slots (traced with it)
 // and, as before, as hidden properties. A call without a function clears
@@ -46,91 +40,48 @@ void SetFunction(JSContext* cx, const JS::CallArgs& args, int fnSlot, int thisSl
     }
 }
 
-bool SetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Native(cx, args))
-        SetFunction(cx, args, ZQXJSDataChannel::kCallbackSlot, ZQXJSDataChannel::kCallbackThisSlot,
-                    "__callBack", "__callBackThis");
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, SetCallback) {
+    SetFunction(cx, args, ZQXJSDataChannel::kCallbackSlot, ZQXJSDataChannel::kCallbackThisSlot, "__callBack",
+                "__callBackThis");
 }
 
-bool SetEventHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (Native(cx, args))
-        SetFunction(cx, args, ZQXJSDataChannel::kHandlerSlot, ZQXJSDataChannel::kHandlerThisSlot,
-                    "__evnetHandler", "__evnetHandlerThis");
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, SetEventHandler) {
+    SetFunction(cx, args, ZQXJSDataChannel::kHandlerSlot, ZQXJSDataChannel::kHandlerThisSlot, "__evnetHandler",
+                "__evnetHandlerThis");
 }
 
 // A value that does not convert (NaN, out of range, a throwing conversion)
 // packs 0, so the message keeps the shape its reader expects.
-bool PackInt(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        int v = 0;
-        if (zqxJSToInt32(cx, args.get(0), v) != 0) v = 0;
-        n->iMessage.PackInt(v);
-    }
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, PackInt) { self->iMessage.PackInt(zqxJSArgInt(cx, args, 0)); }
+
+ZQXJS_METHOD(ZQXJSDataChannel, PackFixed) { self->iMessage.PackInt(zqxJSArgFixed(cx, args, 0)); }
+
+ZQXJS_METHOD(ZQXJSDataChannel, PackStr) {
+    ZQXString text;
+    zqxJSVAL2String(cx, args.get(0), text);
+    self->iMessage.PackStr(text);
 }
 
-bool PackFixed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        int v = 0;
-        if (zqxJSToFixed(cx, args.get(0), v) != 0) v = 0;
-        n->iMessage.PackInt(v);
-    }
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, Send) {
+    self->lpChannel->PackInt(2);
+    self->lpChannel->PackData(self->iMessage.lpBuf, self->iMessage.iBufSize);
+    self->lpChannel->Send();
+    self->iMessage.Reset();
 }
 
-bool PackStr(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        ZQXString text;
-        zqxJSVAL2String(cx, args.get(0), text);
-        n->iMessage.PackStr(text);
-    }
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, ReadInt) {
+    args.rval().setInt32(self->lpCurPacket ? self->lpCurPacket->ReadInt() : 0);
 }
 
-bool Send(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        n->lpChannel->PackInt(2);
-        n->lpChannel->PackData(n->iMessage.lpBuf, n->iMessage.iBufSize);
-        n->lpChannel->Send();
-        n->iMessage.Reset();
-    }
-    return true;
+// 16.16 back to a number in single precision, as it was packed.
+ZQXJS_METHOD(ZQXJSDataChannel, ReadFixed) {
+    args.rval().setNumber(zqxJSHudNumber(self->lpCurPacket ? self->lpCurPacket->ReadInt() : 0));
 }
 
-bool ReadInt(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args))
-        args.rval().setInt32(n->lpCurPacket ? n->lpCurPacket->ReadInt() : 0);
-    return true;
-}
-
-bool ReadFixed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        int v = n->lpCurPacket ? n->lpCurPacket->ReadInt() : 0;
-        // 16.16 back to a number in single precision, as it was packed.
-        float f = static_cast<float>(v) * (1.0f / 65536.0f);
-        args.rval().setNumber(static_cast<double>(f));
-    }
-    return true;
-}
-
-bool ReadStr(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXJSDataChannel* n = Native(cx, args)) {
-        ZQXString text;
-        if (n->lpCurPacket) n->lpCurPacket->ReadStr(text); // a count past the packet's end gives ""
-        if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-    }
-    return true;
+ZQXJS_METHOD(ZQXJSDataChannel, ReadStr) {
+    ZQXString text;
+    if (self->lpCurPacket) self->lpCurPacket->ReadStr(text); // a count past the packet's end gives ""
+    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 
 const JSFunctionSpec kMethods[] = {
@@ -143,14 +94,19 @@ const JSFunctionSpec kMethods[] = {
 
 } // namespace
 
+JSObject* ZQXJSDataChannel::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kClass, nullptr, kMethods);
+}
+
 JSObject* ZQXJSDataChannel::NewObject(JSContext* cx) {
-    JS::RootedObject obj(cx, JS_NewObject(cx, &kClass));
-    if (!obj || !JS_DefineFunctions(cx, obj, kMethods)) {
-        zqxJSReportPending(cx);
+    auto* native = new ZQXJSDataChannel(zqxJSEngine(cx));
+    JSObject* obj = zqxJSNewClassObject(cx, kClass, native, &InitClass);
+    if (!obj) {
+        delete native;
         return nullptr;
     }
-    ZQXJSDataChannel* native = new ZQXJSDataChannel(zqxJSEngine(cx));
-    zqxJSSetNative(obj, native);
     native->lpJSObject = obj;
     return obj;
 }
+
+ZQXJS_BOUND_CLASS(ZQXJSDataChannel, ZQXJSDataChannel::kClass);

@@ -6,8 +6,9 @@
 #
 # Each target starts from a copy of its seeds in fuzz/corpus/<name> (when
 # there are any) and runs FUZZ_SECONDS seconds (default 60); FUZZ_JOBS
-# targets (default 1) run at once, each at low priority. Logs, grown
-# corpora and the inputs of findings are left in <build-folder>/fuzz-run.
+# targets (default 1) run at once, each at low priority. A clean verdict
+# names the inputs run and their rate. Logs, grown corpora and the inputs
+# of findings are left in <build-folder>/fuzz-run.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
@@ -17,18 +18,34 @@ out="$build/fuzz-run"
 rm -rf "$out"
 mkdir -p "$out"
 
+# The inputs a target ran, a second of wall time and a second of its CPU
+# time (user and system, from <name>.cpu): on a busy machine the first
+# falls with the share of the cores the target got, the second does not.
+speed() {
+    local name=$1 runs wall cpu
+    runs=$(grep -a '^Done [0-9]* runs in' "$out/$name.log" | tail -n 1 | awk '{print $2}')
+    wall=$(grep -a '^Done [0-9]* runs in' "$out/$name.log" | tail -n 1 | awk '{print $5}')
+    cpu=$(awk '{print $1 + $2}' "$out/$name.cpu" 2>/dev/null)
+    [ -n "$runs" ] || return 0
+    awk -v r="$runs" -v w="$wall" -v c="$cpu" 'BEGIN {
+        printf ", %d inputs (%d a second", r, (w > 0 ? r / w : r)
+        if (c > 0) printf ", %d a CPU second", r / c
+        printf ")" }'
+}
+
 # One target; its verdict goes to <name>.verdict.
 run_one() {
     local target=$1 name=${1##*/fuzz_}
     local corpus="$out/$name"
     mkdir -p "$corpus"
     if [ -d "$here/fuzz/corpus/$name" ]; then cp -r "$here/fuzz/corpus/$name/." "$corpus/"; fi
-    if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    local TIMEFORMAT='%U %S'
+    if { time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$here/scripts/lsan.supp" \
         nice "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-            -artifact_prefix="$out/$name-" "$corpus" > "$out/$name.log" 2>&1; then
-        echo "fuzz_$name: clean after ${seconds}s" | tee "$out/$name.verdict"
+            -artifact_prefix="$out/$name-" "$corpus" > "$out/$name.log" 2>&1; } 2> "$out/$name.cpu"; then
+        echo "fuzz_$name: clean after ${seconds}s$(speed "$name")" | tee "$out/$name.verdict"
     else
         echo "fuzz_$name: FINDING, see $out/$name.log" | tee "$out/$name.verdict"
     fi

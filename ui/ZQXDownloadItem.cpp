@@ -271,31 +271,25 @@ ZQXString ZQXDownloadItem::GetRate() const {
 
 // ---- "DownloadItem" ----
 
+// No hold: "cancel" unhooks every request before ending the batch, so no
+// callback runs inside it, and ending is its last use of the item.
+ZQXJS_TRAITS(ZQXDownloadItem, ZQXJSSlotTraits<ZQXDownloadItem, ZQXDownloadItem::kClass>);
+
 namespace {
 
-bool CancelNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXDownloadItem* item = zqxJSThis<ZQXDownloadItem>(cx, args, ZQXDownloadItem::kClass)) item->Cancel();
-    return true;
-}
+ZQXJS_METHOD(ZQXDownloadItem, cancel) { self->Cancel(); }
 
-bool GetRateNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXDownloadItem* item = zqxJSThis<ZQXDownloadItem>(cx, args, ZQXDownloadItem::kClass);
-    if (!item) return true;
-    JSString* s = zqxJSNewString(cx, item->GetRate());
-    if (s) args.rval().setString(s);
-    return true;
+ZQXJS_METHOD(ZQXDownloadItem, getRate) {
+    if (JSString* s = zqxJSNewString(cx, self->GetRate())) args.rval().setString(s);
 }
 
 const JSFunctionSpec kDownloadFS[] = {
-    JS_FN("cancel", CancelNative, 0, 0),
-    JS_FN("getRate", GetRateNative, 0, 0),
+    JS_FN("cancel", cancel, 0, 0),
+    JS_FN("getRate", getRate, 0, 0),
     JS_FS_END,
 };
 
 } // namespace
 
-JSObject* ZQXDownloadItem::InitClass(JSContext* cx, JS::HandleObject global) {
-    return zqxJSInitClass(cx, global, kClass, nullptr, kDownloadFS);
-}
+ZQXJS_DEFINE_INIT_CLASS(ZQXDownloadItem, kClass, kDownloadFS)
+ZQXJS_BOUND_CLASS(ZQXDownloadItem, ZQXDownloadItem::kClass);

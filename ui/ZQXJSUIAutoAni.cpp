@@ -5,8 +5,7 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
-#include "ZQXJSUIAniNative.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIItem.h"
 
@@ -42,8 +41,8 @@ ZQXJS_METHOD(Tween, InitPosMove) {
 
 ZQXJS_METHOD(Tween, InitSpeedMove) {
     if (!self->lpItem) return;
-    const int sx = zqxPixelsArgFx(cx, args, 0), sy = zqxPixelsArgFx(cx, args, 1);
-    const int a = zqxPixelsArgFx(cx, args, 2);
+    const int sx = zqxJSArgTruncFixed(cx, args, 0), sy = zqxJSArgTruncFixed(cx, args, 1);
+    const int a = zqxJSArgTruncFixed(cx, args, 2);
     self->InitSpeedMove(sx, sy, a, args.get(3), args.get(4));
 }
 
@@ -57,14 +56,14 @@ ZQXJS_METHOD(Tween, GetY) {
 // The item follows at once: the new whole part on that axis, its current
 // place on the other.
 ZQXJS_METHOD(Tween, SetX) {
-    self->iCurPos.x = zqxPixelsArgFx(cx, args, 0);
+    self->iCurPos.x = zqxJSArgTruncFixed(cx, args, 0);
     if (!self->lpItem) return;
     ZQXPoint pos;
     self->lpItem->GetPos(pos);
     self->lpItem->SetPos(self->iCurPos.x >> 16, pos.y);
 }
 ZQXJS_METHOD(Tween, SetY) {
-    self->iCurPos.y = zqxPixelsArgFx(cx, args, 0);
+    self->iCurPos.y = zqxJSArgTruncFixed(cx, args, 0);
     if (!self->lpItem) return;
     ZQXPoint pos;
     self->lpItem->GetPos(pos);
@@ -78,10 +77,10 @@ ZQXJS_METHOD(Tween, GetTgtY) {
     args.rval().setInt32(self->iTgtPos.y);
 }
 ZQXJS_METHOD(Tween, SetTgtX) {
-    self->iTgtPos.x = zqxPixelsArg(cx, args, 0);
+    self->iTgtPos.x = zqxJSArgTruncInt(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, SetTgtY) {
-    self->iTgtPos.y = zqxPixelsArg(cx, args, 0);
+    self->iTgtPos.y = zqxJSArgTruncInt(cx, args, 0);
 }
 
 // The 16.16 speeds, shown in double precision and set from pixels.
@@ -89,37 +88,37 @@ ZQXJS_METHOD(Tween, GetSpeedX) {
     SetFx(args, self->iSpeed.x);
 }
 ZQXJS_METHOD(Tween, SetSpeedX) {
-    self->iSpeed.x = zqxPixelsArgFx(cx, args, 0);
+    self->iSpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetSpeedY) {
     SetFx(args, self->iSpeed.y);
 }
 ZQXJS_METHOD(Tween, SetSpeedY) {
-    self->iSpeed.y = zqxPixelsArgFx(cx, args, 0);
+    self->iSpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetASpeedX) {
     SetFx(args, self->iASpeed.x);
 }
 ZQXJS_METHOD(Tween, SetASpeedX) {
-    self->iASpeed.x = zqxPixelsArgFx(cx, args, 0);
+    self->iASpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetASpeedY) {
     SetFx(args, self->iASpeed.y);
 }
 ZQXJS_METHOD(Tween, SetASpeedY) {
-    self->iASpeed.y = zqxPixelsArgFx(cx, args, 0);
+    self->iASpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetTgtSpeedX) {
     SetFx(args, self->iTgtSpeed.x);
 }
 ZQXJS_METHOD(Tween, SetTgtSpeedX) {
-    self->iTgtSpeed.x = zqxPixelsArgFx(cx, args, 0);
+    self->iTgtSpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetTgtSpeedY) {
     SetFx(args, self->iTgtSpeed.y);
 }
 ZQXJS_METHOD(Tween, SetTgtSpeedY) {
-    self->iTgtSpeed.y = zqxPixelsArgFx(cx, args, 0);
+    self->iTgtSpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 
 ZQXJS_METHOD(Tween, SetColide) {
@@ -139,8 +138,8 @@ ZQXJS_METHOD(Tween, SetColideRect) {
 }
 
 ZQXJS_METHOD(Tween, GetColideRect) {
-    JS::RootedObject arr(cx);
-    if (!zqxIsArray(cx, args.get(0), &arr)) return;
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, 0));
+    if (!arr) return;
     const ZQXRect& r = self->iColideRect;
     const int32_t v[4] = {r.x, r.y, r.width, r.height};
     for (uint32_t i = 0; i < 4; ++i)

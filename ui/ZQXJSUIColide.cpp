@@ -8,7 +8,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIItem.h"
 
@@ -100,8 +100,8 @@ ZQXJS_METHOD(Stub, SetColideRect) {
 }
 
 ZQXJS_METHOD(Stub, GetColideRect) {
-    JS::RootedObject arr(cx);
-    if (!zqxIsArray(cx, args.get(0), &arr)) return;
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, 0));
+    if (!arr) return;
     const int32_t v[4] = {self->iBoxOffset.x, self->iBoxOffset.y, self->iBoxSize.w, self->iBoxSize.h};
     for (uint32_t i = 0; i < 4; ++i)
         if (!JS_SetElement(cx, arr, i, v[i])) {

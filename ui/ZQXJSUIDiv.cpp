@@ -2,175 +2,143 @@
 #include <js/Conversions.h>
 
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSUIDiv.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUISpriteDIV.h"
-#include "ZQXUIValue.h"
 
 const JSClass ZQXJSUIDiv::kClass = ZQXJS_CLASS("ZQXJSUIDiv");
 
 // Division methods never end the script: on a freed division, a foreign
 // `this` or a wrong argument they do nothing.
+ZQXJS_TRAITS(ZQXUIDiv, ZQXJSDerivedTraits<ZQXUIDiv, ZQXUIItem, ZQXJSFreed::kNothing>);
 
 namespace {
 
-typedef bool (*DivBody)(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div);
+typedef ZQXUIDiv Div;
 
-template <DivBody body> bool DivItemBody(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (!item->IsDiv()) return true;
-    return body(cx, args, static_cast<ZQXUIDiv*>(item));
-}
-
-// An integer argument that old scripts passed as an integer value; other
-// values are converted.
-bool ScriptInt(JSContext* cx, JS::HandleValue v, int& out) {
-    return zqxJSIsScriptInt(v, out) || zqxUIInt(cx, v, out);
-}
-
-bool SetURLResult(JSContext* cx, JS::CallArgs& args, const ZQXString& url) {
-    if (!url.Len()) {
+void PutURL(JSContext* cx, const JS::CallArgs& args, const ZQXString& url) {
+    if (url.Len())
+        zqxJSPutText(cx, args, url);
+    else
         args.rval().setNull();
-        return true;
-    }
-    return zqxSetTextResult(cx, args, url);
 }
 
-bool GetBrdColor(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setInt32(int32_t(uint32_t(div->GetBorderColor())));
-    return true;
+// Colours read back as signed 32-bit integers (an opaque colour is negative).
+ZQXJS_METHOD(Div, getBrdColor) {
+    args.rval().setInt32(int32_t(uint32_t(self->GetBorderColor())));
 }
 
-bool SetBrdColor(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->SetBorderColor(zqxUIUint(cx, args.get(0)));
-    return true;
+ZQXJS_METHOD(Div, setBrdColor) {
+    self->SetBorderColor(zqxJSArgUint(cx, args, 0));
 }
 
-bool GetBrdSize(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setInt32(div->GetBorderSize());
-    return true;
+ZQXJS_METHOD(Div, getBrdSize) {
+    args.rval().setInt32(self->GetBorderSize());
 }
 
-bool SetBrdSize(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, setBrdSize) {
     int n = 0;
-    if (ScriptInt(cx, args.get(0), n)) div->SetBorderSize(n);
-    return true;
+    if (zqxJSArgIntIf(cx, args, 0, n)) self->SetBorderSize(n);
 }
 
-bool GetBackground(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setInt32(int32_t(uint32_t(div->GetBackGroundColor())));
-    return true;
+ZQXJS_METHOD(Div, getBackground) {
+    args.rval().setInt32(int32_t(uint32_t(self->GetBackGroundColor())));
 }
 
 // A text clears the background (transparent, not drawn); a number makes it
 // opaque.
-bool SetBackground(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    JS::HandleValue v = args.get(0);
-    div->SetBackGroundColor(v.isString() ? 0 : (zqxUIUint(cx, v) | 0xFF000000u));
-    return true;
+ZQXJS_METHOD(Div, setBackground) {
+    self->SetBackGroundColor(args.get(0).isString() ? 0 : (zqxJSArgUint(cx, args, 0) | 0xFF000000u));
 }
 
-bool GetImageURL(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    return SetURLResult(cx, args, div->GetImageURL());
+ZQXJS_METHOD(Div, getImageURL) {
+    PutURL(cx, args, self->GetImageURL());
 }
 
-bool SetImageURL(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->SetImageURL(zqxUIText(cx, args.get(0)), static_cast<unsigned long>(zqxArgInt(cx, args, 1)),
-                     zqxArgInt(cx, args, 2));
-    return true;
+ZQXJS_METHOD(Div, setImageURL) {
+    self->SetImageURL(zqxJSArgText(cx, args, 0), static_cast<unsigned long>(zqxJSArgInt(cx, args, 1)),
+                      zqxJSArgInt(cx, args, 2));
 }
 
-bool GetImageRpt(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, getImageRpt) {
     static const char* const kNames[] = {"none", "h", "v", "both", "scale"};
-    const int r = div->GetImageRepeat();
-    return zqxSetTextResult(cx, args, ZQXString(r >= 0 && r <= 4 ? kNames[r] : "none"));
+    const int r = self->GetImageRepeat();
+    zqxJSPutText(cx, args, ZQXString(r >= 0 && r <= 4 ? kNames[r] : "none"));
 }
 
-bool SetImageRpt(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    JS::HandleValue v = args.get(0);
+ZQXJS_METHOD(Div, setImageRpt) {
     int n = 0;
-    if (v.isString())
-        div->SetImageRepeat(zqxUIText(cx, v));
-    else if (zqxUIInt(cx, v, n))
-        div->SetImageRepeat(static_cast<unsigned long>(static_cast<uint32_t>(n)));
-    return true;
+    if (args.get(0).isString())
+        self->SetImageRepeat(zqxJSArgText(cx, args, 0));
+    else if (zqxJSArgIntIf(cx, args, 0, n))
+        self->SetImageRepeat(static_cast<unsigned long>(static_cast<uint32_t>(n)));
 }
 
-bool GetCorner(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setInt32(div->GetConerSize());
-    return true;
+ZQXJS_METHOD(Div, getCorner) {
+    args.rval().setInt32(self->GetConerSize());
 }
 
-bool SetCorner(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, setCorner) {
     int n = 0;
-    if (ScriptInt(cx, args.get(0), n)) div->SetCornerSize(n);
-    return true;
+    if (zqxJSArgIntIf(cx, args, 0, n)) self->SetCornerSize(n);
 }
 
-bool GetClip(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setBoolean(div->IsClip() != 0);
-    return true;
+ZQXJS_METHOD(Div, getClip) {
+    args.rval().setBoolean(self->IsClip() != 0);
 }
 
-bool SetClip(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    JS::HandleValue v = args.get(0);
-    div->SetClip(v.isBoolean() ? v.toBoolean() : JS::ToBoolean(v));
-    return true;
+ZQXJS_METHOD(Div, setClip) {
+    self->SetClip(JS::ToBoolean(args.get(0)));
 }
 
-bool GetHAlign(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    const int a = div->GetHAlign();
-    return zqxSetTextResult(cx, args, ZQXString(a == 1 ? "center" : a == 2 ? "right" : "left"));
+ZQXJS_METHOD(Div, getHAlign) {
+    const int a = self->GetHAlign();
+    zqxJSPutText(cx, args, ZQXString(a == 1 ? "center" : a == 2 ? "right" : "left"));
 }
 
-bool SetHAlign(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    JS::HandleValue v = args.get(0);
+ZQXJS_METHOD(Div, setHAlign) {
     int n = 0;
-    if (v.isString())
-        div->SetHAlign(zqxUIText(cx, v));
-    else if (zqxUIInt(cx, v, n))
-        div->SetHAlign(n);
-    return true;
+    if (args.get(0).isString())
+        self->SetHAlign(zqxJSArgText(cx, args, 0));
+    else if (zqxJSArgIntIf(cx, args, 0, n))
+        self->SetHAlign(n);
 }
 
-bool GetVAlign(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    const int a = div->GetVAlign();
-    return zqxSetTextResult(cx, args, ZQXString(a == 1 ? "middle" : a == 2 ? "bottom" : "top"));
+ZQXJS_METHOD(Div, getVAlign) {
+    const int a = self->GetVAlign();
+    zqxJSPutText(cx, args, ZQXString(a == 1 ? "middle" : a == 2 ? "bottom" : "top"));
 }
 
-bool SetVAlign(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    JS::HandleValue v = args.get(0);
+ZQXJS_METHOD(Div, setVAlign) {
     int n = 0;
-    if (v.isString())
-        div->SetVAlign(zqxUIText(cx, v));
-    else if (zqxUIInt(cx, v, n))
-        div->SetVAlign(n);
-    return true;
+    if (args.get(0).isString())
+        self->SetVAlign(zqxJSArgText(cx, args, 0));
+    else if (zqxJSArgIntIf(cx, args, 0, n))
+        self->SetVAlign(n);
 }
 
-bool SetInnerZML(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->SetInnerZML(zqxUIText(cx, args.get(0)));
-    return true;
+ZQXJS_METHOD(Div, setInnerZML) {
+    self->SetInnerZML(zqxJSArgText(cx, args, 0));
 }
 
-bool ApplyZML(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->ApplyZML(zqxUIText(cx, args.get(0)));
-    return true;
+ZQXJS_METHOD(Div, applyZML) {
+    self->ApplyZML(zqxJSArgText(cx, args, 0));
 }
 
-bool GetElementById(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    zqxSetItemResult(args, div->GetItemById(zqxUIText(cx, args.get(0))));
-    return true;
+ZQXJS_METHOD(Div, getElementById) {
+    ZQXJSUIItem::PutItem(args, self->GetItemById(zqxJSArgText(cx, args, 0)));
 }
 
-bool GetElementsByName(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, getElementsByName) {
     ZQXVector found;
-    div->GetItemsByName(zqxUIText(cx, args.get(0)), found);
+    self->GetItemsByName(zqxJSArgText(cx, args, 0), found);
     JS::RootedObject arr(cx, JS::NewArrayObject(cx, 0));
     if (!arr) {
         zqxJSReportPending(cx);
-        return true;
+        return;
     }
     JS::RootedValue v(cx);
     for (int i = 0; i < found.Num(); ++i) {
@@ -182,119 +150,120 @@ bool GetElementsByName(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
         if (!JS_SetElement(cx, arr, uint32_t(i), v)) zqxJSReportPending(cx);
     }
     args.rval().setObject(*arr);
-    return true;
 }
 
-bool AddSprite(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, addSprite) {
     args.rval().setNull();
-    if (!args.get(0).isObject()) return true;
+    if (!args.get(0).isObject()) return;
     JS::RootedObject obj(cx, &args[0].toObject());
-    if (!ZQXJSUISprite::IsSprite(cx, obj)) return true;
+    if (!ZQXJSUISprite::IsSprite(cx, obj)) return;
     const unsigned n = args.length();
-    const int x = n >= 3 ? zqxArgInt(cx, args, 1) : 0;
-    const int y = n >= 3 ? zqxArgInt(cx, args, 2) : 0;
-    const int reorder = n >= 4 ? zqxArgInt(cx, args, 3) : 0;
-    ZQXUIItem* before = n >= 5 && args[4].isObject() ? ZQXJSUIItem::ItemOf(args[4]) : nullptr;
-    ZQXUISpriteDIV* sd = div->AddSprite(ZQXJSUISprite::SpriteOf(obj), x, y, reorder, before);
-    zqxSetItemResult(args, sd);
-    return true;
+    const int x = n >= 3 ? zqxJSArgInt(cx, args, 1) : 0;
+    const int y = n >= 3 ? zqxJSArgInt(cx, args, 2) : 0;
+    const int reorder = n >= 4 ? zqxJSArgInt(cx, args, 3) : 0;
+    ZQXUIItem* before = n >= 5 ? ZQXJSUIItem::ItemOf(args[4]) : nullptr;
+    ZQXJSUIItem::PutItem(args, self->AddSprite(ZQXJSUISprite::SpriteOf(obj), x, y, reorder, before));
 }
 
-bool FreeSprite(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    ZQXUIItem* item = args.get(0).isObject() ? ZQXJSUIItem::ItemOf(args[0]) : nullptr;
-    if (item && (item->iClassID.dwLow & 0xFFFF) == 3) div->FreeSprite(static_cast<ZQXUISpriteDIV*>(item));
-    return true;
+ZQXJS_METHOD(Div, freeSprite) {
+    if (auto* item = dynamic_cast<ZQXUISpriteDIV*>(ZQXJSUIItem::ItemOf(args.get(0)))) self->FreeSprite(item);
 }
 
-bool PauseSprite(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->iSpritePause = JS::ToBoolean(args.get(0)) ? 1 : 0;
-    return true;
+ZQXJS_METHOD(Div, pauseSprite) {
+    self->iSpritePause = JS::ToBoolean(args.get(0)) ? 1 : 0;
 }
 
-bool GetFrameURL(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    return SetURLResult(cx, args, div->GetFrame3x3URL());
+ZQXJS_METHOD(Div, getFrameURL) {
+    PutURL(cx, args, self->GetFrame3x3URL());
 }
 
-bool GetFrameSize(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, getFrameSize) {
     ZQXRect r;
-    div->GetFrame3x3Size(r);
-    return zqxSetRectResult(cx, args, r);
+    self->GetFrame3x3Size(r);
+    ZQXJSUIItem::PutRect(cx, args, r);
 }
 
-bool SetFrame(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    const ZQXString url = zqxUIText(cx, args.get(0));
+ZQXJS_METHOD(Div, setFrame) {
+    const ZQXString url = zqxJSArgText(cx, args, 0);
     ZQXRect size;
-    if (zqxReadFourInts(cx, args.get(1), size))
-        div->SetFrame(url, size, static_cast<unsigned long>(zqxArgInt(cx, args, 2)), zqxArgInt(cx, args, 3));
+    if (ZQXJSUIItem::ArgRect(cx, args, 1, size))
+        self->SetFrame(url, size, static_cast<unsigned long>(zqxJSArgInt(cx, args, 2)), zqxJSArgInt(cx, args, 3));
     else
-        div->SetFrameURL(url, static_cast<unsigned long>(zqxArgInt(cx, args, 1)), zqxArgInt(cx, args, 2));
-    return true;
+        self->SetFrameURL(url, static_cast<unsigned long>(zqxJSArgInt(cx, args, 1)), zqxJSArgInt(cx, args, 2));
 }
 
-bool GetKeyBlock(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    args.rval().setBoolean(div->IsKeyBlock() != 0);
-    return true;
+ZQXJS_METHOD(Div, getKeyBlock) {
+    args.rval().setBoolean(self->IsKeyBlock() != 0);
 }
 
-bool SetKeyBlock(JSContext*, JS::CallArgs& args, ZQXUIDiv* div) {
-    div->SetKeyBlock(JS::ToBoolean(args.get(0)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(Div, setKeyBlock) {
+    self->SetKeyBlock(JS::ToBoolean(args.get(0)) ? 1 : 0);
 }
 
-bool SetInnerItems(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
-    if (!args.get(0).isObject()) return true;
-    JS::RootedObject arr(cx, &args[0].toObject());
-    div->SetInnerItems(arr, JS::ToBoolean(args.get(1)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(Div, setInnerItems) {
+    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
+    if (arr) self->SetInnerItems(arr, JS::ToBoolean(args.get(1)) ? 1 : 0);
 }
 
-bool GetMargins(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, getMargins) {
     ZQXRect r;
-    div->GetMargins(r);
-    return zqxSetRectResult(cx, args, r);
+    self->GetMargins(r);
+    ZQXJSUIItem::PutRect(cx, args, r);
 }
 
-bool SetMargins(JSContext* cx, JS::CallArgs& args, ZQXUIDiv* div) {
+ZQXJS_METHOD(Div, setMargins) {
     ZQXRect r;
-    if (zqxReadFourInts(cx, args.get(0), r)) div->SetMargins(r);
-    return true;
+    if (ZQXJSUIItem::ArgRect(cx, args, 0, r)) self->SetMargins(r);
 }
 
-#define ZQX_DIV_METHODS(X)                                                                                   \
-    X(getBrdColor, GetBrdColor) X(setBrdColor, SetBrdColor) X(getBrdSize, GetBrdSize)                        \
-    X(setBrdSize, SetBrdSize) X(getBackground, GetBackground) X(setBackground, SetBackground)                \
-    X(getImageURL, GetImageURL) X(setImageURL, SetImageURL) X(getImageRpt, GetImageRpt)                      \
-    X(setImageRpt, SetImageRpt) X(getCorner, GetCorner) X(setCorner, SetCorner) X(getClip, GetClip)          \
-    X(setClip, SetClip) X(getHAlign, GetHAlign) X(setHAlign, SetHAlign) X(getVAlign, GetVAlign)              \
-    X(setVAlign, SetVAlign) X(setInnerZML, SetInnerZML) X(applyZML, ApplyZML)                                \
-    X(getElementById, GetElementById) X(getElementsByName, GetElementsByName) X(addSprite, AddSprite)        \
-    X(freeSprite, FreeSprite) X(pauseSprite, PauseSprite) X(getFrameURL, GetFrameURL)                        \
-    X(getFrameSize, GetFrameSize) X(setFrame, SetFrame) X(getKeyBlock, GetKeyBlock)                          \
-    X(setKeyBlock, SetKeyBlock) X(setInnerItems, SetInnerItems) X(getMargins, GetMargins)                    \
-    X(setMargins, SetMargins)
-
-#define ZQX_DIV_NATIVE(name, body) ZQX_ITEM_NATIVE(name, DivItemBody<body>, false)
-ZQX_DIV_METHODS(ZQX_DIV_NATIVE)
-#undef ZQX_DIV_NATIVE
+const JSFunctionSpec kDivFS[] = {
+    JS_FN("getBrdColor", getBrdColor, 0, 0),
+    JS_FN("setBrdColor", setBrdColor, 0, 0),
+    JS_FN("getBrdSize", getBrdSize, 0, 0),
+    JS_FN("setBrdSize", setBrdSize, 0, 0),
+    JS_FN("getBackground", getBackground, 0, 0),
+    JS_FN("setBackground", setBackground, 0, 0),
+    JS_FN("getImageURL", getImageURL, 0, 0),
+    JS_FN("setImageURL", setImageURL, 0, 0),
+    JS_FN("getImageRpt", getImageRpt, 0, 0),
+    JS_FN("setImageRpt", setImageRpt, 0, 0),
+    JS_FN("getCorner", getCorner, 0, 0),
+    JS_FN("setCorner", setCorner, 0, 0),
+    JS_FN("getClip", getClip, 0, 0),
+    JS_FN("setClip", setClip, 0, 0),
+    JS_FN("getHAlign", getHAlign, 0, 0),
+    JS_FN("setHAlign", setHAlign, 0, 0),
+    JS_FN("getVAlign", getVAlign, 0, 0),
+    JS_FN("setVAlign", setVAlign, 0, 0),
+    JS_FN("setInnerZML", setInnerZML, 0, 0),
+    JS_FN("applyZML", applyZML, 0, 0),
+    JS_FN("getElementById", getElementById, 0, 0),
+    JS_FN("getElementsByName", getElementsByName, 0, 0),
+    JS_FN("addSprite", addSprite, 0, 0),
+    JS_FN("freeSprite", freeSprite, 0, 0),
+    JS_FN("pauseSprite", pauseSprite, 0, 0),
+    JS_FN("getFrameURL", getFrameURL, 0, 0),
+    JS_FN("getFrameSize", getFrameSize, 0, 0),
+    JS_FN("setFrame", setFrame, 0, 0),
+    JS_FN("getKeyBlock", getKeyBlock, 0, 0),
+    JS_FN("setKeyBlock", setKeyBlock, 0, 0),
+    JS_FN("setInnerItems", setInnerItems, 0, 0),
+    JS_FN("getMargins", getMargins, 0, 0),
+    JS_FN("setMargins", setMargins, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace
 
 int ZQXJSUIDiv::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQXJSUIItem::SetupDynaPSandFS(instance, statics);
-    static const JSFunctionSpec kFS[] = {
-#define ZQX_DIV_FS(name, body) JS_FN(#name, name, 0, 0),
-        ZQX_DIV_METHODS(ZQX_DIV_FS)
-#undef ZQX_DIV_FS
-            JS_FS_END,
-    };
-    return instance.AddFS(kFS);
+    return instance.AddFS(kDivFS);
 }
 
-JSObject* ZQXJSUIDiv::InitClass(JSContext* cx, JS::HandleObject global) {
-    ZQXJSUIItem::RegisterClass(&kClass);
-    return zqxJSInitDynaClass<ZQXJSUIDiv>(cx, global, kClass);
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXJSUIDiv, kClass, ZQXJSUIItem::RegisterClass(&kClass))
 
 JSObject* ZQXJSUIDiv::Create(JSContext* cx, ZQXUIDiv* div) {
     return ZQXJSUIItem::NewItemObject(cx, kClass, div);
 }
+
+ZQXJS_BOUND_CLASS_OF(ZQXJSUIDiv, ZQXUIDiv, ZQXJSUIDiv::kClass);

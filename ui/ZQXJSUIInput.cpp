@@ -1,52 +1,43 @@
 #include "ZQXJSUIInput.h"
 
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXJSUIText.h"
 #include "ZQXUIInput.h"
-#include "ZQXUIValue.h"
 
 const JSClass ZQXJSUIInput::kClass = ZQXJS_CLASS("ZQXJSUIInput");
 
+// Input methods never end the script; on anything but a live input item
+// they do nothing.
+ZQXJS_TRAITS(ZQXUIInput, ZQXJSDerivedTraits<ZQXUIInput, ZQXUIItem, ZQXJSFreed::kNothing>);
+
 namespace {
 
-// Input methods never end the script; on anything but an input item they
-// do nothing.
-template <bool (*body)(JSContext*, JS::CallArgs&, ZQXUIInput*)>
-bool InputBody(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    auto* input = dynamic_cast<ZQXUIInput*>(item);
-    return input ? body(cx, args, input) : true;
+ZQXJS_METHOD(ZQXUIInput, startInput) {
+    self->StartInput(zqxJSArgUint(cx, args, 0));
 }
 
-bool StartInput(JSContext* cx, JS::CallArgs& args, ZQXUIInput* input) {
-    input->StartInput(args.length() ? zqxUIUint(cx, args[0]) : 0);
-    return true;
+ZQXJS_METHOD(ZQXUIInput, stopInput) {
+    self->StopInput();
 }
 
-bool StopInput(JSContext*, JS::CallArgs&, ZQXUIInput* input) {
-    input->StopInput();
-    return true;
-}
-
-ZQX_ITEM_NATIVE(startInput, InputBody<StartInput>, false)
-ZQX_ITEM_NATIVE(stopInput, InputBody<StopInput>, false)
+const JSFunctionSpec kInputFS[] = {
+    JS_FN("startInput", startInput, 0, 0),
+    JS_FN("stopInput", stopInput, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace
 
 int ZQXJSUIInput::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQXJSUIText::SetupDynaPSandFS(instance, statics);
-    static const JSFunctionSpec kFS[] = {
-        JS_FN("startInput", startInput, 0, 0),
-        JS_FN("stopInput", stopInput, 0, 0),
-        JS_FS_END,
-    };
-    return instance.AddFS(kFS);
+    return instance.AddFS(kInputFS);
 }
 
-JSObject* ZQXJSUIInput::InitClass(JSContext* cx, JS::HandleObject global) {
-    ZQXJSUIItem::RegisterClass(&kClass);
-    return zqxJSInitDynaClass<ZQXJSUIInput>(cx, global, kClass);
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXJSUIInput, kClass, ZQXJSUIItem::RegisterClass(&kClass))
 
 JSObject* ZQXJSUIInput::Create(JSContext* cx, ZQXUIInput* input) {
     return ZQXJSUIItem::NewItemObject(cx, kClass, input);
 }
+
+ZQXJS_BOUND_CLASS_OF(ZQXJSUIInput, ZQXUIInput, ZQXJSUIInput::kClass);

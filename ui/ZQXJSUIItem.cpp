@@ -1,9 +1,9 @@
+#include "ZQXJSUIItem.h"
+
 #include <js/Array.h>
 #include <js/Object.h>
 
-#include "ZQXJSUIItem.h"
-#include "ZQXJSUIItemNative.h"
-#include "ZQXUIValue.h"
+#include "ZQXJSConvert.h"
 
 namespace {
 
@@ -35,16 +35,9 @@ ZQXUIItem* ZQXJSUIItem::ItemOf(JS::HandleValue v) {
     return v.isObject() ? ItemOf(&v.toObject()) : nullptr;
 }
 
-ZQXJSUIItem::ThisKind ZQXJSUIItem::ThisItem(JSContext* cx, const JS::CallArgs& args, ZQXUIItem*& item) {
-    item = nullptr;
-    if (!args.thisv().isObject()) return kForeign;
-    JSObject* obj = &args.thisv().toObject();
-    const JSClass* clasp = JS::GetClass(obj);
-    if (!IsItemClass(clasp)) return kForeign;
-    item = zqxJSNative<ZQXUIItem>(obj, *clasp);
-    if (item) return kItem;
-    // The prototype carries the class too, but never had an item.
-    return zqxJSGetProto(cx, *clasp) == obj ? kForeign : kFreed;
+bool ZQXJSUIItem::IsFreedItem(JSContext* cx, JSObject& obj) {
+    const JSClass* clasp = JS::GetClass(&obj);
+    return IsItemClass(clasp) && zqxJSIsFreedObject(cx, obj, *clasp);
 }
 
 JSObject* ZQXJSUIItem::NewItemObject(JSContext* cx, const JSClass& clasp, ZQXUIItem* item) {
@@ -57,16 +50,13 @@ JSObject* ZQXJSUIItem::NewItemObject(JSContext* cx, const JSClass& clasp, ZQXUII
 }
 
 int ZQXJSUIItem::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
-    static const JSFunctionSpec kFS[] = {
-#define ZQX_ITEM_FS(name) JS_FN(#name, zqxjsitem::name, 0, 0),
-        ZQX_UI_ITEM_METHODS(ZQX_ITEM_FS)
-#undef ZQX_ITEM_FS
-            JS_FS_END,
-    };
-    return instance.AddFS(kFS);
+    instance.AddFS(zqxjsitem::kSizeFS);
+    instance.AddFS(zqxjsitem::kTreeFS);
+    instance.AddFS(zqxjsitem::kClientFS);
+    return instance.AddFS(zqxjsitem::kPlaceFS);
 }
 
-void zqxSetItemResult(JS::CallArgs& args, ZQXUIItem* item) {
+void ZQXJSUIItem::PutItem(const JS::CallArgs& args, ZQXUIItem* item) {
     JSObject* obj = item ? item->GetJSObject(1) : nullptr;
     if (obj)
         args.rval().setObject(*obj);
@@ -74,13 +64,7 @@ void zqxSetItemResult(JS::CallArgs& args, ZQXUIItem* item) {
         args.rval().setNull();
 }
 
-bool zqxSetTextResult(JSContext* cx, JS::CallArgs& args, const ZQXString& text) {
-    JSString* s = zqxJSNewString(cx, text);
-    if (s) args.rval().setString(s);
-    return true;
-}
-
-bool zqxSetRectResult(JSContext* cx, JS::CallArgs& args, const ZQXRect& r) {
+void ZQXJSUIItem::PutRect(JSContext* cx, const JS::CallArgs& args, const ZQXRect& r) {
     JS::RootedValueArray<4> v(cx);
     v[0].setInt32(r.left);
     v[1].setInt32(r.top);
@@ -91,23 +75,11 @@ bool zqxSetRectResult(JSContext* cx, JS::CallArgs& args, const ZQXRect& r) {
         args.rval().setObject(*arr);
     else
         zqxJSReportPending(cx);
-    return true;
 }
 
-bool zqxIsArray(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out) {
-    if (!v.isObject()) return false;
-    out.set(&v.toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, out, &isArray)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return isArray;
-}
-
-bool zqxReadFourInts(JSContext* cx, JS::HandleValue v, ZQXRect& out) {
-    JS::RootedObject arr(cx);
-    if (!zqxIsArray(cx, v, &arr)) return false;
+bool ZQXJSUIItem::ArgRect(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXRect& out) {
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
+    if (!arr) return false;
     uint32_t n = 0;
     if (!JS::GetArrayLength(cx, arr, &n)) {
         zqxJSReportPending(cx);
@@ -116,19 +88,13 @@ bool zqxReadFourInts(JSContext* cx, JS::HandleValue v, ZQXRect& out) {
     if (n < 4) return false;
     int four[4];
     JS::RootedValue e(cx);
-    for (int i = 0; i < 4; ++i) {
-        if (!JS_GetElement(cx, arr, i, &e)) {
+    for (int k = 0; k < 4; ++k) {
+        if (!JS_GetElement(cx, arr, k, &e)) {
             zqxJSReportPending(cx);
             return false;
         }
-        if (!zqxUIInt(cx, e, four[i])) return false;
+        if (zqxJSToInt32(cx, e, four[k]) != 0) return false;
     }
     out = ZQXRect(four[0], four[1], four[2], four[3]);
     return true;
-}
-
-int zqxArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    int n = def;
-    if (args.length() > i && !zqxUIInt(cx, args[i], n)) n = def;
-    return n;
 }

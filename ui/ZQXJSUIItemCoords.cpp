@@ -1,135 +1,133 @@
 #include <js/Conversions.h>
 
 #include "ZQXGenUIEnv.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUIPage.h"
-#include "ZQXUIValue.h"
 
 // Layout, page and URL completion, point conversion, cell alignment,
 // y-sorting and style classes. None of these ends the script on a freed item.
 
 namespace {
 
-bool Layout(JSContext*, JS::CallArgs&, ZQXUIItem* item) {
-    item->Layout(nullptr, 1, 0);
-    return true;
+typedef ZQXUIItem Item;
+constexpr ZQXJSFreed kGoOn = ZQXJSFreed::kNothing;
+
+ZQXJS_METHOD_FREED(Item, layout, kGoOn) {
+    self->Layout(nullptr, 1, 0);
 }
 
-bool GetPage(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    zqxSetItemResult(args, item->GetPage());
-    return true;
+ZQXJS_METHOD_FREED(Item, getPage, kGoOn) {
+    ZQXJSUIItem::PutItem(args, self->GetPage());
 }
 
-bool GenPageURL(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.get(0).isString()) zqxSetTextResult(cx, args, item->GenPageURL(zqxUIText(cx, args[0])));
-    return true;
+ZQXJS_METHOD_FREED(Item, genPageURL, kGoOn) {
+    if (args.get(0).isString()) zqxJSPutText(cx, args, self->GenPageURL(zqxJSArgText(cx, args, 0)));
 }
 
 // Completion against the application's entry page.
-bool GenAppURL(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    ZQXUIPage* root = item->lpEnv->GetRootPage();
-    if (root && args.get(0).isString()) zqxSetTextResult(cx, args, root->GenPageURL(zqxUIText(cx, args[0])));
-    return true;
+ZQXJS_METHOD_FREED(Item, genAppURL, kGoOn) {
+    ZQXUIPage* root = self->lpEnv->GetRootPage();
+    if (root && args.get(0).isString()) zqxJSPutText(cx, args, root->GenPageURL(zqxJSArgText(cx, args, 0)));
 }
 
 // Converts the point [x, y] of an array in place.
-template <int (ZQXUIItem::*convert)(ZQXPoint&)> bool ConvertPoint(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    JS::RootedObject arr(cx);
-    if (!zqxIsArray(cx, args.get(0), &arr)) return true;
-    ZQXPoint p(zqxGetIntArrayItem(cx, arr, 0), zqxGetIntArrayItem(cx, arr, 1));
-    (item->*convert)(p);
-    JS::RootedValue v(cx, JS::Int32Value(p.x));
-    if (!JS_SetElement(cx, arr, 0, v)) zqxJSReportPending(cx);
-    v.setInt32(p.y);
-    if (!JS_SetElement(cx, arr, 1, v)) zqxJSReportPending(cx);
-    return true;
+template <int (Item::*convert)(ZQXPoint&)> bool ConvertPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item, kGoOn>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
+        JS::RootedObject arr(cx, zqxJSArgArray(cx, args, 0));
+        if (!arr) return;
+        ZQXPoint p(zqxGetIntArrayItem(cx, arr, 0), zqxGetIntArrayItem(cx, arr, 1));
+        (item->*convert)(p);
+        JS::RootedValue v(cx, JS::Int32Value(p.x));
+        if (!JS_SetElement(cx, arr, 0, v)) zqxJSReportPending(cx);
+        v.setInt32(p.y);
+        if (!JS_SetElement(cx, arr, 1, v)) zqxJSReportPending(cx);
+    });
 }
 
-bool GetHCellAlign(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    const int a = item->GetCellHAlign();
-    return zqxSetTextResult(cx, args, ZQXString(a == 1 ? "center" : a == 2 ? "right" : "left"));
+ZQXJS_METHOD_FREED(Item, getHCellAlign, kGoOn) {
+    const int a = self->GetCellHAlign();
+    zqxJSPutText(cx, args, ZQXString(a == 1 ? "center" : a == 2 ? "right" : "left"));
 }
 
-bool GetVCellAlign(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    const int a = item->GetCellVAlign();
-    return zqxSetTextResult(cx, args, ZQXString(a == 1 ? "middle" : a == 2 ? "bottom" : "top"));
+ZQXJS_METHOD_FREED(Item, getVCellAlign, kGoOn) {
+    const int a = self->GetCellVAlign();
+    zqxJSPutText(cx, args, ZQXString(a == 1 ? "middle" : a == 2 ? "bottom" : "top"));
 }
 
 // A text picks by its first letter (second and third letters given), any
 // other text 0; a number is stored as its integer.
-bool SetCellAlign(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item, const char* one, const char* two,
+void SetCellAlign(JSContext* cx, const JS::CallArgs& args, Item* item, const char* one, const char* two,
                   int vertical) {
-    JS::HandleValue v = args.get(0);
     int n = 0;
-    if (v.isString()) {
-        const ZQXString s = zqxUIText(cx, v);
+    if (args.get(0).isString()) {
+        const ZQXString s = zqxJSArgText(cx, args, 0);
         n = s.StartWith(ZQXString(one)) ? 1 : s.StartWith(ZQXString(two)) ? 2 : 0;
-    } else if (!zqxUIInt(cx, v, n)) {
-        return true;
+    } else if (!zqxJSArgIntIf(cx, args, 0, n)) {
+        return;
     }
     if (vertical)
         item->SetCellVAlign(n);
     else
         item->SetCellHAlign(n);
-    return true;
 }
 
-bool SetHCellAlign(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    return SetCellAlign(cx, args, item, "c", "r", 0);
+ZQXJS_METHOD_FREED(Item, setHCellAlign, kGoOn) {
+    SetCellAlign(cx, args, self, "c", "r", 0);
 }
 
-bool SetVCellAlign(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    return SetCellAlign(cx, args, item, "m", "b", 1);
+ZQXJS_METHOD_FREED(Item, setVCellAlign, kGoOn) {
+    SetCellAlign(cx, args, self, "m", "b", 1);
 }
 
-bool GetYSort(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setBoolean((item->GetFlags() & ZQXUILayoutable::FLAG_YSORT) != 0);
-    return true;
+ZQXJS_METHOD_FREED(Item, getYSort, kGoOn) {
+    args.rval().setBoolean((self->GetFlags() & ZQXUILayoutable::FLAG_YSORT) != 0);
 }
 
-bool SetYSort(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
+ZQXJS_METHOD_FREED(Item, setYSort, kGoOn) {
     if (JS::ToBoolean(args.get(0)))
-        item->SetFlag(ZQXUILayoutable::FLAG_YSORT);
+        self->SetFlag(ZQXUILayoutable::FLAG_YSORT);
     else
-        item->DesetFlag(ZQXUILayoutable::FLAG_YSORT);
-    return true;
+        self->DesetFlag(ZQXUILayoutable::FLAG_YSORT);
 }
 
-bool ApplyCSS(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
+ZQXJS_METHOD_FREED(Item, applyCSS, kGoOn) {
     JS::HandleValue css = args.get(0);
     JS::RootedObject style(cx);
     if (css.isString()) {
-        ZQXUIPage* page = item->GetPage();
-        if (!page) return true;
-        style = page->GetCSSObject(zqxUIText(cx, css));
+        ZQXUIPage* page = self->GetPage();
+        if (!page) return;
+        style = page->GetCSSObject(zqxJSArgText(cx, args, 0));
     } else if (css.isObject()) {
         style = &css.toObject();
     }
-    if (!style) return true;
-    if (args.length() > 1 && JS::ToBoolean(args[1])) item->Reset();
-    item->ApplyFrom(style);
-    item->Layout(nullptr, 1, 0);
-    return true;
+    if (!style) return;
+    if (args.length() > 1 && JS::ToBoolean(args[1])) self->Reset();
+    self->ApplyFrom(style);
+    self->Layout(nullptr, 1, 0);
 }
 
 } // namespace
 
 namespace zqxjsitem {
 
-ZQX_ITEM_NATIVE(layout, Layout, false)
-ZQX_ITEM_NATIVE(getPage, GetPage, false)
-ZQX_ITEM_NATIVE(genPageURL, GenPageURL, false)
-ZQX_ITEM_NATIVE(genAppURL, GenAppURL, false)
-ZQX_ITEM_NATIVE(client2Screen, ConvertPoint<&ZQXUIItem::Client2Screen>, false)
-ZQX_ITEM_NATIVE(screen2Client, ConvertPoint<&ZQXUIItem::Screen2Client>, false)
-ZQX_ITEM_NATIVE(local2Screen, ConvertPoint<&ZQXUIItem::Local2Screen>, false)
-ZQX_ITEM_NATIVE(screen2Local, ConvertPoint<&ZQXUIItem::Screen2Local>, false)
-ZQX_ITEM_NATIVE(getHCellAlign, GetHCellAlign, false)
-ZQX_ITEM_NATIVE(setHCellAlign, SetHCellAlign, false)
-ZQX_ITEM_NATIVE(getVCellAlign, GetVCellAlign, false)
-ZQX_ITEM_NATIVE(setVCellAlign, SetVCellAlign, false)
-ZQX_ITEM_NATIVE(getYSort, GetYSort, false)
-ZQX_ITEM_NATIVE(setYSort, SetYSort, false)
-ZQX_ITEM_NATIVE(applyCSS, ApplyCSS, false)
+const JSFunctionSpec kPlaceFS[] = {
+    JS_FN("layout", layout, 0, 0),
+    JS_FN("getPage", getPage, 0, 0),
+    JS_FN("genPageURL", genPageURL, 0, 0),
+    JS_FN("genAppURL", genAppURL, 0, 0),
+    JS_FN("client2Screen", ConvertPoint<&Item::Client2Screen>, 0, 0),
+    JS_FN("screen2Client", ConvertPoint<&Item::Screen2Client>, 0, 0),
+    JS_FN("local2Screen", ConvertPoint<&Item::Local2Screen>, 0, 0),
+    JS_FN("screen2Local", ConvertPoint<&Item::Screen2Local>, 0, 0),
+    JS_FN("getHCellAlign", getHCellAlign, 0, 0),
+    JS_FN("setHCellAlign", setHCellAlign, 0, 0),
+    JS_FN("getVCellAlign", getVCellAlign, 0, 0),
+    JS_FN("setVCellAlign", setVCellAlign, 0, 0),
+    JS_FN("getYSort", getYSort, 0, 0),
+    JS_FN("setYSort", setYSort, 0, 0),
+    JS_FN("applyCSS", applyCSS, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace zqxjsitem

@@ -1,20 +1,23 @@
-#include <cmath>
-
 #include <js/Conversions.h>
 
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSFail.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUIPage.h"
-#include "ZQXUIValue.h"
 
 // Geometry: each getter reads one point of the item and answers one
 // coordinate; each setter reads the point, replaces that coordinate and
-// writes it back. Nothing is laid out again ("layout" does that).
+// writes it back. Nothing is laid out again ("layout" does that). On a
+// freed item the sizes, places and automatic sizes raise an error; rotation
+// and opacity go on.
 
 namespace {
 
+typedef ZQXUIItem Item;
+
 enum Point { kSize, kPos, kMin, kMax, kClient };
 
-void Read(int which, ZQXUIItem* item, ZQXPoint& p) {
+void Read(Point which, Item* item, ZQXPoint& p) {
     switch (which) {
     case kSize:
         item->GetSize(p);
@@ -34,7 +37,7 @@ void Read(int which, ZQXUIItem* item, ZQXPoint& p) {
     }
 }
 
-void Write(int which, ZQXUIItem* item, const ZQXPoint& p) {
+void Write(Point which, Item* item, const ZQXPoint& p) {
     switch (which) {
     case kSize:
         item->SetSize(p);
@@ -54,123 +57,107 @@ void Write(int which, ZQXUIItem* item, const ZQXPoint& p) {
     }
 }
 
-template <int which, int y> bool GetBody(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    ZQXPoint p;
-    Read(which, item, p);
-    args.rval().setInt32(y ? p.y : p.x);
-    return true;
+// The getter and setter of coordinate y (0: x) of point which.
+template <Point which, int y> bool GetCoord(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item>(cx, argc, vp, [](JSContext*, const JS::CallArgs& args, Item* item) {
+        ZQXPoint p;
+        Read(which, item, p);
+        args.rval().setInt32(y ? p.y : p.x);
+    });
 }
 
-template <int which, int y> bool SetBody(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    int v = 0;
-    if (!zqxUIInt(cx, args.get(0), v)) return true;
-    ZQXPoint p;
-    Read(which, item, p);
-    (y ? p.y : p.x) = v;
-    Write(which, item, p);
-    // A page scrolls to a new y.
-    if (which == kPos && y && item->IsPage()) static_cast<ZQXUIPage*>(item)->SetTgtPos(p);
-    return true;
+template <Point which, int y> bool SetCoord(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
+        int v = 0;
+        if (!zqxJSArgIntIf(cx, args, 0, v)) return;
+        ZQXPoint p;
+        Read(which, item, p);
+        (y ? p.y : p.x) = v;
+        Write(which, item, p);
+        // A page scrolls to a new y.
+        if (which == kPos && y && item->IsPage()) static_cast<ZQXUIPage*>(item)->SetTgtPos(p);
+    });
 }
 
-bool GetAutoW(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setInt32(item->GetAutoW());
-    return true;
+ZQXJS_METHOD(Item, getAutoW) {
+    args.rval().setInt32(self->GetAutoW());
 }
 
-bool SetAutoW(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() < 1) return zqxJSFail(cx, "setAutoW", "wants a value (true, false or \"fill\")");
-    item->DesetFlag(ZQXUILayoutable::FLAG_FILL_W);
-    if (args[0].isString() && zqxUIText(cx, args[0]) == ZQXString("fill")) {
-        item->SetAutoW(1);
-        item->SetFlag(ZQXUILayoutable::FLAG_FILL_W);
-    } else {
-        item->SetAutoW(JS::ToBoolean(args[0]) ? 1 : 0);
-    }
-    return true;
+// Without an argument the call fails.
+bool setAutoW(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
+        if (args.length() < 1) return zqxJSFail(cx, "setAutoW", "wants a value (true, false or \"fill\")");
+        item->DesetFlag(ZQXUILayoutable::FLAG_FILL_W);
+        if (args[0].isString() && zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+            item->SetAutoW(1);
+            item->SetFlag(ZQXUILayoutable::FLAG_FILL_W);
+        } else {
+            item->SetAutoW(JS::ToBoolean(args[0]) ? 1 : 0);
+        }
+        return true;
+    });
 }
 
-bool GetAutoH(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setInt32(item->GetAutoH());
-    return true;
+ZQXJS_METHOD(Item, getAutoH) {
+    args.rval().setInt32(self->GetAutoH());
 }
 
-bool SetAutoH(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    item->DesetFlag(ZQXUILayoutable::FLAG_FILL_H);
+ZQXJS_METHOD(Item, setAutoH) {
+    self->DesetFlag(ZQXUILayoutable::FLAG_FILL_H);
     JS::HandleValue v = args.get(0);
     if (v.isString()) {
-        if (zqxUIText(cx, v) == ZQXString("fill")) {
-            item->SetAutoH(1);
-            item->SetFlag(ZQXUILayoutable::FLAG_FILL_H);
+        if (zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+            self->SetAutoH(1);
+            self->SetFlag(ZQXUILayoutable::FLAG_FILL_H);
         }
     } else {
-        item->SetAutoH(JS::ToBoolean(v) ? 1 : 0);
+        self->SetAutoH(JS::ToBoolean(v) ? 1 : 0);
     }
-    return true;
 }
 
-bool GetRotate(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setNumber(double(item->GetRotate() / 65536));
-    return true;
+ZQXJS_METHOD_FREED(Item, getRotate, ZQXJSFreed::kNothing) {
+    args.rval().setNumber(double(self->GetRotate() / 65536));
 }
 
-bool SetRotate(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() < 1) return true;
+ZQXJS_METHOD_FREED(Item, setRotate, ZQXJSFreed::kNothing) {
+    // 16.16 in double precision; a conversion that throws changes nothing.
     double d = 0;
-    if (!JS::ToNumber(cx, args[0], &d)) {
-        zqxJSReportPending(cx);
-        return true;
-    }
-    d = std::trunc(d * 65536.0);
-    if (std::isnan(d)) d = 0;
-    if (d > 2147483647.0) d = 2147483647.0;
-    if (d < -2147483648.0) d = -2147483648.0;
-    item->SetRotate(int(d));
-    return true;
+    if (args.length() >= 1 && zqxJSToNumber(cx, args[0], d) == 0) self->SetRotate(zqxJSTruncInt32(d * 65536.0));
 }
 
-bool GetOpacity(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setInt32(item->GetOpacity());
-    return true;
+ZQXJS_METHOD_FREED(Item, getOpacity, ZQXJSFreed::kNothing) {
+    args.rval().setInt32(self->GetOpacity());
 }
 
-bool SetOpacity(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
+ZQXJS_METHOD_FREED(Item, setOpacity, ZQXJSFreed::kNothing) {
     int v = 0;
-    if (args.length() > 0 && zqxUIInt(cx, args[0], v)) item->SetOpacity(v);
-    return true;
+    if (args.length() > 0 && zqxJSArgIntIf(cx, args, 0, v)) self->SetOpacity(v);
 }
 
 } // namespace
 
 namespace zqxjsitem {
 
-ZQX_ITEM_NATIVE(getW, (GetBody<kSize, 0>), true)
-ZQX_ITEM_NATIVE(setW, (SetBody<kSize, 0>), true)
-ZQX_ITEM_NATIVE(getH, (GetBody<kSize, 1>), true)
-ZQX_ITEM_NATIVE(setH, (SetBody<kSize, 1>), true)
-ZQX_ITEM_NATIVE(getAutoW, GetAutoW, true)
-ZQX_ITEM_NATIVE(setAutoW, SetAutoW, true)
-ZQX_ITEM_NATIVE(getAutoH, GetAutoH, true)
-ZQX_ITEM_NATIVE(setAutoH, SetAutoH, true)
-ZQX_ITEM_NATIVE(getMaxW, (GetBody<kMax, 0>), true)
-ZQX_ITEM_NATIVE(setMaxW, (SetBody<kMax, 0>), true)
-ZQX_ITEM_NATIVE(getMinW, (GetBody<kMin, 0>), true)
-ZQX_ITEM_NATIVE(setMinW, (SetBody<kMin, 0>), true)
-ZQX_ITEM_NATIVE(getMaxH, (GetBody<kMax, 1>), true)
-ZQX_ITEM_NATIVE(setMaxH, (SetBody<kMax, 1>), true)
-ZQX_ITEM_NATIVE(getMinH, (GetBody<kMin, 1>), true)
-ZQX_ITEM_NATIVE(setMinH, (SetBody<kMin, 1>), true)
-ZQX_ITEM_NATIVE(getX, (GetBody<kPos, 0>), true)
-ZQX_ITEM_NATIVE(setX, (SetBody<kPos, 0>), true)
-ZQX_ITEM_NATIVE(getY, (GetBody<kPos, 1>), true)
-ZQX_ITEM_NATIVE(setY, (SetBody<kPos, 1>), true)
-ZQX_ITEM_NATIVE(getClientW, (GetBody<kClient, 0>), true)
-ZQX_ITEM_NATIVE(setClientW, (SetBody<kClient, 0>), true)
-ZQX_ITEM_NATIVE(getClientH, (GetBody<kClient, 1>), true)
-ZQX_ITEM_NATIVE(setClientH, (SetBody<kClient, 1>), true)
-ZQX_ITEM_NATIVE(getRotate, GetRotate, false)
-ZQX_ITEM_NATIVE(setRotate, SetRotate, false)
-ZQX_ITEM_NATIVE(getOpacity, GetOpacity, false)
-ZQX_ITEM_NATIVE(setOpacity, SetOpacity, false)
+const JSFunctionSpec kSizeFS[] = {
+    JS_FN("getW", (GetCoord<kSize, 0>), 0, 0),    JS_FN("setW", (SetCoord<kSize, 0>), 0, 0),
+    JS_FN("getH", (GetCoord<kSize, 1>), 0, 0),    JS_FN("setH", (SetCoord<kSize, 1>), 0, 0),
+    JS_FN("getAutoW", getAutoW, 0, 0),            JS_FN("setAutoW", setAutoW, 0, 0),
+    JS_FN("getAutoH", getAutoH, 0, 0),            JS_FN("setAutoH", setAutoH, 0, 0),
+    JS_FN("getMaxW", (GetCoord<kMax, 0>), 0, 0),  JS_FN("setMaxW", (SetCoord<kMax, 0>), 0, 0),
+    JS_FN("getMinW", (GetCoord<kMin, 0>), 0, 0),  JS_FN("setMinW", (SetCoord<kMin, 0>), 0, 0),
+    JS_FN("getMaxH", (GetCoord<kMax, 1>), 0, 0),  JS_FN("setMaxH", (SetCoord<kMax, 1>), 0, 0),
+    JS_FN("getMinH", (GetCoord<kMin, 1>), 0, 0),  JS_FN("setMinH", (SetCoord<kMin, 1>), 0, 0),
+    JS_FN("getX", (GetCoord<kPos, 0>), 0, 0),     JS_FN("setX", (SetCoord<kPos, 0>), 0, 0),
+    JS_FN("getY", (GetCoord<kPos, 1>), 0, 0),     JS_FN("setY", (SetCoord<kPos, 1>), 0, 0),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kClientFS[] = {
+    JS_FN("getClientW", (GetCoord<kClient, 0>), 0, 0), JS_FN("setClientW", (SetCoord<kClient, 0>), 0, 0),
+    JS_FN("getClientH", (GetCoord<kClient, 1>), 0, 0), JS_FN("setClientH", (SetCoord<kClient, 1>), 0, 0),
+    JS_FN("getRotate", getRotate, 0, 0),               JS_FN("setRotate", setRotate, 0, 0),
+    JS_FN("getOpacity", getOpacity, 0, 0),             JS_FN("setOpacity", setOpacity, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace zqxjsitem

@@ -1,175 +1,174 @@
 #include <js/Conversions.h>
 
-#include "ZQXJSUIItemNative.h"
-#include "ZQXUIValue.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSFail.h"
+#include "ZQXJSUIItem.h"
 
 // Identity, display, selection, focus, tree navigation and editing, spaces
-// and the click handler.
+// and the click handler. On a freed item all but "setOnClick" raise an
+// error.
 
 namespace {
 
-bool GetId(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    return zqxSetTextResult(cx, args, item->GetId());
+typedef ZQXUIItem Item;
+
+ZQXJS_METHOD(Item, getId) {
+    zqxJSPutText(cx, args, self->GetId());
 }
 
-bool SetId(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() > 0) item->SetId(zqxUIText(cx, args[0]));
-    return true;
+ZQXJS_METHOD(Item, setId) {
+    if (args.length() > 0) self->SetId(zqxJSArgText(cx, args, 0));
 }
 
-bool GetName(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    return zqxSetTextResult(cx, args, item->GetName());
+ZQXJS_METHOD(Item, getName) {
+    zqxJSPutText(cx, args, self->GetName());
 }
 
-bool SetName(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() > 0) item->SetName(zqxUIText(cx, args[0]));
-    return true;
+ZQXJS_METHOD(Item, setName) {
+    if (args.length() > 0) self->SetName(zqxJSArgText(cx, args, 0));
 }
 
-bool GetDisplay(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    return zqxSetTextResult(cx, args, item->GetDisplayStr());
+ZQXJS_METHOD(Item, getDisplay) {
+    zqxJSPutText(cx, args, self->GetDisplayStr());
 }
 
-bool SetDisplay(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    JS::HandleValue v = args.get(0);
+ZQXJS_METHOD(Item, setDisplay) {
     int n = 0;
-    if (v.isString())
-        item->SetDisplay(zqxUIText(cx, v));
-    else if (zqxUIInt(cx, v, n))
-        item->SetDisplay(n);
-    return true;
+    if (args.get(0).isString())
+        self->SetDisplay(zqxJSArgText(cx, args, 0));
+    else if (zqxJSArgIntIf(cx, args, 0, n))
+        self->SetDisplay(n);
 }
 
-bool GetSelectable(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setInt32(item->IsCanSelect());
-    return true;
+ZQXJS_METHOD(Item, getSelectable) {
+    args.rval().setInt32(self->IsCanSelect());
 }
 
-bool SetSelectable(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    item->SetCanSelect(JS::ToBoolean(args.get(0)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(Item, setSelectable) {
+    self->SetCanSelect(JS::ToBoolean(args.get(0)) ? 1 : 0);
 }
 
-bool GetFocused(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    args.rval().setInt32(item->GetFocused());
-    return true;
+ZQXJS_METHOD(Item, getFocused) {
+    args.rval().setInt32(self->GetFocused());
 }
 
-bool SetFocused(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    item->SetFocused(JS::ToBoolean(args.get(0)) ? 1 : 0);
-    return true;
+ZQXJS_METHOD(Item, setFocused) {
+    self->SetFocused(JS::ToBoolean(args.get(0)) ? 1 : 0);
 }
 
 // An argument that is not a UI item object is ignored.
-bool AppendChild(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    if (ZQXUIItem* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(item->AppendChild(child));
-    return true;
+ZQXJS_METHOD(Item, appendChild) {
+    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(self->AppendChild(child));
 }
 
-bool RemoveChild(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    if (ZQXUIItem* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(item->RemoveChild(child));
-    return true;
+ZQXJS_METHOD(Item, removeChild) {
+    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(self->RemoveChild(child));
 }
 
-bool InsertBefore(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    if (ZQXUIItem* child = ZQXJSUIItem::ItemOf(args.get(0)))
-        args.rval().setInt32(item->InsertBefore(child, ZQXJSUIItem::ItemOf(args.get(1))));
-    return true;
+ZQXJS_METHOD(Item, insertBefore) {
+    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0)))
+        args.rval().setInt32(self->InsertBefore(child, ZQXJSUIItem::ItemOf(args.get(1))));
 }
 
-bool GetFather(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    zqxSetItemResult(args, item->GetFather());
-    return true;
+ZQXJS_METHOD(Item, getFather) {
+    ZQXJSUIItem::PutItem(args, self->GetFather());
 }
 
-bool GetFirstChild(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    zqxSetItemResult(args, item->FirstChild());
-    return true;
+ZQXJS_METHOD(Item, getFirstChild) {
+    ZQXJSUIItem::PutItem(args, self->FirstChild());
 }
 
-bool GetPre(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    zqxSetItemResult(args, item->GetPreItem());
-    return true;
+ZQXJS_METHOD(Item, getPre) {
+    ZQXJSUIItem::PutItem(args, self->GetPreItem());
 }
 
-bool GetNext(JSContext*, JS::CallArgs& args, ZQXUIItem* item) {
-    zqxSetItemResult(args, item->GetNextItem());
-    return true;
+ZQXJS_METHOD(Item, getNext) {
+    ZQXJSUIItem::PutItem(args, self->GetNextItem());
 }
 
-bool GetSpaces(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
+ZQXJS_METHOD(Item, getSpaces) {
     ZQXRect r;
-    item->GetSpaces(r);
-    return zqxSetRectResult(cx, args, r);
+    self->GetSpaces(r);
+    ZQXJSUIItem::PutRect(cx, args, r);
 }
 
-bool SetSpaces(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
+ZQXJS_METHOD(Item, getOutter) {
     ZQXRect r;
-    if (!zqxReadFourInts(cx, args.get(0), r))
-        return zqxJSFail(cx, "setSpaces", "wants an array of four integers");
-    item->SetSpaces(r);
+    self->GetOutter(r);
+    ZQXJSUIItem::PutRect(cx, args, r);
+}
+
+// The setters of the four-sided boxes fail on anything but an array of four
+// integers.
+bool SetBox(JSContext* cx, const JS::CallArgs& args, Item* item, bool outter) {
+    ZQXRect r;
+    if (!ZQXJSUIItem::ArgRect(cx, args, 0, r))
+        return zqxJSFail(cx, outter ? "setOutter" : "setSpaces", "wants an array of four integers");
+    if (outter)
+        item->SetOutter(r);
+    else
+        item->SetSpaces(r);
     return true;
 }
 
-bool GetOutter(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    ZQXRect r;
-    item->GetOutter(r);
-    return zqxSetRectResult(cx, args, r);
+bool setSpaces(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
+        return SetBox(cx, args, item, false);
+    });
 }
 
-bool SetOutter(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    ZQXRect r;
-    if (!zqxReadFourInts(cx, args.get(0), r))
-        return zqxJSFail(cx, "setOutter", "wants an array of four integers");
-    item->SetOutter(r);
-    return true;
+bool setOutter(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
+        return SetBox(cx, args, item, true);
+    });
 }
 
-bool GetOnClick(JSContext* cx, JS::CallArgs& args, ZQXUIItem*) {
-    JS::RootedObject self(cx, &args.thisv().toObject());
-    if (!JS_GetProperty(cx, self, "onClick", args.rval())) {
+ZQXJS_METHOD(Item, getOnClick) {
+    JS::RootedObject obj(cx, &args.thisv().toObject());
+    if (!JS_GetProperty(cx, obj, "onClick", args.rval())) {
         zqxJSReportPending(cx);
         args.rval().setUndefined();
     }
-    return true;
 }
 
-bool SetOnClick(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if (args.length() < 1) return true;
-    JS::RootedObject self(cx, &args.thisv().toObject());
-    if (!JS_DefineProperty(cx, self, "onClick", args[0], JSPROP_ENUMERATE | JSPROP_PERMANENT))
+ZQXJS_METHOD_FREED(Item, setOnClick, ZQXJSFreed::kNothing) {
+    if (args.length() < 1) return;
+    JS::RootedObject obj(cx, &args.thisv().toObject());
+    if (!JS_DefineProperty(cx, obj, "onClick", args[0], JSPROP_ENUMERATE | JSPROP_PERMANENT))
         zqxJSReportPending(cx);
     const bool isFunction = args[0].isObject() && JS::IsCallable(&args[0].toObject());
-    item->SetHasOnClick(isFunction ? 1 : 0);
-    return true;
+    self->SetHasOnClick(isFunction ? 1 : 0);
 }
 
 } // namespace
 
 namespace zqxjsitem {
 
-ZQX_ITEM_NATIVE(getId, GetId, true)
-ZQX_ITEM_NATIVE(setId, SetId, true)
-ZQX_ITEM_NATIVE(getName, GetName, true)
-ZQX_ITEM_NATIVE(setName, SetName, true)
-ZQX_ITEM_NATIVE(getDisplay, GetDisplay, true)
-ZQX_ITEM_NATIVE(setDisplay, SetDisplay, true)
-ZQX_ITEM_NATIVE(getSelectable, GetSelectable, true)
-ZQX_ITEM_NATIVE(setSelectable, SetSelectable, true)
-ZQX_ITEM_NATIVE(getFocused, GetFocused, true)
-ZQX_ITEM_NATIVE(setFocused, SetFocused, true)
-ZQX_ITEM_NATIVE(appendChild, AppendChild, true)
-ZQX_ITEM_NATIVE(removeChild, RemoveChild, true)
-ZQX_ITEM_NATIVE(getFather, GetFather, true)
-ZQX_ITEM_NATIVE(getFirstChild, GetFirstChild, true)
-ZQX_ITEM_NATIVE(insertBefore, InsertBefore, true)
-ZQX_ITEM_NATIVE(getPre, GetPre, true)
-ZQX_ITEM_NATIVE(getNext, GetNext, true)
-ZQX_ITEM_NATIVE(getSpaces, GetSpaces, true)
-ZQX_ITEM_NATIVE(setSpaces, SetSpaces, true)
-ZQX_ITEM_NATIVE(getOutter, GetOutter, true)
-ZQX_ITEM_NATIVE(setOutter, SetOutter, true)
-ZQX_ITEM_NATIVE(getOnClick, GetOnClick, true)
-ZQX_ITEM_NATIVE(setOnClick, SetOnClick, false)
+const JSFunctionSpec kTreeFS[] = {
+    JS_FN("getId", getId, 0, 0),
+    JS_FN("setId", setId, 0, 0),
+    JS_FN("getName", getName, 0, 0),
+    JS_FN("setName", setName, 0, 0),
+    JS_FN("getDisplay", getDisplay, 0, 0),
+    JS_FN("setDisplay", setDisplay, 0, 0),
+    JS_FN("getSelectable", getSelectable, 0, 0),
+    JS_FN("setSelectable", setSelectable, 0, 0),
+    JS_FN("getFocused", getFocused, 0, 0),
+    JS_FN("setFocused", setFocused, 0, 0),
+    JS_FN("appendChild", appendChild, 0, 0),
+    JS_FN("removeChild", removeChild, 0, 0),
+    JS_FN("getFather", getFather, 0, 0),
+    JS_FN("getFirstChild", getFirstChild, 0, 0),
+    JS_FN("insertBefore", insertBefore, 0, 0),
+    JS_FN("getPre", getPre, 0, 0),
+    JS_FN("getNext", getNext, 0, 0),
+    JS_FN("getSpaces", getSpaces, 0, 0),
+    JS_FN("setSpaces", setSpaces, 0, 0),
+    JS_FN("getOutter", getOutter, 0, 0),
+    JS_FN("setOutter", setOutter, 0, 0),
+    JS_FN("getOnClick", getOnClick, 0, 0),
+    JS_FN("setOnClick", setOnClick, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace zqxjsitem

@@ -104,5 +104,4 @@ JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject descrip
     return IsSprite(cx, made) ? made.get() : nullptr;
 }
 
-[[maybe_unused]] static const int kSpriteBound =
-    zqxJSAddBoundClass(&ZQXJSUISprite::kClass, &ZQXJSUISprite::InitClass, ZQXJSTraits<ZQXUISprite>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSUISprite, ZQXUISprite, ZQXJSUISprite::kClass);

@@ -1,112 +1,93 @@
 #include "ZQXJSUISpriteDIV.h"
 
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
-#include "ZQXUIValue.h"
 
 const JSClass ZQXJSUISpriteDIV::kClass = ZQXJS_CLASS("ZQXJSUISpriteDiv");
 
 // Sprite-item methods never end the script: on a freed item or a foreign
 // `this` they do nothing.
+ZQXJS_TRAITS(ZQXUISpriteDIV, ZQXJSDerivedTraits<ZQXUISpriteDIV, ZQXUIItem, ZQXJSFreed::kNothing>);
 
 namespace {
 
-typedef bool (*SpriteBody)(JSContext* cx, JS::CallArgs& args, ZQXUISpriteDIV* item);
+typedef ZQXUISpriteDIV SpriteItem;
 
-template <SpriteBody body> bool SpriteItemBody(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    if ((item->iClassID.dwLow & 0xFFFF) != 3) return true;
-    return body(cx, args, static_cast<ZQXUISpriteDIV*>(item));
-}
-
-// Integers that scripts pass as integer values; other values are converted.
-bool ScriptInt(JSContext* cx, JS::HandleValue v, int& out) {
-    return zqxJSIsScriptInt(v, out) || zqxUIInt(cx, v, out);
-}
-
-bool GetSprite(JSContext*, JS::CallArgs& args, ZQXUISpriteDIV* item) {
-    JSObject* obj = item->lpSprite ? item->lpSprite->GetJSObject(0) : nullptr;
+ZQXJS_METHOD(SpriteItem, getSprite) {
+    JSObject* obj = self->lpSprite ? self->lpSprite->GetJSObject(0) : nullptr;
     if (obj)
         args.rval().setObject(*obj);
     else
         args.rval().setNull();
-    return true;
 }
 
-bool SetSprite(JSContext* cx, JS::CallArgs& args, ZQXUISpriteDIV* item) {
-    if (!args.get(0).isObject()) return true;
+ZQXJS_METHOD(SpriteItem, setSprite) {
+    if (!args.get(0).isObject()) return;
     JS::RootedObject obj(cx, &args[0].toObject());
-    if (!ZQXJSUISprite::IsSprite(cx, obj)) return true;
-    item->SetSprite(ZQXJSUISprite::SpriteOf(obj));
+    if (!ZQXJSUISprite::IsSprite(cx, obj)) return;
+    self->SetSprite(ZQXJSUISprite::SpriteOf(obj));
     int n = 0;
-    if (args.length() > 1 && zqxUIInt(cx, args[1], n)) item->iIndex = n;
-    return true;
+    if (args.length() > 1 && zqxJSArgIntIf(cx, args, 1, n)) self->iIndex = n;
 }
 
-bool GetState(JSContext*, JS::CallArgs& args, ZQXUISpriteDIV* item) {
-    if (item->lpSprite)
-        args.rval().setInt32(item->iState);
+// State and index read null without a sprite.
+ZQXJS_METHOD(SpriteItem, getState) {
+    if (self->lpSprite)
+        args.rval().setInt32(self->iState);
     else
         args.rval().setNull();
-    return true;
 }
 
-bool SetState(JSContext* cx, JS::CallArgs& args, ZQXUISpriteDIV* item) {
+ZQXJS_METHOD(SpriteItem, setState) {
     int n = 0;
-    if (ScriptInt(cx, args.get(0), n)) item->iState = n;
-    return true;
+    if (zqxJSArgIntIf(cx, args, 0, n)) self->iState = n;
 }
 
-bool GetIndex(JSContext*, JS::CallArgs& args, ZQXUISpriteDIV* item) {
-    if (item->lpSprite)
-        args.rval().setInt32(item->iIndex);
+ZQXJS_METHOD(SpriteItem, getIndex) {
+    if (self->lpSprite)
+        args.rval().setInt32(self->iIndex);
     else
         args.rval().setNull();
-    return true;
 }
 
-bool SetIndex(JSContext* cx, JS::CallArgs& args, ZQXUISpriteDIV* item) {
+ZQXJS_METHOD(SpriteItem, setIndex) {
     int n = 0;
-    if (ScriptInt(cx, args.get(0), n)) {
-        item->iIndex = n;
-        item->iStayCount = 0;
+    if (zqxJSArgIntIf(cx, args, 0, n)) {
+        self->iIndex = n;
+        self->iStayCount = 0;
     }
-    return true;
 }
 
-bool SetCallback(JSContext* cx, JS::CallArgs& args, ZQXUISpriteDIV* item) {
-    JS::RootedObject self(cx, args.get(1).isObject() ? &args[1].toObject() : nullptr);
-    item->SetCallback(args.get(0), self);
-    return true;
+ZQXJS_METHOD(SpriteItem, setCallback) {
+    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 1));
+    self->SetCallback(args.get(0), thisObj);
 }
 
-#define ZQX_SPRITE_METHODS(X)                                                                                \
-    X(getSprite, GetSprite) X(setSprite, SetSprite) X(getState, GetState) X(setState, SetState)              \
-    X(getIndex, GetIndex) X(setIndex, SetIndex) X(setCallback, SetCallback)
-
-#define ZQX_SPRITE_NATIVE(name, body) ZQX_ITEM_NATIVE(name, SpriteItemBody<body>, false)
-ZQX_SPRITE_METHODS(ZQX_SPRITE_NATIVE)
-#undef ZQX_SPRITE_NATIVE
+const JSFunctionSpec kSpriteItemFS[] = {
+    JS_FN("getSprite", getSprite, 0, 0),
+    JS_FN("setSprite", setSprite, 0, 0),
+    JS_FN("getState", getState, 0, 0),
+    JS_FN("setState", setState, 0, 0),
+    JS_FN("getIndex", getIndex, 0, 0),
+    JS_FN("setIndex", setIndex, 0, 0),
+    JS_FN("setCallback", setCallback, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace
 
 int ZQXJSUISpriteDIV::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQXJSUIItem::SetupDynaPSandFS(instance, statics);
-    static const JSFunctionSpec kFS[] = {
-#define ZQX_SPRITE_FS(name, body) JS_FN(#name, name, 0, 0),
-        ZQX_SPRITE_METHODS(ZQX_SPRITE_FS)
-#undef ZQX_SPRITE_FS
-            JS_FS_END,
-    };
-    return instance.AddFS(kFS);
+    return instance.AddFS(kSpriteItemFS);
 }
 
-JSObject* ZQXJSUISpriteDIV::InitClass(JSContext* cx, JS::HandleObject global) {
-    ZQXJSUIItem::RegisterClass(&kClass);
-    return zqxJSInitDynaClass<ZQXJSUISpriteDIV>(cx, global, kClass);
-}
+ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXJSUISpriteDIV, kClass, ZQXJSUIItem::RegisterClass(&kClass))
 
 JSObject* ZQXJSUISpriteDIV::Create(JSContext* cx, ZQXUISpriteDIV* item) {
     return ZQXJSUIItem::NewItemObject(cx, kClass, item);
 }
+
+ZQXJS_BOUND_CLASS_OF(ZQXJSUISpriteDIV, ZQXUISpriteDIV, ZQXJSUISpriteDIV::kClass);

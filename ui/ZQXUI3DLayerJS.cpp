@@ -4,305 +4,226 @@
 #include "ZQX3DHudItem.h"
 #include "ZQX3DNode.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUI3DLayer.h"
-#include "ZQXUIValue.h"
+
+// Layer methods never end the script: on anything but a live layer they do
+// nothing.
+ZQXJS_TRAITS(ZQXUI3DLayer, ZQXJSDerivedTraits<ZQXUI3DLayer, ZQXUIItem, ZQXJSFreed::kNothing>);
 
 namespace {
 
+typedef ZQXUI3DLayer Layer;
+
 const JSClass kLayerClass = ZQXJS_CLASS("ZQX3DLayer");
-const int kOne = ZQXUI3DLayer::kFixedOne;
 
-typedef bool (*LayerBody)(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer);
-
-template <LayerBody body> bool LayerItemBody(JSContext* cx, JS::CallArgs& args, ZQXUIItem* item) {
-    auto* layer = dynamic_cast<ZQXUI3DLayer*>(item);
-    return layer ? body(cx, args, layer) : true;
-}
-
-int IntArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    return zqxArgInt(cx, args, i, 0);
-}
-
-// A number argument as 16.16 (0 when absent or not convertible).
-int FixedArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int n = 0;
-    if (args.length() > i && zqxJSToFixed(cx, args[i], n) != 0) n = 0;
-    return n;
-}
-
-void SetObjectResult(JS::CallArgs& args, JSObject* obj) {
+void PutObject(const JS::CallArgs& args, JSObject* obj) {
     if (obj)
         args.rval().setObject(*obj);
     else
         args.rval().setNull();
 }
 
-void SetFixedResult(JS::CallArgs& args, int v) {
-    args.rval().setNumber(double(v) / kOne);
+void PutFixed(const JS::CallArgs& args, int v) {
+    args.rval().setNumber(zqxJSFixedNumber(v));
 }
 
-// A point array argument: items 0 to 2 as 16.16; false when it is no array.
-bool ReadPoint(JSContext* cx, const JS::CallArgs& args, unsigned i, JS::MutableHandleObject arr, ZQXFXVECTOR& p) {
-    if (args.length() <= i || !zqxIsArray(cx, args[i], arr)) return false;
+// A point array argument: items 0 to 2 as 16.16; null when it is no array.
+JSObject* ReadPoint(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& p) {
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
+    if (!arr) return nullptr;
     int v[3] = {0, 0, 0};
     zqxGetFixedArrayItems(cx, arr, 0, 3, v);
     p = {v[0], v[1], v[2]};
-    return true;
+    return arr;
 }
 
 void WritePoint(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& p) {
     const int v[3] = {p.x, p.y, p.z};
     for (uint32_t i = 0; i < 3; ++i) {
-        JS::RootedValue n(cx, JS::NumberValue(double(v[i]) / kOne));
+        JS::RootedValue n(cx, JS::NumberValue(zqxJSFixedNumber(v[i])));
         if (!JS_SetElement(cx, arr, i, n)) zqxJSReportPending(cx);
     }
 }
 
-JSObject* ObjectArg(const JS::CallArgs& args, unsigned i) {
-    return args.length() > i && args[i].isObject() ? &args[i].toObject() : nullptr;
+// Converts the point array of argument 0 in place with convert (which sets
+// the result when there is one); nothing without an array.
+template <class Convert> void ConvertPoint(JSContext* cx, const JS::CallArgs& args, Convert convert) {
+    ZQXFXVECTOR p;
+    JS::RootedObject arr(cx, ReadPoint(cx, args, 0, p));
+    if (!arr) return;
+    convert(p);
+    WritePoint(cx, arr, p);
 }
 
-bool getCameraBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetCamera_JS());
-    return true;
+ZQXJS_METHOD(Layer, getCamera) {
+    PutObject(args, self->GetCamera_JS());
 }
 
-bool getLightBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetLight_JS(IntArg(cx, args, 0)));
-    return true;
+ZQXJS_METHOD(Layer, getLight) {
+    PutObject(args, self->GetLight_JS(zqxJSArgInt(cx, args, 0)));
 }
 
-bool setEnvMapBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    layer->SetEnvMap_JS(zqxUIText(cx, args.get(0)), zqxUIText(cx, args.get(1)));
+ZQXJS_METHOD(Layer, setEnvMap) {
+    self->SetEnvMap_JS(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1));
     args.rval().setNull();
-    return true;
 }
 
-bool space2ScreenBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR p;
-    if (!ReadPoint(cx, args, 0, &arr, p)) return true;
-    const int depth = layer->Space2Screen(p);
-    WritePoint(cx, arr, p);
-    SetFixedResult(args, depth);
-    return true;
+ZQXJS_METHOD(Layer, space2Screen) {
+    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Screen(p)); });
 }
 
-bool space2ViewBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR p;
-    if (!ReadPoint(cx, args, 0, &arr, p)) return true;
-    layer->Space2View(p);
-    WritePoint(cx, arr, p);
-    return true;
+ZQXJS_METHOD(Layer, space2View) {
+    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { self->Space2View(p); });
 }
 
-bool setDefAmbientBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
+ZQXJS_METHOD(Layer, setDefAmbient) {
     for (unsigned i = 0; i < 3; ++i)
-        layer->iDefAmbient[i] = FixedArg(cx, args, i);
-    return true;
+        self->iDefAmbient[i] = zqxJSArgFixed(cx, args, i);
 }
 
-bool screen2HudBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR p;
-    if (!ReadPoint(cx, args, 0, &arr, p)) return true;
-    const int size = layer->Screen2Hud(p, FixedArg(cx, args, 1));
-    WritePoint(cx, arr, p);
-    SetFixedResult(args, size);
-    return true;
+ZQXJS_METHOD(Layer, screen2Hud) {
+    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Screen2Hud(p, zqxJSArgFixed(cx, args, 1))); });
 }
 
-bool space2HudBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR p;
-    if (!ReadPoint(cx, args, 0, &arr, p)) return true;
-    const int depth = layer->Space2Hud(p);
-    WritePoint(cx, arr, p);
-    SetFixedResult(args, depth);
-    return true;
+ZQXJS_METHOD(Layer, space2Hud) {
+    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Hud(p)); });
 }
 
-bool hud2SpaceBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR p;
-    if (!ReadPoint(cx, args, 0, &arr, p)) return true;
-    SetFixedResult(args, layer->Hud2Space(p));
-    WritePoint(cx, arr, p);
-    return true;
+ZQXJS_METHOD(Layer, hud2Space) {
+    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
 }
 
-bool getParticleSysBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetParticleSys_JS());
-    return true;
+ZQXJS_METHOD(Layer, getParticleSys) {
+    PutObject(args, self->GetParticleSys_JS());
 }
 
-bool getSparksBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetSparks_JS());
-    return true;
+ZQXJS_METHOD(Layer, getSparks) {
+    PutObject(args, self->GetSparks_JS());
 }
 
-bool getAniSpSysBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetAniSpSys_JS());
-    return true;
+ZQXJS_METHOD(Layer, getAniSpSys) {
+    PutObject(args, self->GetAniSpSys_JS());
 }
 
-bool initGameBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    SetObjectResult(args, desc ? layer->InitGame(desc) : nullptr);
-    return true;
+ZQXJS_METHOD(Layer, initGame) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    PutObject(args, desc ? self->InitGame(desc) : nullptr);
 }
 
-bool getGameBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    SetObjectResult(args, layer->GetGame_JS());
-    return true;
-}
-
-bool freeGameBody(JSContext*, JS::CallArgs&, ZQXUI3DLayer* layer) {
-    layer->FreeGame();
-    return true;
-}
-
-bool getTPFBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->GetTPF());
-    return true;
-}
-
-bool setTPFBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    layer->SetTPF(IntArg(cx, args, 0));
-    return true;
-}
-
-bool getUPFBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->GetUPF());
-    return true;
-}
-
-bool setUPFBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    layer->SetUPF(IntArg(cx, args, 0));
-    return true;
+ZQXJS_METHOD(Layer, getGame) {
+    PutObject(args, self->GetGame_JS());
 }
 
 // Only "ZQX3DNode" objects count; anything else is null (-1).
-bool addNodeBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->AddNode(ZQX3DNode::NodeOf(args.get(0))));
-    return true;
+ZQXJS_METHOD(Layer, addNode) {
+    args.rval().setInt32(self->AddNode(ZQX3DNode::NodeOf(args.get(0))));
 }
 
-bool removeNodeBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->RemoveNode(ZQX3DNode::NodeOf(args.get(0))));
-    return true;
+ZQXJS_METHOD(Layer, removeNode) {
+    args.rval().setInt32(self->RemoveNode(ZQX3DNode::NodeOf(args.get(0))));
 }
 
-bool addHudItemBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject desc(cx, ObjectArg(args, 0));
-    ZQX3DHudItem* item = layer->AddHudItem(desc);
-    SetObjectResult(args, item ? item->GetJSObject(1) : nullptr);
-    return true;
+void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
+    PutObject(args, item ? item->GetJSObject(1) : nullptr);
 }
 
-bool getHudItemBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    ZQX3DHudItem* item = layer->GetHudItem(zqxUIText(cx, args.get(0)));
-    SetObjectResult(args, item ? item->GetJSObject(1) : nullptr);
-    return true;
+ZQXJS_METHOD(Layer, addHudItem) {
+    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    PutHudItem(args, self->AddHudItem(desc));
+}
+
+ZQXJS_METHOD(Layer, getHudItem) {
+    PutHudItem(args, self->GetHudItem(zqxJSArgText(cx, args, 0)));
 }
 
 // Only objects of a HUD item class count; anything else is null (-1).
-bool removeHudItemBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->RemoveHudItem(ZQX3DHudItem::ItemOf(ObjectArg(args, 0))));
-    return true;
+ZQXJS_METHOD(Layer, removeHudItem) {
+    args.rval().setInt32(self->RemoveHudItem(ZQX3DHudItem::ItemOf(zqxJSArgObject(args, 0))));
 }
 
-bool initHudTMBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    layer->InitHudTM(FixedArg(cx, args, 0), FixedArg(cx, args, 1));
-    return true;
+ZQXJS_METHOD(Layer, initHudTM) {
+    self->InitHudTM(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 
-bool initHudCamBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    layer->InitHudCam(FixedArg(cx, args, 0), FixedArg(cx, args, 1));
-    return true;
+ZQXJS_METHOD(Layer, initHudCam) {
+    self->InitHudCam(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 
-bool makeTopBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->MakeTop());
-    return true;
+// Timers: (ms or frames, callback[, this]) answering the timer's id.
+template <int (Layer::*set)(int, JS::HandleValue, JS::HandleObject)>
+bool SetTimer(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Layer>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Layer* layer) {
+        JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
+        args.rval().setInt32((layer->*set)(zqxJSArgInt(cx, args, 0), args.get(1), thisObj));
+    });
 }
 
-template <int (ZQXUI3DLayer::*set)(int, JS::HandleValue, JS::HandleObject)>
-bool TimerBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    JS::RootedObject self(cx, ObjectArg(args, 2));
-    args.rval().setInt32((layer->*set)(IntArg(cx, args, 0), args.get(1), self));
-    return true;
+// The plane array (argument i) read as 16.16, all 0 without one.
+void ReadPlane(JSContext* cx, const JS::CallArgs& args, unsigned i, int (&plane)[4]) {
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
+    if (arr) zqxGetFixedArrayItems(cx, arr, 0, 4, plane);
 }
 
-bool clearTimeoutBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->ClearTimeout(IntArg(cx, args, 0)));
-    return true;
-}
-
-bool isPausedBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->IsPaused());
-    return true;
-}
-
-bool pauseBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->Pause());
-    return true;
-}
-
-bool resumeBody(JSContext*, JS::CallArgs& args, ZQXUI3DLayer* layer) {
-    args.rval().setInt32(layer->Resume());
-    return true;
-}
-
-bool setClipPlaneBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
+ZQXJS_METHOD(Layer, setClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    JS::RootedObject arr(cx);
-    if (args.length() > 2 && zqxIsArray(cx, args[2], &arr)) zqxGetFixedArrayItems(cx, arr, 0, 4, plane);
-    args.rval().setInt32(layer->SetClipPlane(IntArg(cx, args, 0), IntArg(cx, args, 1), plane));
-    return true;
+    ReadPlane(cx, args, 2, plane);
+    args.rval().setInt32(self->SetClipPlane(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1), plane));
 }
 
 // The array is read, never written: scripts get only the enable flag.
-bool getClipPlaneBody(JSContext* cx, JS::CallArgs& args, ZQXUI3DLayer* layer) {
+ZQXJS_METHOD(Layer, getClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    JS::RootedObject arr(cx);
-    if (args.length() > 1 && zqxIsArray(cx, args[1], &arr)) zqxGetFixedArrayItems(cx, arr, 0, 4, plane);
-    args.rval().setInt32(layer->GetClipPlane(IntArg(cx, args, 0), plane));
-    return true;
+    ReadPlane(cx, args, 1, plane);
+    args.rval().setInt32(self->GetClipPlane(zqxJSArgInt(cx, args, 0), plane));
 }
 
-#define ZQX_LAYER_METHODS(X)                                                                                 \
-    X(getCamera, getCameraBody) X(getLight, getLightBody) X(setEnvMap, setEnvMapBody)                        \
-    X(space2Screen, space2ScreenBody) X(space2View, space2ViewBody) X(setDefAmbient, setDefAmbientBody)      \
-    X(screen2Hud, screen2HudBody) X(space2Hud, space2HudBody) X(hud2Space, hud2SpaceBody)                    \
-    X(getParticleSys, getParticleSysBody) X(getSparks, getSparksBody) X(getAniSpSys, getAniSpSysBody)        \
-    X(initGame, initGameBody) X(getGame, getGameBody) X(freeGame, freeGameBody) X(getTPF, getTPFBody)        \
-    X(setTPF, setTPFBody) X(getUPF, getUPFBody) X(setUPF, setUPFBody) X(addNode, addNodeBody)                \
-    X(removeNode, removeNodeBody) X(addHudItem, addHudItemBody) X(getHudItem, getHudItemBody)                \
-    X(removeHudItem, removeHudItemBody) X(initHudTM, initHudTMBody) X(initHudCam, initHudCamBody)            \
-    X(makeTop, makeTopBody) X(setTimeout, TimerBody<&ZQXUI3DLayer::SetTimeout>)                              \
-    X(setFrameout, TimerBody<&ZQXUI3DLayer::SetFrameout>) X(clearTimeout, clearTimeoutBody)                  \
-    X(isPaused, isPausedBody) X(pause, pauseBody) X(resume, resumeBody) X(setClipPlane, setClipPlaneBody)    \
-    X(getClipPlane, getClipPlaneBody)
-
-#define ZQX_LAYER_NATIVE(name, ...) ZQX_ITEM_NATIVE(name, LayerItemBody<__VA_ARGS__>, false)
-ZQX_LAYER_METHODS(ZQX_LAYER_NATIVE)
-#undef ZQX_LAYER_NATIVE
+const JSFunctionSpec kLayerFS[] = {
+    JS_FN("getCamera", getCamera, 0, 0),
+    JS_FN("getLight", getLight, 0, 0),
+    JS_FN("setEnvMap", setEnvMap, 0, 0),
+    JS_FN("space2Screen", space2Screen, 0, 0),
+    JS_FN("space2View", space2View, 0, 0),
+    JS_FN("setDefAmbient", setDefAmbient, 0, 0),
+    JS_FN("screen2Hud", screen2Hud, 0, 0),
+    JS_FN("space2Hud", space2Hud, 0, 0),
+    JS_FN("hud2Space", hud2Space, 0, 0),
+    JS_FN("getParticleSys", getParticleSys, 0, 0),
+    JS_FN("getSparks", getSparks, 0, 0),
+    JS_FN("getAniSpSys", getAniSpSys, 0, 0),
+    JS_FN("initGame", initGame, 0, 0),
+    JS_FN("getGame", getGame, 0, 0),
+    ZQXJS_CALL("freeGame", Layer, FreeGame, 0),
+    ZQXJS_GET("getTPF", Layer, GetTPF),
+    ZQXJS_SET("setTPF", Layer, SetTPF),
+    ZQXJS_GET("getUPF", Layer, GetUPF),
+    ZQXJS_SET("setUPF", Layer, SetUPF),
+    JS_FN("addNode", addNode, 0, 0),
+    JS_FN("removeNode", removeNode, 0, 0),
+    JS_FN("addHudItem", addHudItem, 0, 0),
+    JS_FN("getHudItem", getHudItem, 0, 0),
+    JS_FN("removeHudItem", removeHudItem, 0, 0),
+    JS_FN("initHudTM", initHudTM, 0, 0),
+    JS_FN("initHudCam", initHudCam, 0, 0),
+    ZQXJS_CALL("makeTop", Layer, MakeTop, 0),
+    JS_FN("setTimeout", SetTimer<&Layer::SetTimeout>, 0, 0),
+    JS_FN("setFrameout", SetTimer<&Layer::SetFrameout>, 0, 0),
+    ZQXJS_CALL("clearTimeout", Layer, ClearTimeout, 0),
+    ZQXJS_GET("isPaused", Layer, IsPaused),
+    ZQXJS_CALL("pause", Layer, Pause, 0),
+    ZQXJS_CALL("resume", Layer, Resume, 0),
+    JS_FN("setClipPlane", setClipPlane, 0, 0),
+    JS_FN("getClipPlane", getClipPlane, 0, 0),
+    JS_FS_END,
+};
 
 } // namespace
 
 int ZQXUI3DLayer::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics) {
     ZQXJSUIItem::SetupDynaPSandFS(instance, statics);
-    static const JSFunctionSpec kFS[] = {
-#define ZQX_LAYER_FS(name, ...) JS_FN(#name, name, 0, 0),
-        ZQX_LAYER_METHODS(ZQX_LAYER_FS)
-#undef ZQX_LAYER_FS
-            JS_FS_END,
-    };
-    return instance.AddFS(kFS);
+    return instance.AddFS(kLayerFS);
 }
 
 JSObject* ZQXUI3DLayer::InitClass(JSContext* cx, JS::HandleObject global) {
@@ -325,10 +246,8 @@ JSObject* ZQXUI3DLayer::CreateJSObject(JSContext* cx) {
 }
 
 JSObject* ZQXUI3DLayer::GetJSObject(int create) {
-    if (!iJSObject.Get() && create) {
-        JSContext* cx = lpEnv->GetJSCX();
-        if (!cx) return nullptr;
-        if (JSObject* obj = CreateJSObject(cx)) iJSObject.Set(cx, obj);
-    }
-    return iJSObject.Get();
+    return zqxJSCachedObject(iJSObject, create ? lpEnv->GetJSCX() : nullptr,
+                             [this](JSContext* cx) { return CreateJSObject(cx); });
 }
+
+ZQXJS_BOUND_CLASS(ZQXUI3DLayer, kLayerClass);

@@ -1,8 +1,8 @@
 // The global functions "startAni" and "startMove".
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
-#include "ZQXJSUIAniNative.h"
-#include "ZQXJSUIItemNative.h"
+#include "ZQXJSConvert.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUIAni.h"
 
 namespace {
@@ -33,15 +33,15 @@ bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXUIItem* item = ItemArg(cx, args);
     ZQXUIAni* ani = AniOf(cx);
     if (!item || !ani) return true;
-    const int tgtX = zqxArgInt(cx, args, 1);
-    const int tgtY = zqxArgInt(cx, args, 2);
-    const int aniLong = zqxArgInt(cx, args, 3);
+    const int tgtX = zqxJSArgInt(cx, args, 1);
+    const int tgtY = zqxJSArgInt(cx, args, 2);
+    const int aniLong = zqxJSArgInt(cx, args, 3);
     JS::RootedValue cbk(cx), self(cx);
     if (args.length() >= 6) {
         cbk = args[4];
         self = args[5];
     }
-    const int method = args.length() >= 7 ? zqxArgInt(cx, args, 6) : ZQXUIAniStubItem::TIMECOS;
+    const int method = args.length() >= 7 ? zqxJSArgInt(cx, args, 6) : ZQXUIAniStubItem::TIMECOS;
     SetTweenResult(args, ani->StartPosMove(item, tgtX, tgtY, aniLong, method, cbk, self));
     return true;
 }
@@ -51,10 +51,10 @@ bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXUIItem* item = ItemArg(cx, args);
     ZQXUIAni* ani = AniOf(cx);
     if (!item || !ani) return true;
-    const int speedX = zqxPixelsArgFx(cx, args, 1);
-    const int speedY = zqxPixelsArgFx(cx, args, 2);
-    const int aSpeed = zqxPixelsArgFx(cx, args, 3);
-    zqxArgInt(cx, args, 4); // an old argument, read and ignored
+    const int speedX = zqxJSArgTruncFixed(cx, args, 1);
+    const int speedY = zqxJSArgTruncFixed(cx, args, 2);
+    const int aSpeed = zqxJSArgTruncFixed(cx, args, 3);
+    zqxJSArgInt(cx, args, 4); // an old argument, read and ignored
     JS::RootedValue cbk(cx), self(cx);
     if (args.length() >= 7) {
         cbk = args[5];

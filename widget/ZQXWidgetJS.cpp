@@ -18,10 +18,8 @@
 
 namespace {
 
-// A file object owns the stream it opened: one collected (or left when the
-// runtime ends) before "closeFile" closes it, file descriptor and all.
 void FinalizeFile(JS::GCContext*, JSObject* obj) {
-    if (ZQXStream* stream = zqxJSNative<ZQXStream>(obj, ZQXWidgetJS::kFileClass)) stream->Close();
+    delete zqxJSNative<ZQXWidgetFile>(obj, ZQXWidgetJS::kFileClass);
 }
 
 const JSClassOps kFileOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
@@ -34,23 +32,24 @@ const JSClass ZQXWidgetJS::kFileClass = {
 
 namespace {
 
-const unsigned kAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+const unsigned kAttrs = ZQXWidgetJS::kAttrs;
 
-const JSFunctionSpec kWidgetFS[] = {JS_FN("getFile", ZQXWidgetJS::getFile, 0, kAttrs),
-                                    JS_FN("findFiles", ZQXWidgetJS::findFiles, 0, kAttrs),
-                                    JS_FN("deleteFile", ZQXWidgetJS::deleteFile, 0, kAttrs),
-                                    JS_FN("copyFile", ZQXWidgetJS::copyFile, 0, kAttrs),
-                                    JS_FN("moveFile", ZQXWidgetJS::moveFile, 0, kAttrs),
-                                    JS_FN("openFile", ZQXWidgetJS::openFile, 0, kAttrs),
-                                    JS_FN("readFile", ZQXWidgetJS::readFile, 0, kAttrs),
-                                    JS_FN("readLine", ZQXWidgetJS::readLine, 0, kAttrs),
-                                    JS_FN("writeFile", ZQXWidgetJS::writeFile, 0, kAttrs),
-                                    JS_FN("writeLine", ZQXWidgetJS::writeLine, 0, kAttrs),
-                                    JS_FN("seekFile", ZQXWidgetJS::seekFile, 0, kAttrs),
-                                    JS_FN("atEndOfFile", ZQXWidgetJS::atEndOfFile, 0, kAttrs),
-                                    JS_FN("closeFile", ZQXWidgetJS::closeFile, 0, kAttrs),
-                                    JS_FN("getPositionInfo", ZQXWidgetJS::getPositionInfo, 0, kAttrs),
-                                    JS_FS_END};
+bool getFile(JSContext* cx, unsigned argc, JS::Value* vp);
+bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp);
+bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp);
+bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp);
+bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp);
+bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp);
+
+// WidgetUtil's functions in their order: the file functions, the file
+// object's methods (kFileFS), the position.
+const JSFunctionSpec kFilesFS[] = {JS_FN("getFile", getFile, 0, kAttrs),
+                                   JS_FN("findFiles", findFiles, 0, kAttrs),
+                                   JS_FN("deleteFile", deleteFile, 0, kAttrs),
+                                   JS_FN("copyFile", copyFile, 0, kAttrs),
+                                   JS_FN("moveFile", moveFile, 0, kAttrs),
+                                   JS_FS_END};
+const JSFunctionSpec kPositionFS[] = {JS_FN("getPositionInfo", getPositionInfo, 0, kAttrs), JS_FS_END};
 
 ZQXString TextOf(JSContext* cx, JS::HandleValue v) {
     ZQXString out;
@@ -113,15 +112,22 @@ bool DefineNumber(JSContext* cx, JS::HandleObject obj, const char* name, double 
 
 } // namespace
 
-int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
+JSObject* ZQXWidgetJS::InitFileClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject util(cx, JS_DefineObject(cx, global, "WidgetUtil", nullptr, kAttrs));
-    if (!util || !JS_DefineFunctions(cx, util, kWidgetFS)) return zqxJSReportPending(cx), -1;
-    return 0;
+    if (!util || !JS_DefineFunctions(cx, util, kFilesFS) || !JS_DefineFunctions(cx, util, kFileFS) ||
+        !JS_DefineFunctions(cx, util, kPositionFS))
+        return zqxJSReportPending(cx), nullptr;
+    return util;
+}
+
+int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
+    return InitFileClass(cx, global) ? 0 : -1;
 }
 
 JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path) {
     JS::RootedObject file(cx, JS_NewObject(cx, &kFileClass));
     if (!file) return zqxJSReportPending(cx), nullptr;
+    zqxJSSetNative(file, new ZQXWidgetFile());
     JS::RootedString n(cx, zqxJSNewString(cx, name));
     JS::RootedString p(cx, n ? zqxJSNewString(cx, path) : nullptr);
     if (!p || !JS_DefineProperty(cx, file, "fileName", n, kAttrs) ||
@@ -130,15 +136,17 @@ JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXSt
     return file;
 }
 
-bool ZQXWidgetJS::getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+namespace {
+
+bool getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1 || !args[0].isString()) return true;
     ZQXString path = TextOf(cx, args[0]);
-    if (JSObject* file = NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
+    if (JSObject* file = ZQXWidgetJS::NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
     return true;
 }
 
-bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (!args.thisv().isObject()) return true;
     JS::RootedObject util(cx, &args.thisv().toObject());
@@ -149,7 +157,7 @@ bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject file(cx, &args[0].toObject());
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
-    const ZQXString pattern = ReadablePath(cx, TextOf(cx, filePath), "WidgetUtil.findFiles");
+    const ZQXString pattern = ZQXWidgetJS::ReadablePath(cx, TextOf(cx, filePath), "WidgetUtil.findFiles");
     int first = 0, last = 2147483647;
     if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
     if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
@@ -164,7 +172,7 @@ bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
             ZQXString name = find->Name();
             if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
             if (number >= first) {
-                JS::RootedObject entry(cx, NewFile(cx, name, folder * name));
+                JS::RootedObject entry(cx, ZQXWidgetJS::NewFile(cx, name, folder * name));
                 if (!entry || !JS_DefineElement(cx, found, count++, entry, JSPROP_ENUMERATE)) {
                     zqxJSReportPending(cx);
                     break;
@@ -180,44 +188,44 @@ bool ZQXWidgetJS::findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool ZQXWidgetJS::deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
     ZQXString path = TextOf(cx, args[0]);
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
-    if (ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
+    if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
         ZQXOSKit::DeleteFile(path);
     return true;
 }
 
-bool ZQXWidgetJS::copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
     ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
-    if (ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 || Writable(cx, from) != 0 || Writable(cx, to) != 0)
+    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 || Writable(cx, from) != 0 || Writable(cx, to) != 0)
         return true;
-    if (CopyableBytes(from, kMaxCopyBytes) < 0) {
+    if (CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes) < 0) {
         ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
-                static_cast<int>(kMaxCopyBytes));
+                static_cast<int>(ZQXWidgetJS::kMaxCopyBytes));
         return true;
     }
     ZQXOSKit::CopyFile(from, to, 1);
     return true;
 }
 
-bool ZQXWidgetJS::moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
     ZQXString from = TextOf(cx, args[0]), to = TextOf(cx, args[1]);
-    if (ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 && Writable(cx, from) == 0 && Writable(cx, to) == 0)
+    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 && Writable(cx, from) == 0 && Writable(cx, to) == 0)
         ZQXOSKit::MoveFile(from, to);
     return true;
 }
 
-bool ZQXWidgetJS::getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXPostionInfo info;
     if (ZQXEngine* engine = zqxJSEngine(cx)) engine->GetPositionInfo(info);
@@ -231,3 +239,5 @@ bool ZQXWidgetJS::getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setObject(*obj);
     return true;
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 // The "WidgetUtil" methods that work on a file object (`this`).
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <js/Object.h>
@@ -11,6 +12,11 @@
 #include "ZQXJSSystem.h"
 #include "ZQXStream.h"
 #include "ZQXWidgetJS.h"
+
+// No hold: the file object is `this` for the whole call and owns its
+// native. Its stream may be closed by script a conversion runs, so each
+// method reads the stream only after its arguments are converted.
+ZQXJS_TRAITS(ZQXWidgetFile, ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass>);
 
 namespace {
 
@@ -52,57 +58,40 @@ int Remaining(ZQXStream* stream) {
 
 } // namespace
 
-ZQXStream* ZQXWidgetJS::ThisStream(const JS::CallArgs& args, JSObject** file) {
-    if (file) *file = nullptr;
-    if (!args.thisv().isObject()) return nullptr;
-    JSObject* obj = &args.thisv().toObject();
-    if (JS::GetClass(obj) != &kFileClass) return nullptr;
-    if (file) *file = obj;
-    return zqxJSNative<ZQXStream>(obj, kFileClass);
+void ZQXWidgetFile::Close() {
+    if (ZQXStream* stream = std::exchange(lpStream, nullptr)) stream->Close();
 }
 
-bool ZQXWidgetJS::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* raw = nullptr;
-    ZQXStream* old = ThisStream(args, &raw);
-    if (!raw) return true;
-    JS::RootedObject file(cx, raw);
+namespace {
+
+// Every mode but 1 reads, and a file made with 1 reopens in 2. A stream
+// already open is closed first: nothing else would ever close it.
+ZQXJS_METHOD(ZQXWidgetFile, openFile) {
+    JS::RootedObject file(cx, &args.thisv().toObject());
     JS::RootedValue filePath(cx);
-    if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
-    if (!filePath.isString()) return true;
-    int mode = 0;
-    if (args.length() < 1 || !zqxJSIsScriptInt(args[0], mode)) mode = 0;
+    if (!JS_GetProperty(cx, file, "filePath", &filePath)) return (void)zqxJSReportPending(cx);
+    if (!filePath.isString()) return;
+    const int mode = zqxJSArgScriptInt(args, 0, 0);
     ZQXString text;
     zqxJSVAL2String(cx, filePath, text);
     ZQXEngine* engine = zqxJSEngine(cx);
-    // Every mode but 1 reads, and a file made with 1 reopens in 2.
-    const ZQXString path = ReadablePath(cx, text, "WidgetUtil.openFile");
-    // A stream already open is closed first: nothing else would ever close it.
-    if (old) {
-        zqxJSSetNative(file, nullptr);
-        old->Close();
-    }
-    ZQXStream* stream = nullptr;
+    const ZQXString path = ZQXWidgetJS::ReadablePath(cx, text, "WidgetUtil.openFile");
+    self->Close();
     if (path.Len() > 0 && mode == 0) {
-        stream = ZQXStream::Create(path, 0);
+        self->lpStream = ZQXStream::Create(path, 0);
     } else if (path.Len() > 0 && engine) {
         ZQXFolderGuard guard;
         zqxWritableFolders(engine, guard);
-        if (guard.CheckResolved(path) == 0) stream = ZQXStream::Create(path, mode);
+        if (guard.CheckResolved(path) == 0) self->lpStream = ZQXStream::Create(path, mode);
     }
-    zqxJSSetNative(file, stream);
-    args.rval().setInt32(stream ? 1 : 0);
-    return true;
+    args.rval().setInt32(self->lpStream ? 1 : 0);
 }
 
-bool ZQXWidgetJS::readFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* file = nullptr;
-    ZQXStream* stream = ThisStream(args, &file);
-    if (!file || args.length() < 1) return true;
+ZQXJS_METHOD(ZQXWidgetFile, readFile) {
+    if (args.length() < 1) return;
     const int n = zqxJSToInt32Or(cx, args[0], 0);
     std::vector<unsigned char> bytes;
-    if (stream && n > 0) {
+    if (ZQXStream* stream = self->lpStream; stream && n > 0) {
         int want = std::min(n, Remaining(stream));
         while (want > 0) {
             const size_t at = bytes.size();
@@ -115,58 +104,49 @@ bool ZQXWidgetJS::readFile(JSContext* cx, unsigned argc, JS::Value* vp) {
         }
     }
     SetBytes(cx, args, bytes);
-    return true;
 }
 
-bool ZQXWidgetJS::readLine(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* file = nullptr;
-    ZQXStream* stream = ThisStream(args, &file);
-    if (!file) return true;
+ZQXJS_METHOD(ZQXWidgetFile, readLine) {
     std::vector<unsigned char> bytes;
     unsigned char b = 0;
-    while (stream && stream->Read(&b, 1, 1) == 1 && b != 10)
+    while (self->lpStream && self->lpStream->Read(&b, 1, 1) == 1 && b != 10)
         bytes.push_back(b);
     SetBytes(cx, args, bytes);
-    return true;
 }
 
-bool ZQXWidgetJS::writeFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXStream* stream = ThisStream(args);
-    if (stream && args.length() >= 1) WriteText(cx, stream, args[0], false);
-    return true;
+// A string argument is never converted, so writing runs no script.
+ZQXJS_METHOD(ZQXWidgetFile, writeFile) {
+    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, args[0], false);
 }
 
-bool ZQXWidgetJS::writeLine(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXStream* stream = ThisStream(args);
-    if (stream && args.length() >= 1) WriteText(cx, stream, args[0], true);
-    return true;
+ZQXJS_METHOD(ZQXWidgetFile, writeLine) {
+    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, args[0], true);
 }
 
-bool ZQXWidgetJS::seekFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXStream* stream = ThisStream(args);
-    if (!stream || args.length() < 2) return true;
+ZQXJS_METHOD(ZQXWidgetFile, seekFile) {
+    if (!self->lpStream || args.length() < 2) return;
     const int offset = zqxJSToInt32Or(cx, args[0], 0);
     const int origin = zqxJSToInt32Or(cx, args[1], -1);
-    if (origin >= 0 && origin <= 2) stream->Seek(offset, origin);
-    return true;
+    if (self->lpStream && origin >= 0 && origin <= 2) self->lpStream->Seek(offset, origin);
 }
 
-bool ZQXWidgetJS::atEndOfFile(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXStream* stream = ThisStream(args)) args.rval().setBoolean(Remaining(stream) == 0);
-    return true;
+ZQXJS_METHOD(ZQXWidgetFile, atEndOfFile) {
+    if (self->lpStream) args.rval().setBoolean(Remaining(self->lpStream) == 0);
 }
 
-bool ZQXWidgetJS::closeFile(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* file = nullptr;
-    ZQXStream* stream = ThisStream(args, &file);
-    if (!stream) return true;
-    zqxJSSetNative(file, nullptr);
-    stream->Close();
-    return true;
-}
+ZQXJS_METHOD(ZQXWidgetFile, closeFile) { self->Close(); }
+
+} // namespace
+
+const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {JS_FN("openFile", openFile, 0, kAttrs),
+                                               JS_FN("readFile", readFile, 0, kAttrs),
+                                               JS_FN("readLine", readLine, 0, kAttrs),
+                                               JS_FN("writeFile", writeFile, 0, kAttrs),
+                                               JS_FN("writeLine", writeLine, 0, kAttrs),
+                                               JS_FN("seekFile", seekFile, 0, kAttrs),
+                                               JS_FN("atEndOfFile", atEndOfFile, 0, kAttrs),
+                                               JS_FN("closeFile", closeFile, 0, kAttrs),
+                                               JS_FS_END};
+
+[[maybe_unused]] static const int zqxJSBoundFile =
+    zqxJSAddBoundClass(&ZQXWidgetJS::kFileClass, &ZQXWidgetJS::InitFileClass, ZQXJSTraits<ZQXWidgetFile>::kFreed);

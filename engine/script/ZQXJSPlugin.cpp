@@ -6,26 +6,20 @@
 
 const JSClass ZQXJSPlugin::kClass = ZQXJS_CLASS("Plugin");
 
+// No hold: the engine owns the registry for the runtime's whole life, and
+// loading runs no script.
+ZQXJS_TRAITS(ZQXPlugin, ZQXJSSlotTraits<ZQXPlugin, ZQXJSPlugin::kClass>);
+
 namespace {
 
 const unsigned kInfoAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-// The registry and the first argument as text, when both are there.
-ZQXPlugin* RegistryAndName(JSContext* cx, const JS::CallArgs& args, ZQXString& name) {
-    ZQXPlugin* registry = zqxJSThis<ZQXPlugin>(cx, args, ZQXJSPlugin::kClass);
-    if (!registry || args.length() < 1) return nullptr;
-    zqxJSVAL2String(cx, args[0], name);
-    return registry;
-}
-
-bool GetInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!zqxJSThis<ZQXPlugin>(cx, args, ZQXJSPlugin::kClass)) return true;
+// Null until a name is given and found.
+ZQXJS_METHOD(ZQXPlugin, GetInfo) {
     args.rval().setNull();
-    ZQXString name;
-    ZQXPlugin* registry = RegistryAndName(cx, args, name);
-    ZQXPlugin::PluginItem* item = registry ? registry->FindPlugin(name) : nullptr;
-    if (!item) return true;
+    if (args.length() < 1) return;
+    ZQXPlugin::PluginItem* item = self->FindPlugin(zqxJSArgText(cx, args, 0));
+    if (!item) return;
     JS::RootedObject info(cx, JS_NewPlainObject(cx));
     JSString* itemName = info ? zqxJSNewString(cx, item->GetName()) : nullptr;
     JS::RootedString nameStr(cx, itemName);
@@ -35,35 +29,33 @@ bool GetInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
         !JS_DefineProperty(cx, info, "version", item->GetVersion(), kInfoAttrs) ||
         !JS_DefineProperty(cx, info, "flag", item->GetFlag(), kInfoAttrs)) {
         zqxJSReportPending(cx);
-        return true;
+        return;
     }
     args.rval().setObject(*info);
-    return true;
 }
 
-bool Load(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXString name;
-    if (ZQXPlugin* registry = RegistryAndName(cx, args, name)) registry->Load(name);
-    return true;
+ZQXJS_METHOD(ZQXPlugin, Load) {
+    if (args.length() >= 1) self->Load(zqxJSArgText(cx, args, 0));
 }
 
-bool Refresh(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXPlugin* registry = zqxJSThis<ZQXPlugin>(cx, args, ZQXJSPlugin::kClass)) registry->Refresh(true);
-    return true;
-}
+ZQXJS_METHOD(ZQXPlugin, Refresh) { self->Refresh(true); }
+
+const JSFunctionSpec kPluginFS[] = {JS_FN("getInfo", GetInfo, 0, 0), JS_FN("load", Load, 0, 0),
+                                    JS_FN("refresh", Refresh, 0, 0), JS_FS_END};
 
 } // namespace
 
+JSObject* ZQXJSPlugin::InitClass(JSContext* cx, JS::HandleObject global) {
+    return zqxJSInitClass(cx, global, kClass, nullptr, kPluginFS);
+}
+
+// "Plugin" is the class's prototype itself, carrying the registry.
 int ZQXJSPlugin::InitClass(JSContext* cx, JS::HandleObject global, ZQXPlugin* registry) {
-    JS::RootedObject obj(cx, JS_DefineObject(cx, global, "Plugin", &kClass, 0));
-    if (!obj || !JS_DefineFunction(cx, obj, "getInfo", GetInfo, 0, 0) ||
-        !JS_DefineFunction(cx, obj, "load", Load, 0, 0) ||
-        !JS_DefineFunction(cx, obj, "refresh", Refresh, 0, 0)) {
-        zqxJSReportPending(cx);
-        return -1;
-    }
+    JS::RootedObject obj(cx, InitClass(cx, global));
+    if (!obj) return -1;
     zqxJSSetNative(obj, registry);
     return 0;
 }
+
+[[maybe_unused]] static const int zqxJSBoundPlugin =
+    zqxJSAddBoundClass(&ZQXJSPlugin::kClass, &ZQXJSPlugin::InitClass, ZQXJSTraits<ZQXPlugin>::kFreed);

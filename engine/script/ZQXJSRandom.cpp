@@ -9,6 +9,18 @@
 
 const JSClass zqxJSRandomClass = ZQXJS_CLASS("ZQXRandom");
 
+// The native of a "ZQXRandom" object is the object itself: its state is the
+// value in its slot, not a pointer.
+struct ZQXJSRandom {
+    static ZQXJSRandom* Of(JSObject* obj) {
+        return JS::GetClass(obj) == &zqxJSRandomClass ? reinterpret_cast<ZQXJSRandom*>(obj) : nullptr;
+    }
+    JSObject* Object() { return reinterpret_cast<JSObject*>(this); }
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+};
+// No hold: the object is `this` for the call, and nothing is freed.
+ZQXJS_TRAITS(ZQXJSRandom, ZQXJSOfTraits<ZQXJSRandom, &ZQXJSRandom::Of>);
+
 namespace {
 
 // The stored seed as it reads back: bit 0 cleared, and the two seeds whose
@@ -22,12 +34,6 @@ int32_t StateOf(JSObject* obj) {
 
 void SetState(JSObject* obj, int32_t seed) {
     JS::SetReservedSlot(obj, ZQXJS_NATIVE_SLOT, JS::Int32Value(seed));
-}
-
-JSObject* RandomThis(const JS::CallArgs& args) {
-    if (!args.thisv().isObject()) return nullptr;
-    JSObject* obj = &args.thisv().toObject();
-    return JS::GetClass(obj) == &zqxJSRandomClass ? obj : nullptr;
 }
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -47,24 +53,17 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool SetSeed(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
+// Only a script integer seeds; anything else leaves the state.
+ZQXJS_METHOD(ZQXJSRandom, SetSeed) {
     int seed;
-    if (argc > 0 && zqxJSIsScriptInt(args[0], seed)) {
-        if (JSObject* obj = RandomThis(args)) SetState(obj, seed);
-    }
-    return true;
+    if (args.length() > 0 && zqxJSIsScriptInt(args[0], seed)) SetState(self->Object(), seed);
 }
 
-bool GetValue(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JSObject* obj = RandomThis(args);
-    if (!obj) return true;
-    int seed = StateOf(obj);
-    int value = ZQXMath::Rand(seed);
-    SetState(obj, seed);
+ZQXJS_METHOD(ZQXJSRandom, GetValue) {
+    int seed = StateOf(self->Object());
+    const int value = ZQXMath::Rand(seed);
+    SetState(self->Object(), seed);
     args.rval().setInt32(value);
-    return true;
 }
 
 const JSFunctionSpec kMethods[] = {JS_FN("setSeed", SetSeed, 0, 0), JS_FN("getValue", GetValue, 0, 0),
@@ -72,13 +71,16 @@ const JSFunctionSpec kMethods[] = {JS_FN("setSeed", SetSeed, 0, 0), JS_FN("getVa
 
 } // namespace
 
+JSObject* ZQXJSRandom::InitClass(JSContext* cx, JS::HandleObject global) {
+    JSObject* proto =
+        JS_InitClass(cx, global, nullptr, &zqxJSRandomClass, Construct, 0, nullptr, kMethods, nullptr, nullptr);
+    if (!proto) zqxJSReportPending(cx);
+    return proto;
+}
+
 int InitJSRandom(JSContext* cx) {
     JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-    if (!global) return -1;
-    if (!JS_InitClass(cx, global, nullptr, &zqxJSRandomClass, Construct, 0, nullptr, kMethods, nullptr,
-                      nullptr)) {
-        zqxJSReportPending(cx);
-        return -1;
-    }
-    return 0;
+    return global && ZQXJSRandom::InitClass(cx, global) ? 0 : -1;
 }
+
+ZQXJS_BOUND_CLASS(ZQXJSRandom, zqxJSRandomClass);

@@ -10,6 +10,11 @@
 const JSClass ZQXJSSystem::kSystemClass = ZQXJS_CLASS("System");
 const JSClass ZQXJSSystem::kAdSystemClass = ZQXJS_CLASS("AdSystem");
 
+// The user functions reach the service through `this` ("System" and
+// "Security" alike). No hold: the engine owns the service for the runtime's
+// whole life.
+ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass>);
+
 namespace {
 
 // Saved credentials stay 30 days.
@@ -84,7 +89,7 @@ void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXS
     engine->SaveDomain(domain);
 }
 
-void SetString(JSContext* cx, JS::CallArgs& args, const ZQXString& text) {
+void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
     if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 
@@ -107,58 +112,51 @@ JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSyst
     return sys;
 }
 
-ZQXSystem* ZQXJSSystem::ThisSystem(const JS::CallArgs& args) {
-    if (!args.thisv().isObject()) return nullptr;
-    return zqxJSNative<ZQXSystem>(&args.thisv().toObject(), kSystemClass);
-}
-
 bool ZQXJSSystem::loadDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!engine || !sys) return true;
-    if (ZQXDomain* domain = SecurityDomain(engine)) {
-        domain->GetCookie(ZQXString(ZQX_T("UserId")), sys->GetUserId());
-        domain->GetCookie(ZQXString(ZQX_T("Password")), sys->GetPassword());
-    }
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
+        ZQXEngine* engine = zqxJSEngine(cx);
+        if (!engine) return;
+        if (ZQXDomain* domain = SecurityDomain(engine)) {
+            domain->GetCookie(ZQXString(ZQX_T("UserId")), sys->GetUserId());
+            domain->GetCookie(ZQXString(ZQX_T("Password")), sys->GetPassword());
+        }
+    });
 }
 
 bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!engine || !sys || args.length() < 1) return true;
-    ZQXString id;
-    zqxJSVAL2String(cx, args[0], id);
-    sys->GetUserId() = id;
-    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-    SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
-    SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), expiry);
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        ZQXEngine* engine = zqxJSEngine(cx);
+        if (!engine || args.length() < 1) return;
+        ZQXString id;
+        zqxJSVAL2String(cx, args[0], id);
+        sys->GetUserId() = id;
+        const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
+        SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
+        SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), expiry);
+    });
 }
 
 bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXSystem* sys = ThisSystem(args)) SetString(cx, args, sys->GetUserId());
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        SetString(cx, args, sys->GetUserId());
+    });
 }
 
 bool ZQXJSSystem::hasPassword(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXSystem* sys = ThisSystem(args);
+    // False also without a service: the one answer this function always gives.
+    ZQXSystem* sys = zqxJSThisOf<ZQXSystem>(args);
     args.rval().setBoolean(sys && sys->GetPassword().Len() > 0);
     return true;
 }
 
 bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!sys || args.length() < 1 || args[0].isNullOrUndefined()) return true;
-    ZQXString key;
-    zqxJSVAL2String(cx, args[0], key);
-    SetString(cx, args, sys->GenLoginString(key));
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        if (args.length() < 1 || args[0].isNullOrUndefined()) return;
+        ZQXString key;
+        zqxJSVAL2String(cx, args[0], key);
+        SetString(cx, args, sys->GenLoginString(key));
+    });
 }
 
 bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -168,38 +166,35 @@ bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!engine || !sys) return true;
-    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-    SetSecurityCookie(engine, ZQX_T("UserId"), sys->GetUserId(), expiry);
-    SetSecurityCookie(engine, ZQX_T("Password"), sys->GetPassword(), expiry);
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
+        ZQXEngine* engine = zqxJSEngine(cx);
+        if (!engine) return;
+        const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
+        SetSecurityCookie(engine, ZQX_T("UserId"), sys->GetUserId(), expiry);
+        SetSecurityCookie(engine, ZQX_T("Password"), sys->GetPassword(), expiry);
+    });
 }
 
 bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXSystem* sys = ThisSystem(args)) SetString(cx, args, sys->GetPassword());
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        SetString(cx, args, sys->GetPassword());
+    });
 }
 
 bool ZQXJSSystem::setPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!sys || args.length() < 1 || !args[0].isString()) return true;
-    zqxJSVAL2String(cx, args[0], sys->GetPassword());
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        if (args.length() < 1 || !args[0].isString()) return;
+        zqxJSVAL2String(cx, args[0], sys->GetPassword());
+    });
 }
 
 bool ZQXJSSystem::setPasswordS(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXSystem* sys = ThisSystem(args);
-    if (!sys || args.length() < 1 || !args[0].isString()) return true;
-    ZQXString plain;
-    zqxJSVAL2String(cx, args[0], plain);
-    const ZQXString id = sys->GetUserId();
-    sys->SetLoginInfo(id, plain);
-    ZQXSystem::WipeText(plain);
-    return true;
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        if (args.length() < 1 || !args[0].isString()) return;
+        ZQXString plain;
+        zqxJSVAL2String(cx, args[0], plain);
+        const ZQXString id = sys->GetUserId();
+        sys->SetLoginInfo(id, plain);
+        ZQXSystem::WipeText(plain);
+    });
 }

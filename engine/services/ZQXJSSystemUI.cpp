@@ -89,7 +89,8 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     args.rval().setNull();
     ZQXEngine* engine = zqxJSEngine(cx);
-    if (!ThisSystem(args) || !engine || args.length() < 1) return true;
+    // Null, not undefined, whatever stops it: the answer scripts test for.
+    if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
     ZQXStrings urls, targets;
     ReadStrings(cx, args[0], urls);
     if (urls.Num() == 0) return true;

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "FuzzFlags.h"
+#include "FuzzFolder.h"
 #include "ZQXDebug.h"
 #include "ZQXHeadlessApp.h"
 #include "ZQXLimits.h"
@@ -19,18 +19,11 @@ struct FuzzEngine {
     ZQXHeadlessEngine* engine = nullptr;
     std::string root; // the folders' parent
 
-    // Makes the folders; name tells them apart in /tmp.
-    explicit FuzzEngine(const char* name) {
+    // Makes the folders; name tells them apart. Pages write their session
+    // files and drop cache entries on every load: FuzzFolder keeps them in
+    // memory where it can.
+    explicit FuzzEngine(const char* name) : root(FuzzFolder(name)) {
         ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
-        // A memory file system where there is one: pages write their
-        // session files and drop cache entries on every load, which a disk
-        // file system may flush each time.
-        std::string pattern = std::string("/dev/shm/zqx-fuzz-") + name + "-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            pattern = std::string("/tmp/zqx-fuzz-") + name + "-XXXXXX";
-            if (!mkdtemp(pattern.data())) abort();
-        }
-        root = pattern;
         for (const char* sub : {"/res", "/save", "/cache", "/temp"})
             mkdir((root + sub).c_str(), 0700);
     }
@@ -48,21 +41,3 @@ struct FuzzEngine {
             abort();
     }
 };
-
-// The engine lives for the whole run and keeps caches, history and script
-// objects from one input to the next, so libFuzzer's per-input leak check (a
-// second run and a scan of the whole heap whenever an input allocated more
-// than it freed) finds only that growth, and took four fifths of the run's
-// time. It is off unless the command line asks for it; the sanitizer's leak
-// check at exit still runs.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args(*argv, *argv + *argc);
-    for (char* a : args)
-        if (std::strncmp(a, "-detect_leaks=", 14) == 0) return 0;
-    static char flag[] = "-detect_leaks=0";
-    args.insert(args.begin() + (args.empty() ? 0 : 1), flag);
-    *argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    *argv = args.data();
-    return 0;
-}

@@ -3,6 +3,7 @@
 // global class and a quiet debug log.
 #include <js/Initialization.h>
 
+#include "FuzzFlags.h"
 #include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSStaticData.h"

@@ -41,6 +41,7 @@ ZQXHttpRequestiPhone::ZQXHttpRequestiPhone(ZQXEngine* engine)
 
 void ZQXHttpRequestiPhone::Free() {
     iQuit.store(1);
+    WakeWorker();
     CancelRequest();
     if (lpThread) {
         lpThread->WaitForEnd(-1);
@@ -105,7 +106,13 @@ int ZQXHttpRequestiPhone::DoRequest(ZQXGenHttpHubStub* stub) {
         iWorkerState.store(WORKER_PLACED);
     }
     lpLock->Leave();
+    WakeWorker();
     return 0;
+}
+
+void ZQXHttpRequestiPhone::WakeWorker() {
+    { std::lock_guard<std::mutex> hold(iIdleMutex); }
+    iIdleSignal.notify_one();
 }
 
 int ZQXHttpRequestiPhone::CancelRequest() {
@@ -193,7 +200,8 @@ int ZQXHttpRequestiPhone::HttpThreadProc() {
         unsigned generation = iGeneration.load();
         lpLock->Leave();
         if (!placed) {
-            ZQXThread::After(10);
+            std::unique_lock<std::mutex> idle(iIdleMutex);
+            iIdleSignal.wait(idle, [this] { return iQuit.load() || iWorkerState.load() == WORKER_PLACED; });
             continue;
         }
         Serve(generation);

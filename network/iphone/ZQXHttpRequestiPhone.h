@@ -49,6 +49,10 @@ public:
     // it the moment it answers, so a turn costs one wake-up, not polling.
     std::mutex iTurnMutex;
     std::condition_variable iTurnSignal;
+    // An idle worker sleeps on this until a request is placed or it is told
+    // to quit: idle workers cost no wake-ups.
+    std::mutex iIdleMutex;
+    std::condition_variable iIdleSignal;
 
     explicit ZQXHttpRequestiPhone(ZQXEngine* engine);
 
@@ -75,6 +79,8 @@ private:
     // Hands the buffer to the engine thread and waits for its answer; false
     // when the request stopped being current meanwhile.
     bool HandOver(unsigned generation, int count);
+    // Wakes an idle worker to look at its state again.
+    void WakeWorker();
     // Marks the request failed and lets the engine thread report it.
     void Fail(unsigned generation, const char* why = nullptr);
     // Sets the stub's state under the lock while the request is current.

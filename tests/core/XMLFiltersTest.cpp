@@ -1,7 +1,9 @@
 // The text filters of the XML reader: prolog split, entities, blanks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 
 #include "XMLTestText.h"
 #include "ZQXXML.h"
@@ -103,8 +105,41 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"&#12345678901234567890;x&#67;", "&#12345678901234567890;xC"},
                     // Without a ';' the numeric pass stops; named entities are done.
                     FilterCase{"&#66;&#65 &lt;", "B&#65 <"}, FilterCase{"&#zz;", ""},
-                    FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"}),
+                    FilterCase{"&&#35;", "&#"}, FilterCase{"&lt", "&lt"}, FilterCase{"&LT;", "&LT;"},
+                    // Plain text between references moves intact.
+                    FilterCase{"ab&#65;cd&ef&#x42;gh&amp;ij", "abAcd&efBgh&ij"}),
     [](const testing::TestParamInfo<FilterCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The named entities decode as six whole passes one after the other would:
+// random texts made of their pieces (no "#", so no character reference)
+// against those passes written out plainly.
+TEST(XmlEntity, NamedEntitiesDecodeAsSequentialPasses) {
+    const std::pair<std::string, std::string> passes[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                          {"&apos;", "'"}, {"&amp;", "&"}, {"&nbsp;", " "}};
+    const char* pieces[] = {"&", "&", "amp;", "lt;", "gt;", "quot;", "apos;", "nbsp;", "l", "a", ";", " "};
+    std::mt19937 rng(76);
+    for (int round = 0; round < 20000; ++round) {
+        std::string in;
+        for (int n = static_cast<int>(rng() % 10); n > 0; --n)
+            in += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        std::string want = in;
+        for (const auto& pass : passes) {
+            std::string out;
+            for (size_t i = 0; i < want.size();) {
+                if (want.compare(i, pass.first.size(), pass.first) == 0) {
+                    out += pass.second;
+                    i += pass.first.size();
+                } else {
+                    out += want[i++];
+                }
+            }
+            want = out;
+        }
+        ZQXString s = Z(in);
+        zqxXMLEntity(s);
+        ASSERT_EQ(Escaped(s), want) << in;
+    }
+}
 
 // Characters beyond the BMP become the surrogate pair of the engine's UTF-16
 // text; values that are no character (0, surrogates, above U+10FFFF, or

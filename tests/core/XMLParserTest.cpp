@@ -89,6 +89,43 @@ TEST(XmlParse, KeepsDeclarationAndDocType) {
     EXPECT_EQ(d.Dump(), "a");
 }
 
+// A text that is the document's own declaration or DOCTYPE string is read
+// whole even though the reading overwrites that string.
+TEST(XmlParse, OwnPrologStringsAsTheText) {
+    Doc d("<?xml v?><!DOCTYPE a><a/>");
+    d->ParseFmText(d->sDeclaration);
+    EXPECT_EQ(Escaped(d->sDeclaration), "<?xml v?>");
+    EXPECT_EQ(d.Dump(), "");
+    d->ParseFmText(Z("<!DOCTYPE b><b/>"));
+    d->ParseFmText(d->sDocType);
+    EXPECT_EQ(Escaped(d->sDocType), "<!DOCTYPE b>");
+    EXPECT_EQ(d.Dump(), "");
+}
+
+// Nodes kept past a new parse or past their document keep their names,
+// texts and attributes, while the new tree is read as usual.
+TEST(XmlParse, KeptNodesOutliveReparseAndDocument) {
+    auto* d = ZQXXMLDocument::Create();
+    d->ParseFmText(Z("<a k=\"v&amp;\"><b>text &lt;1&gt;</b><!--c--></a>"));
+    ZQXXMLNode* a = d->GetRootNode()->GetChild();
+    ZQXXMLNode* text = a->GetChild()->GetChild();
+    ++a->iRefCount;
+    ++text->iRefCount;
+    for (int i = 0; i < 3; ++i) {
+        d->ParseFmText(Z("<x y=\"1\">new text</x>"));
+        EXPECT_EQ(DumpChildren(d->GetRootNode()), "x[y=1]{T\"new text\"}");
+    }
+    d->Release();
+    EXPECT_EQ(a->lpParent, nullptr);
+    EXPECT_EQ(DumpNode(a), "a[k=v&]{b{T\"text <1>\"},C\"c\"}");
+    a->Release();
+    EXPECT_EQ(Escaped(text->sName), "text <1>");
+    EXPECT_EQ(text->sName.Len(), 8);
+    // Decoded before it is stored: the string's block is of its own length.
+    EXPECT_EQ(text->sName.iText.iArrayMax, text->sName.iText.iArrayNum);
+    text->Release();
+}
+
 TEST(XmlParse, SecondTextReplacesChildrenAndKeepsPrologWhenAbsent) {
     Doc d("<?xml v?><!DOCTYPE a><a/><b/>");
     d->ParseFmText(Z("<c/>"));

@@ -3,6 +3,10 @@
 // with their sparks and callbacks, simulated flights, and bullets in
 // flight letting their units go when the store is freed.
 #include "BulletFixture.h"
+#include "ZQX3DGameUnit.h"
+#include "ZQX3DGridUnitMap.h"
+#include "ZQXMath.h"
+#include "ZQXS3DGame.h"
 
 using namespace bulletfix;
 
@@ -235,6 +239,89 @@ TEST_F(BulletFlight, FreeingTheStoreLetsTheUnitsInFlightGo) {
     EXPECT_EQ(1, owner->iRefCount);
     EXPECT_EQ(1, target->iRefCount);
     EXPECT_EQ(nullptr, Sys().lpPointStore);
+}
+
+// The engine's own world and unit map are asked without their virtual
+// calls; a subclass of either is asked through them. All three fly the same
+// bullets through the same queries to the same hits.
+class NotingTarget : public ZQX3DGameUnit {
+public:
+    NotingTarget(int id, const ZQXFXVECTOR& at, std::vector<std::string>* log) : ZQX3DGameUnit(nullptr), log(log) {
+        iUnitID = id;
+        iPos = at;
+        iSize = kOne / 2;
+    }
+    int ColideTest(ZQColideChecker* c) override {
+        const int64_t dx = int64_t(c->iPos2.x) - iPos.x, dy = int64_t(c->iPos2.y) - iPos.y;
+        const int64_t reach = int64_t(iSize) + c->iRadius;
+        const int hit = dx * dx + dy * dy < reach * reach ? 1 : 0;
+        log->push_back(std::to_string(iUnitID) + (hit ? " hit at " : " asked at ") + std::to_string(c->iPos2.x) +
+                       "," + std::to_string(c->iPos2.y));
+        if (hit) c->lpResult = this;
+        return hit;
+    }
+    void Releasei() override { delete this; }
+    std::vector<std::string>* log;
+};
+
+class MapSubclass : public ZQX3DGridUnitMap {
+public:
+    MapSubclass() : ZQX3DGridUnitMap(nullptr) {}
+};
+
+class WorldSubclass : public ZQXS3DGame {
+public:
+    WorldSubclass() : ZQXS3DGame(nullptr) {}
+};
+
+std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map) {
+    std::vector<std::string> log;
+    game->iAttackMasks[0] = 1;
+    game->lpUnitMap = map;
+    map->Setup(8, 8, 0, 0, kOne, kOne, 2);
+    int seed = 7;
+    for (int i = 0; i < 12; ++i) {
+        auto* t = new NotingTarget(i, ZQXFXVECTOR{(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0}, &log);
+        map->AddActiveUnit(t, 1);
+        t->Release();
+    }
+    auto* sys = new ZQXSGameBulletSys(game);
+    game->lpBullets = sys;
+    auto* type = new ZQXSGameBulletType();
+    type->iSpeed = kOne / 4;
+    type->iLife = 40;
+    type->iColideSize = kOne / 8;
+    type->iMultiStep = 1;
+    sys->iTypes.AddItem(type);
+    sys->iGroupNum = 1;
+    sys->iPointLists.Add(1);
+    sys->iMeshLists.Add(1);
+    sys->lpPointStore = new ZQXSGameBulletStore<ZQXSGameBullet>();
+    sys->lpMeshStore = new ZQXSGameBulletStore<ZQXSGMeshBullet>();
+    sys->lpPointStore->Fill(8);
+    for (int i = 0; i < 24; ++i) {
+        const int a = ZQXMath::Rand(seed) & 511;
+        const ZQXFXVECTOR from = {(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0};
+        sys->Fire(from, 0, 0, nullptr, {ZQXMath::QCos(a), ZQXMath::QSin(a), 0});
+    }
+    for (int step = 0; step < 45; ++step) {
+        sys->Update();
+        log.push_back("step " + std::to_string(step) + ": " + std::to_string(sys->lpPointStore->iUsedNum) +
+                      " in flight");
+    }
+    game->Release();
+    return log;
+}
+
+TEST(BulletWorlds, TheEnginesOwnWorldAndMapAnswerAsTheirSubclassesDo) {
+    const std::vector<std::string> plain = FlyThrough(new ZQXS3DGame(nullptr), new ZQX3DGridUnitMap(nullptr));
+    size_t hits = 0;
+    for (const std::string& line : plain)
+        hits += line.find(" hit at ") != std::string::npos;
+    EXPECT_GT(hits, 3u);
+    EXPECT_EQ(plain.back(), "step 44: 0 in flight");
+    EXPECT_EQ(plain, FlyThrough(new ZQXS3DGame(nullptr), new MapSubclass()));
+    EXPECT_EQ(plain, FlyThrough(new WorldSubclass(), new ZQX3DGridUnitMap(nullptr)));
 }
 
 } // namespace

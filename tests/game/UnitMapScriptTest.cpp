@@ -86,10 +86,11 @@ TEST_F(UnitMapScriptTest, LooksUpUnitsByIdNameRangeAndDirection) {
                      " u.getUnitID() + ' ' + (dir[0] === Math.trunc(Math.fround(0.1) * 65536) / 65536) + ' ' +"
                      " m.getUnitByDit(2, [25, 25, 0], [1, 0, 0], 10, 0).getUnitID()"));
     EXPECT_EQ("null", g.Eval("m.getUnitByDit(1, [25, 25, 0], [-1, 0, 0], 10, 0.5)"));
-    // A call on anything but a map, or on a map whose world is gone, finds nothing.
-    EXPECT_EQ("null", g.Eval("UnitMap.getUnitById.call({}, 1, 1)"));
+    // A call on anything but a map, or on a map whose world is gone, does
+    // nothing and answers nothing (undefined), as every bound class does.
+    EXPECT_EQ("undefined", g.Eval("UnitMap.getUnitById.call({}, 1, 1)"));
     g.Eval("layer.freeGame()");
-    EXPECT_EQ("null", g.Eval("m.getUnitById(1, 1)"));
+    EXPECT_EQ("undefined", g.Eval("m.getUnitById(1, 1)"));
 }
 
 TEST_F(UnitMapScriptTest, HiddenUnitsAreShownOnlyFromTheHiddenList) {

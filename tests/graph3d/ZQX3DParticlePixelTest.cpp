@@ -5,6 +5,10 @@
 #include "GLCalls.h"
 #include "ParticleLayer.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
 
@@ -98,6 +102,56 @@ TEST_F(ParticlePixels, AFlatSpriteStepsThroughItsCellsAndFades) {
     sys->Update(0);
     Paint(); // green at three quarters over black
     EXPECT_TRUE(AllAre(2, 2, 4, 4, {0, 191, 0, -1}, 2));
+}
+
+// Overlapping, turned and fading sprites of one system draw as one batch:
+// one GL draw, and the pixels of drawing them one at a time in the same
+// depth order.
+TEST_F(ParticlePixels, FlatSpritesOfOneSystemDrawInOneBatchWithTheSamePixels) {
+    sys.reset(new ZQX3DParticleSys(env.get(), layer.get()));
+    sys->Init(8, 0);
+    ZQX3DSpriteType* t = Type(0, 4);
+    t->iBlend = 1;
+    t->iFadeOut = 1;
+    struct Spark {
+        int x, y, z, size, angle, updates;
+    };
+    const Spark sparks[] = {{0, 0, -3 * kOne, kOne, 0, 0},
+                            {kOne / 2, kOne / 3, -2 * kOne, 3 * kOne / 4, 30, 1},
+                            {-kOne / 2, -kOne / 4, -5 * kOne / 2, kOne / 2, 75, 0},
+                            {kOne / 5, -kOne / 2, -kOne, kOne / 2, 200, 2}};
+    for (const Spark& s : sparks) {
+        ZQX3DParticle* p = sys->AddParticle(0, Vec(s.x, s.y, s.z), Vec(0, 0, 0), s.size, ZQX3DParticleSys::LOOP);
+        ASSERT_NE(p, nullptr);
+        p->iAngle = s.angle;
+        p->iFadeStep = s.updates ? kOne / 4 : 0;
+        p->iFade = s.updates * kOne / 4;
+    }
+    ZQXGLRecorder recorder(true);
+    Paint();
+    EXPECT_EQ(recorder.Draws().size(), 1u);
+    const std::vector<uint8_t> batched = pixels_;
+
+    // One at a time, farthest first, as the render list orders them.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<std::pair<int, ZQX3DParticle*>> byDepth;
+    for (ZQX3DParticle* p = sys->lpLive; p; p = p->lpNext)
+        byDepth.emplace_back(p->iPos.z, p);
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    recorder.Clear();
+    for (auto& entry : byDepth) {
+        ZQXFXVECTOR at = entry.second->iPos;
+        ZQX3DParticleSys::RenderCallback(at, entry.second, nullptr);
+    }
+    Grab();
+    EXPECT_EQ(recorder.Draws().size(), byDepth.size());
+    EXPECT_TRUE(batched == pixels_) << "the batch drew other pixels";
+    int lit = 0;
+    for (size_t i = 0; i < batched.size(); i += 4)
+        lit += batched[i] + batched[i + 1] + batched[i + 2] > 0;
+    EXPECT_GT(lit, 16);
 }
 
 TEST_F(ParticlePixels, AShapedSpriteLiesAlongItsHorizontalMotion) {

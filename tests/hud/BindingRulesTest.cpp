@@ -10,17 +10,55 @@
 #include <string>
 #include <vector>
 
+#include "BindingRules.h"
 #include "HudFixture.h"
+#include "ZQXDownloadItem.h"
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 
 namespace {
 
+// newDownload_(url): a running batch of the page's download system, as
+// System.download (not installed in this harness) makes one.
+ZQXGenUIEnv* gDownloadEnv = nullptr;
+bool NewDownload(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXStrings urls, paths;
+    urls.AddItem(zqxJSArgText(cx, args, 0));
+    ZQXDownloadItem* item = gDownloadEnv->GetDownloadSystem()->NewDownload(urls, paths, 0, nullptr);
+    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
+    return true;
+}
+
+using bindingrules::Raises;
+
+// The UI items' shared methods: sizes, places, identity, display, focus and
+// the tree fail on a removed item; the box setters and "setAutoW" refuse
+// what they cannot use.
+const Raises kItemRaises = {
+    {"getW",          "setW",          "getH",       "setH",        "getAutoW",    "setAutoW",  "getAutoH",
+     "setAutoH",      "getMaxW",       "setMaxW",    "getMinW",     "setMinW",     "getMaxH",   "setMaxH",
+     "getMinH",       "setMinH",       "getX",       "setX",        "getY",        "setY",      "getId",
+     "setId",         "getName",       "setName",    "getDisplay",  "setDisplay",  "getSelectable",
+     "setSelectable", "getFocused",    "setFocused", "appendChild", "removeChild", "getFather", "getFirstChild",
+     "insertBefore",  "getPre",        "getNext",    "getSpaces",   "setSpaces",   "getOutter", "setOutter",
+     "getOnClick",    "getClientW",    "setClientW", "getClientH",  "setClientH"},
+    "its item was removed",
+    {"setAutoW", "setSpaces", "setOutter"},
+};
+
 // A script class and a script expression (with `L` the page's 3D layer)
-// answering a live object its methods apply to.
+// answering a live object its methods apply to; raises, when some of its
+// methods raise errors.
 struct ClassCase {
     const char* name;
     const char* make;
+    const Raises* raises = nullptr;
 };
+
+// A UI item of a type, attached to the page.
+#define ZQX_ITEM(type) "(function () { var i = createItemByType('" type "'); UIBody.appendChild(i); return i; })()"
 
 const ClassCase kClasses[] = {
     {"ZQX3DCamera", "L.getCamera()"},
@@ -57,15 +95,18 @@ const ClassCase kClasses[] = {
     {"UIColide", "(function () { var d = createItemByType('div'); UIBody.appendChild(d);"
                  " return UIColide.addColide(d, 1, 0, 0); })()"},
     {"UISprite", "new UISprite({})"},
+    {"DownloadItem", "newDownload_('http://127.0.0.1:9/a.png')"},
+    {"Plugin", "Plugin"},
+    {"ZQX3DLayer", "L", &kItemRaises},
+    {"ZQXJSUIDiv", ZQX_ITEM("div"), &kItemRaises},
+    {"ZQXJSUIText", ZQX_ITEM("text"), &kItemRaises},
+    {"ZQXJSUIInput", ZQX_ITEM("input"), &kItemRaises},
+    {"ZQXJSUITileMap", ZQX_ITEM("map"), &kItemRaises},
+    {"ZQXUIPage", ZQX_ITEM("page"), &kItemRaises},
+    {"ZQXJSUISpriteDiv", "UIBody.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, 1)", &kItemRaises},
 };
 
-// Classes a page registers whose bindings are not yet written with the
-// binding layer (their folders' turn comes): the coverage test lets only
-// these through.
-const std::set<std::string> kNotYetBound = {
-    "DownloadItem",   "ZQX3DLayer",     "ZQXJSUIDiv",
-    "ZQXJSUIInput",   "ZQXJSUISpriteDiv", "ZQXJSUIText", "ZQXJSUITileMap", "ZQXUIPage",
-};
+#undef ZQX_ITEM
 
 std::string CaseName(const ::testing::TestParamInfo<ClassCase>& info) {
     return info.param.name;
@@ -76,6 +117,9 @@ protected:
     // Every class of the table made once, so that each is registered the
     // way a page registers it; `objs` keeps them by class-case name.
     void MakeAll() {
+        gDownloadEnv = h.env;
+        JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+        ASSERT_TRUE(JS_DefineFunction(CX(), global, "newDownload_", NewDownload, 1, 0));
         std::string script = "var objs = {};";
         for (const ClassCase& c : kClasses)
             script += std::string("objs['") + c.name + "'] = " + c.make + ";";
@@ -142,17 +186,6 @@ protected:
         static const ZQXJSBoundClass none = {nullptr, nullptr, ZQXJSFreed::kNothing, nullptr};
         return bound ? *bound : none;
     }
-    // Calls method name of proto with thisv and args; answers whether the
-    // call succeeded, with the result in rval. No exception may be left.
-    bool Call(JS::HandleObject proto, const std::string& name, JS::HandleValue thisv,
-              const JS::HandleValueArray& args, JS::MutableHandleValue rval) {
-        JS::RootedValue f(CX());
-        EXPECT_TRUE(JS_GetProperty(CX(), proto, name.c_str(), &f));
-        const bool ok = JS::Call(CX(), thisv, f, args, rval);
-        EXPECT_FALSE(JS_IsExceptionPending(CX())) << name << " left an exception";
-        JS_ClearPendingException(CX());
-        return ok;
-    }
 };
 
 // Every class a page registers is written with the binding layer, and each
@@ -163,9 +196,14 @@ TEST_F(BindingRules, EveryRegisteredClassIsBoundAndCovered) {
     for (const ClassCase& c : kClasses)
         covered.insert(c.name);
     const std::vector<std::string> names = Registered();
-    EXPECT_GE(names.size(), std::size(kClasses));
+    // A row missing from the prototype table is a class with a constructor.
+    const std::set<std::string> registered(names.begin(), names.end());
+    for (const ClassCase& c : kClasses) {
+        if (!registered.count(c.name)) {
+            EXPECT_EQ("\"function\"", h.Eval(std::string("typeof ") + c.name)) << c.name << " is not in the table";
+        }
+    }
     for (const std::string& name : names) {
-        if (kNotYetBound.count(name)) continue;
         JSObject* proto = Proto(name);
         ASSERT_NE(proto, nullptr) << name;
         EXPECT_NE(zqxJSFindBoundClass(JS::GetClass(proto)), nullptr) << name << " skips the binding layer";
@@ -196,86 +234,47 @@ protected:
         proto.reset();
         BindingRules::TearDown();
     }
-    // What a call without a live native must answer.
-    void ExpectNothing(bool ok, JS::HandleValue rval, const std::string& what) {
-        EXPECT_EQ(ok, bound->freed == ZQXJSFreed::kNothing) << what;
-        EXPECT_TRUE(rval.isUndefined()) << what << " answered something";
-    }
 };
 
 // A `this` that is no object, a plain object, or a live object of another
-// class (one without a method of that name) reaches nothing.
+// class (one without a method of that name) reaches nothing, whatever the
+// class answers on a freed native.
 TEST_P(BindingRule, WrongThisAnswersNothing) {
-    JS::RootedObject plain(CX(), JS_NewPlainObject(CX()));
-    for (const std::string& m : methods) {
-        std::vector<JS::Value> wrong = {JS::UndefinedValue(), JS::Int32Value(7), JS::ObjectValue(*plain)};
-        for (const ClassCase& c : kClasses) {
-            JS::RootedObject o(CX(), Live(c.name));
-            bool has = true;
-            if (o && JS_HasProperty(CX(), o, m.c_str(), &has) && !has) {
-                wrong.push_back(JS::ObjectValue(*o));
-                break;
-            }
-        }
-        for (const JS::Value& w : wrong) {
-            JS::RootedValue thisv(CX(), w), rval(CX());
-            const bool ok = Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval);
-            ExpectNothing(ok, rval, m);
-        }
-    }
+    JS::RootedObjectVector others(CX());
+    for (const ClassCase& c : kClasses)
+        ASSERT_TRUE(others.append(Live(c.name)));
+    bindingrules::WrongThisAnswersNothing(CX(), proto, methods, others);
 }
 
 // An object whose native was freed (its slot cleared, as the native's end
-// leaves it) answers as the class's traits say, whatever the arguments.
+// leaves it) answers as the class's traits and the method say, whatever the
+// arguments: nothing (success, undefined), or an error with a message that
+// names the method; never a failure without an error.
 TEST_P(BindingRule, FreedNativeAnswersAsItsClassSays) {
-    JS::RootedObject freed(CX(), JS_NewObjectWithGivenProto(CX(), bound->clasp, proto));
-    ASSERT_TRUE(freed);
-    JS::RootedValue thisv(CX(), JS::ObjectValue(*freed));
-    JS::RootedValueArray<3> args(CX());
-    args[0].setInt32(1);
-    args[1].setObject(*JS_NewPlainObject(CX()));
-    args[2].setString(JS_NewStringCopyZ(CX(), "x"));
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        ExpectNothing(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval), rval, m);
-        ExpectNothing(Call(proto, m, thisv, args, &rval), rval, m + " with arguments");
-    }
+    bindingrules::FreedNativeAnswersAsItsClassSays(CX(), proto, methods, *bound, proto, GetParam().raises);
 }
 
 // Every method of a live native, called without arguments, reads each
 // missing argument by its reader's stated default: it succeeds and leaves
-// no exception, and the page runs on.
+// no exception (or, where the row says so, refuses with an error naming
+// it), and the page runs on.
 TEST_P(BindingRule, MissingArgumentsRead) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    for (const std::string& m : methods) {
-        JS::RootedValue rval(CX());
-        EXPECT_TRUE(Call(proto, m, thisv, JS::HandleValueArray::empty(), &rval)) << m;
-    }
+    bindingrules::MissingArgumentsRead(CX(), proto, methods, thisv, GetParam().raises);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
 // Arguments that are no numbers (text, objects, NaN, null, undefined, a
 // value whose conversion throws) are converted or refused by the readers:
-// every method succeeds and leaves no exception.
+// every method succeeds and leaves no exception (or, where the row says so,
+// refuses with an error naming it).
 TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
     ASSERT_TRUE(thisv.isObject());
-    JS::RootedValue throwing(CX());
-    ASSERT_TRUE(h.Eval("({valueOf: function () { throw new Error('no number'); },"
-                       " toString: function () { throw new Error('no text'); }})",
-                       &throwing));
-    const std::vector<std::string> sets = {"'x'", "{}", "NaN", "null", "undefined", "Infinity", "-0"};
-    for (const std::string& m : methods)
-        for (const std::string& kind : sets) {
-            JS::RootedValue v(CX());
-            ASSERT_TRUE(h.Eval("(" + kind + ")", &v));
-            JS::RootedValueArray<6> args(CX());
-            for (size_t i = 0; i < 6; ++i)
-                args[i].set(i == 5 ? throwing : v);
-            JS::RootedValue rval(CX());
-            EXPECT_TRUE(Call(proto, m, thisv, args, &rval)) << m << " with " << kind;
-        }
+    bindingrules::NonNumberArgumentsAreConvertedOrRefused(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); }, proto,
+        methods, thisv, GetParam().raises);
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 

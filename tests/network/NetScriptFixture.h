@@ -18,6 +18,7 @@
 #include <js/GCAPI.h>
 #include <js/SourceText.h>
 
+#include "ScriptEval.h"
 #include "TempDir.h"
 #include "ZQXDebug.h"
 #include "ZQXGenDWREngine.h"
@@ -97,17 +98,12 @@ protected:
 
     ZQXGenDWREngine* Dwr() { return static_cast<ZQXGenDWREngine*>(iEngine->GetDWREngine()); }
 
+    // Evaluates script text into v; false (reported) when it threw.
+    bool Eval(const std::string& text, JS::MutableHandleValue v) { return zqxTestEvaluate(cx, text, v); }
     // Runs script text; its value as literal text, "<error>" when it threw.
     std::string Run(const std::string& text) {
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
         JS::RootedValue v(cx);
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed) ||
-            !JS::Evaluate(cx, options, source, &v)) {
-            zqxJSReportPending(cx);
-            return "<error>";
-        }
+        if (!Eval(text, &v)) return "<error>";
         if (v.isUndefined()) return "undefined";
         ZQXString out;
         zqxToJASON(cx, v, out);

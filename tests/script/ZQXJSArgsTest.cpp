@@ -56,11 +56,31 @@ const auto kHudInt = [](JSContext* cx, const JS::CallArgs& a) {
     const bool ok = zqxJSArgHudInt(cx, a, 0, "setTime", v);
     return Hud(ok, v);
 };
+// The optional readers: the value, or "absent" with out untouched.
+const auto kIntIf = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgIntIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
+const auto kFixedIf = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgFixedIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
 const auto kText = [](JSContext* cx, const JS::CallArgs& a) {
     return ScriptTestContext::Utf8(zqxJSArgText(cx, a, 0));
 };
 const auto kObject = [](JSContext*, const JS::CallArgs& a) {
     return std::string(zqxJSArgObject(a, 0) ? "object" : "null");
+};
+
+const auto kUint = [](JSContext* cx, const JS::CallArgs& a) { return std::to_string(zqxJSArgUint(cx, a, 0)); };
+const auto kTruncInt = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgTruncInt(cx, a, 0));
+};
+const auto kTruncFixed = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgTruncFixed(cx, a, 0));
+};
+const auto kArray = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::string(zqxJSArgArray(cx, a, 0) ? "array" : "null");
 };
 
 const ReaderCase kCases[] = {
@@ -93,11 +113,38 @@ const ReaderCase kCases[] = {
     {"HudFixedTakesAFiniteNumber", "'1.5'", kHudFixed, "98304", false},
     {"HudIntMissingIsRefusedLogged", "", kHudInt, "refused", true},
     {"HudIntRoundsHalfUp", "2.5", kHudInt, "3", false},
+    {"IntIfMissingIsAbsent", "", kIntIf, "absent", false},
+    {"IntIfUndefinedIsAbsentUnlogged", "undefined", kIntIf, "absent", false},
+    {"IntIfRoundsHalfUp", "-2.5", kIntIf, "-2", false},
+    {"IntIfNaNIsAbsentLogged", "'x'", kIntIf, "absent", true},
+    {"IntIfThrowingConversionIsAbsentLogged", "bad", kIntIf, "absent", true},
+    {"FixedIfMissingIsAbsent", "", kFixedIf, "absent", false},
+    {"FixedIfUndefinedIsAbsent", "undefined", kFixedIf, "absent", false},
+    {"FixedIfNaNIsZero", "'fast'", kFixedIf, "0", false},
+    {"FixedIfThroughSinglePrecision", "'1.5'", kFixedIf, "98304", false},
+    {"FixedIfSaturates", "-Infinity", kFixedIf, "-2147483648", false},
+    {"FixedIfThrowingConversionIsAbsentLogged", "bad", kFixedIf, "absent", true},
     {"TextMissingIsEmpty", "", kText, "", false},
     {"TextConvertsNumbers", "12", kText, "12", false},
     {"ObjectMissingIsNull", "", kObject, "null", false},
     {"ObjectRefusesText", "'x'", kObject, "null", false},
     {"ObjectTakesArrays", "[1]", kObject, "object", false},
+    {"UintMissingIsZero", "", kUint, "0", false},
+    {"UintTakesColoursAboveTheSignBit", "0xFF112233", kUint, "4279312947", false},
+    {"UintWrapsNegatives", "-1", kUint, "4294967295", false},
+    {"UintNaNIsZero", "NaN", kUint, "0", false},
+    {"UintThrowingConversionIsZeroLogged", "bad", kUint, "0", true},
+    {"TruncIntTruncatesTowardZero", "-2.7", kTruncInt, "-2", false},
+    {"TruncIntSaturatesAtTheTop", "1e12", kTruncInt, "2147483647", false},
+    {"TruncIntMissingIsZero", "", kTruncInt, "0", false},
+    {"TruncFixedInDoublePrecision", "0.1", kTruncFixed, "6553", false},
+    {"TruncFixedTruncatesTowardZero", "-1.00001", kTruncFixed, "-65536", false},
+    {"TruncFixedSaturatesAtTheBottom", "-40000", kTruncFixed, "-2147483648", false},
+    {"TruncFixedNaNIsZero", "NaN", kTruncFixed, "0", false},
+    {"TruncFixedThrowingConversionIsZeroLogged", "bad", kTruncFixed, "0", true},
+    {"ArrayTakesArrays", "[1]", kArray, "array", false},
+    {"ArrayRefusesPlainObjects", "({length: 4})", kArray, "null", false},
+    {"ArrayMissingIsNull", "", kArray, "null", false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ReaderCase>& info) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "ScriptEval.h"
 #include "TempDir.h"
 #include "ZQXDWRServiceFactory.h"
 #include "ZQXDownloadItem.h"
@@ -329,16 +330,8 @@ protected:
     }
     FakeUIEnv* UI() { return static_cast<FakeUIEnv*>(engine->GetUIEnv()); }
 
-    bool Eval(const std::string& text, JS::MutableHandleValue v) {
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
-        if (source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed) &&
-            JS::Evaluate(cx, options, source, v))
-            return true;
-        zqxJSReportPending(cx);
-        return false;
-    }
+    // Evaluates script text into v; false (reported) when it threw.
+    bool Eval(const std::string& text, JS::MutableHandleValue v) { return zqxTestEvaluate(cx, text, v); }
     // The result as literal text: strings quoted, arrays and enumerable
     // properties in order, null and undefined spelt out.
     std::string Run(const std::string& text) {

@@ -83,6 +83,19 @@ TEST_F(Widget, ReadWriteSeekAndLines) {
     EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/missing") + ")"));
 }
 
+// A count or offset whose conversion runs script that closes the file reads
+// or seeks nothing: the closed stream is never used.
+TEST_F(Widget, ConversionThatClosesTheFileReadsNothing) {
+    dir.Write("save/c", "abcdef");
+    EXPECT_EQ("[\"\", undefined, \"\"]",
+              Run("var f = " + File(Save() + "/c") + "; WidgetUtil.openFile.call(f);"
+                  "var closing = {valueOf: function () { WidgetUtil.closeFile.call(f); return 3; }};"
+                  "var r = [WidgetUtil.readFile.call(f, closing)];"
+                  "WidgetUtil.openFile.call(f); r.push(WidgetUtil.seekFile.call(f, closing, 0));"
+                  "r.push(WidgetUtil.readFile.call(f, 2)); r"));
+    EXPECT_EQ("abcdef", TempDir::Read(Save() + "/c"));
+}
+
 TEST_F(Widget, FileMethodsOnOtherObjectsDoNothing) {
     dir.Write("save/a", "abc");
     const char* calls[] = {"openFile", "readFile", "readLine", "writeFile", "atEndOfFile", "closeFile"};

@@ -48,6 +48,8 @@ std::atomic<long> gFrames{0};
 std::atomic<long> gEngine{0};
 std::atomic<long> gDriver{0};
 std::atomic<long> gDraws{0};
+std::atomic<long> gFrameDraws{0}; // of the frame being drawn
+std::atomic<long> gMostDraws{0};  // of any counted frame
 
 bool Counting() {
     const long frame = gFrames.load(std::memory_order_relaxed);
@@ -107,14 +109,14 @@ extern "C" void* realloc(void* block, size_t size) {
 extern "C" GL_API void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     typedef void (*Real)(GLenum, GLint, GLsizei);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glDrawArrays"));
-    if (Counting()) ++gDraws;
+    if (Counting()) ++gDraws, ++gFrameDraws;
     if (real) real(mode, first, count);
 }
 
 extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     typedef void (*Real)(GLenum, GLsizei, GLenum, const void*);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (Counting()) ++gDraws;
+    if (Counting()) ++gDraws, ++gFrameDraws;
     if (real) real(mode, count, type, indices);
 }
 
@@ -122,8 +124,11 @@ extern "C" GL_API void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint leve
                                                        GLint x, GLint y, GLsizei width, GLsizei height) {
     typedef void (*Real)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glCopyTexSubImage2D"));
-    ++gFrames;
     if (real) real(target, level, xoffset, yoffset, x, y, width, height);
+    // The present ends the frame.
+    if (Counting() && gFrameDraws > gMostDraws) gMostDraws = gFrameDraws.load();
+    gFrameDraws = 0;
+    ++gFrames;
 }
 
 namespace {
@@ -131,21 +136,22 @@ namespace {
 struct Page {
     const char* name;
     const char* entry; // in the sample bundle
-    int draws;         // draw calls a frame, at most
+    int draws;         // draw calls of any frame, at most
     double allocations; // engine allocations a frame, at most
 };
 
 // Draws before text was drawn a glyph page at a time: log-in 49, menu 132,
 // level 63; the level's 54 before the HUD drew a run of one texture and
-// state at a time. Of its 26: 16 of the scene (13 unit and scenery meshes,
-// terrain, sky, an effect), 5 of the HUD (its boxes, its textured quads
-// twice, since marks on the mini-map's rim must follow its outline and the
-// health bar's outline its face, its lines, its text), 4 of the page, the
-// present. Allocations: what remains is asked for by the pages: the
-// script watchdog reads the process's resident size now and then (about
-// one allocation in 120 frames, on any page), and the level's script looks
-// an item up by its id in every other frame, whose text is copied out of
-// the script engine.
+// state at a time. Of its 26 at most: 16 of the scene (13 unit and scenery
+// meshes, terrain, sky, an effect; the sparks of its particle system one
+// draw together), 5 of the HUD (its boxes, its textured quads twice, since
+// marks on the mini-map's rim must follow its outline and the health bar's
+// outline its face, its lines, its text; 4 when no mark sits on the rim,
+// about two frames in three), 4 of the page, the present. Allocations: what
+// remains is asked for by the pages: the script watchdog reads the
+// process's resident size now and then (about one allocation in 120 frames,
+// on any page), and the level's script looks an item up by its id in every
+// other frame, whose text is copied out of the script engine.
 const Page kPages[] = {
     {"LogIn", "dod://res/Trelk/ui_login.zml", 12, 0.05},
     {"Menu", "dod://res/Trelk/ui_home.zml", 12, 0.05},
@@ -168,6 +174,8 @@ protected:
         gEngine = 0;
         gDriver = 0;
         gDraws = 0;
+        gFrameDraws = 0;
+        gMostDraws = 0;
         ZQXAppDelegate delegate;
         ASSERT_EQ(delegate.Run(options), 0);
         ASSERT_GE(gFrames.load(), kLastFrame) << "frames were not counted";
@@ -175,9 +183,9 @@ protected:
     static double PerFrame(long count) { return double(count) / double(kLastFrame - kFirstFrame); }
 };
 
-TEST_P(FrameCost, AFrameStaysWithinItsDrawCalls) {
+TEST_P(FrameCost, EveryFrameStaysWithinItsDrawCalls) {
     EXPECT_GT(PerFrame(gDraws), 1.0) << "draw calls were not counted";
-    EXPECT_LE(PerFrame(gDraws), GetParam().draws);
+    EXPECT_LE(gMostDraws.load(), GetParam().draws);
     RecordProperty("draws_per_frame", std::to_string(PerFrame(gDraws)));
 }
 

@@ -166,7 +166,7 @@ TEST(UIItemBindingTable, CoversEveryMethod) {
 }
 
 // On a freed item: the geometry, tree, identity, display and focus methods
-// end the script (no exception a script could catch); the rest do nothing.
+// raise an error naming the method (try/catch sees it); the rest do nothing.
 struct FreedRow {
     const char* call;
     bool throws; // an error naming the method, which try/catch sees
@@ -203,6 +203,16 @@ TEST_F(UIFreedItem, MethodsOnAFreedItem) {
         const std::string script = "try { f." + call + "; 'went on' } catch (e) { e.message }";
         EXPECT_EQ(r.throws ? "\"" + name + ": its item was removed\"" : "\"went on\"", h.Eval(script)) << r.call;
     }
+}
+
+// The "onFree" handler runs while its item goes away (its count already 0):
+// the item still answers the handler's calls, and is not revived by them.
+TEST_F(UIFreedItem, OnFreeHandlerStillReachesItsItem) {
+    h.Eval("var seen = 'none'; var g = createItemByType('div'); g.setId('going');"
+           "g.onFree = function () { seen = this.getId() + ' ' + (this.getFather() === null); };");
+    h.Step(); // never attached: released
+    EXPECT_EQ("\"going true\"", h.Eval("seen"));
+    EXPECT_EQ("\"getId: its item was removed\"", h.Eval("try { g.getId(); 'went on' } catch (e) { e.message }"));
 }
 
 TEST_F(UIFreedItem, ForeignThisAndThePrototypeDoNothing) {

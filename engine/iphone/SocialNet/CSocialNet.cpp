@@ -127,15 +127,19 @@ void CSocialNet::InitJSClass(JSContext* cx) {
     }
     JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
     if (!global) return;
-    zqxJSInitClass(cx, global, kRequestClass, nullptr, nullptr);
-    JS::RootedObject obj(cx, JS_NewObject(cx, &kSocialNetClass));
-    if (!obj || !JS_DefineFunctions(cx, obj, kSocialNetFunctions) ||
-        !JS_DefineProperty(cx, global, "SocialNet", obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT)) {
+    // "SocialNet" is the class's prototype itself, carrying the bridge.
+    JS::RootedObject obj(cx, InitClass(cx, global));
+    if (!obj || !JS_DefineProperty(cx, global, "SocialNet", obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT)) {
         zqxJSReportPending(cx);
         return;
     }
     zqxJSSetNative(obj, this);
     iJSObj.Set(cx, obj);
+}
+
+JSObject* CSocialNet::InitClass(JSContext* cx, JS::HandleObject global) {
+    if (!zqxJSInitClass(cx, global, kRequestClass, nullptr, nullptr)) return nullptr;
+    return zqxJSInitClass(cx, global, kSocialNetClass, nullptr, kSocialNetFunctions);
 }
 
 JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {

@@ -45,6 +45,9 @@ public:
 
     // ZQXSocialNet
     void InitJSClass(JSContext* cx) override;
+    // Registers "SocialNetRequest" and "SocialNet" in this runtime; the
+    // prototype of "SocialNet" (the script object), or null (reported).
+    static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     void Update() override;
     void FreeJSClass() override;
 

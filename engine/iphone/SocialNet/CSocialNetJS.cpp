@@ -8,14 +8,15 @@
 #include "CSocialNet.h"
 #include "SNText.h"
 #include "SocialNet.h"
+#include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 
-namespace {
+// No hold: the engine owns the bridge for the runtime's whole life, and
+// no call runs script (the dialogs only block this thread).
+ZQXJS_TRAITS(CSocialNet, ZQXJSSlotTraits<CSocialNet, CSocialNet::kSocialNetClass>);
+ZQXJS_TRAITS(CSocialNetRequest, ZQXJSSlotTraits<CSocialNetRequest, CSocialNet::kRequestClass>);
 
-SocialNet* Platform(JSContext* cx, const JS::CallArgs& args) {
-    CSocialNet* bridge = zqxJSThis<CSocialNet>(cx, args, CSocialNet::kSocialNetClass);
-    return bridge ? bridge->Platform() : nullptr;
-}
+namespace {
 
 bool TwoStrings(JSContext* cx, const JS::CallArgs& args, std::string& a, std::string& b) {
     if (args.length() < 2 || !args[0].isString() || !args[1].isString()) return false;
@@ -35,34 +36,28 @@ void ReturnText(JSContext* cx, const JS::CallArgs& args, const std::string& text
 // the secret, both strings, or nothing happens.
 template <void (SocialNet::*Init)(const std::string&, const std::string&)>
 bool InitSession(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    std::string key, other;
-    if (SocialNet* sn = Platform(cx, args))
-        if (TwoStrings(cx, args, key, other)) (sn->*Init)(key, other);
-    return true;
+    return zqxJSWith<CSocialNet>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, CSocialNet* self) {
+        std::string key, other;
+        if (TwoStrings(cx, args, key, other)) (self->Platform()->*Init)(key, other);
+    });
 }
 
 // The dialogs block this thread until they have gone; they answer 1 for
 // success and 0 otherwise.
-bool Login(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) args.rval().setInt32(sn->Login());
-    return true;
+ZQXJS_METHOD(CSocialNet, Login) {
+    args.rval().setInt32(self->Platform()->Login());
 }
 
-bool AskPermission(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    SocialNet* sn = Platform(cx, args);
-    if (!sn) return true;
+ZQXJS_METHOD(CSocialNet, AskPermission) {
+    SocialNet* sn = self->Platform();
     if (args.length() < 1 || !args[0].isString()) {
         sn->dialogexitcode = 0;
         args.rval().setInt32(0);
-        return true;
+        return;
     }
     ZQXString permission;
     zqxJSStringToText(cx, args[0].toString(), permission);
     args.rval().setInt32(sn->AskPermission(SNUtf8(permission)));
-    return true;
 }
 
 // A missing or non-string argument is the empty text.
@@ -73,76 +68,49 @@ std::string TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return SNUtf8(text);
 }
 
-bool PublishFeed(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args))
-        args.rval().setInt32(
-            sn->PublishFeed(TextArg(cx, args, 0), TextArg(cx, args, 1), TextArg(cx, args, 2), TextArg(cx, args, 3)));
-    return true;
+ZQXJS_METHOD(CSocialNet, PublishFeed) {
+    args.rval().setInt32(self->Platform()->PublishFeed(TextArg(cx, args, 0), TextArg(cx, args, 1), TextArg(cx, args, 2),
+                                                       TextArg(cx, args, 3)));
 }
 
-bool Logout(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) sn->Logout();
-    return true;
+ZQXJS_METHOD(CSocialNet, Logout) {
+    self->Platform()->Logout();
 }
 
-bool GetUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sn->Userid()));
-        ReturnText(cx, args, text);
-    }
-    return true;
+ZQXJS_METHOD(CSocialNet, GetUserId) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(self->Platform()->Userid()));
+    ReturnText(cx, args, text);
 }
 
-bool GetSessionKey(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) ReturnText(cx, args, sn->SessionKey());
-    return true;
+ZQXJS_METHOD(CSocialNet, GetSessionKey) {
+    ReturnText(cx, args, self->Platform()->SessionKey());
 }
 
-bool GetSessionSecret(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) ReturnText(cx, args, sn->SessionSecret());
-    return true;
+ZQXJS_METHOD(CSocialNet, GetSessionSecret) {
+    ReturnText(cx, args, self->Platform()->SessionSecret());
 }
 
 // The expiry as a Date (milliseconds, not the seconds, so it lands on the
 // right day); the epoch without one.
-bool GetExpirationDate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) {
-        if (JSObject* date = JS::NewDateObject(cx, JS::TimeClip(static_cast<double>(sn->ExpirationDate()))))
-            args.rval().setObject(*date);
-        else
-            zqxJSReportPending(cx);
-    }
-    return true;
+ZQXJS_METHOD(CSocialNet, GetExpirationDate) {
+    if (JSObject* date = JS::NewDateObject(cx, JS::TimeClip(static_cast<double>(self->Platform()->ExpirationDate()))))
+        args.rval().setObject(*date);
+    else
+        zqxJSReportPending(cx);
 }
 
-bool IsConnected(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (SocialNet* sn = Platform(cx, args)) args.rval().setBoolean(sn->IsConnected());
-    return true;
+ZQXJS_METHOD(CSocialNet, IsConnected) {
+    args.rval().setBoolean(self->Platform()->IsConnected());
 }
 
-bool Request(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (CSocialNet* bridge = zqxJSThis<CSocialNet>(cx, args, CSocialNet::kSocialNetClass))
-        if (JSObject* request = bridge->Request(cx, args)) args.rval().setObject(*request);
-    return true;
+ZQXJS_METHOD(CSocialNet, Request) {
+    if (JSObject* request = self->Request(cx, args)) args.rval().setObject(*request);
 }
 
-bool CancelRequest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    CSocialNet* bridge = zqxJSThis<CSocialNet>(cx, args, CSocialNet::kSocialNetClass);
-    if (!bridge || args.length() < 1 || !args[0].isObject()) return true;
+ZQXJS_METHOD(CSocialNet, CancelRequest) {
     // A reported or cancelled request's object has lost its native.
-    if (auto* request = zqxJSNative<CSocialNetRequest>(&args[0].toObject(), CSocialNet::kRequestClass))
-        bridge->CancelRequest(request);
-    return true;
+    if (CSocialNetRequest* request = zqxJSNativeArg<CSocialNetRequest>(args, 0)) self->CancelRequest(request);
 }
 
 } // namespace
@@ -163,3 +131,8 @@ extern const JSFunctionSpec kSocialNetFunctions[] = {
     JS_FN("cancelRequest", CancelRequest, 0, 0),
     JS_FS_END,
 };
+
+ZQXJS_BOUND_CLASS(CSocialNet, CSocialNet::kSocialNetClass);
+// Requests carry no methods: "cancelRequest" takes them as its argument.
+[[maybe_unused]] static const int zqxJSBoundSocialNetRequest =
+    zqxJSAddBoundClass(&CSocialNet::kRequestClass, &CSocialNet::InitClass, ZQXJSTraits<CSocialNetRequest>::kFreed);
