@@ -361,6 +361,7 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
 struct ZQXJSInt;      // integers (converting rule)
 struct ZQXJSFixed;    // 16.16 read through single precision, shown in double
 struct ZQXJSHudFixed; // 16.16 shown in single precision (the HUD's numbers)
+struct ZQXJSObject;   // objects as results (null for none)
 
 // Getter over a member function or field: result Kind::Put(native.*Get).
 template <class T, auto Get, class Kind = ZQXJSInt>

@@ -235,6 +235,10 @@ struct ZQXJSFixed {
         return zqxJSArgFixed(cx, args, i);
     }
 };
+// Objects a getter answers: the object, or null.
+struct ZQXJSObject {
+    static void Put(const JS::CallArgs& args, JSObject* obj) { args.rval().setObjectOrNull(obj); }
+};
 struct ZQXJSHudFixed {
     static void Put(const JS::CallArgs& args, int v) { args.rval().setNumber(zqxJSHudNumber(v)); }
     static int Read(JSContext* cx, const JS::CallArgs& args, unsigned i) {

@@ -19,13 +19,6 @@ typedef ZQXUI3DLayer Layer;
 
 const JSClass kLayerClass = ZQXJS_CLASS("ZQX3DLayer");
 
-void PutObject(const JS::CallArgs& args, JSObject* obj) {
-    if (obj)
-        args.rval().setObject(*obj);
-    else
-        args.rval().setNull();
-}
-
 void PutFixed(const JS::CallArgs& args, int v) {
     args.rval().setNumber(zqxJSFixedNumber(v));
 }
@@ -58,12 +51,8 @@ template <class Convert> void ConvertPoint(JSContext* cx, const JS::CallArgs& ar
     WritePoint(cx, arr, p);
 }
 
-ZQXJS_METHOD(Layer, getCamera) {
-    PutObject(args, self->GetCamera_JS());
-}
-
 ZQXJS_METHOD(Layer, getLight) {
-    PutObject(args, self->GetLight_JS(zqxJSArgInt(cx, args, 0)));
+    ZQXJSObject::Put(args, self->GetLight_JS(zqxJSArgInt(cx, args, 0)));
 }
 
 ZQXJS_METHOD(Layer, setEnvMap) {
@@ -96,25 +85,9 @@ ZQXJS_METHOD(Layer, hud2Space) {
     ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
 }
 
-ZQXJS_METHOD(Layer, getParticleSys) {
-    PutObject(args, self->GetParticleSys_JS());
-}
-
-ZQXJS_METHOD(Layer, getSparks) {
-    PutObject(args, self->GetSparks_JS());
-}
-
-ZQXJS_METHOD(Layer, getAniSpSys) {
-    PutObject(args, self->GetAniSpSys_JS());
-}
-
 ZQXJS_METHOD(Layer, initGame) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
-    PutObject(args, desc ? self->InitGame(desc) : nullptr);
-}
-
-ZQXJS_METHOD(Layer, getGame) {
-    PutObject(args, self->GetGame_JS());
+    ZQXJSObject::Put(args, desc ? self->InitGame(desc) : nullptr);
 }
 
 // Only "ZQX3DNode" objects count; anything else is null (-1).
@@ -127,7 +100,7 @@ ZQXJS_METHOD(Layer, removeNode) {
 }
 
 void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
-    PutObject(args, item ? item->GetJSObject(1) : nullptr);
+    ZQXJSObject::Put(args, item ? item->GetJSObject(1) : nullptr);
 }
 
 ZQXJS_METHOD(Layer, addHudItem) {
@@ -181,7 +154,7 @@ ZQXJS_METHOD(Layer, getClipPlane) {
 }
 
 const JSFunctionSpec kLayerFS[] = {
-    JS_FN("getCamera", getCamera, 0, 0),
+    ZQXJS_GET("getCamera", Layer, GetCamera_JS, ZQXJSObject),
     JS_FN("getLight", getLight, 0, 0),
     JS_FN("setEnvMap", setEnvMap, 0, 0),
     JS_FN("space2Screen", space2Screen, 0, 0),
@@ -190,11 +163,11 @@ const JSFunctionSpec kLayerFS[] = {
     JS_FN("screen2Hud", screen2Hud, 0, 0),
     JS_FN("space2Hud", space2Hud, 0, 0),
     JS_FN("hud2Space", hud2Space, 0, 0),
-    JS_FN("getParticleSys", getParticleSys, 0, 0),
-    JS_FN("getSparks", getSparks, 0, 0),
-    JS_FN("getAniSpSys", getAniSpSys, 0, 0),
+    ZQXJS_GET("getParticleSys", Layer, GetParticleSys_JS, ZQXJSObject),
+    ZQXJS_GET("getSparks", Layer, GetSparks_JS, ZQXJSObject),
+    ZQXJS_GET("getAniSpSys", Layer, GetAniSpSys_JS, ZQXJSObject),
     JS_FN("initGame", initGame, 0, 0),
-    JS_FN("getGame", getGame, 0, 0),
+    ZQXJS_GET("getGame", Layer, GetGame_JS, ZQXJSObject),
     ZQXJS_CALL("freeGame", Layer, FreeGame, 0),
     ZQXJS_GET("getTPF", Layer, GetTPF),
     ZQXJS_SET("setTPF", Layer, SetTPF),
