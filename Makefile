@@ -6,9 +6,6 @@ BUILD_ASAN ?= build-asan
 BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
-# Test programs spend much of their time waiting (a child zqx, a loopback
-# server, frames at 60 Hz), so a few more run at once than there are cores.
-TEST_JOBS  ?= $(shell echo $$(( $$(nproc) + 2 )))
 # TESTS=regex runs only the matching test programs, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
 # Repetitions of each bench; the ratio table uses their medians.
@@ -35,7 +32,7 @@ tools: configure
 	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene zqx-model zqx-heightmap
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) $(if $(TESTS),-R '$(TESTS)')
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # Same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any
 # report fails the run. intercept_tls_get_addr=0: with it the leak checker
@@ -47,7 +44,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(TEST_JOBS) $(if $(TESTS),-R '$(TESTS)')
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 # The engine on the sample bundle: in a window when there is a display,
 # otherwise headless playing the checked-in match, its frames written as

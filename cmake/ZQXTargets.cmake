@@ -54,6 +54,10 @@ endfunction()
 # gives the program that holds a file, for per-file options.
 set(ZQX_TEST_GROUP_SIZE 8 CACHE STRING "Test files compiled together into one test program")
 set(ZQX_TEST_ALONE "" CACHE STRING "Test files (stems) built as programs of their own")
+# Files that replace what the whole process calls (the frame-cost test's
+# malloc counts every allocation of its program) are programs of their own
+# in every build.
+set(ZQX_TEST_WHOLE_PROCESS ZQXFrameCostTest)
 function(zqx_test_program stem var)
   get_property(program GLOBAL PROPERTY ZQX_TEST_PROGRAM_${stem})
   set(${var} "${program}" PARENT_SCOPE)
@@ -97,7 +101,7 @@ function(zqx_tests folder)
   foreach(file IN LISTS files)
     get_filename_component(stem "${file}" NAME_WE)
     set(alone FALSE)
-    foreach(entry IN LISTS ZQX_TEST_SHARDS ZQX_TEST_ALONE)
+    foreach(entry IN LISTS ZQX_TEST_SHARDS ZQX_TEST_ALONE ZQX_TEST_WHOLE_PROCESS)
       if(entry MATCHES "^${stem}(=[0-9]+)?$")
         set(alone TRUE)
       endif()
@@ -153,6 +157,7 @@ function(zqx_test_executable target pch libraries sources)
   zqx_test_flags(${target})
   target_precompile_headers(${target} REUSE_FROM ${pch})
   target_link_options(${target} PRIVATE -no-pie)
+  set_property(GLOBAL APPEND PROPERTY ZQX_TEST_PROGRAMS ${target})
 endfunction()
 
 # Long programs (listed in ZQX_TEST_SHARDS as Stem=N) run as N shards side by
