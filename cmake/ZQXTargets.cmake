@@ -58,11 +58,50 @@ function(zqx_test_flags target)
   target_compile_definitions(${target} PRIVATE
     ZQX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
+# A folder's test files are compiled in groups: each group of
+# ZQX_TEST_GROUP_SIZE files is one program built from one translation unit
+# (a unity source), so the test framework's headers and templates are made
+# once a group instead of once a file - about half the compile time of the
+# tests. One translation unit a program also means two files of a group
+# cannot quietly define the same class twice: the compiler refuses it.
+# CTest still runs each file as its own test, named test_<folder>_<file>,
+# through the program's --gtest_filter over the suites the file defines; a
+# further test a group fails when the program holds a case no file's filter
+# names. Files whose programs are sharded (ZQX_TEST_SHARDS) or listed in
+# ZQX_TEST_ALONE are programs of their own. zqx_test_program(<stem> <var>)
+# gives the program that holds a file, for per-file options.
+set(ZQX_TEST_GROUP_SIZE 8 CACHE STRING "Test files compiled together into one test program")
+set(ZQX_TEST_ALONE "" CACHE STRING "Test files (stems) built as programs of their own")
+# Files that replace what the whole process calls (the frame-cost test's
+# malloc counts every allocation of its program) are programs of their own
+# in every build.
+set(ZQX_TEST_WHOLE_PROCESS ZQXFrameCostTest)
+function(zqx_test_program stem var)
+  get_property(program GLOBAL PROPERTY ZQX_TEST_PROGRAM_${stem})
+  set(${var} "${program}" PARENT_SCOPE)
+endfunction()
+# The gtest filter of the suites a test file defines.
+function(zqx_test_filter file var)
+  file(STRINGS "${file}" lines REGEX "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ ]*[A-Za-z_][A-Za-z0-9_]*[ ]*,")
+  set(patterns "")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ ]*[A-Za-z_][A-Za-z0-9_]*" found "${line}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE "^[A-Z_]+\\([ ]*" "" suite "${match}")
+      # A suite, its instantiations (Prefix/Suite) and typed cases (Suite/0).
+      list(APPEND patterns "${suite}.*" "${suite}/*" "*/${suite}.*" "*/${suite}/*")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES patterns)
+  list(JOIN patterns ":" filter)
+  set(${var} "${filter}" PARENT_SCOPE)
+endfunction()
 function(zqx_tests folder)
   file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(NOT files)
     return()
   endif()
+  list(SORT files)
   set(libraries ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # The header's maker takes the libraries' compile flags, not the libraries
   # themselves: linked, it would wait for every library to be built.
@@ -75,16 +114,68 @@ function(zqx_tests folder)
   endforeach()
   zqx_test_flags(${pch})
   target_precompile_headers(${pch} PRIVATE <PrecompiledTestHeaders.h>)
+  # Programs of their own first, then the groups.
+  set(grouped "")
   foreach(file IN LISTS files)
     get_filename_component(stem "${file}" NAME_WE)
-    set(target "test_${folder}_${stem}")
-    add_executable(${target} "${file}")
-    target_link_libraries(${target} PRIVATE ${libraries})
-    zqx_test_flags(${target})
-    target_precompile_headers(${target} REUSE_FROM ${pch})
-    target_link_options(${target} PRIVATE -no-pie)
-    zqx_add_test_program(${target} ${stem})
+    set(alone FALSE)
+    foreach(entry IN LISTS ZQX_TEST_SHARDS ZQX_TEST_ALONE ZQX_TEST_WHOLE_PROCESS)
+      if(entry MATCHES "^${stem}(=[0-9]+)?$")
+        set(alone TRUE)
+      endif()
+    endforeach()
+    if(alone)
+      set(target "test_${folder}_${stem}")
+      zqx_test_executable(${target} ${pch} "${libraries}" "${file}")
+      set_property(GLOBAL PROPERTY ZQX_TEST_PROGRAM_${stem} ${target})
+      zqx_add_test_program(${target} ${stem})
+    else()
+      list(APPEND grouped "${file}")
+    endif()
   endforeach()
+  list(LENGTH grouped count)
+  set(index 0)
+  set(group 0)
+  while(index LESS count)
+    math(EXPR group "${group} + 1")
+    list(SUBLIST grouped ${index} ${ZQX_TEST_GROUP_SIZE} members)
+    list(LENGTH members size)
+    math(EXPR index "${index} + ${size}")
+    set(target "test_${folder}_group${group}")
+    zqx_test_executable(${target} ${pch} "${libraries}" "${members}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # The test files' fixtures live in anonymous namespaces; GCC warns of
+    # those as bases of classes outside the main file, which every file of
+    # a unity source is.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    set(all "")
+    foreach(file IN LISTS members)
+      get_filename_component(stem "${file}" NAME_WE)
+      set_property(GLOBAL PROPERTY ZQX_TEST_PROGRAM_${stem} ${target})
+      zqx_test_filter("${file}" filter)
+      if(NOT filter)
+        message(FATAL_ERROR "${file}: no test suite found for its --gtest_filter")
+      endif()
+      list(APPEND all "${filter}")
+      set(name "test_${folder}_${stem}")
+      add_test(NAME ${name} COMMAND ${target} "--gtest_filter=${filter}"
+               WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}"
+        FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+    endforeach()
+    list(JOIN all ":" all)
+    add_test(NAME ${target}/unlisted COMMAND ${target} "--gtest_filter=-${all}"
+             WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${target}/unlisted PROPERTIES PASS_REGULAR_EXPRESSION "Running 0 tests from 0 test suites")
+  endwhile()
+endfunction()
+function(zqx_test_executable target pch libraries sources)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${libraries})
+  zqx_test_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  target_link_options(${target} PRIVATE -no-pie)
+  set_property(GLOBAL APPEND PROPERTY ZQX_TEST_PROGRAMS ${target})
 endfunction()
 
 # Long programs (listed in ZQX_TEST_SHARDS as Stem=N) run as N shards side by

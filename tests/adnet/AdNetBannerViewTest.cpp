@@ -22,7 +22,7 @@
 
 using namespace adnetrig;
 
-namespace {
+namespace ad_net_banner_view_test {
 
 // Writes a drawn banner to out/<name> (in the tests' working folder).
 void WriteBanner(ZQXRawImage* image, const std::string& name) {
@@ -41,8 +41,6 @@ bool Near(const CGRect& a, const CGRect& b) {
     return std::fabs(a.MinX() - b.MinX()) < 1e-9 && std::fabs(a.MinY() - b.MinY()) < 1e-9 &&
            std::fabs(a.size.width - b.size.width) < 1e-9 && std::fabs(a.size.height - b.size.height) < 1e-9;
 }
-
-} // namespace
 
 TEST(AdNetBannerLayoutTest, TheSmallLineOnlyUnderTextOfAtMost24Points) {
     struct Case {
@@ -166,8 +164,6 @@ TEST_F(AdNetBannerDrawTest, ATextBanner) {
     image->Releasei();
 }
 
-namespace {
-
 constexpr long long F = 65536; // 16.16
 
 // What drawing view records on a canvas (the view at its frame).
@@ -199,8 +195,6 @@ std::vector<CanvasCall> Named(const std::vector<CanvasCall>& calls, const std::s
 std::string Colour(uint32_t argb) {
     return std::to_string((unsigned long long)argb);
 }
-
-} // namespace
 
 // What a text banner draws where: white, the shine's gradient to 0.4375 of
 // the height, the tile clipped to its rounded rectangle half a point inside
@@ -286,8 +280,6 @@ TEST_F(AdNetBannerDrawTest, AnImageBannerFiresItsAccountingPixelOnce) {
     EXPECT_EQ(1u, server.RequestsTo("/cpm").size());
 }
 
-namespace {
-
 // A host whose banner colour the test changes.
 class ColourHost : public Host {
 public:
@@ -314,8 +306,6 @@ public:
 private:
     std::string placeholder, webpage;
 };
-
-} // namespace
 
 TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
     AdNetSearchScreen::SetMaker([]() -> std::shared_ptr<AdNetSearchScreen> { return std::make_shared<RecordedSearch>(); });
@@ -389,3 +379,5 @@ TEST_F(AdNetBannerDrawTest, SearchAdsDrawTheirStoredPictureAndOpenTheSearch) {
     }
     AdNetSearchScreen::SetMaker(nullptr);
 }
+
+} // namespace ad_net_banner_view_test

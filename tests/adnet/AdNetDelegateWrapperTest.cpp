@@ -8,7 +8,7 @@
 
 using namespace adnetrig;
 
-namespace {
+namespace ad_net_delegate_wrapper_test {
 
 // A host written against the older names: it answers only through them.
 class OldHost : public Host, public AdNetOldDelegate {
@@ -143,4 +143,4 @@ TEST(AdNetViewTest, OnlyExactlyABannerIsFormatZeroAndANilDelegateHearsNothing) {
     EXPECT_STREQ("20100908", AdNetView::Version());
 }
 
-} // namespace
+} // namespace ad_net_delegate_wrapper_test

@@ -11,7 +11,7 @@
 using namespace adnetrig;
 using flexrig::Markup;
 
-namespace {
+namespace ad_net_flex_ad_test {
 
 const int64_t kStart = 5000000;
 
@@ -282,4 +282,4 @@ TEST(AdNetFlexValuesTest, MalformedValuesTakeTheirDefaults) {
     EXPECT_DOUBLE_EQ(1.0, back.Items()[3].GetDouble());
 }
 
-} // namespace
+} // namespace ad_net_flex_ad_test

@@ -14,7 +14,7 @@
 using namespace adnetrig;
 using flexrig::Markup;
 
-namespace {
+namespace ad_net_flex_web_view_test {
 
 const int64_t kStart = 9000000;
 
@@ -200,4 +200,4 @@ TEST_F(AdNetFlexWebViewTest, APageThatNeverFinishesLeavesTheAdBuilding) {
     rich.reset();
 }
 
-} // namespace
+} // namespace ad_net_flex_web_view_test

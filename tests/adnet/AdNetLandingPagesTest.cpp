@@ -24,7 +24,7 @@
 using namespace adnetpages;
 using adnetrig::PumpUntil;
 
-namespace {
+namespace ad_net_landing_pages_test {
 
 class AlertAnswers : public PlatformDialogs {
 public:
@@ -89,8 +89,6 @@ protected:
     FakeAdServer server;
     AlertAnswers alerts;
 };
-
-} // namespace
 
 TEST_F(AdNetLandingPagesTest, ClicksOpenTheirPagesOverTheHost) {
     server.Route("/offer.html", {200, Page("Offer"), "", false});
@@ -533,3 +531,5 @@ TEST_F(AdNetLandingPagesTest, BrowserBarsFollowTheHeight) {
         screen.Run(1000);
     }
 }
+
+} // namespace ad_net_landing_pages_test

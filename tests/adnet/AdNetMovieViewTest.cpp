@@ -9,7 +9,7 @@
 using namespace adnetrig;
 using flexrig::Markup;
 
-namespace {
+namespace ad_net_movie_view_test {
 
 const int64_t kStart = 7000000;
 typedef std::vector<std::string> Events;
@@ -193,4 +193,4 @@ TEST_F(AdNetMovieViewTest, AMovieNeverReadyLeavesTheAdBuilding) {
     EXPECT_FALSE(rich->HasTimedOut());
 }
 
-} // namespace
+} // namespace ad_net_movie_view_test

@@ -8,7 +8,7 @@
 
 using namespace adnetrig;
 
-namespace {
+namespace ad_net_opener_test {
 
 class PageRecorder : public AdNetLandingPages {
 public:
@@ -205,4 +205,4 @@ TEST_F(AdNetOpenerTest, StoreLinksOnAnAffiliateHostAreFollowedFirst) {
     AdNetProfile::Shared().affiliateHost = "click.linksynergy.com";
 }
 
-} // namespace
+} // namespace ad_net_opener_test

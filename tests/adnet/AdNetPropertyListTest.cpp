@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace ad_net_property_list_test {
 
 SNValue Dict(std::initializer_list<std::pair<std::string, SNValue>> pairs) {
     SNValue d = SNValue::Dict();
@@ -217,4 +217,4 @@ TEST(AdNetPropertyList, OldStyleErrorsCarryTheDomain) {
     EXPECT_EQ(AdNetPropertyList::kErrorSyntax, error.code);
 }
 
-} // namespace
+} // namespace ad_net_property_list_test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ad_net_search_bar_test {
 
 constexpr long long F = 65536; // 16.16
 
@@ -40,8 +40,6 @@ void ExpectSettings(const UISearchBar& bar) {
     EXPECT_EQ(UISearchBar::kAutocapitalizationNone, bar.AutocapitalizationType());
     EXPECT_TRUE(bar.ShowsCancelButton());
 }
-
-} // namespace
 
 TEST(AdNetSearchBarTest, WithoutATileTheBarFillsTheFrame) {
     AdNetSearchBar view(CGRectMake(0, 0, 320, 48), nullptr);
@@ -164,3 +162,5 @@ TEST(AdNetSearchBarTest, TheBarsGeometry) {
     EXPECT_EQ(0u, gradients[0].rfind("FillGradientV 0 0 275 48 ", 0)) << gradients[0];
     canvas->Release();
 }
+
+} // namespace ad_net_search_bar_test

@@ -23,7 +23,7 @@
 
 using namespace adnetrig;
 
-namespace {
+namespace ad_net_video_controls_test {
 
 class PlayerRecorder : public AdNetVideoPlayer {
 public:
@@ -107,8 +107,6 @@ protected:
     PageRecorder pages;
     AdNetVideoInfo info;
 };
-
-} // namespace
 
 TEST_F(AdNetVideoControlsTest, BarsAreLaidOutByTheScreenShape) {
     struct Case {
@@ -329,3 +327,5 @@ TEST_F(AdNetVideoControlsTest, TheDescriptionKnowsItsReplayAndInteractionButtons
     plain.SetOverlayButtons({});
     EXPECT_EQ(nullptr, opener->PublisherDelegate()) << "a button that goes takes its action's wrapper away";
 }
+
+} // namespace ad_net_video_controls_test

@@ -26,7 +26,7 @@
 using namespace adnetpages;
 using namespace adnetrig;
 
-namespace {
+namespace ad_net_video_page_test {
 
 const char* const kMovie = "http://movies.test/trailer.mp4";
 
@@ -130,8 +130,6 @@ protected:
     Screen screen;
     std::shared_ptr<AdNetAnalyticsData> analytics;
 };
-
-} // namespace
 
 TEST_F(AdNetVideoPageTest, SplashPlayingEndScreenAndDone) {
     std::shared_ptr<AdNetVideoViewController> page = Open(Info(1, true));
@@ -514,3 +512,5 @@ TEST(AdNetVideoRouteTest, TheAudioRouteAndThePlayerInterface) {
     EXPECT_FALSE(AdNetVideoViewController::NewMovieAPIForSDK("iphoneos3.1.3"));
     EXPECT_TRUE(AdNetVideoViewController::HasNewMovieAPI());
 }
+
+} // namespace ad_net_video_page_test

@@ -16,7 +16,7 @@
 using namespace adnetpages;
 using adnetrig::PumpUntil;
 
-namespace {
+namespace ad_net_web_view_test {
 
 // Records the pages a click asks for instead of showing them.
 class PageRecorder : public AdNetLandingPages {
@@ -99,8 +99,6 @@ protected:
     Finishes finishes;
     std::shared_ptr<AdNetWebView> view;
 };
-
-} // namespace
 
 TEST_F(AdNetWebViewTest, TheLoadedEventCarriesTheDeviceData) {
     server.Route("/lp.html", {200, Page("Landing"), "", false});
@@ -280,3 +278,5 @@ TEST_F(AdNetWebViewTest, AnalyticsVisits) {
     EXPECT_NE(std::string::npos, FakeAdServer::Body(posts[0]).find("Offer"));
     EXPECT_EQ(std::string::npos, FakeAdServer::Body(posts[1]).find("title")) << "an untitled page has no title";
 }
+
+} // namespace ad_net_web_view_test

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace {
+namespace cjson_data_serializer_test {
 
 struct WriteCase {
     const char* name;
@@ -81,4 +81,4 @@ TEST(JSONWriter, ControlCharactersReadBack) {
     EXPECT_EQ(text.GetText(), back->GetText());
 }
 
-} // namespace
+} // namespace cjson_data_serializer_test

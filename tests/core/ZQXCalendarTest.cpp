@@ -7,7 +7,7 @@
 #include "ScopedTimeZone.h"
 #include "ZQXTextKit.h"
 
-namespace {
+namespace zqx_calendar_test {
 
 std::string Text8(const ZQXString& s) {
     std::string out(static_cast<size_t>(ZQXTextKit::GetUnicode2UTF8Num(*s, s.Len())), '\0');
@@ -54,8 +54,6 @@ ZQXCalendar Marked() {
 }
 
 const int64_t kSample = INT64_C(784111777000);
-
-} // namespace
 
 TEST(ZQXCalendar, AssignmentFromADateBreaksItDownInTheProcessZone) {
     struct {
@@ -284,3 +282,5 @@ TEST(ZQXCalendar, CopiesAreNewObjects) {
     EXPECT_EQ(copy.InstanceOf(ZQXString(ZQX_T("ZQXCalendar"))), 1);
     EXPECT_EQ(copy.InstanceOf(ZQXString(ZQX_T("ZQXDate"))), 0);
 }
+
+} // namespace zqx_calendar_test

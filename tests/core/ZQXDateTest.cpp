@@ -7,7 +7,7 @@
 #include "ScopedTimeZone.h"
 #include "ZQXTextKit.h"
 
-namespace {
+namespace zqx_date_test {
 
 std::string Text8(const ZQXString& s) {
     std::string out(static_cast<size_t>(ZQXTextKit::GetUnicode2UTF8Num(*s, s.Len())), '\0');
@@ -21,8 +21,6 @@ int64_t CustomClock() {
 }
 
 const int64_t kSample = INT64_C(784111777000); // Sun, 06 Nov 1994 08:49:37 GMT
-
-} // namespace
 
 TEST(ZQXDateClock, AFixedClockDrivesEveryReader) {
     ZQXScopedClock clock(INT64_C(0x1234567890));
@@ -242,3 +240,5 @@ TEST(ZQXDate, FarPastAndFutureSurviveTheRoundTrip) {
         }
     }
 }
+
+} // namespace zqx_date_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace zqx_folder_guard_test {
 
 ZQXString S(const std::string& utf8) {
     return ZQXString(utf8.c_str());
@@ -20,8 +20,6 @@ std::string Utf8(const ZQXString& s) {
         out += static_cast<char>(c);
     return out;
 }
-
-} // namespace
 
 TEST(ZQXFolderGuard, LexicalForm) {
     struct Case {
@@ -148,3 +146,5 @@ TEST(ZQXFolderGuard, CheckResolvedSeesThroughLinksInTheParent) {
     for (const Case& c : cases)
         EXPECT_EQ(c.result, guard.CheckResolved(S(c.path))) << c.path;
 }
+
+} // namespace zqx_folder_guard_test

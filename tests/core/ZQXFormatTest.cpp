@@ -335,3 +335,5 @@ TEST(ZQXFormatNumbers, FixedAndExponentForms) {
 }
 
 } // namespace
+
+#undef ROW

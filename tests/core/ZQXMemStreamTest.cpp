@@ -5,14 +5,9 @@
 #include "TempDir.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
+#include "MemStreamOf.h"
 
 namespace {
-
-ZQXMemStream* StreamOf(const std::string& bytes) {
-    ZQXDataBuf buf;
-    buf.PackData(bytes.data(), static_cast<int>(bytes.size()));
-    return ZQXMemStream::Create(buf, 0);
-}
 
 TEST(ZQXMemStream, CopiesTheBufferAndStartsAtZero) {
     ZQXDataBuf buf;

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace zqxos_kit_test {
 
 ZQXString S(const std::string& utf8) {
     return ZQXString(utf8.c_str());
@@ -41,8 +41,6 @@ std::vector<std::string> Find(const std::string& pattern, uint32_t attrib) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-} // namespace
 
 TEST(ZQXOSKit, MkDirMakesTheChainAndAlwaysAnswersZero) {
     TempDir tmp;
@@ -192,3 +190,5 @@ TEST(ZQXOSKit, NamesOutsideAsciiComeBackAsUtf16) {
     EXPECT_EQ(0x540d, (*name)[2]);
     f->Close();
 }
+
+} // namespace zqxos_kit_test

@@ -8,7 +8,7 @@
 #include "ZQXString.h"
 #include "ZQXTestText.h"
 
-namespace {
+namespace zqx_object_test {
 
 using Probe = ZQXProbeObject;
 
@@ -112,4 +112,4 @@ TEST(ZQXMem, AllocAndFreeEdges) {
     ZQXMem::Free(nullptr);
 }
 
-} // namespace
+} // namespace zqx_object_test

@@ -6,7 +6,7 @@
 
 #include "ZQXProbeObject.h"
 
-namespace {
+namespace zqx_ref_test {
 
 using Probe = ZQXProbeObject;
 
@@ -75,4 +75,4 @@ TEST(ZQXRef, AssignTakesTheNewReferenceBeforeGivingBackTheOld) {
     EXPECT_EQ(slot, nullptr);
 }
 
-} // namespace
+} // namespace zqx_ref_test

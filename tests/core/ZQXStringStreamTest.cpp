@@ -6,14 +6,9 @@
 #include "ZQXStream.h"
 #include "ZQXString.h"
 #include "ZQXTestText.h"
+#include "MemStreamOf.h"
 
 namespace {
-
-ZQXMemStream* StreamOf(const std::string& bytes) {
-    ZQXDataBuf buf;
-    buf.PackData(bytes.data(), static_cast<int>(bytes.size()));
-    return ZQXMemStream::Create(buf, 0);
-}
 
 std::string BytesOf(ZQXMemStream* m) {
     return std::string(reinterpret_cast<const char*>(m->iData.lpBuf), static_cast<size_t>(m->iData.iBufSize));

@@ -3,14 +3,9 @@
 #include <string>
 
 #include "ZQXStream.h"
+#include "MemStreamOf.h"
 
 namespace {
-
-ZQXMemStream* StreamOf(const std::string& bytes) {
-    ZQXDataBuf buf;
-    buf.PackData(bytes.data(), static_cast<int>(bytes.size()));
-    return ZQXMemStream::Create(buf, 0);
-}
 
 std::string Digits(int n) {
     std::string s;

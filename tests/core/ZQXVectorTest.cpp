@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-namespace {
+namespace zqx_vector_test {
 
 // An object that reports its end and can run code from its Free().
 struct Probe : ZQXObject {
@@ -21,8 +21,6 @@ struct Probe : ZQXObject {
     void Releasei() override { delete this; }
     ZQXString ToString() const override { return ZQXString(text); }
 };
-
-} // namespace
 
 TEST(ZQXVector, AddingTwiceTakesTwoReferencesAndRemoveItemDropsTheFirstOnly) {
     int frees = 0;
@@ -261,3 +259,5 @@ TEST(ZQXVector, LockedUsersOnTwoThreadsLoseNoItem) {
     b.join();
     EXPECT_EQ(v.Num(), 4000);
 }
+
+} // namespace zqx_vector_test

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace zqx_zip_test {
 
 ZQXString S(const std::string& utf8) {
     return ZQXString(utf8.c_str());
@@ -376,4 +376,4 @@ TEST(ZipData, InflatesWholeZlibStreamsWithZlibsCodes) {
     EXPECT_NE(0, ZQXZip::UnzipData(out.data(), &outLen, packed.data(), 1)); // cut short
 }
 
-} // namespace
+} // namespace zqx_zip_test

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameHarness.h"
 #include "LevelRun.h"
 #include "TempDir.h"
 #include "ZQXSGameAIUnit.h"
 
 namespace {
-
-constexpr int F = 65536;
 
 using AI = ZQXSGameAIUnit;
 
@@ -52,21 +51,21 @@ TEST_F(AIUnitScriptTest, TheClassCarriesTheEventCodesAndTheStoneUnitsConstants) 
 }
 
 TEST_F(AIUnitScriptTest, DescriptionKeysSetTheFieldsAndAreDeleted) {
-    EXPECT_EQ(F, u->iAutoAim);
-    EXPECT_EQ(5 * F, u->iAimRange);
-    EXPECT_EQ(F / 2, u->iAimCos);
+    EXPECT_EQ(kOne, u->iAutoAim);
+    EXPECT_EQ(5 * kOne, u->iAimRange);
+    EXPECT_EQ(kOne / 2, u->iAimCos);
     EXPECT_EQ(45875, u->iTurnGap);
     EXPECT_EQ(13107, u->iTurnSpeed);
     EXPECT_EQ(1966, u->iTurnAcc);
-    EXPECT_EQ(F + F / 2, u->iMovePower);
-    EXPECT_EQ(F / 4, u->iTurnFrcn);
+    EXPECT_EQ(kOne + kOne / 2, u->iMovePower);
+    EXPECT_EQ(kOne / 4, u->iTurnFrcn);
     EXPECT_EQ(58982, u->iMoveFrcn);
     EXPECT_EQ(45875, u->iStopFrcn);
-    EXPECT_EQ(3 * F, u->iNetGap);
-    EXPECT_EQ(F / 4, u->iNetRange);
+    EXPECT_EQ(3 * kOne, u->iNetGap);
+    EXPECT_EQ(kOne / 4, u->iNetRange);
     EXPECT_EQ(7, u->iNetFrame);
     EXPECT_EQ(9, u->iAICallbacks);
-    EXPECT_EQ(10 * F, u->iGotoPos.x);
+    EXPECT_EQ(10 * kOne, u->iGotoPos.x);
     EXPECT_EQ("true", g.Eval("['auto_aim', 'aim_range', 'rot_gap', 'dcmove_gap', 'ai_callbacks', 'frcn_stop']"
                              ".every(function (k) { return u[k] === undefined; })"));
 }
@@ -74,11 +73,11 @@ TEST_F(AIUnitScriptTest, DescriptionKeysSetTheFieldsAndAreDeleted) {
 TEST_F(AIUnitScriptTest, CommandsSetTheModeAndTheirTargets) {
     EXPECT_EQ("0", g.Eval("u.aimPos([1, 2, 3])"));
     EXPECT_EQ(AI::MODE_AIMPOS, u->iMode);
-    EXPECT_EQ(2 * F, u->iAimPos.y);
+    EXPECT_EQ(2 * kOne, u->iAimPos.y);
     EXPECT_EQ("0", g.Eval("u.gotoPoint([5, 6, 0], 1.5)"));
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
-    EXPECT_EQ(6 * F, u->iGotoPos.y);
-    EXPECT_EQ(F + F / 2, u->iGotoDist);
+    EXPECT_EQ(6 * kOne, u->iGotoPos.y);
+    EXPECT_EQ(kOne + kOne / 2, u->iGotoDist);
     g.Eval("u.aimTarget()");
     EXPECT_EQ(AI::MODE_AIMTARGET, u->iMode);
     // A null, missing or foreign unit changes nothing.
@@ -88,7 +87,7 @@ TEST_F(AIUnitScriptTest, CommandsSetTheModeAndTheirTargets) {
     g.Eval("u.gotoUnit(t, 2)");
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
     EXPECT_EQ(ZQXSGameUnit::GameUnitOf(g.Obj("t")), u->lpWayPoint);
-    EXPECT_EQ(20 * F, u->iGotoPos.x);
+    EXPECT_EQ(20 * kOne, u->iGotoPos.x);
     EXPECT_EQ("0", g.Eval("u.stopMove()"));
     EXPECT_EQ(AI::MODE_STOP, u->iMode);
     EXPECT_EQ("\"0 0\"", g.Eval("u.isAimed() + ' ' + u.isTargetInRange()"));
@@ -100,7 +99,7 @@ TEST_F(AIUnitScriptTest, SettingsReadBackAsTheyWereSet) {
     EXPECT_EQ("655360", g.Eval("u.setAimRange(655360); u.getAimRange()"));
     EXPECT_EQ(655360, u->iAimRange);
     EXPECT_EQ("1", g.Eval("u.setAutoAim(1); u.getAutoAim()"));
-    EXPECT_EQ(F, u->iAutoAim);
+    EXPECT_EQ(kOne, u->iAutoAim);
     EXPECT_EQ("\"0.25 true\"", g.Eval("u.setAARotAcc(0.25); u.getAARotAcc() + ' ' +"
                                     " (u.getAARotSpeed() === Math.fround(13107 / 65536))"));
     EXPECT_EQ("\"0.5 true\"", g.Eval("u.setStopFrcn(0.5); u.getStopFrcn() + ' ' +"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQXMath.h"
@@ -17,8 +18,6 @@
 #include "ZQXStream.h"
 
 namespace {
-
-constexpr int F = 65536;
 
 using AI = ZQXSGameAIUnit;
 
@@ -95,12 +94,12 @@ TEST_F(AIUnitTest, AConfiguredUnitHoldsStillWithStopFriction) {
     AI* u = Make("u", "{pos: [10, 10, 0], frcn_stop: 0.5, rot_acc: 0.02}");
     ASSERT_NE(nullptr, u);
     EXPECT_EQ(AI::MODE_STOP, u->iMode);
-    EXPECT_EQ(10 * F, u->iGotoPos.x);
-    u->iEngine.SetPowerLevel(F);
-    u->SetTgtRotSpeed(F);
+    EXPECT_EQ(10 * kOne, u->iGotoPos.x);
+    u->iEngine.SetPowerLevel(kOne);
+    u->SetTgtRotSpeed(kOne);
     At(u, 0);
     EXPECT_EQ(0, u->iEngine.GetPowerLevel());
-    EXPECT_EQ(F / 2, u->GetFrcnFactor());
+    EXPECT_EQ(kOne / 2, u->GetFrcnFactor());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     EXPECT_EQ(3 * 1310, u->GetAccRotSpeed());
     // The keys it read are gone from its script object.
@@ -123,18 +122,18 @@ TEST_F(AIUnitTest, AimingReportsRangeAndConeOnceEachOnAimSteps) {
     EXPECT_EQ(1, u->IsTargetInRange());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     // Off to the side (cross < 0: turning left, +turn speed): the cone is left.
-    t->iPos = {10 * F, 16 * F, 0};
+    t->iPos = {10 * kOne, 16 * kOne, 0};
     At(u, 12);
     EXPECT_EQ("16:7", Log());
     EXPECT_EQ(6553, u->GetTgtRotSpeed());
     EXPECT_EQ(0, u->IsAimed());
     // To the right: turning right.
-    t->iPos = {10 * F, 4 * F, 0};
+    t->iPos = {10 * kOne, 4 * kOne, 0};
     At(u, 16);
     EXPECT_EQ(-6553, u->GetTgtRotSpeed());
     EXPECT_EQ("", Log());
     // Rough distance 12.0: 128 on every aim step, the in-range flag kept.
-    t->iPos = {22 * F, 10 * F, 0};
+    t->iPos = {22 * kOne, 10 * kOne, 0};
     At(u, 20);
     At(u, 21);
     At(u, 24);
@@ -142,15 +141,15 @@ TEST_F(AIUnitTest, AimingReportsRangeAndConeOnceEachOnAimSteps) {
     EXPECT_EQ(1, u->IsTargetInRange());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     // 0.005 away (327 + 0 raw): neither aimed at nor reported.
-    t->iPos = {10 * F + 327, 10 * F, 0};
-    u->SetTgtRotSpeed(F);
+    t->iPos = {10 * kOne + 327, 10 * kOne, 0};
+    u->SetTgtRotSpeed(kOne);
     At(u, 28);
     EXPECT_EQ("", Log());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     EXPECT_EQ(0, u->IsAimed());
     // Without a target: no turning, no event.
     u->SetTarget(nullptr);
-    u->SetTgtRotSpeed(F);
+    u->SetTgtRotSpeed(kOne);
     At(u, 32);
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     EXPECT_EQ("", Log());
@@ -163,13 +162,13 @@ TEST_F(AIUnitTest, TheAimDeadZoneEndsAt499Raw) {
     ZQXSGameUnit* t = Static("t", "{unit_id: 7, pos: [10, 10, 0], size: 0.5}");
     u->SetTarget(t);
     u->AimTarget();
-    t->iPos = {10 * F, 10 * F + 499, 0};
-    u->SetTgtRotSpeed(F);
+    t->iPos = {10 * kOne, 10 * kOne + 499, 0};
+    u->SetTgtRotSpeed(kOne);
     At(u, 0);
     EXPECT_EQ("", Log());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     EXPECT_EQ(0, u->IsTargetInRange());
-    t->iPos = {10 * F, 10 * F + 500, 0};
+    t->iPos = {10 * kOne, 10 * kOne + 500, 0};
     At(u, 4);
     EXPECT_EQ("64:7", Log());
     EXPECT_EQ(6553, u->GetTgtRotSpeed());
@@ -179,9 +178,9 @@ TEST_F(AIUnitTest, AnOffsetWithoutDirectionCountsAsAimed) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
     ZQXSGameUnit* t = Static("t", "{unit_id: 7, pos: [10, 10, 0], size: 0.5}");
     // 255 + 255 raw: past the dead zone, but both squares vanish in 16.16.
-    t->iPos = {10 * F + 255, 10 * F - 255, 0};
+    t->iPos = {10 * kOne + 255, 10 * kOne - 255, 0};
     u->SetTarget(t);
-    u->SetAutoAim(F); // mode 0 with auto-aim aims as mode 2
+    u->SetAutoAim(kOne); // mode 0 with auto-aim aims as mode 2
     At(u, 0);
     EXPECT_EQ("64:7 8:7", Log());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
@@ -200,7 +199,7 @@ TEST_P(AIUnitAimPosTest, AimsAtAPositionWithAnyRangeAndRaisesNothing) {
     const AimPosCase& c = GetParam();
     AI* u = Make("u", "{pos: [100, 100, 0]}");
     u->SetAimRange(c.range);
-    u->AimPos({100 * F + c.dx, 100 * F + c.dy, 0});
+    u->AimPos({100 * kOne + c.dx, 100 * kOne + c.dy, 0});
     u->SetTgtRotSpeed(12345);
     At(u, 0);
     EXPECT_EQ(c.turn, u->GetTgtRotSpeed());
@@ -210,19 +209,19 @@ TEST_P(AIUnitAimPosTest, AimsAtAPositionWithAnyRangeAndRaisesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, AIUnitAimPosTest,
-    ::testing::Values(AimPosCase{"Ahead", 10 * F, 50 * F, 0, 0}, AimPosCase{"LeftFarOut", 10 * F, 0, 50 * F, 6553},
-                      AimPosCase{"RightFarOut", 10 * F, 0, -50 * F, -6553},
-                      AimPosCase{"NegativeRangeEndsAtZero", -5, 0, 50 * F, 0},
-                      AimPosCase{"ZeroRange", 0, -3 * F, 7 * F, 0},
-                      AimPosCase{"TinyRangeHalvesBelowAComponent", 300, 4 * F, 20 * F, 0},
-                      AimPosCase{"DeadZone", 10 * F, 400, 99, 0},
-                      AimPosCase{"JustPastTheDeadZone", 10 * F, 0, 500, 6553}),
+    ::testing::Values(AimPosCase{"Ahead", 10 * kOne, 50 * kOne, 0, 0}, AimPosCase{"LeftFarOut", 10 * kOne, 0, 50 * kOne, 6553},
+                      AimPosCase{"RightFarOut", 10 * kOne, 0, -50 * kOne, -6553},
+                      AimPosCase{"NegativeRangeEndsAtZero", -5, 0, 50 * kOne, 0},
+                      AimPosCase{"ZeroRange", 0, -3 * kOne, 7 * kOne, 0},
+                      AimPosCase{"TinyRangeHalvesBelowAComponent", 300, 4 * kOne, 20 * kOne, 0},
+                      AimPosCase{"DeadZone", 10 * kOne, 400, 99, 0},
+                      AimPosCase{"JustPastTheDeadZone", 10 * kOne, 0, 500, 6553}),
     [](const ::testing::TestParamInfo<AimPosCase>& i) { return std::string(i.param.name); });
 
 TEST_F(AIUnitTest, GotoArrivesByTheRoughTestOnAnyStep) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
-    u->iEngine.SetPowerLevel(F);
-    u->GotoPoint({11 * F + F / 2, 10 * F + 26214, 0}, 2 * F); // 1.5 + 0.4 < 2.0
+    u->iEngine.SetPowerLevel(kOne);
+    u->GotoPoint({11 * kOne + kOne / 2, 10 * kOne + 26214, 0}, 2 * kOne); // 1.5 + 0.4 < 2.0
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
     At(u, 3);
     EXPECT_EQ("1", Log());
@@ -233,7 +232,7 @@ TEST_F(AIUnitTest, GotoArrivesByTheRoughTestOnAnyStep) {
 
 TEST_F(AIUnitTest, GotoArrivesByTheShiftedPreciseTestOnlyOnSteerSteps) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
-    u->GotoPoint({160 * F, 10 * F, 0}, 100 * F);
+    u->GotoPoint({160 * kOne, 10 * kOne, 0}, 100 * kOne);
     for (int n = 1; n < 8; ++n)
         At(u, n);
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
@@ -243,7 +242,7 @@ TEST_F(AIUnitTest, GotoArrivesByTheShiftedPreciseTestOnlyOnSteerSteps) {
     EXPECT_EQ(AI::MODE_STOP, u->iMode);
     // Two scalings (1600.0 to 400.0 to 100.0, shift 4): 16 x 10000.0 is not
     // below 300.0 x 300.0, so the unit drives on.
-    u->GotoPoint({u->iPos.x + 1600 * F, u->iPos.y, 0}, 300 * F);
+    u->GotoPoint({u->iPos.x + 1600 * kOne, u->iPos.y, 0}, 300 * kOne);
     At(u, 16);
     EXPECT_EQ("", Log());
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
@@ -256,20 +255,20 @@ TEST_F(AIUnitTest, GotoArrivesByTheShiftedPreciseTestOnlyOnSteerSteps) {
 
 TEST_F(AIUnitTest, SteeringDrivesAheadAndTurnsWithTurningFriction) {
     AI* u = Make("u", "{pos: [10, 10, 0], power_move: 2, rot_acc: 0.02}");
-    u->GotoPoint({40 * F, 10 * F, 0}, 2 * F);
+    u->GotoPoint({40 * kOne, 10 * kOne, 0}, 2 * kOne);
     At(u, 0);
-    EXPECT_EQ(2 * F, u->iEngine.GetPowerLevel());
+    EXPECT_EQ(2 * kOne, u->iEngine.GetPowerLevel());
     EXPECT_EQ(62259, u->GetFrcnFactor());
     EXPECT_EQ(0, u->GetTgtRotSpeed());
     // Behind and to the left: turn left, with 0.5 x 0.95 friction.
-    u->GotoPoint({0, 20 * F, 0}, 2 * F);
+    u->GotoPoint({0, 20 * kOne, 0}, 2 * kOne);
     u->SetAccRotSpeed(1);
     At(u, 8);
     EXPECT_EQ(6553, u->GetTgtRotSpeed());
     EXPECT_EQ(3 * 1310, u->GetAccRotSpeed());
     EXPECT_EQ((32768 * 62259) >> 16, u->GetFrcnFactor());
     // Between steer steps the controls stay.
-    u->GotoPoint({0, -20 * F, 0}, 2 * F);
+    u->GotoPoint({0, -20 * kOne, 0}, 2 * kOne);
     At(u, 9);
     EXPECT_EQ(6553, u->GetTgtRotSpeed());
     At(u, 16);
@@ -280,29 +279,29 @@ TEST_F(AIUnitTest, AHandlerThatCommandsOnArrivalKeepsTheUnitDriving) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
     g.Eval("u.onAIEvent = function (e) { log.push(e); if (e == ZQXSGAIUnit.WPARRIVED && log.length < 2) {"
            " u.gotoPoint([30, 10, 0], 1); return 1; } return 0; };");
-    u->GotoPoint({10 * F + 100, 10 * F, 0}, 2 * F);
-    u->iEngine.SetPowerLevel(F);
+    u->GotoPoint({10 * kOne + 100, 10 * kOne, 0}, 2 * kOne);
+    u->iEngine.SetPowerLevel(kOne);
     At(u, 0);
     EXPECT_EQ("1", Log());
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
-    EXPECT_EQ(30 * F, u->iGotoPos.x);
-    EXPECT_EQ(F, u->iEngine.GetPowerLevel());
-    EXPECT_EQ(F, u->iGotoDist);
+    EXPECT_EQ(30 * kOne, u->iGotoPos.x);
+    EXPECT_EQ(kOne, u->iEngine.GetPowerLevel());
+    EXPECT_EQ(kOne, u->iGotoDist);
 }
 
 TEST_F(AIUnitTest, AWaypointUnitIsFollowedHeldAndLostWhenItDies) {
     AI* u = Make("u", "{pos: [10, 10, 0]}");
     ZQXSGameUnit* w = Static("w", "{unit_id: 3, pos: [30, 10, 0], size: 0.5}");
     const int refs = w->iRefCount;
-    u->GotoUnit(w, F);
+    u->GotoUnit(w, kOne);
     EXPECT_EQ(refs + 1, w->iRefCount);
-    EXPECT_EQ(30 * F, u->iGotoPos.x);
-    w->iPos.y = 20 * F;
+    EXPECT_EQ(30 * kOne, u->iGotoPos.x);
+    w->iPos.y = 20 * kOne;
     At(u, 1);
-    EXPECT_EQ(20 * F, u->iGotoPos.y);
-    u->GotoUnit(nullptr, F);
+    EXPECT_EQ(20 * kOne, u->iGotoPos.y);
+    u->GotoUnit(nullptr, kOne);
     EXPECT_EQ(w, u->lpWayPoint);
-    u->iEngine.SetPowerLevel(F);
+    u->iEngine.SetPowerLevel(kOne);
     w->iDead = 1;
     At(u, 2);
     EXPECT_EQ("4", Log());
@@ -312,8 +311,8 @@ TEST_F(AIUnitTest, AWaypointUnitIsFollowedHeldAndLostWhenItDies) {
     EXPECT_EQ(0, u->iEngine.GetPowerLevel());
     // A goto to a point lets the waypoint go as well.
     w->iDead = 0;
-    u->GotoUnit(w, F);
-    u->GotoPoint({0, 0, 0}, F);
+    u->GotoUnit(w, kOne);
+    u->GotoPoint({0, 0, 0}, kOne);
     EXPECT_EQ(refs, w->iRefCount);
 }
 
@@ -336,16 +335,16 @@ TEST_F(AIUnitTest, ALostTargetRaisesOnTargetLostThenTargetLost) {
 TEST_F(AIUnitTest, APositionMessagePlacesAFarUnitAndDrivesFiveStepsAhead) {
     AI* u = Make("u", "{unit_id: 4, pos: [10, 10, 0]}");
     // 3.0 away (above the 2.0 gap): placed facing along (vx, vy).
-    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 13 * F, 10 * F, 0, 0, F / 10, 0}));
-    EXPECT_EQ(13 * F, u->iPos.x);
-    EXPECT_EQ(ZQXMath::ATan2(0, F / 10), u->GetHeadDit());
+    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 13 * kOne, 10 * kOne, 0, 0, kOne / 10, 0}));
+    EXPECT_EQ(13 * kOne, u->iPos.x);
+    EXPECT_EQ(ZQXMath::ATan2(0, kOne / 10), u->GetHeadDit());
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
-    EXPECT_EQ(10 * F + 5 * (F / 10), u->iGotoPos.y);
+    EXPECT_EQ(10 * kOne + 5 * (kOne / 10), u->iGotoPos.y);
     EXPECT_EQ(32768, u->iGotoDist);
     // Near: not placed, the goto renewed.
-    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 14 * F, 10 * F, 0, F / 5, 0, 0}));
-    EXPECT_EQ(13 * F, u->iPos.x);
-    EXPECT_EQ(14 * F + 5 * (F / 5), u->iGotoPos.x);
+    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 14 * kOne, 10 * kOne, 0, kOne / 5, 0, 0}));
+    EXPECT_EQ(13 * kOne, u->iPos.x);
+    EXPECT_EQ(14 * kOne + 5 * (kOne / 5), u->iGotoPos.x);
     // A cut message is taken and changes nothing; a far extrapolation
     // saturates.
     ZQXDataBuf* cut = new ZQXDataBuf();
@@ -355,23 +354,23 @@ TEST_F(AIUnitTest, APositionMessagePlacesAFarUnitAndDrivesFiveStepsAhead) {
     EXPECT_EQ(1, u->HandleNetworkMsg(0x20000002, *cut));
     cut->Release();
     Deliver({6, 0x20000002, 4, 0, 0, 0, 0, 0});
-    EXPECT_EQ(14 * F + 5 * (F / 5), u->iGotoPos.x);
-    EXPECT_EQ(13 * F, u->iPos.x);
+    EXPECT_EQ(14 * kOne + 5 * (kOne / 5), u->iGotoPos.x);
+    EXPECT_EQ(13 * kOne, u->iPos.x);
     ZQXDataBuf* buf = new ZQXDataBuf();
-    for (int w : {0x7FFF0000, 10 * F, 0, 0x40000000, 0, 0})
+    for (int w : {0x7FFF0000, 10 * kOne, 0, 0x40000000, 0, 0})
         buf->PackInt(w);
     buf->Rewind();
     EXPECT_EQ(1, u->HandleNetworkMsg(0x20000002, *buf));
     buf->Release();
     EXPECT_EQ(0x7FFFFFFF, u->iGotoPos.x);
     // Other messages are the game unit's.
-    EXPECT_EQ(1, Deliver({6, 0x20000001, 4, 20 * F, 20 * F, 0, 0}));
-    EXPECT_EQ(20 * F, u->iPos.x);
+    EXPECT_EQ(1, Deliver({6, 0x20000001, 4, 20 * kOne, 20 * kOne, 0, 0}));
+    EXPECT_EQ(20 * kOne, u->iPos.x);
 }
 
 TEST_F(AIUnitTest, DrivingThroughItsEngineItReachesThePointAndStops) {
     AI* u = Make("u", "{pos: [10, 10, 0], size: 0.5, power2acc: 0.002, frcnfactor: 0.5, engine: {gears: [{}]}}");
-    u->GotoPoint({10 * F, 14 * F, 0}, F);
+    u->GotoPoint({10 * kOne, 14 * kOne, 0}, kOne);
     for (int n = 0; n < 120; ++n) {
         g.layer->iFrameCount = n;
         u->Update();
@@ -379,8 +378,8 @@ TEST_F(AIUnitTest, DrivingThroughItsEngineItReachesThePointAndStops) {
     EXPECT_EQ("1", Log());
     EXPECT_EQ(AI::MODE_STOP, u->iMode);
     EXPECT_EQ(0, u->iSpeedValue);
-    EXPECT_NEAR(10.0, u->iPos.x / double(F), 0.5);
-    EXPECT_NEAR(15.0, u->iPos.y / double(F), 1.5);
+    EXPECT_NEAR(10.0, u->iPos.x / double(kOne), 0.5);
+    EXPECT_NEAR(15.0, u->iPos.y / double(kOne), 1.5);
 }
 
 } // namespace

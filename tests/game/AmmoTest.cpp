@@ -7,7 +7,7 @@
 
 #include "WeaponFixture.h"
 
-namespace {
+namespace ammo_test {
 
 using namespace weaponfix;
 
@@ -139,4 +139,4 @@ TEST_F(AmmoTest, MarksOutsideTheTenAreIgnored) {
     EXPECT_EQ("9:0", Log());
 }
 
-} // namespace
+} // namespace ammo_test

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "FixedOne.h"
+#include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGround.h"
@@ -17,7 +19,7 @@
 
 namespace bulletfix {
 
-const int kOne = 65536;
+using fixedval::V;
 
 class DamageUnit : public TestGameUnit {
 public:
@@ -101,9 +103,5 @@ protected:
     int InFlight() { return Sys().lpPointStore ? Sys().lpPointStore->iUsedNum : 0; }
     int MeshesInFlight() { return Sys().lpMeshStore ? Sys().lpMeshStore->iUsedNum : 0; }
 };
-
-inline ZQXFXVECTOR V(double x, double y, double z) {
-    return {int(x * kOne), int(y * kOne), int(z * kOne)};
-}
 
 } // namespace bulletfix

@@ -7,12 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "FixedOne.h"
 #include "UIHarness.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
 #include "ZQXGenUIEnv.h"
-
-const int kOne = 65536;
 
 class GameFixture : public testing::Test {
 protected:

@@ -4,12 +4,11 @@
 
 #include <cmath>
 
+#include "FixedOne.h"
 #include "GameHarness.h"
 #include "ZQXSGameKit.h"
 
 namespace {
-
-const int kOne = 65536;
 
 TEST(GameSqrt, ExactAndNearRoots) {
     struct Case {

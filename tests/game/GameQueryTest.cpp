@@ -5,14 +5,13 @@
 
 #include "../network/ChannelPeer.h"
 #include "../network/ChannelTestKit.h"
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGround.h"
 #include "ZQXMath.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace game_query_test {
 
 // A ground with a scripted answer that notes each query.
 class TestGround : public ZQXGround {
@@ -247,10 +246,6 @@ TEST_F(GameQueryTest, TheWorldObservesOneChannelUntilItGoes) {
     second->Release();
 }
 
-} // namespace
-
-namespace {
-
 // The terrain answers ground queries through the world: only for negative
 // masks, and never through the short forms.
 TEST(GameGroundQuery, TheTerrainTakesPartForNegativeMasksOnly) {
@@ -276,10 +271,6 @@ TEST(GameGroundQuery, TheTerrainTakesPartForNegativeMasksOnly) {
     EXPECT_EQ(0, game->ColideTest(-1, &checker));
 }
 
-} // namespace
-
-namespace {
-
 // The sea answers segment queries through the world with its plane: the
 // normal, the reflection term and the factor 0.5; the short forms and
 // positive masks never reach it.
@@ -303,4 +294,4 @@ TEST(GameGroundQuery, TheSeaAnswersSegmentsCrossingItsLevel) {
     EXPECT_EQ("0", g.Eval("game.vectorColide(-1, [0, 0, 3], [0, 0, 1], 0) + game.posColide(-1, [0, 0, 1], 1)"));
 }
 
-} // namespace
+} // namespace game_query_test

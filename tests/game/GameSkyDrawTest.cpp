@@ -7,14 +7,13 @@
 
 #include <algorithm>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGL.h"
 #include "ZQXGround.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class NamedGround : public ZQXGround {
 public:

@@ -7,14 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameFixtures.h"
 #include "GameHarness.h"
 #include "ZQX3DEnv.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace game_unit_load_test {
 
 // Runs onNotice with "loaded" or "error" (and whether the node was its
 // own) when it is told about a model.
@@ -158,4 +157,4 @@ TEST_F(GameUnitLoadTest, AModelThatOutlivesItsUnitNoLongerNamesIt) {
     second->Release();
 }
 
-} // namespace
+} // namespace game_unit_load_test

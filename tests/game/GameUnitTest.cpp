@@ -1,12 +1,11 @@
 // The game-unit base and its script class "ZQX3DGameUnit".
 #include <gtest/gtest.h>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class GameUnitTest : public ::testing::Test {
 protected:

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXSGameUnitHP.h"
 #include "ZQXStream.h"
 
 namespace {
-
-const int kOne = 65536;
 
 // Records the frames its animation shows (whole frames).
 class FrameUnit : public TestGameUnit {

@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXGround.h"
@@ -17,8 +18,6 @@
 #include "ZQXSGameUserUnit.h"
 
 namespace {
-
-const int kOne = 65536;
 
 // Traces each section as the world builds it.
 class TracingGame : public TestGame {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQX3DHudItem.h"
@@ -16,8 +17,6 @@
 #include "ZQXSGameGearEngine.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class GearEngineTest : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 // "UnitMap" script class and the unit messages the world hands out.
 #include <gtest/gtest.h>
 
-
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQX3DCamera.h"
@@ -12,9 +12,7 @@
 #include "ZQXDataChannel.h"
 #include "ZQXGL.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace grid_unit_map_test {
 
 // A test unit that notes its step, drawing and collision queries.
 class GridUnit : public TestUnit {
@@ -513,4 +511,4 @@ TEST_F(GridUnitMapTest, DrawingTakesTheWindowAroundTheCameraThenLargeUnitsThenTh
               std::vector<int>(corners, corners + 12));
 }
 
-} // namespace
+} // namespace grid_unit_map_test

@@ -5,13 +5,12 @@
 
 #include <string>
 
+#include "FixedOne.h"
 #include "HeightMapWriter.h"
 #include "ZQX3DQHeightMap.h"
 #include "ZQXStream.h"
 
 namespace {
-
-const int kOne = 65536;
 
 ZQXDataBuf Buf(const std::string& bytes) {
     ZQXDataBuf buf;

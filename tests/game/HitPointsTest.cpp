@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQX3DHudItem.h"
 #include "ZQXSGameUnitHP.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace hit_points_test {
 
 class HitPointsTest : public ::testing::Test {
 protected:
@@ -241,4 +240,4 @@ TEST_F(HitPointsTest, ScriptMethodsConvertNumbersAndADeletedRecordReachesNothing
     EXPECT_EQ("undefined", g.Eval("h.takeDamage(1, 5)"));
 }
 
-} // namespace
+} // namespace hit_points_test

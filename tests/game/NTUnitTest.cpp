@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQXMath.h"
@@ -16,8 +17,6 @@
 #include "ZQXStream.h"
 
 namespace {
-
-constexpr int F = 65536;
 
 using NT = ZQXSGameNTUnit;
 
@@ -62,10 +61,10 @@ TEST_F(NTUnitTest, TheRotationAccelerationIsAQuarterOfTheMaximumUnlessGiven) {
     NT* given = Make("given", "{pos: [30, 10, 0], dcmove_maxrot: 0.08, dcmove_accrot: 0.01, dcmove_gap: 3,"
                               " dcmove_range: 0.1, dcmove_frame: 2, rot2ya: 0.5, leg_ani: {ani: 1}}");
     EXPECT_EQ(655, given->GetAccRotSpeed());
-    EXPECT_EQ(3 * F, given->iSnapDist);
+    EXPECT_EQ(3 * kOne, given->iSnapDist);
     EXPECT_EQ(6553, given->iStopDist);
     EXPECT_EQ(2, given->iLeadSteps);
-    EXPECT_EQ(F / 2, given->iRot2Ya);
+    EXPECT_EQ(kOne / 2, given->iRot2Ya);
     EXPECT_EQ(1, given->iLeg.iOn);
     // Its script object is the stone unit's; the keys read are gone, the
     // leg animation's stays.
@@ -77,27 +76,27 @@ TEST_F(NTUnitTest, TheRotationAccelerationIsAQuarterOfTheMaximumUnlessGiven) {
 TEST_F(NTUnitTest, AMessageSetsTheTargetLedAlongTheSendersMotion) {
     NT* u = Make("u", "{unit_id: 4, pos: [10, 10, 0]}");
     // Move direction 0, speed 0.1, heading 0.5: five steps of 6553 ahead.
-    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 11 * F, 10 * F, 0, 0, 6553, F / 2}));
-    EXPECT_EQ(11 * F + 5 * 6553, u->iTgtPos.x);
-    EXPECT_EQ(10 * F, u->iTgtPos.y);
-    EXPECT_EQ(F / 2, u->iTgtHead);
+    EXPECT_EQ(1, Deliver({6, 0x20000002, 4, 11 * kOne, 10 * kOne, 0, 0, 6553, kOne / 2}));
+    EXPECT_EQ(11 * kOne + 5 * 6553, u->iTgtPos.x);
+    EXPECT_EQ(10 * kOne, u->iTgtPos.y);
+    EXPECT_EQ(kOne / 2, u->iTgtHead);
     EXPECT_EQ(6553, u->iMoveSpeed);
-    EXPECT_EQ(10 * F, u->iPos.x); // 1.0 away: no jump
+    EXPECT_EQ(10 * kOne, u->iPos.x); // 1.0 away: no jump
     // A slow sender still gives 512; a fast one its own.
-    Deliver({6, 0x20000002, 4, 11 * F, 10 * F, 0, 0, 100, 0});
+    Deliver({6, 0x20000002, 4, 11 * kOne, 10 * kOne, 0, 0, 100, 0});
     EXPECT_EQ(512, u->iMoveSpeed);
-    Deliver({6, 0x20000002, 4, 11 * F, 10 * F, 0, 0, 70000, 0});
+    Deliver({6, 0x20000002, 4, 11 * kOne, 10 * kOne, 0, 0, 70000, 0});
     EXPECT_EQ(70000, u->iMoveSpeed);
     // 3.0 away: placed at once, the heading kept; the target further on.
     const int head = u->GetHeadDit();
-    Deliver({6, 0x20000002, 4, 10 * F, 13 * F, 0, ZQXMath::ATan2(0, F), F / 10, 0});
-    EXPECT_EQ(13 * F, u->iPos.y);
+    Deliver({6, 0x20000002, 4, 10 * kOne, 13 * kOne, 0, ZQXMath::ATan2(0, kOne), kOne / 10, 0});
+    EXPECT_EQ(13 * kOne, u->iPos.y);
     EXPECT_EQ(head, u->GetHeadDit());
-    EXPECT_NEAR(13 * F + 5 * (F / 10), u->iTgtPos.y, 10);
+    EXPECT_NEAR(13 * kOne + 5 * (kOne / 10), u->iTgtPos.y, 10);
     // A cut message changes nothing; a lead far out saturates.
     Deliver({6, 0x20000002, 4, 0, 0, 0, 0, 0});
-    EXPECT_EQ(13 * F, u->iPos.y);
-    EXPECT_EQ(F / 10, u->iMoveSpeed);
+    EXPECT_EQ(13 * kOne, u->iPos.y);
+    EXPECT_EQ(kOne / 10, u->iMoveSpeed);
     ZQXDataBuf* buf = Packet({u->iPos.x, u->iPos.y, 0, 0, 0x7FFFFFFF, 0});
     u->iLeadSteps = 1000;
     EXPECT_EQ(1, u->HandleNetworkMsg(0x20000002, *buf));
@@ -163,16 +162,16 @@ TEST_P(NTUnitBandTest, TheSpeedFollowsTheBandOfTheDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, NTUnitBandTest,
-    ::testing::Values(BandCase{"OuterBandIsOneAndAHalf", 3 * F / 2, 0, {19660, 0, 0}},
-                      BandCase{"InnerBandIsTheMoveSpeed", F / 2, 0, {13107, 0, 0}},
-                      BandCase{"AlongMinusY", 0, -F / 2, {0, -13107, 0}},
+    ::testing::Values(BandCase{"OuterBandIsOneAndAHalf", 3 * kOne / 2, 0, {19660, 0, 0}},
+                      BandCase{"InnerBandIsTheMoveSpeed", kOne / 2, 0, {13107, 0, 0}},
+                      BandCase{"AlongMinusY", 0, -kOne / 2, {0, -13107, 0}},
                       BandCase{"NearCoasts", 2621, 0, {599, -1200, 0}}),
     [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
 
 TEST_F(NTUnitTest, ATargetTooFarAwayIsJumpedTo) {
     NT* u = Make("u", "{pos: [10, 10, 0]}");
     // Before any message the target is the origin: 20.0 away.
-    u->SetSpeed({F / 10, 0, 0});
+    u->SetSpeed({kOne / 10, 0, 0});
     u->Update();
     EXPECT_EQ(0, u->iPos.x);
     EXPECT_EQ(0, u->iPos.y);
@@ -187,13 +186,13 @@ TEST_F(NTUnitTest, ATargetTooFarAwayIsJumpedTo) {
 
 TEST_F(NTUnitTest, LegsWalkBackwardWhenMovingAgainstTheHeadingAndTurnWhenStanding) {
     NT* u = Make("u", "{pos: [10, 10, 0], minspeed: 0, leg_ani: {ani: 1, frame_walkloop: [10, 50]}}");
-    u->iMoveSpeed = F / 10;
+    u->iMoveSpeed = kOne / 10;
     u->iHeadDit = 0;
-    u->SetSpeed({-F / 10, 0, 0}); // moving along -x, facing +x
+    u->SetSpeed({-kOne / 10, 0, 0}); // moving along -x, facing +x
     u->UpdateLegAni();
     EXPECT_EQ(ZQXSGameLegAni::BACK, u->iLeg.iType);
     EXPECT_EQ(49, u->iLeg.iFrame);
-    u->SetSpeed({F / 10, 0, 0});
+    u->SetSpeed({kOne / 10, 0, 0});
     u->UpdateLegAni();
     EXPECT_EQ(ZQXSGameLegAni::WALK, u->iLeg.iType);
     u->SetSpeed({0, 0, 0});

@@ -9,6 +9,7 @@
 
 #include "../network/ChannelPeer.h"
 #include "ChannelRelay.h"
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "RecordingChannel.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using namespace ChannelWire;
-
-constexpr int F = 65536;
 
 std::string Words(const std::vector<int>& words) {
     std::string s;
@@ -62,11 +61,11 @@ TEST(NetMoveRelay, EachUnitGetsTheLayoutItReads) {
     b.Put(Frame(Int(1) + Str("zqx!")));
     relay.WaitLog(2);
     // Device a's units 4 and 7 move: along +x at 0.1, and along +y at 0.1.
-    const int up = ZQXMath::ATan2(0, F);
-    a.Put(Frame(Words({6, 0x10000002, 4, 11 * F, 10 * F, 0, 0, 6553, F / 2})));
-    a.Put(Frame(Words({6, 0x10000002, 7, 20 * F, 11 * F, 0, up, 6553, up})));
-    const std::string stone = Plain(Words({6, 0x20000002, 4, 11 * F, 10 * F, 0, 0, 6553, F / 2}));
-    const std::vector<int> aiMove = {6, 0x20000002, 7, 20 * F, 11 * F, 0, int((int64_t(6553) * ZQXMath::CosA(up)) >> 16),
+    const int up = ZQXMath::ATan2(0, kOne);
+    a.Put(Frame(Words({6, 0x10000002, 4, 11 * kOne, 10 * kOne, 0, 0, 6553, kOne / 2})));
+    a.Put(Frame(Words({6, 0x10000002, 7, 20 * kOne, 11 * kOne, 0, up, 6553, up})));
+    const std::string stone = Plain(Words({6, 0x20000002, 4, 11 * kOne, 10 * kOne, 0, 0, 6553, kOne / 2}));
+    const std::vector<int> aiMove = {6, 0x20000002, 7, 20 * kOne, 11 * kOne, 0, int((int64_t(6553) * ZQXMath::CosA(up)) >> 16),
                                      int((int64_t(6553) * ZQXMath::SinA(up)) >> 16), 0};
     const std::string got = b.Take(stone.size() + Plain(Words(aiMove)).size());
     ASSERT_EQ(stone + Plain(Words(aiMove)), got);
@@ -79,11 +78,11 @@ TEST(NetMoveRelay, EachUnitGetsTheLayoutItReads) {
         EXPECT_EQ(1, game->ReceiveData(*buf));
         buf->Release();
     }
-    EXPECT_EQ(11 * F + 5 * 6553, nt->iTgtPos.x);
-    EXPECT_EQ(F / 2, nt->iTgtHead);
+    EXPECT_EQ(11 * kOne + 5 * 6553, nt->iTgtPos.x);
+    EXPECT_EQ(kOne / 2, nt->iTgtHead);
     EXPECT_EQ(ZQXSGameAIUnit::MODE_GOTO, ai->iMode);
-    EXPECT_EQ(11 * F + 5 * aiMove[7], ai->iGotoPos.y);
-    EXPECT_EQ(20 * F + 5 * aiMove[6], ai->iGotoPos.x);
+    EXPECT_EQ(11 * kOne + 5 * aiMove[7], ai->iGotoPos.y);
+    EXPECT_EQ(20 * kOne + 5 * aiMove[6], ai->iGotoPos.x);
     EXPECT_TRUE(channel->sent.empty());
     channel->Release(); // the world lets go of it when it goes
 }

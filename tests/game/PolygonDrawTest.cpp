@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "FixedOne.h"
 #include "GameHarness.h"
 #include "PlatformFrameGrabber.h"
 #include "ZQX3DCamera.h"
@@ -16,8 +17,6 @@
 #include "ZQXSGamePolygonSys.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class PolygonDrawTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 #include "LevelRun.h"
 #include "ZQXSGamePolygonSys.h"
 
-namespace {
+namespace polygon_script_test {
 
 const char* kWorld =
     "{type: 'sgame', lines: {grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1,"
@@ -127,4 +127,4 @@ TEST(PolygonLevelRun, APageBuildsWallsAndCollidesWithThem) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-} // namespace
+} // namespace polygon_script_test

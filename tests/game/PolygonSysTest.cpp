@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "PolygonPoint.h"
 #include "ZQColideChecker.h"
 #include "ZQXGround.h"
 #include "ZQXLogCapture.h"
 #include "ZQXSGamePolygon.h"
 #include "ZQXSGamePolygonSys.h"
 
-namespace {
-
-const int kOne = 65536;
-
-ZQXFXVECTOR P(double x, double y, double z = 0) {
-    return {int(x * kOne), int(y * kOne), int(z * kOne)};
-}
+namespace polygon_sys_test {
 
 // Counts its calls and what the checker held then.
 class CountingResolver : public ZQXColideResolver {
@@ -357,4 +352,4 @@ TEST_F(PolygonSysTest, AWorldFreedWhileAPolygonLoadsLetsItFinishFirst) {
                      "[p.applyFrom(d), String(p.getId())].join(' ')"));
 }
 
-} // namespace
+} // namespace polygon_sys_test

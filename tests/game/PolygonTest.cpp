@@ -7,15 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "PolygonPoint.h"
 #include "ZQXSGamePolygon.h"
 
 namespace {
-
-const int kOne = 65536;
-
-ZQXFXVECTOR P(double x, double y, double z = 0) {
-    return {int(x * kOne), int(y * kOne), int(z * kOne)};
-}
 
 std::unique_ptr<ZQXSGamePolygon> Make(const std::vector<ZQXFXVECTOR>& points, int flags, int closed = 1) {
     auto p = std::make_unique<ZQXSGamePolygon>(nullptr);

@@ -8,7 +8,7 @@
 #include "ZQXGL.h"
 #include "ZQXSeaGnd.h"
 
-namespace {
+namespace sea_ground_test {
 
 std::vector<int> V(const ZQXFXVECTOR& v) {
     return {v.x, v.y, v.z};
@@ -344,4 +344,4 @@ TEST_F(SeaGroundDrawTest, LayersAndMarksInOnePicture) {
     EXPECT_TRUE(near({0, 0, 255}, At(pixels, 40, 100))) << At(pixels, 40, 100);   // beside it
 }
 
-} // namespace
+} // namespace sea_ground_test

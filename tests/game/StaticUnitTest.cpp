@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "FixedOne.h"
 #include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
@@ -18,9 +19,7 @@
 #include "ZQXMath.h"
 #include "ZQXSGameStaticUnit.h"
 
-namespace {
-
-constexpr int F = 65536;
+namespace static_unit_test {
 
 using fixedval::Fx;
 using fixedval::Parts;
@@ -53,7 +52,7 @@ public:
 // Height 1.0 + x / 2 with a tilted normal.
 class SlopeGround : public ZQXGround {
 public:
-    int GetZ(const ZQXFXVECTOR& p) override { return F + p.x / 2; }
+    int GetZ(const ZQXFXVECTOR& p) override { return kOne + p.x / 2; }
     void GetN(const ZQXFXVECTOR&, ZQXFXVECTOR& n) override { n = {-Fx(0.6), 0, Fx(0.8)}; }
     void Free() override {}
     void Releasei() override {} // a member of its world
@@ -290,7 +289,7 @@ TEST_P(StaticNormalTest, WritesTheNormalAndTheBounceTerms) {
     EXPECT_NEAR(c.normal.y, q.iNormal.y, 2);
     EXPECT_NEAR(c.normal.z, q.iNormal.z, 2);
     EXPECT_NEAR(c.reflect, q.iReflect, 8);
-    EXPECT_EQ(F / 2, q.iFactor); // a static unit's default factor
+    EXPECT_EQ(kOne / 2, q.iFactor); // a static unit's default factor
 }
 
 const NormalCase kNormalCases[] = {
@@ -397,7 +396,7 @@ TEST_F(StaticUnitTest, TheUpModeSetsTheModelMatrix) {
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(byGround.m[i], u->lpNode->iObjTM.m[i]) << i;
     u->SetDitUMode(ZQXSGameStaticUnit::DITU_HOVERGROUND);
-    EXPECT_EQ(F, u->lpNode->iObjTM.m[0]);
+    EXPECT_EQ(kOne, u->lpNode->iObjTM.m[0]);
     EXPECT_EQ(0, u->lpNode->iObjTM.m[8]);
 }
 
@@ -407,7 +406,7 @@ TEST_F(StaticUnitTest, TheSpinAdvancesPerDrawnFrameNotPerStep) {
     g.Eval("var u = game.addUnit({type: 'static', jsn_node: {}, draw_large: 1}, 1);");
     ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
     ASSERT_NE(nullptr, u);
-    u->SetRotate({0, 0, F}, Fx(0.1));
+    u->SetRotate({0, 0, kOne}, Fx(0.1));
     for (int i = 0; i < 5; ++i)
         u->Update();
     EXPECT_EQ(0, u->iRotAngle);
@@ -415,11 +414,11 @@ TEST_F(StaticUnitTest, TheSpinAdvancesPerDrawnFrameNotPerStep) {
     for (int i = 0; i < 3; ++i)
         u->Render(eye);
     EXPECT_EQ(3 * Fx(0.1), u->iRotAngle);
-    const ZQXFXMATRIX m = ZQX3DMath::RotateMatrixA({0, 0, F}, 3 * Fx(0.1), 1);
+    const ZQXFXMATRIX m = ZQX3DMath::RotateMatrixA({0, 0, kOne}, 3 * Fx(0.1), 1);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m.m[i], u->lpNode->iAdjustTM.m[i]) << i;
     // Speed 0 stops it where it is.
-    u->SetRotate({0, 0, F}, 0);
+    u->SetRotate({0, 0, kOne}, 0);
     u->Render(eye);
     EXPECT_EQ(3 * Fx(0.1), u->iRotAngle);
     // Drawing restores the layer's lighting.
@@ -482,8 +481,8 @@ TEST_F(StaticUnitTest, DescriptionKeysAreReadAndTheDrawingKeysDeleted) {
     ZQXSGameStaticUnit* p = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("plain")));
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(-1, p->iSpriteType);
-    EXPECT_EQ(F / 2, p->iColideFactor);
+    EXPECT_EQ(kOne / 2, p->iColideFactor);
     EXPECT_EQ(0, p->iPosZMode);
 }
 
-} // namespace
+} // namespace static_unit_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
@@ -21,9 +22,7 @@
 #include "ZQXMath.h"
 #include "ZQXSGameStoneUnit.h"
 
-namespace {
-
-constexpr int F = 65536;
+namespace stone_unit_test {
 
 using fixedval::Fx;
 using fixedval::Parts;
@@ -33,7 +32,7 @@ using fixedval::V;
 // direction is (-0.8, 0, -0.6) and sin(slope) = 0.6.
 class PlaneGround : public ZQXGround {
 public:
-    int GetZ(const ZQXFXVECTOR& p) override { return Fx(0.75) * int64_t(p.x) / F; }
+    int GetZ(const ZQXFXVECTOR& p) override { return Fx(0.75) * int64_t(p.x) / kOne; }
     void GetN(const ZQXFXVECTOR&, ZQXFXVECTOR& n) override { n = {-Fx(0.6), 0, Fx(0.8)}; }
     void Free() override {}
     void Releasei() override {}
@@ -103,13 +102,13 @@ TEST_F(StoneUnitTest, SetSpeedHoldsZSnapsSmallSpeedsAndReportsStartAndStop) {
     // Lock z: (1, 0, 1) moves flat at 1.0.
     EXPECT_EQ(0, u->SetSpeed(V(1, 0, 1)));
     EXPECT_EQ(Parts(V(1, 0, 0)), Parts(u->iSpeed));
-    EXPECT_EQ(F, u->iSpeedValue);
-    EXPECT_EQ(ZQXMath::ATan2(F, 0), u->iMoveDit);
+    EXPECT_EQ(kOne, u->iSpeedValue);
+    EXPECT_EQ(ZQXMath::ATan2(kOne, 0), u->iMoveDit);
     // At or below the minimum speed: zero, heading as move direction, one stop.
     u->SetSpeed({655, 0, 0});
     EXPECT_EQ(Parts(V(0, 0, 0)), Parts(u->iSpeed));
     EXPECT_EQ(0, u->iSpeedValue);
-    EXPECT_EQ(F, u->iMoveDit);
+    EXPECT_EQ(kOne, u->iMoveDit);
     u->SetSpeed({600, 0, 0});
     EXPECT_EQ("\"1:null:0 2:null:0\"", Events("u"));
     // Just above it moves.
@@ -121,14 +120,14 @@ TEST_F(StoneUnitTest, SetSpeedHoldsZSnapsSmallSpeedsAndReportsStartAndStop) {
     u->SetMinSpeed(0);
     u->SetSpeed({0, 0, 0});
     u->SetMinSpeed(655);
-    u->iThrust = F;
+    u->iThrust = kOne;
     u->SetSpeed({0, 0, 0});
     EXPECT_EQ("\"1:null:0 2:null:0 1:null:0 2:null:0 1:null:0 1:null:0\"", Events("u"));
     // Without lock z the vertical part counts.
     u->iThrust = 0;
     u->iLockZ = 0;
     u->AddMoveSpeed(V(3, 0, 4));
-    EXPECT_EQ(5 * F, u->iSpeedValue);
+    EXPECT_EQ(5 * kOne, u->iSpeedValue);
     EXPECT_EQ(Fx(4), u->iSpeed.z);
 }
 
@@ -145,7 +144,7 @@ TEST_F(StoneUnitTest, ScalarFrictionUsesThePreviousStepsSpeedValue) {
     }
     // From rest no friction; nor while the last value (1.0) was not above
     // the gap 1.2; then (2.0 + 1.0) x 0.75 and (2.25 + 1.0) x 0.75.
-    EXPECT_EQ((std::vector<int>{F, 2 * F, Fx(2.25), Fx(2.4375)}), speeds);
+    EXPECT_EQ((std::vector<int>{kOne, 2 * kOne, Fx(2.25), Fx(2.4375)}), speeds);
     EXPECT_EQ(Fx(30 + 1 + 2 + 2.25 + 2.4375), u->iPos.x);
 }
 
@@ -203,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Grounds, StoneSlopeTest, ::testing::ValuesIn(kSlopeCase
 
 TEST_F(StoneUnitTest, ThrustPushesAlongTheHeading) {
     ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 0], frcngap: 100}");
-    u->iThrust = F;
+    u->iThrust = kOne;
     Step();
     EXPECT_EQ(ZQXMath::CosA(0), u->iSpeed.x);
     EXPECT_EQ(0, u->iSpeed.y);
@@ -214,12 +213,12 @@ TEST_F(StoneUnitTest, ThrustPushesAlongTheHeading) {
 TEST_F(StoneUnitTest, OverTheGroundAFallingUnitIsLiftedAndBouncesAQuarter) {
     ZQXSGameStoneUnit* u = Stone("u", "{pos: [30, 30, 2.5], lockz: 0, frcngap: 100}");
     u->iPosZMode = ZQXSGameStaticUnit::POSZ_OVER;
-    u->iZOffset = F;
+    u->iZOffset = kOne;
     u->SetSpeed(V(0, 0, -1));
     Step();
     // Twice the offset above the flat ground, the fall reversed and quartered.
-    EXPECT_EQ(2 * F, u->iPos.z);
-    EXPECT_EQ(F / 4, u->iSpeed.z);
+    EXPECT_EQ(2 * kOne, u->iPos.z);
+    EXPECT_EQ(kOne / 4, u->iSpeed.z);
 }
 
 TEST_F(StoneUnitTest, AlongTheGroundTheModelLeadsTheHeightByOnePlacement) {
@@ -320,10 +319,10 @@ TEST_F(StoneSegmentTest, FourHitsInOneSegmentLeaveTheUnitWhereItWas) {
     EXPECT_EQ(0x1041Fu, q.dwKind);
     EXPECT_EQ(u, q.lpAsker);
     EXPECT_EQ(Fx(2), q.iSpeedValue);
-    EXPECT_EQ(F / 2, q.iAskFactor);
-    EXPECT_EQ(F, q.iFactor);
+    EXPECT_EQ(kOne / 2, q.iAskFactor);
+    EXPECT_EQ(kOne, q.iFactor);
     EXPECT_EQ(1, q.iMoveWord);
-    EXPECT_EQ(F, q.iMess);
+    EXPECT_EQ(kOne, q.iMess);
 }
 
 // ---- Rolling ----
@@ -332,7 +331,7 @@ TEST_F(StoneUnitTest, RollingRenormalisesAxesThatDriftTooFar) {
     ZQXSGameStoneUnit* u =
         Stone("u", "{pos: [30, 30, 0], size: 2, rotbymove: 1, frcngap: 100, jsn_node: {}}");
     ASSERT_NE(nullptr, u->lpNode);
-    EXPECT_EQ(F / 2, u->iRollFactor); // per unit of distance: 1.0 / size
+    EXPECT_EQ(kOne / 2, u->iRollFactor); // per unit of distance: 1.0 / size
     u->OnNodeLoaded(u->lpNode);
     ASSERT_EQ(u->lpNode, u->lpBody);
     // X shrunk to 0.9 (0.81 squared: renormalised), Y grown to 1.02 (1.04:
@@ -341,11 +340,11 @@ TEST_F(StoneUnitTest, RollingRenormalisesAxesThatDriftTooFar) {
     u->lpBody->SetAdjustTM(start, 0);
     u->SetSpeed(V(1, 0, 0));
     Step();
-    const ZQXFXMATRIX turned = ZQX3DMath::MatrixMultS(start, ZQX3DMath::RotateMatrixA({0, -F, 0}, F / 2, 0));
+    const ZQXFXMATRIX turned = ZQX3DMath::MatrixMultS(start, ZQX3DMath::RotateMatrixA({0, -kOne, 0}, kOne / 2, 0));
     ZQXFXMATRIX m;
     u->lpBody->GetAdjustTM(m);
     auto length = [](const int* r) {
-        return std::sqrt(double(r[0]) * r[0] + double(r[1]) * r[1] + double(r[2]) * r[2]) / F;
+        return std::sqrt(double(r[0]) * r[0] + double(r[1]) * r[1] + double(r[2]) * r[2]) / kOne;
     };
     EXPECT_NEAR(1.0, length(&m.m[0]), 0.001);
     EXPECT_EQ((std::vector<int>{turned.m[4], turned.m[5], turned.m[6]}),
@@ -466,9 +465,9 @@ protected:
         q.lpResolver = &resolver;
         q.iDir = V(-1.5, 0, 0);
         q.iSpeedValue = Fx(1.5);
-        q.iMess = F;
-        q.iAskFactor = F / 2;
-        q.iFactor = F;
+        q.iMess = kOne;
+        q.iAskFactor = kOne / 2;
+        q.iFactor = kOne;
     }
 };
 
@@ -480,7 +479,7 @@ TEST_F(StoneBallTest, EqualBallsHandTheSpeedAlongTheNormalOn) {
     EXPECT_EQ(Parts(V(1, 0, 0)), Parts(q.iNormal));
     EXPECT_EQ(Parts(V(-0.375, 0, 0)), Parts(b->iSpeed));
     EXPECT_EQ(Fx(-1.5), q.iReflect);
-    EXPECT_EQ(F / 2, q.iFactor);
+    EXPECT_EQ(kOne / 2, q.iFactor);
     EXPECT_EQ(1, resolver.calls);
     EXPECT_EQ("\"4:7:7\"", Events("b"));
     // Without bit 0x10 the restitution input is 1.0.
@@ -491,7 +490,7 @@ TEST_F(StoneBallTest, EqualBallsHandTheSpeedAlongTheNormalOn) {
 }
 
 TEST_F(StoneBallTest, BallsWhoseMassesCancelExchangeNothing) {
-    b->iMess = -F;
+    b->iMess = -kOne;
     EXPECT_EQ(1, b->ColideTest(&q));
     EXPECT_EQ(Parts(V(0, 0, 0)), Parts(b->iSpeed));
     EXPECT_EQ(0, q.iReflect);
@@ -502,7 +501,7 @@ TEST_F(StoneBallTest, BallsWhoseMassesCancelExchangeNothing) {
     shot.iPos1 = V(33, 30, 0);
     shot.iPos2 = V(30.5, 30, 0);
     shot.iDir = V(-2.5, 0, 0);
-    shot.iMess = F;
+    shot.iMess = kOne;
     EXPECT_EQ(1, b->ColideTest(&shot));
     EXPECT_EQ(Parts(V(0, 0, 0)), Parts(b->iSpeed));
 }
@@ -522,7 +521,7 @@ TEST_F(StoneBallTest, OtherAnswersComeFromTheSphere) {
     shot.iPos1 = V(30, 33, 0);
     shot.iPos2 = V(30, 30.5, 0);
     shot.iDir = V(0, -2.5, 0);
-    shot.iMess = F;
+    shot.iMess = kOne;
     EXPECT_EQ(1, b->ColideTest(&shot));
     EXPECT_EQ(Parts(V(0, 1, 0)), Parts(shot.iNormal));
     EXPECT_EQ(Parts(V(0, -1.25, 0)), Parts(b->iSpeed));
@@ -551,7 +550,7 @@ TEST_F(StoneUnitTest, TheHostSendsItsMoveEveryGapPlusOneSteps) {
     u->SetNetworkHost(1);
     Step(12);
     ASSERT_EQ(2u, channel->sent.size());
-    EXPECT_EQ((std::vector<int>{6, 0x10000002, 4, Fx(41), Fx(30), 0, u->iMoveDit, F, 0}), channel->sent[0]);
+    EXPECT_EQ((std::vector<int>{6, 0x10000002, 4, Fx(41), Fx(30), 0, u->iMoveDit, kOne, 0}), channel->sent[0]);
     EXPECT_EQ(Fx(47), channel->sent[1][3]);
     // Disconnected: the count restarts after the gap, nothing is sent.
     channel->connected = 0;
@@ -598,13 +597,13 @@ TEST_F(StoneUnitTest, DescriptionKeysAreReadAndMostDeleted) {
     EXPECT_EQ(0x1141Fu, s->iMoveQuery.dwKind);
     // Defaults of a unit made without a description's keys.
     ZQXSGameStoneUnit* plain = Stone("plain", "{}");
-    EXPECT_EQ(F / 2, plain->iColideFactor);
+    EXPECT_EQ(kOne / 2, plain->iColideFactor);
     EXPECT_EQ(1, plain->iLockZ);
     EXPECT_EQ(1, plain->iBounce);
     EXPECT_EQ(655, plain->iMinSpeed);
-    EXPECT_EQ(10 * F, plain->iMaxStep);
+    EXPECT_EQ(10 * kOne, plain->iMaxStep);
     EXPECT_EQ(5, plain->GetDCSyncMoveFrame());
     EXPECT_EQ(0x1041Fu, plain->iMoveQuery.dwKind);
 }
 
-} // namespace
+} // namespace stone_unit_test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameFixtures.h"
 #include "GameHarness.h"
@@ -15,8 +16,6 @@
 #include "ZQXSGameSubNodeUnit.h"
 
 namespace {
-
-const int kOne = 65536;
 
 // The world's load notices, as log lines.
 std::function<void(const std::string&)> gWorldNotice;

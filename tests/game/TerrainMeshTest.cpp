@@ -9,18 +9,13 @@
 #include <set>
 #include <tuple>
 
+#include "FixedOne.h"
+#include "PatchPtr.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 #include "ZQXGL.h"
 
-namespace {
-
-const int kOne = 65536;
-
-struct PatchDeleter {
-    void operator()(ZQX3DQPatch* p) const { p->Release(); }
-};
-using PatchPtr = std::unique_ptr<ZQX3DQPatch, PatchDeleter>;
+namespace terrain_mesh_test {
 
 // A flat w x w map of cell size 1.0 built around hot cell (hx, hy) with the
 // view distances given in cells.
@@ -230,4 +225,4 @@ TEST(TerrainMeshTest, FlushDrawsTheMeshInOneCallWithOneTextureUnit) {
     EXPECT_EQ(1u, rec.Named("glVertexPointer").size());
 }
 
-} // namespace
+} // namespace terrain_mesh_test

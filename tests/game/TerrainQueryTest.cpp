@@ -5,13 +5,13 @@
 
 #include <memory>
 
+#include "FixedOne.h"
+#include "PatchPtr.h"
 #include "ZQColideChecker.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace terrain_query_test {
 
 bool Same(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -21,13 +21,9 @@ std::string Str(const ZQXFXVECTOR& v) {
 }
 #define EXPECT_VEC(expected, actual) EXPECT_TRUE(Same(expected, actual)) << Str(actual)
 
-struct PatchDeleter {
-    void operator()(ZQX3DQPatch* p) const { p->Release(); }
-};
-
 class TerrainQueryTest : public testing::Test {
 protected:
-    std::unique_ptr<ZQX3DQPatch, PatchDeleter> patch{ZQX3DQPatch::Create(nullptr)};
+    PatchPtr patch{ZQX3DQPatch::Create(nullptr)};
 
     // A 16 x 16 map of cell size 1.0 and height factor 1.0 with height byte
     // f(x, y) at every cell.
@@ -215,4 +211,6 @@ TEST_F(TerrainQueryTest, WithoutACellSizeHotPosDoesNothing) {
     EXPECT_EQ(builds, rd.iGenCount);
 }
 
-} // namespace
+#undef EXPECT_VEC
+
+} // namespace terrain_query_test

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "TowerFixture.h"
 
 namespace {
-
-const int kOne = 65536;
 
 using TowerTest = TowerFixture;
 

@@ -9,6 +9,7 @@
 #include "../network/ChannelPeer.h"
 #include "../network/ChannelTestKit.h"
 #include "ChannelRelay.h"
+#include "FixedOne.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "LevelRun.h"
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace ChannelWire;
-
-const int kOne = 65536;
 
 // The real world and map; units of type "test" are TestUnits.
 class MapGame : public ZQXS3DGame {

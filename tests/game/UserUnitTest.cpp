@@ -25,7 +25,7 @@
 #include "ZQXSGameUserUnit.h"
 #include "ZQXSGameWeapon.h"
 
-namespace {
+namespace user_unit_test {
 
 constexpr int F = 65536;
 
@@ -449,4 +449,4 @@ TEST_F(UserUnitModelTest, AForeignModelGoesToTheChildrenOnly) {
     foreign->Release();
 }
 
-} // namespace
+} // namespace user_unit_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
+#include "FixedValues.h"
 #include "GameDoubles.h"
 #include "GameHarness.h"
 #include "ZQX3DNode.h"
@@ -18,7 +20,7 @@
 
 namespace weaponfix {
 
-const int kOne = 65536;
+using fixedval::V;
 
 // A game unit that is a war machine with a settable target.
 class WarUnit : public TestGameUnit, public ZQXWarMac {
@@ -163,9 +165,5 @@ protected:
         unit->lpNode = node;
     }
 };
-
-inline ZQXFXVECTOR V(double x, double y, double z) {
-    return {int(x * kOne), int(y * kOne), int(z * kOne)};
-}
 
 } // namespace weaponfix

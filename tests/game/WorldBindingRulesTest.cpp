@@ -13,7 +13,7 @@
 #include "BindingRules.h"
 #include "GameHarness.h"
 
-namespace {
+namespace world_binding_rules_test {
 
 // The world's script classes: a name, an expression answering a live
 // object of it, and the object carrying its methods (its prototype);
@@ -120,4 +120,4 @@ TEST_P(WorldFreedInsideACall, TheCallEndsOnWhatItStartedWith) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, WorldFreedInsideACall, ::testing::ValuesIn(kFreeingCalls), FreeingName);
 
-} // namespace
+} // namespace world_binding_rules_test

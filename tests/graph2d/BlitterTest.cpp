@@ -13,7 +13,7 @@
 // Every blitter's per-pixel rule, one source pixel over one target pixel,
 // and the walking of regions, steps and scales.
 
-namespace {
+namespace blitter_test {
 
 using F = ZQXImage;
 using Blit = std::function<void(ZQXRawCanvas&, ZQXRawImage*)>;
@@ -425,4 +425,8 @@ TEST(Blitters, GaplessCopiesMatchRowByRowCopies) {
             ASSERT_EQ(image->GetPixelValue(x, y), uint32_t(rows[y] * 16 + x)) << x << "," << y;
 }
 
-} // namespace
+#undef PLAIN
+#undef TURNED
+#undef SCALED
+
+} // namespace blitter_test

@@ -6,8 +6,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255};
-
 Ref<ZQXCsmFont> Load(const Strip& strip, int firstChar, ZQXFont* fallback = nullptr, int* result = nullptr) {
     TempDir dir;
     Ref<ZQXCsmFont> font(ZQXCsmFont::Create(fallback));

@@ -8,7 +8,7 @@
 // clip and to the source, the blitter each case takes, the scaled form and
 // conversion.
 
-namespace {
+namespace draw_image_test {
 
 ZQXRect Rect(int x, int y, int w, int h) {
     ZQXRect r;
@@ -56,8 +56,6 @@ void SourceOf(int code, int i, int j, int w, int h, int sx, int sy, int& u, int&
         break;
     }
 }
-
-} // namespace
 
 TEST(DrawImage, TransformCodesMapEveryPixel) {
     // XRGB8888 takes the stepping blitters, GRAY256 the general path.
@@ -335,3 +333,5 @@ TEST(ConvertTo, RefusedCopyGivesNull) {
     ImagePtr src = NewImage(2, 2, ZQXImage::RGB565);
     EXPECT_EQ(src->ConvertTo(ZQXImage::BITMAP, 0), nullptr);
 }
+
+} // namespace draw_image_test

@@ -5,8 +5,6 @@
 namespace {
 
 // Black as the canvas clears it: channel 0 goes to GL as 255 / 65536.
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kRed{255, 0, 0, 255};
 
 // A colour that tells every pixel of a picture up to 512 x 512 apart.
 Rgba Gradient(int x, int y) {

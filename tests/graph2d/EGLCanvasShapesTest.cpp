@@ -4,9 +4,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kRed{255, 0, 0, 255};
-
 class EGLCanvasShapes : public GLCanvasTest {
 protected:
     void SetUp() override {

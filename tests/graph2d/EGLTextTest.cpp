@@ -7,8 +7,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255};
-
 Ref<ZQXFontiPhone> SystemFont(int style, int size) {
     return Ref<ZQXFontiPhone>(static_cast<ZQXFontiPhone*>(ZQXFont::CreateFont(0, style, size)));
 }

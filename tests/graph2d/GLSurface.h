@@ -13,17 +13,10 @@
 #include "PictureFixtures.h"
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
+#include "Rgba.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXEGLImage.h"
 #include "ZQXStream.h"
-
-struct Rgba {
-    int r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
-}
 
 template <class T> struct GLReleaser {
     void operator()(T* o) const {

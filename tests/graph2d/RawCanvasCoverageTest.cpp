@@ -7,7 +7,7 @@
 // The finer drawing of the software canvas: vertical gradients, the rounded
 // clip and fractional-width strokes, read back pixel by pixel.
 
-namespace {
+namespace raw_canvas_coverage_test {
 
 constexpr int F = 65536; // one pixel in 16.16
 
@@ -25,8 +25,6 @@ struct Paper {
     // untouched, 255 fully covered.
     int Ink(int x, int y) const { return 255 - int(At(x, y) & 0xFF); }
 };
-
-} // namespace
 
 TEST(RawCanvasGradient, RowsTakeTheColourAtTheirCentreAndKeepTheEndColoursBeyond) {
     Paper p(2, 10);
@@ -173,3 +171,5 @@ TEST(RawCanvasStroke, RoundedOutlineSplitsIntoTopLeftAndBottomRightParts) {
         for (int x = 0; x < 10; ++x)
             EXPECT_NEAR(topLeft->Ink(x, y) + bottomRight->Ink(x, y), whole->Ink(x, y), 2) << x << "," << y;
 }
+
+} // namespace raw_canvas_coverage_test

@@ -7,7 +7,7 @@
 // The software canvas's state: target, clip, draw colour, global alpha,
 // font; and its fills.
 
-namespace {
+namespace raw_canvas_state_test {
 
 ZQXRect Rect(int x, int y, int w, int h) {
     ZQXRect r;
@@ -37,8 +37,6 @@ public:
         return 7;
     }
 };
-
-} // namespace
 
 TEST(RawCanvas, CreateHoldsTheTargetAndClipsToIt) {
     ImagePtr img = NewImage(100, 50, ZQXImage::RGB565, 0x20);
@@ -303,3 +301,5 @@ TEST(RawCanvas, ImageCanvasesAreNewEachTime) {
     img->FreeCanvas(b);
     EXPECT_EQ(img->iRefCount, 1);
 }
+
+} // namespace raw_canvas_state_test

@@ -2,9 +2,8 @@
 // 16.16 values in the tests: one, vectors, and how they compare and print.
 #include <ostream>
 
+#include "FixedOne.h"
 #include "ZQX3DMath.h"
-
-const int kOne = 65536;
 
 inline ZQXFXVECTOR Vec(int x, int y, int z) {
     return {x, y, z};

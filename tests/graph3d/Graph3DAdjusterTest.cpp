@@ -2,7 +2,7 @@
 // combines them, and adjusters that leave the chain during the walk.
 #include "Scene3DFixture.h"
 
-namespace {
+namespace graph3_d_adjuster_test {
 
 ZQXFXMATRIX Move(int x, int y, int z) {
     ZQXFXMATRIX m = ZQX3DMath::IdentityMatrix();
@@ -232,4 +232,4 @@ TEST_F(Graph3DAdjuster, ScriptObjectsAreMadeOnceAndForgetTheirAdjuster) {
     EXPECT_EQ(nullptr, ZQX3DTMAdjuster::AdjusterOf(mObj));
 }
 
-} // namespace
+} // namespace graph3_d_adjuster_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../graph2d/GLSurface.h"
+#include "Fixed3D.h"
 #include "GLCalls.h"
 #include "HostLayer.h"
 #include "ZQX3DEnv.h"
@@ -12,12 +13,6 @@
 #include "ZQX3DTex.h"
 
 namespace {
-
-const int kOne = 65536;
-
-ZQXFXVECTOR Vec(int x, int y, int z) {
-    return {x, y, z};
-}
 
 class NodePixelsTest : public GLCanvasTest {};
 

@@ -2,7 +2,7 @@
 // skip logic of Transform, and the offset, adjust and inverse TMs.
 #include "Scene3DFixture.h"
 
-namespace {
+namespace graph3_d_node_transform_test {
 
 // Rows: X axis, Y axis, Z axis, position (points are row vectors).
 ZQXFXMATRIX TM(ZQXFXVECTOR x, ZQXFXVECTOR y, ZQXFXVECTOR z, ZQXFXVECTOR p) {
@@ -213,4 +213,4 @@ TEST_F(Graph3DTransform, GetLocalPosMapsANodePointToTheWorld) {
     EXPECT_EQ(Vec(0, 4 * kOne, kOne), p);
 }
 
-} // namespace
+} // namespace graph3_d_node_transform_test

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "../graph2d/GLSurface.h"
+#include "FixedOne.h"
 #include "GLCalls.h"
 #include "ZQX3DMesh.h"
 #include "ZQX3DNode.h"
 #include "ZQXStream.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace zqx3_d_mesh_test {
 
 bool Same(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -342,4 +341,4 @@ TEST_F(MeshPixelsTest, AMeshDrawsWhereItsVerticesAre) {
     EXPECT_TRUE(AllAre(2, 0, 2, 2, {0, 0, 0, 255}));
 }
 
-} // namespace
+} // namespace zqx3_d_mesh_test

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../graph2d/GLSurface.h"
+#include "FixedOne.h"
 #include "HostLayer.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DNode.h"
@@ -16,9 +17,7 @@
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace zqx3_d_model_pixels_test {
 
 // A root (id 1) with a bone node (id 3) animated upward by 2.0 in frame 1,
 // and a unit square whose bottom edge follows the root and top edge the
@@ -104,4 +103,4 @@ TEST_F(ModelPixelsTest, TheSkinFollowsAnAnimatedBoneFrameByFrame) {
     env.lpCurLayer = nullptr;
 }
 
-} // namespace
+} // namespace zqx3_d_model_pixels_test

@@ -9,7 +9,7 @@
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 
-namespace {
+namespace zqx3_d_model_read_test {
 
 const char* kURL = "file:///models/ship.j3d";
 
@@ -347,4 +347,4 @@ TEST_F(ModelReadTest, ReadingAgainEmptiesTheNodeFirst) {
     EXPECT_EQ(nullptr, n->lpLODNode);
 }
 
-} // namespace
+} // namespace zqx3_d_model_read_test

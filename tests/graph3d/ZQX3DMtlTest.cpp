@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "../graph2d/GLSurface.h"
 #include "../graph2d/PictureFixtures.h"
 #include "GLCalls.h"
 #include "Scene3DFixture.h"
@@ -21,12 +22,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXStream.h"
 
-namespace {
-
-template <class T> struct Releaser {
-    void operator()(T* p) const { p->Release(); }
-};
-template <class T> using Ref = std::unique_ptr<T, Releaser<T>>;
+namespace zqx3_d_mtl_test {
 
 // Loads one material record (colours ambient, diffuse, specular, value 7).
 Ref<ZQX3DMtl> Record(int flags, unsigned ambient, const char* texture = "") {
@@ -239,8 +235,6 @@ TEST_P(MtlTextureNames, FollowTheModelsOrigin) {
 INSTANTIATE_TEST_SUITE_P(Names, MtlTextureNames, ::testing::ValuesIn(kNames),
                          [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
 
-} // namespace
-
 // ---- The "ZQX3DMtl" script class ----
 
 class MtlScript : public Scene3DFixture {};
@@ -292,3 +286,5 @@ TEST_F(MtlScript, MethodsOnAnotherClassDoNothing) {
     EXPECT_EQ(ZQX3DMtl::MtlOf(node->GetJSObject(0)), nullptr);
     node->Release();
 }
+
+} // namespace zqx3_d_mtl_test

@@ -16,8 +16,6 @@ namespace {
 
 // Cells of the quadrant picture: top-left red, top-right green, bottom-left
 // blue, bottom-right white.
-const Rgba kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255},
-           kWhite = {255, 255, 255, 255}, kBlack = {0, 0, 0, 255};
 
 class ParticlePixels : public GLCanvasTest {
 protected:

@@ -10,7 +10,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXMath.h"
 
-namespace {
+namespace zqx3_d_particle_sys_test {
 
 class ParticleTest : public Scene3DFixture {
 protected:
@@ -459,4 +459,4 @@ TEST_F(SpriteTextureTest, ATextureNamedOnThePageLoadsAndAModelIsNoTexture) {
     stub->Release();
 }
 
-} // namespace
+} // namespace zqx3_d_particle_sys_test

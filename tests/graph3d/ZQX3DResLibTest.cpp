@@ -22,7 +22,7 @@
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 
-namespace {
+namespace zqx3_d_res_lib_test {
 
 // With alpha 255 the PNG has no alpha channel at all.
 std::string Png(int w, int h, unsigned char alpha) {
@@ -217,4 +217,4 @@ TEST_F(ResLib3DTest, AnAnswerToAReplacedRequestIsIgnored) {
     EXPECT_EQ(spy.log, std::vector<std::string>{"load:1"});
 }
 
-} // namespace
+} // namespace zqx3_d_res_lib_test

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "../graph2d/GLSurface.h"
+#include "FixedOne.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DSkinNode.h"
 #include "ZQXGL.h"
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace zqx3_d_skin_pixels_test {
 
 // A 2.0 square whose left edge follows node 2 and right edge node 3.
 std::string Model() {
@@ -79,4 +78,4 @@ TEST_F(SkinPixelsTest, TheSquareStretchesWithItsBones) {
     EXPECT_TRUE(AllAre(5, 3, 1, 1, {0, 0, 0, 255}));
 }
 
-} // namespace
+} // namespace zqx3_d_skin_pixels_test

@@ -8,7 +8,7 @@
 #include "ZQX3DSpMesh.h"
 #include "ZQXGL.h"
 
-namespace {
+namespace zqx3_d_sp_mesh_test {
 
 class SpMeshTest : public Scene3DFixture {
 protected:
@@ -287,4 +287,4 @@ TEST_F(SpMeshTest, DrawsOneFanTranslatedWithItsChildrenInside) {
     env->lpCurLayer = nullptr;
 }
 
-} // namespace
+} // namespace zqx3_d_sp_mesh_test

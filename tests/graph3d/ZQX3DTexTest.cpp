@@ -8,7 +8,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
 
-namespace {
+namespace zqx3_d_tex_test {
 
 // A texture of the file's picture; decoded says whether the picture is one
 // the decoder reads (LoadFmStream's answer).
@@ -247,4 +247,4 @@ TEST_F(TexturedQuadTest, LightsAreTakenByTheContext) {
     EXPECT_EQ(rec.Named("glLightxv").size(), 7u * 5u);
 }
 
-} // namespace
+} // namespace zqx3_d_tex_test

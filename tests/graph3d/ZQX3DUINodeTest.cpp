@@ -20,7 +20,7 @@
 #include "ZQX3DUINode.h"
 #include "ZQXModelWriter.h"
 
-namespace {
+namespace zqx3_dui_node_test {
 
 class OwnerSpy : public ZQX3DNodeOwner {
 public:
@@ -284,4 +284,4 @@ TEST_F(UINodeTest, ASkinnedCopyFollowsItsOwnBones) {
     EXPECT_EQ(0, skinB->lpSkinMesh->iVertices[2].z);
 }
 
-} // namespace
+} // namespace zqx3_dui_node_test

@@ -5,13 +5,12 @@
 
 #include <cstdlib>
 
+#include "FixedOne.h"
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 #include "ZQXTMAniCtrl.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace zqx_cmp_ani_ctrl_test {
 
 ZQXStream* StreamOf(const std::string& bytes) {
     ZQXDataBuf buf;
@@ -238,4 +237,4 @@ TEST(AniCtrlTest, AProgramCannotBuildMoreFramesThanAFrameNumberReaches) {
     EXPECT_LE(l.ctrl->iFrameTMs.Num(), 32768);
 }
 
-} // namespace
+} // namespace zqx_cmp_ani_ctrl_test

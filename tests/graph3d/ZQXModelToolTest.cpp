@@ -14,7 +14,7 @@
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 
-namespace {
+namespace zqx_model_tool_test {
 
 // A root with a textured, blended, animated quad and a skinned child.
 const char kShip[] = R"({
@@ -202,4 +202,4 @@ TEST(ModelToolDocsTest, QuotedDescriptionIsTakenAndErrorLinesAreTheTools) {
 INSTANTIATE_TEST_SUITE_P(Descriptions, ModelToolRefusesTest, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace zqx_model_tool_test

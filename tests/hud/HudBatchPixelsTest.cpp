@@ -11,8 +11,6 @@
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
-
 class HudBatchPixels : public HudFixture {
 protected:
     void SetUp() override {

@@ -5,7 +5,7 @@
 #include "HudValueKit.h"
 #include "ZQX3DHudCDIcon.h"
 
-namespace {
+namespace hud_cd_icon_test {
 
 class HudCDIcon : public HudFixture {
 protected:
@@ -229,4 +229,4 @@ TEST_F(HudCDIcon, ModeOneAndAMissingTextureDrawNothing) {
     icon->Release();
 }
 
-} // namespace
+} // namespace hud_cd_icon_test

@@ -2,6 +2,7 @@
 // animations, the alpha and size a fade applies, flash timing on the
 // engine clock, anchoring to a scene node with its on-screen reports, and
 // the transform adjuster chain. GL calls are recorded, not drawn.
+#include "FixedOne.h"
 #include "HudFixture.h"
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
@@ -10,8 +11,6 @@
 #include "ZQXDate.h"
 
 namespace {
-
-const int kOne = 65536;
 
 // A scene node standing wherever the test puts it.
 class SpotNode : public ZQX3DNode {

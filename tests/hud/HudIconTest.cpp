@@ -4,6 +4,7 @@
 // the GL call recorder, touch bounds and blocking, and the script class.
 
 #include "../graph2d/PictureFixtures.h"
+#include "FixedOne.h"
 #include "HudFixture.h"
 #include "ZQX3DCamera.h"
 #include "ZQX3DEnv.h"
@@ -13,8 +14,6 @@
 #include "ZQX3DTex.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class HudIcon : public HudFixture {
 protected:

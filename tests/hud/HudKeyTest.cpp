@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "../audio/AudioFixtures.h"
+#include "FixedOne.h"
 #include "HudFixture.h"
+#include "HudKeyLog.h"
 #include "ZQX3DHudKeyItem.h"
 #include "ZQXGenAudioDevice.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class HudKey : public HudFixture {
 protected:
@@ -177,17 +177,6 @@ TEST_F(HudKey, SizeEasingClosesAQuarterOfTheRestEachFrame) {
 } // namespace
 
 namespace {
-
-// Records the plays of sound items (item, volume, the group at the time).
-class RecordingDevice : public ZQXGenAudioDevice {
-public:
-    std::vector<std::pair<int, int>> plays; // volume, group
-    explicit RecordingDevice(ZQXEngine* engine) : ZQXGenAudioDevice(engine) {}
-    int PlayItem(ZQXAudioItem*, int volume) override {
-        plays.emplace_back(volume, GetGroup());
-        return 0;
-    }
-};
 
 class HudKeySound : public HudFixture {
 protected:

@@ -12,9 +12,6 @@
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
-    kBlack{0, 0, 0, 255};
-
 class HudListPixels : public HudFixture {
 protected:
     void SetUp() override {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kGrey{64, 64, 64, 255};
+const Rgba kGrey{64, 64, 64, 255};
 
 // 4 x 4 pixels cut 1, 2, 1 each way: each of the nine cells its own colour
 // (steps of 17, which a 4-bit-per-channel texture keeps).

@@ -8,6 +8,7 @@
 
 #include "../audio/AudioFixtures.h"
 #include "../graph2d/PictureFixtures.h"
+#include "FixedOne.h"
 #include "HudFixture.h"
 #include "HudTextFont.h"
 #include "ZQX3DEnv.h"
@@ -17,8 +18,6 @@
 #include "ZQXGenAudioDevice.h"
 
 namespace {
-
-const int kOne = 65536;
 
 // Records the plays and stops a score asks for.
 class ScoreDevice : public ZQXGenAudioDevice {

@@ -5,7 +5,7 @@
 #include "../ui3d/ScriptCase.h"
 #include "HudFixture.h"
 
-namespace {
+namespace hud_script_test {
 
 class HudScript : public HudFixture, public ::testing::WithParamInterface<ScriptCase> {};
 
@@ -97,4 +97,4 @@ TEST_F(HudScript, ALayerRemovesOnlyItsOwnTopLevelItems) {
               "[-1, true, 0, -1, undefined, undefined]");
 }
 
-} // namespace
+} // namespace hud_script_test

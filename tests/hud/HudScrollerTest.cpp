@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "FixedOne.h"
 #include "ZQX3DHudScroller.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace hud_scroller_test {
 
 struct LayoutCase {
     const char* name;
@@ -135,4 +134,4 @@ TEST(HudScrollerFollow, AListThatDoesNotScrollNeverMoves) {
     EXPECT_EQ(s.iPos, 80 * kOne);
 }
 
-} // namespace
+} // namespace hud_scroller_test

@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "../ui3d/ScriptCase.h"
+#include "FixedOne.h"
 #include "HudFixture.h"
 #include "ZQX3DEnv.h"
 #include "ZQXMath.h"
 
-namespace {
-
-const int kOne = 65536;
+namespace hud_shape_test {
 
 class HudShape : public HudFixture {
 protected:
@@ -403,4 +402,4 @@ INSTANTIATE_TEST_SUITE_P(Widths, HudShapeWidth,
                                            WidthCase{"Huge", "1e6", 32 * kOne}),
                          [](const ::testing::TestParamInfo<WidthCase>& i) { return std::string(i.param.name); });
 
-} // namespace
+} // namespace hud_shape_test

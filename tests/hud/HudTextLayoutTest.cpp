@@ -9,7 +9,7 @@
 #include "HudTextFont.h"
 #include "ZQX3DHudTextItem.h"
 
-namespace {
+namespace hud_text_layout_test {
 
 // The visual lines as "text[width]end | ...", a line feed shown as '^'.
 std::string Lines(ZQX3DHudTextItem& t) {
@@ -116,4 +116,4 @@ TEST(HudTextRelayout, SetTextSetWAndSetWrapLayOutAgain) {
     EXPECT_EQ(t.iCharNum, 3);
 }
 
-} // namespace
+} // namespace hud_text_layout_test

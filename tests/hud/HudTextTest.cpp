@@ -3,14 +3,13 @@
 // class, the read-out frame by frame with "onReadDone", and the exact
 // glyph quads (alignment, anchors, spacing, colour) through the GL call
 // recorder with a font of fixed glyph sizes.
+#include "FixedOne.h"
 #include "HudFixture.h"
 #include "HudTextFont.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudTextItem.h"
 
 namespace {
-
-const int kOne = 65536;
 
 class HudText : public HudFixture {
 protected:

@@ -7,7 +7,7 @@
 
 using namespace ChannelWire;
 
-namespace {
+namespace zqxdwr_channel_test {
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";
@@ -53,8 +53,6 @@ protected:
         iPeer.Write(Plain(Int(0) + Int(batch) + Int(status) + Str(text)));
     }
 };
-
-} // namespace
 
 TEST_F(DWRChannel, TheBatchTravelsAsOnePacketAndItsReplyComesBackAsOne) {
     EXPECT_EQ("[0, 0]", Run("dwr.engine._execute('', 'Game', 'save', 5, opts())"));
@@ -155,3 +153,5 @@ TEST_F(DWRChannel, TheClientKeepsItsChannelAfterTheScriptObjectIsCollected) {
     Run("dwr.engine.setDataChannel(null)");
     ASSERT_TRUE(PumpUntil([&] { return iPeer.Ended() == 1; }));
 }
+
+} // namespace zqxdwr_channel_test

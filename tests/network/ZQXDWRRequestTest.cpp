@@ -14,7 +14,7 @@ public:
     ZQXDomain* lpDomain = nullptr;
 };
 
-namespace {
+namespace zqxdwr_request_test {
 
 const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";
 
@@ -50,8 +50,6 @@ protected:
         return body;
     }
 };
-
-} // namespace
 
 TEST_F(DWRRequest, CallsOfOneFrameAndPathTravelInOneRequest) {
     EXPECT_EQ("[0, 0]", Run("dwr.engine.executeCall('', 'Game', 'save', 5, function () {})"));
@@ -260,3 +258,5 @@ TEST(DWRLogSafe, HidesSessionValuesWhereverTheyStand) {
     for (const Case& c : cases)
         EXPECT_EQ(std::string(c.safe), NetText(zqxDWRLogSafe(ZQXString(c.text)))) << c.text;
 }
+
+} // namespace zqxdwr_request_test

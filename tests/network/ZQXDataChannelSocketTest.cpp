@@ -10,7 +10,7 @@
 
 using namespace ChannelWire;
 
-namespace {
+namespace zqx_data_channel_socket_test {
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 
@@ -62,8 +62,6 @@ int StallingResolver(const char*, PlatformAddresses& out) {
     out.Clear();
     return out.AddNumeric("127.0.0.1");
 }
-
-} // namespace
 
 TEST_F(DataChannelSocket, GreetingFirstThenMessagesBothWays) {
     EXPECT_EQ(0, ch->IsConnected());
@@ -280,3 +278,5 @@ TEST_F(DataChannelSocket, CloseDuringAStalledConnectReturnsWithoutAnEvent) {
     EXPECT_TRUE(iObserver.iEvents.empty());
     EXPECT_EQ(0, ch->IsConnected());
 }
+
+} // namespace zqx_data_channel_socket_test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace zqx_domain_test {
 
 struct Jar {
     ZQXDomain* p = ZQXDomain::Create();
@@ -47,8 +47,6 @@ std::string Record(const std::string& name, const std::string& value, long long 
     return Int32(1) + Int32(static_cast<int>(name.size())) + name + Int32(static_cast<int>(value.size())) + value +
            Int32(static_cast<int>(expiry & 0xFFFFFFFF)) + Int32(static_cast<int>(expiry >> 32)) + Int32(noURI);
 }
-
-} // namespace
 
 TEST(Domain, GetCookieByExpiry) {
     ZQXScopedClock clock(1000000);
@@ -178,3 +176,5 @@ TEST(Domain, EngineKeepsJarsInOwnerOnlyFilesAndReadsThemBack) {
     EXPECT_EQ(again->GetCookie(S("user"), value), 0);
     EXPECT_EQ(U16(value), u"me");
 }
+
+} // namespace zqx_domain_test

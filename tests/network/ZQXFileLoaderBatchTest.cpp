@@ -1,6 +1,6 @@
 #include "FileLoaderRig.h"
 
-namespace {
+namespace zqx_file_loader_batch_test {
 
 const int64_t kNow = 1700000000000;
 const char* const kEpochText = "Thu, 01 Jan 1970 00:00:00 GMT";
@@ -54,8 +54,6 @@ protected:
         return rig.iHub.iStubs.size() > before ? rig.iHub.iStubs[before] : nullptr;
     }
 };
-
-} // namespace
 
 TEST_F(BatchTest, TwelveRequestsMakeBatchesOfTenAndTwo) {
     SendFrame(0, 12);
@@ -254,3 +252,5 @@ TEST_F(BatchTest, WithoutAHubEveryRequestFails) {
     rig.Update();
     EXPECT_EQ(rig->iUsedNum, 0);
 }
+
+} // namespace zqx_file_loader_batch_test

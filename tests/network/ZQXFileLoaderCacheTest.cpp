@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace {
+namespace zqx_file_loader_cache_test {
 
 const int64_t kNow = 1700000000000;      // the fixed clock
 const int64_t kModified = 1600000000000; // the server's Last-Modified
@@ -40,8 +40,6 @@ protected:
         rig.iHub.Answer(s, 200, body, {{"content-type", "text/plain"}, {"cache-control", control}});
     }
 };
-
-} // namespace
 
 TEST_F(CacheTest, FileNamesFromURLs) {
     struct Case {
@@ -480,3 +478,5 @@ TEST_F(CacheTest, LogLinesHideSessionsAndQueries) {
     EXPECT_TRUE(log.Has("LoadFile, url : http://h/p.zml;jsessionid="));
     EXPECT_TRUE(log.Has("OnHttpDownload: http://h/p.zml"));
 }
+
+} // namespace zqx_file_loader_cache_test

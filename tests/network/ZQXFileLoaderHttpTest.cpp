@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace {
+namespace zqx_file_loader_http_test {
 
 const int64_t kModified = 1600000000000;
 const char* const kModifiedText = "Sun, 13 Sep 2020 12:26:40 GMT";
@@ -55,8 +55,6 @@ public:
         return Utf8(path);
     }
 };
-
-} // namespace
 
 TEST(ZQXFileLoaderHttp, EngineBuildsTheLoaderThroughItsFactory) {
     LoaderEngine e;
@@ -183,3 +181,5 @@ TEST(ZQXFileLoaderHttp, ShutdownWithADownloadRunningCallsNobody) {
     e.Free();
     EXPECT_EQ(e.iListener.Count(), 0u);
 }
+
+} // namespace zqx_file_loader_http_test

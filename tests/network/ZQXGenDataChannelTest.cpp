@@ -6,7 +6,7 @@
 
 using namespace ChannelWire;
 
-namespace {
+namespace zqx_gen_data_channel_test {
 
 class GenDataChannel : public testing::Test {
 protected:
@@ -28,8 +28,6 @@ protected:
 };
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
-
-} // namespace
 
 TEST_F(GenDataChannel, SendFramesWhatWasPackedAndNothingWhenEmpty) {
     ch->Send();
@@ -216,3 +214,5 @@ TEST_F(GenDataChannel, AnObserverMayDropTheLastReferenceMidNotification) {
     EXPECT_EQ(nullptr, ch);
     EXPECT_TRUE(b.iTypes.empty());
 }
+
+} // namespace zqx_gen_data_channel_test

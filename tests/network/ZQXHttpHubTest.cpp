@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace {
+namespace zqx_http_hub_test {
 
 std::string Answer(const std::string& body, const std::string& status = "200 OK") {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -39,8 +39,6 @@ protected:
     }
     bool Idle() { return hub->IsBusy() == 0; }
 };
-
-} // namespace
 
 TEST_F(HttpHub, SendsTheExactRequestTextAndReportsTheAnswer) {
     ASSERT_NE(hub, nullptr);
@@ -448,8 +446,6 @@ TEST_F(HttpHub, FreeingTheEngineWithRequestsInFlightCancelsThem) {
 
 // ---- Host lookup ----
 
-namespace {
-
 std::atomic<int> gLookupRelease{0};
 std::atomic<int> gLookups{0};
 
@@ -468,8 +464,6 @@ struct ResolverScope {
     explicit ResolverScope(PlatformResolver r) { PlatformSocket::SetResolver(r); }
     ~ResolverScope() { PlatformSocket::SetResolver(nullptr); }
 };
-
-} // namespace
 
 TEST_F(HttpHub, HostThatDoesNotResolveIsAnErrorAndTheWorkerServesAgain) {
     Recorder r(&rig);
@@ -511,3 +505,5 @@ TEST_F(HttpHub, CancelWhileResolvingDoesNotWaitForTheLookup) {
     EXPECT_EQ(next.body, "fresh");
     EXPECT_EQ(r.Joined(), "open,cancel");
 }
+
+} // namespace zqx_http_hub_test

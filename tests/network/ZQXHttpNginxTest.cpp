@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace zqx_http_nginx_test {
 
 ZQXString S(const std::string& s) {
     return ZQXString(s.c_str());
@@ -49,8 +49,6 @@ protected:
         ASSERT_TRUE(rig.PumpUntil([&] { return r.Ended(); }));
     }
 };
-
-} // namespace
 
 TEST_F(Nginx, GzipTextComesChunkedAndInflates) {
     Recorder r(&rig);
@@ -115,3 +113,5 @@ TEST_F(Nginx, ManyRequestsAtOnceAllComplete) {
         EXPECT_EQ(r[i].body, i % 2 ? Text(2000) : Binary(300000)) << i;
     }
 }
+
+} // namespace zqx_http_nginx_test

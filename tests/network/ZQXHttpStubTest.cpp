@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace zqx_http_stub_test {
 
 struct StubPtr {
     ZQXGenHttpHubStub* p = ZQXGenHttpHubStub::Create();
@@ -63,8 +63,6 @@ StubPtr Built(const char* url) {
 const int kDone = ZQXGenHttpHubStub::STATE_DONE;
 const int kFailed = ZQXGenHttpHubStub::STATE_FAILED;
 const int kBody = ZQXGenHttpHubStub::STATE_RECEIVING_BODY;
-
-} // namespace
 
 // ---- Request text ----
 
@@ -463,7 +461,6 @@ TEST(HttpStubRead, BodyAsDataAndAsText) {
     EXPECT_EQ(stub->ReadData(buf), 0);
 }
 
-namespace {
 struct CountingListener : ZQXHttpHubListener {
     int cancels = 0;
     int OnHttpOpen(ZQXHttpHubStub*) override { return 0; }
@@ -475,7 +472,6 @@ struct CountingListener : ZQXHttpHubListener {
         return 0;
     }
 };
-} // namespace
 
 TEST(HttpStubRead, CancelTellsTheListenerOnceAndOnlyBeforeTheEnd) {
     CountingListener listener;
@@ -535,12 +531,10 @@ TEST(HttpUtils, LogSafeURLHidesCredentialsSessionValuesAndQueries) {
         EXPECT_EQ(U16(ZQXHttpUtils::LogSafeURL(Z(c.in))), c.out);
 }
 
-namespace {
 std::string gLogged;
 void Keep(void*, int, const char* text, size_t n) {
     gLogged.append(text, n);
 }
-} // namespace
 
 TEST(HttpUtils, LengthLogLineCarriesNoSessionText) {
     ZQXDebug::SetCapture(&Keep, nullptr);
@@ -554,3 +548,5 @@ TEST(HttpUtils, LengthLogLineCarriesNoSessionText) {
     for (const char* secret : {"S3CR3T", "M1D", "P4SS", "user=me"})
         EXPECT_EQ(gLogged.find(secret), std::string::npos) << secret;
 }
+
+} // namespace zqx_http_stub_test

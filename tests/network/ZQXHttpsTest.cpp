@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace zqx_https_test {
 
 std::string Answer(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -25,8 +25,6 @@ protected:
     void TearDown() override { PlatformSocket::AddTrustFile(nullptr); }
 
 };
-
-} // namespace
 
 TEST_F(Https, TrustedCertificateForTheAddressCarriesTheExchange) {
     ScriptedServer server(ours.certFile, ours.keyFile);
@@ -81,3 +79,5 @@ TEST_F(Https, UntrustedOrMisnamedCertificateFailsBeforeAnyRequestText) {
         EXPECT_EQ(log.Count("failed: the secure connection failed"), 1u);
     }
 }
+
+} // namespace zqx_https_test

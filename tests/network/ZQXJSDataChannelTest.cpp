@@ -6,7 +6,7 @@
 
 using namespace ChannelWire;
 
-namespace {
+namespace zqxjs_data_channel_test {
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 
@@ -35,8 +35,6 @@ protected:
         return ok && iPeer.Received() == bytes;
     }
 };
-
-} // namespace
 
 TEST_F(JSDataChannel, ScriptMessagesOnTheWire) {
     Connect();
@@ -125,3 +123,5 @@ TEST_F(JSDataChannel, MethodsOnAForeignThisDoNothing) {
     Pump(20);
     EXPECT_EQ(0, iPeer.Accepted());
 }
+
+} // namespace zqxjs_data_channel_test

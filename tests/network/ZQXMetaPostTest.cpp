@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace {
+namespace zqx_meta_post_test {
 
 std::string Answer(int status, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
@@ -205,4 +205,4 @@ TEST_F(MetaPostTest, DroppedObjectLosesItsRequestQuietly) {
     EXPECT_EQ(Run("got"), "null");
 }
 
-} // namespace
+} // namespace zqx_meta_post_test

@@ -20,7 +20,7 @@
 #include <vector>
 #include "ZQXLogCapture.h"
 
-namespace {
+namespace zqxxml_http_request_test {
 
 std::string Answer(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
@@ -101,8 +101,6 @@ protected:
     }
     std::string Host() { return "127.0.0.1:" + std::to_string(server.Port()); }
 };
-
-} // namespace
 
 TEST_F(XMLHttpRequestTest, SuccessfulRequestSetsPropertiesAndCallsBack) {
     server.Add({ScriptedServer::Send(Answer("h\xc3\xa9llo"))});
@@ -234,3 +232,5 @@ TEST_F(XMLHttpRequestTest, CollectedObjectCancelsItsRequestAndMovedObjectStillHe
     ASSERT_TRUE(PumpUntil("got !== undefined"));
     EXPECT_EQ(Run("got"), "kepttrue");
 }
+
+} // namespace zqxxml_http_request_test

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace platform_debug_log_test {
 
 // Runs fn with standard error sent to a file; returns what was written.
 template <class Fn> std::string CaptureStderr(Fn fn) {
@@ -77,4 +77,4 @@ TEST(PlatformDebugLog, CaptureTakesTheLinesInsteadOfStandardError) {
     EXPECT_NE(after.find("ch3: back\n"), std::string::npos);
 }
 
-} // namespace
+} // namespace platform_debug_log_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace platform_input_script_test {
 
 using T = PlatformEvent::Type;
 
@@ -25,8 +25,6 @@ void ExpectSame(const PlatformEvent& got, const PlatformEvent& want, const std::
     EXPECT_DOUBLE_EQ(got.ay, want.ay) << where;
     EXPECT_DOUBLE_EQ(got.az, want.az) << where;
 }
-
-} // namespace
 
 TEST(PlatformInputScript, ReadsEveryKindOfEvent) {
     const Good cases[] = {
@@ -187,3 +185,5 @@ TEST(PlatformInputScript, BadLinesNameTheFileTheyCameFrom) {
     ASSERT_EQ(script.Errors().size(), 1u);
     EXPECT_EQ(script.Errors()[0].rfind(path + " line 2: ", 0), 0u) << script.Errors()[0];
 }
+
+} // namespace platform_input_script_test

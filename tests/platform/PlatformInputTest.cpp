@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace platform_input_test {
 
 using T = PlatformEvent::Type;
 
@@ -58,8 +58,6 @@ void ExpectTilt(const PlatformEvent& e, double x, double y) {
     EXPECT_DOUBLE_EQ(e.ay, y);
     EXPECT_DOUBLE_EQ(e.az, -std::sqrt(1 - x * x - y * y)) << "gravity keeps its length";
 }
-
-} // namespace
 
 TEST(PlatformInput, LeftMouseButtonIsTouchZeroInDrawablePixels) {
     PlatformInput input;
@@ -319,3 +317,5 @@ TEST_F(PlatformInputPump, KeysReachTheProgramAsWholePresses) {
     out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)});
     ASSERT_EQ(out.size(), 2u) << "a later press of the same key is the program's again";
 }
+
+} // namespace platform_input_test

@@ -4,7 +4,7 @@
 
 #include "TaskThread.h"
 
-namespace {
+namespace platform_store_test {
 
 using S = PlatformStoreScript;
 
@@ -38,8 +38,6 @@ protected:
     void TearDown() override { PlatformStore::EnableScripted(nullptr); }
     TaskThread main;
 };
-
-} // namespace
 
 TEST(PlatformStoreScript, ReadsOutcomesAndNamesBadLines) {
     auto s = Script("# products\n"
@@ -149,3 +147,5 @@ TEST_F(ScriptedStore, AResolutionAfterTheStoreIsGoneDoesNothing) {
     held[0]();
     EXPECT_TRUE(seen.iSeen.empty());
 }
+
+} // namespace platform_store_test

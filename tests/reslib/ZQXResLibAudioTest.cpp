@@ -7,7 +7,11 @@
 
 namespace {
 
-TEST_F(ResLibTest, FilePlaysStartOnceTheLibraryHasDecodedTheSound) {
+// The library's fixture under this file's own suite name: each file's
+// cases are a test of their own.
+class ResLibAudioTest : public ResLibTest {};
+
+TEST_F(ResLibAudioTest, FilePlaysStartOnceTheLibraryHasDecodedTheSound) {
     WriteRes("a.wav", wav::Canonical(1, 8000, {5, 6, 7}));
     AudioRig rig(4, 4, iEngine.get());
     int first = -1, second = -1;

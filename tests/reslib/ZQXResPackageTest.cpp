@@ -6,7 +6,11 @@
 
 namespace {
 
-TEST_F(ResLibTest, PackageEntriesBecomeResourcesUnderThePackagesFolder) {
+// The library's fixture under this file's own suite name: each file's
+// cases are a test of their own.
+class ResPackageTest : public ResLibTest {};
+
+TEST_F(ResPackageTest, PackageEntriesBecomeResourcesUnderThePackagesFolder) {
     WriteRes("ui/all.pkg", Package({{"a.png", PngBytes(3, 2)}, {"b.js", "var fromPkg = 'yes';"}}));
     Spy spy;
     ZQXGenResStub* pkg = Load("res://ui/all.pkg", &spy, 1, false);
@@ -53,7 +57,7 @@ void AddPackage(ZQXGenResLib* lib, const char* name, const std::string& bytes) {
     s->Close();
 }
 
-TEST_F(ResLibTest, PackageWithoutFolderPutsEntriesAtTheRoot) {
+TEST_F(ResPackageTest, PackageWithoutFolderPutsEntriesAtTheRoot) {
     AddPackage(lib, "all.pkg", Package({{"a.dat", "x"}}));
     EXPECT_NE(Find("/a.dat"), nullptr);
     // A name whose only "/" is its first character takes the root too.
@@ -105,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Malformed{"NoEndMark", ""}),
     [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
-TEST_F(ResLibTest, PackageInsideItselfStopsAtTheNestingLimit) {
+TEST_F(ResPackageTest, PackageInsideItselfStopsAtTheNestingLimit) {
     // An entry named like its package re-reads a smaller window of itself.
     std::string inner = Package({{"x.dat", "1"}});
     for (int i = 0; i < 20; ++i)

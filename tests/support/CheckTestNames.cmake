@@ -1,13 +1,11 @@
-# Lists the cases of every test program in DIR (--gtest_list_tests) and
-# fails on any a person cannot read: a parameterised case named by its bare
-# index instead of a generated name.
-file(GLOB programs LIST_DIRECTORIES false "${DIR}/test_*")
+# Lists the cases of every test program in DIR named in PROGRAMS (names
+# separated by commas) with --gtest_list_tests, and fails on any a person
+# cannot read: a parameterised case named by its bare index instead of a
+# generated name.
+string(REPLACE "," ";" names "${PROGRAMS}")
 set(bad "")
-foreach(program IN LISTS programs)
-  get_filename_component(name "${program}" NAME)
-  if(NOT name MATCHES "^test_[A-Za-z0-9_]+$")
-    continue() # files the build leaves beside the programs
-  endif()
+foreach(name IN LISTS names)
+  set(program "${DIR}/${name}")
   execute_process(COMMAND "${program}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${program} --gtest_list_tests failed: ${status}")

@@ -2,7 +2,7 @@
 #include "UIFixture.h"
 #include "ZQXUIText.h"
 
-namespace {
+namespace ui_div_binding_test {
 
 struct Row {
     const char* method;
@@ -261,10 +261,6 @@ TEST_F(UIDivObjects, DescriptionWords) {
     EXPECT_FALSE(has);
 }
 
-} // namespace
-
-namespace {
-
 // Only a division father has a sprite-pause flag; any other father never
 // pauses its sprite items.
 TEST_F(UIDivObjects, OnlyDivisionFathersPauseSprites) {
@@ -279,4 +275,4 @@ TEST_F(UIDivObjects, OnlyDivisionFathersPauseSprites) {
     EXPECT_EQ(0, d->IsSpritePaused());
 }
 
-} // namespace
+} // namespace ui_div_binding_test

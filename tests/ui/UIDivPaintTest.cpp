@@ -2,7 +2,7 @@
 #include "ZQXDate.h"
 #include "ZQXImage.h"
 
-namespace {
+namespace ui_div_paint_test {
 
 class UIDivPaint : public UIFixture {
 protected:
@@ -176,4 +176,4 @@ TEST_F(UIDivPaint, TreeDrawingSortsByY) {
     EXPECT_TRUE(painted.empty());
 }
 
-} // namespace
+} // namespace ui_div_paint_test

@@ -7,9 +7,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255}, kYellow{255, 255, 0, 255};
-
 // Divisions painted on the headless OpenGL ES canvas, checked by sampled
 // pixels.
 class UIDivPixels : public UIFixture {

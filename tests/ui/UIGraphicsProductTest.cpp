@@ -13,9 +13,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255};
-
 class UIGraphicsProduct : public ::testing::Test {
 protected:
     UIHarness h;

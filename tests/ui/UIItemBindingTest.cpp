@@ -1,7 +1,7 @@
 #include "TestCaseName.h"
 #include "UIFixture.h"
 
-namespace {
+namespace ui_item_binding_test {
 
 // A division whose rotation and opacity are its own, for the methods that
 // read and write them.
@@ -250,4 +250,4 @@ TEST_F(UIFreedItem, SetYOnAPageScrollsIt) {
     EXPECT_EQ(-40, root->scrollTargets[0].y);
 }
 
-} // namespace
+} // namespace ui_item_binding_test

@@ -9,7 +9,7 @@
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
 
-namespace {
+namespace ui_sprite_binding_test {
 
 class UISpriteBinding : public UIFixture {
 protected:
@@ -193,4 +193,4 @@ TEST_F(UISpriteBinding, SpriteBufferFillsThePoolAhead) {
     EXPECT_EQ(3, Children(d));
 }
 
-} // namespace
+} // namespace ui_sprite_binding_test

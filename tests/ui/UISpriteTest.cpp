@@ -8,7 +8,7 @@
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
 
-namespace {
+namespace ui_sprite_test {
 
 using Calls = std::vector<std::string>;
 
@@ -330,4 +330,4 @@ TEST_F(UISprite, TheDrawListStepsSpritesOncePerFrame) {
     EXPECT_EQ(3, item->iIndex);
 }
 
-} // namespace
+} // namespace ui_sprite_test

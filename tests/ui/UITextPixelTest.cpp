@@ -10,8 +10,6 @@
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255};
-
 class UITextPixels : public UIFixture {
 protected:
     void SetUp() override {

@@ -22,9 +22,6 @@ extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GL
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255}, kYellow{255, 255, 0, 255};
-
 // ---- The quads of the visible cells (no GL needed) ----
 
 class TileQuads : public TileMapFixture {

@@ -6,7 +6,7 @@
 #include "ZQX3DMesh.h"
 #include "ZQX3DNode.h"
 
-namespace {
+namespace camera3_djs_test {
 
 class Camera3DJS : public Layer3DFixture {
 protected:
@@ -162,4 +162,4 @@ TEST_F(Camera3DJS, ObjectsOfGoneNativesAnswerUndefined) {
               "[undefined, undefined, undefined, undefined, undefined]");
 }
 
-} // namespace
+} // namespace camera3_djs_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedOne.h"
 #include "UIHarness.h"
 #include "ZQXJSHelper.h"
 #include "ZQX3DEnv.h"
@@ -20,8 +21,6 @@
 #include "ZQXJSBinding.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXUI3DLayer.h"
-
-const int kOne = 65536;
 
 // What the doubles saw, in order ("hud a update", "game step", ...).
 inline std::vector<std::string>& Trace() {

@@ -4,7 +4,7 @@
 #include "ScriptCase.h"
 #include "ZQX3DMatrix.h"
 
-namespace {
+namespace matrix3_djs_test {
 
 class Matrix3DJS : public Layer3DFixture {
 protected:
@@ -90,4 +90,4 @@ TEST_F(Matrix3DJS, DroppedMatricesAreFreedByTheCollector) {
     EXPECT_EQ(h.Eval("var k = new ZQX3DMatrix(); k.setRow(1, [0, 0, 3]); row(k, 1)"), "[0, 0, 196608]");
 }
 
-} // namespace
+} // namespace matrix3_djs_test

@@ -6,7 +6,7 @@
 #include "ZQX3DMatrix.h"
 #include "ZQX3DNode.h"
 
-namespace {
+namespace node3_djs_test {
 
 const char* const kNodeMethods =
     "['isNodeFlagSet','setNodeFlag','desetNodeFlag','clearNodeFlag','setDisplay','getDisplay','setEnvMap',"
@@ -202,4 +202,4 @@ TEST_F(Node3DJS, MeshObjectOutlivesItsMesh) {
     EXPECT_EQ(h.Eval("[freed, me.getVertexNum(), me.setVertex(0, [1, 1, 1])]"), "[undefined, undefined, undefined]");
 }
 
-} // namespace
+} // namespace node3_djs_test

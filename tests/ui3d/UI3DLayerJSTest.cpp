@@ -3,7 +3,7 @@
 #include "Layer3DFixture.h"
 #include "ZQX3DNode.h"
 
-namespace {
+namespace ui3_d_layer_js_test {
 
 const char* const kMethods[] = {
     "getCamera", "getLight", "setEnvMap", "space2Screen", "space2View", "setDefAmbient", "screen2Hud",
@@ -143,4 +143,4 @@ TEST_F(UI3DLayerJS, ForeignThisDoesNothing) {
               "[undefined, undefined, undefined]");
 }
 
-} // namespace
+} // namespace ui3_d_layer_js_test

@@ -13,7 +13,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
 
-namespace {
+namespace ui3_d_layer_paint_test {
 
 // A scene node made in native code: draws a clip-space quad of one colour
 // over whatever viewport the layer set.
@@ -342,4 +342,4 @@ TEST_F(UI3DLayerPaint, AHudUpdateThatHidesTheLayersContainerStillEndsTheDrawWalk
     EXPECT_EQ(hud->updates, 1); // the hidden box's layer is no longer painted
 }
 
-} // namespace
+} // namespace ui3_d_layer_paint_test

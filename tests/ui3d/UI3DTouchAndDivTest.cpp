@@ -5,7 +5,7 @@
 #include "Layer3DFixture.h"
 #include "ZQXUI3DDiv.h"
 
-namespace {
+namespace ui3_d_touch_and_div_test {
 
 class UI3DTouch : public Layer3DFixture {
 protected:
@@ -198,4 +198,4 @@ TEST_F(UI3DDivTest, ScriptsSeeAReadOnlyDriverAndTheDivisionDrawsInAPage) {
     EXPECT_EQ(Ints(GL_VIEWPORT, 4), (std::vector<int>{0, 0, 320, 480}));
 }
 
-} // namespace
+} // namespace ui3_d_touch_and_div_test

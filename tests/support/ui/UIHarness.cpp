@@ -16,10 +16,6 @@
 #include "ZQXJSHelper.h"
 #include "ZQXResLibFactory.h"
 
-std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
-}
-
 // The script host's services plus the UI environment and a fake resource
 // library, or (network) the network library's hub, file loader and cookie
 // jars, or (realResLib) those with the real library.

@@ -9,6 +9,7 @@
 
 #include <jsapi.h>
 
+#include "Rgba.h"
 #include "TempDir.h"
 #include "UITestKit.h"
 #include "ZQXGenScriptHost.h"
@@ -18,12 +19,6 @@ class ZQXAudioDevice;
 
 class PlatformWindow;
 class ZQXEGLCanvas;
-
-struct Rgba {
-    int r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-std::ostream& operator<<(std::ostream& os, const Rgba& c);
 
 class UIHarness {
 public:
