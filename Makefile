@@ -5,6 +5,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
+BUILD_FILES?= build-nounity
 JOBS       ?= $(shell nproc)
 # TESTS=regex runs only the matching test programs, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
@@ -16,7 +17,7 @@ LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache
 # test-asan`, e.g. CMAKE_FLAGS=-DZQX_LEAN_DEBUG_INFO=ON (what CI uses).
 CMAKE_FLAGS?=
 
-.PHONY: deps configure build tools test test-asan run sample-scene guide-assets bench fuzz fuzz-run clean
+.PHONY: deps configure build tools test test-asan check-file-by-file run sample-scene guide-assets bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -45,6 +46,14 @@ test-asan: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+
+# The libraries' files changed since BASE (default main; BASE=all: every
+# file), compiled one by one with the unity build off: a file that needs a
+# neighbour of its batch for an include or a `using` fails here.
+BASE       ?= main
+check-file-by-file: deps
+	cmake -S . -B $(BUILD_FILES) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_UNITY_BUILD=OFF $(LAUNCHER) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) ./scripts/check-file-by-file.sh $(BUILD_FILES) $(BASE)
 
 # The engine on the sample bundle: in a window when there is a display,
 # otherwise headless playing the checked-in match, its frames written as
@@ -98,4 +107,4 @@ fuzz-run: fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./scripts/fuzz-run.sh $(BUILD_FUZZ)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_FILES)

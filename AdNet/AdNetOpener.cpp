@@ -12,9 +12,11 @@
 #include "AdNetValues.h"
 #include "CJSONDataSerializer.h"
 #include "CJSONDeserializer.h"
+#include "SNText.h"
 #include "UIApplication.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
+#include "ZQXShellText.h"
 
 const char* const AdNetOpener::kStoreHosts[4] = {"itunes.apple.com", "phobos.apple.com", "apps.apple.com",
                                                  "itunes.com"};
@@ -28,22 +30,12 @@ namespace {
 AdNetLandingPages gDefaultPages;
 AdNetLandingPages* gPages = &gDefaultPages;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string SchemeOf(const std::string& url) {
-    const size_t colon = url.find(':');
-    return colon == std::string::npos ? "" : Lower(url.substr(0, colon));
-}
-
 std::string HostOf(const std::string& url) {
     const size_t start = url.find("://");
     if (start == std::string::npos) return "";
     std::string authority = url.substr(start + 3, url.find_first_of("/?#", start + 3) - start - 3);
     authority = authority.substr(authority.find('@') == std::string::npos ? 0 : authority.find('@') + 1);
-    return Lower(authority.substr(0, authority.find(':')));
+    return ZQXToLowerAscii(authority.substr(0, authority.find(':')));
 }
 
 bool IsStoreHost(const std::string& host) {
@@ -241,7 +233,8 @@ void AdNetOpener::AddController(const std::shared_ptr<AdNetModalViewController>&
 
 bool AdNetOpener::IsITunesURL(const std::string& url) {
     const std::string host = HostOf(url);
-    return IsStoreHost(host) || host == Lower(AdNetProfile::Shared().affiliateHost) || SchemeOf(url) == "itms";
+    return IsStoreHost(host) || host == ZQXToLowerAscii(AdNetProfile::Shared().affiliateHost) ||
+           SNSchemeOf(url) == "itms";
 }
 
 bool AdNetOpener::ITunesURLMightHaveRedirects(const std::string& url) {

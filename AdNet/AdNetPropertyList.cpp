@@ -3,6 +3,7 @@
 
 #include "CDataScanner.h"
 #include "CJSONScanner.h"
+#include "ZQXTextKit.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ public:
             case 'U':
             case 'u': {
                 unsigned cp = 0;
-                for (int i = 0; i < 4 && SNHexDigit(CurrentCharacter()) >= 0; ++i)
-                    cp = cp * 16 + static_cast<unsigned>(SNHexDigit(ScanCharacter()));
+                for (int i = 0; i < 4 && ZQXTextKit::HexValue(CurrentCharacter()) >= 0; ++i)
+                    cp = cp * 16 + static_cast<unsigned>(ZQXTextKit::HexValue(ScanCharacter()));
                 AppendUtf8(out, cp);
                 break;
             }
@@ -107,7 +108,7 @@ public:
                 if (c < 0) return false;
                 if (c == '>') break;
                 if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-                const int h = SNHexDigit(c);
+                const int h = ZQXTextKit::HexValue(c);
                 if (h < 0) return false;
                 if (high < 0) {
                     high = h;

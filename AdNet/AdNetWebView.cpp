@@ -1,7 +1,6 @@
 #include "AdNetWebView.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "AdNetAnalyticsData.h"
 #include "AdNetDelegateWrapper.h"
@@ -11,27 +10,19 @@
 #include "AdNetProfile.h"
 #include "AdNetURLDownload.h"
 #include "CJSONSerializer.h"
+#include "SNText.h"
 #include "UIAlertView.h"
 #include "UIApplication.h"
 #include "UICookieStorage.h"
 #include "UIWindow.h"
 #include "ZQXDebug.h"
 #include "ZQXHttpExchange.h"
+#include "ZQXShellText.h"
 
 const char* const AdNetWebView::kVideoSiteHosts[2] = {"youtube.com", "www.youtube.com"};
 const char* const AdNetWebView::kSDKVersion = "20100908";
 
 namespace {
-
-std::string AdNetWebViewLower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string AdNetWebViewSchemeOf(const std::string& url) {
-    const size_t colon = url.find(':');
-    return colon == std::string::npos ? "" : AdNetWebViewLower(url.substr(0, colon));
-}
 
 // The path of an http URL (without query and fragment).
 std::string PathOf(const std::string& url) {
@@ -45,7 +36,7 @@ std::string PathOf(const std::string& url) {
 std::string PathExtension(const std::string& path) {
     const size_t slash = path.rfind('/'), dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return AdNetWebViewLower(path.substr(dot + 1));
+    return ZQXToLowerAscii(path.substr(dot + 1));
 }
 
 bool IsMovieExtension(const std::string& ext) {
@@ -190,7 +181,7 @@ void AdNetWebView::NotifyHtmlOfEvent(const std::string& event) {
 }
 
 bool AdNetWebView::LaunchWithOpenerOrReturnYESForBrowser(const std::string& url) {
-    const std::string scheme = AdNetWebViewSchemeOf(url);
+    const std::string scheme = SNSchemeOf(url);
     if (scheme == "file") return false;
     if (scheme == "about") return true;
     if (scheme == "http" || scheme == "https") {
@@ -254,11 +245,11 @@ void AdNetWebView::HandleBridge(const std::string& command, const SNValue& args,
 bool AdNetWebView::WebViewShouldStartLoad(UIWebView*, const UIURLRequest& request, int type) {
     if (lpListener)
         if (std::optional<bool> answer = lpListener->WebViewShouldStartLoad(this, request, type)) return *answer;
-    if (AdNetWebViewSchemeOf(request.url) == "adnet") {
+    if (SNSchemeOf(request.url) == "adnet") {
         std::string rest = request.url.substr(request.url.find(':') + 1);
         if (rest.rfind("//", 0) == 0) rest.erase(0, 2);
         const size_t end = rest.find_first_of("/?#");
-        const std::string command = AdNetWebViewLower(rest.substr(0, end));
+        const std::string command = ZQXToLowerAscii(rest.substr(0, end));
         const size_t q = rest.find('?');
         const SNValue args = q == std::string::npos
                                  ? SNValue::Dict()

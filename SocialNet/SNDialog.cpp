@@ -30,16 +30,6 @@ namespace {
 
 const int kEscape = 27;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string SchemeOf(const std::string& url) {
-    const size_t colon = url.find(':');
-    return colon == std::string::npos ? "" : Lower(url.substr(0, colon));
-}
-
 // "snconnect:cancel" and "snconnect://cancel" name the resource "cancel".
 std::string ResourceSpecifier(const std::string& url) {
     std::string rest = url.substr(url.find(':') + 1);
@@ -237,7 +227,7 @@ bool SNDialog::FromOwnSite(const UIURLRequest& request) const {
 }
 
 bool SNDialog::WebViewShouldStartLoad(UIWebView*, const UIURLRequest& request, int type) {
-    if (SchemeOf(request.url) == "snconnect") {
+    if (SNSchemeOf(request.url) == "snconnect") {
         // An answer from a page of another site is refused and ignored.
         if (!FromOwnSite(request)) return false;
         if (ResourceSpecifier(request.url) == "cancel")

@@ -3,6 +3,7 @@
 
 #include "ZQXShellText.h"
 #include "ZQXString.h"
+#include "ZQXTextKit.h"
 
 // The UTF-8 bytes of an engine text.
 inline std::string SNUtf8(const ZQXString& text) {
@@ -27,12 +28,10 @@ inline std::string SNPercentEncode(const std::string& text) {
     return out;
 }
 
-// The value of a hexadecimal digit (either case), or -1.
-inline int SNHexDigit(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// The scheme of url made small ("" when it has no colon).
+inline std::string SNSchemeOf(const std::string& url) {
+    const size_t colon = url.find(':');
+    return colon == std::string::npos ? "" : ZQXToLowerAscii(url.substr(0, colon));
 }
 
 // Percent-decoding byte by byte; false (out incomplete) for a "%" not
@@ -45,7 +44,7 @@ inline bool SNPercentDecode(const std::string& text, std::string& out) {
             continue;
         }
         if (i + 2 >= text.size()) return false;
-        const int hi = SNHexDigit(text[i + 1]), lo = SNHexDigit(text[i + 2]);
+        const int hi = ZQXTextKit::HexValue(text[i + 1]), lo = ZQXTextKit::HexValue(text[i + 2]);
         if (hi < 0 || lo < 0) return false;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

@@ -160,13 +160,9 @@ void AppendByType(std::string& out, const ZQXDebugArg& a) {
     }
 }
 
-bool IsDigit(unsigned short c) {
-    return c >= '0' && c <= '9';
-}
-
 int ReadNumber(const unsigned short*& p) {
     long long n = 0;
-    while (IsDigit(*p)) {
+    while (ZQXTextKit::IsDigit(*p)) {
         if (n <= kMaxField) n = n * 10 + (*p - '0');
         ++p;
     }

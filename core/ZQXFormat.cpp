@@ -1,6 +1,7 @@
 // The formatter's directive walker, shared by the measuring and the writing
 // pass so that the two can never disagree on a length.
 #include "ZQXFormat.h"
+#include "ZQXTextKit.h"
 
 #include <climits>
 #include <cstdint>
@@ -61,14 +62,10 @@ unsigned short Upper(unsigned short unit) {
     return unit >= 'a' && unit <= 'z' ? static_cast<unsigned short>(unit - 'a' + 'A') : unit;
 }
 
-bool FormatIsDigit(unsigned short unit) {
-    return unit >= '0' && unit <= '9';
-}
-
 // Reads a run of digits, saturating at max instead of overflowing.
 int FormatReadNumber(const unsigned short*& p, int max) {
     int value = 0;
-    while (FormatIsDigit(*p)) {
+    while (ZQXTextKit::IsDigit(*p)) {
         if (value < max) value = value * 10 + (*p - '0');
         if (value > max) value = max;
         ++p;

@@ -60,10 +60,6 @@ int ZQXTextKit::IsWhiteSpace(int c) {
 }
 
 namespace {
-bool TextKitIsDigit(unsigned short c) {
-    return c >= '0' && c <= '9';
-}
-
 const unsigned short* SkipSpaces(const unsigned short* s) {
     while (*s == ' ')
         ++s;
@@ -73,7 +69,7 @@ const unsigned short* SkipSpaces(const unsigned short* s) {
 // Decimal digits into a wrapping 32-bit value.
 uint32_t Digits(const unsigned short* s) {
     uint32_t v = 0;
-    for (; TextKitIsDigit(*s); ++s)
+    for (; ZQXTextKit::IsDigit(*s); ++s)
         v = v * 10u + static_cast<uint32_t>(*s - '0');
     return v;
 }
@@ -99,7 +95,7 @@ unsigned ZQXTextKit::Xtou(const unsigned short* s) {
     for (s = SkipSpaces(s);; ++s) {
         unsigned short c = *s;
         uint32_t d;
-        if (TextKitIsDigit(c))
+        if (ZQXTextKit::IsDigit(c))
             d = c - '0';
         else if (c >= 'a' && c <= 'f')
             d = c - 'a' + 10;

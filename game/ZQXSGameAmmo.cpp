@@ -7,14 +7,6 @@
 #include "ZQXSGameUnit.h"
 #include "ZQXWarMac.h"
 
-namespace {
-
-bool InRange(int i, int n) {
-    return unsigned(i) < unsigned(n);
-}
-
-} // namespace
-
 ZQXSGameAmmo::ZQXSGameAmmo(ZQXWarMac* mac) : lpWarMac(mac) {}
 
 ZQXSGameAmmo::~ZQXSGameAmmo() {
@@ -81,14 +73,14 @@ int ZQXSGameAmmo::ReloadTo(int n) {
 }
 
 int ZQXSGameAmmo::SetMark(int index, int value) {
-    if (!InRange(index, kMarks)) return 0;
+    if (!zqxGameInRange(index, kMarks)) return 0;
     iMarks[index].value = value;
     iMarks[index].enabled = 1;
     return 0;
 }
 
 int ZQXSGameAmmo::RemoveMark(int index) {
-    if (InRange(index, kMarks)) iMarks[index].enabled = 0;
+    if (zqxGameInRange(index, kMarks)) iMarks[index].enabled = 0;
     return 0;
 }
 

@@ -35,10 +35,6 @@ ZQXSGameUnit* SGameBulletSysUnitArg(const JS::CallArgs& args, unsigned i) {
     return ZQXSGameUnit::GameUnitOf(zqxJSArgObject(args, i));
 }
 
-void SGameBulletSysSetUnit(const JS::CallArgs& args, ZQXSGameUnit* unit) {
-    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
-}
-
 ZQXJS_METHOD(Sys, getType) {
     args.rval().setInt32(self->GetType(zqxJSArgText(cx, args, 0)));
 }
@@ -142,10 +138,10 @@ ZQXJS_METHOD(Sys, setBltSpeed) {
     if (zqxGameReadVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltOwner) {
-    SGameBulletSysSetUnit(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
+    zqxJSPutObject(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltTarget) {
-    SGameBulletSysSetUnit(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
+    zqxJSPutObject(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltNode) {
     ZQX3DNode* node = self->GetBltNode(zqxJSArgScriptInt(args, 0, -1));

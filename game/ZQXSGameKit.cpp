@@ -5,14 +5,14 @@
 #include <js/Array.h>
 
 #include "ZQX3DMath.h"
+#include "ZQXFxOps.h"
 #include "ZQXGameJSArgs.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMath.h"
 
 namespace {
 const int kOne = 65536;
-const int kTurn = 411774;
-const int kHalfTurn = 205887;
 } // namespace
 
 int64_t zqxGameSqrt64(int64_t s) {
@@ -45,25 +45,25 @@ int zqxGameLength(int x, int y, int z) {
 }
 
 int zqxGameSaturate(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
+    return ZQXFx::Saturate(v);
 }
 
 int zqxGameNormAngle(int a) {
-    if (a < 0) a += kTurn;
+    if (a < 0) a += ZQXMath::kFullTurn;
     // An angle more than a turn below 0 is still negative here: the
     // remainder brings it into range as well.
-    if (a < 0 || a > kTurn - 1) {
-        a %= kTurn;
-        if (a < 0) a += kTurn;
+    if (a < 0 || a > ZQXMath::kFullTurn - 1) {
+        a %= ZQXMath::kFullTurn;
+        if (a < 0) a += ZQXMath::kFullTurn;
     }
     return a;
 }
 
 int zqxGameNormAngleDiff(int d) {
-    if (d < -kHalfTurn)
-        d += kTurn;
-    else if (d > kHalfTurn)
-        d -= kTurn;
+    if (d < -ZQXMath::kHalfTurn)
+        d += ZQXMath::kFullTurn;
+    else if (d > ZQXMath::kHalfTurn)
+        d -= ZQXMath::kFullTurn;
     return d;
 }
 

@@ -5,19 +5,14 @@
 // the top and below the base by balls of radius e around the centres of
 // the caps (not a rounded rim). Squares are 64-bit products shifted right
 // by 16; sums are kept in 64 bits so far points cannot wrap around.
+#include <cstdlib>
+
+#include "ZQXFxOps.h"
 #include "ZQXRef.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameStaticUnit.h"
 
 namespace {
-
-int64_t Sq(int a) {
-    return (int64_t(a) * a) >> 16;
-}
-
-int Abs(int a) {
-    return a < 0 ? -a : a;
-}
 
 ZQXFXVECTOR Minus(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -31,14 +26,14 @@ int Over(int64_t num, int den) {
 
 int ZQXSGameStaticUnit::Inside(const ZQXFXVECTOR& d, int e) const {
     const int64_t r = int64_t(iSize) + e;
-    if (Abs(d.x) >= r || Abs(d.y) >= r) return 0;
-    const int64_t r2 = Sq(int(r));
-    const int64_t flat = Sq(d.x) + Sq(d.y);
-    if (iHeight == 0) return Abs(d.z) < r && flat + Sq(d.z) < r2 ? 1 : 0;
+    if (std::abs(d.x) >= r || std::abs(d.y) >= r) return 0;
+    const int64_t r2 = ZQXFx::WideSq(int(r));
+    const int64_t flat = ZQXFx::WideSq(d.x) + ZQXFx::WideSq(d.y);
+    if (iHeight == 0) return std::abs(d.z) < r && flat + ZQXFx::WideSq(d.z) < r2 ? 1 : 0;
     if (d.z < -e || d.z > int64_t(iHeight) + e || flat >= r2) return 0;
-    const int64_t e2 = Sq(e);
-    if (d.z > iHeight && flat + Sq(d.z - iHeight) > e2) return 0;
-    if (d.z < 0 && flat + Sq(d.z) > e2) return 0;
+    const int64_t e2 = ZQXFx::WideSq(e);
+    if (d.z > iHeight && flat + ZQXFx::WideSq(d.z - iHeight) > e2) return 0;
+    if (d.z < 0 && flat + ZQXFx::WideSq(d.z) > e2) return 0;
     return 1;
 }
 
@@ -108,15 +103,15 @@ int ZQXSGameStaticUnit::RangeDamage(ZQColideChecker* q) {
     const int e = q->dwKind & ZQColideChecker::USE_RADIUS ? q->iRadius : 0;
     const ZQXFXVECTOR d = Minus(q->iPos1, iPos);
     if (!Inside(d, e)) return 0;
-    const int64_t flat = Sq(d.x) + Sq(d.y);
+    const int64_t flat = ZQXFx::WideSq(d.x) + ZQXFx::WideSq(d.y);
     // The fall-off: 1.0 at the centre (the axis), 0 at the sphere's grown
     // radius (the cylinder's bare size, so its grown band gives less than 0).
     int64_t full, left;
     if (iHeight == 0) {
-        full = Sq(iSize + e);
-        left = full - flat - Sq(d.z);
+        full = ZQXFx::WideSq(iSize + e);
+        left = full - flat - ZQXFx::WideSq(d.z);
     } else {
-        full = Sq(iSize);
+        full = ZQXFx::WideSq(iSize);
         left = full - flat;
     }
     // A shape too small to measure takes no damage.

@@ -3,11 +3,13 @@
 // slopes), collision-tested segments, placement and rolling.
 #include "ZQXSGameStoneUnit.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DUINode.h"
+#include "ZQXFxOps.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 #include "ZQXRef.h"
@@ -15,14 +17,6 @@
 #include "ZQXSGameKit.h"
 
 namespace {
-
-int64_t SGameStoneUnitSq(int a) {
-    return (int64_t(a) * a) >> 16;
-}
-
-int SGameStoneUnitAbs(int a) {
-    return a < 0 ? -a : a;
-}
 
 // v divided by its length; v itself when it has none.
 ZQXFXVECTOR Unit(const ZQXFXVECTOR& v) {
@@ -138,7 +132,7 @@ void ZQXSGameStoneUnit::Friction() {
         const int gap[3] = {iExFrcnGap.x, iExFrcnGap.y, iExFrcnGap.z};
         const int factor[3] = {iExFrcnFactor.x, iExFrcnFactor.y, iExFrcnFactor.z};
         for (int i = 0; i < 3; ++i)
-            if (SGameStoneUnitAbs(*c[i]) > gap[i]) *c[i] = ZQXMath::FxMul(*c[i], factor[i]);
+            if (std::abs(*c[i]) > gap[i]) *c[i] = ZQXMath::FxMul(*c[i], factor[i]);
         return;
     }
     // The speed value of the last SetSpeed: this step's forces do not count.
@@ -151,7 +145,7 @@ void ZQXSGameStoneUnit::Gravity() {
     const int g = iGravity;
     ZQXFXVECTOR n;
     GroundN(iPos, n);
-    if (SGameStoneUnitAbs(n.x) + SGameStoneUnitAbs(n.y) > 6553) {
+    if (std::abs(n.x) + std::abs(n.y) > 6553) {
         // The downhill direction: the slope's level tangent crossed with n.
         const ZQXFXVECTOR t = Unit({-n.y, n.x, 0});
         const ZQXFXVECTOR d = Unit({ZQXMath::FxMul(t.y, n.z), -ZQXMath::FxMul(t.x, n.z),
@@ -213,7 +207,7 @@ void ZQXSGameStoneUnit::Roll() {
     // leaves 0.96 .. 1.1 (squared).
     for (int row = 0; row < 3; ++row) {
         int* a = &m.m[row * 4];
-        const int64_t sq = SGameStoneUnitSq(a[0]) + SGameStoneUnitSq(a[1]) + SGameStoneUnitSq(a[2]);
+        const int64_t sq = ZQXFx::WideSq(a[0]) + ZQXFx::WideSq(a[1]) + ZQXFx::WideSq(a[2]);
         if (sq >= kAxisLow && sq <= kAxisHigh) continue;
         const int len = zqxGameLength(a[0], a[1], a[2]);
         if (len <= 0) continue;

@@ -3,6 +3,7 @@
 // answer as an obstacle (a ball is pushed, and exchanges momentum with a
 // ball running into it), and the move message it sends as network host.
 #include "ZQXDataChannel.h"
+#include "ZQXFxOps.h"
 #include "ZQXMath.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
@@ -10,10 +11,6 @@
 #include "ZQXSGameStoneUnit.h"
 
 namespace {
-
-int64_t SGameStoneUnitColideSq(int a) {
-    return (int64_t(a) * a) >> 16;
-}
 
 int Dot(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return ZQXMath::FxMul(a.x, b.x) + ZQXMath::FxMul(a.y, b.y) + ZQXMath::FxMul(a.z, b.z);
@@ -128,8 +125,7 @@ int ZQXSGameStoneUnit::BallAnswer(ZQColideChecker* q) {
     if (iSpeedValue != 0 || q->iSpeedValue == 0) return ZQXSGameStaticUnit::ColideTest(q);
     const int64_t R2 = (R * R) >> 16;
     auto dist2 = [this](const ZQXFXVECTOR& p) {
-        return SGameStoneUnitColideSq(p.x - iPos.x) + SGameStoneUnitColideSq(p.y - iPos.y) +
-               SGameStoneUnitColideSq(p.z - iPos.z);
+        return ZQXFx::WideSq(p.x - iPos.x) + ZQXFx::WideSq(p.y - iPos.y) + ZQXFx::WideSq(p.z - iPos.z);
     };
     if (dist2(q->iPos1) < R2 || dist2(q->iPos2) >= R2) return 0;
     if (iColideMode == COLIDE_TRIGGER) return kind & kTriggerSegments ? TriggerAnswer(q) : 0;

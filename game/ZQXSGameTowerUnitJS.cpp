@@ -33,17 +33,13 @@ ZQXJS_METHOD(T, setDCSyncRot) {
         self->SetDCSyncRot(on, frames, gap);
 }
 
-void SetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
-    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
-}
-
 ZQXJS_METHOD(T, getTarget) {
-    SetUnitResult(args, self->GetTarget());
+    zqxJSPutObject(args, self->GetTarget());
 }
 
 ZQXJS_METHOD(T, lockTgt) {
     int mask;
-    SetUnitResult(args, zqxJSArgIntIf(cx, args, 0, mask) ? self->LockTgt(mask) : nullptr);
+    zqxJSPutObject(args, zqxJSArgIntIf(cx, args, 0, mask) ? self->LockTgt(mask) : nullptr);
 }
 
 // null or undefined: locked with no target (0); anything but a game unit

@@ -5,14 +5,12 @@
 #include <cstdlib>
 
 #include "ZQX3DMath.h"
+#include "ZQXFxOps.h"
 #include "ZQXMath.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameTowerUnit.h"
 
 namespace {
-
-const int kSGameTowerUnitRotHalfTurn = 205887;
-const int kSGameTowerUnitRotTurn = 411774;
 
 // cur moves towards tgt by step; within one step it arrives.
 int Approach(int cur, int tgt, int64_t step) {
@@ -24,12 +22,6 @@ int Approach(int cur, int tgt, int64_t step) {
 // -v, kept within 32 bits (a script may set the smallest integer).
 int Neg(int v) {
     return v == INT32_MIN ? INT32_MAX : -v;
-}
-
-// Sums that may pass the 32-bit range (unwrapped angles over a long run)
-// wrap instead of overflowing.
-int Wrap(int a, int b) {
-    return int(uint32_t(a) + uint32_t(b));
 }
 
 } // namespace
@@ -45,13 +37,13 @@ void ZQXSGameTowerUnit::ShowAngle() {
 }
 
 int ZQXSGameTowerUnit::SetCurAngle(int a) {
-    iCurAngle = zqxGameNormAngle(a) - kSGameTowerUnitRotHalfTurn;
+    iCurAngle = zqxGameNormAngle(a) - ZQXMath::kHalfTurn;
     ShowAngle();
     return 0;
 }
 
 void ZQXSGameTowerUnit::Turn() {
-    iCurAngle = Wrap(iCurAngle, iCurRotSpeed);
+    iCurAngle = ZQXFx::Sum(iCurAngle, iCurRotSpeed);
     ShowAngle();
 }
 
@@ -130,8 +122,8 @@ void ZQXSGameTowerUnit::FollowStep() {
         iCurRotSpeed = d > 0 ? max : Neg(max);
     else
         iCurRotSpeed = d >> 1; // half the rest
-    int a = zqxGameNormAngle(Wrap(iCurAngle, iCurRotSpeed));
-    if (a > kSGameTowerUnitRotHalfTurn) a -= kSGameTowerUnitRotTurn;
+    int a = zqxGameNormAngle(ZQXFx::Sum(iCurAngle, iCurRotSpeed));
+    if (a > ZQXMath::kHalfTurn) a -= ZQXMath::kFullTurn;
     iCurAngle = a;
     ShowAngle();
 }

@@ -8,14 +8,6 @@
 #include "ZQXSGameUnit.h"
 #include "ZQXUIEnv.h"
 
-namespace {
-
-bool SGameUnitHPInRange(int i, int n) {
-    return unsigned(i) < unsigned(n);
-}
-
-} // namespace
-
 ZQXSGameUnitHP::ZQXSGameUnitHP() {
     ResetTypes();
 }
@@ -73,7 +65,7 @@ int ZQXSGameUnitHP::ApplyFrom(ZQXSGameUnit* owner, ZQXUIEnv* uiEnv, JSContext* c
         zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
             int type = -1;
             zqxGetInt32Property(cx, element, ZQXString("type"), type);
-            if (!SGameUnitHPInRange(type, kTypes)) return;
+            if (!zqxGameInRange(type, kTypes)) return;
             zqxGetFixedProperty(cx, element, ZQXString("factor"), iFactor[type]);
             zqxGetFixedProperty(cx, element, ZQXString("weight"), iWeight[type]);
         });
@@ -131,31 +123,31 @@ int ZQXSGameUnitHP::TakeDamage(int flags, int damage) {
 }
 
 int ZQXSGameUnitHP::GetFactor(int type) {
-    return SGameUnitHPInRange(type, kTypes) ? iFactor[type] : 0;
+    return zqxGameInRange(type, kTypes) ? iFactor[type] : 0;
 }
 
 int ZQXSGameUnitHP::SetFactor(int type, int v) {
-    if (SGameUnitHPInRange(type, kTypes)) iFactor[type] = v;
+    if (zqxGameInRange(type, kTypes)) iFactor[type] = v;
     return 0;
 }
 
 int ZQXSGameUnitHP::GetWeight(int type) {
-    return SGameUnitHPInRange(type, kTypes) ? iWeight[type] : 0;
+    return zqxGameInRange(type, kTypes) ? iWeight[type] : 0;
 }
 
 int ZQXSGameUnitHP::SetWeight(int type, int v) {
-    if (SGameUnitHPInRange(type, kTypes)) iWeight[type] = v;
+    if (zqxGameInRange(type, kTypes)) iWeight[type] = v;
     return 0;
 }
 
 int ZQXSGameUnitHP::SetMark(int index, int value) {
-    if (!SGameUnitHPInRange(index, kMarks)) return 0;
+    if (!zqxGameInRange(index, kMarks)) return 0;
     iMarks[index].value = value;
     iMarks[index].enabled = 1;
     return 0;
 }
 
 int ZQXSGameUnitHP::RemoveMark(int index) {
-    if (SGameUnitHPInRange(index, kMarks)) iMarks[index].enabled = 0;
+    if (zqxGameInRange(index, kMarks)) iMarks[index].enabled = 0;
     return 0;
 }

@@ -16,10 +16,6 @@ ZQXSGameUnit* SGameUnitUnitArg(const JS::CallArgs& args, unsigned i) {
     return zqxJSNativeArg<ZQXSGameUnit>(args, i);
 }
 
-void SGameUnitSetUnitResult(const JS::CallArgs& args, ZQXSGameUnit* unit) {
-    args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
-}
-
 // The description's handlers may drop the unit (it is held).
 ZQXJS_METHOD(SGameUnitU, sGameUnitApplyFrom) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
@@ -72,15 +68,15 @@ ZQXJS_METHOD(SGameUnitU, insertHP) {
 }
 
 ZQXJS_METHOD(SGameUnitU, getFather) {
-    SGameUnitSetUnitResult(args, self->GetFather());
+    zqxJSPutObject(args, self->GetFather());
 }
 
 ZQXJS_METHOD(SGameUnitU, getSubUnitById) {
-    SGameUnitSetUnitResult(args, self->GetSubUnitById(zqxJSArgInt(cx, args, 0)));
+    zqxJSPutObject(args, self->GetSubUnitById(zqxJSArgInt(cx, args, 0)));
 }
 
 ZQXJS_METHOD(SGameUnitU, getSubUnitByName) {
-    SGameUnitSetUnitResult(args, self->GetSubUnitByName(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->GetSubUnitByName(zqxJSArgText(cx, args, 0)));
 }
 
 // The tree methods with one unit argument.

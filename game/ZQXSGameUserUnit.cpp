@@ -7,21 +7,12 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DUINode.h"
+#include "ZQXFxOps.h"
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
-
-namespace {
-
-// Headings turn without wrapping; a sum past the integer range wraps
-// instead of being undefined.
-int WrapAdd(int a, int b) {
-    return int(uint32_t(a) + uint32_t(b));
-}
-
-} // namespace
 
 ZQXSGameUserUnit::ZQXSGameUserUnit(ZQXS3DGame* env)
     : ZQXSGameStoneUnit(env), iArms(this), lpTarget(new ZQXSGameChaseStub(this)) {
@@ -97,7 +88,7 @@ int ZQXSGameUserUnit::UpdateMove() {
         const int64_t r = int64_t(iRotSpeed) - iAccRotSpeed;
         iRotSpeed = r > iTgtRotSpeed ? int(r) : iTgtRotSpeed;
     }
-    iHeadDit = WrapAdd(iHeadDit, iRotSpeed);
+    iHeadDit = ZQXFx::Sum(iHeadDit, iRotSpeed);
     if (iEngine.iGearCount >= 1) {
         const int k = ZQXMath::FxMul(iPower2Acc, iEngine.GetCurPower());
         if (ZQX3DNode* node = iEngine.GetNode()) {

@@ -16,10 +16,6 @@ namespace {
 const JSClass kTexClass = ZQXJS_CLASS("ZQXHudTexItem");
 const JSClass kIconClass = ZQXJS_CLASS("ZQXHudIcon");
 
-void SetAdjusterResult(const JS::CallArgs& args, ZQX3DTMAdjuster* adj) {
-    args.rval().setObjectOrNull(adj ? adj->GetJSObject(1) : nullptr);
-}
-
 ZQXJS_METHOD(ZQX3DHudTexItem, setTexURL) {
     args.rval().setInt32(self->SetTexURL(zqxJSArgText(cx, args, 0)));
 }
@@ -59,17 +55,17 @@ ZQXJS_METHOD(ZQX3DHudIconItem, getColor) {
     zqxHudFillInts(cx, args, 0, c, 4);
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, getFirstUVAdTM) {
-    SetAdjusterResult(args, self->GetFirstUVAdTM());
+    zqxJSPutObject(args, self->GetFirstUVAdTM());
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, addUVAdTMFirst) {
-    SetAdjusterResult(args, self->AddUVAdTMFirst(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->AddUVAdTMFirst(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, addUVAdTMLast) {
-    SetAdjusterResult(args, self->AddUVAdTMLast(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->AddUVAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, insertUVAdTM) {
     ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
-    SetAdjusterResult(args, self->InsertUVAdTM(zqxJSArgText(cx, args, 0), before));
+    zqxJSPutObject(args, self->InsertUVAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, removeUVAdTM) {
     self->RemoveUVAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);

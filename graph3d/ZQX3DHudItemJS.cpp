@@ -15,14 +15,6 @@ const JSClass kHudItemClass = ZQXJS_CLASS("ZQX3DHudItem");
 
 // Base methods take `this` of every HUD class.
 
-void SetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
-    args.rval().setObjectOrNull(item ? item->GetJSObject(1) : nullptr);
-}
-
-void HudItemSetAdjusterResult(const JS::CallArgs& args, ZQX3DTMAdjuster* adj) {
-    args.rval().setObjectOrNull(adj ? adj->GetJSObject(1) : nullptr);
-}
-
 ZQXJS_METHOD(ZQX3DHudItem, getPos) {
     ZQXFXVECTOR v;
     self->GetPos(v);
@@ -60,24 +52,24 @@ ZQXJS_METHOD(ZQX3DHudItem, release) {
     self->Release_JS();
 }
 ZQXJS_METHOD(ZQX3DHudItem, getFather) {
-    SetItemResult(args, self->GetFather());
+    zqxJSPutObject(args, self->GetFather());
 }
 ZQXJS_METHOD(ZQX3DHudItem, firstChild) {
-    SetItemResult(args, self->FirstChild());
+    zqxJSPutObject(args, self->FirstChild());
 }
 ZQXJS_METHOD(ZQX3DHudItem, getPreItem) {
-    SetItemResult(args, self->GetPreItem());
+    zqxJSPutObject(args, self->GetPreItem());
 }
 ZQXJS_METHOD(ZQX3DHudItem, getNextItem) {
-    SetItemResult(args, self->GetNextItem());
+    zqxJSPutObject(args, self->GetNextItem());
 }
 ZQXJS_METHOD(ZQX3DHudItem, appendNewChild) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
-    SetItemResult(args, self->AppendNewChild(desc));
+    zqxJSPutObject(args, self->AppendNewChild(desc));
 }
 ZQXJS_METHOD(ZQX3DHudItem, insertNewBefore) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
-    SetItemResult(args, self->InsertNewBefore(desc, zqxJSNativeArg<ZQX3DHudItem>(args, 1)));
+    zqxJSPutObject(args, self->InsertNewBefore(desc, zqxJSNativeArg<ZQX3DHudItem>(args, 1)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, appendChild) {
     args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DHudItem>(args, 0)));
@@ -99,7 +91,7 @@ ZQXJS_METHOD(ZQX3DHudItem, setId) {
     self->SetId(zqxJSArgText(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getItemById) {
-    SetItemResult(args, self->GetItemById(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->GetItemById(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, fadeIn) {
     self->FadeIn(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
@@ -129,17 +121,17 @@ ZQXJS_METHOD(ZQX3DHudItem, setFlash) {
     self->SetFlash(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getFirstAdTM) {
-    HudItemSetAdjusterResult(args, self->GetFirstAdTM());
+    zqxJSPutObject(args, self->GetFirstAdTM());
 }
 ZQXJS_METHOD(ZQX3DHudItem, addAdTMFirst) {
-    HudItemSetAdjusterResult(args, self->AddAdTMFirst(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->AddAdTMFirst(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, addAdTMLast) {
-    HudItemSetAdjusterResult(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
+    zqxJSPutObject(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, insertAdTM) {
     ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
-    HudItemSetAdjusterResult(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
+    zqxJSPutObject(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudItem, removeAdTM) {
     self->RemoveAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);

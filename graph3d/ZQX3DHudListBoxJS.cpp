@@ -13,10 +13,6 @@ namespace {
 
 const JSClass kListBoxClass = ZQXJS_CLASS("ZQXHudListBox");
 
-void HudListBoxSetItemResult(const JS::CallArgs& args, ZQX3DHudItem* item) {
-    args.rval().setObjectOrNull(item ? item->GetJSObject(1) : nullptr);
-}
-
 ZQXJS_METHOD(ZQX3DHudListBox, addItem) {
     JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(self->AddItem(cx, desc));
@@ -43,10 +39,10 @@ ZQXJS_METHOD(ZQX3DHudListBox, hudListBoxSetShowPos) {
 ZQXJS_METHOD(ZQX3DHudListBox, indexOf) {
     ZQXString id;
     if (args.length() > 0) zqxJSVAL2String(cx, args[0], id);
-    HudListBoxSetItemResult(args, self->IndexOf(id));
+    zqxJSPutObject(args, self->IndexOf(id));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, itemAt) {
-    HudListBoxSetItemResult(args, self->ItemAt(zqxJSArgInt(cx, args, 0)));
+    zqxJSPutObject(args, self->ItemAt(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, setSideIcon) {
     JSObject* obj = zqxJSArgObject(args, 1);
@@ -54,7 +50,7 @@ ZQXJS_METHOD(ZQX3DHudListBox, setSideIcon) {
         self->SetSideIcon(zqxJSArgInt(cx, args, 0), obj ? ZQX3DHudItem::ItemOf(obj) : nullptr));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, getSideIcon) {
-    HudListBoxSetItemResult(args, self->GetSideIcon(zqxJSArgInt(cx, args, 0)));
+    zqxJSPutObject(args, self->GetSideIcon(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, getItemStateSize) {
     args.rval().setNumber(

@@ -16,11 +16,6 @@ int Mul(int a, int64_t b) {
     return ZQXMath::FxWrap((int64_t(a) * b) >> 16);
 }
 
-// 16.16 square of a, in 64 bits: no overflow for any 32-bit a.
-int64_t HudMapSquare(int a) {
-    return (int64_t(a) * a) >> 16;
-}
-
 // a / l x r in 16.16, for a length l > 0 of a vector that a belongs to
 // (so |a / l| <= 1.0).
 int Along(int a, int64_t l, int r) {
@@ -84,7 +79,7 @@ int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
     const int hw = iW / 2, hh = iH / 2;
     if (iMode == RING) {
         const int64_t l =
-            ZQX3DMath::SqrtBisectWide(HudMapSquare(t.x) + HudMapSquare(t.y) + HudMapSquare(t.z));
+            ZQX3DMath::SqrtBisectWide(ZQXFx::WideSq(t.x) + ZQXFx::WideSq(t.y) + ZQXFx::WideSq(t.z));
         if (l <= 0) return 0; // no direction to put it on the ring
         const int r = ZQXFx::Sum(iW, iEdgeSize);
         v = ZQXFXVECTOR{ZQXFx::Sum(hw, Along(t.x, l, r)), ZQXFx::Sum(hh, Along(t.y, l, r)), Along(t.z, l, r)};
@@ -94,8 +89,8 @@ int ZQX3DHudMap::Spc2Map(ZQXFXVECTOR& v) {
     const int y = iRotate ? ZQXMath::FxWrap(-int64_t(t.x)) : t.y;
     v = ZQXFXVECTOR{ZQXFx::Sum(hw, x), ZQXFx::Sum(hh, y), 0};
     if (iMode != CIRCLE) return -hw <= x && x <= hw && -hh <= y && y <= hh ? 1 : 0;
-    const int64_t d2 = HudMapSquare(x) + HudMapSquare(y);
-    if (d2 < HudMapSquare(hw)) return 1;
+    const int64_t d2 = ZQXFx::WideSq(x) + ZQXFx::WideSq(y);
+    if (d2 < ZQXFx::WideSq(hw)) return 1;
     if (!iEdgeMark) return 0;
     const int64_t l = ZQX3DMath::SqrtBisectWide(d2);
     if (l <= 0) return 1; // a map without width: the point stays at its centre

@@ -6,14 +6,11 @@
 #include "ZQX3DHudMap.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQX3DNode.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 
 namespace {
-
-int Add(int a, int b) {
-    return int(uint32_t(a) + uint32_t(b));
-}
 
 // Elements 0 to 2 of the array under name into v, when the key is there
 // (each unreadable element left).
@@ -71,7 +68,8 @@ int ZQX3DHudMapMark::Render() {
     if (lpAnchorNode) {
         p = iLocalOffset;
         lpAnchorNode->GetLocalPos(p);
-        p = ZQXFXVECTOR{Add(p.x, iWorldOffset.x), Add(p.y, iWorldOffset.y), Add(p.z, iWorldOffset.z)};
+        p = ZQXFXVECTOR{ZQXFx::Sum(p.x, iWorldOffset.x), ZQXFx::Sum(p.y, iWorldOffset.y),
+                        ZQXFx::Sum(p.z, iWorldOffset.z)};
     }
     if (!map->Spc2Map(p)) return 0;
     ZQXGL::PushMatrix();

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kOne = 65536;
-constexpr int kFullTurn = 411774; // 2 pi in 16.16
 
 static_assert(sizeof(ZQXFXVECTOR) == 3 * sizeof(GLfixed), "points are drawn as GL's fixed vertices in place");
 
@@ -128,7 +127,7 @@ void ZQX3DHudShapeItem::PaintCircle() {
     v[0] = cx;
     v[1] = cy;
     v[2] = 0;
-    const int step = kFullTurn / segments;
+    const int step = ZQXMath::kFullTurn / segments;
     for (int i = 0; i < segments; ++i) {
         int* p = v + 3 * (i + 1);
         p[0] = ZQXFx::Sum(cx, ZQXMath::FxMul(ZQXMath::CosB(i * step), r));
@@ -174,7 +173,7 @@ void ZQX3DHudShapeItem::PaintRounded() {
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j <= n; ++j) {
             // The ends are exact, so the straight edges are.
-            const int angle = int(int64_t(kFullTurn) * j / (4 * n));
+            const int angle = int(int64_t(ZQXMath::kFullTurn) * j / (4 * n));
             const int64_t c = j == 0 ? kOne : j == n ? 0 : ZQXMath::CosB(angle);
             const int64_t s = j == 0 ? 0 : j == n ? kOne : ZQXMath::SinB(angle);
             const int64_t dx[4] = {c, -s, -c, s}, dy[4] = {s, c, -s, -c};

@@ -11,10 +11,6 @@ namespace {
 
 const JSClass kTextClass = ZQXJS_CLASS("ZQXHudTextItem");
 
-void SetText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
-    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-}
-
 ZQXJS_METHOD(ZQX3DHudTextItem, setText) {
     args.rval().setInt32(self->SetText(zqxJSArgText(cx, args, 0)));
 }
@@ -23,7 +19,7 @@ ZQXJS_METHOD(ZQX3DHudTextItem, setTextEx) {
         self->SetTextEx(args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getText) {
-    SetText(cx, args, self->GetText());
+    zqxJSPutText(cx, args, self->GetText());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setW) {
     self->SetW(zqxJSArgFixed(cx, args, 0));
@@ -44,13 +40,13 @@ ZQXJS_METHOD(ZQX3DHudTextItem, setFace) {
     args.rval().setInt32(self->SetFace(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getFace) {
-    SetText(cx, args, self->GetFace());
+    zqxJSPutText(cx, args, self->GetFace());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setStyle) {
     args.rval().setInt32(self->SetStyle(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getStyle) {
-    SetText(cx, args, self->GetStyle());
+    zqxJSPutText(cx, args, self->GetStyle());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setFontSize) {
     self->SetFontSize(zqxJSArgInt(cx, args, 0));

@@ -7,6 +7,7 @@
 #include "ZQX3DMtl.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DRenderList.h"
+#include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
 #include "ZQXRef.h"
@@ -18,10 +19,6 @@ const int kOne = 65536;
 const int kDeferNear = -(8 << 16);   // the render list keeps depths above -8.0
 const int kFXNear = -19660;          // deferred draws at least ~0.3 in front
 const int kMaxLODLevels = 32;        // a script-made LOD cycle ends here
-
-int64_t Abs(int v) {
-    return v < 0 ? -int64_t(v) : v;
-}
 
 // The length of (x, y, z): the root of the 16.16 sum of squares, in 64
 // bits so that vectors longer than ~181.0 do not wrap.
@@ -43,10 +40,10 @@ bool BillboardAxes(int flags, ZQX3DCamera* cam, const ZQXFXVECTOR& pos, ZQXFXVEC
     if (flags & ZQX3DNode::ZBIILLBOARD) {
         // Turns about world Z only, its X axis back along the view.
         const ZQXFXVECTOR& d = cam->iDit;
-        if (Abs(d.x) + Abs(d.y) + Abs(d.z) <= 0x2002) return false;
+        if (ZQXFx::WideAbs(d.x) + ZQXFx::WideAbs(d.y) + ZQXFx::WideAbs(d.z) <= 0x2002) return false;
         const int64_t len = Length(d.x, d.y, d.z);
         const int nx = Quot(-d.x, len), ny = Quot(-d.y, len);
-        if (Abs(nx) + Abs(ny) <= 0x2002) return false;
+        if (ZQXFx::WideAbs(nx) + ZQXFx::WideAbs(ny) <= 0x2002) return false;
         const int64_t flat = Length(nx, ny, 0);
         const int cx = Quot(nx, flat), cy = Quot(ny, flat);
         axes[0] = {cx, cy, 0};

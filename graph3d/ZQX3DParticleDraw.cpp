@@ -20,12 +20,8 @@ const int kTailAlphaFactor = 0;
 
 // In 64 bits: components far apart (hostile sizes and speeds) have no
 // 32-bit sum.
-int64_t ParticleDrawAbs(int v) {
-    return v < 0 ? -int64_t(v) : v;
-}
-
 int64_t L1(const ZQXFXVECTOR& v) {
-    return ParticleDrawAbs(v.x) + ParticleDrawAbs(v.y) + ParticleDrawAbs(v.z);
+    return ZQXFx::WideAbs(v.x) + ZQXFx::WideAbs(v.y) + ZQXFx::WideAbs(v.z);
 }
 
 ZQXFXVECTOR Scaled(const ZQXFXVECTOR& v, int f) {
@@ -152,7 +148,7 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
         d = Scaled(d, size);
     } else if (t->iShaped == 2) {
         // Flat along the horizontal motion, lifted along it by dz.
-        if (ParticleDrawAbs(p->iSpeed.x) + ParticleDrawAbs(p->iSpeed.y) >= kMinL1) {
+        if (ZQXFx::WideAbs(p->iSpeed.x) + ZQXFx::WideAbs(p->iSpeed.y) >= kMinL1) {
             d = {p->iSpeed.x, p->iSpeed.y, 0};
             ZQX3DMath::Normalize(d);
         } else {
@@ -164,7 +160,7 @@ void ZQX3DParticleSys::DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQ
     } else {
         // Along the motion in the x-z plane: half-length size along it,
         // half-width size * aspect across it, in the same plane.
-        if (ParticleDrawAbs(p->iSpeed.x) + ParticleDrawAbs(p->iSpeed.z) >= kMinL1) {
+        if (ZQXFx::WideAbs(p->iSpeed.x) + ZQXFx::WideAbs(p->iSpeed.z) >= kMinL1) {
             d = {p->iSpeed.x, 0, p->iSpeed.z};
             ZQX3DMath::Normalize(d);
         } else {

@@ -5,6 +5,7 @@
 #include "ZQX3DAniSpSys.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DSpMesh.h"
+#include "ZQXFxOps.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 
@@ -24,16 +25,12 @@ enum Command {
     kActionBy = -9,
 };
 
-int Clamp32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
-}
-
 } // namespace
 
 int ZQX3DSpMesh::Update(int step) {
     ZQXRef<ZQX3DSpMesh> hold = zqxProtect(this); // an "onAniEvent" handler may drop the last other reference
     if (GetType()) {
-        iFrameAcc = Clamp32(int64_t(iFrameAcc) + iFrameSpeed);
+        iFrameAcc = ZQXFx::Saturate(int64_t(iFrameAcc) + iFrameSpeed);
         // A remainder of exactly 1.0 is carried, not stepped.
         while (iFrameAcc > kSpMeshStepOne && GetType()) {
             iFrameAcc -= kSpMeshStepOne;
@@ -122,7 +119,7 @@ void ZQX3DSpMesh::NextFrame() {
         case kAction:
         case kActionBy:
             if (!arg(1, a) || !arg(2, b)) break;
-            ChangeAction(e == kAction ? a : Clamp32(int64_t(iAction) + a), b);
+            ChangeAction(e == kAction ? a : ZQXFx::Saturate(int64_t(iAction) + a), b);
             return;
         default: // -1 and anything below -9
             iFrameId = -1;

@@ -37,6 +37,21 @@ inline int64_t WideMul(int64_t a, int64_t b) {
     return (a * b) >> 16;
 }
 
+// The 16.16 square of a, kept in 64 bits.
+inline int64_t WideSq(int a) {
+    return WideMul(a, a);
+}
+
+// |v| in 64 bits, so the most negative value has one too.
+inline int64_t WideAbs(int v) {
+    return v < 0 ? -int64_t(v) : v;
+}
+
+// A 64-bit value brought into the 32-bit range, saturating at either end.
+inline int Saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
+}
+
 // Vector sum and difference, each component wrapping.
 inline ZQXFXVECTOR VSum(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     return {Sum(a.x, b.x), Sum(a.y, b.y), Sum(a.z, b.z)};

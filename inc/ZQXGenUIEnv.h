@@ -122,6 +122,10 @@ public:
     ~ZQXGenUIEnv() override;
     ZQXGenUIEnv(const ZQXGenUIEnv&) = delete;
     ZQXGenUIEnv& operator=(const ZQXGenUIEnv&) = delete;
+    // The environment of the engine that runs cx, and its animations; null
+    // when there is none.
+    static ZQXGenUIEnv* Of(JSContext* cx);
+    static ZQXUIAni* AniOf(JSContext* cx);
 
     // ---- The engine's interface ----
     // Frees the running application, starts a fresh script runtime with the

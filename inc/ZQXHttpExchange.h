@@ -48,6 +48,10 @@ public:
         kSecureConnectionFailed = -1200,
     };
     static const int kMaxRedirects = 10;
+    // The statuses whose Location is followed.
+    static bool IsRedirect(int status) {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
 
     std::string sMethod = "GET";
     std::vector<std::pair<std::string, std::string>> iHeaders; // sent as named, in this order

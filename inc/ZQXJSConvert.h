@@ -125,6 +125,12 @@ inline JS::Value zqxJSUintValue(uint32_t u) {
 // to-string conversion. A conversion that throws is reported and cleared and
 // gives the empty text. Always 0.
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out);
+// The same text as the result.
+inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
+    ZQXString out;
+    zqxJSVAL2String(cx, v, out);
+    return out;
+}
 
 // Copies a script string's units into out. 0, or -1 on failure (reported).
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
@@ -237,6 +243,11 @@ inline double zqxJSHudNumber(int fixed) {
 // The text as the call's result; when the string cannot be made (reported)
 // the result stays as it was.
 void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text);
+// The native's script object (made when it has none) as the call's result;
+// null for no native.
+template <class T> void zqxJSPutObject(const JS::CallArgs& args, T* native) {
+    args.rval().setObjectOrNull(native ? native->GetJSObject(1) : nullptr);
+}
 
 // The kinds of the getter and setter templates (ZQXJSBinding.h).
 struct ZQXJSInt {

@@ -11,6 +11,10 @@
 // - 16.16 radians, a full turn being 411774 (SinA, CosA, SinB, CosB, ATan2).
 class ZQXMath {
 public:
+    // A full and a half turn in 16.16 radians (2 pi and pi).
+    static constexpr int kFullTurn = 411774;
+    static constexpr int kHalfTurn = 205887;
+
     // 513 entries each: entry i belongs to 2*pi*i/512, entry 512 repeats 0.
     static const int iSinTab[513];
     static const int iCosTab[513];

@@ -26,6 +26,11 @@ int zqxGameNormAngle(int a);
 // A difference of two such angles brought into -205887 .. 205887.
 int zqxGameNormAngleDiff(int d);
 
+// Whether i indexes a table of n entries (0 <= i < n).
+inline bool zqxGameInRange(int i, int n) {
+    return unsigned(i) < unsigned(n);
+}
+
 // Calls obj's property name with obj as this and no arguments when it is a
 // function. The result is the call's integer value (a number that is not a
 // whole 32-bit integer, or anything else, gives 0); 0 when nothing was

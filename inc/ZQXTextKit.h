@@ -20,6 +20,16 @@ public:
     static int ToUpper(int c); // ASCII letters only
     static int ToLower(int c);
     static int IsWhiteSpace(int c); // 9-13, 28-32
+    // ASCII classes of a unit or byte (a negative char, widened, is none).
+    static bool IsDigit(unsigned c) { return c >= '0' && c <= '9'; }
+    static bool IsLetter(unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    // The value of a hexadecimal digit (either case), or -1.
+    static int HexValue(unsigned c) {
+        if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+        if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+        return -1;
+    }
 
     // ASCII numbers; values wrap as 32-bit integers, nothing is reported.
     static int Atoi(const unsigned short* s);      // spaces, optional sign, digits

@@ -8,6 +8,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSError.h"
 #include "ZQXJSHelper.h"
+#include "ZQXTextKit.h"
 
 // A reader for script-literal text that builds the value without running
 // anything: texts come from servers and files, so evaluating them as script
@@ -33,20 +34,11 @@ bool IsIdStart(unsigned c) {
 bool IsIdPart(unsigned c) {
     return IsIdStart(c) || (c >= '0' && c <= '9');
 }
-bool IsDigit(unsigned c) {
-    return c >= '0' && c <= '9';
-}
 // Characters a bare key may hold besides name characters: the writer puts
 // keys down as they are, so "{with space: 1}" must read back.
 bool IsBareKeyPart(unsigned c) {
     return c <= 0xFFFF && c != ':' && c != ',' && c != '{' && c != '}' && c != '[' && c != ']' && c != '"' &&
            c != '\'' && c != '/' && !IsLineBreak(c);
-}
-int HexValue(unsigned c) {
-    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-    return -1;
 }
 bool IsLineBreak(unsigned c) {
     return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
@@ -126,7 +118,7 @@ private:
         if (c == '[') return Array(out, depth);
         if (c == '"' || c == '\'') return String(out);
         if (c == '+' || c == '-') return Signed(out);
-        if (IsDigit(c) || c == '.') return Number(out);
+        if (ZQXTextKit::IsDigit(c) || c == '.') return Number(out);
         if (IsIdStart(c)) return Word(out);
         return Fail("value expected");
     }
@@ -166,7 +158,7 @@ private:
         ++iPos;
         if (!Skip()) return false;
         unsigned c = Peek();
-        if (IsDigit(c) || c == '.') {
+        if (ZQXTextKit::IsDigit(c) || c == '.') {
             if (!Number(out)) return false;
         } else if (IsIdStart(c)) {
             std::string w = IdentifierName();
@@ -196,19 +188,19 @@ private:
         if (radix) {
             iPos += 2;
             int digits = 0;
-            for (int d; (d = HexValue(Peek())) >= 0 && d < radix; ++iPos, ++digits)
+            for (int d; (d = ZQXTextKit::HexValue(Peek())) >= 0 && d < radix; ++iPos, ++digits)
                 value = value * radix + d;
             if (!digits) return Fail("digits expected");
         } else {
             // Legacy octal forms (a leading 0 before more digits) are refused:
             // they would read back as a different number.
-            if (c == '0' && IsDigit(next)) return Fail("legacy octal number");
+            if (c == '0' && ZQXTextKit::IsDigit(next)) return Fail("legacy octal number");
             std::string text;
-            while (IsDigit(Peek()))
+            while (ZQXTextKit::IsDigit(Peek()))
                 text += static_cast<char>(lpText[iPos++]);
             if (Peek() == '.') {
                 text += lpText[iPos++];
-                while (IsDigit(Peek()))
+                while (ZQXTextKit::IsDigit(Peek()))
                     text += static_cast<char>(lpText[iPos++]);
             }
             if (text.empty() || text == ".") return Fail("digits expected");
@@ -216,8 +208,8 @@ private:
                 text += 'e';
                 ++iPos;
                 if (Peek() == '+' || Peek() == '-') text += static_cast<char>(lpText[iPos++]);
-                if (!IsDigit(Peek())) return Fail("exponent expected");
-                while (IsDigit(Peek()))
+                if (!ZQXTextKit::IsDigit(Peek())) return Fail("exponent expected");
+                while (ZQXTextKit::IsDigit(Peek()))
                     text += static_cast<char>(lpText[iPos++]);
             }
             value = std::strtod(text.c_str(), nullptr);
@@ -249,7 +241,7 @@ private:
     bool Hex(int count, uint32_t& value) {
         value = 0;
         for (int i = 0; i < count; ++i, ++iPos) {
-            int d = HexValue(Peek());
+            int d = ZQXTextKit::HexValue(Peek());
             if (d < 0) return Fail("bad escape");
             value = value * 16 + static_cast<uint32_t>(d);
         }
@@ -297,7 +289,7 @@ private:
                 if (Peek() == '{') {
                     ++iPos;
                     int digits = 0;
-                    for (int d; (d = HexValue(Peek())) >= 0; ++iPos, ++digits) {
+                    for (int d; (d = ZQXTextKit::HexValue(Peek())) >= 0; ++iPos, ++digits) {
                         v = v * 16 + static_cast<uint32_t>(d);
                         if (v > 0x10FFFF) return Fail("bad escape");
                     }
@@ -339,7 +331,7 @@ private:
             if (!String(&key)) return false;
         } else {
             int start = iPos;
-            if ((IsDigit(c) || c == '.') && Number(&key) && Skip() && Peek() == ':') {
+            if ((ZQXTextKit::IsDigit(c) || c == '.') && Number(&key) && Skip() && Peek() == ':') {
                 // a numeric key
             } else {
                 iPos = start;

@@ -135,9 +135,7 @@ int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index) {
 ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     JS::RootedValue v(cx);
     ReadElement(cx, array, index, &v);
-    ZQXString out;
-    zqxJSVAL2String(cx, v, out);
-    return out;
+    return zqxJSText(cx, v);
 }
 
 int zqxGetIntArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out) {

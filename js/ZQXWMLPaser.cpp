@@ -5,6 +5,7 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXTextKit.h"
 #include "ZQXXML.h"
 
 namespace {
@@ -13,18 +14,14 @@ namespace {
 // XML reader itself takes any depth).
 const int kWMLPaserMaxDepth = 200;
 
-bool IsAlpha(unsigned c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // A URL that starts with a scheme followed by "://".
 bool IsAbsolute(const ZQXString& url) {
     const unsigned short* p = *url;
     int n = url.Len();
-    if (n == 0 || !IsAlpha(p[0])) return false;
+    if (n == 0 || !ZQXTextKit::IsLetter(p[0])) return false;
     int i = 1;
-    while (i < n &&
-           (IsAlpha(p[i]) || (p[i] >= '0' && p[i] <= '9') || p[i] == '+' || p[i] == '-' || p[i] == '.'))
+    while (i < n && (ZQXTextKit::IsLetter(p[i]) || ZQXTextKit::IsDigit(p[i]) || p[i] == '+' || p[i] == '-' ||
+                     p[i] == '.'))
         ++i;
     return i + 2 < n && p[i] == ':' && p[i + 1] == '/' && p[i + 2] == '/';
 }

@@ -4,12 +4,10 @@
 
 namespace {
 
-const int kFullTurn = 411774; // 2*pi in 16.16
-
 // The angle as a fraction of a turn in 1/65536 units; negative angles wrap
 // into the turn through the mask.
 int TurnFraction(int angle) {
-    return ZQXMath::FxDiv(angle, kFullTurn) & 65535;
+    return ZQXMath::FxDiv(angle, ZQXMath::kFullTurn) & 65535;
 }
 
 int Nearest(const int* table, int angle) {

@@ -9,22 +9,12 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool IsWebURL(const std::string& url) {
-    const std::string lower = Lower(url.substr(0, 8));
+    const std::string lower = ZQXToLowerAscii(url.substr(0, 8));
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
 std::atomic<ZQXHttpExchange::Transport> gTransport{nullptr};
-
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpText.h"
+#include "ZQXTextKit.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ int FindBlankLine(const unsigned char* p, int n, int from) {
 int FindLineEnd(const unsigned char* p, int n) {
     for (int i = 0; i + 1 < n; ++i)
         if (p[i] == '\r' && p[i + 1] == '\n') return i;
-    return -1;
-}
-
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -54,10 +48,6 @@ bool LengthsDisagree(const ZQXStrings& lines) {
     return false;
 }
 
-bool IsDigit(unsigned short c) {
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 // "HTTP/d.d ddd" then the end or a space and the reason text; anything else
@@ -65,8 +55,9 @@ bool IsDigit(unsigned short c) {
 int ZQXGenHttpHubStub::ParseStatusLine(const ZQXString& status) {
     const unsigned short* p = *status;
     const int n = status.Len();
-    if (n < 12 || !(status.Left(5) == ZQX_T("HTTP/")) || !IsDigit(p[5]) || p[6] != '.' || !IsDigit(p[7]) ||
-        p[8] != ' ' || !IsDigit(p[9]) || !IsDigit(p[10]) || !IsDigit(p[11]) || (n > 12 && p[12] != ' '))
+    if (n < 12 || !(status.Left(5) == ZQX_T("HTTP/")) || !ZQXTextKit::IsDigit(p[5]) || p[6] != '.' ||
+        !ZQXTextKit::IsDigit(p[7]) || p[8] != ' ' || !ZQXTextKit::IsDigit(p[9]) ||
+        !ZQXTextKit::IsDigit(p[10]) || !ZQXTextKit::IsDigit(p[11]) || (n > 12 && p[12] != ' '))
         return -1;
     iStatusCode = (p[9] - '0') * 100 + (p[10] - '0') * 10 + (p[11] - '0');
     sStatusText = n > 13 ? status.Mid(13, 0x40000000) : ZQXString();
@@ -177,10 +168,10 @@ int ZQXGenHttpHubStub::ParseChunks() {
         if (eol < 0) return avail > kMaxChunkLine ? Fail("a chunk size line is malformed") : 0;
         // The size: hex digits, at most 0x7FFFFFFF; extensions after them
         // are ignored.
-        if (eol == 0 || HexValue(p[0]) < 0) return Fail("a chunk size line is malformed");
+        if (eol == 0 || ZQXTextKit::HexValue(p[0]) < 0) return Fail("a chunk size line is malformed");
         long long size = 0;
-        for (int i = 0; i < eol && HexValue(p[i]) >= 0; ++i) {
-            size = size * 16 + HexValue(p[i]);
+        for (int i = 0; i < eol && ZQXTextKit::HexValue(p[i]) >= 0; ++i) {
+            size = size * 16 + ZQXTextKit::HexValue(p[i]);
             if (size > 0x7FFFFFFF) return Fail("a chunk size line is malformed");
         }
         if (size == 0) return Complete(); // trailers and anything after are ignored

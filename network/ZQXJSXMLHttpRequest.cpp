@@ -16,10 +16,6 @@ ZQXJS_TRAITS(ZQXXMLHttpRequest,
 
 namespace {
 
-void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
-    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-}
-
 ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
     int async = 0;
     double flags = 0;
@@ -44,11 +40,11 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, abort) {
 }
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, getAllResponseHeaders) {
-    SetString(cx, args, self->GetAllResponseHeaders());
+    zqxJSPutText(cx, args, self->GetAllResponseHeaders());
 }
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
-    SetString(cx, args, self->GetResponseHeader(zqxJSArgText(cx, args, 0)));
+    zqxJSPutText(cx, args, self->GetResponseHeader(zqxJSArgText(cx, args, 0)));
     zqxJSReportPending(cx);
 }
 

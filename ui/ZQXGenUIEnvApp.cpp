@@ -25,11 +25,6 @@ namespace {
 
 const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-ZQXGenUIEnv* EnvOf(JSContext* cx) {
-    ZQXEngine* engine = zqxJSEngine(cx);
-    return engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
-}
-
 int OptionalInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int n = 0;
     if (args.length() > i && !zqxUIInt(cx, args[i], n)) n = 0;
@@ -38,7 +33,7 @@ int OptionalInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
 
 bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!env) return true;
     const ZQXString url = zqxUIText(cx, args.get(0));
     env->SwitchApp(url, OptionalInt(cx, args, 1), OptionalInt(cx, args, 2));
@@ -47,19 +42,19 @@ bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool AppBackNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     zqxJSArgs(argc, vp);
-    if (ZQXGenUIEnv* env = EnvOf(cx)) env->AppBack();
+    if (ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx)) env->AppBack();
     return true;
 }
 
 bool AppExitNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     zqxJSArgs(argc, vp);
-    if (ZQXGenUIEnv* env = EnvOf(cx)) env->AppExit();
+    if (ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx)) env->AppExit();
     return true;
 }
 
 bool CreateItemByTypeNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenUIEnv* env = EnvOf(cx);
+    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!env) return true;
     ZQXUIItem* item = env->CreateItemByType(zqxUIText(cx, args.get(0)).ToLowerCase());
     if (!item) {

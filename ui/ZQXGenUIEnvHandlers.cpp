@@ -27,14 +27,15 @@ int ZQXGenUIEnv::ClearEventHandlers() {
     return 0;
 }
 
-namespace {
-
-ZQXGenUIEnv* GenUIEnvHandlersEnvOf(JSContext* cx) {
+ZQXGenUIEnv* ZQXGenUIEnv::Of(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
     return engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
 }
 
-} // namespace
+ZQXUIAni* ZQXGenUIEnv::AniOf(JSContext* cx) {
+    ZQXGenUIEnv* env = Of(cx);
+    return env ? env->GetAni() : nullptr;
+}
 
 // addEventHandler(type, item, callback [, thisObj])
 bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -48,7 +49,7 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS_ReportErrorASCII(cx, "Callback is not a function!");
         return false;
     }
-    ZQXGenUIEnv* env = GenUIEnvHandlersEnvOf(cx);
+    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
     if (!env || !item) return true;
     JS::RootedObject thisObj(cx, args.get(3).isObject() ? &args[3].toObject() : nullptr);
@@ -59,7 +60,7 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 // removeEventHandler(type, item)
 bool zqxRemoveEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenUIEnv* env = GenUIEnvHandlersEnvOf(cx);
+    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
     if (env && item) env->RemoveEventHandler(zqxUIText(cx, args.get(0)), item);
     return true;

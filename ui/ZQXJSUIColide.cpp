@@ -19,12 +19,6 @@ namespace {
 
 typedef ZQXColideItemStub Stub;
 
-ZQXUIAni* AniOf(JSContext* cx) {
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXGenUIEnv* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
-    return env ? env->GetAni() : nullptr;
-}
-
 bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0));
@@ -32,7 +26,7 @@ bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
         zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
         return true;
     }
-    ZQXUIAni* ani = AniOf(cx);
+    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!ani) return true;
     const int group = zqxJSArgInt(cx, args, 1), event = zqxJSArgInt(cx, args, 2), flags = zqxJSArgInt(cx, args, 3);
     Stub* s = ani->AddColide(item, group, event, flags);
@@ -51,7 +45,7 @@ bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
         zqxJSReportError(cx, ZQXString("No UIItem for check"));
         return true;
     }
-    ZQXUIAni* ani = AniOf(cx);
+    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!ani) return true;
     const int mask = zqxJSArgInt(cx, args, 1);
     ZQXRect r;

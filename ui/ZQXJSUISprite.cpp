@@ -40,8 +40,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSUISprite::kClass, args));
     if (!obj) return false;
     args.rval().setObject(*obj);
-    ZQXEngine* engine = zqxJSEngine(cx);
-    auto* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
+    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!args.length() || !env) return true;
     ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
     zqxJSSetNative(obj, sprite); // the object owns the creation reference

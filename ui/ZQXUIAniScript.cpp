@@ -9,12 +9,6 @@ namespace {
 
 const unsigned kUIAniScriptGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-ZQXUIAni* UIAniScriptAniOf(JSContext* cx) {
-    ZQXEngine* engine = zqxJSEngine(cx);
-    ZQXGenUIEnv* env = engine ? static_cast<ZQXGenUIEnv*>(engine->GetUIEnv()) : nullptr;
-    return env ? env->GetAni() : nullptr;
-}
-
 void SetTweenResult(JS::CallArgs& args, ZQXUIAniStubItem* tween) {
     JSObject* obj = tween ? tween->GetJSObject() : nullptr;
     if (obj) args.rval().setObject(*obj);
@@ -31,7 +25,7 @@ ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
 bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ItemArg(cx, args);
-    ZQXUIAni* ani = UIAniScriptAniOf(cx);
+    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!item || !ani) return true;
     const int tgtX = zqxJSArgInt(cx, args, 1);
     const int tgtY = zqxJSArgInt(cx, args, 2);
@@ -49,7 +43,7 @@ bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ItemArg(cx, args);
-    ZQXUIAni* ani = UIAniScriptAniOf(cx);
+    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!item || !ani) return true;
     const int speedX = zqxJSArgTruncFixed(cx, args, 1);
     const int speedY = zqxJSArgTruncFixed(cx, args, 2);

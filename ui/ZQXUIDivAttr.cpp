@@ -53,10 +53,6 @@ bool ReadPicture(JSContext* cx, JS::HandleValue v, ZQXString& url, int& type, in
     return true;
 }
 
-bool Is(const ZQXString& key, const char* word) {
-    return key == ZQXString(word);
-}
-
 } // namespace
 
 int ZQXUIDiv::ApplyFrom(JS::HandleObject obj) {
@@ -128,44 +124,44 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     int four[4];
     int n = 0;
     if (pass == 0) {
-        if (Is(key, "items")) return 1;
-        if (Is(key, "clip")) {
+        if (zqxUIKeyIs(key, "items")) return 1;
+        if (zqxUIKeyIs(key, "clip")) {
             iClip = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
-        if (Is(key, "align_h")) {
+        if (zqxUIKeyIs(key, "align_h")) {
             if (v.isString()) SetHAlign(zqxUIText(cx, v));
             return 1;
         }
-        if (Is(key, "align_v")) {
+        if (zqxUIKeyIs(key, "align_v")) {
             if (v.isString()) SetVAlign(zqxUIText(cx, v));
             return 1;
         }
-        if (Is(key, "margins")) {
+        if (zqxUIKeyIs(key, "margins")) {
             if (ReadFour(cx, v, four)) iMargins = ZQXRect(four[0], four[1], four[2], four[3]);
             return 1;
         }
-        if (Is(key, "img_repeat")) {
+        if (zqxUIKeyIs(key, "img_repeat")) {
             if (v.isString()) SetImageRepeat(zqxUIText(cx, v).ToLowerCase());
             return 1;
         }
-        if (Is(key, "frame_size")) {
+        if (zqxUIKeyIs(key, "frame_size")) {
             if (ReadFour(cx, v, four)) iFrameSize = ZQXRect(four[0], four[1], four[2], four[3]);
             return 1;
         }
-        if (Is(key, "exborder_color")) {
+        if (zqxUIKeyIs(key, "exborder_color")) {
             if (ReadFour(cx, v, four))
                 for (int i = 0; i < 4; ++i)
                     dwExBorderColors[i] = (static_cast<uint32_t>(four[i]) | 0xFF000000u);
             return 1;
         }
-        if (Is(key, "exborder_style")) {
+        if (zqxUIKeyIs(key, "exborder_style")) {
             if (ReadFour(cx, v, four))
                 for (int i = 0; i < 4; ++i)
                     iExBorderStyles[i] = four[i];
             return 1;
         }
-        if (Is(key, "key_block")) {
+        if (zqxUIKeyIs(key, "key_block")) {
             iKeyBlock = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
@@ -174,32 +170,32 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (pass == 2) {
         ZQXString url;
         int type = 0, flags = 0;
-        if (Is(key, "image")) {
+        if (zqxUIKeyIs(key, "image")) {
             if (ReadPicture(cx, v, url, type, flags)) SetImageURL(url, static_cast<unsigned long>(type), flags);
             return 1;
         }
-        if (Is(key, "frame_image")) {
+        if (zqxUIKeyIs(key, "frame_image")) {
             if (ReadPicture(cx, v, url, type, flags))
                 SetFrame(url, iFrameSize, static_cast<unsigned long>(type), flags);
             return 1;
         }
-        if (Is(key, "background")) {
+        if (zqxUIKeyIs(key, "background")) {
             if (zqxUIInt(cx, v, n)) dwBackGroundColor = static_cast<uint32_t>(n) | 0xFF000000u;
             return 1;
         }
-        if (Is(key, "bordercolor")) {
+        if (zqxUIKeyIs(key, "bordercolor")) {
             if (zqxUIInt(cx, v, n)) dwBorderColor = static_cast<uint32_t>(n) | 0xFF000000u;
             return 1;
         }
-        if (Is(key, "bordersize")) {
+        if (zqxUIKeyIs(key, "bordersize")) {
             if (zqxUIInt(cx, v, n)) iBorderSize = n;
             return 1;
         }
-        if (Is(key, "corner")) {
+        if (zqxUIKeyIs(key, "corner")) {
             if (zqxUIInt(cx, v, n)) iCornerSize = n;
             return 1;
         }
-        if (Is(key, "sprite_buf")) {
+        if (zqxUIKeyIs(key, "sprite_buf")) {
             if (zqxUIInt(cx, v, n)) PreAddSprites(n);
             return 1;
         }

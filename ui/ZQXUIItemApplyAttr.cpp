@@ -8,10 +8,6 @@
 
 namespace {
 
-bool UIItemApplyAttrIs(const ZQXString& key, const char* word) {
-    return key == ZQXString(word);
-}
-
 // Fills four words from an array value; false (nothing written) otherwise.
 bool UIItemApplyAttrReadFour(JSContext* cx, JS::HandleValue v, ZQXRect& out) {
     if (!v.isObject()) return false;
@@ -92,52 +88,50 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (!cx) return 0;
     int n = 0;
     if (pass == 0) {
-        if (UIItemApplyAttrIs(key, "css") || UIItemApplyAttrIs(key, "type") ||
-            UIItemApplyAttrIs(key, "onload"))
-            return 1;
-        if (UIItemApplyAttrIs(key, "tree_mode")) {
+        if (zqxUIKeyIs(key, "css") || zqxUIKeyIs(key, "type") || zqxUIKeyIs(key, "onload")) return 1;
+        if (zqxUIKeyIs(key, "tree_mode")) {
             if (zqxUIInt(cx, v, n)) iTreeMode = n;
             return 0;
         }
-        if (UIItemApplyAttrIs(key, "left") || UIItemApplyAttrIs(key, "x")) {
+        if (zqxUIKeyIs(key, "left") || zqxUIKeyIs(key, "x")) {
             ApplyPosition(this, cx, v, 0);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "top") || UIItemApplyAttrIs(key, "y")) {
+        if (zqxUIKeyIs(key, "top") || zqxUIKeyIs(key, "y")) {
             ApplyPosition(this, cx, v, 1);
             return 1;
         }
         ZQXRect r;
-        if (UIItemApplyAttrIs(key, "spaces")) {
+        if (zqxUIKeyIs(key, "spaces")) {
             if (UIItemApplyAttrReadFour(cx, v, r)) iSpaces = r;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "exborder_size")) {
+        if (zqxUIKeyIs(key, "exborder_size")) {
             if (UIItemApplyAttrReadFour(cx, v, r)) iExBorder = r;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "outter")) {
+        if (zqxUIKeyIs(key, "outter")) {
             if (UIItemApplyAttrReadFour(cx, v, r)) iOutter = r;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "select")) {
+        if (zqxUIKeyIs(key, "select")) {
             SetCanSelect(JS::ToBoolean(v) ? 1 : 0);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "onclick")) {
+        if (zqxUIKeyIs(key, "onclick")) {
             SetHasOnClick(1);
             return 0;
         }
-        if (UIItemApplyAttrIs(key, "id")) {
+        if (zqxUIKeyIs(key, "id")) {
             sId = zqxUIText(cx, v);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "name")) {
+        if (zqxUIKeyIs(key, "name")) {
             sName = zqxUIText(cx, v);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "line_break") || UIItemApplyAttrIs(key, "line_end")) {
-            const bool before = UIItemApplyAttrIs(key, "line_break");
+        if (zqxUIKeyIs(key, "line_break") || zqxUIKeyIs(key, "line_end")) {
+            const bool before = zqxUIKeyIs(key, "line_break");
             const unsigned long hard = before ? FLAG_BREAK_BEFORE : FLAG_BREAK_AFTER;
             const unsigned long soft = before ? FLAG_BREAK_IF_FULL : FLAG_END_IF_FULL;
             if (IsNumber(v, 1)) {
@@ -150,14 +144,14 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "ysort")) {
+        if (zqxUIKeyIs(key, "ysort")) {
             if (JS::ToBoolean(v))
                 SetFlag(FLAG_YSORT);
             else
                 DesetFlag(FLAG_YSORT);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "ch_align")) {
+        if (zqxUIKeyIs(key, "ch_align")) {
             const ZQXString s = zqxUIText(cx, v);
             iCellHAlign = s.StartWith(ZQX_T("l"))   ? 0
                           : s.StartWith(ZQX_T("r")) ? 2
@@ -165,7 +159,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                                                     : -1;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "cv_align")) {
+        if (zqxUIKeyIs(key, "cv_align")) {
             const ZQXString s = zqxUIText(cx, v);
             iCellVAlign = s.StartWith(ZQX_T("t"))   ? 0
                           : s.StartWith(ZQX_T("b")) ? 2
@@ -173,27 +167,27 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                                                     : -1;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "maxw") || UIItemApplyAttrIs(key, "minw")) {
+        if (zqxUIKeyIs(key, "maxw") || zqxUIKeyIs(key, "minw")) {
             iAutoW = 1;
             if (BoundValue(this, cx, v, 0, n)) {
-                if (UIItemApplyAttrIs(key, "maxw"))
+                if (zqxUIKeyIs(key, "maxw"))
                     SetMaxSize(n, iMaxSize.h);
                 else
                     SetMinSize(n, iMinSize.h);
             }
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "maxh") || UIItemApplyAttrIs(key, "minh")) {
+        if (zqxUIKeyIs(key, "maxh") || zqxUIKeyIs(key, "minh")) {
             iAutoH = 1;
             if (BoundValue(this, cx, v, 1, n)) {
-                if (UIItemApplyAttrIs(key, "maxh"))
+                if (zqxUIKeyIs(key, "maxh"))
                     SetMaxSize(iMaxSize.w, n);
                 else
                     SetMinSize(iMinSize.w, n);
             }
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "layout")) {
+        if (zqxUIKeyIs(key, "layout")) {
             const ZQXString s = v.isString() ? zqxUIText(cx, v) : ZQXString();
             if (v.isString() && s.StartWith(ZQX_T("o")))
                 iLayoutMode = 1;
@@ -205,7 +199,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
                 iLayoutMode = n;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "focus_mode")) {
+        if (zqxUIKeyIs(key, "focus_mode")) {
             const ZQXString s = v.isString() ? zqxUIText(cx, v) : ZQXString();
             if (v.isString() && s.StartWith(ZQX_T("d")))
                 iFocusMode = 0;
@@ -218,11 +212,11 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         return 0;
     }
     if (pass == 1) {
-        if (UIItemApplyAttrIs(key, "width") || UIItemApplyAttrIs(key, "w")) {
+        if (zqxUIKeyIs(key, "width") || zqxUIKeyIs(key, "w")) {
             ApplyDimension(this, cx, v, 0);
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "height") || UIItemApplyAttrIs(key, "h")) {
+        if (zqxUIKeyIs(key, "height") || zqxUIKeyIs(key, "h")) {
             ApplyDimension(this, cx, v, 1);
             return 1;
         }
@@ -230,7 +224,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     }
     if (pass == 2) {
         const bool fill = v.isString() && zqxUIText(cx, v) == ZQXString("fill");
-        if (UIItemApplyAttrIs(key, "autow")) {
+        if (zqxUIKeyIs(key, "autow")) {
             DesetFlag(FLAG_FILL_W);
             if (fill) {
                 iAutoW = 1;
@@ -240,7 +234,7 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "autoh")) {
+        if (zqxUIKeyIs(key, "autoh")) {
             if (fill) {
                 iAutoH = 1;
                 SetFlag(FLAG_FILL_H);
@@ -249,15 +243,15 @@ int ZQXUIItem::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             }
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "autox")) {
+        if (zqxUIKeyIs(key, "autox")) {
             iAutoX = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "autoy")) {
+        if (zqxUIKeyIs(key, "autoy")) {
             iAutoY = JS::ToBoolean(v) ? 1 : 0;
             return 1;
         }
-        if (UIItemApplyAttrIs(key, "display")) {
+        if (zqxUIKeyIs(key, "display")) {
             if (v.isString())
                 SetDisplay(zqxUIText(cx, v));
             else if (zqxUIInt(cx, v, n))

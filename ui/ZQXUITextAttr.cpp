@@ -4,10 +4,6 @@
 
 namespace {
 
-bool UITextAttrIs(const ZQXString& key, const char* word) {
-    return key == ZQXString(word);
-}
-
 // An integer that scripts pass as an integer value; other values are converted.
 bool ScriptInt(JSContext* cx, JS::HandleValue v, int& out) {
     return zqxJSIsScriptInt(v, out) || zqxUIInt(cx, v, out);
@@ -34,9 +30,9 @@ int StyleBits(const ZQXString& s) {
 // "small" depends on the screen: 12 pixels on small screens, else 14.
 int ZQXUIText::ScreenSizeFor(const ZQXString& word) const {
     const ZQXString w = word.ToLowerCase();
-    if (UITextAttrIs(w, "tiny") || UITextAttrIs(w, "t")) return 10;
-    if (UITextAttrIs(w, "small") || UITextAttrIs(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
-    if (UITextAttrIs(w, "large") || UITextAttrIs(w, "l")) return 20;
+    if (zqxUIKeyIs(w, "tiny") || zqxUIKeyIs(w, "t")) return 10;
+    if (zqxUIKeyIs(w, "small") || zqxUIKeyIs(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
+    if (zqxUIKeyIs(w, "large") || zqxUIKeyIs(w, "l")) return 20;
     return 16;
 }
 
@@ -134,25 +130,25 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     JSContext* cx = lpEnv->GetJSCX();
     if (pass != 2 || !cx) return base;
     int n = 0;
-    if (UITextAttrIs(key, "text")) {
+    if (zqxUIKeyIs(key, "text")) {
         sText = zqxUIText(cx, v);
-    } else if (UITextAttrIs(key, "font")) {
+    } else if (zqxUIKeyIs(key, "font")) {
         SetFontFace(v, 0);
-    } else if (UITextAttrIs(key, "style")) {
+    } else if (zqxUIKeyIs(key, "style")) {
         SetFontStyle(v, 0);
-    } else if (UITextAttrIs(key, "size")) {
+    } else if (zqxUIKeyIs(key, "size")) {
         SetFontSize(v, 0);
-    } else if (UITextAttrIs(key, "color")) {
+    } else if (zqxUIKeyIs(key, "color")) {
         iColor = zqxUIUint(cx, v) | 0xFF000000u;
-    } else if (UITextAttrIs(key, "flash")) {
+    } else if (zqxUIKeyIs(key, "flash")) {
         if (ScriptInt(cx, v, n)) iFlash = n;
-    } else if (UITextAttrIs(key, "flashcolor")) {
+    } else if (zqxUIKeyIs(key, "flashcolor")) {
         iFlashColor = zqxUIUint(cx, v);
-    } else if (UITextAttrIs(key, "edge")) {
+    } else if (zqxUIKeyIs(key, "edge")) {
         if (ScriptInt(cx, v, n)) iEdge = n;
-    } else if (UITextAttrIs(key, "edgecolor")) {
+    } else if (zqxUIKeyIs(key, "edgecolor")) {
         iEdgeColor = zqxUIUint(cx, v);
-    } else if (UITextAttrIs(key, "wrap")) {
+    } else if (zqxUIKeyIs(key, "wrap")) {
         const unsigned short c = v.isString() ? FirstLower(zqxUIText(cx, v)) : 0;
         if (c == 'h')
             iWrap = 2;
@@ -162,17 +158,17 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             iWrap = 0;
         else if (zqxUIInt(cx, v, n))
             iWrap = n;
-    } else if (UITextAttrIs(key, "p_space")) {
+    } else if (zqxUIKeyIs(key, "p_space")) {
         if (ScriptInt(cx, v, n)) iPSpace = n;
-    } else if (UITextAttrIs(key, "l_space")) {
+    } else if (zqxUIKeyIs(key, "l_space")) {
         if (ScriptInt(cx, v, n)) iLSpace = n;
-    } else if (UITextAttrIs(key, "shadow")) {
+    } else if (zqxUIKeyIs(key, "shadow")) {
         iShadow = JS::ToBoolean(v) ? 1 : 0;
-    } else if (UITextAttrIs(key, "shadow_color")) {
+    } else if (zqxUIKeyIs(key, "shadow_color")) {
         iShadowColor = zqxUIUint(cx, v) | 0xFF000000u;
-    } else if (UITextAttrIs(key, "shadow_x")) {
+    } else if (zqxUIKeyIs(key, "shadow_x")) {
         if (ScriptInt(cx, v, n)) iShadowX = lpEnv->GetMirror() ? -n : n;
-    } else if (UITextAttrIs(key, "shadow_y")) {
+    } else if (zqxUIKeyIs(key, "shadow_y")) {
         if (ScriptInt(cx, v, n)) iShadowY = n;
     } else {
         return base;

@@ -66,21 +66,13 @@ void ZQXUITileMap::FitToLayers() {
     iAutoW = iAutoH = 0;
 }
 
-namespace {
-
-bool UITileMapIs(const ZQXString& key, const char* word) {
-    return key == ZQXString(word);
-}
-
-} // namespace
-
 int ZQXUITileMap::ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) {
     const int base = ZQXUIDiv::ApplyAttr(key, value, pass);
-    if (pass == 0 && (UITileMapIs(key, "cellw") || UITileMapIs(key, "cellh"))) return 1;
-    if (pass == 1 && (UITileMapIs(key, "mapw") || UITileMapIs(key, "maph") || UITileMapIs(key, "mapdef")))
+    if (pass == 0 && (zqxUIKeyIs(key, "cellw") || zqxUIKeyIs(key, "cellh"))) return 1;
+    if (pass == 1 && (zqxUIKeyIs(key, "mapw") || zqxUIKeyIs(key, "maph") || zqxUIKeyIs(key, "mapdef")))
         return 1;
-    if (pass == 2 && UITileMapIs(key, "prefill")) return 1;
-    if (pass == 1 && UITileMapIs(key, "layers") && value.isObject()) {
+    if (pass == 2 && zqxUIKeyIs(key, "prefill")) return 1;
+    if (pass == 1 && zqxUIKeyIs(key, "layers") && value.isObject()) {
         JSContext* cx = lpEnv->GetJSCX();
         JS::RootedObject arr(cx, &value.toObject());
         bool isArray = false;

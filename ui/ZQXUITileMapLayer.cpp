@@ -62,42 +62,33 @@ int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
     return 0;
 }
 
-namespace {
-
-bool UITileMapLayerIs(const ZQXString& key, const char* word) {
-    return key == ZQXString(word);
-}
-
-} // namespace
-
 int ZQXUITileMapLayer::ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx) return 0;
     int n = 0;
     if (pass == 0) {
-        int32_t* field = UITileMapLayerIs(key, "layer_x")   ? &iLayerX
-                         : UITileMapLayerIs(key, "layer_y") ? &iLayerY
-                         : UITileMapLayerIs(key, "cellw")   ? &iCellW
-                         : UITileMapLayerIs(key, "cellh")   ? &iCellH
-                                                            : nullptr;
+        int32_t* field = zqxUIKeyIs(key, "layer_x")   ? &iLayerX
+                         : zqxUIKeyIs(key, "layer_y") ? &iLayerY
+                         : zqxUIKeyIs(key, "cellw")   ? &iCellW
+                         : zqxUIKeyIs(key, "cellh")   ? &iCellH
+                                                      : nullptr;
         if (field) {
             if (zqxUIInt(cx, value, n)) *field = n;
             return 1;
         }
-        if (UITileMapLayerIs(key, "mapw") || UITileMapLayerIs(key, "maph")) {
+        if (zqxUIKeyIs(key, "mapw") || zqxUIKeyIs(key, "maph")) {
             if (zqxUIInt(cx, value, n))
-                SetMapSize(UITileMapLayerIs(key, "mapw") ? n : iMapW,
-                           UITileMapLayerIs(key, "maph") ? n : iMapH);
+                SetMapSize(zqxUIKeyIs(key, "mapw") ? n : iMapW, zqxUIKeyIs(key, "maph") ? n : iMapH);
             return 1;
         }
-        if (UITileMapLayerIs(key, "image")) {
+        if (zqxUIKeyIs(key, "image")) {
             if (value.isString()) SetImageURL(zqxUIText(cx, value));
             return 1;
         }
         return 0;
     }
     if (pass == 1) {
-        if (!UITileMapLayerIs(key, "prefill")) return 0;
+        if (!zqxUIKeyIs(key, "prefill")) return 0;
         if (zqxUIInt(cx, value, n)) {
             iValues.Free();
             if (Fill(iValues)) {
@@ -109,7 +100,7 @@ int ZQXUITileMapLayer::ApplyAttr(const ZQXString& key, JS::HandleValue value, in
         }
         return 1;
     }
-    if (pass == 2 && UITileMapLayerIs(key, "mapdef")) {
+    if (pass == 2 && zqxUIKeyIs(key, "mapdef")) {
         if (value.isString()) SetDefURL(zqxUIText(cx, value));
         return 1;
     }

@@ -12,10 +12,13 @@ inline bool zqxUIInt(JSContext* cx, JS::HandleValue v, int& out) {
     return zqxJSToInt32(cx, v, out) == 0;
 }
 
+// Whether an attribute's key is word.
+inline bool zqxUIKeyIs(const ZQXString& key, const char* word) {
+    return key == ZQXString(word);
+}
+
 inline ZQXString zqxUIText(JSContext* cx, JS::HandleValue v) {
-    ZQXString s;
-    zqxJSVAL2String(cx, v, s);
-    return s;
+    return zqxJSText(cx, v);
 }
 
 // "n%": true with n read from the text before the sign.

@@ -1,7 +1,5 @@
 #include "UICookieStorage.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ZQXDate.h"
@@ -9,11 +7,6 @@
 #include "ZQXShellText.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t\r");
@@ -48,13 +41,13 @@ std::string UICookieStorage::HostOf(const std::string& url) {
     authority = authority.substr(authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1);
     if (!authority.empty() && authority[0] == '[') {
         size_t close = authority.find(']');
-        return close == std::string::npos ? "" : Lower(authority.substr(1, close - 1));
+        return close == std::string::npos ? "" : ZQXToLowerAscii(authority.substr(1, close - 1));
     }
-    return Lower(authority.substr(0, authority.find(':')));
+    return ZQXToLowerAscii(authority.substr(0, authority.find(':')));
 }
 
 void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& name, const std::string& value) {
-    std::string domain = Lower(domainIn);
+    std::string domain = ZQXToLowerAscii(domainIn);
     if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
     if (domain.empty() || name.empty()) return;
     std::lock_guard<std::mutex> hold(iLock);
@@ -69,7 +62,7 @@ void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& 
 
 std::string UICookieStorage::Cookie(const std::string& domain, const std::string& name) {
     std::lock_guard<std::mutex> hold(iLock);
-    auto it = iJars.find(Lower(domain));
+    auto it = iJars.find(ZQXToLowerAscii(domain));
     ZQXString value;
     if (it == iJars.end() || it->second->GetCookie(ZQXFromUtf8(name), value) != 0) return "";
     return ZQXToUtf8(value);
@@ -83,7 +76,8 @@ void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& 
         const std::string line = headerLines.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? headerLines.size() : end + 1;
         const size_t colon = line.find(':');
-        if (colon == std::string::npos || Lower(Trim(line.substr(0, colon))) != "set-cookie") continue;
+        if (colon == std::string::npos || ZQXToLowerAscii(Trim(line.substr(0, colon))) != "set-cookie")
+            continue;
         std::vector<std::string> parts;
         std::string rest = line.substr(colon + 1);
         for (size_t p = 0; p <= rest.size();) {
@@ -98,10 +92,10 @@ void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& 
         bool remove = false;
         for (size_t i = 1; i < parts.size(); ++i) {
             const size_t e = parts[i].find('=');
-            const std::string key = Lower(parts[i].substr(0, e));
+            const std::string key = ZQXToLowerAscii(parts[i].substr(0, e));
             const std::string val = e == std::string::npos ? "" : parts[i].substr(e + 1);
             if (key == "domain") {
-                std::string d = Lower(val);
+                std::string d = ZQXToLowerAscii(val);
                 if (!d.empty() && d[0] == '.') d.erase(0, 1);
                 if (Within(host, d) && d.find('.') != std::string::npos) domain = d; // never another site's
             } else if (key == "max-age" && std::atol(val.c_str()) <= 0) {

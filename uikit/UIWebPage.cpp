@@ -4,12 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace {
+#include "ZQXShellText.h"
 
-std::string UIWebPageLower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
+namespace {
 
 // The attributes of a tag's text after its name (name="v", name='v',
 // name=v, or a bare name).
@@ -24,7 +21,7 @@ std::map<std::string, std::string> Attributes(const std::string& text) {
             ++i;
             continue;
         }
-        std::string name = UIWebPageLower(text.substr(start, i - start));
+        std::string name = ZQXToLowerAscii(text.substr(start, i - start));
         while (i < text.size() && std::isspace((unsigned char)text[i])) ++i;
         std::string value;
         if (i < text.size() && text[i] == '=') {
@@ -93,7 +90,7 @@ std::string UIWebPage::DecodeEntities(const std::string& text) {
 
 UIWebPage UIWebPage::Parse(const std::string& html) {
     UIWebPage page;
-    const std::string lower = UIWebPageLower(html);
+    const std::string lower = ZQXToLowerAscii(html);
     size_t i = 0;
     while ((i = html.find('<', i)) != std::string::npos) {
         if (html.compare(i, 4, "<!--") == 0) {

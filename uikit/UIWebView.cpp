@@ -26,10 +26,6 @@ std::string SchemeOf(const std::string& url) {
     return s;
 }
 
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 } // namespace
 
 UIWebView::UIWebView(const CGRect& frame) : UIView(frame) {
@@ -163,7 +159,7 @@ void UIWebView::Answered(unsigned generation, const UIURLRequest& request, int r
         return;
     }
     UICookieStorage::Shared()->TakeSetCookies(request.url, headers);
-    if (IsRedirect(status) && !location.empty()) {
+    if (ZQXHttpExchange::IsRedirect(status) && !location.empty()) {
         UIURLRequest next;
         next.url = Resolve(request.url, location);
         next.mainDocumentURL = request.url;

@@ -51,12 +51,6 @@ const JSFunctionSpec kFilesFS[] = {JS_FN("getFile", getFile, 0, kAttrs),
                                    JS_FS_END};
 const JSFunctionSpec kPositionFS[] = {JS_FN("getPositionInfo", getPositionInfo, 0, kAttrs), JS_FS_END};
 
-ZQXString WidgetTextOf(JSContext* cx, JS::HandleValue v) {
-    ZQXString out;
-    zqxJSVAL2String(cx, v, out);
-    return out;
-}
-
 // 0 when a script may change what stands at path.
 int Writable(JSContext* cx, const ZQXString& path) {
     ZQXEngine* engine = zqxJSEngine(cx);
@@ -141,7 +135,7 @@ namespace {
 bool getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1 || !args[0].isString()) return true;
-    ZQXString path = WidgetTextOf(cx, args[0]);
+    ZQXString path = zqxJSText(cx, args[0]);
     if (JSObject* file = ZQXWidgetJS::NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
     return true;
 }
@@ -157,8 +151,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject file(cx, &args[0].toObject());
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
-    const ZQXString pattern =
-        ZQXWidgetJS::ReadablePath(cx, WidgetTextOf(cx, filePath), "WidgetUtil.findFiles");
+    const ZQXString pattern = ZQXWidgetJS::ReadablePath(cx, zqxJSText(cx, filePath), "WidgetUtil.findFiles");
     int first = 0, last = 2147483647;
     if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
     if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
@@ -192,7 +185,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString path = WidgetTextOf(cx, args[0]);
+    ZQXString path = zqxJSText(cx, args[0]);
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
     if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
@@ -203,7 +196,7 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = WidgetTextOf(cx, args[0]), to = WidgetTextOf(cx, args[1]);
+    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 || Writable(cx, from) != 0 || Writable(cx, to) != 0)
@@ -220,7 +213,7 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = WidgetTextOf(cx, args[0]), to = WidgetTextOf(cx, args[1]);
+    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 && Writable(cx, from) == 0 && Writable(cx, to) == 0)
         ZQXOSKit::MoveFile(from, to);
     return true;

@@ -1,5 +1,6 @@
 #include "CJSONScanner.h"
 #include "SNText.h"
+#include "ZQXTextKit.h"
 
 #include <vector>
 
@@ -219,7 +220,7 @@ bool CJSONScanner::ScanHex4(unsigned& unit) {
     if (sData.size() - iCurrent < 4) return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        int h = SNHexDigit(static_cast<unsigned char>(sData[iCurrent + i]));
+        int h = ZQXTextKit::HexValue(static_cast<unsigned char>(sData[iCurrent + i]));
         if (h < 0) return false;
         unit = unit << 4 | static_cast<unsigned>(h);
     }

@@ -1,18 +1,15 @@
 #include "ZQXOpenURL.h"
-
-static bool IsAlpha(unsigned c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+#include "ZQXTextKit.h"
 
 int zqxIsOpenableURL(const ZQXString& url) {
     const unsigned short* p = *url;
     int n = url.Len();
-    if (n == 0 || !IsAlpha(p[0])) return 0; // also refuses a leading '-'
+    if (n == 0 || !ZQXTextKit::IsLetter(p[0])) return 0; // also refuses a leading '-'
     for (int i = 0; i < n; ++i)
         if (p[i] < 0x20 || p[i] == 0x7F || (p[i] >= 0x80 && p[i] < 0xA0)) return 0;
     int i = 1;
-    while (i < n &&
-           (IsAlpha(p[i]) || (p[i] >= '0' && p[i] <= '9') || p[i] == '+' || p[i] == '-' || p[i] == '.'))
+    while (i < n && (ZQXTextKit::IsLetter(p[i]) || ZQXTextKit::IsDigit(p[i]) || p[i] == '+' || p[i] == '-' ||
+                     p[i] == '.'))
         ++i;
     return i < n && p[i] == ':' ? 1 : 0;
 }

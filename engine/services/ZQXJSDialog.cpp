@@ -45,10 +45,6 @@ int Int(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
     return zqxJSToInt32Or(cx, args[i], def);
 }
 
-void SetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
-    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-}
-
 bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
@@ -104,7 +100,7 @@ bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
     const int limit = Int(cx, args, 2, 0);
     const int type = Int(cx, args, 3, 0);
     app->GetText(title, limit, static_cast<unsigned long>(type), text);
-    SetString(cx, args, text);
+    zqxJSPutText(cx, args, text);
     return true;
 }
 
@@ -154,13 +150,13 @@ bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     const int given = app->GetPassword(title, Int(cx, args, 2, 8), password);
     if (given <= 0 || password.Len() == 0) {
         ZQXSystem::WipeText(password);
-        SetString(cx, args, ZQXString());
+        zqxJSPutText(cx, args, ZQXString());
         return true;
     }
     // Only the digest stays; the plain text is overwritten at once.
     if (ZQXSystem* sys = engine->GetSystem()) sys->SetLoginInfo(userId, password);
     ZQXSystem::WipeText(password);
-    SetString(cx, args, ZQXString(ZQX_T("******")));
+    zqxJSPutText(cx, args, ZQXString(ZQX_T("******")));
     return true;
 }
 

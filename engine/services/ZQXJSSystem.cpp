@@ -89,10 +89,6 @@ void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXS
     engine->SaveDomain(domain);
 }
 
-void SystemSetString(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
-    if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
-}
-
 } // namespace
 
 JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSystem* system) {
@@ -138,7 +134,7 @@ bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        SystemSetString(cx, args, sys->GetUserId());
+        zqxJSPutText(cx, args, sys->GetUserId());
     });
 }
 
@@ -155,7 +151,7 @@ bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
         if (args.length() < 1 || args[0].isNullOrUndefined()) return;
         ZQXString key;
         zqxJSVAL2String(cx, args[0], key);
-        SystemSetString(cx, args, sys->GenLoginString(key));
+        zqxJSPutText(cx, args, sys->GenLoginString(key));
     });
 }
 
@@ -177,7 +173,7 @@ bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        SystemSetString(cx, args, sys->GetPassword());
+        zqxJSPutText(cx, args, sys->GetPassword());
     });
 }
 

@@ -23,12 +23,6 @@ ZQXUIEnv* UIEnv(JSContext* cx) {
     return engine ? engine->GetUIEnv() : nullptr;
 }
 
-ZQXString TextOf(JSContext* cx, JS::HandleValue v) {
-    ZQXString out;
-    zqxJSVAL2String(cx, v, out);
-    return out;
-}
-
 // The string elements of an array value, in order; other elements and
 // other values add nothing.
 void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
@@ -43,7 +37,7 @@ void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
             zqxJSReportPending(cx);
             continue;
         }
-        if (item.isString()) out.AddItem(TextOf(cx, item));
+        if (item.isString()) out.AddItem(zqxJSText(cx, item));
     }
 }
 
@@ -81,7 +75,7 @@ bool ZQXJSSystem::fadeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     uint32_t flags = 0, duration = 0;
     if (args.length() >= 2 && !JS::ToUint32(cx, args[1], &flags)) zqxJSReportPending(cx), flags = 0;
     if (args.length() >= 3 && !JS::ToUint32(cx, args[2], &duration)) zqxJSReportPending(cx), duration = 0;
-    env->FadeImage(TextOf(cx, args[0]), flags, duration);
+    env->FadeImage(zqxJSText(cx, args[0]), flags, duration);
     return true;
 }
 
@@ -134,7 +128,7 @@ bool ZQXJSSystem::lockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     int abc[3] = {0, 0, 0};
     for (unsigned i = 1; i < 4 && i < args.length(); ++i)
         if (!zqxJSIsScriptInt(args[i], abc[i - 1])) abc[i - 1] = 0;
-    ZQXResStub* stub = res->LoadRes(TextOf(cx, args[0]), nullptr, static_cast<unsigned long>(abc[0]),
+    ZQXResStub* stub = res->LoadRes(zqxJSText(cx, args[0]), nullptr, static_cast<unsigned long>(abc[0]),
                                     static_cast<unsigned long>(abc[1]), abc[2], 0);
     if (stub) res->LockRes(stub);
     return true;
@@ -145,7 +139,7 @@ bool ZQXJSSystem::unlockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
     if (!res || args.length() < 1) return true;
-    if (ZQXResStub* stub = res->FindRes(TextOf(cx, args[0]))) res->UnlockRes(stub);
+    if (ZQXResStub* stub = res->FindRes(zqxJSText(cx, args[0]))) res->UnlockRes(stub);
     return true;
 }
 
@@ -159,19 +153,19 @@ bool ZQXJSSystem::loadFont(JSContext* cx, unsigned argc, JS::Value* vp) {
         return true;
     if (!zqxJSIsScriptInt(args[5], size)) {
         if (!args[5].isString()) return true;
-        ZQXString word = TextOf(cx, args[5]).ToLowerCase();
+        ZQXString word = zqxJSText(cx, args[5]).ToLowerCase();
         const unsigned short c = word.Len() > 0 ? *word(0) : 0;
         size = c == 't' ? 10 : c == 's' ? (env->GetScreenWidth() > 240 ? 14 : 12) : c == 'l' ? 20 : 16;
     }
-    ZQXString face = TextOf(cx, args[3]).ToLowerCase();
+    ZQXString face = zqxJSText(cx, args[3]).ToLowerCase();
     const unsigned short f = face.Len() > 0 ? *face(0) : 0;
     const unsigned long faceCode = f == 'm' ? 2 : f == 'p' ? 4 : 1;
-    ZQXString style = TextOf(cx, args[4]).ToLowerCase();
+    ZQXString style = zqxJSText(cx, args[4]).ToLowerCase();
     unsigned long styleBits = 0;
     if (style.IndexOf(ZQX_T("b")) >= 0) styleBits |= 1;
     if (style.IndexOf(ZQX_T("i")) >= 0) styleBits |= 2;
     if (style.IndexOf(ZQX_T("u")) >= 0) styleBits |= 4;
-    env->LoadCutomFont(slot, TextOf(cx, args[1]), first, faceCode, styleBits, size);
+    env->LoadCutomFont(slot, zqxJSText(cx, args[1]), first, faceCode, styleBits, size);
     return true;
 }
 
