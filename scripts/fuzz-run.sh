@@ -40,7 +40,13 @@ run_one() {
     mkdir -p "$corpus"
     if [ -d "$here/fuzz/corpus/$name" ]; then cp -r "$here/fuzz/corpus/$name/." "$corpus/"; fi
     local TIMEFORMAT='%U %S'
-    if { time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    # A 16 MB quarantine instead of 256: a page load frees what it allocated,
+    # and with the default every allocation got memory last used some
+    # thousands of inputs before (out of the caches, often handed back to
+    # the system and faulted in again), which took about half of zml_page's
+    # time. A use after free is still caught while the block is among the
+    # last 16 MB freed: within the input, and some dozens of inputs after.
+    if { time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$here/scripts/lsan.supp" \
         nice "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
