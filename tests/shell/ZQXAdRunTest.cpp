@@ -51,7 +51,8 @@ protected:
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                           }
                           kill(pid, SIGTERM);
-                      });
+                      },
+                      kStopLimitMs);
     }
 
     void ShowsTheAd(bool byConfiguration);
@@ -71,6 +72,9 @@ protected:
     // Each run is ended by SIGTERM once its line was logged: an orderly exit
     // that reports the signal.
     static constexpr int kStopped = 128 + SIGTERM;
+    // Time for the exit after SIGTERM, the sanitizer's leak check included;
+    // a run still there then hangs and is killed with a note.
+    static constexpr int kStopLimitMs = 30000;
     FakeAdServer server;
     TempDir dir;
 };
