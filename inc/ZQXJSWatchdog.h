@@ -46,7 +46,7 @@ public:
     void StopAll();
     // At exit, before the script library shuts down: from then on no
     // watchdog calls into its context again, and a watch thread still
-    // running ends at its next look.
+    // running sleeps from its next look on.
     static void EndLibrary();
 
     JSContext* Context() const { return cx; }

@@ -142,8 +142,13 @@ void ZQXJSWatchdog::Watch() {
         if (iQuit.load()) break;
         const bool stopping = Stopping();
         if ((stopping && !stopAsked) || (iDepth.load() > 0 && (stopping || OverTime() || OverMemory()))) {
-            // The library has ended: nothing is left to watch.
-            if (!RequestInterrupt()) break;
+            // The library has ended: nothing is left to watch. The thread
+            // sleeps until its watchdog goes (never, for one left alive),
+            // still holding what it watched, as a live thread's stack does.
+            if (!RequestInterrupt()) {
+                iWake.wait(hold, [this] { return iQuit.load(); });
+                break;
+            }
             iRequests.fetch_add(1);
         }
         stopAsked = stopping;

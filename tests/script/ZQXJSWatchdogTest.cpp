@@ -15,6 +15,9 @@
 #include "ZQXJSWatchdog.h"
 #include "ZQXLimits.h"
 
+// The leak checker's switch, present in sanitizer builds only.
+extern "C" void __lsan_disable() __attribute__((weak));
+
 namespace {
 
 class ZQXJSWatchdogTest : public ScriptEngineFixture {
@@ -123,6 +126,8 @@ TEST(ZQXJSWatchdogDeathTest, AWatchdogLeftRunningAtExitLeavesTheEndedLibraryAlon
     EXPECT_EXIT(
         {
             std::atexit(ZQXJSWatchdogTestAfterTheLibrary);
+            // The context is left alive on purpose: not a leak to report.
+            if (__lsan_disable) __lsan_disable();
             if (zqxJSProcessInit() != 0) _exit(2);
             JSContext* cx = JS_NewContext(8 * 1024 * 1024);
             if (!cx || !JS::InitSelfHostedCode(cx)) _exit(3);
