@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AdNetModalViewController.h"
 #include "AdNetURLDownload.h"
 #include "Dialogios.h"
 #include "EAGLView.h"
@@ -228,6 +229,11 @@ void ZQXAppDelegate::applicationWillTerminate() {
     // the engine thread that waits for it.
     if (lpDesktopDialogs) lpDesktopDialogs->Drop();
     if (lpGLView) lpGLView->onExit();
+    // A landing page still shown holds itself; let go, it goes now with its
+    // web view and that page's script context and watchdog thread, not
+    // never (they would run on through the exit handlers).
+    if (const int pages = AdNetModalViewController::DropPresentedPages())
+        ZQX_DPF(4, "<AdNet> %d landing page(s) still shown at exit let go", pages);
     lpViewHost.reset();
     // Work posted for the main thread refers to what is going away.
     ZQXMainThread::Static()->Discard();
@@ -240,12 +246,12 @@ void ZQXAppDelegate::applicationWillTerminate() {
     lpDesktopDialogs.reset();
     lpWindow.reset();
     ZQXShellOptions::SetActive(nullptr);
-    // The exit's order: the engine thread is joined (onExit), then the views
-    // and their fetch threads go, then the ad client's detached transfers
-    // are cancelled and waited for, so none of them is still in the network
-    // or TLS code while main returns and the statics and the TLS library's
-    // exit handler go. What they posted refers to objects already gone: it
-    // is dropped here, on this thread.
+    // The exit's order: the engine thread is joined (onExit), then the
+    // landing pages and the views go with their fetch threads, then the ad
+    // client's detached transfers are cancelled and waited for, so none of
+    // them is still in the network or TLS code while main returns and the
+    // statics and the TLS library's exit handler go. What they posted
+    // refers to objects already gone: it is dropped here, on this thread.
     if (!AdNetURLDownload::StopTransfers(kTransferStopMs))
         ZQX_DPF(2, "%d ad transfer(s) still running at exit", AdNetURLDownload::RunningTransfers());
     ZQXMainThread::Static()->Discard();

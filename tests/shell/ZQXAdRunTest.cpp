@@ -313,6 +313,9 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
     EXPECT_EQ(kStopped, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
     EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
         << r.err;
+    // The landing page, still shown when the signal came, goes before the
+    // program ends, and its script context with it.
+    EXPECT_NE(std::string::npos, r.err.find("<AdNet> 1 landing page(s) still shown at exit let go")) << r.err;
 }
 
 } // namespace
