@@ -1,6 +1,7 @@
 #include "AdNetModalViewController.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "AdNetAd.h"
@@ -44,6 +45,13 @@ double NowSeconds() {
     return double(UIRunLoop::Main()->Now()) / 1000.0;
 }
 
+// The pages between presentation and dismissal (each holds itself), for
+// the exit; main thread only. Never destroyed: it must outlive every page.
+std::set<AdNetModalViewController*>& AdNetModalPresented() {
+    static auto* pages = new std::set<AdNetModalViewController*>;
+    return *pages;
+}
+
 AdNetController* ControllerOf(AdNetView* view) {
     auto* internal = dynamic_cast<AdNetViewInternal*>(view);
     return internal ? internal->Controller() : nullptr;
@@ -57,6 +65,7 @@ AdNetModalViewController::~AdNetModalViewController() {
     if (auto* view = dynamic_cast<PageView*>(IsViewLoaded() ? View().get() : nullptr)) view->Forget();
     Unobserve();
     AdNetModalHelper::ForgetOnScreen(this);
+    AdNetModalPresented().erase(this);
     lpWrapper = nullptr;
 }
 
@@ -113,6 +122,7 @@ void AdNetModalViewController::LoadView() {
 void AdNetModalViewController::CommandeerScreenFromAdView(AdNetView* adView, int animation,
                                                           AdNetDelegateWrapper* wrapper) {
     lpSelf = shared_from_this();
+    AdNetModalPresented().insert(this);
     lpWrapper = wrapper;
     lpHelper.reset(new AdNetModalHelper(wrapper ? wrapper->CurrentViewController() : nullptr));
     UIApplication* app = UIApplication::SharedApplication();
@@ -357,6 +367,22 @@ void AdNetModalViewController::LandingPageDismissed() {
     lpHelper.reset();
     UIRunLoop::Main()->ReleaseLater(lpSelf);
     lpSelf.reset();
+    AdNetModalPresented().erase(this);
+}
+
+int AdNetModalViewController::DropPresentedPages() {
+    std::set<AdNetModalViewController*>& presented = AdNetModalPresented();
+    const int count = static_cast<int>(presented.size());
+    std::vector<std::shared_ptr<AdNetModalViewController>> held;
+    // The ad view a page was opened from leads back to the page (its ad's
+    // opener holds it): let go of that too, or the two keep each other.
+    for (AdNetModalViewController* page : presented) {
+        held.push_back(std::move(page->lpSelf));
+        page->lpAdView.reset();
+    }
+    presented.clear();
+    held.clear(); // the pages go here (one may hold the next through its helper)
+    return count;
 }
 
 void AdNetModalViewController::Unobserve() {

@@ -38,6 +38,11 @@ public:
     void CommandeerScreenFromAdView(AdNetView* adView, int animation, AdNetDelegateWrapper* wrapper);
     // From another thread it is posted to the main thread.
     virtual void RelinquishScreen();
+    // At exit (main thread): every page still presented lets go of the
+    // reference it holds on itself, so it goes, with its web view, fetch
+    // thread and script context, while the program still runs. Returns how
+    // many pages were presented.
+    static int DropPresentedPages();
 
     // The application frame rect as the interface shows it in orientation
     // (portrait-based screen coordinates turned).

@@ -2,8 +2,11 @@
 
 #include <openssl/evp.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "AdNetProfile.h"
@@ -14,19 +17,77 @@
 
 namespace {
 
-std::atomic<int> gRunningTransfers{0};
+// The transfers on their own threads and the exchanges they perform. Never
+// destroyed: a transfer thread may still look at it while the program's
+// statics go.
+struct AdNetURLDownloadBook {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    bool stopping = false;
+    std::set<ZQXHttpExchange*> exchanges;
+};
+
+AdNetURLDownloadBook& TransferBook() {
+    static AdNetURLDownloadBook* book = new AdNetURLDownloadBook;
+    return *book;
+}
 
 // Counts a transfer thread from before it starts until its last step.
 struct TransferCount {
-    TransferCount() { ++gRunningTransfers; }
-    TransferCount(const TransferCount&) { ++gRunningTransfers; }
-    ~TransferCount() { --gRunningTransfers; }
+    TransferCount() { Add(); }
+    TransferCount(const TransferCount&) { Add(); }
+    ~TransferCount() {
+        AdNetURLDownloadBook& book = TransferBook();
+        {
+            std::lock_guard<std::mutex> hold(book.lock);
+            --book.running;
+        }
+        book.ended.notify_all();
+    }
+    static void Add() {
+        AdNetURLDownloadBook& book = TransferBook();
+        std::lock_guard<std::mutex> hold(book.lock);
+        ++book.running;
+    }
+};
+
+// An exchange being performed, where StopTransfers can cancel it.
+struct InFlight {
+    ZQXHttpExchange* exchange;
+    explicit InFlight(ZQXHttpExchange* e) : exchange(e) {
+        AdNetURLDownloadBook& book = TransferBook();
+        std::lock_guard<std::mutex> hold(book.lock);
+        book.exchanges.insert(exchange);
+        if (book.stopping) exchange->Cancel();
+    }
+    ~InFlight() {
+        AdNetURLDownloadBook& book = TransferBook();
+        std::lock_guard<std::mutex> hold(book.lock);
+        book.exchanges.erase(exchange);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
 };
 
 } // namespace
 
 int AdNetURLDownload::RunningTransfers() {
-    return gRunningTransfers.load();
+    AdNetURLDownloadBook& book = TransferBook();
+    std::lock_guard<std::mutex> hold(book.lock);
+    return book.running;
+}
+
+bool AdNetURLDownload::StopTransfers(int timeoutMs) {
+    AdNetURLDownloadBook& book = TransferBook();
+    std::unique_lock<std::mutex> hold(book.lock);
+    book.stopping = true;
+    for (ZQXHttpExchange* exchange : book.exchanges)
+        exchange->Cancel();
+    const bool ended =
+        book.ended.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return book.running == 0; });
+    book.stopping = false;
+    return ended;
 }
 
 const char* const AdNetURLDownload::kErrorDomain = "kAdNetURLDownloadErrorDomain";
@@ -145,7 +206,8 @@ std::shared_ptr<ZQXHttpExchange> AdNetURLDownload::StartExchange(const Prepared&
 
 void AdNetURLDownload::Answer(const ZQXHttpExchange& exchange, unsigned generation, int result, bool background) {
     std::lock_guard<std::recursive_mutex> hold(iLock);
-    if (generation != iGeneration) return; // cancelled or replaced
+    // Cancelled, replaced, or stopped at exit: the delegate hears nothing.
+    if (generation != iGeneration || result == ZQXHttpExchange::kCancelled) return;
     lpExchange.reset();
     if (!exchange.Redirects().empty()) sRedirectFreeURL = exchange.Redirects().back();
     if (result != 0) {
@@ -168,7 +230,11 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
     // The thread hands its reference on to the answer, so once that has run
     // nothing but the delegate's references keep this object.
     std::thread([self, exchange, generation, request, count = TransferCount()]() mutable {
-        const int result = exchange->Perform(request->url);
+        int result;
+        {
+            InFlight flight(exchange.get());
+            result = exchange->Perform(request->url);
+        }
         ZQXMainThread::Static()->Post([self = std::move(self), exchange = std::move(exchange), generation, result] {
             self->Answer(*exchange, generation, result, false);
         });
@@ -178,7 +244,12 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
 void AdNetURLDownload::RunInBackground(const std::shared_ptr<Prepared>& request) {
     unsigned generation;
     std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
-    Answer(*exchange, generation, exchange->Perform(request->url), true);
+    int result;
+    {
+        InFlight flight(exchange.get());
+        result = exchange->Perform(request->url);
+    }
+    Answer(*exchange, generation, result, true);
 }
 
 void AdNetURLDownload::Fail(int code, const std::string& message) {

@@ -32,6 +32,11 @@ public:
     // Transfers still running on their own threads (their answer may be
     // delivered already while the thread closes its connection).
     static int RunningTransfers();
+    // At exit: cancels every transfer and waits up to timeoutMs for their
+    // threads to end, so none still runs while the program's statics (and
+    // the TLS library) go. Their answers, posted to the main thread, are
+    // left for the caller to drop. false when some still ran at the limit.
+    static bool StopTransfers(int timeoutMs);
 
     template <class T>
     void SetDelegate(T* delegate, void (T::*success)(AdNetURLDownload*), void (T::*failure)(AdNetURLDownload*)) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "AdNetModalViewController.h"
+#include "AdNetURLDownload.h"
 #include "Dialogios.h"
 #include "EAGLView.h"
 #include "GameGLView.h"
@@ -44,6 +46,9 @@ ZQXAppDelegate* me = nullptr;
 // How long the main loop waits for window events or main-thread work.
 const int kPumpMs = 5;
 const int kHeadlessWaitMs = 20;
+// How long the exit waits for the ad client's transfers to end once
+// cancelled (each notices within a few milliseconds).
+const int kTransferStopMs = 5000;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "zqx: %s\n", message.c_str());
@@ -224,6 +229,11 @@ void ZQXAppDelegate::applicationWillTerminate() {
     // the engine thread that waits for it.
     if (lpDesktopDialogs) lpDesktopDialogs->Drop();
     if (lpGLView) lpGLView->onExit();
+    // A landing page still shown holds itself; let go, it goes now with its
+    // web view and that page's script context and watchdog thread, not
+    // never (they would run on through the exit handlers).
+    if (const int pages = AdNetModalViewController::DropPresentedPages())
+        ZQX_DPF(4, "<AdNet> %d landing page(s) still shown at exit let go", pages);
     lpViewHost.reset();
     // Work posted for the main thread refers to what is going away.
     ZQXMainThread::Static()->Discard();
@@ -236,6 +246,16 @@ void ZQXAppDelegate::applicationWillTerminate() {
     lpDesktopDialogs.reset();
     lpWindow.reset();
     ZQXShellOptions::SetActive(nullptr);
+    // The exit's order: the engine thread is joined (onExit), then the
+    // landing pages and the views go with their fetch threads, then the ad
+    // client's detached transfers are cancelled and waited for, so none of
+    // them is still in the network or TLS code while main returns and the
+    // statics and the TLS library's exit handler go. What they posted
+    // refers to objects already gone: it is dropped here, on this thread.
+    if (!AdNetURLDownload::StopTransfers(kTransferStopMs))
+        ZQX_DPF(2, "%d ad transfer(s) still running at exit", AdNetURLDownload::RunningTransfers());
+    ZQXMainThread::Static()->Discard();
+    ZQXMainThread::Static()->RunPending(0);
 }
 
 void ZQXAppDelegate::WriteFrame(long frame) {

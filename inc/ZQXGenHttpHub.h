@@ -24,6 +24,12 @@ public:
     // One turn of the stub's work and callbacks; the engine's frame calls it
     // for a worker made with an engine, the owner for one made without.
     virtual int Update() = 0;
+    // For an owner that pumps a worker made without an engine: waits up to
+    // ms for the worker to want a turn, to move its request on, or for
+    // WakeOwner; at once when a turn is already due. The default sleeps.
+    virtual void WaitForTurn(int ms);
+    // Any thread: ends the owner's WaitForTurn now.
+    virtual void WakeOwner() {}
 };
 
 // One HTTP/1.1 exchange: the request text it builds and the answer it takes

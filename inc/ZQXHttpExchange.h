@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +71,7 @@ public:
     // one of the codes above.
     int Perform(const std::string& url);
     // From any thread: a running Perform ends with kCancelled.
-    void Cancel() { iCancelled.store(1); }
+    void Cancel();
 
     int Status() const { return iStatus; }
     const std::string& Body() const { return sReceived; }
@@ -98,6 +99,9 @@ private:
     int OnHttpCancel(ZQXHttpHubStub* stub) override;
 
     std::atomic<int> iCancelled{0};
+    // The worker a running hop waits on, for Cancel to wake it.
+    std::mutex iWaitLock;
+    ZQXHttpRequest* lpWaitingOn = nullptr;
     int iEnded = 0; // 1 done, -1 failed
     bool iProgress = false;
     int iStatus = 0;

@@ -44,6 +44,10 @@ public:
     // Any thread: ends the running script and every later one (the program
     // is quitting).
     void StopAll();
+    // At exit, before the script library shuts down: from then on no
+    // watchdog calls into its context again, and a watch thread still
+    // running sleeps from its next look on.
+    static void EndLibrary();
 
     JSContext* Context() const { return cx; }
     // How often the watch thread has asked the interpreter to interrupt.
@@ -73,6 +77,8 @@ private:
     bool OverTime() const;
     bool OverMemory() const;
     void Watch();
+    // Asks the interpreter to interrupt; false once the library has ended.
+    bool RequestInterrupt();
     bool OnInterrupt();
     void Report(const char* message);
     static bool OnInterruptCallback(JSContext* cx);

@@ -6,9 +6,12 @@
 
 #include <js/Initialization.h>
 
+#include "ZQXJSWatchdog.h"
+
 static void* gTable = nullptr;
 
 static void ShutDownScriptLibrary() {
+    ZQXJSWatchdog::EndLibrary(); // contexts left alive are not touched again
     JS_ShutDown();
 }
 

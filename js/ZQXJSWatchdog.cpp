@@ -20,6 +20,18 @@
 namespace {
 
 thread_local ZQXJSWatchdog* tCurrent = nullptr;
+
+// The script library's end at exit. A context nobody destroyed (a page's,
+// kept by an object that lives to the exit) keeps its watch thread running
+// while the exit handlers shut the library down: from then on the thread
+// must not call into the interpreter, whose locks are gone. Every call
+// from another thread into a context holds this lock; never destroyed, so
+// the exit cannot take it away from a thread that still runs.
+std::mutex& WatchdogLibraryLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+bool gWatchdogLibraryEnded = false; // under WatchdogLibraryLock
 thread_local JS::WarningReporter tNextReporter = nullptr;
 
 // The interpreter's own note on an ended run says less than the watchdog's
@@ -87,7 +99,19 @@ void ZQXJSWatchdog::Leave() {
 
 void ZQXJSWatchdog::StopAll() {
     iStopAll.store(true);
+    RequestInterrupt();
+}
+
+bool ZQXJSWatchdog::RequestInterrupt() {
+    std::lock_guard<std::mutex> hold(WatchdogLibraryLock());
+    if (gWatchdogLibraryEnded) return false;
     JS_RequestInterruptCallback(cx);
+    return true;
+}
+
+void ZQXJSWatchdog::EndLibrary() {
+    std::lock_guard<std::mutex> hold(WatchdogLibraryLock());
+    gWatchdogLibraryEnded = true;
 }
 
 bool ZQXJSWatchdog::Stopping() const {
@@ -118,8 +142,14 @@ void ZQXJSWatchdog::Watch() {
         if (iQuit.load()) break;
         const bool stopping = Stopping();
         if ((stopping && !stopAsked) || (iDepth.load() > 0 && (stopping || OverTime() || OverMemory()))) {
+            // The library has ended: nothing is left to watch. The thread
+            // sleeps until its watchdog goes (never, for one left alive),
+            // still holding what it watched, as a live thread's stack does.
+            if (!RequestInterrupt()) {
+                iWake.wait(hold, [this] { return iQuit.load(); });
+                break;
+            }
             iRequests.fetch_add(1);
-            JS_RequestInterruptCallback(cx);
         }
         stopAsked = stopping;
     }

@@ -3,6 +3,11 @@
 #include "ZQXDebug.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
+#include "ZQXThread.h"
+
+void ZQXHttpRequest::WaitForTurn(int ms) {
+    ZQXThread::After(ms);
+}
 
 ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers)
     : iPoolSize(nWorkers), lpEngine(engine),

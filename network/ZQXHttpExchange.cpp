@@ -5,7 +5,6 @@
 
 #include "ZQXGenHttpHub.h"
 #include "ZQXShellText.h"
-#include "ZQXThread.h"
 
 namespace {
 
@@ -15,6 +14,9 @@ bool IsWebURL(const std::string& url) {
 }
 
 std::atomic<ZQXHttpExchange::Transport> gTransport{nullptr};
+
+// The longest single wait of a hop; the worker wakes it sooner.
+const int kExchangeMaxWaitMs = 1000;
 
 } // namespace
 
@@ -40,6 +42,12 @@ std::string ZQXHttpExchange::ResolveLocation(const std::string& base, const std:
     std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
     path = path.substr(0, path.find_first_of("?#"));
     return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
+void ZQXHttpExchange::Cancel() {
+    iCancelled.store(1);
+    std::lock_guard<std::mutex> hold(iWaitLock);
+    if (lpWaitingOn) lpWaitingOn->WakeOwner();
 }
 
 void ZQXHttpExchange::SetTransport(Transport transport) {
@@ -100,6 +108,10 @@ int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& 
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = ZQXFromUtf8(url);
     stub->lpListener = this;
+    {
+        std::lock_guard<std::mutex> hold(iWaitLock);
+        lpWaitingOn = worker;
+    }
     worker->DoRequest(stub);
 
     using Clock = std::chrono::steady_clock;
@@ -124,7 +136,17 @@ int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& 
             worker->CancelRequest();
             break;
         }
-        ZQXThread::After(1);
+        // Sleeps until the worker wants a turn or moves on, or a cancel
+        // comes; at the latest when the silence limit would pass.
+        const double quietMs =
+            1000.0 * (fTimeout - std::chrono::duration<double>(Clock::now() - lastProgress).count());
+        worker->WaitForTurn(quietMs < 1.0                  ? 1
+                            : quietMs > kExchangeMaxWaitMs ? kExchangeMaxWaitMs
+                                                           : static_cast<int>(quietMs) + 1);
+    }
+    {
+        std::lock_guard<std::mutex> hold(iWaitLock);
+        lpWaitingOn = nullptr;
     }
     if (result == 0 && iEnded < 0) result = ErrorCode(stub);
     sLocation.clear();

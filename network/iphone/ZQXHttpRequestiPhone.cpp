@@ -110,6 +110,20 @@ int ZQXHttpRequestiPhone::DoRequest(ZQXGenHttpHubStub* stub) {
     return 0;
 }
 
+void ZQXHttpRequestiPhone::WaitForTurn(int ms) {
+    std::unique_lock<std::mutex> hold(iOwnerMutex);
+    iOwnerSignal.wait_for(hold, std::chrono::milliseconds(ms), [this] { return iOwnerWoken || iEngineTurn.load(); });
+    iOwnerWoken = false;
+}
+
+void ZQXHttpRequestiPhone::WakeOwner() {
+    {
+        std::lock_guard<std::mutex> hold(iOwnerMutex);
+        iOwnerWoken = true;
+    }
+    iOwnerSignal.notify_all();
+}
+
 void ZQXHttpRequestiPhone::WakeWorker() {
     { std::lock_guard<std::mutex> hold(iIdleMutex); }
     iIdleSignal.notify_one();
@@ -214,6 +228,7 @@ bool ZQXHttpRequestiPhone::StubState(unsigned generation, int state) {
     bool ok = Current(generation) && lpStub;
     if (ok) lpStub->SetState(state);
     lpLock->Leave();
+    if (ok) WakeOwner(); // the request moved on: its owner's silence clock starts again
     return ok;
 }
 
@@ -227,6 +242,7 @@ bool ZQXHttpRequestiPhone::HandOver(unsigned generation, int count) {
     iGoOn.store(0);
     iEngineTurn.store(1);
     lpLock->Leave();
+    WakeOwner();
     // The timed wait keeps a cancellation (which does not signal) noticed
     // within 10 ms, as before.
     std::unique_lock<std::mutex> wait(iTurnMutex);
@@ -262,6 +278,7 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     char* host = static_cast<char*>(ZQXMem::Alloc(bytes + 1));
     if (host) host[sHostName.ToText8(host, 1) - 1] = 0;
     lpLock->Leave();
+    WakeOwner();
     if (!host) return Fail(generation);
 
     // The lookup runs on its own thread: this one keeps watching for a

@@ -53,6 +53,11 @@ public:
     // to quit: idle workers cost no wake-ups.
     std::mutex iIdleMutex;
     std::condition_variable iIdleSignal;
+    // An owner that pumps this worker itself (no engine) sleeps on this
+    // until a turn is due or the request moves on: no polling either.
+    std::mutex iOwnerMutex;
+    std::condition_variable iOwnerSignal;
+    bool iOwnerWoken = false;
 
     explicit ZQXHttpRequestiPhone(ZQXEngine* engine);
 
@@ -65,6 +70,9 @@ public:
     int CancelRequest() override;
     int IsBusy() override { return lpStub ? 1 : 0; }
     int64_t BusyMs() override;
+
+    void WaitForTurn(int ms) override;
+    void WakeOwner() override;
 
     // ZQXUpdateable
     int Update() override;

@@ -290,3 +290,23 @@ TEST_F(AdNetModalTest, TheZoomBackdropGrowsFromTheAd) {
     EXPECT_EQ(nullptr, page->Background());
     ad->RemoveFromSuperview();
 }
+
+// At exit a page still shown goes, so its web view and script context do
+// not live on through the exit handlers.
+TEST_F(AdNetModalTest, PagesStillShownAtExitAreLetGo) {
+    screen.host.validController = false;
+    auto ad = std::make_shared<AdNetViewInternal>(CGRectMake(80, 272, 320, 48));
+    screen.window->AddSubview(ad);
+    auto page = std::make_shared<HookPage>();
+    std::weak_ptr<HookPage> gone = page;
+    page->CommandeerScreenFromAdView(ad.get(), 2, &screen.wrapper);
+    screen.Run(1000);
+    ad->RemoveFromSuperview();
+    ad.reset();
+    page.reset();
+    ASSERT_FALSE(gone.expired()) << "a page on screen holds itself";
+    EXPECT_EQ(1, AdNetModalViewController::DropPresentedPages());
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(nullptr, AdNetModalHelper::OnScreenModalViewController());
+    EXPECT_EQ(0, AdNetModalViewController::DropPresentedPages());
+}

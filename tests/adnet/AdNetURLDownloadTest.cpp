@@ -283,6 +283,27 @@ TEST_F(AdNetURLDownloadTest, CancelSilencesTheDelegate) {
     }
 }
 
+// At exit every transfer still waiting for its server is cancelled and its
+// thread ended well before its own time limit (15 s), so none is left in
+// the network or TLS code while the program's statics go; the answers they
+// posted are dropped unrun with the main thread's queue.
+TEST_F(AdNetURLDownloadTest, StoppingTransfersAtExitEndsEveryTransferThread) {
+    server.Route("/slow", {200, "", "", true});
+    DownloadRecorder rec;
+    auto async = Make(rec, false), background = Make(rec, true);
+    async->LoadContentsOfURLAtString(server.URL("/slow"));
+    background->LoadContentsOfURLAtString(server.URL("/slow"));
+    ASSERT_TRUE(RunMainUntil([&] { return server.RequestsTo("/slow").size() >= 2; }));
+    EXPECT_EQ(2, AdNetURLDownload::RunningTransfers());
+    EXPECT_TRUE(AdNetURLDownload::StopTransfers(5000));
+    EXPECT_EQ(0, AdNetURLDownload::RunningTransfers());
+    ZQXMainThread::Static()->Discard();
+    ZQXMainThread::Static()->RunPending(0);
+    // The background transfer answers on its own thread: stopped, it is
+    // silent too.
+    EXPECT_EQ(0, rec.Calls());
+}
+
 TEST_F(AdNetURLDownloadTest, FailingDownloadOutlivesItsDelegatesRelease) {
     // The delegate drops its only reference inside the failure selector.
     struct Owner {

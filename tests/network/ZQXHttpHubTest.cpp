@@ -270,6 +270,68 @@ TEST_F(HttpHub, ServerThatNeverAnswersCanBeCancelled) {
     EXPECT_TRUE(rig.PumpUntil([&] { return server.Closed() == 1; }));
 }
 
+// A listener that places its next request from the cancel callback of a
+// running one (the worker is still inside CancelRequest then) gets it
+// served, on lane 0's one worker and on the pool alike.
+TEST_F(HttpHub, ARequestPlacedFromTheCancelCallbackIsServed) {
+    for (int lane : {0, 1}) {
+        SCOPED_TRACE(lane == 0 ? "lane 0" : "pool");
+        ScriptedServer fresh;
+        fresh.Add({ScriptedServer::Hold()});
+        fresh.Add({ScriptedServer::Send(Answer("next"))});
+        Recorder first(&rig), next(&rig);
+        first.onEnd = [&](ZQXHttpHubStub*) { hub->Request(S(fresh.URL("/next")), &next, 0, 0, lane, 0); };
+        Held stub(hub->Request(S(fresh.URL("/held")), &first, 0, 0, lane, 0));
+        ASSERT_TRUE(rig.PumpUntil([&] { return fresh.Requests() == 1; }));
+        EXPECT_EQ(stub.p->Cancel(), 0);
+        EXPECT_EQ(first.Joined(), "open,cancel");
+        ASSERT_TRUE(WaitEnd(next));
+        EXPECT_EQ(next.Joined(), "open,done");
+        EXPECT_EQ(next.body, "next");
+        EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+    }
+}
+
+// Straight on a worker (as an owner without a hub uses it): a request
+// placed from the cancel callback, while the worker is still inside
+// CancelRequest, is refused as busy and nothing of the cancelled one
+// changes; the worker then serves the next request it is given.
+TEST_F(HttpHub, AWorkerRefusesARequestPlacedFromItsOwnCancelCallback) {
+    ScriptedServer fresh;
+    fresh.Add({ScriptedServer::Hold()});
+    fresh.Add({ScriptedServer::Send(Answer("later"))});
+    ZQXHttpRequest* worker = ZQXHttpRequest::Create(nullptr);
+    Recorder first(&rig), later(&rig);
+    int placed = 1;
+    ZQXGenHttpHubStub* again = ZQXGenHttpHubStub::Create();
+    again->sURL = S(fresh.URL("/later"));
+    again->lpListener = &later;
+    first.onEnd = [&](ZQXHttpHubStub*) { placed = worker->DoRequest(again); };
+    ZQXGenHttpHubStub* held = ZQXGenHttpHubStub::Create();
+    held->sURL = S(fresh.URL("/held"));
+    held->lpListener = &first;
+    ASSERT_EQ(0, worker->DoRequest(held));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        worker->Update();
+        return fresh.Requests() == 1;
+    }));
+    EXPECT_EQ(0, worker->CancelRequest());
+    EXPECT_EQ(first.Joined(), "open,cancel");
+    EXPECT_EQ(-1, placed);
+    EXPECT_EQ(0, worker->IsBusy());
+    EXPECT_TRUE(later.events.empty());
+    ASSERT_EQ(0, worker->DoRequest(again));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        worker->Update();
+        return later.Ended();
+    }));
+    EXPECT_EQ(later.Joined(), "open,done");
+    EXPECT_EQ(later.body, "later");
+    held->Release();
+    again->Release();
+    worker->Release();
+}
+
 // Three servers that accept and never answer take the whole pool; with the
 // idle time-out they end through the error path and the fourth request is
 // served.

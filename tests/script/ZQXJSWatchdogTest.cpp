@@ -3,11 +3,20 @@
 #include "ScriptEngineFixture.h"
 
 #include <signal.h>
+#include <js/Initialization.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 #include "PlatformSignals.h"
+#include "ZQXJSStaticData.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXLimits.h"
+
+// The leak checker's switch, present in sanitizer builds only.
+extern "C" void __lsan_disable() __attribute__((weak));
 
 namespace {
 
@@ -97,6 +106,37 @@ TEST_F(ZQXJSWatchdogTest, QuittingAsksAnIdleContextOnce) {
     EXPECT_EQ(before + 1, dog->InterruptRequests());
     PlatformSignals::CatchQuit();
     EXPECT_EQ("4", Page("2 * 2"));
+}
+
+// An exit handler registered before the script library started runs
+// after the library has shut down: it stands for the rest of a program's
+// exit (other handlers, the sanitizer's leak check) during which threads
+// still run.
+void ZQXJSWatchdogTestAfterTheLibrary() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // several watch periods
+}
+
+// A context nobody destroyed (a landing page's, kept to the exit) keeps its
+// watch thread; the quit signal came just before the program ended. The
+// thread must not ask the context to interrupt once the library has shut
+// down: the interpreter's locks are gone then and the call crashed.
+TEST(ZQXJSWatchdogDeathTest, AWatchdogLeftRunningAtExitLeavesTheEndedLibraryAlone) {
+    // A fresh process, so the library starts after the handler is registered.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(ZQXJSWatchdogTestAfterTheLibrary);
+            // The context is left alive on purpose: not a leak to report.
+            if (__lsan_disable) __lsan_disable();
+            if (zqxJSProcessInit() != 0) _exit(2);
+            JSContext* cx = JS_NewContext(8 * 1024 * 1024);
+            if (!cx || !JS::InitSelfHostedCode(cx)) _exit(3);
+            new ZQXJSWatchdog(cx, ZQXJSWatchdog::Limits()); // never destroyed, like its context
+            PlatformSignals::CatchQuit();
+            kill(getpid(), SIGTERM);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -51,7 +51,8 @@ protected:
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                           }
                           kill(pid, SIGTERM);
-                      });
+                      },
+                      kStopLimitMs);
     }
 
     void ShowsTheAd(bool byConfiguration);
@@ -71,6 +72,9 @@ protected:
     // Each run is ended by SIGTERM once its line was logged: an orderly exit
     // that reports the signal.
     static constexpr int kStopped = 128 + SIGTERM;
+    // Time for the exit after SIGTERM, the sanitizer's leak check included;
+    // a run still there then hangs and is killed with a note.
+    static constexpr int kStopLimitMs = 30000;
     FakeAdServer server;
     TempDir dir;
 };
@@ -309,6 +313,9 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
     EXPECT_EQ(kStopped, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
     EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
         << r.err;
+    // The landing page, still shown when the signal came, goes before the
+    // program ends, and its script context with it.
+    EXPECT_NE(std::string::npos, r.err.find("<AdNet> 1 landing page(s) still shown at exit let go")) << r.err;
 }
 
 } // namespace

@@ -20,11 +20,14 @@ struct ZQXChildResult {
     int status = -1; // exit status; 128 + signal when killed
     std::string out;
     std::string err;
+    bool killed = false; // it outlived the limit and was killed (SIGKILL)
 };
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
-// waits up to limitMs (120 s unless given; then kills it). onStarted runs
-// with the child's pid while it runs.
+// waits up to limitMs after onStarted (120 s unless given; then kills it,
+// and says so at the end of err: a run that hangs, say in an exit whose
+// sanitizer report never finishes, fails with that note, not a bare 137).
+// onStarted runs with the child's pid while it runs.
 inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vector<std::string> args,
                                   void (*onStarted)(pid_t, const TempDir&) = nullptr, int limitMs = 120000) {
     args.insert(args.begin(), exe);
@@ -48,6 +51,7 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
         if (waited > limitMs) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+            r.killed = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -55,5 +59,8 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = TempDir::Read(out);
     r.err = TempDir::Read(err);
+    if (r.killed)
+        r.err += "\n[test harness] " + std::string(exe) + " did not end within " + std::to_string(limitMs / 1000) +
+                 " s and was killed with SIGKILL (a hung run or exit)\n";
     return r;
 }
