@@ -286,7 +286,7 @@ __attribute__((noinline, flatten)) int ZQXSGameBulletSys::StepOutOfLane(PointLin
 }
 
 __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask,
-                                                          ZQX3DGridUnitMap* map, const ZQXFXVECTOR& v) {
+                                                          ZQX3DGridUnitMap* map, ZQXFXVECTOR v) {
     const ZQX3DGridUnitMap::Block block = map->BlockAt(b->iPos);
     ZQColideChecker& c = iChecker;
     c.iRadius = t.iColideSize;
@@ -326,21 +326,25 @@ int ZQXSGameBulletSys::Update() {
         ++iWalking;
         int mask = AttackMask(g);
         ZQX3DGridUnitMap* map = LaneMap(mask);
-        // The array is looked up again after every bullet: a callback may
+        // The array is looked up again after every call out: a callback may
         // fire bullets (the array grows) or start a nested step (which
-        // moves the shared position to the end).
+        // moves the shared position to the end). Between call outs the lane
+        // runs along the array on its own.
         for (;;) {
             PointWalk& walk = iPointWalks[size_t(g)];
-            const size_t i = walk.iNext;
-            if (i >= walk.iSlots.size()) break;
-            walk.iNext = i + 1;
-            PointLink* b = walk.iSlots[i];
-            if (!b) continue;
-            // The records ahead load while this one flies.
-            if (i + kPrefetchAhead < walk.iSlots.size()) Prefetch(walk.iSlots[i + kPrefetchAhead]);
-            const ZQXSGameBulletType* t = TypeAt(b->iType);
-            int r;
-            if ((map || mask == 0) && InLane(b, t)) {
+            PointLink* const* slots = walk.iSlots.data();
+            const size_t n = walk.iSlots.size();
+            size_t i = walk.iNext;
+            PointLink* b = nullptr;
+            const ZQXSGameBulletType* t = nullptr;
+            bool meet = false;
+            for (; i < n; ++i) {
+                b = slots[i];
+                if (!b) continue;
+                // The records ahead load while this one flies.
+                if (i + kPrefetchAhead < n) Prefetch(slots[i + kPrefetchAhead]);
+                t = TypeAt(b->iType);
+                if (!((map || mask == 0) && InLane(b, t))) break;
                 --b->iLife;
                 ZQXFXVECTOR v = b->iSpeed;
                 // Easing toward the velocity it already has changes nothing.
@@ -352,18 +356,22 @@ int ZQXSGameBulletSys::Update() {
                 b->iSpeed = v;
                 // No unit filed round the start: the query would meet
                 // nothing (a bullet's segment never meets the border).
-                if (mask == 0 || map->BlockEmpty(map->BlockAt(b->iPos))) {
-                    b->iPos = zqxBltAdd(b->iPos, v);
-                    if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) {
-                        p->iPos = b->iPos;
-                        p->iSpeed = v;
-                    }
-                    continue;
+                if (mask != 0 && !map->BlockEmpty(map->BlockAt(b->iPos))) {
+                    meet = true;
+                    break;
                 }
-                r = MeetUnits(b, *t, mask, map, v);
-            } else {
-                r = StepOutOfLane(b, g);
+                b->iPos = zqxBltAdd(b->iPos, v);
+                if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) {
+                    p->iPos = b->iPos;
+                    p->iSpeed = v;
+                }
             }
+            if (i >= n) {
+                walk.iNext = n;
+                break;
+            }
+            walk.iNext = i + 1;
+            const int r = meet ? MeetUnits(b, *t, mask, map, b->iSpeed) : StepOutOfLane(b, g);
             if (r == 1) RemovePoint(g, b, int64_t(i));
             mask = AttackMask(g);
             map = LaneMap(mask);

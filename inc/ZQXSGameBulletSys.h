@@ -210,8 +210,7 @@ private:
     int StepOutOfLane(PointLink* b, int group);
     // The lane's query when units are filed round b's start: the query
     // record filled and the map asked; 1 on a hit (after OnHit).
-    int MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask, ZQX3DGridUnitMap* map,
-                  const ZQXFXVECTOR& v);
+    int MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask, ZQX3DGridUnitMap* map, ZQXFXVECTOR v);
     // Takes a record for type (checks as every fire does); null when refused.
     PointLink* TakePoint(int type);
     MeshLink* TakeMesh(int type, ZQX3DNode* node);
