@@ -45,6 +45,16 @@ void Drop(ZQXSGameUnit*& unit) {
     if (u) u->Release();
 }
 
+// What a bullet of type t puts into the query record besides its segment.
+void BulletSysFillQuery(ZQColideChecker& c, const ZQXSGameBulletType& t) {
+    c.iRadius = t.iColideSize;
+    c.iClassIn[0] = t.iMinDmg;
+    c.iClassIn[1] = t.iDmgMask;
+    c.iMess = t.iMess;
+    c.lpAsker = nullptr;
+    c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+}
+
 // Squared distance in 16.16, each square in 64 bits.
 int64_t Dist2(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
@@ -289,12 +299,7 @@ __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const Z
                                                           ZQX3DGridUnitMap* map, ZQXFXVECTOR v) {
     const ZQX3DGridUnitMap::Block block = map->BlockAt(b->iPos);
     ZQColideChecker& c = iChecker;
-    c.iRadius = t.iColideSize;
-    c.iClassIn[0] = t.iMinDmg;
-    c.iClassIn[1] = t.iDmgMask;
-    c.iMess = t.iMess;
-    c.lpAsker = nullptr;
-    c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+    BulletSysFillQuery(c, t);
     c.lpResult = nullptr;
     c.iPos1 = b->iPos;
     c.iPos2 = zqxBltAdd(b->iPos, v);
@@ -483,12 +488,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
         }
         if (!filled) {
             filled = true;
-            c.iRadius = t.iColideSize;
-            c.iClassIn[0] = t.iMinDmg;
-            c.iClassIn[1] = t.iDmgMask;
-            c.iMess = t.iMess;
-            c.lpAsker = nullptr;
-            c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+            BulletSysFillQuery(c, t);
         }
         c.lpResult = nullptr;
         c.iPos1 = pos;
