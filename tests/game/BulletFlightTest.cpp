@@ -259,7 +259,7 @@ public:
         const int64_t reach = int64_t(iSize) + c->iRadius;
         const int hit = dx * dx + dy * dy < reach * reach ? 1 : 0;
         log->push_back(std::to_string(iUnitID) + (hit ? " hit at " : " asked at ") + std::to_string(c->iPos2.x) +
-                       "," + std::to_string(c->iPos2.y));
+                       "," + std::to_string(c->iPos2.y) + "," + std::to_string(c->iPos2.z));
         if (hit) c->lpResult = this;
         // The bullets after this one in the step attack nothing.
         if (hit && maskToClear) *maskToClear = 0;
@@ -283,6 +283,7 @@ public:
 struct WorldFlight {
     int multiStep;
     bool hitClearsMask; // until the next step
+    bool drifts;        // gravity and wind pull, easing pulls back
 };
 
 std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, const WorldFlight& how) {
@@ -304,6 +305,13 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, con
     type->iLife = 40;
     type->iColideSize = kOne / 8;
     type->iMultiStep = how.multiStep;
+    if (how.drifts) {
+        game->iGravity = -kOne / 64;
+        game->iWind = {kOne / 128, -kOne / 256, 0};
+        type->iFlags = ZQXSGameBulletType::APPLYGFORCE | ZQXSGameBulletType::APPLYWIND;
+        type->iGrvFactor = kOne / 2;
+        type->iAccf = kOne / 8;
+    }
     sys->iTypes.AddItem(type);
     sys->iGroupNum = 1;
     sys->iPointLists.Add(1);
@@ -327,8 +335,10 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, con
 }
 
 TEST(BulletWorlds, TheEnginesOwnWorldAndMapAnswerAsTheirSubclassesDo) {
-    for (const WorldFlight& how : {WorldFlight{0, false}, WorldFlight{1, false}, WorldFlight{0, true}}) {
-        const std::string name = "sub-steps " + std::to_string(how.multiStep) + (how.hitClearsMask ? ", mask cleared" : "");
+    for (const WorldFlight& how : {WorldFlight{0, false, false}, WorldFlight{1, false, false},
+                                   WorldFlight{0, true, false}, WorldFlight{0, false, true}}) {
+        const std::string name = "sub-steps " + std::to_string(how.multiStep) +
+                                 (how.hitClearsMask ? ", mask cleared" : "") + (how.drifts ? ", drifting" : "");
         const std::vector<std::string> plain = FlyThrough(new ZQXS3DGame(nullptr), new ZQX3DGridUnitMap(nullptr), how);
         size_t hits = 0, asked = 0;
         for (const std::string& line : plain) {
