@@ -45,6 +45,16 @@ void Drop(ZQXSGameUnit*& unit) {
     if (u) u->Release();
 }
 
+// What a bullet of type t puts into the query record besides its segment.
+void BulletSysFillQuery(ZQColideChecker& c, const ZQXSGameBulletType& t) {
+    c.iRadius = t.iColideSize;
+    c.iClassIn[0] = t.iMinDmg;
+    c.iClassIn[1] = t.iDmgMask;
+    c.iMess = t.iMess;
+    c.lpAsker = nullptr;
+    c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+}
+
 // Squared distance in 16.16, each square in 64 bits.
 int64_t Dist2(const ZQXFXVECTOR& a, const ZQXFXVECTOR& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
@@ -269,26 +279,107 @@ int ZQXSGameBulletSys::AskWorld(int mask, ZQColideChecker& c) {
     return bPlainWorld ? lpWorld->QueryWith(mask, &c, lpPlainMap) : lpWorld->ColideTest(mask, &c);
 }
 
-// Flattened: each bullet's step, sweep and the world's and map's queries
-// inline into the walk, with no call between them but the units' own tests.
-__attribute__((flatten)) int ZQXSGameBulletSys::Update() {
+ZQX3DGridUnitMap* ZQXSGameBulletSys::LaneMap(int mask) const {
+    ZQX3DGridUnitMap* map = lpPlainMap;
+    return map && lpWorld->lpUnitMap == map && !lpWorld->lpPolygons && !(mask < 0 && lpWorld->lpGround) ? map
+                                                                                                      : nullptr;
+}
+
+bool ZQXSGameBulletSys::InLane(const PointLink* b, const ZQXSGameBulletType* t) {
+    return t && !b->lpTarget && b->iLife >= 0 && t->iMultiStep == 0 && !t->iCoreSparks.Num();
+}
+
+// Out of the walk's way: what the plain lane leaves to the bullet's own step
+// and to the units' tests.
+__attribute__((noinline, flatten)) int ZQXSGameBulletSys::StepOutOfLane(PointLink* b, int group) {
+    return b->Update(group, this);
+}
+
+__attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask,
+                                                          ZQX3DGridUnitMap* map, ZQXFXVECTOR v) {
+    const ZQX3DGridUnitMap::Block block = map->BlockAt(b->iPos);
+    ZQColideChecker& c = iChecker;
+    BulletSysFillQuery(c, t);
+    c.lpResult = nullptr;
+    c.iPos1 = b->iPos;
+    c.iPos2 = zqxBltAdd(b->iPos, v);
+    c.iDir = v;
+    if (map->QueryBlock(mask, &c, block)) {
+        b->OnHit(this, c.lpResult);
+        return 1;
+    }
+    b->iPos = c.iPos2;
+    if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) {
+        p->iPos = b->iPos;
+        p->iSpeed = b->iSpeed;
+    }
+    return 0;
+}
+
+// The walk. Most point bullets fly plainly through a world whose unit map
+// alone answers their queries, one segment a step, and meet no unit: those
+// are stepped here, inline, as their own step would (life, easing, gravity
+// and wind, the map's block round the start, the particle), and only a
+// bullet that meets units, or that its own step must handle (a target, sub-
+// steps, core sparks, its end), calls out. What the lane depends on (the
+// group's attack mask, the map) is looked at again after every call out,
+// since a script may have changed the world.
+int ZQXSGameBulletSys::Update() {
     KnowWorld();
     for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
         WalkOf(g).iNext = 0;
         ++iWalking;
-        // The array is looked up again after every bullet: a callback may
+        int mask = AttackMask(g);
+        ZQX3DGridUnitMap* map = LaneMap(mask);
+        // The array is looked up again after every call out: a callback may
         // fire bullets (the array grows) or start a nested step (which
-        // moves the shared position to the end).
+        // moves the shared position to the end). Between call outs the lane
+        // runs along the array on its own.
         for (;;) {
             PointWalk& walk = iPointWalks[size_t(g)];
-            const size_t i = walk.iNext;
-            if (i >= walk.iSlots.size()) break;
+            PointLink* const* slots = walk.iSlots.data();
+            const size_t n = walk.iSlots.size();
+            size_t i = walk.iNext;
+            PointLink* b = nullptr;
+            const ZQXSGameBulletType* t = nullptr;
+            bool meet = false;
+            for (; i < n; ++i) {
+                b = slots[i];
+                if (!b) continue;
+                // The records ahead load while this one flies.
+                if (i + kPrefetchAhead < n) Prefetch(slots[i + kPrefetchAhead]);
+                t = TypeAt(b->iType);
+                if (!((map || mask == 0) && InLane(b, t))) break;
+                --b->iLife;
+                ZQXFXVECTOR v = b->iSpeed;
+                // Easing toward the velocity it already has changes nothing.
+                if (b->iEase && (v.x != b->iCruise.x || v.y != b->iCruise.y || v.z != b->iCruise.z))
+                    v = zqxBltEase(v, b->iCruise, b->iEase);
+                if (lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
+                    v.z = zqxBltAdd(v.z, ZQXMath::FxMul(lpWorld->iGravity, t->iGrvFactor));
+                if (lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, lpWorld->iWind);
+                b->iSpeed = v;
+                // No unit filed round the start: the query would meet
+                // nothing (a bullet's segment never meets the border).
+                if (mask != 0 && !map->BlockEmpty(map->BlockAt(b->iPos))) {
+                    meet = true;
+                    break;
+                }
+                b->iPos = zqxBltAdd(b->iPos, v);
+                if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) {
+                    p->iPos = b->iPos;
+                    p->iSpeed = v;
+                }
+            }
+            if (i >= n) {
+                walk.iNext = n;
+                break;
+            }
             walk.iNext = i + 1;
-            PointLink* b = walk.iSlots[i];
-            if (!b) continue;
-            // The records ahead load while this one flies.
-            if (i + kPrefetchAhead < walk.iSlots.size()) Prefetch(walk.iSlots[i + kPrefetchAhead]);
-            if (b->Update(g, this) == 1) RemovePoint(g, b, int64_t(i));
+            const int r = meet ? MeetUnits(b, *t, mask, map, b->iSpeed) : StepOutOfLane(b, g);
+            if (r == 1) RemovePoint(g, b, int64_t(i));
+            mask = AttackMask(g);
+            map = LaneMap(mask);
         }
         if (--iWalking == 0 && iPointWalks[size_t(g)].iHoles) CloseHoles(iPointWalks[size_t(g)]);
         ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
@@ -379,29 +470,46 @@ void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id,
 
 int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR v) {
     ZQColideChecker& c = iChecker;
-    c.iRadius = t.iColideSize;
-    c.iClassIn[0] = t.iMinDmg;
-    c.iClassIn[1] = t.iDmgMask;
-    c.iMess = t.iMess;
-    c.lpAsker = nullptr;
-    c.dwKind = (t.iFlags & ZQXSGameBulletType::RANGEDAMMAGE) ? 0x30007 : 0x20007;
+    // Only the plain map can answer (no polygons, no ground for this mask):
+    // its block round each segment's start is looked at first, and a
+    // segment meets nothing where no unit is filed (a bullet's segment
+    // query never meets the border), so the query record is filled only
+    // when some unit is there to read it.
+    ZQX3DGridUnitMap* map = lpPlainMap;
+    if (map && !(lpWorld->lpUnitMap == map && !lpWorld->lpPolygons && !(mask < 0 && lpWorld->lpGround)))
+        map = nullptr;
+    bool filled = false;
+    auto ask = [&](const ZQXFXVECTOR& seg, const ZQXFXVECTOR& dir, ZQXFXVECTOR& to) {
+        to = zqxBltAdd(pos, seg);
+        ZQX3DGridUnitMap::Block block = {0, 0, 0, 0};
+        if (map) {
+            block = map->BlockAt(pos);
+            if (map->BlockEmpty(block)) return 0;
+        }
+        if (!filled) {
+            filled = true;
+            BulletSysFillQuery(c, t);
+        }
+        c.lpResult = nullptr;
+        c.iPos1 = pos;
+        c.iPos2 = to;
+        c.iDir = dir;
+        const int hit = map ? map->QueryBlock(mask, &c, block) : AskWorld(mask, c);
+        // The bullet goes on from where the query's end point was left.
+        to = c.iPos2;
+        return hit;
+    };
     const int n = t.iMultiStep;
     const ZQXFXVECTOR step = {v.x >> n, v.y >> n, v.z >> n};
     const int steps = (1 << n) - 1;
-    auto ask = [&](const ZQXFXVECTOR& seg, const ZQXFXVECTOR& dir) {
-        c.lpResult = nullptr;
-        c.iPos1 = pos;
-        c.iPos2 = zqxBltAdd(pos, seg);
-        c.iDir = dir;
-        return AskWorld(mask, c);
-    };
+    ZQXFXVECTOR to;
     for (int i = 0; i < steps; ++i) {
-        if (ask(step, step)) return 1;
-        pos = c.iPos2;
+        if (ask(step, step, to)) return 1;
+        pos = to;
     }
     const ZQXFXVECTOR last = zqxBltSub(v, {step.x * steps, step.y * steps, step.z * steps});
-    if (ask(last, v)) return 1;
-    pos = c.iPos2;
+    if (ask(last, v, to)) return 1;
+    pos = to;
     return 0;
 }
 

@@ -78,16 +78,56 @@ public:
     // step (bullets) and know the map is not a subclass.
     int Query(int mask, ZQColideChecker* checker) {
         if (iDisabled || !checker) return 0;
-        const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
-        // The 2 x 2 block of cells around the grid line nearest to point A.
-        const int64_t tx = int64_t((__int128(int64_t(checker->iPos1.x) - iOriginX) * iInvCellW) >> 16);
-        const int64_t ty = int64_t((__int128(int64_t(checker->iPos1.y) - iOriginY) * iInvCellH) >> 16);
+        return QueryBlock(mask, checker, BlockAt(checker->iPos1));
+    }
+    // The 2 x 2 block of cells around the grid line nearest to a query's
+    // first point, clipped to the grid: columns [c0, c1), rows [r0, r1).
+    struct Block {
+        int c0, c1, r0, r1;
+    };
+    Block BlockAt(const ZQXFXVECTOR& a) const {
+        const int64_t dx = int64_t(a.x) - iOriginX, dy = int64_t(a.y) - iOriginY;
+        int64_t tx, ty;
+        // Offsets stay below 2^33: with cells of 1/16384 or more the products
+        // fit in 64 bits.
+        if (iInvCellW < (int64_t(1) << 30) && iInvCellH < (int64_t(1) << 30)) {
+            tx = (dx * iInvCellW) >> 16;
+            ty = (dy * iInvCellH) >> 16;
+        } else {
+            tx = int64_t((__int128(dx) * iInvCellW) >> 16);
+            ty = int64_t((__int128(dy) * iInvCellH) >> 16);
+        }
         const int64_t col0 = ((tx + 0x8000) >> 16) - 1, row0 = ((ty + 0x8000) >> 16) - 1;
-        const int c0 = Clip(col0, iColumns), c1 = Clip(col0 + 2, iColumns);
-        const int r0 = Clip(row0, iRows), r1 = Clip(row0 + 2, iRows);
+        return {Clip(col0, iColumns), Clip(col0 + 2, iColumns), Clip(row0, iRows), Clip(row0 + 2, iRows)};
+    }
+    // No unit is filed in the block's cells (or the map is disabled): a
+    // query there meets no unit, only the border.
+    bool BlockEmpty(const Block& b) const {
+        if (iDisabled) return true;
+        // A whole block (most are) in one test: the cells hold units or not
+        // at random, which a branch per cell would guess wrong often.
+        if (b.c1 - b.c0 == 2 && b.r1 - b.r0 == 2) {
+            const int a = b.r0 * iColumns + b.c0, d = a + iColumns;
+            const uintptr_t any = uintptr_t(lpStaticCells[a]) | uintptr_t(lpStaticCells[a + 1]) |
+                                  uintptr_t(lpStaticCells[d]) | uintptr_t(lpStaticCells[d + 1]) |
+                                  uintptr_t(lpActiveCells[a]) | uintptr_t(lpActiveCells[a + 1]) |
+                                  uintptr_t(lpActiveCells[d]) | uintptr_t(lpActiveCells[d + 1]);
+            return any == 0;
+        }
+        for (int r = b.r0; r < b.r1; ++r)
+            for (int c = b.c0; c < b.c1; ++c) {
+                const int cell = r * iColumns + c;
+                if (lpStaticCells[cell] || lpActiveCells[cell]) return false;
+            }
+        return true;
+    }
+    // Query's work for the block of the query's first point.
+    int QueryBlock(int mask, ZQColideChecker* checker, const Block& b) {
+        if (iDisabled) return 0;
+        const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
         int result = 0;
-        for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c) {
+        for (int r = b.r0; r < b.r1; ++r)
+            for (int c = b.c0; c < b.c1; ++c) {
                 const int cell = r * iColumns + c;
                 // Most cells hold no unit.
                 if (!lpStaticCells[cell] && !lpActiveCells[cell]) continue;

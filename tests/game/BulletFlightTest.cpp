@@ -242,11 +242,14 @@ TEST_F(BulletFlight, FreeingTheStoreLetsTheUnitsInFlightGo) {
 }
 
 // The engine's own world and unit map are asked without their virtual
-// calls; a subclass of either is asked through them. All three fly the same
-// bullets through the same queries to the same hits.
+// calls (and most plain flights are stepped in the walk itself); a subclass
+// of either is asked through them. All three fly the same bullets through
+// the same queries to the same hits, also when a unit's test changes the
+// world in the middle of a step.
 class NotingTarget : public ZQX3DGameUnit {
 public:
-    NotingTarget(int id, const ZQXFXVECTOR& at, std::vector<std::string>* log) : ZQX3DGameUnit(nullptr), log(log) {
+    NotingTarget(int id, const ZQXFXVECTOR& at, std::vector<std::string>* log, int* maskToClear)
+        : ZQX3DGameUnit(nullptr), log(log), maskToClear(maskToClear) {
         iUnitID = id;
         iPos = at;
         iSize = kOne / 2;
@@ -256,12 +259,15 @@ public:
         const int64_t reach = int64_t(iSize) + c->iRadius;
         const int hit = dx * dx + dy * dy < reach * reach ? 1 : 0;
         log->push_back(std::to_string(iUnitID) + (hit ? " hit at " : " asked at ") + std::to_string(c->iPos2.x) +
-                       "," + std::to_string(c->iPos2.y));
+                       "," + std::to_string(c->iPos2.y) + "," + std::to_string(c->iPos2.z));
         if (hit) c->lpResult = this;
+        // The bullets after this one in the step attack nothing.
+        if (hit && maskToClear) *maskToClear = 0;
         return hit;
     }
     void Releasei() override { delete this; }
     std::vector<std::string>* log;
+    int* maskToClear;
 };
 
 class MapSubclass : public ZQX3DGridUnitMap {
@@ -274,14 +280,21 @@ public:
     WorldSubclass() : ZQXS3DGame(nullptr) {}
 };
 
-std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map) {
+struct WorldFlight {
+    int multiStep;
+    bool hitClearsMask; // until the next step
+    bool drifts;        // gravity and wind pull, easing pulls back
+};
+
+std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, const WorldFlight& how) {
     std::vector<std::string> log;
     game->iAttackMasks[0] = 1;
     game->lpUnitMap = map;
     map->Setup(8, 8, 0, 0, kOne, kOne, 2);
     int seed = 7;
     for (int i = 0; i < 12; ++i) {
-        auto* t = new NotingTarget(i, ZQXFXVECTOR{(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0}, &log);
+        auto* t = new NotingTarget(i, ZQXFXVECTOR{(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0},
+                                   &log, how.hitClearsMask ? &game->iAttackMasks[0] : nullptr);
         map->AddActiveUnit(t, 1);
         t->Release();
     }
@@ -291,7 +304,14 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map) {
     type->iSpeed = kOne / 4;
     type->iLife = 40;
     type->iColideSize = kOne / 8;
-    type->iMultiStep = 1;
+    type->iMultiStep = how.multiStep;
+    if (how.drifts) {
+        game->iGravity = -kOne / 64;
+        game->iWind = {kOne / 128, -kOne / 256, 0};
+        type->iFlags = ZQXSGameBulletType::APPLYGFORCE | ZQXSGameBulletType::APPLYWIND;
+        type->iGrvFactor = kOne / 2;
+        type->iAccf = kOne / 8;
+    }
     sys->iTypes.AddItem(type);
     sys->iGroupNum = 1;
     sys->iPointLists.Add(1);
@@ -305,6 +325,7 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map) {
         sys->Fire(from, 0, 0, nullptr, {ZQXMath::QCos(a), ZQXMath::QSin(a), 0});
     }
     for (int step = 0; step < 45; ++step) {
+        game->iAttackMasks[0] = 1;
         sys->Update();
         log.push_back("step " + std::to_string(step) + ": " + std::to_string(sys->lpPointStore->iUsedNum) +
                       " in flight");
@@ -314,14 +335,22 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map) {
 }
 
 TEST(BulletWorlds, TheEnginesOwnWorldAndMapAnswerAsTheirSubclassesDo) {
-    const std::vector<std::string> plain = FlyThrough(new ZQXS3DGame(nullptr), new ZQX3DGridUnitMap(nullptr));
-    size_t hits = 0;
-    for (const std::string& line : plain)
-        hits += line.find(" hit at ") != std::string::npos;
-    EXPECT_GT(hits, 3u);
-    EXPECT_EQ(plain.back(), "step 44: 0 in flight");
-    EXPECT_EQ(plain, FlyThrough(new ZQXS3DGame(nullptr), new MapSubclass()));
-    EXPECT_EQ(plain, FlyThrough(new WorldSubclass(), new ZQX3DGridUnitMap(nullptr)));
+    for (const WorldFlight& how : {WorldFlight{0, false, false}, WorldFlight{1, false, false},
+                                   WorldFlight{0, true, false}, WorldFlight{0, false, true}}) {
+        const std::string name = "sub-steps " + std::to_string(how.multiStep) +
+                                 (how.hitClearsMask ? ", mask cleared" : "") + (how.drifts ? ", drifting" : "");
+        const std::vector<std::string> plain = FlyThrough(new ZQXS3DGame(nullptr), new ZQX3DGridUnitMap(nullptr), how);
+        size_t hits = 0, asked = 0;
+        for (const std::string& line : plain) {
+            hits += line.find(" hit at ") != std::string::npos;
+            asked += line.find(" asked at ") != std::string::npos;
+        }
+        EXPECT_GT(hits, 3u) << name;
+        EXPECT_GT(asked, 10u) << name;
+        EXPECT_EQ(plain.back(), "step 44: 0 in flight") << name;
+        EXPECT_EQ(plain, FlyThrough(new ZQXS3DGame(nullptr), new MapSubclass(), how)) << name;
+        EXPECT_EQ(plain, FlyThrough(new WorldSubclass(), new ZQX3DGridUnitMap(nullptr), how)) << name;
+    }
 }
 
 } // namespace
