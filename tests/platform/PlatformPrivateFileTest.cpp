@@ -72,4 +72,46 @@ TEST(PlatformPrivateFile, PrepareFileRefusesLinksFoldersAndPipes) {
     EXPECT_EQ(-1, PlatformPrivateFile::PrepareFile(fifo.c_str()));
 }
 
+TEST(PlatformPrivateFile, WriteFileCreatesOrRestricts) {
+    TempDir dir;
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+
+    const std::string fresh = dir / "fresh";
+    EXPECT_EQ(0, PlatformPrivateFile::WriteFile(fresh.c_str(), "new", 3));
+    EXPECT_EQ(rw, Mode(fresh));
+    EXPECT_EQ("new", TempDir::Read(fresh));
+
+    const std::string old = dir.Write("old", "longer content");
+    fs::permissions(old, fs::perms::all);
+    EXPECT_EQ(0, PlatformPrivateFile::WriteFile(old.c_str(), "short", 5));
+    EXPECT_EQ(rw, Mode(old));
+    EXPECT_EQ("short", TempDir::Read(old)); // the old tail is gone
+
+    EXPECT_EQ(0, PlatformPrivateFile::WriteFile(old.c_str(), "", 0));
+    EXPECT_EQ("", TempDir::Read(old));
+}
+
+TEST(PlatformPrivateFile, WriteFileRefusesLinksFoldersAndPipes) {
+    TempDir dir;
+    const std::string target = dir.Write("target", "keep");
+    fs::permissions(target, fs::perms::all);
+    const std::string link = dir / "link";
+    fs::create_symlink(target, link);
+    EXPECT_EQ(-1, PlatformPrivateFile::WriteFile(link.c_str(), "x", 1));
+    EXPECT_EQ(fs::perms::all, Mode(target));
+    EXPECT_EQ("keep", TempDir::Read(target));
+
+    const std::string dangling = dir / "dangling";
+    fs::create_symlink(dir / "nowhere", dangling);
+    EXPECT_EQ(-1, PlatformPrivateFile::WriteFile(dangling.c_str(), "x", 1));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(-1, PlatformPrivateFile::WriteFile((dir / "folder").c_str(), "x", 1));
+
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+    EXPECT_EQ(-1, PlatformPrivateFile::WriteFile(fifo.c_str(), "x", 1));
+}
+
 } // namespace
