@@ -1,10 +1,42 @@
 #include "ZQXStream.h"
 
+#include "PlatformFile.h"
 #include "ZQXString.h"
+#include "ZQXUtf8Path.h"
+
+namespace {
+
+// The stream factory opens no path holding "@".
+bool StreamPathRefused(const ZQXString& path) {
+    return path.IndexOf(ZQX_T("@"), 0) >= 0;
+}
+
+// PlatformFile::ReadAll's block: the memory stream's data, sized to the file.
+void* StreamReadAllRoom(void* ctx, long size) {
+    ZQXDataBuf& data = static_cast<ZQXMemStream*>(ctx)->iData;
+    data.ReallocTo(static_cast<int>(size));
+    return data.lpBuf;
+}
+
+} // namespace
 
 ZQXStream* ZQXStream::Create(const ZQXString& path, int mode) {
-    if (path.IndexOf(ZQX_T("@"), 0) >= 0) return nullptr;
+    if (StreamPathRefused(path)) return nullptr;
     return OpenFile(path, mode);
+}
+
+ZQXMemStream* ZQXStream::ReadAll(const ZQXString& path) {
+    if (StreamPathRefused(path)) return nullptr;
+    const std::string utf8 = ZQXUtf8Path(path); // empty for a path holding a 0 unit
+    if (utf8.empty()) return nullptr;
+    auto* bytes = new ZQXMemStream;
+    const long got = PlatformFile::ReadAll(utf8.c_str(), StreamReadAllRoom, bytes);
+    if (got < 0) {
+        bytes->Close();
+        return nullptr;
+    }
+    bytes->iData.iBufSize = static_cast<int32_t>(got);
+    return bytes;
 }
 
 ZQXStream* ZQXStream::OpenFile(const ZQXString& path, int mode) {

@@ -39,11 +39,12 @@ int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
     ZQXString path = GetDomainFilePath(domain->sName);
     // The jar may hold the saved password digest: the file is owner-only
     // before a byte is written, and a link planted at its name is refused.
-    if (ZQXPrivateFiles::PrepareFile(path) != 0) return 0;
-    if (ZQXStream* out = ZQXStream::Create(path, 1)) {
-        domain->SaveToStream(out);
-        out->Close();
-    }
+    // Put together in memory and written with one open: every page load
+    // saves the jar of the page it leaves.
+    auto* bytes = new ZQXMemStream;
+    domain->SaveToStream(bytes);
+    ZQXPrivateFiles::WriteFile(path, bytes->iData.lpBuf, bytes->iData.iBufSize);
+    bytes->Close();
     return 0;
 }
 

@@ -20,6 +20,6 @@ int ZQXPrivateFiles::RestrictFolder(const ZQXString& path) {
     return PlatformPrivateFile::RestrictFolder(Utf8(path).data());
 }
 
-int ZQXPrivateFiles::PrepareFile(const ZQXString& path) {
-    return PlatformPrivateFile::PrepareFile(Utf8(path).data());
+int ZQXPrivateFiles::WriteFile(const ZQXString& path, const void* data, int size) {
+    return PlatformPrivateFile::WriteFile(Utf8(path).data(), data, size > 0 ? static_cast<size_t>(size) : 0);
 }

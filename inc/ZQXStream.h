@@ -5,6 +5,7 @@
 
 class ZQXString;
 class PlatformFile;
+class ZQXMemStream;
 
 // An abstract byte stream. Streams are not reference-counted: whoever opens
 // one ends it with Close(), which also deletes it.
@@ -16,6 +17,10 @@ public:
     // missing file through "w+b"); other modes open nothing.
     static ZQXStream* Create(const ZQXString& path, int mode);
     static ZQXStream* OpenFile(const ZQXString& path, int mode);
+    // The whole of a regular file in a memory stream at 0, read without a
+    // stream buffer; null, as for Create, when the path contains "@", and
+    // when it names no regular file that can be read.
+    static ZQXMemStream* ReadAll(const ZQXString& path);
 
     virtual int Close() = 0; // ends the stream and deletes it; 0, -1 when a final write failed
     virtual int Flush() = 0;

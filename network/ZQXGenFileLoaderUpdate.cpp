@@ -65,14 +65,11 @@ int ZQXGenFileLoader::ToNetwork(ZQXGenFileStubItem* item, uint32_t use) {
 }
 
 // Reads the whole file into a memory stream; null when it does not open.
+// Plain system calls, not a buffered stream: every page, include and local
+// file a page names comes through here.
 static ZQXMemStream* ReadWhole(const ZQXString& path) {
     if (path.Len() == 0) return nullptr;
-    ZQXStream* file = ZQXStream::Create(path, 0);
-    if (!file) return nullptr;
-    const int size = file->Remaining();
-    ZQXMemStream* bytes = size >= 0 ? ZQXMemStream::Create(file, size) : nullptr;
-    file->Close();
-    return bytes;
+    return ZQXStream::ReadAll(path);
 }
 
 void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme,

@@ -1,5 +1,11 @@
 #include "PlatformFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -11,6 +17,31 @@ FILE* F(void* f) {
 PlatformFile* PlatformFile::Open(const char* path, const char* mode) {
     FILE* f = std::fopen(path, mode);
     return f ? new PlatformFile(f) : nullptr;
+}
+
+long PlatformFile::ReadAll(const char* path, void* (*room)(void* ctx, long size), void* ctx) {
+    // O_NONBLOCK: a FIFO at the path must not hold the caller until a writer
+    // comes; it is refused below like every other non-regular file.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    long got = -1;
+    char* block = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < INT_MAX)
+        block = static_cast<char*>(room(ctx, static_cast<long>(st.st_size)));
+    if (block) {
+        const long size = static_cast<long>(st.st_size);
+        got = 0;
+        while (got < size) {
+            const ssize_t n = read(fd, block + got, static_cast<size_t>(size - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) got = -1;
+            if (n <= 0) break;
+            got += n;
+        }
+    }
+    close(fd);
+    return got;
 }
 
 void PlatformFile::Switch(LastOp next) {

@@ -7,6 +7,13 @@ class PlatformFile {
 public:
     // Null when the file does not open. mode is an fopen mode ("rb", "r+b" ...).
     static PlatformFile* Open(const char* path, const char* mode);
+    // Reads the whole regular file at path with plain system calls (open,
+    // fstat, read, close), without a stream buffer: room(ctx, size) gives a
+    // block for its size bytes, null to give up. Returns the bytes read (fewer
+    // when the file shrank meanwhile), or -1 when the path is no regular file
+    // that opens, it holds INT_MAX bytes or more, room gave nothing or a read
+    // failed.
+    static long ReadAll(const char* path, void* (*room)(void* ctx, long size), void* ctx);
 
     // Element reads and writes; return the whole elements moved.
     int Read(void* buf, int size, int count);

@@ -77,6 +77,36 @@ TEST(ZQXStdFile, EmbeddedZeroUnitNeverOpensAShorterPath) {
     EXPECT_EQ(ZQXStream::Create(path, 0), nullptr);
 }
 
+TEST(ZQXStdFile, ReadAllTakesWholeRegularFilesOnly) {
+    TempDir dir;
+    const std::string big(100000, 'b'); // beyond the memory stream's first block
+    dir.Write("small.txt", "abc");
+    dir.Write("empty.txt", "");
+    dir.Write("big.txt", big);
+    dir.Write("name@2x.png", "at");
+    dir.Write("sub/x", "a folder");
+    ASSERT_EQ(0, mkfifo((dir / "pipe").c_str(), 0600)); // must not wait for a writer
+    struct Case {
+        std::string name;
+        bool reads;
+        std::string bytes;
+    } cases[] = {
+        {"small.txt", true, "abc"},     {"empty.txt", true, ""},   {"big.txt", true, big},
+        {"name@2x.png", false, ""},     {"sub", false, ""},        {"pipe", false, ""},
+        {"missing.txt", false, ""},
+    };
+    for (const Case& c : cases) {
+        ZQXMemStream* m = ZQXStream::ReadAll(Path(dir / c.name));
+        ASSERT_EQ(m != nullptr, c.reads) << c.name;
+        if (!m) continue;
+        EXPECT_EQ(m->Tell(), 0) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->iData.lpBuf), m->iData.iBufSize), c.bytes) << c.name;
+        m->Close();
+    }
+    const std::string real = dir / "small.txt";
+    EXPECT_EQ(ZQXStream::ReadAll(Z(std::u16string(real.begin(), real.end()) + std::u16string(u"\0.x", 3))), nullptr);
+}
+
 TEST(ZQXStdFile, ReadWriteSeekTell) {
     TempDir dir;
     ZQXStream* s = ZQXStream::Create(Path(dir / "rw.bin"), 2);

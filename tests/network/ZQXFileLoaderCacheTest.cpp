@@ -401,6 +401,39 @@ TEST_F(CacheTest, ClearingByNameOrPattern) {
     }
 }
 
+// A cache written by another build may hold a plain name in any sub-folder;
+// only those that stand are visited, and each of them is.
+TEST_F(CacheTest, PlainNameLeavesEverySubFolderThatStands) {
+    namespace fs = std::filesystem;
+    const std::string name = "http___h_a_png";
+    auto folder = [&](int i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02d", i);
+        return rig.sCache + "/" + digits;
+    };
+    for (int i = 8; i < 24; ++i) // a partial cache: half the sub-folders gone
+        fs::remove_all(folder(i));
+    const int planted[] = {0, 1, 7, 24, 30, 31};
+    for (int i : planted) {
+        std::ofstream(folder(i) + "/" + name) << "copy";
+        std::ofstream(folder(i) + "/http___h_b_png") << "other";
+    }
+    rig->ClearSystemCache(S("http://h/a.png"));
+    for (int i : planted) {
+        EXPECT_FALSE(fs::exists(folder(i) + "/" + name)) << folder(i);
+        EXPECT_TRUE(fs::exists(folder(i) + "/http___h_b_png")) << folder(i);
+    }
+    for (int i = 8; i < 24; ++i)
+        EXPECT_FALSE(fs::exists(folder(i))) << "a missing sub-folder is not made";
+
+    // Without any sub-folder nothing is visited and nothing is made.
+    for (int i = 0; i < 32; ++i)
+        fs::remove_all(folder(i));
+    rig->ClearSystemCache(S("http://h/a.png"));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_FALSE(fs::exists(folder(i)));
+}
+
 TEST_F(CacheTest, ShrinkingByLastUse) {
     const int64_t day = 86400000;
     struct Entry {

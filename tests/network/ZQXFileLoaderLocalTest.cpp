@@ -1,6 +1,8 @@
 #include "FileLoaderRig.h"
 #include "ZipBuilder.h"
 
+#include <sys/stat.h>
+
 TEST(ZQXFileLoaderLocal, AnswersOnTheNextUpdateWithTypeText) {
     LoaderRig rig;
     rig.WriteRes("img/a.PNG", "png bytes");
@@ -22,6 +24,9 @@ TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
     std::string plain = rig.iDir.Write("plain.txt", "outside");
     std::string cached = rig.iDir.Write("cache/plain.txt", "local");
     std::filesystem::create_directories(rig.sRes + "/folder");
+    rig.WriteRes("empty.txt", "");
+    // A pipe waits for a writer that never comes: it must not hold the update.
+    ASSERT_EQ(0, mkfifo((rig.sRes + "/pipe.txt").c_str(), 0600));
     struct Case {
         std::string url;
         bool loaded;
@@ -36,6 +41,8 @@ TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
         {"res://a.zml", true, "page", "zml", "Try to open \"res://\" file:"},
         {"res://missing.png", false, "", "png", "Can't open \"res://\" file:"},
         {"res://folder", false, "", "", "Can't open \"res://\" file:"}, // a folder is no file
+        {"res://pipe.txt", false, "", "txt", "Can't open \"res://\" file:"}, // nor is a pipe
+        {"res://empty.txt", true, "", "txt", "Try to open \"res://\" file:"},
         {"dod://a.zml?v=1", true, "page", "zml", "Try to open \"dod://\" file:"},
         {"dod://nope.txt", false, "", "txt", "Can't open \"dod://\" file:"},
         {"res://../plain.txt", false, "", "", "Can't open \"res://\" file:"}, // outside the folder
