@@ -82,8 +82,9 @@ std::shared_ptr<AdNetOpener> AdNetOpener::CreateWithJSON(const std::string& json
 
 AdNetOpener::~AdNetOpener() {
     SetPublisherDelegate(nullptr);
-    for (const auto& d : iDownloads) {
-        d->Cancel();
+    // Downloads left unanswered: cancelled, or dropped with their transfer.
+    for (const std::weak_ptr<AdNetURLDownload>& w : iDownloads) {
+        if (std::shared_ptr<AdNetURLDownload> d = w.lock()) d->Cancel();
         --sActiveDownloadCount;
     }
 }
@@ -309,12 +310,12 @@ void AdNetOpener::AddDownload(const std::string& url, const std::string& identif
                               const std::optional<std::string>& body, const std::string& contentType,
                               unsigned cachePolicy, const SNValue& userInfo) {
     std::shared_ptr<AdNetURLDownload> d = AdNetURLDownload::Create();
-    d->SetDelegate(this, &AdNetOpener::DownloadDidSucceed, &AdNetOpener::DownloadDidFail);
+    // The download holds this opener until it is handled.
+    d->SetDelegate(shared_from_this(), &AdNetOpener::DownloadDidSucceed, &AdNetOpener::DownloadDidFail);
     d->SetIdentifier(identifier);
     d->SetCachePolicy(cachePolicy);
     d->SetUserInfo(userInfo);
-    iKeepAlive.push_back(shared_from_this()); // until this download is handled
-    iDownloads.insert(d);
+    iDownloads.push_back(d);
     ++sActiveDownloadCount;
     d->LoadContentsOfURLAtString(url, body, contentType);
 }
@@ -326,12 +327,16 @@ void AdNetOpener::DownloadDidFail(AdNetURLDownload* download) {
 void AdNetOpener::DownloadDidSucceed(AdNetURLDownload* download) {
     std::shared_ptr<AdNetURLDownload> held;
     for (auto it = iDownloads.begin(); it != iDownloads.end(); ++it) {
-        if (it->get() != download) continue;
-        held = *it;
+        held = it->lock();
+        if (held.get() != download) continue;
         iDownloads.erase(it);
         break;
     }
-    if (!held) return;
+    if (!held || held.get() != download) return;
+    // The cancel below lets go of the download's hold on this opener: it
+    // stays until the end of the main thread's cycle.
+    ZQXMainThread* main = ZQXMainThread::Static();
+    main->ReleaseLater(shared_from_this());
     --sActiveDownloadCount;
     if (iLoadingAssets) {
         AssetDownloaded(download);
@@ -343,12 +348,7 @@ void AdNetOpener::DownloadDidSucceed(AdNetURLDownload* download) {
         OpenNewApplicationIfSupposedTo();
     }
     download->Cancel();
-    ZQXMainThread* main = ZQXMainThread::Static();
     main->ReleaseLater(held);
-    if (!iKeepAlive.empty()) {
-        main->ReleaseLater(iKeepAlive.back());
-        iKeepAlive.pop_back();
-    }
 }
 
 std::string AdNetOpener::Description() const {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,8 @@ public:
 // answer, it knows the action, the target URLs, the accounting URLs hit on
 // the first open, and how the landing page is shown; store and other
 // application URLs leave the application through the UI kit's URL opener
-// (its allow-list applies). Openers live on the main thread; each keeps
-// itself alive while a download of its own is pending.
+// (its allow-list applies). Openers live on the main thread; each download
+// of an opener keeps it alive until the download is answered.
 class AdNetOpener : public std::enable_shared_from_this<AdNetOpener> {
 public:
     enum Action {
@@ -172,8 +171,9 @@ private:
     void AssetDownloaded(AdNetURLDownload* download);
 
     AdNetDelegateWrapper* lpWrapper = nullptr;
-    std::set<std::shared_ptr<AdNetURLDownload>> iDownloads;
-    std::vector<std::shared_ptr<AdNetOpener>> iKeepAlive; // one per pending download
+    // Not held: a download in flight is held by its transfer and holds this
+    // opener until it is answered.
+    std::vector<std::weak_ptr<AdNetURLDownload>> iDownloads;
     bool iLoadingAssets = false;
     std::map<std::string, std::shared_ptr<UIImage>> iAssets;
     SNValue iParameters;

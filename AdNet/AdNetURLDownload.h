@@ -45,6 +45,18 @@ public:
         iSuccess = [delegate, success](AdNetURLDownload* d) { (delegate->*success)(d); };
         iFailure = [delegate, failure](AdNetURLDownload* d) { (delegate->*failure)(d); };
     }
+    // The same, and the delegate is held until the answer has been handled
+    // or the download is cancelled: the work in flight keeps what waits for
+    // it alive, so a download dropped unanswered (at exit) takes its
+    // delegate along instead of leaving the two holding each other.
+    template <class T>
+    void SetDelegate(const std::shared_ptr<T>& delegate, void (T::*success)(AdNetURLDownload*),
+                     void (T::*failure)(AdNetURLDownload*)) {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        lpDelegate = delegate.get();
+        iSuccess = [delegate, success](AdNetURLDownload* d) { (delegate.get()->*success)(d); };
+        iFailure = [delegate, failure](AdNetURLDownload* d) { (delegate.get()->*failure)(d); };
+    }
     void* Delegate() const { return lpDelegate; }
 
     // A GET of url.
