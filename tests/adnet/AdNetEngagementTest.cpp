@@ -21,9 +21,7 @@ protected:
     void SetUp() override {
         adnetrig::UseServer(server);
         adnetrig::CacheIcons();
-        server.Route("/banner.png", {200, adnetrig::PngBytes(320, 48), "", false});
-        server.Route("/click/abc123", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
-        server.Route("/offer.html", {200, "<html><head><title>Offer</title></head></html>", "", false});
+        RouteClickToOffer(server);
         server.Route(AdNetCanvasPath(), {200, "<html><body>not the ad network's</body></html>", "", false});
     }
     void TearDown() override {

@@ -25,9 +25,7 @@ protected:
     void SetUp() override {
         adnetrig::UseServer(server);
         adnetrig::CacheIcons();
-        server.Route("/banner.png", {200, adnetrig::PngBytes(320, 48), "", false});
-        server.Route("/click/abc123", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
-        server.Route("/offer.html", {200, "<html><head><title>Offer</title></head></html>", "", false});
+        RouteClickToOffer(server);
         server.Route("/more.html", {200, "<html><head><title>More</title></head></html>", "", false});
         // The store link's fetch is answered only when the test says so.
         server.Route("/aff", {200, "", "", false, kAffiliateGate});

@@ -31,6 +31,13 @@ public:
     void ApplicationWillTerminateFromAd(ZQXAdView*) override { notices += "terminate "; }
 };
 
+// A banner whose click answers with the landing page "/offer.html".
+inline void RouteClickToOffer(FakeAdServer& server) {
+    server.Route("/banner.png", {200, adnetrig::PngBytes(320, 48), "", false});
+    server.Route("/click/abc123", {200, "{\"redirect_url\":\"" + server.URL("/offer.html") + "\"}", "", false});
+    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head></html>", "", false});
+}
+
 class Screen {
 public:
     Screen() : window(std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480))), wrapper(&host, nullptr) {
