@@ -256,10 +256,13 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     std::string input;
     for (int frame = 30; frame <= 600; frame += 30)
         input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
-    sUntil = "<AdNet> Landing page on screen";
+    // The run ends once the page's answer has come: the page is let go at
+    // exit, so stopping on its arrival alone can beat its request.
+    sUntil = "/offer.html\" is: ";
     dir.Write("input.txt", input);
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
     EXPECT_EQ(kStopped, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("<AdNet> Landing page on screen")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err;
     const std::vector<std::string> clicks = server.RequestsTo("/click/abc");
     ASSERT_EQ(1u, clicks.size()) << r.err;
