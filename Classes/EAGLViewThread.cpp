@@ -42,6 +42,9 @@ void EAGLView::threadMain() {
         // there is only ever one frame timer.
         std::lock_guard<std::mutex> hold(iTimerLock);
         if (iTimerPeriodMs == 0.0) Schedule(kDefaultFrameMs);
+        // A stepped clock reads one period later at the first frame however
+        // long the wall clock waits: the first tick is due at once.
+        if (iSteppedClock) iTimerDue = Clock::now();
     }
 
     for (;;) {

@@ -1,5 +1,6 @@
 #include "ShellFakes.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "PlatformGL.h"
 #include "PlatformImageWriter.h"
 #include "PlatformWindow.h"
+#include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXMainThread.h"
@@ -195,6 +197,73 @@ TEST_F(EAGLViewTest, SplashCoversTheBackingTopDown) {
         EXPECT_NEAR(p[1], s.g, 2) << s.x << "," << s.y;
         EXPECT_NEAR(p[2], s.b, 2) << s.x << "," << s.y;
     }
+    view->onExit();
+    delete view;
+}
+
+// With a stepped clock the first frame does not wait a period of the wall
+// clock after the entry page (a 10 s period here), yet the page's clock
+// reads one period later; with the wall clock the first frame comes a
+// period after the page.
+TEST_F(EAGLViewTest, SteppedClockDrawsTheFirstFrameAtOnceOnePeriodLater) {
+    for (const bool stepped : {true, false}) {
+        EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+        ASSERT_NE(view, nullptr);
+        view->SetSteppedClock(stepped);
+        EAGLView::setUpdateSpeed(10000); // as a script would while the entry page loads
+        std::atomic<int64_t> clockAtFirst{-1};
+        view->SetFrameObserver([&](long frame) {
+            if (frame == 1) clockAtFirst.store(ZQXDate::NowTime());
+        });
+        view->layoutSubviews();
+        if (stepped) {
+            EXPECT_GE(view->WaitForFrameAfter(0, 5000), 1);
+            // The stepped clock starts on a whole multiple of 2^16 ms.
+            EXPECT_EQ(clockAtFirst.load() & 0xFFFF, 10000);
+        } else {
+            EXPECT_EQ(view->WaitForFrameAfter(0, 500), 0);
+        }
+        view->onExit();
+        EXPECT_TRUE(view->Finished());
+        delete view;
+    }
+}
+
+// Presenting copies the backing to the window: at the backing's own size
+// the window shows it pixel for pixel (the splash of smooth colours here).
+TEST_F(EAGLViewTest, PresentedSplashIsTheBackingPixelForPixel) {
+    const int w = 30, h = 50;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 3);
+        }
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/Brevalt.png", w, h, rgba, nullptr), 0);
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(window->DrawableWidth(), 64);
+    ASSERT_EQ(window->DrawableHeight(), 96);
+    std::vector<uint8_t> backing(64 * 96 * 4), shown(64 * 96 * 4);
+    // Frame 0, the splash, is seen on this thread right after presenting.
+    view->SetFrameObserver([&](long frame) {
+        if (frame != 0) return;
+        PlatformGLFramebufferOES fbo;
+        ASSERT_EQ(fbo.Load(), 0);
+        glReadPixels(0, 0, 64, 96, GL_RGBA, GL_UNSIGNED_BYTE, backing.data());
+        fbo.BindFramebuffer(GL_FRAMEBUFFER_OES, window->PresentFramebuffer());
+        glReadPixels(0, 0, 64, 96, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        fbo.BindFramebuffer(GL_FRAMEBUFFER_OES, view->viewFramebuffer);
+    });
+    view->layoutSubviews();
+    int differing = 0, coloured = 0;
+    for (size_t i = 0; i < backing.size(); i += 4) {
+        for (int c = 0; c < 3; ++c)
+            if (backing[i + c] != shown[i + c]) ++differing;
+        if (backing[i] || backing[i + 1] || backing[i + 2]) ++coloured;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(coloured, 64 * 96 / 2); // the splash was there to compare
     view->onExit();
     delete view;
 }
