@@ -87,18 +87,14 @@ void EAGLView::Present() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
-    // In fixed point, as the splash and the canvas draw: llvmpipe then makes
-    // no vertex program of its own for presenting. A side over its power of
-    // two is exact in 16.16.
-    const GLfixed one = 1 << 16;
-    const GLfixed s = GLfixed((int64_t(backingWidth) << 16) / iPresentTexW);
-    const GLfixed t = GLfixed((int64_t(backingHeight) << 16) / iPresentTexH);
-    const GLfixed corners[] = {-one, -one, one, -one, -one, one, one, one};
+    const float s = float(backingWidth) / float(iPresentTexW);
+    const float t = float(backingHeight) / float(iPresentTexH);
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     // Window corners: bottom-left, bottom-right, top-left, top-right.
-    const GLfixed upright[] = {0, 0, s, 0, 0, t, s, t};
-    const GLfixed turned[] = {s, 0, s, t, 0, 0, 0, t};
-    glVertexPointer(2, GL_FIXED, 0, corners);
-    glTexCoordPointer(2, GL_FIXED, 0, PresentedMode() == 2 ? turned : upright);
+    const float upright[] = {0, 0, s, 0, 0, t, s, t};
+    const float turned[] = {s, 0, s, t, 0, 0, 0, t};
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, PresentedMode() == 2 ? turned : upright);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
