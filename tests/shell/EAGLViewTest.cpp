@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -29,6 +30,15 @@ bool Logged(const std::string& part) {
     for (const std::string& line : gLines)
         if (line.find(part) != std::string::npos) return true;
     return false;
+}
+
+// The bundle's splash picture, w x h, opaque, each pixel's colour from paint.
+bool EAGLViewWriteSplash(const TempDir& dir, int w, int h, const std::function<void(int, int, uint8_t*)>& paint) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            paint(x, y, &rgba[(size_t(y) * w + x) * 4]);
+    return PlatformImageWriter::WritePng(dir / "bundle/Brevalt.png", w, h, rgba, nullptr) == 0;
 }
 
 class EAGLViewTest : public ::testing::Test {
@@ -172,15 +182,11 @@ TEST_F(EAGLViewTest, NoFrameAfterTheLastAndEachCountedFrameWakesTheMainThread) {
 // and is drawn over the whole backing, top row at the top.
 TEST_F(EAGLViewTest, SplashCoversTheBackingTopDown) {
     const int w = 30, h = 50;
-    std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-            p[0] = y < h / 2 && x < w / 2 ? 255 : 0; // top left red
-            p[1] = y < h / 2 && x >= w / 2 ? 255 : 0; // top right green
-            p[2] = y >= h / 2 ? 255 : 0;              // bottom blue
-        }
-    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/Brevalt.png", w, h, rgba, nullptr), 0);
+    ASSERT_TRUE(EAGLViewWriteSplash(dir, w, h, [&](int x, int y, uint8_t* p) {
+        p[0] = y < h / 2 && x < w / 2 ? 255 : 0; // top left red
+        p[1] = y < h / 2 && x >= w / 2 ? 255 : 0; // top right green
+        p[2] = y >= h / 2 ? 255 : 0;              // bottom blue
+    }));
     EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->createFramebuffer());
@@ -232,14 +238,9 @@ TEST_F(EAGLViewTest, SteppedClockDrawsTheFirstFrameAtOnceOnePeriodLater) {
 // Presenting copies the backing to the window: at the backing's own size
 // the window shows it pixel for pixel (the splash of smooth colours here).
 TEST_F(EAGLViewTest, PresentedSplashIsTheBackingPixelForPixel) {
-    const int w = 30, h = 50;
-    std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-            p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 3);
-        }
-    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/Brevalt.png", w, h, rgba, nullptr), 0);
+    ASSERT_TRUE(EAGLViewWriteSplash(dir, 30, 50, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 3);
+    }));
     EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(window->DrawableWidth(), 64);
