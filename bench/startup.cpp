@@ -4,8 +4,11 @@
 // SpiderMonkey and a Mesa OpenGL ES context the same way and presents one
 // clear. Each iteration starts the program and waits for its exit; the
 // time is the wall time between the two (the process's CPU time is the
-// counter cpu_ms). Both run with their output thrown away and one home
-// folder kept across runs, as a person's second start would find it.
+// counter cpu_ms). Both run with their output thrown away. zqx starts in
+// one home folder for the whole bench run, prepared by one untimed start
+// before the first timed one: a first start in a new home also copies the
+// sample bundle's data, which a player pays once, so each timed start is
+// the start a player makes every day.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -62,7 +65,16 @@ void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv) {
 
 void BM_ZqxFirstFrame(benchmark::State& state) {
     static TempDir home;
-    TimeStarts(state, {ZQX_EXE, "--headless", "--frames", "1", "--home", home.Path()});
+    const std::vector<std::string> argv = {ZQX_EXE, "--headless", "--frames", "1", "--home", home.Path()};
+    static const bool prepared = [&argv] {
+        double wall = 0, cpu = 0;
+        return RunToExit(argv, &wall, &cpu);
+    }();
+    if (!prepared) {
+        state.SkipWithError(("cannot prepare the home with " + argv[0]).c_str());
+        return;
+    }
+    TimeStarts(state, argv);
 }
 
 void BM_BareFirstFrame(benchmark::State& state) {

@@ -8,7 +8,14 @@
 # there are any) and runs FUZZ_SECONDS seconds (default 60); FUZZ_JOBS
 # targets (default 1) run at once, each at low priority. A clean verdict
 # names the inputs run and their rate. Logs, grown corpora and the inputs
-# of findings are left in <build-folder>/fuzz-run.
+# of findings are left in <build-folder>/fuzz-run; a finding's verdict
+# names its log and input there.
+#
+# The targets make their scratch folders (fuzz/support/FuzzFolder.h) under
+# one folder of this run on /dev/shm (ZQX_FUZZ_DIR). A target stopped by a
+# finding does not remove its own, so the run does: a target's when it
+# ends (the files it had written kept beside its log when it had a finding)
+# and the whole of it when the run ends, is interrupted or is stopped.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
@@ -17,6 +24,23 @@ jobs=${FUZZ_JOBS:-1}
 out="$build/fuzz-run"
 rm -rf "$out"
 mkdir -p "$out"
+
+scratch=$(mktemp -d /dev/shm/zqx-fuzz-run-XXXXXX 2>/dev/null || mktemp -d "${TMPDIR:-/tmp}/zqx-fuzz-run-XXXXXX") || exit 2
+trap 'rm -rf "$scratch"' EXIT
+# Interrupted or stopped: the running targets end first (the children of
+# each target's shell), then the EXIT trap removes their folders.
+# shellcheck disable=SC2317 # run by the traps
+stop() {
+    trap - INT TERM
+    local shell
+    : > "$scratch/stopped"
+    for shell in $(jobs -p); do pkill -TERM -P "$shell"; done
+    wait
+    echo "fuzz-run: stopped; what had finished is in $out" >&2
+    exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
 
 # The inputs a target ran, a second of wall time and a second of its CPU
 # time (user and system, from <name>.cpu): on a busy machine the first
@@ -37,7 +61,8 @@ speed() {
 run_one() {
     local target=$1 name=${1##*/fuzz_}
     local corpus="$out/$name"
-    mkdir -p "$corpus"
+    local files="$scratch/$name"
+    mkdir -p "$corpus" "$files"
     if [ -d "$here/fuzz/corpus/$name" ]; then cp -r "$here/fuzz/corpus/$name/." "$corpus/"; fi
     local TIMEFORMAT='%U %S'
     # A 16 MB quarantine instead of 256: a page load frees what it allocated,
@@ -46,15 +71,26 @@ run_one() {
     # the system and faulted in again), which took about half of zml_page's
     # time. A use after free is still caught while the block is among the
     # last 16 MB freed: within the input, and some dozens of inputs after.
-    if { time ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 \
+    if { time ZQX_FUZZ_DIR="$files" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$here/scripts/lsan.supp" \
         nice "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
             -artifact_prefix="$out/$name-" "$corpus" > "$out/$name.log" 2>&1; } 2> "$out/$name.cpu"; then
         echo "fuzz_$name: clean after ${seconds}s$(speed "$name")" | tee "$out/$name.verdict"
+    elif [ -e "$scratch/stopped" ]; then
+        echo "fuzz_$name: stopped before its time was up, see $out/$name.log" | tee "$out/$name.verdict"
     else
-        echo "fuzz_$name: FINDING, see $out/$name.log" | tee "$out/$name.verdict"
+        local where="log $out/$name.log" input
+        for input in "$out/$name"-{crash,leak,timeout,oom,slow-unit}-*; do
+            [ -e "$input" ] && where="$where, input $input"
+        done
+        if [ -n "$(ls -A "$files")" ]; then
+            cp -r "$files" "$out/$name-files"
+            where="$where, its files $out/$name-files"
+        fi
+        echo "fuzz_$name: FINDING: $where" | tee "$out/$name.verdict"
     fi
+    rm -rf "$files"
 }
 
 ran=0

@@ -4,7 +4,9 @@
 // Targets that hand their input to a reader as a file, or whose engine
 // writes session and cache files, write on every input: a disk file system
 // flushes a file rewritten in place when it is closed, which took most of
-// an input's time.
+// an input's time. A target that crashes skips the removal at exit, so
+// scripts/fuzz-run.sh names a parent folder of its own (ZQX_FUZZ_DIR) and
+// removes that however the target ends.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +17,9 @@
 
 inline std::string FuzzFolder(const char* name) {
     static std::vector<std::string> made;
-    for (const char* parent : {"/dev/shm", "/tmp"}) {
+    const char* given = std::getenv("ZQX_FUZZ_DIR");
+    for (const char* parent : {given, "/dev/shm", "/tmp"}) {
+        if (!parent || !*parent) continue;
         std::string pattern = std::string(parent) + "/zqx-fuzz-" + name + "-XXXXXX";
         if (!mkdtemp(pattern.data())) continue;
         if (made.empty())

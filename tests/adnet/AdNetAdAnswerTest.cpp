@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
+namespace ad_net_ad_answer_test {
 
-namespace {
+using namespace adnetrig;
 
 class AdNetAdAnswerTest : public ::testing::Test {
 protected:
@@ -230,4 +230,4 @@ TEST_F(AdNetAdAnswerTest, AClickWritesTheRecordAndTheLandingPageAddsItsTime) {
     EXPECT_TRUE(TempDir::Read(Home() / "caches/adnet_sc").empty());
 }
 
-} // namespace
+} // namespace ad_net_ad_answer_test

@@ -9,9 +9,9 @@
 
 #include <thread>
 
-using namespace adnetrig;
+namespace ad_net_ad_request_test {
 
-namespace {
+using namespace adnetrig;
 
 class AdNetAdRequestTest : public ::testing::Test {
 protected:
@@ -258,4 +258,4 @@ TEST_F(AdNetAdRequestTest, FullScreenTimeOutDefaultsToFiveSecondsAndIsKept) {
     EXPECT_EQ(7.5, next->TimeoutInterval());
 }
 
-} // namespace
+} // namespace ad_net_ad_request_test

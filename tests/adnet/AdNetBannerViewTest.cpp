@@ -20,9 +20,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
-
 namespace ad_net_banner_view_test {
+
+using namespace adnetrig;
 
 // Writes a drawn banner to out/<name> (in the tests' working folder).
 void WriteBanner(ZQXRawImage* image, const std::string& name) {

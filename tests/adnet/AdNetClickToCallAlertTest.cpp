@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
+namespace ad_net_click_to_call_alert_test {
 
-namespace {
+using namespace adnetrig;
 
 // The alert's questions are answered from an answer file, as in headless
 // runs; opened URLs are recorded by the headless application.
@@ -132,4 +132,4 @@ TEST_F(AdNetClickToCallAlertTest, ACallClickAsksThroughTheAlert) {
     EXPECT_FALSE(answers.HasAnswer());
 }
 
-} // namespace
+} // namespace ad_net_click_to_call_alert_test

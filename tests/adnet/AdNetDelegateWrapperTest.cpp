@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
-
 namespace ad_net_delegate_wrapper_test {
+
+using namespace adnetrig;
 
 // A host written against the older names: it answers only through them.
 class OldHost : public Host, public AdNetOldDelegate {

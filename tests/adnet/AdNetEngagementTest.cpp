@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_engagement_test {
+
 using namespace adnetpages;
 using adnetrig::PumpUntil;
-
-namespace {
 
 class AdNetEngagementTest : public ::testing::Test {
 protected:
@@ -63,8 +63,6 @@ protected:
     std::shared_ptr<AdNetView> view;
 };
 
-} // namespace
-
 TEST_F(AdNetEngagementTest, TheTimeOnThePageIsRecorded) {
     Click("url");
     ASSERT_TRUE(PumpUntil([&] { return AdNetModalHelper::OnScreenModalViewController() != nullptr; }));
@@ -94,3 +92,5 @@ TEST_F(AdNetEngagementTest, APageThatNeverAppearedRecordsNone) {
     EXPECT_EQ("willPresent willDismiss didDismiss ", screen.host.notices);
     EXPECT_EQ(-1, Engagement());
 }
+
+} // namespace ad_net_engagement_test

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_flex_ad_test {
+
 using namespace adnetrig;
 using flexrig::Markup;
-
-namespace ad_net_flex_ad_test {
 
 const int64_t kStart = 5000000;
 

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
+namespace ad_net_flex_views_test {
 
-namespace {
+using namespace adnetrig;
 
 // A rich ad shown by the public view in a window of its size: touches go
 // through the window's hit testing, a click reaches the ad server.
@@ -345,4 +345,4 @@ TEST_F(AdNetFlexViewsTest, TheRichAdOnShowHearsTheHostsNotices) {
               sink->events);
 }
 
-} // namespace
+} // namespace ad_net_flex_views_test

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_flex_web_view_test {
+
 using namespace adnetrig;
 using flexrig::Markup;
-
-namespace ad_net_flex_web_view_test {
 
 const int64_t kStart = 9000000;
 

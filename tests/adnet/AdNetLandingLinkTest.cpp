@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_landing_link_test {
+
 using namespace adnetpages;
 using adnetrig::PumpUntil;
-
-namespace ad_net_landing_link_test {
 
 const int kAffiliateGate = 1;
 

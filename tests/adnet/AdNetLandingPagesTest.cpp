@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_landing_pages_test {
+
 using namespace adnetpages;
 using adnetrig::PumpUntil;
-
-namespace ad_net_landing_pages_test {
 
 class AlertAnswers : public PlatformDialogs {
 public:

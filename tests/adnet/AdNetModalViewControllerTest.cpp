@@ -10,9 +10,9 @@
 
 #include <cmath>
 
-using namespace adnetpages;
+namespace ad_net_modal_view_controller_test {
 
-namespace {
+using namespace adnetpages;
 
 // A page that records its hooks.
 class HookPage : public AdNetModalViewController {
@@ -34,8 +34,6 @@ class AdNetModalTest : public ::testing::Test {
 protected:
     Screen screen;
 };
-
-} // namespace
 
 TEST_F(AdNetModalTest, ControllerModeAndWindowMode) {
     struct Case {
@@ -310,3 +308,5 @@ TEST_F(AdNetModalTest, PagesStillShownAtExitAreLetGo) {
     EXPECT_EQ(nullptr, AdNetModalHelper::OnScreenModalViewController());
     EXPECT_EQ(0, AdNetModalViewController::DropPresentedPages());
 }
+
+} // namespace ad_net_modal_view_controller_test

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_movie_view_test {
+
 using namespace adnetrig;
 using flexrig::Markup;
-
-namespace ad_net_movie_view_test {
 
 const int64_t kStart = 7000000;
 typedef std::vector<std::string> Events;

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
-
 namespace ad_net_opener_test {
+
+using namespace adnetrig;
 
 class PageRecorder : public AdNetLandingPages {
 public:

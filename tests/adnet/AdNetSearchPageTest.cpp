@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_search_page_test {
+
 using namespace adnetpages;
 using namespace adnetrig;
-
-namespace {
 
 class AdNetSearchPageTest : public ::testing::Test {
 protected:
@@ -52,8 +52,6 @@ protected:
     FakeAdServer server;
     Screen screen;
 };
-
-} // namespace
 
 TEST_F(AdNetSearchPageTest, TheScreenIsTheBarOverAHiddenList) {
     std::shared_ptr<AdNetSearchViewController> page = Open();
@@ -131,3 +129,5 @@ TEST_F(AdNetSearchPageTest, CancelGivesTheScreenBack) {
     screen.Run(2000);
     EXPECT_EQ(nullptr, AdNetModalHelper::OnScreenModalViewController());
 }
+
+} // namespace ad_net_search_page_test

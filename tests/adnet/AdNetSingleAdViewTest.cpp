@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
+namespace ad_net_single_ad_view_test {
 
-namespace {
+using namespace adnetrig;
 
 std::shared_ptr<UIImage> Icon(int w = 16, int h = 16) {
     std::vector<uint32_t> px(size_t(w) * h, 0xFF2040A0u);
@@ -44,8 +44,6 @@ size_t CountSubviews(const UIView& view, const UIView* child) {
         n += v.get() == child ? 1 : 0;
     return n;
 }
-
-} // namespace
 
 // The highlight is made once, added on a touch and removed on a release;
 // a second touch adds nothing more; moving outside takes it away.
@@ -303,3 +301,5 @@ TEST(AdNetSingleAdViewTest, AnAdNotReadyIsNotDrawn) {
     EXPECT_FALSE(view->DateOfFirstRender());
     EXPECT_EQ(0, view->TimeIntervalSinceFirstRender());
 }
+
+} // namespace ad_net_single_ad_view_test

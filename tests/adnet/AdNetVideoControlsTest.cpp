@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace adnetrig;
-
 namespace ad_net_video_controls_test {
+
+using namespace adnetrig;
 
 class PlayerRecorder : public AdNetVideoPlayer {
 public:

@@ -23,10 +23,10 @@
 
 #include <algorithm>
 
+namespace ad_net_video_page_test {
+
 using namespace adnetpages;
 using namespace adnetrig;
-
-namespace ad_net_video_page_test {
 
 const char* const kMovie = "http://movies.test/trailer.mp4";
 

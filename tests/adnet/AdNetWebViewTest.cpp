@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+namespace ad_net_web_view_test {
+
 using namespace adnetpages;
 using adnetrig::PumpUntil;
-
-namespace ad_net_web_view_test {
 
 // Records the pages a click asks for instead of showing them.
 class PageRecorder : public AdNetLandingPages {

@@ -7,13 +7,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include <js/CompilationAndEvaluation.h>
 #include <js/GCAPI.h>
 #include <js/JSON.h>
-#include <js/SourceText.h>
 
 #include "AudioRig.h"
 #include "FakeResLib.h"
+#include "ScriptEval.h"
 #include "TempDir.h"
 #include "ZQXGenScriptHost.h"
 #include "ZQXHeadlessApp.h"
@@ -72,15 +71,8 @@ protected:
 
     // The script's result as JSON text ("undefined", "<error>").
     std::string Run(const std::string& text) {
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
         JS::RootedValue v(cx);
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed)) return "<error>";
-        if (!JS::Evaluate(cx, options, source, &v)) {
-            zqxJSReportPending(cx);
-            return "<error>";
-        }
+        if (!zqxTestEvaluate(cx, text, &v)) return "<error>";
         if (v.isUndefined()) return "undefined";
         std::u16string json;
         auto append = [](const char16_t* buf, uint32_t len, void* data) {

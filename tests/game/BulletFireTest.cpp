@@ -4,9 +4,9 @@
 #include "BulletFixture.h"
 #include "ZQX3DUINode.h"
 
-using namespace bulletfix;
+namespace bullet_fire_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletFire : public BulletFixture {
 protected:
@@ -170,4 +170,4 @@ TEST_F(BulletFire, IdentifiersWithoutARecordReadZerosAndWriteNothing) {
     EXPECT_EQ(0, Sys().GetBltTag(0x10000000)) << "mesh identifiers have no tag";
 }
 
-} // namespace
+} // namespace bullet_fire_test

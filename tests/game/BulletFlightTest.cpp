@@ -8,9 +8,9 @@
 #include "ZQXMath.h"
 #include "ZQXS3DGame.h"
 
-using namespace bulletfix;
+namespace bullet_flight_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletFlight : public BulletFixture {
 protected:
@@ -353,4 +353,4 @@ TEST(BulletWorlds, TheEnginesOwnWorldAndMapAnswerAsTheirSubclassesDo) {
     }
 }
 
-} // namespace
+} // namespace bullet_flight_test

@@ -9,9 +9,9 @@
 #include "ZQXMath.h"
 #include "ZQXSGameKit.h"
 
-using namespace bulletfix;
+namespace bullet_mesh_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletMesh : public BulletFixture {
 protected:
@@ -179,10 +179,6 @@ TEST_F(BulletMesh, HomingAndHitsReportMeshIdentifiers) {
     EXPECT_EQ(0, MeshesInFlight());
 }
 
-} // namespace
-
-namespace {
-
 // Drawing, through the GL recorder: a beam is one bolt from its owner to
 // its target; a mesh bullet is drawn unless its type's draw range puts the
 // camera too far.
@@ -218,4 +214,4 @@ TEST_F(BulletMesh, BeamsAndMeshBulletsInRangeAreDrawn) {
         n->Release();
 }
 
-} // namespace
+} // namespace bullet_mesh_test

@@ -7,9 +7,9 @@
 #include "ZQX3DMatrix.h"
 #include "ZQX3DUINode.h"
 
-using namespace bulletfix;
+namespace bullet_script_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletScript : public BulletFixture {
 protected:
@@ -179,4 +179,4 @@ TEST(BulletLevelRun, TheSampleLevelsBulletsStopAtAWall) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-} // namespace
+} // namespace bullet_script_test

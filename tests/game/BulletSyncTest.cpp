@@ -12,9 +12,9 @@
 #include "ZQXDataChannel.h"
 #include "ZQXStream.h"
 
-using namespace bulletfix;
+namespace bullet_sync_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletSync : public BulletFixture {
 protected:
@@ -178,4 +178,4 @@ TEST_F(BulletSync, ShotsTravelThroughTheRelayAndInjectedOnesFireHere) {
     ch->Release();
 }
 
-} // namespace
+} // namespace bullet_sync_test

@@ -9,9 +9,9 @@
 #include "ZQX3DCamera.h"
 #include "ZQXUI3DLayer.h"
 
-using namespace bulletfix;
+namespace bullet_type_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletType : public BulletFixture {
 protected:
@@ -126,4 +126,4 @@ TEST_F(BulletType, SoundPlaysByDistanceInTheBulletsGroup) {
     EXPECT_EQ(1, audio->GetGroup()) << "the device's group is restored";
 }
 
-} // namespace
+} // namespace bullet_type_test

@@ -8,9 +8,9 @@
 #include "ZQX3DMath.h"
 #include "ZQX3DUINode.h"
 
-using namespace bulletfix;
+namespace bullet_walk_test {
 
-namespace {
+using namespace bulletfix;
 
 class BulletWalk : public BulletFixture {
 protected:
@@ -110,4 +110,4 @@ TEST_F(BulletWalk, AMeshBulletFiredMidStepFliesAfterThePointBullets) {
     node->Release();
 }
 
-} // namespace
+} // namespace bullet_walk_test

@@ -14,7 +14,7 @@
 #include "PlatformSocket.h"
 #include "RelayClient.h"
 
-namespace {
+namespace game_relay_test {
 
 using namespace ChannelWire;
 
@@ -100,4 +100,4 @@ TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-} // namespace
+} // namespace game_relay_test

@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,18 +118,15 @@ const RefusedCase kRefused[] = {
 
 // The error line docs/formats.md quotes is one the tool writes.
 TEST(HeightMapToolDocsTest, QuotedErrorLineIsTheTools) {
-    std::istringstream doc(TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md"));
-    const std::string prefix = "    zqx-heightmap: ";
-    int quoted = 0;
-    for (std::string line; std::getline(doc, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        ++quoted;
+    const std::vector<std::string> quoted =
+        QuotedOutputLines(TempDir::Read(std::string(ZQX_DOCS_DIR) + "/formats.md"), "    zqx-heightmap: ");
+    for (const std::string& line : quoted) {
         bool known = false;
         for (const RefusedCase& c : kRefused)
-            known = known || line.substr(prefix.size()) == c.message;
+            known = known || line == c.message;
         EXPECT_TRUE(known) << line;
     }
-    EXPECT_EQ(1, quoted);
+    EXPECT_EQ(1u, quoted.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HeightMapToolRefusesTest, testing::ValuesIn(kRefused),

@@ -19,7 +19,7 @@
 #include "ZQXSGameNTUnit.h"
 #include "ZQXStream.h"
 
-namespace {
+namespace net_move_relay_test {
 
 using namespace ChannelWire;
 
@@ -87,4 +87,4 @@ TEST(NetMoveRelay, EachUnitGetsTheLayoutItReads) {
     channel->Release(); // the world lets go of it when it goes
 }
 
-} // namespace
+} // namespace net_move_relay_test

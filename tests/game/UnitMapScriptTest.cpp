@@ -16,7 +16,7 @@
 #include "ZQX3DGridUnitMap.h"
 #include "ZQXDataChannel.h"
 
-namespace {
+namespace unit_map_script_test {
 
 using namespace ChannelWire;
 
@@ -192,4 +192,4 @@ TEST(UnitMapLevelRun, APageLooksUpThroughItsWorldsMap) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-} // namespace
+} // namespace unit_map_script_test

@@ -11,7 +11,7 @@
 #include "ZQX3DHudValueBar.h"
 #include "ZQX3DHudValueText.h"
 
-namespace {
+namespace weapon_script_test {
 
 using namespace weaponfix;
 
@@ -166,10 +166,6 @@ TEST_F(WeaponScriptTest, ArmsAreBuiltFromObjectElementsAndFoundByNameOrIndex) {
     EXPECT_EQ("undefined", g.Eval("a.extra"));
 }
 
-} // namespace
-
-namespace {
-
 // In the real zqx a level's scripts find the weapon and store classes with
 // their constants as soon as the page has a world; the bare prototypes
 // have no native and do nothing.
@@ -187,4 +183,4 @@ TEST(WeaponLevelRun, APageWithAWorldSeesTheWeaponAndStoreClasses) {
     EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
 }
 
-} // namespace
+} // namespace weapon_script_test

@@ -9,7 +9,7 @@
 
 #include "WeaponFixture.h"
 
-namespace {
+namespace weapon_test {
 
 using namespace weaponfix;
 using Steps = std::vector<int>;
@@ -280,4 +280,4 @@ TEST_F(WeaponTest, WorldWithoutBulletsKeepsTheBookkeeping) {
     EXPECT_EQ("1:1:0 4:1:0", Log());
 }
 
-} // namespace
+} // namespace weapon_test

@@ -36,12 +36,8 @@ Ref<ZQXRawImage> Picture(int w, int h) {
 class HeadlessGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatformWindowConfig config;
-        config.width = 16;
-        config.height = 16;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(16, 16, &error);
         ASSERT_TRUE(window_) << error;
     }
     std::unique_ptr<PlatformWindow> window_;

@@ -12,6 +12,7 @@
 
 #include "PictureFixtures.h"
 #include "PlatformGL.h"
+#include "HeadlessWindow.h"
 #include "PlatformWindow.h"
 #include "Rgba.h"
 #include "ZQXEGLCanvas.h"
@@ -70,12 +71,8 @@ protected:
     // A device of w x h pixels; the canvas is reset to it in the given
     // orientation and its frame begun.
     void Open(int w, int h, int orientation = 1) {
-        PlatformWindowConfig config;
-        config.width = w;
-        config.height = h;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(w, h, &error);
         ASSERT_TRUE(window_) << error;
         deviceW_ = w;
         deviceH_ = h;

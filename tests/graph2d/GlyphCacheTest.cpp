@@ -9,12 +9,8 @@ namespace {
 class GlyphCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatformWindowConfig config;
-        config.width = 16;
-        config.height = 16;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(16, 16, &error);
         ASSERT_TRUE(window_) << error;
         font_.reset(ZQXFont::CreateFont(0, 0, 10));
         store_ = std::make_unique<ZQXEGLFontTexStore>();

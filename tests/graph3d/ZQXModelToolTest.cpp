@@ -2,7 +2,6 @@
 // that the engine's reader takes whole; descriptions it must refuse give
 // status 1 and a message naming the line and the fault, and write nothing.
 #include <filesystem>
-#include <sstream>
 
 #include "Scene3DFixture.h"
 #include "ShellRun.h"
@@ -185,18 +184,14 @@ TEST(ModelToolDocsTest, QuotedDescriptionIsTakenAndErrorLinesAreTheTools) {
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_FALSE(TempDir::Read(dir / "crate.j3d").empty());
 
-    std::istringstream doc(text);
-    const std::string prefix = "    zqx-model: ship.json: ";
-    int quoted = 0;
-    for (std::string line; std::getline(doc, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        ++quoted;
+    const std::vector<std::string> quoted = QuotedOutputLines(text, "    zqx-model: ship.json: ");
+    for (const std::string& line : quoted) {
         bool known = false;
         for (const RefusedCase& c : kRefused)
-            known = known || line.substr(prefix.size()) == c.message;
+            known = known || line == c.message;
         EXPECT_TRUE(known) << line;
     }
-    EXPECT_EQ(2, quoted);
+    EXPECT_EQ(2u, quoted.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ModelToolRefusesTest, testing::ValuesIn(kRefused),

@@ -5,9 +5,9 @@
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 
-using namespace ChannelWire;
-
 namespace zqxdwr_channel_test {
+
+using namespace ChannelWire;
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";

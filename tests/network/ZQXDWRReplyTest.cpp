@@ -5,7 +5,7 @@
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 
-namespace {
+namespace zqxdwr_reply_test {
 
 using namespace ChannelWire;
 
@@ -28,8 +28,6 @@ protected:
         return PumpUntil([&] { return OpenBatches() == 0; });
     }
 };
-
-} // namespace
 
 TEST_F(DWRReply, CallbacksGetTheirDataWithTheGlobalAsThis) {
     Answer(
@@ -193,8 +191,6 @@ TEST_F(DWRReply, AFailingBatchReachesTheHandlersOfCancelledCallsToo) {
               Run("errs"));
 }
 
-namespace {
-
 std::string Compressed(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string z(size, '\0');
@@ -207,8 +203,6 @@ std::string Compressed(const std::string& text) {
 int32_t Len(const std::string& s) {
     return static_cast<int32_t>(s.size());
 }
-
-} // namespace
 
 TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
     Run("dwr.engine.setProxy('" + iServer.Base() + "/proxy')");
@@ -322,3 +316,5 @@ TEST_F(DWRReply, MethodsOnAForeignThisDoNothing) {
     EXPECT_EQ(0, OpenBatches());
     EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->sPath));
 }
+
+} // namespace zqxdwr_reply_test

@@ -8,9 +8,9 @@
 #include "PlatformSocket.h"
 #include "../../network/iphone/ZQXDataChanneliPhone.h" // the platform channel's fields
 
-using namespace ChannelWire;
-
 namespace zqx_data_channel_socket_test {
+
+using namespace ChannelWire;
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 

@@ -4,9 +4,9 @@
 #include "ChannelPeer.h"
 #include "ChannelTestKit.h"
 
-using namespace ChannelWire;
-
 namespace zqx_gen_data_channel_test {
+
+using namespace ChannelWire;
 
 class GenDataChannel : public testing::Test {
 protected:

@@ -4,9 +4,9 @@
 #include "ChannelPeer.h"
 #include "NetScriptFixture.h"
 
-using namespace ChannelWire;
-
 namespace zqxjs_data_channel_test {
+
+using namespace ChannelWire;
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
 

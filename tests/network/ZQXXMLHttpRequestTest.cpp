@@ -1,3 +1,4 @@
+#include "ScriptEval.h"
 #include "ScriptedServer.h"
 #include "TempDir.h"
 #include "ZQXDebug.h"
@@ -7,9 +8,6 @@
 #include "ZQXJSHelper.h"
 #include "ZQXNetworkFactory.h"
 #include "ZQXThread.h"
-
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,14 +55,7 @@ protected:
 
     std::string Run(const std::string& text) {
         JS::RootedValue v(cx);
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed)) return "<error>";
-        if (!JS::Evaluate(cx, options, source, &v)) {
-            zqxJSReportPending(cx);
-            return "<error>";
-        }
+        if (!zqxTestEvaluate(cx, text, &v)) return "<error>";
         ZQXString out;
         zqxJSVAL2String(cx, v, out);
         std::vector<char> buf(static_cast<size_t>(out.Len()) * 3 + 1);

@@ -1,4 +1,5 @@
 #include "PlatformGL.h"
+#include "HeadlessWindow.h"
 #include "PlatformWindow.h"
 
 #include <SDL.h>
@@ -92,12 +93,8 @@ void ExpectFixedTriangle(const std::vector<uint8_t>& px, int w, int h) {
 class HeadlessGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatformWindowConfig config;
-        config.width = 64;
-        config.height = 48;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(64, 48, &error);
         ASSERT_TRUE(window_) << error;
     }
     std::unique_ptr<PlatformWindow> window_;

@@ -1,6 +1,7 @@
 #include "PlatformFrameGrabber.h"
 #include "PlatformGL.h"
 #include "PlatformImageWriter.h"
+#include "HeadlessWindow.h"
 #include "PlatformWindow.h"
 #include "TempDir.h"
 
@@ -85,12 +86,8 @@ class FrameGrab : public ::testing::Test {
 protected:
     static constexpr int kW = 8, kH = 6;
     void SetUp() override {
-        PlatformWindowConfig config;
-        config.width = kW;
-        config.height = kH;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(kW, kH, &error);
         ASSERT_TRUE(window_) << error;
         // Blue everywhere, the lower half (GL rows 0-2) red, and one green
         // pixel at GL (1, 0): the bottom-left corner region of the picture.

@@ -13,12 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
-
 #include "../audio/AudioFixtures.h"
 #include "../graph2d/PictureFixtures.h"
+#include "HeadlessWindow.h"
 #include "PlatformWindow.h"
+#include "ScriptEval.h"
 #include "TempDir.h"
 #include "ZQXGenResLib.h"
 #include "ZQXHeadlessApp.h"
@@ -101,12 +100,8 @@ protected:
     ZQXGenResLib* lib = nullptr;
 
     void SetUp() override {
-        PlatformWindowConfig config;
-        config.width = 16;
-        config.height = 16;
-        config.headless = true;
         std::string error;
-        iWindow = PlatformWindow::Create(config, &error);
+        iWindow = OpenHeadlessWindow(16, 16, &error);
         ASSERT_TRUE(iWindow) << error;
         for (const char* sub : {"res", "save", "cache", "temp"})
             mkdir((iDir / sub).c_str(), 0700);
@@ -159,15 +154,8 @@ protected:
 
     std::string Run(const std::string& text) {
         JSContext* cx = iEngine->GetJSCX();
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
         JS::RootedValue v(cx);
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed) ||
-            !JS::Evaluate(cx, options, source, &v)) {
-            zqxJSReportPending(cx);
-            return "<error>";
-        }
+        if (!zqxTestEvaluate(cx, text, &v)) return "<error>";
         ZQXString out;
         zqxToJASON(cx, v, out);
         return Text8(out);

@@ -68,15 +68,7 @@ protected:
         ASSERT_NE(nullptr, cx);
     }
 
-    bool Eval(const std::string& text, JS::MutableHandleValue out) {
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed)) return false;
-        if (JS::Evaluate(cx, options, source, out)) return true;
-        zqxJSReportPending(cx);
-        return false;
-    }
+    bool Eval(const std::string& text, JS::MutableHandleValue out) { return zqxTestEvaluate(cx, text, out); }
     std::string Run(const std::string& text) {
         JS::RootedValue v(cx);
         if (!Eval(text, &v)) return "<error>";

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <js/CompilationAndEvaluation.h>
 #include <js/Initialization.h>
 #include <js/Stack.h>
-#include <js/SourceText.h>
 
+#include "ScriptEval.h"
 #include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -46,15 +45,7 @@ public:
 
     // Evaluates text; false (with the exception reported and cleared) when
     // it throws.
-    bool Eval(const std::string& text, JS::MutableHandleValue out) {
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("test.js", 1);
-        JS::SourceText<mozilla::Utf8Unit> source;
-        if (!source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed)) return false;
-        if (JS::Evaluate(cx, options, source, out)) return true;
-        zqxJSReportPending(cx);
-        return false;
-    }
+    bool Eval(const std::string& text, JS::MutableHandleValue out) { return zqxTestEvaluate(cx, text, out); }
     JS::Value Eval(const std::string& text) {
         JS::RootedValue v(cx);
         EXPECT_TRUE(Eval(text, &v)) << text;

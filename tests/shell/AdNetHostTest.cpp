@@ -28,9 +28,9 @@
 #include <cmath>
 #include <cstdio>
 
-using namespace adnetrig;
+namespace ad_net_host_test {
 
-namespace {
+using namespace adnetrig;
 
 // Records which landing page a click asked for.
 class PageRecorder : public AdNetLandingPages {
@@ -675,4 +675,4 @@ TEST_F(AdNetHostTest, ARichAdsPerspectiveIsDrawnInTheBanner) {
     EXPECT_EQ(0, rgba[(size_t(24) * size_t(w) + 20) * 4 + 3]) << "bare parts stay transparent";
 }
 
-} // namespace
+} // namespace ad_net_host_test

@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // A command line run through the shell (popen): its exit status (-1 when it
 // did not end normally) and what it wrote on standard output. Redirections
@@ -23,4 +25,14 @@ inline ShellRun RunShell(const std::string& command) {
     const int rc = pclose(p);
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return r;
+}
+
+// The lines of a document that quote a tool's output (those that start with
+// prefix, such as "    zqx-model: ship.json: "), each without the prefix.
+inline std::vector<std::string> QuotedOutputLines(const std::string& doc, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(doc);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
 }

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <js/Array.h>
-#include <js/CompilationAndEvaluation.h>
-#include <js/SourceText.h>
 
 #include <cstdio>
 #include <ostream>
 
+#include "HeadlessWindow.h"
 #include "PlatformWindow.h"
+#include "ScriptEval.h"
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
@@ -104,12 +104,8 @@ std::string UIHarness::Start(const Options& options) {
     factory_->real = options.realResLib;
     factory_->withLoader = options.network;
     if (options.gl) {
-        PlatformWindowConfig config;
-        config.width = options.width;
-        config.height = options.height;
-        config.headless = true;
         std::string error;
-        window_ = PlatformWindow::Create(config, &error);
+        window_ = OpenHeadlessWindow(options.width, options.height, &error);
         if (!window_) return "no GL surface: " + error;
         glCanvas = ZQXEGLCanvas::Create();
         glCanvas->Reset(options.width, options.height);
@@ -167,14 +163,7 @@ void UIHarness::Key(int type, int code) {
 
 bool UIHarness::Eval(const std::string& script, JS::MutableHandleValue out) {
     JSContext* cx = CX();
-    if (!cx) return false;
-    JS::CompileOptions options(cx);
-    options.setFileAndLine("test.js", 1);
-    JS::SourceText<mozilla::Utf8Unit> source;
-    if (!source.init(cx, script.c_str(), script.size(), JS::SourceOwnership::Borrowed)) return false;
-    if (JS::Evaluate(cx, options, source, out)) return true;
-    zqxJSReportPending(cx);
-    return false;
+    return cx && zqxTestEvaluate(cx, script, out);
 }
 
 // Literal text of a value for comparisons: arrays element by element,
