@@ -43,9 +43,8 @@ namespace {
 
 ZQXAppDelegate* me = nullptr;
 
-// How long the main loop waits for window events or main-thread work.
+// How long the windowed loop waits for window events or main-thread work.
 const int kPumpMs = 5;
-const int kHeadlessWaitMs = 20;
 // How long the exit waits for the ad client's transfers to end once
 // cancelled (each notices within a few milliseconds).
 const int kTransferStopMs = 5000;
@@ -207,6 +206,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     });
     lpGLView->SetFrameObserver([this](long frame) { WriteFrame(frame); });
     PlatformSignals::CatchQuit();
+    // The headless loop sleeps until there is work; a quit signal is some.
+    lpQuitWake.reset(new PlatformSignals::QuitListener([] { ZQXMainThread::Static()->Wake(); }));
     return 0;
 }
 
@@ -446,6 +447,17 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     return true;
 }
 
+// Until the next timer (the views' or the banner's refresh); else until
+// work comes: a task, a frame counted, an exit asked for, a quit signal.
+int ZQXAppDelegate::HeadlessWaitMs() const {
+    int64_t wait = UIRunLoop::Main()->NextDueIn();
+    if (const int64_t refresh = lpViewController->RefreshDue()) {
+        const int64_t in = std::max<int64_t>(0, refresh - PlatformTime::NowMillis());
+        wait = wait < 0 ? in : std::min(wait, in);
+    }
+    return wait < 0 ? -1 : int(std::min<int64_t>(wait, INT32_MAX));
+}
+
 void ZQXAppDelegate::Loop() {
     PlatformInput input;
     input.SetTiltKeys(iOptions.tiltKeys);
@@ -466,8 +478,7 @@ void ZQXAppDelegate::Loop() {
         events.clear();
         UIRunLoop* loop = UIRunLoop::Main();
         if (iHeadless) {
-            const int64_t timer = loop->NextDueIn();
-            loop->RunOnce(timer >= 0 && timer < kHeadlessWaitMs ? int(timer) : kHeadlessWaitMs);
+            loop->RunOnce(HeadlessWaitMs());
         } else {
             input.SetScale(lpWindow->WindowWidth(), lpWindow->WindowHeight(), lpWindow->DrawableWidth(),
                            lpWindow->DrawableHeight());

@@ -93,9 +93,11 @@ int ZQXMainThread::RunPending(int timeoutMs) {
     {
         std::unique_lock<std::mutex> hold(iLock);
         iOwner = std::this_thread::get_id();
-        if (iTasks.empty() && timeoutMs > 0)
-            iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs),
-                             [this] { return !iTasks.empty() || iWoken; });
+        const auto ready = [this] { return !iTasks.empty() || iWoken; };
+        if (timeoutMs > 0)
+            iPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs), ready);
+        else if (timeoutMs < 0)
+            iPosted.wait(hold, ready);
         iWoken = false;
         if (!iTasks.empty()) taken.emplace().swap(iTasks);
     }

@@ -17,6 +17,9 @@ class PlatformWindow;
 class ZQXHeadStartThread;
 class ZQXViewHost;
 struct PlatformEvent;
+namespace PlatformSignals {
+class QuitListener;
+}
 
 // The application: makes the window, the root view controller and the GL
 // view, runs the main thread's loop (window events or scripted input,
@@ -44,6 +47,8 @@ public:
 private:
     int Start(const ZQXShellOptions& options);
     void Loop();
+    // How long the headless loop may sleep (negative: until woken).
+    int HeadlessWaitMs() const;
     // False when the event ends the run.
     bool Dispatch(const PlatformEvent& e);
     // Keys and typed text for the shown input box or the open edit; true
@@ -82,4 +87,5 @@ private:
     // The engine thread from the start of the run until the view takes it.
     std::unique_ptr<ZQXHeadStartThread> lpEngineThread;
     long iFramesWritten = 0;
+    std::unique_ptr<PlatformSignals::QuitListener> lpQuitWake; // wakes the loop
 };

@@ -77,8 +77,8 @@ public:
     // The phone never quits its applications; here a window can close, so
     // both end the run: the shell's loop sees the request, and the engine
     // thread stops and frees the application before the process ends.
-    void Exit() override { iExit.store(1); }
-    void ExitAfterError() override { iExit.store(2); }
+    void Exit() override { RequestExit(1); }
+    void ExitAfterError() override { RequestExit(2); }
     // 0 while no exit was asked for; 1 after Exit, 2 after ExitAfterError.
     int ExitRequested() const { return iExit.load(); }
     void ShellExec(const ZQXString& url) override;
@@ -129,6 +129,7 @@ private:
     void ReleaseInputCallback();
     void FinishAsyncBox();
     void QueuePen(uint32_t type, int x, int y);
+    void RequestExit(int how);
 
     ZQXEGLCanvas* lpCanvas = nullptr;
     JS::PersistentRooted<JSObject*>* lpInputBoxCallbackObj = nullptr;

@@ -5,8 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+namespace PlatformSignals {
+class QuitListener;
+}
 
 // Ends script runs that would freeze or swamp the engine. A small thread
 // watches the engine thread's CPU time since the current run started and the
@@ -16,7 +21,8 @@
 // with a script error line naming the file and line where it stood. The
 // engine then goes on with its next frame. Once the program was asked to
 // quit (SIGINT, SIGTERM), every script ends at once, so the engine thread
-// can leave.
+// can leave. Once no run has come for a check period, the thread sleeps
+// until one starts or a quit signal comes.
 //
 // One watchdog per script context, made on the context's thread after the
 // context and its warning reporter, and destroyed before the context.
@@ -66,17 +72,21 @@ private:
     std::atomic<bool> iQuit{false};
     std::atomic<int> iDepth{0}; // written on the engine thread only
     std::atomic<int> iRequests{0};
+    std::atomic<bool> iIdle{false}; // the watch thread sleeps until a run starts
+    std::atomic<unsigned> iRuns{0};  // outermost entries so far
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     std::mutex iLock;
     std::condition_variable iWake;
     std::thread iThread;
+    std::unique_ptr<PlatformSignals::QuitListener> lpQuitWake;
 
     int64_t EngineCpuNs() const;
     bool Stopping() const;
     bool OverTime() const;
     bool OverMemory() const;
     void Watch();
+    void WakeWatch();
     // Asks the interpreter to interrupt; false once the library has ended.
     bool RequestInterrupt();
     bool OnInterrupt();

@@ -33,8 +33,8 @@ public:
     // other reference to itself while it still runs.
     void ReleaseLater(std::shared_ptr<void> object);
 
-    // Main thread: waits up to timeoutMs (0: not at all) for a first task,
-    // then runs every task queued so far, then lets go of the objects handed
+    // Main thread: waits up to timeoutMs (0: not at all; negative: until a
+    // task or a Wake comes) for a first task, then runs every task queued so far, then lets go of the objects handed
     // to ReleaseLater. Returns how many tasks ran. The calling thread counts
     // as the main thread from then on.
     int RunPending(int timeoutMs);

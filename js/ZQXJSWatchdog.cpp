@@ -57,10 +57,12 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
     ZQXMemBudget::SetLimit(limits.memoryBytes);
     JS_AddInterruptCallback(cx, OnInterruptCallback);
     tNextReporter = JS::SetWarningReporter(cx, FilterWarning);
+    lpQuitWake.reset(new PlatformSignals::QuitListener([this] { WakeWatch(); }));
     iThread = std::thread([this] { Watch(); });
 }
 
 ZQXJSWatchdog::~ZQXJSWatchdog() {
+    lpQuitWake.reset();
     {
         std::lock_guard<std::mutex> hold(iLock);
         iQuit.store(true);
@@ -87,7 +89,15 @@ void ZQXJSWatchdog::Enter() {
         iRunStartNs.store(EngineCpuNs());
         iEnded = false;
     }
-    iDepth.fetch_add(1);
+    // The watch thread sleeps while no run is on; the outermost entry wakes
+    // it (both sides order their flag before reading the other's).
+    if (iDepth.load() == 0) iRuns.fetch_add(1);
+    if (iDepth.fetch_add(1) == 0 && iIdle.load()) WakeWatch();
+}
+
+void ZQXJSWatchdog::WakeWatch() {
+    { std::lock_guard<std::mutex> hold(iLock); }
+    iWake.notify_all();
 }
 
 void ZQXJSWatchdog::Leave() {
@@ -100,6 +110,7 @@ void ZQXJSWatchdog::Leave() {
 void ZQXJSWatchdog::StopAll() {
     iStopAll.store(true);
     RequestInterrupt();
+    WakeWatch();
 }
 
 bool ZQXJSWatchdog::RequestInterrupt() {
@@ -126,8 +137,11 @@ bool ZQXJSWatchdog::OverMemory() const {
     return ResidentBytes() > iLimits.memoryBytes;
 }
 
-// Checks a few times per time limit (at most every 50 ms), so a run ends at
-// most a quarter of its limit late and the check costs nothing measurable.
+// Checks a few times per time limit (at most every 50 ms) while runs go
+// on, so a run ends at most a quarter of its limit late and the check costs
+// nothing measurable. After a period with no run it sleeps until one starts:
+// an idle engine costs no wake-ups, and one that runs a script every frame
+// no more than one a period.
 void ZQXJSWatchdog::Watch() {
     const double periodMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
     const auto period = std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
@@ -137,8 +151,22 @@ void ZQXJSWatchdog::Watch() {
     // runs its exit handlers must not be touched again as the interpreter's
     // own statics go.
     bool stopAsked = false;
+    unsigned seenRuns = iRuns.load();
     while (!iQuit.load()) {
-        iWake.wait_for(hold, period);
+        const unsigned runs = iRuns.load();
+        const bool quiet = iDepth.load() == 0 && runs == seenRuns;
+        seenRuns = runs;
+        if (quiet && Stopping() == stopAsked) {
+            // Nothing to watch and no quit to pass on: sleeps until a run
+            // starts (Enter), a quit signal comes or the watchdog goes.
+            iIdle.store(true);
+            iWake.wait(hold, [this, stopAsked, seenRuns] {
+                return iQuit.load() || iDepth.load() > 0 || iRuns.load() != seenRuns || Stopping() != stopAsked;
+            });
+            iIdle.store(false);
+        } else {
+            iWake.wait_for(hold, period); // a quit signal cuts it short
+        }
         if (iQuit.load()) break;
         const bool stopping = Stopping();
         if ((stopping && !stopAsked) || (iDepth.load() > 0 && (stopping || OverTime() || OverMemory()))) {

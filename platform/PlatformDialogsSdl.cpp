@@ -296,9 +296,13 @@ PlatformDialogAnswer PlatformDialogsSdl::Show(const PlatformDialogRequest& reque
         got = a;
         answered = true;
     });
+    // Only an event can answer or close it: the wait needs no timeout.
     while (!answered && window_) {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 50)) continue;
+        if (!SDL_WaitEvent(&e)) {
+            Finish(-1, std::string("the dialog's events failed: ") + SDL_GetError());
+            break;
+        }
         if (TakeEvent(e)) continue;
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Finish(-1, "the program is quitting; cancelled");

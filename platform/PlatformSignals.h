@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 
-// Interrupt and terminate requests (Ctrl+C, kill) turned into a flag the
-// main loop polls, so the program leaves through its orderly exit.
+// Interrupt and terminate requests (Ctrl+C, kill) turned into a flag and a
+// wake-up, so the program leaves through its orderly exit without anyone
+// polling for the flag.
 namespace PlatformSignals {
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Installs the handlers for SIGINT and SIGTERM (and clears the flag).
 void CatchQuit();
 
 // True once a quit signal arrived since CatchQuit.
@@ -12,5 +14,22 @@ bool QuitRequested();
 
 // The signal that asked to quit (SIGINT or SIGTERM), 0 when none did.
 int QuitSignal();
+
+// Calls a function after each quit signal, once QuitRequested is true, so
+// a thread that sleeps without a timeout can be woken. The handler only
+// writes a byte to a pipe; a helper thread of this file reads it and makes
+// the calls, one at a time, outside any signal handler. A call must be
+// short (wake a waiter) and must not make or end a listener. The listener
+// stops being called when it goes; its end waits for a call in progress.
+class QuitListener {
+public:
+    explicit QuitListener(std::function<void()> call);
+    ~QuitListener();
+    QuitListener(const QuitListener&) = delete;
+    QuitListener& operator=(const QuitListener&) = delete;
+
+private:
+    int iId;
+};
 
 } // namespace PlatformSignals

@@ -46,6 +46,7 @@ public:
     // One cycle on the main thread: the posted work, then every timer due
     // by now (in due order; timers added meanwhile wait for the next
     // cycle), then the deferred releases. Returns how many timers ran.
+    // waitMs: how long to wait for posted work, as ZQXMainThread::RunPending.
     int RunOnce(int waitMs = 0);
     // Milliseconds until the next timer is due; -1 when none is pending.
     int64_t NextDueIn() const;

@@ -7,6 +7,7 @@
 #include "ZQXBundleInfo.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXJSStaticData.h"
+#include "ZQXMainThread.h"
 #include "ZQXOSKit.h"
 #include "ZQXRunTime.h"
 #include "ZQXEGLCanvas.h"
@@ -127,6 +128,12 @@ void ZQXAppiPhone::SetEngineProperties(ZQXEngine* engine, const ZQXString& imei,
     SetStringProperty(engine, "3DDriver", ZQXString("opengles"));
     SetStringProperty(engine, "EntryURL", entryURL);
     SetStringProperty(engine, "DeviceSpeed", ZQXString(UIDeviceHW::platformSpeed(), 1));
+}
+
+// The shell's loop sleeps until there is work: the request wakes it.
+void ZQXAppiPhone::RequestExit(int how) {
+    iExit.store(how);
+    ZQXMainThread::Static()->Wake();
 }
 
 void ZQXAppiPhone::Free() {

@@ -29,6 +29,19 @@ TEST(ZQXMainThread, PostAndWaitRunsOnTheMainThread) {
     EXPECT_EQ(std::this_thread::get_id(), ranOn);
 }
 
+// With no timeout the loop sleeps until there is work: a task, or a wake
+// that comes with none (a frame counted, a quit signal).
+TEST(ZQXMainThread, AWaitWithNoTimeoutEndsWithATaskOrAWake) {
+    ZQXMainThread queue;
+    queue.BindCurrentThread();
+    std::thread poster([&] { queue.Post([] {}); });
+    EXPECT_EQ(1, queue.RunPending(-1));
+    poster.join();
+    std::thread waker([&] { queue.Wake(); });
+    EXPECT_EQ(0, queue.RunPending(-1));
+    waker.join();
+}
+
 TEST(ZQXMainThread, DiscardWakesAWaitingPoster) {
     ZQXMainThread queue;
     queue.BindCurrentThread();

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -150,6 +152,26 @@ TEST_F(PlatformDialogWindow, TheMousePressesAButtonOnlyWhenReleasedOnIt) {
     Send({Click(SDL_MOUSEBUTTONDOWN, 1), Click(SDL_MOUSEBUTTONUP, 1)});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->button, 1);
+}
+
+// Show sleeps in SDL's wait until an event comes; a quit pushed from
+// another thread (as the program's end would) cancels it and is put back.
+TEST_F(PlatformDialogWindow, ShowWaitsForEventsAndAQuitFromAnotherThreadCancelsIt) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread quitter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const PlatformDialogAnswer shown = dialogs.Show(Request(PlatformDialogRequest::Alert, "Really quit?"));
+    quitter.join();
+    EXPECT_EQ(shown.button, -1);
+    EXPECT_EQ(shown.note, "the program is quitting; cancelled");
+    EXPECT_FALSE(dialogs.IsOpen());
+    SDL_Event back{};
+    EXPECT_EQ(1, SDL_PeepEvents(&back, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT)) << "the quit was not put back";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // SDL's own markers its wait left behind
 }
 
 TEST_F(PlatformDialogWindow, ClosingItsWindowClosesItWithoutAButton) {

@@ -52,6 +52,15 @@ TEST_F(ZQXJSWatchdogTest, EndlessLoopsEndAtTheTimeLimit) {
     EXPECT_EQ("2", Page("1 + 1"));
 }
 
+// A run that starts after the watch thread has long been idle (asleep
+// with no timeout) is still watched from its start.
+TEST_F(ZQXJSWatchdogTest, ARunAfterALongIdleIsStillStopped) {
+    Limit(ZQXLimits::kScriptTimeProperty, "0.05");
+    usleep(300000); // several watch periods with no run
+    EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
+    EXPECT_EQ(1u, log.Count("script ran longer than 0.05 s"));
+}
+
 // Past the memory limit the script ends with an out-of-memory line; what
 // it held is collected and the engine goes on.
 TEST_F(ZQXJSWatchdogTest, GrowingPastTheMemoryLimitEndsTheScript) {

@@ -1,0 +1,83 @@
+// Quit signals: the flag the program reads and the wake-up of threads that
+// sleep without a timeout, through real signals raised in this process.
+#include "PlatformSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace PlatformSignalsTestFile {
+
+// A thread blocked with no timeout until a listener call wakes it.
+struct Sleeper {
+    std::mutex lock;
+    std::condition_variable wake;
+    int calls = 0;
+    bool sawQuit = false; // what the woken thread read
+
+    void Call() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++calls;
+        }
+        wake.notify_all();
+    }
+    // Releases a sleeper no signal woke, so the test ends with a failure.
+    void Release() {
+        std::lock_guard<std::mutex> hold(lock);
+        calls = -1;
+        wake.notify_all();
+    }
+};
+
+struct Case {
+    const char* name;
+    int signal;
+};
+
+class PlatformSignalsWake : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override { PlatformSignals::CatchQuit(); } // clears the flag for the tests after
+};
+
+TEST_P(PlatformSignalsWake, ARaisedSignalWakesAWaiterThatHasNoTimeout) {
+    PlatformSignals::CatchQuit();
+    ASSERT_FALSE(PlatformSignals::QuitRequested());
+    Sleeper sleeper, gone;
+    PlatformSignals::QuitListener listener([&sleeper] { sleeper.Call(); });
+    { PlatformSignals::QuitListener ended([&gone] { gone.Call(); }); }
+    std::promise<void> asleep;
+    std::thread waiter([&] {
+        std::unique_lock<std::mutex> hold(sleeper.lock);
+        asleep.set_value();
+        sleeper.wake.wait(hold, [&] { return sleeper.calls != 0; });
+        sleeper.sawQuit = PlatformSignals::QuitRequested();
+    });
+    asleep.get_future().wait();
+    // The handler leaves errno as the interrupted code had it.
+    errno = EDOM;
+    ASSERT_EQ(0, std::raise(GetParam().signal));
+    EXPECT_EQ(EDOM, errno);
+    auto woken = std::async(std::launch::async, [&] { waiter.join(); });
+    if (woken.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the waiter was not woken";
+        sleeper.Release();
+    }
+    woken.wait();
+    EXPECT_EQ(1, sleeper.calls);
+    EXPECT_TRUE(sleeper.sawQuit) << "woken before the flag was set";
+    EXPECT_EQ(GetParam().signal, PlatformSignals::QuitSignal());
+    EXPECT_EQ(0, gone.calls) << "a listener that went was called";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlatformSignalsWake,
+                         ::testing::Values(Case{"Terminate", SIGTERM}, Case{"Interrupt", SIGINT}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace PlatformSignalsTestFile

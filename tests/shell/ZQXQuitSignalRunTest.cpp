@@ -1,0 +1,62 @@
+// SIGTERM and SIGINT end a headless zqx run at once and in order, whatever
+// its page is doing: nothing waits for a poll to notice them.
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace ZQXQuitSignalRunTestFile {
+
+struct Case {
+    const char* name;
+    const char* script; // the entry page's script; it logs "ready" first
+    int signal;
+};
+
+// A generous bound, the sanitizer's exit checks included; a run still there
+// then is killed and the test fails.
+const int kExitLimitMs = 10000;
+
+class ZQXQuitSignalRunTest : public ::testing::TestWithParam<Case> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ZQXQuitSignalRunTest, TheSignalEndsTheRunCleanly) {
+    const Case& c = GetParam();
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/Trelk");
+    dir.Write("bundle/res/res/Trelk/ui_login.zml", std::string("<html>\n<script>\nDBOut('ready');\n") + c.script +
+                                                       "\n</script>\n<body>{ body: { w: 10 } }</body></html>\n");
+    static int sSignal;
+    sSignal = c.signal;
+    Result r = RunZqx(
+        dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none"},
+        [](pid_t pid, const TempDir& d) {
+            for (int i = 0; i < 6000 && TempDir::Read(d / "stderr.txt").find("ready") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // settled into its wait or loop
+            kill(pid, sSignal);
+        },
+        kExitLimitMs);
+    EXPECT_FALSE(r.killed) << r.err;
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    EXPECT_NE(r.err.find("zqx: stopped by signal " + std::to_string(c.signal)), std::string::npos) << r.err;
+}
+
+// Idle: nothing but frames; a script that waits for a timer far ahead; a
+// script that never returns (the watchdog ends it).
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ZQXQuitSignalRunTest,
+    ::testing::Values(Case{"IdlePageTerminated", "", SIGTERM}, Case{"IdlePageInterrupted", "", SIGINT},
+                      Case{"WaitingScriptTerminated", "setTimeout(600000, function () { DBOut('late'); });", SIGTERM},
+                      Case{"WaitingScriptInterrupted", "setTimeout(600000, function () { DBOut('late'); });", SIGINT},
+                      Case{"LoopingScriptTerminated", "while (true) {}", SIGTERM},
+                      Case{"LoopingScriptInterrupted", "while (true) {}", SIGINT}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace ZQXQuitSignalRunTestFile
