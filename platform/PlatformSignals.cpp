@@ -29,8 +29,7 @@ void SignalsOnQuit(int signal) {
     const int fd = gSignalsWakeFd.load();
     if (fd >= 0) {
         const char byte = 1;
-        if (write(fd, &byte, 1) < 0) {
-        }
+        [[maybe_unused]] const ssize_t wrote = write(fd, &byte, 1);
     }
     errno = saved;
 }
