@@ -426,7 +426,10 @@ int ZQXSGameBulletSys::Update() {
             map = LaneMap(mask);
             lane = BulletSysLane(*this, mask, map);
         }
-        if (--iWalking == 0 && iPointWalks[size_t(g)].iHoles) CloseHoles(iPointWalks[size_t(g)]);
+        // A few holes a step cost the walk less than closing them each step
+        // (a pass over the whole array).
+        PointWalk& walk = iPointWalks[size_t(g)];
+        if (--iWalking == 0 && walk.iHoles * 8 > walk.iSlots.size()) CloseHoles(walk);
         ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
         for (MeshLink* b = meshes.First(); b; b = meshes.Next())
             if (b->Update(g, this) == 1) RemoveMesh(g, b);

@@ -94,16 +94,10 @@ public:
         // when it lies outside the grid (the block has no cell).
         bool VertexAt(const ZQXFXVECTOR& a, int64_t& vx, int64_t& vy) const {
             const int64_t dx = int64_t(a.x) - iOriginX, dy = int64_t(a.y) - iOriginY;
-            // (d x 2^32 / cell >> 16) rounded to the nearest 1.0. Offsets stay
-            // below 2^33: with cells of 1/16384 or more the products fit in
-            // 64 bits.
-            if (iInvW < (int64_t(1) << 30) && iInvH < (int64_t(1) << 30)) {
-                vx = (dx * iInvW + 0x80000000LL) >> 32;
-                vy = (dy * iInvH + 0x80000000LL) >> 32;
-            } else {
-                vx = int64_t((__int128(dx) * iInvW + 0x80000000LL) >> 32);
-                vy = int64_t((__int128(dy) * iInvH + 0x80000000LL) >> 32);
-            }
+            // (d x 2^32 / cell >> 16) rounded to the nearest 1.0, in 128 bits
+            // for any cell size (one multiply either way).
+            vx = int64_t((__int128(dx) * iInvW + 0x80000000LL) >> 32);
+            vy = int64_t((__int128(dy) * iInvH + 0x80000000LL) >> 32);
             return uint64_t(vx) < iVertsX && uint64_t(vy) < iVertsY;
         }
         // Some unit is filed in the block a query from a asks.
