@@ -33,11 +33,14 @@ namespace {
 // How many bullets ahead of the one flying the walk asks for records.
 constexpr size_t kPrefetchAhead = 6;
 
+// For writing: the walk stores into every record it reads. Records lie at
+// any 16-byte boundary, so one may touch a line more than its size counts.
 template <class R> void Prefetch(const R* record) {
     if (!record) return;
     const char* at = reinterpret_cast<const char*>(record);
     for (size_t line = 0; line < sizeof(R); line += 64)
-        __builtin_prefetch(at + line);
+        __builtin_prefetch(at + line, 1, 3);
+    __builtin_prefetch(at + sizeof(R) - 1, 1, 3);
 }
 
 void Drop(ZQXSGameUnit*& unit) {
