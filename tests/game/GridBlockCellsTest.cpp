@@ -172,10 +172,10 @@ TEST_F(GridBlockCells, TheFinderMeetsWhereTheBlockRoundThePointHoldsAUnit) {
     for (const Grid& g : grids) {
         ZQX3DGridUnitMap m(nullptr);
         ASSERT_EQ(0, m.Setup(g.w, g.h, g.x, g.y, g.cw, g.ch, 2)) << g.what;
-        int seed = 11;
+        uint32_t seed = 11;
         auto rnd = [&seed](int64_t n) {
-            seed = seed * 1103515245 + 12345;
-            return int64_t((unsigned(seed) >> 8) % uint64_t(n));
+            seed = seed * 1103515245u + 12345u;
+            return int64_t((seed >> 8) % uint64_t(n));
         };
         const int64_t spanX = int64_t(g.w) * g.cw, spanY = int64_t(g.h) * g.ch;
         for (int i = 0; i < 6; ++i) {
