@@ -296,7 +296,7 @@ __attribute__((noinline, flatten)) int ZQXSGameBulletSys::StepOutOfLane(PointLin
 }
 
 __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask,
-                                                          ZQX3DGridUnitMap* map) {
+                                                          ZQX3DGridUnitMap* map, int64_t vx, int64_t vy) {
     ZQColideChecker& c = iChecker;
     BulletSysFillQuery(c, t);
     c.lpResult = nullptr;
@@ -304,7 +304,7 @@ __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const Z
     c.iPos1 = b->iPos;
     c.iPos2 = zqxBltAdd(b->iPos, v);
     c.iDir = v;
-    if (map->Query(mask, &c)) {
+    if (map->QueryAt(mask, &c, vx, vy)) {
         b->OnHit(this, c.lpResult);
         return 1;
     }
@@ -392,6 +392,7 @@ int ZQXSGameBulletSys::Update() {
             size_t i = walk.iNext;
             PointLink* b = nullptr;
             bool meet = false;
+            int64_t vx = -1, vy = -1;
             for (; i < n; ++i) {
                 b = slots[i];
                 if (!b) continue;
@@ -408,7 +409,7 @@ int ZQXSGameBulletSys::Update() {
                 b->iSpeed = v;
                 // A unit filed round the start: the query may meet it (a
                 // bullet's segment never meets the border).
-                if (lane.finder.Meets(b->iPos)) {
+                if (lane.finder.Meets(b->iPos, vx, vy)) {
                     meet = true;
                     break;
                 }
@@ -423,7 +424,7 @@ int ZQXSGameBulletSys::Update() {
                 break;
             }
             walk.iNext = i + 1;
-            const int r = meet ? MeetUnits(b, *lane.t, mask, map) : StepOutOfLane(b, g);
+            const int r = meet ? MeetUnits(b, *lane.t, mask, map, vx, vy) : StepOutOfLane(b, g);
             if (r == 1) RemovePoint(g, b, int64_t(i));
             mask = AttackMask(g);
             map = LaneMap(mask);

@@ -100,10 +100,14 @@ public:
             vy = int64_t((__int128(dy) * iInvH + 0x80000000LL) >> 32);
             return uint64_t(vx) < iVertsX && uint64_t(vy) < iVertsY;
         }
-        // Some unit is filed in the block a query from a asks.
+        // Some unit is filed in the block a query from a asks (round the
+        // vertex vx, vy).
+        bool Meets(const ZQXFXVECTOR& a, int64_t& vx, int64_t& vy) const {
+            return VertexAt(a, vx, vy) && lpCells[vy * int64_t(iVertsX) + vx];
+        }
         bool Meets(const ZQXFXVECTOR& a) const {
             int64_t vx, vy;
-            return VertexAt(a, vx, vy) && lpCells[vy * int64_t(iVertsX) + vx];
+            return Meets(a, vx, vy);
         }
     };
     BlockFinder Finder() const {
@@ -124,6 +128,14 @@ public:
     // cell's static units before its active ones.
     int Query(int mask, ZQColideChecker* checker) {
         if (iDisabled || !checker) return 0;
+        int64_t vx = -1, vy = -1;
+        Finder().VertexAt(checker->iPos1, vx, vy);
+        return QueryAt(mask, checker, vx, vy);
+    }
+    // Query for a first point whose vertex a finder of this map found (any
+    // vertex outside the grid: no unit, only the border).
+    int QueryAt(int mask, ZQColideChecker* checker, int64_t vx, int64_t vy) {
+        if (iDisabled) return 0;
         const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
         int result = 0, out = 0;
         // True when the query ends at once with out.
@@ -146,8 +158,7 @@ public:
             }
             return false;
         };
-        int64_t vx, vy;
-        if (Finder().VertexAt(checker->iPos1, vx, vy)) {
+        if (uint64_t(vx) <= uint64_t(iColumns) && uint64_t(vy) <= uint64_t(iRows)) {
             const int64_t v = vy * (int64_t(iColumns) + 1) + vx, corner = (vy - 1) * iColumns + vx - 1;
             // Only the cells that hold units, each looked at as it stands when
             // its turn comes (a unit's test may file or unfile units).
