@@ -2,6 +2,8 @@
 // teardown.
 #include "ZQX3DGridUnitMap.h"
 
+#include <algorithm>
+
 #include "ZQX3DGameUnit.h"
 #include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
@@ -29,7 +31,9 @@ ZQX3DGridUnitMap::~ZQX3DGridUnitMap() {
     ReleaseAll();
     delete[] lpStaticCells;
     delete[] lpActiveCells;
+    delete[] lpBlockCells;
     lpStaticCells = lpActiveCells = nullptr;
+    lpBlockCells = nullptr;
     iJSObj.Reset();
 }
 
@@ -63,6 +67,8 @@ void ZQX3DGridUnitMap::ReleaseAll() {
                 }
                 cells[i] = nullptr;
             }
+    if (lpBlockCells)
+        std::fill(lpBlockCells, lpBlockCells + (int64_t(iColumns) + 1) * (int64_t(iRows) + 1), uint8_t(0));
     drain(lpHiddenList, true);
     drain(lpStaticList, false);
     drain(lpActiveList, false);
@@ -110,9 +116,12 @@ int ZQX3DGridUnitMap::Setup(int w, int h, int x, int y, int cw, int ch, int view
     const int64_t n = int64_t(w) * h;
     lpStaticCells = ZQXMemBudget::NewArray<ZQX3DGameUnit*>("unitmap w x h", n);
     lpActiveCells = lpStaticCells ? ZQXMemBudget::NewArray<ZQX3DGameUnit*>("unitmap w x h", n) : nullptr;
-    if (!lpActiveCells) {
+    lpBlockCells =
+        lpActiveCells ? ZQXMemBudget::NewArray<uint8_t>("unitmap w x h", (int64_t(w) + 1) * (int64_t(h) + 1)) : nullptr;
+    if (!lpBlockCells) {
         delete[] lpStaticCells;
-        lpStaticCells = nullptr;
+        delete[] lpActiveCells;
+        lpStaticCells = lpActiveCells = nullptr;
         return -1;
     }
     lpLargeList = lpActiveList = lpStaticList = nullptr;
@@ -169,15 +178,30 @@ void ZQX3DGridUnitMap::UnlinkList(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit) {
     unit->LnrRemove();
 }
 
+void ZQX3DGridUnitMap::MarkCell(int cell, bool holds) {
+    // The cell (c, r) is bit 3 of vertex (c, r), bit 2 of (c + 1, r), bit 1
+    // of (c, r + 1) and bit 0 of (c + 1, r + 1).
+    const int64_t stride = int64_t(iColumns) + 1;
+    uint8_t* v = lpBlockCells + (cell / iColumns) * stride + cell % iColumns;
+    uint8_t* const round[4] = {v + stride + 1, v + stride, v + 1, v};
+    for (int bit = 0; bit < 4; ++bit)
+        *round[bit] = uint8_t(holds ? *round[bit] | 1u << bit : *round[bit] & ~(1u << bit));
+}
+
 void ZQX3DGridUnitMap::LinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit, int cell) {
+    const bool held = CellHolds(cell);
     unit->iGridCell = cell;
     LinkGrid(cells[cell], unit);
+    if (!held) MarkCell(cell, true);
 }
 
 void ZQX3DGridUnitMap::UnlinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit) {
     const int cell = unit->iGridCell;
     unit->iGridCell = -1;
-    if (cell >= 0) UnlinkGrid(cells[cell], unit);
+    if (cell < 0) return;
+    const bool held = CellHolds(cell);
+    UnlinkGrid(cells[cell], unit);
+    if (held && !CellHolds(cell)) MarkCell(cell, false);
 }
 
 // ---- Filing ----

@@ -5,6 +5,7 @@
 #include <js/Array.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "ZQX3DCamera.h"
@@ -32,11 +33,14 @@ namespace {
 // How many bullets ahead of the one flying the walk asks for records.
 constexpr size_t kPrefetchAhead = 6;
 
+// For writing: the walk stores into every record it reads. Records lie at
+// any 16-byte boundary, so one may touch a line more than its size counts.
 template <class R> void Prefetch(const R* record) {
     if (!record) return;
     const char* at = reinterpret_cast<const char*>(record);
     for (size_t line = 0; line < sizeof(R); line += 64)
-        __builtin_prefetch(at + line);
+        __builtin_prefetch(at + line, 1, 3);
+    __builtin_prefetch(at + sizeof(R) - 1, 1, 3);
 }
 
 void Drop(ZQXSGameUnit*& unit) {
@@ -285,10 +289,6 @@ ZQX3DGridUnitMap* ZQXSGameBulletSys::LaneMap(int mask) const {
                                                                                                       : nullptr;
 }
 
-bool ZQXSGameBulletSys::InLane(const PointLink* b, const ZQXSGameBulletType* t) {
-    return t && !b->lpTarget && b->iLife >= 0 && t->iMultiStep == 0 && !t->iCoreSparks.Num();
-}
-
 // Out of the walk's way: what the plain lane leaves to the bullet's own step
 // and to the units' tests.
 __attribute__((noinline, flatten)) int ZQXSGameBulletSys::StepOutOfLane(PointLink* b, int group) {
@@ -296,15 +296,15 @@ __attribute__((noinline, flatten)) int ZQXSGameBulletSys::StepOutOfLane(PointLin
 }
 
 __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask,
-                                                          ZQX3DGridUnitMap* map, ZQXFXVECTOR v) {
-    const ZQX3DGridUnitMap::Block block = map->BlockAt(b->iPos);
+                                                          ZQX3DGridUnitMap* map, int64_t vx, int64_t vy) {
     ZQColideChecker& c = iChecker;
     BulletSysFillQuery(c, t);
     c.lpResult = nullptr;
+    const ZQXFXVECTOR v = b->iSpeed;
     c.iPos1 = b->iPos;
     c.iPos2 = zqxBltAdd(b->iPos, v);
     c.iDir = v;
-    if (map->QueryBlock(mask, &c, block)) {
+    if (map->QueryAt(mask, &c, vx, vy)) {
         b->OnHit(this, c.lpResult);
         return 1;
     }
@@ -316,14 +316,63 @@ __attribute__((noinline)) int ZQXSGameBulletSys::MeetUnits(PointLink* b, const Z
     return 0;
 }
 
+namespace {
+
+// What the lane reads besides the records, in locals: the world's, the
+// map's and the particle pool's fields would otherwise be read again after
+// every store into a record (an int store may alias them). Taken again
+// after every call out, since a script may have changed any of them.
+struct BulletSysLane {
+    static constexpr int64_t kNoType = INT64_MIN;
+    bool open = false; // the lane flies anything (a map answers, or no query)
+    ZQX3DGridUnitMap::BlockFinder finder; // finds nothing with mask 0
+    uintptr_t poolLo = 0, poolHi = 0;
+    // The type the last bullet had, if it flies in the lane, and what it
+    // adds to the velocity each step (gravity, wind).
+    int64_t type = kNoType;
+    const ZQXSGameBulletType* t = nullptr;
+    ZQXFXVECTOR pull = {0, 0, 0};
+
+    BulletSysLane(const ZQXSGameBulletSys& sys, int mask, ZQX3DGridUnitMap* map) {
+        open = map || mask == 0;
+        if (map && mask != 0) finder = map->Finder();
+        if (const ZQX3DParticleSys* ps = sys.lpParticleSys)
+            if (ps->lpPool) {
+                poolLo = uintptr_t(ps->lpPool);
+                poolHi = uintptr_t(ps->lpPool + ps->iPoolSize);
+            }
+    }
+    // Whether a bullet of type index flies in the lane (no sub-steps, no
+    // core sparks); learns its pull.
+    bool Learn(const ZQXSGameBulletSys& sys, int index) {
+        const ZQXSGameBulletType* k = sys.TypeAt(index);
+        if (!open || !k || k->iMultiStep != 0 || k->iCoreSparks.Num()) return false;
+        // Wrapping sums: adding gravity, then wind, is adding their sum.
+        ZQXFXVECTOR p = {0, 0, 0};
+        if (const ZQXS3DGame* w = sys.lpWorld) {
+            if (k->iFlags & ZQXSGameBulletType::APPLYGFORCE) p.z = ZQXMath::FxMul(w->iGravity, k->iGrvFactor);
+            if (k->iFlags & ZQXSGameBulletType::APPLYWIND) p = zqxBltAdd(p, w->iWind);
+        }
+        type = index;
+        t = k;
+        pull = p;
+        return true;
+    }
+    ZQX3DParticle* Particle(ZQX3DParticle* p) const {
+        return uintptr_t(p) >= poolLo && uintptr_t(p) < poolHi ? p : nullptr;
+    }
+};
+
+} // namespace
+
 // The walk. Most point bullets fly plainly through a world whose unit map
 // alone answers their queries, one segment a step, and meet no unit: those
 // are stepped here, inline, as their own step would (life, easing, gravity
 // and wind, the map's block round the start, the particle), and only a
 // bullet that meets units, or that its own step must handle (a target, sub-
 // steps, core sparks, its end), calls out. What the lane depends on (the
-// group's attack mask, the map) is looked at again after every call out,
-// since a script may have changed the world.
+// group's attack mask, the map, the types, the world's pull) is looked at
+// again after every call out, since a script may have changed the world.
 int ZQXSGameBulletSys::Update() {
     KnowWorld();
     for (int g = 0; g < iGroupNum && g < iPointLists.Num(); ++g) {
@@ -331,6 +380,7 @@ int ZQXSGameBulletSys::Update() {
         ++iWalking;
         int mask = AttackMask(g);
         ZQX3DGridUnitMap* map = LaneMap(mask);
+        BulletSysLane lane(*this, mask, map);
         // The array is looked up again after every call out: a callback may
         // fire bullets (the array grows) or start a nested step (which
         // moves the shared position to the end). Between call outs the lane
@@ -341,32 +391,30 @@ int ZQXSGameBulletSys::Update() {
             const size_t n = walk.iSlots.size();
             size_t i = walk.iNext;
             PointLink* b = nullptr;
-            const ZQXSGameBulletType* t = nullptr;
             bool meet = false;
+            int64_t vx = -1, vy = -1;
             for (; i < n; ++i) {
                 b = slots[i];
                 if (!b) continue;
                 // The records ahead load while this one flies.
                 if (i + kPrefetchAhead < n) Prefetch(slots[i + kPrefetchAhead]);
-                t = TypeAt(b->iType);
-                if (!((map || mask == 0) && InLane(b, t))) break;
+                if (b->iType != lane.type && !lane.Learn(*this, b->iType)) break;
+                if (b->lpTarget || b->iLife < 0) break;
                 --b->iLife;
                 ZQXFXVECTOR v = b->iSpeed;
                 // Easing toward the velocity it already has changes nothing.
                 if (b->iEase && (v.x != b->iCruise.x || v.y != b->iCruise.y || v.z != b->iCruise.z))
                     v = zqxBltEase(v, b->iCruise, b->iEase);
-                if (lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYGFORCE))
-                    v.z = zqxBltAdd(v.z, ZQXMath::FxMul(lpWorld->iGravity, t->iGrvFactor));
-                if (lpWorld && (t->iFlags & ZQXSGameBulletType::APPLYWIND)) v = zqxBltAdd(v, lpWorld->iWind);
+                v = zqxBltAdd(v, lane.pull);
                 b->iSpeed = v;
-                // No unit filed round the start: the query would meet
-                // nothing (a bullet's segment never meets the border).
-                if (mask != 0 && !map->BlockEmpty(map->BlockAt(b->iPos))) {
+                // A unit filed round the start: the query may meet it (a
+                // bullet's segment never meets the border).
+                if (lane.finder.Meets(b->iPos, vx, vy)) {
                     meet = true;
                     break;
                 }
                 b->iPos = zqxBltAdd(b->iPos, v);
-                if (ZQX3DParticle* p = LiveParticle(b->lpParticle)) {
+                if (ZQX3DParticle* p = lane.Particle(b->lpParticle)) {
                     p->iPos = b->iPos;
                     p->iSpeed = v;
                 }
@@ -376,12 +424,16 @@ int ZQXSGameBulletSys::Update() {
                 break;
             }
             walk.iNext = i + 1;
-            const int r = meet ? MeetUnits(b, *t, mask, map, b->iSpeed) : StepOutOfLane(b, g);
+            const int r = meet ? MeetUnits(b, *lane.t, mask, map, vx, vy) : StepOutOfLane(b, g);
             if (r == 1) RemovePoint(g, b, int64_t(i));
             mask = AttackMask(g);
             map = LaneMap(mask);
+            lane = BulletSysLane(*this, mask, map);
         }
-        if (--iWalking == 0 && iPointWalks[size_t(g)].iHoles) CloseHoles(iPointWalks[size_t(g)]);
+        // A few holes a step cost the walk less than closing them each step
+        // (a pass over the whole array).
+        PointWalk& walk = iPointWalks[size_t(g)];
+        if (--iWalking == 0 && walk.iHoles * 8 > walk.iSlots.size()) CloseHoles(walk);
         ZQXTLinkList<MeshLink>& meshes = iMeshLists[g];
         for (MeshLink* b = meshes.First(); b; b = meshes.Next())
             if (b->Update(g, this) == 1) RemoveMesh(g, b);
@@ -481,11 +533,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
     bool filled = false;
     auto ask = [&](const ZQXFXVECTOR& seg, const ZQXFXVECTOR& dir, ZQXFXVECTOR& to) {
         to = zqxBltAdd(pos, seg);
-        ZQX3DGridUnitMap::Block block = {0, 0, 0, 0};
-        if (map) {
-            block = map->BlockAt(pos);
-            if (map->BlockEmpty(block)) return 0;
-        }
+        if (map && !map->Finder().Meets(pos)) return 0;
         if (!filled) {
             filled = true;
             BulletSysFillQuery(c, t);
@@ -494,7 +542,7 @@ int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVE
         c.iPos1 = pos;
         c.iPos2 = to;
         c.iDir = dir;
-        const int hit = map ? map->QueryBlock(mask, &c, block) : AskWorld(mask, c);
+        const int hit = map ? map->Query(mask, &c) : AskWorld(mask, c);
         // The bullet goes on from where the query's end point was left.
         to = c.iPos2;
         return hit;

@@ -46,6 +46,12 @@ public:
     ZQXJSRoot iJSObj;
     ZQX3DGameUnit** lpStaticCells = nullptr;
     ZQX3DGameUnit** lpActiveCells = nullptr;
+    // Per grid vertex, (columns + 1) x (rows + 1) row by row: which of the
+    // four cells round it hold a unit, static or active (bit 0 the cell at
+    // column - 1, row - 1; bit 1 column, row - 1; bit 2 column - 1, row; bit
+    // 3 column, row). Kept by every filing and unfiling, so whether the
+    // block round a point holds a unit is one load.
+    uint8_t* lpBlockCells = nullptr;
     ZQX3DGameUnit* lpLargeList = nullptr;
     ZQX3DGameUnit* lpActiveList = nullptr;
     ZQX3DGameUnit* lpStaticList = nullptr;
@@ -74,75 +80,95 @@ public:
     // (never the asking unit), then the grid border; the results ORed, or
     // the first hit for a query that stops at the first.
     virtual int ColideTest(int mask, ZQColideChecker* checker);
+    // What finding the block round a point reads, copied out for a caller
+    // that asks about many points between calls out (the bullets' walk), so
+    // the map's fields are not read again after each of its stores. Good
+    // until the next filing or unfiling; a disabled map's finder finds no
+    // vertex.
+    struct BlockFinder {
+        int64_t iOriginX = 0, iOriginY = 0, iInvW = 0, iInvH = 0;
+        uint64_t iVertsX = 0, iVertsY = 0; // columns + 1 and rows + 1; 0 when disabled
+        const uint8_t* lpCells = nullptr;
+        // The grid vertex nearest to a, whose block (the 2 x 2 cells of which
+        // it is the corner, clipped to the grid) a query from a asks; false
+        // when it lies outside the grid (the block has no cell).
+        bool VertexAt(const ZQXFXVECTOR& a, int64_t& vx, int64_t& vy) const {
+            const int64_t dx = int64_t(a.x) - iOriginX, dy = int64_t(a.y) - iOriginY;
+            // (d x 2^32 / cell >> 16) rounded to the nearest 1.0, in 128 bits
+            // for any cell size (one multiply either way).
+            vx = int64_t((__int128(dx) * iInvW + 0x80000000LL) >> 32);
+            vy = int64_t((__int128(dy) * iInvH + 0x80000000LL) >> 32);
+            return uint64_t(vx) < iVertsX && uint64_t(vy) < iVertsY;
+        }
+        // Some unit is filed in the block a query from a asks (round the
+        // vertex vx, vy).
+        bool Meets(const ZQXFXVECTOR& a, int64_t& vx, int64_t& vy) const {
+            return VertexAt(a, vx, vy) && lpCells[vy * int64_t(iVertsX) + vx];
+        }
+        bool Meets(const ZQXFXVECTOR& a) const {
+            int64_t vx, vy;
+            return Meets(a, vx, vy);
+        }
+    };
+    BlockFinder Finder() const {
+        BlockFinder f;
+        if (iDisabled || !lpBlockCells) return f;
+        f.iOriginX = iOriginX;
+        f.iOriginY = iOriginY;
+        f.iInvW = iInvCellW;
+        f.iInvH = iInvCellH;
+        f.iVertsX = uint64_t(iColumns) + 1;
+        f.iVertsY = uint64_t(iRows) + 1;
+        f.lpCells = lpBlockCells;
+        return f;
+    }
     // ColideTest's work, inline for the callers that ask it many times a
-    // step (bullets) and know the map is not a subclass.
+    // step (bullets) and know the map is not a subclass: the units of the
+    // block round the query's first point, cell by cell (row by row), each
+    // cell's static units before its active ones.
     int Query(int mask, ZQColideChecker* checker) {
         if (iDisabled || !checker) return 0;
-        return QueryBlock(mask, checker, BlockAt(checker->iPos1));
+        int64_t vx = -1, vy = -1;
+        Finder().VertexAt(checker->iPos1, vx, vy);
+        return QueryAt(mask, checker, vx, vy);
     }
-    // The 2 x 2 block of cells around the grid line nearest to a query's
-    // first point, clipped to the grid: columns [c0, c1), rows [r0, r1).
-    struct Block {
-        int c0, c1, r0, r1;
-    };
-    Block BlockAt(const ZQXFXVECTOR& a) const {
-        const int64_t dx = int64_t(a.x) - iOriginX, dy = int64_t(a.y) - iOriginY;
-        int64_t tx, ty;
-        // Offsets stay below 2^33: with cells of 1/16384 or more the products
-        // fit in 64 bits.
-        if (iInvCellW < (int64_t(1) << 30) && iInvCellH < (int64_t(1) << 30)) {
-            tx = (dx * iInvCellW) >> 16;
-            ty = (dy * iInvCellH) >> 16;
-        } else {
-            tx = int64_t((__int128(dx) * iInvCellW) >> 16);
-            ty = int64_t((__int128(dy) * iInvCellH) >> 16);
-        }
-        const int64_t col0 = ((tx + 0x8000) >> 16) - 1, row0 = ((ty + 0x8000) >> 16) - 1;
-        return {Clip(col0, iColumns), Clip(col0 + 2, iColumns), Clip(row0, iRows), Clip(row0 + 2, iRows)};
-    }
-    // No unit is filed in the block's cells (or the map is disabled): a
-    // query there meets no unit, only the border.
-    bool BlockEmpty(const Block& b) const {
-        if (iDisabled) return true;
-        // A whole block (most are) in one test: the cells hold units or not
-        // at random, which a branch per cell would guess wrong often.
-        if (b.c1 - b.c0 == 2 && b.r1 - b.r0 == 2) {
-            const int a = b.r0 * iColumns + b.c0, d = a + iColumns;
-            const uintptr_t any = uintptr_t(lpStaticCells[a]) | uintptr_t(lpStaticCells[a + 1]) |
-                                  uintptr_t(lpStaticCells[d]) | uintptr_t(lpStaticCells[d + 1]) |
-                                  uintptr_t(lpActiveCells[a]) | uintptr_t(lpActiveCells[a + 1]) |
-                                  uintptr_t(lpActiveCells[d]) | uintptr_t(lpActiveCells[d + 1]);
-            return any == 0;
-        }
-        for (int r = b.r0; r < b.r1; ++r)
-            for (int c = b.c0; c < b.c1; ++c) {
-                const int cell = r * iColumns + c;
-                if (lpStaticCells[cell] || lpActiveCells[cell]) return false;
-            }
-        return true;
-    }
-    // Query's work for the block of the query's first point.
-    int QueryBlock(int mask, ZQColideChecker* checker, const Block& b) {
+    // Query for a first point whose vertex a finder of this map found (any
+    // vertex outside the grid: no unit, only the border).
+    int QueryAt(int mask, ZQColideChecker* checker, int64_t vx, int64_t vy) {
         if (iDisabled) return 0;
         const bool first = (checker->dwKind & ZQColideChecker::ANY_HIT) != 0;
-        int result = 0;
-        for (int r = b.r0; r < b.r1; ++r)
-            for (int c = b.c0; c < b.c1; ++c) {
-                const int cell = r * iColumns + c;
-                // Most cells hold no unit.
-                if (!lpStaticCells[cell] && !lpActiveCells[cell]) continue;
-                for (ZQX3DGameUnit** cells : {lpStaticCells, lpActiveCells})
-                    for (ZQX3DGameUnit* u = cells[cell]; u;) {
-                        ZQX3DGameUnit* next = u->lpGridNext;
-                        if (u != checker->lpAsker && InMask(mask, u)) {
-                            const int hit = u->ColideTest(checker);
-                            if (iDisabled) return result | hit;
-                            if (hit && first) return hit;
-                            result |= hit;
-                        }
-                        u = next;
+        int result = 0, out = 0;
+        // True when the query ends at once with out.
+        auto chain = [&](ZQX3DGameUnit* u) {
+            while (u) {
+                ZQX3DGameUnit* next = u->lpGridNext;
+                if (u != checker->lpAsker && InMask(mask, u)) {
+                    const int hit = u->ColideTest(checker);
+                    if (iDisabled) {
+                        out = result | hit;
+                        return true;
                     }
+                    if (hit && first) {
+                        out = hit;
+                        return true;
+                    }
+                    result |= hit;
+                }
+                u = next;
             }
+            return false;
+        };
+        if (uint64_t(vx) <= uint64_t(iColumns) && uint64_t(vy) <= uint64_t(iRows)) {
+            const int64_t v = vy * (int64_t(iColumns) + 1) + vx, corner = (vy - 1) * iColumns + vx - 1;
+            // Only the cells that hold units, each looked at as it stands when
+            // its turn comes (a unit's test may file or unfile units).
+            for (unsigned held = lpBlockCells[v]; held;) {
+                const int k = __builtin_ctz(held);
+                const int64_t cell = corner + (k & 1) + (k >> 1) * int64_t(iColumns);
+                if (chain(lpStaticCells[cell]) || chain(lpActiveCells[cell])) return out;
+                held = lpBlockCells[v] & (~0u << (k + 1));
+            }
+        }
         // Only point queries and segment queries of class 1 meet the border.
         const uint32_t kind = checker->dwKind;
         if ((kind & 3) == 3 && (kind >> 16) != 1) return result;
@@ -199,12 +225,14 @@ private:
         const unsigned g = unsigned(unit->iGroup) & 0xFF;
         return g < 32 && (unsigned(mask) >> g & 1u);
     }
-    static int Clip(int64_t v, int n) { return int(v < 0 ? 0 : v > n ? n : v); }
     // Column and row of pos (64-bit, may lie outside the grid).
     void CellXY(const ZQXFXVECTOR& pos, int64_t& col, int64_t& row) const;
     // Clipped window of half-width view around pos's cell: [c0, c1) x [r0, r1).
     void Window(const ZQXFXVECTOR& pos, int& c0, int& c1, int& r0, int& r1) const;
     void LinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit, int cell);
+    // The vertices round cell note whether it holds units.
+    void MarkCell(int cell, bool holds);
+    bool CellHolds(int cell) const { return lpStaticCells[cell] || lpActiveCells[cell]; }
     void UnlinkCell(ZQX3DGameUnit** cells, ZQX3DGameUnit* unit);
     static void LinkList(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);
     static void UnlinkList(ZQX3DGameUnit*& head, ZQX3DGameUnit* unit);

@@ -203,14 +203,13 @@ private:
     // The plain map when it alone answers a query of mask (no polygons, no
     // ground for a negative mask), else null.
     ZQX3DGridUnitMap* LaneMap(int mask) const;
-    // Whether the step's plain lane flies b: no target, a live type without
-    // sub-steps or core sparks, life left.
-    static bool InLane(const PointLink* b, const ZQXSGameBulletType* t);
     // b's own step, out of line.
     int StepOutOfLane(PointLink* b, int group);
-    // The lane's query when units are filed round b's start: the query
-    // record filled and the map asked; 1 on a hit (after OnHit).
-    int MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask, ZQX3DGridUnitMap* map, ZQXFXVECTOR v);
+    // The lane's query when units are filed in the block round b's start
+    // (round the vertex vx, vy): the query record filled and the map asked;
+    // 1 on a hit (after OnHit).
+    int MeetUnits(PointLink* b, const ZQXSGameBulletType& t, int mask, ZQX3DGridUnitMap* map, int64_t vx,
+                  int64_t vy);
     // Takes a record for type (checks as every fire does); null when refused.
     PointLink* TakePoint(int type);
     MeshLink* TakeMesh(int type, ZQX3DNode* node);

@@ -280,19 +280,33 @@ public:
     WorldSubclass() : ZQXS3DGame(nullptr) {}
 };
 
+// A map subclass with a query of its own (counted, then the engine's).
+class CountingMap : public ZQX3DGridUnitMap {
+public:
+    explicit CountingMap(int* queries) : ZQX3DGridUnitMap(nullptr), queries(queries) {}
+    int ColideTest(int mask, ZQColideChecker* c) override {
+        ++*queries;
+        return ZQX3DGridUnitMap::ColideTest(mask, c);
+    }
+    int* queries;
+};
+
 struct WorldFlight {
     int multiStep;
     bool hitClearsMask; // until the next step
     bool drifts;        // gravity and wind pull, easing pulls back
 };
 
-std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, const WorldFlight& how) {
+// units targets; mixed: bullets of three types in turn (plain, drifting,
+// two sub-steps) under gravity and wind.
+std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, const WorldFlight& how, int units = 12,
+                                    bool mixed = false) {
     std::vector<std::string> log;
     game->iAttackMasks[0] = 1;
     game->lpUnitMap = map;
     map->Setup(8, 8, 0, 0, kOne, kOne, 2);
     int seed = 7;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < units; ++i) {
         auto* t = new NotingTarget(i, ZQXFXVECTOR{(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0},
                                    &log, how.hitClearsMask ? &game->iAttackMasks[0] : nullptr);
         map->AddActiveUnit(t, 1);
@@ -313,6 +327,21 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, con
         type->iAccf = kOne / 8;
     }
     sys->iTypes.AddItem(type);
+    if (mixed) {
+        game->iGravity = -kOne / 64;
+        game->iWind = {kOne / 128, -kOne / 256, 0};
+        for (int multiStep : {0, 1}) {
+            auto* t = new ZQXSGameBulletType();
+            t->iSpeed = kOne / 4;
+            t->iLife = 40;
+            t->iColideSize = kOne / 8;
+            t->iMultiStep = multiStep;
+            t->iFlags = ZQXSGameBulletType::APPLYGFORCE | ZQXSGameBulletType::APPLYWIND;
+            t->iGrvFactor = kOne / 2;
+            t->iAccf = kOne / 8;
+            sys->iTypes.AddItem(t);
+        }
+    }
     sys->iGroupNum = 1;
     sys->iPointLists.Add(1);
     sys->iMeshLists.Add(1);
@@ -322,7 +351,7 @@ std::vector<std::string> FlyThrough(ZQXS3DGame* game, ZQX3DGridUnitMap* map, con
     for (int i = 0; i < 24; ++i) {
         const int a = ZQXMath::Rand(seed) & 511;
         const ZQXFXVECTOR from = {(ZQXMath::Rand(seed) % 8) * kOne, (ZQXMath::Rand(seed) % 8) * kOne, 0};
-        sys->Fire(from, 0, 0, nullptr, {ZQXMath::QCos(a), ZQXMath::QSin(a), 0});
+        sys->Fire(from, mixed ? i % 3 : 0, 0, nullptr, {ZQXMath::QCos(a), ZQXMath::QSin(a), 0});
     }
     for (int step = 0; step < 45; ++step) {
         game->iAttackMasks[0] = 1;
@@ -350,6 +379,29 @@ TEST(BulletWorlds, TheEnginesOwnWorldAndMapAnswerAsTheirSubclassesDo) {
         EXPECT_EQ(plain.back(), "step 44: 0 in flight") << name;
         EXPECT_EQ(plain, FlyThrough(new ZQXS3DGame(nullptr), new MapSubclass(), how)) << name;
         EXPECT_EQ(plain, FlyThrough(new WorldSubclass(), new ZQX3DGridUnitMap(nullptr), how)) << name;
+    }
+}
+
+TEST(BulletWorlds, MixedTypesWithAndWithoutUnitsFlyAlikeAndAMapsOwnQueryIsAskedForEachSegment) {
+    const WorldFlight how{0, false, false};
+    for (int units : {0, 12}) {
+        const std::string name = std::to_string(units) + " units";
+        const std::vector<std::string> plain =
+            FlyThrough(new ZQXS3DGame(nullptr), new ZQX3DGridUnitMap(nullptr), how, units, true);
+        int queries = 0;
+        EXPECT_EQ(plain, FlyThrough(new ZQXS3DGame(nullptr), new CountingMap(&queries), how, units, true)) << name;
+        EXPECT_EQ(plain, FlyThrough(new WorldSubclass(), new ZQX3DGridUnitMap(nullptr), how, units, true)) << name;
+        EXPECT_EQ(plain.back(), "step 44: 0 in flight") << name;
+        if (units == 0) {
+            // Sixteen bullets of one segment and eight of two, each for 41
+            // steps of life: the subclass answers every one of them.
+            EXPECT_EQ(16 * 41 + 8 * 41 * 2, queries);
+        } else {
+            size_t hits = 0;
+            for (const std::string& line : plain)
+                hits += line.find(" hit at ") != std::string::npos;
+            EXPECT_GT(hits, 3u);
+        }
     }
 }
 
