@@ -1,5 +1,6 @@
 #include "ZQXMemBudget.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,12 +26,18 @@ int64_t Limit() {
     return gLimit.load();
 }
 
+// Read with one open and read into a stack buffer: the script watchdog asks
+// while frames run, and a stdio stream would allocate its buffer each time.
 int64_t ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
     long long size = 0, resident = 0;
-    const int got = std::fscanf(f, "%lld %lld", &size, &resident);
-    std::fclose(f);
+    const int got = std::sscanf(text, "%lld %lld", &size, &resident);
     return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
 }
 

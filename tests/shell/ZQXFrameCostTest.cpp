@@ -149,15 +149,15 @@ struct Page {
 // twice, since marks on the mini-map's rim must follow its outline and the
 // health bar's outline its face, its lines, its text; 4 when no mark sits
 // on the rim, about two frames in three), 3 of the page (the button's fill
-// and two runs of text), the present. Allocations: what
-// remains is asked for by the pages: the script watchdog reads the
-// process's resident size now and then (about one allocation in 120 frames,
-// on any page), and the level's script looks an item up by its id in every
-// other frame, whose text is copied out of the script engine.
+// and two runs of text), the present. Allocations: what remains is asked
+// for by the pages and made by the script engine: one in 120 frames on the
+// log-in page, 22 in 120 on the level (about one a frame before its script
+// kept the world instead of looking it up by id every frame, each lookup
+// copying the id out of the script engine).
 const Page kPages[] = {
     {"LogIn", "dod://res/Trelk/ui_login.zml", 12, 0.05},
     {"Menu", "dod://res/Trelk/ui_home.zml", 12, 0.05},
-    {"Level", "dod://res/Trelk/ui_3d.zml", 25, 1.1},
+    {"Level", "dod://res/Trelk/ui_3d.zml", 25, 0.25},
 };
 
 class FrameCost : public ::testing::TestWithParam<Page> {
