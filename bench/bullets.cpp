@@ -11,6 +11,8 @@
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
 
+#include "BenchInterleavedMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
