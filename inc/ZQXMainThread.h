@@ -34,9 +34,10 @@ public:
     void ReleaseLater(std::shared_ptr<void> object);
 
     // Main thread: waits up to timeoutMs (0: not at all; negative: until a
-    // task or a Wake comes) for a first task, then runs every task queued so far, then lets go of the objects handed
-    // to ReleaseLater. Returns how many tasks ran. The calling thread counts
-    // as the main thread from then on.
+    // task or a Wake comes) for a first task, then runs every task queued
+    // so far, then lets go of the objects handed to ReleaseLater. Returns
+    // how many tasks ran. The calling thread counts as the main thread from
+    // then on.
     int RunPending(int timeoutMs);
 
     // Whether the caller is the thread that last ran RunPending (or bound
