@@ -1,14 +1,17 @@
 // What a steady frame of the sample game costs, drawn by the shell in this
-// process (headless, Mesa's software rasterizer), over frames 120 to 240:
+// process (headless, Mesa's software rasterizer), over frames 240 to 360
+// (after the resource library's first collection, 200 frames after the
+// page's loads, which shrinks its list):
 // - GL draw calls: every glDrawArrays and glDrawElements, of the 2D canvas,
 //   the 3D scene graph and the HUD alike. Each draw after a state change
 //   costs a copy of the GL state on a software rasterizer: every page must
 //   stay within what 60 frames a second allow.
-// - the engine's own heap allocations: every malloc, calloc and realloc
-//   (and so every operator new), less those made inside the GL driver,
-//   which allocates per draw on its own; what is left is the engine's, on
-//   any of its threads. A sanitizer build keeps its own allocator, and
-//   counts no allocation.
+// - heap allocations: every malloc, calloc and realloc (and so every
+//   operator new), told apart by who makes them: the GL driver (anywhere in
+//   the call chain), which allocates per draw on its own; the script engine
+//   (its own code makes the block: compiled code and caches for a page
+//   function's first runs); and the engine, which makes none. A sanitizer
+//   build keeps its own allocator, and counts no allocation.
 // Frames are counted where the shell presents one (its one
 // glCopyTexSubImage2D a frame).
 #include <dlfcn.h>
@@ -18,7 +21,9 @@
 #include <GLES/gl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "TempDir.h"
@@ -43,10 +48,11 @@ void* __libc_realloc(void* block, size_t size);
 
 namespace {
 
-const long kFirstFrame = 120, kLastFrame = 240; // counted: [first, last)
+const long kFirstFrame = 240, kLastFrame = 360; // counted: [first, last)
 std::atomic<long> gFrames{0};
 std::atomic<long> gEngine{0};
 std::atomic<long> gDriver{0};
+std::atomic<long> gScript{0};
 std::atomic<long> gDraws{0};
 std::atomic<long> gFrameDraws{0}; // of the frame being drawn
 std::atomic<long> gMostDraws{0};  // of any counted frame
@@ -65,17 +71,33 @@ bool InDriver(const char* file) {
     return false;
 }
 
+// The C and C++ runtimes only pass a request on (operator new, strdup).
+bool InRuntime(const char* file) {
+    for (const char* part : {"libc.so", "libstdc++"})
+        if (std::strstr(file, part)) return true;
+    return false;
+}
+
 void Count() {
     if (tInside || !Counting()) return;
     tInside = true;
     void* stack[32];
     const int depth = backtrace(stack, 32);
-    bool driver = false;
-    for (int i = 1; i < depth && !driver; ++i) {
+    bool driver = false, script = false, maker = false;
+    // stack[0] is this function, stack[1] the counting malloc.
+    for (int i = 2; i < depth && !driver; ++i) {
         Dl_info info;
-        if (dladdr(stack[i], &info) && info.dli_fname) driver = InDriver(info.dli_fname);
+        if (!dladdr(stack[i], &info) || !info.dli_fname) {
+            maker = true; // code the script engine compiled
+            continue;
+        }
+        driver = InDriver(info.dli_fname);
+        if (!maker && !InRuntime(info.dli_fname)) {
+            maker = true;
+            script = std::strstr(info.dli_fname, "libmozjs") != nullptr;
+        }
     }
-    ++(driver ? gDriver : gEngine);
+    ++(driver ? gDriver : script ? gScript : gEngine);
     tInside = false;
 }
 #endif
@@ -135,9 +157,9 @@ namespace {
 
 struct Page {
     const char* name;
-    const char* entry; // in the sample bundle
-    int draws;         // draw calls of any frame, at most
-    double allocations; // engine allocations a frame, at most
+    const char* entry;  // in the sample bundle
+    int draws;          // draw calls of any frame, at most
+    double scriptMade;  // allocations of the script engine's own code a frame, at most
 };
 
 // Draws before text was drawn a glyph page at a time: log-in 49, menu 132,
@@ -149,56 +171,85 @@ struct Page {
 // twice, since marks on the mini-map's rim must follow its outline and the
 // health bar's outline its face, its lines, its text; 4 when no mark sits
 // on the rim, about two frames in three), 3 of the page (the button's fill
-// and two runs of text), the present. Allocations: what remains is asked
-// for by the pages and made by the script engine: one in 120 frames on the
-// log-in page, 22 in 120 on the level (about one a frame before its script
-// kept the world instead of looking it up by id every frame, each lookup
-// copying the id out of the script engine).
+// and two runs of text), the present. The script engine compiles a page
+// function once it has run often enough, and so allocates now and then
+// while a page has functions it has not compiled yet: 6 in these frames of
+// the level, when a timer's function first runs (the level's script kept
+// the world instead of looking it up by id every frame, each lookup
+// copying the id out of the script engine, about one a frame).
 const Page kPages[] = {
     {"LogIn", "dod://res/Trelk/ui_login.zml", 12, 0.05},
     {"Menu", "dod://res/Trelk/ui_home.zml", 12, 0.05},
     {"Level", "dod://res/Trelk/ui_3d.zml", 25, 0.25},
 };
 
+// What one run of a page counted; each page runs once for all its tests.
+struct Counts {
+    long frames = 0, engine = 0, script = 0, driver = 0, draws = 0, mostDraws = 0;
+};
+
 class FrameCost : public ::testing::TestWithParam<Page> {
 protected:
-    void SetUp() override {
-        ASSERT_GT(kWarm, 0);
+    static const Counts& Run(const Page& page) {
+        static std::map<std::string, Counts> done;
+        auto found = done.find(page.name);
+        if (found != done.end()) return found->second;
         TempDir dir;
         ZQXShellOptions options;
         options.bundle = ZQX_SAMPLE_BUNDLE_DIR;
         options.home = dir / "home";
-        options.entry = GetParam().entry;
+        options.entry = page.entry;
         options.headless = true;
         options.audio = "none";
         options.frames = kLastFrame + 10;
-        gFrames = 0;
-        gEngine = 0;
-        gDriver = 0;
-        gDraws = 0;
-        gFrameDraws = 0;
-        gMostDraws = 0;
+        for (std::atomic<long>* counter : {&gFrames, &gEngine, &gScript, &gDriver, &gDraws, &gFrameDraws, &gMostDraws})
+            *counter = 0;
         ZQXAppDelegate delegate;
-        ASSERT_EQ(delegate.Run(options), 0);
-        ASSERT_GE(gFrames.load(), kLastFrame) << "frames were not counted";
+        EXPECT_EQ(delegate.Run(options), 0);
+        Counts c;
+        c.frames = gFrames;
+        c.engine = gEngine;
+        c.script = gScript;
+        c.driver = gDriver;
+        c.draws = gDraws;
+        c.mostDraws = gMostDraws;
+        return done[page.name] = c;
+    }
+    void SetUp() override {
+        ASSERT_GT(kWarm, 0);
+        counts = &Run(GetParam());
+        ASSERT_GE(counts->frames, kLastFrame) << "frames were not counted";
     }
     static double PerFrame(long count) { return double(count) / double(kLastFrame - kFirstFrame); }
+    const Counts* counts = nullptr;
 };
 
 TEST_P(FrameCost, EveryFrameStaysWithinItsDrawCalls) {
-    EXPECT_GT(PerFrame(gDraws), 1.0) << "draw calls were not counted";
-    EXPECT_LE(gMostDraws.load(), GetParam().draws);
-    RecordProperty("draws_per_frame", std::to_string(PerFrame(gDraws)));
-    RecordProperty("most_draws", std::to_string(gMostDraws.load()));
+    EXPECT_GT(PerFrame(counts->draws), 1.0) << "draw calls were not counted";
+    EXPECT_LE(counts->mostDraws, GetParam().draws);
+    RecordProperty("draws_per_frame", std::to_string(PerFrame(counts->draws)));
+    RecordProperty("most_draws", std::to_string(counts->mostDraws));
 }
 
-TEST_P(FrameCost, ASteadyFrameAllocatesOnlyWhatItsScriptsAskFor) {
+TEST_P(FrameCost, ASteadyFrameMakesNoAllocationOfTheEngines) {
 #ifdef ZQX_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator is not counted";
+#else
+    EXPECT_GT(counts->driver, 0) << "the driver's allocations were not told apart";
+    EXPECT_EQ(counts->engine, 0);
+    EXPECT_LE(PerFrame(counts->script), GetParam().scriptMade);
+    RecordProperty("engine_allocations", std::to_string(counts->engine));
+    RecordProperty("script_engine_allocations", std::to_string(counts->script));
+    // The counter itself: a block the engine's own code asks for counts as
+    // the engine's.
+    gFrames = kFirstFrame;
+    gEngine = 0;
+    void* block = std::malloc(64);
+    const long counted = gEngine;
+    gFrames = 0;
+    std::free(block);
+    EXPECT_EQ(counted, 1) << "the engine's allocations were not counted";
 #endif
-    EXPECT_GT(gDriver.load(), 0) << "the driver's allocations were not told apart";
-    EXPECT_LE(PerFrame(gEngine), GetParam().allocations);
-    RecordProperty("engine_allocations_per_frame", std::to_string(PerFrame(gEngine)));
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePages, FrameCost, ::testing::ValuesIn(kPages),
