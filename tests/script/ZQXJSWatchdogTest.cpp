@@ -74,6 +74,40 @@ TEST_F(ZQXJSWatchdogTest, GrowingPastTheMemoryLimitEndsTheScript) {
     EXPECT_EQ("3", Page("[1, 2, 3].length"));
 }
 
+// Objects the script heap alone holds (no large native blocks) are seen
+// too, long before the run's time limit.
+TEST_F(ZQXJSWatchdogTest, GrowingObjectsPastTheMemoryLimitEndsTheScript) {
+    const int64_t mib = ZQXJSWatchdog::ResidentBytes() >> 20;
+    ASSERT_GT(mib, 0);
+    Limit(ZQXLimits::kScriptMemoryProperty, std::to_string(mib + 384));
+    EXPECT_EQ("<stopped>", Page("(function () { var keep = [];\n"
+                                "  for (;;) keep.push({n: keep.length, s: 'item ' + keep.length}); })()"));
+    EXPECT_EQ(1u, log.Count("out of memory"));
+    EXPECT_EQ(0u, log.Count("script ran longer"));
+    EXPECT_EQ("3", Page("[1, 2, 3].length"));
+}
+
+// Short runs one after another (as frames are) do not wake the watch
+// thread at every check period: it looks when a run could be overdue. A
+// long run that starts while it sleeps is still stopped.
+TEST_F(ZQXJSWatchdogTest, ShortRunsDoNotWakeTheWatchThreadEachPeriod) {
+    Limit(ZQXLimits::kScriptTimeProperty, "0.5"); // checked every 50 ms before
+    ZQXJSWatchdog* dog = ZQXJSWatchdog::Current();
+    ASSERT_NE(nullptr, dog);
+    const int before = dog->Looks();
+    int runs = 0;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+         std::chrono::steady_clock::now() < end; ++runs) {
+        ASSERT_EQ("2", Page("1 + 1"));
+        usleep(2000);
+    }
+    ASSERT_GT(runs, 50);
+    // Two or three deadlines in the second; twenty periods before.
+    EXPECT_LE(dog->Looks() - before, 6) << runs << " runs";
+    EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
+    EXPECT_EQ(1u, log.Count("script ran longer than 0.5 s"));
+}
+
 // Unset or unreadable limits fall back to the defaults.
 TEST_F(ZQXJSWatchdogTest, LimitsReadTheirProperties) {
     EXPECT_EQ(10.0, ZQXLimits::Number(engine.get(), ZQXLimits::kScriptTimeProperty, 10.0));
