@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -239,20 +238,6 @@ TEST_F(EAGLViewTest, SteppedClockDrawsTheFirstFrameAtOnceOnePeriodLater) {
     }
 }
 
-namespace EAGLViewTestFile {
-
-// How often a thread of this process has given up the processor of its own
-// accord (a sleep, a wait): its wake-ups; -1 when unknown.
-long VoluntarySwitches(long tid) {
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0) return std::stol(line.substr(24));
-    return -1;
-}
-
-} // namespace EAGLViewTestFile
-
 // A paused view's engine thread sleeps instead of waking at every period
 // to skip a frame; a new speed, a resume and the exit still reach it, and
 // the stepped clock moves one period a frame across the pause.
@@ -273,11 +258,11 @@ TEST_F(EAGLViewTest, APausedViewSleepsUntilResumedOrQuit) {
 
     view->adPause();
     const long paused = view->WaitForFrameAfter(view->FramesDrawn(), 200); // a frame under way may end
-    const long before = EAGLViewTestFile::VoluntarySwitches(engineTid.load());
+    const long before = VoluntarySwitches("/proc/self/task/" + std::to_string(engineTid.load()));
     ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::seconds(1)); // sixty periods of the timer
     // Once a period before; a few for what the pause itself started.
-    EXPECT_LE(EAGLViewTestFile::VoluntarySwitches(engineTid.load()) - before, 5);
+    EXPECT_LE(VoluntarySwitches("/proc/self/task/" + std::to_string(engineTid.load())) - before, 5);
     EAGLView::setUpdateSpeed(20);
     EXPECT_EQ(view->FramePeriodMs(), 20.0);
     EXPECT_EQ(view->WaitForFrameAfter(paused, 300), paused);
