@@ -95,8 +95,9 @@ void ZQXJSWatchdog::Enter() {
         iRunStartNs.store(EngineCpuNs());
         iEnded = false;
     }
-    // The watch thread sleeps while no run is on; the outermost entry wakes
-    // it (both sides order their flag before reading the other's).
+    // A watch thread asleep with no timeout (no run for a limit) is woken
+    // by the outermost entry (both sides order their flag before reading
+    // the other's); a timed sleep ends before this run can be overdue.
     if (iDepth.load() == 0) iRuns.fetch_add(1);
     if (iDepth.fetch_add(1) == 0 && iIdle.load()) WakeWatch();
 }
@@ -216,7 +217,8 @@ void ZQXJSWatchdog::OnCollection(JSContext*, JSGCStatus status, JS::GCReason, vo
 
 void ZQXJSWatchdog::OnNurseryCollection(JSContext* context, JS::GCNurseryProgress progress, JS::GCReason) {
     ZQXJSWatchdog* w = tCurrent;
-    if (w && w->cx == context && progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_START) w->CheckMemory();
+    if (w && w->cx == context && progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_START)
+        w->CheckMemory();
 }
 
 bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {

@@ -207,7 +207,8 @@ inline long VoluntarySwitches(const std::string& proc) {
         std::ifstream status(task + "/status");
         std::string line;
         while (std::getline(status, line))
-            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0) sum = std::max(sum, 0L) + std::stol(line.substr(24));
+            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+                sum = std::max(sum, 0L) + std::stol(line.substr(24));
     }
     return sum;
 }

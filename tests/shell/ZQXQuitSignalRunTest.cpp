@@ -76,7 +76,8 @@ TEST(ZQXQuitSignalPausedRun, APausedRunSleepsUntilTheSignal) {
         {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--input",
          dir / "input.txt"},
         [](pid_t pid, const TempDir& d) {
-            for (int i = 0; i < 6000 && TempDir::Read(d / "stderr.txt").find("ready") == std::string::npos; ++i)
+            const std::string err = d / "stderr.txt";
+            for (int i = 0; i < 6000 && TempDir::Read(err).find("ready") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(500)); // paused and settled
             const std::string proc = "/proc/" + std::to_string(pid);

@@ -423,7 +423,8 @@ namespace ZQXWindowedRunTestFile {
 size_t FilesIn(const std::string& folder) {
     std::error_code error;
     size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != decltype(it)(); it.increment(error))
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
         ++n;
     return n;
 }
@@ -438,7 +439,8 @@ TEST_P(ZQXWindowed, MinimisingPausesTheFramesAndRestoringResumesThem) {
     using ZQXWindowedRunTestFile::FilesIn;
     const std::string frames = dir / "frames";
     Start({"--dump-frames", frames});
-    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n" << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
     ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
     // Paused once no frame came for half a second (each frame is written).
     size_t paused = FilesIn(frames), before = 0;
