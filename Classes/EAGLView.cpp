@@ -199,7 +199,13 @@ void EAGLView::adPause() {
 }
 
 void EAGLView::adResume() {
-    iAdPaused.store(0);
+    {
+        // Under the timer's lock: the engine thread, asleep while paused,
+        // cannot miss the wake between its look at the flag and its wait.
+        std::lock_guard<std::mutex> hold(iTimerLock);
+        iAdPaused.store(0);
+    }
+    iTimerWake.notify_all();
     iApp.ResumeAudio();
 }
 

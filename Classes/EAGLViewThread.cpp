@@ -54,6 +54,14 @@ void EAGLView::threadMain() {
             iTimerWake.wait(hold); // until the exit
             continue;
         }
+        if (iAdPaused.load()) {
+            // A paused view draws nothing, so its timer would only wake the
+            // thread: it sleeps until resumed or asked to quit. A due time
+            // passed meanwhile draws the next frame at once and the pacing
+            // starts again from there (no burst of frames to catch up).
+            iTimerWake.wait(hold);
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         if (now < iTimerDue) {
             // Sleeps until the timer is due (at most one period); an exit or

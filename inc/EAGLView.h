@@ -137,7 +137,7 @@ private:
     std::unique_ptr<ZQXHeadStartThread> lpThread;
     std::atomic<int> iQuit{0};
     std::atomic<int> iThreadStarted{0};
-    std::atomic<int> iAdPaused{0};
+    std::atomic<int> iAdPaused{0}; // cleared under iTimerLock: the engine thread sleeps while set
     std::atomic<bool> shouldKeepRunning{true};
 
     // The exit handshake: the engine thread sets the finished mark and

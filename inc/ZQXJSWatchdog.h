@@ -1,5 +1,6 @@
 #pragma once
 #include <jsapi.h>
+#include <js/GCAPI.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,8 +22,9 @@ class QuitListener;
 // with a script error line naming the file and line where it stood. The
 // engine then goes on with its next frame. Once the program was asked to
 // quit (SIGINT, SIGTERM), every script ends at once, so the engine thread
-// can leave. Once no run has come for a check period, the thread sleeps
-// until one starts or a quit signal comes.
+// can leave. The thread looks only when a run could be overdue; memory is
+// also checked as the interpreter starts a collection. Once no run has come
+// for a limit, the thread sleeps until one starts or a quit signal comes.
 //
 // One watchdog per script context, made on the context's thread after the
 // context and its warning reporter, and destroyed before the context.
@@ -58,6 +60,8 @@ public:
     JSContext* Context() const { return cx; }
     // How often the watch thread has asked the interpreter to interrupt.
     int InterruptRequests() const { return iRequests.load(); }
+    // How often the watch thread has woken to look.
+    int Looks() const { return iLooks.load(); }
     // The watchdog of the calling thread's context, or null.
     static ZQXJSWatchdog* Current();
     // The process's resident memory in bytes (0 when unknown).
@@ -72,6 +76,7 @@ private:
     std::atomic<bool> iQuit{false};
     std::atomic<int> iDepth{0}; // written on the engine thread only
     std::atomic<int> iRequests{0};
+    std::atomic<int> iLooks{0};
     std::atomic<bool> iIdle{false}; // the watch thread sleeps until a run starts
     std::atomic<unsigned> iRuns{0};  // outermost entries so far
     bool iEnded = false;        // the current run was ended; nested calls end too
@@ -86,12 +91,15 @@ private:
     bool OverTime() const;
     bool OverMemory() const;
     void Watch();
+    void CheckMemory();
     void WakeWatch();
     // Asks the interpreter to interrupt; false once the library has ended.
     bool RequestInterrupt();
     bool OnInterrupt();
     void Report(const char* message);
     static bool OnInterruptCallback(JSContext* cx);
+    static void OnCollection(JSContext* cx, JSGCStatus status, JS::GCReason reason, void* data);
+    static void OnNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason reason);
 };
 
 // One entry into script from native code (an evaluation, a callback, a

@@ -56,12 +56,18 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
     // Native blocks made on a script's behalf count against the same limit.
     ZQXMemBudget::SetLimit(limits.memoryBytes);
     JS_AddInterruptCallback(cx, OnInterruptCallback);
+    // The watch thread looks only when a run could be overdue; memory that
+    // a run takes meanwhile is seen where the interpreter collects.
+    JS_SetGCCallback(cx, OnCollection, this);
+    JS::SetGCNurseryCollectionCallback(cx, OnNurseryCollection);
     tNextReporter = JS::SetWarningReporter(cx, FilterWarning);
     lpQuitWake.reset(new PlatformSignals::QuitListener([this] { WakeWatch(); }));
     iThread = std::thread([this] { Watch(); });
 }
 
 ZQXJSWatchdog::~ZQXJSWatchdog() {
+    JS_SetGCCallback(cx, nullptr, nullptr);
+    JS::SetGCNurseryCollectionCallback(cx, nullptr);
     lpQuitWake.reset();
     {
         std::lock_guard<std::mutex> hold(iLock);
@@ -89,8 +95,9 @@ void ZQXJSWatchdog::Enter() {
         iRunStartNs.store(EngineCpuNs());
         iEnded = false;
     }
-    // The watch thread sleeps while no run is on; the outermost entry wakes
-    // it (both sides order their flag before reading the other's).
+    // A watch thread asleep with no timeout (no run for a limit) is woken
+    // by the outermost entry (both sides order their flag before reading
+    // the other's); a timed sleep ends before this run can be overdue.
     if (iDepth.load() == 0) iRuns.fetch_add(1);
     if (iDepth.fetch_add(1) == 0 && iIdle.load()) WakeWatch();
 }
@@ -137,14 +144,20 @@ bool ZQXJSWatchdog::OverMemory() const {
     return ResidentBytes() > iLimits.memoryBytes;
 }
 
-// Checks a few times per time limit (at most every 50 ms) while runs go
-// on, so a run ends at most a quarter of its limit late and the check costs
-// nothing measurable. After a period with no run it sleeps until one starts:
-// an idle engine costs no wake-ups, and one that runs a script every frame
-// no more than one a period.
+// Looks only when a run could be overdue. The time limit counts the engine
+// thread's CPU time, which never runs ahead of the wall clock, so the run
+// going now is due no earlier than its unused time from now, and with no
+// run going, a run that starts later is due no earlier than one limit on:
+// a start never has to wake a timed sleep, and frames of short runs cost
+// one look a limit. No sleep is shorter than the slack (a quarter of the
+// limit, at most 50 ms), so an overdue run ends at most that late and a
+// held-up engine thread is not looked at in a spin. After a sleep with no
+// run it sleeps until one starts (Enter) or a quit signal comes.
 void ZQXJSWatchdog::Watch() {
-    const double periodMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
-    const auto period = std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
+    const double slackMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
+    const int64_t slackNs = static_cast<int64_t>(slackMs * 1e6);
+    // A longer limit is looked at again after this; the look changes nothing.
+    const int64_t limitNs = static_cast<int64_t>(std::min(iLimits.timeSeconds, 3600.0) * 1e9);
     std::unique_lock<std::mutex> hold(iLock);
     // Quitting asks once (the request waits for the next script run) and
     // then only while a run is on: a context still alive while the process
@@ -165,8 +178,17 @@ void ZQXJSWatchdog::Watch() {
             });
             iIdle.store(false);
         } else {
-            iWake.wait_for(hold, period); // a quit signal cuts it short
+            int64_t sleepNs = limitNs;
+            if (Stopping()) {
+                sleepNs = slackNs; // a run still on is asked again soon
+            } else if (iDepth.load() > 0) {
+                sleepNs = limitNs - (EngineCpuNs() - iRunStartNs.load());
+            }
+            // A quit signal cuts it short.
+            iWake.wait_for(hold, std::chrono::nanoseconds(std::max(sleepNs, slackNs)),
+                           [this, stopAsked] { return iQuit.load() || Stopping() != stopAsked; });
         }
+        iLooks.fetch_add(1);
         if (iQuit.load()) break;
         const bool stopping = Stopping();
         if ((stopping && !stopAsked) || (iDepth.load() > 0 && (stopping || OverTime() || OverMemory()))) {
@@ -181,6 +203,22 @@ void ZQXJSWatchdog::Watch() {
         }
         stopAsked = stopping;
     }
+}
+
+// Engine thread, as a collection starts: a run past the memory limit is
+// ended at its next interrupt check, as the watch thread would.
+void ZQXJSWatchdog::CheckMemory() {
+    if (iDepth.load() > 0 && !iEnded && OverMemory()) RequestInterrupt();
+}
+
+void ZQXJSWatchdog::OnCollection(JSContext*, JSGCStatus status, JS::GCReason, void* data) {
+    if (status == JSGC_BEGIN) static_cast<ZQXJSWatchdog*>(data)->CheckMemory();
+}
+
+void ZQXJSWatchdog::OnNurseryCollection(JSContext* context, JS::GCNurseryProgress progress, JS::GCReason) {
+    ZQXJSWatchdog* w = tCurrent;
+    if (w && w->cx == context && progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_START)
+        w->CheckMemory();
 }
 
 bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {

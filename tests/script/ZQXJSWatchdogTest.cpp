@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -61,17 +62,44 @@ TEST_F(ZQXJSWatchdogTest, ARunAfterALongIdleIsStillStopped) {
     EXPECT_EQ(1u, log.Count("script ran longer than 0.05 s"));
 }
 
-// Past the memory limit the script ends with an out-of-memory line; what
-// it held is collected and the engine goes on.
+// Past the memory limit the script ends with an out-of-memory line, long
+// before its time limit, whether large native blocks or the script heap
+// alone hold the memory; what it held is collected and the engine goes on.
 TEST_F(ZQXJSWatchdogTest, GrowingPastTheMemoryLimitEndsTheScript) {
-    const int64_t mib = ZQXJSWatchdog::ResidentBytes() >> 20;
-    ASSERT_GT(mib, 0);
-    // Room for the sanitizer's quarantine of freed blocks.
-    Limit(ZQXLimits::kScriptMemoryProperty, std::to_string(mib + 384));
-    EXPECT_EQ("<stopped>", Page("(function () { var keep = [];\n"
-                                "  for (;;) keep.push(new Uint8Array(1 << 20).fill(7)); })()"));
-    EXPECT_EQ(1u, log.Count("out of memory"));
-    EXPECT_EQ("3", Page("[1, 2, 3].length"));
+    const char* growth[] = {"new Uint8Array(1 << 20).fill(7)", "new Array(64).fill(keep.length)"};
+    for (size_t i = 0; i < std::size(growth); ++i) {
+        const int64_t mib = ZQXJSWatchdog::ResidentBytes() >> 20;
+        ASSERT_GT(mib, 0);
+        // Room for the sanitizer's quarantine of freed blocks.
+        Limit(ZQXLimits::kScriptMemoryProperty, std::to_string(mib + 384));
+        EXPECT_EQ("<stopped>", Page(std::string("(function () { var keep = [];\n  for (;;) keep.push(") +
+                                    growth[i] + "); })()"))
+            << growth[i];
+        EXPECT_EQ(i + 1, log.Count("out of memory")) << growth[i];
+        EXPECT_EQ("3", Page("[1, 2, 3].length"));
+    }
+    EXPECT_EQ(0u, log.Count("script ran longer"));
+}
+
+// Short runs one after another (as frames are) do not wake the watch
+// thread at every check period: it looks when a run could be overdue. A
+// long run that starts while it sleeps is still stopped.
+TEST_F(ZQXJSWatchdogTest, ShortRunsDoNotWakeTheWatchThreadEachPeriod) {
+    Limit(ZQXLimits::kScriptTimeProperty, "0.5"); // checked every 50 ms before
+    ZQXJSWatchdog* dog = ZQXJSWatchdog::Current();
+    ASSERT_NE(nullptr, dog);
+    const int before = dog->Looks();
+    int runs = 0;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+         std::chrono::steady_clock::now() < end; ++runs) {
+        ASSERT_EQ("2", Page("1 + 1"));
+        usleep(2000);
+    }
+    ASSERT_GT(runs, 50);
+    // Two or three deadlines in the second; twenty periods before.
+    EXPECT_LE(dog->Looks() - before, 6) << runs << " runs";
+    EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
+    EXPECT_EQ(1u, log.Count("script ran longer than 0.5 s"));
 }
 
 // Unset or unreadable limits fall back to the defaults.

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "EAGLView.h"
 #include "PlatformGL.h"
 #include "PlatformImageWriter.h"
@@ -233,6 +236,51 @@ TEST_F(EAGLViewTest, SteppedClockDrawsTheFirstFrameAtOnceOnePeriodLater) {
         EXPECT_TRUE(view->Finished());
         delete view;
     }
+}
+
+// A paused view's engine thread sleeps instead of waking at every period
+// to skip a frame; a new speed, a resume and the exit still reach it, and
+// the stepped clock moves one period a frame across the pause.
+TEST_F(EAGLViewTest, APausedViewSleepsUntilResumedOrQuit) {
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->SetSteppedClock(true);
+    std::atomic<long> engineTid{0};
+    std::mutex clockLock;
+    std::vector<int64_t> clock; // at each frame, from frame 1
+    view->SetFrameObserver([&](long frame) {
+        if (frame == 1) engineTid.store(long(syscall(SYS_gettid)));
+        std::lock_guard<std::mutex> hold(clockLock);
+        clock.push_back(ZQXDate::NowTime());
+    });
+    view->layoutSubviews();
+    ASSERT_GE(view->WaitForFrameAfter(0, 10000), 1);
+
+    view->adPause();
+    const long paused = view->WaitForFrameAfter(view->FramesDrawn(), 200); // a frame under way may end
+    const long before = VoluntarySwitches("/proc/self/task/" + std::to_string(engineTid.load()));
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // sixty periods of the timer
+    // Once a period before; a few for what the pause itself started.
+    EXPECT_LE(VoluntarySwitches("/proc/self/task/" + std::to_string(engineTid.load())) - before, 5);
+    EAGLView::setUpdateSpeed(20);
+    EXPECT_EQ(view->FramePeriodMs(), 20.0);
+    EXPECT_EQ(view->WaitForFrameAfter(paused, 300), paused);
+
+    view->adResume();
+    ASSERT_GT(view->WaitForFrameAfter(paused + 1, 10000), paused + 1);
+    {
+        std::lock_guard<std::mutex> hold(clockLock);
+        ASSERT_GE(clock.size(), size_t(paused + 2));
+        // The first two frames after the pause: one new period each.
+        EXPECT_EQ(clock[paused] - clock[paused - 1], 20);
+        EXPECT_EQ(clock[paused + 1] - clock[paused], 20);
+    }
+
+    view->adPause(); // the exit still reaches a paused view
+    view->onExit();
+    EXPECT_TRUE(view->Finished());
+    delete view;
 }
 
 // Presenting copies the backing to the window: at the backing's own size

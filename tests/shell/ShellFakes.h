@@ -3,6 +3,9 @@
 // fixture folders for its start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -188,4 +191,24 @@ inline ZQXString Z(const std::string& s) {
 inline bool PlatformFileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+// How often the threads of a process (/proc/<pid>) or one thread
+// (/proc/<pid>/task/<tid>) gave up the processor of their own accord (a
+// sleep, a wait): their wake-ups, summed; -1 when unknown.
+inline long VoluntarySwitches(const std::string& proc) {
+    std::vector<std::string> tasks;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/task", error))
+        tasks.push_back(entry.path().string());
+    if (tasks.empty()) tasks.push_back(proc);
+    long sum = -1;
+    for (const std::string& task : tasks) {
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+                sum = std::max(sum, 0L) + std::stol(line.substr(24));
+    }
+    return sum;
 }

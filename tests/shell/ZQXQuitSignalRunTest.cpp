@@ -59,4 +59,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"LoopingScriptInterrupted", "while (true) {}", SIGINT}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A paused run (the window minimised, the application in the background)
+// draws nothing, and now nothing of it wakes either: the engine thread no
+// longer runs its frame timer to skip each frame. The signal still ends it.
+TEST(ZQXQuitSignalPausedRun, APausedRunSleepsUntilTheSignal) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/Trelk");
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>\nDBOut('ready');\n</script>\n<body>{ body: { w: 10 } }</body></html>\n");
+    dir.Write("input.txt", "1 pause\n");
+    static long sWakeUps;
+    sWakeUps = -1;
+    Result r = RunZqx(
+        dir,
+        {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--input",
+         dir / "input.txt"},
+        [](pid_t pid, const TempDir& d) {
+            const std::string err = d / "stderr.txt";
+            for (int i = 0; i < 6000 && TempDir::Read(err).find("ready") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // paused and settled
+            const std::string proc = "/proc/" + std::to_string(pid);
+            const long before = VoluntarySwitches(proc);
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // sixty frame periods
+            const long after = VoluntarySwitches(proc);
+            if (before >= 0 && after >= 0) sWakeUps = after - before;
+            kill(pid, SIGTERM);
+        },
+        kExitLimitMs);
+    EXPECT_FALSE(r.killed) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    ASSERT_GE(sWakeUps, 0);
+    // Every thread of the process together; sixty and more before.
+    EXPECT_LE(sWakeUps, 10);
+}
+
 } // namespace ZQXQuitSignalRunTestFile

@@ -8,6 +8,8 @@
 #include "../socialnet/WebFixtures.h"
 #include "PlatformImageWriter.h"
 
+#include <filesystem>
+
 INSTANTIATE_TEST_SUITE_P(, ZQXWindowed, ::testing::Bool(), WindowManagerName);
 
 // The sample bundle in a 320x480 window: the log-in page is drawn, a click
@@ -412,6 +414,50 @@ TEST_P(ZQXWindowed, SocialLoginDialogClosesWithAClickOrEscape) {
             if (w.id != window.id && desk->MoveTo(w, 150, 300)) desk->Keys("Escape");
         return Log().find("second 0\n") != std::string::npos;
     })) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+namespace ZQXWindowedRunTestFile {
+
+size_t FilesIn(const std::string& folder) {
+    std::error_code error;
+    size_t n = 0;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++n;
+    return n;
+}
+
+} // namespace ZQXWindowedRunTestFile
+
+// Minimising the window pauses the page: no frame is drawn while it is
+// down. Restoring it resumes the page at once: frames come again and a
+// click goes through. Only a window manager minimises a window.
+TEST_P(ZQXWindowed, MinimisingPausesTheFramesAndRestoringResumesThem) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    using ZQXWindowedRunTestFile::FilesIn;
+    const std::string frames = dir / "frames";
+    Start({"--dump-frames", frames});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
+    // Paused once no frame came for half a second (each frame is written).
+    size_t paused = FilesIn(frames), before = 0;
+    for (int i = 0; i < 60 && paused != before; ++i) {
+        before = paused;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        paused = FilesIn(frames);
+    }
+    ASSERT_EQ(paused, before) << "frames still came while the window was minimised\n" << Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(FilesIn(frames), paused);
+    ASSERT_TRUE(desk->Restore(window)) << desk->LastError();
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(frames) > paused + 10; })) << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
+    ASSERT_TRUE(desk->Click(window, 160, 394)) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
+                                                                                         << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }

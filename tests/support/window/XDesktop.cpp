@@ -190,6 +190,14 @@ bool XDesktop::Focus(const XWindowBox& window) {
     return Tool("windowfocus --sync " + std::to_string(window.id));
 }
 
+bool XDesktop::Minimise(const XWindowBox& window) {
+    return Tool("windowminimize --sync " + std::to_string(window.id));
+}
+
+bool XDesktop::Restore(const XWindowBox& window) {
+    return Tool("windowactivate --sync " + std::to_string(window.id));
+}
+
 void XDesktop::AskFullScreen(const XWindowBox& window, bool on) {
     if (!display_) return;
     Display* d = D(display_);

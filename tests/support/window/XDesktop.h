@@ -68,6 +68,9 @@ public:
     bool Resize(const XWindowBox& window, int w, int h);
     // The keyboard goes to the window.
     bool Focus(const XWindowBox& window);
+    // What a desktop's minimise button and task bar ask the window manager.
+    bool Minimise(const XWindowBox& window);
+    bool Restore(const XWindowBox& window);
     // What a desktop's "full screen" command asks the window manager.
     void AskFullScreen(const XWindowBox& window, bool on);
     // What a window manager sends when the close box is pressed.
