@@ -472,13 +472,14 @@ void ZQXAppDelegate::Loop() {
     const bool endWithScript = iHeadless && lpScript && iOptions.frames < 0;
     long scriptEnd = -1;
     long bannerFrame = -1;
+    bool scriptMoved = false; // the script's next events were just brought forward
     for (;;) {
         if (PlatformSignals::QuitRequested() || lpGLView->Finished() || lpGLView->zqxApp()->ExitRequested())
             return;
         events.clear();
         UIRunLoop* loop = UIRunLoop::Main();
         if (iHeadless) {
-            loop->RunOnce(HeadlessWaitMs());
+            loop->RunOnce(scriptMoved ? 0 : HeadlessWaitMs());
         } else {
             input.SetScale(lpWindow->WindowWidth(), lpWindow->WindowHeight(), lpWindow->DrawableWidth(),
                            lpWindow->DrawableHeight());
@@ -492,10 +493,15 @@ void ZQXAppDelegate::Loop() {
         // While a panel shows, the engine thread waits inside the frame
         // that opened it (n): the events stamped n + 1 are the panel's.
         // A panel takes them once its opening animation is over.
-        if (lpScript && (!lpViewHost->Modal() || lpViewHost->Settled()))
-            lpScript->TakeDue(drawn + (lpViewHost->Modal() ? 2 : 1), events);
+        const bool scriptTakes = lpScript && (!lpViewHost->Modal() || lpViewHost->Settled());
+        if (scriptTakes) lpScript->TakeDue(drawn + (lpViewHost->Modal() ? 2 : 1), events);
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
+        // A paused application draws no frame, so the frames its next lines
+        // wait for would never come (a resume would wait for ever): those
+        // lines come now, and the ones after them keep their spacing.
+        scriptMoved = scriptTakes && lpGLView->adPaused() &&
+                      lpScript->MoveNextTo(drawn + (lpViewHost->Modal() ? 2 : 1));
         if (lpScript) lpGLView->InputDelivered(drawn + 1);
         lpViewController->RunTimers(PlatformTime::NowMillis());
         // The banner's picture for the frames to come, once per frame drawn.

@@ -57,6 +57,7 @@ public:
 
     void adPause();
     void adResume();
+    bool adPaused() const { return iAdPaused.load() != 0; }
     void onExit();
     ZQXAppiPhone* zqxApp() { return &iApp; }
 

@@ -144,6 +144,14 @@ int PlatformInputScript::Load(const std::string& path) {
     return Parse(text, path);
 }
 
+bool PlatformInputScript::MoveNextTo(int64_t frame) {
+    if (next_ >= events_.size() || events_[next_].frame <= frame) return false;
+    const int64_t by = events_[next_].frame - frame;
+    for (size_t i = next_; i < events_.size(); ++i)
+        events_[i].frame -= by;
+    return true;
+}
+
 void PlatformInputScript::TakeDue(int64_t frame, std::vector<PlatformEvent>& out) {
     while (next_ < events_.size() && events_[next_].frame <= frame)
         out.push_back(events_[next_++].event);

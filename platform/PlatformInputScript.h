@@ -19,6 +19,9 @@
 //   <frame> text <text>                 types the rest of the line, verbatim
 //   <frame> tilt <x> <y> <z>            accelerometer reading in g
 //   <frame> pause | resume | quit
+//
+// A paused application draws no frames: the lines after a pause come
+// without waiting for frames that will not be drawn (see MoveNextTo).
 class PlatformInputScript {
 public:
     struct Timed {
@@ -35,6 +38,10 @@ public:
     // Appends, in file order, every event due by frame (stamp <= frame) that
     // was not handed out before.
     void TakeDue(int64_t frame, std::vector<PlatformEvent>& out);
+    // Brings the next event not handed out forward to frame, and every
+    // later one by as many frames (their spacing kept); false when none is
+    // left or the next is due by frame already.
+    bool MoveNextTo(int64_t frame);
     bool Finished() const { return next_ >= events_.size(); }
 
     const std::vector<Timed>& Events() const { return events_; }

@@ -163,6 +163,26 @@ TEST(PlatformInputScript, HandsOutDueEventsOnceInFileOrder) {
     EXPECT_TRUE(script.Finished());
 }
 
+TEST(PlatformInputScript, MovingTheNextLineForwardKeepsTheSpacingOfTheRest) {
+    PlatformInputScript script;
+    ASSERT_EQ(script.Parse("1 pause\n100 resume\n100 keydown 37\n110 quit\n", "moved"), 0);
+    std::vector<PlatformEvent> out;
+    script.TakeDue(1, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(script.MoveNextTo(100)) << "the next line is due by then already";
+    ASSERT_TRUE(script.MoveNextTo(2));
+    script.TakeDue(2, out);
+    ASSERT_EQ(out.size(), 3u); // the resume and the key of its frame
+    EXPECT_EQ(out[1].type, PlatformEvent::Resume);
+    EXPECT_EQ(out[2].type, PlatformEvent::KeyDown);
+    script.TakeDue(11, out);
+    EXPECT_EQ(out.size(), 3u);
+    script.TakeDue(12, out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[3].type, PlatformEvent::Quit);
+    EXPECT_FALSE(script.MoveNextTo(50)) << "nothing left to move";
+}
+
 TEST(PlatformInputScript, LoadsAFileAndReportsAMissingOne) {
     TempDir dir;
     PlatformInputScript script;

@@ -173,6 +173,19 @@ TEST_F(ZQXRunTest, ScriptedQuitEndsTheRun) {
     EXPECT_NE(bad.err.find("line 1"), std::string::npos) << bad.err;
 }
 
+// A paused application draws no frame: the lines after a pause come without
+// waiting for frames that are not drawn (the resume waited for ever), and
+// the lines after them keep their spacing (the quit comes ten frames after
+// the resume).
+TEST_F(ZQXRunTest, ScriptedResumeEndsAScriptedPause) {
+    dir.Write("input.txt", "3 pause\n100 resume\n110 quit\n");
+    Result r = RunZqx(dir, With({"--input", dir / "input.txt", "--dump-frames", dir / "frames"}), nullptr, 30000);
+    ASSERT_FALSE(r.killed) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(PlatformFileExists(dir / "frames/frame-00012.png"));
+    EXPECT_FALSE(PlatformFileExists(dir / "frames/frame-00013.png"));
+}
+
 TEST_F(ZQXRunTest, StoreFileAndTiltReadingsRun) {
     dir.Write("store.txt", "org.zqx.test.gold purchased R\norg.zqx.test.gem given\n");
     dir.Write("input.txt", "1 tilt 0 0 -1\n2 tilt 0.5 0 -0.8\n3 quit\n");
