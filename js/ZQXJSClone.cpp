@@ -1,5 +1,6 @@
 #include <js/Array.h>
 #include <js/GCVector.h>
+#include <js/friend/StackLimits.h>
 
 #include "ZQXJSHelper.h"
 
@@ -10,6 +11,9 @@ namespace {
 struct CloneMap {
     JS::RootedVector<JSObject*> iSources;
     JS::RootedVector<JSObject*> iClones;
+    // Set when the nesting ran out of native stack ("too much recursion"
+    // pending): the whole clone fails instead of the process.
+    bool iTooDeep = false;
     explicit CloneMap(JSContext* cx) : iSources(cx), iClones(cx) {}
 
     JSObject* Find(JSObject* src) const {
@@ -34,10 +38,15 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
 // that a cycle back to it finds the clone.
 JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     if (JSObject* known = map.Find(src)) return known;
+    js::AutoCheckRecursionLimit recursion(cx);
+    if (!recursion.check(cx)) {
+        map.iTooDeep = true;
+        return nullptr;
+    }
     JS::RootedObject clone(cx, NewShell(cx, src));
     if (!clone) return nullptr;
     if (!map.iSources.append(src) || !map.iClones.append(clone)) return nullptr;
-    if (clone != src) CopyProperties(cx, clone, src, map);
+    if (clone != src && CopyProperties(cx, clone, src, map) != 0) return nullptr;
     return clone;
 }
 
@@ -64,6 +73,7 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
         if (v.isObject()) {
             obj = &v.toObject();
             JSObject* clone = CloneOf(cx, obj, map);
+            if (!clone && map.iTooDeep) return -1;
             if (!clone) {
                 zqxJSReportPending(cx);
                 continue;
@@ -115,7 +125,7 @@ int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, 
                      ZQXTArray<JSObject*>& clones) {
     CloneMap map(cx);
     LoadMap(map, sources, clones);
-    CopyProperties(cx, dst, src, map);
+    if (CopyProperties(cx, dst, src, map) != 0) zqxJSReportPending(cx);
     StoreMap(map, sources, clones);
     return 0;
 }

@@ -278,6 +278,29 @@ TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
+// Every method, given hostile numbers, a huge text and deeply nested
+// values in each argument position in turn, returns or raises a script
+// error, within the sweep's bounds of time, log and memory; a frame after
+// each method uses what the calls stored.
+TEST_P(BindingRule, HostileValuesAreBounded) {
+    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
+    ASSERT_TRUE(thisv.isObject());
+    bindingrules::HostileValuesAreBounded(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); }, proto,
+        methods, thisv, GetParam().name, [this] { h.Step(); });
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
+// The engine's global functions and objects take the same hostile values
+// within the same bounds (but the calls that end the run).
+TEST_F(BindingRules, EngineGlobalsTakeHostileValues) {
+    MakeAll();
+    bindingrules::EngineGlobalsAreBounded(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); },
+        {"L", "objs", "newDownload_", "table_", "proto_"}, [this] { h.Step(); });
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryClass, BindingRule, ::testing::ValuesIn(kClasses), CaseName);
 
 } // namespace

@@ -180,6 +180,17 @@ TEST_F(System, ResourcesClonesAndChannels) {
     EXPECT_EQ("true", Run("var ch = System.createDataChannel(); typeof ch == 'object' && ch !== null"));
 }
 
+// A nesting deeper than the native stack allows fails the clone with one
+// logged "too much recursion" instead of overflowing the stack; the page
+// and a shallower clone go on.
+TEST_F(System, CloneOfTooDeepANestingFailsWithOneError) {
+    LogCapture log;
+    EXPECT_EQ("undefined", Run("var deep = {}; for (var i = 0; i < 1e5; ++i) deep = {a: deep, x: 1};"
+                               "System.cloneObject(deep)"));
+    EXPECT_EQ(1u, log.Count("too much recursion")) << log.Joined();
+    EXPECT_EQ("1", Run("System.cloneObject({b: {c: {d: 1}}}).b.c.d"));
+}
+
 TEST_F(System, DownloadsHandOverAndConfineTargets) {
     EXPECT_EQ("null", Run("System.download('http://a/x', function() {})"));
     EXPECT_EQ("null", Run("System.download([1, null])"));
