@@ -1,18 +1,22 @@
 #include <js/Array.h>
 #include <js/GCVector.h>
-#include <js/friend/StackLimits.h>
 
 #include "ZQXJSHelper.h"
 
 namespace {
+
+// Deepest nesting cloned (as the literal writer's): a page's deeper chain
+// would otherwise run the native stack out.
+const int kCloneMaxDepth = 512;
 
 // The source-to-clone map, rooted for the whole walk (allocation may move
 // objects while it runs).
 struct CloneMap {
     JS::RootedVector<JSObject*> iSources;
     JS::RootedVector<JSObject*> iClones;
-    // Set when the nesting ran out of native stack ("too much recursion"
-    // pending): the whole clone fails instead of the process.
+    int iDepth = 0;
+    // Set when the nesting went deeper than kCloneMaxDepth (the error
+    // pending): the whole clone fails.
     bool iTooDeep = false;
     explicit CloneMap(JSContext* cx) : iSources(cx), iClones(cx) {}
 
@@ -38,16 +42,19 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
 // that a cycle back to it finds the clone.
 JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     if (JSObject* known = map.Find(src)) return known;
-    js::AutoCheckRecursionLimit recursion(cx);
-    if (!recursion.check(cx)) {
+    if (map.iDepth >= kCloneMaxDepth) {
         map.iTooDeep = true;
+        JS_ReportErrorASCII(cx, "nesting deeper than %d levels: not cloned", kCloneMaxDepth);
         return nullptr;
     }
     JS::RootedObject clone(cx, NewShell(cx, src));
     if (!clone) return nullptr;
     if (!map.iSources.append(src) || !map.iClones.append(clone)) return nullptr;
-    if (clone != src && CopyProperties(cx, clone, src, map) != 0) return nullptr;
-    return clone;
+    if (clone == src) return clone;
+    ++map.iDepth;
+    const int copied = CopyProperties(cx, clone, src, map);
+    --map.iDepth;
+    return copied == 0 ? clone.get() : nullptr;
 }
 
 int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map) {
