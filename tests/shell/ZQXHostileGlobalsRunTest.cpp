@@ -3,10 +3,10 @@
 // of each global object (System, Dialogs, audio, SocialNet, Screen, UIBody,
 // WidgetUtil, the class objects and the rest), with the binding rules'
 // hostile values in each argument position in turn, one holder a frame.
-// Every call returns or raises an error the page catches; the run ends
-// normally, with no call that took long and no script the watchdog had to
-// stop (under the sanitizer build any overflow or bad conversion ends it
-// with a report).
+// The global constructors are also called with new. Every call returns or
+// raises an error the page catches; the run ends normally, with no call
+// that took long and no script the watchdog had to stop (under the
+// sanitizer build any overflow or bad conversion ends it with a report).
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -73,6 +73,7 @@ const char* const kSweepPage =
     "        for (var i = 0; i < n; ++i) args.push(i == p ? VALUES[k] : 1);\n"
     "        var t = Date.now();\n"
     "        try { f.apply(h[1], args); } catch (e) {}\n"
+    "        if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
     "        if (Date.now() - t > 2000)\n"
     "          slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
     "        ++calls;\n"
