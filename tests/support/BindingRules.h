@@ -238,14 +238,15 @@ inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, c
 
 // Hostile values a page may pass in any argument position: the edges of
 // int32 and of doubles, NaN, infinities, -0, counts past 32 bits, a text
-// of a million characters, an array and an object nested 100000 deep.
+// of a million characters, an array and an object nested 100000 deep;
+// and each number as every element of an array.
 struct Hostile {
-    const char* name;
-    const char* text;
+    std::string name;
+    std::string text;
     bool big = false; // work in proportion to its size is allowed
 };
 
-inline const std::vector<Hostile>& HostileValues() {
+inline const std::vector<Hostile>& HostileScalars() {
     static const std::vector<Hostile> values = {
         {"2147483647", "2147483647"},
         {"-2147483648", "-2147483648"},
@@ -262,6 +263,22 @@ inline const std::vector<Hostile>& HostileValues() {
         {"an object nested 1e5 deep",
          "(function () { var o = {}; for (var i = 0; i < 1e5; ++i) o = {a: o, x: 1}; return o; })()", true},
     };
+    return values;
+}
+
+inline const std::vector<Hostile>& HostileValues() {
+    static const std::vector<Hostile> values = [] {
+        std::vector<Hostile> v = HostileScalars();
+        // Each number also as every element of an array (positions, sizes,
+        // spaces and lists are read from arrays).
+        const size_t scalars = v.size();
+        for (size_t i = 0; i < scalars; ++i) {
+            if (v[i].big) continue;
+            const std::string e = v[i].text, name = "an array of six " + v[i].name;
+            v.push_back({name, "[" + e + ", " + e + ", " + e + ", " + e + ", " + e + ", " + e + "]"});
+        }
+        return v;
+    }();
     return values;
 }
 
@@ -381,7 +398,7 @@ inline void HostileValuesAreBounded(JSContext* cx, const Eval& eval, JS::HandleO
     JS::RootedValueVector values(cx);
     for (const Hostile& h : hostile) {
         JS::RootedValue v(cx);
-        ASSERT_TRUE(eval("(" + std::string(h.text) + ")", &v)) << h.name;
+        ASSERT_TRUE(eval("(" + h.text + ")", &v)) << h.name;
         ASSERT_TRUE(values.append(v));
     }
     JS_GC(cx);
