@@ -2,7 +2,8 @@
 // headless zqx run whose page calls each global function, and each method
 // of each global object (System, Dialogs, audio, SocialNet, Screen, UIBody,
 // WidgetUtil, the class objects and the rest), with the binding rules'
-// hostile values in each argument position in turn, one holder a frame.
+// hostile values (each number also as every element of an array) in each
+// argument position in turn, one holder a frame.
 // The global constructors are also called with new. Every call returns or
 // raises an error the page catches; the run ends normally, with no call
 // that took long and no script the watchdog had to stop (under the
@@ -34,6 +35,11 @@ const char* const kSweepPage =
     "  'x'.repeat(1e6), deepArray, deepObject];\n"
     "var NAMES = ['2147483647', '-2147483648', '-1', '1e308', '-1e308', 'NaN', 'Infinity', '-0', '4294967296',\n"
     "  '65536*65536*16', 'a long text', 'a deep array', 'a deep object'];\n"
+    "for (var i = 0; i < 10; ++i) {\n"
+    "  var e = VALUES[i];\n"
+    "  VALUES.push([e, e, e, e, e, e]);\n"
+    "  NAMES.push('an array of six ' + NAMES[i]);\n"
+    "}\n"
     "var holders = [], global = this;\n"
     "function methodsOf(h) {\n"
     "  var o = [];\n"
