@@ -40,8 +40,10 @@ int ZQX3DQPatch::GetZ(const ZQXFXVECTOR& p) {
 void ZQX3DQPatch::GetN(const ZQXFXVECTOR& p, ZQXFXVECTOR& n) {
     const int64_t half = 32768;
     const int z0 = GetZ(p);
-    const int z1 = GetZ({p.x + int(half), p.y, p.z});
-    const int z2 = GetZ({p.x, p.y + int(half), p.z});
+    // The neighbours half a unit on wrap as the device's arithmetic did (a
+    // page may ask at the edge of the range).
+    const int z1 = GetZ({ZQXFx::Sum(p.x, half), p.y, p.z});
+    const int z2 = GetZ({p.x, ZQXFx::Sum(p.y, half), p.z});
     const int64_t ax = half, ay = 0, az = int64_t(z1) - z0;
     const int64_t bx = 0, by = half, bz = int64_t(z2) - z0;
     const int64_t nx = ZQXFx::WideMul(bz, ay) - ZQXFx::WideMul(by, az);

@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include <cstdint>
+
 #include "ZQXResStub.h"
 
 class ZQXEngine;
@@ -43,7 +45,9 @@ private:
 };
 
 // The score accessors both score items carry over their own base (the
-// textured item or the text item). The setters store the value as given.
+// textured item or the text item). The setters store the value as given;
+// adding and subtracting stop at the int range (a page's huge step would
+// otherwise wrap the target round to the other sign).
 template <class Base> class ZQX3DHudScoreOps : public Base {
 public:
     ZQX3DHudScoreCount iCount;
@@ -56,11 +60,11 @@ public:
         return TargetMoved();
     }
     virtual int AddScore(int v) {
-        iCount.iScore += v;
+        iCount.iScore = Saturated(int64_t(iCount.iScore) + v);
         return TargetMoved();
     }
     virtual int SubScore(int v) {
-        iCount.iScore -= v;
+        iCount.iScore = Saturated(int64_t(iCount.iScore) - v);
         return TargetMoved();
     }
     virtual int IsAudioEnable() { return iCount.iAudio; }
@@ -79,6 +83,9 @@ protected:
     virtual int TargetMoved() { return 0; }
 
 private:
+    static int Saturated(int64_t v) {
+        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
+    }
     static int Store(int& field, int v) {
         field = v;
         return 0;

@@ -73,6 +73,8 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int root);
 // Deep clone. Objects reached twice (cycles included) map to one clone;
 // functions map to themselves. sources/clones record the mapping (pass two
 // empty arrays); they must not live past the call (unrooted pointers).
+// Nesting deeper than 512 levels fails the whole clone: null, with the
+// error reported.
 JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSObject*>& sources,
                         ZQXTArray<JSObject*>& clones);
 int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, ZQXTArray<JSObject*>& sources,

@@ -5,11 +5,19 @@
 
 namespace {
 
+// Deepest nesting cloned (as the literal writer's): a page's deeper chain
+// would otherwise run the native stack out.
+const int kCloneMaxDepth = 512;
+
 // The source-to-clone map, rooted for the whole walk (allocation may move
 // objects while it runs).
 struct CloneMap {
     JS::RootedVector<JSObject*> iSources;
     JS::RootedVector<JSObject*> iClones;
+    int iDepth = 0;
+    // Set when the nesting went deeper than kCloneMaxDepth (the error
+    // pending): the whole clone fails.
+    bool iTooDeep = false;
     explicit CloneMap(JSContext* cx) : iSources(cx), iClones(cx) {}
 
     JSObject* Find(JSObject* src) const {
@@ -34,11 +42,19 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
 // that a cycle back to it finds the clone.
 JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     if (JSObject* known = map.Find(src)) return known;
+    if (map.iDepth >= kCloneMaxDepth) {
+        map.iTooDeep = true;
+        JS_ReportErrorASCII(cx, "nesting deeper than %d levels: not cloned", kCloneMaxDepth);
+        return nullptr;
+    }
     JS::RootedObject clone(cx, NewShell(cx, src));
     if (!clone) return nullptr;
     if (!map.iSources.append(src) || !map.iClones.append(clone)) return nullptr;
-    if (clone != src) CopyProperties(cx, clone, src, map);
-    return clone;
+    if (clone == src) return clone;
+    ++map.iDepth;
+    const int copied = CopyProperties(cx, clone, src, map);
+    --map.iDepth;
+    return copied == 0 ? clone.get() : nullptr;
 }
 
 int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map) {
@@ -64,6 +80,7 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
         if (v.isObject()) {
             obj = &v.toObject();
             JSObject* clone = CloneOf(cx, obj, map);
+            if (!clone && map.iTooDeep) return -1;
             if (!clone) {
                 zqxJSReportPending(cx);
                 continue;
@@ -115,7 +132,7 @@ int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, 
                      ZQXTArray<JSObject*>& clones) {
     CloneMap map(cx);
     LoadMap(map, sources, clones);
-    CopyProperties(cx, dst, src, map);
+    if (CopyProperties(cx, dst, src, map) != 0) zqxJSReportPending(cx);
     StoreMap(map, sources, clones);
     return 0;
 }

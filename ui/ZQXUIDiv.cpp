@@ -2,6 +2,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
+#include "ZQXMath.h"
 
 ZQXUIDiv* ZQXUIDiv::Create(ZQXGenUIEnv* env) {
     return new ZQXUIDiv(env);
@@ -87,17 +88,18 @@ int ZQXUIDiv::GetMinClientH() {
     return (iAutoH ? iMinSize.h : iSize.h) - iMargins.top - iMargins.bottom;
 }
 
+// Wrapping sums, as the item's (ZQXUIItemCoords.cpp).
 int ZQXUIDiv::Client2Screen(ZQXPoint& p) {
     if (lpFather) lpFather->Client2Screen(p);
-    p.x += iPos.x + iMargins.left;
-    p.y += iPos.y + iMargins.top;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) + iPos.x + iMargins.left);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) + iPos.y + iMargins.top);
     return 0;
 }
 
 int ZQXUIDiv::Screen2Client(ZQXPoint& p) {
     if (lpFather) lpFather->Screen2Client(p);
-    p.x -= iPos.x + iMargins.left;
-    p.y -= iPos.y + iMargins.top;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) - iPos.x - iMargins.left);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) - iPos.y - iMargins.top);
     return 0;
 }
 

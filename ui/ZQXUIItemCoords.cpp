@@ -1,20 +1,23 @@
 #include "ZQXGenUIEnv.h"
+#include "ZQXMath.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
 
-// Positions are relative to the father's client area.
+// Positions are relative to the father's client area. The sums wrap as
+// the device's 32-bit arithmetic did: a page may give points and positions
+// at the edge of the range.
 
 int ZQXUIItem::Client2Screen(ZQXPoint& p) {
     if (lpFather) lpFather->Client2Screen(p);
-    p.x += iPos.x;
-    p.y += iPos.y;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) + iPos.x);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) + iPos.y);
     return 0;
 }
 
 int ZQXUIItem::Screen2Client(ZQXPoint& p) {
     if (lpFather) lpFather->Screen2Client(p);
-    p.x -= iPos.x;
-    p.y -= iPos.y;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) - iPos.x);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) - iPos.y);
     return 0;
 }
 
@@ -24,19 +27,19 @@ int ZQXUIItem::Local2Screen(ZQXPoint& p) {
         if (lpFather->IsDiv()) {
             ZQXRect m;
             static_cast<ZQXUIDiv*>(lpFather)->GetMargins(m);
-            p.x += m.left;
-            p.y += m.top;
+            p.x = ZQXMath::FxWrap(int64_t(p.x) + m.left);
+            p.y = ZQXMath::FxWrap(int64_t(p.y) + m.top);
         }
     }
-    p.x += iPos.x;
-    p.y += iPos.y;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) + iPos.x);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) + iPos.y);
     return 0;
 }
 
 int ZQXUIItem::Screen2Local(ZQXPoint& p) {
     if (lpFather) lpFather->Screen2Client(p);
-    p.x -= iPos.x;
-    p.y -= iPos.y;
+    p.x = ZQXMath::FxWrap(int64_t(p.x) - iPos.x);
+    p.y = ZQXMath::FxWrap(int64_t(p.y) - iPos.y);
     return 0;
 }
 

@@ -67,6 +67,14 @@ TEST_F(TerrainQueryTest, SlopesTiltTheNormalAgainstTheRise) {
     EXPECT_VEC((ZQXFXVECTOR{-58618, 0, 29309}), Normal(2 * kOne, 3 * kOne));
 }
 
+// At the edge of the range the neighbours sampled half a unit on wrap
+// round instead of overflowing: a flat map still answers straight up.
+TEST_F(TerrainQueryTest, TheNormalAtTheEdgeOfTheRangeIsUp) {
+    Fill([](int, int) { return 40; });
+    EXPECT_VEC((ZQXFXVECTOR{0, 0, kOne}), Normal(2147483647, 2147483647));
+    EXPECT_VEC((ZQXFXVECTOR{0, 0, kOne}), Normal(-2147483647 - 1, 2147483600));
+}
+
 TEST_F(TerrainQueryTest, GroundSizeIsCellSizeTimesWidth) {
     patch->iCellSize = 3 * kOne;
     ASSERT_EQ(0, patch->AllocData(32, 16));

@@ -278,6 +278,79 @@ TEST_P(BindingRule, NonNumberArgumentsAreConvertedOrRefused) {
     EXPECT_EQ("2", h.Eval("1 + 1"));
 }
 
+// Every method, given hostile numbers, a huge text and deeply nested
+// values in each argument position in turn, returns or raises a script
+// error, within the sweep's bounds of time, log and memory; a frame after
+// each method uses what the calls stored.
+TEST_P(BindingRule, HostileValuesAreBounded) {
+    JS::RootedValue thisv(CX(), JS::ObjectOrNullValue(Live(GetParam().name)));
+    ASSERT_TRUE(thisv.isObject());
+    bindingrules::HostileValuesAreBounded(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); }, proto,
+        methods, thisv, GetParam().name, [this] { h.Step(); });
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
+// gc_(): collects garbage at once (from inside a callback).
+bool CollectNow(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS_GC(cx);
+    zqxJSArgs(argc, vp).rval().setUndefined();
+    return true;
+}
+
+// A function given to a method in any argument position that, when called
+// (at once or from a later frame), takes a fresh object of the class out
+// of its father and its layer and collects garbage, dropping every
+// reference the page holds: the method, and the engine when it calls the
+// function later, run with the object held, so nothing touches it freed
+// (the sanitizer build checks) and the page runs on.
+TEST_P(BindingRule, ACallbackThatDropsItsObjectFindsItHeld) {
+    JS::RootedObject global(CX(), JS::CurrentGlobalOrNull(CX()));
+    ASSERT_TRUE(JS_DefineFunction(CX(), global, "gc_", CollectNow, 0, 0));
+    ASSERT_EQ("0", h.Eval("var dropped_ = 0; function dropper_(o) { return function () { if (!o) return 0;"
+                          " var x = o; o = null; held_ = null; ++dropped_;"
+                          " try { var f = x.getFather && x.getFather(); if (f && f.removeChild) f.removeChild(x); }"
+                          " catch (e) {}"
+                          " try { L.removeHudItem(x); } catch (e) {} try { L.removeNode(x); } catch (e) {}"
+                          " gc_(); return 1; }; } dropped_"));
+    // The page's own layer stays; a fresh one stands for the class.
+    const std::string make = std::string(GetParam().make) == "L"
+                                 ? "(function () { var l = createItemByType('3dlayer'); UIBody.appendChild(l);"
+                                   " return l; })()"
+                                 : GetParam().make;
+    for (const std::string& m : methods) {
+        JS::RootedValue declared(CX());
+        ASSERT_TRUE(h.Eval("Math.min(8, Math.max(4, proto_" + std::string("['") + m + "'].length))", &declared));
+        for (int at = 0; at < declared.toInt32(); ++at) {
+            JS::RootedValue held(CX()), drop(CX());
+            ASSERT_TRUE(h.Eval("var held_ = " + make + "; held_", &held) && held.isObject()) << make;
+            ASSERT_TRUE(h.Eval("dropper_(held_)", &drop));
+            JS::RootedValueVector args(CX());
+            for (int i = 0; i < declared.toInt32(); ++i)
+                ASSERT_TRUE(args.append(i == at ? drop.get() : JS::Int32Value(1)));
+            JS::RootedValue rval(CX());
+            bindingrules::Answer a = bindingrules::Call(CX(), proto, m, held, args, &rval);
+            EXPECT_TRUE(a.ok || a.pending) << GetParam().name << "." << m << " with the dropping callback as argument "
+                                           << at << " failed without an error";
+            held.setUndefined();
+            drop.setUndefined();
+            h.Eval("held_ = null; gc_()");
+            h.Step(3);
+        }
+    }
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
+// The engine's global functions and objects take the same hostile values
+// within the same bounds (but the calls that end the run).
+TEST_F(BindingRules, EngineGlobalsTakeHostileValues) {
+    MakeAll();
+    bindingrules::EngineGlobalsAreBounded(
+        CX(), [this](const std::string& text, JS::MutableHandleValue v) { return h.Eval(text, v); },
+        {"L", "objs", "newDownload_", "table_", "proto_"}, [this] { h.Step(); });
+    EXPECT_EQ("2", h.Eval("1 + 1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryClass, BindingRule, ::testing::ValuesIn(kClasses), CaseName);
 
 } // namespace

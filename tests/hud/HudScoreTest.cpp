@@ -153,6 +153,20 @@ TEST_F(HudScore, TheDigitScoreJumpsWithGrowAboveTwoHundred) {
     t->Release();
 }
 
+// Adding or subtracting past the int range stops at its edge instead of
+// wrapping the target round to the other sign, on both scores.
+TEST_F(HudScore, AddingAndSubtractingStopAtTheIntRange) {
+    const char* steps = "it.setScore(2000000000); it.addScore(2000000000); var a = [it.getScore()];"
+                        "it.setScore(-2000000000); it.subScore(2147483647); a.push(it.getScore());"
+                        "it.setScore(5); it.subScore(-2147483648); a.push(it.getScore()); a";
+    ZQX3DHudScore* s = Score("{type:'score'}");
+    ZQX3DHudTxtScore* t = TxtScore("{type:'txt_score'}");
+    EXPECT_EQ(EvalOn(s, steps), "[2147483647, -2147483648, 2147483647]");
+    EXPECT_EQ(EvalOn(t, steps), "[2147483647, -2147483648, 2147483647]");
+    s->Release();
+    t->Release();
+}
+
 // Descriptions give grow in 1/256 and fake_zero as a count, as the setters do.
 TEST_F(HudScore, DescriptionKeysUseTheSettersUnitsAndAreConsumed) {
     ZQX3DHudScore* s = Score("{type:'score', score:7, digit:3, grow:64, fake_zero:2, audio:1, audio_group:4,"

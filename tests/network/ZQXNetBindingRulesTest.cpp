@@ -22,6 +22,17 @@ TEST_P(NetBindingRules, EveryRuleHolds) {
     EXPECT_EQ("2", Run("1 + 1"));
 }
 
+// The network library's global functions and objects (XMLHttpRequest,
+// MetaPost, dwr and the rest) take the binding rules' hostile values
+// within their bounds.
+class NetGlobals : public NetScriptTest {};
+
+TEST_F(NetGlobals, TakeHostileValues) {
+    bindingrules::EngineGlobalsAreBounded(
+        cx, [this](const std::string& text, JS::MutableHandleValue v) { return Eval(text, v); }, {});
+    EXPECT_EQ("2", Run("1 + 1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryNetClass, NetBindingRules, ::testing::ValuesIn(kNetClasses),
                          bindingrules::MadeClassName);
 

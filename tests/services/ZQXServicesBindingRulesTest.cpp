@@ -28,6 +28,17 @@ TEST_P(ServiceBindingRules, EveryRuleHolds) {
     EXPECT_EQ("2", Run("1 + 1"));
 }
 
+// The global functions and objects the services define (System, Dialogs,
+// WidgetUtil and the rest) take the binding rules' hostile values within
+// their bounds.
+class ServiceGlobals : public ServicesFixture {};
+
+TEST_F(ServiceGlobals, TakeHostileValues) {
+    bindingrules::EngineGlobalsAreBounded(
+        cx, [this](const std::string& text, JS::MutableHandleValue v) { return Eval(text, v); }, {});
+    EXPECT_EQ("2", Run("1 + 1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryServiceClass, ServiceBindingRules, ::testing::ValuesIn(kServiceClasses),
                          bindingrules::MadeClassName);
 

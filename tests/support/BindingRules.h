@@ -10,12 +10,24 @@
 #include <js/PropertyAndElement.h>
 #include <js/String.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZQXJSBinding.h"
+#include "ZQXLogCapture.h"
 
 namespace bindingrules {
 
@@ -224,6 +236,300 @@ inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, c
     NonNumberArgumentsAreConvertedOrRefused(cx, eval, holder, methods, live);
 }
 
+// Hostile values a page may pass in any argument position: the edges of
+// int32 and of doubles, NaN, infinities, -0, counts past 32 bits, a text
+// of a million characters, an array and an object nested 100000 deep;
+// and each number as every element of an array.
+struct Hostile {
+    std::string name;
+    std::string text;
+    bool big = false; // work in proportion to its size is allowed
+};
+
+inline const std::vector<Hostile>& HostileScalars() {
+    static const std::vector<Hostile> values = {
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
+        {"-1", "-1"},
+        {"1e308", "1e308"},
+        {"-1e308", "-1e308"},
+        {"NaN", "NaN"},
+        {"Infinity", "Infinity"},
+        {"-0", "-0"},
+        {"4294967296", "4294967296"},
+        {"65536*65536*16", "65536 * 65536 * 16"},
+        {"a text of 1e6 characters", "'x'.repeat(1e6)", true},
+        {"an array nested 1e5 deep", "(function () { var a = []; for (var i = 0; i < 1e5; ++i) a = [a]; return a; })()", true},
+        {"an object nested 1e5 deep",
+         "(function () { var o = {}; for (var i = 0; i < 1e5; ++i) o = {a: o, x: 1}; return o; })()", true},
+    };
+    return values;
+}
+
+inline const std::vector<Hostile>& HostileValues() {
+    static const std::vector<Hostile> values = [] {
+        std::vector<Hostile> v = HostileScalars();
+        // Each number also as every element of an array (positions, sizes,
+        // spaces and lists are read from arrays).
+        const size_t scalars = v.size();
+        for (size_t i = 0; i < scalars; ++i) {
+            if (v[i].big) continue;
+            const std::string e = v[i].text, name = "an array of six " + v[i].name;
+            v.push_back({name, "[" + e + ", " + e + ", " + e + ", " + e + ", " + e + ", " + e + "]"});
+        }
+        return v;
+    }();
+    return values;
+}
+
+// The bounds of a sweep: a call given a number that runs longer than
+// callLimit fails as a spin (bigLimit for a big value: laying out a text
+// of a million characters takes its time); one that runs past hangLimit
+// ends the test program with its name (it would never return); the
+// process's peak resident memory may grow by peakLimit over a whole sweep
+// (a text laid out keeps a record per character; ASan's quarantine keeps
+// freed blocks, so more there); a call may write at most logLimit log
+// lines (a refusal is logged once, not per element). Sanitizer builds run
+// slower by slow.
+struct SweepLimits {
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int slow = 8;
+    int64_t peakLimit = int64_t(768) << 20;
+#else
+    static constexpr int slow = 1;
+    int64_t peakLimit = int64_t(256) << 20;
+#endif
+    std::chrono::milliseconds callLimit{2000 * slow};
+    std::chrono::milliseconds bigLimit{10000 * slow};
+    std::chrono::seconds hangLimit{120 * slow};
+    size_t logLimit = 8;
+};
+
+// The process's peak resident memory in bytes (VmHWM), 0 when unknown.
+inline int64_t PeakResidentBytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+// Ends the program, naming the call, when one call runs past the limit.
+class HangWatch {
+public:
+    explicit HangWatch(std::chrono::seconds limit) : iLimit(limit), iThread([this] { Watch(); }) {}
+    ~HangWatch() {
+        {
+            std::lock_guard<std::mutex> lock(iMutex);
+            iDone = true;
+        }
+        iWake.notify_all();
+        iThread.join();
+    }
+    void Begin(const std::string& what) {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iWhat = what;
+        ++iCall;
+    }
+
+private:
+    std::chrono::seconds iLimit;
+    std::mutex iMutex;
+    std::condition_variable iWake;
+    std::string iWhat;
+    uint64_t iCall = 0;
+    bool iDone = false;
+    std::thread iThread;
+    void Watch() {
+        std::unique_lock<std::mutex> lock(iMutex);
+        while (!iDone) {
+            const uint64_t call = iCall;
+            if (!iWake.wait_for(lock, iLimit, [&] { return iDone || iCall != call; }) && iCall == call && call) {
+                std::fprintf(stderr, "%s has not returned in %llds\n", iWhat.c_str(),
+                             static_cast<long long>(iLimit.count()));
+                std::abort();
+            }
+        }
+    }
+};
+
+// While it lives, address space past the process's current size plus
+// room is refused (outside sanitizer builds, which reserve their shadow),
+// so that a native asking for a block sized by a page's count fails here
+// instead of taking the machine's memory.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(int64_t room) {
+#if !defined(__SANITIZE_ADDRESS__)
+        iSet = getrlimit(RLIMIT_AS, &iOld) == 0 && iOld.rlim_cur == RLIM_INFINITY;
+        std::ifstream in("/proc/self/statm");
+        long long pages = 0;
+        in >> pages;
+        rlimit cap = iOld;
+        cap.rlim_cur = static_cast<rlim_t>(pages * 4096 + room);
+        iSet = iSet && pages > 0 && setrlimit(RLIMIT_AS, &cap) == 0;
+#else
+        (void)room;
+#endif
+    }
+    ~AddressSpaceCap() {
+        if (iSet) setrlimit(RLIMIT_AS, &iOld);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit iOld{};
+    bool iSet = false;
+};
+
+// The methods of holder, each called on live with every hostile value in
+// each argument position in turn (the others 1), return or raise a script
+// error; none aborts, spins, floods the log or lets the process's memory
+// grow past the limits. after (when given) runs once after each method's
+// calls, e.g. a frame, so that what a call stored is used. A failure names
+// what, the method, the position and the value. The sweep's log capture
+// takes the place of any the harness holds.
+inline void HostileValuesAreBounded(JSContext* cx, const Eval& eval, JS::HandleObject holder,
+                                    const std::vector<std::string>& methods, JS::HandleValue live,
+                                    const std::string& what, const std::function<void()>& after = nullptr,
+                                    const SweepLimits& limits = SweepLimits()) {
+    const std::vector<Hostile>& hostile = HostileValues();
+    JS::RootedValueVector values(cx);
+    for (const Hostile& h : hostile) {
+        JS::RootedValue v(cx);
+        ASSERT_TRUE(eval("(" + h.text + ")", &v)) << h.name;
+        ASSERT_TRUE(values.append(v));
+    }
+    JS_GC(cx);
+    const int64_t peakBefore = PeakResidentBytes();
+    HangWatch watch(limits.hangLimit);
+    AddressSpaceCap cap(int64_t(4) << 30);
+    LogCapture log;
+    for (const std::string& m : methods) {
+        JS::RootedValue f(cx);
+        ASSERT_TRUE(JS_GetProperty(cx, holder, m.c_str(), &f)) << what << "." << m;
+        // Every declared argument, and at least the first four.
+        unsigned positions = 4;
+        JS::RootedValue declared(cx);
+        if (f.isObject()) {
+            JS::RootedObject fn(cx, &f.toObject());
+            if (JS_GetProperty(cx, fn, "length", &declared) && declared.isInt32())
+                positions = std::max(positions, unsigned(std::min(std::max(declared.toInt32(), 0), 8)));
+        }
+        for (unsigned at = 0; at < positions; ++at)
+            for (size_t k = 0; k < hostile.size(); ++k) {
+                const std::string call =
+                    what + "." + m + " with " + hostile[k].name + " as argument " + std::to_string(at);
+                JS::RootedValueVector args(cx);
+                for (unsigned i = 0; i < positions; ++i)
+                    ASSERT_TRUE(args.append(i == at ? values[k] : JS::Int32Value(1)));
+                watch.Begin(call);
+                const size_t linesBefore = log.Size();
+                const auto start = std::chrono::steady_clock::now();
+                JS::RootedValue rval(cx);
+                Answer a = Call(cx, holder, m, live, args, &rval);
+                const auto took = std::chrono::steady_clock::now() - start;
+                EXPECT_TRUE(a.ok || a.pending) << call << " failed without an error: the script would end silently";
+                EXPECT_LT(took, hostile[k].big ? limits.bigLimit : limits.callLimit) << call << " took "
+                                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                                  << " ms";
+                const size_t lines = log.Size() - linesBefore;
+                EXPECT_LE(lines, limits.logLimit) << call << " wrote " << lines << " log lines";
+            }
+        watch.Begin(what + "." + m + "'s following frame");
+        if (after) after();
+        JS_GC(cx);
+        const int64_t grown = PeakResidentBytes() - peakBefore;
+        ASSERT_LE(grown, limits.peakLimit) << what << "." << m << ": the process's peak memory grew by "
+                                           << (grown >> 20) << " MiB over the sweep so far";
+    }
+}
+
+// The names the script language itself puts on a global (swept no more
+// than any other built-in).
+inline const std::set<std::string>& LanguageGlobals() {
+    static const std::set<std::string> names = {
+        "undefined", "globalThis", "Boolean", "JSON", "Date", "Math", "Number", "String", "RegExp", "Error",
+        "InternalError", "AggregateError", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError",
+        "URIError", "ArrayBuffer", "Int8Array", "Uint8Array", "Int16Array", "Uint16Array", "Int32Array",
+        "Uint32Array", "Float32Array", "Float64Array", "Uint8ClampedArray", "BigInt64Array", "BigUint64Array",
+        "BigInt", "Proxy", "WeakMap", "Map", "Set", "DataView", "Symbol", "Intl", "Reflect", "WeakSet", "Promise",
+        "WebAssembly", "NaN", "Infinity", "isNaN", "isFinite", "parseFloat", "parseInt", "escape", "unescape",
+        "decodeURI", "encodeURI", "decodeURIComponent", "encodeURIComponent", "Function", "Object", "eval",
+        "Array", "SharedArrayBuffer", "Atomics", "FinalizationRegistry", "WeakRef", "window"};
+    return names;
+}
+
+// Global functions the sweep never calls, each with its reason.
+struct NotSwept {
+    const char* name;
+    const char* why;
+};
+
+inline const std::vector<NotSwept>& GlobalsNotSwept() {
+    static const std::vector<NotSwept> skipped = {
+        {"exitApp", "ends the run"},
+        {"appExit", "ends the run"},
+        {"switchApp", "replaces the running application with another"},
+        {"appBack", "leaves the application for the one before it"},
+        {"shellExec", "opens a program or an address outside the engine"},
+    };
+    return skipped;
+}
+
+// The engine's globals as a harness's page sees them (the language's own
+// and the harness's extra names left out): its global functions, swept on
+// the global, and the methods of each global object (own and inherited,
+// the class functions of registered classes included), swept on that
+// object.
+inline void EngineGlobalsAreBounded(JSContext* cx, const Eval& eval, const std::set<std::string>& harnessNames,
+                                    const std::function<void()>& after = nullptr) {
+    std::set<std::string> skip = LanguageGlobals();
+    skip.insert(harnessNames.begin(), harnessNames.end());
+    for (const NotSwept& n : GlobalsNotSwept())
+        skip.insert(n.name);
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    const std::vector<std::string> names = Methods(cx, eval, "(function () { var g = this, o = {};"
+                                                             " Object.getOwnPropertyNames(g).forEach(function (k) {"
+                                                             " o[k] = function () {}; }); return o; })()");
+    std::vector<std::string> functions;
+    for (const std::string& k : names) {
+        if (k.empty() || skip.count(k)) continue;
+        JS::RootedValue v(cx);
+        ASSERT_TRUE(JS_GetProperty(cx, global, k.c_str(), &v)) << k;
+        if (!v.isObject()) continue;
+        if (JS_ObjectIsFunction(&v.toObject())) {
+            functions.push_back(k);
+            continue;
+        }
+        JS::RootedObject holder(cx, &v.toObject()), proto(cx);
+        ASSERT_TRUE(JS_GetPrototype(cx, holder, &proto));
+        std::vector<std::string> methods;
+        // A class's prototype: its methods are swept on live objects of the
+        // class; here only the class's own functions.
+        const ZQXJSBoundClass* bound = zqxJSFindBoundClass(JS::GetClass(holder));
+        JS::RootedObject objectProto(cx, JS::GetRealmObjectPrototype(cx));
+        if (bound && proto == objectProto) {
+            for (const JSFunctionSpec* fs = bound->classFunctions; fs && fs->name; ++fs)
+                methods.push_back(fs->name.string());
+        } else {
+            methods = Methods(cx, eval,
+                              "(function (h) { var o = {};"
+                              " for (var p = h; p && p !== Object.prototype; p = Object.getPrototypeOf(p))"
+                              " Object.getOwnPropertyNames(p).forEach(function (k) {"
+                              " var d = Object.getOwnPropertyDescriptor(p, k);"
+                              " if (!(k in o) && typeof d.value == 'function') o[k] = d.value; }); return o; })(" +
+                                  k + ")");
+        }
+        if (methods.empty()) continue;
+        HostileValuesAreBounded(cx, eval, holder, methods, v, k, after);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    JS::RootedValue self(cx, JS::ObjectValue(*global));
+    HostileValuesAreBounded(cx, eval, global, functions, self, "the global", after);
+}
+
 // A class as a harness makes it: its name, script text for a live object
 // of it, and script text for the object that carries its methods.
 struct MadeClass {
@@ -243,8 +549,9 @@ inline JSObject* ObjectOf(JSContext* cx, const Eval& eval, const std::string& te
 }
 
 // Makes c's object, and one of every other class of table, and runs every
-// check over c: its methods are the holder's functions, or methods when
-// given. The class must be bound through the layer.
+// check over c (the hostile values' sweep too): its methods are the
+// holder's functions, or methods when given. The class must be bound
+// through the layer.
 inline void CheckMade(JSContext* cx, const Eval& eval, const MadeClass& c, const std::vector<MadeClass>& table,
                       std::vector<std::string> methods = {}) {
     JS::RootedObjectVector others(cx);
@@ -262,6 +569,7 @@ inline void CheckMade(JSContext* cx, const Eval& eval, const MadeClass& c, const
     if (methods.empty()) methods = Methods(cx, eval, c.holder);
     JS::RootedValue live(cx, JS::ObjectValue(*liveObj));
     CheckAll(cx, eval, holder, methods, *bound, proto, live, others);
+    HostileValuesAreBounded(cx, eval, holder, methods, live, c.name);
 }
 
 } // namespace bindingrules

@@ -17,6 +17,10 @@ public:
         std::lock_guard<std::mutex> lock(iMutex);
         return iLines;
     }
+    size_t Size() {
+        std::lock_guard<std::mutex> lock(iMutex);
+        return iLines.size();
+    }
     // Every line, each followed by a line break.
     std::string Joined() {
         std::string all;

@@ -106,7 +106,15 @@ const Row kRows[] = {
      "[12, 23]"},
     {"screen2Client", "o.setX(10); o.setY(20); var p = [15, 25]; o.screen2Client(p); o.screen2Client(3); p",
      "[5, 5]"},
+    // At the edge of the range the sums wrap (as 32-bit arithmetic does)
+    // and convert back to the point given.
+    {"client2Screen", "o.setX(2147483647); o.setMargins([5, 0, 0, 0]); var p = [2147483647, -2147483648];"
+                      " o.client2Screen(p); o.screen2Client(p); p",
+     "[2147483647, -2147483648]"},
     {"local2Screen", "o.setX(10); o.setY(20); var p = [0, 0]; o.local2Screen(p); p", "[10, 20]"},
+    {"local2Screen", "o.setX(-2147483648); var p = [-1, 0]; o.local2Screen(p); var s = p[0]; o.screen2Local(p);"
+                     " [s > 0, p[0]]",
+     "[true, -1]"},
     {"screen2Local", "o.setX(10); o.setY(20); var p = [10, 20]; o.screen2Local(p); p", "[0, 0]"},
     {"getHCellAlign", "o.getHCellAlign()", "\"left\""},
     {"setHCellAlign", "o.setHCellAlign('right'); var a = o.getHCellAlign(); o.setHCellAlign(7);"

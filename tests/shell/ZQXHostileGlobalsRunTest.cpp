@@ -1,0 +1,117 @@
+// Hostile values through every global the real engine gives a page: a
+// headless zqx run whose page calls each global function, and each method
+// of each global object (System, Dialogs, audio, SocialNet, Screen, UIBody,
+// WidgetUtil, the class objects and the rest), with the binding rules'
+// hostile values (each number also as every element of an array) in each
+// argument position in turn, one holder a frame.
+// The global constructors are also called with new. Every call returns or
+// raises an error the page catches; the run ends normally, with no call
+// that took long and no script the watchdog had to stop (under the
+// sanitizer build any overflow or bad conversion ends it with a report).
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+namespace {
+
+// Calls the page never makes, with their reasons: they end the run or
+// leave the page (the headless harness's UI tests sweep those).
+const char* const kSweepPage =
+    "var SKIP = {exitApp: 'ends the run', appExit: 'ends the run', switchApp: 'replaces the application',\n"
+    "  appBack: 'leaves the application', shellExec: 'opens a program outside the engine'};\n"
+    "var LEAVES = {openURL: 'loads another page in place of this one', postURL: 'posts for another page',\n"
+    "  pageBack: 'goes back to the page before'};\n"
+    "var LANGUAGE = ['undefined', 'globalThis', 'Boolean', 'JSON', 'Date', 'Math', 'Number', 'String', 'RegExp',\n"
+    "  'Error', 'InternalError', 'AggregateError', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError',\n"
+    "  'TypeError', 'URIError', 'ArrayBuffer', 'Int8Array', 'Uint8Array', 'Int16Array', 'Uint16Array',\n"
+    "  'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array', 'Uint8ClampedArray', 'BigInt64Array',\n"
+    "  'BigUint64Array', 'BigInt', 'Proxy', 'WeakMap', 'Map', 'Set', 'DataView', 'Symbol', 'Intl', 'Reflect',\n"
+    "  'WeakSet', 'Promise', 'WebAssembly', 'NaN', 'Infinity', 'isNaN', 'isFinite', 'parseFloat', 'parseInt',\n"
+    "  'escape', 'unescape', 'decodeURI', 'encodeURI', 'decodeURIComponent', 'encodeURIComponent', 'Function',\n"
+    "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', 'window',\n"
+    "  'SKIP', 'LEAVES', 'LANGUAGE', 'VALUES', 'NAMES', 'holders', 'at', 'calls', 'slow', 'swept', 'next'];\n"
+    "var deepArray = [], deepObject = {};\n"
+    "for (var i = 0; i < 1e5; ++i) { deepArray = [deepArray]; deepObject = {a: deepObject, x: 1}; }\n"
+    "var VALUES = [2147483647, -2147483648, -1, 1e308, -1e308, NaN, Infinity, -0, 4294967296, 65536 * 65536 * 16,\n"
+    "  'x'.repeat(1e6), deepArray, deepObject];\n"
+    "var NAMES = ['2147483647', '-2147483648', '-1', '1e308', '-1e308', 'NaN', 'Infinity', '-0', '4294967296',\n"
+    "  '65536*65536*16', 'a long text', 'a deep array', 'a deep object'];\n"
+    "for (var i = 0; i < 10; ++i) {\n"
+    "  var e = VALUES[i];\n"
+    "  VALUES.push([e, e, e, e, e, e]);\n"
+    "  NAMES.push('an array of six ' + NAMES[i]);\n"
+    "}\n"
+    "var holders = [], global = this;\n"
+    "function methodsOf(h) {\n"
+    "  var o = [];\n"
+    "  for (var p = h; p && p !== Object.prototype && p !== Function.prototype; p = Object.getPrototypeOf(p))\n"
+    "    Object.getOwnPropertyNames(p).forEach(function (k) {\n"
+    "      var d = Object.getOwnPropertyDescriptor(p, k);\n"
+    "      if (k != 'constructor' && !LEAVES[k] && o.indexOf(k) < 0 && typeof d.value == 'function') o.push(k);\n"
+    "    });\n"
+    "  return o;\n"
+    "}\n"
+    "var functions = [];\n"
+    "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
+    "  if (LANGUAGE.indexOf(k) >= 0 || SKIP[k] || k == 'deepArray' || k == 'deepObject' || k == 'global'\n"
+    "      || k == 'functions' || k == 'methodsOf') return;\n"
+    "  var v = global[k];\n"
+    "  if (typeof v == 'function') functions.push(k);\n"
+    "  else if (v && typeof v == 'object') holders.push([k, v, methodsOf(v)]);\n"
+    "});\n"
+    "holders.push(['the global', global, functions]);\n"
+    "var at = 0, calls = 0, slow = [], swept = [];\n"
+
+    "function next() {\n"
+    "  if (at == holders.length) {\n"
+    "    DBOut('hostile sweep done ' + swept.join(' ') + ' ; slow: ' + slow.join('; '));\n"
+    "    exitApp();\n"
+    "    return;\n"
+    "  }\n"
+    "  var h = holders[at++];\n"
+    "  swept.push(h[0]);\n"
+    "  DBOut('sweeping ' + h[0]);\n"
+    "  h[2].forEach(function (m) {\n"
+    "    var f = h[1][m];\n"
+    "    var n = Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 8));\n"
+    "    for (var p = 0; p < n; ++p)\n"
+    "      for (var k = 0; k < VALUES.length; ++k) {\n"
+    "        var args = [];\n"
+    "        for (var i = 0; i < n; ++i) args.push(i == p ? VALUES[k] : 1);\n"
+    "        var t = Date.now();\n"
+    "        try { f.apply(h[1], args); } catch (e) {}\n"
+    "        if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
+    "        if (Date.now() - t > 2000)\n"
+    "          slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
+    "        ++calls;\n"
+    "      }\n"
+    "  });\n"
+    "  setTimeout(1, next);\n"
+    "}\n"
+    "next();\n";
+
+class HostileGlobalsRun : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFixtureBundle(dir, "7"); }
+    TempDir dir;
+};
+
+TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/sweep.zml",
+              std::string("<html><body>{}</body>\n<script>\n") +
+                  kSweepPage + "</script></html>\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "2000", "--entry", "dod://res/t/sweep.zml"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
+    const size_t done = r.err.find("hostile sweep done ");
+    ASSERT_NE(done, std::string::npos) << r.err.substr(0, 20000);
+    const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
+    for (const char* holder : {"System", "Dialogs", "audio", "SocialNet", "Screen", "UIBody", "WidgetUtil",
+                               "the global"})
+        EXPECT_NE(summary.find(std::string(" ") + holder + " "), std::string::npos) << holder << "\n" << summary;
+    EXPECT_NE(summary.find("; slow: "), std::string::npos);
+    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    EXPECT_EQ(r.err.find("stopped"), std::string::npos) << r.err.substr(0, 20000);
+}
+
+} // namespace
