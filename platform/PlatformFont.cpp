@@ -110,7 +110,15 @@ bool PlatformFont::LoadGlyph(unsigned short unit, bool render) {
 
 void PlatformFont::Measure(unsigned short unit, int* advance, int* height) {
     *height = LineHeight();
-    *advance = LoadGlyph(unit, false) ? int(static_cast<FT_Face>(face_)->glyph->advance.x >> 6) : 0;
+    std::unique_ptr<int32_t[]>& page = advances_[unit >> 8];
+    if (!page) {
+        page.reset(new int32_t[256]);
+        std::fill(page.get(), page.get() + 256, kUnmeasured);
+    }
+    int32_t& known = page[unit & 0xFF];
+    if (known == kUnmeasured)
+        known = LoadGlyph(unit, false) ? int32_t(static_cast<FT_Face>(face_)->glyph->advance.x >> 6) : 0;
+    *advance = known;
 }
 
 void PlatformFont::Render(unsigned short unit, unsigned char* buffer, int side, int* advance, int* height) {

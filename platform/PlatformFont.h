@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,4 +54,9 @@ private:
     int ascent_ = 0;
     int descent_ = 0;
     std::string file_;
+    // Advances measured so far, by unit, in pages of 256 units made when
+    // first asked for (kUnmeasured until then). Text is measured far more
+    // often than drawn, and each load runs the font's hinting program.
+    static constexpr int32_t kUnmeasured = INT32_MIN;
+    std::unique_ptr<int32_t[]> advances_[256];
 };
