@@ -132,6 +132,15 @@ inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
     return out;
 }
 
+// A value's text as an error line quotes it: a page's text can be
+// megabytes long, so past most units it is cut and its length told
+// ("xxx... (1000000 characters)").
+constexpr int kZQXJSShownUnits = 80;
+ZQXString zqxJSShownText(const ZQXString& text, int most = kZQXJSShownUnits);
+inline ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v) {
+    return zqxJSShownText(zqxJSText(cx, v));
+}
+
 // Copies a script string's units into out. 0, or -1 on failure (reported).
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
 

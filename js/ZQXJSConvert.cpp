@@ -30,9 +30,7 @@ int64_t zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v) {
     if (zqxJSToNumber(cx, v, d) != 0) return kNoInt;
     int out;
     if (zqxJSInt32FromDouble(d, out) == 0) return out;
-    ZQXString text;
-    zqxJSVAL2String(cx, v, text);
-    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + text + ZQX_T(" to an integer"));
+    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) + ZQX_T(" to an integer"));
     return kNoInt;
 }
 

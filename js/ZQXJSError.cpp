@@ -13,6 +13,8 @@
 
 namespace {
 
+const int kErrorMessageUnits = 480;
+
 ZQXString ErrorLine(JSContext* cx, const ZQXString& message, const char* file, int line,
                     const ZQXString& source) {
     // A text put together from several files (a page and its includes)
@@ -22,7 +24,9 @@ ZQXString ErrorLine(JSContext* cx, const ZQXString& message, const char* file, i
     const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
     if (log && log->Locate(file, line, where, at)) file = where.c_str(), line = at;
     ZQXString text(ZQX_T("Javascript error: "));
-    text += message;
+    // A message can quote a page's text (a megabyte long name "is not
+    // defined"): the line stays a line.
+    text += zqxJSShownText(message, kErrorMessageUnits);
     text += ZQX_T(" in ");
     text += ZQXString(file ? file : "");
     text += ZQX_T(" line ");

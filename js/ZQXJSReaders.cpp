@@ -18,16 +18,13 @@ static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 // A description value of the wrong kind is dropped, and the author is told
 // which key it was (once: the error log counts repeats).
 void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
-    ZQXString text;
-    zqxJSVAL2String(cx, v, text);
-    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + text);
+    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") +
+                             zqxJSShownText(cx, v));
 }
 
 static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
-    ZQXString text;
-    zqxJSVAL2String(cx, v, text);
-    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + text + ZQX_T(" to an integer for key \"") + name +
-                             ZQX_T("\"; ignored"));
+    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) + ZQX_T(" to an integer for key \"") +
+                             name + ZQX_T("\"; ignored"));
 }
 
 

@@ -28,6 +28,11 @@ int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
     return 0;
 }
 
+ZQXString zqxJSShownText(const ZQXString& text, int most) {
+    if (text.Len() <= most) return text;
+    return text.Left(most) + ZQX_T("... (") + ZQXString(text.Len(), 1) + ZQX_T(" characters)");
+}
+
 JSString* zqxJSNewString(JSContext* cx, const unsigned short* units, int n) {
     ZQXJSChars chars(units, n);
     JSString* s = JS_NewUCStringCopyN(cx, chars.Chars(), chars.Len());

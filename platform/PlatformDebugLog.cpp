@@ -54,6 +54,12 @@ std::string FormatLine(int64_t millis, const char* name, int pid, int channel, c
     char tag[48];
     std::snprintf(tag, sizeof tag, "[%d] ch%d: ", pid, channel);
     line += tag;
+    const size_t whole = length;
+    if (length > kMostBytes) {
+        length = kMostBytes;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length; // not inside a UTF-8 sequence
+    }
     for (size_t i = 0; i < length; ++i) {
         if (text[i] == '\n')
             line += "\\n";
@@ -62,6 +68,7 @@ std::string FormatLine(int64_t millis, const char* name, int pid, int channel, c
         else
             line += text[i];
     }
+    if (length < whole) line += "... (" + std::to_string(whole) + " bytes)";
     line += '\n';
     return line;
 }

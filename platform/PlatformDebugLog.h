@@ -21,7 +21,10 @@ void WriteLine(int channel, const char* text, size_t length);
 
 // The line WriteLine writes for a message at the given time (milliseconds
 // since 1970, shown in local time). Line breaks inside text are escaped so
-// that one message stays one line.
+// that one message stays one line, and a message past kMostBytes (a page's
+// text quoted whole can be megabytes) is cut at a character's start and
+// ends "... (<n> bytes)".
+constexpr size_t kMostBytes = 8192;
 std::string FormatLine(int64_t millis, const char* name, int pid, int channel, const char* text,
                        size_t length);
 

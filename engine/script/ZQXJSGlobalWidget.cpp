@@ -145,7 +145,7 @@ bool zqxJSRemoveWidget(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString name;
     zqxJSVAL2String(cx, args[0], name);
     if (!zqxIsPlainPackageName(name)) {
-        zqxJSReportError(cx, ZQXString("removeWidget refused the package name: ") + name);
+        zqxJSReportError(cx, ZQXString("removeWidget refused the package name: ") + zqxJSShownText(name));
         return true;
     }
     const ZQXString& folder = engine->GetWidgetPath();

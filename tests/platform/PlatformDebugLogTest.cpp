@@ -49,6 +49,24 @@ TEST(PlatformDebugLog, LineBreaksInsideAMessageStayOnOneLine) {
               "1970-01-01 00:00:00.000 p[1] ch2: a\\nb\\r\\n\n");
 }
 
+TEST(PlatformDebugLog, AHugeMessageIsCutAtACharacterAndItsLengthTold) {
+    // Two-byte characters put the cut inside one.
+    std::string text;
+    for (int i = 0; i < 500000; ++i)
+        text += "\xC3\xA9";
+    text = "x" + text;
+    const std::string line = PlatformDebugLog::FormatLine(0, "zqx", 7, 6, text.data(), text.size());
+    const std::string tail = "... (1000001 bytes)\n";
+    ASSERT_GT(line.size(), tail.size());
+    EXPECT_LT(line.size(), PlatformDebugLog::kMostBytes + 100);
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+    const std::string kept = line.substr(line.find("ch6: ") + 5, line.size() - tail.size() - line.find("ch6: ") - 5);
+    EXPECT_EQ(kept, text.substr(0, kept.size()));
+    EXPECT_EQ(kept.size() % 2, 1u) << "cut inside a character";
+    const std::string small = PlatformDebugLog::FormatLine(0, "zqx", 7, 6, "short", 5);
+    EXPECT_EQ(small.find("bytes)"), std::string::npos);
+}
+
 TEST(PlatformDebugLog, WritesOneLineToStandardError) {
     std::string out = CaptureStderr([] { PlatformDebugLog::WriteLine(4, "ready", 5); });
     ASSERT_FALSE(out.empty());

@@ -118,6 +118,25 @@ TEST_F(ScriptReaders, Int32PropertyCodes) {
     EXPECT_EQ(1u, log.Count("can't convert abc to an integer"));
 }
 
+// Complaints quote a page's value cut short, with its length, and a message
+// quoting a megabyte long name stays a short line.
+TEST_F(ScriptReaders, ComplaintsQuoteLongValuesCutShort) {
+    JS::RootedObject holder(t.cx, t.EvalObject("{long: 'y'.repeat(100000)}"));
+    int out = 99;
+    EXPECT_EQ(-3, zqxGetInt32Property(t.cx, holder, ZQXString("long"), out));
+    JS::RootedValue v(t.cx);
+    EXPECT_FALSE(t.Eval(std::string(200000, 'z'), &v)); // "zzz... is not defined"
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("can't convert " + std::string(kZQXJSShownUnits, 'y') +
+                            "... (100000 characters) to an integer"),
+              std::string::npos)
+        << lines[0].substr(0, 300);
+    EXPECT_NE(lines[1].find("... ("), std::string::npos) << lines[1].substr(0, 300);
+    for (const std::string& line : lines)
+        EXPECT_LT(line.size(), 1000u) << line.substr(0, 300);
+}
+
 TEST_F(ScriptReaders, FixedFloatAndStringProperties) {
     int out = 99;
     EXPECT_EQ(0, zqxGetFixedProperty(t.cx, obj, ZQXString("one5"), out));

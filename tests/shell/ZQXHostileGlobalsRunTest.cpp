@@ -8,6 +8,7 @@
 // raises an error the page catches; the run ends normally, with no call
 // that took long and no script the watchdog had to stop (under the
 // sanitizer build any overflow or bad conversion ends it with a report).
+#include "PlatformDebugLog.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -112,6 +113,16 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
     EXPECT_NE(summary.find("; slow: "), std::string::npos);
     EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
     EXPECT_EQ(r.err.find("stopped"), std::string::npos) << r.err.substr(0, 20000);
+    // A text of a million characters does not make a log line of a
+    // megabyte: lines are cut (the engine's complaints quote a page's values
+    // cut shorter still).
+    size_t longest = 0, longestAt = 0;
+    for (size_t at = 0; at < r.err.size();) {
+        const size_t end = std::min(r.err.find('\n', at), r.err.size());
+        if (end - at > longest) longest = end - at, longestAt = at;
+        at = end + 1;
+    }
+    EXPECT_LT(longest, PlatformDebugLog::kMostBytes + 200) << r.err.substr(longestAt, 400);
 }
 
 } // namespace
