@@ -21,6 +21,11 @@ const char* const kSweepPage =
     "  appBack: 'leaves the application', shellExec: 'opens a program outside the engine'};\n"
     "var LEAVES = {openURL: 'loads another page in place of this one', postURL: 'posts for another page',\n"
     "  pageBack: 'goes back to the page before'};\n"
+    // Social network dialogs block for a third of a second a call: the ones
+    // that read no argument, or texts only, are not called again with values
+    // they all read the same way.
+    "var ONCE = {login: 'reads no argument'};\n"
+    "var TEXTS = {publishFeed: 'reads texts only, anything else is the empty text'};\n"
     "var LANGUAGE = ['undefined', 'globalThis', 'Boolean', 'JSON', 'Date', 'Math', 'Number', 'String', 'RegExp',\n"
     "  'Error', 'InternalError', 'AggregateError', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError',\n"
     "  'TypeError', 'URIError', 'ArrayBuffer', 'Int8Array', 'Uint8Array', 'Int16Array', 'Uint16Array',\n"
@@ -29,7 +34,8 @@ const char* const kSweepPage =
     "  'WeakSet', 'Promise', 'WebAssembly', 'NaN', 'Infinity', 'isNaN', 'isFinite', 'parseFloat', 'parseInt',\n"
     "  'escape', 'unescape', 'decodeURI', 'encodeURI', 'decodeURIComponent', 'encodeURIComponent', 'Function',\n"
     "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', 'window',\n"
-    "  'SKIP', 'LEAVES', 'LANGUAGE', 'VALUES', 'NAMES', 'holders', 'at', 'calls', 'slow', 'swept', 'next'];\n"
+    "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'LANGUAGE', 'VALUES', 'NAMES', 'holders', 'at', 'calls', 'slow',\n"
+    "  'swept', 'next'];\n"
     "var deepArray = [], deepObject = {};\n"
     "for (var i = 0; i < 1e5; ++i) { deepArray = [deepArray]; deepObject = {a: deepObject, x: 1}; }\n"
     "var VALUES = [2147483647, -2147483648, -1, 1e308, -1e308, NaN, Infinity, -0, 4294967296, 65536 * 65536 * 16,\n"
@@ -73,9 +79,10 @@ const char* const kSweepPage =
     "  DBOut('sweeping ' + h[0]);\n"
     "  h[2].forEach(function (m) {\n"
     "    var f = h[1][m];\n"
-    "    var n = Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 8));\n"
+    "    var n = ONCE[m] ? 1 : Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 8));\n"
     "    for (var p = 0; p < n; ++p)\n"
     "      for (var k = 0; k < VALUES.length; ++k) {\n"
+    "        if ((ONCE[m] && k > 0) || (TEXTS[m] && k > 0 && typeof VALUES[k] != 'string')) continue;\n"
     "        var args = [];\n"
     "        for (var i = 0; i < n; ++i) args.push(i == p ? VALUES[k] : 1);\n"
     "        var t = Date.now();\n"
