@@ -88,7 +88,8 @@ void Count() {
     for (int i = 2; i < depth && !driver; ++i) {
         Dl_info info;
         if (!dladdr(stack[i], &info) || !info.dli_fname) {
-            maker = true; // code the script engine compiled
+            // Code the script engine compiled (in no library).
+            if (!maker) maker = script = true;
             continue;
         }
         driver = InDriver(info.dli_fname);
