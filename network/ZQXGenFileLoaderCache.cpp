@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <climits>
+
 #include "PlatformFS.h"
 #include "ZQXCacheFile.h"
+#include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXOSKit.h"
 #include "ZQXUtf8Path.h"
@@ -138,7 +142,15 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // The entry name is the same in every sub-folder: made once (a page
     // that fails clears each file it loaded).
     const ZQXString name = EntryName(pattern, sAppCache);
-    if (name.IndexOf(ZQX_T("*"), 0) >= 0) {
+    // No cached file has a name longer than the system's longest (a
+    // pattern's stars aside): nothing to look for in 32 sub-folders.
+    const std::string name8 = ZQXUtf8Path(name);
+    const size_t stars = static_cast<size_t>(std::count(name8.begin(), name8.end(), '*'));
+    if (name.Len() > 0 && (name8.empty() || name8.size() - stars > NAME_MAX)) {
+        ZQX_DPF(6, "clearing the cache: a name of %d characters names no cached file: nothing cleared", name.Len());
+        return 0;
+    }
+    if (stars > 0) {
         for (int i = 0; i < kSubFolders; ++i)
             DeleteEntries(SubFolder(sCachePath, i), name);
         return 0;
@@ -146,7 +158,6 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // A plain name goes from every sub-folder, each file a failing page
     // loaded: the paths are put together in one UTF-8 buffer, the folder
     // part converted once, instead of a joined path text per sub-folder.
-    const std::string name8 = ZQXUtf8Path(name);
     std::string path = ZQXUtf8Path(SubFolder(sCachePath, 0));
     if (name8.empty() || path.empty()) return 0;
     const size_t digits = path.size() - 2; // the sub-folder's two digits end it

@@ -1,24 +1,17 @@
-#include <climits>
-
 #include "PlatformFile.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
-#include "ZQXTextKit.h"
+#include "ZQXUtf8Path.h"
 
 ZQXStdFile::ZQXStdFile(const ZQXString& path, int mode) {
     static const char* const kModes[] = {"rb", "wb", "r+b"};
     if (mode < 0 || mode > 2) return;
-    const int len = path.Len();
-    // A 0 unit would cut the platform's path short and open another file.
-    for (int i = 0; i < len; ++i)
-        if ((*path)[i] == 0) return;
-    const int n = ZQXTextKit::GetUnicode2UTF8Num(*path, len);
-    auto* utf8 = static_cast<char*>(ZQXMem::Alloc(n + 1));
-    if (!utf8) return;
-    path.ToText8(utf8, 1);
-    lpFile = PlatformFile::Open(utf8, kModes[mode]);
-    if (!lpFile && mode == 2) lpFile = PlatformFile::Open(utf8, "w+b"); // a missing file is created
-    ZQXMem::Free(utf8);
+    // Empty for a path holding a 0 unit (cut there it would open another
+    // file) or longer than any the system opens.
+    const std::string utf8 = ZQXUtf8Path(path);
+    if (utf8.empty()) return;
+    lpFile = PlatformFile::Open(utf8.c_str(), kModes[mode]);
+    if (!lpFile && mode == 2) lpFile = PlatformFile::Open(utf8.c_str(), "w+b"); // a missing file is created
 }
 
 ZQXStdFile::~ZQXStdFile() = default;

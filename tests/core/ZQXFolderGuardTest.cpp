@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXTestText.h"
+#include "ZQXUtf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,32 @@ TEST(ZQXFolderGuard, PathWithZeroUnitNamesNoFile) {
     ZQXString path;
     path.FromText16(units, 8);
     EXPECT_EQ(ZQXFolderGuard::Below(S("/r"), path), -1);
+}
+
+// The system opens no path past its longest: such a path is refused before
+// any of it is converted, counted in bytes, not in units.
+TEST(ZQXFolderGuard, PathLongerThanTheSystemTakesNamesNoFile) {
+    auto under = [](size_t units, char16_t unit) {
+        std::u16string text = u"/r/";
+        text.append(units - text.size(), unit);
+        ZQXString path;
+        path.FromText16(reinterpret_cast<const unsigned short*>(text.data()), static_cast<int>(text.size()));
+        return path;
+    };
+    const struct {
+        const char* what;
+        ZQXString path;
+        int result;
+    } cases[] = {
+        {"the longest path", under(kZQXLongestPath, u'x'), 0},
+        {"a byte longer", under(kZQXLongestPath + 1, u'x'), -1},
+        {"a megabyte", under(1 << 20, u'x'), -1},
+        {"few units of three bytes each", under(kZQXLongestPath / 2, u'\u4e2d'), -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZQXFolderGuard::Below(S("/r"), c.path), c.result) << c.what;
+        EXPECT_EQ(ZQXUtf8Path(c.path).empty(), c.result != 0) << c.what;
+    }
 }
 
 TEST(ZQXFolderGuard, ChecksEveryTrustedFolder) {

@@ -401,6 +401,24 @@ TEST_F(CacheTest, ClearingByNameOrPattern) {
     }
 }
 
+// A name longer than any file's, with or without a star, clears nothing,
+// says so once, and costs no look into the sub-folders.
+TEST_F(CacheTest, NameLongerThanAnyFileClearsNothing) {
+    Store("http://h/a.png", "a");
+    const std::string stem = "http://h/" + std::string(NAME_MAX, 'a');
+    for (const std::string& name : {stem, stem + "*", std::string(1 << 20, 'x')}) {
+        LogCapture log;
+        rig->ClearSystemCache(S(name.c_str()));
+        rig->ClearAppCache(S(name.c_str()));
+        EXPECT_EQ(log.Count("names no cached file: nothing cleared"), 2) << name.size() << "\n" << log.Joined();
+        EXPECT_TRUE(rig.Cached("http://h/a.png"));
+    }
+    LogCapture log;
+    rig->ClearSystemCache(S("http://h/a*")); // a short pattern still clears
+    EXPECT_FALSE(rig.Cached("http://h/a.png"));
+    EXPECT_FALSE(log.Has("names no cached file"));
+}
+
 // A cache written by another build may hold a plain name in any sub-folder;
 // only those that stand are visited, and each of them is.
 TEST_F(CacheTest, PlainNameLeavesEverySubFolderThatStands) {
