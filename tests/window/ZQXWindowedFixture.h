@@ -159,11 +159,19 @@ protected:
             ++n;
         return n;
     }
-    // Nothing on the screen shows that a field's edit has opened: like a
-    // person whose first key went nowhere, the letter is typed again until
-    // the log shows `took`.
+    // Whether zqx's window takes typed text now (an edit or a text box is
+    // open): a key typed while it does not reaches the page as a key only.
+    bool TakesText() const {
+        const std::string log = Log();
+        const size_t on = log.rfind("text input on\n"), off = log.rfind("text input off\n");
+        return on != std::string::npos && (off == std::string::npos || on > off);
+    }
+    // Nothing on the screen shows that a field's edit has opened: once the
+    // window takes text, the letter is typed, and typed again (like a person
+    // whose first key went nowhere) until the log shows `took`.
     bool TypeFirst(const std::string& letter, const std::string& took) {
         const std::string lost = "typed text with nothing to type into: " + letter + "\n";
+        if (!WaitUntil([&] { return TakesText() || Ended(); })) return false;
         for (int tries = 0; tries < 100; ++tries) {
             const size_t before = Count(lost);
             if (!desk->Type(letter)) return false;

@@ -29,6 +29,7 @@ protected:
     // typed again until the field (x0 to x1, y0 to y1) shows something.
     bool TypeFirstShown(const std::string& letter, int x0, int y0, int x1, int y1) {
         const std::string lost = "typed text with nothing to type into: " + letter + "\n";
+        if (!WaitUntil([&] { return TakesText() || Ended(); })) return false;
         for (int tries = 0; tries < 100; ++tries) {
             const size_t before = Count(lost);
             if (!desk->Type(letter)) return false;

@@ -148,7 +148,19 @@ bool XDesktop::Tool(const std::string& args) {
 }
 
 bool XDesktop::MoveTo(const XWindowBox& window, int x, int y) {
-    return Tool("mousemove --sync " + std::to_string(window.x + x) + " " + std::to_string(window.y + y));
+    const int sx = window.x + x, sy = window.y + y;
+    // Already there: xdotool's --sync would wait for a move that never
+    // comes (15 seconds, each time a test clicks the same spot again).
+    if (display_) {
+        Display* d = D(display_);
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &buttons) && rx == sx &&
+            ry == sy)
+            return true;
+    }
+    return Tool("mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy));
 }
 
 bool XDesktop::Click(const XWindowBox& window, int x, int y) {
