@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <climits>
 
 #include "PlatformFS.h"
 #include "ZQXCacheFile.h"
@@ -146,7 +145,7 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // pattern's stars aside): nothing to look for in 32 sub-folders.
     const std::string name8 = ZQXUtf8Path(name);
     const size_t stars = static_cast<size_t>(std::count(name8.begin(), name8.end(), '*'));
-    if (name.Len() > 0 && (name8.empty() || name8.size() - stars > NAME_MAX)) {
+    if (name.Len() > 0 && (name8.empty() || name8.size() - stars > size_t{PlatformFS::kLongestName})) {
         ZQX_DPF(6, "clearing the cache: a name of %d characters names no cached file: nothing cleared", name.Len());
         return 0;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -8,6 +9,11 @@
 // follows a symbolic link that lies inside what it removes, copies or moves:
 // links are removed, copied and moved as links.
 namespace PlatformFS {
+
+// The longest path the system opens and the longest name of one file, in
+// bytes (without the end 0).
+constexpr int kLongestPath = PATH_MAX - 1;
+constexpr int kLongestName = NAME_MAX;
 
 // Creates the folder and its missing parents; 0 when the folder exists after.
 int MakeDirs(const std::string& path);

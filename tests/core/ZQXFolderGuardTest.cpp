@@ -1,3 +1,4 @@
+#include "PlatformFS.h"
 #include "TempDir.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXTestText.h"
@@ -90,10 +91,10 @@ TEST(ZQXFolderGuard, PathLongerThanTheSystemTakesNamesNoFile) {
         ZQXString path;
         int result;
     } cases[] = {
-        {"the longest path", under(kZQXLongestPath, u'x'), 0},
-        {"a byte longer", under(kZQXLongestPath + 1, u'x'), -1},
+        {"the longest path", under(PlatformFS::kLongestPath, u'x'), 0},
+        {"a byte longer", under(PlatformFS::kLongestPath + 1, u'x'), -1},
         {"a megabyte", under(1 << 20, u'x'), -1},
-        {"few units of three bytes each", under(kZQXLongestPath / 2, u'\u4e2d'), -1},
+        {"few units of three bytes each", under(PlatformFS::kLongestPath / 2, u'\u4e2d'), -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZQXFolderGuard::Below(S("/r"), c.path), c.result) << c.what;

@@ -1,4 +1,5 @@
 #include "FileLoaderRig.h"
+#include "PlatformFS.h"
 
 #include <fstream>
 
@@ -405,7 +406,7 @@ TEST_F(CacheTest, ClearingByNameOrPattern) {
 // says so once, and costs no look into the sub-folders.
 TEST_F(CacheTest, NameLongerThanAnyFileClearsNothing) {
     Store("http://h/a.png", "a");
-    const std::string stem = "http://h/" + std::string(NAME_MAX, 'a');
+    const std::string stem = "http://h/" + std::string(PlatformFS::kLongestName, 'a');
     for (const std::string& name : {stem, stem + "*", std::string(1 << 20, 'x')}) {
         LogCapture log;
         rig->ClearSystemCache(S(name.c_str()));
