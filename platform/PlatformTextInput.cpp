@@ -12,7 +12,7 @@ void PlatformTextInput::Want(bool on, int x, int y, int w, int h) {
     // input is off reaches the page as a key, never as text.
     if (!known_ || on != on_) {
         const char* line = on ? "text input on" : "text input off";
-        PlatformDebugLog::WriteLine(4, line, std::strlen(line));
+        PlatformDebugLog::WriteLine(2, line, std::strlen(line));
     }
     known_ = true;
     on_ = on;
