@@ -10,6 +10,7 @@
 // sanitizer build any overflow or bad conversion ends it with a report).
 #include "PlatformDebugLog.h"
 #include "ShellFakes.h"
+#include "SweepLimits.h"
 #include "ZqxChild.h"
 
 namespace {
@@ -34,12 +35,16 @@ const char* const kSweepPage =
     "  'WeakSet', 'Promise', 'WebAssembly', 'NaN', 'Infinity', 'isNaN', 'isFinite', 'parseFloat', 'parseInt',\n"
     "  'escape', 'unescape', 'decodeURI', 'encodeURI', 'decodeURIComponent', 'encodeURIComponent', 'Function',\n"
     "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', 'window',\n"
-    "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'LANGUAGE', 'VALUES', 'NAMES', 'holders', 'at', 'calls', 'slow',\n"
+    "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'LANGUAGE', 'VALUES', 'BIG', 'NAMES', 'LIMIT', 'BIG_LIMIT',\n"
+    "  'holders', 'at', 'calls', 'slow',\n"
     "  'swept', 'next'];\n"
     "var deepArray = [], deepObject = {};\n"
     "for (var i = 0; i < 1e5; ++i) { deepArray = [deepArray]; deepObject = {a: deepObject, x: 1}; }\n"
     "var VALUES = [2147483647, -2147483648, -1, 1e308, -1e308, NaN, Infinity, -0, 4294967296, 65536 * 65536 * 16,\n"
     "  'x'.repeat(1e6), deepArray, deepObject];\n"
+    // A text of a million characters and the deep nests take their time
+    // (each call copies the text, a path made of it, a request holding it).
+    "var BIG = [false, false, false, false, false, false, false, false, false, false, true, true, true];\n"
     "var NAMES = ['2147483647', '-2147483648', '-1', '1e308', '-1e308', 'NaN', 'Infinity', '-0', '4294967296',\n"
     "  '65536*65536*16', 'a long text', 'a deep array', 'a deep object'];\n"
     "for (var i = 0; i < 10; ++i) {\n"
@@ -88,7 +93,7 @@ const char* const kSweepPage =
     "        var t = Date.now();\n"
     "        try { f.apply(h[1], args); } catch (e) {}\n"
     "        if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
-    "        if (Date.now() - t > 2000)\n"
+    "        if (Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
     "          slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
     "        ++calls;\n"
     "      }\n"
@@ -105,9 +110,13 @@ protected:
 
 TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
     MakeDirs(dir / "bundle/res/res/t");
+    // The binding rules' bounds: a call with a number may take 2 s, one
+    // with a big value 10 s (eight times as long under the sanitizer).
+    const SweepLimits limits;
     dir.Write("bundle/res/res/t/sweep.zml",
-              std::string("<html><body>{}</body>\n<script>\n") +
-                  kSweepPage + "</script></html>\n");
+              std::string("<html><body>{}</body>\n<script>\n") + "var LIMIT = " +
+                  std::to_string(limits.callLimit.count()) + ", BIG_LIMIT = " +
+                  std::to_string(limits.bigLimit.count()) + ";\n" + kSweepPage + "</script></html>\n");
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "2000", "--entry", "dod://res/t/sweep.zml"});
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
