@@ -15,7 +15,9 @@ public:
     // Local file-system path of a URL of a local scheme (cut at "?", ";", "#").
     virtual ZQXString GetAbsolutePath(const ZQXString& url) = 0;
 
-    // Application cache, used by the System script object.
+    // Application cache, used by the System script object. Its name
+    // prefixes every cached file's name: at most kLongestAppCache characters.
+    static constexpr int kLongestAppCache = 64;
     virtual int SetAppCache(const ZQXString& folder) = 0;
     virtual int CloseAppCache() = 0;
     virtual int ClearAppCache(const ZQXString& selector) = 0;

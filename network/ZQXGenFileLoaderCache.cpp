@@ -128,6 +128,8 @@ int ZQXGenFileLoader::SetAppCache(const ZQXString& name) {
                                                      ZQX_T(".."), ZQX_T("@"),  nullptr};
     for (const unsigned short* const* r = kRefused; *r; ++r)
         if (name.IndexOf(*r, 0) >= 0) return -1;
+    // Longer, it would leave no room for the names it prefixes.
+    if (name.Len() > kLongestAppCache) return -1;
     sAppCache = name;
     return 0;
 }

@@ -108,7 +108,13 @@ bool ZQXJSSystem::setAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!loader) return true;
     ZQXString name = TextArg(cx, args, 0);
     // The name is joined into every cache path: nothing that could lead to
-    // another folder. The cache in use stays as it is.
+    // another folder, nor so long that no cached file could be named. The
+    // cache in use stays as it is.
+    if (name.Len() > ZQXFileLoader::kLongestAppCache) {
+        ZQX_DPF(6, "setAppCache refused: a name of %d characters (at most %d)", name.Len(),
+                ZQXFileLoader::kLongestAppCache);
+        return true;
+    }
     if (IsUnsafeCacheName(*name, name.Len())) {
         ZQX_DPF(6, "setAppCache refused: %S", name);
         return true;

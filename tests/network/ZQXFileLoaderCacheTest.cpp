@@ -67,6 +67,7 @@ TEST_F(CacheTest, FileNamesFromURLs) {
     EXPECT_EQ(rig.CachePath("http://h/a/b.png"),
               rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/game_http___h_a_b_png");
     EXPECT_EQ(rig->SetAppCache(S("../x")), -1); // would name another folder
+    EXPECT_EQ(rig->SetAppCache(S(std::string(ZQXFileLoader::kLongestAppCache + 1, 'g').c_str())), -1);
     EXPECT_EQ(rig.CachePath("http://h/a/b.png"),
               rig.sCache + "/" + SubFolder("http___h_a_b_png") + "/http___h_a_b_png");
 }

@@ -109,12 +109,14 @@ TEST_F(System, CacheCountsAndNames) {
     }
     EXPECT_EQ("undefined", Run("System.optimizeCache(); System.optimizeCache(NaN); System.optimizeAppCache('x')"));
 
-    const char* refused[] = {"'a/b'", "'a\\\\b'", "'a@b'", "'c:x'", "'..'", "'x..y'"};
+    const char* refused[] = {"'a/b'", "'a\\\\b'", "'a@b'", "'c:x'", "'..'", "'x..y'", "'x'.repeat(65)"};
     for (const char* name : refused)
         Run(std::string("System.setAppCache(") + name + ")");
-    EXPECT_EQ(6u, log.Count("setAppCache refused"));
-    Run("System.setAppCache('game'); System.setAppCache(); System.closeAppCache(); System.clearAppCache('*')");
-    EXPECT_EQ(6u, log.Count("setAppCache refused"));
+    EXPECT_EQ(7u, log.Count("setAppCache refused"));
+    EXPECT_EQ(1u, log.Count("a name of 65 characters (at most 64)"));
+    Run("System.setAppCache('game'); System.setAppCache('x'.repeat(64)); System.setAppCache(); "
+        "System.closeAppCache(); System.clearAppCache('*')");
+    EXPECT_EQ(7u, log.Count("setAppCache refused"));
 }
 
 TEST_F(System, PropertiesCookiesAndAccessPoint) {
