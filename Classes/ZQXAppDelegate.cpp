@@ -78,6 +78,7 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     if (status != 0) return status;
     applicationDidFinishLaunching();
     Loop();
+    if (iTypeAhead.Holding()) LoseTyped(iTypeAhead.Release());
     const bool failed = lpGLView->zqxApp()->ExitRequested() == 2;
     applicationWillTerminate();
     if (!iOptions.dumpFrames.empty())
@@ -279,12 +280,14 @@ bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
     ZQXIMHook& im = lpGLView->zqxApp()->iIMHook;
     const bool box = lpViewController->BoxShown();
     if (e.type == PlatformEvent::Text) {
-        if (box)
+        if (box) {
             lpViewController->BoxType(e.text);
-        else if (im.EditOpen())
+        } else if (im.EditOpen()) {
+            if (iTypeAhead.Holding()) im.PostTyped(iTypeAhead.Release());
             im.PostTyped(e.text);
-        else
-            ZQX_DPF(2, "typed text with nothing to type into: %s", e.text.c_str());
+        } else if (!iTypeAhead.Hold(lpGLView->FramesDrawn(), e.text)) {
+            LoseTyped(e.text);
+        }
         return true;
     }
     if (e.type == PlatformEvent::KeyUp) return iEditKeysDown.erase(e.key) > 0;
@@ -337,16 +340,42 @@ void ZQXAppDelegate::Key(uint32_t type, const PlatformEvent& e) {
     app->OnKey(type, e.key);
 }
 
+void ZQXAppDelegate::TypeAhead() {
+    if (!iTypeAhead.Holding()) return;
+    ZQXIMHook& im = lpGLView->zqxApp()->iIMHook;
+    if (lpViewController->BoxShown())
+        lpViewController->BoxType(iTypeAhead.Release());
+    else if (im.EditOpen())
+        im.PostTyped(iTypeAhead.Release());
+    else if (!iTypeAhead.Armed(lpGLView->FramesDrawn()))
+        LoseTyped(iTypeAhead.Release());
+}
+
+void ZQXAppDelegate::LoseTyped(const std::string& text) {
+    ZQX_DPF(2, "typed text with nothing to type into: %s", text.c_str());
+}
+
 void ZQXAppDelegate::WantText() {
     const bool box = lpViewController->BoxShown();
     const bool dialog = lpDesktopDialogs && lpDesktopDialogs->WantsText();
+    const bool takes = dialog || box || lpGLView->zqxApp()->iIMHook.EditOpen();
+    if (takes != iTakesText) {
+        // Until then a key typed reaches the page as a key, with no text
+        // (but in the frames after a key or tap that may open an edit).
+        iTakesText = takes;
+        ZQX_DPF(2, "text input %s", takes ? "on" : "off");
+    }
     ZQXRect area = iEditBox;
     if (box) {
         ZQXRect btn1, btn2;
         const int mode = lpGLView->zqxApp()->GetOrientationMode();
         GameGLView::BoxFrames(mode == 2 ? lpGLView->backingHeight : lpGLView->backingWidth, area, btn1, btn2);
     }
-    const bool edit = lpGLView->zqxApp()->iIMHook.EditOpen();
+    // A dialog or panel in front takes its own input (and stops the frames
+    // a wait for an edit counts): no typing ahead then.
+    const bool aside = (lpDesktopDialogs && lpDesktopDialogs->IsOpen()) || lpViewHost->Modal();
+    const bool edit = lpGLView->zqxApp()->iIMHook.EditOpen() ||
+                      (!aside && iTypeAhead.Armed(lpGLView->FramesDrawn()));
     if (dialog || (!box && !edit)) {
         // A dialog window places its own candidate box.
         iTextInput.Want(dialog);
@@ -414,11 +443,17 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
             view->touchesMoved(One(view->FromWindow(e.x, e.y, dw, dh)));
         break;
     case PlatformEvent::PenUp:
-        if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh))
+        if (!ToBox(e, dw, dh) && !ToAd(e, dw, dh)) {
             view->touchesEnded(One(view->FromWindow(e.x, e.y, dw, dh)));
+            iTypeAhead.Arm(view->FramesDrawn()); // a tap may open an edit
+        }
         break;
     case PlatformEvent::KeyDown:
-        if (!ToEdit(e)) Key(ZQXOSEVENT_KEYDOWN, e);
+        if (!ToEdit(e)) {
+            // Enter may open the focused field's edit.
+            if (e.key == PlatformKeys::Enter) iTypeAhead.Arm(view->FramesDrawn());
+            Key(ZQXOSEVENT_KEYDOWN, e);
+        }
         break;
     case PlatformEvent::KeyRepeat:
         if (!ToEdit(e)) Key(ZQXOSEVENT_KEYREPEAT, e);
@@ -485,8 +520,9 @@ void ZQXAppDelegate::Loop() {
                            lpWindow->DrawableHeight());
             input.Pump(*lpWindow, kPumpMs, events);
             loop->RunOnce(0);
-            WantText();
         }
+        TypeAhead();
+        if (!iHeadless) WantText();
         lpViewHost->Cycle(lpGLView->PresentedMode());
         const long drawn = lpGLView->FramesDrawn();
         // Events stamped for frame n reach the engine before frame n runs.

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "PlatformTextInput.h"
+#include "ZQXTypeAhead.h"
 #include "ZQXObject.h"
 
 #include "ZQXShellOptions.h"
@@ -67,8 +68,13 @@ private:
     // it took the event.
     bool ToPanel(const PlatformEvent& e, int dw, int dh);
     void Key(uint32_t type, const PlatformEvent& e);
-    // Text input on while something takes typed text, over its box.
+    // Text input on while something takes typed text, over its box, and
+    // while text typed ahead may still find an edit.
     void WantText();
+    // Text typed ahead of an edit: to the edit or input box once it shows,
+    // said lost once the wait is over.
+    void TypeAhead();
+    void LoseTyped(const std::string& text);
     void WriteFrame(long frame);
 
     ZQXShellOptions iOptions;
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<PlatformDialogsSdl> lpDesktopDialogs;
     std::unique_ptr<ZQXViewHost> lpViewHost;
     PlatformTextInput iTextInput;
+    bool iTakesText = false;        // an edit, input box or dialog takes typed text (said in the log)
+    ZQXTypeAhead iTypeAhead;
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
     bool iPenBesidePicture = false; // the mouse was pressed on the window's black border

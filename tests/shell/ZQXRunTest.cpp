@@ -620,6 +620,32 @@ TEST_F(ZQXRunTest, SampleBundleTakesTypedTextInTheTappedField) {
     EXPECT_NE(r.err.find("typed text with nothing to type into: ignored"), std::string::npos) << r.err;
 }
 
+// Text typed before the tapped field's edit or Enter's has opened (in the
+// frame of the tap, as a person types on at once) goes into it once it
+// opens; text long after a tap on nothing goes nowhere.
+TEST_F(ZQXRunTest, TextTypedAheadOfTheEditGoesIntoIt) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    const struct {
+        const char* how;
+        const char* input;
+    } cases[] = {
+        {"a tap", "15 down 160 300\n16 up 160 300\n16 text al\n17 text ice\n20 key enter\n"
+                  "21 down 5 5\n22 up 5 5\n30 text late\n"},
+        {"Enter on the focused field", "15 key down\n16 key enter\n16 text al\n17 text ice\n20 key enter\n"
+                                       "21 down 5 5\n22 up 5 5\n30 text late\n"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("input.txt", c.input);
+        Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
+                                "--frames", "32", "--input", dir / "input.txt"});
+        ASSERT_EQ(r.status, 0) << c.how << "\n" << r.err;
+        EXPECT_NE(r.err.find("user: alice\n"), std::string::npos) << c.how << "\n" << r.err;
+        EXPECT_EQ(r.err.find("nothing to type into: al"), std::string::npos) << c.how << "\n" << r.err;
+        EXPECT_NE(r.err.find("typed text with nothing to type into: late"), std::string::npos) << c.how << "\n"
+                                                                                              << r.err;
+    }
+}
+
 // The page's input box is drawn over the frame; text lines type into it and
 // a tap on its first button answers it.
 TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {

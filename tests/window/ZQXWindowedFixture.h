@@ -210,7 +210,10 @@ protected:
                s.Near(int(64 * scale), int(344 * scale), kBackButton);
     }
     std::string Says(int x, int y) const {
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + XScreenShot::Hex(shot.At(x, y));
+        const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        // No picture when the window never came up or has gone.
+        if (x < 0 || y < 0 || x >= shot.w || y >= shot.h) return at + " is outside the last picture";
+        return at + " shows " + XScreenShot::Hex(shot.At(x, y));
     }
 
     TempDir dir;
