@@ -280,14 +280,14 @@ bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
     ZQXIMHook& im = lpGLView->zqxApp()->iIMHook;
     const bool box = lpViewController->BoxShown();
     if (e.type == PlatformEvent::Text) {
-        if (box) {
+        // What was typed ahead goes first, wherever this text goes.
+        if (box || im.EditOpen()) TypeAhead();
+        if (box)
             lpViewController->BoxType(e.text);
-        } else if (im.EditOpen()) {
-            if (iTypeAhead.Holding()) im.PostTyped(iTypeAhead.Release());
+        else if (im.EditOpen())
             im.PostTyped(e.text);
-        } else if (!iTypeAhead.Hold(lpGLView->FramesDrawn(), e.text)) {
+        else if (!iTypeAhead.Hold(lpGLView->FramesDrawn(), e.text))
             LoseTyped(e.text);
-        }
         return true;
     }
     if (e.type == PlatformEvent::KeyUp) return iEditKeysDown.erase(e.key) > 0;

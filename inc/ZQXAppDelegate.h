@@ -3,8 +3,8 @@
 #include <set>
 
 #include "PlatformTextInput.h"
-#include "ZQXTypeAhead.h"
 #include "ZQXObject.h"
+#include "ZQXTypeAhead.h"
 
 #include "ZQXShellOptions.h"
 
