@@ -1,4 +1,5 @@
 #pragma once
+#include "PlatformClickThrough.h"
 #include "PlatformDialogs.h"
 #include "PlatformTextEdit.h"
 
@@ -77,6 +78,7 @@ private:
     PlatformDialogRequest request_;
     Done done_;
     PlatformTextEdit field_;
+    PlatformClickThrough clickThrough_;
     int width_ = 0, height_ = 0;
     std::vector<std::string> lines_;
     Box fieldBox_;

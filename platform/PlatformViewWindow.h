@@ -1,4 +1,6 @@
 #pragma once
+#include "PlatformClickThrough.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,5 +46,6 @@ private:
     int w_ = 0, h_ = 0;
     std::vector<uint32_t> pixels_;
     Listener listener_;
+    PlatformClickThrough clickThrough_;
     bool held_ = false;
 };

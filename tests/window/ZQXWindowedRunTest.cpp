@@ -208,6 +208,31 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ExpectEndsWith(0);
 }
 
+// A click on a dialog's button that reaches zqx together with the dialog's
+// focus (a window manager's click-to-focus, or a program slow to read its
+// events) presses the button: SDL on its own drops such a click.
+TEST_P(ZQXWindowed, ADialogButtonTakesTheClickThatComesWithItsFocus) {
+    const std::string page = dir.Write("alert.zml",
+        "<html>\n<script>\n"
+        "setTimeout(0, function () { Dialogs.alert('Hello'); DBOut('alert done'); });\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    XWindowBox alert;
+    ASSERT_TRUE(WaitDialog(alert)) << Log();
+    ASSERT_TRUE(WaitScreen(alert, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    ASSERT_TRUE(desk->MoveTo(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
+    // zqx is held while the focus leaves the dialog and comes back and the
+    // button is clicked: it then reads all of it at once.
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    const bool moved = desk->Focus(window) && desk->Focus(alert) && desk->Click(alert, alert.w - 30, alert.h - 28);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(moved) << desk->LastError();
+    EXPECT_TRUE(WaitLog("alert done\n")) << Log();
+    EXPECT_TRUE(WaitDialogGone(alert));
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // The keyboard on a page that takes keys: the arrows and Tab move the focus
 // to the neighbouring item, Enter presses the focused one; the page's key
 // handler sees the navigation codes and the keys' own codes.
