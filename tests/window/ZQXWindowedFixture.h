@@ -191,6 +191,11 @@ protected:
             return false;
         });
     }
+    // A dialog window, once its background is drawn.
+    bool WaitDialogDrawn(XWindowBox& dialog) {
+        return WaitDialog(dialog) &&
+               WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); });
+    }
     bool WaitDialogGone(const XWindowBox& dialog) {
         return WaitUntil([&] {
             for (const XWindowBox& w : desk->Windows())

@@ -159,8 +159,7 @@ TEST_P(ZQXWindowedPlay, EnterThatAnswersADialogDoesNotPressTheFocusedButtonAgain
         KeysTo(window, 300, 460);
         Keys("Down Return");
         XWindowBox dialog;
-        ASSERT_TRUE(WaitDialog(dialog)) << Log();
-        ASSERT_TRUE(WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+        ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
         KeysTo(dialog, dialog.w / 2, dialog.h / 2);
         if (*c.typed) {
             ASSERT_TRUE(desk->Type(c.typed)) << desk->LastError();

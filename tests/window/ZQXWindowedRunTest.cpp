@@ -197,8 +197,7 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ASSERT_TRUE(WaitDialogGone(dialog));
 
     XWindowBox alert;
-    ASSERT_TRUE(WaitDialog(alert)) << Log();
-    ASSERT_TRUE(WaitScreen(alert, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    ASSERT_TRUE(WaitDialogDrawn(alert)) << Log();
     // Its one button sits at the bottom right corner, inside the margin.
     ASSERT_TRUE(desk->Click(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
     ASSERT_TRUE(WaitLog("alert done\n")) << Log();
@@ -218,8 +217,7 @@ TEST_P(ZQXWindowed, ADialogButtonTakesTheClickThatComesWithItsFocus) {
         "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
     Start({"--entry", "file://" + page});
     XWindowBox alert;
-    ASSERT_TRUE(WaitDialog(alert)) << Log();
-    ASSERT_TRUE(WaitScreen(alert, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    ASSERT_TRUE(WaitDialogDrawn(alert)) << Log();
     ASSERT_TRUE(desk->MoveTo(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
     // zqx is held while the focus leaves the dialog and comes back and the
     // button is clicked: it then reads all of it at once.
@@ -285,8 +283,7 @@ TEST_P(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
         "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000000 } }\n</body>\n</html>\n");
     Start({"--entry", "file://" + page});
     XWindowBox dialog;
-    ASSERT_TRUE(WaitDialog(dialog)) << Log();
-    ASSERT_TRUE(WaitScreen(dialog, [](const XScreenShot& s) { return s.Near(3, 3, kDialogBackground); }));
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
     desk->Close(dialog);
     ASSERT_TRUE(WaitLog("first 0\n")) << Log();
     EXPECT_NE(Log().find("dialog 1 (\"Sure?\") closed without an answer"), std::string::npos) << Log();
