@@ -82,7 +82,6 @@ void PlatformDialogsSdl::Drop() {
     if (!window_) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
-    clickThrough_.Off();
     // The keyboard goes back to the game: without a window manager nobody
     // else gives it back, and X would leave it with no window at all.
     if (parent_) SDL_SetWindowInputFocus(parent_->Handle());
@@ -270,10 +269,6 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
         return;
     }
     done_ = std::move(done);
-    // A click that comes with the dialog's focus (a window manager's
-    // click-to-focus, or this program slow to read its events) still
-    // presses the button.
-    clickThrough_.On();
     if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle()); // X11 only; elsewhere it just floats
     SDL_RaiseWindow(window_);
     Paint();

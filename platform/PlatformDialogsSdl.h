@@ -1,5 +1,4 @@
 #pragma once
-#include "PlatformClickThrough.h"
 #include "PlatformDialogs.h"
 #include "PlatformTextEdit.h"
 
@@ -78,7 +77,6 @@ private:
     PlatformDialogRequest request_;
     Done done_;
     PlatformTextEdit field_;
-    PlatformClickThrough clickThrough_;
     int width_ = 0, height_ = 0;
     std::vector<std::string> lines_;
     Box fieldBox_;

@@ -12,7 +12,6 @@ PlatformViewWindow::~PlatformViewWindow() {
 void PlatformViewWindow::Close() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    clickThrough_.Off();
     held_ = false;
 }
 
@@ -29,8 +28,6 @@ bool PlatformViewWindow::Show(const std::string& title, int w, int h, const std:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
         if (!window_) return false;
-        // A tap that comes with the panel's focus still reaches it.
-        clickThrough_.On();
         if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle());
         SDL_RaiseWindow(window_);
     }

@@ -1,6 +1,4 @@
 #pragma once
-#include "PlatformClickThrough.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +44,5 @@ private:
     int w_ = 0, h_ = 0;
     std::vector<uint32_t> pixels_;
     Listener listener_;
-    PlatformClickThrough clickThrough_;
     bool held_ = false;
 };

@@ -113,6 +113,14 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const PlatformWindowConfi
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+    // The mouse stands in for a finger, and a touch always counts: the click
+    // that gives a window (the game's, a dialog's, a panel's) the focus
+    // reaches it too. SDL drops it by default, and also drops any click the
+    // program reads together with a focus change, so a click on a dialog that
+    // had just come up could press nothing. The environment's
+    // SDL_MOUSE_FOCUS_CLICKTHROUGH still wins.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
     // A person may give the window any size or have it fill the screen;
     // the picture keeps its aspect inside it.
     Uint32 flags =

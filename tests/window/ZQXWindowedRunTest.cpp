@@ -207,24 +207,32 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ExpectEndsWith(0);
 }
 
-// A click on a dialog's button that reaches zqx together with the dialog's
-// focus (a window manager's click-to-focus, or a program slow to read its
-// events) presses the button: SDL on its own drops such a click.
-TEST_P(ZQXWindowed, ADialogButtonTakesTheClickThatComesWithItsFocus) {
-    const std::string page = dir.Write("alert.zml",
+// A click that reaches zqx together with its window's focus counts, on the
+// game's window as on a dialog's: a window manager's click-to-focus, or
+// zqx reading its events late. (SDL on its own drops such a click.)
+TEST_P(ZQXWindowed, AClickThatComesWithTheFocusCounts) {
+    const std::string page = dir.Write("focus.zml",
         "<html>\n<script>\n"
-        "setTimeout(0, function () { Dialogs.alert('Hello'); DBOut('alert done'); });\n"
-        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+        "function tapped() { DBOut('tapped'); Dialogs.alert('Hello'); DBOut('alert done'); return true; }\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000080, items: [\n"
+        "  { type: 'div', x: 60, y: 300, w: 200, h: 60, background: 0xffff00, onClick: tapped } ] } }\n"
+        "</body>\n</html>\n");
     Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(160, 330, 0xffff00); }))
+        << Says(160, 330);
+    // zqx is held while the focus leaves its windows and comes back and the
+    // mouse clicks: it then reads all of it at once.
+    auto clickWithFocus = [&](const XWindowBox& w, int x, int y) {
+        if (!desk->MoveTo(w, x, y) || kill(pid, SIGSTOP) != 0) return false;
+        const bool done = desk->Unfocus() && desk->Focus(w) && desk->Click(w, x, y);
+        return kill(pid, SIGCONT) == 0 && done;
+    };
+    ASSERT_TRUE(clickWithFocus(window, 160, 330)) << desk->LastError();
     XWindowBox alert;
     ASSERT_TRUE(WaitDialogDrawn(alert)) << Log();
-    ASSERT_TRUE(desk->MoveTo(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
-    // zqx is held while the focus leaves the dialog and comes back and the
-    // button is clicked: it then reads all of it at once.
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    const bool moved = desk->Focus(window) && desk->Focus(alert) && desk->Click(alert, alert.w - 30, alert.h - 28);
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(moved) << desk->LastError();
+    EXPECT_EQ(Count("tapped\n"), 1u) << Log();
+    ASSERT_TRUE(clickWithFocus(alert, alert.w - 30, alert.h - 28)) << desk->LastError();
     EXPECT_TRUE(WaitLog("alert done\n")) << Log();
     EXPECT_TRUE(WaitDialogGone(alert));
     desk->Close(window);

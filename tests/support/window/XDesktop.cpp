@@ -202,6 +202,14 @@ bool XDesktop::Focus(const XWindowBox& window) {
     return Tool("windowfocus --sync " + std::to_string(window.id));
 }
 
+bool XDesktop::Unfocus() {
+    if (!display_) return false;
+    Display* d = D(display_);
+    XSetInputFocus(d, None, RevertToNone, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
 bool XDesktop::Minimise(const XWindowBox& window) {
     return Tool("windowminimize --sync " + std::to_string(window.id));
 }

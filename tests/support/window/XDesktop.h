@@ -68,6 +68,8 @@ public:
     bool Resize(const XWindowBox& window, int w, int h);
     // The keyboard goes to the window.
     bool Focus(const XWindowBox& window);
+    // No window has the keyboard (as when a person works in another program).
+    bool Unfocus();
     // What a desktop's minimise button and task bar ask the window manager.
     bool Minimise(const XWindowBox& window);
     bool Restore(const XWindowBox& window);
