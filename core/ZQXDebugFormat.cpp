@@ -5,23 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ZQXDebugDirective.h"
 #include "ZQXTextKit.h"
 
 namespace {
 
-// Widths and precisions beyond this are taken as this: a log line has no
-// use for more, and the bound keeps one line's size in check.
-const int kMaxField = 1024;
-
-struct DirectiveParts {
-    bool minus = false;
-    bool plus = false;
-    bool space = false;
-    bool alt = false;
-    bool zero = false;
-    int width = 0;
-    int precision = -1; // -1: not given
-};
+using ZQXDebugDirective::kMaxField;
+using DirectiveParts = ZQXDebugDirective::Parts;
 
 void AppendUnits(std::string& out, const unsigned short* units, int n) {
     if (n <= 0) return;
@@ -160,15 +150,6 @@ void AppendByType(std::string& out, const ZQXDebugArg& a) {
     }
 }
 
-int ReadNumber(const unsigned short*& p) {
-    long long n = 0;
-    while (ZQXTextKit::IsDigit(*p)) {
-        if (n <= kMaxField) n = n * 10 + (*p - '0');
-        ++p;
-    }
-    return Clamp(n);
-}
-
 } // namespace
 
 void ZQXDebugFormat(std::string& out, const unsigned short* format, const ZQXDebugArg* args, int count) {
@@ -183,23 +164,9 @@ void ZQXDebugFormat(std::string& out, const unsigned short* format, const ZQXDeb
         AppendUnits(out, run, static_cast<int>(p - run));
         if (!*p) break;
         const unsigned short* start = p++;
-        DirectiveParts s;
-        for (;; ++p) {
-            if (*p == '-')
-                s.minus = true;
-            else if (*p == '+')
-                s.plus = true;
-            else if (*p == ' ')
-                s.space = true;
-            else if (*p == '#')
-                s.alt = true;
-            else if (*p == '0')
-                s.zero = true;
-            else if (*p != '\'')
-                break; // grouping depends on the locale: left out
-        }
-        if (*p == '*') {
-            ++p;
+        DirectiveParts s = ZQXDebugDirective::Read(p);
+        p += s.length;
+        if (s.widthStar) {
             const ZQXDebugArg* a = take();
             long long w = a && IsInteger(*a) ? AsSigned(*a) : 0;
             if (w < 0) {
@@ -207,63 +174,25 @@ void ZQXDebugFormat(std::string& out, const unsigned short* format, const ZQXDeb
                 w = w < -kMaxField ? kMaxField : -w;
             }
             s.width = Clamp(w);
-        } else {
-            s.width = ReadNumber(p);
         }
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                ++p;
-                const ZQXDebugArg* a = take();
-                long long given = a && IsInteger(*a) ? AsSigned(*a) : 0;
-                s.precision = given < 0 ? -1 : Clamp(given);
-            } else {
-                s.precision = ReadNumber(p);
-            }
+        if (s.precisionStar) {
+            const ZQXDebugArg* a = take();
+            long long given = a && IsInteger(*a) ? AsSigned(*a) : 0;
+            s.precision = given < 0 ? -1 : Clamp(given);
         }
-        // Sizes come from the argument's type, not from the format.
-        while (*p == 'h' || *p == 'l' || *p == 'q' || *p == 'L' || *p == 'z' || *p == 'j' || *p == 't')
-            ++p;
-        unsigned short conv = *p;
-        if (!conv) { // the format ends inside a directive: show it as written
+        if (s.kind == ZQXDebugDirective::kCut) { // the format ends inside a directive: show it as written
             AppendUnits(out, start, static_cast<int>(p - start));
             break;
         }
-        ++p;
-        if (conv == '%') {
+        if (s.kind == ZQXDebugDirective::kPercent) {
             out += '%';
             continue;
         }
-        bool known = true;
-        switch (conv) {
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'o':
-        case 'c':
-        case 'C':
-        case 's':
-        case 'S':
-        case 'p':
-        case 'n':
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            break;
-        default:
-            known = false;
-        }
-        if (!known) { // printed as written, takes no argument
+        if (s.kind == ZQXDebugDirective::kUnknown) { // printed as written, takes no argument
             AppendUnits(out, start, static_cast<int>(p - start));
             continue;
         }
+        const unsigned short conv = static_cast<unsigned short>(s.conv);
         const ZQXDebugArg* a = take();
         if (conv == 'n') continue; // never writes through the argument
         if (!a) {

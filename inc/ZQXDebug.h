@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "ZQXDebugDirective.h"
 #include "ZQXText.h"
 
 class ZQXString;
@@ -49,10 +50,6 @@ template <Kind... K> struct Kinds {};
 // Only named in decltype: the kinds of a call's arguments as one type.
 template <class... A> Kinds<KindOf<A>()...> KindsOf(const A&...);
 
-constexpr bool IsDigit(unsigned c) {
-    return c >= '0' && c <= '9';
-}
-
 // True when every directive of a literal format gets one argument of its
 // kind and no argument is left over. "%n" and unknown letters are refused.
 template <class C, std::size_t N, Kind... K> constexpr bool Matches(const C (&format)[N], Kinds<K...>) {
@@ -67,60 +64,30 @@ template <class C, std::size_t N, Kind... K> constexpr bool Matches(const C (&fo
     };
     while (i + 1 < N) {
         if (format[i++] != '%') continue;
-        while (format[i] == '-' || format[i] == '+' || format[i] == ' ' || format[i] == '#' ||
-               format[i] == '0' || format[i] == '\'')
-            ++i;
-        if (format[i] == '*') {
-            if (!take(kInteger, kInteger)) return false;
-            ++i;
-        }
-        while (IsDigit(format[i]))
-            ++i;
-        if (format[i] == '.') {
-            ++i;
-            if (format[i] == '*') {
-                if (!take(kInteger, kInteger)) return false;
-                ++i;
-            }
-            while (IsDigit(format[i]))
-                ++i;
-        }
-        while (format[i] == 'h' || format[i] == 'l' || format[i] == 'q' || format[i] == 'L' ||
-               format[i] == 'z' || format[i] == 'j' || format[i] == 't')
-            ++i;
-        switch (format[i++]) {
-        case '%':
+        const ZQXDebugDirective::Parts d = ZQXDebugDirective::Read(format + i);
+        i += d.length;
+        if (d.widthStar && !take(kInteger, kInteger)) return false;
+        if (d.precisionStar && !take(kInteger, kInteger)) return false;
+        bool taken = true;
+        switch (d.kind) {
+        case ZQXDebugDirective::kPercent:
             break;
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'o':
-        case 'c':
-        case 'C':
-            if (!take(kInteger, kInteger)) return false;
+        case ZQXDebugDirective::kInteger:
+            taken = take(kInteger, kInteger);
             break;
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            if (!take(kFloat, kFloat)) return false;
+        case ZQXDebugDirective::kFloat:
+            taken = take(kFloat, kFloat);
             break;
-        case 's':
-        case 'S':
-            if (!take(kText, kText)) return false;
+        case ZQXDebugDirective::kText:
+            taken = take(kText, kText);
             break;
-        case 'p':
-            if (!take(kPointer, kText)) return false;
+        case ZQXDebugDirective::kPointer:
+            taken = take(kPointer, kText);
             break;
         default:
             return false;
         }
+        if (!taken) return false;
     }
     return next == count;
 }

@@ -205,6 +205,9 @@ static_assert(!Matches(u"%*d", decltype(KindsOf(1.0, 2)){}));                   
 static_assert(!Matches(u"%n", decltype(KindsOf(&kHello)){}));                      // never writes through
 static_assert(!Matches(u"%k", decltype(KindsOf()){}));                             // unknown letter
 static_assert(!Matches(u"50%", decltype(KindsOf()){}));                            // ends inside a directive
+// Digits after a '*' width are no width: the line prints "%*5" as written and
+// takes no argument for it, so the check refuses what it would misprint.
+static_assert(!Matches(u"%*5d", decltype(KindsOf(4, 1)){}));
 static_assert(ZQXDebugCheck::KindOf<const char16_t*>() == ZQXDebugCheck::kRejected);
 static_assert(ZQXDebugCheck::KindOf<const wchar_t*>() == ZQXDebugCheck::kRejected);
 static_assert(ZQXDebugCheck::KindOf<std::string>() == ZQXDebugCheck::kRejected);
