@@ -216,8 +216,9 @@ public:
 protected:
     // Marks the draw list when the tree of the root page changed.
     void TellDrawList();
-    int ApplyCSSChain(JSContext* cx, JS::HandleObject obj, ZQXStrings& applied, int depth);
     void LinkBefore(ZQXUIItem* child, ZQXUIItem* before);
+    // Takes child out of the sibling list; its father link stays.
+    void UnlinkChild(ZQXUIItem* child);
     void TakeChild(ZQXUIItem* child);
     // 0 when child fits under this item within kMaxItemDepth; else logged, -4.
     int CheckDepth(ZQXUIItem* child);

@@ -1,5 +1,4 @@
-#include <js/Array.h>
-
+#include "ZQXCSSChain.h"
 #include "ZQXJSHelper.h"
 
 int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) {
@@ -23,55 +22,24 @@ int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) 
     return 0;
 }
 
-// Styles may name themselves (directly or through a chain); past this depth
-// the walk stops instead of recursing without end.
-static const int kMaxStyleDepth = 64;
+namespace {
 
-static int ApplyCSS(JSContext* cx, JS::HandleObject obj, int depth) {
-    JS::RootedValue style(cx);
-    if (!JS_GetProperty(cx, obj, "CSS", &style)) {
-        zqxJSReportPending(cx);
-        return -1;
-    }
-    if (style.isUndefined() && !JS_GetProperty(cx, obj, "css", &style)) {
-        zqxJSReportPending(cx);
-        return -2;
-    }
-    if (!style.isObject()) return 0;
-    bool ok = true;
-    JS::ObjectOpResult r1, r2;
-    ok = JS_DeleteProperty(cx, obj, "css", r1) && JS_DeleteProperty(cx, obj, "CSS", r2);
-    if (!ok) zqxJSReportPending(cx);
-    if (depth >= kMaxStyleDepth) {
+// Descriptions of the 3D scene and the game take style objects only. Styles
+// may name themselves (directly or through a chain); past this depth the
+// walk stops instead of recursing without end.
+class DescriptionStyles : public ZQXCSSChain {
+public:
+    DescriptionStyles() : ZQXCSSChain(64) {}
+
+protected:
+    void TooDeep(JSContext* cx) override {
         zqxJSReportError(cx, ZQXString("style chain too deep (a style that inherits itself?)"));
-        return 0;
     }
-    JS::RootedObject styleObj(cx, &style.toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, styleObj, &isArray)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    if (!isArray) {
-        zqxMergeProperty(cx, obj, styleObj);
-        return ApplyCSS(cx, obj, depth + 1);
-    }
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, styleObj, &n)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!JS_GetElement(cx, styleObj, i, &item) || !JS_SetProperty(cx, obj, "css", item)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        ApplyCSS(cx, obj, depth + 1);
-    }
-    return 0;
-}
+};
+
+} // namespace
 
 int zqxApplyCSS(JSContext* cx, JS::HandleObject obj) {
-    return ApplyCSS(cx, obj, 0);
+    DescriptionStyles styles;
+    return styles.Apply(cx, obj);
 }

@@ -66,14 +66,7 @@ int ZQXUIItem::MoveChildToLast(ZQXUIItem* child) {
     if (!child || child->lpFather != this) return -1;
     if (child == lpLastChild) return 0;
     ZQXUIItem* oldLast = lpLastChild;
-    // Unlink, then link at the end.
-    if (child->lpPreItem)
-        child->lpPreItem->lpNextItem = child->lpNextItem;
-    else
-        lpFirstChild = child->lpNextItem;
-    child->lpNextItem->lpPreItem = child->lpPreItem;
-    child->lpPreItem = nullptr;
-    child->lpNextItem = nullptr;
+    UnlinkChild(child);
     LinkBefore(child, nullptr);
     if (iTreeMode || iCurTreeMode) return 0;
     ZQXQDList& list = lpEnv->iQDList;
@@ -86,16 +79,7 @@ int ZQXUIItem::MoveChildToLast(ZQXUIItem* child) {
 int ZQXUIItem::MoveChildBefore(ZQXUIItem* child, ZQXUIItem* before) {
     if (!child || !before || child->lpFather != this || before->lpFather != this) return -1;
     if (child == before || child->lpNextItem == before) return 0;
-    if (child->lpPreItem)
-        child->lpPreItem->lpNextItem = child->lpNextItem;
-    else
-        lpFirstChild = child->lpNextItem;
-    if (child->lpNextItem)
-        child->lpNextItem->lpPreItem = child->lpPreItem;
-    else
-        lpLastChild = child->lpPreItem;
-    child->lpPreItem = nullptr;
-    child->lpNextItem = nullptr;
+    UnlinkChild(child);
     LinkBefore(child, before);
     if (iTreeMode || iCurTreeMode) return 0;
     ZQXQDList& list = lpEnv->iQDList;

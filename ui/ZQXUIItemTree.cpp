@@ -40,6 +40,18 @@ void ZQXUIItem::LinkBefore(ZQXUIItem* child, ZQXUIItem* before) {
         lpFirstChild = child;
 }
 
+void ZQXUIItem::UnlinkChild(ZQXUIItem* child) {
+    if (child->lpPreItem)
+        child->lpPreItem->lpNextItem = child->lpNextItem;
+    else
+        lpFirstChild = child->lpNextItem;
+    if (child->lpNextItem)
+        child->lpNextItem->lpPreItem = child->lpPreItem;
+    else
+        lpLastChild = child->lpPreItem;
+    child->lpPreItem = child->lpNextItem = nullptr;
+}
+
 void ZQXUIItem::TakeChild(ZQXUIItem* child) {
     ++child->iRefCount;
     child->lpFather = this;
@@ -104,15 +116,7 @@ int ZQXUIItem::RemoveChild(ZQXUIItem* child) {
     ZQXUIItem* focus = lpEnv->GetFocusItem();
     if (focus && child->Contains(focus)) focus->SetFocused(0);
     if (child->lpFather != this) return -2; // the callback moved it already
-    if (child->lpPreItem)
-        child->lpPreItem->lpNextItem = child->lpNextItem;
-    else
-        lpFirstChild = child->lpNextItem;
-    if (child->lpNextItem)
-        child->lpNextItem->lpPreItem = child->lpPreItem;
-    else
-        lpLastChild = child->lpPreItem;
-    child->lpPreItem = child->lpNextItem = nullptr;
+    UnlinkChild(child);
     child->lpFather = nullptr;
     child->iQDIndex = -1;
     lpEnv->AddReleaseItem(child);

@@ -8,6 +8,7 @@
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIPage.h"
+#include "ZQXUIAttrKeys.h"
 #include "ZQXUITileMap.h"
 #include "ZQXUIValue.h"
 
@@ -33,31 +34,9 @@ int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
     if (!cx || !obj) return 0;
     ZQXRef<ZQXUITileMapLayer> hold = zqxProtect(this); // a load or the owner's readiness may run script
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    const size_t n = ids.length();
-    std::vector<char> taken(n, 0);
-    std::vector<ZQXString> keys(n);
-    JS::RootedValue idv(cx), v(cx);
-    for (size_t i = 0; i < n; ++i) {
-        if (!ids[i].isString() && !ids[i].isInt()) {
-            taken[i] = 1;
-            continue;
-        }
-        JS_IdToValue(cx, ids[i], &idv);
-        keys[i] = zqxUIText(cx, idv).ToLowerCase();
-    }
-    for (int pass = 0; pass < 3; ++pass)
-        for (size_t i = 0; i < n; ++i) {
-            if (taken[i]) continue;
-            if (!JS_GetPropertyById(cx, obj, ids[i], &v)) {
-                zqxJSReportPending(cx);
-                continue;
-            }
-            if (ApplyAttr(keys[i], v, pass)) taken[i] = 1;
-        }
+    std::vector<char> taken;
+    auto apply = [this](const ZQXString& key, JS::HandleValue v, int pass) { return ApplyAttr(key, v, pass) != 0; };
+    if (!zqxUIApplyKeys(cx, obj, 3, &ids, taken, apply)) return 0;
     UpdatePixelSize();
     return 0;
 }

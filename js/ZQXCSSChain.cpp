@@ -1,0 +1,56 @@
+#include "ZQXCSSChain.h"
+
+#include <js/Array.h>
+
+#include "ZQXJSHelper.h"
+
+int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
+    JS::RootedValue style(cx);
+    if (!JS_GetProperty(cx, obj, "CSS", &style)) {
+        zqxJSReportPending(cx);
+        return -1;
+    }
+    if (style.isUndefined() && !JS_GetProperty(cx, obj, "css", &style)) {
+        zqxJSReportPending(cx);
+        return -2;
+    }
+    const bool named = style.isString() && TakesNames();
+    if (!named && !style.isObject()) return 0;
+    // Taken off first, so the merged style's own "css" is what comes next.
+    JS::ObjectOpResult r1, r2;
+    if (!JS_DeleteProperty(cx, obj, "CSS", r1) || !JS_DeleteProperty(cx, obj, "css", r2))
+        zqxJSReportPending(cx);
+    if (depth >= iMaxDepth) {
+        TooDeep(cx);
+        return 0;
+    }
+    JS::RootedObject styleObj(cx);
+    bool isArray = false;
+    if (named) {
+        styleObj = Named(cx, style);
+    } else {
+        styleObj = &style.toObject();
+        if (!JS::IsArrayObject(cx, styleObj, &isArray)) {
+            zqxJSReportPending(cx);
+            return 0;
+        }
+    }
+    if (!isArray) {
+        if (styleObj) zqxMergeProperty(cx, obj, styleObj);
+        return Apply(cx, obj, depth + 1);
+    }
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, styleObj, &n)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    JS::RootedValue item(cx);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!JS_GetElement(cx, styleObj, i, &item) || !JS_SetProperty(cx, obj, "css", item)) {
+            zqxJSReportPending(cx);
+            continue;
+        }
+        Apply(cx, obj, depth + 1);
+    }
+    return 0;
+}
