@@ -6,6 +6,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
+#include "ZQXSGameKit.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ void ReadFog(JSContext* cx, JS::HandleObject desc, ZQX3DQPatch& patch) {
 int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return 0;
     zqxApplyCSS(cx, desc);
-    iPos = {0, 0, 0};
-    zqxGetFixedProperty(cx, desc, ZQXString("x"), iPos.x);
-    zqxGetFixedProperty(cx, desc, ZQXString("y"), iPos.y);
-    zqxGetFixedProperty(cx, desc, ZQXString("z"), iPos.z);
+    zqxGamePosKeys(cx, desc, iPos);
     zqxGetFixedProperty(cx, desc, ZQXString("h_factor"), iHFactor);
     zqxGetFixedProperty(cx, desc, ZQXString("raw_size"), iCellSize);
     zqxGetInt32Property(cx, desc, ZQXString("color_r"), iColorR);

@@ -10,6 +10,7 @@
 #include "ZQXGL.h"
 #include "ZQXGroundStub.h"
 #include "ZQXJSHelper.h"
+#include "ZQXSGameKit.h"
 
 namespace {
 
@@ -178,10 +179,7 @@ int ZQXLayerGnd::LayerLoaded(ZQXGndLayer*) {
 int ZQXLayerGnd::ApplyLayers(JSContext* cx, JS::HandleObject desc, const char* key) {
     if (!cx || !desc) return 0;
     zqxApplyCSS(cx, desc);
-    iPos = {0, 0, 0};
-    zqxGetFixedProperty(cx, desc, ZQXString("x"), iPos.x);
-    zqxGetFixedProperty(cx, desc, ZQXString("y"), iPos.y);
-    zqxGetFixedProperty(cx, desc, ZQXString("z"), iPos.z);
+    zqxGamePosKeys(cx, desc, iPos);
     JS::RootedValue layers(cx);
     if (!JS_GetProperty(cx, desc, key, &layers)) zqxJSReportPending(cx);
     if (layers.isObject()) {

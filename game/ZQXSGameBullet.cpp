@@ -46,17 +46,19 @@ int zqxBulletSteerDir(ZQXFXVECTOR d, ZQXFXVECTOR& dir) {
 }
 
 int zqxBulletHome(const ZQXSGameBulletType* t, ZQXSGameUnit* target, int& life, const ZQXFXVECTOR& pos,
-                  ZQXFXVECTOR& dir) {
+                  ZQXFXVECTOR& want) {
     const bool gone = target->iState == 4 || target->IsDead();
     if (!(t && (t->iFlags & ZQXSGameBulletType::MUSTHIT) && !gone)) {
         const int before = life--;
         if (before < 0 || gone || !t) return kHomeOut;
     }
     const ZQXFXVECTOR d = zqxBltSub(target->iPos, pos);
+    ZQXFXVECTOR dir;
     if (Manhattan(d) < int64_t(t->iColideSize) + target->iSize || !zqxBulletSteerDir(d, dir)) {
         target->TakeDamage(t->iDmgMask, t->iMinDmg);
         return kHomeReached;
     }
+    want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed), ZQXMath::FxMul(dir.z, t->iSpeed)};
     return kHomeSteer;
 }
 
@@ -75,16 +77,8 @@ int ZQXSGameBullet::Beam(ZQXSGameBulletSys* sys) {
 
 int ZQXSGameBullet::Homing(ZQXSGameBulletSys* sys) {
     const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    ZQXFXVECTOR dir;
-    switch (zqxBulletHome(t, lpTarget, iLife, iPos, dir)) {
-    case kHomeOut:
-        OnOut(sys);
-        return 1;
-    case kHomeReached:
-        OnHit(sys, lpTarget);
-        return 1;
-    }
-    const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed), ZQXMath::FxMul(dir.z, t->iSpeed)};
+    ZQXFXVECTOR want;
+    if (!zqxBulletHomeStep(*this, sys, t, iPos, want)) return 1;
     int factor = t->iAccf;
     if (iSteerEase) {
         iSteer = zqxBltAdd(iSteer, ZQXMath::FxMul(zqxBltSub(t->iAccf, iSteer), iSteerEase));

@@ -116,17 +116,8 @@ int ZQXSGMeshBullet::Update(int group, ZQXSGameBulletSys* sys) {
 
 int ZQXSGMeshBullet::Homing(ZQXSGameBulletSys* sys, ZQXFXVECTOR& p) {
     const ZQXSGameBulletType* t = sys->TypeAt(iType);
-    ZQXFXVECTOR dir;
-    switch (zqxBulletHome(t, lpTarget, iLife, p, dir)) {
-    case kHomeOut:
-        OnOut(sys);
-        return 1;
-    case kHomeReached:
-        OnHit(sys, lpTarget);
-        return 1;
-    }
-    const ZQXFXVECTOR want = {ZQXMath::FxMul(dir.x, t->iSpeed), ZQXMath::FxMul(dir.y, t->iSpeed),
-                              ZQXMath::FxMul(dir.z, t->iSpeed)};
+    ZQXFXVECTOR want;
+    if (!zqxBulletHomeStep(*this, sys, t, p, want)) return 1;
     iSpeed = zqxBltEase(iSpeed, want, t->iAccf);
     AddTo(p, iSpeed);
     return 0;

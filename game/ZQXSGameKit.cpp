@@ -156,3 +156,10 @@ int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name,
     zqxGetFixedArrayProperty(cx, obj, key, 2, v.z);
     return 1;
 }
+
+void zqxGamePosKeys(JSContext* cx, JS::HandleObject obj, ZQXFXVECTOR& pos) {
+    pos = {0, 0, 0};
+    zqxGetFixedProperty(cx, obj, ZQXString("x"), pos.x);
+    zqxGetFixedProperty(cx, obj, ZQXString("y"), pos.y);
+    zqxGetFixedProperty(cx, obj, ZQXString("z"), pos.z);
+}

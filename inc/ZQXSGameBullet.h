@@ -113,12 +113,27 @@ private:
 int zqxBulletSteerDir(ZQXFXVECTOR d, ZQXFXVECTOR& dir);
 // One step of the homing rules both kinds share: the life rule (a
 // must-hit bullet keeps its life while its target lives), then the reach
-// test, whose target takes the type's damage. kHomeSteer leaves the unit
-// direction to steer along in dir.
+// test, whose target takes the type's damage. kHomeSteer leaves in want the
+// velocity to steer toward: the unit direction at the type's speed.
 enum { kHomeSteer = 0, kHomeOut = 1, kHomeReached = 2 };
 class ZQXSGameBulletType;
 int zqxBulletHome(const ZQXSGameBulletType* t, ZQXSGameUnit* target, int& life, const ZQXFXVECTOR& pos,
-                  ZQXFXVECTOR& dir);
+                  ZQXFXVECTOR& want);
+// The homing step of either kind of bullet at pos: ends its flight through
+// its own OnOut or OnHit (false), or gives the velocity it wants (true).
+template <class Bullet>
+bool zqxBulletHomeStep(Bullet& b, ZQXSGameBulletSys* sys, const ZQXSGameBulletType* t, const ZQXFXVECTOR& pos,
+                       ZQXFXVECTOR& want) {
+    switch (zqxBulletHome(t, b.lpTarget, b.iLife, pos, want)) {
+    case kHomeOut:
+        b.OnOut(sys);
+        return false;
+    case kHomeReached:
+        b.OnHit(sys, b.lpTarget);
+        return false;
+    }
+    return true;
+}
 // v normalised with the bisection root; 0 (v untouched) for a root of 0.
 int zqxBulletNormalize(ZQXFXVECTOR& v);
 

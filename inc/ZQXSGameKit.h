@@ -58,3 +58,6 @@ JSObject* zqxGameListProperty(JSContext* cx, JS::HandleObject obj, const char* n
 // numbers into v (an element that is missing leaves its part) and 1; else 0
 // with v untouched.
 int zqxGameVectorProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXFXVECTOR& v);
+// A description's place: its keys "x", "y" and "z" as 16.16 numbers, each
+// 0 when missing.
+void zqxGamePosKeys(JSContext* cx, JS::HandleObject obj, ZQXFXVECTOR& pos);
