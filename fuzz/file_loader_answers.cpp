@@ -16,30 +16,16 @@
 namespace {
 
 // A hub stub whose answer is the fuzz input.
-class InputStub : public ZQXHttpHubStub {
+class InputStub : public ZQXHttpAnswerStub {
 public:
     const uint8_t* lpData = nullptr;
     size_t iSize = 0;
-    void Free() override {}
     void Releasei() override { delete this; }
-    unsigned long GetFlag() override { return 0; }
-    int GetPort() override { return 0; }
-    ZQXString GetHost() override { return ZQXString(); }
-    int SetProxy(const ZQXString&, int) override { return 0; }
-    int SetRequestMethod(const ZQXString&) override { return 0; }
-    int AddRequestHeader(const ZQXString&, const ZQXString&) override { return 0; }
-    int SetSendText(const ZQXString&) override { return 0; }
-    int SetSendDataBuf(ZQXDataBuf&) override { return 0; }
-    int SetSendStream(ZQXStream*) override { return 0; }
     int GetStatusCode() override { return 200; }
-    ZQXString GetStatusText() override { return ZQXString(); }
     int GetLastModified(ZQXDate& date) override { return date.Now(), 0; }
-    ZQXString GetAllResponseHeader() override { return ZQXString(); }
     int GetResponseHeader(const ZQXString&, ZQXString& value) override { return value.Empty(), -3; }
     int GetContentLength() override { return static_cast<int>(iSize); }
     int ReadAllData(ZQXDataBuf& buf) override { return buf.PackData(lpData, static_cast<int>(iSize)), 0; }
-    int ReadData(ZQXDataBuf&) override { return 0; }
-    int ReadAllAsText(ZQXString&) override { return 0; }
     int Cancel() override { return -1; }
 };
 

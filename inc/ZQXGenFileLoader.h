@@ -6,7 +6,7 @@
 #include "ZQXFileListener.h"
 #include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
-#include "ZQXHttpHubStub.h"
+#include "ZQXHttpAnswerStub.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 #include "ZQXVector.h"
@@ -81,7 +81,7 @@ class ZQXGenBatchStub : public ZQXObject, public ZQXHttpHubListener {
 public:
     // A hub stub over one part of the batch answer. Embedded in the batch:
     // its Free does nothing and nobody releases it.
-    class FakeHttpStub : public ZQXHttpHubStub {
+    class FakeHttpStub : public ZQXHttpAnswerStub {
     public:
         ZQXString sURL;
         ZQXString sType;
@@ -90,28 +90,14 @@ public:
         const unsigned char* lpData = nullptr;
         int iLength = 0;
 
-        void Free() override {}
         void Releasei() override {}
-        unsigned long GetFlag() override { return 0; }
-        int GetPort() override { return 0; }
-        ZQXString GetHost() override { return ZQXString(); }
-        int SetProxy(const ZQXString&, int) override { return 0; }
-        int SetRequestMethod(const ZQXString&) override { return 0; }
-        int AddRequestHeader(const ZQXString&, const ZQXString&) override { return 0; }
-        int SetSendText(const ZQXString&) override { return 0; }
-        int SetSendDataBuf(ZQXDataBuf&) override { return 0; }
-        int SetSendStream(ZQXStream*) override { return 0; }
         int GetStatusCode() override { return iStatus; }
-        ZQXString GetStatusText() override { return ZQXString(); }
         int GetLastModified(ZQXDate& date) override; // now
-        ZQXString GetAllResponseHeader() override { return ZQXString(); }
         // "Content-Type" gives the part's type, "Cache-control" "max-age=N";
         // any other name leaves value as it was. 0 in every case.
         int GetResponseHeader(const ZQXString& name, ZQXString& value) override;
         int GetContentLength() override { return iLength; }
         int ReadAllData(ZQXDataBuf& buf) override; // appends the part
-        int ReadData(ZQXDataBuf&) override { return 0; }
-        int ReadAllAsText(ZQXString&) override { return 0; }
         int Cancel() override { return 0; }
     };
 
