@@ -1,5 +1,6 @@
 #include "ZQXGenAudioDevice.h"
 #include "ZQXMutex.h"
+#include "ZQXRef.h"
 
 // Called by the output thread after it has released the mix lock.
 int ZQXGenAudioDevice::AddEvent(int callback, unsigned long event) {
@@ -13,13 +14,10 @@ int ZQXGenAudioDevice::AddEvent(int callback, unsigned long event) {
     return 0;
 }
 
-void ZQXGenAudioDevice::TakeEvents(ZQXTArray<ChannelCallBack*>& out) {
+void ZQXGenAudioDevice::TakeEvents(std::vector<ZQXRef<ChannelCallBack>>& out) {
     iEvents.Lock();
-    for (int i = 0; i < iEvents.Num(); ++i) {
-        auto* e = static_cast<ChannelCallBack*>(iEvents[i]);
-        e->iRefCount++;
-        out.AddItem(e);
-    }
+    for (int i = 0; i < iEvents.Num(); ++i)
+        out.push_back(zqxProtect(static_cast<ChannelCallBack*>(iEvents[i])));
     iEvents.RemoveAllItems(1);
     iEvents.Unlock();
 }
@@ -28,13 +26,11 @@ void ZQXGenAudioDevice::TakeEvents(ZQXTArray<ChannelCallBack*>& out) {
 // plays, which take the mix lock, while the output thread may be waiting
 // for the event lock (it posts only after leaving the mix lock).
 int ZQXGenAudioDevice::Update() {
-    ZQXTArray<ChannelCallBack*> events;
+    std::vector<ZQXRef<ChannelCallBack>> events; // each held while its callback runs
     TakeEvents(events);
-    for (int i = 0; i < events.Num(); ++i) {
-        ChannelCallBack* e = events[i];
+    for (const ZQXRef<ChannelCallBack>& e : events) {
         if (e->iCallback && lpCallbacks) lpCallbacks->Call(e->iCallback, static_cast<int>(e->dwEvent));
         DropCallback(e->iCallback);
-        e->Release();
     }
 
     // Items of plays that ran out on the output thread are released here.
@@ -50,11 +46,9 @@ int ZQXGenAudioDevice::Clear() {
         DropPending(iPending.Num() - 1, 1);
     iPending.Free();
 
-    ZQXTArray<ChannelCallBack*> events;
+    std::vector<ZQXRef<ChannelCallBack>> events;
     TakeEvents(events);
-    for (int i = 0; i < events.Num(); ++i) {
-        DropCallback(events[i]->iCallback);
-        events[i]->Release();
-    }
+    for (const ZQXRef<ChannelCallBack>& e : events)
+        DropCallback(e->iCallback);
     return 0;
 }

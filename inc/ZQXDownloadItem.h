@@ -6,6 +6,7 @@
 #include "ZQXArrays.h"
 #include "ZQXFileListener.h"
 #include "ZQXJSBinding.h"
+#include "ZQXObject.h"
 #include "ZQXString.h"
 #include "ZQXUIEnv.h"
 
@@ -41,9 +42,10 @@ public:
 // script callback, with code 0 (here) or 1 (failed or refused); the item
 // ends after the last report, on "cancel", or when its system is cleared.
 //
-// A callback may cancel its own batch: the item is then only marked ended
-// and is deleted once the report that called the callback returns.
-class ZQXDownloadItem final : public ZQXFileListener {
+// The item holds its own reference until it ends; a report or Start holds
+// one more while script runs, so a callback may cancel its own batch and the
+// item is deleted once the report that called the callback returns.
+class ZQXDownloadItem final : public ZQXObject, public ZQXFileListener {
 public:
     ZQXGenDownloadSystem* lpSystem = nullptr; // null once the system let go
     ZQXGenUIEnv* lpEnv = nullptr;
@@ -52,8 +54,7 @@ public:
     ZQXStrings iURLs;
     int32_t iCount = 0;
     int32_t iDone = 0;
-    int32_t iEnded = 0;     // ended; deleted when no report is running
-    int32_t iReporting = 0; // reports (and Start) in progress
+    int32_t iEnded = 0;     // ended: its own reference is given back
 
     ZQXDownloadItem(ZQXGenDownloadSystem* system, ZQXGenUIEnv* env) : lpSystem(system), lpEnv(env) {}
     ZQXDownloadItem(const ZQXDownloadItem&) = delete;
@@ -66,9 +67,11 @@ public:
     int OnFileError(ZQXFileLoaderStub* stub) override;
     // Cancels every outstanding request and ends the item.
     void Cancel();
-    // Detaches the script object, leaves the system and deletes the item
-    // (later, when a report is running). Requests are not cancelled.
+    // Detaches the script object, leaves the system and gives back the
+    // item's own reference. Requests are not cancelled.
     void End();
+    void Free() override {}
+    void Releasei() override { delete this; }
     // "0%" without files, else done × 100 / count and "%".
     ZQXString GetRate() const;
     JSObject* GetJSObject() const { return iJSObject.Get(); }
@@ -94,5 +97,4 @@ private:
     // The save target of a script path inside the application's folders,
     // or "" when the path is refused.
     ZQXString SaveTarget(const ZQXString& path) const;
-    void Destroy();
 };

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ZQXArrays.h"
 #include "ZQXAudioDevice.h"
 #include "ZQXAudioItem.h"
+#include "ZQXRef.h"
 #include "ZQXResStub.h"
 #include "ZQXVector.h"
 
@@ -204,6 +206,6 @@ protected:
     int FindPending(int playId) const;
     void DropPending(int index, int cancel);
     // Moves the queued events (with their references) into out.
-    void TakeEvents(ZQXTArray<ChannelCallBack*>& out);
+    void TakeEvents(std::vector<ZQXRef<ChannelCallBack>>& out);
     void FreeDevice();
 };

@@ -9,6 +9,7 @@
 #include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIValue.h"
 
 const JSClass ZQXDownloadItem::kClass = ZQXJS_CLASS("DownloadItem");
@@ -151,7 +152,7 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
         lpStubs[i] = nullptr;
         iURLs.AddItem(urls[i]);
     }
-    ++iReporting; // the item may end in a callback below: it goes when Start returns
+    ZQXRef<ZQXDownloadItem> hold = zqxProtect(this); // a callback below may end the item
     for (int i = 0; i < n && !iEnded; ++i) {
         const ZQXString& url = iURLs[i];
         int code = -1; // reported now with this code when set
@@ -179,12 +180,7 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
             if (!iEnded && iDone >= iCount) End();
         }
     }
-    --iReporting;
-    if (iEnded) {
-        Destroy();
-        return 1;
-    }
-    return 0;
+    return iEnded ? 1 : 0;
 }
 
 int ZQXDownloadItem::Notify(int code, const ZQXString& url) {
@@ -216,14 +212,9 @@ int ZQXDownloadItem::Report(ZQXFileLoaderStub* stub, int code) {
     if (i >= iCount) return 0;
     lpStubs[i] = nullptr;
     ++iDone;
-    ++iReporting;
+    ZQXRef<ZQXDownloadItem> hold = zqxProtect(this); // the callback may cancel the batch
     Notify(code, iURLs[i]);
-    --iReporting;
-    if (iEnded) {
-        if (!iReporting) Destroy();
-        return 0;
-    }
-    if (iDone >= iCount) End();
+    if (!iEnded && iDone >= iCount) End();
     return 0;
 }
 
@@ -256,11 +247,7 @@ void ZQXDownloadItem::End() {
         lpSystem->Remove(this);
         lpSystem = nullptr;
     }
-    if (!iReporting) Destroy();
-}
-
-void ZQXDownloadItem::Destroy() {
-    delete this;
+    Release();
 }
 
 ZQXString ZQXDownloadItem::GetRate() const {
