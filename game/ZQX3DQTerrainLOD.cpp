@@ -14,11 +14,6 @@ template <class L> void ReturnAll(ZQXTLinkStore<L>& store) {
     store.iUsedNum = 0;
 }
 
-// Plain products that wrap in 32 bits: a script may give any cell size.
-int WrapMul(int a, int b) {
-    return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 } // namespace
 
 ZQX3DQTerrainRData::ZQX3DQTerrainRData(ZQX3DQPatch* owner) : lpPatch(owner) {
@@ -180,55 +175,4 @@ void ZQX3DQLODBlock::RenderBlock(ZQX3DQTerrainRData* rd) {
     right->AddRIndexes(v, rd, 0);
     bottom->AddRIndexes(v, rd, 1);
     left->AddRIndexes(v, rd, 1);
-}
-
-ZQX3DQLODBlock* ZQX3DQPatch::AddBlock(int dx, int dy) {
-    ZQX3DQTerrainRData* rd = lpRData;
-    const int x = dx * iRawW, y = dy * iRawW, w = iRawW;
-    ZQX3DQLODBlock* b = rd->NewBlock(x, y, w, iRawShift);
-    const int p0 = rd->NewPoint(x, y), p1 = rd->NewPoint(x + w, y);
-    const int p2 = rd->NewPoint(x, y + w), p3 = rd->NewPoint(x + w, y + w);
-    b->lpEdges[ZQX3DQLODBlock::TOP] = rd->NewEdge(p0, p1);
-    b->lpEdges[ZQX3DQLODBlock::LEFT] = rd->NewEdge(p0, p2);
-    b->lpEdges[ZQX3DQLODBlock::RIGHT] = rd->NewEdge(p1, p3);
-    b->lpEdges[ZQX3DQLODBlock::BOTTOM] = rd->NewEdge(p2, p3);
-    return b;
-}
-
-void ZQX3DQPatch::GenRenderData() {
-    ZQX3DQTerrainRData* rd = lpRData;
-    ++rd->iGenCount;
-    rd->Reset();
-    if (!lpHeights) return; // no map: nothing to draw
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            AddBlock(dx, dy)->MarkBlock(rd, 1);
-    for (int i = 0; i < rd->iDrawBlocks.Num(); ++i) {
-        ZQX3DQLODBlock* b = rd->iDrawBlocks[i];
-        // A block that could overflow the 16-bit indices ends the mesh.
-        if (rd->iVertices.Num() + b->MaxNewVertices() > ZQX3DQTerrainRData::kMaxVertices) break;
-        b->RenderBlock(rd);
-    }
-}
-
-int ZQX3DQPatch::AddVertex(int cx, int cy) {
-    ZQX3DQTerrainRData* rd = lpRData;
-    const int shade = lpShades[((cy & iRawMask) << iRawShift) + (cx & iRawMask)];
-    rd->iVertices.AddItem(
-        {WrapMul(cx, iCellSize), WrapMul(cy, iCellSize), WrapMul(HeightByte(cx, cy), iHFactor)});
-    const uint32_t r = (shade * iColorR >> 8) & 0xFF, g = (shade * iColorG >> 8) & 0xFF,
-                   b = (shade * iColorB >> 8) & 0xFF;
-    // Bytes R, G, B, A in memory order on this little-endian platform.
-    rd->iColors.AddItem(r | g << 8 | b << 16 | 0xFFu << 24);
-    rd->iUVs.AddItem(WrapMul(cx, 65536) >> iRawShift);
-    rd->iUVs.AddItem(WrapMul(cy, 65536) >> iRawShift);
-    if (lpDecalStub) {
-        rd->iDecalUVs.AddItem(WrapMul(cx, iDecalScale));
-        rd->iDecalUVs.AddItem(WrapMul(cy, iDecalScale));
-    }
-    return rd->iVertices.Num() - 1;
-}
-
-void ZQX3DQPatch::AddVertex(ZQX3DQLODPoint& p) {
-    p.iVertex = AddVertex(p.iX, p.iY);
 }

@@ -133,18 +133,18 @@ const ZQXJSIntConstant kUIColideConstants[] = {
     {"RIGHT", Stub::SIDE_RIGHT},  {"TOP", Stub::SIDE_TOP},    {"BOTTOM", Stub::SIDE_BOTTOM},
 };
 
-} // namespace
-
-class ZQXJSUIColide {
-public:
+// The class object's functions and a participant's methods on one prototype.
+struct ColideFunctions {
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {
         const int r = instance.AddFS(kColideClassFS);
         return r != 0 ? r : instance.AddFS(kColideFS);
     }
 };
 
+} // namespace
+
 JSObject* ZQXColideItemStub::InitClass(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject proto(cx, zqxJSInitDynaClass<ZQXJSUIColide>(cx, global, kClass));
+    JS::RootedObject proto(cx, zqxJSInitDynaClass<ColideFunctions>(cx, global, kClass));
     if (!proto) return nullptr;
     return zqxJSDefineConstants(cx, proto, kUIColideConstants) == 0 ? proto.get() : nullptr;
 }
