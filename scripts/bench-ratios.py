@@ -87,8 +87,8 @@ PAIRS = [
      "BM_SceneGraphDraw200", "BM_PlainLoopDraw200", "cost", ""),
     ("Mesh record decoding, 4096 vertices (peer: copying the bytes only)", "mesh_record",
      "BM_MeshRecord/4096", "BM_CopyBytesOnly/4096", "cost", ""),
-    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, growing buffer)", "http_download",
-     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 5"),
+    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, its buffer grown as the engine's grows)", "http_download",
+     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 2"),
     ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, reserved warm buffer)", "http_download",
      "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
     ("Particle frame, 5,000 live, GL calls counted (peer: plain vector sorted by depth)", "particles",
@@ -200,9 +200,17 @@ def is_counter(name):
 
 
 def show(name, value):
+    """A figure in its unit: times in s, ms, us or ns; a "per_unit" counter
+    is seconds per unit and shows as a time; other counters as they are.
+
+    >>> show("BM_Layout/1000000:per_unit", 2.5e-8), show("BM_Layout/10000:per_unit", 1.25e-5)
+    ('25 ns', '12.5 us')
+    """
     if value is None:
         return "not measured" if name else ""
-    if is_counter(name):  # in its own unit
+    if name.endswith(":per_unit"):
+        value *= 1e9
+    elif is_counter(name):  # in its own unit
         return "%.1f" % value
     for unit, ns in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if value >= ns:
