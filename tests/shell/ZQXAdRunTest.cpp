@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 
@@ -94,13 +96,14 @@ void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
                                         server.URL("/banner.png") +
                                         "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
-    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    // The default page is 320 x 480, portrait: the banner spans its bottom edge.
+    sUntil = "<AdNet> ad view placed at 0,432 (320x48)";
     const size_t asked = server.RequestsTo("/ad_source.php").size();
     Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration);
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
     // Off screen until the ad had loaded.
-    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,-100"), r.err.find(sUntil)) << r.err;
+    EXPECT_LT(r.err.find("<AdNet> ad view placed at 0,-100"), r.err.find(sUntil)) << r.err;
     std::vector<std::string> requests = server.RequestsTo("/ad_source.php");
     ASSERT_EQ(asked + 1, requests.size());
     EXPECT_NE(FakeAdServer::Target(requests.back()).find("s=a15c7e20b94d3f8"), std::string::npos);
@@ -127,7 +130,7 @@ TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
                                  "<html><body><script>var adnet = {onEvent: function() {}, init: function(d) {"
                                  " if (d.k == 1) location.href = 'adnet://ready?success=true'; }};</script></body></html>",
                                  "", false});
-    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    sUntil = "<AdNet> ad view placed at 0,432 (320x48)";
     Result r = Run("AdSystem.init(); AdSystem.show(1);");
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
@@ -148,9 +151,9 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
                       server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"call\",\"18\":\"search\"}",
                   "", false});
     server.Route("/click/call", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
-    // The banner lies at (80, 272), 320 x 48, in screen points; the first tap
+    // The banner lies at (0, 432), 320 x 48, in screen points; the first tap
     // is off it and goes to the game.
-    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 200 296\n152 up 200 296\n");
+    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 120 456\n152 up 120 456\n");
     dir.Write("answers.txt", "1\n");
     sUntil = "URL opened outside: tel://555-0100";
     Result r = Run(
@@ -173,9 +176,10 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
 }
 
 // The banner in the game's frame: the frames show the green page until the
-// ad is ready, then the banner's picture at its placement (80, 272, 320 x
-// 48 on a 480 x 320 screen), upright, with the page around it.
-TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
+// ad is ready, then the banner's picture whole, upright, centred on the
+// bottom edge of the page's screen, portrait or landscape, with the page
+// around it.
+TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerWholeAtTheBottomEdge) {
     // Top-left red, top-right blue, bottom-left white, bottom-right yellow
     // but transparent, so the page shows through it.
     std::vector<uint8_t> rgba(320 * 48 * 4, 255);
@@ -191,45 +195,61 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
                                     "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
                                         server.URL("/quadrants.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
-    sUntil = "<AdNet> banner drawn from frame ";
-    Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
-                   {"--size", "480x320", "--dump-frames", dir / "frames"},
-                   "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
-    EXPECT_EQ(kStopped, r.status) << r.err;
-    const size_t at = r.err.find(sUntil);
-    ASSERT_NE(std::string::npos, at) << r.err;
-    const long frame = std::stol(r.err.substr(at + sUntil.size()));
-    ASSERT_GT(frame, 1);
-    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,272 (320x48)"), at) << r.err;
-
-    char name[32];
-    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
-    auto is = [](const uint8_t* got, const uint8_t* want) {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
-        return true;
-    };
-    // The frame before: the page alone, where the banner will be too.
-    Picture before, with;
-    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame - 1);
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, before)) << name;
-    ASSERT_EQ(480, before.w);
-    EXPECT_TRUE(is(before.At(120, 280), green));
-    EXPECT_TRUE(is(before.At(280, 310), green));
-
-    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, with)) << name;
-    ASSERT_EQ(320, with.h);
     const struct {
-        int x, y;
-        const uint8_t* colour;
-    } samples[] = {{81, 273, red},    {200, 290, red},     {280, 273, blue}, {300, 290, blue},
-                   {81, 319, white},  {200, 300, white},   {260, 319, green}, {300, 300, green},
-                   {79, 300, green},  {401, 300, green},   {240, 271, green}, {240, 100, green}};
-    for (const auto& s : samples)
-        EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
-            << s.x << "," << s.y << ": " << int(with.At(s.x, s.y)[0]) << " " << int(with.At(s.x, s.y)[1]) << " "
-            << int(with.At(s.x, s.y)[2]);
+        int w, h; // the page's screen
+        int x, y; // where the banner's top-left corner belongs
+    } screens[] = {{320, 480, 0, 432}, {480, 320, 80, 272}};
+    for (const auto& screen : screens) {
+        const std::string size = std::to_string(screen.w) + "x" + std::to_string(screen.h);
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(dir / "frames");
+        sUntil = "<AdNet> banner drawn from frame ";
+        Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--size", size, "--dump-frames", dir / "frames"},
+                       "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
+        EXPECT_EQ(kStopped, r.status) << r.err;
+        const size_t at = r.err.find(sUntil);
+        ASSERT_NE(std::string::npos, at) << r.err;
+        const long frame = std::stol(r.err.substr(at + sUntil.size()));
+        ASSERT_GT(frame, 1);
+        const std::string placed =
+            "<AdNet> ad view placed at " + std::to_string(screen.x) + "," + std::to_string(screen.y) + " (320x48)";
+        EXPECT_LT(r.err.find(placed), at) << r.err;
+
+        char name[32];
+        const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
+        auto is = [](const uint8_t* got, const uint8_t* want) {
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
+            return true;
+        };
+        const int x = screen.x, y = screen.y;
+        // The frame before: the page alone, where the banner will be too.
+        Picture before, with;
+        std::snprintf(name, sizeof name, "/frame-%05ld.png", frame - 1);
+        ASSERT_TRUE(ReadPng(dir / "frames" + name, before)) << name;
+        ASSERT_EQ(screen.w, before.w);
+        EXPECT_TRUE(is(before.At(x + 40, y + 8), green));
+        EXPECT_TRUE(is(before.At(x + 200, y + 38), green));
+
+        std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+        ASSERT_TRUE(ReadPng(dir / "frames" + name, with)) << name;
+        ASSERT_EQ(screen.h, with.h);
+        // The four corners of the picture, its quadrants, and the page
+        // beside and above it.
+        struct Sample {
+            int x, y;
+            const uint8_t* colour;
+        };
+        std::vector<Sample> samples = {{x, y, red},           {x + 120, y + 18, red},    {x + 319, y, blue},
+                                       {x + 220, y + 18, blue}, {x, y + 47, white},      {x + 120, y + 28, white},
+                                       {x + 319, y + 47, green}, {x + 220, y + 28, green}, {screen.w / 2, y - 1, green},
+                                       {screen.w / 2, 100, green}};
+        if (x > 0) samples.push_back({x - 1, y + 20, green}), samples.push_back({x + 320, y + 20, green});
+        for (const Sample& s : samples)
+            EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
+                << s.x << "," << s.y << ": " << int(with.At(s.x, s.y)[0]) << " " << int(with.At(s.x, s.y)[1]) << " "
+                << int(with.At(s.x, s.y)[2]);
+    }
 }
 
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
@@ -239,7 +259,7 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Unable to fill ad request.  This is a common situation."), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.err.find("<AdNet> ad view placed at 80,1 "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("<AdNet> ad view placed at 0,1 "), std::string::npos) << r.err;
 
     Result bad = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--ad-server", "http://ads.example.com"});
     EXPECT_EQ(2, bad.status);
@@ -255,7 +275,7 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     // loaded and one is taken.
     std::string input;
     for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
     // The run ends once the page's answer has come: the page is let go at
     // exit, so stopping on its arrival alone can beat its request.
     sUntil = "/offer.html\" is: ";
@@ -289,7 +309,7 @@ TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
     dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" DTSDKName=\"iphoneos3.1.3\"/></ZQX>\n");
     std::string input;
     for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
     dir.Write("input.txt", input);
     sUntil = "<AdNet> The movie player's window is on screen.";
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
@@ -307,7 +327,7 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
                   "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>");
     std::string input;
     for (int frame = 30; frame <= 1200; frame += 30) {
-        if (frame <= 600) input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        if (frame <= 600) input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
         input += std::to_string(frame + 1) + " key enter\n";
     }
     sUntil = "URL opened outside: mailto:";
