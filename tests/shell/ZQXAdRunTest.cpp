@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -30,6 +31,7 @@ protected:
         server.Route("/banner.png", picture);
     }
     void TearDown() override {
+        sDone = nullptr;
         unsetenv("SSL_CERT_FILE");
     }
     // Runs the page until stderr holds sUntil (or a minute has passed);
@@ -40,16 +42,20 @@ protected:
                   "<html><body>" + body + "</body><script>" + script + "</script></html>\n");
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                                          "none"};
-        if (byConfiguration)
+        if (byConfiguration) {
+            const std::string analytics = sAnalytics.empty() ? "" : "\" AdAnalytics=\"" + sAnalytics;
             dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" AdServer=\"" +
-                                               server.Host() + "\"/></ZQX>\n");
-        else
+                                               server.Host() + analytics + "\"/></ZQX>\n");
+        } else {
             args.insert(args.end(), {"--ad-server", server.Host()});
+            if (!sAnalytics.empty()) args.insert(args.end(), {"--ad-analytics", sAnalytics});
+        }
         args.insert(args.end(), more.begin(), more.end());
         return RunZqx(dir, args,
                       [](pid_t pid, const TempDir& d) {
                           for (int i = 0; i < 6000; ++i) {
                               if (TempDir::Read(d / "stderr.txt").find(sUntil) != std::string::npos) break;
+                              if (sDone && sDone()) break;
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                           }
                           kill(pid, SIGTERM);
@@ -71,6 +77,11 @@ protected:
     }
 
     static std::string sUntil;
+    // Besides sUntil in the log, what else ends a run once true (the
+    // watcher of a run is a plain function: it reads the statics).
+    static std::function<bool()> sDone;
+    // The analytics host the run names (beside the ad server), if any.
+    std::string sAnalytics;
     // Each run is ended by SIGTERM once its line was logged: an orderly exit
     // that reports the signal.
     static constexpr int kStopped = 128 + SIGTERM;
@@ -82,6 +93,7 @@ protected:
 };
 
 std::string ZQXAdRunTest::sUntil;
+std::function<bool()> ZQXAdRunTest::sDone;
 
 TEST_F(ZQXAdRunTest, APageShowsTheAdOfTheConfiguredServerAtTheBottom) {
     for (bool byConfiguration : {false, true}) {
@@ -252,11 +264,57 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerWholeAtTheBottomEdge) {
     }
 }
 
+// The visits of an ad's landing page are recorded at the analytics host
+// named beside the ad server, on the command line or in the configuration:
+// here a second local server, which hears the page's visit.
+TEST_F(ZQXAdRunTest, LandingPageVisitsGoToTheNamedAnalyticsHost) {
+    FakeAdServer analytics(false);
+    analytics.Route("/ad_source.php", {200, "", "", false});
+    sAnalytics = analytics.Host();
+    // A banner whose click opens the advertiser's page at once, the visit
+    // recorded under the site "7".
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") +
+                      "\",\"o\":{\"a\":\"screen\",\"u\":\"" + server.URL("/offer.html") +
+                      "\",\"stats\":{\"url\":\"http://advertiser.example\",\"id\":\"7\"}},"
+                      "\"markup\":{\"v\":[{\"t\":\"bg\",\"f\":[0,0,320,48]}]}}",
+                  "", false});
+    server.Route("/click/abc", {200, "{}", "", false});
+    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
+    std::string input;
+    for (int frame = 30; frame <= 600; frame += 30)
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    dir.Write("input.txt", input);
+    sUntil = "no line ends these runs";
+    for (bool byConfiguration : {false, true}) {
+        SCOPED_TRACE(byConfiguration ? "configuration property" : "command line");
+        const size_t before = analytics.RequestsTo("/ad_source.php").size();
+        sDone = [&] { return analytics.RequestsTo("/ad_source.php").size() > before; };
+        Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration, {"--input", dir / "input.txt"});
+        EXPECT_EQ(kStopped, r.status) << r.err;
+        const std::vector<std::string> visits = analytics.RequestsTo("/ad_source.php");
+        ASSERT_EQ(before + 1, visits.size()) << r.err;
+        EXPECT_EQ("POST", FakeAdServer::Method(visits.back()));
+        const std::string body = FakeAdServer::Body(visits.back());
+        EXPECT_NE(std::string::npos, body.find("a=7&")) << body;
+        EXPECT_NE(std::string::npos, body.find("&startvisit=1")) << body;
+        // The ad server hears ad requests only.
+        for (const std::string& request : server.RequestsTo("/ad_source.php"))
+            EXPECT_EQ("GET", FakeAdServer::Method(request));
+    }
+    sDone = nullptr;
+}
+
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     server.Route("/ad_source.php", {200, "{}", "", false});
     sUntil = "Unable to fill ad request";
-    Result r = Run("AdSystem.init(); AdSystem.show(0);");
+    // A configured analytics host that breaks the rule is refused, once,
+    // with the property's name.
+    sAnalytics = "http://stats.example.com";
+    Result r = Run("AdSystem.init(); AdSystem.show(0);", true);
     EXPECT_EQ(kStopped, r.status) << r.err;
+    EXPECT_EQ(1u, Occurrences(r.err, "<AdNet> the configuration's AdAnalytics refused: not an https URL")) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Unable to fill ad request.  This is a common situation."), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("<AdNet> ad view placed at 0,1 "), std::string::npos) << r.err;
