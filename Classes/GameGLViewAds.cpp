@@ -20,11 +20,15 @@ ZQXRect GameGLView::BannerFrame(int position, int screenW, int screenH) {
     // shows it scaled down to fit.
     int w = kBannerW;
     if (screenW > 0 && screenW < w) w = screenW;
-    if (screenH > 0 && int64_t(screenH) * kBannerW / kBannerH < w) w = int(int64_t(screenH) * kBannerW / kBannerH);
+    if (screenH > 0 && int64_t(screenH) * kBannerW / kBannerH < w)
+        w = int(int64_t(screenH) * kBannerW / kBannerH);
     w = std::max(w, 1);
     const int h = std::max(1, int(int64_t(w) * kBannerH / kBannerW));
     const int x = screenW > w ? (screenW - w) / 2 : 0;
-    const int y = position == 0 ? kBannerTop : position == 1 ? std::max(0, screenH - h) : kBannerHidden;
+    // h is at most screenH: a screen only as high as the banner shows it at 0.
+    const int y = position == 0   ? std::min(kBannerTop, std::max(0, screenH - h))
+                  : position == 1 ? std::max(0, screenH - h)
+                                  : kBannerHidden;
     return ZQXRect(x, y, w, h);
 }
 

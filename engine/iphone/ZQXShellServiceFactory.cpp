@@ -106,7 +106,8 @@ std::string gConfiguredSDKName;
 // valid: the refusal is logged with the property's name).
 std::string ConfiguredServer(const char* property, const std::string& url) {
     if (ZQXShellOptions::ValidAdServer(url)) return url;
-    ZQX_DPF(4, "<AdNet> the configuration's %s refused: not an https URL (http only to 127.0.0.1 or localhost)",
+    ZQX_DPF(4,
+            "<AdNet> the configuration's %s refused: not an https URL (http only to 127.0.0.1 or localhost)",
             property);
     return "";
 }

@@ -41,9 +41,10 @@ TEST(ZQXSamplePropsRun, TheCratesAndTheTurretStandOnTheSlopesOnceTheGroundIsTher
     // The player turns left from its start, so that the crate on the slope
     // at (-5, 4) comes into view.
     dir.Write("input.txt", "20 keydown 37\n50 keyup 37\n");
-    const Result run = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                                    "none", "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "180", "--input",
-                                    dir / "input.txt", "--dump-frames", dir / "frames", "--every", "80"});
+    const Result run =
+        RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                     "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "180", "--input", dir / "input.txt",
+                     "--dump-frames", dir / "frames", "--every", "80"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Javascript error"), std::string::npos) << run.err;
     // Each prop: the ground under it (the bowl's slopes rise there) and its
@@ -62,7 +63,8 @@ TEST(ZQXSamplePropsRun, TheCratesAndTheTurretStandOnTheSlopesOnceTheGroundIsTher
         line >> ground >> word >> above;
         EXPECT_EQ("above", word) << p.id;
         EXPECT_GT(ground, 0.1) << p.id << ": the ground is flat under it";
-        EXPECT_NEAR(p.above, above, 0.002) << p.id << " stands " << above << " above the ground at " << ground;
+        EXPECT_NEAR(p.above, above, 0.002)
+            << p.id << " stands " << above << " above the ground at " << ground;
     }
     // The frame shows that crate's wood above the grass, left of the middle
     // (a crate sunk into the slope showed none).
