@@ -1,5 +1,7 @@
 #include "GameGLView.h"
 
+#include <algorithm>
+
 #include "EAGLView.h"
 #include "PlatformTime.h"
 #include "ZQXServiceFactory.h"
@@ -8,18 +10,45 @@ namespace {
 
 const int kBannerHidden = -100;
 const int kBannerTop = 1;
-const int kBannerBottom = 272; // a 48-point banner on the bottom edge of a 320-point screen
 
 } // namespace
 
 const char* const GameGLView::kPublisherId = "a15c7e20b94d3f8";
 
+ZQXRect GameGLView::BannerFrame(int position, int screenW, int screenH) {
+    // Whole on any screen: a screen narrower (or lower) than the banner
+    // shows it scaled down to fit.
+    int w = kBannerW;
+    if (screenW > 0 && screenW < w) w = screenW;
+    if (screenH > 0 && int64_t(screenH) * kBannerW / kBannerH < w)
+        w = int(int64_t(screenH) * kBannerW / kBannerH);
+    w = std::max(w, 1);
+    const int h = std::max(1, int(int64_t(w) * kBannerH / kBannerW));
+    const int x = screenW > w ? (screenW - w) / 2 : 0;
+    // h is at most screenH: a screen only as high as the banner shows it at 0.
+    const int y = position == 0   ? std::min(kBannerTop, std::max(0, screenH - h))
+                  : position == 1 ? std::max(0, screenH - h)
+                                  : kBannerHidden;
+    return ZQXRect(x, y, w, h);
+}
+
+void GameGLView::SetScreenSize(int w, int h) {
+    if (w <= 0 || h <= 0 || (w == iScreenW && h == iScreenH)) return;
+    iScreenW = w, iScreenH = h;
+    // A page of another size or orientation: the banner keeps its edge.
+    if (adNetView) ShowAD(iADPos);
+}
+
+void GameGLView::PlaceBanner(int position) {
+    iAdNetFrame = BannerFrame(position, iScreenW, iScreenH);
+    adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, kBannerW, kBannerH);
+}
+
 void GameGLView::InitADSystem() {
     // No platform banner class (iAd) here: only the ad network's banner.
     if (!adNetView && lpAdFactory) {
         adNetView.reset(lpAdFactory->CreateAdView(this));
-        iAdNetFrame = ZQXRect(80, kBannerHidden, 320, 48);
-        if (adNetView) adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, iAdNetFrame.width, iAdNetFrame.height);
+        if (adNetView) PlaceBanner(-1);
     }
 }
 
@@ -27,13 +56,7 @@ void GameGLView::ShowAD(int position) {
     iADPos = position;
     if (!adNetView) return;
     if (!iADLoaded && !AdNetLoaded) RestartRefreshTimer();
-    int y = kBannerHidden;
-    if (AdNetLoaded && !iADLoaded) {
-        if (position == 0) y = kBannerTop;
-        if (position == 1) y = kBannerBottom;
-    }
-    iAdNetFrame.y = y;
-    adNetView->PlaceAt(iAdNetFrame.x, iAdNetFrame.y, iAdNetFrame.width, iAdNetFrame.height);
+    PlaceBanner(AdNetLoaded && !iADLoaded ? position : -1);
 }
 
 bool GameGLView::AdPen(int phase, int x, int y) {
@@ -41,12 +64,12 @@ bool GameGLView::AdPen(int phase, int x, int y) {
     const ZQXRect& f = iAdNetFrame;
     if (phase == 0) {
         const bool inside = x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height;
-        iAdPressed = inside && adNetView->Touch(0, x - f.x, y - f.y);
+        iAdPressed = inside && adNetView->Touch(0, BannerX(x), BannerY(y));
         return iAdPressed;
     }
     if (!iAdPressed) return false;
     if (phase == 2) iAdPressed = false;
-    adNetView->Touch(phase, x - f.x, y - f.y);
+    adNetView->Touch(phase, BannerX(x), BannerY(y));
     return true;
 }
 
@@ -57,7 +80,7 @@ void GameGLView::PublishBanner() {
         iBanner.Hide();
         return;
     }
-    iBanner.Publish(ZQXRect(iAdNetFrame.x, iAdNetFrame.y, w, h), w, h, std::move(rgba));
+    iBanner.Publish(iAdNetFrame, w, h, std::move(rgba));
 }
 
 void GameGLView::RestartRefreshTimer() {

@@ -512,6 +512,10 @@ void ZQXAppDelegate::Loop() {
         if (PlatformSignals::QuitRequested() || lpGLView->Finished() || lpGLView->zqxApp()->ExitRequested())
             return;
         events.clear();
+        // The banner keeps to the page's screen (the calls placing it run below).
+        const bool turned = lpGLView->zqxApp()->GetOrientationMode() == 2;
+        lpViewController->SetScreenSize(turned ? lpGLView->backingHeight : lpGLView->backingWidth,
+                                        turned ? lpGLView->backingWidth : lpGLView->backingHeight);
         UIRunLoop* loop = UIRunLoop::Main();
         if (iHeadless) {
             loop->RunOnce(scriptMoved ? 0 : HeadlessWaitMs());

@@ -97,7 +97,7 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio", "--join",   "--player", "--microphone"};
         bool known = name == "--store" || name == "--social-server" || name == "--social-web" ||
-                     name == "--ad-server";
+                     name == "--ad-server" || name == "--ad-analytics";
         for (const char* option : kWithValue)
             if (name == option) known = true;
         if (!known) return fail("unknown option '" + name + "' (see --help)");
@@ -140,13 +140,13 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
                 return fail("--social-web wants an https URL (http only to 127.0.0.1 or localhost), not '" +
                             value + "'");
             socialWeb = value.back() == '/' ? value : value + "/";
-        } else if (name == "--ad-server") {
+        } else if (name == "--ad-server" || name == "--ad-analytics") {
             if (!ValidAdServer(value))
-                return fail("--ad-server wants an https URL (http only to 127.0.0.1 or localhost), not '" + value +
-                            "'");
-            adServer = value;
-            while (adServer.size() > 1 && adServer.back() == '/')
-                adServer.pop_back();
+                return fail(name + " wants an https URL (http only to 127.0.0.1 or localhost), not '" + value + "'");
+            // The ad client adds its own paths after a bare host.
+            while (value.size() > 1 && value.back() == '/')
+                value.pop_back();
+            (name == "--ad-server" ? adServer : adAnalytics) = value;
         } else if (name == "--join") {
             if (!ValidJoin(value))
                 return fail("--join wants HOST:PORT (a host name or address and a port from 1 to 65535), not '" +
@@ -224,6 +224,8 @@ std::string ZQXShellOptions::Usage() {
            "                     feed pages; https, or http to 127.0.0.1 or localhost\n"
            "  --ad-server URL    the ad network's server (ad requests, banners, icons);\n"
            "                     https, or http to 127.0.0.1 or localhost\n"
+           "  --ad-analytics URL where the ad client records the visits of its landing\n"
+           "                     pages (the same rule)\n"
            "  --join HOST:PORT   join a two-player game through the relay at HOST:PORT\n"
            "                     (zqx-relay); pages read it as System.getProperty(\"JoinAddress\")\n"
            "  --player 1|2       this window's seat in that game (\"JoinPlayer\"); both\n"

@@ -96,7 +96,16 @@ public:
     // Engine thread: draws the shown box over the frame with font.
     void DrawInputBox(ZQXCanvas* canvas, ZQXFont* font, int screenW) const;
 
-    // Banners.
+    // Banners. The ad network's banner is kBannerW x kBannerH points.
+    static const int kBannerW = 320, kBannerH = 48;
+    // Where the banner stands on a screen screenW x screenH pixels: centred
+    // on its top edge (position 0, one pixel down) or bottom edge (1),
+    // whole (scaled down on a screen too small for it); y -100, out of
+    // sight, for any other position.
+    static ZQXRect BannerFrame(int position, int screenW, int screenH);
+    // The page's screen in pixels (main loop, every frame); the banner is
+    // placed again when it changes. Until told: 480 x 320.
+    void SetScreenSize(int w, int h);
     void InitADSystem();
     void ShowAD(int position);
     void HideAD() { ShowAD(-1); }
@@ -131,7 +140,7 @@ public:
     // banner is off screen or its ad is not ready.
     void PublishBanner();
     ZQXBannerLayer& Banner() { return iBanner; }
-    // Where the ad network's banner stands (x 80, width 320, height 48).
+    // Where the ad network's banner stands on the screen (BannerFrame).
     ZQXRect iAdNetFrame;
 
     int iADPos = -1;
@@ -140,6 +149,10 @@ public:
     bool iAdPressed = false; // the current touch began on the banner
 
 private:
+    void PlaceBanner(int position);
+    // A screen point in the banner's own points.
+    double BannerX(int x) const { return double(x - iAdNetFrame.x) * kBannerW / iAdNetFrame.width; }
+    double BannerY(int y) const { return double(y - iAdNetFrame.y) * kBannerH / iAdNetFrame.height; }
     void RestartRefreshTimer();
     void AnswerInputBox();
     void CloseBox(const ZQXString& text, int code, int done);
@@ -156,6 +169,7 @@ private:
     ZQXString sAsyncBoxBtn1;
     ZQXString sAsyncBoxBtn2;
 
+    int iScreenW = 480, iScreenH = 320;
     int64_t refreshDue = 0; // 0: the refresh timer is not running
     std::unique_ptr<ZQXAdView> adNetView;
     ZQXBannerLayer iBanner;

@@ -23,6 +23,7 @@ struct ZQXShellOptions {
     std::string socialServer;  // --social-server URL: the social network's REST address
     std::string socialWeb;     // --social-web URL: its web site (log-in pages), ending in "/"
     std::string adServer;      // --ad-server URL: the ad network's server (requests and pictures)
+    std::string adAnalytics;   // --ad-analytics URL: where the ad client records landing-page visits
     std::string join;          // --join HOST:PORT: the relay of a two-player game (empty: one player)
     int player = 0;            // --player 1|2: this window's seat in that game (0: one player)
 
@@ -31,8 +32,9 @@ struct ZQXShellOptions {
     int Parse(int argc, const char* const* argv, const std::string& defaultBundle,
               const std::string& defaultHome, std::string* error);
 
-    // Whether url may name the ad network's server: https, or http to
-    // 127.0.0.1 or localhost, without query, fragment or spaces.
+    // Whether url may name one of the ad network's servers (ads or
+    // analytics): https, or http to 127.0.0.1 or localhost, without query,
+    // fragment or spaces.
     static bool ValidAdServer(const std::string& url);
 
     // Whether text is HOST:PORT for --join: a host name or IPv4 address of

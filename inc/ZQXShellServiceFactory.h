@@ -9,7 +9,8 @@
 // (--audio; "none" when nothing chose one), and the social network client
 // ("SocialNet"; --social-server points it at another REST server), and the
 // ad network's banner for the root view (--ad-server names its server, else
-// the configuration's "AdServer" property).
+// the configuration's "AdServer" property; --ad-analytics or "AdAnalytics"
+// the host its landing pages' visits are recorded at).
 class ZQXShellServiceFactory : public ZQXResLibFactory {
 public:
     ZQXAudioDevice* CreateAudioDevice(ZQXEngine* engine) override;
@@ -22,6 +23,8 @@ public:
     // The configuration's ad server, set by the engine before it asks the
     // root view for its banner ("" when none or not a valid address).
     static void SetConfiguredAdServer(const std::string& url);
+    // The configuration's analytics host ("AdAnalytics"), the same way.
+    static void SetConfiguredAdAnalytics(const std::string& url);
     // The configuration's "DTSDKName", the SDK the application was built
     // against (the ad client's movie player interface follows it).
     static void SetConfiguredSDKName(const std::string& name);

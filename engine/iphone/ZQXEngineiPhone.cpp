@@ -151,9 +151,11 @@ int ZQXEngineiPhone::HandleOSEvent(uint32_t type, uint32_t p1, uint32_t p2) {
 }
 
 int ZQXEngineiPhone::InitAd() {
-    // The configuration may name the ad network's server.
+    // The configuration may name the ad network's server and analytics host.
     if (ZQXObject* server = GetProperty(ZQXString(ZQX_T("AdServer"))))
         ZQXShellServiceFactory::SetConfiguredAdServer(ZQXToUtf8(server->ToString()));
+    if (ZQXObject* analytics = GetProperty(ZQXString(ZQX_T("AdAnalytics"))))
+        ZQXShellServiceFactory::SetConfiguredAdAnalytics(ZQXToUtf8(analytics->ToString()));
     if (ZQXObject* sdk = GetProperty(ZQXString(ZQX_T("DTSDKName"))))
         ZQXShellServiceFactory::SetConfiguredSDKName(ZQXToUtf8(sdk->ToString()));
     OnController([](GameGLView* c, int) { c->InitADSystem(); }, 0);

@@ -99,13 +99,37 @@ namespace {
 
 std::mutex gAdServerLock;
 std::string gConfiguredAdServer;
+std::string gConfiguredAdAnalytics;
 std::string gConfiguredSDKName;
+
+// A configured server address as the ad client takes it ("" when not
+// valid: the refusal is logged with the property's name).
+std::string ConfiguredServer(const char* property, const std::string& url) {
+    if (ZQXShellOptions::ValidAdServer(url)) return url;
+    ZQX_DPF(4,
+            "<AdNet> the configuration's %s refused: not an https URL (http only to 127.0.0.1 or localhost)",
+            property);
+    return "";
+}
+
+std::string WithoutTrailingSlashes(std::string url) {
+    while (url.size() > 1 && url.back() == '/')
+        url.pop_back();
+    return url;
+}
 
 } // namespace
 
 void ZQXShellServiceFactory::SetConfiguredAdServer(const std::string& url) {
+    std::string server = ConfiguredServer("AdServer", url);
     std::lock_guard<std::mutex> hold(gAdServerLock);
-    gConfiguredAdServer = ZQXShellOptions::ValidAdServer(url) ? url : "";
+    gConfiguredAdServer = std::move(server);
+}
+
+void ZQXShellServiceFactory::SetConfiguredAdAnalytics(const std::string& url) {
+    std::string server = ConfiguredServer("AdAnalytics", url);
+    std::lock_guard<std::mutex> hold(gAdServerLock);
+    gConfiguredAdAnalytics = std::move(server);
 }
 
 void ZQXShellServiceFactory::SetConfiguredSDKName(const std::string& name) {
@@ -121,14 +145,18 @@ ZQXAdView* ZQXShellServiceFactory::CreateAdView(ZQXAdDelegate* delegate) {
         profile.cachesFolder = options->home + "/Library/Caches";
         profile.saveFolder = options->home + "/Documents/save";
     }
+    // The command line wins over the configuration.
     std::string server = options ? options->adServer : "";
+    std::string analytics = options ? options->adAnalytics : "";
     {
         std::lock_guard<std::mutex> hold(gAdServerLock);
         if (server.empty()) server = gConfiguredAdServer;
+        if (analytics.empty()) analytics = gConfiguredAdAnalytics;
         if (!gConfiguredSDKName.empty()) profile.sdkName = gConfiguredSDKName;
     }
-    while (server.size() > 1 && server.back() == '/')
-        server.pop_back();
+    server = WithoutTrailingSlashes(server);
+    analytics = WithoutTrailingSlashes(analytics);
     if (!server.empty()) profile.adServer = profile.staticHost = server;
+    if (!analytics.empty()) profile.analyticsHost = analytics;
     return new AdNetHostedView(delegate);
 }

@@ -1,4 +1,6 @@
 // Exact output samples of the mixer, block by block through the manual sink.
+#include <algorithm>
+
 #include "AudioRig.h"
 
 namespace {
@@ -63,6 +65,60 @@ TEST(AudioMix, SumsSaturateToSixteenBits) {
     loud.dev->Start();
     EXPECT_EQ(loud.Block(), (std::vector<int16_t>{39, -32768}));
     item->Release();
+}
+
+// Every channel busy with a loud sound at once, in the shapes a level
+// mixes (mono sounds, stereo sounds taken down to the mono output, at full
+// and raised volume, in and out of phase): each output sample is the exact
+// sum, held to 16 bits; a sum that wrapped would come out with the other
+// sign.
+TEST(AudioMix, ManyLoudSoundsAtOnceSaturateNeverWrap) {
+    const int kChannels = 16;
+    const std::vector<int16_t> loud = {32767, -32768, 32767, -32768, 30000, -30000, 12000, -12000, 1, -1, 0, 2500};
+    const struct {
+        const char* name;
+        int itemStereo, volume;
+        bool mixedSigns; // every third sound inverted
+    } cases[] = {
+        {"full volume", 0, 256, false},
+        {"raised volume", 0, 4096, false},
+        {"stereo sounds", 1, 512, false},
+        {"out of phase", 0, 256, true},
+        {"out of phase, far raised", 0, 1 << 20, true},
+        {"stereo sounds out of phase, far raised", 1, 1 << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = int(loud.size());
+        AudioRig rig(frames, kChannels);
+        std::vector<int64_t> exact(size_t(frames), 0);
+        std::vector<ZQXAudioItem*> items;
+        for (int i = 0; i < kChannels; ++i) {
+            const int sign = c.mixedSigns && i % 3 == 2 ? -1 : 1;
+            std::vector<int16_t> sound;
+            for (int f = 0; f < frames; ++f) {
+                // The right side a little off the left: the mean is no copy of either.
+                const int64_t l = std::max(-32768, std::min(32767, sign * loud[size_t(f)]));
+                const int64_t r = std::max(-32768, std::min(32767, sign * loud[size_t(f)] - 3));
+                sound.push_back(int16_t(l));
+                if (c.itemStereo) sound.push_back(int16_t(r));
+                exact[size_t(f)] += c.itemStereo ? ((l + r) * c.volume) >> 9 : (l * c.volume) >> 8;
+            }
+            items.push_back(MakeItem(8000, c.itemStereo, sound));
+            ASSERT_GE(rig.dev->PlayItem(items.back(), c.volume), 0) << "a channel for each sound";
+        }
+        ASSERT_EQ(rig.dev->Start(), 0);
+        const std::vector<int16_t> got = rig.Block();
+        int held = 0;
+        for (int f = 0; f < frames; ++f) {
+            const int64_t want = std::max<int64_t>(-32768, std::min<int64_t>(32767, exact[size_t(f)]));
+            held += want != exact[size_t(f)];
+            EXPECT_EQ(got[size_t(f)], want) << "sample " << f << " of the exact sum " << exact[size_t(f)];
+        }
+        EXPECT_GT(held, 0) << "the case reaches full scale";
+        for (ZQXAudioItem* item : items)
+            item->Release();
+    }
 }
 
 TEST(AudioMix, SoundsPlayOnOverSeveralBlocksAndEnd) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 bool SameRect(const ZQXRect& r, int x, int y, int w, int h) {
@@ -150,6 +153,61 @@ TEST_F(GameGLViewTest, BannerPlacement) {
     view.HideAD();
     EXPECT_EQ(view.iAdNetFrame.y, -100);
     EXPECT_EQ(view.iADPos, -1);
+}
+
+// The banner on the page's screen: centred on its top or bottom edge and
+// whole, portrait or landscape, scaled down where the screen is smaller
+// than the banner; off screen for any other position.
+TEST(GameGLViewBanner, TheFrameKeepsToTheScreensEdgeWhole) {
+    struct Case {
+        int position, w, h;
+        int x, y, width, height;
+    } cases[] = {
+        {1, 320, 480, 0, 432, 320, 48},     {1, 480, 320, 80, 272, 320, 48},   {0, 320, 480, 0, 1, 320, 48},
+        {0, 480, 320, 80, 1, 320, 48},      {1, 768, 1024, 224, 976, 320, 48}, {1, 1024, 768, 352, 720, 320, 48},
+        {1, 321, 480, 0, 432, 320, 48},     {1, 160, 240, 0, 216, 160, 24},    {1, 320, 24, 80, 0, 160, 24},
+        {1, 1, 1, 0, 0, 1, 1},              {0, 320, 24, 80, 0, 160, 24},      {-1, 320, 480, 0, -100, 320, 48},
+        {7, 480, 320, 80, -100, 320, 48},
+    };
+    for (const Case& c : cases) {
+        const ZQXRect r = GameGLView::BannerFrame(c.position, c.w, c.h);
+        EXPECT_TRUE(SameRect(r, c.x, c.y, c.width, c.height))
+            << c.position << " on " << c.w << "x" << c.h << ": " << r.x << "," << r.y << " " << r.width << "x"
+            << r.height;
+    }
+}
+
+// The shown banner follows the page's screen, and a touch on it reaches the
+// ad in the banner's own points, also where it is drawn scaled down.
+TEST_F(GameGLViewTest, TheBannerFollowsTheScreenAndTakesTouchesInItsOwnPoints) {
+    struct TouchingBanner : CountingBanner {
+        bool Touch(int phase, double x, double y) override {
+            touches.push_back({double(phase), x, y});
+            return true;
+        }
+        std::vector<std::array<double, 3>> touches;
+    };
+    struct Factory : ZQXServiceFactory {
+        ZQXAdView* CreateAdView(ZQXAdDelegate*) override { return new TouchingBanner(); }
+    } factory;
+    view.SetAdFactory(&factory);
+    view.InitADSystem();
+    view.DidReceiveAd(nullptr);
+    view.ShowAD(1);
+    EXPECT_TRUE(SameRect(view.iAdNetFrame, 80, 272, 320, 48)) << "until told, a 480 x 320 screen";
+    view.SetScreenSize(320, 480);
+    EXPECT_TRUE(SameRect(view.iAdNetFrame, 0, 432, 320, 48));
+    view.SetScreenSize(0, 480); // not a screen: nothing changes
+    EXPECT_TRUE(SameRect(view.iAdNetFrame, 0, 432, 320, 48));
+    view.SetScreenSize(160, 240);
+    EXPECT_TRUE(SameRect(view.iAdNetFrame, 0, 216, 160, 24));
+    const auto* banner = static_cast<const TouchingBanner*>(view.AdNetView());
+    EXPECT_FALSE(view.AdPen(0, 80, 215)); // above it: the game's
+    EXPECT_TRUE(view.AdPen(0, 80, 228));
+    EXPECT_TRUE(view.AdPen(2, 159, 239));
+    ASSERT_EQ(2u, banner->touches.size());
+    EXPECT_EQ((std::array<double, 3>{0, 160, 24}), banner->touches[0]);
+    EXPECT_EQ((std::array<double, 3>{2, 318, 46}), banner->touches[1]);
 }
 
 TEST_F(GameGLViewTest, FailedAdRestartsTheRefreshTimerOnTheNextShow) {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 
@@ -28,6 +31,7 @@ protected:
         server.Route("/banner.png", picture);
     }
     void TearDown() override {
+        sDone = nullptr;
         unsetenv("SSL_CERT_FILE");
     }
     // Runs the page until stderr holds sUntil (or a minute has passed);
@@ -38,16 +42,20 @@ protected:
                   "<html><body>" + body + "</body><script>" + script + "</script></html>\n");
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                                          "none"};
-        if (byConfiguration)
+        if (byConfiguration) {
+            const std::string analytics = sAnalytics.empty() ? "" : "\" AdAnalytics=\"" + sAnalytics;
             dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" AdServer=\"" +
-                                               server.Host() + "\"/></ZQX>\n");
-        else
+                                               server.Host() + analytics + "\"/></ZQX>\n");
+        } else {
             args.insert(args.end(), {"--ad-server", server.Host()});
+            if (!sAnalytics.empty()) args.insert(args.end(), {"--ad-analytics", sAnalytics});
+        }
         args.insert(args.end(), more.begin(), more.end());
         return RunZqx(dir, args,
                       [](pid_t pid, const TempDir& d) {
                           for (int i = 0; i < 6000; ++i) {
                               if (TempDir::Read(d / "stderr.txt").find(sUntil) != std::string::npos) break;
+                              if (sDone && sDone()) break;
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                           }
                           kill(pid, SIGTERM);
@@ -69,6 +77,11 @@ protected:
     }
 
     static std::string sUntil;
+    // Besides sUntil in the log, what else ends a run once true (the
+    // watcher of a run is a plain function: it reads the statics).
+    static std::function<bool()> sDone;
+    // The analytics host the run names (beside the ad server), if any.
+    std::string sAnalytics;
     // Each run is ended by SIGTERM once its line was logged: an orderly exit
     // that reports the signal.
     static constexpr int kStopped = 128 + SIGTERM;
@@ -80,6 +93,7 @@ protected:
 };
 
 std::string ZQXAdRunTest::sUntil;
+std::function<bool()> ZQXAdRunTest::sDone;
 
 TEST_F(ZQXAdRunTest, APageShowsTheAdOfTheConfiguredServerAtTheBottom) {
     for (bool byConfiguration : {false, true}) {
@@ -94,13 +108,14 @@ void ZQXAdRunTest::ShowsTheAd(bool byConfiguration) {
                                         server.URL("/banner.png") +
                                         "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
-    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    // The default page is 320 x 480, portrait: the banner spans its bottom edge.
+    sUntil = "<AdNet> ad view placed at 0,432 (320x48)";
     const size_t asked = server.RequestsTo("/ad_source.php").size();
     Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration);
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
     // Off screen until the ad had loaded.
-    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,-100"), r.err.find(sUntil)) << r.err;
+    EXPECT_LT(r.err.find("<AdNet> ad view placed at 0,-100"), r.err.find(sUntil)) << r.err;
     std::vector<std::string> requests = server.RequestsTo("/ad_source.php");
     ASSERT_EQ(asked + 1, requests.size());
     EXPECT_NE(FakeAdServer::Target(requests.back()).find("s=a15c7e20b94d3f8"), std::string::npos);
@@ -127,7 +142,7 @@ TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
                                  "<html><body><script>var adnet = {onEvent: function() {}, init: function(d) {"
                                  " if (d.k == 1) location.href = 'adnet://ready?success=true'; }};</script></body></html>",
                                  "", false});
-    sUntil = "<AdNet> ad view placed at 80,272 (320x48)";
+    sUntil = "<AdNet> ad view placed at 0,432 (320x48)";
     Result r = Run("AdSystem.init(); AdSystem.show(1);");
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
@@ -148,9 +163,9 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
                       server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"call\",\"18\":\"search\"}",
                   "", false});
     server.Route("/click/call", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
-    // The banner lies at (80, 272), 320 x 48, in screen points; the first tap
+    // The banner lies at (0, 432), 320 x 48, in screen points; the first tap
     // is off it and goes to the game.
-    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 200 296\n152 up 200 296\n");
+    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 120 456\n152 up 120 456\n");
     dir.Write("answers.txt", "1\n");
     sUntil = "URL opened outside: tel://555-0100";
     Result r = Run(
@@ -173,9 +188,10 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
 }
 
 // The banner in the game's frame: the frames show the green page until the
-// ad is ready, then the banner's picture at its placement (80, 272, 320 x
-// 48 on a 480 x 320 screen), upright, with the page around it.
-TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
+// ad is ready, then the banner's picture whole, upright, centred on the
+// bottom edge of the page's screen, portrait or landscape, with the page
+// around it.
+TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerWholeAtTheBottomEdge) {
     // Top-left red, top-right blue, bottom-left white, bottom-right yellow
     // but transparent, so the page shows through it.
     std::vector<uint8_t> rgba(320 * 48 * 4, 255);
@@ -191,55 +207,117 @@ TEST_F(ZQXAdRunTest, TheFrameShowsTheBannerAtItsPlacement) {
                                     "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
                                         server.URL("/quadrants.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
-    sUntil = "<AdNet> banner drawn from frame ";
-    Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
-                   {"--size", "480x320", "--dump-frames", dir / "frames"},
-                   "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
-    EXPECT_EQ(kStopped, r.status) << r.err;
-    const size_t at = r.err.find(sUntil);
-    ASSERT_NE(std::string::npos, at) << r.err;
-    const long frame = std::stol(r.err.substr(at + sUntil.size()));
-    ASSERT_GT(frame, 1);
-    EXPECT_LT(r.err.find("<AdNet> ad view placed at 80,272 (320x48)"), at) << r.err;
-
-    char name[32];
-    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
-    auto is = [](const uint8_t* got, const uint8_t* want) {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
-        return true;
-    };
-    // The frame before: the page alone, where the banner will be too.
-    Picture before, with;
-    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame - 1);
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, before)) << name;
-    ASSERT_EQ(480, before.w);
-    EXPECT_TRUE(is(before.At(120, 280), green));
-    EXPECT_TRUE(is(before.At(280, 310), green));
-
-    std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, with)) << name;
-    ASSERT_EQ(320, with.h);
     const struct {
-        int x, y;
-        const uint8_t* colour;
-    } samples[] = {{81, 273, red},    {200, 290, red},     {280, 273, blue}, {300, 290, blue},
-                   {81, 319, white},  {200, 300, white},   {260, 319, green}, {300, 300, green},
-                   {79, 300, green},  {401, 300, green},   {240, 271, green}, {240, 100, green}};
-    for (const auto& s : samples)
-        EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
-            << s.x << "," << s.y << ": " << int(with.At(s.x, s.y)[0]) << " " << int(with.At(s.x, s.y)[1]) << " "
-            << int(with.At(s.x, s.y)[2]);
+        int w, h; // the page's screen
+        int x, y; // where the banner's top-left corner belongs
+    } screens[] = {{320, 480, 0, 432}, {480, 320, 80, 272}};
+    for (const auto& screen : screens) {
+        const std::string size = std::to_string(screen.w) + "x" + std::to_string(screen.h);
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(dir / "frames");
+        sUntil = "<AdNet> banner drawn from frame ";
+        Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--size", size, "--dump-frames", dir / "frames"},
+                       "{ body: { w: '100%', h: '100%', background: 0x00ff00 } }");
+        EXPECT_EQ(kStopped, r.status) << r.err;
+        const size_t at = r.err.find(sUntil);
+        ASSERT_NE(std::string::npos, at) << r.err;
+        const long frame = std::stol(r.err.substr(at + sUntil.size()));
+        ASSERT_GT(frame, 1);
+        const std::string placed =
+            "<AdNet> ad view placed at " + std::to_string(screen.x) + "," + std::to_string(screen.y) + " (320x48)";
+        EXPECT_LT(r.err.find(placed), at) << r.err;
+
+        char name[32];
+        const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
+        auto is = [](const uint8_t* got, const uint8_t* want) {
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(int(got[i]) - int(want[i])) > 2) return false;
+            return true;
+        };
+        const int x = screen.x, y = screen.y;
+        // The frame before: the page alone, where the banner will be too.
+        Picture before, with;
+        std::snprintf(name, sizeof name, "/frame-%05ld.png", frame - 1);
+        ASSERT_TRUE(ReadPng(dir / "frames" + name, before)) << name;
+        ASSERT_EQ(screen.w, before.w);
+        EXPECT_TRUE(is(before.At(x + 40, y + 8), green));
+        EXPECT_TRUE(is(before.At(x + 200, y + 38), green));
+
+        std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+        ASSERT_TRUE(ReadPng(dir / "frames" + name, with)) << name;
+        ASSERT_EQ(screen.h, with.h);
+        // The four corners of the picture, its quadrants, and the page
+        // beside and above it.
+        struct Sample {
+            int x, y;
+            const uint8_t* colour;
+        };
+        std::vector<Sample> samples = {{x, y, red},           {x + 120, y + 18, red},    {x + 319, y, blue},
+                                       {x + 220, y + 18, blue}, {x, y + 47, white},      {x + 120, y + 28, white},
+                                       {x + 319, y + 47, green}, {x + 220, y + 28, green}, {screen.w / 2, y - 1, green},
+                                       {screen.w / 2, 100, green}};
+        if (x > 0) samples.push_back({x - 1, y + 20, green}), samples.push_back({x + 320, y + 20, green});
+        for (const Sample& s : samples)
+            EXPECT_TRUE(is(with.At(s.x, s.y), s.colour))
+                << s.x << "," << s.y << ": " << int(with.At(s.x, s.y)[0]) << " " << int(with.At(s.x, s.y)[1]) << " "
+                << int(with.At(s.x, s.y)[2]);
+    }
+}
+
+// The visits of an ad's landing page are recorded at the analytics host
+// named beside the ad server, on the command line or in the configuration:
+// here a second local server, which hears the page's visit.
+TEST_F(ZQXAdRunTest, LandingPageVisitsGoToTheNamedAnalyticsHost) {
+    FakeAdServer analytics(false);
+    analytics.Route("/ad_source.php", {200, "", "", false});
+    sAnalytics = analytics.Host();
+    // A banner whose click opens the advertiser's page at once, the visit
+    // recorded under the site "7".
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/abc") +
+                      "\",\"o\":{\"a\":\"screen\",\"u\":\"" + server.URL("/offer.html") +
+                      "\",\"stats\":{\"url\":\"http://advertiser.example\",\"id\":\"7\"}},"
+                      "\"markup\":{\"v\":[{\"t\":\"bg\",\"f\":[0,0,320,48]}]}}",
+                  "", false});
+    server.Route("/click/abc", {200, "{}", "", false});
+    server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
+    std::string input;
+    for (int frame = 30; frame <= 600; frame += 30)
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    dir.Write("input.txt", input);
+    sUntil = "no line ends these runs";
+    for (bool byConfiguration : {false, true}) {
+        SCOPED_TRACE(byConfiguration ? "configuration property" : "command line");
+        const size_t before = analytics.RequestsTo("/ad_source.php").size();
+        sDone = [&] { return analytics.RequestsTo("/ad_source.php").size() > before; };
+        Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration, {"--input", dir / "input.txt"});
+        EXPECT_EQ(kStopped, r.status) << r.err;
+        const std::vector<std::string> visits = analytics.RequestsTo("/ad_source.php");
+        ASSERT_EQ(before + 1, visits.size()) << r.err;
+        EXPECT_EQ("POST", FakeAdServer::Method(visits.back()));
+        const std::string body = FakeAdServer::Body(visits.back());
+        EXPECT_NE(std::string::npos, body.find("a=7&")) << body;
+        EXPECT_NE(std::string::npos, body.find("&startvisit=1")) << body;
+        // The ad server hears ad requests only.
+        for (const std::string& request : server.RequestsTo("/ad_source.php"))
+            EXPECT_EQ("GET", FakeAdServer::Method(request));
+    }
+    sDone = nullptr;
 }
 
 TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
     server.Route("/ad_source.php", {200, "{}", "", false});
     sUntil = "Unable to fill ad request";
-    Result r = Run("AdSystem.init(); AdSystem.show(0);");
+    // A configured analytics host that breaks the rule is refused, once,
+    // with the property's name.
+    sAnalytics = "http://stats.example.com";
+    Result r = Run("AdSystem.init(); AdSystem.show(0);", true);
     EXPECT_EQ(kStopped, r.status) << r.err;
+    EXPECT_EQ(1u, Occurrences(r.err, "<AdNet> the configuration's AdAnalytics refused: not an https URL")) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Unable to fill ad request.  This is a common situation."), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.err.find("<AdNet> ad view placed at 80,1 "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("<AdNet> ad view placed at 0,1 "), std::string::npos) << r.err;
 
     Result bad = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--ad-server", "http://ads.example.com"});
     EXPECT_EQ(2, bad.status);
@@ -255,7 +333,7 @@ TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     // loaded and one is taken.
     std::string input;
     for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
     // The run ends once the page's answer has come: the page is let go at
     // exit, so stopping on its arrival alone can beat its request.
     sUntil = "/offer.html\" is: ";
@@ -289,7 +367,7 @@ TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
     dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" DTSDKName=\"iphoneos3.1.3\"/></ZQX>\n");
     std::string input;
     for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
     dir.Write("input.txt", input);
     sUntil = "<AdNet> The movie player's window is on screen.";
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
@@ -307,7 +385,7 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
                   "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>");
     std::string input;
     for (int frame = 30; frame <= 1200; frame += 30) {
-        if (frame <= 600) input += std::to_string(frame) + " down 200 290\n" + std::to_string(frame) + " up 200 290\n";
+        if (frame <= 600) input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
         input += std::to_string(frame + 1) + " key enter\n";
     }
     sUntil = "URL opened outside: mailto:";

@@ -85,6 +85,26 @@ TEST(ZQXShellOptions, BadOptionsAreNamed) {
     }
 }
 
+// The ad network's two servers: ads and analytics, each https or http to
+// this machine, trailing slashes dropped (the client adds its paths).
+TEST(ZQXShellOptions, TheAdServerAndTheAnalyticsHostFollowOneRule) {
+    ZQXShellOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--ad-server", "https://ads.example.com/", "--ad-analytics", "http://127.0.0.1:8080//"}, o,
+                    &error),
+              0)
+        << error;
+    EXPECT_EQ(o.adServer, "https://ads.example.com");
+    EXPECT_EQ(o.adAnalytics, "http://127.0.0.1:8080");
+    for (const char* bad : {"http://stats.example.com", "https://a.example/?x=1", "ftp://localhost", ""}) {
+        ZQXShellOptions b;
+        EXPECT_EQ(Parse({"--ad-analytics", bad}, b, &error), -1) << bad;
+        EXPECT_NE(error.find("--ad-analytics wants an https URL"), std::string::npos) << error;
+        EXPECT_TRUE(b.adAnalytics.empty());
+    }
+    EXPECT_NE(ZQXShellOptions::Usage().find("--ad-analytics URL"), std::string::npos);
+}
+
 TEST(ZQXShellOptions, JoinAndPlayerGoTogether) {
     ZQXShellOptions o;
     std::string error;
