@@ -68,6 +68,7 @@ public:
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
     ZQXString sHostKey; // the URL's host and port as the hub shares its workers out
+    ZQXPageReach::Ticket iReach; // what the page that asked may reach; checked as the worker connects
     ZQXString sFilePath;
     ZQXHttpHubListener* lpListener = nullptr;
     int iValue = 0;
@@ -205,6 +206,9 @@ public:
     int IsBusy() override;
     // Once per frame on the engine thread: hands queued stubs to idle workers.
     int Update() override;
+    void SetPageURL(const ZQXString& url) override { iReach.SetPage(url); }
+    ZQXPageReach::Ticket PageTicket() override { return iReach.Issue(); }
+    void TrustRequest(ZQXHttpHubStub* stub) override;
 
     // The host key of url: its host and port, lower case.
     static ZQXString HostKey(const ZQXString& url);
@@ -214,6 +218,7 @@ public:
 private:
     // The host each pool worker was last given, index for index with iPool.
     std::vector<ZQXString> iPoolHosts;
+    ZQXPageReach iReach;
 
     ZQXGenHttpHubStub* Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
                              int lane, unsigned long flags, int kind);

@@ -35,6 +35,7 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = url;
     stub->sHostKey = HostKey(url);
+    stub->iReach = iReach.Issue();
     stub->lpListener = listener;
     stub->iValue = value;
     stub->dwTag = tag;
@@ -76,6 +77,11 @@ int ZQXGenHttpHub::Cancel() {
     for (int i = 0; i < iPool.Num(); ++i)
         static_cast<ZQXHttpRequest*>(iPool[i])->CancelRequest();
     return 0;
+}
+
+void ZQXGenHttpHub::TrustRequest(ZQXHttpHubStub* stub) {
+    // Every stub this hub hands out is its own kind.
+    if (stub) static_cast<ZQXGenHttpHubStub*>(stub)->iReach = ZQXPageReach::Ticket();
 }
 
 int ZQXGenHttpHub::GetCount() {
