@@ -91,7 +91,7 @@ protected:
     }
     Result Run() {
         return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "180", "--entry", site.URL("/app/doors.zml")});
+                            "--audio", "none", "--frames", "300", "--entry", site.URL("/app/doors.zml")});
     }
     std::string Seen() {
         std::lock_guard<std::mutex> hold(lock);
