@@ -212,6 +212,7 @@ void SNRequest::Connect() {
         Fail({"http", -1, "no HTTP client to send with", SNValue()});
         return;
     }
+    hub->TrustRequest(stub); // the engine's own client: no page decides where it goes
     zqxRefAssign(lpStub, stub);
     iDeadline = iTimestamp + kTimeLimitMs;
     lpSession->Watch(keep); // its Poll ends the call when its time is up

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "ZQXHttpHubStub.h"
 #include "ZQXVector.h"
@@ -66,6 +67,8 @@ public:
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
+    ZQXString sHostKey; // the URL's host and port as the hub shares its workers out
+    ZQXPageReach::Ticket iReach; // what the page that asked may reach; checked as the worker connects
     ZQXString sFilePath;
     ZQXHttpHubListener* lpListener = nullptr;
     int iValue = 0;
@@ -161,6 +164,14 @@ private:
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a
 // pool for lane 1. Engine thread only; its owner deletes it.
+//
+// Lane 1 is first come, first served on the configured pool, but one host
+// (host and port of the URL) may hold at most kMaxHostWorkers workers, and
+// past kMaxSharedWorkers busy workers only hosts holding none may start; a
+// request to a host holding no worker starts at once on a worker of its own
+// when none is idle. So a slow or hostile server holds a bounded share of
+// the pool and never stalls requests to other hosts; the pool never
+// exceeds kMaxPoolWorkers threads.
 class ZQXGenHttpHub : public ZQXHttpHub {
 public:
     ZQXVector iLane0;
@@ -173,7 +184,11 @@ public:
     int64_t iSlowMs; // a pool request running this long no longer counts as holding its lane
     // Slow servers (trickling or silent) could hold every pool worker while
     // fresh requests wait: the pool then grows, up to this many workers.
-    static const int kMaxPoolWorkers = 8;
+    static constexpr int kMaxSharedWorkers = 8;
+    // Workers one host may hold at once.
+    static constexpr int kMaxHostWorkers = 6;
+    // Every pool worker, those started for waiting hosts included.
+    static constexpr int kMaxPoolWorkers = 16;
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
     ~ZQXGenHttpHub() override;
@@ -191,17 +206,37 @@ public:
     int IsBusy() override;
     // Once per frame on the engine thread: hands queued stubs to idle workers.
     int Update() override;
+    void SetPageURL(const ZQXString& url) override { iReach.SetPage(url); }
+    ZQXPageReach::Ticket PageTicket() override { return iReach.Issue(); }
+    void TrustRequest(ZQXHttpHubStub* stub) override;
+
+    // The host key of url: its host and port, lower case.
+    static ZQXString HostKey(const ZQXString& url);
+    // Busy pool workers serving host (all busy ones for an empty host).
+    int Holding(const ZQXString& host) const;
 
 private:
+    // The host each pool worker was last given, index for index with iPool.
+    std::vector<ZQXString> iPoolHosts;
+    ZQXPageReach iReach;
+
     ZQXGenHttpHubStub* Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
                              int lane, unsigned long flags, int kind);
-    // Hands the first live stub of a lane to the worker; cancelled stubs
-    // waiting at the head are dropped on the way.
+    // Hands the first live stub of lane 0 to the dedicated worker; cancelled
+    // stubs waiting at the head are dropped on the way.
     void Dispatch(ZQXVector& lane, ZQXHttpRequest* worker);
-    // Adds a pool worker when requests wait and every pool worker is held by
-    // a request older than iSlowMs.
+    // Hands pool worker i the first live stub of lane 1 whose host may start.
+    void DispatchPool(int i);
+    // Whether a queued request to host may take one more pool worker.
+    bool MayStart(const ZQXString& host) const;
+    // Adds a pool worker when a request that may start waits and every pool
+    // worker is held by a request older than iSlowMs.
     void GrowForWaitingWork();
-    // Gives back the workers grown for slow servers once they are idle and
-    // nothing waits, so the pool returns to its configured size.
+    // A request to a host that holds no worker starts at once on a new
+    // worker when none is idle.
+    void StartWaitingHosts();
+    void AddWorker();
+    // Gives back the workers grown beyond the configured size that found no
+    // work, so the pool returns to its configured size.
     void ShrinkWhenIdle();
 };

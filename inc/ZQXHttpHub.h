@@ -1,4 +1,5 @@
 #pragma once
+#include "ZQXPageReach.h"
 
 class ZQXEngine;
 class ZQXString;
@@ -42,5 +43,14 @@ public:
     }
     // Requests waiting in both lanes (not those already with a worker).
     virtual int GetCount() { return 0; }
+    // The running application's root page: while it comes from a public
+    // address, the requests pages make reach public addresses only
+    // (ZQXPageReach.h). The UI environment sets it as the page loads.
+    virtual void SetPageURL(const ZQXString&) {}
+    // The rule for a connection a page makes now (the data channel's).
+    virtual ZQXPageReach::Ticket PageTicket() { return ZQXPageReach::Ticket(); }
+    // Marks a request just queued as the engine's own (the social and ad
+    // clients, configured, not page-driven): no page rule applies to it.
+    virtual void TrustRequest(ZQXHttpHubStub*) {}
     // ---- end of the network library's block ----
 };

@@ -16,11 +16,8 @@ ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers)
     const int64_t body = ZQXLimits::Bytes(engine, ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB);
     iMaxBody = body > ZQXGenHttpHubStub::kMaxBody ? ZQXGenHttpHubStub::kMaxBody : static_cast<int>(body);
     lpWorker = ZQXHttpRequest::Create(engine);
-    for (int i = 0; i < nWorkers; ++i) {
-        ZQXHttpRequest* worker = ZQXHttpRequest::Create(engine);
-        iPool.AddItem(worker);
-        worker->Release();
-    }
+    for (int i = 0; i < nWorkers; ++i)
+        AddWorker();
 }
 
 ZQXGenHttpHub::~ZQXGenHttpHub() {
@@ -28,6 +25,7 @@ ZQXGenHttpHub::~ZQXGenHttpHub() {
     if (lpWorker) lpWorker->Release();
     lpWorker = nullptr;
     iPool.RemoveAllItems(0);
+    iPoolHosts.clear();
     iLane0.RemoveAllItems(0);
     iLane1.RemoveAllItems(0);
 }
@@ -36,6 +34,8 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
                                         unsigned long tag, int lane, unsigned long flags, int kind) {
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = url;
+    stub->sHostKey = HostKey(url);
+    stub->iReach = iReach.Issue();
     stub->lpListener = listener;
     stub->iValue = value;
     stub->dwTag = tag;
@@ -79,6 +79,11 @@ int ZQXGenHttpHub::Cancel() {
     return 0;
 }
 
+void ZQXGenHttpHub::TrustRequest(ZQXHttpHubStub* stub) {
+    // Every stub this hub hands out is its own kind.
+    if (stub) static_cast<ZQXGenHttpHubStub*>(stub)->iReach = ZQXPageReach::Ticket();
+}
+
 int ZQXGenHttpHub::GetCount() {
     return iLane0.Num() + iLane1.Num();
 }
@@ -88,6 +93,30 @@ int ZQXGenHttpHub::IsBusy() {
     for (int i = 0; i < iPool.Num(); ++i)
         if (static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) return 1;
     return GetCount() != 0 ? 1 : 0;
+}
+
+ZQXString ZQXGenHttpHub::HostKey(const ZQXString& url) {
+    const int scheme = url.IndexOf(ZQX_T("://"));
+    const ZQXString rest = scheme >= 0 ? url.Mid(scheme + 3, 0x40000000) : url;
+    int end = rest.Len();
+    static const unsigned short* const kEnds[] = {ZQX_T("/"), ZQX_T("?"), ZQX_T("#"), ZQX_T(";"), ZQX_T("\\")};
+    for (const unsigned short* e : kEnds) {
+        const int at = rest.IndexOf(e);
+        if (at >= 0 && at < end) end = at;
+    }
+    return rest.Left(end).ToLowerCase();
+}
+
+int ZQXGenHttpHub::Holding(const ZQXString& host) const {
+    int n = 0;
+    for (int i = 0; i < iPool.Num(); ++i)
+        if (static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy() && (host.Len() == 0 || iPoolHosts[i] == host)) ++n;
+    return n;
+}
+
+bool ZQXGenHttpHub::MayStart(const ZQXString& host) const {
+    const int held = Holding(host);
+    return held == 0 || (held < kMaxHostWorkers && Holding(ZQXString()) < kMaxSharedWorkers);
 }
 
 void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {
@@ -105,31 +134,83 @@ void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {
     }
 }
 
+void ZQXGenHttpHub::DispatchPool(int i) {
+    for (int at = 0; at < iLane1.Num();) {
+        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
+        if (stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) {
+            iLane1.RemoveItemAt(at);
+            continue;
+        }
+        if (!MayStart(stub->sHostKey)) {
+            ++at;
+            continue;
+        }
+        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
+        iLane1.RemoveItemAt(at);
+        iPoolHosts[i] = stub->sHostKey;
+        static_cast<ZQXHttpRequest*>(iPool[i])->DoRequest(stub);
+        return;
+    }
+}
+
+void ZQXGenHttpHub::AddWorker() {
+    ZQXHttpRequest* worker = ZQXHttpRequest::Create(lpEngine);
+    iPool.AddItem(worker);
+    worker->Release();
+    iPoolHosts.emplace_back();
+}
+
 void ZQXGenHttpHub::GrowForWaitingWork() {
-    if (iLane1.Num() == 0 || iPool.Num() >= kMaxPoolWorkers) return;
+    if (iPool.Num() >= kMaxSharedWorkers) return;
     for (int i = 0; i < iPool.Num(); ++i) {
         auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);
         if (!worker->IsBusy() || worker->BusyMs() < iSlowMs) return;
     }
+    bool waiting = false;
+    for (int at = 0; at < iLane1.Num() && !waiting; ++at) {
+        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
+        waiting = stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && MayStart(stub->sHostKey);
+    }
+    if (!waiting) return;
     ZQX_DPF(4, "HttpHub: every pool worker is held by a slow server: %d workers now", iPool.Num() + 1);
-    ZQXHttpRequest* worker = ZQXHttpRequest::Create(lpEngine);
-    iPool.AddItem(worker);
-    worker->Release();
+    AddWorker();
+}
+
+void ZQXGenHttpHub::StartWaitingHosts() {
+    for (;;) {
+        if (iPool.Num() >= kMaxPoolWorkers || Holding(ZQXString()) < iPool.Num()) return; // full, or one is idle
+        int found = -1;
+        for (int at = 0; at < iLane1.Num() && found < 0; ++at) {
+            auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
+            if (stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && Holding(stub->sHostKey) == 0) found = at;
+        }
+        if (found < 0) return;
+        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[found]);
+        ZQX_DPF(4, "HttpHub: %S waits while other hosts hold the pool: %d workers now",
+                ZQXHttpUtils::LogSafeURL(stub->sURL), iPool.Num() + 1);
+        AddWorker();
+        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
+        iLane1.RemoveItemAt(found);
+        iPoolHosts.back() = stub->sHostKey;
+        static_cast<ZQXHttpRequest*>(iPool[iPool.Num() - 1])->DoRequest(stub);
+    }
 }
 
 void ZQXGenHttpHub::ShrinkWhenIdle() {
-    if (iLane1.Num() != 0) return;
     for (int i = iPool.Num() - 1; i >= iPoolSize; --i)
-        if (!static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) iPool.RemoveItemAt(i);
+        if (!static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) {
+            iPool.RemoveItemAt(i);
+            iPoolHosts.erase(iPoolHosts.begin() + i);
+        }
 }
 
 int ZQXGenHttpHub::Update() {
     GrowForWaitingWork();
-    ShrinkWhenIdle();
     if (lpWorker && !lpWorker->IsBusy()) Dispatch(iLane0, lpWorker);
-    for (int i = 0; i < iPool.Num(); ++i) {
-        auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);
-        if (!worker->IsBusy()) Dispatch(iLane1, worker);
-    }
+    for (int i = 0; i < iPool.Num(); ++i)
+        if (!static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) DispatchPool(i);
+    StartWaitingHosts();
+    // A grown worker still idle here found nothing it may take.
+    ShrinkWhenIdle();
     return 0;
 }

@@ -78,6 +78,24 @@ int PlatformAddresses::LengthAt(int i) const {
     return static_cast<int>(lpEntries[i].length);
 }
 
+int PlatformAddresses::BytesAt(int i, unsigned char out[16]) const {
+    const sockaddr_storage& a = lpEntries[i].addr;
+    if (a.ss_family == AF_INET) {
+        memcpy(out, &reinterpret_cast<const sockaddr_in&>(a).sin_addr, 4);
+        return 4;
+    }
+    memcpy(out, &reinterpret_cast<const sockaddr_in6&>(a).sin6_addr, 16);
+    return 16;
+}
+
+std::string PlatformAddresses::TextAt(int i) const {
+    unsigned char bytes[16];
+    const int n = BytesAt(i, bytes);
+    char text[INET6_ADDRSTRLEN] = "";
+    inet_ntop(n == 4 ? AF_INET : AF_INET6, bytes, text, sizeof text);
+    return text;
+}
+
 namespace {
 
 int SystemResolve(const char* host, PlatformAddresses& out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <cstdint>
 
 // Resolved addresses of a host name, IPv4 and IPv6 alike, in the order the
@@ -22,6 +23,10 @@ public:
 
     const void* At(int i) const; // the stored sockaddr
     int LengthAt(int i) const;
+    // The raw address i into out: 4 bytes for IPv4, 16 for IPv6; its count.
+    int BytesAt(int i, unsigned char out[16]) const;
+    // Address i as text ("127.0.0.1", "::1").
+    std::string TextAt(int i) const;
 
 private:
     struct Entry;

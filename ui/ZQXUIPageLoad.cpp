@@ -7,6 +7,7 @@
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXHttpHub.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXStream.h"
@@ -48,10 +49,13 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     ZQXEngine* engine = lpEnv->GetEngine();
     sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
     SplitURL();
-    // The application's own page decides which local files may be read:
-    // one that came over the web reads none.
-    if (this == lpEnv->GetRootPage())
+    // The application's own page decides which local files may be read
+    // (one that came over the web reads none) and, when it comes from a
+    // public address, that pages reach no address of the player's own.
+    if (this == lpEnv->GetRootPage()) {
         if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetApplicationURL(sURL);
+        if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL);
+    }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
         lpDomain->Release();

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "PlatformSocket.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXTextKit.h"
@@ -16,6 +18,7 @@ void ZQXDataChanneliPhone::ConnectThread() {
     char* host = static_cast<char*>(ZQXMem::Alloc(bytes + 1));
     if (!host) return Report(STATE_FAILED);
     host[sHostName.ToText8(host, 1) - 1] = 0;
+    const std::string hostText = host;
 
     // A name lookup cannot be interrupted, so it runs on a thread of its own
     // that is left behind when the channel closes meanwhile.
@@ -30,6 +33,10 @@ void ZQXDataChanneliPhone::ConnectThread() {
     if (lookup) lookup->Abandon();
     if (Closed()) return;
     if (resolved < 0) return Report(STATE_FAILED);
+    if (iReach.Filter(addrs, hostText, iPort, "data channel " + hostText + ":" + std::to_string(iPort),
+                      [this] { return !Closed(); }))
+        return Report(STATE_FAILED);
+    if (Closed()) return;
 
     if (!Advance(STATE_OPENING)) return;
     PlatformSocket* socket = OpenSocket(addrs);

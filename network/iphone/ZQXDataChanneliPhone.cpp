@@ -43,6 +43,8 @@ int ZQXDataChanneliPhone::Connect(const ZQXString& address) {
     } else {
         sHostName = address;
     }
+    ZQXHttpHub* hub = lpEngine ? lpEngine->GetHttpHub() : nullptr;
+    iReach = hub ? hub->PageTicket() : ZQXPageReach::Ticket();
     lpLock->Enter();
     iState.store(STATE_REQUESTED);
     lpConnectThread = ZQXThread::Create(&ZQXDataChanneliPhone::ConnectProc, this, 0);

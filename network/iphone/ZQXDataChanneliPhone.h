@@ -3,6 +3,7 @@
 
 #include "ZQXDataChannel.h"
 #include "ZQXEngine.h"
+#include "ZQXHttpHub.h"
 #include "ZQXMutex.h"
 #include "ZQXThread.h"
 
@@ -45,6 +46,7 @@ public:
     int iEventTicket = 0;                // under the lock
     ZQXString sHostName;
     int iPort = 80;
+    ZQXPageReach::Ticket iReach; // what the page that connects may reach; set by Connect
     PlatformSocket* lpSocket = nullptr;
 
     explicit ZQXDataChanneliPhone(ZQXEngine* engine);

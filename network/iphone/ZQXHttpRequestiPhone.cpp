@@ -7,6 +7,7 @@
 #include "ZQXDebug.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
+#include "ZQXShellText.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -277,9 +278,12 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     int bytes = ZQXTextKit::GetUnicode2UTF8Num(*sHostName, sHostName.Len());
     char* host = static_cast<char*>(ZQXMem::Alloc(bytes + 1));
     if (host) host[sHostName.ToText8(host, 1) - 1] = 0;
+    const ZQXPageReach::Ticket reach = lpStub->iReach;
+    const std::string what = reach.Limited() ? ZQXToUtf8(ZQXHttpUtils::LogSafeURL(lpStub->sURL)) : std::string();
     lpLock->Leave();
     WakeOwner();
     if (!host) return Fail(generation);
+    const std::string hostText = host;
 
     // The lookup runs on its own thread: this one keeps watching for a
     // cancellation and leaves the lookup behind when one comes.
@@ -307,6 +311,10 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     if (Current(generation)) iWorkerState.store(WORKER_RESOLVED);
     lpLock->Leave();
     if (!StubState(generation, ZQXGenHttpHubStub::STATE_RESOLVED)) return;
+    // The addresses about to be connected are the ones checked: a name that
+    // now resolves elsewhere than before is judged by where it leads.
+    if (const char* why = reach.Filter(addrs, hostText, port, what, [&] { return Current(generation); }))
+        return Fail(generation, why);
     if (!StubState(generation, ZQXGenHttpHubStub::STATE_OPENING)) return;
 
     PlatformSocket* socket = Connect(generation, addrs, port);

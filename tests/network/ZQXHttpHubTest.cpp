@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 
 namespace zqx_http_hub_test {
 
@@ -423,6 +424,38 @@ TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLaneAndGrownWorkersGoBack) {
     EXPECT_EQ(log.Count("every pool worker is held by a slow server"), 2u) << log.Joined();
     hub->Cancel();
     // The grown workers go once they are idle: the pool is back to its size.
+    ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
+}
+
+// Twenty requests to a server that accepts and says nothing: once they count
+// as slow the pool grows, but that host holds six workers and no more; a
+// request to another host starts at once beside them, on a worker of its
+// own, and the pool stays within its bound and goes back to its size.
+TEST(HttpHubSlowServers, OneHostHoldsABoundedShareAndAnotherHostStartsAtOnce) {
+    HttpTestRig rig("HttpSlowSeconds=\"0.05\"");
+    ScriptedServer silent, other;
+    ZQXGenHttpHub* hub = rig.Hub();
+    silent.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Hold()}; });
+    other.SetResponder(
+        [](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))}; });
+    std::deque<Recorder> stalled;
+    for (int i = 0; i < 20; ++i) {
+        stalled.emplace_back(&rig);
+        hub->Request(S(silent.URL("/stall")), &stalled.back(), 0, 0, 1, 0);
+    }
+    ASSERT_TRUE(rig.PumpUntil([&] { return silent.Requests() >= ZQXGenHttpHub::kMaxHostWorkers; }));
+    rig.Pump(300); // six times the slow time: the pool would have grown on
+    EXPECT_EQ(silent.Requests(), ZQXGenHttpHub::kMaxHostWorkers);
+    EXPECT_EQ(hub->Holding(hub->HostKey(S(silent.URL("/")))), ZQXGenHttpHub::kMaxHostWorkers);
+    Recorder fresh(&rig);
+    hub->Request(S(other.URL("/fresh")), &fresh, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return fresh.Ended(); }, 3000));
+    EXPECT_EQ(fresh.Joined(), "open,done");
+    EXPECT_EQ(fresh.body, "served");
+    EXPECT_LE(hub->iPool.Num(), ZQXGenHttpHub::kMaxPoolWorkers);
+    for (Recorder& r : stalled)
+        EXPECT_EQ(r.events.size() <= 1, true); // none ended: opened at most
+    hub->Cancel();
     ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
 }
 

@@ -1,11 +1,20 @@
 // Slow servers in a headless zqx run: downloads from servers that accept
-// and then say nothing hold every worker of the HTTP pool, and a page's
-// XMLHttpRequest made after them is still answered.
+// and then say nothing, or trickle, hold workers of the HTTP pool, and a
+// page's XMLHttpRequest made after them is still answered.
+#include <chrono>
+#include <regex>
+
 #include "../network/ScriptedServer.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
 namespace {
+
+int64_t WallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
     TempDir dir;
@@ -36,6 +45,50 @@ TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
     EXPECT_GE(server.Accepted(), 5);
     EXPECT_NE(r.err.find("answered 200 fresh"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("every pool worker is held by a slow server"), std::string::npos);
+}
+
+// Forty downloads from a server that trickles a byte a second hold the
+// pool; a small request to another, prompt server made after them is
+// answered as soon as that server answers, not after the downloads. The
+// page and the server read the same wall clock; the second allowed covers
+// the few frames a request takes from the worker to the page, even on a
+// loaded machine.
+TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    ScriptedServer trickling, prompt;
+    ScriptedServer::Script trickle = {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")};
+    for (int i = 0; i < 30; ++i) {
+        trickle.push_back(ScriptedServer::Send("x"));
+        trickle.push_back(ScriptedServer::Pause(1000));
+    }
+    trickling.SetResponder([trickle](const std::string&) { return trickle; });
+    std::atomic<int64_t> answeredAt{0};
+    prompt.SetResponder([&answeredAt](const std::string&) {
+        answeredAt.store(WallMs());
+        return ScriptedServer::Script{
+            ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
+    });
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/slow.zml",
+              "<html>\n<script>\n"
+              "for (var i = 0; i < 40; ++i)\n"
+              "  System.download(['" + trickling.URL("/trickle") + "' + i], function () {});\n"
+              "setTimeout(300, function () {\n"
+              "  var x = new XMLHttpRequest();\n"
+              "  x.onreadystatechange = function () {\n"
+              "    if (this.readyState == 4) DBOut('answered ' + this.responseText + ' at ' + Date.now()); };\n"
+              "  x.open('GET', '" + prompt.URL("/small") + "'); x.send();\n"
+              "});\n"
+              "</script>\n<body>{}</body>\n</html>\n");
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "240", "--entry", "dod://res/t/slow.zml"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(trickling.Accepted(), 3);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("answered fresh at ([0-9]+)"))) << r.err;
+    ASSERT_NE(answeredAt.load(), 0);
+    EXPECT_LT(std::stoll(m[1].str()) - answeredAt.load(), 1000) << r.err;
 }
 
 } // namespace

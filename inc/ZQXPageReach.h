@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+class PlatformAddresses;
+class ZQXString;
+struct ZQXPageOrigin;
+
+// Keeps a page from the internet off the player's own machine and home
+// network: while the running application's page comes from a public
+// address, the requests it makes (through every door: XMLHttpRequest,
+// remote calls, the data channel, posts, downloads, the files its pages
+// load) connect to public addresses only. Pages from this machine or a
+// private network, and the engine's own clients, reach anything, as before.
+//
+// The test harness may name loopback ports whose servers count as public
+// (ZQX_PUBLIC_TEST_PORTS="8001,8002" in the environment): that only ever
+// refuses more, and no page can set it.
+class ZQXPageReach {
+public:
+    // What one request carries from the page that made it, checked on the
+    // thread that connects, against the addresses it is about to connect to.
+    class Ticket {
+    public:
+        Ticket() = default; // no rule: a local page, or one of the engine's own clients
+        bool Limited() const { return lpOrigin != nullptr; }
+        // Drops from addrs (just resolved for host, to be connected on port)
+        // every address the page may not reach, after one log line naming
+        // the page, the request (what), the address and the reason; gives
+        // the reason when none is left, else null. An origin known only by
+        // name is looked up here the first time (wanted() false gives up).
+        const char* Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
+                           const std::function<bool()>& wanted) const;
+
+    private:
+        friend class ZQXPageReach;
+        std::shared_ptr<ZQXPageOrigin> lpOrigin;
+    };
+
+    ZQXPageReach() = default;
+    ZQXPageReach(const ZQXPageReach&) = delete;
+    ZQXPageReach& operator=(const ZQXPageReach&) = delete;
+
+    // Engine thread: the running application's root page. An http or https
+    // page is classified by its host (numeric at once, a name by the first
+    // address a request learns); another scheme lifts the rule. A page that
+    // an http page from a public address (or one not yet known) led to
+    // counts as public too.
+    void SetPage(const ZQXString& url);
+    // Engine thread: the rule for a request made now.
+    Ticket Issue() const;
+
+private:
+    std::shared_ptr<ZQXPageOrigin> lpOrigin;
+};
