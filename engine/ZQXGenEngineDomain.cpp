@@ -19,19 +19,29 @@ ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
     return sCookiesPath * name;
 }
 
+ZQXDomain* ZQXGenEngine::MakeLiveDomain(const ZQXString& host, ZQXStream* in) {
+    ZQXDomain* domain = lpFactory->CreateDomain();
+    if (domain) {
+        domain->sName = host;
+        if (in) domain->LoadFmStream(in);
+        iLiveDomains.Set(host, domain);
+        domain->Release(); // the table holds it now
+    }
+    if (in) in->Close();
+    return domain;
+}
+
 ZQXDomain* ZQXGenEngine::GetDomain(const ZQXString& host) {
     if (ZQXObject* live = iLiveDomains.Get(host)) return static_cast<ZQXDomain*>(live);
+    return MakeLiveDomain(host, ZQXStream::Create(GetDomainFilePath(host), 0));
+}
 
-    ZQXDomain* domain = lpFactory->CreateDomain();
-    if (!domain) return nullptr;
-    domain->sName = host;
-    if (ZQXStream* in = ZQXStream::Create(GetDomainFilePath(host), 0)) {
-        domain->LoadFmStream(in);
-        in->Close();
-    }
-    iLiveDomains.Set(host, domain);
-    domain->Release(); // the table holds it now
-    return domain;
+ZQXDomain* ZQXGenEngine::FindDomain(const ZQXString& host) {
+    if (ZQXObject* live = iLiveDomains.Get(host)) return static_cast<ZQXDomain*>(live);
+    // A jar made live here would be saved as a file with the others, one for
+    // every host a page asked about.
+    ZQXStream* in = ZQXStream::Create(GetDomainFilePath(host), 0);
+    return in ? MakeLiveDomain(host, in) : nullptr;
 }
 
 int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {

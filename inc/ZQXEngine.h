@@ -91,6 +91,9 @@ public:
 
     // Cookie domains (one jar per host, one file per jar in the cookies folder).
     virtual ZQXDomain* GetDomain(const ZQXString& host) = 0;
+    // The live jar of host or the one its file holds, else null: reading
+    // another host's cookies makes no jar and no file.
+    virtual ZQXDomain* FindDomain(const ZQXString& host) = 0;
     virtual int ClearDomainCookies(const ZQXString& host) = 0;
     virtual int SaveDomain(ZQXDomain* domain) = 0;
     virtual int SaveAllLiveDomain() = 0;

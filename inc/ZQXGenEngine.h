@@ -9,6 +9,7 @@
 class ZQXDWREngine;
 class ZQXScriptHost;
 class ZQXServiceFactory;
+class ZQXStream;
 
 // The engine on every platform. It owns the folders, the services (made by
 // its service factory, each skipped everywhere while it is null), the
@@ -65,6 +66,7 @@ public:
     // The live jar of host, else a new one read from its file and made live.
     // Null only when the factory makes no cookie jars.
     ZQXDomain* GetDomain(const ZQXString& host) override;
+    ZQXDomain* FindDomain(const ZQXString& host) override;
     int ClearDomainCookies(const ZQXString& host) override;
     int SaveDomain(ZQXDomain* domain) override;
     int SaveAllLiveDomain() override;
@@ -146,4 +148,6 @@ private:
     void StepServices();
     void StepUpdateables();
     void LoadConfigFile(const ZQXString& path);
+    // A new live jar of host, read from in when given (closed here).
+    ZQXDomain* MakeLiveDomain(const ZQXString& host, ZQXStream* in);
 };

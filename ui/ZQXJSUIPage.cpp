@@ -65,9 +65,11 @@ ZQXJS_METHOD(Page, postURL) {
     self->LoadPage(url, 0, 0, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
 }
 
-ZQXDomain* HostDomain(Page* page, const ZQXString& host) {
+// Another host's jar. Reading makes none: each jar made would be saved as a
+// file, one for every host a page asked about.
+ZQXDomain* HostDomain(Page* page, const ZQXString& host, bool create) {
     if (host == kSecurity) return nullptr;
-    return EngineOf(page)->GetDomain(host);
+    return create ? EngineOf(page)->GetDomain(host) : EngineOf(page)->FindDomain(host);
 }
 
 void PutCookie(JSContext* cx, const JS::CallArgs& args, ZQXDomain* domain, const ZQXString& name) {
@@ -82,7 +84,7 @@ ZQXJS_METHOD(Page, getCookie) {
     if (args.length() == 1 && args[0].isString())
         PutCookie(cx, args, self->GetDomain(), zqxJSArgText(cx, args, 0));
     else if (args.length() >= 2 && args[1].isString())
-        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0)), zqxJSArgText(cx, args, 1));
+        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0), false), zqxJSArgText(cx, args, 1));
 }
 
 void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQXString& value,
@@ -100,7 +102,7 @@ ZQXJS_METHOD(Page, setCookie) {
         SetCookieOf(self, self->GetDomain(), zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1), args[2],
                     args.get(3));
     } else if (args[2].isString() && args.get(3).isNumber()) {
-        SetCookieOf(self, HostDomain(self, zqxJSArgText(cx, args, 0)), zqxJSArgText(cx, args, 1),
+        SetCookieOf(self, HostDomain(self, zqxJSArgText(cx, args, 0), true), zqxJSArgText(cx, args, 1),
                     zqxJSArgText(cx, args, 2), args[3], args.get(4));
     }
 }

@@ -40,19 +40,28 @@ ZQXString AddCookieQuery(const ZQXString& url, const ZQXString& cookies) {
 }
 
 // Web URLs resolve "../" within their host; the local schemes name folders
-// of the engine in their "host", so there "../" may climb over it.
+// of the engine in their "host", so there "../" may climb over it. The
+// scheme in any case, as the HTTP client takes it.
 bool StopsAtHost(const ZQXString& base) {
-    return base.StartWith(ZQXString("http://")) || base.StartWith(ZQXString("https://"));
+    const ZQXString scheme = base.Left(8).ToLowerCase();
+    return scheme.StartWith(ZQXString("http://")) || scheme.StartWith(ZQXString("https://"));
 }
 
 } // namespace
 
 void ZQXUIPage::SplitURL() {
     const int schemeEnd = SchemeEnd(sURL);
-    const int slash = sURL.IndexOf(ZQX_T("/"), schemeEnd);
-    sHost = slash >= 0 ? sURL.Left(slash) : sURL;
-    const int last = sURL.LastIndexOf(ZQX_T("/"));
-    sPath = sURL.Left(last + 1);
+    // The host ends where the HTTP client ends it, so the page's cookies
+    // and its relative URLs go to the server it came from.
+    const int hostEnd = FirstOf(sURL, "/;?#", schemeEnd);
+    sHost = hostEnd >= 0 ? sURL.Left(hostEnd) : sURL;
+    const int slash = hostEnd >= 0 && sURL(hostEnd)[0] == '/' ? hostEnd : -1;
+    // The folder ends at the last "/" of the path (not of a query or
+    // fragment); a URL without a path has its host for folder.
+    const int tail = FirstOf(sURL, "?#", sHost.Len());
+    const int last = (tail >= 0 ? sURL.Left(tail) : sURL).LastIndexOf(ZQX_T("/"));
+    const bool schemed = sURL.IndexOf(kSchemeMark) > 0;
+    sPath = last >= sHost.Len() || !schemed ? sURL.Left(last + 1) : sHost + ZQX_T("/");
 
     const int q = sURL.IndexOf(ZQX_T("?"));
     const int h = sURL.IndexOf(ZQX_T("#"));

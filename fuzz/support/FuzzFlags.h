@@ -22,7 +22,14 @@
 // many features (the ad client's readers) defines ZQX_FUZZ_LEAK_CHECK
 // before including this: it keeps the per-input leak check and takes only
 // the rare-feature threshold.
+// A target whose first input would set up something slow (the system's
+// font list takes seconds under the sanitizer on a busy machine, past the
+// fuzz runs' 10 s time-out) defines ZQXFuzzWarmUp to do it here, before
+// any input is timed.
+extern "C" __attribute__((weak)) void ZQXFuzzWarmUp();
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (ZQXFuzzWarmUp) ZQXFuzzWarmUp();
 #ifdef ZQX_FUZZ_LEAK_CHECK
     static char detectLeaks[] = "-detect_leaks=1";
 #else

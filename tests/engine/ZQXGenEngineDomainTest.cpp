@@ -65,6 +65,26 @@ TEST_F(ZQXGenEngineDomain, MissingFileGivesAnEmptyDomain) {
     EXPECT_EQ(0, Loads("nowhere.test"));
 }
 
+// Looking a host up without making its jar: the live one, or the one its
+// file holds; otherwise nothing, and no file after the jars are saved.
+TEST_F(ZQXGenEngineDomain, FindDomainMakesNoJarForAnUnknownHost) {
+    iDir.Write("save/cookies/example_org", "sid=42\n");
+    ZQXDomain* filed = iEngine.FindDomain(Text("example.org"));
+    ASSERT_NE(nullptr, filed);
+    EXPECT_EQ(filed, iEngine.GetDomain(Text("example.org")));
+    EXPECT_EQ("42", Cookie("example.org", "sid"));
+    EXPECT_EQ(1, Loads("example.org"));
+
+    ZQXDomain* live = iEngine.GetDomain(Text("live.test"));
+    EXPECT_EQ(live, iEngine.FindDomain(Text("live.test")));
+
+    EXPECT_EQ(nullptr, iEngine.FindDomain(Text("nowhere.test")));
+    EXPECT_EQ(nullptr, iEngine.FindDomain(Text("nowhere.test")));
+    EXPECT_EQ(0, iEngine.SaveAllLiveDomain());
+    EXPECT_FALSE(fs::exists(Cookies() + "/nowhere_test"));
+    EXPECT_TRUE(fs::exists(Cookies() + "/live_test"));
+}
+
 TEST_F(ZQXGenEngineDomain, HostsThatShareAFileStayTwoLiveDomains) {
     ZQXDomain* dotted = iEngine.GetDomain(Text("a.b"));
     ZQXDomain* coloned = iEngine.GetDomain(Text("a:b"));

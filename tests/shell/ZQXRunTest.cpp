@@ -90,6 +90,24 @@ TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
     EXPECT_EQ(TempDir::Read(dir / "home/Documents/cache/00/entry.dat"), "kept");
 }
 
+// A page may read another host's cookies: the jar config.xml filled is
+// read, and a host with no jar stays without one (a jar was made for every
+// host asked and saved as a file when the application ended).
+TEST_F(ZQXRunTest, ReadingAnotherHostsCookieMakesNoJar) {
+    WritePage("ui_login.zml",
+              "<html><body>{ body: {} }</body>\n<script>\n"
+              "for (var i = 0; i < 50; ++i) UIBody.getCookie('h' + i + '.example', 'a');\n"
+              "DBOut('cookies ', UIBody.getCookie('example.com', 'b'), ' ', UIBody.getCookie('h1.example', 'a'));\n"
+              "exitApp();\n</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "100"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("cookies two null"), std::string::npos) << r.err;
+    EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/save/cookies/example_com"));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(PlatformFileExists(dir / ("home/Documents/save/cookies/h" + std::to_string(i) + "_example")))
+            << i;
+}
+
 // The splash is drawn once when the surface is made and dumped as frame 0;
 // --every K writes frames K, 2K, ...; the entry page paints over the splash
 // (its background is black).

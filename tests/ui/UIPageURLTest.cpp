@@ -41,6 +41,14 @@ const GenCase kGenCases[] = {
     {"http://h.example/p.zml", "../x.zml", "http://h.example/x.zml"},
     {"http://h.example/a/b/p.zml", "../x.zml", "http://h.example/a/x.zml"},
     {"res://app\\sub\\p.zml", "q.zml", "res://app/sub/q.zml"},
+    // A web page's relative URLs stay on its host (its cookies go with
+    // them): a page without a path, a "/" in its query, a scheme in
+    // capitals (as the HTTP client takes it).
+    {"http://h.example", "img/a.png", "http://h.example/img/a.png"},
+    {"http://h.example?x=1", "a.zml", "http://h.example/a.zml"},
+    {"http://h.example#top", "../a.zml", "http://h.example/a.zml"},
+    {"http://h.example/a/p.zml?next=/x/y.zml", "b.zml", "http://h.example/a/b.zml"},
+    {"HTTP://h.example/a/p.zml", "../../x.zml", "HTTP://h.example/x.zml"},
 };
 
 TEST_F(UIPageURL, GenURLResolvesAgainstThePage) {
@@ -55,6 +63,11 @@ TEST_F(UIPageURL, LocationParts) {
     EXPECT_EQ("/a/p.zml", Utf8(p->sPathName));
     EXPECT_EQ("?x=1&y=2", Utf8(p->sSearch));
     EXPECT_EQ("#top", Utf8(p->sHash));
+    // The host ends where the HTTP client ends it.
+    ZQXUIPage* bare = PageAt("http://h.example?x=/y");
+    EXPECT_EQ("http://h.example", Utf8(bare->sHost));
+    EXPECT_EQ("?x=/y", Utf8(bare->sSearch));
+    EXPECT_EQ("", Utf8(bare->sPathName));
     ZQXUIPage* q = PageAt("dod://res/b.zml#h?s");
     EXPECT_EQ("?s", Utf8(q->sSearch));
     EXPECT_EQ("#h", Utf8(q->sHash));
