@@ -3,6 +3,7 @@
 
 #include <jsapi.h>
 
+#include <functional>
 #include <vector>
 
 #include "ZQXArrays.h"
@@ -100,6 +101,10 @@ public:
 
 protected:
     int Width(int from, int to) const;
+    // Wrap mode 1: each line of the table in turn, as [start, end) of the
+    // text and its top from the item's (paragraph gaps added), until line
+    // answers false (-1 then); else where a line after the last would stand.
+    int EachLine(const std::function<bool(int start, int end, int y)>& line) const;
     int BreakParagraph(int from, int to);
     int LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg);
     int LayoutInline(ZQXLayoutBlock* block);

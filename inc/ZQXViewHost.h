@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "UIGeometry.h"
@@ -45,6 +46,8 @@ public:
     // the presented mode; phase 0 down, 1 move, 2 up. True when taken.
     bool Pointer(int phase, int x, int y, int w, int h);
     bool Key(int key);
+    // Typed text (UTF-8) for the panel's field that takes it.
+    bool Text(const std::string& utf8);
     // Windowed: offers an event to the panel's window.
     bool TakeEvent(const SDL_Event& e);
     // The screen point shown at (x, y) of a w x h picture of the screen as

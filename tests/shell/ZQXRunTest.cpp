@@ -611,8 +611,11 @@ TEST_F(ZQXRunTest, SampleBundleTakesTypedTextInTheTappedField) {
     Picture before, after;
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00017.png", before));
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00019.png", after));
-    // The user input: x 28 to 292, y 292 to 312.
-    EXPECT_EQ(Unlike(before, 28, 292, 292, 312, kField), 0);
+    // The user input: x 28 to 292, y 292 to 312; the open edit's caret
+    // stands at x 28 while it is empty.
+    EXPECT_EQ(Unlike(before, 30, 292, 292, 312, kField), 0);
+    const uint8_t kInk[3] = {0x1b, 0x2a, 0x41};
+    EXPECT_EQ(Unlike(before, 28, 292, 29, 304, kInk), 0) << "the caret";
     EXPECT_GT(Unlike(after, 28, 292, 292, 312, kField), 40) << "the typed name is drawn";
     EXPECT_EQ(Unlike(after, 200, 292, 292, 312, kField), 0) << "five letters stay at the field's left";
     EXPECT_NE(r.err.find("user: alice"), std::string::npos) << r.err;
@@ -860,11 +863,11 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_NE(r.err.find("turret aimed"), std::string::npos) << r.err; // the level's turret found a target
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
 
-    // With keys: down to "Play" and Enter on the menu; in the level the
+    // With keys: Enter on the menu, which comes with "Play" reached; in the level the
     // arrows and Enter are the game's while the match runs: Down backs the
     // player up, and the page's focus never moves to the scene, so Enter
     // fires no sparks.
-    dir.Write("keys.txt", "3 key down\n4 key select\n80 key down\n81 key select\n");
+    dir.Write("keys.txt", "4 key select\n80 key down\n81 key select\n");
     Result keys = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
                                "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "90", "--dump-frames",
                                dir / "keyed", "--input", dir / "keys.txt"});
