@@ -165,6 +165,8 @@ TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
     ASSERT_TRUE(desk->Type("ce")) << desk->LastError();
     ASSERT_TRUE(WaitLog("user: ace\n")) << Log();
+    // The frames after the last letter have been drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<int> end;
     ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
         end = CaretColumns(s);
@@ -466,6 +468,13 @@ TEST_P(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+std::string Targets(const std::vector<std::string>& requests) {
+    std::string out;
+    for (const std::string& r : requests)
+        out += FakeAdServer::Target(r) + " ";
+    return out;
+}
+
 // A click on a search ad's banner opens the ad's search screen in a window
 // of its own; what a person types there reaches its search bar as typed:
 // capitals, spaces, "&" and an accent (each change asks the ad's
@@ -493,6 +502,7 @@ TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
         "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
     const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
                                                         land + "', null, 2); });</script><body>{}</body></html>\n");
+    ASSERT_TRUE(desk->AddKey("eacute")) << "a keyboard with an \"\xC3\xA9\" key";
     Start({"--entry", "file://" + page, "--ad-server", server.Host()});
     unsetenv("SSL_CERT_FILE");
     ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
@@ -518,7 +528,8 @@ TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
         for (const std::string& r : server.RequestsTo("/suggest"))
             if (FakeAdServer::Target(r).find(query) != std::string::npos) return true;
         return false;
-    })) << "no suggestion asked for the whole query\n" << Log();
+    })) << "no suggestion asked for the whole query: " << Targets(server.RequestsTo("/suggest")) << "\n"
+        << Log();
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
     ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/click/search").empty(); })) << Log();
     const std::string body = FakeAdServer::Body(server.RequestsTo("/click/search").front());
