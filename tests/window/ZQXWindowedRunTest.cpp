@@ -198,47 +198,16 @@ TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     ExpectEndsWith(0);
 }
 
-// The input box on the default 320-pixel screen: each button's label is
-// drawn whole inside its button (no ink on the two columns inside either
-// edge), "Cancel" too, whose button is 54 pixels wide.
-TEST_P(ZQXWindowed, TheInputBoxLabelsFitTheirButtonsOnANarrowScreen) {
-    const std::string page = dir.Write("box.zml",
-        "<html>\n<script>\n"
-        "Dialogs.asyncInputLine('', 'OK', 'Cancel', function (code) { DBOut('box ' + code); });\n"
-        "</script>\n<body>\n"
-        "{ body: { w: '100%', h: '100%', background: 0x000080 } }\n"
-        "</body>\n</html>\n");
-    Start({"--entry", "file://" + page});
-    // The buttons: x 213 to 266 and 266 to 320, y 128 to 158.
-    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
-        return s.Near(150, 131, 0xffffff) && s.Near(240, 131, 0xdcdcdc) && s.Near(300, 131, 0xdcdcdc);
-    })) << Says(240, 131) << "\n" << Log();
-    const int edges[2][2] = {{213, 266}, {266, 320}};
-    for (const auto& b : edges) {
-        int inside = 0, edge = 0;
-        for (int y = 129; y < 157; ++y)
-            for (int x = b[0] + 1; x < b[1] - 1; ++x) {
-                const bool ink = shot.Unlike(x, y, x + 1, y + 1, 0xdcdcdc) && !shot.Near(x, y, 0x808080, 8);
-                inside += ink;
-                if (x < b[0] + 3 || x >= b[1] - 3) edge += ink;
-            }
-        EXPECT_GT(inside, 20) << "the label of the button from " << b[0] << " is drawn";
-        EXPECT_EQ(edge, 0) << "the label of the button from " << b[0] << " reaches its edge";
-    }
-    ASSERT_TRUE(desk->Click(window, 293, 143)) << desk->LastError();
-    EXPECT_TRUE(WaitLog("box 0\n")) << Log();
-    desk->Close(window);
-    ExpectEndsWith(0);
-}
-
 // A page's dialogs as a person meets them: the input box drawn over the
-// game takes typing and Enter, and clicks on its buttons; a text dialog comes up in a window of its
+// game takes typing and Enter, and clicks on its buttons, whose labels are
+// whole on the 320-pixel screen ("Cancel" too, in a button 54 pixels
+// wide); a text dialog comes up in a window of its
 // own, titled with its prompt, takes typing and Enter while the game waits;
 // an alert is answered with a click on its button.
 TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     const std::string page = dir.Write("dialogs.zml",
         "<html>\n<script>\n"
-        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) {\n"
+        "Dialogs.asyncInputLine('hi ', 'OK', 'Cancel', function (code, text) {\n"
         "    DBOut('box ' + code + ' ' + text);\n"
         "    Dialogs.asyncInputLine('', 'OK', 'No', function (code) { DBOut('second box ' + code); });\n"
         "});\n"
@@ -259,6 +228,20 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
         return s.Near(150, 131, 0xffffff) && s.Near(215, 131, 0xdcdcdc) && s.Near(5, 5, 0x000080);
     })) << Says(150, 131) << "\n" << Log();
+    // The buttons: x 213 to 266 and 266 to 320, y 128 to 158. A label is
+    // whole when no ink reaches the two columns inside either edge.
+    const int edges[2][2] = {{213, 266}, {266, 320}};
+    for (const auto& b : edges) {
+        int inside = 0, edge = 0;
+        for (int y = 129; y < 157; ++y)
+            for (int x = b[0] + 1; x < b[1] - 1; ++x) {
+                const bool ink = shot.Unlike(x, y, x + 1, y + 1, 0xdcdcdc) && !shot.Near(x, y, 0x808080, 8);
+                inside += ink;
+                if (x < b[0] + 3 || x >= b[1] - 3) edge += ink;
+            }
+        EXPECT_GT(inside, 20) << "the label of the button from " << b[0] << " is drawn";
+        EXPECT_EQ(edge, 0) << "the label of the button from " << b[0] << " reaches its edge";
+    }
     ASSERT_TRUE(desk->MoveTo(window, 150, 131)) << desk->LastError();
     ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
