@@ -16,8 +16,8 @@ union SDL_Event;
 // client's landing pages show), its interface orientation taken from how
 // the game is presented (landscape left when the game shows in landscape),
 // and, while a panel shows, its picture in a window of its own (when there
-// is a display) and the pointer and keys (from that window, or from the
-// input script in headless runs).
+// is a display) and the pointer, keys and typed text (from that window, or
+// from the input script in headless runs).
 //
 // The picture in landscape follows the platform, as the game's own picture
 // does (EAGLView): the screen's top edge on the picture's right, so a view
