@@ -18,6 +18,7 @@ public:
     int32_t iRows = 0;      // rows the edit box shows, computed when it opens
     int32_t iInputting = 0; // an edit is open
     ZQXString sMask;        // empty, or the one character shown for each
+    ZQXString sMasked;      // the masks last drawn (made again when the length changes)
 
     static ZQXUIInput* Create(ZQXGenUIEnv* env);
     explicit ZQXUIInput(ZQXGenUIEnv* env);
@@ -46,9 +47,10 @@ private:
     ZQXApp* App();
     // The item's screen position and size, as the edit box gets them.
     void Box(ZQXPoint& pos, ZQXPoint& size);
-    // The text as a mask shows it, and where (x, y from origin) the caret
-    // before unit `caret` of the text stands in what is drawn.
-    ZQXString Masked() const;
+    // The text as a mask shows it (kept in sMasked), and where (x, y from
+    // origin) the caret before unit `caret` of the text stands in what is
+    // drawn.
+    const ZQXString& Masked();
     void CaretAt(int caret, int& x, int& y);
     // The masked text on one line, kept in the item's box and scrolled so
     // the caret (-1: none) stays in view.

@@ -15,11 +15,12 @@ int StringWidth(ZQXFont* font, const ZQXString& text) {
 
 } // namespace
 
-ZQXString ZQXUIInput::Masked() const {
-    ZQXString shown;
+const ZQXString& ZQXUIInput::Masked() {
+    if (sMasked.Len() == sText.Len() * sMask.Len()) return sMasked;
+    sMasked = ZQXString();
     for (int n = sText.Len(); n > 0; --n)
-        shown += sMask;
-    return shown;
+        sMasked += sMask;
+    return sMasked;
 }
 
 // The caret stands before unit `caret` of the text, on the line that holds
@@ -68,8 +69,9 @@ void ZQXUIInput::PaintCaret(ZQXCanvas* canvas, int x, int y) {
 
 void ZQXUIInput::PaintMasked(ZQXCanvas* canvas, const ZQXPoint& origin, int caret) {
     if (!lpFont) return;
-    const ZQXString shown = Masked();
-    const int caretX = caret >= 0 ? StringWidth(lpFont, shown.Left(caret > shown.Len() ? shown.Len() : caret)) : 0;
+    const ZQXString& shown = Masked();
+    // Every mask is the same character: the widths add up.
+    const int caretX = caret >= 0 ? (caret > shown.Len() ? shown.Len() : caret) * StringWidth(lpFont, sMask) : 0;
     const int scroll = caretX >= iSize.w ? caretX - iSize.w + 1 : 0; // the caret stays in view
     ZQXRect saved;
     canvas->GetClip(saved);

@@ -22,21 +22,8 @@ void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, i
     canvas->DrawSubstring(x, y, s, start, count);
 }
 
-int ZQXUIText::EachLine(const std::function<bool(int start, int end, int y)>& line) const {
-    const int H = lpFont ? lpFont->GetLineHeight() + iLSpace : iLSpace;
-    int s = 0, y = 0;
-    for (int i = 0; i < iLines.Num(); ++i) {
-        const int e = iLines[i];
-        if (e < 0) {
-            y += -e * iPSpace;
-            s += -e;
-            continue;
-        }
-        if (!line(s, e, y)) return -1;
-        s = e;
-        y += H;
-    }
-    return y;
+int ZQXUIText::LineStep() const {
+    return (lpFont ? lpFont->GetLineHeight() : 0) + iLSpace;
 }
 
 int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {

@@ -221,15 +221,15 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_GT(Count(over, 0, 210, 320, 240, result), 150) << "the result";
 }
 
-// The sample with the keyboard alone: Enter on the menu (which comes with
-// "Play" reached) starts the level; there the arrows are the game's (the page's focus stays where it
+// The sample with the keyboard alone: Down and Enter on the menu start the
+// level; there the arrows are the game's (the page's focus stays where it
 // was), Escape pauses, Enter chooses "Resume", and neither that Enter nor
 // one during play goes on to press the page's "Back" button.
 TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
     dir.Write("input.txt",
-              "12 key enter\n"
+              "10 key down\n12 key enter\n"
               "230 key right\n232 key right\n240 key escape\n250 key enter\n260 key enter\n270 key down\n"
               "272 key enter\n");
     const Result run =

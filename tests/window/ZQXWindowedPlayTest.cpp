@@ -55,8 +55,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, ZQXWindowedPlay, ::testing::Bool(), WindowManagerName);
 
 // Log in with the keyboard alone (the arrows reach the fields, Enter opens
-// and ends their edits, the password shows as stars), the menu comes with
-// "Play" reached (a glowing frame marks it) and Enter plays; in the
+// and ends their edits, the password shows as stars), walk the menu with
+// the arrows (a glowing frame marks the button reached) and Play; in the
 // level the arrows are the game's, Escape pauses, Enter resumes, and
 // neither that Enter nor one during play presses the page's hidden "Back";
 // "Quit to menu" chosen with Down and Enter goes back to the menu.
@@ -106,8 +106,8 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
                                                                                          << Log();
 
-    // The menu comes with "Play" (x 60 to 260, y 220 to 268) reached,
-    // framed: Enter plays at once.
+    // The menu: Down reaches "Play" (x 60 to 260, y 220 to 268), framed.
+    Keys("Down");
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 58, 244); }))
         << Says(58, 244);
     EXPECT_FALSE(FramedAt(shot, 58, 324)) << "only the button reached is framed";
