@@ -84,8 +84,10 @@ void EAGLView::threadMain() {
 
     Invalidate();
     iQuit.store(1);
-    if (lpBoxFont) lpBoxFont->Release(); // before the canvas that drew with it
-    lpBoxFont = nullptr;
+    for (ZQXFont*& font : lpBoxFonts) { // before the canvas that drew with them
+        if (font) font->Release();
+        font = nullptr;
+    }
     if (GameGLView* controller = GameGLView::GetGameViewControler()) controller->Banner().ReleaseTexture();
     iApp.Free();
     if (iSteppedClock) ZQXDate::RestoreClock();
@@ -159,9 +161,14 @@ void EAGLView::InputDelivered(long frame) {
 void EAGLView::DrawInputBox(ZQXEGLCanvas* canvas) {
     GameGLView* controller = GameGLView::GetGameViewControler();
     if (!controller || !controller->Picture().shown) return;
-    if (!lpBoxFont) lpBoxFont = ZQXFont::CreateFont(0, 0, kBoxFontPx);
+    static_assert(kBoxFontSizes == GameGLView::kBoxFontPx + 1, "a font for every size of the box");
+    auto fontOf = [this](int px) -> ZQXFont* {
+        if (px < 1 || px > GameGLView::kBoxFontPx) return nullptr;
+        if (!lpBoxFonts[px]) lpBoxFonts[px] = ZQXFont::CreateFont(0, 0, px);
+        return lpBoxFonts[px];
+    };
     const ZQXPoint& screen = iApp.ScreenSize();
-    controller->DrawInputBox(canvas, lpBoxFont, iApp.GetOrientationMode() == 2 ? screen.h : screen.w);
+    controller->DrawInputBox(canvas, fontOf, iApp.GetOrientationMode() == 2 ? screen.h : screen.w);
 }
 
 // The root view controller's ad banner, over the page's frame (under the

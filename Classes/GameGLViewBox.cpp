@@ -17,6 +17,7 @@ const int kBtn2Points = 400;
 const int kRowY = 128;
 const int kRowH = 30;
 const int kInset = 6;
+const int kLabelPad = 3; // a label's room from its button's edges
 
 const unsigned long kFieldColour = 0xFFFFFFFF, kInkColour = 0xFF202020, kEdgeColour = 0xFF2F80ED,
                     kButtonColour = 0xFFDCDCDC, kPressedColour = 0xFFB8C8E0, kButtonEdge = 0xFF808080;
@@ -29,6 +30,27 @@ int TextWidth(ZQXFont* font, const ZQXString& text) {
     ZQXPoint size(0, 0);
     if (font && text.Len() > 0) font->GetStringExtent(text, size);
     return size.x;
+}
+
+// The label in the largest size from GameGLView::kBoxFontPx down that fits
+// width; in the smallest, cut, when none does.
+struct Label {
+    ZQXFont* font = nullptr;
+    ZQXString text;
+};
+
+Label FitLabel(const GameGLView::FontOf& fontOf, const ZQXString& title, int width) {
+    Label l;
+    for (int px = GameGLView::kBoxFontPx; px >= GameGLView::kMinLabelPx; --px) {
+        l.font = fontOf(px);
+        l.text = title;
+        if (l.font && TextWidth(l.font, title) <= width) return l;
+    }
+    for (int n = title.Len() - 1; n >= 0; --n) {
+        l.text = title.Left(n) + ZQXString("...");
+        if (TextWidth(l.font, l.text) <= width) return l;
+    }
+    return l;
 }
 
 } // namespace
@@ -110,9 +132,10 @@ bool GameGLView::BoxPen(int phase, int x, int y, int screenW) {
     return true;
 }
 
-void GameGLView::DrawInputBox(ZQXCanvas* canvas, ZQXFont* font, int screenW) const {
+void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW) const {
     const BoxPicture p = Picture();
     if (!p.shown || !canvas) return;
+    ZQXFont* font = fontOf(kBoxFontPx);
     ZQXRect field, btn1, btn2;
     BoxFrames(screenW, field, btn1, btn2);
     ZQXRect saved;
@@ -145,9 +168,13 @@ void GameGLView::DrawInputBox(ZQXCanvas* canvas, ZQXFont* font, int screenW) con
         canvas->FillRect(b.x, b.y, b.width, b.height);
         canvas->SetDrawColor(kButtonEdge);
         canvas->DrawRect(b.x, b.y, b.width - 1, b.height - 1);
-        const ZQXString title = ZQXFromUtf8(*titles[i]);
+        const Label label = FitLabel(fontOf, ZQXFromUtf8(*titles[i]), b.width - 2 * kLabelPad);
+        if (!label.font) continue;
+        const int labelH = label.font->GetLineHeight();
+        canvas->SetFont(label.font);
         canvas->SetDrawColor(kInkColour);
-        canvas->DrawString(b.x + (b.width - TextWidth(font, title)) / 2, textY, title);
+        canvas->DrawString(b.x + (b.width - TextWidth(label.font, label.text)) / 2, kRowY + (kRowH - labelH) / 2,
+                           label.text);
     }
     canvas->SetClip(saved);
 }

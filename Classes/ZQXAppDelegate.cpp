@@ -358,7 +358,9 @@ void ZQXAppDelegate::LoseTyped(const std::string& text) {
 void ZQXAppDelegate::WantText() {
     const bool box = lpViewController->BoxShown();
     const bool dialog = lpDesktopDialogs && lpDesktopDialogs->WantsText();
-    const bool takes = dialog || box || lpGLView->zqxApp()->iIMHook.EditOpen();
+    // A panel's field (the ad's search screen) takes what is typed too.
+    const bool panel = lpViewHost->Modal();
+    const bool takes = dialog || panel || box || lpGLView->zqxApp()->iIMHook.EditOpen();
     if (takes != iTakesText) {
         // Until then a key typed reaches the page as a key, with no text
         // (but in the frames after a key or tap that may open an edit).
@@ -376,9 +378,9 @@ void ZQXAppDelegate::WantText() {
     const bool aside = (lpDesktopDialogs && lpDesktopDialogs->IsOpen()) || lpViewHost->Modal();
     const bool edit = lpGLView->zqxApp()->iIMHook.EditOpen() ||
                       (!aside && iTypeAhead.Armed(lpGLView->FramesDrawn()));
-    if (dialog || (!box && !edit)) {
-        // A dialog window places its own candidate box.
-        iTextInput.Want(dialog);
+    if (dialog || panel || (!box && !edit)) {
+        // A dialog or panel window places its own candidate box.
+        iTextInput.Want(dialog || panel);
         return;
     }
     // The area in screen pixels, turned back into window units.
@@ -409,9 +411,10 @@ bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
         return lpViewHost->Pointer(2, e.x, e.y, dw, dh);
     case PlatformEvent::KeyDown:
         return lpViewHost->Key(e.key);
+    case PlatformEvent::Text:
+        return lpViewHost->Text(e.text);
     case PlatformEvent::KeyRepeat:
     case PlatformEvent::KeyUp:
-    case PlatformEvent::Text:
         return true;
     default:
         return false;

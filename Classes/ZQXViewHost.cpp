@@ -29,6 +29,7 @@ ZQXViewHost::ZQXViewHost(PlatformWindow* window, int bw, int bh)
             Pointer(phase, x, y, landscape ? iHeight : iWidth, landscape ? iWidth : iHeight);
         };
         listener.key = [this](int key) { Key(key); };
+        listener.text = [this](const std::string& utf8) { Text(utf8); };
         lpViewWindow->SetListener(listener);
     }
 }
@@ -87,6 +88,12 @@ bool ZQXViewHost::Pointer(int phase, int x, int y, int w, int h) {
 bool ZQXViewHost::Key(int key) {
     if (!Modal()) return false;
     lpKeyWindow->SendKey(key);
+    return true;
+}
+
+bool ZQXViewHost::Text(const std::string& utf8) {
+    if (!Modal()) return false;
+    lpKeyWindow->SendText(utf8);
     return true;
 }
 

@@ -60,6 +60,11 @@ int ZQXIMHook::SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const 
     return 0;
 }
 
+int ZQXIMHook::Caret(ZQXIMObserver* observer) const {
+    if (!observer || observer != lpObserver) return -1;
+    return ZQXFromUtf8(iEdit.Text().substr(0, iEdit.Cursor())).Len();
+}
+
 void ZQXIMHook::Queue(Post post) {
     lpLock->Enter();
     iPosted.push_back(std::move(post));

@@ -166,8 +166,10 @@ private:
     std::condition_variable iFrameSignal;
     std::atomic<int> iPresentedMode{1};
 
-    static const int kBoxFontPx = 16;
-    ZQXFont* lpBoxFont = nullptr; // the input box's font (engine thread)
+    // The input box's fonts by pixel size, made when first drawn with
+    // (engine thread).
+    static const int kBoxFontSizes = 17; // 0 to GameGLView::kBoxFontPx
+    ZQXFont* lpBoxFonts[kBoxFontSizes] = {};
     bool iBannerDrawn = false;    // the last frame showed the ad banner (engine thread)
 
     // Presenting copies the framebuffer into this texture and draws it on

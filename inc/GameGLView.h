@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,8 +94,14 @@ public:
     bool BoxType(const std::string& utf8);
     bool BoxKey(int code);
     bool BoxPen(int phase, int x, int y, int screenW);
-    // Engine thread: draws the shown box over the frame with font.
-    void DrawInputBox(ZQXCanvas* canvas, ZQXFont* font, int screenW) const;
+    // Engine thread: draws the shown box over the frame in the font of
+    // kBoxFontPx; a button's label that is too wide for its button in it
+    // takes the largest smaller size that fits, down to kMinLabelPx, and
+    // past that is cut to what fits and ends in "...". fontOf gives the
+    // font of a pixel size (null when there is none).
+    static const int kBoxFontPx = 16, kMinLabelPx = 8;
+    using FontOf = std::function<ZQXFont*(int px)>;
+    void DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW) const;
 
     // Banners. The ad network's banner is kBannerW x kBannerH points.
     static const int kBannerW = 320, kBannerH = 48;

@@ -32,6 +32,10 @@ public:
     virtual int StopIM(ZQXIMObserver* observer) = 0;
     virtual int SetTextIM(ZQXIMObserver* observer, const ZQXString& text) = 0;
     virtual int SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, int a) = 0;
+    // Where the caret of observer's open edit stands, in UTF-16 units of its
+    // text, for the client to draw; -1 when its edit is not open or the
+    // platform draws its own edit.
+    virtual int CaretIM(ZQXIMObserver*) { return -1; }
 
     // Modal dialogs.
     virtual void Alert(const ZQXString& text) = 0;

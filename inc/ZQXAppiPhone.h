@@ -96,6 +96,7 @@ public:
     int SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, int rows) override {
         return iIMHook.SetPosSizeIM(observer, pos, size, rows);
     }
+    int CaretIM(ZQXIMObserver* observer) override { return iIMHook.Caret(observer); }
     void Alert(const ZQXString& text) override;
     int Prompt(const ZQXString& text) override;
     int GetText(const ZQXString& prompt, int, unsigned long, ZQXString& text) override;

@@ -64,6 +64,9 @@ public:
     bool EditOpen() const { return iOpen.load(); }
     // The open edit's text and cursor (engine thread).
     const PlatformTextEdit& Edit() const { return iEdit; }
+    // The cursor of observer's open edit in UTF-16 units of its text (the
+    // client draws its caret there); -1 when observer's edit is not open.
+    int Caret(ZQXIMObserver* observer) const;
 
     // Any thread: what the next Deliver applies, in order, to the edit open
     // at that moment (dropped without one). A new whole text (the way tests

@@ -9,11 +9,16 @@ class ZQXApp;
 // A text item edited through the platform's input method. While an edit
 // is open the item tells the application where it is and what it holds;
 // the application reports each change back through InputChange, which
-// stores the text and calls the script handler "onChange".
+// stores the text and calls the script handler "onChange". While its edit
+// is open it draws the caret where the application's edit has it. With a
+// "mask" (a password field) it shows that character once for each of its
+// text's, on one line.
 class ZQXUIInput : public ZQXUIText, public ZQXIMObserver {
 public:
     int32_t iRows = 0;      // rows the edit box shows, computed when it opens
     int32_t iInputting = 0; // an edit is open
+    ZQXString sMask;        // empty, or the one character shown for each
+    ZQXString sMasked;      // the masks last drawn (made again when the length changes)
 
     static ZQXUIInput* Create(ZQXGenUIEnv* env);
     explicit ZQXUIInput(ZQXGenUIEnv* env);
@@ -24,8 +29,11 @@ public:
     void Free() override;
     void Releasei() override { delete this; }
     JSObject* GetJSObject(int create) override;
-    // Also moves the open edit's box to where the item was drawn.
+    // Also moves the open edit's box to where the item was drawn, and draws
+    // its caret.
     int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
+    // Also "mask": its first character (none for an empty text).
+    int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
     // Also shows the text in the open edit.
     int SetText(const ZQXString& text) override;
     int InputChange(const ZQXString& text) override;
@@ -39,4 +47,13 @@ private:
     ZQXApp* App();
     // The item's screen position and size, as the edit box gets them.
     void Box(ZQXPoint& pos, ZQXPoint& size);
+    // The text as a mask shows it (kept in sMasked), and where (x, y from
+    // origin) the caret before unit `caret` of the text stands in what is
+    // drawn.
+    const ZQXString& Masked();
+    void CaretAt(int caret, int& x, int& y);
+    // The masked text on one line, kept in the item's box and scrolled so
+    // the caret (-1: none) stays in view.
+    void PaintMasked(ZQXCanvas* canvas, const ZQXPoint& origin, int caret);
+    void PaintCaret(ZQXCanvas* canvas, int x, int y);
 };

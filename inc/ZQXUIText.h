@@ -100,6 +100,28 @@ public:
 
 protected:
     int Width(int from, int to) const;
+    // Wrap mode 1: each line of the table in turn, as line(start, end, y):
+    // [start, end) of the text and its top from the item's (paragraph gaps
+    // added), until line answers false (-1 then); else where a line after
+    // the last would stand. A template: painting allocates nothing.
+    template <class Line> int EachLine(Line&& line) const {
+        const int H = LineStep();
+        int s = 0, y = 0;
+        for (int i = 0; i < iLines.Num(); ++i) {
+            const int e = iLines[i];
+            if (e < 0) {
+                y += -e * iPSpace;
+                s += -e;
+                continue;
+            }
+            if (!line(s, e, y)) return -1;
+            s = e;
+            y += H;
+        }
+        return y;
+    }
+    // The height of a line and the space below it.
+    int LineStep() const;
     int BreakParagraph(int from, int to);
     int LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg);
     int LayoutInline(ZQXLayoutBlock* block);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "UIGeometry.h"
@@ -15,8 +16,8 @@ union SDL_Event;
 // client's landing pages show), its interface orientation taken from how
 // the game is presented (landscape left when the game shows in landscape),
 // and, while a panel shows, its picture in a window of its own (when there
-// is a display) and the pointer and keys (from that window, or from the
-// input script in headless runs).
+// is a display) and the pointer, keys and typed text (from that window, or
+// from the input script in headless runs).
 //
 // The picture in landscape follows the platform, as the game's own picture
 // does (EAGLView): the screen's top edge on the picture's right, so a view
@@ -45,6 +46,8 @@ public:
     // the presented mode; phase 0 down, 1 move, 2 up. True when taken.
     bool Pointer(int phase, int x, int y, int w, int h);
     bool Key(int key);
+    // Typed text (UTF-8) for the panel's field that takes it.
+    bool Text(const std::string& utf8);
     // Windowed: offers an event to the panel's window.
     bool TakeEvent(const SDL_Event& e);
     // The screen point shown at (x, y) of a w x h picture of the screen as

@@ -16,6 +16,7 @@ const int kFontPx = 15;
 const int kFieldH = 28;
 const int kButtonH = 30;
 const int kButtonMinW = 72;
+const int kLabelPad = 12; // a label's room from its button's edges
 const int kGap = 8;
 
 const uint32_t kBackground = 0xF0F0F0, kInk = 0x202020, kFieldBg = 0xFFFFFF, kBorder = 0x808080,
@@ -112,6 +113,15 @@ int PlatformDialogsSdl::TextWidth(const std::string& utf8) {
     return w;
 }
 
+std::string PlatformDialogsSdl::Fit(const std::string& utf8, int width) {
+    if (TextWidth(utf8) <= width) return utf8;
+    PlatformTextEdit cut; // characters come off its end whole
+    cut.Set(utf8);
+    while (cut.Apply(PlatformTextEdit::kBackspace))
+        if (TextWidth(cut.Text() + "...") <= width) break;
+    return cut.Text() + "...";
+}
+
 std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int width) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -160,10 +170,17 @@ void PlatformDialogsSdl::Layout() {
         fieldBox_ = Box();
     }
     y += kPad;
+    // Right to left from the confirming button; a button that no longer
+    // fits its row starts the next one, and none is wider than the dialog.
     buttons_.assign(request_.buttons.size(), Box());
     int right = width_ - kPad;
     for (size_t i = request_.buttons.size(); i-- > 0;) {
-        int w = std::max(kButtonMinW, TextWidth(request_.buttons[i]) + 24);
+        const int w = std::min(std::max(kButtonMinW, TextWidth(request_.buttons[i]) + 2 * kLabelPad),
+                               width_ - 2 * kPad);
+        if (right - w < kPad && right < width_ - kPad) {
+            y += kButtonH + kGap;
+            right = width_ - kPad;
+        }
         buttons_[i] = Box{right - w, y, w, kButtonH};
         right -= w + kGap;
     }
@@ -232,7 +249,7 @@ void PlatformDialogsSdl::Paint() {
         Fill(s, b.x, b.y, b.w, b.h, bg);
         // The confirming button (Enter's) has the stronger frame.
         Frame(s, b.x, b.y, b.w, b.h, i + 1 == buttons_.size() ? kFocus : kBorder, i + 1 == buttons_.size() ? 2 : 1);
-        const std::string& title = request_.buttons[i];
+        const std::string title = Fit(request_.buttons[i], b.w - 2 * kLabelPad);
         Text(b.x + (b.w - TextWidth(title)) / 2, b.y + (b.h - lineH) / 2, title, kInk, bg, b.x, b.x + b.w);
     }
     SDL_UpdateWindowSurface(window_);

@@ -69,6 +69,8 @@ private:
     void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft, int clipRight);
     int TextWidth(const std::string& utf8);
     std::vector<std::string> Wrap(const std::string& text, int width);
+    // The text, or as much of it as fits width followed by "...".
+    std::string Fit(const std::string& utf8, int width);
 
     PlatformWindow* parent_;
     PlatformDialogAnswers* answers_;

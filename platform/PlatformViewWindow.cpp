@@ -81,8 +81,10 @@ bool PlatformViewWindow::TakeEvent(const SDL_Event& e) {
             if (listener_.pointer) listener_.pointer(2, e.button.x, e.button.y);
         }
         return true;
-    case SDL_KEYUP:
     case SDL_TEXTINPUT:
+        if (listener_.text) listener_.text(e.text.text);
+        return true;
+    case SDL_KEYUP:
     case SDL_TEXTEDITING:
     case SDL_MOUSEWHEEL:
         return true; // modal: nothing reaches the program's window

@@ -11,7 +11,8 @@ class PlatformWindow;
 // A window of its own for a picture the main thread draws (the panels of
 // the view system, which show while the engine thread waits): it shows
 // 0x00RRGGBB pixels as they are, and hands the mouse (phase 0 down, 1 move
-// while held, 2 up; window units) and keys (engine key codes) to its
+// while held, 2 up; window units), keys (engine key codes) and typed text
+// (UTF-8, as the keyboard's layout and input method made it) to its
 // listener. While it is open it is modal: every key and mouse event of the
 // program is its own. Closing it is reported as the Escape key.
 class PlatformViewWindow {
@@ -19,6 +20,7 @@ public:
     struct Listener {
         std::function<void(int phase, int x, int y)> pointer;
         std::function<void(int key)> key;
+        std::function<void(const std::string& utf8)> text;
     };
 
     explicit PlatformViewWindow(PlatformWindow* parent) : parent_(parent) {}

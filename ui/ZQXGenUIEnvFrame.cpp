@@ -39,9 +39,11 @@ int ZQXGenUIEnv::DrawDownloadMark(ZQXCanvas* canvas, int x, int y, int w, int h)
 
 int ZQXGenUIEnv::DrawFrame(ZQXCanvas* canvas, ZQXResStub* stub, const ZQXRect& margins, int x, int y, int w,
                            int h) {
-    ZQXObject* res = stub ? stub->lpRes : nullptr;
-    if (!res || !res->InstanceOf(ZQXString("ZQXImage"))) return 0;
-    return _DrawFrame(canvas, static_cast<ZQXImage*>(res), margins, x, y, w, h);
+    // Drawn every frame while an item has the focus: the type is asked
+    // without making a class-name text each time.
+    ZQXImage* image = stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr;
+    if (!image) return 0;
+    return _DrawFrame(canvas, image, margins, x, y, w, h);
 }
 
 namespace {

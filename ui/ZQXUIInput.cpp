@@ -5,6 +5,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIInput.h"
 #include "ZQXRef.h"
+#include "ZQXUIValue.h"
 
 ZQXUIInput* ZQXUIInput::Create(ZQXGenUIEnv* env) {
     return new ZQXUIInput(env);
@@ -76,12 +77,32 @@ int ZQXUIInput::SetText(const ZQXString& text) {
 }
 
 int ZQXUIInput::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
-    ZQXUIText::Paint(canvas, origin);
+    ZQXApp* app = App();
+    const int caret = iInputting && app ? app->CaretIM(this) : -1;
+    if (sMask.Len() > 0) {
+        PaintMasked(canvas, origin, caret);
+    } else {
+        ZQXUIText::Paint(canvas, origin);
+        if (caret >= 0 && lpFont) {
+            int x = 0, y = 0;
+            CaretAt(caret, x, y);
+            PaintCaret(canvas, origin.x + x, origin.y + y);
+        }
+    }
     if (!iInputting) return 0;
     ZQXPoint pos, size;
     Box(pos, size);
-    if (ZQXApp* app = App()) app->SetPosSizeIM(this, pos, size, iRows);
+    if (app) app->SetPosSizeIM(this, pos, size, iRows);
     return 0;
+}
+
+int ZQXUIInput::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
+    const int base = ZQXUIText::ApplyAttr(key, v, pass);
+    JSContext* cx = lpEnv->GetJSCX();
+    if (pass != 2 || !cx || !zqxUIKeyIs(key, "mask")) return base;
+    sMask = zqxUIText(cx, v).Left(1);
+    sMasked = ZQXString();
+    return 1;
 }
 
 int ZQXUIInput::InputChange(const ZQXString& text) {

@@ -22,6 +22,10 @@ void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, i
     canvas->DrawSubstring(x, y, s, start, count);
 }
 
+int ZQXUIText::LineStep() const {
+    return (lpFont ? lpFont->GetLineHeight() : 0) + iLSpace;
+}
+
 int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     ZQXFont* f = lpFont;
     if (!f) return 0;
@@ -39,23 +43,15 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     const int mirror = lpEnv->GetMirror();
     const int len = sText.Len();
     if (iWrap == 1) {
-        int s = 0;
-        int y = origin.y;
-        for (int i = 0; i < iLines.Num(); ++i) {
-            const int e = iLines[i];
-            if (e < 0) {
-                y += -e * iPSpace;
-                s += -e;
-                continue;
-            }
-            if (y > clipBottom) break;
+        EachLine([&](int s, int e, int dy) {
+            const int y = origin.y + dy;
+            if (y > clipBottom) return false;
             if (y + 2 + H >= clip.y) {
                 const int x = mirror ? origin.x + iSize.w - Width(s, e) : origin.x;
                 DrawPiece(canvas, x, y, sText, s, e - s, color);
             }
-            s = e;
-            y += H;
-        }
+            return true;
+        });
     } else if (iWrap == 0) {
         if (!iLines.Num()) return 0;
         const int entry = iLines[0];

@@ -13,7 +13,13 @@
 
 namespace {
 
-constexpr int kBackspace = 8, kUISearchBarEnter = 13, kUISearchBarEscape = 27, kSpace = 32;
+constexpr int kBackspace = 8, kUISearchBarEnter = 13, kUISearchBarEscape = 27;
+
+// Keys that type a character (web key codes): space, digits, letters, the
+// number pad and punctuation.
+bool TypingKey(int key) {
+    return key == 32 || (key >= 48 && key <= 90) || (key >= 96 && key <= 111) || (key >= 186 && key <= 222);
+}
 constexpr double kMargin = 6;
 constexpr double kFontSize = 14;
 
@@ -77,8 +83,12 @@ void UISearchBar::Edited(std::string text) {
     if (lpDelegate) lpDelegate->SearchBarTextDidChange(this, iText);
 }
 
-void UISearchBar::InsertText(const std::string& utf8) {
-    if (!utf8.empty()) Edited(iText + utf8);
+bool UISearchBar::InsertText(const std::string& utf8) {
+    std::string typed;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c; // a query is one line
+    if (!typed.empty()) Edited(iText + typed);
+    return true;
 }
 
 bool UISearchBar::KeyDown(int key) {
@@ -94,11 +104,8 @@ bool UISearchBar::KeyDown(int key) {
         if (!iText.empty()) Edited(WithoutLast(iText));
         return true;
     }
-    if (key == kSpace || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
-        const char c = key >= 'A' && key <= 'Z' ? char(key - 'A' + 'a') : char(key);
-        InsertText(std::string(1, c));
-        return true;
-    }
+    // Characters come as typed text (InsertText); their keys stop here.
+    if (TypingKey(key)) return true;
     return UIView::KeyDown(key);
 }
 

@@ -52,8 +52,9 @@ public:
     bool BecomeFirstResponder();
     bool ResignFirstResponder();
     bool IsFirstResponder() const;
-    // Typed text, added at the end and reported.
-    void InsertText(const std::string& utf8);
+    // Typed text as the keyboard made it (capitals, punctuation, accents),
+    // added at the end without control characters and reported.
+    bool InsertText(const std::string& utf8) override;
 
     // Where the field and the cancel button lie in the bounds.
     CGRect FieldRect() const;

@@ -215,6 +215,10 @@ bool UIView::KeyDown(int key) {
     return lpSuperview ? lpSuperview->KeyDown(key) : false;
 }
 
+bool UIView::InsertText(const std::string& utf8) {
+    return lpSuperview ? lpSuperview->InsertText(utf8) : false;
+}
+
 UIView::Presentation UIView::PresentationNow() const {
     Presentation p{iCenter, PresentationTransform(), fAlpha, iBackground, 0};
     Present(p);

@@ -116,6 +116,8 @@ public:
     virtual void TouchesCancelled();
     // A key (an engine key code); true when taken. The base hands it up.
     virtual bool KeyDown(int key);
+    // Typed text (UTF-8); passed up to the superview unless taken.
+    virtual bool InsertText(const std::string& utf8);
     UIView* NextResponder() const { return lpSuperview; }
 
     // What the view's layer shows at the moment: its place (the centre and

@@ -64,13 +64,29 @@ bool UIWindow::SendKey(int key) {
     return false;
 }
 
-bool UIWindow::KeyDown(int key) {
+bool UIWindow::SendText(const std::string& utf8) {
+    if (lpFirstResponder && lpFirstResponder != this && lpFirstResponder->InsertText(utf8)) return true;
+    if (!lpFirstResponder || lpFirstResponder == this)
+        for (size_t i = Subviews().size(); i-- > 0;)
+            if (Subviews()[i]->InsertText(utf8)) return true;
+    return false;
+}
+
+bool UIWindow::OfferTop(const std::function<bool(UIView&)>& offer) {
     if (!Superview() || iOfferingKey || Subviews().empty()) return false;
     iOfferingKey = true;
     std::shared_ptr<UIView> top = Subviews().back();
-    const bool taken = top->KeyDown(key);
+    const bool taken = offer(*top);
     iOfferingKey = false;
     return taken;
+}
+
+bool UIWindow::KeyDown(int key) {
+    return OfferTop([key](UIView& top) { return top.KeyDown(key); });
+}
+
+bool UIWindow::InsertText(const std::string& utf8) {
+    return OfferTop([&utf8](UIView& top) { return top.InsertText(utf8); });
 }
 
 ZQXRawImage* UIWindow::Draw(UIColor colour, double scale) {

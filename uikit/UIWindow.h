@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "UIView.h"
@@ -29,9 +30,13 @@ public:
     bool SendTouch(int phase, const CGPoint& p);
     // A key (engine key code) to the first responder; true when taken.
     bool SendKey(int key);
+    // Typed text (UTF-8) to the first responder, or the top panel as keys
+    // go; true when taken.
+    bool SendText(const std::string& utf8);
     // Shown inside another window, a key that reaches it goes to its top
     // view, as the outer window's go to its own.
     bool KeyDown(int key) override;
+    bool InsertText(const std::string& utf8) override;
     void SetFirstResponder(UIView* view) { lpFirstResponder = view; }
     UIView* FirstResponder() const { return lpFirstResponder; }
 
@@ -50,6 +55,10 @@ public:
     void ViewLeaves(UIView* view);
 
 private:
+    // Offers input that reached this inner window to its top view once
+    // (what the top view passes up comes back here).
+    bool OfferTop(const std::function<bool(UIView&)>& offer);
+
     UIView* lpTouched = nullptr;
     UIView* lpFirstResponder = nullptr;
     std::atomic<bool> iDirty{true};

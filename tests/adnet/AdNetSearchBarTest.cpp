@@ -95,9 +95,11 @@ TEST(AdNetSearchBarTest, CallsPassToTheBar) {
     EXPECT_FALSE(view.BecomeFirstResponder()) << "outside a window nothing takes keys";
 }
 
-// In a window: a press on the field takes the keys; letters arrive in lower
-// case, Backspace takes the last character back, Enter searches, Escape and
-// the cancel button cancel; once it resigns, keys pass it by.
+// In a window: a press on the field takes the keys and typed text; the
+// text arrives as typed (capitals, punctuation, accents; a line break is
+// not typed), a letter's key types nothing of its own, Backspace takes the
+// last character back whole, Enter searches, Escape and the cancel button
+// cancel; once it resigns, keys and text pass it by.
 TEST(AdNetSearchBarTest, TypingThroughTheWindowsKeys) {
     auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
     auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), Tile());
@@ -108,12 +110,17 @@ TEST(AdNetSearchBarTest, TypingThroughTheWindowsKeys) {
     window->SendTouch(0, CGPointMake(100, 24));
     window->SendTouch(2, CGPointMake(100, 24));
     EXPECT_TRUE(view->IsFirstResponder());
-    for (int key : {int('S'), int('H'), int('0'), int(' '), 8, int('E')})
+    for (const char* text : {"S", "h", "0", " ", "&", "\xC3\xA9"})
+        EXPECT_TRUE(window->SendText(text));
+    for (int key : {int('E'), int(' '), int('0')})
         EXPECT_TRUE(window->SendKey(key));
+    EXPECT_TRUE(window->SendKey(8));
+    EXPECT_TRUE(window->SendText("x\n"));
     window->SendKey(13);
     window->SendKey(27);
-    const std::vector<std::string> typed = {"text s",   "text sh", "text sh0", "text sh0 ", "text sh0",
-                                            "text sh0e", "search sh0e", "cancel"};
+    const std::vector<std::string> typed = {"text S",    "text Sh",     "text Sh0",           "text Sh0 ",
+                                            "text Sh0 &", "text Sh0 &\xC3\xA9", "text Sh0 &", "text Sh0 &x",
+                                            "search Sh0 &x", "cancel"};
     EXPECT_EQ(typed, listener.heard);
 
     // The cancel button, in window points: the bar starts at 45.
@@ -129,6 +136,7 @@ TEST(AdNetSearchBarTest, TypingThroughTheWindowsKeys) {
     EXPECT_FALSE(view->IsFirstResponder());
     listener.heard.clear();
     window->SendKey('X');
+    EXPECT_FALSE(window->SendText("X"));
     EXPECT_TRUE(listener.heard.empty());
 }
 

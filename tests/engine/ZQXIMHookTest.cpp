@@ -112,6 +112,38 @@ TEST(ZQXIMHook, TypingAndEditingKeysChangeTheEditAtTheCaret) {
     EXPECT_EQ("new!", c.got.back());
 }
 
+// The caret its client draws: in UTF-16 units of the text (an accented
+// letter is two bytes but one unit), only for the open edit's client.
+TEST(ZQXIMHook, TheCaretIsCountedInTheClientsUnitsForItsOpenEditOnly) {
+    ZQXIMHook hook;
+    Client a, b;
+    EXPECT_EQ(-1, hook.Caret(&a)) << "no edit open";
+    EXPECT_EQ(-1, hook.Caret(nullptr));
+    hook.StartIM(&a, ZQXPoint(), ZQXPoint(), ZQXString("ab"), 1, 0, 0);
+    EXPECT_EQ(2, hook.Caret(&a)) << "an edit opens with the caret last";
+    EXPECT_EQ(-1, hook.Caret(&b));
+    using K = PlatformTextEdit;
+    const struct {
+        bool typed;
+        K::Key key;
+        const char* text;
+        int caret;
+    } steps[] = {
+        {true, K::kEnd, "\xC3\xA9x", 4}, {false, K::kLeft, "", 3}, {false, K::kLeft, "", 2},
+        {false, K::kHome, "", 0},          {false, K::kEnd, "", 4},  {false, K::kBackspace, "", 3},
+    };
+    for (const auto& s : steps) {
+        if (s.typed)
+            hook.PostTyped(s.text);
+        else
+            hook.PostKey(s.key);
+        hook.Deliver();
+        EXPECT_EQ(s.caret, hook.Caret(&a)) << hook.Edit().Text();
+    }
+    hook.StopIM(&a);
+    EXPECT_EQ(-1, hook.Caret(&a)) << "closed";
+}
+
 TEST(ZQXIMHook, EnterKeepsTheTextEscapeBringsBackTheFirstAndBothEndTheEdit) {
     ZQXIMHook hook;
     Client c;

@@ -128,6 +128,52 @@ TEST_F(PlatformDialogWindow, TextPastTheFieldsWidthStaysInsideItsBorder) {
     EXPECT_EQ(InkPixels(0, 14), 0) << "the margin and the border stay clear";
 }
 
+// Buttons whose labels do not fit one row take more rows, and a label wider
+// than the dialog is cut to it: every button lies inside the dialog's
+// margins, none overlaps another, and no label's ink leaves its button.
+TEST_F(PlatformDialogWindow, ButtonsAndTheirLabelsStayInsideTheDialog) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"Cancel", "OK"},
+        {"Remind me about this tomorrow", "Never ask me again about this", "Accept"},
+        {"A label far too long for any dialog button that is ever shown on a screen at all", "OK"},
+    };
+    for (const std::vector<std::string>& labels : cases) {
+        SCOPED_TRACE(labels.front());
+        PlatformDialogRequest r = Request(PlatformDialogRequest::Alert, "Reminder");
+        r.buttons = labels;
+        Open(r);
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        ASSERT_NE(s, nullptr);
+        std::vector<std::vector<int>> boxes;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const std::vector<int> b = dialogs.ButtonBox(i);
+            EXPECT_GE(b[0], 14) << i;
+            EXPECT_LE(b[0] + b[2], s->w - 14) << i;
+            EXPECT_LE(b[1] + b[3], s->h - 14) << i;
+            for (const std::vector<int>& o : boxes)
+                EXPECT_TRUE(b[0] >= o[0] + o[2] || o[0] >= b[0] + b[2] || b[1] >= o[1] + o[3] || o[1] >= b[1] + b[3])
+                    << "button " << i << " overlaps another";
+            boxes.push_back(b);
+            // The label's ink keeps off the button's frame (2 pixels).
+            const int x0 = b[0], x1 = b[0] + b[2];
+            int edge = 0;
+            for (int y = b[1]; y < b[1] + b[3]; ++y)
+                for (int x : {x0, x0 + 1, x0 + 2, x1 - 3, x1 - 2, x1 - 1}) {
+                    Uint32 v = 0;
+                    SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                               size_t(s->format->BytesPerPixel));
+                    Uint8 red, green, blue;
+                    SDL_GetRGB(v, s->format, &red, &green, &blue);
+                    edge += red < 0x60 && green < 0x60 && blue < 0x60;
+                }
+            EXPECT_EQ(0, edge) << "button " << i << "'s label reaches its edge";
+        }
+        Send({Key(SDLK_RETURN)});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(int(labels.size()) - 1, answer->button);
+    }
+}
+
 TEST_F(PlatformDialogWindow, APasswordIsMaskedAndEscapeCancelsKeepingTheField) {
     Open(Request(PlatformDialogRequest::TextInput, "Password", true));
     Send({Typed("s3cr")});

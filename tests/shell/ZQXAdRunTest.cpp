@@ -399,4 +399,36 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
     EXPECT_NE(std::string::npos, r.err.find("<AdNet> 1 landing page(s) still shown at exit let go")) << r.err;
 }
 
+// The ad's search screen takes what a person types, as the keyboard made
+// it: the banner (at 80, 272 of a 480 x 320 screen) is tapped, the screen
+// opens over the game, a line of typed text with capitals, spaces, "&"
+// and an accent fills its search bar (each change asks for suggestions),
+// and Enter sends the query with the click, whose answer calls.
+TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
+                      server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,"
+                      "\"21\":\"Find it\",\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
+                  "", false});
+    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+    server.Route("/click/search", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
+    dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n153 text Red Shoes & Caf\xC3\xA9\n154 key enter\n");
+    sUntil = "URL opened outside: tel://555-0100";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
+                   {"--realtime", "--frames", "3000", "--size", "480x320", "--input", dir / "input.txt"});
+    EXPECT_EQ(kStopped, r.status) << r.err;
+    EXPECT_NE(r.err.find(sUntil), std::string::npos) << r.err;
+    const std::vector<std::string> asked = server.RequestsTo("/suggest");
+    ASSERT_FALSE(asked.empty()) << r.err;
+    EXPECT_NE(FakeAdServer::Target(asked.back()).find("&query=Red%20Shoes%20%26%20Caf%C3%A9"), std::string::npos)
+        << FakeAdServer::Target(asked.back());
+    const std::vector<std::string> clicks = server.RequestsTo("/click/search");
+    ASSERT_EQ(1u, clicks.size());
+    const std::string body = FakeAdServer::Body(clicks[0]);
+    EXPECT_TRUE(body.find("\"query\":\"Red Shoes & Caf\xC3\xA9\"") != std::string::npos ||
+                body.find("\"query\":\"Red Shoes & Caf\\u00e9\"") != std::string::npos)
+        << body;
+}
+
 } // namespace

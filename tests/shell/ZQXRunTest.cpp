@@ -629,8 +629,11 @@ TEST_F(ZQXRunTest, SampleBundleTakesTypedTextInTheTappedField) {
     Picture before, after;
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00017.png", before));
     ASSERT_TRUE(ReadPng(dir / "frames/frame-00019.png", after));
-    // The user input: x 28 to 292, y 292 to 312.
-    EXPECT_EQ(Unlike(before, 28, 292, 292, 312, kField), 0);
+    // The user input: x 28 to 292, y 292 to 312; the open edit's caret
+    // stands at x 28 while it is empty.
+    EXPECT_EQ(Unlike(before, 30, 292, 292, 312, kField), 0);
+    const uint8_t kInk[3] = {0x1b, 0x2a, 0x41};
+    EXPECT_EQ(Unlike(before, 28, 292, 29, 304, kInk), 0) << "the caret";
     EXPECT_GT(Unlike(after, 28, 292, 292, 312, kField), 40) << "the typed name is drawn";
     EXPECT_EQ(Unlike(after, 200, 292, 292, 312, kField), 0) << "five letters stay at the field's left";
     EXPECT_NE(r.err.find("user: alice"), std::string::npos) << r.err;

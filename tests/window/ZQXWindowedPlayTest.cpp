@@ -12,6 +12,11 @@ bool Glow(uint32_t c) {
     return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 180;
 }
 
+// The pause menu's frame round its choice.
+bool Gold(uint32_t c) {
+    return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 160 && (c & 0xFF) < 110;
+}
+
 class ZQXWindowedPlay : public ZQXWindowed {
 protected:
     // The keyboard goes to w: under a window manager by focus, bare to the
@@ -60,10 +65,12 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Log();
     KeysTo(window, 160, 20);
     Keys("Down");
-    // The user field (x 28 to 292, y 292 to 312) is framed just outside.
-    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 26, 300); }))
-        << Says(26, 300) << "\n"
+    // The user field (x 28 to 292, y 292 to 312) is framed outside, clear
+    // of its text.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 23, 300); }))
+        << Says(23, 300) << "\n"
         << Log();
+    EXPECT_FALSE(FramedAt(shot, 27, 300)) << "the frame keeps off the field's text";
     Keys("Return");
     ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
     ASSERT_TRUE(desk->Type("lice")) << desk->LastError();
@@ -74,15 +81,16 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     Settle();
     Keys("Down Return");
     // The password's letters never show: the field shows as many stars.
+    // (The caret of the open edit stands at x 28 while it is empty.)
     const XScreenShot empty = desk->Grab(window);
-    ASSERT_TRUE(TypeFirstShown("W", 28, 330, 292, 350)) << Log();
+    ASSERT_TRUE(TypeFirstShown("W", 30, 330, 292, 350)) << Log();
     ASSERT_TRUE(desk->Type("WWW")) << desk->LastError();
     Settle();
     const XScreenShot wide = desk->Grab(window);
-    ASSERT_GT(wide.Unlike(28, 330, 292, 350, kField), 10) << "the stars show";
+    ASSERT_GT(wide.Unlike(30, 330, 292, 350, kField), 10) << "the stars show";
     Keys("BackSpace BackSpace BackSpace BackSpace");
     ASSERT_TRUE(
-        WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(28, 330, 292, 350, kField) == 0; }));
+        WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(30, 330, 292, 350, kField) == 0; }));
     ASSERT_TRUE(desk->Type("iiii")) << desk->LastError();
     Settle();
     shot = desk->Grab(window);
@@ -90,7 +98,7 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
         for (int x = 28; x < 292; ++x)
             ASSERT_EQ(shot.At(x, y), wide.At(x, y))
                 << "four narrow letters show as four wide ones do, at " << x << "," << y;
-    EXPECT_EQ(empty.Unlike(28, 330, 292, 350, kField), 0);
+    EXPECT_EQ(empty.Unlike(30, 330, 292, 350, kField), 0);
     EXPECT_EQ(Log().find("WWWW"), std::string::npos) << Log();
     Keys("Return");
     Settle();
@@ -108,8 +116,17 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
 
     // The level: turning keys are the game's; Escape pauses; Enter chooses
     // "Resume"; Enter during play does nothing to the page.
+    // The pause menu comes with "Resume" (y 182 to 214) in a gold frame,
+    // which Down moves to "Quit to menu" (y 214 to 246) and Up back.
     Keys("Right Right Escape");
     ASSERT_TRUE(WaitLog("ch6: paused")) << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return Gold(s.At(69, 198)); })) << Says(69, 198);
+    EXPECT_FALSE(Gold(shot.At(69, 236))) << Says(69, 236);
+    Keys("Down");
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return Gold(s.At(69, 236)) && !Gold(s.At(69, 198)); }))
+        << Says(69, 236);
+    Keys("Up");
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return Gold(s.At(69, 198)); })) << Says(69, 198);
     Keys("Return");
     ASSERT_TRUE(WaitLog("ch6: resumed")) << Log();
     Keys("Return");

@@ -138,14 +138,76 @@ TEST_P(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
     ExpectEndsWith(0);
 }
 
+// The columns of the user field (x 28 to 292, y 292 to 312) that hold the
+// caret: a line in the text's colour through the whole text line, which no
+// letter of "ace" is.
+std::vector<int> CaretColumns(const XScreenShot& s) {
+    std::vector<int> xs;
+    for (int x = 28; x < 292; ++x) {
+        int ink = 0;
+        for (int y = 292; y < 312; ++y)
+            ink += s.Near(x, y, kLoginPage, 8);
+        if (ink >= 12) xs.push_back(x);
+    }
+    return xs;
+}
+
+// While the user field is edited a caret shows where the typing goes: after
+// the typed letters, at the start after Home, one letter on after Right,
+// at the end again after End; it stays shown (it does not blink, as the
+// dialogs' does not) and goes when Enter ends the edit.
+TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    EXPECT_TRUE(CaretColumns(shot).empty());
+    ASSERT_TRUE(desk->Click(window, 160, 300)) << desk->LastError();
+    ASSERT_TRUE(TypeFirst("a", "user: a\n")) << Log();
+    ASSERT_TRUE(desk->Type("ce")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("user: ace\n")) << Log();
+    // The frames after the last letter have been drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<int> end;
+    ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
+        end = CaretColumns(s);
+        return end.size() == 1 && end[0] > 40;
+    })) << "a caret after the letters: " << end.size() << " column(s)";
+    auto caretAt = [&](const std::function<bool(int)>& where) {
+        std::vector<int> xs;
+        const bool seen = WaitScreen(window, [&](const XScreenShot& s) {
+            xs = CaretColumns(s);
+            return xs.size() == 1 && where(xs[0]);
+        });
+        return seen ? xs[0] : -1;
+    };
+    ASSERT_TRUE(desk->Keys("Home")) << desk->LastError();
+    EXPECT_EQ(28, caretAt([](int x) { return x < 32; })) << "before the first letter";
+    ASSERT_TRUE(desk->Keys("Right")) << desk->LastError();
+    const int second = caretAt([&](int x) { return x > 30 && x < end[0]; });
+    EXPECT_GT(second, 30) << "after the first letter";
+    ASSERT_TRUE(desk->Keys("End")) << desk->LastError();
+    EXPECT_EQ(end[0], caretAt([&](int x) { return x == end[0]; }));
+    for (int look = 0; look < 6; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(end, CaretColumns(desk->Grab(window))) << "still shown, look " << look;
+    }
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return CaretColumns(s).empty(); }))
+        << "the caret goes with the edit";
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // A page's dialogs as a person meets them: the input box drawn over the
-// game takes typing and Enter, and clicks on its buttons; a text dialog comes up in a window of its
+// game takes typing and Enter, and clicks on its buttons, whose labels are
+// whole on the 320-pixel screen ("Cancel" too, in a button 54 pixels
+// wide); a text dialog comes up in a window of its
 // own, titled with its prompt, takes typing and Enter while the game waits;
 // an alert is answered with a click on its button.
 TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     const std::string page = dir.Write("dialogs.zml",
         "<html>\n<script>\n"
-        "Dialogs.asyncInputLine('hi ', 'OK', 'No', function (code, text) {\n"
+        "Dialogs.asyncInputLine('hi ', 'OK', 'Cancel', function (code, text) {\n"
         "    DBOut('box ' + code + ' ' + text);\n"
         "    Dialogs.asyncInputLine('', 'OK', 'No', function (code) { DBOut('second box ' + code); });\n"
         "});\n"
@@ -166,6 +228,20 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) {
         return s.Near(150, 131, 0xffffff) && s.Near(215, 131, 0xdcdcdc) && s.Near(5, 5, 0x000080);
     })) << Says(150, 131) << "\n" << Log();
+    // The buttons: x 213 to 266 and 266 to 320, y 128 to 158. A label is
+    // whole when no ink reaches the two columns inside either edge.
+    const int edges[2][2] = {{213, 266}, {266, 320}};
+    for (const auto& b : edges) {
+        int inside = 0, edge = 0;
+        for (int y = 129; y < 157; ++y)
+            for (int x = b[0] + 1; x < b[1] - 1; ++x) {
+                const bool ink = shot.Unlike(x, y, x + 1, y + 1, 0xdcdcdc) && !shot.Near(x, y, 0x808080, 8);
+                inside += ink;
+                if (x < b[0] + 3 || x >= b[1] - 3) edge += ink;
+            }
+        EXPECT_GT(inside, 20) << "the label of the button from " << b[0] << " is drawn";
+        EXPECT_EQ(edge, 0) << "the label of the button from " << b[0] << " reaches its edge";
+    }
     ASSERT_TRUE(desk->MoveTo(window, 150, 131)) << desk->LastError();
     ASSERT_TRUE(desk->Type("bob")) << desk->LastError();
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
@@ -375,6 +451,78 @@ TEST_P(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+std::string Targets(const std::vector<std::string>& requests) {
+    std::string out;
+    for (const std::string& r : requests)
+        out += FakeAdServer::Target(r) + " ";
+    return out;
+}
+
+// A click on a search ad's banner opens the ad's search screen in a window
+// of its own; what a person types there reaches its search bar as typed:
+// capitals, spaces, "&" and an accent (each change asks the ad's
+// suggestion service), and Enter sends the query with the click.
+TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
+    FakeAdServer server;
+    std::vector<uint8_t> rgba(320 * 48 * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i + 1] = rgba[i + 2] = 0; // red
+    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
+    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
+    server.RouteIcons(picture);
+    server.Route("/banner.png", picture);
+    server.Route("/ad_source.php",
+                 {200,
+                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" + server.URL("/banner.png") +
+                      "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
+                      "\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
+                  "", false});
+    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+    server.Route("/click/search", {200, "{}", "", false});
+    setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
+    const std::string land = dir.Write("land.zml",
+        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+        "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
+    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
+                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    ASSERT_TRUE(desk->AddKey("eacute")) << "a keyboard with an \"\xC3\xA9\" key";
+    Start({"--entry", "file://" + page, "--ad-server", server.Host()});
+    unsetenv("SSL_CERT_FILE");
+    ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(200, 296, 0xff0000); }))
+        << Says(200, 296) << "\n" << Log();
+    ASSERT_TRUE(desk->Click(window, 200, 296)) << desk->LastError();
+    XWindowBox panel;
+    ASSERT_TRUE(WaitDialog(panel)) << Log();
+    // The search bar has the keys once its blue caret shows.
+    ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) {
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                if (s.Near(x, y, 0x3478f6, 8)) return true;
+        return false;
+    })) << Log();
+    ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
+    if (GetParam()) {
+        ASSERT_TRUE(desk->Focus(panel)) << desk->LastError();
+    }
+    ASSERT_TRUE(desk->Type("Red Shoes & Caf\xC3\xA9")) << desk->LastError();
+    const std::string query = "&query=Red%20Shoes%20%26%20Caf%C3%A9";
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& r : server.RequestsTo("/suggest"))
+            if (FakeAdServer::Target(r).find(query) != std::string::npos) return true;
+        return false;
+    })) << "no suggestion asked for the whole query: " << Targets(server.RequestsTo("/suggest")) << "\n"
+        << Log();
+    ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/click/search").empty(); })) << Log();
+    const std::string body = FakeAdServer::Body(server.RequestsTo("/click/search").front());
+    EXPECT_TRUE(body.find("\"query\":\"Red Shoes & Caf\xC3\xA9\"") != std::string::npos ||
+                body.find("\"query\":\"Red Shoes & Caf\\u00e9\"") != std::string::npos)
+        << body;
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // The mouse held down and moved is a finger dragged over the screen; dragged
 // out of the window it stays at the screen's edge. A key held down repeats
 // until it is let go.

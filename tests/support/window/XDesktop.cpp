@@ -194,6 +194,30 @@ bool XDesktop::Type(const std::string& text) {
     return Tool("type --delay 5 -- " + quoted + "'");
 }
 
+bool XDesktop::AddKey(const std::string& name) {
+    if (!display_) return false;
+    Display* d = D(display_);
+    const KeySym sym = XStringToKeysym(name.c_str());
+    if (sym == NoSymbol) return false;
+    int low = 0, high = 0, per = 0;
+    XDisplayKeycodes(d, &low, &high);
+    KeySym* map = XGetKeyboardMapping(d, KeyCode(low), high - low + 1, &per);
+    if (!map) return false;
+    int free = -1;
+    for (int code = high; code >= low && free < 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i)
+            empty = empty && map[(code - low) * per + i] == NoSymbol;
+        if (empty) free = code;
+    }
+    XFree(map);
+    if (free < 0) return false;
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(d, free, 2, both, 1);
+    XSync(d, False);
+    return true;
+}
+
 bool XDesktop::Keys(const std::string& names) {
     return Tool("key --delay 5 " + names);
 }

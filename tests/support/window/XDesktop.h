@@ -60,6 +60,11 @@ public:
     bool DragTo(const XWindowBox& window, int x, int y);
     bool Release();
     bool Type(const std::string& text);
+    // Puts a key (X key name, such as "eacute") on the keyboard's map, as
+    // a keyboard with that key has it: xdotool types a character missing
+    // from the map by mapping it for a moment, too short for a program to
+    // read it back. Before the program starts.
+    bool AddKey(const std::string& name);
     // Presses the keys one after the other, by X key name ("Down", "Return").
     bool Keys(const std::string& names);
     // One key held down / let go, by X key name.

@@ -1,0 +1,154 @@
+// The caret of an input item's open edit and a masked (password) input,
+// drawn on the headless OpenGL ES canvas and checked by pixels: the caret
+// stands where the edit's cursor is, follows the editing keys, goes with
+// the edit; masks stand for the letters whatever their widths.
+#include <cstdlib>
+#include <vector>
+
+#include "UIFixture.h"
+#include "ZQXUIInput.h"
+
+namespace {
+
+class UIInputCaret : public UIFixture {
+protected:
+    void SetUp() override {
+        UIHarness::Options o;
+        o.gl = true;
+        o.width = 320;
+        o.height = 200;
+        Begin(o);
+    }
+    ZQXUIInput* Input(const std::string& literal) {
+        JS::RootedObject obj(CX(), Obj("Object.assign({x: 10, y: 10, w: 200, h: 60, size: 20, color: 0xff0000}, " +
+                                       literal + ")"));
+        ZQXUIInput* input = Add(root, ZQXUIInput::Create(h.env));
+        input->ApplyFrom(obj);
+        return input;
+    }
+    void Key(PlatformTextEdit::Key key) {
+        h.app.iIMHook.PostKey(key);
+        h.app.iIMHook.Deliver();
+        h.Step();
+    }
+    static bool Red(Rgba c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+    // The columns of row y (x from 0 to 319) that are red.
+    std::vector<int> RedColumns(int y) {
+        std::vector<int> xs;
+        for (int x = 0; x < 320; ++x)
+            if (Red(h.Pixel(x, y))) xs.push_back(x);
+        return xs;
+    }
+    // How many rows from y0 down column x stays red.
+    int RedRun(int x, int y0) {
+        int n = 0;
+        while (y0 + n < 200 && Red(h.Pixel(x, y0 + n)))
+            ++n;
+        return n;
+    }
+};
+
+// Spaces draw nothing: what is red in the field is the caret alone.
+TEST_F(UIInputCaret, TheCaretStandsAtTheCursorAndFollowsTheEditingKeys) {
+    ZQXUIInput* input = Input("{text: '    '}");
+    h.Step();
+    const int lineH = input->GetLineHeight();
+    ASSERT_GT(lineH, 10);
+    const int mid = 10 + lineH / 2;
+    EXPECT_TRUE(RedColumns(mid).empty()) << "no caret before the edit opens";
+
+    input->StartInput(0);
+    h.Step();
+    const std::vector<int> atEnd = RedColumns(mid);
+    ASSERT_EQ(1u, atEnd.size()) << "one caret, one pixel wide";
+    EXPECT_GT(atEnd[0], 20) << "after the four spaces";
+    EXPECT_EQ(lineH, RedRun(atEnd[0], 10)) << "the caret spans the line";
+
+    Key(PlatformTextEdit::kLeft);
+    const std::vector<int> oneLeft = RedColumns(mid);
+    ASSERT_EQ(1u, oneLeft.size());
+    EXPECT_LT(oneLeft[0], atEnd[0]);
+    const int space = atEnd[0] - oneLeft[0];
+    EXPECT_EQ(10 + 3 * space, oneLeft[0]);
+    Key(PlatformTextEdit::kHome);
+    EXPECT_EQ(std::vector<int>{10}, RedColumns(mid)) << "Home: before the first character";
+    Key(PlatformTextEdit::kRight);
+    EXPECT_EQ(std::vector<int>{10 + space}, RedColumns(mid));
+    Key(PlatformTextEdit::kDelete);
+    EXPECT_EQ(std::vector<int>{10 + space}, RedColumns(mid)) << "Delete leaves the caret where it is";
+    Key(PlatformTextEdit::kEnd);
+    EXPECT_EQ(std::vector<int>{10 + 3 * space}, RedColumns(mid));
+    // The caret does not blink, as the dialogs' does not: it shows in every frame.
+    for (int frame = 0; frame < 40; ++frame) {
+        h.Step();
+        ASSERT_EQ(std::vector<int>{10 + 3 * space}, RedColumns(mid)) << "frame " << frame;
+    }
+
+    input->StopInput();
+    h.Step();
+    EXPECT_TRUE(RedColumns(mid).empty()) << "the caret goes with the edit";
+}
+
+// A caret at the end of a text broken over two lines stands on the second;
+// typed text moves it on, Home takes it to the start of the first line.
+// Dots are too low to be taken for it: the caret is the column red through
+// a whole line.
+TEST_F(UIInputCaret, TheCaretFollowsTheLinesOfAWrappedText) {
+    ZQXUIInput* input = Input("{text: '...... ......', wrap: 'w', w: 60}");
+    input->StartInput(0);
+    h.Step();
+    const int lineH = input->GetLineHeight();
+    auto caretsAt = [&](int top) {
+        std::vector<int> xs;
+        for (int x = 0; x < 320; ++x)
+            if (RedRun(x, top) >= lineH) xs.push_back(x);
+        return xs;
+    };
+    const int second = 10 + lineH;
+    EXPECT_TRUE(caretsAt(10).empty()) << "not on the first line";
+    const std::vector<int> after = caretsAt(second);
+    ASSERT_EQ(1u, after.size()) << "on the second line";
+    EXPECT_GT(after[0], 10);
+    h.app.iIMHook.PostTyped("..");
+    h.app.iIMHook.Deliver();
+    h.Step();
+    const std::vector<int> moved = caretsAt(second);
+    ASSERT_EQ(1u, moved.size());
+    EXPECT_GT(moved[0], after[0]);
+    Key(PlatformTextEdit::kHome);
+    EXPECT_EQ(std::vector<int>{10}, caretsAt(10));
+    EXPECT_TRUE(caretsAt(second).empty());
+}
+
+// A masked input shows one star for each character: four narrow letters
+// and four wide ones look the same, with the caret after the fourth star.
+// Another input's edit draws no caret in it.
+TEST_F(UIInputCaret, AMaskedInputShowsAStarPerCharacterAndItsCaretAfterThem) {
+    ZQXUIInput* narrow = Input("{text: 'iiii', mask: '*+'}");
+    ZQXUIInput* wide = Input("{y: 100, text: 'WWWW', mask: '*'}");
+    EXPECT_EQ("*", Utf8(narrow->sMask)) << "one character";
+    narrow->StartInput(1);
+    h.Step();
+    const int lineH = narrow->GetLineHeight();
+    int caretNarrow = -1;
+    for (int x = 10; x < 210; ++x)
+        if (RedRun(x, 10) == lineH) caretNarrow = x;
+    ASSERT_GT(caretNarrow, 10) << "the caret after the stars";
+    int redWide = 0;
+    for (int x = 10; x < 210; ++x)
+        redWide += RedRun(x, 100) == lineH;
+    EXPECT_EQ(0, redWide) << "no caret in the input whose edit is not open";
+
+    wide->StartInput(1);
+    h.Step();
+    for (int y = 0; y < lineH; ++y)
+        for (int x = 10; x < 210; ++x)
+            ASSERT_EQ(Red(h.Pixel(x, 10 + y)) && x != caretNarrow, Red(h.Pixel(x, 100 + y)) && x != caretNarrow)
+                << "the same stars at " << x << "," << y;
+    int caretWide = -1;
+    for (int x = 10; x < 210; ++x)
+        if (RedRun(x, 100) == lineH) caretWide = x;
+    EXPECT_EQ(caretNarrow, caretWide);
+}
+
+} // namespace
