@@ -10,6 +10,8 @@
 #include "ZQXGL.h"
 #include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSTextCap.h"
+#include "ZQXTextCap.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ ZQXString ZQX3DHudTextItem::TextForm(const ZQXString& text) {
 }
 
 int ZQX3DHudTextItem::SetText(const ZQXString& text) {
-    const ZQXString kept = text; // text may be a segment's, which goes now
+    const ZQXString kept = ZQXTextCap::Capped(text, "text"); // text may be a segment's, which goes now
     iJSONText = 0;
     iSegs.Free();
     ZQX3DTextSeg& seg = iSegs[iSegs.Add(1)];
@@ -151,7 +153,7 @@ int ZQX3DHudTextItem::ApplyFrom(JS::HandleObject obj) {
     zqxGetInt32Property(cx, obj, ZQXString("align_h"), iAlignH); // unclamped: 5 aligns as 0
     zqxGetInt32Property(cx, obj, ZQXString("align_v"), iAlignV);
     ZQXString text;
-    const bool hasText = zqxGetStringProperty(cx, obj, ZQXString("text"), text) == 0;
+    const bool hasText = zqxGetCappedProperty(cx, obj, "text", text) == 0;
     static const char* const kConsumed[] = {"l_space", "p_space", "align_h", "align_v", "font_size", "text",
                                             "h",       "w",       "color_r", "color_g", "color_b",  "color_a"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
