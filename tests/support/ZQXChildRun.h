@@ -23,6 +23,7 @@ struct ZQXChildResult {
     std::string err;
     bool killed = false; // it outlived the limit and was killed (SIGKILL)
     long peakResidentKiB = 0; // the most memory it held resident at once
+    long cpuMs = 0;           // CPU time it took, user and system, all threads
 };
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
@@ -61,6 +62,8 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.peakResidentKiB = usage.ru_maxrss;
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
     r.out = TempDir::Read(out);
     r.err = TempDir::Read(err);
     if (r.killed)
