@@ -99,6 +99,7 @@ void ZQXJSWatchdog::Enter() {
     if (iDepth.load() == 0) {
         iRunStartNs.store(EngineCpuNs());
         iEnded = false;
+        iStopUnseen = false; // a stop no call took (a page's own script) blames no later call
     }
     // A watch thread asleep with no timeout (no run for a limit) is woken
     // by the outermost entry (both sides order their flag before reading
