@@ -15,6 +15,11 @@
 
 namespace {
 
+// Glyphs farther than this from the item's origin are off any screen, and
+// their corners would leave 16.16 fixed point (a long text's lines reach
+// past 32,767 pixels): they are not drawn, nor is the cursor moved on.
+constexpr int kFarthest = 16384 << 16;
+
 // Free space of extent - used before (1) or after (2) the content.
 int AlignOffset(int align, int extent, int used) {
     return align == 1 ? (extent - used) >> 1 : align == 2 ? extent - used : 0;
@@ -210,6 +215,7 @@ void ZQX3DHudTextItem::ArrayState() {
 
 void ZQX3DHudTextItem::DrawOneChar(int c) {
     if (c == 10 || !lpFontLib) return; // a line feed draws nothing
+    if (iCursorX > kFarthest || iCursorY > kFarthest) return;
     iFont.iChar = c;
     if (lpFontLib->GetFontTex(iFont) != 0) return;
     if (iReading && iDrawn > (iReadPos >> 16)) return;
@@ -246,7 +252,7 @@ int ZQX3DHudTextItem::Paint() {
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
     const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
-    for (int g = 0; g < iLineGps.Num(); ++g) {
+    for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest; ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
         ZQXGL::Translatex(AlignOffset(iAlignH, iW, gp.iW << 16), 0, 0);

@@ -37,6 +37,13 @@ const Case kCases[] = {
 };
 
 const long kMostFrameMs = 50;
+// A sanitizer build (unoptimised, with shadow memory and quarantine) costs
+// many times as much: there the run checks the cut and a clean run only.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kMeasured = false;
+#else
+const bool kMeasured = true;
+#endif
 const int kFrames = 30; // the page's; the text goes to its items in the second
 
 class ZQXLongTextsRun : public ::testing::TestWithParam<Case> {
@@ -78,6 +85,7 @@ TEST_P(ZQXLongTextsRun, AnEightMebibyteTextIsCutAndFramesStayCheap) {
                                 ": a text of 8388610 characters, more than 16384: cut to its first"),
               std::string::npos)
         << longText.err;
+    if (!kMeasured) return;
     EXPECT_LT(longText.peakResidentKiB, 200L * 1024);
     EXPECT_LT(longText.cpuMs - shortText.cpuMs, kMostFrameMs * (kFrames - 1))
         << longText.cpuMs << " ms of CPU against " << shortText.cpuMs << " ms with a short text";
