@@ -16,29 +16,68 @@ std::atomic<int64_t> gLimit{int64_t(1) << 30};
 // The key of the last refusal Room logged on this thread.
 thread_local const char* tLastFull = nullptr;
 
+// Resident and writable (private data and stack) memory in bytes, from one
+// open and read into a stack buffer: the script watchdog asks while frames
+// run, and a stdio stream would allocate its buffer each time.
+bool ReadStatm(int64_t& resident, int64_t& writable) {
+    resident = writable = 0;
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    long long size = 0, pages = 0, shared = 0, code = 0, lib = 0, data = 0;
+    if (std::sscanf(text, "%lld %lld %lld %lld %lld %lld", &size, &pages, &shared, &code, &lib, &data) != 6)
+        return false;
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    resident = pages * page;
+    writable = data * page;
+    return true;
+}
+
+// What the process held, and its writable memory, when the limit was set
+// (the first look, before that).
+std::atomic<int64_t> gStartResident{-1};
+std::atomic<int64_t> gStartWritable{0};
+
+void TakeStart() {
+    int64_t resident = 0, writable = 0;
+    if (!ReadStatm(resident, writable)) return;
+    gStartWritable.store(writable);
+    gStartResident.store(resident);
+}
+
 } // namespace
 
 void SetLimit(int64_t bytes) {
-    if (bytes > 0) gLimit.store(bytes);
+    if (bytes <= 0) return;
+    gLimit.store(bytes);
+    TakeStart();
 }
 
 int64_t Limit() {
     return gLimit.load();
 }
 
-// Read with one open and read into a stack buffer: the script watchdog asks
-// while frames run, and a stdio stream would allocate its buffer each time.
 int64_t ResidentBytes() {
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[128];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return 0;
-    text[n] = 0;
-    long long size = 0, resident = 0;
-    const int got = std::sscanf(text, "%lld %lld", &size, &resident);
-    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+    int64_t resident = 0, writable = 0;
+    ReadStatm(resident, writable);
+    return resident;
+}
+
+// Writable memory is mapped as a block is allocated (every large block is
+// a mapping of its own) but becomes resident only as it is written. What
+// the process held when the limit was set plus the writable memory mapped
+// since counts a block whole from its allocation on; thread stacks and
+// reserves mapped before are left out, as they are not resident either.
+int64_t HeldBytes() {
+    if (gStartResident.load() < 0) TakeStart();
+    int64_t resident = 0, writable = 0;
+    if (!ReadStatm(resident, writable)) return 0;
+    const int64_t mapped = gStartResident.load() + (writable - gStartWritable.load());
+    return resident > mapped ? resident : mapped;
 }
 
 int Clamp(const char* key, int value, int lo, int hi) {
@@ -61,7 +100,7 @@ bool Room(const char* key, int count, int max) {
 bool Admit(const char* key, int64_t count, size_t size) {
     const int64_t limit = Limit();
     const bool fits = count >= 0 && size > 0 && uint64_t(count) <= uint64_t(limit) / size &&
-                      ResidentBytes() + count * int64_t(size) <= limit;
+                      HeldBytes() + count * int64_t(size) <= limit;
     if (!fits) Refused(key, count, size);
     return fits;
 }

@@ -8,12 +8,12 @@
 #include "ZQXFxOps.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
+#include "ZQXTextCap.h"
 
 namespace {
 
 // A page's text is bounded before it becomes glyphs and layout records.
 constexpr uint32_t kMostSegments = 256;
-constexpr int kMostChars = 16384;
 constexpr int kMostFontSize = 512;
 
 // One segment object: "text", then "color_r" .. "color_a" and "font_size",
@@ -66,8 +66,8 @@ int ZQX3DHudTextItem::SetTextEx(JSObject* object) {
             return -1;
         }
         chars += seg.sText.Len();
-        if (chars > kMostChars) {
-            ZQX_DPF(9, "setTextEx: more than %d characters; the text stays", kMostChars);
+        if (chars > ZQXTextCap::kMostChars) {
+            ZQX_DPF(9, "setTextEx: more than %d characters; the text stays", ZQXTextCap::kMostChars);
             return -1;
         }
         segs[segs.Add(1)] = seg;

@@ -10,8 +10,15 @@
 #include "ZQXGL.h"
 #include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSTextCap.h"
+#include "ZQXTextCap.h"
 
 namespace {
+
+// Glyphs farther than this from the item's origin are off any screen, and
+// their corners would leave 16.16 fixed point (a long text's lines reach
+// past 32,767 pixels): they are not drawn, nor is the cursor moved on.
+constexpr int kFarthest = 16384 << 16;
 
 // Free space of extent - used before (1) or after (2) the content.
 int AlignOffset(int align, int extent, int used) {
@@ -49,7 +56,7 @@ ZQXString ZQX3DHudTextItem::TextForm(const ZQXString& text) {
 }
 
 int ZQX3DHudTextItem::SetText(const ZQXString& text) {
-    const ZQXString kept = text; // text may be a segment's, which goes now
+    const ZQXString kept = ZQXTextCap::Capped(text, "text"); // text may be a segment's, which goes now
     iJSONText = 0;
     iSegs.Free();
     ZQX3DTextSeg& seg = iSegs[iSegs.Add(1)];
@@ -151,7 +158,7 @@ int ZQX3DHudTextItem::ApplyFrom(JS::HandleObject obj) {
     zqxGetInt32Property(cx, obj, ZQXString("align_h"), iAlignH); // unclamped: 5 aligns as 0
     zqxGetInt32Property(cx, obj, ZQXString("align_v"), iAlignV);
     ZQXString text;
-    const bool hasText = zqxGetStringProperty(cx, obj, ZQXString("text"), text) == 0;
+    const bool hasText = zqxGetCappedProperty(cx, obj, "text", text) == 0;
     static const char* const kConsumed[] = {"l_space", "p_space", "align_h", "align_v", "font_size", "text",
                                             "h",       "w",       "color_r", "color_g", "color_b",  "color_a"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
@@ -208,6 +215,7 @@ void ZQX3DHudTextItem::ArrayState() {
 
 void ZQX3DHudTextItem::DrawOneChar(int c) {
     if (c == 10 || !lpFontLib) return; // a line feed draws nothing
+    if (iCursorX > kFarthest || iCursorY > kFarthest) return;
     iFont.iChar = c;
     if (lpFontLib->GetFontTex(iFont) != 0) return;
     if (iReading && iDrawn > (iReadPos >> 16)) return;
@@ -244,7 +252,7 @@ int ZQX3DHudTextItem::Paint() {
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
     const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
-    for (int g = 0; g < iLineGps.Num(); ++g) {
+    for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest; ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
         ZQXGL::Translatex(AlignOffset(iAlignH, iW, gp.iW << 16), 0, 0);

@@ -2,6 +2,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DHudTextItem.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSTextCap.h"
 
 // Script class "ZQXHudTextItem": the HUD item's methods, then the text's.
 
@@ -12,7 +13,7 @@ namespace {
 const JSClass kTextClass = ZQXJS_CLASS("ZQXHudTextItem");
 
 ZQXJS_METHOD(ZQX3DHudTextItem, setText) {
-    args.rval().setInt32(self->SetText(zqxJSArgText(cx, args, 0)));
+    args.rval().setInt32(self->SetText(zqxJSCappedArg(cx, args, 0, "setText")));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setTextEx) {
     args.rval().setInt32(

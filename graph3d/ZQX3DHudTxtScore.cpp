@@ -2,6 +2,8 @@
 
 #include "ZQX3DEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSTextCap.h"
+#include "ZQXTextCap.h"
 
 ZQX3DHudTxtScore* ZQX3DHudTxtScore::Create(ZQXUI3DLayer* layer) {
     return new ZQX3DHudTxtScore(layer);
@@ -36,13 +38,13 @@ int ZQX3DHudTxtScore::SetShowAddMark(int v) {
 }
 
 int ZQX3DHudTxtScore::SetPreFix(const ZQXString& s) {
-    sPrefix = s;
+    sPrefix = ZQXTextCap::Capped(s, "prefix");
     UpdateScoreText();
     return 0;
 }
 
 int ZQX3DHudTxtScore::SetPostFix(const ZQXString& s) {
-    sPostfix = s;
+    sPostfix = ZQXTextCap::Capped(s, "postfix");
     UpdateScoreText();
     return 0;
 }
@@ -64,8 +66,8 @@ int ZQX3DHudTxtScore::ApplyFrom(JS::HandleObject obj) {
     if (!cx || !obj) return 0;
     iCount.ApplyFrom(cx, obj, Engine(), this);
     zqxGetInt32Property(cx, obj, ZQXString("show_add"), iShowAdd);
-    zqxGetStringProperty(cx, obj, ZQXString("prefix"), sPrefix);
-    zqxGetStringProperty(cx, obj, ZQXString("postfix"), sPostfix);
+    zqxGetCappedProperty(cx, obj, "prefix", sPrefix);
+    zqxGetCappedProperty(cx, obj, "postfix", sPostfix);
     static const char* const kConsumed[] = {"postfix", "prefix", "show_add", "score", "digit", "grow", "fake_zero"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
     UpdateScoreText();

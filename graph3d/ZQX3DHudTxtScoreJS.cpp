@@ -2,6 +2,7 @@
 #include "ZQX3DHudScoreJS.h"
 #include "ZQX3DHudTxtScore.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSTextCap.h"
 
 // Script class "ZQXHudTxtScore": the text item's methods, then the score's.
 
@@ -12,13 +13,13 @@ namespace {
 const JSClass kTxtScoreClass = ZQXJS_CLASS("ZQXHudTxtScore");
 
 ZQXJS_METHOD(ZQX3DHudTxtScore, setPreFix) {
-    args.rval().setInt32(self->SetPreFix(zqxJSArgText(cx, args, 0)));
+    args.rval().setInt32(self->SetPreFix(zqxJSCappedArg(cx, args, 0, "setPreFix")));
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, getPreFix) {
     if (JSString* s = zqxJSNewString(cx, self->GetPreFix())) args.rval().setString(s);
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, setPostFix) {
-    args.rval().setInt32(self->SetPostFix(zqxJSArgText(cx, args, 0)));
+    args.rval().setInt32(self->SetPostFix(zqxJSCappedArg(cx, args, 0, "setPostFix")));
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {
     if (JSString* s = zqxJSNewString(cx, self->GetPostFix())) args.rval().setString(s);

@@ -9,22 +9,26 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace PlatformSignals {
 class QuitListener;
 }
 
 // Ends script runs that would freeze or swamp the engine. A small thread
-// watches the engine thread's CPU time since the current run started and the
-// process's resident memory; when a run passes its time limit, the process
-// passes its memory limit, or StopAll was called, it asks the interpreter to
+// watches the engine thread's CPU time since the current run started and
+// what the process holds (ZQXMemBudget::HeldBytes, which counts a block from
+// its allocation on); when a run passes its time limit, the process passes
+// its memory limit, or StopAll was called, it asks the interpreter to
 // interrupt, and the interrupt callback (on the engine thread) ends the run
 // with a script error line naming the file and line where it stood. The
 // engine then goes on with its next frame. Once the program was asked to
 // quit (SIGINT, SIGTERM), every script ends at once, so the engine thread
 // can leave. The thread looks only when a run could be overdue; memory is
-// also checked as the interpreter starts a collection. Once no run has come
-// for a limit, the thread sleeps until one starts or a quit signal comes.
+// also checked as the interpreter starts a collection or a slice of one,
+// which it does as a script's blocks outside its heap (typed arrays,
+// buffers, string characters) grow. Once no run has come for a limit, the
+// thread sleeps until one starts or a quit signal comes.
 //
 // One watchdog per script context, made on the context's thread after the
 // context and its warning reporter, and destroyed before the context.
@@ -57,6 +61,17 @@ public:
     // running sleeps from its next look on.
     static void EndLibrary();
 
+    // Engine thread. A callable the watchdog stopped is not called again
+    // (a looping key handler would freeze the game on every press) until
+    // the page sets it anew: Blocked answers whether fn is such a callable;
+    // AfterFailedCall, after a call of fn failed, blocks fn when the
+    // watchdog ended that call (the innermost call that saw the stop), and
+    // logs it once with the callable's name and place; SetAnew lifts the
+    // block as the page registers fn again.
+    bool Blocked(JSObject* fn) const;
+    void AfterFailedCall(JS::HandleValue fn);
+    void SetAnew(JS::HandleValue fn);
+
     JSContext* Context() const { return cx; }
     // How often the watch thread has asked the interpreter to interrupt.
     int InterruptRequests() const { return iRequests.load(); }
@@ -64,8 +79,8 @@ public:
     int Looks() const { return iLooks.load(); }
     // The watchdog of the calling thread's context, or null.
     static ZQXJSWatchdog* Current();
-    // The process's resident memory in bytes (0 when unknown).
-    static int64_t ResidentBytes();
+    // What the process holds, in bytes (ZQXMemBudget::HeldBytes).
+    static int64_t HeldBytes();
 
 private:
     JSContext* cx;
@@ -81,6 +96,9 @@ private:
     std::atomic<unsigned> iRuns{0};  // outermost entries so far
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
+    bool iStopUnseen = false;   // a run was ended; no failed call has taken it yet
+    // Callables the watchdog stopped; few (each stop costs a whole limit).
+    std::vector<std::unique_ptr<JS::PersistentRootedObject>> iBlocked;
     std::mutex iLock;
     std::condition_variable iWake;
     std::thread iThread;
@@ -99,6 +117,7 @@ private:
     void Report(const char* message);
     static bool OnInterruptCallback(JSContext* cx);
     static void OnCollection(JSContext* cx, JSGCStatus status, JS::GCReason reason, void* data);
+    static void OnSlice(JSContext* cx, JS::GCProgress progress, const JS::GCDescription& desc);
     static void OnNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason reason);
 };
 

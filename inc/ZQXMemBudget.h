@@ -18,12 +18,19 @@ namespace ZQXMemBudget {
 constexpr int kLogChannel = 3;
 
 // The limit in bytes: the script runtime's memory limit once a runtime has
-// started (ZQXLimits' ScriptMemoryLimit), 1 GiB before.
+// started (ZQXLimits' ScriptMemoryLimit), 1 GiB before. Setting it also
+// takes HeldBytes' starting point.
 void SetLimit(int64_t bytes);
 int64_t Limit();
 
 // The process's resident memory in bytes (0 when unknown).
 int64_t ResidentBytes();
+
+// What the process holds: the larger of its resident memory and what it
+// held when the limit was set plus the writable memory mapped since. A
+// block counts from its allocation on, not only once it is written (a
+// script's 3 GiB typed array is 3 GiB at once).
+int64_t HeldBytes();
 
 // value held to [lo, hi]; a value outside is logged with key and the bound
 // that replaced it.
@@ -34,8 +41,8 @@ int Clamp(const char* key, int value, int lo, int hi);
 // run of refusals of the same key (a script adding in a loop).
 bool Room(const char* key, int count, int max);
 
-// True when count records of size bytes each may be allocated for key: the
-// process stays under the limit with them. Otherwise logs and answers false.
+// True when count records of size bytes each may be allocated for key: what
+// the process holds (HeldBytes) stays under the limit with them. Otherwise logs and answers false.
 bool Admit(const char* key, int64_t count, size_t size);
 
 // Logs that count records of size bytes for key could not be allocated.

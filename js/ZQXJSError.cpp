@@ -142,8 +142,15 @@ void zqxJSInstallWarningReporter(JSContext* cx) {
 int zqxJSCall(JSContext* cx, JS::HandleObject thisObj, JS::HandleValue fval, const JS::HandleValueArray& args,
               JS::MutableHandleValue rval) {
     ZQXJSRun run(cx);
+    ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current();
+    if (watchdog && watchdog->Context() != cx) watchdog = nullptr;
+    if (watchdog && fval.isObject() && watchdog->Blocked(&fval.toObject())) {
+        rval.setUndefined();
+        return -1;
+    }
     if (JS_CallFunctionValue(cx, thisObj, fval, args, rval)) return 0;
     zqxJSReportPending(cx);
+    if (watchdog) watchdog->AfterFailedCall(fval);
     rval.setUndefined();
     return -1;
 }

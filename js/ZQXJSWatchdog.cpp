@@ -4,6 +4,7 @@
 #include <js/Interrupt.h>
 #include <js/Warnings.h>
 #include <js/friend/ErrorMessages.h>
+#include <jsfriendapi.h>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -60,6 +61,9 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
     // a run takes meanwhile is seen where the interpreter collects.
     JS_SetGCCallback(cx, OnCollection, this);
     JS::SetGCNurseryCollectionCallback(cx, OnNurseryCollection);
+    // An incremental collection under way starts no new one: its slices,
+    // which a script's growing blocks bring about, are looked at too.
+    JS::SetGCSliceCallback(cx, OnSlice);
     tNextReporter = JS::SetWarningReporter(cx, FilterWarning);
     lpQuitWake.reset(new PlatformSignals::QuitListener([this] { WakeWatch(); }));
     iThread = std::thread([this] { Watch(); });
@@ -68,6 +72,7 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
 ZQXJSWatchdog::~ZQXJSWatchdog() {
     JS_SetGCCallback(cx, nullptr, nullptr);
     JS::SetGCNurseryCollectionCallback(cx, nullptr);
+    JS::SetGCSliceCallback(cx, nullptr);
     lpQuitWake.reset();
     {
         std::lock_guard<std::mutex> hold(iLock);
@@ -82,8 +87,8 @@ ZQXJSWatchdog* ZQXJSWatchdog::Current() {
     return tCurrent;
 }
 
-int64_t ZQXJSWatchdog::ResidentBytes() {
-    return ZQXMemBudget::ResidentBytes();
+int64_t ZQXJSWatchdog::HeldBytes() {
+    return ZQXMemBudget::HeldBytes();
 }
 
 int64_t ZQXJSWatchdog::EngineCpuNs() const {
@@ -94,6 +99,7 @@ void ZQXJSWatchdog::Enter() {
     if (iDepth.load() == 0) {
         iRunStartNs.store(EngineCpuNs());
         iEnded = false;
+        iStopUnseen = false; // a stop no call took (a page's own script) blames no later call
     }
     // A watch thread asleep with no timeout (no run for a limit) is woken
     // by the outermost entry (both sides order their flag before reading
@@ -141,7 +147,7 @@ bool ZQXJSWatchdog::OverTime() const {
 }
 
 bool ZQXJSWatchdog::OverMemory() const {
-    return ResidentBytes() > iLimits.memoryBytes;
+    return HeldBytes() > iLimits.memoryBytes;
 }
 
 // Looks only when a run could be overdue. The time limit counts the engine
@@ -221,6 +227,11 @@ void ZQXJSWatchdog::OnNurseryCollection(JSContext* context, JS::GCNurseryProgres
         w->CheckMemory();
 }
 
+void ZQXJSWatchdog::OnSlice(JSContext* context, JS::GCProgress progress, const JS::GCDescription&) {
+    ZQXJSWatchdog* w = tCurrent;
+    if (w && w->cx == context && progress == JS::GC_SLICE_BEGIN) w->CheckMemory();
+}
+
 bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {
     ZQXJSWatchdog* w = tCurrent;
     return !w || w->OnInterrupt();
@@ -234,15 +245,54 @@ bool ZQXJSWatchdog::OnInterrupt() {
     if (OverTime()) {
         std::snprintf(message, sizeof message, "script ran longer than %g s: stopped", iLimits.timeSeconds);
     } else if (OverMemory()) {
-        std::snprintf(message, sizeof message, "out of memory: the process holds more than %lld MiB",
-                      static_cast<long long>(iLimits.memoryBytes >> 20));
+        std::snprintf(message, sizeof message, "out of memory: the process holds more than %lld MiB (%lld MiB)",
+                      static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
         iCollect = true;
     } else {
         return true;
     }
     iEnded = true;
+    iStopUnseen = true;
     Report(message);
     return false;
+}
+
+bool ZQXJSWatchdog::Blocked(JSObject* fn) const {
+    for (const auto& blocked : iBlocked)
+        if (blocked->get() == fn) return true;
+    return false;
+}
+
+void ZQXJSWatchdog::AfterFailedCall(JS::HandleValue fn) {
+    if (!iStopUnseen) return;
+    iStopUnseen = false;
+    if (!fn.isObject() || Blocked(&fn.toObject())) return;
+    iBlocked.emplace_back(new JS::PersistentRootedObject(cx, &fn.toObject()));
+    JS::RootedObject obj(cx, &fn.toObject());
+    JS::RootedFunction fun(cx, JS_ObjectIsFunction(obj) ? JS_GetObjectFunction(obj) : nullptr);
+    std::string name = "(anonymous)", place = "native code";
+    JS::RootedString id(cx, fun ? JS_GetFunctionDisplayId(fun) : nullptr);
+    if (id)
+        if (JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, id)) name = chars.get();
+    // Null for a native function.
+    JS::RootedScript script(cx, fun ? JS_GetFunctionScript(cx, fun) : nullptr);
+    if (script) {
+        const char* file = JS_GetScriptFilename(script);
+        place = std::string(file ? file : "") + " line " + std::to_string(JS_GetScriptBaseLineNumber(cx, script));
+    }
+    JS_ClearPendingException(cx);
+    const std::string line =
+        "Handler " + name + " (" + place + ") was stopped: it is not called again until the page sets it anew";
+    zqxJSLogLine(ZQXString(line.c_str()));
+}
+
+void ZQXJSWatchdog::SetAnew(JS::HandleValue fn) {
+    if (!fn.isObject()) return;
+    for (auto it = iBlocked.begin(); it != iBlocked.end(); ++it)
+        if ((*it)->get() == &fn.toObject()) {
+            iBlocked.erase(it);
+            return;
+        }
 }
 
 // Made as an error at the running script's place and reported at once, so

@@ -2,6 +2,7 @@
 
 #include <js/Conversions.h>
 
+#include "ZQXJSWatchdog.h"
 #include "ZQXUIItem.h"
 
 ZQXEvHandlers::ZQXEvHandlers() {
@@ -46,6 +47,7 @@ int ZQXEvHandlers::Add(JSContext* cx, int list, ZQXUIItem* item, JS::HandleValue
         zqxJSReportPending(cx);
         return -1;
     }
+    if (ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current()) watchdog->SetAnew(callback);
     ZQXEvHandlerLink* link = iStore.GetLink();
     link->lpItem = item;
     ++item->iRefCount;

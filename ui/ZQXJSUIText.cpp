@@ -3,6 +3,7 @@
 #include <js/Conversions.h>
 
 #include "ZQXJSConvert.h"
+#include "ZQXJSTextCap.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIText.h"
 
@@ -65,7 +66,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(args.get(0).isString() ? zqxJSArgText(cx, args, 0) : ZQXString());
+    self->SetText(args.get(0).isString() ? zqxJSCappedArg(cx, args, 0, "setText") : ZQXString());
     self->Layout(nullptr, 1, 2);
 }
 

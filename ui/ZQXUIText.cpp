@@ -4,6 +4,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIText.h"
+#include "ZQXTextCap.h"
 #include "ZQXFont.h"
 
 ZQXUIText* ZQXUIText::Create(ZQXGenUIEnv* env) {
@@ -73,7 +74,7 @@ void ZQXUIText::FetchFont() {
 }
 
 int ZQXUIText::SetText(const ZQXString& text) {
-    sText = text;
+    sText = ZQXTextCap::Capped(text, "setText");
     return GenLines();
 }
 

@@ -1,4 +1,5 @@
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSTextCap.h"
 #include "ZQXUIText.h"
 #include "ZQXUIValue.h"
 
@@ -131,7 +132,7 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (pass != 2 || !cx) return base;
     int n = 0;
     if (zqxUIKeyIs(key, "text")) {
-        sText = zqxUIText(cx, v);
+        sText = zqxJSCappedText(cx, v, "text");
     } else if (zqxUIKeyIs(key, "font")) {
         SetFontFace(v, 0);
     } else if (zqxUIKeyIs(key, "style")) {

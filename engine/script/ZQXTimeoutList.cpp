@@ -35,6 +35,7 @@ void ZQXTimeoutList::Untrace() {
 int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::HandleValue callback,
                         JS::HandleObject thisObj) {
     int64_t now = kind == ZQXTIMER_FRAMEOUT ? 0 : ZQXDate::NowTime();
+    if (ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current()) watchdog->SetAnew(callback);
     JS::RootedObject holder(cx, JS_NewPlainObject(cx));
     JS::RootedValue thisv(cx, thisObj ? JS::ObjectValue(*thisObj) : JS::NullValue());
     if (!holder || !JS_SetProperty(cx, holder, "cbk", callback) ||
@@ -96,8 +97,13 @@ void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
         if (l->iKind != ZQXTIMER_INTERVAL) End(l);
         {
             ZQXJSRun run(cx); // each callback is a script run of its own
-            if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result))
+            ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current();
+            if (watchdog && callback.isObject() && watchdog->Blocked(&callback.toObject())) {
+                // stopped before: logged then
+            } else if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result)) {
                 ReportFailure(cx, callback, setLine);
+                if (watchdog) watchdog->AfterFailedCall(callback);
+            }
         }
         // Re-arm from this pass's reading unless the callback cleared it.
         if (l->iKind == ZQXTIMER_INTERVAL && l->iID == id) l->iDue = now + l->iDelay;

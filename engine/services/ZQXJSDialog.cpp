@@ -4,10 +4,13 @@
 
 #include "ZQXApp.h"
 #include "ZQXArrays.h"
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXMemBudget.h"
 #include "ZQXSystem.h"
+#include "ZQXJSTextCap.h"
 
 namespace {
 
@@ -33,12 +36,15 @@ ZQXApp* App(JSContext* cx) {
     return engine ? engine->GetApp() : nullptr;
 }
 
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def = ZQXString()) {
+// A dialog lays its texts out whole: each is capped first.
+ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key,
+               const ZQXString& def = ZQXString()) {
     if (args.length() <= i) return def;
-    ZQXString out;
-    zqxJSVAL2String(cx, args[i], out);
-    return out;
+    return zqxJSCappedText(cx, args[i], key);
 }
+
+// More choices than a selection dialog can show; the rest are left out.
+constexpr uint32_t kMostChoices = 4096;
 
 int Int(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
     if (args.length() <= i) return def;
@@ -49,9 +55,10 @@ bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
-    ZQXString text = Text(cx, args, 0);
-    ZQXString b1 = Text(cx, args, 1, ZQXString(ZQX_T("Return")));
-    ZQXString b2 = Text(cx, args, 2, ZQXString(ZQX_T("Cancel")));
+    const char* const name = memo ? "asyncInputMemo" : "asyncInputLine";
+    ZQXString text = Text(cx, args, 0, name);
+    ZQXString b1 = Text(cx, args, 1, name, ZQXString(ZQX_T("Return")));
+    ZQXString b2 = Text(cx, args, 2, name, ZQXString(ZQX_T("Cancel")));
     // The application object checks the callback and roots what it keeps.
     const long callback = static_cast<long>((args.length() > 3 ? args[3] : JS::UndefinedValue()).asRawBits());
     JSObject* thisObj = args.length() > 4 && args[4].isObject() ? &args[4].toObject() : nullptr;
@@ -80,13 +87,13 @@ bool InitJSDialog(JSContext* cx) {
 
 bool ZQXJSDialog::alert(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) app->Alert(Text(cx, args, 0));
+    if (ZQXApp* app = App(cx)) app->Alert(Text(cx, args, 0, "alert"));
     return true;
 }
 
 bool ZQXJSDialog::prompt(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(Text(cx, args, 0)));
+    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(Text(cx, args, 0, "prompt")));
     return true;
 }
 
@@ -94,8 +101,8 @@ bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0);
-    ZQXString text = Text(cx, args, 1);
+    ZQXString title = Text(cx, args, 0, "getText");
+    ZQXString text = Text(cx, args, 1, "getText");
     // The limit and the input type default to none and "ANY".
     const int limit = Int(cx, args, 2, 0);
     const int type = Int(cx, args, 3, 0);
@@ -114,18 +121,24 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject array(cx, &args[1].toObject());
     uint32_t n = 0;
     if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
+    if (n > kMostChoices) {
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "getSelect: %u choices, more than %u: the first %u shown", n,
+                kMostChoices, kMostChoices);
+        n = kMostChoices;
+    }
     ZQXStrings items;
     JS::RootedValue item(cx);
     for (uint32_t i = 0; i < n; ++i) {
         ZQXString text;
-        if (JS_GetElement(cx, array, i, &item))
-            zqxJSVAL2String(cx, item, text);
-        else
+        if (JS_GetElement(cx, array, i, &item)) {
+            text = zqxJSCappedText(cx, item, "getSelect");
+        } else {
             zqxJSReportPending(cx);
+        }
         items.AddItem(text);
     }
     ZQXTCArray<int> selected;
-    app->GetSelect(Text(cx, args, 0), items, mode, selected);
+    app->GetSelect(Text(cx, args, 0, "getSelect"), items, mode, selected);
     if (mode == 0) {
         args.rval().setInt32(selected.Num() > 0 ? selected[0] : -1);
         return true;
@@ -144,8 +157,8 @@ bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0);
-    ZQXString userId = Text(cx, args, 1);
+    ZQXString title = Text(cx, args, 0, "getPassword");
+    ZQXString userId = Text(cx, args, 1, "getPassword");
     ZQXString password;
     const int given = app->GetPassword(title, Int(cx, args, 2, 8), password);
     if (given <= 0 || password.Len() == 0) {
@@ -166,8 +179,8 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXSystem* sys = engine ? engine->GetSystem() : nullptr;
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!sys || !app) return true;
-    ZQXString name = Text(cx, args, 0);
-    ZQXString catalog = Text(cx, args, 1);
+    ZQXString name = Text(cx, args, 0, "getUSPCode");
+    ZQXString catalog = Text(cx, args, 1, "getUSPCode");
     // A refused dialog (-1) declines like "Cancel".
     if (app->Prompt(sys->GetCatalogNotify(name, catalog)) <= 0) {
         args.rval().setNull();
@@ -189,7 +202,7 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSDialog::sendSMS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(Text(cx, args, 0), Text(cx, args, 1)) > 0);
+    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(Text(cx, args, 0, "sendSMS"), Text(cx, args, 1, "sendSMS")) > 0);
     return true;
 }
 

@@ -44,7 +44,7 @@ TEST(ZQXMemBudget, ACollectionTakesRecordsUpToItsBound) {
 }
 
 TEST(ZQXMemBudget, BlocksPastTheLimitAreRefusedWithTheirKey) {
-    const int64_t resident = ZQXMemBudget::ResidentBytes();
+    const int64_t resident = ZQXMemBudget::HeldBytes();
     ASSERT_GT(resident, 0);
     ScopedLimit limit(resident + (int64_t(64) << 20));
     LogCapture log;

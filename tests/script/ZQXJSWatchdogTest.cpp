@@ -68,7 +68,7 @@ TEST_F(ZQXJSWatchdogTest, ARunAfterALongIdleIsStillStopped) {
 TEST_F(ZQXJSWatchdogTest, GrowingPastTheMemoryLimitEndsTheScript) {
     const char* growth[] = {"new Uint8Array(1 << 20).fill(7)", "new Array(64).fill(keep.length)"};
     for (size_t i = 0; i < std::size(growth); ++i) {
-        const int64_t mib = ZQXJSWatchdog::ResidentBytes() >> 20;
+        const int64_t mib = ZQXJSWatchdog::HeldBytes() >> 20;
         ASSERT_GT(mib, 0);
         // Room for the sanitizer's quarantine of freed blocks.
         Limit(ZQXLimits::kScriptMemoryProperty, std::to_string(mib + 384));

@@ -1,5 +1,6 @@
 // How scripts end in a headless zqx run: a script stopped by the time limit
-// leaves the next script call untouched, and a native method that cannot do
+// leaves the next script call untouched, a handler it stopped is not called
+// again until the page sets it anew, and a native method that cannot do
 // what it was asked raises an exception the script can catch.
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -11,13 +12,17 @@ namespace {
 class ScriptEnds : public ::testing::Test {
 protected:
     void SetUp() override { WriteFixtureBundle(dir, "7"); }
-    Result RunPage(const std::string& script, const std::string& properties = "") {
+    Result RunPage(const std::string& script, const std::string& properties = "",
+                   const std::vector<std::string>& more = {}) {
         dir.Write("bundle/config.xml",
                   "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" " + properties + "/></ZQX>\n");
         MakeDirs(dir / "bundle/res/res/t");
         dir.Write("bundle/res/res/t/page.zml", "<html>\n<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n");
-        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "12", "--entry", "dod://res/t/page.zml"});
+        std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home",  dir / "home",
+                                         "--audio",    "none",   "--entry",      "dod://res/t/page.zml"};
+        if (more.empty()) args.insert(args.end(), {"--frames", "12"});
+        args.insert(args.end(), more.begin(), more.end());
+        return RunZqx(dir, args);
     }
     TempDir dir;
 };
@@ -43,6 +48,66 @@ TEST_F(ScriptEnds, TheCallAfterAStoppedScriptRunsNormally) {
     EXPECT_NE(r.err.find("page.zml line 9"), std::string::npos) << r.err; // the regular expression's
     for (const char* name : {"after loop", "after regexp", "next frame"})
         EXPECT_NE(r.err.find(std::string(name) + " done true"), std::string::npos) << name << "\n" << r.err;
+}
+
+// The memory limit counts typed arrays, array buffers and strings from their
+// allocation on, not once their pages are written: a script that fills
+// memory past the limit, in one block or in many, is stopped while the
+// process holds no more than a tenth over the limit (one 1.5 GiB typed
+// array went on to fill half a gigabyte past it; untouched buffers were
+// never seen).
+TEST_F(ScriptEnds, FillingMemoryPastTheLimitIsStoppedWithinATenth) {
+    const char* const fills[] = {
+        "var a = new Uint8Array(1536 * 1024 * 1024);\n"
+        "for (var i = 0; i < a.length; i += 4096) a[i] = 1;",
+        "var keep = []; for (;;) keep.push(new Float64Array(2 << 20).fill(1));",
+        "var keep = []; for (;;) keep.push(new ArrayBuffer(16 << 20));",
+        "var keep = []; for (var i = 0;; ++i) keep.push(String(i).padEnd(16 << 20, 'x'));",
+    };
+    const long limitMiB = 512;
+    for (const char* fill : fills) {
+        Result r = RunPage(std::string("setTimeout(0, function () {\n") + fill + "\nDBOut('filled'); });\n",
+                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"30\"");
+        ASSERT_EQ(r.status, 0) << fill << "\n" << r.err;
+        EXPECT_NE(r.err.find("out of memory: the process holds more than 512 MiB"), std::string::npos)
+            << fill << "\n" << r.err;
+        EXPECT_EQ(r.err.find("filled"), std::string::npos) << fill;
+        EXPECT_LE(r.peakResidentKiB, limitMiB * 1024 * 11 / 10) << fill;
+    }
+}
+
+// A key handler that loops for ever is stopped once and then left out: the
+// presses after it cost nothing (each used to freeze the game for the whole
+// limit), until the page registers it again, which lets it run (and be
+// stopped) once more. A timer's callback stopped once is not called again
+// either, while a timer set anew with it is.
+TEST_F(ScriptEnds, AHandlerStoppedOnceIsNotCalledAgainUntilSetAnew) {
+    dir.Write("keys.input", "3 key enter\n4 key enter\n5 key enter\n9 key enter\n10 key enter\n11 key enter\n");
+    Result r = RunPage("var presses = 0, ticks = 0;\n"
+                       "function onKey(phase, key, pass) {\n"
+                       "  if (phase != 0) return false;\n"
+                       "  DBOut('pressed ' + (++presses)); while (true) {}\n"
+                       "}\n"
+                       "addEventHandler('key', UIBody, onKey);\n"
+                       "setTimeout(100, function () {\n" // between the third press and the fourth
+                       "  removeEventHandler('key', UIBody); addEventHandler('key', UIBody, onKey);\n"
+                       "});\n"
+                       "function tick() { DBOut('tick ' + (++ticks)); while (true) {} }\n"
+                       "var interval = setInterval(0, tick);\n"
+                       "setTimeout(0, function () { setTimeout(0, function () {\n"
+                       "  clearInterval(interval); setTimeout(0, tick); }); });\n",
+                       "ScriptTimeLimit=\"0.3\"", {"--input", dir / "keys.input"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pressed 2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pressed 3"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Handler onKey ("), 2u) << r.err;
+    EXPECT_NE(r.err.find("Handler onKey (Pre of dod://res/t/page.zml line 4) was stopped: it is not called again "
+                         "until the page sets it anew"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("tick 2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tick 3"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Handler tick ("), 2u) << r.err;
 }
 
 // Native methods given what they cannot use raise an error naming the

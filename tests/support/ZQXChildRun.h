@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ struct ZQXChildResult {
     std::string out;
     std::string err;
     bool killed = false; // it outlived the limit and was killed (SIGKILL)
+    long peakResidentKiB = 0; // the most memory it held resident at once
+    long cpuMs = 0;           // CPU time it took, user and system, all threads
 };
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
@@ -47,16 +50,20 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     if (spawned != 0) return r;
     if (onStarted) onStarted(pid, dir);
     int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    struct rusage usage {};
+    for (int waited = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited += 10) {
         if (waited > limitMs) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             r.killed = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.peakResidentKiB = usage.ru_maxrss;
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
     r.out = TempDir::Read(out);
     r.err = TempDir::Read(err);
     if (r.killed)
