@@ -70,14 +70,14 @@ const JSFunctionSpec kTowerFS[] = {
     ZQXJS_GET("getTgtRotAng", T, GetTgtRotAng, ZQXJSHudFixed),
     ZQXJS_SET_IF("setTgtAngle", T, SetTgtAngle, NumberArg),
     ZQXJS_GET("getTgtAngle", T, GetTgtAngle, ZQXJSHudFixed),
-    JS_FN("setDCSyncRot", setDCSyncRot, 3, 0),
+    JS_FN("setDCSyncRot", setDCSyncRot, 0, 0),
     ZQXJS_GET("isDCSyncRot", T, IsDCSyncRot),
     ZQXJS_GET("getDCSyncRotFrame", T, GetDCSyncRotFrame),
     ZQXJS_GET("getDCSyncRotGap", T, GetDCSyncRotGap),
     ZQX_WARMAC_ARMS_FS(T),
     JS_FN("getTarget", getTarget, 0, 0),
-    JS_FN("lockTgt", lockTgt, 1, 0),
-    JS_FN("lockOnTgt", lockOnTgt, 1, 0),
+    JS_FN("lockTgt", lockTgt, 0, 0),
+    JS_FN("lockOnTgt", lockOnTgt, 0, 0),
     JS_FS_END};
 
 } // namespace

@@ -59,7 +59,7 @@ class ZQXEngine;
 //   namespace {
 //   ZQXJS_METHOD(Counter, add) { self->n += zqxJSArgInt(cx, args, 0); }
 //   const JSFunctionSpec kCounterFS[] = {
-//       JS_FN("add", add, 1, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
+//       JS_FN("add", add, 0, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
 //   }
 //   // once per runtime:
 //   zqxJSInitClass(cx, global, kCounterClass, nullptr, kCounterFS);
@@ -417,11 +417,11 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // JS_FN rows of a getter and a setter of member m of T (Kind optional).
 #define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
-#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 1, 0)
+#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
 // The JS_FN row of zqxJSSetterIf over method m of T with reader Read.
-#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 1, 0)
-// The JS_FN row of zqxJSCall over method m of T, declaring nargs arguments.
-#define ZQXJS_CALL(name, T, m, nargs, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), nargs, 0)
+#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 0, 0)
+// The JS_FN row of zqxJSCall over method m of T.
+#define ZQXJS_CALL(name, T, m, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), 0, 0)
 
 // A new object of clasp for native, registering the class with initClass in
 // the current global on first use.

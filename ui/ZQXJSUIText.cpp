@@ -25,9 +25,6 @@ template <class F, F Text::*field> bool SetWord(JSContext* cx, unsigned argc, JS
     });
 }
 
-#define ZQX_TEXT_WORD(get, set, field)                                                                        \
-    ZQXJS_GET(get, Text, field), JS_FN(set, (SetWord<decltype(Text::field), &Text::field>), 0, 0)
-
 ZQXJS_METHOD(Text, getFontFace) {
     zqxJSPutText(cx, args, self->GetFontFace());
 }
@@ -88,11 +85,16 @@ ZQXJS_METHOD(Text, setShadow) {
 }
 
 const JSFunctionSpec kTextFS[] = {
-    ZQX_TEXT_WORD("getColor", "setColor", iColor),
-    ZQX_TEXT_WORD("getFlash", "setFlash", iFlash),
-    ZQX_TEXT_WORD("getFlashColor", "setFlashColor", iFlashColor),
-    ZQX_TEXT_WORD("getEdge", "setEdge", iEdge),
-    ZQX_TEXT_WORD("getEdgeColor", "setEdgeColor", iEdgeColor),
+    ZQXJS_GET("getColor", Text, iColor),
+    JS_FN("setColor", (SetWord<decltype(Text::iColor), &Text::iColor>), 0, 0),
+    ZQXJS_GET("getFlash", Text, iFlash),
+    JS_FN("setFlash", (SetWord<decltype(Text::iFlash), &Text::iFlash>), 0, 0),
+    ZQXJS_GET("getFlashColor", Text, iFlashColor),
+    JS_FN("setFlashColor", (SetWord<decltype(Text::iFlashColor), &Text::iFlashColor>), 0, 0),
+    ZQXJS_GET("getEdge", Text, iEdge),
+    JS_FN("setEdge", (SetWord<decltype(Text::iEdge), &Text::iEdge>), 0, 0),
+    ZQXJS_GET("getEdgeColor", Text, iEdgeColor),
+    JS_FN("setEdgeColor", (SetWord<decltype(Text::iEdgeColor), &Text::iEdgeColor>), 0, 0),
     JS_FN("getFontFace", getFontFace, 0, 0),
     JS_FN("getFontSize", getFontSize, 0, 0),
     JS_FN("getFontStyle", getFontStyle, 0, 0),
@@ -105,14 +107,16 @@ const JSFunctionSpec kTextFS[] = {
     JS_FN("setPSpace", setPSpace, 0, 0),
     JS_FN("getShadow", getShadow, 0, 0),
     JS_FN("setShadow", setShadow, 0, 0),
-    ZQX_TEXT_WORD("getShadowX", "setShadowX", iShadowX),
-    ZQX_TEXT_WORD("getShadowY", "setShadowY", iShadowY),
-    ZQX_TEXT_WORD("getShadowColor", "setShadowColor", iShadowColor),
+    ZQXJS_GET("getShadowX", Text, iShadowX),
+    JS_FN("setShadowX", (SetWord<decltype(Text::iShadowX), &Text::iShadowX>), 0, 0),
+    ZQXJS_GET("getShadowY", Text, iShadowY),
+    JS_FN("setShadowY", (SetWord<decltype(Text::iShadowY), &Text::iShadowY>), 0, 0),
+    ZQXJS_GET("getShadowColor", Text, iShadowColor),
+    JS_FN("setShadowColor", (SetWord<decltype(Text::iShadowColor), &Text::iShadowColor>), 0, 0),
     ZQXJS_GET("getLineHeight", Text, GetLineHeight),
     JS_FS_END,
 };
 
-#undef ZQX_TEXT_WORD
 
 } // namespace
 
