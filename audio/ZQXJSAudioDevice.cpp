@@ -129,5 +129,4 @@ int ZQXJSAudioDevice::InitForEngine(JSContext* cx, JS::HandleObject global, ZQXG
     return InitClass(cx, global, engine ? engine->GetAudioDevice() : nullptr);
 }
 
-[[maybe_unused]] static const int zqxJSBoundAudio =
-    zqxJSAddBoundClass(&kAudioClass, &ZQXJSAudioDevice::InitClass, ZQXJSTraits<ZQXGenAudioDevice>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSAudioDevice, ZQXGenAudioDevice, kAudioClass);

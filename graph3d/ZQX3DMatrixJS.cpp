@@ -101,10 +101,7 @@ const JSFunctionSpec kMatrixFS[] = {
 } // namespace
 
 JSObject* ZQX3DMatrix::InitClass(JSContext* cx, JS::HandleObject global) {
-    JSObject* proto = JS_InitClass(cx, global, nullptr, &kMatrixClass, Construct, 0, nullptr, kMatrixFS, nullptr,
-                                   nullptr);
-    if (!proto) zqxJSReportPending(cx);
-    return proto;
+    return zqxJSInitConstructedClass(cx, global, kMatrixClass, Construct, kMatrixFS);
 }
 
 ZQXJS_DEFINE_OF(ZQX3DMatrix, MatrixOf, kMatrixClass)

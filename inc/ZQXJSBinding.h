@@ -493,13 +493,37 @@ const ZQXJSBoundClass* zqxJSFindBoundClass(const JSClass* clasp);
 int zqxJSBoundClassCount();
 const ZQXJSBoundClass& zqxJSBoundClassAt(int i);
 
+// The row of a class in that list: record clasp, registered by init, its
+// methods answering a freed native as T's traits say; a fifth argument names
+// its class-function table. id names the row (unique in its file). Every
+// script class has exactly one row, written with this macro or the three
+// below; the rule tests fail a registered class without one.
+#define ZQXJS_BOUND_ROW(id, T, clasp, init, ...)                                                             \
+    [[maybe_unused]] static const int zqxJSBound_##id =                                                      \
+        zqxJSAddBoundClass(&(clasp), init, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
 // Records T (record clasp, registered by T::InitClass) as bound; a third
 // argument names its class-function table.
-#define ZQXJS_BOUND_CLASS(T, clasp, ...)                                                                     \
-    [[maybe_unused]] static const int zqxJSBound_##T =                                                       \
-        zqxJSAddBoundClass(&(clasp), &T::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
+#define ZQXJS_BOUND_CLASS(T, clasp, ...) ZQXJS_BOUND_ROW(T, T, clasp, &T::InitClass, ##__VA_ARGS__)
 // The same for a class whose class functions live in a binding class B
 // apart from its native type T.
-#define ZQXJS_BOUND_CLASS_OF(B, T, clasp, ...)                                                               \
-    [[maybe_unused]] static const int zqxJSBound_##B =                                                       \
-        zqxJSAddBoundClass(&(clasp), &B::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
+#define ZQXJS_BOUND_CLASS_OF(B, T, clasp, ...) ZQXJS_BOUND_ROW(B, T, clasp, &B::InitClass, ##__VA_ARGS__)
+// The row of a record whose objects are made one at a time by the engine
+// and never registered as a class (a singleton such as "System", a scope or
+// a result object): no class set-up, and no methods that need a native.
+#define ZQXJS_BOUND_SINGLETON(id, clasp)                                                                     \
+    [[maybe_unused]] static const int zqxJSBound_##id =                                                      \
+        zqxJSAddBoundClass(&(clasp), nullptr, ZQXJSFreed::kNothing)
+
+// Registers a class scripts construct with `new`: the constructor (declaring
+// no arguments) under the class name on global, the methods fs on its
+// prototype and staticFs on the constructor. Returns the prototype, or null
+// (the error reported and cleared).
+JSObject* zqxJSInitConstructedClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
+                                    JSNative construct, const JSFunctionSpec* fs,
+                                    const JSFunctionSpec* staticFs = nullptr);
+
+// Defines the singleton object of clasp on global under the class name
+// (attributes attrs), carrying native and the functions fs. Returns the
+// object, or null (the error reported and cleared).
+JSObject* zqxJSDefineSingleton(JSContext* cx, JS::HandleObject global, const JSClass& clasp, void* native,
+                               const JSFunctionSpec* fs, unsigned attrs = 0);

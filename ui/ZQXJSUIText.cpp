@@ -37,23 +37,18 @@ ZQXJS_METHOD(Text, getFontStyle) {
     zqxJSPutText(cx, args, self->GetFontStyle());
 }
 
-// A string argument of exactly one character, or def.
-ZQXString Letter(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* def) {
-    if (args.get(i).isString()) {
-        ZQXString s = zqxJSArgText(cx, args, i);
-        if (s.Len() == 1) return s;
-    }
-    return ZQXString(def);
+// A string of exactly one character, or def.
+ZQXString Letter(const ZQXString& s, const char* def) {
+    return s.Len() == 1 ? s : ZQXString(def);
 }
 
 // setFont(face, style, size): face and size letters, the style letters in
 // between (" " when none).
 ZQXJS_METHOD(Text, setFont) {
-    ZQXString word = Letter(cx, args, 0, "s");
-    ZQXString style;
-    if (args.get(1).isString()) style = zqxJSArgText(cx, args, 1);
+    ZQXString word = Letter(zqxJSArgStringOr(cx, args, 0, ZQXString()), "s");
+    const ZQXString style = zqxJSArgStringOr(cx, args, 1, ZQXString());
     word += style.Len() ? style : ZQXString(" ");
-    word += Letter(cx, args, 2, "s");
+    word += Letter(zqxJSArgStringOr(cx, args, 2, ZQXString()), "s");
     self->SetFont(word);
 }
 
@@ -62,7 +57,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(args.get(0).isString() ? zqxJSArgText(cx, args, 0) : ZQXString());
+    self->SetText(zqxJSArgStringOr(cx, args, 0, ZQXString()));
     self->Layout(nullptr, 1, 2);
 }
 
@@ -81,7 +76,8 @@ ZQXJS_METHOD(Text, getShadow) {
 }
 
 ZQXJS_METHOD(Text, setShadow) {
-    if (args.get(0).isBoolean()) self->iShadow = args[0].toBoolean() ? 1 : 0;
+    bool on = false;
+    if (zqxJSArgBoolIf(args, 0, on)) self->iShadow = on ? 1 : 0;
 }
 
 const JSFunctionSpec kTextFS[] = {

@@ -25,11 +25,9 @@ void PutFixed(const JS::CallArgs& args, int v) {
 
 // A point array argument: items 0 to 2 as 16.16; null when it is no array.
 JSObject* ReadPoint(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& p) {
-    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
-    if (!arr) return nullptr;
     int v[3] = {0, 0, 0};
-    zqxGetFixedArrayItems(cx, arr, 0, 3, v);
-    p = {v[0], v[1], v[2]};
+    JSObject* arr = zqxJSArgFixedItems(cx, args, i, v, 3);
+    if (arr) p = {v[0], v[1], v[2]};
     return arr;
 }
 
@@ -134,22 +132,16 @@ bool SetTimer(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-// The plane array (argument i) read as 16.16, all 0 without one.
-void ReadPlane(JSContext* cx, const JS::CallArgs& args, unsigned i, int (&plane)[4]) {
-    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
-    if (arr) zqxGetFixedArrayItems(cx, arr, 0, 4, plane);
-}
-
 ZQXJS_METHOD(Layer, setClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    ReadPlane(cx, args, 2, plane);
+    zqxJSArgFixedItems(cx, args, 2, plane, 4); // all 0 without an array
     args.rval().setInt32(self->SetClipPlane(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1), plane));
 }
 
 // The array is read, never written: scripts get only the enable flag.
 ZQXJS_METHOD(Layer, getClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    ReadPlane(cx, args, 1, plane);
+    zqxJSArgFixedItems(cx, args, 1, plane, 4);
     args.rval().setInt32(self->GetClipPlane(zqxJSArgInt(cx, args, 0), plane));
 }
 

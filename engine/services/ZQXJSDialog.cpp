@@ -33,25 +33,13 @@ ZQXApp* App(JSContext* cx) {
     return engine ? engine->GetApp() : nullptr;
 }
 
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def = ZQXString()) {
-    if (args.length() <= i) return def;
-    ZQXString out;
-    zqxJSVAL2String(cx, args[i], out);
-    return out;
-}
-
-int Int(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    if (args.length() <= i) return def;
-    return zqxJSToInt32Or(cx, args[i], def);
-}
-
 bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
-    ZQXString text = Text(cx, args, 0);
-    ZQXString b1 = Text(cx, args, 1, ZQXString(ZQX_T("Return")));
-    ZQXString b2 = Text(cx, args, 2, ZQXString(ZQX_T("Cancel")));
+    ZQXString text = zqxJSArgText(cx, args, 0);
+    ZQXString b1 = zqxJSArgTextOr(cx, args, 1, ZQXString(ZQX_T("Return")));
+    ZQXString b2 = zqxJSArgTextOr(cx, args, 2, ZQXString(ZQX_T("Cancel")));
     // The application object checks the callback and roots what it keeps.
     const long callback = static_cast<long>((args.length() > 3 ? args[3] : JS::UndefinedValue()).asRawBits());
     JSObject* thisObj = args.length() > 4 && args[4].isObject() ? &args[4].toObject() : nullptr;
@@ -80,13 +68,13 @@ bool InitJSDialog(JSContext* cx) {
 
 bool ZQXJSDialog::alert(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) app->Alert(Text(cx, args, 0));
+    if (ZQXApp* app = App(cx)) app->Alert(zqxJSArgText(cx, args, 0));
     return true;
 }
 
 bool ZQXJSDialog::prompt(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(Text(cx, args, 0)));
+    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(zqxJSArgText(cx, args, 0)));
     return true;
 }
 
@@ -94,11 +82,11 @@ bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0);
-    ZQXString text = Text(cx, args, 1);
+    ZQXString title = zqxJSArgText(cx, args, 0);
+    ZQXString text = zqxJSArgText(cx, args, 1);
     // The limit and the input type default to none and "ANY".
-    const int limit = Int(cx, args, 2, 0);
-    const int type = Int(cx, args, 3, 0);
+    const int limit = zqxJSArgIntOr(cx, args, 2, 0);
+    const int type = zqxJSArgIntOr(cx, args, 3, 0);
     app->GetText(title, limit, static_cast<unsigned long>(type), text);
     zqxJSPutText(cx, args, text);
     return true;
@@ -110,7 +98,7 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     bool isArray = false;
     if (!app || args.length() < 2 || !args[1].isObject() || !JS::IsArrayObject(cx, args[1], &isArray) || !isArray)
         return true;
-    const int mode = Int(cx, args, 2, 0);
+    const int mode = zqxJSArgIntOr(cx, args, 2, 0);
     JS::RootedObject array(cx, &args[1].toObject());
     uint32_t n = 0;
     if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
@@ -125,7 +113,7 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
         items.AddItem(text);
     }
     ZQXTCArray<int> selected;
-    app->GetSelect(Text(cx, args, 0), items, mode, selected);
+    app->GetSelect(zqxJSArgText(cx, args, 0), items, mode, selected);
     if (mode == 0) {
         args.rval().setInt32(selected.Num() > 0 ? selected[0] : -1);
         return true;
@@ -144,10 +132,10 @@ bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0);
-    ZQXString userId = Text(cx, args, 1);
+    ZQXString title = zqxJSArgText(cx, args, 0);
+    ZQXString userId = zqxJSArgText(cx, args, 1);
     ZQXString password;
-    const int given = app->GetPassword(title, Int(cx, args, 2, 8), password);
+    const int given = app->GetPassword(title, zqxJSArgIntOr(cx, args, 2, 8), password);
     if (given <= 0 || password.Len() == 0) {
         ZQXSystem::WipeText(password);
         zqxJSPutText(cx, args, ZQXString());
@@ -166,8 +154,8 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXSystem* sys = engine ? engine->GetSystem() : nullptr;
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!sys || !app) return true;
-    ZQXString name = Text(cx, args, 0);
-    ZQXString catalog = Text(cx, args, 1);
+    ZQXString name = zqxJSArgText(cx, args, 0);
+    ZQXString catalog = zqxJSArgText(cx, args, 1);
     // A refused dialog (-1) declines like "Cancel".
     if (app->Prompt(sys->GetCatalogNotify(name, catalog)) <= 0) {
         args.rval().setNull();
@@ -189,7 +177,7 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSDialog::sendSMS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(Text(cx, args, 0), Text(cx, args, 1)) > 0);
+    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1)) > 0);
     return true;
 }
 
