@@ -91,18 +91,18 @@ ZQXJS_METHOD(ZQXGenAudioDevice, SetGroupEnable) {
 const JSFunctionSpec kFS[] = {
     JS_FN("startDevice", StartDevice, 0, 0),
     JS_FN("stopDevice", StopDevice, 0, 0),
-    JS_FN("play", Play, 2, 0),
-    JS_FN("playItem", PlayItem, 2, 0),
-    JS_FN("playItemEx", PlayItemEx, 2, 0),
-    JS_FN("pause", PlayCommand<&ZQXGenAudioDevice::Pause>, 1, 0),
-    JS_FN("resume", PlayCommand<&ZQXGenAudioDevice::Resume>, 1, 0),
-    JS_FN("stop", PlayCommand<&ZQXGenAudioDevice::Stop>, 1, 0),
-    JS_FN("setVolume", PlayValueCommand<&ZQXGenAudioDevice::SetVolume>, 2, 0),
-    JS_FN("setRate", PlayValueCommand<&ZQXGenAudioDevice::SetRate>, 2, 0),
+    JS_FN("play", Play, 0, 0),
+    JS_FN("playItem", PlayItem, 0, 0),
+    JS_FN("playItemEx", PlayItemEx, 0, 0),
+    JS_FN("pause", PlayCommand<&ZQXGenAudioDevice::Pause>, 0, 0),
+    JS_FN("resume", PlayCommand<&ZQXGenAudioDevice::Resume>, 0, 0),
+    JS_FN("stop", PlayCommand<&ZQXGenAudioDevice::Stop>, 0, 0),
+    JS_FN("setVolume", PlayValueCommand<&ZQXGenAudioDevice::SetVolume>, 0, 0),
+    JS_FN("setRate", PlayValueCommand<&ZQXGenAudioDevice::SetRate>, 0, 0),
     ZQXJS_GET("getGroup", ZQXGenAudioDevice, GetGroup),
-    JS_FN("setGroup", SetGroup, 1, 0),
-    JS_FN("isGroupEnable", IsGroupEnable, 1, 0),
-    JS_FN("setGroupEnable", SetGroupEnable, 2, 0),
+    JS_FN("setGroup", SetGroup, 0, 0),
+    JS_FN("isGroupEnable", IsGroupEnable, 0, 0),
+    JS_FN("setGroupEnable", SetGroupEnable, 0, 0),
     JS_FS_END,
 };
 
@@ -129,5 +129,4 @@ int ZQXJSAudioDevice::InitForEngine(JSContext* cx, JS::HandleObject global, ZQXG
     return InitClass(cx, global, engine ? engine->GetAudioDevice() : nullptr);
 }
 
-[[maybe_unused]] static const int zqxJSBoundAudio =
-    zqxJSAddBoundClass(&kAudioClass, &ZQXJSAudioDevice::InitClass, ZQXJSTraits<ZQXGenAudioDevice>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSAudioDevice, ZQXGenAudioDevice, kAudioClass);

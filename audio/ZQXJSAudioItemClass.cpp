@@ -46,7 +46,7 @@ ZQXJS_METHOD(ZQXJSAudioItem, Load) {
     self->Load(cx, url);
 }
 
-const JSFunctionSpec kAudioItemClassFS[] = {JS_FN("load", Load, 1, 0), JS_FS_END};
+const JSFunctionSpec kAudioItemClassFS[] = {JS_FN("load", Load, 0, 0), JS_FS_END};
 
 } // namespace
 

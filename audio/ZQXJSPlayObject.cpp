@@ -68,5 +68,4 @@ JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub
     return obj;
 }
 
-[[maybe_unused]] static const int zqxJSBoundPlay =
-    zqxJSAddBoundClass(&kPlayClass, &ZQXJSPlayObject::InitClass, ZQXJSTraits<ZQXResStub>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSPlayObject, ZQXResStub, kPlayClass);

@@ -53,11 +53,11 @@ using U = ZQX3DGameUnit;
 // 16.16 results come back divided in single precision (ZQXJSHudFixed).
 
 const JSFunctionSpec kUnitFS[] = {
-    ZQXJS_CALL("signAsDead", U, SignAsDead, 0),
+    ZQXJS_CALL("signAsDead", U, SignAsDead),
     JS_FN("isDead", isDead, 0, 0),
-    JS_FN("getPos", GetVector<&U::GetPos>, 1, 0),
-    JS_FN("getCntOffset", GetVector<&U::GetCntOffset>, 1, 0),
-    JS_FN("setCntOffset", setCntOffset, 1, 0),
+    JS_FN("getPos", GetVector<&U::GetPos>, 0, 0),
+    JS_FN("getCntOffset", GetVector<&U::GetCntOffset>, 0, 0),
+    JS_FN("setCntOffset", setCntOffset, 0, 0),
     ZQXJS_GET("getUnitID", U, GetUnitID),
     ZQXJS_SET_IF("setUnitID", U, SetUnitID, zqxJSArgIntIf),
     ZQXJS_GET("getUnitState", U, GetUnitState),

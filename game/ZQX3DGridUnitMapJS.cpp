@@ -65,12 +65,12 @@ ZQXJS_METHOD(ZQX3DGridUnitMap, getUnitByName) {
     SetUnit(args, args.length() > 0 ? self->GetUnitByName(zqxJSArgText(cx, args, 0)) : nullptr);
 }
 
-const JSFunctionSpec kUnitMapFS[] = {JS_FN("getUnitByRange", Lookup<ByRange<false>>, 3, 0),
-                                     JS_FN("getUnitByDit", Lookup<ByDit<false>>, 5, 0),
-                                     JS_FN("getUnitById", getUnitById, 2, 0),
-                                     JS_FN("getUnitByName", getUnitByName, 1, 0),
-                                     JS_FN("getNewUnitByRange", Lookup<ByRange<true>>, 4, 0),
-                                     JS_FN("getNewUnitByDit", Lookup<ByDit<true>>, 6, 0),
+const JSFunctionSpec kUnitMapFS[] = {JS_FN("getUnitByRange", Lookup<ByRange<false>>, 0, 0),
+                                     JS_FN("getUnitByDit", Lookup<ByDit<false>>, 0, 0),
+                                     JS_FN("getUnitById", getUnitById, 0, 0),
+                                     JS_FN("getUnitByName", getUnitByName, 0, 0),
+                                     JS_FN("getNewUnitByRange", Lookup<ByRange<true>>, 0, 0),
+                                     JS_FN("getNewUnitByDit", Lookup<ByDit<true>>, 0, 0),
                                      JS_FS_END};
 
 } // namespace

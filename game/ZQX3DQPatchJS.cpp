@@ -60,16 +60,16 @@ ZQXJS_METHOD(ZQX3DQPatch, getMark) {
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 
-const JSFunctionSpec kGridGroundFS[] = {JS_FN("getZ", getZ, 1, 0),
-                                        JS_FN("getN", getN, 2, 0),
+const JSFunctionSpec kGridGroundFS[] = {JS_FN("getZ", getZ, 0, 0),
+                                        JS_FN("getN", getN, 0, 0),
                                         JS_FN("getGroundSize", getGroundSize, 0, 0),
-                                        JS_FN("addMarkType", addMarkType, 2, 0),
-                                        JS_FN("addMark", addMark, 3, 0),
-                                        JS_FN("addMarkByNode", addMarkByNode, 3, 0),
-                                        JS_FN("removeMark", removeMark, 1, 0),
-                                        JS_FN("getMark", getMark, 1, 0),
-                                        JS_FN("setHotNode", setHotNode, 1, 0),
-                                        JS_FN("setFogRange", setFogRange, 2, 0),
+                                        JS_FN("addMarkType", addMarkType, 0, 0),
+                                        JS_FN("addMark", addMark, 0, 0),
+                                        JS_FN("addMarkByNode", addMarkByNode, 0, 0),
+                                        JS_FN("removeMark", removeMark, 0, 0),
+                                        JS_FN("getMark", getMark, 0, 0),
+                                        JS_FN("setHotNode", setHotNode, 0, 0),
+                                        JS_FN("setFogRange", setFogRange, 0, 0),
                                         JS_FS_END};
 
 } // namespace

@@ -34,11 +34,11 @@ ZQXJS_METHOD(SGameAIUnitU, gotoUnit) {
 }
 
 const JSFunctionSpec kAIUnitFS[] = {
-    ZQXJS_CALL("stopMove", SGameAIUnitU, StopMove, 0),
-    ZQXJS_CALL("aimTarget", SGameAIUnitU, AimTarget, 0),
-    JS_FN("aimPos", aimPos, 1, 0),
-    JS_FN("gotoPoint", gotoPoint, 2, 0),
-    JS_FN("gotoUnit", gotoUnit, 2, 0),
+    ZQXJS_CALL("stopMove", SGameAIUnitU, StopMove),
+    ZQXJS_CALL("aimTarget", SGameAIUnitU, AimTarget),
+    JS_FN("aimPos", aimPos, 0, 0),
+    JS_FN("gotoPoint", gotoPoint, 0, 0),
+    JS_FN("gotoUnit", gotoUnit, 0, 0),
     ZQXJS_GET("isAimed", SGameAIUnitU, IsAimed),
     ZQXJS_GET("isTargetInRange", SGameAIUnitU, IsTargetInRange),
     ZQXJS_GET("getAutoAim", SGameAIUnitU, GetAutoAim, ZQXJSHudFixed),

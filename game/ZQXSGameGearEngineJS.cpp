@@ -46,18 +46,18 @@ ZQXJS_METHOD(E, sGameGearEngineApplyFrom) {
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : 0);
 }
 
-const JSFunctionSpec kEngineFS[] = {JS_FN("applyFrom", sGameGearEngineApplyFrom, 1, 0),
-                                    JS_FN("reset", reset, 1, 0),
-                                    JS_FN("setPowerLevel", setPowerLevel, 1, 0),
+const JSFunctionSpec kEngineFS[] = {JS_FN("applyFrom", sGameGearEngineApplyFrom, 0, 0),
+                                    JS_FN("reset", reset, 0, 0),
+                                    JS_FN("setPowerLevel", setPowerLevel, 0, 0),
                                     ZQXJS_GET("getPowerLevel", E, GetPowerLevel, ZQXJSHudFixed),
-                                    JS_FN("shiftTo", shiftTo, 1, 0),
-                                    ZQXJS_CALL("gearUp", E, GearUp, 0),
-                                    ZQXJS_CALL("gearDown", E, GearDown, 0),
+                                    JS_FN("shiftTo", shiftTo, 0, 0),
+                                    ZQXJS_CALL("gearUp", E, GearUp),
+                                    ZQXJS_CALL("gearDown", E, GearDown),
                                     ZQXJS_GET("getCurPower", E, GetCurPower, ZQXJSHudFixed),
                                     ZQXJS_GET("getCurGear", E, GetCurGear),
                                     ZQXJS_GET("getCurRPM", E, GetCurRPM, ZQXJSHudFixed),
-                                    JS_FN("bindToHud", zqxJSBindToHud<E>, 2, 0),
-                                    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 1, 0),
+                                    JS_FN("bindToHud", zqxJSBindToHud<E>, 0, 0),
+                                    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 0, 0),
                                     JS_FS_END};
 
 } // namespace

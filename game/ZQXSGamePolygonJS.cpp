@@ -52,15 +52,15 @@ ZQXJS_METHOD(ZQXSGamePolygonSys, sysPosTest) {
                              : -1);
 }
 
-const JSFunctionSpec kSysFS[] = {ZQXJS_CALL("reset", ZQXSGamePolygonSys, Reset, 0),
-                                 JS_FN("applyFrom", sysApplyFrom, 1, 0),
-                                 JS_FN("addPolygon", addPolygon, 2, 0),
-                                 JS_FN("updatePolygon", sysNothing, 1, 0),
-                                 JS_FN("getPolygon", getPolygon, 1, 0),
-                                 JS_FN("getByID", getByID, 1, 0),
-                                 JS_FN("qGetByID", qGetByID, 1, 0),
-                                 JS_FN("pickPolygon", sysNothing, 2, 0),
-                                 JS_FN("posTest", sysPosTest, 3, 0),
+const JSFunctionSpec kSysFS[] = {ZQXJS_CALL("reset", ZQXSGamePolygonSys, Reset),
+                                 JS_FN("applyFrom", sysApplyFrom, 0, 0),
+                                 JS_FN("addPolygon", addPolygon, 0, 0),
+                                 JS_FN("updatePolygon", sysNothing, 0, 0),
+                                 JS_FN("getPolygon", getPolygon, 0, 0),
+                                 JS_FN("getByID", getByID, 0, 0),
+                                 JS_FN("qGetByID", qGetByID, 0, 0),
+                                 JS_FN("pickPolygon", sysNothing, 0, 0),
+                                 JS_FN("posTest", sysPosTest, 0, 0),
                                  JS_FN("colideTest", sysNothing, 0, 0),
                                  JS_FS_END};
 
@@ -148,23 +148,23 @@ ZQXJS_METHOD(ZQXSGamePolygon, moveTest) {
 }
 
 const JSFunctionSpec kPolygonFS[] = {ZQXJS_GET("getId", ZQXSGamePolygon, iID),
-                                     JS_FN("setId", SetInt<&ZQXSGamePolygon::iID>, 1, 0),
+                                     JS_FN("setId", SetInt<&ZQXSGamePolygon::iID>, 0, 0),
                                      JS_FN("getName", getName, 0, 0),
-                                     JS_FN("setName", setName, 1, 0),
-                                     JS_FN("applyFrom", sGamePolygonApplyFrom, 1, 0),
+                                     JS_FN("setName", setName, 0, 0),
+                                     JS_FN("applyFrom", sGamePolygonApplyFrom, 0, 0),
                                      ZQXJS_GET("getFlags", ZQXSGamePolygon, iFlags),
-                                     JS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>, 1, 0),
+                                     JS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>, 0, 0),
                                      ZQXJS_GET("isClosed", ZQXSGamePolygon, iClosed),
-                                     JS_FN("setClosed", SetInt<&ZQXSGamePolygon::iClosed>, 1, 0),
+                                     JS_FN("setClosed", SetInt<&ZQXSGamePolygon::iClosed>, 0, 0),
                                      ZQXJS_GET("getNum", ZQXSGamePolygon, Num),
-                                     JS_FN("getPoint", getPoint, 2, 0),
-                                     JS_FN("setPoint", (WithPosition<1, SetPoint>), 2, 0),
-                                     JS_FN("addPoint", (WithPosition<0, AddPoint>), 1, 0),
-                                     JS_FN("insertPoint", (WithPosition<1, InsertPoint>), 2, 0),
+                                     JS_FN("getPoint", getPoint, 0, 0),
+                                     JS_FN("setPoint", (WithPosition<1, SetPoint>), 0, 0),
+                                     JS_FN("addPoint", (WithPosition<0, AddPoint>), 0, 0),
+                                     JS_FN("insertPoint", (WithPosition<1, InsertPoint>), 0, 0),
                                      JS_FN("buildEdgeInfo", buildEdgeInfo, 0, 0),
-                                     JS_FN("isPosIn", (WithPosition<0, IsPosIn>), 1, 0),
-                                     JS_FN("posTest", (WithPosition<0, PosTest>), 2, 0),
-                                     JS_FN("moveTest", moveTest, 4, 0),
+                                     JS_FN("isPosIn", (WithPosition<0, IsPosIn>), 0, 0),
+                                     JS_FN("posTest", (WithPosition<0, PosTest>), 0, 0),
+                                     JS_FN("moveTest", moveTest, 0, 0),
                                      JS_FS_END};
 
 } // namespace

@@ -25,8 +25,8 @@ ZQXJS_METHOD(SGameStaticUnitU, randomRotate) {
 }
 
 const JSFunctionSpec kStaticUnitFS[] = {
-    JS_FN("setRotate", setRotate, 2, 0),
-    JS_FN("randomRotate", randomRotate, 2, 0),
+    JS_FN("setRotate", setRotate, 0, 0),
+    JS_FN("randomRotate", randomRotate, 0, 0),
     ZQXJS_SET_IF("setPosZMode", SGameStaticUnitU, SetPosZMode, zqxJSArgIntIf),
     ZQXJS_GET("getPosZMode", SGameStaticUnitU, GetPosZMode),
     ZQXJS_SET_IF("setDitUMode", SGameStaticUnitU, SetDitUMode, zqxJSArgIntIf),

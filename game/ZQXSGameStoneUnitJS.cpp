@@ -60,8 +60,8 @@ ZQXJS_METHOD(SGameStoneUnitU, setDCSyncMove) {
 }
 
 const JSFunctionSpec kStoneUnitFS[] = {
-    JS_FN("setSpeed", sGameStoneUnitSetSpeed, 1, 0),
-    JS_FN("addMoveSpeed", SetVector<&SGameStoneUnitU::AddMoveSpeed>, 1, 0),
+    JS_FN("setSpeed", sGameStoneUnitSetSpeed, 0, 0),
+    JS_FN("addMoveSpeed", SetVector<&SGameStoneUnitU::AddMoveSpeed>, 0, 0),
     ZQXJS_GET("getSpeedValue", SGameStoneUnitU, GetSpeedValue, ZQXJSHudFixed),
     ZQXJS_GET("getMoveCallbacks", SGameStoneUnitU, GetMoveCallbacks),
     ZQXJS_SET_IF("setMoveCallbacks", SGameStoneUnitU, SetMoveCallbacks, zqxJSArgIntIf),
@@ -71,16 +71,16 @@ const JSFunctionSpec kStoneUnitFS[] = {
     ZQXJS_SET_IF("setFrcnGap", SGameStoneUnitU, SetFrcnGap, zqxJSArgFixedIf),
     ZQXJS_GET("getFrcnFactor", SGameStoneUnitU, GetFrcnFactor, ZQXJSHudFixed),
     ZQXJS_SET_IF("setFrcnFactor", SGameStoneUnitU, SetFrcnFactor, zqxJSArgFixedIf),
-    JS_FN("setExFrcn", setExFrcn, 2, 0),
-    JS_FN("getExFrcnGap", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnGap>, 1, 0),
-    JS_FN("getExFrcnFactor", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnFactor>, 1, 0),
+    JS_FN("setExFrcn", setExFrcn, 0, 0),
+    JS_FN("getExFrcnGap", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnGap>, 0, 0),
+    JS_FN("getExFrcnFactor", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnFactor>, 0, 0),
     ZQXJS_GET("isAccSpeedOn", SGameStoneUnitU, IsAccSpeedOn),
     ZQXJS_SET_IF("setAccSpeedOn", SGameStoneUnitU, SetAccSpeedOn, zqxJSArgIntIf),
-    JS_FN("setAccSpeed", SetVector<&SGameStoneUnitU::SetAccSpeed>, 1, 0),
-    JS_FN("getAccSpeed", SGameStoneUnitGetVector<&SGameStoneUnitU::GetAccSpeed>, 1, 0),
+    JS_FN("setAccSpeed", SetVector<&SGameStoneUnitU::SetAccSpeed>, 0, 0),
+    JS_FN("getAccSpeed", SGameStoneUnitGetVector<&SGameStoneUnitU::GetAccSpeed>, 0, 0),
     ZQXJS_GET("getRot2Speed", SGameStoneUnitU, GetRot2Speed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setRot2Speed", SGameStoneUnitU, SetRot2Speed, zqxJSArgFixedIf),
-    JS_FN("setDCSyncMove", setDCSyncMove, 2, 0),
+    JS_FN("setDCSyncMove", setDCSyncMove, 0, 0),
     ZQXJS_GET("isDCSyncMove", SGameStoneUnitU, IsDCSyncMove),
     ZQXJS_GET("getDCSyncMoveFrame", SGameStoneUnitU, GetDCSyncMoveFrame),
     JS_FS_END};

@@ -17,19 +17,13 @@ namespace {
 
 using T = ZQXSGameTowerUnit;
 
-// The tower's own number rule: a value that is missing, or a number that
-// is NaN (undefined, text that is no number, an object), changes nothing,
-// where the other units read NaN as 0 (zqxJSArgFixedIf).
-bool NumberArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    double d;
-    if (i >= args.length() || zqxJSToNumber(cx, args[i], d) != 0 || std::isnan(d)) return false;
-    out = zqxJSFixedFromDouble(d);
-    return true;
-}
+// The tower's numbers keep their field unless given a number (NaN too:
+// undefined, text that is no number, an object), where the other units read
+// NaN as 0 (zqxJSArgFixedIf).
 
 ZQXJS_METHOD(T, setDCSyncRot) {
     int on, frames, gap;
-    if (zqxJSArgIntIf(cx, args, 0, on) && zqxJSArgIntIf(cx, args, 1, frames) && NumberArg(cx, args, 2, gap))
+    if (zqxJSArgIntIf(cx, args, 0, on) && zqxJSArgIntIf(cx, args, 1, frames) && zqxJSArgNumberFixedIf(cx, args, 2, gap))
         self->SetDCSyncRot(on, frames, gap);
 }
 
@@ -52,32 +46,32 @@ ZQXJS_METHOD(T, lockOnTgt) {
 const JSFunctionSpec kTowerFS[] = {
     ZQXJS_SET_IF("setRotMode", T, SetRotMode, zqxJSArgIntIf),
     ZQXJS_GET("getRotMode", T, GetRotMode),
-    ZQXJS_SET_IF("setAimedAngle", T, SetAimedAngle, NumberArg),
+    ZQXJS_SET_IF("setAimedAngle", T, SetAimedAngle, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getAimedAngle", T, GetAimedAngle),
-    ZQXJS_SET_IF("setLockRange", T, SetLockRange, NumberArg),
+    ZQXJS_SET_IF("setLockRange", T, SetLockRange, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getLockRange", T, GetLockRange),
-    ZQXJS_SET_IF("setCurAngle", T, SetCurAngle, NumberArg),
+    ZQXJS_SET_IF("setCurAngle", T, SetCurAngle, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getCurAngle", T, GetCurAngle),
-    ZQXJS_SET_IF("setMaxRotSpeed", T, SetMaxRotSpeed, NumberArg),
+    ZQXJS_SET_IF("setMaxRotSpeed", T, SetMaxRotSpeed, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getMaxRotSpeed", T, GetMaxRotSpeed),
-    ZQXJS_SET_IF("setAccRotSpeed", T, SetAccRotSpeed, NumberArg),
+    ZQXJS_SET_IF("setAccRotSpeed", T, SetAccRotSpeed, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getAccRotSpeed", T, GetAccRotSpeed),
-    ZQXJS_SET_IF("setTgtRotSpeed", T, SetTgtRotSpeed, NumberArg),
+    ZQXJS_SET_IF("setTgtRotSpeed", T, SetTgtRotSpeed, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getTgtRotSpeed", T, GetTgtRotSpeed),
-    ZQXJS_SET_IF("setCurRotSpeed", T, SetCurRotSpeed, NumberArg),
+    ZQXJS_SET_IF("setCurRotSpeed", T, SetCurRotSpeed, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getCurRotSpeed", T, GetCurRotSpeed),
-    ZQXJS_SET_IF("setTgtRotAng", T, SetTgtRotAng, NumberArg),
+    ZQXJS_SET_IF("setTgtRotAng", T, SetTgtRotAng, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getTgtRotAng", T, GetTgtRotAng, ZQXJSHudFixed),
-    ZQXJS_SET_IF("setTgtAngle", T, SetTgtAngle, NumberArg),
+    ZQXJS_SET_IF("setTgtAngle", T, SetTgtAngle, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getTgtAngle", T, GetTgtAngle, ZQXJSHudFixed),
-    JS_FN("setDCSyncRot", setDCSyncRot, 3, 0),
+    JS_FN("setDCSyncRot", setDCSyncRot, 0, 0),
     ZQXJS_GET("isDCSyncRot", T, IsDCSyncRot),
     ZQXJS_GET("getDCSyncRotFrame", T, GetDCSyncRotFrame),
     ZQXJS_GET("getDCSyncRotGap", T, GetDCSyncRotGap),
     ZQX_WARMAC_ARMS_FS(T),
     JS_FN("getTarget", getTarget, 0, 0),
-    JS_FN("lockTgt", lockTgt, 1, 0),
-    JS_FN("lockOnTgt", lockOnTgt, 1, 0),
+    JS_FN("lockTgt", lockTgt, 0, 0),
+    JS_FN("lockOnTgt", lockOnTgt, 0, 0),
     JS_FS_END};
 
 } // namespace

@@ -70,7 +70,8 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (hasPos) {
         int xyz[3] = {0, 0, 0};
         JS::RootedObject pos(cx, zqxGameListProperty(cx, desc, "pos"));
-        if (pos) zqxGetFixedArrayItems(cx, pos, 0, 3, xyz);
+        for (int i = 0; pos && i < 3; ++i)
+            xyz[i] = zqxGetFixedArrayItem(cx, pos, i, ZQXString("pos"));
         int dit = 0;
         zqxGetFixedProperty(cx, desc, ZQXString("head_dit"), dit);
         ZQXFXVECTOR p = {xyz[0], xyz[1], xyz[2]};

@@ -51,8 +51,8 @@ const JSFunctionSpec kUserUnitFS[] = {
     ZQXJS_GET("getAccRotSpeed", SGameUserUnitU, GetAccRotSpeed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setAccRotSpeed", SGameUserUnitU, SetAccRotSpeed, zqxJSArgFixedIf),
     JS_FN("getTarget", sGameUserUnitGetTarget, 0, 0),
-    JS_FN("setTarget", setTarget, 1, 0),
-    JS_FN("lockTarget", lockTarget, 3, 0),
+    JS_FN("setTarget", setTarget, 0, 0),
+    JS_FN("lockTarget", lockTarget, 0, 0),
     ZQX_WARMAC_ARMS_FS(SGameUserUnitU),
     JS_FS_END};
 

@@ -34,19 +34,19 @@ ZQXJS_METHOD(W, fireOn) {
 }
 
 const JSFunctionSpec kWeaponFS[] = {
-    JS_FN("fireOn", fireOn, 1, 0),
-    ZQXJS_CALL("fireOff", W, FireOff, 0),
+    JS_FN("fireOn", fireOn, 0, 0),
+    ZQXJS_CALL("fireOff", W, FireOff),
     ZQXJS_GET("getTag", W, GetTag),
     ZQXJS_SET_IF("setTag", W, SetTag, zqxJSArgIntIf),
     ZQXJS_GET("getFireTag", W, GetFireTag),
     ZQXJS_SET_IF("setFireTag", W, SetFireTag, zqxJSArgIntIf),
     ZQXJS_GET("getCallbacks", W, GetCallbacks),
     ZQXJS_SET_IF("setCallbacks", W, SetCallbacks, zqxJSArgIntIf),
-    ZQXJS_CALL("isCanFire", W, IsCanFire, 0),
-    ZQXJS_CALL("reloadClip", W, ReloadClip, 0),
-    ZQXJS_CALL("shoot", W, Shoot, 0),
-    JS_FN("bindToHud", zqxJSBindToHud<W>, 2, 0),
-    JS_FN("unbindFmHud", zqxJSUnbindFmHud<W>, 1, 0),
+    ZQXJS_CALL("isCanFire", W, IsCanFire),
+    ZQXJS_CALL("reloadClip", W, ReloadClip),
+    ZQXJS_CALL("shoot", W, Shoot),
+    JS_FN("bindToHud", zqxJSBindToHud<W>, 0, 0),
+    JS_FN("unbindFmHud", zqxJSUnbindFmHud<W>, 0, 0),
     JS_FS_END};
 
 const ZQXJSIntConstant kWeaponConstants[] = {

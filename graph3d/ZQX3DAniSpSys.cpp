@@ -55,8 +55,9 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTC
             n = room;
         }
         room -= n;
+        const ZQXString key("frames");
         for (uint32_t i = 0; i < n; ++i)
-            action.AddItem(zqxGetIntArrayItem(cx, list, int(i)));
+            action.AddItem(zqxGetIntArrayItem(cx, list, int(i), key));
     }
 }
 

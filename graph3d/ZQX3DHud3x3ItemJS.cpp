@@ -32,8 +32,8 @@ ZQXJS_METHOD(ZQX3DHud3x3Item, get3x3Size) {
 }
 
 const JSFunctionSpec k3x3FS[] = {
-    JS_FN("set3x3Size", set3x3Size, 1, 0),
-    JS_FN("get3x3Size", get3x3Size, 1, 0),
+    JS_FN("set3x3Size", set3x3Size, 0, 0),
+    JS_FN("get3x3Size", get3x3Size, 0, 0),
     JS_FS_END,
 };
 

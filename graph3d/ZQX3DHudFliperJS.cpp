@@ -23,8 +23,8 @@ ZQXJS_METHOD(ZQX3DHudFliper, gSubKeyItem) {
 }
 
 const JSFunctionSpec kFliperFS[] = {
-    JS_FN("setSubKeyItem", setSubKeyItem, 2, 0),
-    JS_FN("gSubKeyItem", gSubKeyItem, 1, 0),
+    JS_FN("setSubKeyItem", setSubKeyItem, 0, 0),
+    JS_FN("gSubKeyItem", gSubKeyItem, 0, 0),
     ZQXJS_SET("setMinDelta", ZQX3DHudFliper, SetMinDelta),
     ZQXJS_GET("getMinDelta", ZQX3DHudFliper, GetMinDelta),
     JS_FS_END,

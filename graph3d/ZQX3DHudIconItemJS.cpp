@@ -72,23 +72,23 @@ ZQXJS_METHOD(ZQX3DHudIconItem, removeUVAdTM) {
 }
 
 const JSFunctionSpec kTexFS[] = {
-    JS_FN("setTexURL", setTexURL, 1, 0), JS_FN("getTexURL", getTexURL, 0, 0),
-    JS_FN("setTexUV", setTexUV, 1, 0),   JS_FN("getTexUV", getTexUV, 1, 0),
+    JS_FN("setTexURL", setTexURL, 0, 0), JS_FN("getTexURL", getTexURL, 0, 0),
+    JS_FN("setTexUV", setTexUV, 0, 0),   JS_FN("getTexUV", getTexUV, 0, 0),
     JS_FS_END,
 };
 
 const JSFunctionSpec kIconFS[] = {
-    JS_FN("setColor", setColor, 1, 0),
-    JS_FN("getColor", getColor, 1, 0),
+    JS_FN("setColor", setColor, 0, 0),
+    JS_FN("getColor", getColor, 0, 0),
     ZQXJS_GET("getW", ZQX3DHudIconItem, GetW, ZQXJSHudFixed),
     ZQXJS_SET("setW", ZQX3DHudIconItem, SetW, ZQXJSFixed),
     ZQXJS_GET("getH", ZQX3DHudIconItem, GetH, ZQXJSHudFixed),
     ZQXJS_SET("setH", ZQX3DHudIconItem, SetH, ZQXJSFixed),
     JS_FN("getFirstUVAdTM", getFirstUVAdTM, 0, 0),
-    JS_FN("addUVAdTMFirst", addUVAdTMFirst, 1, 0),
-    JS_FN("addUVAdTMLast", addUVAdTMLast, 1, 0),
-    JS_FN("insertUVAdTM", insertUVAdTM, 2, 0),
-    JS_FN("removeUVAdTM", removeUVAdTM, 1, 0),
+    JS_FN("addUVAdTMFirst", addUVAdTMFirst, 0, 0),
+    JS_FN("addUVAdTMLast", addUVAdTMLast, 0, 0),
+    JS_FN("insertUVAdTM", insertUVAdTM, 0, 0),
+    JS_FN("removeUVAdTM", removeUVAdTM, 0, 0),
     JS_FS_END,
 };
 

@@ -18,12 +18,12 @@ ZQXJS_METHOD(ZQX3DHudKeyItem, setStateStyle) {
 
 const JSFunctionSpec kKeyFS[] = {
     ZQXJS_GET("getEnabled", ZQX3DHudKeyItem, GetEnabled),
-    ZQXJS_CALL("setEnabled", ZQX3DHudKeyItem, SetEnabled, 1),
+    ZQXJS_CALL("setEnabled", ZQX3DHudKeyItem, SetEnabled),
     ZQXJS_GET("getKey", ZQX3DHudKeyItem, GetKey),
     ZQXJS_SET("setKey", ZQX3DHudKeyItem, SetKey),
     ZQXJS_GET("isChecked", ZQX3DHudKeyItem, IsChecked),
     ZQXJS_SET("setChecked", ZQX3DHudKeyItem, SetChecked),
-    JS_FN("setStateStyle", setStateStyle, 2, 0),
+    JS_FN("setStateStyle", setStateStyle, 0, 0),
     JS_FS_END,
 };
 

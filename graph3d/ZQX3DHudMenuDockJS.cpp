@@ -33,20 +33,20 @@ ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockSetShowPos) {
 }
 
 const JSFunctionSpec kMenuDockFS[] = {
-    JS_FN("indexOf", hudMenuDockIndexOf, 1, 0),
-    JS_FN("addItem", hudMenuDockAddItem, 1, 0),
-    JS_FN("insertItemAt", hudMenuDockInsertItemAt, 2, 0),
-    ZQXJS_CALL("removeItem", ZQX3DHudMenuDock, RemoveItem, 1),
-    ZQXJS_CALL("isItemChecked", ZQX3DHudMenuDock, IsItemChecked, 1),
-    ZQXJS_CALL("setItemChecked", ZQX3DHudMenuDock, SetItemChecked, 2),
-    ZQXJS_CALL("isItemDimmed", ZQX3DHudMenuDock, IsItemDimmed, 1),
-    ZQXJS_CALL("setItemDimmed", ZQX3DHudMenuDock, SetItemDimmed, 2),
-    ZQXJS_CALL("isItemVisible", ZQX3DHudMenuDock, IsItemVisible, 1),
-    ZQXJS_CALL("setItemVisible", ZQX3DHudMenuDock, SetItemVisible, 2),
+    JS_FN("indexOf", hudMenuDockIndexOf, 0, 0),
+    JS_FN("addItem", hudMenuDockAddItem, 0, 0),
+    JS_FN("insertItemAt", hudMenuDockInsertItemAt, 0, 0),
+    ZQXJS_CALL("removeItem", ZQX3DHudMenuDock, RemoveItem),
+    ZQXJS_CALL("isItemChecked", ZQX3DHudMenuDock, IsItemChecked),
+    ZQXJS_CALL("setItemChecked", ZQX3DHudMenuDock, SetItemChecked),
+    ZQXJS_CALL("isItemDimmed", ZQX3DHudMenuDock, IsItemDimmed),
+    ZQXJS_CALL("setItemDimmed", ZQX3DHudMenuDock, SetItemDimmed),
+    ZQXJS_CALL("isItemVisible", ZQX3DHudMenuDock, IsItemVisible),
+    ZQXJS_CALL("setItemVisible", ZQX3DHudMenuDock, SetItemVisible),
     JS_FN("getShowPos", hudMenuDockGetShowPos, 0, 0),
-    JS_FN("setShowPos", hudMenuDockSetShowPos, 1, 0),
-    ZQXJS_CALL("isItemShowed", ZQX3DHudMenuDock, IsItemShowed, 1),
-    ZQXJS_CALL("showItem", ZQX3DHudMenuDock, ShowItem, 1),
+    JS_FN("setShowPos", hudMenuDockSetShowPos, 0, 0),
+    ZQXJS_CALL("isItemShowed", ZQX3DHudMenuDock, IsItemShowed),
+    ZQXJS_CALL("showItem", ZQX3DHudMenuDock, ShowItem),
     JS_FS_END,
 };
 

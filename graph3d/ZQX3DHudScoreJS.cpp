@@ -12,7 +12,7 @@ namespace {
 const JSClass kScoreClass = ZQXJS_CLASS("ZQXHudScore");
 
 const JSFunctionSpec kScoreFS[] = {
-    ZQXJS_CALL("unbindValue", ZQX3DHudScore, UnbindValue, 0),
+    ZQXJS_CALL("unbindValue", ZQX3DHudScore, UnbindValue),
     JS_FS_END,
 };
 

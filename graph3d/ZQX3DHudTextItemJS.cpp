@@ -76,7 +76,7 @@ const JSFunctionSpec kTextFS[] = {
     JS_FN("setTextEx", setTextEx, 0, 0),
     ZQXJS_GET("isJSONText", ZQX3DHudTextItem, IsJSONText),
     JS_FN("getText", getText, 0, 0),
-    ZQXJS_CALL("setShadow", ZQX3DHudTextItem, SetShadow, 0),
+    ZQXJS_CALL("setShadow", ZQX3DHudTextItem, SetShadow),
     ZQXJS_GET("getW", ZQX3DHudTextItem, GetW, ZQXJSHudFixed),
     JS_FN("setW", setW, 0, 0),
     ZQXJS_GET("getH", ZQX3DHudTextItem, GetH, ZQXJSHudFixed),

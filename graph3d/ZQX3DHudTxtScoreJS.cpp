@@ -26,11 +26,11 @@ ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {
 }
 
 const JSFunctionSpec kTxtScoreFS[] = {
-    ZQXJS_CALL("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark, 1),
+    ZQXJS_CALL("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark),
     ZQXJS_GET("getShowAddMark", ZQX3DHudTxtScore, GetShowAddMark),
-    JS_FN("setPreFix", setPreFix, 1, 0),
+    JS_FN("setPreFix", setPreFix, 0, 0),
     JS_FN("getPreFix", getPreFix, 0, 0),
-    JS_FN("setPostFix", setPostFix, 1, 0),
+    JS_FN("setPostFix", setPostFix, 0, 0),
     JS_FN("getPostFix", getPostFix, 0, 0),
     JS_FS_END,
 };

@@ -32,12 +32,12 @@ ZQXJS_METHOD(ZQX3DHudValueBar, setFullValue) {
 }
 
 const JSFunctionSpec kBarFS[] = {
-    ZQXJS_CALL("unbindValue", ZQX3DHudValueBar, UnbindValue, 0),
-    ZQXJS_CALL("getMode", ZQX3DHudValueBar, GetMode, 0),
-    JS_FN("setValueFactor", setValueFactor, 1, 0),
-    JS_FN("setValueSpeed", setValueSpeed, 1, 0),
-    JS_FN("setValue", setValue, 1, 0),
-    JS_FN("setFullValue", setFullValue, 1, 0),
+    ZQXJS_CALL("unbindValue", ZQX3DHudValueBar, UnbindValue),
+    ZQXJS_CALL("getMode", ZQX3DHudValueBar, GetMode),
+    JS_FN("setValueFactor", setValueFactor, 0, 0),
+    JS_FN("setValueSpeed", setValueSpeed, 0, 0),
+    JS_FN("setValue", setValue, 0, 0),
+    JS_FN("setFullValue", setFullValue, 0, 0),
     ZQXJS_GET("getValueFactor", ZQX3DHudValueBar, GetValueFactor, ZQXJSHudFixed),
     ZQXJS_GET("getValueSpeed", ZQX3DHudValueBar, GetValueSpeed, ZQXJSHudFixed),
     ZQXJS_GET("getValue", ZQX3DHudValueBar, GetValue, ZQXJSHudFixed),

@@ -25,12 +25,12 @@ ZQXJS_METHOD(ZQX3DLight, SetPosition) {
 
 // The misspelled names are the script API.
 const JSFunctionSpec kLightFS[] = {
-    JS_FN("setAmbient", SetColour<&ZQX3DLight::iAmbient>, 4, 0),
-    JS_FN("setDiffuse", SetColour<&ZQX3DLight::iDiffuse>, 4, 0),
-    JS_FN("setSpecular", SetColour<&ZQX3DLight::iSpecular>, 4, 0),
+    JS_FN("setAmbient", SetColour<&ZQX3DLight::iAmbient>, 0, 0),
+    JS_FN("setDiffuse", SetColour<&ZQX3DLight::iDiffuse>, 0, 0),
+    JS_FN("setSpecular", SetColour<&ZQX3DLight::iSpecular>, 0, 0),
     ZQXJS_SET("setEnable", ZQX3DLight, iEnable),
-    JS_FN("setDircetion", SetDirection, 1, 0),
-    JS_FN("setPostion", SetPosition, 2, 0),
+    JS_FN("setDircetion", SetDirection, 0, 0),
+    JS_FN("setPostion", SetPosition, 0, 0),
     JS_FS_END,
 };
 

@@ -81,14 +81,14 @@ template <void (ZQX3DMatrix::*Op)(const ZQXFXVECTOR&)> bool Vector(JSContext* cx
 }
 
 const JSFunctionSpec kMatrixFS[] = {
-    JS_FN("load", Load, 1, 0),
+    JS_FN("load", Load, 0, 0),
     JS_FN("setZero", Plain<&ZQX3DMatrix::SetZero>, 0, 0),
     JS_FN("setIdentity", Plain<&ZQX3DMatrix::SetIdentity>, 0, 0),
-    JS_FN("copy", Copy, 1, 0),
-    JS_FN("setRow", SetRow, 2, 0),
-    JS_FN("getRow", GetRow, 2, 0),
-    JS_FN("transL", Vector<&ZQX3DMatrix::TransL>, 1, 0),
-    JS_FN("transR", Vector<&ZQX3DMatrix::TransR>, 1, 0),
+    JS_FN("copy", Copy, 0, 0),
+    JS_FN("setRow", SetRow, 0, 0),
+    JS_FN("getRow", GetRow, 0, 0),
+    JS_FN("transL", Vector<&ZQX3DMatrix::TransL>, 0, 0),
+    JS_FN("transR", Vector<&ZQX3DMatrix::TransR>, 0, 0),
     ZQXJS_SET("rotXL", ZQX3DMatrix, RotXL, ZQXJSFixed),
     ZQXJS_SET("rotXR", ZQX3DMatrix, RotXR, ZQXJSFixed),
     ZQXJS_SET("rotYL", ZQX3DMatrix, RotYL, ZQXJSFixed),
@@ -101,10 +101,7 @@ const JSFunctionSpec kMatrixFS[] = {
 } // namespace
 
 JSObject* ZQX3DMatrix::InitClass(JSContext* cx, JS::HandleObject global) {
-    JSObject* proto = JS_InitClass(cx, global, nullptr, &kMatrixClass, Construct, 0, nullptr, kMatrixFS, nullptr,
-                                   nullptr);
-    if (!proto) zqxJSReportPending(cx);
-    return proto;
+    return zqxJSInitConstructedClass(cx, global, kMatrixClass, Construct, kMatrixFS);
 }
 
 ZQXJS_DEFINE_OF(ZQX3DMatrix, MatrixOf, kMatrixClass)

@@ -41,18 +41,18 @@ ZQXJS_METHOD(ZQX3DMesh, SetFace) {
 }
 
 const JSFunctionSpec kMeshFS[] = {
-    JS_FN("setVertexNum", SetCount<&ZQX3DMesh::SetVertexNum>, 1, 0),
-    JS_FN("setTexNum", SetCount<&ZQX3DMesh::SetTexNum>, 1, 0),
-    JS_FN("setNormalNum", SetCount<&ZQX3DMesh::SetNormalNum>, 1, 0),
-    JS_FN("setColorNum", SetCount<&ZQX3DMesh::SetColorNum>, 1, 0),
-    JS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>, 1, 0),
+    JS_FN("setVertexNum", SetCount<&ZQX3DMesh::SetVertexNum>, 0, 0),
+    JS_FN("setTexNum", SetCount<&ZQX3DMesh::SetTexNum>, 0, 0),
+    JS_FN("setNormalNum", SetCount<&ZQX3DMesh::SetNormalNum>, 0, 0),
+    JS_FN("setColorNum", SetCount<&ZQX3DMesh::SetColorNum>, 0, 0),
+    JS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>, 0, 0),
     ZQXJS_GET("getVertexNum", ZQX3DMesh, GetVertexNum),
     ZQXJS_GET("getFaceNum", ZQX3DMesh, GetFaceNum),
-    JS_FN("setVertex", MeshSetVector<&ZQX3DMesh::SetVertex>, 2, 0),
-    JS_FN("setNormal", MeshSetVector<&ZQX3DMesh::SetNormal>, 2, 0),
-    JS_FN("setTexUV", SetTexUV, 3, 0),
-    JS_FN("setColor", SetColor, 5, 0),
-    JS_FN("setFace", SetFace, 4, 0),
+    JS_FN("setVertex", MeshSetVector<&ZQX3DMesh::SetVertex>, 0, 0),
+    JS_FN("setNormal", MeshSetVector<&ZQX3DMesh::SetNormal>, 0, 0),
+    JS_FN("setTexUV", SetTexUV, 0, 0),
+    JS_FN("setColor", SetColor, 0, 0),
+    JS_FN("setFace", SetFace, 0, 0),
     JS_FS_END,
 };
 

@@ -59,7 +59,7 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     uint32_t length = 0;
     if (ArrayProperty(cx, obj, "offsetTM", &array, length)) {
         for (uint32_t i = 0; i < length && i < 16; ++i)
-            iObjTM.m[i] = zqxGetFixedArrayItem(cx, array, int(i));
+            iObjTM.m[i] = zqxGetFixedArrayItem(cx, array, int(i), ZQXString("offsetTM"));
         zqx3DDeleteKey(cx, obj, "offsetTM");
     }
 

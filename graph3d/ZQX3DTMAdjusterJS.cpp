@@ -34,7 +34,7 @@ ZQXJS_METHOD(ZQX3DTMAdjuster, GetNext) {
 }
 
 const JSFunctionSpec kAdjusterFS[] = {
-    JS_FN("setTM", SetTM, 1, 0),
+    JS_FN("setTM", SetTM, 0, 0),
     JS_FN("getPre", GetPre, 0, 0),
     JS_FN("getNext", GetNext, 0, 0),
     JS_FS_END,
@@ -92,20 +92,20 @@ ZQXJS_METHOD(ZQX3DTMMover, setFactor) {
 }
 
 const JSFunctionSpec kMoverFS[] = {
-    JS_FN("startAni", startAni, 3, 0),
+    JS_FN("startAni", startAni, 0, 0),
     JS_FN("stop", stop, 0, 0),
     ZQXJS_GET("getMode", ZQX3DTMMover, GetMode),
-    JS_FN("getCurValue", getCurValue, 1, 0),
-    JS_FN("setCurValue", setCurValue, 1, 0),
-    JS_FN("getTgtValue", getTgtValue, 1, 0),
+    JS_FN("getCurValue", getCurValue, 0, 0),
+    JS_FN("setCurValue", setCurValue, 0, 0),
+    JS_FN("getTgtValue", getTgtValue, 0, 0),
     ZQXJS_GET("getUpdate", ZQX3DTMMover, GetUpdate),
-    JS_FN("setUpdate", setUpdate, 2, 0),
-    JS_FN("getMaxLimit", getMaxLimit, 1, 0),
-    JS_FN("setMaxLimit", setMaxLimit, 2, 0),
-    JS_FN("getMinLimit", getMinLimit, 1, 0),
-    JS_FN("setMinLimit", setMinLimit, 2, 0),
-    JS_FN("getFactor", getFactor, 1, 0),
-    JS_FN("setFactor", setFactor, 2, 0),
+    JS_FN("setUpdate", setUpdate, 0, 0),
+    JS_FN("getMaxLimit", getMaxLimit, 0, 0),
+    JS_FN("setMaxLimit", setMaxLimit, 0, 0),
+    JS_FN("getMinLimit", getMinLimit, 0, 0),
+    JS_FN("setMinLimit", setMinLimit, 0, 0),
+    JS_FN("getFactor", getFactor, 0, 0),
+    JS_FN("setFactor", setFactor, 0, 0),
     ZQXJS_GET("getFilter", ZQX3DTMMover, GetFilter),
     ZQXJS_SET("setFilter", ZQX3DTMMover, SetFilter),
     JS_FS_END,

@@ -59,7 +59,7 @@ class ZQXEngine;
 //   namespace {
 //   ZQXJS_METHOD(Counter, add) { self->n += zqxJSArgInt(cx, args, 0); }
 //   const JSFunctionSpec kCounterFS[] = {
-//       JS_FN("add", add, 1, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
+//       JS_FN("add", add, 0, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
 //   }
 //   // once per runtime:
 //   zqxJSInitClass(cx, global, kCounterClass, nullptr, kCounterFS);
@@ -417,11 +417,11 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // JS_FN rows of a getter and a setter of member m of T (Kind optional).
 #define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
-#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 1, 0)
+#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
 // The JS_FN row of zqxJSSetterIf over method m of T with reader Read.
-#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 1, 0)
-// The JS_FN row of zqxJSCall over method m of T, declaring nargs arguments.
-#define ZQXJS_CALL(name, T, m, nargs, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), nargs, 0)
+#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 0, 0)
+// The JS_FN row of zqxJSCall over method m of T.
+#define ZQXJS_CALL(name, T, m, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), 0, 0)
 
 // A new object of clasp for native, registering the class with initClass in
 // the current global on first use.
@@ -493,13 +493,37 @@ const ZQXJSBoundClass* zqxJSFindBoundClass(const JSClass* clasp);
 int zqxJSBoundClassCount();
 const ZQXJSBoundClass& zqxJSBoundClassAt(int i);
 
+// The row of a class in that list: record clasp, registered by init, its
+// methods answering a freed native as T's traits say; a fifth argument names
+// its class-function table. id names the row (unique in its file). Every
+// script class has exactly one row, written with this macro or the three
+// below; the rule tests fail a registered class without one.
+#define ZQXJS_BOUND_ROW(id, T, clasp, init, ...)                                                             \
+    [[maybe_unused]] static const int zqxJSBound_##id =                                                      \
+        zqxJSAddBoundClass(&(clasp), init, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
 // Records T (record clasp, registered by T::InitClass) as bound; a third
 // argument names its class-function table.
-#define ZQXJS_BOUND_CLASS(T, clasp, ...)                                                                     \
-    [[maybe_unused]] static const int zqxJSBound_##T =                                                       \
-        zqxJSAddBoundClass(&(clasp), &T::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
+#define ZQXJS_BOUND_CLASS(T, clasp, ...) ZQXJS_BOUND_ROW(T, T, clasp, &T::InitClass, ##__VA_ARGS__)
 // The same for a class whose class functions live in a binding class B
 // apart from its native type T.
-#define ZQXJS_BOUND_CLASS_OF(B, T, clasp, ...)                                                               \
-    [[maybe_unused]] static const int zqxJSBound_##B =                                                       \
-        zqxJSAddBoundClass(&(clasp), &B::InitClass, ZQXJSTraits<T>::kFreed, ##__VA_ARGS__)
+#define ZQXJS_BOUND_CLASS_OF(B, T, clasp, ...) ZQXJS_BOUND_ROW(B, T, clasp, &B::InitClass, ##__VA_ARGS__)
+// The row of a record whose objects are made one at a time by the engine
+// and never registered as a class (a singleton such as "System", a scope or
+// a result object): no class set-up, and no methods that need a native.
+#define ZQXJS_BOUND_SINGLETON(id, clasp)                                                                     \
+    [[maybe_unused]] static const int zqxJSBound_##id =                                                      \
+        zqxJSAddBoundClass(&(clasp), nullptr, ZQXJSFreed::kNothing)
+
+// Registers a class scripts construct with `new`: the constructor (declaring
+// no arguments) under the class name on global, the methods fs on its
+// prototype and staticFs on the constructor. Returns the prototype, or null
+// (the error reported and cleared).
+JSObject* zqxJSInitConstructedClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
+                                    JSNative construct, const JSFunctionSpec* fs,
+                                    const JSFunctionSpec* staticFs = nullptr);
+
+// Defines the singleton object of clasp on global under the class name
+// (attributes attrs), carrying native and the functions fs. Returns the
+// object, or null (the error reported and cleared).
+JSObject* zqxJSDefineSingleton(JSContext* cx, JS::HandleObject global, const JSClass& clasp, void* native,
+                               const JSFunctionSpec* fs, unsigned attrs = 0);

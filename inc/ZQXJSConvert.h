@@ -227,8 +227,57 @@ inline int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned 
 // else: null (a check that throws is reported).
 JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
+// Texts. The rule where the API leaves a missing argument open: it reads
+// as the empty text (zqxJSArgText); a method whose API names a default
+// reads it with zqxJSArgTextOr, one whose API converts the value as it
+// stands with zqxJSArgValueText. A conversion that throws is reported and
+// gives the empty text.
 // Text (zqxJSVAL2String). Missing: the empty text.
 ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i);
+// Text; missing: def.
+ZQXString zqxJSArgTextOr(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def);
+// Text of the value as it stands: a missing argument converts as undefined
+// ("undefined").
+inline ZQXString zqxJSArgValueText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    return zqxJSText(cx, args.get(i));
+}
+// Only a string counts: its text; missing or any other value: def.
+inline ZQXString zqxJSArgStringOr(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def) {
+    return args.get(i).isString() ? zqxJSArgText(cx, args, i) : def;
+}
+
+// Only a boolean counts: false with out untouched for anything else.
+inline bool zqxJSArgBoolIf(const JS::CallArgs& args, unsigned i, bool& out) {
+    if (!args.get(i).isBoolean()) return false;
+    out = args[i].toBoolean();
+    return true;
+}
+
+// A count that must never be undefined (zqxJSToInt32Or's rule: NaN and a
+// conversion that fails give def, other numbers clamp); missing: def.
+inline int zqxJSArgIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
+    return i < args.length() ? zqxJSToInt32Or(cx, args[i], def) : def;
+}
+
+// A number; missing, or a conversion that throws (reported): def.
+inline double zqxJSArgNumber(JSContext* cx, const JS::CallArgs& args, unsigned i, double def) {
+    double d = def;
+    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? d : def;
+}
+
+// 16.16 for setters that keep their field unless given a number: false
+// when argument i is missing, cannot be converted or is NaN.
+inline bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    double d = 0;
+    if (i >= args.length() || zqxJSToNumber(cx, args[i], d) != 0 || std::isnan(d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
+}
+
+// Argument i when it is an array: its items 0 .. count-1 read as 16.16 into
+// out (zqxGetFixedArrayItems) and the array answered; null with out
+// untouched for anything else.
+JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i, int* out, int count);
 
 // Argument i when it is an object (arrays included); missing or anything
 // else: null.

@@ -38,7 +38,11 @@ JSObject* zqxJSInitDynaClass(JSContext* cx, JS::HandleObject global, const JSCla
 
 // Property readers. 0 success (out written), -1 undefined (out untouched),
 // -2 the read failed, -3 the value could not be converted or has the wrong
-// kind (logged with the key's name). Failures leave no exception pending.
+// kind (logged with the key's name; a number key whose value converts to
+// NaN is one that cannot). Failures leave no exception pending.
+// The value v of key name, read as those readers read it: 0, or -3 (logged).
+int zqxGetIntValue(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& out);
+int zqxGetFixedValue(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& out);
 int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out);
 int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out);
@@ -56,6 +60,11 @@ int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index);
 ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index);
 int zqxGetIntArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out);
 int zqxGetFixedArrayItems(JSContext* cx, JS::HandleObject array, int start, int count, int* out);
+// Elements of the array a description's key name holds: a value that
+// cannot be converted (a number that is NaN included) gives 0 and is logged
+// with the key and the element ("pos[2]").
+int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index, const ZQXString& name);
+int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index, const ZQXString& name);
 
 // Fills dst's missing names from src's enumerable own string-named
 // properties: a name dst reads as anything but undefined (own or inherited)

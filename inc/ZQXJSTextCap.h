@@ -10,8 +10,11 @@
 // its string form, as zqxJSVAL2String reads it.
 ZQXString zqxJSCappedText(JSContext* cx, JS::HandleValue v, const char* key);
 
-// Argument i of a native method (the empty text when missing).
-ZQXString zqxJSCappedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key);
+// Argument i of a native method (missing when the call has no argument i).
+ZQXString zqxJSCappedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key,
+                         const ZQXString& missing = ZQXString());
+// The same where only a string counts: any other value reads as empty.
+ZQXString zqxJSCappedStringArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key);
 
 // Description key name of obj: 0 with out set, -1 when absent (undefined),
 // -2 when reading failed (reported), as zqxGetStringProperty answers; the

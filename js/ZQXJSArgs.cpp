@@ -11,6 +11,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSFail.h"
+#include "ZQXJSHelper.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -83,6 +84,16 @@ ZQXString zqxJSArgText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXString text;
     if (i < args.length()) zqxJSVAL2String(cx, args[i], text);
     return text;
+}
+
+ZQXString zqxJSArgTextOr(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXString& def) {
+    return i < args.length() ? zqxJSArgText(cx, args, i) : def;
+}
+
+JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i, int* out, int count) {
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
+    if (arr) zqxGetFixedArrayItems(cx, arr, 0, count, out);
+    return arr;
 }
 
 bool zqxJSIsFreedObject(JSContext* cx, JSObject& obj, const JSClass& clasp) {

@@ -16,6 +16,15 @@ static JSObject* ProtoTable(JSContext* cx, JS::HandleObject global, bool create)
     return table;
 }
 
+// Keeps proto in global's table under the class name (an engine global has
+// one; another global keeps nothing).
+static bool RememberProto(JSContext* cx, JS::HandleObject global, const JSClass& clasp, JS::HandleObject proto) {
+    if (JS::GetClass(global) != &zqxJSGlobalClass) return true;
+    JS::RootedObject table(cx, ProtoTable(cx, global, true));
+    JS::RootedValue pv(cx, JS::ObjectValue(*proto));
+    return table && JS_DefineProperty(cx, table, clasp.name, pv, 0);
+}
+
 JSObject* zqxJSInitClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
                          JS::HandleObject parentProto, const JSFunctionSpec* fs,
                          const JSFunctionSpec* staticFs) {
@@ -27,13 +36,35 @@ JSObject* zqxJSInitClass(JSContext* cx, JS::HandleObject global, const JSClass& 
         zqxJSReportPending(cx);
         return nullptr;
     }
-    JS::RootedObject table(cx, ProtoTable(cx, global, true));
-    JS::RootedValue pv(cx, JS::ObjectValue(*proto));
-    if (!table || !JS_DefineProperty(cx, table, clasp.name, pv, 0)) {
+    if (!RememberProto(cx, global, clasp, proto)) {
         zqxJSReportPending(cx);
         return nullptr;
     }
     return proto;
+}
+
+JSObject* zqxJSInitConstructedClass(JSContext* cx, JS::HandleObject global, const JSClass& clasp,
+                                    JSNative construct, const JSFunctionSpec* fs, const JSFunctionSpec* staticFs) {
+    // Objects come from `new` (JS_NewObjectForConstructor finds the
+    // prototype): the table is for classes the engine makes objects of.
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, global, nullptr, &clasp, construct, 0, nullptr, fs, nullptr, staticFs));
+    if (!proto) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return proto;
+}
+
+JSObject* zqxJSDefineSingleton(JSContext* cx, JS::HandleObject global, const JSClass& clasp, void* native,
+                               const JSFunctionSpec* fs, unsigned attrs) {
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &clasp, nullptr));
+    if (obj) zqxJSSetNative(obj, native);
+    if (!obj || !JS_DefineProperty(cx, global, clasp.name, obj, attrs) || (fs && !JS_DefineFunctions(cx, obj, fs))) {
+        zqxJSReportPending(cx);
+        return nullptr;
+    }
+    return obj;
 }
 
 JSObject* zqxJSGetProto(JSContext* cx, const JSClass& clasp) {

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+
 #include <js/Array.h>
 
 #include "ZQXJSConvert.h"
@@ -28,10 +31,8 @@ static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue 
 }
 
 
-int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
-    JS::RootedValue v(cx);
-    int r = ReadProperty(cx, obj, name, &v);
-    if (r != 0) return r;
+// The integer of v, the value of key name: 0, or -3 (logged with the key).
+static int KeyInt(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& out) {
     int n = 0;
     if (zqxJSReadInt32(v, n)) {
         out = n;
@@ -44,21 +45,51 @@ int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& na
     return -3;
 }
 
-int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
+int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
     JS::RootedValue v(cx);
     int r = ReadProperty(cx, obj, name, &v);
-    if (r != 0) return r;
-    return zqxJSToFixed(cx, v, out) == 0 ? 0 : -3;
+    return r != 0 ? r : KeyInt(cx, name, v, out);
+}
+
+// A number key whose value converts to NaN ("lots", {}) has no value to
+// take: the author is told which key it was and the key keeps its default.
+static int KeyNumber(JSContext* cx, const ZQXString& name, JS::HandleValue v, double& out) {
+    if (zqxJSToNumber(cx, v, out) != 0) return -3;
+    if (!std::isnan(out)) return 0;
+    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) +
+                             ZQX_T(" to a number for key \"") + name + ZQX_T("\"; ignored"));
+    return -3;
+}
+
+int zqxGetIntValue(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& out) {
+    return KeyInt(cx, name, v, out);
+}
+
+int zqxGetFixedValue(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& out) {
+    double d = 0;
+    if (KeyNumber(cx, name, v, d) != 0) return -3;
+    out = zqxJSFixedFromDouble(d);
+    return 0;
+}
+
+static int ReadNumber(JSContext* cx, JS::HandleObject obj, const ZQXString& name, double& out) {
+    JS::RootedValue v(cx);
+    int r = ReadProperty(cx, obj, name, &v);
+    return r != 0 ? r : KeyNumber(cx, name, v, out);
+}
+
+int zqxGetFixedProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int& out) {
+    double d = 0;
+    int r = ReadNumber(cx, obj, name, d);
+    if (r == 0) out = zqxJSFixedFromDouble(d);
+    return r;
 }
 
 int zqxGetFloatProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, float& out) {
-    JS::RootedValue v(cx);
-    int r = ReadProperty(cx, obj, name, &v);
-    if (r != 0) return r;
-    double d;
-    if (zqxJSToNumber(cx, v, d) != 0) return -3;
-    out = static_cast<float>(d);
-    return 0;
+    double d = 0;
+    int r = ReadNumber(cx, obj, name, d);
+    if (r == 0) out = static_cast<float>(d);
+    return r;
 }
 
 int zqxGetStringProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, ZQXString& out) {
@@ -93,7 +124,7 @@ int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
     JS::RootedObject array(cx);
     int r = zqxGetArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
-    out = zqxGetIntArrayItem(cx, array, index);
+    out = zqxGetIntArrayItem(cx, array, index, name);
     return 0;
 }
 
@@ -102,7 +133,7 @@ int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
     JS::RootedObject array(cx);
     int r = zqxGetArrayProperty(cx, obj, name, &array);
     if (r != 0) return r;
-    out = zqxGetFixedArrayItem(cx, array, index);
+    out = zqxGetFixedArrayItem(cx, array, index, name);
     return 0;
 }
 
@@ -127,6 +158,28 @@ int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     int out = 0;
     if (ReadElement(cx, array, index, &v) && zqxJSToFixed(cx, v, out) != 0) out = 0;
     return out;
+}
+
+// Element index of the array held by key name, named "name[index]" in a
+// log line.
+static ZQXString ElementName(const ZQXString& name, int index) {
+    char n[16];
+    std::snprintf(n, sizeof n, "[%d]", index);
+    return name + ZQXString(n);
+}
+
+int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index, const ZQXString& name) {
+    JS::RootedValue v(cx);
+    int out = 0;
+    if (ReadElement(cx, array, index, &v) && KeyInt(cx, ElementName(name, index), v, out) != 0) out = 0;
+    return out;
+}
+
+int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index, const ZQXString& name) {
+    JS::RootedValue v(cx);
+    double d = 0;
+    if (!ReadElement(cx, array, index, &v) || KeyNumber(cx, ElementName(name, index), v, d) != 0) return 0;
+    return zqxJSFixedFromDouble(d);
 }
 
 ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index) {

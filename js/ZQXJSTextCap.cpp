@@ -28,8 +28,13 @@ ZQXString zqxJSCappedText(JSContext* cx, JS::HandleValue v, const char* key) {
     return out;
 }
 
-ZQXString zqxJSCappedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key) {
-    return i < args.length() ? zqxJSCappedText(cx, args[i], key) : ZQXString();
+ZQXString zqxJSCappedArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key,
+                         const ZQXString& missing) {
+    return i < args.length() ? zqxJSCappedText(cx, args[i], key) : missing;
+}
+
+ZQXString zqxJSCappedStringArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key) {
+    return args.get(i).isString() ? zqxJSCappedText(cx, args[i], key) : ZQXString();
 }
 
 int zqxGetCappedProperty(JSContext* cx, JS::HandleObject obj, const char* name, ZQXString& out) {

@@ -10,7 +10,7 @@
 namespace {
 
 // Deeper structures are written as null rather than risking the C stack.
-const size_t kToJASONMaxDepth = 512;
+const size_t kToJASONMaxDepth = 512; // the log line below quotes it
 
 void AppendEscaped(ZQXString& out, const ZQXString& text) {
     const unsigned short* p = *text;
@@ -81,6 +81,7 @@ public:
 private:
     JSContext* lpCX;
     JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
+    bool iCut = false;                  // the depth cut was logged
 
     bool OnPath(JSObject* obj) const {
         for (size_t i = 0; i < iPath.length(); ++i)
@@ -89,6 +90,12 @@ private:
     }
 
     void WriteObject(JS::HandleObject obj, ZQXString& out) {
+        if (iPath.length() >= kToJASONMaxDepth && !iCut) {
+            // Once per call: every deeper branch is cut the same way.
+            iCut = true;
+            zqxJSReportError(lpCX, ZQXString(ZQX_T("toJSON: nesting deeper than 512 levels: "
+                                                   "the deeper values written as null")));
+        }
         if (OnPath(obj) || iPath.length() >= kToJASONMaxDepth || !iPath.append(obj)) {
             out += ZQX_T("null");
             return;

@@ -119,8 +119,10 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
 // The reply runs with a scope object of its own in front of the global
 // one: names it declares land there, not on the global object, while every
 // global name (dwr ...) is found through the scope's prototype.
+static const JSClass kScopeClass = ZQXJS_CLASS("DWRGlobal");
+ZQXJS_BOUND_SINGLETON(DWRGlobal, kScopeClass);
+
 void ZQXGenDWREngine::Eval(const ZQXString& text) {
-    static const JSClass kScopeClass = ZQXJS_CLASS("DWRGlobal");
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     JS::RootedObject global(cx, cx ? JS::CurrentGlobalOrNull(cx) : nullptr);
     if (!global) return;

@@ -27,16 +27,9 @@ ZQXJS_METHOD(ZQXGenDWREngine, SetPage) {
     if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);
 }
 
-// A missing text reads as "undefined".
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString text;
-    zqxJSVAL2String(cx, args.get(i), text);
-    return text;
-}
+ZQXJS_METHOD(ZQXGenDWREngine, SetPath) { self->SetPath(zqxJSArgValueText(cx, args, 0)); }
 
-ZQXJS_METHOD(ZQXGenDWREngine, SetPath) { self->SetPath(Text(cx, args, 0)); }
-
-ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) { self->SetProxy(Text(cx, args, 0)); }
+ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) { self->SetProxy(zqxJSArgValueText(cx, args, 0)); }
 
 // A function sets the handler and null clears it; other values are ignored.
 template <void (ZQXGenDWREngine::*Set)(JSContext*, JSObject*)>
@@ -75,7 +68,7 @@ bool HandleMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
                                                       ZQXGenDWREngine* self) { (self->*Handle)(cx, args); });
 }
 
-ZQXJS_METHOD(ZQXGenDWREngine, Eval) { self->Eval(Text(cx, args, 0)); }
+ZQXJS_METHOD(ZQXGenDWREngine, Eval) { self->Eval(zqxJSArgValueText(cx, args, 0)); }
 
 ZQXJS_METHOD(ZQXGenDWREngine, RemoteHandleComet) { self->RemoteHandleComet(); }
 
@@ -131,5 +124,4 @@ int ZQXJSDWREngine::InitClass(JSContext* cx, ZQXGenDWREngine* dwr) {
     return 0;
 }
 
-[[maybe_unused]] static const int zqxJSBoundDWREngine =
-    zqxJSAddBoundClass(&ZQXJSDWREngine::kClass, &ZQXJSDWREngine::InitClass, ZQXJSTraits<ZQXGenDWREngine>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSDWREngine, ZQXGenDWREngine, ZQXJSDWREngine::kClass);

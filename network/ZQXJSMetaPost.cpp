@@ -14,20 +14,13 @@ ZQXJS_TRAITS(ZQXMetaPost, ZQXJSSlotTraits<ZQXMetaPost, ZQXJSMetaPost::kClass, ZQ
 
 namespace {
 
-// Argument i as text; a missing one converts as undefined.
-ZQXString MetaPostText(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString out;
-    zqxJSVAL2String(cx, args.get(i), out);
-    return out;
-}
-
 ZQXJS_METHOD(ZQXMetaPost, setRequestHeader) {
-    self->SetRequestHeader(MetaPostText(cx, args, 0), MetaPostText(cx, args, 1));
+    self->SetRequestHeader(zqxJSArgValueText(cx, args, 0), zqxJSArgValueText(cx, args, 1));
     zqxJSReportPending(cx);
 }
 
 ZQXJS_METHOD(ZQXMetaPost, setParameter) {
-    self->SetParameter(MetaPostText(cx, args, 0), MetaPostText(cx, args, 1));
+    self->SetParameter(zqxJSArgValueText(cx, args, 0), zqxJSArgValueText(cx, args, 1));
     zqxJSReportPending(cx);
 }
 
@@ -41,12 +34,12 @@ ZQXJS_METHOD(ZQXMetaPost, setFile) {
         JS::RootedValue value(cx);
         if (JS_GetProperty(cx, file, "value", &value)) zqxJSVAL2String(cx, value, path);
     }
-    self->SetFile(MetaPostText(cx, args, 0), path);
+    self->SetFile(zqxJSArgValueText(cx, args, 0), path);
     zqxJSReportPending(cx);
 }
 
 ZQXJS_METHOD(ZQXMetaPost, post) {
-    const ZQXString url = MetaPostText(cx, args, 0);
+    const ZQXString url = zqxJSArgValueText(cx, args, 0);
     JS::RootedValue callback(cx, args.length() > 1 ? args[1] : JS::NullValue());
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
     self->Post(url, callback, thisObj);
@@ -83,5 +76,4 @@ int ZQXJSMetaPost::InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenE
     return InitClass(cx, global) ? 0 : -1;
 }
 
-[[maybe_unused]] static const int zqxJSBoundMetaPost =
-    zqxJSAddBoundClass(&ZQXJSMetaPost::kClass, &ZQXJSMetaPost::InitClass, ZQXJSTraits<ZQXMetaPost>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSMetaPost, ZQXMetaPost, ZQXJSMetaPost::kClass);

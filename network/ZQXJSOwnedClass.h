@@ -40,12 +40,8 @@ template <class T, const JSClass& Clasp> bool Construct(JSContext* cx, unsigned 
 // runtime, however often the class is.
 template <class T, const JSClass& Clasp>
 JSObject* InitClass(JSContext* cx, JS::HandleObject global, const JSFunctionSpec* fs) {
-    JSObject* proto =
-        JS_InitClass(cx, global, nullptr, &Clasp, Construct<T, Clasp>, 0, nullptr, fs, nullptr, nullptr);
-    if (!proto) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
+    JSObject* proto = zqxJSInitConstructedClass(cx, global, Clasp, Construct<T, Clasp>, fs);
+    if (!proto) return nullptr;
     JS_RemoveWeakPointerZonesCallback(cx, &T::SweepWeakPointers);
     JS_AddWeakPointerZonesCallback(cx, &T::SweepWeakPointers, cx);
     return proto;

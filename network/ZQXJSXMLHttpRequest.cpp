@@ -77,5 +77,4 @@ int ZQXJSXMLHttpRequest::InitClassHook(JSContext* cx, JS::HandleObject global, Z
     return InitClass(cx, global) ? 0 : -1;
 }
 
-[[maybe_unused]] static const int zqxJSBoundXMLHttpRequest = zqxJSAddBoundClass(
-    &ZQXJSXMLHttpRequest::kClass, &ZQXJSXMLHttpRequest::InitClass, ZQXJSTraits<ZQXXMLHttpRequest>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSXMLHttpRequest, ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass);

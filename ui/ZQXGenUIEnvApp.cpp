@@ -25,18 +25,12 @@ namespace {
 
 const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-int OptionalInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int n = 0;
-    if (args.length() > i && !zqxUIInt(cx, args[i], n)) n = 0;
-    return n;
-}
-
 bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!env) return true;
     const ZQXString url = zqxUIText(cx, args.get(0));
-    env->SwitchApp(url, OptionalInt(cx, args, 1), OptionalInt(cx, args, 2));
+    env->SwitchApp(url, zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2));
     return true;
 }
 

@@ -69,12 +69,8 @@ const JSClass ZQXJSUISprite::kClass = {"UISprite", ZQXJS_CLASS_FLAGS | JSCLASS_F
                                        nullptr, &kExt, nullptr};
 
 JSObject* ZQXJSUISprite::InitClass(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject proto(
-        cx, JS_InitClass(cx, global, nullptr, &kClass, Construct, 1, nullptr, kMethods, nullptr, nullptr));
-    if (!proto) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
+    JS::RootedObject proto(cx, zqxJSInitConstructedClass(cx, global, kClass, Construct, kMethods));
+    if (!proto) return nullptr;
     return zqxJSDefineConstants(cx, proto, kCommands) == 0 ? proto.get() : nullptr;
 }
 

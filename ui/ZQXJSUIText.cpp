@@ -26,9 +26,6 @@ template <class F, F Text::*field> bool SetWord(JSContext* cx, unsigned argc, JS
     });
 }
 
-#define ZQX_TEXT_WORD(get, set, field)                                                                        \
-    ZQXJS_GET(get, Text, field), JS_FN(set, (SetWord<decltype(Text::field), &Text::field>), 0, 0)
-
 ZQXJS_METHOD(Text, getFontFace) {
     zqxJSPutText(cx, args, self->GetFontFace());
 }
@@ -41,23 +38,18 @@ ZQXJS_METHOD(Text, getFontStyle) {
     zqxJSPutText(cx, args, self->GetFontStyle());
 }
 
-// A string argument of exactly one character, or def.
-ZQXString Letter(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* def) {
-    if (args.get(i).isString()) {
-        ZQXString s = zqxJSArgText(cx, args, i);
-        if (s.Len() == 1) return s;
-    }
-    return ZQXString(def);
+// A string of exactly one character, or def.
+ZQXString Letter(const ZQXString& s, const char* def) {
+    return s.Len() == 1 ? s : ZQXString(def);
 }
 
 // setFont(face, style, size): face and size letters, the style letters in
 // between (" " when none).
 ZQXJS_METHOD(Text, setFont) {
-    ZQXString word = Letter(cx, args, 0, "s");
-    ZQXString style;
-    if (args.get(1).isString()) style = zqxJSArgText(cx, args, 1);
+    ZQXString word = Letter(zqxJSArgStringOr(cx, args, 0, ZQXString()), "s");
+    const ZQXString style = zqxJSArgStringOr(cx, args, 1, ZQXString());
     word += style.Len() ? style : ZQXString(" ");
-    word += Letter(cx, args, 2, "s");
+    word += Letter(zqxJSArgStringOr(cx, args, 2, ZQXString()), "s");
     self->SetFont(word);
 }
 
@@ -66,7 +58,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(args.get(0).isString() ? zqxJSCappedArg(cx, args, 0, "setText") : ZQXString());
+    self->SetText(zqxJSCappedStringArg(cx, args, 0, "setText"));
     self->Layout(nullptr, 1, 2);
 }
 
@@ -85,15 +77,21 @@ ZQXJS_METHOD(Text, getShadow) {
 }
 
 ZQXJS_METHOD(Text, setShadow) {
-    if (args.get(0).isBoolean()) self->iShadow = args[0].toBoolean() ? 1 : 0;
+    bool on = false;
+    if (zqxJSArgBoolIf(args, 0, on)) self->iShadow = on ? 1 : 0;
 }
 
 const JSFunctionSpec kTextFS[] = {
-    ZQX_TEXT_WORD("getColor", "setColor", iColor),
-    ZQX_TEXT_WORD("getFlash", "setFlash", iFlash),
-    ZQX_TEXT_WORD("getFlashColor", "setFlashColor", iFlashColor),
-    ZQX_TEXT_WORD("getEdge", "setEdge", iEdge),
-    ZQX_TEXT_WORD("getEdgeColor", "setEdgeColor", iEdgeColor),
+    ZQXJS_GET("getColor", Text, iColor),
+    JS_FN("setColor", (SetWord<decltype(Text::iColor), &Text::iColor>), 0, 0),
+    ZQXJS_GET("getFlash", Text, iFlash),
+    JS_FN("setFlash", (SetWord<decltype(Text::iFlash), &Text::iFlash>), 0, 0),
+    ZQXJS_GET("getFlashColor", Text, iFlashColor),
+    JS_FN("setFlashColor", (SetWord<decltype(Text::iFlashColor), &Text::iFlashColor>), 0, 0),
+    ZQXJS_GET("getEdge", Text, iEdge),
+    JS_FN("setEdge", (SetWord<decltype(Text::iEdge), &Text::iEdge>), 0, 0),
+    ZQXJS_GET("getEdgeColor", Text, iEdgeColor),
+    JS_FN("setEdgeColor", (SetWord<decltype(Text::iEdgeColor), &Text::iEdgeColor>), 0, 0),
     JS_FN("getFontFace", getFontFace, 0, 0),
     JS_FN("getFontSize", getFontSize, 0, 0),
     JS_FN("getFontStyle", getFontStyle, 0, 0),
@@ -106,14 +104,16 @@ const JSFunctionSpec kTextFS[] = {
     JS_FN("setPSpace", setPSpace, 0, 0),
     JS_FN("getShadow", getShadow, 0, 0),
     JS_FN("setShadow", setShadow, 0, 0),
-    ZQX_TEXT_WORD("getShadowX", "setShadowX", iShadowX),
-    ZQX_TEXT_WORD("getShadowY", "setShadowY", iShadowY),
-    ZQX_TEXT_WORD("getShadowColor", "setShadowColor", iShadowColor),
+    ZQXJS_GET("getShadowX", Text, iShadowX),
+    JS_FN("setShadowX", (SetWord<decltype(Text::iShadowX), &Text::iShadowX>), 0, 0),
+    ZQXJS_GET("getShadowY", Text, iShadowY),
+    JS_FN("setShadowY", (SetWord<decltype(Text::iShadowY), &Text::iShadowY>), 0, 0),
+    ZQXJS_GET("getShadowColor", Text, iShadowColor),
+    JS_FN("setShadowColor", (SetWord<decltype(Text::iShadowColor), &Text::iShadowColor>), 0, 0),
     ZQXJS_GET("getLineHeight", Text, GetLineHeight),
     JS_FS_END,
 };
 
-#undef ZQX_TEXT_WORD
 
 } // namespace
 

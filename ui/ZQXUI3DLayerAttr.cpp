@@ -57,20 +57,20 @@ int ZQXUI3DLayer::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     JS::RootedObject obj(cx, ObjectOf(v));
     switch (found->word) {
     case kRenderList:
-        if (zqxUIInt(cx, v, n) && lpRenderList) lpRenderList->SetupBuffer(n);
+        if (zqxGetIntValue(cx, key, v, n) == 0 && lpRenderList) lpRenderList->SetupBuffer(n);
         break;
     case kFrameTime:
         // A step length below 0 would make the catch-up loop endless.
-        if (zqxUIInt(cx, v, n)) iFrameTime = n > 0 ? n : 0;
+        if (zqxGetIntValue(cx, key, v, n) == 0) iFrameTime = n > 0 ? n : 0;
         break;
     case kFrameMax:
-        if (zqxUIInt(cx, v, n)) iFrameMax = ZQXMemBudget::Clamp("frame_max", n, INT32_MIN, kMaxFrameMax);
+        if (zqxGetIntValue(cx, key, v, n) == 0) iFrameMax = ZQXMemBudget::Clamp("frame_max", n, INT32_MIN, kMaxFrameMax);
         break;
     case kFrameMin:
-        if (zqxUIInt(cx, v, n)) iFrameMin = ZQXMemBudget::Clamp("frame_min", n, INT32_MIN, kMaxFrameMin);
+        if (zqxGetIntValue(cx, key, v, n) == 0) iFrameMin = ZQXMemBudget::Clamp("frame_min", n, INT32_MIN, kMaxFrameMin);
         break;
     case kFrameUpdate:
-        if (zqxUIInt(cx, v, n)) SetUPF(n);
+        if (zqxGetIntValue(cx, key, v, n) == 0) SetUPF(n);
         break;
     case kCamera:
         if (obj && lpCamera) lpCamera->ApplyFrom(cx, obj);
@@ -82,10 +82,10 @@ int ZQXUI3DLayer::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         if (obj && lpSparkSys) lpSparkSys->ApplyFrom(cx, obj);
         break;
     case kLODRange:
-        if (lp3DEnv && zqxJSToFixed(cx, v, n) == 0) lp3DEnv->iDefLODDist = n;
+        if (lp3DEnv && zqxGetFixedValue(cx, key, v, n) == 0) lp3DEnv->iDefLODDist = n;
         break;
     case kAudioRange:
-        if (zqxJSToFixed(cx, v, n) == 0) iAudioRange2 = int32_t((int64_t(n) * n) >> 16);
+        if (zqxGetFixedValue(cx, key, v, n) == 0) iAudioRange2 = int32_t((int64_t(n) * n) >> 16);
         break;
     case kTopLayer:
         if (JS::ToBoolean(v)) MakeTop();
@@ -95,8 +95,12 @@ int ZQXUI3DLayer::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         if (!obj) break;
         if (!JS::IsArrayObject(cx, obj, &isArray)) zqxJSReportPending(cx);
         if (!isArray) break;
-        const int w = zqxGetFixedArrayItem(cx, obj, 0), h = zqxGetFixedArrayItem(cx, obj, 1);
-        if (zqxGetIntArrayItem(cx, obj, 2) == 0)
+        const ZQXString key("hud_size");
+        const int w = zqxGetFixedArrayItem(cx, obj, 0, key), h = zqxGetFixedArrayItem(cx, obj, 1, key);
+        // The third element, the camera switch, may be left out.
+        uint32_t length = 0;
+        if (!JS::GetArrayLength(cx, obj, &length)) zqxJSReportPending(cx);
+        if (length < 3 || zqxGetIntArrayItem(cx, obj, 2, key) == 0)
             InitHudTM(w, h);
         else
             InitHudCam(w, h);

@@ -25,11 +25,9 @@ void PutFixed(const JS::CallArgs& args, int v) {
 
 // A point array argument: items 0 to 2 as 16.16; null when it is no array.
 JSObject* ReadPoint(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& p) {
-    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
-    if (!arr) return nullptr;
     int v[3] = {0, 0, 0};
-    zqxGetFixedArrayItems(cx, arr, 0, 3, v);
-    p = {v[0], v[1], v[2]};
+    JSObject* arr = zqxJSArgFixedItems(cx, args, i, v, 3);
+    if (arr) p = {v[0], v[1], v[2]};
     return arr;
 }
 
@@ -134,22 +132,16 @@ bool SetTimer(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-// The plane array (argument i) read as 16.16, all 0 without one.
-void ReadPlane(JSContext* cx, const JS::CallArgs& args, unsigned i, int (&plane)[4]) {
-    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
-    if (arr) zqxGetFixedArrayItems(cx, arr, 0, 4, plane);
-}
-
 ZQXJS_METHOD(Layer, setClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    ReadPlane(cx, args, 2, plane);
+    zqxJSArgFixedItems(cx, args, 2, plane, 4); // all 0 without an array
     args.rval().setInt32(self->SetClipPlane(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1), plane));
 }
 
 // The array is read, never written: scripts get only the enable flag.
 ZQXJS_METHOD(Layer, getClipPlane) {
     int plane[4] = {0, 0, 0, 0};
-    ReadPlane(cx, args, 1, plane);
+    zqxJSArgFixedItems(cx, args, 1, plane, 4);
     args.rval().setInt32(self->GetClipPlane(zqxJSArgInt(cx, args, 0), plane));
 }
 
@@ -168,7 +160,7 @@ const JSFunctionSpec kLayerFS[] = {
     ZQXJS_GET("getAniSpSys", Layer, GetAniSpSys_JS, ZQXJSObject),
     JS_FN("initGame", initGame, 0, 0),
     ZQXJS_GET("getGame", Layer, GetGame_JS, ZQXJSObject),
-    ZQXJS_CALL("freeGame", Layer, FreeGame, 0),
+    ZQXJS_CALL("freeGame", Layer, FreeGame),
     ZQXJS_GET("getTPF", Layer, GetTPF),
     ZQXJS_SET("setTPF", Layer, SetTPF),
     ZQXJS_GET("getUPF", Layer, GetUPF),
@@ -180,13 +172,13 @@ const JSFunctionSpec kLayerFS[] = {
     JS_FN("removeHudItem", removeHudItem, 0, 0),
     JS_FN("initHudTM", initHudTM, 0, 0),
     JS_FN("initHudCam", initHudCam, 0, 0),
-    ZQXJS_CALL("makeTop", Layer, MakeTop, 0),
+    ZQXJS_CALL("makeTop", Layer, MakeTop),
     JS_FN("setTimeout", SetTimer<&Layer::SetTimeout>, 0, 0),
     JS_FN("setFrameout", SetTimer<&Layer::SetFrameout>, 0, 0),
-    ZQXJS_CALL("clearTimeout", Layer, ClearTimeout, 0),
+    ZQXJS_CALL("clearTimeout", Layer, ClearTimeout),
     ZQXJS_GET("isPaused", Layer, IsPaused),
-    ZQXJS_CALL("pause", Layer, Pause, 0),
-    ZQXJS_CALL("resume", Layer, Resume, 0),
+    ZQXJS_CALL("pause", Layer, Pause),
+    ZQXJS_CALL("resume", Layer, Resume),
     JS_FN("setClipPlane", setClipPlane, 0, 0),
     JS_FN("getClipPlane", getClipPlane, 0, 0),
     JS_FS_END,

@@ -148,5 +148,4 @@ const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {JS_FN("openFile", openFile, 0, kA
                                                JS_FN("closeFile", closeFile, 0, kAttrs),
                                                JS_FS_END};
 
-[[maybe_unused]] static const int zqxJSBoundFile =
-    zqxJSAddBoundClass(&ZQXWidgetJS::kFileClass, &ZQXWidgetJS::InitFileClass, ZQXJSTraits<ZQXWidgetFile>::kFreed);
+ZQXJS_BOUND_ROW(File, ZQXWidgetFile, ZQXWidgetJS::kFileClass, &ZQXWidgetJS::InitFileClass);

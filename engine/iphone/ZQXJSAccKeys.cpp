@@ -9,9 +9,9 @@ namespace {
 // three arguments.
 bool ReadBinding(JSContext* cx, const JS::CallArgs& args, ZQXString& axis, double& threshold, int& key) {
     if (args.length() < 3) return false;
-    zqxJSVAL2String(cx, args[0], axis);
-    if (zqxJSToNumber(cx, args[1], threshold) != 0) threshold = 0.0;
-    key = zqxJSToInt32Or(cx, args[2], 0);
+    axis = zqxJSArgText(cx, args, 0);
+    threshold = zqxJSArgNumber(cx, args, 1, 0.0);
+    key = zqxJSArgIntOr(cx, args, 2, 0);
     return true;
 }
 
@@ -27,7 +27,7 @@ bool zqxJSAddAccToKey(JSContext* cx, unsigned argc, JS::Value* vp) {
     double threshold = 0.0;
     int key = 0;
     if (!extras || !ReadBinding(cx, args, axis, threshold, key)) return true;
-    const int mode = args.length() > 3 ? zqxJSToInt32Or(cx, args[3], 0) : (threshold >= 0.0 ? 0 : 1);
+    const int mode = args.length() > 3 ? zqxJSArgIntOr(cx, args, 3, 0) : (threshold >= 0.0 ? 0 : 1);
     extras->AddAccToKey(axis, threshold, key, mode);
     return true;
 }

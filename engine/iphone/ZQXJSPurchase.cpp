@@ -13,6 +13,7 @@ namespace {
 
 // Never registered on the global object: scripts only receive these.
 const JSClass kPaymentClass = ZQXJS_CLASS("Payment");
+ZQXJS_BOUND_SINGLETON(Payment, kPaymentClass);
 
 const unsigned kPaymentAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 

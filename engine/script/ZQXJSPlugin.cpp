@@ -57,5 +57,4 @@ int ZQXJSPlugin::InitClass(JSContext* cx, JS::HandleObject global, ZQXPlugin* re
     return 0;
 }
 
-[[maybe_unused]] static const int zqxJSBoundPlugin =
-    zqxJSAddBoundClass(&ZQXJSPlugin::kClass, &ZQXJSPlugin::InitClass, ZQXJSTraits<ZQXPlugin>::kFreed);
+ZQXJS_BOUND_CLASS_OF(ZQXJSPlugin, ZQXPlugin, ZQXJSPlugin::kClass);

@@ -79,10 +79,7 @@ const JSFunctionSpec kMethods[] = {JS_FN("setSeed", SetSeed, 0, 0), JS_FN("getVa
 } // namespace
 
 JSObject* ZQXJSRandom::InitClass(JSContext* cx, JS::HandleObject global) {
-    JSObject* proto =
-        JS_InitClass(cx, global, nullptr, &zqxJSRandomClass, Construct, 0, nullptr, kMethods, nullptr, nullptr);
-    if (!proto) zqxJSReportPending(cx);
-    return proto;
+    return zqxJSInitConstructedClass(cx, global, zqxJSRandomClass, Construct, kMethods);
 }
 
 int InitJSRandom(JSContext* cx) {

@@ -36,29 +36,17 @@ ZQXApp* App(JSContext* cx) {
     return engine ? engine->GetApp() : nullptr;
 }
 
-// A dialog lays its texts out whole: each is capped first.
-ZQXString Text(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* key,
-               const ZQXString& def = ZQXString()) {
-    if (args.length() <= i) return def;
-    return zqxJSCappedText(cx, args[i], key);
-}
-
 // More choices than a selection dialog can show; the rest are left out.
 constexpr uint32_t kMostChoices = 4096;
-
-int Int(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    if (args.length() <= i) return def;
-    return zqxJSToInt32Or(cx, args[i], def);
-}
 
 bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
     const char* const name = memo ? "asyncInputMemo" : "asyncInputLine";
-    ZQXString text = Text(cx, args, 0, name);
-    ZQXString b1 = Text(cx, args, 1, name, ZQXString(ZQX_T("Return")));
-    ZQXString b2 = Text(cx, args, 2, name, ZQXString(ZQX_T("Cancel")));
+    ZQXString text = zqxJSCappedArg(cx, args, 0, name);
+    ZQXString b1 = zqxJSCappedArg(cx, args, 1, name, ZQXString(ZQX_T("Return")));
+    ZQXString b2 = zqxJSCappedArg(cx, args, 2, name, ZQXString(ZQX_T("Cancel")));
     // The application object checks the callback and roots what it keeps.
     const long callback = static_cast<long>((args.length() > 3 ? args[3] : JS::UndefinedValue()).asRawBits());
     JSObject* thisObj = args.length() > 4 && args[4].isObject() ? &args[4].toObject() : nullptr;
@@ -87,13 +75,13 @@ bool InitJSDialog(JSContext* cx) {
 
 bool ZQXJSDialog::alert(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) app->Alert(Text(cx, args, 0, "alert"));
+    if (ZQXApp* app = App(cx)) app->Alert(zqxJSCappedArg(cx, args, 0, "alert"));
     return true;
 }
 
 bool ZQXJSDialog::prompt(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(Text(cx, args, 0, "prompt")));
+    if (ZQXApp* app = App(cx)) args.rval().setInt32(app->Prompt(zqxJSCappedArg(cx, args, 0, "prompt")));
     return true;
 }
 
@@ -101,11 +89,11 @@ bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0, "getText");
-    ZQXString text = Text(cx, args, 1, "getText");
+    ZQXString title = zqxJSCappedArg(cx, args, 0, "getText");
+    ZQXString text = zqxJSCappedArg(cx, args, 1, "getText");
     // The limit and the input type default to none and "ANY".
-    const int limit = Int(cx, args, 2, 0);
-    const int type = Int(cx, args, 3, 0);
+    const int limit = zqxJSArgIntOr(cx, args, 2, 0);
+    const int type = zqxJSArgIntOr(cx, args, 3, 0);
     app->GetText(title, limit, static_cast<unsigned long>(type), text);
     zqxJSPutText(cx, args, text);
     return true;
@@ -117,7 +105,7 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     bool isArray = false;
     if (!app || args.length() < 2 || !args[1].isObject() || !JS::IsArrayObject(cx, args[1], &isArray) || !isArray)
         return true;
-    const int mode = Int(cx, args, 2, 0);
+    const int mode = zqxJSArgIntOr(cx, args, 2, 0);
     JS::RootedObject array(cx, &args[1].toObject());
     uint32_t n = 0;
     if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
@@ -138,7 +126,7 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
         items.AddItem(text);
     }
     ZQXTCArray<int> selected;
-    app->GetSelect(Text(cx, args, 0, "getSelect"), items, mode, selected);
+    app->GetSelect(zqxJSCappedArg(cx, args, 0, "getSelect"), items, mode, selected);
     if (mode == 0) {
         args.rval().setInt32(selected.Num() > 0 ? selected[0] : -1);
         return true;
@@ -157,10 +145,10 @@ bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!app) return true;
-    ZQXString title = Text(cx, args, 0, "getPassword");
-    ZQXString userId = Text(cx, args, 1, "getPassword");
+    ZQXString title = zqxJSCappedArg(cx, args, 0, "getPassword");
+    ZQXString userId = zqxJSCappedArg(cx, args, 1, "getPassword");
     ZQXString password;
-    const int given = app->GetPassword(title, Int(cx, args, 2, 8), password);
+    const int given = app->GetPassword(title, zqxJSArgIntOr(cx, args, 2, 8), password);
     if (given <= 0 || password.Len() == 0) {
         ZQXSystem::WipeText(password);
         zqxJSPutText(cx, args, ZQXString());
@@ -179,8 +167,8 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXSystem* sys = engine ? engine->GetSystem() : nullptr;
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!sys || !app) return true;
-    ZQXString name = Text(cx, args, 0, "getUSPCode");
-    ZQXString catalog = Text(cx, args, 1, "getUSPCode");
+    ZQXString name = zqxJSCappedArg(cx, args, 0, "getUSPCode");
+    ZQXString catalog = zqxJSCappedArg(cx, args, 1, "getUSPCode");
     // A refused dialog (-1) declines like "Cancel".
     if (app->Prompt(sys->GetCatalogNotify(name, catalog)) <= 0) {
         args.rval().setNull();
@@ -202,7 +190,9 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSDialog::sendSMS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXApp* app = App(cx)) args.rval().setBoolean(app->SendSMS(Text(cx, args, 0, "sendSMS"), Text(cx, args, 1, "sendSMS")) > 0);
+    if (ZQXApp* app = App(cx))
+        args.rval().setBoolean(
+            app->SendSMS(zqxJSCappedArg(cx, args, 0, "sendSMS"), zqxJSCappedArg(cx, args, 1, "sendSMS")) > 0);
     return true;
 }
 

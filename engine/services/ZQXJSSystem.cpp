@@ -14,6 +14,8 @@ const JSClass ZQXJSSystem::kAdSystemClass = ZQXJS_CLASS("AdSystem");
 // "Security" alike). No hold: the engine owns the service for the runtime's
 // whole life.
 ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass>);
+ZQXJS_BOUND_SINGLETON(System, ZQXJSSystem::kSystemClass);
+ZQXJS_BOUND_SINGLETON(AdSystem, ZQXJSSystem::kAdSystemClass);
 
 namespace {
 
@@ -67,15 +69,6 @@ const JSFunctionSpec kUIAndPlatformFS[] = {
 const JSFunctionSpec kAdFS[] = {JS_FN("init", ZQXJSSystem::adInit, 0, 0), JS_FN("show", ZQXJSSystem::adShow, 0, 0),
                                 JS_FN("hide", ZQXJSSystem::adHide, 0, 0), JS_FS_END};
 
-JSObject* NewServiceObject(JSContext* cx, JS::HandleObject global, const JSClass& clasp, ZQXSystem* system,
-                           const JSFunctionSpec* fs) {
-    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &clasp, nullptr));
-    if (!obj) return nullptr;
-    zqxJSSetNative(obj, system);
-    if (!JS_DefineProperty(cx, global, clasp.name, obj, 0) || !JS_DefineFunctions(cx, obj, fs)) return nullptr;
-    return obj;
-}
-
 ZQXDomain* SecurityDomain(ZQXEngine* engine) {
     return engine->GetDomain(ZQXString(ZQX_T("Security")));
 }
@@ -92,7 +85,7 @@ void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXS
 } // namespace
 
 JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSystem* system) {
-    JS::RootedObject sys(cx, NewServiceObject(cx, global, kSystemClass, system, kUserAndSettingsFS));
+    JS::RootedObject sys(cx, zqxJSDefineSingleton(cx, global, kSystemClass, system, kUserAndSettingsFS));
     if (sys) {
         const struct {
             const char* name;
@@ -104,7 +97,7 @@ JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSyst
         if (sys && !JS_DefineProperty(cx, global, "Security", sys, 0)) sys = nullptr;
     }
     if (!sys) zqxJSReportPending(cx);
-    if (!NewServiceObject(cx, global, kAdSystemClass, system, kAdFS)) zqxJSReportPending(cx);
+    zqxJSDefineSingleton(cx, global, kAdSystemClass, system, kAdFS);
     return sys;
 }
 

@@ -12,12 +12,6 @@
 
 namespace {
 
-ZQXString TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXString out;
-    if (args.length() > i) zqxJSVAL2String(cx, args[i], out);
-    return out;
-}
-
 ZQXFileLoader* Loader(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
     return engine ? engine->GetFileLoader() : nullptr;
@@ -55,7 +49,7 @@ bool ZQXJSSystem::getProperty(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setNull();
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine || args.length() < 1) return true;
-    ZQXObject* value = engine->GetProperty(TextArg(cx, args, 0));
+    ZQXObject* value = engine->GetProperty(zqxJSArgText(cx, args, 0));
     if (value && value->InstanceOf(ZQXString(ZQX_T("ZQXString"))))
         if (JSString* s = zqxJSNewString(cx, *static_cast<ZQXString*>(value))) args.rval().setString(s);
     return true;
@@ -63,7 +57,7 @@ bool ZQXJSSystem::getProperty(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::setProxy(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (args.length() >= 1) ZQXRunTime::Static()->SetProxy(TextArg(cx, args, 0));
+    if (args.length() >= 1) ZQXRunTime::Static()->SetProxy(zqxJSArgText(cx, args, 0));
     return true;
 }
 
@@ -80,7 +74,7 @@ bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
     if (args.length() >= 1 && args[0].isString() && JS_GetStringLength(args[0].toString()) > 0)
-        engine->ClearDomainCookies(TextArg(cx, args, 0));
+        engine->ClearDomainCookies(zqxJSArgText(cx, args, 0));
     else
         engine->ClearDomains();
     return true;
@@ -90,7 +84,7 @@ bool ZQXJSSystem::clearCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
-    engine->ClearCache(args.length() >= 1 && args[0].isString() ? TextArg(cx, args, 0) : ZQXString());
+    engine->ClearCache(args.length() >= 1 && args[0].isString() ? zqxJSArgText(cx, args, 0) : ZQXString());
     return true;
 }
 
@@ -106,7 +100,7 @@ bool ZQXJSSystem::setAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXFileLoader* loader = Loader(cx);
     if (!loader) return true;
-    ZQXString name = TextArg(cx, args, 0);
+    ZQXString name = zqxJSArgText(cx, args, 0);
     // The name is joined into every cache path: nothing that could lead to
     // another folder, nor so long that no cached file could be named. The
     // cache in use stays as it is.
@@ -131,7 +125,7 @@ bool ZQXJSSystem::closeAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::clearAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXFileLoader* loader = Loader(cx)) loader->ClearAppCache(TextArg(cx, args, 0));
+    if (ZQXFileLoader* loader = Loader(cx)) loader->ClearAppCache(zqxJSArgText(cx, args, 0));
     return true;
 }
 
@@ -145,8 +139,8 @@ bool ZQXJSSystem::setHTTPBatch(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXFileLoader* loader = Loader(cx);
     if (!loader || args.length() < 1) return true;
-    ZQXString mask = TextArg(cx, args, 0);
-    ZQXString value = TextArg(cx, args, 1);
+    ZQXString mask = zqxJSArgText(cx, args, 0);
+    ZQXString value = zqxJSArgText(cx, args, 1);
     if (value.Len() == 0)
         loader->RemoveBatchMask(mask);
     else

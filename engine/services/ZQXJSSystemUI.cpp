@@ -62,8 +62,9 @@ void ConfineTargets(ZQXEngine* engine, ZQXStrings& targets) {
 bool ZQXJSSystem::snapShotItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
-    if (!env || args.length() < 1 || !args[0].isObject()) return true;
-    if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(ZQXJSUIItem::ItemOf(&args[0].toObject()))))
+    JSObject* item = zqxJSArgObject(args, 0);
+    if (!env || !item) return true;
+    if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(ZQXJSUIItem::ItemOf(item))))
         args.rval().setString(s);
     return true;
 }
@@ -72,10 +73,7 @@ bool ZQXJSSystem::fadeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
     if (!env || args.length() < 1) return true;
-    uint32_t flags = 0, duration = 0;
-    if (args.length() >= 2 && !JS::ToUint32(cx, args[1], &flags)) zqxJSReportPending(cx), flags = 0;
-    if (args.length() >= 3 && !JS::ToUint32(cx, args[2], &duration)) zqxJSReportPending(cx), duration = 0;
-    env->FadeImage(zqxJSText(cx, args[0]), flags, duration);
+    env->FadeImage(zqxJSArgText(cx, args, 0), zqxJSArgUint(cx, args, 1), zqxJSArgUint(cx, args, 2));
     return true;
 }
 

@@ -236,6 +236,11 @@ protected:
     }
 };
 
+// Every method declares the argument count the script API states.
+TEST_P(BindingRule, DeclaresTheStatedArgumentCounts) {
+    bindingrules::DeclaredCountsAsStated(CX(), proto, methods, bound->clasp->name);
+}
+
 // A `this` that is no object, a plain object, or a live object of another
 // class (one without a method of that name) reaches nothing, whatever the
 // class answers on a freed native.

@@ -143,9 +143,14 @@ TEST_F(ScriptJason, DeepNestingFailsCleanly) {
     std::string deep(100000, '[');
     JS::RootedValue v(t.cx);
     EXPECT_EQ(-1, zqxFromJASON(t.cx, ZQXString(deep.c_str()), &v));
-    std::string text = "(function(){ var a = []; for (var i = 0; i < 2000; i++) a = [a]; return a; })()";
-    std::string out = Write(text);
+    // Within the limit nothing is cut or logged.
+    Write("(function(){ var a = []; for (var i = 0; i < 511; i++) a = [a]; return a; })()");
+    EXPECT_EQ(0u, log.Count("nesting deeper")) << log.Joined();
+    // Past it the cut is logged once, however many branches it cuts.
+    std::string out = Write("(function(){ function deep() { var a = []; for (var i = 0; i < 600; i++) a = [a];"
+                            " return a; } return [deep(), deep()]; })()");
     EXPECT_NE(std::string::npos, out.find("null"));
+    EXPECT_EQ(1u, log.Count("toJSON: nesting deeper than 512 levels")) << log.Joined();
 }
 
 TEST_F(ScriptJason, ValuesSurviveCollectionsDuringReading) {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "DeclaredArgCounts.h"
 #include "SweepLimits.h"
 #include "ZQXJSBinding.h"
 #include "ZQXLogCapture.h"
@@ -224,6 +225,24 @@ inline void NonNumberArgumentsAreConvertedOrRefused(JSContext* cx, const Eval& e
         }
 }
 
+// Every function of holder declares the argument count the script API
+// states for it (DeclaredArgCounts.h), holderName being the holder's name
+// there; a holder without a line fails.
+inline void DeclaredCountsAsStated(JSContext* cx, JS::HandleObject holder, const std::vector<std::string>& functions,
+                                   const std::string& holderName) {
+    for (const std::string& f : functions) {
+        const int want = DeclaredCountOf(holderName, f);
+        ASSERT_GE(want, 0) << holderName << " has no line in the declared argument counts";
+        JS::RootedValue fv(cx), length(cx);
+        ASSERT_TRUE(JS_GetProperty(cx, holder, f.c_str(), &fv)) << holderName << "." << f;
+        if (!fv.isObject()) continue;
+        JS::RootedObject fn(cx, &fv.toObject());
+        ASSERT_TRUE(JS_GetProperty(cx, fn, "length", &length)) << holderName << "." << f;
+        EXPECT_EQ(want, length.isInt32() ? length.toInt32() : -1)
+            << holderName << "." << f << " declares another argument count than the script API states";
+    }
+}
+
 // All four checks, for a class whose methods sit on holder and whose live
 // object is live; others are live objects of other classes.
 inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, const std::vector<std::string>& methods,
@@ -231,6 +250,7 @@ inline void CheckAll(JSContext* cx, const Eval& eval, JS::HandleObject holder, c
                      JS::HandleObjectVector others) {
     ASSERT_FALSE(methods.empty());
     ASSERT_TRUE(live.isObject());
+    DeclaredCountsAsStated(cx, holder, methods, bound.clasp->name);
     WrongThisAnswersNothing(cx, holder, methods, others);
     FreedNativeAnswersAsItsClassSays(cx, holder, methods, bound, proto);
     MissingArgumentsRead(cx, holder, methods, live);
@@ -501,10 +521,15 @@ inline void EngineGlobalsAreBounded(JSContext* cx, const Eval& eval, const std::
                                   k + ")");
         }
         if (methods.empty()) continue;
+        DeclaredCountsAsStated(cx, holder, methods, k);
         HostileValuesAreBounded(cx, eval, holder, methods, v, k, after);
         if (::testing::Test::HasFatalFailure()) return;
     }
     JS::RootedValue self(cx, JS::ObjectValue(*global));
+    std::vector<std::string> all = functions;
+    for (const NotSwept& n : GlobalsNotSwept())
+        if (!harnessNames.count(n.name)) all.push_back(n.name);
+    DeclaredCountsAsStated(cx, global, all, "global");
     HostileValuesAreBounded(cx, eval, global, functions, self, "the global", after);
 }
 

@@ -134,5 +134,4 @@ extern const JSFunctionSpec kSocialNetFunctions[] = {
 
 ZQXJS_BOUND_CLASS(CSocialNet, CSocialNet::kSocialNetClass);
 // Requests carry no methods: "cancelRequest" takes them as its argument.
-[[maybe_unused]] static const int zqxJSBoundSocialNetRequest =
-    zqxJSAddBoundClass(&CSocialNet::kRequestClass, &CSocialNet::InitClass, ZQXJSTraits<CSocialNetRequest>::kFreed);
+ZQXJS_BOUND_ROW(SocialNetRequest, CSocialNetRequest, CSocialNet::kRequestClass, &CSocialNet::InitClass);
