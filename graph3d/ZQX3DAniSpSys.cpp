@@ -11,6 +11,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTC
         JS::RootedObject list(cx, ArrayOf(cx, element, n));
         if (!list) continue;
         if (n > room) {
-            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped",
-                    kMaxFrameEntries);
+            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped%s",
+                    kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
             n = room;
         }
         room -= n;
