@@ -87,6 +87,7 @@ int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject des
     if (zqxGetStringProperty(cx, desc, ZQXString("tex"), tex) == 0) {
         // A texture named again replaces the first, which is let go.
         Clear(env);
+        ZQXScriptPlace::KeyScope key("tex");
         ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(tex, this, 4, 0, 0, 0) : nullptr;
         if (stub) {
             env->lpResLib->LockRes(stub);
