@@ -88,13 +88,14 @@ int ZQXSGameBulletSys::Launch(PointLink* b, const ZQXFXVECTOR& pos, const ZQXFXV
     b->lpTarget = target;
     if (target) ++target->iRefCount;
     b->lpParticle = nullptr;
-    if (t.lpNode && !(t.iNodeLogged & 1)) {
-        // Only mesh bullets carry the model: a weapon's shot would fly unseen
-        // without a word.
+    if (t.lpNode && t.iParticleType < 0 && !(t.iNodeLogged & 1)) {
+        // Only mesh bullets carry the model: without a particle a weapon's
+        // shot would fly unseen without a word.
         t.iNodeLogged |= 1;
         ZQX_DPF(1,
-                "Bullet type \"%S\": its model (node) is not drawn for this shot: weapons and the fire calls fire "
-                "point bullets, drawn by the type's particle (ptName); the model flies with fireNode and fireNodeTgt",
+                "Bullet type \"%S\": this shot is not drawn: weapons and the fire calls fire point bullets, "
+                "which only a particle type (ptName) draws, and it has none; its model (node) flies with fireNode "
+                "and fireNodeTgt",
                 t.sName);
     }
     if (t.iParticleType >= 0 && lpParticleSys) {

@@ -237,9 +237,9 @@ TEST_F(BulletFixture, ModelsThatCannotServeAndMisgroupedTypesAreNamed) {
 
     for (int i = 0; i < 2; ++i)
         EXPECT_GE(Sys().Fire(V(0, 0, 0), 0, 0, nullptr, V(1, 0, 0)), 0);
-    EXPECT_EQ(log.Count("Bullet type \"box\": its model (node) is not drawn for this shot: weapons and the fire "
-                        "calls fire point bullets, drawn by the type's particle (ptName); the model flies with "
-                        "fireNode and fireNodeTgt"),
+    EXPECT_EQ(log.Count("Bullet type \"box\": this shot is not drawn: weapons and the fire calls fire point "
+                        "bullets, which only a particle type (ptName) draws, and it has none; its model (node) "
+                        "flies with fireNode and fireNodeTgt"),
               1u)
         << log.Joined();
 
