@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ZQXDebug.h"
+#include "ZQXScriptPlace.h"
 
 namespace ZQXMemBudget {
 
@@ -83,7 +84,8 @@ int64_t HeldBytes() {
 int Clamp(const char* key, int value, int lo, int hi) {
     if (value >= lo && value <= hi) return value;
     const int bound = value < lo ? lo : hi;
-    ZQX_DPF(kLogChannel, "%s %d is out of range %d to %d: %d used", key, value, lo, hi, bound);
+    ZQX_DPF(kLogChannel, "%s %d is out of range %d to %d: %d used%s", key, value, lo, hi, bound,
+            ZQXScriptPlace::Suffix("").c_str());
     return bound;
 }
 
@@ -92,7 +94,8 @@ bool Room(const char* key, int count, int max) {
         if (tLastFull == key) tLastFull = nullptr;
         return true;
     }
-    if (tLastFull != key) ZQX_DPF(kLogChannel, "%s: more than %d: refused", key, max);
+    if (tLastFull != key)
+        ZQX_DPF(kLogChannel, "%s: more than %d: refused%s", key, max, ZQXScriptPlace::Suffix("").c_str());
     tLastFull = key;
     return false;
 }
@@ -107,9 +110,9 @@ bool Admit(const char* key, int64_t count, size_t size) {
 
 void Refused(const char* key, int64_t count, size_t size) {
     ZQX_DPF(kLogChannel,
-            "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused", key,
-            static_cast<long long>(count), static_cast<long long>(size),
-            static_cast<long long>(Limit() >> 20));
+            "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused%s", key,
+            static_cast<long long>(count), static_cast<long long>(size), static_cast<long long>(Limit() >> 20),
+            ZQXScriptPlace::Suffix("").c_str());
 }
 
 } // namespace ZQXMemBudget

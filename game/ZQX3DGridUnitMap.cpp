@@ -9,6 +9,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -100,8 +101,8 @@ int ZQX3DGridUnitMap::Setup(int w, int h, int x, int y, int cw, int ch, int view
     if (!iDisabled || lpActiveCells) return -1;
     if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return -1;
     if (int64_t(w) * h > kMaxCells) {
-        ZQX_DPF(ZQXMemBudget::kLogChannel, "unitmap w x h: %d x %d cells, more than %lld: the map stays disabled", w,
-                h, static_cast<long long>(kMaxCells));
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "unitmap w x h: %d x %d cells, more than %lld: the map stays disabled%s",
+                w, h, static_cast<long long>(kMaxCells), ZQXScriptPlace::Suffix("").c_str());
         return -1;
     }
     iViewCells = view < 0 ? 0 : view;

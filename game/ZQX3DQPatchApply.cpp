@@ -3,10 +3,11 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DQPatch.h"
 #include "ZQX3DQTerrainRData.h"
-#include "ZQXJSHelper.h"
 #include "ZQXDebug.h"
+#include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXSGameKit.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -67,9 +68,15 @@ int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     zqxGetInt32Property(cx, desc, ZQXString("view_max"), viewMax);
     zqxGetInt32Property(cx, desc, ZQXString("view_clip"), viewClip);
     ZQXString url;
-    if (TextProperty(cx, desc, "tex", url) == 0) SetTexURL(url, ZQXString());
+    if (TextProperty(cx, desc, "tex", url) == 0) {
+        ZQXScriptPlace::KeyScope key("tex");
+        SetTexURL(url, ZQXString());
+    }
     if (TextProperty(cx, desc, "decal", url) == 0) SetDecalURL(url, ZQXString());
-    if (TextProperty(cx, desc, "map_url", url) == 0) SetDataURL(url, ZQXString());
+    if (TextProperty(cx, desc, "map_url", url) == 0) {
+        ZQXScriptPlace::KeyScope key("map_url");
+        SetDataURL(url, ZQXString());
+    }
     const int most = ZQX3DQTerrainRData::kMaxViewDist;
     lpRData->SetViewDist(ZQXMemBudget::Clamp("ground view_min", viewMin, -most, most),
                          ZQXMemBudget::Clamp("ground view_max", viewMax, -most, most),
@@ -90,7 +97,7 @@ void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
     zqx3DDeleteKey(cx, desc, "raw_w");
     zqx3DDeleteKey(cx, desc, "raw_h");
     if (AllocData(w, h) != 0)
-        ZQX_DPF(3, "ground raw_w x raw_h %d x %d refused: each side must be a power of two from %d to %d", w, h,
-                kMinSide, kMaxSide);
+        ZQX_DPF(3, "ground raw_w x raw_h %d x %d refused: each side must be a power of two from %d to %d%s", w,
+                h, kMinSide, kMaxSide, ZQXScriptPlace::Suffix("").c_str());
     GenRenderData();
 }

@@ -23,6 +23,7 @@
 #include "ZQXSGameSubNodeUnit.h"
 #include "ZQXSGameTowerUnit.h"
 #include "ZQXSGameUserUnit.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
 
 namespace {
@@ -218,6 +219,7 @@ int ZQXS3DGame::InitSky(JSContext* cx, JS::HandleObject desc) {
     ZQXString url;
     if (zqxGetStringProperty(cx, desc, ZQXString("node"), url) == 0 && url.Len()) {
         lpSkyNode = ZQX3DUINode::Create(lp3DEnv, this);
+        ZQXScriptPlace::KeyScope key("node");
         lpSkyNode->LoadFmURL(url);
         iFogStart = 10 * kOne;
         iFogEnd = 0;
@@ -234,6 +236,7 @@ int ZQXS3DGame::InitSky(JSContext* cx, JS::HandleObject desc) {
     }
     if (zqxGetStringProperty(cx, desc, ZQXString("ex_node"), url) == 0 && url.Len()) {
         lpExSkyNode = ZQX3DUINode::Create(lp3DEnv, this);
+        ZQXScriptPlace::KeyScope key("ex_node");
         lpExSkyNode->LoadFmURL(url);
     }
     return 0;

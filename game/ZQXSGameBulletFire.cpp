@@ -4,6 +4,7 @@
 #include "ZQX3DMath.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DParticleSys.h"
+#include "ZQXDebug.h"
 #include "ZQXMath.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
@@ -87,6 +88,16 @@ int ZQXSGameBulletSys::Launch(PointLink* b, const ZQXFXVECTOR& pos, const ZQXFXV
     b->lpTarget = target;
     if (target) ++target->iRefCount;
     b->lpParticle = nullptr;
+    if (t.lpNode && t.iParticleType < 0 && !(t.iNodeLogged & 1)) {
+        // Only mesh bullets carry the model: without a particle a weapon's
+        // shot would fly unseen without a word.
+        t.iNodeLogged |= 1;
+        ZQX_DPF(1,
+                "Bullet type \"%S\": this shot is not drawn: weapons and the fire calls fire point bullets, "
+                "which only a particle type (ptName) draws, and it has none; its model (node) flies with fireNode "
+                "and fireNodeTgt",
+                t.sName);
+    }
     if (t.iParticleType >= 0 && lpParticleSys) {
         const ZQXFXVECTOR zero = {0, 0, 0};
         b->lpParticle = lpParticleSys->AddParticle(t.iParticleType, pos, zero, t.iRenderSize,

@@ -2,7 +2,8 @@
 // bouncing, sinking, floating), orientation, hits and landing.
 #include <cstdlib>
 
-#include "ZQX3DNode.h"
+#include "ZQX3DUINode.h"
+#include "ZQXDebug.h"
 #include "ZQXMath.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
@@ -25,6 +26,17 @@ void AddTo(ZQXFXVECTOR& p, const ZQXFXVECTOR& v) {
     p = zqxBltAdd(p, v);
 }
 
+// A bullet copies the type's model as it stands when fired: before the
+// file has arrived that copy is empty and the bullet flies unseen.
+void LogModelNotThere(ZQXSGameBulletType& t) {
+    auto* model = dynamic_cast<ZQX3DUINode*>(t.lpNode);
+    const ZQXResStub* stub = model ? model->lpResStub : nullptr;
+    if (!stub || stub->iState == ZQXResStub::STATE_LOADED || (t.iNodeLogged & 2)) return;
+    t.iNodeLogged |= 2;
+    ZQX_DPF(1, "Bullet type \"%S\": its model %S %s, so this bullet draws nothing", t.sName, model->sName,
+            stub->iState == ZQXResStub::STATE_FAILED ? "could not be loaded" : "has not arrived yet");
+}
+
 } // namespace
 
 // ---- Firing ----
@@ -44,6 +56,7 @@ int ZQXSGameBulletSys::LaunchMesh(MeshLink* b, ZQX3DNode* node, int factor, ZQXS
     ZQXFXMATRIX world;
     node->GetWorldTM(world);
     if (t.lpNode) {
+        LogModelNotThere(t);
         ZQX3DNode* clone = t.lpNode->Clone(0);
         clone->iObjTM = world;
         clone->Transform(1);

@@ -15,6 +15,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQXAudioItem.h"
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXGround.h"
@@ -25,6 +26,7 @@
 #include "ZQXS3DGameQueryWith.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
 #include "ZQXUIEnv.h"
 
@@ -156,6 +158,11 @@ int ZQXSGameBulletSys::AddType(JSContext* cx, JS::HandleObject obj) {
     auto* type = new ZQXSGameBulletType();
     type->lp3DEnv = lp3DEnv;
     if (obj) type->ApplyFrom(cx, obj, this);
+    // Bullets fly in the system's lists 0 .. group - 1: a type outside them
+    // would refuse every shot without a word.
+    if (type->iGroup < 0 || type->iGroup >= iGroupNum)
+        ZQX_DPF(1, "Bullet type \"%S\": group %d is not below the bullets' group count %d: its shots are refused%s",
+                type->sName, type->iGroup, iGroupNum, ZQXScriptPlace::Suffix("group").c_str());
     const int index = iTypes.AddItem(type);
     if (type->iDCSyncID >= 0 && type->iDCSyncID < kNetTypes) iNetTypes[type->iDCSyncID] = index;
     return index;

@@ -14,6 +14,7 @@
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXSGameBulletSys.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
             old->Release();
         }
         ZQX3DUINode* node = ZQX3DUINode::Create(lp3DEnv, nullptr);
+        ZQXScriptPlace::KeyScope key("node");
         node->LoadFmURL(url);
         lpNode = node;
     }
@@ -158,6 +160,7 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
         DropSound();
         ZQXEngine* engine = lp3DEnv ? lp3DEnv->GetEngine() : nullptr;
         ZQXResLib* lib = engine ? engine->GetResLib() : nullptr;
+        ZQXScriptPlace::KeyScope key("audio");
         if (ZQXResStub* stub = lib ? lib->LoadRes(audio, this, 4, 0, 0, 0) : nullptr) {
             lib->LockRes(stub);
             zqxRefAssign(lpAudioStub, stub);

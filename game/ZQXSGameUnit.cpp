@@ -10,6 +10,7 @@
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUnitHP.h"
+#include "ZQXScriptPlace.h"
 
 ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {}
 
@@ -51,6 +52,7 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (ZQX3DGameUnit::ApplyFrom(cx, desc) != 0) return -1;
     ZQXString url;
     if (zqxGetStringProperty(cx, desc, ZQXString("node"), url) == 0 && url.Len()) {
+        ZQXScriptPlace::KeyScope key("node");
         SetUnitNode(url);
     } else {
         JS::RootedObject inlineNode(cx, zqxGameObjectProperty(cx, desc, "jsn_node"));

@@ -5,6 +5,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGroundStub.h"
 #include "ZQXJSHelper.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXSeaGnd.h"
 
 ZQXSeaGndLayer::ZQXSeaGndLayer(ZQXSeaGnd* ground) : ZQXGndLayer(ground) {}
@@ -35,7 +36,7 @@ void ZQXSeaGndLayer::DropFrames() {
 void ZQXSeaGndLayer::SetTexFrames(const ZQXString& prefix, int count) {
     DropFrames();
     if (count < 0 || count > kMaxFrames) {
-        ZQX_DPF(3, "Sea layer: frame count %d refused", count);
+        ZQX_DPF(3, "Sea layer: frame count %d refused%s", count, ZQXScriptPlace::Suffix("").c_str());
         return;
     }
     iFrameStubs.Add(count);

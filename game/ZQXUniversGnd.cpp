@@ -9,6 +9,7 @@
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ ZQXUniversGnd::Rgba Grey(int r8) {
 // Counts outside 0 to kMaxStars build nothing.
 int CheckedCount(int num, const char* what) {
     if (num >= 0 && num <= ZQXUniversGnd::kMaxStars) return num;
-    ZQX_DPF(3, "Star ground: %s count %d refused", what, num);
+    ZQX_DPF(3, "Star ground: %s count %d refused%s", what, num, ZQXScriptPlace::Suffix("").c_str());
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTC
         JS::RootedObject list(cx, ArrayOf(cx, element, n));
         if (!list) continue;
         if (n > room) {
-            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped",
-                    kMaxFrameEntries);
+            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped%s",
+                    kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
             n = room;
         }
         room -= n;
@@ -87,6 +88,7 @@ int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject des
     if (zqxGetStringProperty(cx, desc, ZQXString("tex"), tex) == 0) {
         // A texture named again replaces the first, which is let go.
         Clear(env);
+        ZQXScriptPlace::KeyScope key("tex");
         ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(tex, this, 4, 0, 0, 0) : nullptr;
         if (stub) {
             env->lpResLib->LockRes(stub);

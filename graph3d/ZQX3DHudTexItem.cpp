@@ -4,6 +4,7 @@
 #include "ZQX3DResLib.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 ZQX3DHudTexItem::~ZQX3DHudTexItem() {
     DropTexture();
@@ -63,6 +64,7 @@ int ZQX3DHudTexItem::ApplyFrom(JS::HandleObject obj) {
     if (tex.isString()) {
         ZQXString url;
         zqxGetStringProperty(cx, obj, ZQXString("tex"), url);
+        ZQXScriptPlace::KeyScope key("tex");
         SetTexURL(url);
         zqxGetFixedProperty(cx, obj, ZQXString("tex_u"), iTexU);
         zqxGetFixedProperty(cx, obj, ZQXString("tex_v"), iTexV);

@@ -5,6 +5,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudValueKit.h"
 #include "ZQX3DTex.h"
+#include "ZQXDebug.h"
 #include "ZQXGL.h"
 #include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
@@ -124,8 +125,15 @@ int ZQX3DHudValueBar::Paint() {
     if (!lpSource || !lpEnv) return 0;
     const int64_t min = lpSource->GetGameMinValue(iValueIndex);
     const int64_t range = lpSource->GetGameFullValue(iValueIndex) - min;
-    // -1: no face (a source without range has no fraction).
+    // -1: no face (a source without range has no fraction). The bar's own
+    // value_full does not count here, so a page would wonder why.
     int f = -1;
+    if (range == 0 && !iRangeTold) {
+        iRangeTold = 1;
+        ZQX_DPF(1, "HUD bar: its game value's full value equals its minimum (%g; a hit-point record without "
+                   "full?), so only the outline is drawn",
+                static_cast<double>(min) / 65536);
+    }
     if (range != 0) {
         const int64_t q = (iShownValue - min) * 65536 / range;
         f = int(q < 0 ? 0 : q > 65536 ? 65536 : q);

@@ -3,11 +3,12 @@
 #include <js/Array.h>
 
 #include "ZQX3DEnv.h"
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
-#include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIEnv.h"
 
 JSContext* zqx3DJSCX(ZQX3DEnv* env) {
@@ -37,8 +38,8 @@ uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key)
         return 0;
     }
     if (length > kZQX3DMaxListLength) {
-        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read", key, length,
-                kZQX3DMaxListLength);
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", key, length,
+                kZQX3DMaxListLength, ZQXScriptPlace::Suffix("").c_str());
         length = kZQX3DMaxListLength;
     }
     return length;

@@ -5,6 +5,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 int ZQX3DSpriteType::ApplyFrom(ZQX3DLayerHost* layer, ZQX3DEnv* env, JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return -1;
@@ -34,6 +35,7 @@ int ZQX3DSpriteType::ApplyFrom(ZQX3DLayerHost* layer, ZQX3DEnv* env, JSContext* 
     if (zqxGetStringProperty(cx, obj, ZQXString("tex"), tex) == 0) {
         Clear(env);
         const ZQXString url = layer ? layer->GenPageURL(tex) : tex;
+        ZQXScriptPlace::KeyScope key("tex");
         ZQXResStub* stub = env && env->lpResLib ? env->lpResLib->LoadRes(url, this, 4, 0, 0, 0) : nullptr;
         if (stub) {
             env->lpResLib->LockRes(stub);

@@ -7,6 +7,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int ZQX3DUINode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (zqxGetStringProperty(cx, obj, ZQXString("url"), url) == 0) {
         JS::ObjectOpResult ignored;
         if (!JS_DeleteProperty(cx, obj, "url", ignored)) zqxJSReportPending(cx);
+        ZQXScriptPlace::KeyScope key("url");
         LoadFmURL(url);
     }
     return 0;

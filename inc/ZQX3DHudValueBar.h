@@ -32,6 +32,7 @@ public:
     int iValueIndex = 0;
     int iValueFactor = 0; // easing per frame; 0 jumps
     int iValueSpeed = 0;  // added to the value per frame while unbound
+    int iRangeTold = 0;   // a bound value without range was logged
 
     static ZQX3DHudValueBar* Create(ZQXUI3DLayer* layer);
     explicit ZQX3DHudValueBar(ZQXUI3DLayer* layer) : ZQX3DHudIconItem(layer) {}

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "ZQXArrays.h"
@@ -28,6 +29,7 @@ public:
     enum { GC_UNLOCKED = 0, GC_LOCKED = 1, GC_COLLECTED = 2 };
 
     ZQXString sPackage;                      // the package it came from; empty when fetched alone
+    std::string sAskedBy;                    // the key, page and line that first asked, for a failure's line
     ZQXFileLoaderStub* lpFileStub = nullptr; // the file request in flight
     int32_t iVersion = 0;                    // lowest version of a cached copy
     int32_t iLockCount = 0;

@@ -18,6 +18,11 @@ Kind Declared(const ZQXString& type, const ZQXString& ext);
 // The picture kind the first bytes show (the PNG, GIF and JPEG
 // signatures); the stream is left where it was.
 Kind Sniffed(ZQXStream* data);
+// Why the picture in data (read whole from its start) does not decode, for
+// log lines: it is no picture, a side or its size is past the image limits,
+// or its data is damaged; null when it decodes. The stream is left at its
+// start.
+const char* Refusal(ZQXStream* data);
 // "PNG", "GIF", "JPEG" or "unknown", for log lines.
 const char* Name(Kind kind);
 

@@ -65,6 +65,7 @@ public:
     int iRotRange[3] = {0, 0, 0};
     int iTMBySpeed = 0;
     ZQX3DNode* lpNode = nullptr; // one reference
+    int iNodeLogged = 0;         // bits: 1 a point shot left the model out, 2 the model was not there
     int iCloneNode = 0;
     int iStayRot[3] = {1, 1, 0};
     int iFloatDis = 6553;

@@ -1,10 +1,36 @@
 #include "ZQXJSErrorLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "ZQXJSBinding.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
+
+// The context whose running script the log lines of this thread place.
+thread_local JSContext* tPlaceCx = nullptr;
+
+// "FILE line N" of the running script, in the file its author wrote.
+std::string ScriptPlace() {
+    JS::AutoFilename file;
+    unsigned line = 0;
+    if (!tPlaceCx || !JS::DescribeScriptedCaller(tPlaceCx, &file, &line) || !file.get()) return std::string();
+    std::string where = file.get();
+    int at = static_cast<int>(line);
+    const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(tPlaceCx);
+    std::string author;
+    if (log && log->Locate(file.get(), at, author, at)) where = author;
+    // A page's script blocks count their lines from the top of the page
+    // file: the page's URL is the place.
+    for (const char* block : {"Pre of ", "Body of ", "Post of "})
+        if (where.compare(0, std::strlen(block), block) == 0) {
+            where.erase(0, std::strlen(block));
+            break;
+        }
+    return where + " line " + std::to_string(at);
+}
 
 // Longest source text shown: a window around the error's column.
 const size_t kShownUnits = 240;
@@ -44,9 +70,17 @@ ZQXJSErrorLog* ZQXJSErrorLog::Of(JSContext* cx) {
 
 void ZQXJSErrorLog::Attach(JSContext* cx) {
     if (cx && !Of(cx)) JS_SetContextPrivate(cx, new ZQXJSErrorLog());
+    if (cx) {
+        tPlaceCx = cx;
+        ZQXScriptPlace::SetSource(ScriptPlace);
+    }
 }
 
 void ZQXJSErrorLog::Detach(JSContext* cx) {
+    if (cx && cx == tPlaceCx) {
+        tPlaceCx = nullptr;
+        ZQXScriptPlace::SetSource(nullptr);
+    }
     ZQXJSErrorLog* log = Of(cx);
     if (!log) return;
     log->WriteRepeats();

@@ -17,11 +17,18 @@ void Picture::Clear() {
     hasAlpha = false;
 }
 
-bool AllocatePixels(int w, int h, const Limits& limits, Picture& out) {
+bool Fits(int64_t w, int64_t h, const Limits& limits) {
+    return w <= limits.maxSide && h <= limits.maxSide && w * h * 4 <= limits.maxBytes;
+}
+
+bool AllocatePixels(int w, int h, const Limits& limits, Picture& out, bool& tooLarge) {
     out.Clear();
-    if (w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide) return false;
-    int64_t bytes = int64_t(w) * int64_t(h) * 4;
-    if (bytes > limits.maxBytes) return false;
+    if (w < 1 || h < 1) return false;
+    if (!Fits(w, h, limits)) {
+        tooLarge = true;
+        return false;
+    }
+    const int64_t bytes = int64_t(w) * int64_t(h) * 4;
     out.pixels = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
     if (!out.pixels) return false;
     out.width = w;
@@ -40,16 +47,22 @@ void Premultiply(unsigned char* rgba, size_t pixelCount) {
     }
 }
 
-bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
+bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out, Failure* why) {
     out.Clear();
-    if (!data) return false;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return DecodePng(data, size, limits, out);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        return DecodeJpeg(data, size, limits, out);
-    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
-        return DecodeGif(data, size, limits, out);
-    return false;
+    bool tooLarge = false, decoded = false;
+    if (data && size >= 8 && std::memcmp(data, kPng, 8) == 0)
+        decoded = DecodePng(data, size, limits, out, tooLarge);
+    else if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        decoded = DecodeJpeg(data, size, limits, out, tooLarge);
+    else if (data && size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        decoded = DecodeGif(data, size, limits, out, tooLarge);
+    else {
+        if (why) *why = Failure::kNotAPicture;
+        return false;
+    }
+    if (why) *why = decoded ? Failure::kNone : tooLarge ? Failure::kTooLarge : Failure::kDamaged;
+    return decoded;
 }
 
 } // namespace PlatformImageDecoder

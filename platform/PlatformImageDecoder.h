@@ -30,9 +30,17 @@ public:
     void Clear();
 };
 
+// Why Decode refused a picture.
+enum class Failure {
+    kNone,
+    kNotAPicture, // no PNG, JPEG or GIF signature
+    kTooLarge,    // a side or the pixel bytes past the limits
+    kDamaged,     // broken or cut short
+};
+
 // Decodes a whole picture file held in memory. Returns false, with `out`
 // empty, for data of another kind, broken or truncated data, and sizes
-// beyond the limits.
-bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out);
+// beyond the limits; `why`, when given, tells which.
+bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out, Failure* why = nullptr);
 
 } // namespace PlatformImageDecoder

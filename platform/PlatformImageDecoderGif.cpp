@@ -44,18 +44,21 @@ bool SeekFirstImage(GifFileType* gif, int& transparent) {
     }
 }
 
-bool ReadFirstFrame(GifFileType* gif, const Limits& limits, Picture& out, GifByteType*& line) {
+bool ReadFirstFrame(GifFileType* gif, const Limits& limits, Picture& out, GifByteType*& line, bool& tooLarge) {
     int transparent = -1;
     if (!SeekFirstImage(gif, transparent)) return false;
     const GifImageDesc& d = gif->Image;
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    if (!map || d.Width < 1 || d.Height < 1 || d.Width > limits.maxSide || d.Height > limits.maxSide)
+    if (!map || d.Width < 1 || d.Height < 1) return false;
+    if (!Fits(d.Width, d.Height, limits)) {
+        tooLarge = true;
         return false;
+    }
     // The picture is the logical screen; a frame outside it is cut, and the
     // part of the screen it leaves uncovered stays transparent.
     int sw = gif->SWidth > 0 ? gif->SWidth : d.Left + d.Width;
     int sh = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
-    if (!AllocatePixels(sw, sh, limits, out)) return false;
+    if (!AllocatePixels(sw, sh, limits, out, tooLarge)) return false;
     line = static_cast<GifByteType*>(std::malloc(size_t(d.Width)));
     if (!line) return false;
 
@@ -88,13 +91,13 @@ bool ReadFirstFrame(GifFileType* gif, const Limits& limits, Picture& out, GifByt
 
 } // namespace
 
-bool DecodeGif(const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
+bool DecodeGif(const unsigned char* data, size_t size, const Limits& limits, Picture& out, bool& tooLarge) {
     MemReader reader{data, size, 0};
     int err = 0;
     GifFileType* gif = DGifOpen(&reader, ReadFn, &err);
     if (!gif) return false;
     GifByteType* line = nullptr;
-    bool ok = ReadFirstFrame(gif, limits, out, line);
+    bool ok = ReadFirstFrame(gif, limits, out, line, tooLarge);
     std::free(line);
     DGifCloseFile(gif, &err);
     if (!ok) out.Clear();

@@ -53,7 +53,8 @@ void StoreRow(const jpeg_decompress_struct& cinfo, const unsigned char* src, uns
     }
 }
 
-bool ReadJpeg(JpegState* st, const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
+bool ReadJpeg(JpegState* st, const unsigned char* data, size_t size, const Limits& limits, Picture& out,
+              bool& tooLarge) {
     jpeg_decompress_struct& cinfo = st->cinfo;
     cinfo.err = jpeg_std_error(&st->err.mgr);
     st->err.mgr.error_exit = ErrorExit;
@@ -65,11 +66,13 @@ bool ReadJpeg(JpegState* st, const unsigned char* data, size_t size, const Limit
     cinfo.mem->max_memory_to_use = long(limits.maxBytes) * 2;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    if (cinfo.image_width > JDIMENSION(limits.maxSide) || cinfo.image_height > JDIMENSION(limits.maxSide))
+    if (!Fits(cinfo.image_width, cinfo.image_height, limits)) {
+        tooLarge = true;
         return false;
+    }
     cinfo.out_color_space =
         (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
-    if (!AllocatePixels(int(cinfo.image_width), int(cinfo.image_height), limits, out)) return false;
+    if (!AllocatePixels(int(cinfo.image_width), int(cinfo.image_height), limits, out, tooLarge)) return false;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width != JDIMENSION(out.width) || cinfo.output_height != JDIMENSION(out.height))
         return false;
@@ -86,9 +89,9 @@ bool ReadJpeg(JpegState* st, const unsigned char* data, size_t size, const Limit
 
 } // namespace
 
-bool DecodeJpeg(const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
+bool DecodeJpeg(const unsigned char* data, size_t size, const Limits& limits, Picture& out, bool& tooLarge) {
     JpegState st;
-    bool ok = ReadJpeg(&st, data, size, limits, out);
+    bool ok = ReadJpeg(&st, data, size, limits, out, tooLarge);
     if (st.created) jpeg_destroy_decompress(&st.cinfo);
     std::free(st.row);
     if (!ok) out.Clear();

@@ -37,6 +37,7 @@ struct PngState {
     PngMemReader reader{};
     const Limits* limits = nullptr;
     Picture* out = nullptr;
+    bool tooLarge = false;
 };
 
 bool ReadPng(PngState* st) {
@@ -53,8 +54,11 @@ bool ReadPng(PngState* st) {
     bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
     // The size is checked before anything is allocated for the pixels.
-    if (w > png_uint_32(st->limits->maxSide) || h > png_uint_32(st->limits->maxSide)) return false;
-    if (!AllocatePixels(int(w), int(h), *st->limits, *st->out)) return false;
+    if (!Fits(w, h, *st->limits)) {
+        st->tooLarge = true;
+        return false;
+    }
+    if (!AllocatePixels(int(w), int(h), *st->limits, *st->out, st->tooLarge)) return false;
 
     // Every layout becomes 8-bit RGBA.
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -79,9 +83,23 @@ bool ReadPng(PngState* st) {
     return true;
 }
 
+// The size the header gives, before libpng refuses one past its user
+// limits without saying why.
+bool HeaderFits(const unsigned char* data, size_t size, const Limits& limits) {
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return true;
+    auto be32 = [&](size_t at) {
+        return int64_t(data[at]) << 24 | int64_t(data[at + 1]) << 16 | int64_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    return Fits(be32(16), be32(20), limits);
+}
+
 } // namespace
 
-bool DecodePng(const unsigned char* data, size_t size, const Limits& limits, Picture& out) {
+bool DecodePng(const unsigned char* data, size_t size, const Limits& limits, Picture& out, bool& tooLarge) {
+    if (!HeaderFits(data, size, limits)) {
+        tooLarge = true;
+        return false;
+    }
     PngState st;
     st.reader = PngMemReader{data, size, 0};
     st.limits = &limits;
@@ -92,6 +110,7 @@ bool DecodePng(const unsigned char* data, size_t size, const Limits& limits, Pic
     bool ok = st.info && ReadPng(&st);
     png_destroy_read_struct(&st.png, st.info ? &st.info : nullptr, nullptr);
     std::free(st.rows);
+    tooLarge = tooLarge || st.tooLarge;
     if (!ok) out.Clear();
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "ZQXGenResLib.h"
 
 #include "ZQXFileLoader.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listene
     }
     stub = NewStub();
     stub->sName = name;
+    stub->sAskedBy = ZQXScriptPlace::Suffix();
     stub->dwLoadFlags = loadFlags;
     stub->dwPixelFormat = pixelFormat;
     stub->iState = ZQXResStub::STATE_QUEUED;

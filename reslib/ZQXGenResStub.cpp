@@ -1,6 +1,9 @@
+#include "ZQXDebug.h"
 #include "ZQXFileLoader.h"
+#include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 ZQXGenResStub::~ZQXGenResStub() {
     ZQXGenResStub::Free();
@@ -69,6 +72,12 @@ void ZQXGenResStub::OnFinish(ZQXFileLoaderStub*) {
 int ZQXGenResStub::OnFileError(ZQXFileLoaderStub* request) {
     if (!request || request != lpFileStub) return 0;
     lpFileStub = nullptr;
+    // The loader's line names the file; this one names who asked for it.
+    if (!sAskedBy.empty()) {
+        auto* item = dynamic_cast<ZQXGenFileStubItem*>(request);
+        ZQX_DPF(1, "Resource %S cannot be loaded: %S%s", sName,
+                item && item->sFailure.Len() ? item->sFailure : ZQXString("the loader failed"), sAskedBy.c_str());
+    }
     iState = STATE_FAILED;
     OnFinish(request);
     return 0;

@@ -1,9 +1,9 @@
 #include "ZQXAudioItem.h"
 #include "ZQXDebug.h"
-#include "ZQXImage.h"
 #include "ZQXEngine.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
+#include "ZQXImage.h"
 #include "ZQXJSBinding.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
@@ -33,10 +33,8 @@ void ZQXGenResStub::DecodePicture(ZQXStream* data, unsigned long pixelFormat) {
     // An undecodable picture still counts as loaded: its holders see the
     // empty picture the decoder leaves.
     if (image && image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat)) != 0) {
-        const ZQXResPicture::Kind kind = ZQXResPicture::Sniffed(data);
-        ZQX_DPF(1, "Picture %S cannot be decoded: %s", sName,
-                kind ? "its data is damaged, or of a kind of its format the decoder does not read"
-                     : "it is no PNG, GIF or JPEG picture");
+        const char* why = ZQXResPicture::Refusal(data);
+        ZQX_DPF(1, "Picture %S cannot be decoded: %s", sName, why ? why : "the image refused it");
     }
     SetRes(image);
 }

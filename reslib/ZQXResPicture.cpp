@@ -1,8 +1,11 @@
 #include "ZQXResPicture.h"
 
 #include <cstring>
+#include <vector>
 
+#include "PlatformImageDecoder.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXImage.h"
 #include "ZQXStream.h"
 
 namespace ZQXResPicture {
@@ -30,6 +33,37 @@ Kind Sniffed(ZQXStream* data) {
     if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return kGIF;
     if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return kJPEG;
     return kNone;
+}
+
+static_assert(ZQXImage::kMaxImageSide == 16384 && ZQXImage::kMaxImageBytes == int64_t(256) << 20,
+              "the refusal below names the image limits");
+
+const char* Refusal(ZQXStream* data) {
+    if (!data) return "it is no PNG, GIF or JPEG picture";
+    data->Seek(0, 2);
+    const int size = data->Tell();
+    data->Seek(0, 0);
+    // The decoder met the same bound before it gave up.
+    if (size > 2 * ZQXImage::kMaxImageBytes) return "its file is past the image size limit";
+    std::vector<unsigned char> bytes(size_t(size > 0 ? size : 0));
+    const int got = size > 0 ? data->Read(bytes.data(), 1, size) : 0;
+    data->Seek(0, 0);
+    bytes.resize(size_t(got > 0 ? got : 0));
+    PlatformImageDecoder::Picture picture;
+    const PlatformImageDecoder::Limits limits{ZQXImage::kMaxImageSide, ZQXImage::kMaxImageBytes};
+    PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
+    PlatformImageDecoder::Decode(bytes.data(), bytes.size(), limits, picture, &why);
+    switch (why) {
+    case PlatformImageDecoder::Failure::kNone:
+        return nullptr;
+    case PlatformImageDecoder::Failure::kNotAPicture:
+        return "it is no PNG, GIF or JPEG picture";
+    case PlatformImageDecoder::Failure::kTooLarge:
+        return "a side is past the limit of 16384 pixels, or its pixels past 256 MiB";
+    case PlatformImageDecoder::Failure::kDamaged:
+        break;
+    }
+    return "its data is damaged or cut short";
 }
 
 const char* Name(Kind kind) {

@@ -127,6 +127,11 @@ JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXSt
     if (!p || !JS_DefineProperty(cx, file, "fileName", n, kAttrs) ||
         !JS_DefineProperty(cx, file, "filePath", p, kAttrs))
         return zqxJSReportPending(cx), nullptr;
+    // The file's own methods (WidgetUtil's, called with the file as this),
+    // not enumerated: the object still lists as its name and path.
+    for (const JSFunctionSpec* f = kFileFS; f->name.string(); ++f)
+        if (!JS_DefineFunction(cx, file, f->name.string(), f->call.op, f->nargs, JSPROP_READONLY | JSPROP_PERMANENT))
+            return zqxJSReportPending(cx), nullptr;
     return file;
 }
 

@@ -5,18 +5,41 @@
 
 #include <js/Object.h>
 
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSSystem.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXStream.h"
 #include "ZQXWidgetJS.h"
 
+namespace {
+
 // No hold: the file object is `this` for the whole call and owns its
 // native. Its stream may be closed by script a conversion runs, so each
-// method reads the stream only after its arguments are converted.
-ZQXJS_TRAITS(ZQXWidgetFile, ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass>);
+// method reads the stream only after its arguments are converted. Called
+// on anything else (WidgetUtil.openFile(mode) itself) a method answers
+// undefined; the log says how it is meant, once a run.
+struct WidgetFileTraits : ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass> {
+    static ZQXWidgetFile* From(JSObject& obj) {
+        ZQXWidgetFile* file = ZQXJSSlotTraits::From(obj);
+        static thread_local bool told = false;
+        if (!file && !told) {
+            told = true;
+            ZQX_DPF(6,
+                    "WidgetUtil: the file methods work on a file object from WidgetUtil.getFile or findFiles "
+                    "(file.openFile(mode)); called on another object they answer undefined%s",
+                    ZQXScriptPlace::Suffix("").c_str());
+        }
+        return file;
+    }
+};
+
+} // namespace
+
+ZQXJS_TRAITS(ZQXWidgetFile, WidgetFileTraits);
 
 namespace {
 

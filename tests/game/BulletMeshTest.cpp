@@ -6,6 +6,7 @@
 #include "ZQX3DEnv.h"
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXLogCapture.h"
 #include "ZQXMath.h"
 #include "ZQXSGameKit.h"
 
@@ -215,3 +216,41 @@ TEST_F(BulletMesh, BeamsAndMeshBulletsInRangeAreDrawn) {
 }
 
 } // namespace bullet_mesh_test
+
+namespace bullet_model_test {
+
+using namespace bulletfix;
+
+// A type's model serves only mesh bullets, and only once it has arrived; a
+// type outside the bullets' groups is refused every shot. Each of these
+// would leave a page with shots it never sees: the log says why, once.
+TEST_F(BulletFixture, ModelsThatCannotServeAndMisgroupedTypesAreNamed) {
+    StartHarness(true);
+    LogCapture log;
+    Build("{group: 1, max_num: 4, types: [{name: 'box', node: 'res://never.j3d', speed: 1, life: 5},"
+          " {name: 'far', group: 3, speed: 1, life: 5}]}");
+    EXPECT_EQ(log.Count("Bullet type \"far\": group 3 is not below the bullets' group count 1: its shots are "
+                        "refused (key \"group\""),
+              1u)
+        << log.Joined();
+    EXPECT_EQ(-1, Sys().Fire(V(0, 0, 0), 1, 0, nullptr, V(1, 0, 0)));
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GE(Sys().Fire(V(0, 0, 0), 0, 0, nullptr, V(1, 0, 0)), 0);
+    EXPECT_EQ(log.Count("Bullet type \"box\": this shot is not drawn: weapons and the fire calls fire point "
+                        "bullets, which only a particle type (ptName) draws, and it has none; its model (node) "
+                        "flies with fireNode and fireNodeTgt"),
+              1u)
+        << log.Joined();
+
+    ZQX3DUINode* from = ZQX3DUINode::Create(game->lp3DEnv, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GE(Sys().FireNode(from, 0, nullptr, kOne), ZQXSGameBulletSys::kMeshBase);
+    EXPECT_EQ(log.Count("Bullet type \"box\": its model res://never.j3d has not arrived yet, so this bullet draws "
+                        "nothing"),
+              1u)
+        << log.Joined();
+    from->Release();
+}
+
+} // namespace bullet_model_test

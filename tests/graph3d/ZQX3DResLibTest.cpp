@@ -145,7 +145,7 @@ TEST_F(ResLib3DTest, JpegNamesAndPictureSignaturesMakeTextures) {
         EXPECT_EQ(ZQX3DResStub::TexOf(stub)->Width(), 2);
     }
     EXPECT_EQ(bad->iState, ZQXResStub::STATE_LOADED); // as a texture without GL name
-    EXPECT_EQ(log.Count("broken.png cannot be decoded: its PNG data is damaged"), 1u) << log.Joined();
+    EXPECT_EQ(log.Count("broken.png cannot be decoded: it is no PNG, GIF or JPEG picture"), 1u) << log.Joined();
 }
 
 TEST_F(ResLib3DTest, AModelFileBecomesANodeNamedAfterItsURL) {

@@ -135,10 +135,17 @@ TEST_F(HudValueBar, HorizontalBarsDrawBackgroundFaceAndBorder) {
     d = Draws(bar);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(X(d[1], 1), X(d[1], 0));
-    source.fulls[0] = 10 * kOne; // no range: no face
+    LogCapture log;
+    EXPECT_EQ(log.Count("HUD bar:"), 0u) << log.Joined();
+    source.fulls[0] = 10 * kOne; // no range: no face, and the log says why, once
     d = Draws(bar);
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[1].iMode, GLenum(GL_LINE_STRIP));
+    Draws(bar);
+    EXPECT_EQ(log.Count("HUD bar: its game value's full value equals its minimum (10; a hit-point record without "
+                        "full?), so only the outline is drawn"),
+              1u)
+        << log.Joined();
     bar->Release();
 }
 

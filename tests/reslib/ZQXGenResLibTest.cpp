@@ -59,17 +59,45 @@ TEST_F(ResLibTest, DecodesEachKindOfFileByItsExtension) {
         EXPECT_EQ(s->iState, ZQXResStub::STATE_LOADED);
 }
 
-TEST_F(ResLibTest, UndecodablePictureStillLoadsAsTheEmptyPicture) {
-    WriteRes("bad.png", "not a picture");
-    Spy spy;
-    LogCapture log;
-    ZQXGenResStub* stub = Load("res://bad.png", &spy, 9);
-    ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
-    EXPECT_EQ(spy.Joined(), "load:9");
-    ASSERT_NE(Picture(stub), nullptr);
-    EXPECT_EQ(Picture(stub)->Width(), 0);
-    EXPECT_EQ(log.Count("Picture res://bad.png cannot be decoded: it is no PNG, GIF or JPEG picture"), 1u)
-        << log.Joined();
+// An undecodable picture still loads as the empty picture, and its log line
+// says why: the reason is told from the file's own bytes, not from where
+// the decoder stopped reading.
+TEST_F(ResLibTest, UndecodablePicturesLoadEmptyAndSayWhy) {
+    const std::string png = PngBytes(5, 3);
+    std::string gif;
+    {
+        fixtures::GifFrame frame;
+        frame.width = 4;
+        frame.height = 7;
+        frame.indices.assign(28, 1);
+        gif = fixtures::EncodeGif(4, 7, {{1, 2, 3}, {4, 5, 6}}, {frame});
+    }
+    std::vector<unsigned char> grey(6 * 2, 200);
+    const std::string jpeg = fixtures::EncodeJpeg(6, 2, 1, grey);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"text.png", "not a picture", "it is no PNG, GIF or JPEG picture"},
+        {"wide.png", PngBytes(16385, 1), "a side is past the limit of 16384 pixels, or its pixels past 256 MiB"},
+        {"cut.png", png.substr(0, png.size() / 2), "its data is damaged or cut short"},
+        {"cut.gif", gif.substr(0, 20), "its data is damaged or cut short"},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 3), "its data is damaged or cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteRes(c.file, c.bytes);
+        Spy spy;
+        LogCapture log;
+        ZQXGenResStub* stub = Load(std::string("res://") + c.file, &spy, 9);
+        ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
+        EXPECT_EQ(spy.Joined(), "load:9");
+        ASSERT_NE(Picture(stub), nullptr);
+        EXPECT_EQ(Picture(stub)->Width(), 0);
+        EXPECT_EQ(log.Count(std::string("Picture res://") + c.file + " cannot be decoded: " + c.reason), 1u)
+            << log.Joined();
+    }
 }
 
 // ".jpeg" names a JPEG too, and a file whose type and name say nothing is

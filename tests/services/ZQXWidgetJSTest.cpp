@@ -96,15 +96,34 @@ TEST_F(Widget, ConversionThatClosesTheFileReadsNothing) {
     EXPECT_EQ("abcdef", TempDir::Read(Save() + "/c"));
 }
 
-TEST_F(Widget, FileMethodsOnOtherObjectsDoNothing) {
+// Called on anything but a file object (WidgetUtil.openFile(mode) itself
+// included) the methods answer undefined, and the log says how they are
+// meant, once.
+TEST_F(Widget, FileMethodsOnOtherObjectsDoNothingAndSayHowTheyAreMeant) {
     dir.Write("save/a", "abc");
     const char* calls[] = {"openFile", "readFile", "readLine", "writeFile", "atEndOfFile", "closeFile"};
     for (const char* m : calls) {
         EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call({filePath: '" + Save() + "/a'}, 1)")) << m;
         EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call(System, 1)")) << m;
         EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + ".call(new XMLHttpRequest(), 1)")) << m;
+        EXPECT_EQ("undefined", Run(std::string("WidgetUtil.") + m + "(1)")) << m;
     }
     EXPECT_EQ("abc", TempDir::Read(Save() + "/a"));
+    EXPECT_EQ(log.Count("WidgetUtil: the file methods work on a file object from WidgetUtil.getFile or findFiles "
+                        "(file.openFile(mode)); called on another object they answer undefined"),
+              1u)
+        << log.Joined();
+}
+
+// The way the guide writes it: the file object's own methods.
+TEST_F(Widget, FileObjectsCarryTheirMethods) {
+    const std::string path = "file://" + Save() + "/own.txt";
+    EXPECT_EQ("[1, 1, \"one\", true]",
+              Run("var f = " + File(path) + "; var r = [f.openFile(1)]; f.writeLine('one'); f.closeFile();"
+                  "r.push(f.openFile(0), f.readLine().replace('\\r', ''), f.readLine() == '' && f.atEndOfFile());"
+                  "f.closeFile(); r"));
+    EXPECT_EQ("one\r\n", TempDir::Read(Save() + "/own.txt"));
+    EXPECT_EQ("[\"fileName\", \"filePath\"]", Run("Object.keys(" + File(path) + ")"));
 }
 
 TEST_F(Widget, WritesStayInTheWritableFolders) {

@@ -215,3 +215,25 @@ TEST(ZQXGuide, ThreeDTutorialStepsPlayShowAndSound) {
             << s.page;
     }
 }
+
+// A bullet type's model flies with fireNode once it has arrived: the frame
+// read back shows the cube where the bullet has got to, right of the
+// launcher's, and nothing says a model was missing.
+TEST(ZQXGuide, AModelBulletFiredWithFireNodeIsDrawn) {
+    TempDir dir;
+    const std::string out = dir / "frames";
+    const ShellRun r = Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                             "' --entry res://game3d/model-shot.zml --frames 100 --every 100 --audio none" +
+                             " --dump-frames '" + out + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ch6: crate fired: 268435456"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("draws nothing"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << r.out;
+    Picture frame;
+    ASSERT_TRUE(ReadPng(out + "/frame-00100.png", frame));
+    // The launcher stands left of the middle; the bullet has flown 5 units
+    // from it, to the right half. Its faces are the model's red and blue.
+    const auto coloured = [](const uint8_t* p) { return p[0] > 200 || p[2] > 200; };
+    EXPECT_TRUE(AnyPixel(frame, 170, 220, 220, 270, coloured)) << "no bullet model in the right half";
+    EXPECT_FALSE(AnyPixel(frame, 100, 220, 140, 270, coloured)) << "the gap between launcher and bullet is drawn";
+}

@@ -1,0 +1,104 @@
+// The guide keeps up with the engine: every key a description reader of the
+// 3D layer, the game world and the HUD takes (collected from their sources)
+// is named in the guide's format pages, and the build figures README.md and
+// docs/building.md quote are the lines of the one script that measures them.
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+// Named, not anonymous: the docs tests share one translation unit.
+namespace doc_keys {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = ZQX_SOURCE_DIR;
+
+std::string Read(const fs::path& file) {
+    return TempDir::Read(file.string());
+}
+
+// The keys the readers of folder's sources take, each with a file that
+// reads it. A key ending in "_" or "*" is a family ("border_" for border_r
+// ... border_a, "color_d*" for color_dr ... color_da).
+std::vector<std::pair<std::string, std::string>> ReaderKeys(const std::string& folder) {
+    // The reading calls: the script helpers with a key of ZQXString or text,
+    // and the readers' own helpers, which take the key as their text
+    // argument.
+    static const std::regex kCall(
+        R"re((?:zqxGet\w+Property\(\s*cx,\s*\w+,\s*ZQXString\(|zqx\w*(?:Property|DeleteKey)\(\s*cx,\s*\w+,\s*|\b(?:get(?:Int|Fixed|Float|Text|Bool)|Read\w+|TextProperty)\((?:\s*cx,\s*\w+,)?\s*)"([A-Za-z][A-Za-z0-9_]*)")re");
+    // Colour readers take the prefix of four keys.
+    static const std::regex kColours(R"re(zqx\w*ReadARGB\(\s*cx,\s*\w+,\s*"([A-Za-z][A-Za-z0-9_]*)")re");
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& e : fs::recursive_directory_iterator(kRoot / folder)) {
+        if (e.path().extension() != ".cpp") continue;
+        const std::string text = Read(e.path()), file = fs::relative(e.path(), kRoot).string();
+        for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it)
+            keys.emplace_back((*it)[1].str(), file);
+        for (std::sregex_iterator it(text.begin(), text.end(), kColours), end; it != end; ++it)
+            keys.emplace_back((*it)[1].str() + "*", file);
+    }
+    return keys;
+}
+
+// Every word the pages show as code (between backticks).
+std::set<std::string> CodeWords(const std::vector<std::string>& pages) {
+    static const std::regex kSpan("`([^`\n]+)`"), kWord("[A-Za-z_][A-Za-z0-9_]*");
+    std::set<std::string> words;
+    for (const std::string& page : pages) {
+        const std::string text = Read(kRoot / "docs" / page);
+        for (std::sregex_iterator s(text.begin(), text.end(), kSpan), end; s != end; ++s) {
+            const std::string span = (*s)[1].str();
+            for (std::sregex_iterator w(span.begin(), span.end(), kWord); w != end; ++w)
+                words.insert(w->str());
+        }
+    }
+    return words;
+}
+
+bool Named(const std::set<std::string>& words, std::string key) {
+    if (key.back() != '_' && key.back() != '*') return words.count(key) > 0;
+    if (key.back() == '*') key.pop_back();
+    const auto w = words.lower_bound(key);
+    return w != words.end() && w->compare(0, key.size(), key) == 0;
+}
+
+// The lines of scripts/measure-build.sh's output a text quotes.
+std::vector<std::string> MeasuredLines(const std::string& text) {
+    static const std::regex kLine(R"re((configure|tools|full): \d+ s wall, \d+ s CPU, \d+ jobs, build/ [0-9.]+[KMG])re");
+    std::vector<std::string> lines;
+    for (std::sregex_iterator it(text.begin(), text.end(), kLine), end; it != end; ++it)
+        lines.push_back(it->str());
+    return lines;
+}
+
+TEST(DocKeys, EveryDescriptionKeyIsInTheGuide) {
+    const std::set<std::string> words = CodeWords({"3d.md", "formats.md", "script-api.md"});
+    int checked = 0;
+    for (const char* folder : {"game", "graph3d", "ui"})
+        for (const auto& [key, file] : ReaderKeys(folder)) {
+            ++checked;
+            EXPECT_TRUE(Named(words, key)) << "\"" << key << "\", read in " << file
+                                           << ", is in none of docs/3d.md, docs/formats.md, docs/script-api.md";
+        }
+    // The collection itself works: the readers take hundreds of keys.
+    EXPECT_GT(checked, 300);
+}
+
+TEST(DocKeys, BuildFiguresAreTheMeasuringScriptsLines) {
+    const std::vector<std::string> readme = MeasuredLines(Read(kRoot / "README.md"));
+    const std::vector<std::string> building = MeasuredLines(Read(kRoot / "docs/building.md"));
+    ASSERT_FALSE(readme.empty()) << "README.md quotes no line of scripts/measure-build.sh";
+    for (const std::string& line : readme)
+        EXPECT_NE(std::find(building.begin(), building.end(), line), building.end())
+            << "README.md quotes \"" << line << "\", docs/building.md does not";
+    EXPECT_NE(Read(kRoot / "docs/building.md").find("scripts/measure-build.sh"), std::string::npos);
+}
+
+} // namespace doc_keys
