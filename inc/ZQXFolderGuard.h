@@ -28,7 +28,8 @@ public:
     static int Below(const ZQXString& folder, const ZQXString& path, ZQXString* rel = nullptr);
     // 0 when path lies strictly below folder once every link in both is
     // followed, path's last part included (a link that leads nowhere counts
-    // as leading out), else -1. Both absolute.
+    // as leading out), else -1. Relative paths count from the working
+    // folder (a bundle given as a relative path).
     static int ResolvedBelow(const ZQXString& folder, const ZQXString& path);
 
     // 0 when path lies below one of the trusted folders, else -1.

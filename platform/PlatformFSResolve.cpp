@@ -21,11 +21,12 @@ std::vector<fs::path> Parts(const fs::path& p) {
 
 bool ResolveWhole(const std::string& path, std::string& resolved) {
     resolved.clear();
-    if (path.empty() || path[0] != '/') return false;
+    if (path.empty()) return false;
     std::error_code ec;
     // Every link standing in the existing parts is followed, the last
-    // part's included; what does not exist yet is kept as written.
-    const fs::path whole = fs::weakly_canonical(fs::path(path), ec);
+    // part's included; what does not exist yet is kept as written. A
+    // relative path is taken from the working folder, as the system opens it.
+    const fs::path whole = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
     if (ec) return false;
     // A link left in the result could not be followed (dangling, or a loop):
     // what it names may appear anywhere later, so it resolves to nothing.
@@ -41,7 +42,6 @@ bool ResolveWhole(const std::string& path, std::string& resolved) {
 }
 
 bool ResolvesBelow(const std::string& path, const std::string& folder) {
-    if (folder.empty() || folder[0] != '/') return false;
     std::string in, out;
     if (!ResolveWhole(path, in) || !ResolveWhole(folder, out)) return false;
     const std::vector<fs::path> a = Parts(fs::path(in)), b = Parts(fs::path(out));

@@ -183,4 +183,19 @@ TEST(ZQXFolderGuard, CheckResolvedSeesThroughEveryLinkOfThePath) {
         EXPECT_EQ(c.result, guard.CheckResolved(S(c.path))) << c.path;
 }
 
+// A bundle named by a relative path (zqx --bundle docs/examples) is
+// resolved from the working folder, as the system opens it.
+TEST(ZQXFolderGuard, ResolvedBelowTakesRelativePathsFromTheWorkingFolder) {
+    TempDir dir;
+    dir.Write("res/page.zml", "p");
+    dir.Write("outside/x", "x");
+    ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "res/out").c_str()));
+    const std::string res = std::filesystem::relative(dir / "res").string();
+    ASSERT_NE(res[0], '/');
+    EXPECT_EQ(0, ZQXFolderGuard::ResolvedBelow(S(res), S(res + "/page.zml")));
+    EXPECT_EQ(0, ZQXFolderGuard::ResolvedBelow(S(dir / "res"), S(res + "/new.zml")));
+    EXPECT_EQ(-1, ZQXFolderGuard::ResolvedBelow(S(res), S(res + "/out/x")));
+    EXPECT_EQ(-1, ZQXFolderGuard::ResolvedBelow(S(res), S(res)));
+}
+
 } // namespace zqx_folder_guard_test
