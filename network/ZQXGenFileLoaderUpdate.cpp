@@ -1,6 +1,9 @@
+#include <filesystem>
+
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXUnpackJobs.h"
+#include "ZQXUtf8Path.h"
 
 int ZQXGenFileLoader::Update() {
     // 1. Waiting requests, 8 per frame. A request made from a callback joins
@@ -135,10 +138,9 @@ int ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
 int ZQXGenFileLoader::HasPackage(const ZQXString& name) const {
     const ZQXString package = sWidgetPath * name + ZQX_T(".uwp");
     if (ZQXFolderGuard::ResolvedBelow(sWidgetPath, package) != 0) return 0;
-    ZQXStream* probe = ZQXStream::Create(package, 0);
-    if (!probe) return 0;
-    probe->Close();
-    return 1;
+    // Looked at, not opened: opening a pipe would wait for a writer.
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ZQXUtf8Path(package), ec) ? 1 : 0;
 }
 
 int ZQXGenFileLoader::Unpacked(const ZQXString& name) {
