@@ -38,6 +38,12 @@ int ZQXFolderGuard::Below(const ZQXString& folder, const ZQXString& path, ZQXStr
     return 0;
 }
 
+int ZQXFolderGuard::ResolvedBelow(const ZQXString& folder, const ZQXString& path) {
+    const std::string folder8 = ZQXUtf8Path(folder), path8 = ZQXUtf8Path(path);
+    if (folder8.empty() || path8.empty()) return -1;
+    return PlatformFS::ResolvesBelow(path8, folder8) ? 0 : -1;
+}
+
 void ZQXFolderGuard::AddFolder(const ZQXString& folder) {
     ZQXString clean = Lexical(folder);
     if (clean.Len() > 0) iFolders.AddItem(clean);

@@ -1,5 +1,7 @@
 #include "ZQXZip.h"
 
+#include <string>
+
 #include "ZQXStream.h"
 #include "ZQXUtf8Path.h"
 #include "ZQXZipCursor.h"
@@ -22,10 +24,21 @@ int UnpackEntry(ZQXZipUnpacker& unpacker, const ZipEntry& entry, const ZQXString
     ZQXString name;
     name.FromText8(entry.central.name.data());
     std::string rel;
-    if (ZQXZipEntryPath(folder, name, rel) != 0) return -1;
+    if (ZQXZipEntryPath(folder, name, rel) != 0) {
+        unpacker.Note(entry.central.name.data(),
+                      "skipped: its name would leave the folder (absolute, \"..\", '\\', '@' or a drive)");
+        return -1;
+    }
     int n = name.Len();
-    if (n > 0 && (*name)[n - 1] == '/') return unpacker.MakeFolder(rel);
-    if (rel.empty()) return -1; // a file cannot be the folder itself
+    if (n > 0 && (*name)[n - 1] == '/') {
+        if (unpacker.MakeFolder(rel) == 0) return 0;
+        unpacker.Note(rel, "skipped: its folder cannot be made there (a link or a file stands in the way)");
+        return -1;
+    }
+    if (rel.empty()) { // a file cannot be the folder itself
+        unpacker.Note(entry.central.name.data(), "skipped: a file entry names the folder itself");
+        return -1;
+    }
     return unpacker.SaveEntry(entry, rel);
 }
 
@@ -38,12 +51,18 @@ int ZipWalk(ZQXStream* s, const ZQXString& folder, uint32_t maxEntrySize, uint64
     ZQXZipCursor dir(s, end.centralDirOffset, fileLength);
     ZQXZipUnpacker unpacker(s, fileLength, ZQXUtf8Path(folder), maxEntrySize, maxTotal, stop);
     int result = 0;
-    for (int i = 0; i < end.totalEntries; ++i) {
-        if (unpacker.Stopped()) return -1;
+    for (int i = 0; i < end.totalEntries && !unpacker.Stopped(); ++i) {
         ZipEntry entry;
         // A bad entry is skipped; the walk goes on with the next one.
-        if (ReadEntry(dir, s, entry) != 0 || UnpackEntry(unpacker, entry, folder) != 0) result = -1;
+        if (ReadEntry(dir, s, entry) != 0) {
+            unpacker.Note("#" + std::to_string(i), "skipped: its directory record or local header is damaged");
+            result = -1;
+        } else if (UnpackEntry(unpacker, entry, folder) != 0) {
+            result = -1;
+        }
     }
+    unpacker.LogRest();
+    if (unpacker.Stopped()) return -1;
 
     // The directory must be followed directly by the end record.
     unsigned char sig[4];

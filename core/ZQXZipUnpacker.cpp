@@ -1,7 +1,9 @@
 #include "ZQXZipUnpacker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "ZQXDebug.h"
 #include "ZQXStream.h"
@@ -20,6 +22,22 @@ ZQXZipUnpacker::ZQXZipUnpacker(ZQXStream* s, int fileLength, const std::string& 
 
 ZQXZipUnpacker::~ZQXZipUnpacker() {
     if (iZReady) inflateEnd(&iZ);
+}
+
+void ZQXZipUnpacker::Note(const std::string& name, const char* why, const std::string& detail) {
+    if (iNotes++ >= kLoggedEntries) return;
+    // The name is the archive's: no control character reaches the log, and
+    // no name longer than a line.
+    std::string shown = name.substr(0, 120);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    ZQX_DPF(kLogChannel, "Zip entry %s%s: %s", shown.c_str(), detail.c_str(), why);
+}
+
+void ZQXZipUnpacker::LogRest() {
+    if (iNotes > kLoggedEntries)
+        ZQX_DPF(kLogChannel, "Zip archive: %d more entries skipped or faulty, not logged one by one",
+                iNotes - kLoggedEntries);
 }
 
 int ZQXZipUnpacker::MakeFolder(const std::string& rel) {
@@ -85,31 +103,30 @@ int ZQXZipUnpacker::Admit(const ZipEntry& entry, const std::string& rel) {
     const int64_t start = entry.DataOffset();
     const char* why = nullptr;
     if (c.flags & 1)
-        why = "it is encrypted";
+        why = "skipped: it is encrypted";
     else if (c.method != kStored && c.method != kDeflate)
-        why = "its compression method is neither stored (0) nor deflate (8)";
+        why = "skipped: its compression method is neither stored (0) nor deflate (8)";
     else if (c.compressedSize == 0xFFFFFFFFu || c.uncompressedSize == 0xFFFFFFFFu ||
              c.localHeaderOffset == 0xFFFFFFFFu)
-        why = "it is a zip64 entry";
+        why = "skipped: it is a zip64 entry";
     else if (c.method == kStored && c.compressedSize != c.uncompressedSize)
-        why = "its stored and declared sizes differ";
+        why = "skipped: its stored and declared sizes differ";
     else if (c.uncompressedSize > iMaxEntrySize)
-        why = "it is larger than the entry size limit";
+        why = "skipped: it is larger than the entry size limit";
     else if (start + c.compressedSize > iFileLength)
-        why = "its data runs past the end of the archive";
+        why = "skipped: its data runs past the end of the archive";
     if (why) {
-        ZQX_DPF(kLogChannel, "Zip entry %s (method %d, %u bytes): skipped: %s", rel.c_str(), int(c.method),
-                c.uncompressedSize, why);
+        Note(rel, why, " (method " + std::to_string(c.method) + ", " + std::to_string(c.uncompressedSize) + " bytes)");
         return -1;
     }
     // Entries sharing stored bytes would let a small archive write the same
     // data again and again.
     if (!Claim(c.localHeaderOffset, start + c.compressedSize)) {
-        ZQX_DPF(kLogChannel, "Zip entry %s shares its data with another entry: skipped", rel.c_str());
+        Note(rel, "skipped: it shares its data with another entry");
         return -1;
     }
     if (c.uncompressedSize > iTotalLeft) {
-        ZQX_DPF(kLogChannel, "Zip entry %s: the archive's size limit is reached: skipped", rel.c_str());
+        Note(rel, "skipped: the archive's size limit is reached");
         return -1;
     }
     // Counted before writing: a failed entry has still cost the work.
@@ -128,14 +145,22 @@ int ZQXZipUnpacker::Unpack(const ZipEntry& entry) {
 
 int ZQXZipUnpacker::SaveEntry(const ZipEntry& entry, const std::string& rel) {
     if (Admit(entry, rel) != 0) return -1;
-    if (iTree.CreateFile(rel) != 0) return -1;
+    if (iTree.CreateFile(rel) != 0) {
+        Note(rel, "skipped: its file cannot be made there (a link, a folder or a bad name stands in the way)");
+        return -1;
+    }
     if (Unpack(entry) != 0) {
         iTree.Discard();
+        if (!Stopped()) Note(rel, "skipped: its data is damaged or does not give its declared size");
         return -1;
     }
     // Kept: a wrong checksum alone is not worth losing a package over.
-    if (dwCrc != entry.central.crc)
-        ZQX_DPF(kLogChannel, "Zip entry %s: CRC-32 %08x, declared %08x", rel.c_str(), dwCrc,
-                entry.central.crc);
-    return iTree.Commit();
+    if (dwCrc != entry.central.crc) {
+        char crcs[40];
+        std::snprintf(crcs, sizeof crcs, " (CRC-32 %08x, declared %08x)", unsigned(dwCrc), unsigned(entry.central.crc));
+        Note(rel, "kept, but its checksum differs from the declared one", crcs);
+    }
+    if (iTree.Commit() == 0) return 0;
+    Note(rel, "skipped: its file could not be written");
+    return -1;
 }

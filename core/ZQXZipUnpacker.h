@@ -42,6 +42,14 @@ public:
     // Whether the caller asked the unpacking to stop.
     bool Stopped() const { return lpStop && lpStop->load(std::memory_order_relaxed); }
 
+    // One log line for an entry skipped (or kept with a fault) and why. A
+    // hostile archive holds many such entries: past kLoggedEntries only a
+    // count is kept, logged once by LogRest.
+    static constexpr int kLoggedEntries = 16;
+    void Note(const std::string& name, const char* why, const std::string& detail = std::string());
+    // The line for the entries Note did not log, when there were any.
+    void LogRest();
+
 private:
     int CopyStored(uint32_t size);
     int Inflate(uint32_t compressed, uint32_t declared);
@@ -70,4 +78,5 @@ private:
     // What went to the current file so far.
     uint32_t dwCrc = 0;
     uint64_t iSize = 0;
+    int iNotes = 0; // entries Note was told about
 };

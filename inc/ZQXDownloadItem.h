@@ -94,7 +94,8 @@ private:
     int Report(ZQXFileLoaderStub* stub, int code);
     int Notify(int code, const ZQXString& url);
     int IsUserService(const ZQXString& url) const;
-    // The save target of a script path inside the application's folders,
-    // or "" when the path is refused.
+    // The save target of a script path inside the folders scripts write
+    // (save, cache, temp: never the resource folder), or "" when the path
+    // is refused.
     ZQXString SaveTarget(const ZQXString& path) const;
 };

@@ -68,8 +68,19 @@ public:
     // The URL of the running application (its root page), set by the UI
     // environment as it loads: one that came over http or https reads no
     // local file ("file://" URLs and plain paths); one loaded from a
-    // "file://" URL may also read the files of its own folder.
+    // "file://" URL may also read the files of its own folder. Rights
+    // follow who asked: a page the running application opens (switchApp,
+    // appBack, openURL, a link) keeps remote rights when that one had them,
+    // unless it is a page of the installed bundle outside the widget folder.
     virtual void SetApplicationURL(const ZQXString&) {}
+    // Why the running application may not open url as its page or as the
+    // next application (a "file://" page asked for by an application that
+    // came over the web), or null when it may. Asked before anything
+    // changes, so a refused switch leaves the application running.
+    virtual const char* PageRefusal(const ZQXString&) const { return nullptr; }
+    // 1 while the running application has remote rights (it came over the
+    // web, or such an application opened it).
+    virtual int IsRemoteApplication() const { return 0; }
 
     // The one check of every door through which a page reads or lists local
     // files (includes, pictures, sounds, models and downloads by "file://",

@@ -26,13 +26,18 @@ public:
     // 0 when path lies strictly below folder, else -1. rel (when given)
     // receives the part below the folder, '/'-separated.
     static int Below(const ZQXString& folder, const ZQXString& path, ZQXString* rel = nullptr);
+    // 0 when path lies strictly below folder once every link in both is
+    // followed, path's last part included (a link that leads nowhere counts
+    // as leading out), else -1. Relative paths count from the working
+    // folder (a bundle given as a relative path).
+    static int ResolvedBelow(const ZQXString& folder, const ZQXString& path);
 
     // 0 when path lies below one of the trusted folders, else -1.
     int Check(const ZQXString& path) const;
-    // Check, and also below one of the folders once the links standing in
-    // the existing parts of path's parent are resolved: for deleting,
-    // moving or copying onto a path that a link planted below a trusted
-    // folder could otherwise lead out of it. 0 or -1.
+    // Check, and also below one of the folders once every link in the
+    // existing parts of path, its last part included, is followed: a link
+    // below a trusted folder that leads out of it (or leads nowhere) is
+    // refused, whether the path is read, written, deleted or moved. 0 or -1.
     int CheckResolved(const ZQXString& path) const;
     // Writes n bytes as the whole content of the file at path, creating its
     // missing folders; 0, or -1 when path lies outside every trusted folder,

@@ -192,13 +192,16 @@ public:
                      const ZQXString& dodPath, const ZQXString& widgetPath);
     ~ZQXGenFileLoader() override;
     void SetApplicationURL(const ZQXString& url) override;
+    const char* PageRefusal(const ZQXString& url) const override;
+    int IsRemoteApplication() const override { return iLocalFiles ? 0 : 1; }
     ZQXString ReadablePath(const ZQXString& target, const char* door) override;
     void AllowChosenFile(const ZQXString& path) override;
     ZQXGenFileLoader(const ZQXGenFileLoader&) = delete;
     ZQXGenFileLoader& operator=(const ZQXGenFileLoader&) = delete;
 
     // Save targets may also go to these folders (the engine's save and temp
-    // folders); the resource and cache folders are trusted from the start.
+    // folders); the cache folder is trusted from the start, the resource
+    // folder never (its pages run with local rights).
     void AddWritableFolder(const ZQXString& folder) {
         iSaveGuard.AddFolder(folder);
         iReadGuard.AddFolder(folder);
@@ -275,8 +278,12 @@ private:
     void AbandonRequests();
 
     // The local path of a URL of a local scheme, confined to the scheme's
-    // folder; empty when there is none.
-    ZQXString MapLocal(const ZQXString& url) const;
+    // folder with every link in it followed; empty when there is none, and
+    // then why (when given) says why in words for the log.
+    ZQXString MapLocal(const ZQXString& url, const char** why = nullptr) const;
+    // 1 when url names a page of the installed bundle ("res://", or
+    // "dod://" without a desktop prefix) outside the widget folder.
+    int IsInstalledPage(const ZQXString& url) const;
     ZQXString MapSavePath(const ZQXString& savePath) const;
     static int IsWidgetName(const ZQXString& name);
 
@@ -284,13 +291,18 @@ private:
     int ServeWaiting(ZQXGenFileStubItem* item);
     // Moves a cache miss on to this frame's network list; 0 (no budget used).
     int ToNetwork(ZQXGenFileStubItem* item, uint32_t use);
-    void ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path);
+    // path empty: refused, refusal saying why.
+    void ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path,
+                    const char* refusal);
     // 1 when the item was answered; 0 while its package is being unpacked.
     int ServeWidget(ZQXGenFileStubItem* item);
     // 1 once the package's unpacking (started here on first call, on a
     // thread of its own through ZQXUnpackJobs, so a big archive never holds
     // the engine thread) has ended.
     int Unpacked(const ZQXString& name);
+    // 1 when the widget folder holds the package name.uwp (no link leading
+    // out of it).
+    int HasPackage(const ZQXString& name) const;
     void FormBatches();
     void SendBatches();
     void SweepLoading();
@@ -300,7 +312,10 @@ private:
     void ServeStored(ZQXGenFileStubItem* item, int mode);
     void Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body);
     // OnFileError; why becomes the item's failure text unless it has one.
-    void Fail(ZQXGenFileStubItem* item, const char* why);
+    // The failure is logged once with the URL, unless logged says the
+    // caller's line already gave it.
+    enum { kLogged = 1 };
+    void Fail(ZQXGenFileStubItem* item, const char* why, int logged = 0);
     // Writes a copy of the body to a save target; a refused one is logged.
     void WriteSaveCopy(const ZQXString& path, const ZQXMemStream* body);
 };

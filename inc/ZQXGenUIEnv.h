@@ -164,9 +164,14 @@ public:
     // Each returns the previous value of the tree-locked flag.
     virtual int LockUITree();
     virtual int UnlockUITree();
-    // Stored now, performed by the next Update.
+    // Stored now, performed by the next Update; -1 (reported) when the
+    // running application may not open the page (ZQXFileLoader::PageRefusal),
+    // which then keeps running.
     virtual int SwitchApp(const ZQXString& url, int loadArg, int orientation);
     virtual int AppBack();
+    // 1, after one report naming door, url and the reason, when the running
+    // application may not open url as a page of its own; else 0.
+    int RefusePage(const ZQXString& url, const char* door);
     virtual int AppExit() { return 0; }
     // Lets the 3D layer library in (see ZQXUI3DHook); set once, before the
     // first application loads.

@@ -2,7 +2,6 @@
 #include <jsapi.h>
 
 class ZQXEngine;
-class ZQXFolderGuard;
 class ZQXSystem;
 
 // The script objects "System" (also the global "Security") and "AdSystem".
@@ -78,6 +77,3 @@ public:
     static int IsUnsafeCacheName(const unsigned short* name, int n);
 };
 
-// The folders scripts may write, delete, move or copy into: the resource
-// folder with the widget folder, save, cache and temp.
-void zqxWritableFolders(ZQXEngine* engine, ZQXFolderGuard& guard);

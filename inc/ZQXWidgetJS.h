@@ -53,4 +53,9 @@ public:
     // scheme or a plain path) when the running application may read it
     // (the file loader's ReadablePath, door names the call); else empty.
     static ZQXString ReadablePath(JSContext* cx, const ZQXString& path, const char* door);
+
+    // 0 when a script may write, delete or move what stands at path (the
+    // save, cache and temp folders, no link leading out of them); else -1,
+    // reported with door, the path and the reason.
+    static int Writable(JSContext* cx, const ZQXString& path, const char* door);
 };

@@ -8,10 +8,8 @@ ZQXGenFileLoader::ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, 
     : sResPath(resPath), sCachePath(cachePath), sDodPath(dodPath), sWidgetPath(widgetPath), lpHttpHub(hub) {
     GrowPool(kFirstItems);
     iCacheGuard.AddFolder(sCachePath);
-    // Save targets: the resource folder (the widget folder lies inside it)
-    // and the cache; the engine adds its save and temp folders.
-    iSaveGuard.AddFolder(sResPath);
-    iSaveGuard.AddFolder(sWidgetPath);
+    // Save targets: the cache; the engine adds its save and temp folders.
+    // Never the resource folder: its pages run with local rights.
     iSaveGuard.AddFolder(sCachePath);
     iReadGuard.AddFolder(sResPath);
     iReadGuard.AddFolder(sWidgetPath);

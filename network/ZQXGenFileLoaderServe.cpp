@@ -10,15 +10,17 @@ void ZQXGenFileLoader::Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body) {
     item->lpListener->OnFileLoad(item, body);
 }
 
-void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item, const char* why) {
+void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item, const char* why, int logged) {
     if (item->sFailure.Len() == 0) item->sFailure = ZQXString(why);
+    if (!logged) ZQX_DPF(1, "File not loaded: %S (%S)", ZQXHttpUtils::LogSafeURL(item->sURL), item->sFailure);
     if (item->lpListener) item->lpListener->OnFileError(item);
 }
 
 void ZQXGenFileLoader::WriteSaveCopy(const ZQXString& path, const ZQXMemStream* body) {
     if (path.Len() == 0) return;
     if (iSaveGuard.WriteFile(path, body->iData.lpBuf, body->iData.iBufSize) != 0)
-        ZQX_DPF(1, "Can't save file: %S", path);
+        ZQX_DPF(1, "Can't save file: %S (outside the save, cache and temp folders, through a link, or not writable)",
+                path);
 }
 
 int ZQXGenFileLoader::LookUpCache(ZQXGenFileStubItem* item) {

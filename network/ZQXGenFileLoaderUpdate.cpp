@@ -1,6 +1,9 @@
+#include <filesystem>
+
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXUnpackJobs.h"
+#include "ZQXUtf8Path.h"
 
 int ZQXGenFileLoader::Update() {
     // 1. Waiting requests, 8 per frame. A request made from a callback joins
@@ -27,15 +30,18 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     }
     const uint32_t use = item->iUse;
     const ZQXString& url = item->sURL;
+    const char* why = nullptr;
     if (url.StartWith(ZQX_T("file://"))) {
-        ServeLocal(item, ZQX_T("file://"), ReadablePath(url, "load"));
+        ServeLocal(item, ZQX_T("file://"), ReadablePath(url, "load"), "refused (see the line above)");
     } else if (url.StartWith(ZQX_T("res://"))) {
         ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL());
-        ServeLocal(item, ZQX_T("res://"), MapLocal(url));
+        const ZQXString path = MapLocal(url, &why);
+        ServeLocal(item, ZQX_T("res://"), path, why);
     } else if (url.StartWith(ZQX_T("dod://"))) {
         ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL());
         if (sDodPath.Len() == 0) {
-            ServeLocal(item, ZQX_T("dod://"), MapLocal(url));
+            const ZQXString path = MapLocal(url, &why);
+            ServeLocal(item, ZQX_T("dod://"), path, why);
         } else {
             item->sURL = sDodPath + url.Mid(6, 0x40000000);
             // Desktop files have an application cache of their own.
@@ -52,7 +58,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
         ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
-        Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)");
+        Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)", kLogged);
     }
     FinishIfSame(item, use);
     return 1;
@@ -72,8 +78,8 @@ static ZQXMemStream* ReadWhole(const ZQXString& path) {
     return ZQXStream::ReadAll(path);
 }
 
-void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme,
-                                  const ZQXString& path) {
+void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short* scheme, const ZQXString& path,
+                                  const char* refusal) {
     const ZQXString safeURL = ZQXHttpUtils::LogSafeURL(item->sURL);
     const bool typed = ZQXString(scheme) != ZQX_T("file://");
     if (typed) item->sType = path.GetFileExt().ToLowerCase();
@@ -81,10 +87,15 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
         if (typed) ZQX_DPF(1, "Listener is NULL \"%s\" file: %S", scheme, safeURL);
         return;
     }
+    if (path.Len() == 0) {
+        // "file://" refusals are logged by ReadablePath with their reason.
+        if (typed) ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
+        return Fail(item, refusal, kLogged);
+    }
     ZQXMemStream* bytes = ReadWhole(path);
     if (!bytes) {
-        ZQX_DPF(1, "Can't open \"%s\" file: %S", scheme, safeURL);
-        return Fail(item, path.Len() ? "no such file, or it cannot be read" : "the path is refused (see the log)");
+        ZQX_DPF(1, "Can't open \"%s\" file: %S (no such file, or it cannot be read)", scheme, safeURL);
+        return Fail(item, "no such file, or it cannot be read", kLogged);
     }
     if (!typed) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
     Deliver(item, bytes);
@@ -92,16 +103,23 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
 }
 
 int ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
-    const ZQXString path = MapLocal(item->sURL);
+    const char* why = nullptr;
+    const ZQXString path = MapLocal(item->sURL, &why);
     ZQXMemStream* bytes = ReadWhole(path);
     const ZQXString rest = item->sURL.Mid(6, 0x40000000);
     const int slash = rest.IndexOf(ZQX_T("/"), 0);
-    if (!bytes && path.Len() > 0 && slash > 0) {
-        const ZQXString name = rest.Left(slash);
-        if (IsWidgetName(name)) {
+    if (!bytes && path.Len() > 0) {
+        const ZQXString name = slash > 0 ? rest.Left(slash) : ZQXString();
+        if (!IsWidgetName(name)) {
+            why = "names no widget: uwp://<widget>/<file>, the widget's name without \"..\", \"\\\", \":\" or \"@\"";
+        } else if (!HasPackage(name)) {
+            // Nothing to unpack: no folder is made for it either.
+            why = "no such file in the widget, and no package to unpack it from";
+        } else {
             if (!Unpacked(name)) return 0;
             // Whatever the unpacking reported: the file itself is the test.
             bytes = ReadWhole(path);
+            why = "no such file in the widget, or its package is missing or was not unpacked";
         }
     }
     if (!item->lpListener) {
@@ -109,12 +127,20 @@ int ZQXGenFileLoader::ServeWidget(ZQXGenFileStubItem* item) {
         return 1;
     }
     if (!bytes) {
-        Fail(item, "no such widget file");
+        Fail(item, why ? why : "no such widget file");
         return 1;
     }
     Deliver(item, bytes);
     bytes->Close();
     return 1;
+}
+
+int ZQXGenFileLoader::HasPackage(const ZQXString& name) const {
+    const ZQXString package = sWidgetPath * name + ZQX_T(".uwp");
+    if (ZQXFolderGuard::ResolvedBelow(sWidgetPath, package) != 0) return 0;
+    // Looked at, not opened: opening a pipe would wait for a writer.
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ZQXUtf8Path(package), ec) ? 1 : 0;
 }
 
 int ZQXGenFileLoader::Unpacked(const ZQXString& name) {

@@ -65,7 +65,17 @@ int ZQXGenFileStubItem::OnHttpDone(ZQXHttpHubStub* stub) {
     ForgetHttpStub(stub);
     bDone = 1;
     const int status = stub->GetStatusCode();
-    if (status != 200 && status != 304) sFailure.Format(ZQX_T("HTTP status %d"), status);
+    if (status >= 300 && status < 400 && status != 304) {
+        // Followed, a redirect could lead a page's load to another host or
+        // scheme than it named.
+        ZQXString to;
+        stub->GetResponseHeader(ZQX_T("Location"), to);
+        const ZQXString shown = ZQXHttpUtils::LogSafeURL(to).Left(256);
+        sFailure.Format(ZQX_T("the server answered with a redirect (HTTP %d to %s), which file loads do not follow"),
+                        status, *shown);
+    } else if (status != 200 && status != 304) {
+        sFailure.Format(ZQX_T("HTTP status %d"), status);
+    }
     ZQXDataBuf body;
     if (status == 200 && stub->ReadAllData(body) == 0)
         lpLoader->StoreDownload(this, stub, body);

@@ -40,9 +40,16 @@ int ListNames(const std::string& folder, std::vector<std::string>& names);
 // True when the path names a folder, following links.
 bool IsDirectory(const std::string& path);
 
-// True when path lies strictly below folder once the links in the existing
-// parts of folder and of path's parent folder are resolved. path's last part
-// is not followed (a link there is the item itself). Both paths absolute.
+// The absolute path (a relative one taken from the working folder) with
+// every link in its existing parts followed, the last part's included, "."
+// and ".." folded; parts that do not exist yet are kept as written. False
+// (resolved empty) when a link cannot be followed (dangling or a loop): the
+// file it names could later appear anywhere.
+bool ResolveWhole(const std::string& path, std::string& resolved);
+
+// True when path lies strictly below folder once both are resolved whole
+// (ResolveWhole): a link anywhere in path, its last part included, that
+// leads out of folder makes it false.
 bool ResolvesBelow(const std::string& path, const std::string& folder);
 
 // Folders and files created below a trusted root folder. Below the root no

@@ -11,6 +11,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXRef.h"
 #include "ZQXUIValue.h"
+#include "ZQXWritableFolders.h"
 
 const JSClass ZQXDownloadItem::kClass = ZQXJS_CLASS("DownloadItem");
 const char* const ZQXDownloadItem::kUserServiceProperty = "UserServiceURL";
@@ -120,10 +121,7 @@ ZQXString ZQXDownloadItem::SaveTarget(const ZQXString& path) const {
     const ZQXString mapped = MapTarget(engine, path);
     if (!mapped.Len()) return ZQXString();
     ZQXFolderGuard guard;
-    guard.AddFolder(engine->GetResPath());
-    guard.AddFolder(engine->GetSavePath());
-    guard.AddFolder(engine->GetCachePath());
-    guard.AddFolder(engine->GetTempPath());
+    zqxWritableFolders(engine, guard);
     if (guard.CheckResolved(mapped) != 0) return ZQXString();
     return ZQXFolderGuard::Lexical(mapped);
 }
@@ -164,7 +162,8 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
         } else if (IsUserService(url)) {
             const ZQXString target = SaveTarget(paths[i]);
             if (!target.Len()) {
-                ZQX_DPF(5, "Download target refused: %s", paths[i]);
+                ZQX_DPF(5, "Download target refused: %s (outside the save, cache and temp folders, or through a link)",
+                        paths[i]);
                 code = 1;
             } else {
                 lpStubs[i] = loader ? loader->SaveFile(url, target, 0, 300, this) : nullptr;

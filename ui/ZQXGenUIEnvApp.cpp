@@ -3,10 +3,13 @@
 
 #include "ZQXApp.h"
 #include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSAudio.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIInput.h"
 #include "ZQXJSUIPage.h"
@@ -200,7 +203,17 @@ void ZQXGenUIEnv::ReleaseFonts() {
         }
 }
 
+int ZQXGenUIEnv::RefusePage(const ZQXString& url, const char* door) {
+    ZQXFileLoader* loader = lpEngine->GetFileLoader();
+    const char* why = loader ? loader->PageRefusal(url) : nullptr;
+    if (!why) return 0;
+    zqxJSReportError(GetJSCX(), ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(url) + ZQXString(": ") +
+                                    ZQXString(why));
+    return 1;
+}
+
 int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
+    if (RefusePage(url, "switchApp")) return -1;
     sPendingURL = url;
     iPendingArg = loadArg;
     iPendingOrientation = orientation;
@@ -209,6 +222,9 @@ int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
 
 int ZQXGenUIEnv::AppBack() {
     ZQXApp* app = lpEngine->GetApp();
+    // Asked before the history changes: a refused step back leaves it whole.
+    const int n = iHistory.Num();
+    if (n >= 2 && RefusePage(iHistory[n - 2], "appBack")) return -1;
     ZQXString url;
     if (iHistory.PopLast(url) != 0 || iHistory.PopLast(url) != 0) {
         if (app) app->Exit();

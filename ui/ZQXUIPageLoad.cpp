@@ -47,12 +47,17 @@ ZQXString ReadAll(ZQXStream* stream) {
 int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void* post, int postLen) {
     ZQX_DPF(5, "LoadPage: %s", url);
     ZQXEngine* engine = lpEnv->GetEngine();
-    sURL = url.Replace(ZQXString("\\"), ZQXString("/"));
+    const bool root = this == lpEnv->GetRootPage();
+    const ZQXString target = url.Replace(ZQXString("\\"), ZQXString("/"));
+    // Refused before anything changes: the page stays as it is.
+    if (root && lpEnv->RefusePage(target, "page load")) return -1;
+    sURL = target;
     SplitURL();
     // The application's own page decides which local files may be read
-    // (one that came over the web reads none) and, when it comes from a
-    // public address, that pages reach no address of the player's own.
-    if (this == lpEnv->GetRootPage()) {
+    // (one that came over the web reads none, and passes that on) and, when
+    // it comes from a public address, that pages reach no address of the
+    // player's own.
+    if (root) {
         if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetApplicationURL(sURL);
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL);
     }

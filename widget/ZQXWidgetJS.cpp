@@ -15,6 +15,7 @@
 #include "ZQXJSSystem.h"
 #include "ZQXOSKit.h"
 #include "ZQXStream.h"
+#include "ZQXWritableFolders.h"
 
 namespace {
 
@@ -51,16 +52,23 @@ const JSFunctionSpec kFilesFS[] = {JS_FN("getFile", getFile, 0, kAttrs),
                                    JS_FS_END};
 const JSFunctionSpec kPositionFS[] = {JS_FN("getPositionInfo", getPositionInfo, 0, kAttrs), JS_FS_END};
 
-// 0 when a script may change what stands at path.
-int Writable(JSContext* cx, const ZQXString& path) {
+} // namespace
+
+int ZQXWidgetJS::Writable(JSContext* cx, const ZQXString& path, const char* door) {
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return -1;
     ZQXFolderGuard guard;
     zqxWritableFolders(engine, guard);
     if (guard.CheckResolved(path) == 0) return 0;
-    ZQX_DPF(6, "WidgetUtil: %S is outside the writable folders", path);
+    const char* why = guard.Check(path) == 0 ? "a link in it leads outside the writable folders"
+                                             : "outside the writable folders (save, cache, temp; "
+                                               "the resource folder is read-only)";
+    zqxJSReportError(cx, ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(path) + ZQXString(": ") +
+                             ZQXString(why));
     return -1;
 }
+
+namespace {
 
 // The bytes of the file or tree at path, or -1 when it holds a link (which
 // could lead anywhere), is not there, or passes max bytes.
@@ -193,7 +201,8 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString path = zqxJSText(cx, args[0]);
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
-    if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 && Writable(cx, path) == 0)
+    if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 &&
+        ZQXWidgetJS::Writable(cx, path, "WidgetUtil.deleteFile") == 0)
         ZQXOSKit::DeleteFile(path);
     return true;
 }
@@ -204,7 +213,9 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
-    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 || Writable(cx, from) != 0 || Writable(cx, to) != 0)
+    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 ||
+        ZQXWidgetJS::Writable(cx, from, "WidgetUtil.copyFile") != 0 ||
+        ZQXWidgetJS::Writable(cx, to, "WidgetUtil.copyFile") != 0)
         return true;
     if (CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes) < 0) {
         ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
@@ -219,7 +230,9 @@ bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
     ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
-    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 && Writable(cx, from) == 0 && Writable(cx, to) == 0)
+    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 &&
+        ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
+        ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)
         ZQXOSKit::MoveFile(from, to);
     return true;
 }

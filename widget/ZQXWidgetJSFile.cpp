@@ -97,15 +97,12 @@ ZQXJS_METHOD(ZQXWidgetFile, openFile) {
     const int mode = zqxJSArgScriptInt(args, 0, 0);
     ZQXString text;
     zqxJSVAL2String(cx, filePath, text);
-    ZQXEngine* engine = zqxJSEngine(cx);
     const ZQXString path = ZQXWidgetJS::ReadablePath(cx, text, "WidgetUtil.openFile");
     self->Close();
     if (path.Len() > 0 && mode == 0) {
         self->lpStream = ZQXStream::Create(path, 0);
-    } else if (path.Len() > 0 && engine) {
-        ZQXFolderGuard guard;
-        zqxWritableFolders(engine, guard);
-        if (guard.CheckResolved(path) == 0) self->lpStream = ZQXStream::Create(path, mode);
+    } else if (path.Len() > 0 && ZQXWidgetJS::Writable(cx, path, "WidgetUtil.openFile") == 0) {
+        self->lpStream = ZQXStream::Create(path, mode);
     }
     args.rval().setInt32(self->lpStream ? 1 : 0);
 }

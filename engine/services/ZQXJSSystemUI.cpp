@@ -15,6 +15,7 @@
 #include "ZQXJSUIItem.h"
 #include "ZQXResLib.h"
 #include "ZQXUIEnv.h"
+#include "ZQXWritableFolders.h"
 
 namespace {
 

@@ -149,12 +149,16 @@ TEST(ZQXFolderGuard, NeverFollowsALinkBelowTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "outside/x.txt"));
 }
 
-TEST(ZQXFolderGuard, CheckResolvedSeesThroughLinksInTheParent) {
+TEST(ZQXFolderGuard, CheckResolvedSeesThroughEveryLinkOfThePath) {
     TempDir dir;
     dir.Write("save/keep", "k");
     dir.Write("outside/victim", "v");
     ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "save/out").c_str()));
     ASSERT_EQ(0, symlink((dir / "save").c_str(), (dir / "alias").c_str()));
+    ASSERT_EQ(0, symlink((dir / "outside/victim").c_str(), (dir / "save/file").c_str()));
+    ASSERT_EQ(0, symlink((dir / "outside/not-yet").c_str(), (dir / "save/dangling").c_str()));
+    ASSERT_EQ(0, symlink((dir / "save/keep").c_str(), (dir / "save/inner").c_str()));
+    ASSERT_EQ(0, symlink((dir / "save/loop").c_str(), (dir / "save/loop").c_str()));
     ZQXFolderGuard guard;
     guard.AddFolder(S(dir / "save"));
     struct Case {
@@ -163,7 +167,11 @@ TEST(ZQXFolderGuard, CheckResolvedSeesThroughLinksInTheParent) {
     } cases[] = {
         {dir / "save/keep", 0},
         {dir / "save/new/deeper/file", 0}, // missing parents resolve to what exists
-        {dir / "save/out", 0},             // the link itself lies inside
+        {dir / "save/out", -1},            // a link as the last part is followed too
+        {dir / "save/file", -1},
+        {dir / "save/dangling", -1},       // writing through it would create the file outside
+        {dir / "save/loop", -1},
+        {dir / "save/inner", 0},           // a link that stays inside is fine
         {dir / "save/out/victim", -1},
         {dir / "save/out/new/file", -1},
         {dir / "save/../outside/victim", -1},
@@ -173,6 +181,21 @@ TEST(ZQXFolderGuard, CheckResolvedSeesThroughLinksInTheParent) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, guard.CheckResolved(S(c.path))) << c.path;
+}
+
+// A bundle named by a relative path (zqx --bundle docs/examples) is
+// resolved from the working folder, as the system opens it.
+TEST(ZQXFolderGuard, ResolvedBelowTakesRelativePathsFromTheWorkingFolder) {
+    TempDir dir;
+    dir.Write("res/page.zml", "p");
+    dir.Write("outside/x", "x");
+    ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "res/out").c_str()));
+    const std::string res = std::filesystem::relative(dir / "res").string();
+    ASSERT_NE(res[0], '/');
+    EXPECT_EQ(0, ZQXFolderGuard::ResolvedBelow(S(res), S(res + "/page.zml")));
+    EXPECT_EQ(0, ZQXFolderGuard::ResolvedBelow(S(dir / "res"), S(res + "/new.zml")));
+    EXPECT_EQ(-1, ZQXFolderGuard::ResolvedBelow(S(res), S(res + "/out/x")));
+    EXPECT_EQ(-1, ZQXFolderGuard::ResolvedBelow(S(res), S(res)));
 }
 
 } // namespace zqx_folder_guard_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../network/ZipBuilder.h"
 #include "TempDir.h"
 #include "ZQXDebug.h"
 #include "ZQXLogCapture.h"
@@ -164,6 +165,24 @@ TEST_F(Zip, EachSkippedEntryIsLoggedOnceWithItsReason) {
         EXPECT_EQ(1u, log.Count("skipped")) << log.Joined();
         EXPECT_EQ("still unpacked", TempDir::Read(target + "/ok.txt"));
     }
+}
+
+// A hostile archive of many faulty entries does not flood the log: the
+// first ones are named with their reason, the rest counted in one line.
+TEST_F(Zip, SkippedEntriesAreLoggedUpToACapThenCounted) {
+    ZipBuilder zip;
+    for (int i = 0; i < 40; ++i)
+        zip.Add("../x" + std::to_string(i) + ".txt", "x");
+    zip.Add("fine.txt", "kept");
+    const std::string archive = box.Write("hostile.zip", zip.Finish());
+    LogCapture log;
+    EXPECT_EQ(-1, ZQXZip::UnzipFileToFolder(S(archive), S(target)));
+    EXPECT_EQ(16u, log.Count("skipped: its name would leave the folder")) << log.Joined();
+    EXPECT_EQ(1u, log.Count("Zip entry ../x0.txt: skipped: its name would leave the folder"));
+    EXPECT_EQ(1u, log.Count("24 more entries skipped or faulty"));
+    EXPECT_EQ(17u, log.Size());
+    EXPECT_EQ("kept", TempDir::Read(target + "/fine.txt"));
+    EXPECT_FALSE(fs::exists(box / "x0.txt"));
 }
 
 TEST_F(Zip, ACrcMismatchIsLoggedAndTheFileKept) {

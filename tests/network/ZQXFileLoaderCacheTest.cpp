@@ -322,15 +322,14 @@ TEST_F(CacheTest, SaveFileWritesCachedAndStoredDownloadsOnly) {
     ASSERT_EQ(rig.iListener.Count(), 5u);
     for (auto& e : rig.iListener.iEvents)
         EXPECT_TRUE(e.loaded) << e.url;
-    // A "res://" target lies in the resource folder.
-    rig->SaveFile(S("http://h/s.bin"), S("res://dl/s.bin?x"), 0, 0, &rig.iListener);
-    rig.Update();
-    EXPECT_EQ(TempDir::Read(rig.sRes + "/dl/s.bin"), "stored");
 }
 
 TEST_F(CacheTest, SaveTargetsOutsideTheWritableFoldersAreRefused) {
     Store("http://h/s.bin", "stored");
-    const char* targets[] = {"/tmp/zqx-loader-escape.bin", "res://../escape.bin", "relative.bin"};
+    // The resource folder (widgets included) is read-only: its pages run
+    // with local rights.
+    const char* targets[] = {"/tmp/zqx-loader-escape.bin", "res://../escape.bin", "relative.bin",
+                             "res://dl/s.bin?x", "res://uwp/w/page.zml"};
     for (const char* target : targets) {
         LogCapture log;
         rig->SaveFile(S("http://h/s.bin"), S(target), 0, 0, &rig.iListener);
@@ -341,6 +340,8 @@ TEST_F(CacheTest, SaveTargetsOutsideTheWritableFoldersAreRefused) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/zqx-loader-escape.bin"));
     EXPECT_FALSE(std::filesystem::exists(rig.iDir / "escape.bin"));
     EXPECT_FALSE(std::filesystem::exists("relative.bin"));
+    EXPECT_FALSE(std::filesystem::exists(rig.sRes + "/dl"));
+    EXPECT_FALSE(std::filesystem::exists(rig.sWidget + "/w"));
 }
 
 TEST_F(CacheTest, DesktopFilesUseTheDodApplicationCache) {

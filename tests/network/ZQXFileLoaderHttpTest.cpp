@@ -66,6 +66,8 @@ TEST(ZQXFileLoaderHttp, EngineBuildsTheLoaderThroughItsFactory) {
     EXPECT_EQ(e.Loader()->iSaveGuard.Check(S(e.iDir.Path() + "/save/a")), 0);
     EXPECT_EQ(e.Loader()->iSaveGuard.Check(S(e.iDir.Path() + "/temp/a")), 0);
     EXPECT_EQ(e.Loader()->iSaveGuard.Check(S(e.iDir.Path() + "/other/a")), -1);
+    EXPECT_EQ(e.Loader()->iSaveGuard.Check(S(e.iDir.Path() + "/res/a")), -1); // read-only
+    EXPECT_EQ(e.Loader()->iSaveGuard.Check(S(e.iDir.Path() + "/res/uwp/a")), -1);
     e.iDir.Write("res/a.txt", "local");
     e.Load("res://a.txt");
     ASSERT_TRUE(e.PumpUntil(1));

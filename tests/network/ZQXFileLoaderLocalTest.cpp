@@ -45,7 +45,7 @@ TEST(ZQXFileLoaderLocal, EachLocalSchemeServesOrFails) {
         {"res://empty.txt", true, "", "txt", "Try to open \"res://\" file:"},
         {"dod://a.zml?v=1", true, "page", "zml", "Try to open \"dod://\" file:"},
         {"dod://nope.txt", false, "", "txt", "Can't open \"dod://\" file:"},
-        {"res://../plain.txt", false, "", "", "Can't open \"res://\" file:"}, // outside the folder
+        {"res://../plain.txt", false, "", "", "Local file refused: res://../plain.txt names no file"}, // outside
         {"https://h/x", false, "", "", "Unknown scheme"},
     };
     for (const Case& c : cases) {
@@ -231,9 +231,11 @@ TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
     rig.iDir.Write("res/a..b.uwp", zip.Finish());
     const char* urls[] = {"uwp://a..b/x.txt", "uwp://c:w/x.txt",     "uwp://a\\b/x.txt",
                           "uwp:///x.txt",     "uwp://../a..b/x.txt", "uwp://nofolder"};
+    LogCapture log;
     for (const char* url : urls)
         rig.Load(url);
     rig.UpdateUntil(6);
+    EXPECT_EQ(log.Count("File not loaded: uwp://"), 6u) << log.Joined(); // each once, with its reason
     ASSERT_EQ(rig.iListener.Count(), 6u);
     for (auto& e : rig.iListener.iEvents)
         EXPECT_FALSE(e.loaded) << e.url;
@@ -243,8 +245,12 @@ TEST_F(WidgetTest, RefusesNamesThatLeaveTheWidgetFolder) {
 }
 
 TEST_F(WidgetTest, MissingPackageFails) {
+    LogCapture log;
     rig.Load("uwp://none/page.zml");
     rig.UpdateUntil(1);
     ASSERT_EQ(rig.iListener.Count(), 1u);
     EXPECT_FALSE(rig.iListener.At(0).loaded);
+    EXPECT_EQ(log.Count("File not loaded: uwp://none/page.zml (no such file in the widget, and no package"), 1u)
+        << log.Joined();
+    EXPECT_FALSE(std::filesystem::exists(rig.sWidget + "/none")); // no folder made for nothing
 }

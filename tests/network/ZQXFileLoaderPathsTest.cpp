@@ -94,3 +94,90 @@ TEST(ZQXFileLoaderPaths, PagesReadOnlyTheApplicationsFilesAndRemoteOnesNoNamedFi
     rig->SetApplicationURL(S("res://other.zml"));
     EXPECT_EQ(Utf8(rig->ReadablePath(S(chosen), "door")), "");
 }
+
+// A link anywhere in a local URL's path, its last part included, that
+// leads out of the scheme's folder (or nowhere) gives no local path; one
+// that stays inside is followed.
+TEST(ZQXFileLoaderPaths, LinksOutOfASchemesFolderGiveNoPath) {
+    LoaderRig rig;
+    const std::string res = rig.sRes;
+    rig.iDir.Write("outside/secret.txt", "s");
+    rig.WriteRes("inner.txt", "i");
+    std::filesystem::create_directories(rig.sWidget + "/w");
+    std::filesystem::create_symlink(rig.iDir / "outside/secret.txt", res + "/file.txt");
+    std::filesystem::create_symlink(rig.iDir / "outside", res + "/folder");
+    std::filesystem::create_symlink(rig.iDir / "outside/not-yet.txt", res + "/dangling.txt");
+    std::filesystem::create_symlink(res + "/inner.txt", res + "/alias.txt");
+    std::filesystem::create_symlink(res + "/inner.txt", rig.sWidget + "/w/up.txt"); // widget folder -> res
+    struct Case {
+        std::string url, path;
+    } cases[] = {
+        {"res://file.txt", ""},           {"res://folder/secret.txt", ""}, {"res://dangling.txt", ""},
+        {"dod://file.txt", ""},           {"uwp://w/up.txt", ""},          {"res://alias.txt", res + "/alias.txt"},
+        {"res://inner.txt", res + "/inner.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(rig->GetAbsolutePath(S(c.url))), c.path) << c.url;
+    // The loader answers such a request with one line giving the reason.
+    LogCapture log;
+    rig.Load("res://folder/secret.txt");
+    rig.Update();
+    ASSERT_EQ(rig.iListener.Count(), 1u);
+    EXPECT_FALSE(rig.iListener.At(0).loaded);
+    EXPECT_EQ(log.Count("Local file refused: res://folder/secret.txt leads out of its folder through a link (load)"),
+              1u)
+        << log.Joined();
+}
+
+// Rights follow who asked: after an application that came over the web,
+// only a page of the installed bundle outside the widget folder runs with
+// local rights, and no "file://" page opens.
+TEST(ZQXFileLoaderPaths, RightsFollowWhoAsked) {
+    LoaderRig rig;
+    rig.WriteRes("game/ok.zml", "page");
+    std::filesystem::create_directories(rig.sWidget + "/w");
+    std::filesystem::create_symlink(rig.sWidget + "/w", rig.sRes + "/alias"); // into the widget folder
+    std::filesystem::create_symlink(rig.iDir / "cache", rig.sRes + "/out");
+    struct Case {
+        const char* before; // the running application
+        std::string url;    // the one it opens
+        int remote;         // rights of the new one
+        const char* refusal;
+    } cases[] = {
+        {"res://start.zml", "http://h/a.zml", 1, nullptr},
+        {"res://start.zml", "file:///tmp/a.zml", 0, nullptr},
+        {"res://start.zml", "uwp://w/page.zml", 0, nullptr},
+        {"http://h/a.zml", "https://h/b.zml", 1, nullptr},
+        {"http://h/a.zml", "res://game/ok.zml", 0, nullptr},
+        {"http://h/a.zml", "dod://game/ok.zml", 0, nullptr},
+        {"http://h/a.zml", "res://game/../game/ok.zml?x", 0, nullptr},
+        {"http://h/a.zml", "uwp://w/page.zml", 1, nullptr},
+        {"http://h/a.zml", "res://uwp/w/page.zml", 1, nullptr},
+        {"http://h/a.zml", "res://alias/page.zml", 1, nullptr},
+        {"http://h/a.zml", "res://out/page.zml", 1, nullptr},
+        {"http://h/a.zml", "res://../cache/page.zml", 1, nullptr},
+        {"http://h/a.zml", "file:///tmp/a.zml", 1, "opens no local file"},
+        {"http://h/a.zml", "nowhere.zml", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        rig->SetApplicationURL(S("res://start.zml")); // the player starts the first application
+        rig->SetApplicationURL(S(c.before));
+        const char* refusal = rig->PageRefusal(S(c.url));
+        EXPECT_EQ(refusal != nullptr, c.refusal != nullptr) << c.before << " -> " << c.url;
+        if (refusal && c.refusal) {
+            EXPECT_NE(std::string(refusal).find(c.refusal), std::string::npos);
+        }
+        if (refusal) continue;
+        LogCapture log;
+        rig->SetApplicationURL(S(c.url));
+        EXPECT_EQ(rig->IsRemoteApplication(), c.remote) << c.before << " -> " << c.url;
+        const bool kept = c.remote && std::string(c.before).rfind("http", 0) == 0 && c.url.rfind("http", 0) != 0;
+        EXPECT_EQ(log.Count("keeps remote rights"), kept ? 1u : 0u) << c.url;
+    }
+    // A remote application reads no named local file; the installed page it
+    // opened does.
+    rig->SetApplicationURL(S("http://h/a.zml"));
+    EXPECT_EQ(Utf8(rig->ReadablePath(S("file://" + rig.sRes + "/game/ok.zml"), "door")), "");
+    rig->SetApplicationURL(S("res://game/ok.zml"));
+    EXPECT_EQ(Utf8(rig->ReadablePath(S("file://" + rig.sRes + "/game/ok.zml"), "door")), rig.sRes + "/game/ok.zml");
+}

@@ -205,18 +205,21 @@ TEST_F(System, DownloadsHandOverAndConfineTargets) {
     Run("System.download(['http://a/x', 'http://a/y'], null, null, ['" + inside + "', '" + Save() +
         "/../../etc/x'])");
     Run("System.download(['http://a/x'], null, null, ['/etc/passwd'])");
-    // Resource and relative targets are confined once mapped to paths.
-    Run("System.download(['http://a/x', 'http://a/y'], null, null, ['res://r.bin', 'sub/s.bin'])");
+    // Relative targets are confined once mapped to paths; the resource
+    // folder is read-only.
+    Run("System.download(['http://a/x', 'http://a/y'], null, null, ['" + Save() + "/r.bin', 'sub/s.bin'])");
+    Run("System.download(['http://a/x'], null, null, ['res://r.bin'])");
     Run("System.download(['http://a/x'], null, null, ['res://../../etc/x'])");
     Run("System.download(['http://a/x'], null, null, ['ftp://h/x'])");
     ASSERT_EQ(0, symlink("/etc", (Save() + "/out").c_str()));
     Run("System.download(['http://a/x'], null, null, ['out/x'])");
     EXPECT_EQ("download http://a/x http://a/y -> cb this;download http://a/x -> " + inside +
                   " other;download http://a/x http://a/y -> null;download http://a/x -> null;"
-                  "download http://a/x http://a/y -> res://r.bin sub/s.bin null;download http://a/x -> null;"
-                  "download http://a/x -> null;download http://a/x -> null",
+                  "download http://a/x http://a/y -> " + Save() + "/r.bin sub/s.bin null;download http://a/x -> null;"
+                  "download http://a/x -> null;download http://a/x -> null;download http://a/x -> null",
               calls.Joined());
-    EXPECT_EQ(5u, log.Count("target outside the writable folders refused"));
+    EXPECT_EQ(6u, log.Count("target outside the writable folders refused"));
+    EXPECT_EQ(1u, log.Count("target outside the writable folders refused: res://r.bin"));
 }
 
 TEST_F(System, ContactsOnlyFromAFixtureSource) {

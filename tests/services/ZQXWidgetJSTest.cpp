@@ -150,17 +150,20 @@ TEST_F(Widget, WritesStayInTheWritableFolders) {
     EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
     EXPECT_EQ("mine", TempDir::Read(Save() + "/mine"));
 
-    // A link planted in a writable folder does not lead out of it.
+    // A link planted in a writable folder does not lead out of it, nor
+    // does one that is the last part of the path.
     ASSERT_EQ(0, symlink(out.c_str(), (Save() + "/link").c_str()));
+    ASSERT_EQ(0, symlink((out + "/victim").c_str(), (Save() + "/file").c_str()));
+    ASSERT_EQ(0, symlink((out + "/made").c_str(), (Save() + "/dangling").c_str()));
     Run("WidgetUtil.deleteFile('" + Save() + "/link/victim')");
     Run("WidgetUtil.copyFile('" + Save() + "/mine', '" + Save() + "/link/new')");
     EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/link/victim") + ", 1)"));
+    EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/file") + ", 2)"));
+    EXPECT_EQ("0", Run("WidgetUtil.openFile.call(" + File(Save() + "/dangling") + ", 1)"));
     EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
     EXPECT_FALSE(Exists(out + "/new"));
-    // The link itself is the script's to remove.
-    Run("WidgetUtil.deleteFile('" + Save() + "/link')");
-    EXPECT_FALSE(Exists(Save() + "/link"));
-    EXPECT_EQ("keep", TempDir::Read(out + "/victim"));
+    EXPECT_FALSE(Exists(out + "/made"));
+    EXPECT_TRUE(log.Has(Save() + "/file: a link in it leads outside the writable folders"));
 
     // Copies take their source from the engine's folders only.
     Run("WidgetUtil.copyFile('" + out + "/victim', '" + Temp() + "/copy')");
@@ -177,10 +180,42 @@ TEST_F(Widget, WritesStayInTheWritableFolders) {
     EXPECT_EQ("\"keep\"", Run("var v = " + File("file://" + out + "/victim") +
                               "; WidgetUtil.openFile.call(v); var r = WidgetUtil.readFile.call(v, 9);"
                               "WidgetUtil.closeFile.call(v); r"));
-    EXPECT_EQ("1", Run("var w = " + File("res://w.txt") + "; var r = WidgetUtil.openFile.call(w, 1);"
-                       "WidgetUtil.writeFile.call(w, 'hi'); WidgetUtil.closeFile.call(w); r"));
-    EXPECT_EQ("hi", TempDir::Read(Res() + "/w.txt"));
     EXPECT_TRUE(log.Has("outside the writable folders"));
+}
+
+// The resource folder (widgets included) holds the installed pages, which
+// run with local rights: no script writes, deletes or moves anything there,
+// whichever way it names the place.
+TEST_F(Widget, TheResourceFolderIsReadOnly) {
+    dir.Write("res/game/ok.js", "installed");
+    dir.Write("save/mine", "mine");
+    const std::string res = Res();
+    // Each names another place: the log folds a line repeated at once.
+    const std::string refused[] = {
+        "WidgetUtil.openFile.call(" + File("res://game/evil.zml") + ", 1)",
+        "WidgetUtil.openFile.call(" + File("res://game/ok.js") + ", 2)",
+        "WidgetUtil.openFile.call(" + File("uwp://w/evil.zml") + ", 1)",
+        "WidgetUtil.openFile.call(" + File("file://" + res + "/game/evil2.zml") + ", 1)",
+        "WidgetUtil.openFile.call(" + File("dod://game/other.js") + ", 3)",
+        "WidgetUtil.deleteFile('" + res + "/game/../game/ok.js')",
+        "WidgetUtil.moveFile('" + res + "/game/ok.js', '" + Save() + "/taken')",
+        "WidgetUtil.copyFile('" + Save() + "/mine', '" + res + "/game/copy.js')",
+        "WidgetUtil.moveFile('" + Save() + "/mine', '" + res + "/game/moved.js')",
+    };
+    for (const std::string& c : refused) {
+        LogCapture one;
+        const std::string got = Run(c);
+        EXPECT_TRUE(got == "0" || got == "undefined") << c;
+        EXPECT_EQ(one.Count("outside the writable folders (save, cache, temp; the resource folder is read-only)"), 1u)
+            << c << "\n" << one.Joined();
+    }
+    EXPECT_EQ("installed", TempDir::Read(res + "/game/ok.js"));
+    EXPECT_EQ("mine", TempDir::Read(Save() + "/mine"));
+    for (const char* name : {"/game/evil.zml", "/game/evil2.zml", "/game/copy.js", "/game/moved.js", "/uwp/w/evil.zml"})
+        EXPECT_FALSE(Exists(res + name)) << name;
+    // Reading stays.
+    EXPECT_EQ("\"installed\"", Run("var r = " + File("res://game/ok.js") + "; WidgetUtil.openFile.call(r);"
+                                   "WidgetUtil.readFile.call(r, 20)"));
 }
 
 // A source tree holding a link (which could lead out of the folders) or

@@ -1,10 +1,10 @@
+#include "ZQXWritableFolders.h"
+
 #include "ZQXEngine.h"
 #include "ZQXFolderGuard.h"
-#include "ZQXJSSystem.h"
 
+// Only the widget unpacker writes below the resource folder.
 void zqxWritableFolders(ZQXEngine* engine, ZQXFolderGuard& guard) {
-    guard.AddFolder(engine->GetResPath());
-    guard.AddFolder(engine->GetWidgetPath());
     guard.AddFolder(engine->GetSavePath());
     guard.AddFolder(engine->GetCachePath());
     guard.AddFolder(engine->GetTempPath());
