@@ -8,7 +8,9 @@
 #include "BenchInterleavedMain.h"
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -98,6 +100,78 @@ template <class Draw> void CheckCopy(benchmark::State& state, int srcSide, bool 
                 return state.SkipWithError("the engine and pixman copied differently");
 }
 
+// A pixel of a pixman image of 16 or 32 bits a pixel, read or written raw.
+uint32_t PeerPixel(pixman_image_t* image, int x, int y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(pixman_image_get_data(image)) +
+                      ptrdiff_t(y) * pixman_image_get_stride(image);
+    if (PIXMAN_FORMAT_BPP(pixman_image_get_format(image)) == 16)
+        return reinterpret_cast<const uint16_t*>(row)[x];
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+void SetPeerPixel(pixman_image_t* image, int x, int y, uint32_t v) {
+    auto* row = reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) + ptrdiff_t(y) * pixman_image_get_stride(image);
+    if (PIXMAN_FORMAT_BPP(pixman_image_get_format(image)) == 16)
+        reinterpret_cast<uint16_t*>(row)[x] = uint16_t(v);
+    else
+        reinterpret_cast<uint32_t*>(row)[x] = v;
+}
+
+// A packed ARGB value of `bits` a channel, its colour multiplied by its
+// alpha (rounded), as pixman takes it.
+uint32_t Premultiplied(uint32_t v, int bits) {
+    const uint32_t max = (1u << bits) - 1, a = (v >> (3 * bits)) & max;
+    uint32_t out = a << (3 * bits);
+    for (int c = 0; c < 3; ++c)
+        out |= ((((v >> (c * bits)) & max) * a + max / 2) / max) << (c * bits);
+    return out;
+}
+
+// Once per run for the blends: the engine blends straight alpha, pixman
+// premultiplied, so pixman gets the engine's source pixels premultiplied
+// (alphaBits a channel; 0: an opaque source, taken as it is), both blend
+// over the same random backdrop, and the colours they leave (as 8-bit
+// channels) must agree within `tolerance`; the bench fails when they do
+// not. The largest difference is the counter max_difference.
+void CheckBlend(benchmark::State& state, ZQXImage::PIXELFORMAT srcFmt, int alphaBits, ZQXImage::PIXELFORMAT dstFmt,
+                pixman_format_code_t peerSrcFmt, pixman_format_code_t peerDstFmt, int globalAlpha, int tolerance) {
+    Images im(srcFmt, kSide, dstFmt);
+    PixmanImages peer(peerSrcFmt, kSide, peerDstFmt);
+    std::mt19937 rng(11);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t v = uint32_t(im.src->GetPixelValue(x, y));
+            SetPeerPixel(peer.src, x, y, alphaBits ? Premultiplied(v, alphaBits) : v);
+            const uint32_t back = rng();
+            im.dst->SetPixelValue(x, y, back);
+            SetPeerPixel(peer.dst, x, y, uint32_t(im.dst->GetPixelValue(x, y)));
+        }
+    pixman_image_t* mask = nullptr;
+    if (globalAlpha < 65536) {
+        pixman_color_t part = {0, 0, 0, uint16_t(globalAlpha)};
+        mask = pixman_image_create_solid_fill(&part);
+        im.canvas->SetGlobalAlpha(globalAlpha);
+    }
+    pixman_image_composite32(PIXMAN_OP_OVER, peer.src, mask, peer.dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    if (mask) pixman_image_unref(mask);
+    im.canvas->DrawImage(im.src, 0, 0, 0ul);
+    // pixman's pixels read as colours through an engine image of their format.
+    ZQXRawImage* peerPixels = ZQXRawImage::Create();
+    peerPixels->Reset(1, 1, dstFmt, 0);
+    int most = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            peerPixels->SetPixelValue(0, 0, PeerPixel(peer.dst, x, y));
+            const uint32_t theirs = uint32_t(peerPixels->GetPixelColor(0, 0));
+            const uint32_t ours = uint32_t(im.dst->GetPixelColor(x, y));
+            for (int shift = 0; shift < 24; shift += 8)
+                most = std::max(most, std::abs(int((ours >> shift) & 0xFF) - int((theirs >> shift) & 0xFF)));
+        }
+    peerPixels->Release();
+    state.counters["max_difference"] = most;
+    if (most > tolerance) state.SkipWithError("the engine and pixman blended differently");
+}
+
 // Copy: XRGB8888 to XRGB8888.
 void BM_Copy_ZQX(benchmark::State& state) {
     CheckCopy(state, kSide, false, [](Images& im) { im.canvas->DrawImage(im.src, 0, 0, 0ul); });
@@ -116,6 +190,7 @@ void BM_Copy_Pixman(benchmark::State& state) {
 
 // Alpha blend: per-pixel alpha ARGB8888 over XRGB8888.
 void BM_AlphaBlend_ZQX(benchmark::State& state) {
+    CheckBlend(state, ZQXImage::ARGB8888, 8, ZQXImage::XRGB8888, PIXMAN_a8r8g8b8, PIXMAN_x8r8g8b8, 65536, 2);
     Images im(ZQXImage::ARGB8888, kSide, ZQXImage::XRGB8888);
     for (auto _ : state)
         benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
@@ -131,6 +206,11 @@ void BM_AlphaBlend_Pixman(benchmark::State& state) {
 
 // Alpha blend onto 16-bit: ARGB4444 over RGB565, the UI's usual pair.
 void BM_AlphaBlend4444to565_ZQX(benchmark::State& state) {
+    // Coarse on both sides: pixman's source premultiplied in 4 bits loses up
+    // to half a step of 17 levels, and a 5-bit result channel keeps steps of
+    // 8; measured against the exact blend of the straight colours, each
+    // side is off by up to 23 levels, and they differ by up to 32.
+    CheckBlend(state, ZQXImage::ARGB4444, 4, ZQXImage::RGB565, PIXMAN_a4r4g4b4, PIXMAN_r5g6b5, 65536, 32);
     Images im(ZQXImage::ARGB4444, kSide, ZQXImage::RGB565);
     for (auto _ : state)
         benchmark::DoNotOptimize(im.canvas->DrawImage(im.src, 0, 0, 0ul));
@@ -146,6 +226,7 @@ void BM_AlphaBlend4444to565_Pixman(benchmark::State& state) {
 
 // Global alpha: XRGB8888 at half opacity over XRGB8888.
 void BM_GlobalAlpha_ZQX(benchmark::State& state) {
+    CheckBlend(state, ZQXImage::XRGB8888, 0, ZQXImage::XRGB8888, PIXMAN_x8r8g8b8, PIXMAN_x8r8g8b8, 32768, 2);
     Images im(ZQXImage::XRGB8888, kSide, ZQXImage::XRGB8888);
     im.canvas->SetGlobalAlpha(32768);
     for (auto _ : state)

@@ -1,6 +1,6 @@
-// Start-up to the first frame: the real `zqx --headless` on the sample
-// bundle, ended after its first frame (the log-in page drawn and
-// presented), beside zqx-bare-startup, a program that only starts
+// Start-up to the log-in page's first frame: the real `zqx --headless` on
+// the sample bundle, ended after the first frame that shows the log-in page
+// (the frames before it show "Loading..."), beside zqx-bare-startup, a program that only starts
 // SpiderMonkey and a Mesa OpenGL ES context the same way and presents one
 // clear. Each iteration starts the program and waits for its exit; the
 // time is the wall time between the two (the process's CPU time is the
@@ -8,7 +8,10 @@
 // one home folder for the whole bench run, prepared by one untimed start
 // before the first timed one: a first start in a new home also copies the
 // sample bundle's data, which a player pays once, so each timed start is
-// the start a player makes every day.
+// the start a player makes every day. That untimed start also finds the
+// frame: it dumps the first frames, and the log-in page's first frame is
+// the first one that differs from frame 1 ("Loading..."); headless frames
+// are the same on every run, so every timed start ends at that frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,25 +67,47 @@ void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv) {
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / double(state.iterations()));
 }
 
-void BM_ZqxFirstFrame(benchmark::State& state) {
+const int kLookedAt = 30; // frames dumped to find the log-in page's first
+
+std::string FramePath(const TempDir& dir, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", n);
+    return dir / name;
+}
+
+// Prepares the home and answers the log-in page's first frame; 0 when zqx
+// could not run or the page did not show within kLookedAt frames.
+int LogInPageFrame(const std::string& home) {
+    TempDir frames;
+    double wall = 0, cpu = 0;
+    if (!RunToExit({ZQX_EXE, "--headless", "--frames", std::to_string(kLookedAt), "--every", "1", "--dump-frames",
+                    frames.Path(), "--home", home},
+                   &wall, &cpu))
+        return 0;
+    const std::string loading = TempDir::Read(FramePath(frames, 1));
+    for (int n = 2; n <= kLookedAt && !loading.empty(); ++n) {
+        const std::string frame = TempDir::Read(FramePath(frames, n));
+        if (!frame.empty() && frame != loading) return n;
+    }
+    return 0;
+}
+
+void BM_ZqxLogInPageFrame(benchmark::State& state) {
     static TempDir home;
-    const std::vector<std::string> argv = {ZQX_EXE, "--headless", "--frames", "1", "--home", home.Path()};
-    static const bool prepared = [&argv] {
-        double wall = 0, cpu = 0;
-        return RunToExit(argv, &wall, &cpu);
-    }();
-    if (!prepared) {
-        state.SkipWithError(("cannot prepare the home with " + argv[0]).c_str());
+    static const int frame = LogInPageFrame(home.Path());
+    if (frame == 0) {
+        state.SkipWithError("zqx showed no log-in page in its first frames");
         return;
     }
-    TimeStarts(state, argv);
+    state.counters["frame"] = frame;
+    TimeStarts(state, {ZQX_EXE, "--headless", "--frames", std::to_string(frame), "--home", home.Path()});
 }
 
 void BM_BareFirstFrame(benchmark::State& state) {
     TimeStarts(state, {ZQX_BARE_STARTUP});
 }
 
-BENCHMARK(BM_ZqxFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZqxLogInPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

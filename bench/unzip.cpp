@@ -91,6 +91,27 @@ bool LibzipUnpack(const std::string& archive, const std::string& folder) {
     return ok;
 }
 
+// The unpacked folder holds every file of the archive with its contents,
+// and nothing else.
+bool Unpacked(const Archive& a, const std::string& out) {
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        files += entry.is_regular_file();
+    if (files != a.contents.size()) return false;
+    for (int f = 0; f < kFolders; ++f)
+        for (int k = 0; k < kFilesPerFolder; ++k) {
+            const std::string name = out + "/assets" + std::to_string(f) + "/file" + std::to_string(k) + ".js";
+            const std::string& want = a.contents[size_t(f * kFilesPerFolder + k)];
+            std::FILE* in = std::fopen(name.c_str(), "rb");
+            if (!in) return false;
+            std::string got(want.size() + 1, '\0');
+            got.resize(std::fread(&got[0], 1, got.size(), in));
+            std::fclose(in);
+            if (got != want) return false;
+        }
+    return true;
+}
+
 template <typename Unpack> void RunUnpack(benchmark::State& state, Unpack unpack) {
     const Archive& a = TheArchive();
     std::string out = a.dir + "/out";
@@ -99,8 +120,12 @@ template <typename Unpack> void RunUnpack(benchmark::State& state, Unpack unpack
         fs::remove_all(out);
         fs::create_directories(out);
         state.ResumeTiming();
-        if (!unpack(a.path, out)) state.SkipWithError("unpacking failed");
+        if (!unpack(a.path, out)) {
+            state.SkipWithError("unpacking failed");
+            break;
+        }
     }
+    if (!state.error_occurred() && !Unpacked(a, out)) state.SkipWithError("the unpacked files differ from the archive's");
     state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(a.path)));
     fs::remove_all(out);

@@ -9,6 +9,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 
@@ -99,6 +100,7 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
     const int w = iW, h = iH;
     ZQX3DEnv* env = lpDock->lpEnv;
     const uint32_t colour = lpDock->dwColor;
+    int alpha = lpDock->DrawAlpha();
     int x0 = -w / 2, x1 = w / 2;
     if (side != 1) {
         // A page turning about its edge that stays inside the strip.
@@ -107,12 +109,22 @@ void ZQX3DHudMenuItem::Paint(int side, int t) {
         ZQXGL::Rotatex(side == 0 ? turn : ZQXFx::Neg(turn), 0, 65536, 0);
         x0 = side == 0 ? ZQXFx::Neg(w) : 0;
         x1 = side == 0 ? 0 : w;
-        zqxHudColour(colour, ZQXMath::FxMul(ZQXFx::Diff(65536, t), lpDock->DrawAlpha()));
+        alpha = ZQXMath::FxMul(ZQXFx::Diff(65536, t), alpha);
+        zqxHudColour(colour, alpha);
     }
     if (lpTexture && env) {
         const int v[12] = {x0, -h / 2, 0, x1, -h / 2, 0, x1, h / 2, 0, x0, h / 2, 0};
         const int u1 = ZQXFx::Sum(s.u, s.tw), v1 = ZQXFx::Sum(s.v, s.th);
         const int uv[8] = {s.u, s.v, u1, s.v, u1, v1, s.u, v1};
+        // In the HUD's batch with its icons and text (one draw for a run).
+        if (ZQXGLBatch* batch = ZQXGLBatch::For(env)) {
+            const GLfixed rgba[4] = {GLfixed((colour >> 16) & 0xFF) << 8, GLfixed((colour >> 8) & 0xFF) << 8,
+                                     GLfixed(colour & 0xFF) << 8, alpha};
+            if (batch->Quad({lpTexture->iTexID, lpTexture, GL_LINEAR}, v, uv, rgba)) {
+                zqxHudColour(colour, lpDock->DrawAlpha());
+                return;
+            }
+        }
         env->SetTexture(1, lpTexture->iTexID);
         lpTexture->SetFilter(GL_LINEAR);
         ZQXGL::EnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -13,7 +13,8 @@ memory, say) in place of the times. A bench that fixes its repetitions at
 one gives its one run in place of a median.
 
 One table: bench, engine, peer, ratio, goal, met. A goal ">= x" or "<= x"
-bounds the ratio; "engine <= x ms" bounds the engine's own time. A growth
+bounds the ratio; "engine <= x ms" bounds the engine's own time, and
+"engine <= x" the engine's counter. A growth
 line (kind "growth") compares a bench at a large N with the same bench at a
 small N scaled up linearly: 1.00x is linear growth.
 """
@@ -79,7 +80,9 @@ PAIRS = [
      "BM_MaskA8_ZQX", "BM_MaskA8_Pixman", "speed", ">= 1.0"),
     ("A8 glyphs onto XRGB8888, 1,000 of 16 x 16, one call each (peer: pixman)", "blitters",
      "BM_Glyphs16_ZQX", "BM_Glyphs16_Pixman", "speed", ">= 1.0"),
-    ("Glyph cache hits (peer: FreeType's cache)", "glyph_cache",
+    ("Unpacking a package of 2,000 small files in 40 folders, contents compared (peer: libzip and stdio)", "unzip",
+     "BM_ZQXZipUnzipFileToFolder", "BM_LibzipUnpack", "speed", ">= 1.0"),
+    ("Glyph cache hits, misses counted (peer: FreeType's cache)", "glyph_cache",
      "BM_GlyphCacheHits", "BM_FreeTypeCacheHits", "speed", ">= 1.0"),
     ("Glyph rendering (peer: plain FreeType)", "glyph_cache",
      "BM_EngineRendersEachGlyph", "BM_FreeTypeRendersEachGlyph", "speed", ""),
@@ -128,8 +131,13 @@ PAIRS = [
     ("Sample menu page in a window under Xvfb, frames shown per second (peer: the same plain window)",
      "window_frame", "BM_WindowMenuFrame_Zqx/iterations:1/manual_time:fps",
      "BM_WindowFrame_SdlPeer/iterations:1/manual_time:fps", "rate", ">= 0.95"),
-    ("Start-up to the first frame, zqx --headless on the sample bundle (peer: SpiderMonkey and a Mesa context, one clear)",
-     "startup", "BM_ZqxFirstFrame/manual_time", "BM_BareFirstFrame/manual_time", "cost", "<= 1.3"),
+    ("Draw calls of the busiest frame of the checked-in match (log-in page, menu, level, pause menu)",
+     "draw_calls", "BM_CheckedInMatchDrawCalls/iterations:1:most_draws", "", "time", "engine <= 25"),
+    ("Frames of the checked-in match drawing more than 25 calls",
+     "draw_calls", "BM_CheckedInMatchDrawCalls/iterations:1:frames_over_25", "", "time", "engine <= 0"),
+    ("Start-up to the log-in page's first frame, zqx --headless on the sample bundle "
+     "(peer: SpiderMonkey and a Mesa context, one clear)",
+     "startup", "BM_ZqxLogInPageFrame/manual_time", "BM_BareFirstFrame/manual_time", "cost", "<= 1.3"),
     ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
      "BM_StonesFittedCells/100", "", "time", ""),
     ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",
@@ -223,8 +231,8 @@ def met(goal, ratio, engine):
     parts = goal.split()
     if not parts:
         return ""
-    if parts[0] == "engine":  # "engine <= 4 ms": the engine's own time
-        value = engine / UNITS[parts[3]] if engine is not None else None
+    if parts[0] == "engine":  # "engine <= 4 ms": the engine's own time; "engine <= 25": its counter
+        value = engine / UNITS[parts[3]] if engine is not None and len(parts) > 3 else engine
         parts = parts[1:3]
     else:
         value = ratio

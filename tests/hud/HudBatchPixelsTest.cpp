@@ -8,6 +8,7 @@
 
 #include "HudFixture.h"
 #include "ZQX3DHudIconItem.h"
+#include "ZQX3DHudMenuDock.h"
 
 namespace {
 
@@ -23,6 +24,20 @@ protected:
         std::vector<unsigned char> rgba;
         for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
         return fixtures::EncodeRgbaPng(2, 2, rgba);
+    }
+    // The dock's entries each hold their own texture.
+    bool EntriesLoaded(const char* id) {
+        auto* dock = static_cast<ZQX3DHudMenuDock*>(layer->GetHudItem(ZQXString(id)));
+        auto all = [dock] {
+            for (int i = 0; i < dock->iItems.Num(); ++i)
+                if (!dock->iItems[i]->lpTexture) return false;
+            return dock->iItems.Num() > 0;
+        };
+        for (int i = 0; i < 3000 && dock && !all(); ++i) {
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return dock && all();
     }
     bool Loaded(const char* id) {
         auto* icon = static_cast<ZQX3DHudIconItem*>(layer->GetHudItem(ZQXString(id)));
@@ -70,6 +85,32 @@ TEST_F(HudBatchPixels, OverlappingItemsOfTwoTexturesKeepTheirOrderAndTheRestShar
     // Red a1; blue b1 and b2; red a2 to a5; the box; the outline.
     EXPECT_EQ(rec.Draws().size(), 5u) << rec.Text();
     SavePixels("hud-batch.png");
+}
+
+// A menu dock's entries (the pause menu's choices) are quads of the HUD's
+// batch: the entries of one texture and filter, the dock's own picture and
+// an icon of them that overlaps nothing make one draw; each entry drew on
+// its own before.
+TEST_F(HudBatchPixels, MenuDockEntriesJoinTheRunOfTheirTexture) {
+    ASSERT_EQ(h.Eval("L.addHudItem({type:'icon', id:'a1', pos:[10, 10, 0], w:40, h:40, tex:'res://red.png',"
+                     "              tex_w:1, tex_h:1, filter:1});"
+                     "var cell = {tex_u:0, tex_v:0, tex_w:1, tex_h:1, w:40, h:40};"
+                     "L.addHudItem({type:'menu_dock', id:'d', pos:[10, 60, 0], w:150, h:40, item_w:50, item_h:40,"
+                     "              tex:'res://red.png', filter:1, menu_items:[{id:'m0', state_up:cell},"
+                     "              {id:'m1', state_up:cell}, {id:'m2', state_up:cell}]});"
+                     "typeof L"),
+              "\"object\"");
+    ASSERT_TRUE(Loaded("a1"));
+    ASSERT_TRUE(EntriesLoaded("d"));
+    for (int i = 0; i < 30; ++i) h.Step(); // the entries ease to their size
+    ZQXGLRecorder rec(true);
+    h.Step();
+    EXPECT_TRUE(Near(h.Pixel(30, 30), kRed));   // the icon
+    EXPECT_TRUE(Near(h.Pixel(35, 80), kRed));   // the middle of each entry
+    EXPECT_TRUE(Near(h.Pixel(85, 80), kRed));
+    EXPECT_TRUE(Near(h.Pixel(135, 80), kRed));
+    EXPECT_EQ(rec.Draws().size(), 1u) << rec.Text();
+    SavePixels("hud-batch-dock.png");
 }
 
 } // namespace
