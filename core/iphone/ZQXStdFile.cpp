@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "PlatformFile.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
