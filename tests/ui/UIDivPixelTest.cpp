@@ -11,13 +11,7 @@ namespace {
 // pixels.
 class UIDivPixels : public UIFixture {
 protected:
-    void SetUp() override {
-        UIHarness::Options o;
-        o.gl = true;
-        o.width = 400;
-        o.height = 240;
-        Begin(o);
-    }
+    void SetUp() override { BeginGL(400, 240); }
     ZQXUIDiv* Box(const std::string& literal) {
         JS::RootedObject obj(CX(), Obj(literal));
         ZQXUIDiv* d = Add(root, Div());

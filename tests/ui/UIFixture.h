@@ -29,6 +29,14 @@ protected:
         root->SetSize(options.width, options.height);
         TestItem::log = &painted;
     }
+    // Begin on the headless OpenGL ES canvas of that size, for pixel tests.
+    void BeginGL(int width, int height) {
+        UIHarness::Options o;
+        o.gl = true;
+        o.width = width;
+        o.height = height;
+        Begin(o);
+    }
     void TearDown() override { TestItem::log = nullptr; }
 
     ZQXGenUIEnv* Env() { return h.env; }

@@ -12,13 +12,7 @@ namespace {
 
 class UIInputCaret : public UIFixture {
 protected:
-    void SetUp() override {
-        UIHarness::Options o;
-        o.gl = true;
-        o.width = 320;
-        o.height = 200;
-        Begin(o);
-    }
+    void SetUp() override { BeginGL(320, 200); }
     ZQXUIInput* Input(const std::string& literal) {
         JS::RootedObject obj(CX(), Obj("Object.assign({x: 10, y: 10, w: 200, h: 60, size: 20, color: 0xff0000}, " +
                                        literal + ")"));

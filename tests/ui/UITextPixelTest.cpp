@@ -12,13 +12,7 @@ namespace {
 
 class UITextPixels : public UIFixture {
 protected:
-    void SetUp() override {
-        UIHarness::Options o;
-        o.gl = true;
-        o.width = 320;
-        o.height = 200;
-        Begin(o);
-    }
+    void SetUp() override { BeginGL(320, 200); }
     ZQXUIText* Text(const std::string& literal) {
         JS::RootedObject obj(CX(), Obj("Object.assign({size: 20, text: '\\u2588\\u2588'}, " + literal + ")"));
         ZQXUIText* t = Add(root, ZQXUIText::Create(h.env));

@@ -190,13 +190,7 @@ TEST_F(TileQuads, IndicesStartAgainEvery16384Quads) {
 
 class TilePixels : public TileMapFixture {
 protected:
-    void SetUp() override {
-        UIHarness::Options o;
-        o.gl = true;
-        o.width = 320;
-        o.height = 240;
-        Begin(o);
-    }
+    void SetUp() override { BeginGL(320, 240); }
     void ServeGLImage(const std::string& name, int w, int h_, const std::function<PictureRgba(int, int)>& colour) {
         const std::string path = h.ResPath() + "/" + name;
         ASSERT_TRUE(WritePicture(path, w, h_, colour));

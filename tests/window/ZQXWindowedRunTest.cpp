@@ -415,6 +415,26 @@ TEST_P(ZQXWindowed, LandscapePageTurnsTheWindowAndTheClicks) {
     desk->Close(window);
     ExpectEndsWith(0);
 }
+
+// The ad server's banner: a 320 x 48 picture of rgba, also every icon.
+bool ServeBanner(FakeAdServer& server, TempDir& dir, const std::vector<uint8_t>& rgba) {
+    if (PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr) != 0) return false;
+    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
+    server.RouteIcons(picture);
+    server.Route("/banner.png", picture);
+    return true;
+}
+
+// A start page that switches to a black landscape page showing the banner at
+// the bottom; the start page's path.
+std::string BannerPageStart(TempDir& dir) {
+    const std::string land = dir.Write("land.zml",
+        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+        "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
+    return dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" + land +
+                                      "', null, 2); });</script><body>{}</body></html>\n");
+}
+
 // A landscape page that shows the ad banner: once the ad server's banner has
 // loaded, the window shows its picture upright at the bottom of the screen
 // (80, 272, 320 x 48) over the page.
@@ -426,20 +446,13 @@ TEST_P(ZQXWindowed, TheAdBannerShowsInTheWindowOverTheGame) {
             uint8_t* p = &rgba[size_t(y * 320 + x) * 4];
             p[0] = x < 160 ? 255 : 0, p[1] = 0, p[2] = x < 160 ? 0 : 255;
         }
-    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
-    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
-    server.RouteIcons(picture);
-    server.Route("/banner.png", picture);
+    ASSERT_TRUE(ServeBanner(server, dir, rgba));
     server.Route("/ad_source.php", {200,
                                     "{\"jsonp_url\":\"" + server.URL("/click/abc") + "\",\"banner\":\"" +
                                         server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\"}",
                                     "", false});
     setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
-    const std::string land = dir.Write("land.zml",
-        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
-        "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
-    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
-                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    const std::string page = BannerPageStart(dir);
     Start({"--entry", "file://" + page, "--ad-server", server.Host()});
     unsetenv("SSL_CERT_FILE");
     ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
@@ -467,10 +480,7 @@ TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
     std::vector<uint8_t> rgba(320 * 48 * 4, 255);
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i + 1] = rgba[i + 2] = 0; // red
-    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "banner.png", 320, 48, rgba, nullptr));
-    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "banner.png"), "", false};
-    server.RouteIcons(picture);
-    server.Route("/banner.png", picture);
+    ASSERT_TRUE(ServeBanner(server, dir, rgba));
     server.Route("/ad_source.php",
                  {200,
                   "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" + server.URL("/banner.png") +
@@ -480,11 +490,7 @@ TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
     server.Route("/suggest", {200, "{\"data\":[]}", "", false});
     server.Route("/click/search", {200, "{}", "", false});
     setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
-    const std::string land = dir.Write("land.zml",
-        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
-        "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
-    const std::string page = dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" +
-                                                        land + "', null, 2); });</script><body>{}</body></html>\n");
+    const std::string page = BannerPageStart(dir);
     ASSERT_TRUE(desk->AddKey("eacute")) << "a keyboard with an \"\xC3\xA9\" key";
     Start({"--entry", "file://" + page, "--ad-server", server.Host()});
     unsetenv("SSL_CERT_FILE");
