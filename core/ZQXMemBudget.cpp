@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "ZQXDebug.h"
 #include "ZQXScriptPlace.h"
@@ -85,7 +86,7 @@ int Clamp(const char* key, int value, int lo, int hi) {
     if (value >= lo && value <= hi) return value;
     const int bound = value < lo ? lo : hi;
     ZQX_DPF(kLogChannel, "%s %d is out of range %d to %d: %d used%s", key, value, lo, hi, bound,
-            ZQXScriptPlace::Suffix("").c_str());
+            ZQXScriptPlace::Suffix("", std::to_string(value)).c_str());
     return bound;
 }
 

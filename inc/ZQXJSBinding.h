@@ -200,7 +200,13 @@ int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntCons
 // Logs one line in the engine's script-error form for a message with no
 // exception behind it: "Javascript error: <message> in <file> line 0: <no data>";
 // without a file, the script line that called the native is named instead.
+// While a page is built and no script runs, the line names the text being
+// built (ZQXJSBuildScope) at the line the key being read stands on.
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file = "");
+// The same for a value that cannot serve its key: shown is the value's text
+// as the message quotes it; where the key stands on several lines of a page
+// being built, the line that also shows the value is named.
+void zqxJSReportValueError(JSContext* cx, const ZQXString& message, const ZQXString& shown);
 
 // Installs the warning reporter that writes warnings in the same line, and
 // the context's error record (ZQXJSErrorLog.h: zqxJSEndErrorLog frees it).

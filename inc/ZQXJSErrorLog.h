@@ -44,6 +44,14 @@ public:
     // has no origins.
     bool Locate(const char* file, int line, std::string& where, int& at) const;
 
+    // While a description evaluated as file is applied (no script runs):
+    // where a line about key belongs. The first line of file's remembered
+    // text on which key stands as a property name, preferring one that also
+    // holds value's text; the text's first line when key stands nowhere.
+    // false when nothing is being built. Bounded: past a budget of scanned
+    // text per build, lines name the text's first line.
+    bool BuildPlace(const std::string& key, const ZQXString& value, std::string& file, int& line);
+
     // The line (from 1) of text holding offset; shown gets that line.
     static int LineOfOffset(const ZQXString& text, int offset, ZQXString& shown);
 
@@ -68,10 +76,31 @@ private:
     // Evaluated file -> its origins, most recently set last.
     std::vector<std::pair<std::string, std::vector<Origin>>> iOrigins;
     size_t iUnits = 0;
+    std::string iBuilding;  // the text a description is applied from, if any
+    size_t iBuildBudget = 0; // units BuildPlace may still scan for it
+    friend class ZQXJSBuildScope;
     std::unordered_map<std::u16string, int> iRepeats; // line -> repeats not written
     std::vector<std::u16string> iOrder;              // lines in the order first written
 
     static ZQXString Shown(const std::u16string& text, size_t start, int column);
+};
+
+// While one lives, the context applies a description evaluated as file
+// (a page's body): log lines without a running script are placed in it.
+class ZQXJSBuildScope {
+public:
+    ZQXJSBuildScope(JSContext* cx, const char* file);
+    ~ZQXJSBuildScope();
+    ZQXJSBuildScope(const ZQXJSBuildScope&) = delete;
+    ZQXJSBuildScope& operator=(const ZQXJSBuildScope&) = delete;
+
+    // Units of remembered text scanned for keys, at most, per build.
+    static const size_t kBudgetUnits = 64u << 20;
+
+private:
+    JSContext* lpCx;
+    std::string sOuter;
+    size_t iOuterBudget;
 };
 
 // Remembers a script text the context evaluates (see ZQXJSErrorLog).

@@ -6,6 +6,8 @@
 #include <js/Conversions.h>
 
 #include "ZQXJSBinding.h"
+#include "ZQXScriptPlace.h"
+#include "ZQXShellText.h"
 
 int zqxJSInt32FromDouble(double d, int& out) {
     if (std::isnan(d)) return -1;
@@ -30,7 +32,12 @@ int64_t zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v) {
     if (zqxJSToNumber(cx, v, d) != 0) return kNoInt;
     int out;
     if (zqxJSInt32FromDouble(d, out) == 0) return out;
-    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) + ZQX_T(" to an integer"));
+    // A description reader names the key it reads (ZQXScriptPlace::KeyScope).
+    const ZQXString shown = zqxJSShownText(cx, v);
+    ZQXString message = ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to an integer");
+    const std::string key = ZQXScriptPlace::Key();
+    if (!key.empty()) message += ZQXString(ZQX_T(" for key \"")) + ZQXFromUtf8(key) + ZQX_T("\"");
+    zqxJSReportValueError(cx, message, shown);
     return kNoInt;
 }
 

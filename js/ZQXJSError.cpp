@@ -10,6 +10,7 @@
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSWatchdog.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -107,12 +108,10 @@ int zqxJSReportPending(JSContext* cx) {
     return zqxJSReportPendingAt(cx, nullptr, 0);
 }
 
-void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file) {
-    if (file && *file) {
-        Write(cx, ErrorLine(cx, message, file, 0, ZQXString(ZQX_T("<no data>"))));
-        return;
-    }
-    // A native's complaint names the script line that called it.
+// A native's complaint names the script line that called it; with no
+// script running, the line of the page being built that the key (and the
+// value, when shown is not empty) stands on.
+static void ReportPlaced(JSContext* cx, const ZQXString& message, const ZQXString& shown) {
     JS::AutoFilename caller;
     unsigned line = 0, column = 0;
     if (cx && JS::DescribeScriptedCaller(cx, &caller, &line, &column) && caller.get()) {
@@ -120,7 +119,26 @@ void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file)
                             RememberedLine(cx, caller.get(), static_cast<int>(line), static_cast<int>(column))));
         return;
     }
+    std::string built;
+    int at = 0;
+    ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
+    if (log && log->BuildPlace(ZQXScriptPlace::Key(), shown, built, at)) {
+        Write(cx, ErrorLine(cx, message, built.c_str(), at, RememberedLine(cx, built.c_str(), at, 0)));
+        return;
+    }
     Write(cx, ErrorLine(cx, message, "", 0, ZQXString(ZQX_T("<no data>"))));
+}
+
+void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file) {
+    if (file && *file) {
+        Write(cx, ErrorLine(cx, message, file, 0, ZQXString(ZQX_T("<no data>"))));
+        return;
+    }
+    ReportPlaced(cx, message, ZQXString());
+}
+
+void zqxJSReportValueError(JSContext* cx, const ZQXString& message, const ZQXString& shown) {
+    ReportPlaced(cx, message, shown);
 }
 
 void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,

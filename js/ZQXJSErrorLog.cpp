@@ -5,23 +5,32 @@
 #include <string>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXShellText.h"
 
 namespace {
 
 // The context whose running script the log lines of this thread place.
 thread_local JSContext* tPlaceCx = nullptr;
 
-// "FILE line N" of the running script, in the file its author wrote.
-std::string ScriptPlace() {
+// "FILE line N" of the running script, in the file its author wrote; while
+// a page is built, of the line the key stands on.
+std::string ScriptPlace(const std::string& key, const std::string& value) {
+    if (!tPlaceCx) return std::string();
+    ZQXJSErrorLog* log = ZQXJSErrorLog::Of(tPlaceCx);
     JS::AutoFilename file;
     unsigned line = 0;
-    if (!tPlaceCx || !JS::DescribeScriptedCaller(tPlaceCx, &file, &line) || !file.get()) return std::string();
-    std::string where = file.get();
-    int at = static_cast<int>(line);
-    const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(tPlaceCx);
+    std::string where;
+    int at = 0;
+    if (JS::DescribeScriptedCaller(tPlaceCx, &file, &line) && file.get()) {
+        where = file.get();
+        at = static_cast<int>(line);
+    } else if (!log || !log->BuildPlace(key, ZQXFromUtf8(value), where, at)) {
+        return std::string();
+    }
     std::string author;
-    if (log && log->Locate(file.get(), at, author, at)) where = author;
+    if (log && log->Locate(where.c_str(), at, author, at)) where = author;
     // A page's script blocks count their lines from the top of the page
     // file: the page's URL is the place.
     for (const char* block : {"Pre of ", "Body of ", "Post of "})
@@ -50,6 +59,52 @@ size_t LineStart(const std::u16string& text, int skip) {
         at += text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
     }
     return at;
+}
+
+bool IsNamePart(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'$';
+}
+
+char16_t Lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// Whether key stands at text[at] as a property name: whole (quoted or
+// not, letters compared without case) and followed by a colon.
+bool KeyAt(const std::u16string& text, size_t at, const std::string& key) {
+    if (at + key.size() > text.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (Lower(text[at + i]) != Lower(static_cast<unsigned char>(key[i]))) return false;
+    size_t before = at;
+    if (before > 0 && (text[before - 1] == u'\'' || text[before - 1] == u'"')) --before;
+    if (before > 0 && IsNamePart(text[before - 1])) return false;
+    size_t after = at + key.size();
+    if (after < text.size() && (text[after] == u'\'' || text[after] == u'"')) ++after;
+    else if (after < text.size() && IsNamePart(text[after])) return false;
+    while (after < text.size() && (text[after] == u' ' || text[after] == u'\t'))
+        ++after;
+    return after < text.size() && text[after] == u':';
+}
+
+// Whether the rest of the line from at holds value.
+bool LineHolds(const std::u16string& text, size_t at, const std::u16string& value) {
+    size_t end = at;
+    while (end < text.size() && !IsBreak(text[end]))
+        ++end;
+    const size_t found = text.find(value, at);
+    return found != std::u16string::npos && found + value.size() <= end;
+}
+
+// Lines from 0 before offset at.
+int LinesBefore(const std::u16string& text, size_t at) {
+    int lines = 0;
+    for (size_t i = 0; i < at; ++i) {
+        if (!IsBreak(text[i])) continue;
+        if (text[i] == u'\r' && i + 1 < at && text[i + 1] == u'\n') ++i;
+        ++lines;
+    }
+    return lines;
 }
 
 ZQXString Text(const std::u16string& s) {
@@ -160,6 +215,50 @@ bool ZQXJSErrorLog::SourceLine(const char* file, int line, int column, ZQXString
         return true;
     }
     return false;
+}
+
+bool ZQXJSErrorLog::BuildPlace(const std::string& key, const ZQXString& value, std::string& file, int& line) {
+    if (iBuilding.empty()) return false;
+    file = iBuilding;
+    line = 0;
+    const Block* block = nullptr;
+    for (size_t i = iBlocks.size(); i-- > 0 && !block;)
+        if (iBlocks[i].file == iBuilding) block = &iBlocks[i];
+    if (!block) return true; // its text was too long to keep
+    line = block->line;
+    const std::u16string& text = block->text;
+    if (key.empty() || iBuildBudget < text.size()) return true;
+    iBuildBudget -= text.size();
+    // A value quoted whole (not cut for the log) picks among the key's lines.
+    const std::u16string shown = value.Len() > 0 && value.Len() <= kZQXJSShownUnits ? Units(value) : u"";
+    size_t first = std::u16string::npos;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!KeyAt(text, at, key)) continue;
+        if (first == std::u16string::npos) first = at;
+        if (shown.empty()) break;
+        if (LineHolds(text, at, shown)) {
+            first = at;
+            break;
+        }
+    }
+    if (first != std::u16string::npos) line += LinesBefore(text, first);
+    return true;
+}
+
+ZQXJSBuildScope::ZQXJSBuildScope(JSContext* cx, const char* file) : lpCx(cx), iOuterBudget(0) {
+    ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
+    if (!log) return;
+    sOuter = log->iBuilding;
+    iOuterBudget = log->iBuildBudget;
+    log->iBuilding = file ? file : "";
+    log->iBuildBudget = kBudgetUnits;
+}
+
+ZQXJSBuildScope::~ZQXJSBuildScope() {
+    ZQXJSErrorLog* log = ZQXJSErrorLog::Of(lpCx);
+    if (!log) return;
+    log->iBuilding = sOuter;
+    log->iBuildBudget = iOuterBudget;
 }
 
 int ZQXJSErrorLog::LineOfOffset(const ZQXString& text, int offset, ZQXString& shown) {

@@ -6,6 +6,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXJSText.h"
+#include "ZQXScriptPlace.h"
 
 // Reads obj[name]: 0 with v set, -2 when the read failed, -1 when undefined.
 static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
@@ -21,13 +22,17 @@ static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 // A description value of the wrong kind is dropped, and the author is told
 // which key it was (once: the error log counts repeats).
 void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
-    zqxJSReportError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") +
-                             zqxJSShownText(cx, v));
+    ZQXScriptPlace::KeyScope key(name);
+    const ZQXString shown = zqxJSShownText(cx, v);
+    zqxJSReportValueError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + shown, shown);
 }
 
 static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
-    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) + ZQX_T(" to an integer for key \"") +
-                             name + ZQX_T("\"; ignored"));
+    ZQXScriptPlace::KeyScope key(name);
+    const ZQXString shown = zqxJSShownText(cx, v);
+    zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to an integer for key \"") + name +
+                                  ZQX_T("\"; ignored"),
+                          shown);
 }
 
 
@@ -56,8 +61,11 @@ int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 static int KeyNumber(JSContext* cx, const ZQXString& name, JS::HandleValue v, double& out) {
     if (zqxJSToNumber(cx, v, out) != 0) return -3;
     if (!std::isnan(out)) return 0;
-    zqxJSReportError(cx, ZQXString(ZQX_T("can't convert ")) + zqxJSShownText(cx, v) +
-                             ZQX_T(" to a number for key \"") + name + ZQX_T("\"; ignored"));
+    ZQXScriptPlace::KeyScope key(name);
+    const ZQXString shown = zqxJSShownText(cx, v);
+    zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to a number for key \"") + name +
+                                  ZQX_T("\"; ignored"),
+                          shown);
     return -3;
 }
 

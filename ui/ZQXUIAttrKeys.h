@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZQXJSHelper.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
 
 // Offers each of obj's own keys, lower-cased, to apply(key, value, pass) for
@@ -37,6 +38,7 @@ bool zqxUIApplyKeys(JSContext* cx, JS::HandleObject obj, int passes, JS::Mutable
                 zqxJSReportPending(cx);
                 continue;
             }
+            ZQXScriptPlace::KeyScope key(keys[i]); // a value that cannot serve names its key
             if (apply(keys[i], v, pass)) taken[i] = 1;
         }
     return true;

@@ -151,7 +151,11 @@ int ZQXUIPage::ParseZML() {
     }
     if (serial != iLoadSerial) return 0;
     JS::RootedObject pageObj(cx, &page.toObject());
-    ApplyPage(pageObj);
+    {
+        // What the body's items cannot take is placed in the body's text.
+        ZQXJSBuildScope building(cx, zqxPageUtf8(bodyName).c_str());
+        ApplyPage(pageObj);
+    }
     if (serial != iLoadSerial) return 0;
     for (int from = end;;) {
         const int s = text.IndexOf(ZQX_T("<script>"), from);

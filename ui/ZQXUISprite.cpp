@@ -9,6 +9,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -78,7 +79,9 @@ int ZQXUISprite::ApplyFrom(JS::HandleObject description) {
             continue;
         }
         JS_IdToValue(cx, ids[i], &idv);
-        if (ApplyAttr(zqxUIText(cx, idv).ToLowerCase(), v)) continue;
+        const ZQXString name = zqxUIText(cx, idv).ToLowerCase();
+        ZQXScriptPlace::KeyScope key(name);
+        if (ApplyAttr(name, v)) continue;
         if (self && !JS_SetPropertyById(cx, self, ids[i], v)) zqxJSReportPending(cx);
     }
     if (iOffsets.Num() && iOffsets.Num() < iProgram.Num()) iOffsets.Add(iProgram.Num() - iOffsets.Num());

@@ -3,6 +3,7 @@
 // complaints placed at the calling line.
 #include "ScriptTestContext.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -95,6 +96,46 @@ TEST_F(ScriptErrorLog, ANativesComplaintNamesTheCallingLine) {
     EXPECT_EQ(1u, log.Count("Javascript error: outside in  line 0: <no data>")) << log.Joined();
     zqxJSReportError(t.cx, ZQXString("named"), "a.xml");
     EXPECT_EQ(1u, log.Count("Javascript error: named in a.xml line 0: <no data>")) << log.Joined();
+}
+
+TEST_F(ScriptErrorLog, WhileADescriptionIsBuiltLinesStandWhereTheirKeyDoes) {
+    // A description evaluated from line 5 of its page: key lines 5 to 9.
+    EXPECT_EQ(0, Evaluate("({ raw_w: 3, width: 2,\n"
+                          "  'w': 'big',\n"
+                          "  W : 40, \"h\": {},\n"
+                          "  w: 'odd' })",
+                          "Body of p.zml", 5));
+    ZQXJSErrorLog* errors = ZQXJSErrorLog::Of(t.cx);
+    ASSERT_NE(errors, nullptr);
+    std::string file;
+    int line = -1;
+    EXPECT_FALSE(errors->BuildPlace("w", ZQXString(), file, line)) << "nothing is being built";
+    {
+        ZQXJSBuildScope building(t.cx, "Body of p.zml");
+        struct Case {
+            const char* key;
+            const char* value;
+            int line;
+        } cases[] = {
+            {"w", "", 6},          // the first line the whole key stands on (not raw_w, not width)
+            {"w", "odd", 8},       // the line that shows the value
+            {"w", "40", 7},        // case and spaces before the colon do not matter
+            {"h", "[object Object]", 7}, // a value not in the text: the key's first line
+            {"speed", "", 5},      // a key that stands nowhere: the text's first line
+            {"", "", 5},
+        };
+        for (const Case& c : cases) {
+            EXPECT_TRUE(errors->BuildPlace(c.key, ZQXString(c.value), file, line)) << c.key;
+            EXPECT_EQ(file, "Body of p.zml");
+            EXPECT_EQ(line, c.line) << c.key << " " << c.value;
+        }
+        // The engine's own complaint without a script names the line too.
+        ZQXScriptPlace::KeyScope key("h");
+        zqxJSReportError(t.cx, ZQXString("no size"));
+        EXPECT_EQ(1u, log.Count("Javascript error: no size in Body of p.zml line 7:   W : 40, \"h\": {},"))
+            << log.Joined();
+    }
+    EXPECT_FALSE(errors->BuildPlace("w", ZQXString(), file, line)) << "the scope has ended";
 }
 
 } // namespace

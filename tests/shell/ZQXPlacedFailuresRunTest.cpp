@@ -39,3 +39,39 @@ TEST(ZQXPlacedFailuresRun, MissingModelAndRangeLinesNameKeyPageAndLine) {
          })
         EXPECT_EQ(Occurrences(r.err, line), 1u) << line << "\n" << r.err;
 }
+
+namespace {
+
+// The body is applied before any script runs: what its items cannot take
+// is placed on the line the key stands on, the line that also shows the
+// value where the key stands on several.
+const char* const kBuiltPage =
+    "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                  // 1
+    "  { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },\n"               // 2
+    "  { type: 'div', id: 'a', w: 40, h: 20 },\n"                                             // 3
+    "  { type: 'div', id: 'b', w: 'big', h: 20,\n"                                            // 4
+    "    x: {} },\n"                                                                          // 5
+    "  { type: '3dlayer', id: 'two', w: 320, h: 240, frame_update: 100000000 } ] } }</body>\n"  // 6
+    "<script>var placed = 1;</script></html>\n";
+
+} // namespace
+
+TEST(ZQXPlacedFailuresRun, ValuesABodyCannotTakeNameKeyPageAndLine) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "8");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/built.zml", kBuiltPage);
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "10", "--entry", "dod://res/t/built.zml"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string body = "in Body of dod://res/t/built.zml line ";
+    for (const std::string& line : {
+             "can't convert lots to an integer for key \"frame_update\"; ignored " + body +
+                 "2:   { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },",
+             "can't convert big to an integer for key \"w\" " + body + "4:   { type: 'div', id: 'b', w: 'big', h: 20,",
+             "can't convert [object Object] to an integer for key \"x\" " + body + "5:     x: {} },",
+             std::string("frame_update 100000000 is out of range -2147483648 to 64: 64 used (dod://res/t/built.zml line 6)"),
+         })
+        EXPECT_EQ(Occurrences(r.err, line), 1u) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;
+}
