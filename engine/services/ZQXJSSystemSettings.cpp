@@ -73,9 +73,11 @@ bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
-    if (args.length() >= 1 && args[0].isString() && JS_GetStringLength(args[0].toString()) > 0)
-        engine->ClearDomainCookies(zqxJSArgText(cx, args, 0));
-    else
+    if (args.length() >= 1 && args[0].isString() && JS_GetStringLength(args[0].toString()) > 0) {
+        // A host with no jar has nothing to clear: none is made for it.
+        const ZQXString host = zqxJSArgText(cx, args, 0);
+        if (engine->FindDomain(host)) engine->ClearDomainCookies(host);
+    } else
         engine->ClearDomains();
     return true;
 }

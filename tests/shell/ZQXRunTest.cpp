@@ -93,15 +93,19 @@ TEST_F(ZQXRunTest, FirstStartCopiesAndSecondDoesNot) {
 // A page may read another host's cookies: the jar config.xml filled is
 // read, and a host with no jar stays without one (a jar was made for every
 // host asked and saved as a file when the application ended).
-TEST_F(ZQXRunTest, ReadingAnotherHostsCookieMakesNoJar) {
+TEST_F(ZQXRunTest, ReadingOrClearingAnotherHostsCookiesMakesNoJar) {
     WritePage("ui_login.zml",
               "<html><body>{ body: {} }</body>\n<script>\n"
               "for (var i = 0; i < 50; ++i) UIBody.getCookie('h' + i + '.example', 'a');\n"
+              "for (var i = 0; i < 50; ++i) System.clearCookies('h' + i + '.example');\n"
               "DBOut('cookies ', UIBody.getCookie('example.com', 'b'), ' ', UIBody.getCookie('h1.example', 'a'));\n"
+              "System.clearCookies('example.com');\n"
+              "DBOut('cleared ', UIBody.getCookie('example.com', 'b'));\n"
               "exitApp();\n</script></html>\n");
     Result r = RunZqx(dir, With({"--frames", "100"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("cookies two null"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cleared null"), std::string::npos) << r.err;
     EXPECT_TRUE(PlatformFileExists(dir / "home/Documents/save/cookies/example_com"));
     for (int i = 0; i < 50; ++i)
         EXPECT_FALSE(PlatformFileExists(dir / ("home/Documents/save/cookies/h" + std::to_string(i) + "_example")))
