@@ -19,15 +19,20 @@ const char* const kPage =
     "w.applyCSS({ frame_update: 100000000 });\n"                                                // 9
     "</script></html>\n";
 
+// The page as dod://res/t/NAME, run for 30 frames.
+Result RunPage(const TempDir& dir, const std::string& name, const char* text) {
+    WriteFixtureBundle(dir, "8");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/" + name, text);
+    return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                        "--frames", "30", "--entry", "dod://res/t/" + name});
+}
+
 } // namespace
 
 TEST(ZQXPlacedFailuresRun, MissingModelAndRangeLinesNameKeyPageAndLine) {
     TempDir dir;
-    WriteFixtureBundle(dir, "8");
-    MakeDirs(dir / "bundle/res/res/t");
-    dir.Write("bundle/res/res/t/placed.zml", kPage);
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "30", "--entry", "dod://res/t/placed.zml"});
+    Result r = RunPage(dir, "placed.zml", kPage);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string page = "dod://res/t/placed.zml";
     for (const std::string& line : {
@@ -58,11 +63,7 @@ const char* const kBuiltPage =
 
 TEST(ZQXPlacedFailuresRun, ValuesABodyCannotTakeNameKeyPageAndLine) {
     TempDir dir;
-    WriteFixtureBundle(dir, "8");
-    MakeDirs(dir / "bundle/res/res/t");
-    dir.Write("bundle/res/res/t/built.zml", kBuiltPage);
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "10", "--entry", "dod://res/t/built.zml"});
+    Result r = RunPage(dir, "built.zml", kBuiltPage);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string body = "in Body of dod://res/t/built.zml line ";
     for (const std::string& line : {
