@@ -25,6 +25,11 @@ public:
     enum { ORIENTATION_PORTRAIT = 1, ORIENTATION_LANDSCAPE = 2 };
     // Quads per nine-patch draw call: the most that 16-bit indices reach.
     static constexpr int kMeshBatchQuads = 16384;
+    // One column or row of a nine-patch mesh: box range [d0, d1) showing
+    // picture range [p0, p1).
+    struct MeshCell {
+        int d0, d1, p0, p1;
+    };
 
     int iDeviceWidth = 0;
     int iDeviceHeight = 0;
@@ -41,6 +46,11 @@ public:
     ZQXTArray<int> iMeshVerts;              // nine-patch mesh: x, y per vertex
     ZQXTArray<int> iMeshUVs;                // u, v per vertex
     ZQXTArray<unsigned short> iMeshIndices; // six per quad
+    // The mesh's columns and rows. Like the mesh, kept from draw to draw: a
+    // focus frame builds one every frame, and a steady frame allocates
+    // nothing.
+    ZQXTArray<MeshCell> iMeshColumns;
+    ZQXTArray<MeshCell> iMeshRows;
     // Glyph quads queued for one draw from one glyph page: two triangles,
     // x, y (16.16) and u, v per vertex. Kept from frame to frame.
     std::vector<int> iGlyphVerts;

@@ -22,8 +22,9 @@ const ZQXImage::PIXELFORMAT kOpaque32 = 0x20000401;
 const ZQXImage::PIXELFORMAT kAlpha32 = 0x20010401;
 
 ZQXRawImage* MemoryPicture(ZQXImage* image) {
-    if (!image || !image->InstanceOf(ZQXString("ZQXRawImage"))) return nullptr;
-    ZQXRawImage* raw = static_cast<ZQXRawImage*>(image);
+    // Asked by every update of an alpha fade: no class-name text is made.
+    ZQXRawImage* raw = dynamic_cast<ZQXRawImage*>(image);
+    if (!raw) return nullptr;
     const ZQXImage::PIXELFORMAT f = raw->PixelFormat();
     return f == kOpaque32 || f == kAlpha32 ? raw : nullptr;
 }
@@ -99,9 +100,8 @@ void ZQXGenUIEnv::FadeImage(const ZQXString& url, unsigned long flags, unsigned 
     const int i = iFadeImages.Add(1);
     ZQXResLib* lib = lpEngine->GetResLib();
     ZQXResStub* stub = lib ? lib->FindRes(url) : nullptr;
-    ZQXObject* res = stub ? stub->lpRes : nullptr;
-    if (res && res->InstanceOf(ZQXString("ZQXImage")))
-        iFadeImages[i].Set(static_cast<ZQXImage*>(res), flags, durationMs);
+    if (ZQXImage* image = stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr)
+        iFadeImages[i].Set(image, flags, durationMs);
 }
 
 // Draws the copy scaled and centred into target, cleared first.

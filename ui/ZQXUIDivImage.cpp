@@ -54,8 +54,7 @@ int ZQXUIDiv::SetFrame(const ZQXString& url, const ZQXRect& size, unsigned long 
 }
 
 static ZQXImage* ImageOf(ZQXResStub* stub) {
-    ZQXObject* res = stub ? stub->lpRes : nullptr;
-    return res && res->InstanceOf(ZQXString("ZQXImage")) ? static_cast<ZQXImage*>(res) : nullptr;
+    return stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr;
 }
 
 int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {

@@ -6,6 +6,7 @@
 
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXImage.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
@@ -157,7 +158,7 @@ int ZQXUISprite::SetImageURL(const ZQXString& url, unsigned long flags, int prio
 
 int ZQXUISprite::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (stub != lpResStub) return 0;
-    if (!stub->lpRes || !stub->lpRes->InstanceOf(ZQXString("ZQXImage"))) DropResource(0);
+    if (!dynamic_cast<ZQXImage*>(stub->lpRes)) DropResource(0);
     return 0;
 }
 

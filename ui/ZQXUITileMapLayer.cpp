@@ -123,8 +123,9 @@ int ZQXUITileMapLayer::SetDefURL(const ZQXString& url) {
 }
 
 ZQXImage* ZQXUITileMapLayer::Image() const {
-    ZQXObject* res = lpImageStub ? lpImageStub->lpRes : nullptr;
-    return res && res->InstanceOf(ZQXString("ZQXImage")) ? static_cast<ZQXImage*>(res) : nullptr;
+    // Asked by every draw: the type is asked without making a class-name
+    // text each time.
+    return lpImageStub ? dynamic_cast<ZQXImage*>(lpImageStub->lpRes) : nullptr;
 }
 
 int ZQXUITileMapLayer::OnResLoad(ZQXResStub* stub, unsigned long) {

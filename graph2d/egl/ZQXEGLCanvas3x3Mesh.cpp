@@ -6,11 +6,7 @@
 
 namespace {
 
-// One cell of a row or column: box range [d0, d1) showing picture range
-// [p0, p1).
-struct Cell {
-    int d0, d1, p0, p1;
-};
+using Cell = ZQXEGLCanvas::MeshCell;
 
 // The tiles of a run that starts at `start` in the box and covers `length`
 // pixels with copies of the picture range [p0, p0 + period), the last one
@@ -48,8 +44,11 @@ int ZQXEGLCanvas::Build3x3Mesh(int w, int h, int tw, int th, int boxW, int boxH,
     iMeshVerts.iArrayNum = 0;
     iMeshUVs.iArrayNum = 0;
     iMeshIndices.iArrayNum = 0;
+    iMeshColumns.iArrayNum = 0;
+    iMeshRows.iArrayNum = 0;
     if (tw <= 0 || th <= 0) return 0;
-    ZQXTArray<Cell> columns, rows;
+    ZQXTArray<Cell>& columns = iMeshColumns;
+    ZQXTArray<Cell>& rows = iMeshRows;
     const int64_t vx1 = int64_t(visible.x) + visible.width, vy1 = int64_t(visible.y) + visible.height;
     // A right cell comes with any non-zero right margin, a bottom row only
     // with a positive bottom margin.
