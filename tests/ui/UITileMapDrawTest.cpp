@@ -13,6 +13,37 @@
 // the GL library.
 static int gDrawElementsCalls = 0;
 
+// Heap blocks asked for by this thread while tCountBlocks is set. A
+// sanitizer build keeps its own allocator: nothing is counted there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQX_TILE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQX_TILE_OWN_ALLOCATOR 1
+#endif
+#endif
+#ifndef ZQX_TILE_OWN_ALLOCATOR
+static thread_local bool tCountBlocks = false;
+static thread_local int tBlocks = 0;
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* malloc(size_t size) {
+    tBlocks += tCountBlocks;
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    tBlocks += tCountBlocks;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    tBlocks += tCountBlocks;
+    return __libc_realloc(block, size);
+}
+}
+#endif
+
 extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     typedef void (*Real)(GLenum, GLsizei, GLenum, const void*);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glDrawElements"));
@@ -160,6 +191,30 @@ TEST_F(AnimatedQuads, CellsThatNameNoTileDrawNothing) {
         EXPECT_EQ(0, Left(0));
         EXPECT_EQ(72, Left(1));
     }
+}
+
+// The quads are built for every frame the map draws: once the first build
+// has sized the layer's arrays, a build allocates nothing (it made the
+// picture's class name as a text to ask its type, each frame).
+TEST_F(AnimatedQuads, ASteadyFrameBuildsItsQuadsWithoutAllocating) {
+#ifdef ZQX_TILE_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator is not counted";
+#else
+    ASSERT_EQ(2, QuadsAt(0));
+    tBlocks = 0;
+    tCountBlocks = true;
+    const int quads = QuadsAt(1);
+    tCountBlocks = false;
+    EXPECT_EQ(2, quads);
+    EXPECT_EQ(0, tBlocks);
+    // The count itself: a block asked for while counting is counted.
+    tBlocks = 0;
+    tCountBlocks = true;
+    void* block = std::malloc(64);
+    tCountBlocks = false;
+    std::free(block);
+    EXPECT_EQ(1, tBlocks) << "blocks were not counted";
+#endif
 }
 
 TEST_F(TileQuads, CellsOfNoSizeDrawNothing) {
