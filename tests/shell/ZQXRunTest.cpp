@@ -885,11 +885,11 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_NE(r.err.find("turret aimed"), std::string::npos) << r.err; // the level's turret found a target
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
 
-    // With keys: down to "Play" and Enter on the menu; in the level the
-    // arrows and Enter are the game's while the match runs: Down backs the
-    // player up, and the page's focus never moves to the scene, so Enter
-    // fires no sparks.
-    dir.Write("keys.txt", "3 key down\n4 key select\n80 key down\n81 key select\n");
+    // With keys: Enter on the menu, which comes with "Play" focused; in the
+    // level the arrows and Enter are the game's while the match runs: Down
+    // backs the player up, and the page's focus never moves to the scene,
+    // so Enter fires no sparks.
+    dir.Write("keys.txt", "4 key select\n80 key down\n81 key select\n");
     Result keys = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none",
                                "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "90", "--dump-frames",
                                dir / "keyed", "--input", dir / "keys.txt"});

@@ -221,15 +221,16 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_GT(Count(over, 0, 210, 320, 240, result), 150) << "the result";
 }
 
-// The sample with the keyboard alone: Down and Enter on the menu start the
-// level; there the arrows are the game's (the page's focus stays where it
-// was), Escape pauses, Enter chooses "Resume", and neither that Enter nor
-// one during play goes on to press the page's "Back" button.
+// The sample with the keyboard alone: Enter on the menu (which comes with
+// "Play" focused) starts the level; there the arrows are the game's (the
+// page's focus stays where it was), Escape pauses, Enter chooses "Resume",
+// and neither that Enter nor one during play goes on to press the page's
+// "Back" button.
 TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     TempDir dir;
     dir.Write("input.txt",
-              "10 key down\n12 key enter\n"
+              "12 key enter\n"
               "230 key right\n232 key right\n240 key escape\n250 key enter\n260 key enter\n270 key down\n"
               "272 key enter\n");
     const Result run =
@@ -244,6 +245,54 @@ TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
     EXPECT_EQ(LinesWith(run.err, "quit to menu"), std::vector<std::string>{}) << run.err;
     const Picture end = Frame(dir, 320);
     EXPECT_TRUE(Is(end.At(5, 5), 0x10, 0x18, 0x20, 2)) << "still the level";
+}
+
+// However the menu is reached (opened first, after the log-in page, back
+// from the level), it comes with "Play" focused and framed by the glowing
+// focus frame, so Enter on the next frame plays. Frame numbers: the menu's
+// first frame (its focus pictures arrive a frame later), read off runs of
+// the sample; headless frames follow the engine's own clock.
+TEST(ZQXSampleGameRun, TheMenuComesWithPlayFocusedSoEnterPlaysAtOnce) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    struct Case {
+        const char* name;
+        const char* entry; // the bundle's own when empty
+        const char* input; // up to the menu's showing
+        int shown;         // the menu's first frame
+        int plays;         // "level started" lines at the end
+    };
+    const Case cases[] = {
+        {"opened first", "dod://res/Trelk/ui_home.zml", "", 1, 1},
+        {"after the log-in page", "", "15 down 160 394\n16 up 160 394\n", 17, 1},
+        // Enter, then "Quit to menu" in the pause menu (Escape, Down, Enter).
+        {"back from the level", "dod://res/Trelk/ui_home.zml", "2 key enter\n60 key escape\n62 key down\n64 key enter\n",
+         65, 2},
+    };
+    auto glow = [](const uint8_t* p) { return p[0] > 220 && p[1] > 170 && p[2] < 180; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const int framed = c.shown + 1, enter = c.shown + 2;
+        dir.Write("input.txt", std::string(c.input) + std::to_string(enter) + " key enter\n");
+        std::vector<std::string> args = {"--headless", "--bundle", source + "/bundle", "--home", dir / "home",
+                                         "--audio", "none", "--frames", std::to_string(enter + 30), "--every", "1",
+                                         "--dump-frames", dir / "frames", "--input", dir / "input.txt"};
+        if (*c.entry) args.insert(args.end(), {"--entry", c.entry});
+        const Result run = RunZqx(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+        const Picture before = Frame(dir, c.shown - 1), menu = Frame(dir, framed);
+        EXPECT_FALSE(Is(before.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu shows from frame " << c.shown;
+        ASSERT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2) && Is(menu.At(64, 344), 0xe0, 0xe0, 0xe0, 2))
+            << "the menu at frame " << framed;
+        // "Play" spans x 60 to 260, y 220 to 268; the frame reaches 3
+        // pixels out. "Back" (y 300 to 348) is not framed.
+        EXPECT_GT(Count(menu, 57, 220, 60, 268, glow), 100) << "the frame left of Play";
+        EXPECT_GT(Count(menu, 60, 217, 260, 220, glow), 400) << "the frame above Play";
+        EXPECT_EQ(Count(menu, 55, 290, 265, 358, glow), 0) << "Back is not framed";
+        EXPECT_EQ(LinesWith(run.err, "level started: ").size(), size_t(c.plays)) << run.err;
+        EXPECT_TRUE(Is(Frame(dir, enter + 30).At(5, 5), 0x10, 0x18, 0x20, 2)) << "the level";
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The sample game and dialogs played as a person plays them, in a real
 // window, bare and under a window manager: the keyboard alone logs in and
-// walks the menu, Escape and Enter pause and resume the level, Enter
+// plays from the menu, Escape and Enter pause and resume the level, Enter
 // answers dialogs opened from a focused button, and the window is resized
 // and made full-screen.
 #include "ZQXWindowedFixture.h"
@@ -55,11 +55,12 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, ZQXWindowedPlay, ::testing::Bool(), WindowManagerName);
 
 // Log in with the keyboard alone (the arrows reach the fields, Enter opens
-// and ends their edits, the password shows as stars), walk the menu with
-// the arrows (a glowing frame marks the button reached) and Play; in the
-// level the arrows are the game's, Escape pauses, Enter resumes, and
-// neither that Enter nor one during play presses the page's hidden "Back";
-// "Quit to menu" chosen with Down and Enter goes back to the menu.
+// and ends their edits, the password shows as stars), the menu comes with
+// "Play" focused (a glowing frame marks it) and Enter plays; in the level
+// the arrows are the game's, Escape pauses, Enter resumes, and neither
+// that Enter nor one during play presses the page's hidden "Back"; "Quit
+// to menu" chosen with Down and Enter goes back to the menu, "Play" framed
+// again.
 TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Log();
@@ -106,8 +107,8 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
                                                                                          << Log();
 
-    // The menu: Down reaches "Play" (x 60 to 260, y 220 to 268), framed.
-    Keys("Down");
+    // The menu comes with "Play" (x 60 to 260, y 220 to 268) focused,
+    // framed: Enter plays at once.
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return FramedAt(s, 58, 244); }))
         << Says(58, 244);
     EXPECT_FALSE(FramedAt(shot, 58, 324)) << "only the button reached is framed";
@@ -136,7 +137,9 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
         << Log();
     Keys("Escape Down Return");
     ASSERT_TRUE(WaitLog("quit to menu, score ")) << Log();
-    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5);
+    EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s) && FramedAt(s, 58, 244); }))
+        << Says(58, 244);
+    EXPECT_FALSE(FramedAt(shot, 58, 324)) << "only Play is framed";
     desk->Close(window);
     ExpectEndsWith(0);
 }
