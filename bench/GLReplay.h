@@ -9,6 +9,7 @@
 // 1.1 makes a texture for any name bound).
 #include <GLES/gl.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,6 +117,12 @@ private:
             {"glMatrixMode", [](const Step& s) { glMatrixMode(s.E(0)); }},
             {"glLoadIdentity", [](const Step&) { glLoadIdentity(); }},
             {"glLoadMatrixx", [](const Step& s) { glLoadMatrixx(s.From(0)); }},
+            {"glLoadMatrixf",
+             [](const Step& s) {
+                 GLfloat m[16];
+                 std::memcpy(m, s.From(0), sizeof m); // the floats' bits
+                 glLoadMatrixf(m);
+             }},
             {"glMultMatrixx", [](const Step& s) { glMultMatrixx(s.From(0)); }},
             {"glPushMatrix", [](const Step&) { glPushMatrix(); }},
             {"glPopMatrix", [](const Step&) { glPopMatrix(); }},

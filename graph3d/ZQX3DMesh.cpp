@@ -1,5 +1,7 @@
 #include "ZQX3DMesh.h"
 
+#include <typeinfo>
+
 #include "ZQX3DJSHandler.h"
 #include "ZQXGL.h"
 
@@ -186,4 +188,14 @@ int ZQX3DMesh::RenderEnv(void*) {
     ZQXGL::DisableClientState(GL_TEXTURE_COORD_ARRAY);
     ZQXGL::ClientActiveTexture(GL_TEXTURE0);
     return 0;
+}
+
+bool ZQX3DMesh::Queue(ZQXGLBatch& batch, const ZQXGLBatch::State& state) {
+    if (typeid(*this) != typeid(ZQX3DMesh)) return false;
+    const int n = iVertices.Num();
+    const bool uvs = iTexUVs.Num() > 0 && iTexUVs.Num() >= n;
+    if (MaxIndex() >= n || (state.iTexture != 0 && !uvs)) return false;
+    if (iIndices.Num() == 0) return true;
+    return batch.Mesh(state, &iVertices.Data()->x, uvs ? &iTexUVs.Data()->u : nullptr, n, iIndices.Data(),
+                      iIndices.Num(), ZQXGL::CurrentColour());
 }

@@ -7,6 +7,8 @@
 #include "ZQX3DMtl.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DRenderList.h"
+#include "ZQX3DTex.h"
+#include "ZQXGLBatch.h"
 #include "ZQXFxOps.h"
 #include "ZQXGL.h"
 #include "ZQXMath.h"
@@ -121,8 +123,9 @@ ZQXGeomObj* ZQX3DNode::PickLOD(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, ZQX3DNod
 }
 
 void ZQX3DNode::DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking) {
-    if (!blinking && lpMtl) lpMtl->Active();
     ZQX3DMesh* drawMesh = dynamic_cast<ZQX3DMesh*>(mesh);
+    if (!blinking && iEnvMap == 0 && drawMesh && QueueMesh(layer, drawMesh)) return;
+    if (!blinking && lpMtl) lpMtl->Active();
     if (iEnvMap == 0 || !drawMesh) {
         if (layer) layer->DeactiveEnvMap();
         mesh->Render(nullptr);
@@ -131,6 +134,20 @@ void ZQX3DNode::DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking)
         drawMesh->RenderEnv(nullptr);
     }
     if (!blinking && lpMtl) lpMtl->RestoreLight();
+}
+
+bool ZQX3DNode::QueueMesh(ZQX3DLayerHost* layer, ZQX3DMesh* mesh) {
+    ZQXGLBatch* batch = ZQXGLBatch::For(lpEnv);
+    // A lit mesh's normals would have to be taken through the matrix as GL
+    // takes them: it draws on its own.
+    if (!batch || !lpMtl || !layer || lpMtl->GetLightOn() || layer->IsLightOn()) return false;
+    layer->DeactiveEnvMap();
+    // What the material's Active sets, asked of the batch: its style, and
+    // its texture as the run's key.
+    lpEnv->SetRenderStyle(ZQX3DMtl::StyleOf(lpMtl->GetBlend(), lpMtl->GetDoubleFace()), 0);
+    ZQXGLBatch::State state;
+    state.iTexture = lpMtl->lpTexture ? lpMtl->lpTexture->iTexID : 0u;
+    return mesh->Queue(*batch, state);
 }
 
 void ZQX3DNode::Defer(ZQX3DLayerHost* layer) {

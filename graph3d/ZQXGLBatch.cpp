@@ -1,5 +1,6 @@
 #include "ZQXGLBatch.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ZQX3DEnv.h"
@@ -104,10 +105,13 @@ ZQXGLBatch::Run* ZQXGLBatch::RunFor(const Key& key, const Rect* rects, int count
     if (iUsed == iRuns.size()) iRuns.emplace_back();
     Run& run = iRuns[iUsed++];
     run.iKey = key;
+    run.iPieces = 0;
+    run.bMeshFirst = false;
     return &run;
 }
 
 void ZQXGLBatch::Add(Run& run, const GLfloat* m, const GLfixed* v, const GLfixed* t, const GLfixed* colour, int n) {
+    ++run.iPieces;
     for (int i = 0; i < n; ++i) {
         const GLfixed* p = v + 3 * i;
         run.iVertices.insert(run.iVertices.end(), {GLfloat(Transform(m, 0, p)), GLfloat(Transform(m, 1, p)),
@@ -138,6 +142,15 @@ template <class R> R Bounds(const GLfloat* m, const GLfixed* v, int n, double ma
 
 } // namespace
 
+ZQXGLBatch::Key ZQXGLBatch::TrianglesKey(const State& state, bool textured) {
+    return Key{kTriangles,
+               textured ? state.iTexture : 0u,
+               textured ? state.lpTex : nullptr,
+               textured ? ResolveFilter(state.lpTex, state.iFilter) : -1,
+               kGLBatchOne,
+               iStyle};
+}
+
 bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour) {
     GLfloat m[16];
     if (!ModelView(m)) return false;
@@ -147,12 +160,7 @@ bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, co
 
 void ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
                         const GLfixed* colour) {
-    const Key key{kTriangles,
-                  t ? state.iTexture : 0u,
-                  t ? state.lpTex : nullptr,
-                  t ? ResolveFilter(state.lpTex, state.iFilter) : -1,
-                  kGLBatchOne,
-                  iStyle};
+    const Key key = TrianglesKey(state, t != nullptr);
     const Rect r = Bounds<Rect>(m, v, 4, 1.0);
     Run* run = RunFor(key, &r, 1, 4);
     const GLushort base = GLushort(run->iVertices.size() / 3);
@@ -161,6 +169,24 @@ void ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, 
                                                GLushort(base + 2), GLushort(base + 3)});
     run->iRects.push_back(r);
     MarkPending();
+}
+
+bool ZQXGLBatch::Mesh(const State& state, const GLfixed* v, const GLfixed* t, int n, const GLushort* indices,
+                      int count, const GLfixed* colour) {
+    GLfloat m[16];
+    if (bReorder || n <= 0 || n > 65535 || count <= 0 || !ModelView(m)) return false;
+    Run* run = RunFor(TrianglesKey(state, t != nullptr), nullptr, 0, n);
+    if (run->iPieces == 0) {
+        run->bMeshFirst = true;
+        std::copy(m, m + 16, run->iFirstMatrix);
+        run->iFirstPoints.assign(v, v + 3 * n);
+    }
+    const GLushort base = GLushort(run->iVertices.size() / 3);
+    Add(*run, m, v, t, colour, n);
+    for (int i = 0; i < count; ++i)
+        run->iIndices.push_back(GLushort(base + indices[i]));
+    MarkPending();
+    return true;
 }
 
 bool ZQXGLBatch::Lines(const State& state, const GLfixed* v, int n, bool closed, const GLfixed* colour) {
@@ -184,6 +210,19 @@ bool ZQXGLBatch::Lines(const State& state, const GLfixed* v, int n, bool closed,
     run->iRects.insert(run->iRects.end(), iSegments.begin(), iSegments.end());
     MarkPending();
     return true;
+}
+
+void ZQXGLBatch::DrawLoneMesh(Run& run) {
+    // Its own matrix, points and colour: taken through the matrix here, the
+    // points could land a rounding away from where GL puts them.
+    ZQXGL::LoadMatrixf(run.iFirstMatrix);
+    ZQXGL::DisableClientState(GL_COLOR_ARRAY);
+    ZQXGL::Color4x(run.iColours[0], run.iColours[1], run.iColours[2], run.iColours[3]);
+    ZQXGL::VertexPointer(3, GL_FIXED, 0, run.iFirstPoints.data());
+    ZQXGL::TexCoordPointer(2, GL_FIXED, 0, run.iTexCoords.data());
+    ZQXGL::DrawElements(GL_TRIANGLES, GLsizei(run.iIndices.size()), GL_UNSIGNED_SHORT, run.iIndices.data());
+    ZQXGL::EnableClientState(GL_COLOR_ARRAY);
+    ZQXGL::LoadIdentity();
 }
 
 void ZQXGLBatch::Flush() {
@@ -214,11 +253,15 @@ void ZQXGLBatch::Flush() {
                 width = key.iLineWidth;
                 ZQXGL::LineWidthx(width);
             }
-            ZQXGL::VertexPointer(3, GL_FLOAT, 0, run.iVertices.data());
-            ZQXGL::TexCoordPointer(2, GL_FIXED, 0, run.iTexCoords.data());
-            ZQXGL::ColorPointer(4, GL_FIXED, 0, run.iColours.data());
-            ZQXGL::DrawElements(key.eKind == kLines ? GL_LINES : GL_TRIANGLES, GLsizei(run.iIndices.size()),
-                                GL_UNSIGNED_SHORT, run.iIndices.data());
+            if (run.iPieces == 1 && run.bMeshFirst) {
+                DrawLoneMesh(run);
+            } else {
+                ZQXGL::VertexPointer(3, GL_FLOAT, 0, run.iVertices.data());
+                ZQXGL::TexCoordPointer(2, GL_FIXED, 0, run.iTexCoords.data());
+                ZQXGL::ColorPointer(4, GL_FIXED, 0, run.iColours.data());
+                ZQXGL::DrawElements(key.eKind == kLines ? GL_LINES : GL_TRIANGLES, GLsizei(run.iIndices.size()),
+                                    GL_UNSIGNED_SHORT, run.iIndices.data());
+            }
             run.iVertices.clear(); // capacity kept for the next pass
             run.iTexCoords.clear();
             run.iColours.clear();

@@ -1,6 +1,7 @@
 #pragma once
 #include "ZQX3DObject.h"
 #include "ZQXArrays.h"
+#include "ZQXGLBatch.h"
 #include "ZQXJSBinding.h"
 
 class ZQX3DEnv;
@@ -68,6 +69,12 @@ public:
     int Render(void* ctx) override;
     // The same with the normals also fed as texture coordinates of unit 1.
     virtual int RenderEnv(void* ctx);
+    // Hands the triangles to batch instead of drawing them, in the current
+    // colour with state's texture (0: untextured): true when queued (or
+    // when there is nothing to draw), false when the mesh must be drawn by
+    // Render (a derived kind, which draws its own way; a texture without
+    // texture coordinates; an index past the vertices).
+    bool Queue(ZQXGLBatch& batch, const ZQXGLBatch::State& state);
 
     // Count and array set to exactly n reset elements (negative counts 0).
     virtual int SetVertexNum(int n);

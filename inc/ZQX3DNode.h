@@ -6,6 +6,7 @@
 
 class ZQX3DEnv;
 class ZQX3DLayerHost;
+class ZQX3DMesh;
 class ZQX3DMtl;
 class ZQX3DTMAdjuster;
 class ZQXJSDynaPSandFS;
@@ -261,6 +262,10 @@ protected:
     // The material around the mesh's draw (none while blinking), with the
     // layer's environment map when the node asks for it.
     void DrawMesh(ZQX3DLayerHost* layer, ZQXGeomObj* mesh, bool blinking);
+    // Hands an unlit mesh with a material to the open batch of the scene,
+    // where meshes of one texture and style that follow each other make one
+    // draw; false when it must be drawn directly.
+    bool QueueMesh(ZQX3DLayerHost* layer, ZQX3DMesh* mesh);
     // Queues the node on the layer's render list for a deferred draw.
     void Defer(ZQX3DLayerHost* layer);
     // Links adj (not in any chain) before `before`, or last when null.

@@ -180,6 +180,10 @@ private:
     // each part of the picture from its own texture.
     void DrawRegionOfParts(ZQXEGLImage* part, int ox, int oy, int dx, int dy, int sx, int sy, int sw, int sh);
     void DrawTextUnits(const unsigned short* units, int count, int* x, int* y);
+    // Renders the glyphs of units not cached yet before any of them is
+    // queued, so that a text met for the first time draws in one run
+    // instead of one per new glyph.
+    void WarmGlyphs(const unsigned short* units, int count);
     // DrawString of length units, lines split at "\n".
     void DrawUnits(int x, int y, const unsigned short* units, int length);
     // Queues the glyph quad (strip-order corners, 16.16) showing texels

@@ -47,6 +47,8 @@ public:
     static void MatrixMode(GLenum mode);
     static void LoadIdentity();
     static void LoadMatrixx(const GLfixed* m); // 16 values
+    // 16 values, as GetFloatv read them (a recorder keeps their bits).
+    static void LoadMatrixf(const GLfloat* m);
     static void MultMatrixx(const GLfixed* m); // 16 values
     static void PushMatrix();
     static void PopMatrix();

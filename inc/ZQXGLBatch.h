@@ -7,10 +7,11 @@
 class ZQX3DEnv;
 class ZQX3DTex;
 
-// Draws of a HUD pass, or of the 3D layer's render list, gathered into as
-// few GL draws as their state allows. While a pass is open (Scope), HUD
-// items and flat particles hand their quads and lines here instead of
-// drawing them; each is taken through the current (or its own) model-view
+// Draws of a HUD pass, of a 3D layer's scene or of its render list,
+// gathered into as few GL draws as their state allows. While a pass is open
+// (Scope), HUD items, flat particles and the unlit meshes of the scene hand
+// their quads, lines and triangles here instead of drawing them; each is
+// taken through the current (or its own) model-view
 // matrix at once, so only what it draws with (texture, filter, render
 // style, line width) keys it. A run of one state becomes one draw. Any
 // other ZQXGL call, a texture bind or a style change of the environment
@@ -59,6 +60,15 @@ public:
     // caller would have loaded for it, so that a piece needs no matrix call
     // of its own (particles, each at its own place).
     void QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    // Queues the triangles of a mesh: n points (x, y, z each, 16.16), their
+    // texture coordinates (u, v each; null for untextured), count indices
+    // into them, every point in colour (r, g, b, a, 16.16), taken through
+    // the current model-view matrix. Only in a batch that keeps the order
+    // of its pieces (a scene's, drawn under the depth test): false, with
+    // nothing queued, in a reordering one, for more points than a draw
+    // indexes, or when the matrix is not affine or not the current one.
+    bool Mesh(const State& state, const GLfixed* v, const GLfixed* t, int n, const GLushort* indices, int count,
+              const GLfixed* colour);
     // Queues a line strip of n points (x, y, z each), closed back to the
     // first point when closed. False as Quad.
     bool Lines(const State& state, const GLfixed* v, int n, bool closed, const GLfixed* colour);
@@ -91,6 +101,13 @@ private:
         std::vector<GLfixed> iColours;   // r, g, b, a
         std::vector<GLushort> iIndices;
         std::vector<Rect> iRects; // what each piece covers, in eye units
+        int iPieces = 0;
+        // A mesh that came first: its model-view matrix and its points as
+        // given. Left alone in its run, it draws from them, as it would have
+        // drawn on its own, to the bit.
+        bool bMeshFirst = false;
+        GLfloat iFirstMatrix[16] = {};
+        std::vector<GLfixed> iFirstPoints;
     };
 
     explicit ZQXGLBatch(ZQX3DEnv* env, bool reorder) : lpEnv(env), bReorder(reorder) {}
@@ -98,6 +115,8 @@ private:
     // floating point: pieces land where GL would have put them.
     bool ModelView(GLfloat* m) const;
     int ResolveFilter(ZQX3DTex* tex, int filter);
+    // The key of triangles drawn with state (untextured unless textured).
+    Key TrianglesKey(const State& state, bool textured);
     // The run a piece of key covering the count boxes at rects joins: the
     // latest of its key that no later run overlapping it follows, else a
     // new one.
@@ -105,6 +124,8 @@ private:
     void Add(Run& run, const GLfloat* m, const GLfixed* v, const GLfixed* t, const GLfixed* colour, int n);
     void MarkPending();
     void Flush();
+    // Draws a run that holds one mesh alone as the mesh draws by itself.
+    void DrawLoneMesh(Run& run);
     void ApplyStyle(int style, int force);
 
     ZQX3DEnv* lpEnv;

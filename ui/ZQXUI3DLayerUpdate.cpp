@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ZQX3DCamera.h"
@@ -186,6 +187,10 @@ void ZQXUI3DLayer::PaintScene() {
     iLightOn = 0;
     ZQXGL::Disable(GL_LIGHTING);
     ZQXGL::Color4x(kOne, kOne, kOne, kOne);
+    // Unlit meshes of one texture and style that follow each other (units
+    // of one model) draw together; everything else draws what is queued
+    // first, so the scene's order holds.
+    std::optional<ZQXGLBatch::Scope> batch(std::in_place, lp3DEnv, false);
     if (lpGame) lpGame->Render(this);
     // The array may change under scene code: walk a held copy, whose
     // storage stays from frame to frame (a nested paint makes its own).
@@ -212,6 +217,7 @@ void ZQXUI3DLayer::PaintScene() {
     }
     nodes.iArrayNum = 0;
     iPaintingScene = wasPainting;
+    batch.reset();
     if (lpParticleSys) lpParticleSys->Render();
     if (lpRenderList) lpRenderList->RenderNodes();
     if (lpGame) lpGame->EndGroundScene();

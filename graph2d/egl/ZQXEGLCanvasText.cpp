@@ -41,6 +41,7 @@ void ZQXEGLCanvas::DrawUnits(int x, int y, const unsigned short* units, int leng
     ZQXGL::DisableClientState(GL_COLOR_ARRAY);
     ZQXGL::DisableClientState(GL_NORMAL_ARRAY);
     const int lineHeight = font->GetLineHeight();
+    WarmGlyphs(units, length);
     int lineY = y;
     for (int start = 0, i = 0; i <= length; ++i) {
         if (i < length && units[i] != '\n') continue;
@@ -53,6 +54,7 @@ void ZQXEGLCanvas::DrawUnits(int x, int y, const unsigned short* units, int leng
 }
 
 void ZQXEGLCanvas::DrawTextLine(const ZQXString& text, int* x, int* y) {
+    WarmGlyphs(*text, text.Len());
     DrawTextUnits(*text, text.Len(), x, y);
     FlushGlyphs();
 }
@@ -86,6 +88,21 @@ void ZQXEGLCanvas::FlushGlyphs() {
     ZQXGL::DrawArrays(GL_TRIANGLES, 0, GLsizei(iGlyphVerts.size() / 2));
     iGlyphVerts.clear();
     iGlyphUVs.clear();
+}
+
+void ZQXEGLCanvas::WarmGlyphs(const unsigned short* units, int count) {
+    ZQXFont* font = lpFont;
+    if (!font) return;
+    const int lineHeight = font->GetLineHeight();
+    const int style = font->GetStyle();
+    // Only while the cache has room: a full cache renders each new glyph
+    // into its least recent entry, which may be one warmed just before.
+    for (int i = 0; i < count && iFontStore.iCount < iFontStore.iCapacity; ++i) {
+        const unsigned short c = units[i];
+        if (c == '\n' || c == '\r' || c == '\t' || iFontStore.Find(c, lineHeight, style, 0)) continue;
+        FlushGlyphs(); // as in DrawTextUnits: nothing queued may be re-rendered under it
+        iFontStore.GetFontStub(c, lineHeight, style, 0, font);
+    }
 }
 
 void ZQXEGLCanvas::DrawTextUnits(const unsigned short* units, int count, int* x, int* y) {

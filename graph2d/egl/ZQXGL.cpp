@@ -1,5 +1,7 @@
 #include "ZQXGL.h"
 
+#include <cstring>
+
 ZQXGLRecorder* ZQXGL::lpRecorder = nullptr;
 void (*ZQXGL::lpBeforeCall)() = nullptr;
 GLfixed ZQXGL::iColour[4] = {65536, 65536, 65536, 65536};
@@ -19,6 +21,17 @@ template <class T> std::vector<int64_t> Values(std::vector<int64_t> head, const 
     for (int i = 0; i < n && v; ++i)
         head.push_back(v[i]);
     return head;
+}
+
+// The bits of n floats, each as a 32-bit integer.
+std::vector<int64_t> FloatBits(const GLfloat* v, int n) {
+    std::vector<int64_t> bits;
+    for (int i = 0; i < n; ++i) {
+        int32_t b;
+        std::memcpy(&b, &v[i], sizeof b);
+        bits.push_back(b);
+    }
+    return bits;
 }
 
 int LightValues(GLenum pname) {
@@ -169,6 +182,10 @@ void ZQXGL::LoadIdentity() {
 void ZQXGL::LoadMatrixx(const GLfixed* m) {
     ZQXGL_RECORD("glLoadMatrixx", Values({}, m, 16));
     glLoadMatrixx(m);
+}
+void ZQXGL::LoadMatrixf(const GLfloat* m) {
+    ZQXGL_RECORD("glLoadMatrixf", FloatBits(m, 16));
+    glLoadMatrixf(m);
 }
 void ZQXGL::MultMatrixx(const GLfixed* m) {
     ZQXGL_RECORD("glMultMatrixx", Values({}, m, 16));

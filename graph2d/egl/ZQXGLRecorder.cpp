@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 std::string ZQXGLCall::Text() const {
     std::string out = sName + "(";
@@ -263,6 +264,14 @@ void ZQXGLRecorder::Track(const ZQXGLCall& call) {
             top.assign(m, m + 16);
         else
             Multiply(top, m);
+    } else if (n == "glLoadMatrixf") {
+        std::vector<GLfixed>& top = Current().iTop.back();
+        for (size_t i = 0; i < 16 && i < a.size(); ++i) {
+            const int32_t b = int32_t(a[i]);
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            top[i] = GLfixed(std::lround(double(f) * 65536.0));
+        }
     } else if (n == "glTranslatex" || n == "glScalex") {
         std::vector<GLfixed> m = Identity();
         if (n == "glTranslatex")

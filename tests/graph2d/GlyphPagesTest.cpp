@@ -82,8 +82,11 @@ TEST_F(GlyphPages, ATextIsOneDrawCall) {
     Ref<ZQXFont> font(ZQXFont::CreateFont(0, 0, 16));
     canvas_->SetFont(font.get());
     canvas_->SetDrawColor(0xFFFFFFFF);
-    // The first time makes the glyphs, drawing what was queued before each.
+    // The first time makes the glyphs before any is queued: one draw too
+    // (a page's first frame drew a text in one run per new letter).
+    gDrawArraysCalls = 0;
     canvas_->DrawString(4, 4, ZQXString("Hello, glyph pages"));
+    EXPECT_EQ(gDrawArraysCalls, 1);
     gDrawArraysCalls = 0;
     canvas_->DrawString(4, 4, ZQXString("Hello, glyph pages"));
     EXPECT_EQ(gDrawArraysCalls, 1);

@@ -173,6 +173,11 @@ TEST_F(GLMatrixTracking, TheRecorderTracksTheMatricesAsGLBuildsThem) {
     ZQXGL::Rotatex(-(75 << 16), 0, 1 << 16, 0);
     ZQXGL::PopMatrix();
     ZQXGL::Rotatex(200 << 16, 0, 1 << 16, 1 << 16);
+    // A matrix loaded in floats, as read back: the same again.
+    GLfloat read[16];
+    ZQXGL::GetFloatv(GL_MODELVIEW_MATRIX, read);
+    ZQXGL::LoadIdentity();
+    ZQXGL::LoadMatrixf(read);
     for (GLenum pname : {GLenum(GL_MODELVIEW_MATRIX), GLenum(GL_PROJECTION_MATRIX)}) {
         GLfixed gl[16], mine[16];
         ASSERT_TRUE(rec.Answer(pname, mine));

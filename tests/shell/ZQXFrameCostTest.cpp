@@ -20,11 +20,13 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "ZQXAppDelegate.h"
@@ -57,10 +59,17 @@ std::atomic<long> gDraws{0};
 std::atomic<long> gFrameDraws{0}; // of the frame being drawn
 std::atomic<long> gMostDraws{0};  // of any counted frame
 
+// A run of the checked-in match counts the draws of every frame (and no
+// allocation): gMatchDraws[i] holds frame i's.
+std::atomic<bool> gEveryFrame{false};
+std::vector<long> gMatchDraws;
+
 bool Counting() {
     const long frame = gFrames.load(std::memory_order_relaxed);
-    return frame >= kFirstFrame && frame < kLastFrame;
+    return !gEveryFrame && frame >= kFirstFrame && frame < kLastFrame;
 }
+
+bool CountingDraws() { return Counting() || gEveryFrame; }
 
 #ifndef ZQX_OWN_ALLOCATOR
 thread_local bool tInside = false; // in the counter: its own calls are not counted
@@ -132,14 +141,14 @@ extern "C" void* realloc(void* block, size_t size) {
 extern "C" GL_API void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     typedef void (*Real)(GLenum, GLint, GLsizei);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glDrawArrays"));
-    if (Counting()) ++gDraws, ++gFrameDraws;
+    if (CountingDraws()) ++gDraws, ++gFrameDraws;
     if (real) real(mode, first, count);
 }
 
 extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     typedef void (*Real)(GLenum, GLsizei, GLenum, const void*);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (Counting()) ++gDraws, ++gFrameDraws;
+    if (CountingDraws()) ++gDraws, ++gFrameDraws;
     if (real) real(mode, count, type, indices);
 }
 
@@ -150,6 +159,7 @@ extern "C" GL_API void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint leve
     if (real) real(target, level, xoffset, yoffset, x, y, width, height);
     // The present ends the frame.
     if (Counting() && gFrameDraws > gMostDraws) gMostDraws = gFrameDraws.load();
+    if (gEveryFrame && gMatchDraws.size() < gMatchDraws.capacity()) gMatchDraws.push_back(gFrameDraws);
     gFrameDraws = 0;
     ++gFrames;
 }
@@ -166,9 +176,11 @@ struct Page {
 // Draws before text was drawn a glyph page at a time: log-in 49, menu 132,
 // level 63; the level's 54 before the HUD drew a run of one texture and
 // state at a time, 26 before an opaque fill of the whole clip (a page's
-// background) became a clear. Of its 25 at most: 16 of the scene (13 unit
-// and scenery meshes, terrain, sky, an effect; the sparks of its particle
-// system one draw together), 5 of the HUD (its boxes, its textured quads
+// background) became a clear, and 25 before the scene's unlit meshes of
+// one texture that follow each other drew together. Of its 18 at most:
+// about 9 of the scene (sky, terrain, the units' cubes in one draw, a lit
+// crate or two, the arena's lines, the model, the sparks of its particle
+// system in one draw, the animated sprite), 5 of the HUD (its boxes, its textured quads
 // twice, since marks on the mini-map's rim must follow its outline and the
 // health bar's outline its face, its lines, its text; 4 when no mark sits
 // on the rim, about two frames in three), 3 of the page (the button's fill
@@ -255,5 +267,37 @@ TEST_P(FrameCost, ASteadyFrameMakesNoAllocationOfTheEngines) {
 
 INSTANTIATE_TEST_SUITE_P(SamplePages, FrameCost, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+
+// Every frame of the sample's checked-in match (the log-in page, the change
+// to the menu, the menu, the level with its shots, its pause menu and its
+// end) keeps to the level's 25 draws, as bench_draw_calls reports.
+TEST(CheckedInMatch, EveryFrameDrawsAtMost25) {
+    const long frames = 920; // the match's last line is frame 790
+    TempDir dir;
+    ZQXShellOptions options;
+    options.bundle = ZQX_SAMPLE_BUNDLE_DIR;
+    options.home = dir / "home";
+    options.input = std::string(ZQX_SAMPLE_BUNDLE_DIR) + "/res/res/Trelk/match.input";
+    options.headless = true;
+    options.audio = "none";
+    options.frames = frames;
+    gMatchDraws.clear();
+    gMatchDraws.reserve(size_t(frames) + 10);
+    gFrameDraws = 0;
+    gEveryFrame = true;
+    ZQXAppDelegate delegate;
+    EXPECT_EQ(delegate.Run(options), 0);
+    gEveryFrame = false;
+    ASSERT_GE(long(gMatchDraws.size()), frames) << "frames were not counted";
+    std::string over; // frame: draws, of each frame past 25
+    long most = 0;
+    for (size_t i = 0; i < gMatchDraws.size(); ++i) {
+        most = std::max(most, gMatchDraws[i]);
+        if (gMatchDraws[i] > 25) over += " " + std::to_string(i) + ":" + std::to_string(gMatchDraws[i]);
+    }
+    EXPECT_GT(most, 1) << "draw calls were not counted";
+    EXPECT_EQ(over, "") << "frames past 25 draws (frame:draws)";
+    RecordProperty("most_draws", std::to_string(most));
+}
 
 } // namespace
