@@ -117,8 +117,12 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
               std::string("<html><body>{}</body>\n<script>\n") + "var LIMIT = " +
                   std::to_string(limits.callLimit.count()) + ", BIG_LIMIT = " +
                   std::to_string(limits.bigLimit.count()) + ";\n" + kSweepPage + "</script></html>\n");
+    // The whole sweep may take as long as one hung call (a loaded machine
+    // running the sanitizer build stretched it past two minutes).
+    const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "2000", "--entry", "dod://res/t/sweep.zml"});
+                            "--frames", "2000", "--entry", "dod://res/t/sweep.zml"},
+                      nullptr, limitMs);
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
     const size_t done = r.err.find("hostile sweep done ");
     ASSERT_NE(done, std::string::npos) << r.err.substr(0, 20000);
