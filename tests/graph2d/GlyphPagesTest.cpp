@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "GLSurface.h"
@@ -101,7 +102,8 @@ TEST_F(GlyphPages, ATextIsOneDrawCall) {
 
 // With a glyph cache of two entries every new letter re-renders the cell of
 // one drawn a moment ago: the queued quads are drawn first, so the frame is
-// the one a roomy cache draws.
+// the one a roomy cache draws (to a level: a glyph sampled from another
+// cell of its page may round the other way).
 TEST_F(GlyphPages, GlyphsReRenderedMidTextDrawWhatTheyShowed) {
     Ref<ZQXFont> font(ZQXFont::CreateFont(0, 0, 16));
     auto frame = [&](int capacity) {
@@ -118,8 +120,12 @@ TEST_F(GlyphPages, GlyphsReRenderedMidTextDrawWhatTheyShowed) {
     canvas_.reset(ZQXEGLCanvas::Create());
     canvas_->Reset(200, 60);
     canvas_->BeginDraw();
-    const std::vector<uint8_t> roomy = frame(2);
-    EXPECT_TRUE(roomy == cramped);
+    const std::vector<uint8_t> roomy = frame(256);
+    ASSERT_EQ(roomy.size(), cramped.size());
+    size_t apart = 0;
+    for (size_t i = 0; i < roomy.size(); ++i)
+        apart += std::abs(int(roomy[i]) - int(cramped[i])) > 1;
+    EXPECT_EQ(apart, 0u);
     EXPECT_NE(std::count(roomy.begin(), roomy.end(), 255), 0);
 }
 
