@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "ZQXImage.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
@@ -37,3 +38,9 @@ public:
     // callback reaches it for this stub; 0.
     virtual int Cancel(ZQXResListener* listener, unsigned long param) = 0;
 };
+
+// The picture stub holds, or null (no stub, nothing loaded, or not a
+// picture). Asked by draws every frame: no class-name text is made.
+inline ZQXImage* zqxResImage(const ZQXResStub* stub) {
+    return stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr;
+}

@@ -96,13 +96,16 @@ bool LineHolds(const std::u16string& text, size_t at, const std::u16string& valu
     return found != std::u16string::npos && found + value.size() <= end;
 }
 
-// Lines from 0 before offset at.
-int LinesBefore(const std::u16string& text, size_t at) {
+// The line breaks before offset at (a CR LF counts once); start gets the
+// offset of the line at stands in.
+int LinesBefore(const std::u16string& text, size_t at, size_t& start) {
     int lines = 0;
+    start = 0;
     for (size_t i = 0; i < at; ++i) {
         if (!IsBreak(text[i])) continue;
-        if (text[i] == u'\r' && i + 1 < at && text[i + 1] == u'\n') ++i;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         ++lines;
+        start = i + 1;
     }
     return lines;
 }
@@ -241,7 +244,8 @@ bool ZQXJSErrorLog::BuildPlace(const std::string& key, const ZQXString& value, s
             break;
         }
     }
-    if (first != std::u16string::npos) line += LinesBefore(text, first);
+    size_t start = 0;
+    if (first != std::u16string::npos) line += LinesBefore(text, first, start);
     return true;
 }
 
@@ -264,16 +268,10 @@ ZQXJSBuildScope::~ZQXJSBuildScope() {
 int ZQXJSErrorLog::LineOfOffset(const ZQXString& text, int offset, ZQXString& shown) {
     const std::u16string units = Units(text);
     const size_t at = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), units.size());
-    int line = 1;
     size_t start = 0;
-    for (size_t i = 0; i < at; ++i) {
-        if (!IsBreak(units[i])) continue;
-        if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') ++i;
-        ++line;
-        start = i + 1;
-    }
+    const int before = LinesBefore(units, at, start);
     shown = Shown(units, start, static_cast<int>(at - start));
-    return line;
+    return before + 1;
 }
 
 void ZQXJSErrorLog::Write(const ZQXString& line) {

@@ -100,7 +100,7 @@ void ZQXGenUIEnv::FadeImage(const ZQXString& url, unsigned long flags, unsigned 
     const int i = iFadeImages.Add(1);
     ZQXResLib* lib = lpEngine->GetResLib();
     ZQXResStub* stub = lib ? lib->FindRes(url) : nullptr;
-    if (ZQXImage* image = stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr)
+    if (ZQXImage* image = zqxResImage(stub))
         iFadeImages[i].Set(image, flags, durationMs);
 }
 

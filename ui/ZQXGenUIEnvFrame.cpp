@@ -41,7 +41,7 @@ int ZQXGenUIEnv::DrawFrame(ZQXCanvas* canvas, ZQXResStub* stub, const ZQXRect& m
                            int h) {
     // Drawn every frame while an item has the focus: the type is asked
     // without making a class-name text each time.
-    ZQXImage* image = stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr;
+    ZQXImage* image = zqxResImage(stub);
     if (!image) return 0;
     return _DrawFrame(canvas, image, margins, x, y, w, h);
 }

@@ -53,14 +53,10 @@ int ZQXUIDiv::SetFrame(const ZQXString& url, const ZQXRect& size, unsigned long 
     return 0;
 }
 
-static ZQXImage* ImageOf(ZQXResStub* stub) {
-    return stub ? dynamic_cast<ZQXImage*>(stub->lpRes) : nullptr;
-}
-
 int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (!stub) return 0;
     if (stub == lpImageStub) {
-        ZQXImage* image = ImageOf(stub);
+        ZQXImage* image = zqxResImage(stub);
         if (!image) {
             DropRequest(lpImageStub, 0);
             return 0;
@@ -79,7 +75,7 @@ int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
             CallScript("onImageLoad", args);
         }
     } else if (stub == lpFrameStub) {
-        if (!ImageOf(stub)) DropRequest(lpFrameStub, 0);
+        if (!zqxResImage(stub)) DropRequest(lpFrameStub, 0);
     }
     return 0;
 }

@@ -158,7 +158,7 @@ int ZQXUISprite::SetImageURL(const ZQXString& url, unsigned long flags, int prio
 
 int ZQXUISprite::OnResLoad(ZQXResStub* stub, unsigned long) {
     if (stub != lpResStub) return 0;
-    if (!dynamic_cast<ZQXImage*>(stub->lpRes)) DropResource(0);
+    if (!zqxResImage(stub)) DropResource(0);
     return 0;
 }
 

@@ -123,9 +123,7 @@ int ZQXUITileMapLayer::SetDefURL(const ZQXString& url) {
 }
 
 ZQXImage* ZQXUITileMapLayer::Image() const {
-    // Asked by every draw: the type is asked without making a class-name
-    // text each time.
-    return lpImageStub ? dynamic_cast<ZQXImage*>(lpImageStub->lpRes) : nullptr;
+    return zqxResImage(lpImageStub);
 }
 
 int ZQXUITileMapLayer::OnResLoad(ZQXResStub* stub, unsigned long) {
