@@ -41,12 +41,10 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 ZQXJS_METHOD(ZQXJSAudioItem, Load) {
-    ZQXString url;
-    zqxJSVAL2String(cx, args.get(0), url); // a missing URL reads as "undefined"
-    self->Load(cx, url);
+    self->Load(cx, zqxJSArgValueText(cx, args, 0)); // a missing URL reads as "undefined"
 }
 
-const JSFunctionSpec kAudioItemClassFS[] = {JS_FN("load", Load, 0, 0), JS_FS_END};
+const JSFunctionSpec kAudioItemClassFS[] = {ZQXJS_FN("load", Load), JS_FS_END};
 
 } // namespace
 
