@@ -54,7 +54,7 @@ ZQXJS_METHOD(ZQX3DMatrix, Copy) {
 }
 ZQXJS_METHOD(ZQX3DMatrix, SetRow) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 1, v)) self->SetRow(zqxJSArgInt(cx, args, 0), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetRow(zqxJSArgInt(cx, args, 0), v);
 }
 // The raw 16.16 words, as integers.
 ZQXJS_METHOD(ZQX3DMatrix, GetRow) {
@@ -76,19 +76,19 @@ template <void (ZQX3DMatrix::*Op)(const ZQXFXVECTOR&)> bool Vector(JSContext* cx
     return zqxJSWith<ZQX3DMatrix>(cx, argc, vp,
                                   [](JSContext* cx, const JS::CallArgs& args, ZQX3DMatrix* self) {
                                       ZQXFXVECTOR v;
-                                      if (zqx3DVectorArg(cx, args, 0, v)) (self->*Op)(v);
+                                      if (zqxJSArgVector(cx, args, 0, v)) (self->*Op)(v);
                                   });
 }
 
 const JSFunctionSpec kMatrixFS[] = {
-    JS_FN("load", Load, 0, 0),
-    JS_FN("setZero", Plain<&ZQX3DMatrix::SetZero>, 0, 0),
-    JS_FN("setIdentity", Plain<&ZQX3DMatrix::SetIdentity>, 0, 0),
-    JS_FN("copy", Copy, 0, 0),
-    JS_FN("setRow", SetRow, 0, 0),
-    JS_FN("getRow", GetRow, 0, 0),
-    JS_FN("transL", Vector<&ZQX3DMatrix::TransL>, 0, 0),
-    JS_FN("transR", Vector<&ZQX3DMatrix::TransR>, 0, 0),
+    ZQXJS_FN("load", Load),
+    ZQXJS_FN("setZero", Plain<&ZQX3DMatrix::SetZero>),
+    ZQXJS_FN("setIdentity", Plain<&ZQX3DMatrix::SetIdentity>),
+    ZQXJS_FN("copy", Copy),
+    ZQXJS_FN("setRow", SetRow),
+    ZQXJS_FN("getRow", GetRow),
+    ZQXJS_FN("transL", Vector<&ZQX3DMatrix::TransL>),
+    ZQXJS_FN("transR", Vector<&ZQX3DMatrix::TransR>),
     ZQXJS_SET("rotXL", ZQX3DMatrix, RotXL, ZQXJSFixed),
     ZQXJS_SET("rotXR", ZQX3DMatrix, RotXR, ZQXJSFixed),
     ZQXJS_SET("rotYL", ZQX3DMatrix, RotYL, ZQXJSFixed),

@@ -14,7 +14,7 @@ using ParticleSysTable = ZQX3DTypeTableJS<ZQX3DParticleSys>;
 // A vector argument: elements 0 to 2 of an array as 16.16; zero otherwise.
 ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     ZQXFXVECTOR v = {0, 0, 0};
-    zqx3DVectorArg(cx, args, i, v);
+    zqxJSArgVector(cx, args, i, v);
     return v;
 }
 
@@ -39,18 +39,18 @@ ZQXJS_METHOD(ZQX3DParticleSys, AddLineSeg) {
     const ZQXFXVECTOR head = VectorArg(cx, args, 1), dir = VectorArg(cx, args, 2);
     self->AddLineSeg(colour, head, dir, zqxJSArgFixed(cx, args, 3), zqxJSArgFixed(cx, args, 4), 0,
                      zqxJSArgExactInt(args, 5, 0));
-    zqx3DFillArg(cx, args, 1, head);
-    zqx3DFillArg(cx, args, 2, dir);
+    zqxJSFillVectorArg(cx, args, 1, head);
+    zqxJSFillVectorArg(cx, args, 2, dir);
 }
 
 const JSFunctionSpec kParticleSysFS[] = {
-    JS_FN("reset", ParticleSysTable::Reset, 0, 0),
-    JS_FN("addType", ParticleSysTable::AddType, 0, 0),
-    JS_FN("addTypes", ParticleSysAddTypes, 0, 0),
-    JS_FN("clearTypes", ParticleSysClearTypes, 0, 0),
-    JS_FN("getType", ParticleSysTable::GetType, 0, 0),
-    JS_FN("addParticle", AddParticle, 0, 0),
-    JS_FN("addLineSeg", AddLineSeg, 0, 0),
+    ZQXJS_FN("reset", ParticleSysTable::Reset),
+    ZQXJS_FN("addType", ParticleSysTable::AddType),
+    ZQXJS_FN("addTypes", ParticleSysAddTypes),
+    ZQXJS_FN("clearTypes", ParticleSysClearTypes),
+    ZQXJS_FN("getType", ParticleSysTable::GetType),
+    ZQXJS_FN("addParticle", AddParticle),
+    ZQXJS_FN("addLineSeg", AddLineSeg),
     JS_FS_END,
 };
 
