@@ -44,8 +44,8 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!args.length() || !env) return true;
     ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
     zqxJSSetNative(obj, sprite); // the object owns the creation reference
-    if (args[0].isObject()) {
-        JS::RootedObject description(cx, &args[0].toObject());
+    if (JSObject* given = zqxJSArgObject(args, 0)) {
+        JS::RootedObject description(cx, given);
         sprite->ApplyFrom(description);
     }
     return true;
@@ -89,10 +89,10 @@ JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject descrip
         zqxJSReportPending(cx);
         return nullptr;
     }
-    JS::RootedValueArray<1> args(cx);
-    args[0].setObject(*description);
+    JS::RootedValueArray<1> argv(cx);
+    argv[0].setObject(*description);
     JS::RootedObject made(cx);
-    if (!JS::Construct(cx, ctor, args, &made)) {
+    if (!JS::Construct(cx, ctor, argv, &made)) {
         zqxJSReportPending(cx);
         return nullptr;
     }
