@@ -44,13 +44,13 @@ bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp);
 
 // WidgetUtil's functions in their order: the file functions, the file
 // object's methods (kFileFS), the position.
-const JSFunctionSpec kFilesFS[] = {JS_FN("getFile", getFile, 0, kAttrs),
-                                   JS_FN("findFiles", findFiles, 0, kAttrs),
-                                   JS_FN("deleteFile", deleteFile, 0, kAttrs),
-                                   JS_FN("copyFile", copyFile, 0, kAttrs),
-                                   JS_FN("moveFile", moveFile, 0, kAttrs),
+const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_ATTRS("getFile", getFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("findFiles", findFiles, kAttrs),
+                                   ZQXJS_FN_ATTRS("deleteFile", deleteFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("copyFile", copyFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("moveFile", moveFile, kAttrs),
                                    JS_FS_END};
-const JSFunctionSpec kPositionFS[] = {JS_FN("getPositionInfo", getPositionInfo, 0, kAttrs), JS_FS_END};
+const JSFunctionSpec kPositionFS[] = {ZQXJS_FN_ATTRS("getPositionInfo", getPositionInfo, kAttrs), JS_FS_END};
 
 } // namespace
 
@@ -147,8 +147,8 @@ namespace {
 
 bool getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (args.length() < 1 || !args[0].isString()) return true;
-    ZQXString path = zqxJSText(cx, args[0]);
+    ZQXString path;
+    if (!zqxJSArgStringIf(cx, args, 0, path)) return true;
     if (JSObject* file = ZQXWidgetJS::NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
     return true;
 }
@@ -160,14 +160,12 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedValue callback(cx);
     if (!JS_GetProperty(cx, util, "onFilesFound", &callback)) return zqxJSReportPending(cx), true;
     if (!callback.isObject() || !JS::IsCallable(&callback.toObject())) return true;
-    if (args.length() < 1 || !args[0].isObject()) return true;
-    JS::RootedObject file(cx, &args[0].toObject());
+    JS::RootedObject file(cx, zqxJSArgObject(args, 0));
+    if (!file) return true;
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
     const ZQXString pattern = ZQXWidgetJS::ReadablePath(cx, zqxJSText(cx, filePath), "WidgetUtil.findFiles");
-    int first = 0, last = 2147483647;
-    if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
-    if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
+    const int first = zqxJSArgScriptInt(args, 1, 0), last = zqxJSArgScriptInt(args, 2, 2147483647);
 
     JS::RootedObject found(cx, JS::NewArrayObject(cx, 0));
     if (!found) return zqxJSReportPending(cx), true;
@@ -198,7 +196,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString path = zqxJSText(cx, args[0]);
+    ZQXString path = zqxJSArgText(cx, args, 0);
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
     if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 &&
@@ -210,7 +208,7 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
+    ZQXString from = zqxJSArgText(cx, args, 0), to = zqxJSArgText(cx, args, 1);
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 ||
@@ -229,7 +227,7 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
+    ZQXString from = zqxJSArgText(cx, args, 0), to = zqxJSArgText(cx, args, 1);
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 &&
         ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)
