@@ -4,16 +4,10 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMatrix.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSOwned.h"
 
-// Runs inside the collector: frees the matrix, nothing else.
-static void Finalize(JS::GCContext*, JSObject* obj) {
-    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
-    if (!v.isUndefined()) delete static_cast<ZQX3DMatrix*>(v.toPrivate());
-}
-
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
-const JSClass kMatrixClass = {"ZQX3DMatrix", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr,
-                              nullptr, nullptr};
+// An owning class: collecting the object frees the matrix, nothing else.
+const JSClass kMatrixClass = ZQXJS_OWNING_CLASS("ZQX3DMatrix", (kZQXJSOwnedOps<ZQX3DMatrix, kMatrixClass>));
 ZQXJS_TRAITS(ZQX3DMatrix, ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass>);
 
 namespace {
@@ -27,7 +21,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &kMatrixClass, args));
     if (!obj) return false;
-    zqxJSSetNative(obj, new ZQX3DMatrix());
+    zqxJSOwn(obj, std::make_unique<ZQX3DMatrix>());
     args.rval().setObject(*obj);
     return true;
 }

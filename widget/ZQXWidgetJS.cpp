@@ -12,24 +12,15 @@
 #include "ZQXFolderGuard.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOwned.h"
 #include "ZQXJSSystem.h"
 #include "ZQXOSKit.h"
 #include "ZQXStream.h"
 #include "ZQXWritableFolders.h"
 
-namespace {
-
-void FinalizeFile(JS::GCContext*, JSObject* obj) {
-    delete zqxJSNative<ZQXWidgetFile>(obj, ZQXWidgetJS::kFileClass);
-}
-
-const JSClassOps kFileOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
-                             nullptr, FinalizeFile, nullptr, nullptr, nullptr};
-
-} // namespace
-
-const JSClass ZQXWidgetJS::kFileClass = {
-    "File", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kFileOps, nullptr, nullptr, nullptr};
+// An owning class: collecting the object closes its file.
+const JSClass ZQXWidgetJS::kFileClass =
+    ZQXJS_OWNING_CLASS("File", (kZQXJSOwnedOps<ZQXWidgetFile, ZQXWidgetJS::kFileClass>));
 
 namespace {
 
@@ -129,7 +120,7 @@ int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
 JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path) {
     JS::RootedObject file(cx, JS_NewObject(cx, &kFileClass));
     if (!file) return zqxJSReportPending(cx), nullptr;
-    zqxJSSetNative(file, new ZQXWidgetFile());
+    zqxJSOwn(file, std::make_unique<ZQXWidgetFile>());
     JS::RootedString n(cx, zqxJSNewString(cx, name));
     JS::RootedString p(cx, n ? zqxJSNewString(cx, path) : nullptr);
     if (!p || !JS_DefineProperty(cx, file, "fileName", n, kAttrs) ||
