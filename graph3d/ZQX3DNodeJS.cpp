@@ -13,14 +13,6 @@ ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass>);
 
 namespace {
 
-ZQX3DTMAdjuster* AdjusterArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, i));
-}
-
-ZQX3DMatrix* MatrixArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, i));
-}
-
 ZQXJS_METHOD(ZQX3DNode, isNodeFlagSet) {
     args.rval().setInt32((self->iFlags & zqxJSArgInt(cx, args, 0)) ? 1 : 0);
 }
@@ -46,11 +38,11 @@ ZQXJS_METHOD(ZQX3DNode, getNextItem) {
     args.rval().setObjectOrNull(self->GetNextItem_JS());
 }
 ZQXJS_METHOD(ZQX3DNode, appendChild) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 1))
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 1)))
         args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DNode>(args, 0), m->iTM));
 }
 ZQXJS_METHOD(ZQX3DNode, insertBefore) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 2))
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 2)))
         args.rval().setInt32(self->InsertBefore(zqxJSNativeArg<ZQX3DNode>(args, 0),
                                                 zqxJSNativeArg<ZQX3DNode>(args, 1), m->iTM));
 }
@@ -74,7 +66,7 @@ ZQXJS_METHOD(ZQX3DNode, transform) {
 // Matrix methods: a first argument that is no "ZQX3DMatrix" does nothing.
 template <int (ZQX3DNode::*Op)(ZQXFXMATRIX&, int)>
 void MatrixIntBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         (self->*Op)(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -89,13 +81,13 @@ ZQXJS_METHOD(ZQX3DNode, setOffsetTM) {
     return MatrixIntBody<&ZQX3DNode::SetOffsetTM>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DNode, getAdjustTM) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         self->GetAdjustTM(m->iTM);
         args.rval().setInt32(0);
     }
 }
 ZQXJS_METHOD(ZQX3DNode, setAdjustTM) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         self->SetAdjustTM(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -184,11 +176,11 @@ ZQXJS_METHOD(ZQX3DNode, addAdTMLast) {
     args.rval().setObjectOrNull(AdjusterObject(self->AddAdTMLast(zqxJSArgText(cx, args, 0))));
 }
 ZQXJS_METHOD(ZQX3DNode, insertAdTM) {
-    args.rval().setObjectOrNull(
-        AdjusterObject(self->InsertAdTM(zqxJSArgText(cx, args, 0), AdjusterArg(args, 1))));
+    args.rval().setObjectOrNull(AdjusterObject(
+        self->InsertAdTM(zqxJSArgText(cx, args, 0), ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1)))));
 }
 ZQXJS_METHOD(ZQX3DNode, removeAdTM) {
-    self->RemoveAdTM(AdjusterArg(args, 0));
+    self->RemoveAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
 }
 ZQXJS_METHOD(ZQX3DNode, getMtl) {
     ZQX3DMtl* mtl = self->GetMtl(zqxJSArgInt(cx, args, 0));
