@@ -72,8 +72,9 @@ ZQXJS_METHOD(Div, getImageRpt) {
 
 ZQXJS_METHOD(Div, setImageRpt) {
     int n = 0;
-    if (zqxJSArgValue(args, 0).isString())
-        self->SetImageRepeat(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetImageRepeat(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetImageRepeat(static_cast<unsigned long>(static_cast<uint32_t>(n)));
 }
@@ -102,8 +103,9 @@ ZQXJS_METHOD(Div, getHAlign) {
 
 ZQXJS_METHOD(Div, setHAlign) {
     int n = 0;
-    if (zqxJSArgValue(args, 0).isString())
-        self->SetHAlign(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetHAlign(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetHAlign(n);
 }
@@ -115,8 +117,9 @@ ZQXJS_METHOD(Div, getVAlign) {
 
 ZQXJS_METHOD(Div, setVAlign) {
     int n = 0;
-    if (zqxJSArgValue(args, 0).isString())
-        self->SetVAlign(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetVAlign(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetVAlign(n);
 }

@@ -22,15 +22,15 @@ ZQXJS_METHOD_FREED(Item, getPage, kGoOn) {
 }
 
 ZQXJS_METHOD_FREED(Item, genPageURL, kGoOn) {
-    if (zqxJSArgValue(args, 0).isString())
-        zqxJSPutText(cx, args, self->GenPageURL(zqxJSArgText(cx, args, 0)));
+    ZQXString url;
+    if (zqxJSArgStringIf(cx, args, 0, url)) zqxJSPutText(cx, args, self->GenPageURL(url));
 }
 
 // Completion against the application's entry page.
 ZQXJS_METHOD_FREED(Item, genAppURL, kGoOn) {
     ZQXUIPage* root = self->lpEnv->GetRootPage();
-    if (root && zqxJSArgValue(args, 0).isString())
-        zqxJSPutText(cx, args, root->GenPageURL(zqxJSArgText(cx, args, 0)));
+    ZQXString url;
+    if (root && zqxJSArgStringIf(cx, args, 0, url)) zqxJSPutText(cx, args, root->GenPageURL(url));
 }
 
 // Converts the point [x, y] of an array in place.
@@ -62,8 +62,8 @@ ZQXJS_METHOD_FREED(Item, getVCellAlign, kGoOn) {
 void SetCellAlign(JSContext* cx, const JS::CallArgs& args, Item* item, const char* one, const char* two,
                   int vertical) {
     int n = 0;
-    if (zqxJSArgValue(args, 0).isString()) {
-        const ZQXString s = zqxJSArgText(cx, args, 0);
+    ZQXString s;
+    if (zqxJSArgStringIf(cx, args, 0, s)) {
         n = s.StartWith(ZQXString(one)) ? 1 : s.StartWith(ZQXString(two)) ? 2 : 0;
     } else if (!zqxJSArgIntIf(cx, args, 0, n)) {
         return;

@@ -88,7 +88,7 @@ bool setAutoW(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
         if (args.length() < 1) return zqxJSFail(cx, "setAutoW", "wants a value (true, false or \"fill\")");
         item->DesetFlag(ZQXUILayoutable::FLAG_FILL_W);
-        if (zqxJSArgValue(args, 0).isString() && zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+        if (zqxJSArgStringOr(cx, args, 0, ZQXString()) == ZQXString("fill")) {
             item->SetAutoW(1);
             item->SetFlag(ZQXUILayoutable::FLAG_FILL_W);
         } else {
@@ -104,9 +104,9 @@ ZQXJS_METHOD(Item, getAutoH) {
 
 ZQXJS_METHOD(Item, setAutoH) {
     self->DesetFlag(ZQXUILayoutable::FLAG_FILL_H);
-    JS::HandleValue v = zqxJSArgValue(args, 0);
-    if (v.isString()) {
-        if (zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word)) {
+        if (word == ZQXString("fill")) {
             self->SetAutoH(1);
             self->SetFlag(ZQXUILayoutable::FLAG_FILL_H);
         }

@@ -34,8 +34,9 @@ ZQXJS_METHOD(Item, getDisplay) {
 
 ZQXJS_METHOD(Item, setDisplay) {
     int n = 0;
-    if (zqxJSArgValue(args, 0).isString())
-        self->SetDisplay(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetDisplay(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetDisplay(n);
 }

@@ -30,8 +30,9 @@ ZQXEngine* EngineOf(Page* page) {
 
 // The URL argument resolved as item URLs are.
 bool TargetURL(JSContext* cx, const JS::CallArgs& args, Page* page, ZQXString& url) {
-    if (!zqxJSArgValue(args, 0).isString()) return false;
-    url = page->GenPageURL(zqxJSArgText(cx, args, 0));
+    ZQXString given;
+    if (!zqxJSArgStringIf(cx, args, 0, given)) return false;
+    url = page->GenPageURL(given);
     return true;
 }
 
@@ -48,8 +49,9 @@ ZQXJS_METHOD(Page, postURL) {
     if (!TargetURL(cx, args, self, url)) return;
     std::string bytes;
     JS::RootedObject arr(cx);
-    if (zqxJSArgValue(args, 1).isString()) {
-        bytes = zqxPageUtf8(zqxJSArgText(cx, args, 1));
+    ZQXString text;
+    if (zqxJSArgStringIf(cx, args, 1, text)) {
+        bytes = zqxPageUtf8(text);
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
         uint32_t n = 0;
         JS::GetArrayLength(cx, arr, &n);
@@ -141,7 +143,7 @@ ZQXJS_METHOD(Page, getPageMode) {
 }
 
 ZQXJS_METHOD(Page, setPageMode) {
-    const ZQXString word = zqxJSArgValue(args, 0).isString() ? zqxJSArgText(cx, args, 0) : ZQXString();
+    const ZQXString word = zqxJSArgStringOr(cx, args, 0, ZQXString());
     self->SetPageMode(word.StartWith(ZQXString("p"))   ? Page::MODE_PAGE
                       : word.StartWith(ZQXString("d")) ? Page::MODE_DIALOG
                       : word.StartWith(ZQXString("h")) ? Page::MODE_HOVER
@@ -191,8 +193,9 @@ ZQXJS_METHOD(Page, pageBack) {
 
 ZQXJS_METHOD(Page, createItemByType) {
     args.rval().setNull();
-    if (!zqxJSArgValue(args, 0).isString()) return;
-    ZQXUIItem* item = self->lpEnv->CreateItemByType(zqxJSArgText(cx, args, 0));
+    ZQXString type;
+    if (!zqxJSArgStringIf(cx, args, 0, type)) return;
+    ZQXUIItem* item = self->lpEnv->CreateItemByType(type);
     if (!item) return;
     // Released at the next update unless attached by then.
     self->lpEnv->AddReleaseItem(item);
@@ -209,8 +212,8 @@ ZQXJS_METHOD(Page, showItem) {
 }
 
 ZQXJS_METHOD(Page, getCSSObj) {
-    JSObject* style =
-        zqxJSArgValue(args, 0).isString() ? self->GetCSSObject(zqxJSArgText(cx, args, 0)) : nullptr;
+    ZQXString name;
+    JSObject* style = zqxJSArgStringIf(cx, args, 0, name) ? self->GetCSSObject(name) : nullptr;
     if (style)
         args.rval().setObject(*style);
     else
