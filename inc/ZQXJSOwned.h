@@ -30,21 +30,24 @@ template <class T> void zqxJSDropOwned(T* native) {
         delete native;
 }
 
+// The End of a native with nothing to forget or stop.
+template <class T> void zqxJSOwnedNoEnd(T*) {}
+
 // Runs inside the collector, on the engine thread: the object is going, so
-// its slot is cleared, End (when given) lets the native forget the object
-// (a weak pointer back to it) or stop what it does for it, and the native
-// is given up. Nothing may call into script here.
-template <class T, const JSClass& Clasp, void (*End)(T*) = nullptr>
+// its slot is cleared, End lets the native forget the object (a weak
+// pointer back to it) or stop what it does for it, and the native is given
+// up. Nothing may call into script here.
+template <class T, const JSClass& Clasp, void (*End)(T*) = zqxJSOwnedNoEnd<T>>
 void zqxJSOwnedFinalize(JS::GCContext*, JSObject* obj) {
     T* native = zqxJSNative<T>(obj, Clasp);
     if (!native) return;
     zqxJSSetNative(obj, nullptr);
-    if constexpr (End != nullptr) End(native);
+    End(native);
     zqxJSDropOwned(native);
 }
 
 // The class hooks of an owning record: its finalizer only.
-template <class T, const JSClass& Clasp, void (*End)(T*) = nullptr>
+template <class T, const JSClass& Clasp, void (*End)(T*) = zqxJSOwnedNoEnd<T>>
 constexpr JSClassOps kZQXJSOwnedOps = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, zqxJSOwnedFinalize<T, Clasp, End>,
                                        nullptr, nullptr, nullptr};
