@@ -151,6 +151,7 @@ std::string SNRequest::Description() const {
 
 void SNRequest::Call(const std::string& method, const SNParams& params, const SNDataParam& data) {
     sUrl = method == kVideoMethod ? SNSession::Endpoints().videoURL : lpSession->ApiSecureURL();
+    iRule = ZQXPageTicket();
     sMethod = method;
     iParams = params;
     iData = data;
@@ -183,8 +184,9 @@ void SNRequest::Send() {
         UIRunLoop::Main()->After(this, SNSession::kBurstMs, [self] { self->Send(); });
 }
 
-void SNRequest::Post(const std::string& url, const SNParams& params) {
+void SNRequest::Post(const std::string& url, const SNParams& params, const ZQXPageTicket& rule) {
     sUrl = url;
+    iRule = rule;
     sMethod.clear();
     iParams = params;
     iData = SNDataParam();
@@ -212,7 +214,7 @@ void SNRequest::Connect() {
         Fail({"http", -1, "no HTTP client to send with", SNValue()});
         return;
     }
-    hub->TrustRequest(stub); // the engine's own client: no page decides where it goes
+    hub->SetRequestTicket(stub, iRule);
     zqxRefAssign(lpStub, stub);
     iDeadline = iTimestamp + kTimeLimitMs;
     lpSession->Watch(keep); // its Poll ends the call when its time is up
@@ -220,6 +222,7 @@ void SNRequest::Connect() {
 
 void SNRequest::ConnectOnThread(const std::string& url) {
     auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->iRule = iRule;
     exchange->iHeaders.push_back({"User-Agent", kUserAgent});
     if (!sMethod.empty()) {
         exchange->sMethod = "POST";
