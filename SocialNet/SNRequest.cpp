@@ -52,7 +52,8 @@ std::string HostOf(const std::string& url) {
 }
 
 // REST calls carry secrets and session keys: https always, plain http only
-// to a test server on this machine.
+// to a test server on this machine. An address a page chose (the session
+// proxy) is further held to that page's rule as it connects.
 bool AllowedURL(const std::string& url) {
     std::string lower(url.substr(0, 8));
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

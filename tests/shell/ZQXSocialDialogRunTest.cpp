@@ -163,37 +163,52 @@ TEST_F(SocialDialogRun, PermissionWithoutSessionAndFeedPostSucceed) {
 }
 
 // The session proxy is the page's choice: a page from a public address
-// that names one on the player's own machine gets no token there (one
-// refusal line, the proxy sees nothing, login() answers 0), while the
-// configured log-in site still serves it; the same page from this machine
-// trades its token at that proxy as before.
-TEST_F(SocialDialogRun, APublicPagesProxyOnThisMachineGetsNoToken) {
-    for (const bool pagePublic : {true, false}) {
-        SCOPED_TRACE(pagePublic ? "public page" : "page from this machine");
+// that names one on the player's own machine or network, plain or https,
+// gets no token there (one refusal line, nothing reaches it, login()
+// answers 0), while the configured log-in site still serves it; the same
+// page from this machine trades its token at a loopback proxy as before.
+TEST_F(SocialDialogRun, APublicPagesProxyOnThePlayersMachineOrNetworkGetsNoToken) {
+    ScriptedServer proxy;
+    proxy.SetResponder([](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::string(kSessionAnswer).size()) +
+            "\r\nConnection: close\r\n\r\n" + kSessionAnswer)};
+    });
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
+    const std::string port = std::to_string(proxy.Port());
+    const struct {
+        const char* name;
+        std::string proxy;   // without its query
+        std::string reached; // "(host at address port n, scope)" of the refusal
+        bool pagePublic;
+    } cases[] = {
+        {"loopback", proxy.URL("/session"), "(127.0.0.1 at 127.0.0.1 port " + port + ", loopback)", true},
+        {"https to this machine by name", "https://localhost:" + port + "/session",
+         "(localhost at ", true}, // 127.0.0.1 or ::1, as the resolver lists them
+        {"https to a private network", "https://10.1.2.3:9/session", "(10.1.2.3 at 10.1.2.3 port 9, private network)",
+         true},
+        {"page from this machine", proxy.URL("/session"), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeWebSite site;
-        ScriptedServer proxy;
-        proxy.SetResponder([](const std::string&) {
-            return ScriptedServer::Script{ScriptedServer::Send(
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::string(kSessionAnswer).size()) +
-                "\r\nConnection: close\r\n\r\n" + kSessionAnswer)};
-        });
-        web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
-        site.Set("/app/social.zml", Page("DBOut('login ' + SocialNet.login());",
-                                         "SocialNet.initWithProxy('K1', '" + proxy.URL("/session") + "');"));
-        if (pagePublic)
+        site.Set("/app/social.zml",
+                 Page("DBOut('login ' + SocialNet.login());", "SocialNet.initWithProxy('K1', '" + c.proxy + "');"));
+        if (c.pagePublic)
             setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.server.Port()).c_str(), 1);
         else
             unsetenv("ZQX_PUBLIC_TEST_PORTS");
+        const int before = proxy.Accepted();
         Result r = RunAt(site.URL("/app/social.zml"));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(web.server.Request(0).rfind("GET /login.php?", 0), 0u);
-        const std::string refusal = "Network refused: page " + site.URL("/app/social.zml") + " may not reach " +
-                                    proxy.URL("/session") + "?… (127.0.0.1 at 127.0.0.1 port " +
-                                    std::to_string(proxy.Port()) + ", loopback)";
-        if (pagePublic) {
+        if (c.pagePublic) {
             EXPECT_NE(r.err.find("login 0\n"), std::string::npos) << r.err;
-            EXPECT_EQ(Occurrences(r.err, refusal), 1u) << r.err;
-            EXPECT_EQ(proxy.Accepted(), 0);
+            EXPECT_EQ(Occurrences(r.err, "Network refused: page " + site.URL("/app/social.zml") + " may not reach " +
+                                             c.proxy + "?… " + c.reached),
+                      1u)
+                << r.err;
+            EXPECT_EQ(proxy.Accepted(), before);
         } else {
             EXPECT_NE(r.err.find("login 1\n"), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find("Network refused"), std::string::npos) << r.err;
