@@ -11,8 +11,9 @@ struct ZQXPageOrigin;
 // network: while the running application's page comes from a public
 // address, the requests it makes (through every door: XMLHttpRequest,
 // remote calls, the data channel, posts, downloads, the files its pages
-// load) connect to public addresses only. Pages from this machine or a
-// private network, and the engine's own clients, reach anything, as before.
+// load, the social session proxy it names) connect to public addresses
+// only. Pages from this machine or a private network, and the engine's own
+// clients on their configured servers, reach anything, as before.
 //
 // The test harness may name loopback ports whose servers count as public
 // (ZQX_PUBLIC_TEST_PORTS="8001,8002" in the environment): that only ever
