@@ -55,7 +55,7 @@ void SNLoginDialog::ConnectToGetSession(const std::string& token) {
     params["auth_token"] = {token, true};
     const std::string proxy = Session()->GetSessionProxy();
     if (!proxy.empty()) {
-        lpGetSessionRequest->Post(proxy, params);
+        lpGetSessionRequest->Post(proxy, params, Session()->SessionProxyRule());
     } else {
         params["generate_session_secret"] = {"1", true};
         lpGetSessionRequest->Call("socialnet.auth.getSession", params);

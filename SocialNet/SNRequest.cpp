@@ -52,7 +52,8 @@ std::string HostOf(const std::string& url) {
 }
 
 // REST calls carry secrets and session keys: https always, plain http only
-// to a test server on this machine.
+// to a test server on this machine. An address a page chose (the session
+// proxy) is further held to that page's rule as it connects.
 bool AllowedURL(const std::string& url) {
     std::string lower(url.substr(0, 8));
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -151,6 +152,7 @@ std::string SNRequest::Description() const {
 
 void SNRequest::Call(const std::string& method, const SNParams& params, const SNDataParam& data) {
     sUrl = method == kVideoMethod ? SNSession::Endpoints().videoURL : lpSession->ApiSecureURL();
+    iRule = ZQXPageTicket();
     sMethod = method;
     iParams = params;
     iData = data;
@@ -183,8 +185,9 @@ void SNRequest::Send() {
         UIRunLoop::Main()->After(this, SNSession::kBurstMs, [self] { self->Send(); });
 }
 
-void SNRequest::Post(const std::string& url, const SNParams& params) {
+void SNRequest::Post(const std::string& url, const SNParams& params, const ZQXPageTicket& rule) {
     sUrl = url;
+    iRule = rule;
     sMethod.clear();
     iParams = params;
     iData = SNDataParam();
@@ -212,7 +215,7 @@ void SNRequest::Connect() {
         Fail({"http", -1, "no HTTP client to send with", SNValue()});
         return;
     }
-    hub->TrustRequest(stub); // the engine's own client: no page decides where it goes
+    hub->SetRequestTicket(stub, iRule);
     zqxRefAssign(lpStub, stub);
     iDeadline = iTimestamp + kTimeLimitMs;
     lpSession->Watch(keep); // its Poll ends the call when its time is up
@@ -220,6 +223,7 @@ void SNRequest::Connect() {
 
 void SNRequest::ConnectOnThread(const std::string& url) {
     auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->iRule = iRule;
     exchange->iHeaders.push_back({"User-Agent", kUserAgent});
     if (!sMethod.empty()) {
         exchange->sMethod = "POST";

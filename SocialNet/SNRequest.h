@@ -7,6 +7,7 @@
 
 #include "SNValue.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXPageReach.h"
 
 class SNRequest;
 class SNSession;
@@ -65,8 +66,9 @@ public:
     // session (which applies the burst limit).
     void Call(const std::string& method, const SNParams& params, const SNDataParam& data = SNDataParam());
     // A GET of url with the parameters as its query (keys and values
-    // percent-encoded), through the session.
-    void Post(const std::string& url, const SNParams& params);
+    // percent-encoded), through the session; it connects where rule lets
+    // it (the rule of the page that chose url).
+    void Post(const std::string& url, const SNParams& params, const ZQXPageTicket& rule);
     // Starts the connection (the session calls it).
     void Connect();
     // Ends a running connection (the delegate hears RequestWasCancelled)
@@ -125,6 +127,7 @@ private:
 
     std::shared_ptr<SNSession> lpSession;
     SNRequestDelegate* lpDelegate = nullptr;
+    ZQXPageTicket iRule; // none for the configured servers' calls
     std::string sUrl;
     std::string sMethod;
     SNParams iParams;

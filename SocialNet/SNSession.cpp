@@ -29,8 +29,10 @@ std::shared_ptr<SNSession> SNSession::SessionForApplication(const std::string& k
 }
 
 std::shared_ptr<SNSession> SNSession::SessionForApplicationProxy(const std::string& key, const std::string& proxy,
+                                                                 const ZQXPageTicket& proxyRule,
                                                                  SNSessionDelegate* delegate) {
     auto session = std::make_shared<SNSession>(key, "", proxy);
+    session->iProxyRule = proxyRule;
     session->AddDelegate(delegate);
     if (!Session()) SetSession(session);
     return session;
@@ -94,6 +96,11 @@ std::string SNSession::ApiSecret() {
 std::string SNSession::GetSessionProxy() {
     std::lock_guard<std::recursive_mutex> g(iLock);
     return sGetSessionProxy;
+}
+
+ZQXPageTicket SNSession::SessionProxyRule() {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    return iProxyRule;
 }
 
 uint64_t SNSession::Uid() {

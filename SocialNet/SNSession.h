@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ZQXPageReach.h"
+
 class SNRequest;
 class SNSession;
 class ZQXHttpHub;
@@ -45,7 +47,10 @@ public:
 
     static std::shared_ptr<SNSession> SessionForApplication(const std::string& key, const std::string& secret,
                                                             SNSessionDelegate* delegate);
+    // The proxy is the page's choice: proxyRule is the rule of the page that
+    // named it, which the token's way there follows.
     static std::shared_ptr<SNSession> SessionForApplicationProxy(const std::string& key, const std::string& proxy,
+                                                                 const ZQXPageTicket& proxyRule,
                                                                  SNSessionDelegate* delegate);
     // The shared session: the first one made, until it goes.
     static std::shared_ptr<SNSession> Session();
@@ -68,6 +73,7 @@ public:
     std::string ApiKey();
     std::string ApiSecret();
     std::string GetSessionProxy();
+    ZQXPageTicket SessionProxyRule();
     uint64_t Uid();
     std::string SessionKey();
     std::string SessionSecret();
@@ -106,6 +112,7 @@ private:
     std::recursive_mutex iLock;
     std::vector<SNSessionDelegate*> iDelegates; // not owned
     std::string sApiKey, sApiSecret, sGetSessionProxy;
+    ZQXPageTicket iProxyRule;
     uint64_t iUid = 0;
     bool iConnected = false;
     std::string sSessionKey, sSessionSecret;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZQXHttpHubStub.h"
+#include "ZQXPageReach.h"
 #include "ZQXVector.h"
 
 class ZQXEngine;
@@ -67,8 +68,8 @@ public:
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
-    ZQXString sHostKey; // the URL's host and port as the hub shares its workers out
-    ZQXPageReach::Ticket iReach; // what the page that asked may reach; checked as the worker connects
+    ZQXString sHostKey; // the URL's machine as the hub shares its workers out
+    ZQXPageTicket iReach; // what the page that asked may reach; checked as the worker connects
     ZQXString sFilePath;
     ZQXHttpHubListener* lpListener = nullptr;
     int iValue = 0;
@@ -165,28 +166,28 @@ private:
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a
 // pool for lane 1. Engine thread only; its owner deletes it.
 //
-// Lane 1 is first come, first served on the configured pool, but one host
-// (host and port of the URL) may hold at most kMaxHostWorkers workers, and
-// past kMaxSharedWorkers busy workers only hosts holding none may start; a
-// request to a host holding no worker starts at once on a worker of its own
-// when none is idle. So a slow or hostile server holds a bounded share of
-// the pool and never stalls requests to other hosts; the pool never
-// exceeds kMaxPoolWorkers threads.
+// Lane 1 is first come, first served on the configured pool, and one
+// machine (the URL's host name, whatever its port and user info) holds at
+// most the configured count of workers, so its requests run as many at
+// once as the pool has workers, in queue order; past kMaxSharedWorkers busy
+// workers only hosts holding none may start; a request to a host holding
+// no worker starts at once on a worker of its own when none is idle. So
+// slow or hostile servers, on as many ports as they like, hold a bounded
+// share of the pool and never stall requests to other machines; the pool
+// never exceeds kMaxPoolWorkers threads.
 class ZQXGenHttpHub : public ZQXHttpHub {
 public:
     ZQXVector iLane0;
     ZQXVector iLane1;
     ZQXHttpRequest* lpWorker = nullptr;
     ZQXVector iPool;
-    int iPoolSize;
+    int iPoolSize; // also the workers one machine may hold at once
     int iMaxBody; // given to every stub
     ZQXEngine* lpEngine;
     int64_t iSlowMs; // a pool request running this long no longer counts as holding its lane
     // Slow servers (trickling or silent) could hold every pool worker while
     // fresh requests wait: the pool then grows, up to this many workers.
     static constexpr int kMaxSharedWorkers = 8;
-    // Workers one host may hold at once.
-    static constexpr int kMaxHostWorkers = 6;
     // Every pool worker, those started for waiting hosts included.
     static constexpr int kMaxPoolWorkers = 16;
 
@@ -207,10 +208,11 @@ public:
     // Once per frame on the engine thread: hands queued stubs to idle workers.
     int Update() override;
     void SetPageURL(const ZQXString& url) override { iReach.SetPage(url); }
-    ZQXPageReach::Ticket PageTicket() override { return iReach.Issue(); }
-    void TrustRequest(ZQXHttpHubStub* stub) override;
+    void IssuePageTicket(ZQXPageTicket& ticket) override { ticket = iReach.Issue(); }
+    void SetRequestTicket(ZQXHttpHubStub* stub, const ZQXPageTicket& ticket) override;
 
-    // The host key of url: its host and port, lower case.
+    // The host key of url: its host name, lower case, without port and user
+    // info (one machine however many ports it serves on).
     static ZQXString HostKey(const ZQXString& url);
     // Busy pool workers serving host (all busy ones for an empty host).
     int Holding(const ZQXString& host) const;

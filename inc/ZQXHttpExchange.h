@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZQXHttpHubStub.h"
+#include "ZQXPageReach.h"
 
 class ZQXGenHttpHubStub;
 class ZQXHttpRequest;
@@ -61,6 +62,9 @@ public:
     // Redirects followed at most; with 0 a redirect is the answer (its
     // status, and its target in Location()).
     int iMaxRedirects = kMaxRedirects;
+    // Where every hop may connect: the rule of the page that chose the URL,
+    // none for the engine's own clients.
+    ZQXPageTicket iRule;
 
     ZQXHttpExchange() = default;
     ~ZQXHttpExchange() override = default;

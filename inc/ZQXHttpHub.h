@@ -1,7 +1,7 @@
 #pragma once
-#include "ZQXPageReach.h"
 
 class ZQXEngine;
+class ZQXPageTicket;
 class ZQXString;
 class ZQXHttpHubListener;
 class ZQXHttpHubStub;
@@ -47,10 +47,14 @@ public:
     // address, the requests pages make reach public addresses only
     // (ZQXPageReach.h). The UI environment sets it as the page loads.
     virtual void SetPageURL(const ZQXString&) {}
-    // The rule for a connection a page makes now (the data channel's).
-    virtual ZQXPageReach::Ticket PageTicket() { return ZQXPageReach::Ticket(); }
-    // Marks a request just queued as the engine's own (the social and ad
-    // clients, configured, not page-driven): no page rule applies to it.
-    virtual void TrustRequest(ZQXHttpHubStub*) {}
+    // Sets ticket to the rule for a connection the page makes now (the data
+    // channel's, an address a page hands a client); a hub without pages
+    // leaves it without a rule.
+    virtual void IssuePageTicket(ZQXPageTicket&) {}
+    // Puts a request just queued under ticket instead of the rule of the
+    // page running now: an empty ticket for the engine's own clients on
+    // their configured servers, the ticket of the page that chose the
+    // address otherwise.
+    virtual void SetRequestTicket(ZQXHttpHubStub*, const ZQXPageTicket&) {}
     // ---- end of the network library's block ----
 };

@@ -11,33 +11,40 @@ struct ZQXPageOrigin;
 // network: while the running application's page comes from a public
 // address, the requests it makes (through every door: XMLHttpRequest,
 // remote calls, the data channel, posts, downloads, the files its pages
-// load) connect to public addresses only. Pages from this machine or a
-// private network, and the engine's own clients, reach anything, as before.
+// load, the social session proxy it names) connect to public addresses
+// only. Pages from this machine or a private network, and the engine's own
+// clients on their configured servers, reach anything, as before.
 //
 // The test harness may name loopback ports whose servers count as public
 // (ZQX_PUBLIC_TEST_PORTS="8001,8002" in the environment): that only ever
 // refuses more, and no page can set it.
+//
+// The addresses of this machine's own interfaces count as this machine,
+// whatever range they lie in: a public page reaches no server here
+// through them either.
+
+// What one request carries from the page that made it, checked on the
+// thread that connects, against the addresses it is about to connect to.
+class ZQXPageTicket {
+public:
+    ZQXPageTicket() = default; // no rule: a local page, or one of the engine's own clients
+    bool Limited() const { return lpOrigin != nullptr; }
+    // Drops from addrs (just resolved for host, to be connected on port)
+    // every address the page may not reach, after one log line naming
+    // the page, the request (what), the address and the reason; gives
+    // the reason when none is left, else null. An origin known only by
+    // name is looked up here the first time (wanted() false gives up).
+    const char* Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
+                       const std::function<bool()>& wanted) const;
+
+private:
+    friend class ZQXPageReach;
+    std::shared_ptr<ZQXPageOrigin> lpOrigin;
+};
+
+// The rule's keeper: the hub holds one and issues a ticket with each request.
 class ZQXPageReach {
 public:
-    // What one request carries from the page that made it, checked on the
-    // thread that connects, against the addresses it is about to connect to.
-    class Ticket {
-    public:
-        Ticket() = default; // no rule: a local page, or one of the engine's own clients
-        bool Limited() const { return lpOrigin != nullptr; }
-        // Drops from addrs (just resolved for host, to be connected on port)
-        // every address the page may not reach, after one log line naming
-        // the page, the request (what), the address and the reason; gives
-        // the reason when none is left, else null. An origin known only by
-        // name is looked up here the first time (wanted() false gives up).
-        const char* Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
-                           const std::function<bool()>& wanted) const;
-
-    private:
-        friend class ZQXPageReach;
-        std::shared_ptr<ZQXPageOrigin> lpOrigin;
-    };
-
     ZQXPageReach() = default;
     ZQXPageReach(const ZQXPageReach&) = delete;
     ZQXPageReach& operator=(const ZQXPageReach&) = delete;
@@ -49,7 +56,7 @@ public:
     // counts as public too.
     void SetPage(const ZQXString& url);
     // Engine thread: the rule for a request made now.
-    Ticket Issue() const;
+    ZQXPageTicket Issue() const;
 
 private:
     std::shared_ptr<ZQXPageOrigin> lpOrigin;

@@ -1,6 +1,7 @@
 #include "ZQXGenHttpHub.h"
 
 #include "ZQXDebug.h"
+#include "ZQXHttpText.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
 #include "ZQXThread.h"
@@ -79,9 +80,9 @@ int ZQXGenHttpHub::Cancel() {
     return 0;
 }
 
-void ZQXGenHttpHub::TrustRequest(ZQXHttpHubStub* stub) {
+void ZQXGenHttpHub::SetRequestTicket(ZQXHttpHubStub* stub, const ZQXPageTicket& ticket) {
     // Every stub this hub hands out is its own kind.
-    if (stub) static_cast<ZQXGenHttpHubStub*>(stub)->iReach = ZQXPageReach::Ticket();
+    if (stub) static_cast<ZQXGenHttpHubStub*>(stub)->iReach = ticket;
 }
 
 int ZQXGenHttpHub::GetCount() {
@@ -96,15 +97,9 @@ int ZQXGenHttpHub::IsBusy() {
 }
 
 ZQXString ZQXGenHttpHub::HostKey(const ZQXString& url) {
-    const int scheme = url.IndexOf(ZQX_T("://"));
-    const ZQXString rest = scheme >= 0 ? url.Mid(scheme + 3, 0x40000000) : url;
-    int end = rest.Len();
-    static const unsigned short* const kEnds[] = {ZQX_T("/"), ZQX_T("?"), ZQX_T("#"), ZQX_T(";"), ZQX_T("\\")};
-    for (const unsigned short* e : kEnds) {
-        const int at = rest.IndexOf(e);
-        if (at >= 0 && at < end) end = at;
-    }
-    return rest.Left(end).ToLowerCase();
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    return parts.Machine().ToLowerCase();
 }
 
 int ZQXGenHttpHub::Holding(const ZQXString& host) const {
@@ -116,7 +111,7 @@ int ZQXGenHttpHub::Holding(const ZQXString& host) const {
 
 bool ZQXGenHttpHub::MayStart(const ZQXString& host) const {
     const int held = Holding(host);
-    return held == 0 || (held < kMaxHostWorkers && Holding(ZQXString()) < kMaxSharedWorkers);
+    return held == 0 || (held < iPoolSize && Holding(ZQXString()) < kMaxSharedWorkers);
 }
 
 void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {

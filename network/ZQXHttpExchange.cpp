@@ -107,6 +107,7 @@ int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& 
     if (!worker) worker = ZQXHttpRequest::Create(nullptr); // pumped here, not by an engine
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = ZQXFromUtf8(url);
+    stub->iReach = iRule;
     stub->lpListener = this;
     {
         std::lock_guard<std::mutex> hold(iWaitLock);

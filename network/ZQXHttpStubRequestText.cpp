@@ -14,41 +14,27 @@ int ZQXGenHttpHubStub::BuildHeader() {
     // reaches the wire: the request fails instead.
     if (iBadRequestText || !ZQXHttpText::IsToken(sMethod) || ZQXHttpText::HasControl(sURL)) return -1;
 
-    ZQXString u = sURL;
-    iTls = 0;
-    if (u.Left(7).ToLowerCase() == ZQX_T("http://")) {
-        u = u.Mid(7, 0x40000000);
-    } else if (u.Left(8).ToLowerCase() == ZQX_T("https://")) {
-        u = u.Mid(8, 0x40000000);
-        iTls = 1;
-    }
-    int e = u.Len();
-    static const unsigned short* const kDelims[] = {ZQX_T(";"), ZQX_T("?"), ZQX_T("#"), ZQX_T("/")};
-    for (const unsigned short* d : kDelims) {
-        int at = u.IndexOf(d);
-        if (at >= 0 && at < e) e = at;
-    }
-    ZQXString host = u.Left(e);
-    if (e >= u.Len() || (*u)[e] != '/') sTarget = ZQX_T("/");
-    sTarget += u.Mid(e, 0x40000000);
-    if (host.Len() == 0) return -1;
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(sURL, parts);
+    iTls = parts.tls;
+    const ZQXString& host = parts.host;
+    if (parts.target.Len() == 0 || (*parts.target)[0] != '/') sTarget = ZQX_T("/");
+    sTarget += parts.target;
+    if (parts.Machine().Len() == 0) return -1;
     if (sProxyHost.Len() > 0 && iProxyPort != 0) {
         if (iTls) return -1; // no tunnel through a proxy: never send https in the clear
         sTarget = sURL;
     }
 
-    int namedPort = 0;
-    int colon = host.IndexOf(ZQX_T(":"));
-    if (colon > 0) {
+    const int namedPort = parts.hasPort;
+    if (namedPort) {
         int port = 0;
-        if (ZQXHttpText::ParseDecimal(host.Mid(colon + 1, 0x40000000), 65535, port) != 0 || port < 1) return -1;
+        if (ZQXHttpText::ParseDecimal(parts.port, 65535, port) != 0 || port < 1) return -1;
         iPort = port;
-        host = host.Left(colon);
-        namedPort = 1;
     } else {
         iPort = iTls ? 443 : 80;
     }
-    sHost = host;
+    sHost = parts.Machine();
 
     int bodyLength;
     if (lpSendStream) {

@@ -42,6 +42,42 @@ int HasControl(const ZQXString& s) {
     return 0;
 }
 
+ZQXString URLParts::Machine() const {
+    const int n = host.Len();
+    if (n >= 2 && (*host)[0] == '[' && (*host)[n - 1] == ']') return host.Mid(1, n - 2);
+    return host;
+}
+
+void SplitURL(const ZQXString& url, URLParts& parts) {
+    parts = URLParts();
+    ZQXString rest = url;
+    const ZQXString scheme = url.Left(8).ToLowerCase();
+    if (scheme.StartWith(ZQXString(ZQX_T("http://")))) {
+        parts.web = 1;
+        rest = url.Mid(7, 0x40000000);
+    } else if (scheme.StartWith(ZQXString(ZQX_T("https://")))) {
+        parts.web = parts.tls = 1;
+        rest = url.Mid(8, 0x40000000);
+    }
+    int end = rest.Len();
+    for (int i = 0; i < end; ++i) {
+        const unsigned short c = (*rest)[i];
+        if (c == '/' || c == '?' || c == '#' || c == ';' || c == '\\') end = i;
+    }
+    parts.target = rest.Mid(end, 0x40000000);
+    ZQXString authority = rest.Left(end);
+    const int at = authority.LastIndexOf(ZQX_T("@"));
+    if (at >= 0) authority = authority.Mid(at + 1, 0x40000000);
+    const int close = authority.LastIndexOf(ZQX_T("]"));
+    const int colon = authority.LastIndexOf(ZQX_T(":"));
+    if (colon >= 0 && colon > close) {
+        parts.hasPort = 1;
+        parts.port = authority.Mid(colon + 1, 0x40000000);
+        authority = authority.Left(colon);
+    }
+    parts.host = authority;
+}
+
 int ParseDecimal(const ZQXString& s, int max, int& value) {
     int n = s.Len();
     if (n == 0) return -1;

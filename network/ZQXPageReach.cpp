@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "PlatformSocket.h"
 #include "ZQXAddressScope.h"
 #include "ZQXDebug.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXHttpText.h"
 #include "ZQXShellText.h"
 #include "ZQXThread.h"
 
@@ -21,15 +24,47 @@ struct ZQXPageOrigin {
     int port = 80;
     std::set<int> publicPorts; // loopback ports the test harness calls public
 
-    ZQXAddressScope Scope(const PlatformAddresses& addrs, int i, int onPort) const {
-        unsigned char bytes[16];
-        const ZQXAddressScope scope = zqxAddressScope(bytes, addrs.BytesAt(i, bytes));
-        if (scope == ZQXAddressScope::kLoopback && publicPorts.count(onPort)) return ZQXAddressScope::kPublic;
-        return scope;
+    // The scope of each address of addrs, to be connected on onPort. An
+    // address of one of this machine's own interfaces is this machine,
+    // whatever its range: the interfaces are listed now, as they are.
+    std::vector<ZQXAddressScope> Scopes(const PlatformAddresses& addrs, int onPort) const {
+        PlatformAddresses own;
+        own.AddOwnInterfaces(); // none listed: the ranges alone tell
+        std::vector<ZQXAddressScope> scopes;
+        for (int i = 0; i < addrs.Count(); ++i) {
+            unsigned char bytes[16];
+            const int length = addrs.BytesAt(i, bytes);
+            ZQXAddressScope scope = zqxAddressScope(bytes, length);
+            if (scope != ZQXAddressScope::kThisHost && IsOwn(own, bytes, length)) scope = ZQXAddressScope::kLoopback;
+            if (scope == ZQXAddressScope::kLoopback && publicPorts.count(onPort)) scope = ZQXAddressScope::kPublic;
+            scopes.push_back(scope);
+        }
+        return scopes;
     }
     bool AnyPublic(const PlatformAddresses& addrs, int onPort) const {
-        for (int i = 0; i < addrs.Count(); ++i)
-            if (Scope(addrs, i, onPort) == ZQXAddressScope::kPublic) return true;
+        for (ZQXAddressScope scope : Scopes(addrs, onPort))
+            if (scope == ZQXAddressScope::kPublic) return true;
+        return false;
+    }
+
+private:
+    // An IPv4 address mapped into IPv6 is compared as the IPv4 address.
+    static const unsigned char* Plain(const unsigned char* bytes, int& length) {
+        static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        if (length == 16 && memcmp(bytes, kMapped, 12) == 0) {
+            length = 4;
+            return bytes + 12;
+        }
+        return bytes;
+    }
+    static bool IsOwn(const PlatformAddresses& own, const unsigned char* bytes, int length) {
+        const unsigned char* plain = Plain(bytes, length);
+        for (int i = 0; i < own.Count(); ++i) {
+            unsigned char mine[16];
+            int n = own.BytesAt(i, mine);
+            const unsigned char* ours = Plain(mine, n);
+            if (n == length && memcmp(ours, plain, n) == 0) return true;
+        }
         return false;
     }
 };
@@ -77,50 +112,40 @@ bool HostLooksPublic(const ZQXPageOrigin& origin, const std::function<bool()>& w
 } // namespace
 
 void ZQXPageReach::SetPage(const ZQXString& url) {
-    const std::string text = ZQXToUtf8(url);
-    const std::string scheme = Lower(text.substr(0, 8));
-    const size_t after = scheme.rfind("http://", 0) == 0 ? 7 : scheme.rfind("https://", 0) == 0 ? 8 : 0;
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
     bool ledFromPublic = false;
     if (lpOrigin) {
         std::lock_guard<std::mutex> hold(lpOrigin->lock);
         ledFromPublic = lpOrigin->state != ZQXPageOrigin::kLocal;
     }
-    if (after == 0) {
+    if (!parts.web) {
         lpOrigin.reset(); // a page of this machine: no rule
         return;
     }
     auto origin = std::make_shared<ZQXPageOrigin>();
     origin->page = ZQXToUtf8(ZQXHttpUtils::LogSafeURL(url));
     origin->publicPorts = PublicTestPorts();
-    std::string authority = text.substr(after, text.find_first_of("/?#;\\", after) - after);
-    authority = Lower(authority.substr(authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1));
-    const size_t close = authority.rfind(']');
-    const size_t colon = authority.rfind(':');
-    origin->port = after == 8 ? 443 : 80;
-    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
-        origin->port = std::atoi(authority.c_str() + colon + 1);
-        authority.resize(colon);
-    }
-    if (authority.size() >= 2 && authority.front() == '[' && authority.back() == ']')
-        authority = authority.substr(1, authority.size() - 2);
-    origin->host = authority;
+    origin->port = parts.tls ? 443 : 80;
+    if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, origin->port) != 0) origin->port = 0;
+    origin->host = Lower(ZQXToUtf8(parts.Machine()));
     PlatformAddresses numeric;
     if (ledFromPublic) {
         origin->state = ZQXPageOrigin::kPublic;
-    } else if (numeric.AddNumeric(authority.c_str()) == 0) {
+    } else if (numeric.AddNumeric(origin->host.c_str()) == 0) {
         origin->state = origin->AnyPublic(numeric, origin->port) ? ZQXPageOrigin::kPublic : ZQXPageOrigin::kLocal;
     }
     lpOrigin = origin;
 }
 
-ZQXPageReach::Ticket ZQXPageReach::Issue() const {
-    Ticket ticket;
+ZQXPageTicket ZQXPageReach::Issue() const {
+    ZQXPageTicket ticket;
     ticket.lpOrigin = lpOrigin;
     return ticket;
 }
 
-const char* ZQXPageReach::Ticket::Filter(PlatformAddresses& addrs, const std::string& host, int port,
-                                         const std::string& what, const std::function<bool()>& wanted) const {
+const char* ZQXPageTicket::Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
+                                  const std::function<bool()>& wanted) const {
     if (!lpOrigin) return nullptr;
     ZQXPageOrigin& origin = *lpOrigin;
     ZQXPageOrigin::State state;
@@ -142,8 +167,9 @@ const char* ZQXPageReach::Ticket::Filter(PlatformAddresses& addrs, const std::st
     if (state == ZQXPageOrigin::kLocal) return nullptr;
     PlatformAddresses allowed;
     int refused = -1;
+    const std::vector<ZQXAddressScope> scopes = origin.Scopes(addrs, port);
     for (int i = 0; i < addrs.Count(); ++i) {
-        if (origin.Scope(addrs, i, port) == ZQXAddressScope::kPublic)
+        if (scopes[i] == ZQXAddressScope::kPublic)
             allowed.Add(addrs.At(i), addrs.LengthAt(i));
         else if (refused < 0)
             refused = i;
@@ -151,7 +177,7 @@ const char* ZQXPageReach::Ticket::Filter(PlatformAddresses& addrs, const std::st
     if (refused < 0) return nullptr;
     const std::string address = addrs.TextAt(refused);
     ZQX_DPF(1, "Network refused: page %s may not reach %s (%s at %s port %d, %s): %s", origin.page.c_str(),
-            what.c_str(), host.c_str(), address.c_str(), port, zqxAddressScopeText(origin.Scope(addrs, refused, port)),
+            what.c_str(), host.c_str(), address.c_str(), port, zqxAddressScopeText(scopes[refused]),
             kRefused);
     addrs.CopyFrom(allowed);
     return addrs.Count() == 0 ? kRefused : nullptr;

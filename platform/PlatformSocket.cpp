@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -46,6 +47,19 @@ int PlatformAddresses::Add(const void* sockaddr, int length) {
     memcpy(&lpEntries[iCount].addr, sockaddr, length);
     lpEntries[iCount].length = static_cast<socklen_t>(length);
     ++iCount;
+    return 0;
+}
+
+int PlatformAddresses::AddOwnInterfaces() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return -1;
+    for (const ifaddrs* at = list; at; at = at->ifa_next) {
+        if (!at->ifa_addr) continue;
+        const int family = at->ifa_addr->sa_family;
+        if (family == AF_INET) Add(at->ifa_addr, sizeof(sockaddr_in));
+        if (family == AF_INET6) Add(at->ifa_addr, sizeof(sockaddr_in6));
+    }
+    freeifaddrs(list);
     return 0;
 }
 
@@ -226,21 +240,31 @@ int PlatformSocket::WaitReadable(int ms) {
 }
 
 PlatformListener* PlatformListener::Open(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return OpenOn("127.0.0.1", port);
+}
+
+PlatformListener* PlatformListener::OpenOn(const char* address, int port) {
+    PlatformAddresses where;
+    if (where.AddNumeric(address) != 0) return nullptr;
+    sockaddr_storage addr{};
+    socklen_t len = static_cast<socklen_t>(where.LengthAt(0));
+    memcpy(&addr, where.At(0), len);
+    int fd = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    socklen_t len = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || listen(fd, 16) < 0 ||
+    if (addr.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(static_cast<uint16_t>(port));
+    else
+        reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) < 0 || listen(fd, 16) < 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) < 0) {
         close(fd);
         return nullptr;
     }
-    return new PlatformListener(fd, ntohs(addr.sin_port));
+    const int bound = addr.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                                                : ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    return new PlatformListener(fd, bound);
 }
 
 PlatformListener::~PlatformListener() {

@@ -20,6 +20,9 @@ public:
     // Appends a numeric address ("127.0.0.1", "::1"); 0, or -1 when the
     // text is not one.
     int AddNumeric(const char* text);
+    // Appends the IPv4 and IPv6 addresses of this machine's own network
+    // interfaces, loopback included; 0, or -1 when they cannot be listed.
+    int AddOwnInterfaces();
 
     const void* At(int i) const; // the stored sockaddr
     int LengthAt(int i) const;
@@ -134,11 +137,15 @@ private:
     friend class PlatformListener;
 };
 
-// A listening TCP socket on 127.0.0.1 for the engine's own tests and tools
-// (scripted servers): an ephemeral port unless one is asked for.
+// A listening TCP socket on 127.0.0.1 (or another address of this machine)
+// for the engine's own tests and tools (scripted servers): an ephemeral
+// port unless one is asked for.
 class PlatformListener {
 public:
     static PlatformListener* Open(int port); // null on failure
+    // The same on another address of this machine (numeric, IPv4 or IPv6:
+    // "127.0.0.2", or an interface's own address).
+    static PlatformListener* OpenOn(const char* address, int port);
     ~PlatformListener();
     int Port() const { return iPort; }
     // Waits at most ms for a connection; the connected socket's descriptor

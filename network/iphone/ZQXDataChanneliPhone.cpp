@@ -44,7 +44,8 @@ int ZQXDataChanneliPhone::Connect(const ZQXString& address) {
         sHostName = address;
     }
     ZQXHttpHub* hub = lpEngine ? lpEngine->GetHttpHub() : nullptr;
-    iReach = hub ? hub->PageTicket() : ZQXPageReach::Ticket();
+    iReach = ZQXPageTicket();
+    if (hub) hub->IssuePageTicket(iReach);
     lpLock->Enter();
     iState.store(STATE_REQUESTED);
     lpConnectThread = ZQXThread::Create(&ZQXDataChanneliPhone::ConnectProc, this, 0);

@@ -5,6 +5,7 @@
 #include "ZQXEngine.h"
 #include "ZQXHttpHub.h"
 #include "ZQXMutex.h"
+#include "ZQXPageReach.h"
 #include "ZQXThread.h"
 
 class PlatformAddresses;
@@ -46,7 +47,7 @@ public:
     int iEventTicket = 0;                // under the lock
     ZQXString sHostName;
     int iPort = 80;
-    ZQXPageReach::Ticket iReach; // what the page that connects may reach; set by Connect
+    ZQXPageTicket iReach; // what the page that connects may reach; set by Connect
     PlatformSocket* lpSocket = nullptr;
 
     explicit ZQXDataChanneliPhone(ZQXEngine* engine);

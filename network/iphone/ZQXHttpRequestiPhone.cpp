@@ -278,7 +278,7 @@ void ZQXHttpRequestiPhone::Serve(unsigned generation) {
     int bytes = ZQXTextKit::GetUnicode2UTF8Num(*sHostName, sHostName.Len());
     char* host = static_cast<char*>(ZQXMem::Alloc(bytes + 1));
     if (host) host[sHostName.ToText8(host, 1) - 1] = 0;
-    const ZQXPageReach::Ticket reach = lpStub->iReach;
+    const ZQXPageTicket reach = lpStub->iReach;
     const std::string what = reach.Limited() ? ZQXToUtf8(ZQXHttpUtils::LogSafeURL(lpStub->sURL)) : std::string();
     lpLock->Leave();
     WakeOwner();

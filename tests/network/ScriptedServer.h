@@ -1,6 +1,6 @@
 #pragma once
-// An HTTP server in the test's own process on 127.0.0.1 (an ephemeral
-// port). Each accepted connection reads one whole request (head, then a
+// An HTTP server in the test's own process on 127.0.0.1 or another address
+// of this machine (an ephemeral port). Each accepted connection reads one whole request (head, then a
 // body of its Content-Length), records its exact bytes and then plays the
 // next script: pieces of bytes, pauses, gates the test opens, holding the
 // connection open, or closing it early. A responder, when set, chooses the
@@ -36,6 +36,11 @@ public:
     ScriptedServer() : iListener(PlatformListener::Open(0)) {
         if (iListener) iAccepter = std::thread([this] { AcceptLoop(); });
     }
+    // On another IPv4 address of this machine ("127.0.0.2", an interface's).
+    explicit ScriptedServer(const std::string& address)
+        : iListener(PlatformListener::OpenOn(address.c_str(), 0)), iAddress(address) {
+        if (iListener) iAccepter = std::thread([this] { AcceptLoop(); });
+    }
     ScriptedServer(const std::string& certFile, const std::string& keyFile)
         : iListener(PlatformListener::Open(0)), iCertFile(certFile), iKeyFile(keyFile) {
         if (iListener) iAccepter = std::thread([this] { AcceptLoop(); });
@@ -49,7 +54,7 @@ public:
 
     int Port() const { return iListener ? iListener->Port() : 0; }
     std::string URL(const std::string& path) const {
-        return (iCertFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(Port()) + path;
+        return (iCertFile.empty() ? "http://" : "https://") + iAddress + ":" + std::to_string(Port()) + path;
     }
     // Connections whose TLS handshake failed (the client refused the peer).
     int HandshakesFailed() const { return iHandshakesFailed.load(); }
@@ -95,6 +100,7 @@ private:
     std::atomic<int> iStop{0};
     std::atomic<int> iAccepted{0};
     std::atomic<int> iClosedByPeer{0};
+    std::string iAddress = "127.0.0.1";
     std::string iCertFile, iKeyFile;
     std::atomic<int> iHandshakesFailed{0};
 

@@ -89,7 +89,7 @@ TEST(PageReach, APublicPageKeepsOnlyPublicAddresses) {
                       1u)
                 << log.Joined();
         }
-        EXPECT_EQ(ZQXPageReach::Ticket().Filter(addrs, c.target, c.port, "x", [] { return true; }), nullptr);
+        EXPECT_EQ(ZQXPageTicket().Filter(addrs, c.target, c.port, "x", [] { return true; }), nullptr);
     }
 }
 
@@ -120,7 +120,7 @@ TEST(PageReach, APageKnownByNameLearnsFromItsOwnHostsAddress) {
     PlatformAddresses own, local;
     ASSERT_EQ(own.AddNumeric("8.8.4.4"), 0);
     ASSERT_EQ(local.AddNumeric("127.0.0.1"), 0);
-    const ZQXPageReach::Ticket ticket = reach.Issue();
+    const ZQXPageTicket ticket = reach.Issue();
     EXPECT_EQ(ticket.Filter(own, "games.example", 8080, "page", [] { return true; }), nullptr);
     LogCapture log;
     // The same name resolving to this machine later is refused.

@@ -2,11 +2,13 @@
 #include "HttpTestEngine.h"
 #include "ScriptedServer.h"
 #include "ZQXLogCapture.h"
+#include "ZQXShellText.h"
 #include "ZQXTestText.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 
 namespace zqx_http_hub_test {
@@ -395,25 +397,26 @@ TEST(HttpHubSlowServers, TricklingAndEndlessAnswersFailAtTheirLimits) {
               1u);
 }
 
-// Four servers that accept and then say nothing hold more requests than the
-// pool has workers; once they count as slow the pool grows, so the request
-// queued behind them runs long before their idle time ends; the pool shrinks
-// back once they are done.
+// Two machines whose servers accept and then say nothing hold more requests
+// than the pool has workers; once they count as slow the pool grows, so the
+// requests queued behind them (each machine still below its share) run long
+// before their idle time ends; the pool shrinks back once they are done.
 TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLaneAndGrownWorkersGoBack) {
     HttpTestRig rig("HttpSlowSeconds=\"0.2\"");
-    ScriptedServer server;
+    ScriptedServer server, second("127.0.0.2");
     ZQXGenHttpHub* hub = rig.Hub();
     ASSERT_EQ(hub->iPool.Num(), 3);
-    server.SetResponder([](const std::string& request) {
-        if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
-        return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))};
-    });
+    for (ScriptedServer* s : {&server, &second})
+        s->SetResponder([](const std::string& request) {
+            if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
+            return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))};
+        });
     Recorder stalled[4] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
     Recorder last(&rig);
     LogCapture log;
-    for (Recorder& r : stalled)
-        hub->Request(S(server.URL("/stall")), &r, 0, 0, 1, 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() >= 3; }));
+    for (int i = 0; i < 4; ++i)
+        hub->Request(S((i < 2 ? server : second).URL("/stall")), &stalled[i], 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return server.Requests() + second.Requests() >= 3; }));
     hub->Request(S(server.URL("/last")), &last, 0, 0, 1, 0);
     ASSERT_TRUE(rig.PumpUntil([&] { return last.Ended(); }, 5000)); // about five seconds at most
     EXPECT_EQ(last.Joined(), "open,done");
@@ -428,12 +431,13 @@ TEST(HttpHubSlowServers, SilentServersDoNotHoldEveryLaneAndGrownWorkersGoBack) {
 }
 
 // Twenty requests to a server that accepts and says nothing: once they count
-// as slow the pool grows, but that host holds six workers and no more; a
-// request to another host starts at once beside them, on a worker of its
-// own, and the pool stays within its bound and goes back to its size.
+// as slow the pool could grow, but that host holds the pool's three workers
+// and no more; a request to another host starts at once beside them, on a
+// worker of its own, and the pool stays within its bound and goes back to
+// its size.
 TEST(HttpHubSlowServers, OneHostHoldsABoundedShareAndAnotherHostStartsAtOnce) {
     HttpTestRig rig("HttpSlowSeconds=\"0.05\"");
-    ScriptedServer silent, other;
+    ScriptedServer silent, other("127.0.0.2");
     ZQXGenHttpHub* hub = rig.Hub();
     silent.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Hold()}; });
     other.SetResponder(
@@ -443,10 +447,10 @@ TEST(HttpHubSlowServers, OneHostHoldsABoundedShareAndAnotherHostStartsAtOnce) {
         stalled.emplace_back(&rig);
         hub->Request(S(silent.URL("/stall")), &stalled.back(), 0, 0, 1, 0);
     }
-    ASSERT_TRUE(rig.PumpUntil([&] { return silent.Requests() >= ZQXGenHttpHub::kMaxHostWorkers; }));
+    ASSERT_TRUE(rig.PumpUntil([&] { return silent.Requests() >= 3; }));
     rig.Pump(300); // six times the slow time: the pool would have grown on
-    EXPECT_EQ(silent.Requests(), ZQXGenHttpHub::kMaxHostWorkers);
-    EXPECT_EQ(hub->Holding(hub->HostKey(S(silent.URL("/")))), ZQXGenHttpHub::kMaxHostWorkers);
+    EXPECT_EQ(silent.Requests(), 3);
+    EXPECT_EQ(hub->Holding(hub->HostKey(S(silent.URL("/")))), 3);
     Recorder fresh(&rig);
     hub->Request(S(other.URL("/fresh")), &fresh, 0, 0, 1, 0);
     ASSERT_TRUE(rig.PumpUntil([&] { return fresh.Ended(); }, 3000));
@@ -457,6 +461,125 @@ TEST(HttpHubSlowServers, OneHostHoldsABoundedShareAndAnotherHostStartsAtOnce) {
         EXPECT_EQ(r.events.size() <= 1, true); // none ended: opened at most
     hub->Cancel();
     ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
+}
+
+// The key the pool shares its workers by is the machine: the host name in
+// lower case, whatever the scheme, user info, port, path, query or fragment.
+TEST(HttpHubHostKey, NamesTheMachineWhateverThePortAndUserInfo) {
+    const struct {
+        const char* url;
+        const char* key;
+    } cases[] = {
+        {"http://127.0.0.1:8080/x", "127.0.0.1"},
+        {"http://127.0.0.1:8081", "127.0.0.1"},
+        {"https://User:Pw@Games.Example:444/a?b#c", "games.example"},
+        {"http://a@b@host:1/", "host"},
+        {"http://host;jsessionid=1", "host"},
+        {"http://host\\evil@other/", "host"},
+        {"http://[::1]:81/", "::1"},
+        {"host:80?q", "host"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZQXToUtf8(ZQXGenHttpHub::HostKey(S(c.url))), c.key) << c.url;
+}
+
+// Forty answers trickling at 100 bytes a second (above the minimum rate)
+// from twenty ports of one machine: that machine holds the pool's three
+// workers, and a small request to another machine is answered as soon as
+// its server answers, while all forty still run.
+TEST(HttpHubSlowServers, ManyPortsOfOneMachineDoNotStallAnotherMachine) {
+    HttpTestRig rig;
+    ZQXGenHttpHub* hub = rig.Hub();
+    ScriptedServer::Script trickle = {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")};
+    for (int i = 0; i < 600; ++i) {
+        trickle.push_back(ScriptedServer::Send(std::string(10, 't')));
+        trickle.push_back(ScriptedServer::Pause(100));
+    }
+    std::deque<ScriptedServer> ports(20);
+    std::deque<Recorder> slow;
+    for (ScriptedServer& port : ports) {
+        port.SetResponder([trickle](const std::string&) { return trickle; });
+        for (int i = 0; i < 2; ++i) {
+            slow.emplace_back(&rig);
+            hub->Request(S(port.URL("/trickle")), &slow.back(), 0, 0, 1, 0);
+        }
+    }
+    auto accepted = [&] {
+        int n = 0;
+        for (ScriptedServer& port : ports)
+            n += port.Requests();
+        return n;
+    };
+    ASSERT_TRUE(rig.PumpUntil([&] { return accepted() >= 3; }));
+    rig.Pump(50);
+    EXPECT_EQ(accepted(), 3);
+    EXPECT_EQ(hub->Holding(S("127.0.0.1")), 3);
+
+    ScriptedServer other("127.0.0.2");
+    other.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Answer("small"))}; });
+    Recorder small(&rig);
+    hub->Request(S(other.URL("/small")), &small, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return other.Requests() == 1; }, 5000)) << "the other machine's request waits";
+    ASSERT_TRUE(rig.PumpUntil([&] { return small.Ended(); }, 1000)); // a second at most
+    EXPECT_EQ(small.Joined(), "open,done");
+    EXPECT_EQ(small.body, "small");
+    EXPECT_EQ(hub->iPool.Num(), 4);
+    for (Recorder& r : slow)
+        EXPECT_FALSE(r.Ended());
+    hub->Cancel();
+    ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
+}
+
+// After other machines have used grown workers, one machine's requests run
+// exactly three at once, in queue order: each starts when one of the three
+// before it ends.
+TEST(HttpHubSlowServers, OneMachineRunsThreeAtOnceInOrderAfterOtherMachinesWereUsed) {
+    HttpTestRig rig;
+    ZQXGenHttpHub* hub = rig.Hub();
+    ScriptedServer one, two("127.0.0.2"), three("127.0.0.3");
+    // "/<n>" waits for gate n before it answers.
+    for (ScriptedServer* s : {&one, &two, &three})
+        s->SetResponder([](const std::string& request) {
+            const int gate = std::atoi(request.c_str() + 5);
+            return ScriptedServer::Script{ScriptedServer::Gate(gate), ScriptedServer::Send(Answer("r"))};
+        });
+    std::deque<Recorder> mine, others;
+    auto ask = [&](std::deque<Recorder>& into, ScriptedServer& s, int gate) {
+        into.emplace_back(&rig);
+        hub->Request(S(s.URL("/" + std::to_string(gate))), &into.back(), 0, 0, 1, 0);
+    };
+    for (int i = 0; i < 3; ++i)
+        ask(mine, one, i);
+    ask(others, two, 100);
+    ask(others, three, 100);
+    for (int i = 3; i < 6; ++i)
+        ask(mine, one, i);
+    ASSERT_TRUE(rig.PumpUntil([&] { return one.Requests() == 3 && two.Requests() == 1 && three.Requests() == 1; }));
+    EXPECT_EQ(hub->iPool.Num(), 5); // the other machines started at once beside the three
+    two.OpenGate(100);
+    three.OpenGate(100);
+    ASSERT_TRUE(rig.PumpUntil([&] { return others[0].Ended() && others[1].Ended(); }));
+    rig.Pump(50);
+    EXPECT_EQ(one.Requests(), 3); // the freed workers take none of this machine's
+    EXPECT_EQ(hub->iPool.Num(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        one.OpenGate(i);
+        ASSERT_TRUE(rig.PumpUntil([&] { return mine[i].Ended() && one.Requests() == 4 + i; }));
+        rig.Pump(30);
+        EXPECT_EQ(one.Requests(), 4 + i);
+        EXPECT_EQ(hub->Holding(S("127.0.0.1")), 3);
+        EXPECT_EQ(mine[3 + i].Joined(), "open"); // the next in the queue, and only it
+        if (i < 2) {
+            EXPECT_TRUE(mine[4 + i].events.empty());
+        }
+    }
+    for (int i = 3; i < 6; ++i)
+        one.OpenGate(i);
+    for (Recorder& r : mine) {
+        ASSERT_TRUE(rig.PumpUntil([&] { return r.Ended(); }));
+        EXPECT_EQ(r.Joined(), "open,done");
+    }
 }
 
 // An answer body kept in memory stops at the engine's body limit, counted

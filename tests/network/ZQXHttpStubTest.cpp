@@ -81,6 +81,8 @@ TEST(HttpStubRequest, RequestLineHostAndPortFromTheURL) {
          80},
         {"https://h/x", "GET /x HTTP/1.1\r\nHost: h\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 443},
         {"HTTPS://h:8443", "GET / HTTP/1.1\r\nHost: h:8443\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 8443},
+        // User info names no host and never reaches the wire.
+        {"http://user:pw@h:81/x", "GET /x HTTP/1.1\r\nHost: h:81\r\nAccept-Encoding: gzip,deflate\r\n\r\n", 81},
     };
     for (const Case& c : cases) {
         StubPtr stub = Built(c.url);

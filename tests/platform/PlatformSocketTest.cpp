@@ -101,3 +101,23 @@ TEST(PlatformSocket, ResolverCanBeReplacedAndRestored) {
     ASSERT_EQ(PlatformSocket::Resolve("127.0.0.1", out), 0);
     EXPECT_GE(out.Count(), 1);
 }
+
+// This machine's own interfaces include its loopback; a listener opens on
+// another address of this machine, and on no text that is not an address.
+TEST(PlatformSocket, OwnInterfacesAndListenersOnAnotherAddress) {
+    PlatformAddresses own;
+    ASSERT_EQ(own.AddOwnInterfaces(), 0);
+    bool loopback = false;
+    for (int i = 0; i < own.Count(); ++i)
+        loopback = loopback || own.TextAt(i) == "127.0.0.1";
+    EXPECT_TRUE(loopback);
+
+    std::unique_ptr<PlatformListener> listener(PlatformListener::OpenOn("127.0.0.2", 0));
+    ASSERT_TRUE(listener);
+    PlatformAddresses addrs;
+    ASSERT_EQ(addrs.AddNumeric("127.0.0.2"), 0);
+    std::unique_ptr<PlatformSocket> client(PlatformSocket::Open(addrs, 0, listener->Port()));
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(std::unique_ptr<PlatformSocket>(listener->Accept(5000)));
+    EXPECT_EQ(PlatformListener::OpenOn("localhost", 0), nullptr); // numeric only
+}

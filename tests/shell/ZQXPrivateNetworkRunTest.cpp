@@ -138,4 +138,51 @@ TEST_F(PrivateNetwork, TheSamePageFromThisMachineReachesEveryDoor) {
     EXPECT_NE(r.err.find("door picture"), std::string::npos);
 }
 
+// A non-loopback IPv4 address of this machine's own interfaces, or "".
+std::string OwnInterfaceAddress() {
+    PlatformAddresses own;
+    own.AddOwnInterfaces();
+    for (int i = 0; i < own.Count(); ++i) {
+        unsigned char bytes[16];
+        if (own.BytesAt(i, bytes) == 4 && bytes[0] != 127) return own.TextAt(i);
+    }
+    return "";
+}
+
+// This machine's own address on another interface is this machine too: a
+// public page reaches a server here through it neither by XMLHttpRequest
+// nor by the data channel (one line each, naming it loopback).
+TEST(PrivateNetworkOwnAddress, APublicPageReachesNoServerHereThroughThisMachinesOwnAddress) {
+    const std::string address = OwnInterfaceAddress();
+    if (address.empty()) GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    ScriptedServer site, target(address);
+    ASSERT_GT(target.Port(), 0);
+    target.SetResponder(
+        [](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", "{}"))}; });
+    const std::string channelTo = address + ":" + std::to_string(target.Port());
+    site.SetResponder([&](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(Reply(
+            "text/html", "<html><body>{}</body><script>\n"
+                         "var x = new XMLHttpRequest();\n"
+                         "x.onreadystatechange = function () { DBOut('door xhr ' + this.readyState + '/' + this.status); };\n"
+                         "x.open('GET', '" + target.URL("/xhr") + "'); x.send();\n"
+                         "var channel = System.createDataChannel();\n"
+                         "channel.connect('" + channelTo + "');\n"
+                         "</script></html>\n"))};
+    });
+    setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "200", "--entry", site.URL("/app/own.zml")});
+    unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(target.Accepted(), 0);
+    const std::string page = "Network refused: page " + site.URL("/app/own.zml") + " may not reach ";
+    const std::string where = " at " + address + " port " + std::to_string(target.Port()) + ", loopback): ";
+    EXPECT_EQ(Occurrences(r.err, page + target.URL("/xhr") + " (" + address + where), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, page + "data channel " + channelTo + " (" + address + where), 1u) << r.err;
+    EXPECT_NE(r.err.find("door xhr 0/0"), std::string::npos) << r.err;
+}
+
 } // namespace zqx_private_network_run

@@ -2,6 +2,7 @@
 // and then say nothing, or trickle, hold workers of the HTTP pool, and a
 // page's XMLHttpRequest made after them is still answered.
 #include <chrono>
+#include <deque>
 #include <regex>
 
 #include "../network/ScriptedServer.h"
@@ -16,22 +17,27 @@ int64_t WallMs() {
         .count();
 }
 
+// Silent servers on two machines hold the pool's three workers and one
+// more download waits; once they count as slow the pool grows, so the
+// waiting download and a later request to a machine below its share of
+// three are served.
 TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
     TempDir dir;
     WriteFixtureBundle(dir, "7");
     dir.Write("bundle/config.xml",
               "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" HttpSlowSeconds=\"0.3\"/></ZQX>\n");
-    ScriptedServer server;
-    server.SetResponder([](const std::string& request) {
-        if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
-        return ScriptedServer::Script{ScriptedServer::Send(
-            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
-    });
+    ScriptedServer server, second("127.0.0.2");
+    for (ScriptedServer* s : {&server, &second})
+        s->SetResponder([](const std::string& request) {
+            if (request.rfind("GET /stall", 0) == 0) return ScriptedServer::Script{ScriptedServer::Hold()};
+            return ScriptedServer::Script{ScriptedServer::Send(
+                "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
+        });
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/slow.zml",
               "<html>\n<script>\n"
-              "var base = '" + server.URL("") + "';\n"
-              "for (var i = 0; i < 4; ++i) System.download([base + '/stall' + i], function () {});\n"
+              "var base = '" + server.URL("") + "', other = '" + second.URL("") + "';\n"
+              "for (var i = 0; i < 4; ++i) System.download([(i < 2 ? base : other) + '/stall' + i], function () {});\n"
               "setTimeout(100, function () {\n"
               "  var x = new XMLHttpRequest();\n"
               "  x.onreadystatechange = function () {\n"
@@ -42,27 +48,33 @@ TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
     Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
                             "--audio", "none", "--frames", "180", "--entry", "dod://res/t/slow.zml"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GE(server.Accepted(), 5);
+    EXPECT_GE(server.Accepted() + second.Accepted(), 5);
     EXPECT_NE(r.err.find("answered 200 fresh"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("every pool worker is held by a slow server"), std::string::npos);
 }
 
-// Forty downloads from a server that trickles a byte a second hold the
-// pool; a small request to another, prompt server made after them is
-// answered as soon as that server answers, not after the downloads. The
+// Forty downloads from twenty ports of one machine that trickle a byte a
+// second hold the pool; a small request to another machine's prompt server
+// made after them is answered as soon as that server answers, not after
+// the downloads. The
 // page and the server read the same wall clock; the second allowed covers
 // the few frames a request takes from the worker to the page, even on a
 // loaded machine.
 TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     TempDir dir;
     WriteFixtureBundle(dir, "7");
-    ScriptedServer trickling, prompt;
+    std::deque<ScriptedServer> trickling(20);
+    ScriptedServer prompt("127.0.0.2");
     ScriptedServer::Script trickle = {ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")};
     for (int i = 0; i < 30; ++i) {
         trickle.push_back(ScriptedServer::Send("x"));
         trickle.push_back(ScriptedServer::Pause(1000));
     }
-    trickling.SetResponder([trickle](const std::string&) { return trickle; });
+    std::string ports;
+    for (ScriptedServer& port : trickling) {
+        port.SetResponder([trickle](const std::string&) { return trickle; });
+        ports += (ports.empty() ? "'" : ", '") + port.URL("/trickle") + "'";
+    }
     std::atomic<int64_t> answeredAt{0};
     prompt.SetResponder([&answeredAt](const std::string&) {
         answeredAt.store(WallMs());
@@ -72,8 +84,9 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/slow.zml",
               "<html>\n<script>\n"
+              "var ports = [" + ports + "];\n"
               "for (var i = 0; i < 40; ++i)\n"
-              "  System.download(['" + trickling.URL("/trickle") + "' + i], function () {});\n"
+              "  System.download([ports[i % 20] + i], function () {});\n"
               "setTimeout(300, function () {\n"
               "  var x = new XMLHttpRequest();\n"
               "  x.onreadystatechange = function () {\n"
@@ -84,7 +97,10 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
                             "--audio", "none", "--frames", "240", "--entry", "dod://res/t/slow.zml"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GE(trickling.Accepted(), 3);
+    int accepted = 0;
+    for (ScriptedServer& port : trickling)
+        accepted += port.Accepted();
+    EXPECT_EQ(accepted, 3); // the machine's share of the pool
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, std::regex("answered fresh at ([0-9]+)"))) << r.err;
     ASSERT_NE(answeredAt.load(), 0);

@@ -21,16 +21,24 @@ protected:
         MakeDirs(dir / "bundle/res/res/Trelk");
         setenv("SSL_CERT_FILE", rest.iCerts.caFile.c_str(), 1);
     }
-    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+    void TearDown() override {
+        unsetenv("SSL_CERT_FILE");
+        unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    }
 
-    // Runs a page whose script is body (the session is set up first); the
+    // A page whose script is body after the session's set-up (init); the
     // run ends when the script calls exitApp().
+    static std::string Page(const std::string& body,
+                            const std::string& init = "SocialNet.initWithSecret('K1', 'SECRET');") {
+        return "<html><body>{}</body><script>" + init + "\n" + body + "\nexitApp();</script></html>\n";
+    }
     Result Run(const std::string& body, const std::string& input = "") {
-        dir.Write("bundle/res/res/Trelk/social.zml",
-                  "<html><body>{}</body><script>SocialNet.initWithSecret('K1', 'SECRET');\n" + body +
-                      "\nexitApp();</script></html>\n");
+        dir.Write("bundle/res/res/Trelk/social.zml", Page(body));
+        return RunAt("dod://res/Trelk/social.zml", input);
+    }
+    Result RunAt(const std::string& entry, const std::string& input = "") {
         std::vector<std::string> args = {"--headless", "--bundle", dir / "bundle", "--home", dir / "home",
-                                         "--audio", "none", "--entry", "dod://res/Trelk/social.zml",
+                                         "--audio", "none", "--entry", entry,
                                          "--frames", "100000", "--social-server", rest.URL(),
                                          "--social-web", web.URL()};
         if (!input.empty()) {
@@ -152,4 +160,60 @@ TEST_F(SocialDialogRun, PermissionWithoutSessionAndFeedPostSucceed) {
                               "name=\"attachment\"\r\n\r\n{\"name\":\"x\"}\r\n", "name=\"preview\"\r\n\r\n1\r\n",
                               "name=\"callback\"\r\n\r\nsnconnect:success\r\n", "name=\"api_key\"\r\n\r\nK1\r\n"})
         EXPECT_NE(feed.find(field), std::string::npos) << field << "\n" << feed;
+}
+
+// The session proxy is the page's choice: a page from a public address
+// that names one on the player's own machine or network, plain or https,
+// gets no token there (one refusal line, nothing reaches it, login()
+// answers 0), while the configured log-in site still serves it; the same
+// page from this machine trades its token at a loopback proxy as before.
+TEST_F(SocialDialogRun, APublicPagesProxyOnThePlayersMachineOrNetworkGetsNoToken) {
+    ScriptedServer proxy;
+    proxy.SetResponder([](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::string(kSessionAnswer).size()) +
+            "\r\nConnection: close\r\n\r\n" + kSessionAnswer)};
+    });
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
+    const std::string port = std::to_string(proxy.Port());
+    const struct {
+        const char* name;
+        std::string proxy;   // without its query
+        std::string reached; // "(host at address port n, scope)" of the refusal
+        bool pagePublic;
+    } cases[] = {
+        {"loopback", proxy.URL("/session"), "(127.0.0.1 at 127.0.0.1 port " + port + ", loopback)", true},
+        {"https to this machine by name", "https://localhost:" + port + "/session",
+         "(localhost at ", true}, // 127.0.0.1 or ::1, as the resolver lists them
+        {"https to a private network", "https://10.1.2.3:9/session", "(10.1.2.3 at 10.1.2.3 port 9, private network)",
+         true},
+        {"page from this machine", proxy.URL("/session"), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWebSite site;
+        site.Set("/app/social.zml",
+                 Page("DBOut('login ' + SocialNet.login());", "SocialNet.initWithProxy('K1', '" + c.proxy + "');"));
+        if (c.pagePublic)
+            setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.server.Port()).c_str(), 1);
+        else
+            unsetenv("ZQX_PUBLIC_TEST_PORTS");
+        const int before = proxy.Accepted();
+        Result r = RunAt(site.URL("/app/social.zml"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(web.server.Request(0).rfind("GET /login.php?", 0), 0u);
+        if (c.pagePublic) {
+            EXPECT_NE(r.err.find("login 0\n"), std::string::npos) << r.err;
+            EXPECT_EQ(Occurrences(r.err, "Network refused: page " + site.URL("/app/social.zml") + " may not reach " +
+                                             c.proxy + "?… " + c.reached),
+                      1u)
+                << r.err;
+            EXPECT_EQ(proxy.Accepted(), before);
+        } else {
+            EXPECT_NE(r.err.find("login 1\n"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("Network refused"), std::string::npos) << r.err;
+            ASSERT_EQ(proxy.Requests(), 1);
+            EXPECT_NE(proxy.Request(0).find("auth_token=T1"), std::string::npos) << proxy.Request(0);
+        }
+    }
 }

@@ -255,7 +255,8 @@ TEST(SNLoginToken, TheTokenIsTakenFromThePagesURLDecoded) {
 // With a session proxy the token goes to the proxy as the page gave it:
 // decoded from the page's URL, escaped once for the proxy's query.
 TEST_F(SNDialogTest, ProxyLoginSendsTheTokenAsThePageGaveIt) {
-    auto proxied = SNSession::SessionForApplicationProxy("K1", rest.iServer.URL("/getsession"), nullptr);
+    auto proxied = SNSession::SessionForApplicationProxy("K1", rest.iServer.URL("/getsession"), ZQXPageTicket(),
+                                                       nullptr);
     web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T%2B1%26x&x=1';"));
     rest.Answer("<session><session_key>SK</session_key><uid>7</uid><expires>0</expires>"
                 "<secret>S</secret></session>");

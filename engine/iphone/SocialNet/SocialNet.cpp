@@ -119,7 +119,11 @@ void SocialNet::InitSessionWithSecret(const std::string& key, const std::string&
 }
 
 void SocialNet::InitSessionWithProxy(const std::string& key, const std::string& proxy) {
-    Adopt(SNSession::SessionForApplicationProxy(key, proxy, this));
+    // The page chose the proxy: the token goes there only where the page
+    // itself may reach.
+    ZQXPageTicket rule;
+    if (lpHub) lpHub->IssuePageTicket(rule);
+    Adopt(SNSession::SessionForApplicationProxy(key, proxy, rule, this));
 }
 
 void SocialNet::Logout() {
