@@ -12,10 +12,6 @@
 inline JS::Value zqxGameFixedValue(int v) {
     return JS::NumberValue(zqxJSHudNumber(v));
 }
-// Argument i as a script integer (zqxJSArgScriptInt).
-inline int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
-    return zqxJSArgScriptInt(args, i, def);
-}
 
 // The hold of a call on a part of a game world (unit map, bullets, walls):
 // the part's world (WorldOf), kept for the call. An argument's conversion
