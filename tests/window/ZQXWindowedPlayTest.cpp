@@ -103,10 +103,16 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     ASSERT_TRUE(desk->Type("iiii")) << desk->LastError();
     Settle();
     shot = desk->Grab(window);
+    // The caret blinks: its column is left out.
+    std::vector<int> caret = CaretColumns(shot, 330);
+    for (int x : CaretColumns(wide, 330))
+        caret.push_back(x);
     for (int y = 330; y < 350; ++y)
         for (int x = 28; x < 292; ++x)
-            ASSERT_EQ(shot.At(x, y), wide.At(x, y))
-                << "four narrow letters show as four wide ones do, at " << x << "," << y;
+            if (std::find(caret.begin(), caret.end(), x) == caret.end()) {
+                ASSERT_EQ(shot.At(x, y), wide.At(x, y))
+                    << "four narrow letters show as four wide ones do, at " << x << "," << y;
+            }
     EXPECT_EQ(empty.Unlike(30, 330, 292, 350, kField), 0);
     EXPECT_EQ(Log().find("WWWW"), std::string::npos) << Log();
     Keys("Return");

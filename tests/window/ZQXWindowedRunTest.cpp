@@ -138,20 +138,6 @@ TEST_P(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
     ExpectEndsWith(0);
 }
 
-// The columns of the user field (x 28 to 292, y 292 to 312) that hold the
-// caret: a line in the text's colour through the whole text line, which no
-// letter of "ace" is.
-std::vector<int> CaretColumns(const XScreenShot& s) {
-    std::vector<int> xs;
-    for (int x = 28; x < 292; ++x) {
-        int ink = 0;
-        for (int y = 292; y < 312; ++y)
-            ink += s.Near(x, y, kLoginPage, 8);
-        if (ink >= 12) xs.push_back(x);
-    }
-    return xs;
-}
-
 // While the user field is edited a caret shows where the typing goes: after
 // the typed letters, at the start after Home, one letter on after Right,
 // at the end again after End; left alone it blinks (gone and back within a
