@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "PlatformKeys.h"
 #include "UIFont.h"
 #include "UIGraphics.h"
 #include "UIImage.h"
-#include "PlatformKeys.h"
 #include "UIWindow.h"
 #include "ZQXCanvas.h"
 #include "ZQXImage.h"
