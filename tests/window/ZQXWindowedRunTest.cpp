@@ -603,14 +603,21 @@ protected:
             });
             return at;
         };
+        // Text before the caret, which stands at the right end of the field's
+        // room (where the end of a text longer than the field puts it; the
+        // white above the letters ends a few pixels on).
         auto textBefore = [](const XScreenShot& s, int x, std::pair<int, int> rows) {
-            return Ink(s, x - 14, x, rows) > 10;
+            int right = x;
+            while (right < s.w && s.Near(right, rows.first - 3, 0xffffff, 16))
+                ++right;
+            return Ink(s, x - 14, x, rows) > 10 && right - x <= 16;
         };
         auto textAfter = [](const XScreenShot& s, int x, std::pair<int, int> rows) {
             return Ink(s, x + 2, x + 16, rows) > 10 && Ink(s, x - 14, x, rows) == 0;
         };
         end = caretWith(textBefore);
-        ASSERT_TRUE(textBefore(shot, end, CaretRows(shot, end))) << "the query's end before the caret at " << end;
+        ASSERT_TRUE(textBefore(shot, end, CaretRows(shot, end)))
+            << "the query's end before the caret at the field's end, at " << end;
         const std::pair<int, int> rows = CaretRows(shot, end);
         EXPECT_GE(FieldWidth(shot, rows.first - 3), 120) << "the field's width above the letters";
         ASSERT_TRUE(desk->Keys("Home")) << desk->LastError();
