@@ -57,7 +57,8 @@ private:
     const ZQXString& Masked();
     void CaretAt(int caret, int& x, int& y);
     // The text (or its masks) on one line, kept in the item's box and slid
-    // so the caret (-1: none) stays in view; the caret drawn when shown.
+    // so the caret (-1: none) stays in view (on a mirrored page a line that
+    // fits ends at the box's right edge); the caret drawn when shown.
     void PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown);
     void PaintCaret(ZQXCanvas* canvas, int x, int y);
 };

@@ -70,14 +70,16 @@ void ZQXUIInput::PaintCaret(ZQXCanvas* canvas, int x, int y) {
 void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown) {
     if (!lpFont) return;
     const ZQXString& line = sMask.Len() > 0 ? Masked() : sText;
+    const int lineW = StringWidth(lpFont, line);
     int caretX = 0;
     if (caret < 0) {
         iScroll.Reset();
     } else {
         caretX = StringWidth(lpFont, line.Left(caret < line.Len() ? caret : line.Len()));
-        iScroll.Follow(caretX, StringWidth(lpFont, line), iSize.w - 1);
+        iScroll.Follow(caretX, lineW, iSize.w - 1);
     }
-    const int x = origin.x - iScroll.Offset();
+    // A mirrored page ends a line that fits at the item's right edge.
+    const int x = lpEnv->GetMirror() && lineW < iSize.w ? origin.x + iSize.w - 1 - lineW : origin.x - iScroll.Offset();
     ZQXRect saved;
     canvas->GetClip(saved);
     canvas->SetClipIn(ZQXRect(origin.x, origin.y, iSize.w, iSize.h));

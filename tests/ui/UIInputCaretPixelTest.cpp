@@ -131,6 +131,32 @@ TEST_F(UIInputCaret, AOneLineFieldSlidesItsTextToTheCaret) {
     EXPECT_TRUE(Red(h.Pixel(13, 10 + lineH / 2)) || Red(h.Pixel(14, 10 + lineH / 2))) << "the first W follows it";
 }
 
+// On a mirrored page a one-line field's text that fits stays at the
+// field's right edge when its edit opens, with the caret after it.
+TEST_F(UIInputCaret, AMirroredOneLineFieldKeepsItsTextAtTheRight) {
+    Env()->SetMirror(1);
+    ZQXUIInput* input = Input("{text: 'ab', wrap: 'n', w: 100}");
+    h.Step();
+    const int lineH = input->GetLineHeight();
+    auto rightmostRed = [&] {
+        int right = -1;
+        for (int y = 10; y < 10 + lineH; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (Red(h.Pixel(x, y))) right = std::max(right, x);
+        return right;
+    };
+    const int textRight = rightmostRed();
+    ASSERT_GT(textRight, 0);
+    input->StartInput(0);
+    h.Step();
+    int caret = -1;
+    for (int x = 0; x < 320; ++x)
+        if (RedRun(x, 10) == lineH) caret = x;
+    EXPECT_GE(caret, textRight - 1) << "the caret after the text at " << textRight;
+    EXPECT_LE(caret, textRight + 3) << "the caret after the text at " << textRight;
+    EXPECT_EQ(caret, rightmostRed());
+}
+
 // A caret at the end of a text broken over two lines stands on the second;
 // typed text moves it on, Home takes it to the start of the first line.
 // Dots are too low to be taken for it: the caret is the column red through
