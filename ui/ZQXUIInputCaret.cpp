@@ -1,5 +1,5 @@
 // What an input item draws besides its text: the caret of its open edit,
-// and the masks of a password field.
+// the masks of a password field, and a one-line field slid to its caret.
 #include "ZQXCanvas.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
@@ -67,17 +67,24 @@ void ZQXUIInput::PaintCaret(ZQXCanvas* canvas, int x, int y) {
     canvas->FillRect(x, y, 1, lpFont->GetLineHeight());
 }
 
-void ZQXUIInput::PaintMasked(ZQXCanvas* canvas, const ZQXPoint& origin, int caret) {
+void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown) {
     if (!lpFont) return;
-    const ZQXString& shown = Masked();
-    // Every mask is the same character: the widths add up.
-    const int caretX = caret >= 0 ? (caret > shown.Len() ? shown.Len() : caret) * StringWidth(lpFont, sMask) : 0;
-    const int scroll = caretX >= iSize.w ? caretX - iSize.w + 1 : 0; // the caret stays in view
+    const ZQXString& line = sMask.Len() > 0 ? Masked() : sText;
+    const int lineW = StringWidth(lpFont, line);
+    int caretX = 0;
+    if (caret < 0) {
+        iScroll.Reset();
+    } else {
+        caretX = StringWidth(lpFont, line.Left(caret < line.Len() ? caret : line.Len()));
+        iScroll.Follow(caretX, lineW, iSize.w - 1);
+    }
+    // A mirrored page ends a line that fits at the item's right edge.
+    const int x = lpEnv->GetMirror() && lineW < iSize.w ? origin.x + iSize.w - 1 - lineW : origin.x - iScroll.Offset();
     ZQXRect saved;
     canvas->GetClip(saved);
     canvas->SetClipIn(ZQXRect(origin.x, origin.y, iSize.w, iSize.h));
     canvas->SetFont(lpFont);
-    DrawPiece(canvas, origin.x - scroll, origin.y, shown, 0, shown.Len(), iColor);
-    if (caret >= 0) PaintCaret(canvas, origin.x - scroll + caretX, origin.y);
+    DrawPiece(canvas, x, origin.y, line, 0, line.Len(), iColor);
+    if (caretShown) PaintCaret(canvas, x + caretX, origin.y);
     canvas->SetClip(saved);
 }
