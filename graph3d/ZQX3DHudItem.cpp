@@ -242,10 +242,17 @@ int ZQX3DHudItem::HasChild(ZQX3DHudItem* item) {
 
 int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item, const char* key) {
     // A linked item would leave its list corrupt; this item or an ancestor
-    // would make a cycle; an item being freed would be kept dangling; a
-    // tree deeper than the bound would overflow the recursive walks.
-    return item && !item->lpFather && !item->iInLayer && item != this && !item->HasChild(this) &&
+    // (also through the list boxes holding entries) would make a cycle; an
+    // item being freed would be kept dangling; a tree deeper than the bound
+    // would overflow the recursive walks.
+    return item && !item->lpFather && !item->iInLayer && !Under(item) && !item->HasChild(this) &&
            item->iRefCount > 0 && NestFits(item, key);
+}
+
+bool ZQX3DHudItem::Under(const ZQX3DHudItem* item) const {
+    for (const ZQX3DHudItem* i = this; i; i = i->lpFather ? i->lpFather : i->lpHolder)
+        if (i == item) return true;
+    return false;
 }
 
 int ZQX3DHudItem::NestDepth() const {

@@ -238,6 +238,9 @@ private:
     // 1 when item may be linked under this item; a subtree too deep to fit
     // is logged with key.
     int CanAdopt(ZQX3DHudItem* item, const char* key);
+    // Whether item is this item or stands above it, through fathers and the
+    // list boxes holding entries.
+    bool Under(const ZQX3DHudItem* item) const;
     void Link(ZQX3DHudItem* item, ZQX3DHudItem* before);
     ZQX3DHudItem* NewChild(JS::HandleObject description, ZQX3DHudItem* before, bool append);
     void NewChildren(JSContext* cx, JS::HandleObject array, ZQX3DHudItem* before, bool append);

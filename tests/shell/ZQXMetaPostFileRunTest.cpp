@@ -19,13 +19,6 @@ const NoPath kNoPaths[] = {
     {"NullValue", "{value: null}"},
 };
 
-size_t Occurs(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 void PrintTo(const NoPath& p, std::ostream* os) {
     *os << p.name;
 }
@@ -44,10 +37,10 @@ TEST_P(ZQXMetaPostFileRun, AFileWithoutAPathIsNamedByItsPart) {
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "10", "--entry", "dod://res/t/page.zml"});
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(1u, Occurs(r.err, "MetaPost.setFile \"upload\": the file is no object with a \"value\" (its path): "
+    EXPECT_EQ(1u, Occurrences(r.err, "MetaPost.setFile \"upload\": the file is no object with a \"value\" (its path): "
                                 "the part is sent empty (dod://res/t/page.zml line 4)"))
         << r.err;
-    EXPECT_EQ(0u, Occurs(r.err, "undefined")) << r.err;
+    EXPECT_EQ(0u, Occurrences(r.err, "undefined")) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ZQXMetaPostFileRun, ::testing::ValuesIn(kNoPaths),

@@ -4,8 +4,6 @@
 // first 16,384 characters are laid out and drawn. Each item logs that once
 // with the key, also when another item logged the same key just before
 // (the input item's line was swallowed that way).
-#include <sstream>
-
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -33,13 +31,6 @@ const Road kRoads[] = {
      "setText"},
 };
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 void PrintTo(const Road& r, std::ostream* os) {
     *os << r.name;
 }
@@ -64,11 +55,11 @@ TEST_P(ZQXWholeTextsRun, KeepTheWholeTextAndLayOutItsStart) {
     Result run = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                               "--frames", "30", "--entry", "dod://res/t/page.zml"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(1u, Count(run.err, "whole 12500000 true")) << run.err;
-    EXPECT_EQ(1u, Count(run.err, "first 12500000")) << run.err;
+    EXPECT_EQ(1u, Occurrences(run.err, "whole 12500000 true")) << run.err;
+    EXPECT_EQ(1u, Occurrences(run.err, "first 12500000")) << run.err;
     const std::string cut = ": a text of 12500000 characters, more than 16384: only its first 16384 are laid out";
-    EXPECT_EQ(std::string(r.key) == "setText" ? 2u : 1u, Count(run.err, std::string(r.key) + cut)) << run.err;
-    EXPECT_EQ(2u, Count(run.err, cut)) << run.err;
+    EXPECT_EQ(std::string(r.key) == "setText" ? 2u : 1u, Occurrences(run.err, std::string(r.key) + cut)) << run.err;
+    EXPECT_EQ(2u, Occurrences(run.err, cut)) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ZQXWholeTextsRun, ::testing::ValuesIn(kRoads),
