@@ -1,5 +1,7 @@
 #include "ZQXJSTextCap.h"
 
+#include <js/Conversions.h>
+
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXTextCap.h"
