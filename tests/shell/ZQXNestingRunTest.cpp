@@ -153,6 +153,28 @@ TEST_P(ZQXNestingRun, StopsAtTheBoundWithOneLine) {
     }
 }
 
+// A page body is read by the script engine, whose own bound comes first:
+// a body nested 10,000 deep fails to load (the load-error path ends a game
+// whose page cannot load), and the error names the body and its line.
+TEST(ZQXNestingBody, TooDeepABodyFailsWithItsPlace) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    std::string items;
+    for (int i = 0; i < 10000; ++i)
+        items += "{type: 'div', items: [";
+    items += "{type: 'div'}";
+    for (int i = 0; i < 10000; ++i)
+        items += "]}";
+    dir.Write("bundle/res/res/t/page.zml", "<html><body>{ body: { w: 100, h: 100, items: [\n" + items +
+                                               "\n] } }</body>\n<script>DBOut('body ran');</script></html>\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "10", "--entry", "dod://res/t/page.zml"});
+    EXPECT_EQ(3, r.status) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "too much recursion in Body of dod://res/t/page.zml line 1").size()) << r.err;
+    EXPECT_EQ(0u, LogLinesWith(r.err, "body ran").size()) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXNestingRun, ::testing::ValuesIn(AllDepths()),
                          [](const ::testing::TestParamInfo<Deep>& info) {
                              return std::string(info.param.c.name) + "_" + std::to_string(info.param.levels) + "Levels";
