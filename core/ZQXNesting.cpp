@@ -18,8 +18,8 @@ thread_local const char* tLastKey = nullptr;
 
 void Log(const char* key) {
     const std::string place = ZQXScriptPlace::Suffix(key);
-    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: nested deeper than %d levels: the deeper levels are dropped%s", key, kMostLevels,
-            place.c_str());
+    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: nested deeper than %d levels: the deeper levels are dropped%s",
+            key, kMostLevels, place.c_str());
 }
 
 } // namespace

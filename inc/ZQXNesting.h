@@ -22,10 +22,9 @@ inline bool Fits(int depth, int height) {
 // One level of a reader that builds nested items, held on the stack while
 // it builds one nested item (the top item a reader is asked for takes
 // none). A level beyond kMostLevels on this thread is refused: the reader
-// builds nothing there. The first refusal of one
-// outermost read is logged, naming key (the description key that nests)
-// and the place the script stands (ZQXScriptPlace); the rest of that read
-// stays silent.
+// builds nothing there. The first refusal of one outermost read is logged,
+// naming key (the description key that nests) and the place the script
+// stands (ZQXScriptPlace); the rest of that read stays silent.
 class Level {
 public:
     explicit Level(const char* key);
