@@ -1,3 +1,4 @@
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXMutex.h"
@@ -58,6 +59,7 @@ void ZQXGenAudioDevice::DropPending(int index, int cancel) {
 int ZQXGenAudioDevice::OnResLoad(ZQXResStub* stub, unsigned long) {
     // Whatever the library decoded, only a sound item can be played.
     auto* item = stub && stub->lpRes ? dynamic_cast<ZQXAudioItem*>(stub->lpRes) : nullptr;
+    bool told = false;
     for (int i = 0; i < iPending.Num();) {
         ResRequest& request = iPending[i];
         if (request.lpStub != stub) {
@@ -65,6 +67,11 @@ int ZQXGenAudioDevice::OnResLoad(ZQXResStub* stub, unsigned long) {
             continue;
         }
         const int ch = request.iInfo.iChannel;
+        // Once a load: the plays that waited for it are all refused alike.
+        if (!item && !told) {
+            told = true;
+            ZQX_DPF(10, "audio: %S is not a sound (a WAV file): not played", stub->sName);
+        }
         if (item && ch >= 0 && ch < iChannelNum) {
             lpMixLock->Enter();
             lpChannels[ch]->PlayItem(item, request.iInfo, request.iPlayID, request.iInfo.iGroup);

@@ -115,7 +115,7 @@ public:
         std::lock_guard<std::mutex> hold(iLock);
         return sText;
     }
-    bool HasScriptError() { return Text().find("Javascript error") != std::string::npos; }
+    bool HasScriptError() { return Text().find("Javascript ") != std::string::npos; }
 
 private:
     static void Take(void* self, int, const char* text, size_t length) {

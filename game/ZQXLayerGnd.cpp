@@ -2,6 +2,8 @@
 
 #include <js/PropertyAndElement.h>
 
+#include <string>
+
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DLayerHost.h"
@@ -11,12 +13,41 @@
 #include "ZQXGroundStub.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameKit.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
 // Layer keys taken off the description once read.
 const char* const kLayerKeys[] = {"color_r", "color_g", "color_b", "color_a", "x",     "y",      "z",     "w",
                                   "h",       "tex_u",   "tex_v",   "tex_w",   "tex_h", "tex_du", "tex_dv"};
+
+// Keys only a layer reads: on the ground itself they draw nothing.
+const char* const kLayerOnlyKeys[] = {
+    "url",   "color_r", "color_g", "color_b", "color_a", "w",         "h",           "tex_u",  "tex_v",
+    "tex_w", "tex_h",   "tex_du",  "tex_dv",  "frames",  "frame_num", "frame_speed", "grid_w", "show_grid"};
+
+// A ground written with its layer's keys beside its own draws nothing: one
+// warning names them and the array they belong in.
+void WarnFlatLayerKeys(JSContext* cx, JS::HandleObject desc, const char* arrayKey) {
+    std::string found;
+    const char* first = nullptr;
+    for (const char* key : kLayerOnlyKeys) {
+        bool has = false;
+        if (!JS_HasOwnProperty(cx, desc, key, &has)) {
+            zqxJSReportPending(cx);
+            return;
+        }
+        if (!has) continue;
+        if (!first) first = key;
+        found += (found.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+    }
+    if (!first) return;
+    ZQXScriptPlace::KeyScope scope(first);
+    const std::string message = "layer keys on the ground itself: " + found +
+                                "; a layer's keys go in an element of \"" + arrayKey +
+                                "\", so these draw nothing";
+    zqxJSReportLine(cx, ZQXJSLine::kWarning, ZQXString(message.c_str()));
+}
 
 int ColourKey(JSContext* cx, JS::HandleObject obj, const char* name) {
     int v = 255;
@@ -186,6 +217,7 @@ int ZQXLayerGnd::ApplyLayers(JSContext* cx, JS::HandleObject desc, const char* k
         JS::RootedObject array(cx, &layers.toObject());
         InitLayerArray(cx, array);
     }
+    WarnFlatLayerKeys(cx, desc, key);
     for (const char* name : {"x", "y", "z", key})
         zqx3DDeleteKey(cx, desc, name);
     return 0;

@@ -283,7 +283,8 @@ ZQX3DGameUnit* ZQXS3DGame::CreatUnit(JSContext* cx, JS::HandleObject desc) {
     if (type == ZQXString("tower")) return ZQXSGameTowerUnit::Create(this);
     if (type == ZQXString("ntmove")) return ZQXSGameNTUnit::Create(this);
     // The caller gets null; the author gets the reason and the line.
-    zqxJSReportError(cx, ZQXString(ZQX_T("unknown unit type \"")) + type + ZQX_T("\"; no unit made"));
+    zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                    ZQXString(ZQX_T("unknown unit type \"")) + type + ZQX_T("\"; no unit made"));
     return nullptr;
 }
 

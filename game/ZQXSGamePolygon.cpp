@@ -81,7 +81,7 @@ int ZQXSGamePolygon::Load(JSContext* cx, JS::HandleObject desc) {
     if (isArray && n > uint32_t(kMaxPoints)) {
         const std::string message = "polygon with " + std::to_string(n) + " points (at most " +
                                     std::to_string(kMaxPoints) + "): none loaded";
-        zqxJSReportError(cx, ZQXString(message.c_str()));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal, ZQXString(message.c_str()));
         result = kTooManyPoints;
     } else if (isArray && n > 0) {
         ReadPoints(cx, points, int(n));

@@ -132,8 +132,10 @@ int ZQXSGamePolygonSys::AddPolygon(JSContext* cx, JS::HandleObject desc, int asL
     if (iDropped) return -1;
     if (iPolygons.Num() >= kMaxPolygons) {
         if (cx)
-            zqxJSReportError(cx, ZQXString(("polygon walls hold at most " + std::to_string(kMaxPolygons) +
-                                            " polygons: one more was not added").c_str()));
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString(("polygon walls hold at most " + std::to_string(kMaxPolygons) +
+                                       " polygons: one more was not added")
+                                          .c_str()));
         return -1;
     }
     BusyScope busy(this);

@@ -61,7 +61,8 @@ ZQX3DHudItem* ZQX3DHudItem::MakeItem(ZQXUI3DLayer* layer, JSContext* cx, JS::Han
         }
     if (!item) {
         // The caller gets null; the author gets the reason and the line.
-        zqxJSReportError(cx, ZQXString(ZQX_T("unknown HUD item type \"")) + type + ZQX_T("\"; no item made"));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(ZQX_T("unknown HUD item type \"")) + type + ZQX_T("\"; no item made"));
         return nullptr;
     }
     item->ApplyFrom(desc);

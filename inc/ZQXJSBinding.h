@@ -197,13 +197,23 @@ int zqxJSDefineConstants(JSContext* cx, JS::HandleObject obj, const ZQXJSIntCons
     return zqxJSDefineConstants(cx, obj, constants, N);
 }
 
+// What a script line reports, which its prefix says: a script error (the
+// interpreter's reports, a native's error), a value that is only ignored
+// (its default kept), or a call refused that throws nothing.
+enum class ZQXJSLine { kError, kWarning, kRefusal };
+// "Javascript error: ", "Javascript warning: " or "Javascript refusal: ".
+const char* zqxJSLinePrefix(ZQXJSLine kind);
+
 // Logs one line in the engine's script-error form for a message with no
 // exception behind it: "Javascript error: <message> in <file> line 0: <no data>";
 // without a file, the script line that called the native is named instead.
 // While a page is built and no script runs, the line names the text being
 // built (ZQXJSBuildScope) at the line the key being read stands on.
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file = "");
-// The same for a value that cannot serve its key: shown is the value's text
+// The same line for a warning or a refusal, placed as zqxJSReportError
+// without a file places it.
+void zqxJSReportLine(JSContext* cx, ZQXJSLine kind, const ZQXString& message);
+// A warning for a value that cannot serve its key: shown is the value's text
 // as the message quotes it; where the key stands on several lines of a page
 // being built, the line that also shows the value is named.
 void zqxJSReportValueError(JSContext* cx, const ZQXString& message, const ZQXString& shown);

@@ -5,8 +5,8 @@
 
 class JSErrorReport;
 
-// The engine's script-error line, for errors and warnings alike:
-// "Javascript error: <message> in <file> line <n>: <source line>", with
+// The engine's script-error line, for the interpreter's errors and warnings
+// alike: "Javascript error: <message> in <file> line <n>: <source line>", with
 // the source line from the report (syntax errors) or from the texts the
 // context evaluated (ZQXJSErrorLog), else "<no data>".
 ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport* report);

@@ -49,6 +49,11 @@ public:
     // A new file object, closed; null (reported) on failure.
     static JSObject* NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path);
 
+    // A script's path as the file calls take it: a plain relative path
+    // ("scores.txt", "levels/3.dat") names a file of the save folder, as a
+    // download's target does; URLs and absolute paths stay as given.
+    static ZQXString ScriptPath(JSContext* cx, const ZQXString& path);
+
     // The file-system path of a file object's "filePath" (a URL of a local
     // scheme or a plain path) when the running application may read it
     // (the file loader's ReadablePath, door names the call); else empty.

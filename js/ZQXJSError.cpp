@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSWatchdog.h"
@@ -16,7 +17,7 @@ namespace {
 
 const int kErrorMessageUnits = 480;
 
-ZQXString ErrorLine(JSContext* cx, const ZQXString& message, const char* file, int line,
+ZQXString ErrorLine(JSContext* cx, ZQXJSLine kind, const ZQXString& message, const char* file, int line,
                     const ZQXString& source) {
     // A text put together from several files (a page and its includes)
     // names the file and line the author wrote.
@@ -24,7 +25,7 @@ ZQXString ErrorLine(JSContext* cx, const ZQXString& message, const char* file, i
     int at = line;
     const ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
     if (log && log->Locate(file, line, where, at)) file = where.c_str(), line = at;
-    ZQXString text(ZQX_T("Javascript error: "));
+    ZQXString text(zqxJSLinePrefix(kind));
     // A message can quote a page's text (a megabyte long name "is not
     // defined"): the line stays a line.
     text += zqxJSShownText(message, kErrorMessageUnits);
@@ -54,6 +55,18 @@ void Write(JSContext* cx, const ZQXString& line) {
 
 } // namespace
 
+const char* zqxJSLinePrefix(ZQXJSLine kind) {
+    switch (kind) {
+    case ZQXJSLine::kWarning:
+        return "Javascript warning: ";
+    case ZQXJSLine::kRefusal:
+        return "Javascript refusal: ";
+    case ZQXJSLine::kError:
+        break;
+    }
+    return "Javascript error: ";
+}
+
 ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport* report) {
     const char* file = report ? report->filename : nullptr;
     const int line = report ? static_cast<int>(report->lineno) : 0;
@@ -67,7 +80,7 @@ ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport
     } else {
         source = RememberedLine(cx, file, line, report ? static_cast<int>(report->column) : 0);
     }
-    return ErrorLine(cx, ZQXString(message ? message : ""), file, line, source);
+    return ErrorLine(cx, ZQXJSLine::kError, ZQXString(message ? message : ""), file, line, source);
 }
 
 void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorReport* report) {
@@ -111,41 +124,46 @@ int zqxJSReportPending(JSContext* cx) {
 // A native's complaint names the script line that called it; with no
 // script running, the line of the page being built that the key (and the
 // value, when shown is not empty) stands on.
-static void ReportPlaced(JSContext* cx, const ZQXString& message, const ZQXString& shown) {
+static void ReportPlaced(JSContext* cx, ZQXJSLine kind, const ZQXString& message, const ZQXString& shown) {
     JS::AutoFilename caller;
     unsigned line = 0, column = 0;
     if (cx && JS::DescribeScriptedCaller(cx, &caller, &line, &column) && caller.get()) {
-        Write(cx, ErrorLine(cx, message, caller.get(), static_cast<int>(line),
-                            RememberedLine(cx, caller.get(), static_cast<int>(line), static_cast<int>(column))));
+        Write(cx,
+              ErrorLine(cx, kind, message, caller.get(), static_cast<int>(line),
+                        RememberedLine(cx, caller.get(), static_cast<int>(line), static_cast<int>(column))));
         return;
     }
     std::string built;
     int at = 0;
     ZQXJSErrorLog* log = ZQXJSErrorLog::Of(cx);
     if (log && log->BuildPlace(ZQXScriptPlace::Key(), shown, built, at)) {
-        Write(cx, ErrorLine(cx, message, built.c_str(), at, RememberedLine(cx, built.c_str(), at, 0)));
+        Write(cx, ErrorLine(cx, kind, message, built.c_str(), at, RememberedLine(cx, built.c_str(), at, 0)));
         return;
     }
-    Write(cx, ErrorLine(cx, message, "", 0, ZQXString(ZQX_T("<no data>"))));
+    Write(cx, ErrorLine(cx, kind, message, "", 0, ZQXString(ZQX_T("<no data>"))));
 }
 
 void zqxJSReportError(JSContext* cx, const ZQXString& message, const char* file) {
     if (file && *file) {
-        Write(cx, ErrorLine(cx, message, file, 0, ZQXString(ZQX_T("<no data>"))));
+        Write(cx, ErrorLine(cx, ZQXJSLine::kError, message, file, 0, ZQXString(ZQX_T("<no data>"))));
         return;
     }
-    ReportPlaced(cx, message, ZQXString());
+    ReportPlaced(cx, ZQXJSLine::kError, message, ZQXString());
+}
+
+void zqxJSReportLine(JSContext* cx, ZQXJSLine kind, const ZQXString& message) {
+    ReportPlaced(cx, kind, message, ZQXString());
 }
 
 void zqxJSReportValueError(JSContext* cx, const ZQXString& message, const ZQXString& shown) {
-    ReportPlaced(cx, message, shown);
+    ReportPlaced(cx, ZQXJSLine::kWarning, message, shown);
 }
 
 void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
                           int offset) {
     ZQXString shown;
     const int line = ZQXJSErrorLog::LineOfOffset(text, offset, shown);
-    Write(cx, ErrorLine(cx, message, file, line, shown));
+    Write(cx, ErrorLine(cx, ZQXJSLine::kError, message, file, line, shown));
 }
 
 static void OnWarning(JSContext* cx, JSErrorReport* report) {

@@ -33,7 +33,8 @@ public:
 
 protected:
     void TooDeep(JSContext* cx) override {
-        zqxJSReportError(cx, ZQXString("style chain too deep (a style that inherits itself?)"));
+        zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                        ZQXString("style chain too deep (a style that inherits itself?)"));
     }
 };
 

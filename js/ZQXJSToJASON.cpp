@@ -95,8 +95,9 @@ private:
         if (iPath.length() > kToJASONMaxDepth && !iCut) {
             // Once per call: every deeper branch is cut the same way.
             iCut = true;
-            zqxJSReportError(lpCX, ZQXString(ZQX_T("toJSON: nesting deeper than 128 levels: "
-                                                   "the deeper values written as null")));
+            zqxJSReportLine(lpCX, ZQXJSLine::kWarning,
+                            ZQXString(ZQX_T("toJSON: nesting deeper than 128 levels: "
+                                            "the deeper values written as null")));
         }
         if (OnPath(obj) || iPath.length() > kToJASONMaxDepth || !iPath.append(obj)) {
             out += ZQX_T("null");

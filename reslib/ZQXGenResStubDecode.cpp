@@ -87,7 +87,7 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
                 made = 1;
             } else {
                 // Nothing would sound: the holders hear of a failed load.
-                ZQX_DPF(1, "Sound %S cannot be played: %s", sName, sound->lpRefusal);
+                ZQX_DPF(10, "Sound %S cannot be played: %s", sName, sound->lpRefusal);
                 sound->Release();
                 refused = 1;
             }

@@ -4,4 +4,4 @@
 log="$1"
 [ -r "$log" ] || exit 0
 echo "--- from $log:"
-grep -E 'score |game over|Javascript error|dialog [0-9]+ |alert |zqx: ' "$log" | sed -E 's/^[0-9-]+ [0-9:.]+ zqx\[[0-9]+\] //' | tail -n 40
+grep -E 'score |game over|Javascript (error|warning|refusal)|dialog [0-9]+ |alert |zqx: ' "$log" | sed -E 's/^[0-9-]+ [0-9:.]+ zqx\[[0-9]+\] //' | tail -n 40

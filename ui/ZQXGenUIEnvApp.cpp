@@ -207,8 +207,9 @@ int ZQXGenUIEnv::RefusePage(const ZQXString& url, const char* door) {
     ZQXFileLoader* loader = lpEngine->GetFileLoader();
     const char* why = loader ? loader->PageRefusal(url) : nullptr;
     if (!why) return 0;
-    zqxJSReportError(GetJSCX(), ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(url) + ZQXString(": ") +
-                                    ZQXString(why));
+    zqxJSReportLine(GetJSCX(), ZQXJSLine::kRefusal,
+                    ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(url) + ZQXString(": ") +
+                        ZQXString(why));
     return 1;
 }
 

@@ -63,8 +63,9 @@ int ZQXWidgetJS::Writable(JSContext* cx, const ZQXString& path, const char* door
     const char* why = guard.Check(path) == 0 ? "a link in it leads outside the writable folders"
                                              : "outside the writable folders (save, cache, temp; "
                                                "the resource folder is read-only)";
-    zqxJSReportError(cx, ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(path) + ZQXString(": ") +
-                             ZQXString(why));
+    zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                    ZQXString(door) + ZQXString(" refused: ") + zqxJSShownText(path) + ZQXString(": ") +
+                        ZQXString(why));
     return -1;
 }
 
@@ -95,6 +96,12 @@ int64_t CopyableBytes(const ZQXString& path, int64_t max) {
 }
 
 } // namespace
+
+ZQXString ZQXWidgetJS::ScriptPath(JSContext* cx, const ZQXString& path) {
+    if (path.Len() == 0 || path.StartWith(ZQX_T("/")) || path.IndexOf(ZQX_T("://")) >= 0) return path;
+    ZQXEngine* engine = zqxJSEngine(cx);
+    return engine ? engine->GetSavePath() * path : path;
+}
 
 // URLs of the local schemes map as the file loader maps them; a plain path
 // (what findFiles hands out) is used as it is. Either way the loader's one
@@ -164,7 +171,8 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject file(cx, &args[0].toObject());
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
-    const ZQXString pattern = ZQXWidgetJS::ReadablePath(cx, zqxJSText(cx, filePath), "WidgetUtil.findFiles");
+    const ZQXString pattern = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, filePath)), "WidgetUtil.findFiles");
     int first = 0, last = 2147483647;
     if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
     if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
@@ -198,7 +206,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString path = zqxJSText(cx, args[0]);
+    ZQXString path = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
     if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 &&
@@ -210,7 +218,8 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
+    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
+    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[1]));
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 ||
@@ -229,7 +238,8 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = zqxJSText(cx, args[0]), to = zqxJSText(cx, args[1]);
+    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
+    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[1]));
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 &&
         ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)

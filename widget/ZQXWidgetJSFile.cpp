@@ -97,7 +97,8 @@ ZQXJS_METHOD(ZQXWidgetFile, openFile) {
     const int mode = zqxJSArgScriptInt(args, 0, 0);
     ZQXString text;
     zqxJSVAL2String(cx, filePath, text);
-    const ZQXString path = ZQXWidgetJS::ReadablePath(cx, text, "WidgetUtil.openFile");
+    const ZQXString path =
+        ZQXWidgetJS::ReadablePath(cx, ZQXWidgetJS::ScriptPath(cx, text), "WidgetUtil.openFile");
     self->Close();
     if (path.Len() > 0 && mode == 0) {
         self->lpStream = ZQXStream::Create(path, 0);

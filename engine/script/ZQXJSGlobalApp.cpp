@@ -19,7 +19,8 @@ bool zqxJSShellExec(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString url;
     zqxJSVAL2String(cx, args[0], url);
     if (!zqxIsOpenableURL(url)) {
-        zqxJSReportError(cx, ZQXString("shellExec refused a text that is not a URL: ") + zqxJSShownText(url));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("shellExec refused a text that is not a URL: ") + zqxJSShownText(url));
         return true;
     }
     if (ZQXApp* app = AppOf(cx)) app->ShellExec(url);

@@ -146,13 +146,15 @@ bool zqxJSRemoveWidget(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString name;
     zqxJSVAL2String(cx, args[0], name);
     if (!zqxIsPlainPackageName(name)) {
-        zqxJSReportError(cx, ZQXString("removeWidget refused the package name: ") + zqxJSShownText(name));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("removeWidget refused the package name: ") + zqxJSShownText(name));
         return true;
     }
     // Installed widgets are the player's: a page from the web does not take them away.
     if (ZQXFileLoader* loader = engine->GetFileLoader(); loader && loader->IsRemoteApplication()) {
-        zqxJSReportError(cx, ZQXString("removeWidget refused: ") + zqxJSShownText(name) +
-                                 ZQXString(": a remote application removes no installed widget"));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("removeWidget refused: ") + zqxJSShownText(name) +
+                            ZQXString(": a remote application removes no installed widget"));
         return true;
     }
     const ZQXString& folder = engine->GetWidgetPath();

@@ -1,6 +1,7 @@
 // The guide keeps up with the engine: every key a description reader of the
 // 3D layer, the game world and the HUD takes (collected from their sources)
-// is named in the guide's format pages, and the build figures README.md and
+// is named in the guide's format pages (a ground's sheet keys where the
+// guide names the sheets' array), and the build figures README.md and
 // docs/building.md quote are the lines of the one script that measures them.
 #include "TempDir.h"
 
@@ -24,40 +25,61 @@ std::string Read(const fs::path& file) {
     return TempDir::Read(file.string());
 }
 
-// The keys the readers of folder's sources take, each with a file that
-// reads it. A key ending in "_" or "*" is a family ("border_" for border_r
-// ... border_a, "color_d*" for color_dr ... color_da).
-std::vector<std::pair<std::string, std::string>> ReaderKeys(const std::string& folder) {
+// The keys the readers of one source file take, each with the file. A key
+// ending in "_" or "*" is a family ("border_" for border_r ... border_a,
+// "color_d*" for color_dr ... color_da).
+void FileKeys(const fs::path& source, std::vector<std::pair<std::string, std::string>>& keys) {
     // The reading calls: the script helpers with a key of ZQXString or text,
     // and the readers' own helpers, which take the key as their text
     // argument.
     static const std::regex kCall(
-        R"re((?:zqxGet\w+Property\(\s*cx,\s*\w+,\s*ZQXString\(|zqx\w*(?:Property|DeleteKey)\(\s*cx,\s*\w+,\s*|\b(?:get(?:Int|Fixed|Float|Text|Bool)|Read\w+|TextProperty)\((?:\s*cx,\s*\w+,)?\s*)"([A-Za-z][A-Za-z0-9_]*)")re");
+        R"re((?:zqxGet\w+Property\(\s*cx,\s*\w+,\s*ZQXString\(|zqx\w*(?:Property|DeleteKey)\(\s*cx,\s*\w+,\s*|\b(?:get(?:Int|Fixed|Float|Text|Bool)|Read\w+|TextProperty|ColourKey)\((?:\s*cx,\s*\w+,)?\s*)"([A-Za-z][A-Za-z0-9_]*)")re");
     // Colour readers take the prefix of four keys.
     static const std::regex kColours(R"re(zqx\w*ReadARGB\(\s*cx,\s*\w+,\s*"([A-Za-z][A-Za-z0-9_]*)")re");
+    const std::string text = Read(source), file = fs::relative(source, kRoot).string();
+    for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it)
+        keys.emplace_back((*it)[1].str(), file);
+    for (std::sregex_iterator it(text.begin(), text.end(), kColours), end; it != end; ++it)
+        keys.emplace_back((*it)[1].str() + "*", file);
+}
+
+// The keys the readers of folder's sources take.
+std::vector<std::pair<std::string, std::string>> ReaderKeys(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const auto& e : fs::recursive_directory_iterator(kRoot / folder)) {
-        if (e.path().extension() != ".cpp") continue;
-        const std::string text = Read(e.path()), file = fs::relative(e.path(), kRoot).string();
-        for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it)
-            keys.emplace_back((*it)[1].str(), file);
-        for (std::sregex_iterator it(text.begin(), text.end(), kColours), end; it != end; ++it)
-            keys.emplace_back((*it)[1].str() + "*", file);
-    }
+    for (const auto& e : fs::recursive_directory_iterator(kRoot / folder))
+        if (e.path().extension() == ".cpp") FileKeys(e.path(), keys);
     return keys;
 }
 
-// Every word the pages show as code (between backticks).
-std::set<std::string> CodeWords(const std::vector<std::string>& pages) {
+// Every word a text shows as code (between backticks).
+void AddCodeWords(const std::string& text, std::set<std::string>& words) {
     static const std::regex kSpan("`([^`\n]+)`"), kWord("[A-Za-z_][A-Za-z0-9_]*");
+    for (std::sregex_iterator s(text.begin(), text.end(), kSpan), end; s != end; ++s) {
+        const std::string span = (*s)[1].str();
+        for (std::sregex_iterator w(span.begin(), span.end(), kWord); w != end; ++w)
+            words.insert(w->str());
+    }
+}
+
+// Every word the pages show as code.
+std::set<std::string> CodeWords(const std::vector<std::string>& pages) {
     std::set<std::string> words;
-    for (const std::string& page : pages) {
-        const std::string text = Read(kRoot / "docs" / page);
-        for (std::sregex_iterator s(text.begin(), text.end(), kSpan), end; s != end; ++s) {
-            const std::string span = (*s)[1].str();
-            for (std::sregex_iterator w(span.begin(), span.end(), kWord); w != end; ++w)
-                words.insert(w->str());
-        }
+    for (const std::string& page : pages)
+        AddCodeWords(Read(kRoot / "docs" / page), words);
+    return words;
+}
+
+// The code words of the paragraphs (blocks between blank lines) of page
+// that show `name`.
+std::set<std::string> ParagraphWords(const std::string& page, const std::string& name) {
+    const std::string text = Read(kRoot / "docs" / page), shown = "`" + name + "`";
+    std::set<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\n\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string paragraph = text.substr(at, end - at);
+        if (paragraph.find(shown) != std::string::npos) AddCodeWords(paragraph, words);
+        at = end + 2;
     }
     return words;
 }
@@ -89,6 +111,31 @@ TEST(DocKeys, EveryDescriptionKeyIsInTheGuide) {
         }
     // The collection itself works: the readers take hundreds of keys.
     EXPECT_GT(checked, 300);
+}
+
+// A ground's sheets are read from the elements of its array, not from the
+// ground: the guide names each sheet key where it names the array, so a
+// ground written from the guide draws.
+TEST(DocKeys, EverySheetKeyIsNamedWithItsGroundsArray) {
+    const struct {
+        const char* array;
+        std::vector<const char*> readers;
+    } grounds[] = {
+        {"layers", {"game/ZQXLayerGnd.cpp", "game/ZQXSeaGndLayer.cpp"}},
+        {"clouds", {"game/ZQXLayerGnd.cpp", "game/ZQXCloudGnd.cpp"}},
+    };
+    for (const auto& g : grounds) {
+        const std::set<std::string> words = ParagraphWords("3d.md", g.array);
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const char* reader : g.readers)
+            FileKeys(kRoot / reader, keys);
+        // The collection works: the sheets take a dozen keys and more.
+        EXPECT_GT(keys.size(), 12u) << g.array;
+        for (const auto& [key, file] : keys)
+            EXPECT_TRUE(Named(words, key))
+                << "\"" << key << "\", read in " << file
+                << ", is not named in the paragraph of docs/3d.md that names `" << g.array << "`";
+    }
 }
 
 TEST(DocKeys, BuildFiguresAreTheMeasuringScriptsLines) {

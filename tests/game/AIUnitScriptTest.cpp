@@ -138,7 +138,7 @@ TEST(AIUnitLevelRun, AnAIUnitDrivesToAPointThenAimsAtItsTarget) {
     EXPECT_EQ((std::vector<std::string>{"ai: 1 null true", "ai: 64 2 true", "ai: 8 2 true"}),
               LevelRun::Lines(r.err, "ai: "))
         << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 // The sample level's opponents patrol out of reach of the player's start;
@@ -155,7 +155,7 @@ TEST(AIUnitLevelRun, TheSampleLevelsOpponentAimsAtThePlayer) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ((std::vector<std::string>{"opponent 321 aims at the player"}), LevelRun::Lines(r.err, "opponent "))
         << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST(BulletLevelRun, APageFiresAndStepsBulletsInTheRealEngine) {
     ASSERT_EQ(1u, flight.size()) << r.err;
     // The store of two grew for the third shot by 2 + 10, the last made first.
     EXPECT_EQ(0u, flight[0].find("flight: 0,1,13 7 ")) << flight[0];
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 // The text of the object literal given to "var NAME = " in a page, from its
@@ -176,7 +176,7 @@ TEST(BulletLevelRun, TheSampleLevelsBulletsStopAtAWall) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ((std::vector<std::string>{"crossed: shot 0 of 40, enemy 0 of 40"}), LevelRun::Lines(r.err, "crossed: "))
         << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace bullet_script_test

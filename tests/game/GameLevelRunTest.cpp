@@ -44,7 +44,7 @@ TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
     EXPECT_EQ((std::vector<std::string>{"query: 0 0"}), LevelRun::Lines(r.err, "query: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"ground: loaded 12 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace
@@ -75,5 +75,51 @@ TEST(GameLevelRun, WorldSoundsReachTheEnginesOutput) {
     ASSERT_GT(bytes.size(), 44u);
     EXPECT_GT(wav::LoudSamples(bytes), 100);
 }
+
+// A sea's and a cloud's sheets are the elements of their ground's array: a
+// sheet's keys written on the ground itself draw nothing, and the log names
+// them with the page line that made the world; sheets in their array are
+// taken without a word.
+struct SheetKeysCase {
+    const char* name;
+    const char* ground;
+    const char* line; // the warning, or empty for none
+};
+
+const SheetKeysCase kSheetKeys[] = {
+    {"SeaKeysOnTheGround", "{type: 'sea', z: 1, url: 'water.png', grid_w: 8}",
+     "layer keys on the ground itself: \"url\", \"grid_w\"; a layer's keys go in an element of \"layers\", "
+     "so "
+     "these draw nothing in Pre of dod://res/t/sheets.zml line 5: "},
+    {"CloudKeysOnTheGround", "{type: 'cloud', url: 'sky.png', w: 4, h: 4, tex_du: 0.01}",
+     "layer keys on the ground itself: \"url\", \"w\", \"h\", \"tex_du\"; a layer's keys go in an element of "
+     "\"clouds\", so these draw nothing in Pre of dod://res/t/sheets.zml line 5: "},
+    {"SeaSheetsInLayers", "{type: 'sea', z: 1, layers: [{url: 'water.png', grid_w: 8}]}", ""},
+    {"CloudSheetsInClouds", "{type: 'cloud', clouds: [{url: 'sky.png', w: 4, h: 4}]}", ""},
+};
+
+class GroundSheets : public ::testing::TestWithParam<SheetKeysCase> {};
+
+TEST_P(GroundSheets, KeysOutsideTheirArrayAreNamed) {
+    const SheetKeysCase& c = GetParam();
+    LevelRun level;
+    const std::string url = level.Page(
+        "sheets.zml", LevelRun::WorldScript(std::string("{type: 'sgame', ground: ") + c.ground + "}") +
+                          "DBOut('has a ground: ', game.getGround() != null);\n");
+    ZQXChildResult r = level.Run(url, 4);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"has a ground: true"}), LevelRun::Lines(r.err, "has a ground: "))
+        << r.err;
+    const std::vector<std::string> lines = LevelRun::Lines(r.err, "Javascript ");
+    if (*c.line) {
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].find(std::string("Javascript warning: ") + c.line)) << lines[0];
+    } else {
+        EXPECT_TRUE(lines.empty()) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, GroundSheets, ::testing::ValuesIn(kSheetKeys),
+                         [](const ::testing::TestParamInfo<SheetKeysCase>& info) { return info.param.name; });
 
 } // namespace

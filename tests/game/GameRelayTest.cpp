@@ -97,7 +97,7 @@ TEST(GameRelay, ALevelTalksToTheRelayThroughItsChannel) {
         << r.err;
     const std::vector<std::string> log = relay.WaitLog(7);
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "conn 1: 2 7")) << ::testing::PrintToString(log);
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace game_relay_test

@@ -124,7 +124,7 @@ TEST(PolygonLevelRun, APageBuildsWallsAndCollidesWithThem) {
     EXPECT_EQ((std::vector<std::string>{"walls: true 256 3 4 1 1 0 object"}), LevelRun::Lines(r.err, "walls: "))
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"drawn: 389"}), LevelRun::Lines(r.err, "drawn: ")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace polygon_script_test

@@ -110,13 +110,15 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
     EXPECT_EQ((std::vector<std::string>{"stopped: 10,8,0 0"}), LevelRun::Lines(r.err, "stopped: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"rolled: true true true"}), LevelRun::Lines(r.err, "rolled: "))
         << r.err;
-    // The one script error: the integer the mask setter could not take.
-    EXPECT_EQ((std::vector<std::string>{
-                  "Javascript error: can't convert x to an integer in Pre of dod://res/t/stone.zml line 20: "
-                  "u.setMoveCallbacks('x'); u.setMinSpeed(); u.setSpeed('z'); u.setSpeed();"}),
-              LevelRun::Lines(r.err, "Javascript error: can't convert x to an integer"))
+    // The one script line: a warning for the integer the mask setter could
+    // not take (the mask stays as it was).
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "Javascript warning: can't convert x to an integer in Pre of dod://res/t/stone.zml line 20: "
+            "u.setMoveCallbacks('x'); u.setMinSpeed(); u.setSpeed('z'); u.setSpeed();"}),
+        LevelRun::Lines(r.err, "Javascript warning: can't convert x to an integer"))
         << r.err;
-    EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript error").size()) << r.err;
+    EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript ").size()) << r.err;
 }
 
 TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {
@@ -161,7 +163,7 @@ TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {
             EXPECT_EQ(3 * 65536 / 4, moves[i][3] - moves[i - 1][3]) << i;
         }
     }
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(TowerLevelRun, APageBuildsATurretThatTurnsToItsTarget) {
     EXPECT_EQ((std::vector<std::string>{"tower: true 0 6553"}), LevelRun::Lines(r.err, "tower: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"tower loaded"}), LevelRun::Lines(r.err, "tower loaded")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"aimed: 0 true"}), LevelRun::Lines(r.err, "aimed: ")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST(TwoPlayerDemo, EachWindowSeesTheOtherPlayerWhereTheyStopped) {
     for (int seat = 1; seat <= 2; ++seat) {
         EXPECT_EQ(128 + SIGTERM, results[seat].status) << results[seat].err;
         EXPECT_NE(std::string::npos, results[seat].err.find("zqx: stopped by signal 15")) << results[seat].err;
-        EXPECT_EQ(std::string::npos, results[seat].err.find("Javascript error")) << results[seat].err;
+        EXPECT_EQ(std::string::npos, results[seat].err.find("Javascript ")) << results[seat].err;
         const std::vector<std::string> joined = LevelRun::Lines(results[seat].err, "two-player: player ");
         EXPECT_NE(joined.end(), std::find(joined.begin(), joined.end(),
                                           "two-player: player " + std::to_string(seat) + " joined 127.0.0.1:" +
@@ -197,7 +197,7 @@ TEST(TwoPlayerDemo, AWindowWithoutItsRelayPlaysAlone) {
         if (join) args.insert(args.end(), {"--join", "127.0.0.1:1", "--player", "2"});
         ZQXChildResult r = RunZqxChild(ZQX_EXE, dir, args);
         ASSERT_EQ(0, r.status) << r.err;
-        EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
         std::vector<std::string> lines = LevelRun::Lines(r.err, "two-player: ");
         // The failed connection is reported whenever its thread gives up.
         std::sort(lines.begin(), lines.end());

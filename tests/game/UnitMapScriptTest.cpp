@@ -189,7 +189,7 @@ TEST(UnitMapLevelRun, APageLooksUpThroughItsWorldsMap) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ((std::vector<std::string>{"map: true null null null"}), LevelRun::Lines(r.err, "map: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"bad: true null"}), LevelRun::Lines(r.err, "bad: ")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace unit_map_script_test

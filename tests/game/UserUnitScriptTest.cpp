@@ -71,7 +71,7 @@ TEST(UserUnitLevelRun, KeysDriveThePlayerAndItsGunHitsTheTarget) {
     EXPECT_GE(shots.size(), 2u) << r.err;
     ASSERT_FALSE(hits.empty()) << r.err;
     EXPECT_EQ("hit: 90", hits[0]);
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 // The sample's 3D page: Up walks its player, Space locks onto the first
@@ -94,7 +94,7 @@ TEST(UserUnitLevelRun, TheSampleLevelsPlayerWalksTurnsAndShootsItsTargets) {
         << r.err;
     EXPECT_NE(std::string::npos, r.err.find("target 301 hit, hp 0")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("target 302 hit")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace

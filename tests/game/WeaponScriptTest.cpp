@@ -180,7 +180,7 @@ TEST(WeaponLevelRun, APageWithAWorldSeesTheWeaponAndStoreClasses) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ((std::vector<std::string>{"arms: 8 16 function undefined undefined"}), LevelRun::Lines(r.err, "arms: "))
         << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
 }
 
 } // namespace weapon_script_test

@@ -188,7 +188,7 @@ TEST_F(XMLHttpRequestTest, MissingOrOddCallbacksAndForeignThisAreHarmless) {
     EXPECT_EQ(Run("XMLHttpRequest.prototype.send.call({}); XMLHttpRequest.prototype.open.call(x);"
                   "typeof XMLHttpRequest.prototype.getAllResponseHeaders.call(5)"),
               "undefined");
-    EXPECT_EQ(log.Count("Javascript error"), 0u);
+    EXPECT_EQ(log.Count("Javascript "), 0u);
 }
 
 TEST_F(XMLHttpRequestTest, ThrowingCallbackIsReportedAndTheEngineGoesOn) {

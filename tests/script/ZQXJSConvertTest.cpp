@@ -113,8 +113,11 @@ TEST_F(ScriptReaders, Int32PropertyCodes) {
     EXPECT_EQ(-3, zqxGetInt32Property(t.cx, obj, ZQXString("bad"), out));
     EXPECT_EQ(99, out);
     EXPECT_FALSE(JS_IsExceptionPending(t.cx));
-    // Each failed conversion left one error line.
-    EXPECT_EQ(4u, log.Count("Javascript error: "));
+    // Each failed conversion left one line: a warning for each value that is
+    // no integer (ignored), an error for the conversion that threw.
+    EXPECT_EQ(3u, log.Count("Javascript warning: can't convert ")) << log.Joined();
+    EXPECT_EQ(1u, log.Count("Javascript error: Error: nope")) << log.Joined();
+    EXPECT_EQ(4u, log.Count("Javascript ")) << log.Joined();
     EXPECT_EQ(1u, log.Count("can't convert abc to an integer"));
 }
 

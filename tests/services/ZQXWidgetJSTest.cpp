@@ -126,6 +126,36 @@ TEST_F(Widget, FileObjectsCarryTheirMethods) {
     EXPECT_EQ("[\"fileName\", \"filePath\"]", Run("Object.keys(" + File(path) + ")"));
 }
 
+// A plain relative name is a file of the save folder for every file call,
+// as a download's target is; one that climbs out of it is refused and
+// touches nothing.
+TEST_F(Widget, PlainRelativeNamesAreFilesOfTheSaveFolder) {
+    mkdir((Save() + "/levels").c_str(), 0700);
+    EXPECT_EQ("[1, \"ada 10\\r\"]", Run("var f = " + File("levels/scores.txt") +
+                                        "; var r = [f.openFile(1)]; f.writeLine('ada 10'); f.closeFile();"
+                                        "f.openFile(0); r.push(f.readLine()); f.closeFile(); r"));
+    EXPECT_EQ("ada 10\r\n", TempDir::Read(Save() + "/levels/scores.txt"));
+    Run("WidgetUtil.copyFile('levels/scores.txt', 'copy.txt'); WidgetUtil.moveFile('copy.txt', 'moved.txt')");
+    EXPECT_EQ("ada 10\r\n", TempDir::Read(Save() + "/moved.txt"));
+    EXPECT_FALSE(Exists(Save() + "/copy.txt"));
+    EXPECT_EQ("\"moved.txt\"", Run("var got = null; WidgetUtil.onFilesFound = function (l) { got = l; };"
+                                   "WidgetUtil.findFiles(" +
+                                   File("mov*") + "); got.map(function (e) { return e.fileName; }).join()"));
+    Run("WidgetUtil.deleteFile('moved.txt')");
+    EXPECT_FALSE(Exists(Save() + "/moved.txt"));
+
+    mkdir((dir / "outside").c_str(), 0700);
+    dir.Write("outside/victim", "keep");
+    for (const std::string& c : {"WidgetUtil.openFile.call(" + File("../outside/victim") + ", 1)",
+                                 "WidgetUtil.openFile.call(" + File("levels/../../outside/new") + ", 1)",
+                                 std::string("WidgetUtil.deleteFile('../outside/victim')"),
+                                 std::string("WidgetUtil.copyFile('levels/scores.txt', '../outside/new')")})
+        EXPECT_TRUE(Run(c) == "0" || Run(c) == "undefined") << c;
+    EXPECT_EQ("keep", TempDir::Read(dir / "outside/victim"));
+    EXPECT_FALSE(Exists(dir / "outside/new"));
+    EXPECT_TRUE(log.Has("outside the writable folders")) << log.Joined();
+}
+
 TEST_F(Widget, WritesStayInTheWritableFolders) {
     mkdir((dir / "outside").c_str(), 0700);
     dir.Write("outside/victim", "keep");

@@ -103,7 +103,7 @@ TEST(ZQXGuide, TutorialStepsRunAndTheScriptedPlayerScores) {
         // The catch is heard: the mix holds samples well above silence.
         const int loud = LoudSamples(wav);
         EXPECT_EQ(loud > 100, s.sounds) << s.page << ": " << loud << " loud samples";
-        EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << s.page << "\n" << r.out;
         EXPECT_EQ(r.out.find("ch6: score 1") != std::string::npos, s.scores) << s.page << "\n" << r.out;
         EXPECT_EQ(r.out.find("ch6: score 2"), std::string::npos) << s.page << "\n" << r.out;
     }
@@ -149,6 +149,27 @@ TEST(ZQXGuide, ScriptExampleRunsInZqxJs) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+// A plain file name is a file of the save folder: the script writes it,
+// reads its line back and finds it as the guide shows.
+TEST(ZQXGuide, SaveExampleKeepsItsFileInTheSaveFolder) {
+    TempDir dir;
+    ShellRun r = Shell(std::string(ZQX_JS_RUNNER) + " --home '" + dir / "home" + "' '" + kExamples +
+                       "/scripts/save.js'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("read back ada 10; listed scores.txt\n"), std::string::npos) << r.out;
+    EXPECT_EQ(TempDir::Read(dir / "home/save/scores.txt"), "ada 10\r\n");
+}
+
+// The guide's menu takes keys and focuses its entry as it is made: the
+// first Enter presses it.
+TEST(ZQXGuide, TheMenuAnswersTheFirstEnter) {
+    TempDir dir;
+    ShellRun r = Page(dir, "menu.zml", "--frames 30 --input '" + kExamples + "/input/menu.txt'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ch6: play pressed"), std::string::npos) << r.out;
+}
+
 namespace {
 
 // Whether any pixel of the box [x0, x1) x [y0, y1) passes the test.
@@ -192,7 +213,7 @@ TEST(ZQXGuide, ThreeDTutorialStepsPlayShowAndSound) {
                                  kExamples + "/input/" + s.input + "' --dump-frames '" + out + "' --every 220" +
                                  " --audio 'wav:" + wav + "'");
         EXPECT_EQ(r.status, 0) << s.page << "\n" << r.out;
-        EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << s.page << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << s.page << "\n" << r.out;
         for (const std::string& line : s.lines)
             EXPECT_NE(r.out.find(line), std::string::npos) << s.page << ": no " << line << "\n" << r.out;
         EXPECT_EQ(LoudSamples(wav) > 100, s.sounds) << s.page;
@@ -228,7 +249,7 @@ TEST(ZQXGuide, AModelBulletFiredWithFireNodeIsDrawn) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("ch6: crate fired: 268435456"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("draws nothing"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Javascript error"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
     Picture frame;
     ASSERT_TRUE(ReadPng(out + "/frame-00100.png", frame));
     // The launcher stands left of the middle; the bullet has flown 5 units

@@ -422,7 +422,7 @@ TEST_F(ZQXRunTest, PagesLoadAndPlaySoundItems) {
     EXPECT_NE(r.err.find("loaded: true true object true true"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing sound reported"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("load failed"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Javascript error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Javascript "), std::string::npos) << r.err;
     // The beep reached the output: 16-bit samples well above silence.
     const std::string bytes = TempDir::Read(out);
     ASSERT_GT(bytes.size(), 44u);

@@ -73,7 +73,7 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     ASSERT_EQ(run.status, 0) << log;
 
     // The log: every score change, both opponents, the pause, the end.
-    EXPECT_EQ(LinesWith(log, "Javascript error"), std::vector<std::string>{}) << log;
+    EXPECT_EQ(LinesWith(log, "Javascript "), std::vector<std::string>{}) << log;
     EXPECT_EQ((std::vector<std::string>{"score 10 (opponent hit)", "score 20 (opponent hit)", "score 30 (opponent hit)",
                                         "score 130 (opponent destroyed)", "score 140 (opponent hit)",
                                         "score 150 (opponent hit)", "score 160 (opponent hit)",
@@ -208,7 +208,7 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
                                "--dump-frames", dir / "frames", "--input", dir / "input.txt"},
                               nullptr, 600000);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript "), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(LinesStarting(run.err, "score "), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(LinesWith(run.err, "turret hit"), std::vector<std::string>{}) << run.err;
     EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (time out)"}), LinesWith(run.err, "game over: "))
@@ -238,7 +238,7 @@ TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
                      "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "320", "--every", "40",
                      "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript "), std::vector<std::string>{}) << run.err;
     ASSERT_EQ(LinesWith(run.err, "level started: "), std::vector<std::string>{"level started: 0"}) << run.err;
     EXPECT_EQ(LinesStarting(run.err, "paused"), std::vector<std::string>{"paused"}) << run.err;
     EXPECT_EQ(LinesStarting(run.err, "resumed"), std::vector<std::string>{"resumed"}) << run.err;
@@ -280,7 +280,7 @@ TEST(ZQXSampleGameRun, TheMenuComesWithPlayFocusedSoEnterPlaysAtOnce) {
         if (*c.entry) args.insert(args.end(), {"--entry", c.entry});
         const Result run = RunZqx(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(LinesWith(run.err, "Javascript error"), std::vector<std::string>{}) << run.err;
+        EXPECT_EQ(LinesWith(run.err, "Javascript "), std::vector<std::string>{}) << run.err;
         const Picture before = Frame(dir, c.shown - 1), menu = Frame(dir, framed);
         EXPECT_FALSE(Is(before.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu shows from frame " << c.shown;
         ASSERT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2) && Is(menu.At(64, 344), 0xe0, 0xe0, 0xe0, 2))

@@ -46,7 +46,7 @@ TEST(ZQXSamplePropsRun, TheCratesAndTheTurretStandOnTheSlopesOnceTheGroundIsTher
                      "--entry", "dod://res/Trelk/ui_3d.zml", "--frames", "180", "--input", dir / "input.txt",
                      "--dump-frames", dir / "frames", "--every", "80"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Javascript error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Javascript "), std::string::npos) << run.err;
     // Each prop: the ground under it (the bowl's slopes rise there) and its
     // centre above it: the crates half their height (0.2), the post 0.5.
     const struct {

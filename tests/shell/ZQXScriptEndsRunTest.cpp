@@ -1,7 +1,9 @@
 // How scripts end in a headless zqx run: a script stopped by the time limit
 // leaves the next script call untouched, a handler it stopped is not called
 // again until the page sets it anew, and a native method that cannot do
-// what it was asked raises an exception the script can catch.
+// what it was asked raises an exception the script can catch. The log line
+// says which it was: an error the script raised, a value only ignored, a
+// call refused.
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -26,6 +28,46 @@ protected:
     }
     TempDir dir;
 };
+
+// What a line says it is: only what the script raised (or could catch) is an
+// error; an ignored value and a refusal that raises nothing say so, and a
+// sound that cannot be played is told on the audio channel.
+struct LineKindCase {
+    const char* name;
+    const char* statement;
+    const char* line; // the whole line's start, channel included
+};
+
+const LineKindCase kLineKinds[] = {
+    {"Thrown", "throw new Error('boom');", "ch6: Javascript error: Error: boom in "},
+    {"HandlerWithoutCallback", "addEventHandler('key', UIBody);",
+     "ch6: Javascript error: Error: No Callback! in "},
+    {"IgnoredValue", "UIBody.setX('far');", "ch6: Javascript warning: can't convert far to an integer in "},
+    {"RefusedShellText", "shellExec('no url');",
+     "ch6: Javascript refusal: shellExec refused a text that is not a URL: no url in "},
+    {"RefusedWrite", "WidgetUtil.getFile('res://t/page.zml').openFile(1);",
+     "ch6: Javascript refusal: WidgetUtil.openFile refused: "},
+    {"PictureAsSound", "audio.play('res://t/strip.png');",
+     "ch10: audio: res://t/strip.png is not a sound (a WAV file): not played"},
+};
+
+class ScriptLineKinds : public ScriptEnds, public ::testing::WithParamInterface<LineKindCase> {};
+
+TEST_P(ScriptLineKinds, TheLineSaysWhatItReports) {
+    const LineKindCase& c = GetParam();
+    dir.Write("bundle/res/t/strip.png", TempDir::Read(ZQX_TEST_DATA_DIR "/ui/sprite_strip.png"));
+    Result r = RunPage(std::string(c.statement) + "\n", "",
+                       {"--frames", "20", "--audio", "wav:" + (dir / "out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, std::string("] ") + c.line), 1u) << r.err;
+    // One line for one statement: no other kind names it too.
+    EXPECT_EQ(Occurrences(r.err, "Javascript "),
+              std::string(c.line).find("Javascript ") != std::string::npos ? 1u : 0u)
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, ScriptLineKinds, ::testing::ValuesIn(kLineKinds),
+                         [](const ::testing::TestParamInfo<LineKindCase>& info) { return info.param.name; });
 
 // A timer that loops for ever, and one whose regular expression backtracks
 // for ever, are stopped with one error line each; the innocent timers due in

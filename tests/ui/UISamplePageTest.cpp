@@ -47,7 +47,7 @@ TEST_F(UISamplePage, TheLogoDropsIntoPlace) {
         h.Step();
     }
     EXPECT_EQ("[112, 96]", h.Eval("[logo.getX(), logo.getY()]"));
-    EXPECT_FALSE(logs.Has("Javascript error")) << logs.Joined();
+    EXPECT_FALSE(logs.Has("Javascript ")) << logs.Joined();
 }
 
 } // namespace
