@@ -73,7 +73,7 @@ int ZQXUIInput::StopInput() {
 int ZQXUIInput::SetText(const ZQXString& text) {
     ZQXUIText::SetText(text);
     if (iInputting)
-        if (ZQXApp* app = App()) app->SetTextIM(this, GetText()); // as capped
+        if (ZQXApp* app = App()) app->SetTextIM(this, GetText());
     return 0;
 }
 

@@ -16,9 +16,9 @@ int StringWidth(ZQXFont* font, const ZQXString& text) {
 } // namespace
 
 const ZQXString& ZQXUIInput::Masked() {
-    if (sMasked.Len() == sText.Len() * sMask.Len()) return sMasked;
+    if (sMasked.Len() == sLaid.Len() * sMask.Len()) return sMasked;
     sMasked = ZQXString();
-    for (int n = sText.Len(); n > 0; --n)
+    for (int n = sLaid.Len(); n > 0; --n)
         sMasked += sMask;
     return sMasked;
 }
@@ -26,7 +26,7 @@ const ZQXString& ZQXUIInput::Masked() {
 // The caret stands before unit `caret` of the text, on the line that holds
 // it as the text item laid it out; past a cut line's end, after its "...".
 void ZQXUIInput::CaretAt(int caret, int& x, int& y) {
-    const int len = sText.Len();
+    const int len = sLaid.Len();
     caret = caret < 0 ? 0 : caret > len ? len : caret;
     x = 0, y = 0;
     if (iWrap == 1) {
@@ -56,7 +56,7 @@ void ZQXUIInput::CaretAt(int caret, int& x, int& y) {
     } else {
         const int entry = iLines.Num() ? iLines[0] : len;
         const bool cut = entry < len;
-        const int drawnW = cut ? StringWidth(lpFont, sText.Left(entry > 0 ? entry : 0) + ZQXString("...")) : Width(0, len);
+        const int drawnW = cut ? StringWidth(lpFont, sLaid.Left(entry > 0 ? entry : 0) + ZQXString("...")) : Width(0, len);
         x = cut && caret > entry ? drawnW : Width(0, caret);
         if (lpEnv->GetMirror()) x += iSize.w - drawnW;
     }
