@@ -10,6 +10,14 @@
 #include "UIImageView.h"
 #include "ZQXImage.h"
 
+namespace {
+
+// The least room the bar keeps beside a wide tile: a field some fifteen
+// letters wide and the cancel button. A wider tile goes partly under it.
+constexpr double kMinBarWidth = 220;
+
+} // namespace
+
 AdNetSearchBar::AdNetSearchBar(const CGRect& frame, const std::shared_ptr<UIImage>& tileImage)
     : UIView(frame) {
     const CGSize size = frame.size;
@@ -18,7 +26,8 @@ AdNetSearchBar::AdNetSearchBar(const CGRect& frame, const std::shared_ptr<UIImag
         AddSubview(lpSearchBar);
     } else {
         const CGRect tile = AdNetOldSchoolSingleAdView::RectForTileImage(*tileImage, size);
-        const double x = tile.MinX() + tile.size.width;
+        const double x =
+            std::max(0.0, std::min(tile.MinX() + tile.size.width, size.width - kMinBarWidth));
         lpSearchBar =
             std::make_shared<UISearchBar>(CGRectMake(x, 0, std::max(0.0, size.width - x), size.height));
         lpSearchBar->SetTintColor(0xFF000000u);

@@ -8,8 +8,9 @@ class UIImage;
 class UIImageView;
 
 // The search screen's bar: the platform search bar, alone or, with a tile
-// image, to the right of the ad's bevelled tile, over a background that
-// continues the bar's look behind the tile. The bar has a flexible width, a
+// image, to the right of the ad's bevelled tile (over the tile's right
+// part where the tile would leave it less than 220 points), over a
+// background that continues the bar's look behind the tile. The bar has a flexible width, a
 // black tint, no autocorrection, no autocapitalisation and a cancel button;
 // the text, placeholder, delegate and first-responder calls pass to it.
 class AdNetSearchBar : public UIView {

@@ -4,6 +4,7 @@
 
 #include "PlatformKeys.h"
 #include "ZQXCanvas.h"
+#include "ZQXDate.h"
 #include "ZQXShellText.h"
 #include "ZQXFont.h"
 
@@ -76,6 +77,7 @@ void GameGLView::Publish() {
         p.btn1 = ZQXToUtf8(textBoxBtn->sText);
         p.btn2 = ZQXToUtf8(textBoxBtn2->sText);
         p.pressed = iPressed;
+        p.blink.Restart(ZQXDate::NowTime());
         textBox->sText = ZQXFromUtf8(iField.Text());
     }
     std::lock_guard<std::mutex> hold(iPictureLock);
@@ -157,7 +159,7 @@ void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int scree
     canvas->SetClip(ZQXRect(field.x + kInset, field.y, inner + 1, field.height));
     canvas->SetDrawColor(kInkColour);
     canvas->DrawString(field.x + kInset - scroll, textY, text);
-    canvas->FillRect(field.x + kInset + caret - scroll, textY, 1, lineH);
+    if (p.blink.Shown(ZQXDate::NowTime())) canvas->FillRect(field.x + kInset + caret - scroll, textY, 1, lineH);
 
     const ZQXRect* buttons[2] = {&btn1, &btn2};
     const std::string* titles[2] = {&p.btn1, &p.btn2};

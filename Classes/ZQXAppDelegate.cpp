@@ -27,6 +27,7 @@
 #include "PlatformWindow.h"
 #include "ZQXAccelerometer.h"
 #include "ZQXBundleInfo.h"
+#include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXHeadStartThread.h"
@@ -174,7 +175,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     PlatformDialogs* presenter = lpAnswers.get();
     if (!iHeadless) {
         lpDesktopDialogs.reset(
-            new PlatformDialogsSdl(lpWindow.get(), iOptions.answers.empty() ? nullptr : lpAnswers.get()));
+            new PlatformDialogsSdl(lpWindow.get(), iOptions.answers.empty() ? nullptr : lpAnswers.get(),
+                                   &ZQXDate::NowTime));
         presenter = lpDesktopDialogs.get();
     }
     Dialogios::SetPresenter(ZQXMainThread::Static(), presenter);
@@ -530,6 +532,7 @@ void ZQXAppDelegate::Loop() {
         }
         TypeAhead();
         if (!iHeadless) WantText();
+        if (lpDesktopDialogs) lpDesktopDialogs->Tick();
         lpViewHost->Cycle(lpGLView->PresentedMode());
         const long drawn = lpGLView->FramesDrawn();
         // Events stamped for frame n reach the engine before frame n runs.

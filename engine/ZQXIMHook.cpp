@@ -1,5 +1,6 @@
 #include "ZQXIMHook.h"
 
+#include "ZQXDate.h"
 #include "ZQXIMObserver.h"
 #include "ZQXMutex.h"
 #include "ZQXShellText.h"
@@ -25,6 +26,7 @@ int ZQXIMHook::StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPo
     lpObserver = observer;
     sStartText = text;
     iEdit.Set(ZQXToUtf8(text));
+    iBlink.Restart(ZQXDate::NowTime());
     iBox = ZQXRect(pos.x, pos.y, size.w, size.h);
     iOpen.store(observer != nullptr);
     if (iListener && observer) iListener(true, iBox);
@@ -45,7 +47,10 @@ void ZQXIMHook::Close() {
 
 int ZQXIMHook::SetTextIM(ZQXIMObserver* observer, const ZQXString& text) {
     Keep(iSetTexts, text);
-    if (observer == lpObserver && lpObserver) iEdit.Set(ZQXToUtf8(text));
+    if (observer == lpObserver && lpObserver) {
+        iEdit.Set(ZQXToUtf8(text));
+        iBlink.Restart(ZQXDate::NowTime());
+    }
     return 0;
 }
 
@@ -63,6 +68,10 @@ int ZQXIMHook::SetPosSizeIM(ZQXIMObserver* observer, const ZQXPoint& pos, const 
 int ZQXIMHook::Caret(ZQXIMObserver* observer) const {
     if (!observer || observer != lpObserver) return -1;
     return ZQXFromUtf8(iEdit.Text().substr(0, iEdit.Cursor())).Len();
+}
+
+bool ZQXIMHook::CaretShown() const {
+    return iBlink.Shown(ZQXDate::NowTime());
 }
 
 void ZQXIMHook::Queue(Post post) {
@@ -102,6 +111,7 @@ int ZQXIMHook::Deliver() {
     for (const Post& p : posts) {
         if (!lpObserver) continue;
         ++n;
+        iBlink.Restart(ZQXDate::NowTime()); // steady while keys come
         switch (p.kind) {
         case Post::kChange:
             iEdit.Set(ZQXToUtf8(p.text));

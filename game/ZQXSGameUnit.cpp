@@ -6,6 +6,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
@@ -91,6 +92,8 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 int ZQXSGameUnit::ApplySubUnits(JSContext* cx, JS::HandleObject array) {
     if (!lpEnv) return 0;
     zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
+        ZQXNesting::Level level("subunits"); // a sub-unit's description may hold sub-units in turn
+        if (level.Refused()) return;
         JS::RootedObject clone(cx, zqxCloneJSObj(cx, element, 1));
         if (!clone) return;
         ZQX3DGameUnit* made = lpEnv->CreatUnit(cx, clone);

@@ -2,12 +2,14 @@
 
 #include <js/Array.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUI3DLayer.h"
 
@@ -238,11 +240,40 @@ int ZQX3DHudItem::HasChild(ZQX3DHudItem* item) {
     return 0;
 }
 
-int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item) {
+int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item, const char* key) {
     // A linked item would leave its list corrupt; this item or an ancestor
-    // would make a cycle; an item being freed would be kept dangling.
-    return item && !item->lpFather && !item->iInLayer && item != this && !item->HasChild(this) &&
-           item->iRefCount > 0;
+    // (also through the list boxes holding entries) would make a cycle; an
+    // item being freed would be kept dangling; a tree deeper than the bound
+    // would overflow the recursive walks.
+    return item && !item->lpFather && !item->iInLayer && !Under(item) && !item->HasChild(this) &&
+           item->iRefCount > 0 && NestFits(item, key);
+}
+
+bool ZQX3DHudItem::Under(const ZQX3DHudItem* item) const {
+    for (const ZQX3DHudItem* i = this; i; i = i->lpFather ? i->lpFather : i->lpHolder)
+        if (i == item) return true;
+    return false;
+}
+
+int ZQX3DHudItem::NestDepth() const {
+    int depth = 1;
+    for (const ZQX3DHudItem* i = this; (i = i->lpFather ? i->lpFather : i->lpHolder);)
+        ++depth;
+    return depth;
+}
+
+// Every tree stays within the bound, so this recursion is bounded.
+int ZQX3DHudItem::NestHeight() const {
+    int most = 0;
+    for (const ZQX3DHudItem* c = lpFirstChild; c; c = c->lpNextItem)
+        most = std::max(most, c->NestHeight());
+    return most + 1;
+}
+
+bool ZQX3DHudItem::NestFits(const ZQX3DHudItem* item, const char* key) const {
+    if (ZQXNesting::Fits(NestDepth(), item->NestHeight())) return true;
+    ZQXNesting::LogTooDeep(key);
+    return false;
 }
 
 void ZQX3DHudItem::Link(ZQX3DHudItem* item, ZQX3DHudItem* before) {
@@ -264,7 +295,7 @@ void ZQX3DHudItem::Link(ZQX3DHudItem* item, ZQX3DHudItem* before) {
 }
 
 int ZQX3DHudItem::AppendChild(ZQX3DHudItem* item) {
-    if (!CanAdopt(item)) return -1;
+    if (!CanAdopt(item, "appendChild")) return -1;
     Link(item, nullptr);
     return 0;
 }
@@ -272,7 +303,7 @@ int ZQX3DHudItem::AppendChild(ZQX3DHudItem* item) {
 int ZQX3DHudItem::InsertBefore(ZQX3DHudItem* item, ZQX3DHudItem* before) {
     if (!lpFirstChild || !before) return -1;
     if (before->lpFather != this) return -2;
-    if (!CanAdopt(item)) return -1;
+    if (!CanAdopt(item, "insertBefore")) return -1;
     Link(item, before);
     return 0;
 }
@@ -318,21 +349,38 @@ ZQX3DHudItem* ZQX3DHudItem::InsertNewBefore(JS::HandleObject desc, ZQX3DHudItem*
     return NewChild(desc, before, false);
 }
 
+void ZQX3DHudItem::NewChildren(JSContext* cx, JS::HandleObject array, ZQX3DHudItem* before, bool append) {
+    // Each element goes before the same item, so they keep their order.
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
+        bool inner = false;
+        if (!JS::IsArrayObject(cx, element, &inner)) zqxJSReportPending(cx);
+        if (!inner) {
+            NewChild(element, before, append);
+            return;
+        }
+        ZQXNesting::Level level("items"); // an array in an array nests as an item does
+        if (!level.Refused()) NewChildren(cx, element, before, append);
+    });
+}
+
 ZQX3DHudItem* ZQX3DHudItem::NewChild(JS::HandleObject desc, ZQX3DHudItem* before, bool append) {
     JSContext* cx = JSCX();
     if (!cx || !desc) return nullptr;
     bool isArray = false;
     if (!JS::IsArrayObject(cx, desc, &isArray)) zqxJSReportPending(cx);
     if (isArray) {
-        // Each element goes before the same item, so they keep their order.
-        zqx3DForEachObject(cx, desc, [&](JS::HandleObject element) { NewChild(element, before, append); });
+        NewChildren(cx, desc, before, append);
         return nullptr;
     }
+    ZQXNesting::Level level("items"); // the item's description may hold items in turn
+    if (level.Refused()) return nullptr;
     // A failed insertion would free the new item at once: make none.
     if (!append && (!before || before->lpFather != this)) return nullptr;
     ZQX3DHudItem* item = MakeItem(lpLayer, cx, desc);
     if (!item) return nullptr;
-    const int linked = append ? AppendChild(item) : InsertBefore(item, before);
+    // Checked here first so that a refusal names the description's key.
+    int linked = -1;
+    if (CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
     item->Release(); // the tree keeps it, or it goes
     return linked == 0 ? item : nullptr;
 }

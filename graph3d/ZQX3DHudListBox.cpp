@@ -2,10 +2,13 @@
 
 #include <js/Array.h>
 
+#include <algorithm>
+
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudSound.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
@@ -31,10 +34,7 @@ void ZQX3DHudListBox::DropItems() {
     ZQXTArray<ZQX3DHudLBoxItem*> items;
     for (int i = 0; i < iItems.Num(); ++i) items.AddItem(iItems[i]);
     iItems.Remove(0, iItems.Num());
-    for (int i = 0; i < items.Num(); ++i) {
-        if (items[i]->lpItem) items[i]->lpItem->Release();
-        delete items[i];
-    }
+    for (int i = 0; i < items.Num(); ++i) DropEntry(items[i]);
     for (ZQX3DHudItem*& icon : lpSideIcons)
         zqxRefAssign<ZQX3DHudItem>(icon, nullptr);
 }
@@ -69,14 +69,37 @@ void ZQX3DHudListBox::KeyEvent(int kind, int index) {
 
 ZQX3DHudItem* ZQX3DHudListBox::MakeEntryItem(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return nullptr;
+    ZQXNesting::Level level("line_items"); // an entry's description may hold entries in turn
+    if (level.Refused()) return nullptr;
     JS::RootedObject clone(cx, zqxCloneJSObj(cx, desc, 0)); // the caller's description stays whole
-    return clone ? ZQX3DHudItem::CreateItem(lpLayer, cx, clone) : nullptr;
+    ZQX3DHudItem* item = clone ? ZQX3DHudItem::CreateItem(lpLayer, cx, clone) : nullptr;
+    if (item && !NestFits(item, "line_items")) { // the walks over entries recurse too
+        item->Release();
+        return nullptr;
+    }
+    return item;
 }
 
 int ZQX3DHudListBox::InsertEntry(ZQX3DHudItem* item, int index) {
     auto* entry = new ZQX3DHudLBoxItem;
     entry->lpItem = item;
+    item->lpHolder = this;
     return iItems.InsertItem(index, entry);
+}
+
+void ZQX3DHudListBox::DropEntry(ZQX3DHudLBoxItem* entry) {
+    if (ZQX3DHudItem* item = entry->lpItem) {
+        if (item->lpHolder == this) item->lpHolder = nullptr;
+        item->Release();
+    }
+    delete entry;
+}
+
+int ZQX3DHudListBox::NestHeight() const {
+    int most = ZQX3DHudIconItem::NestHeight() - 1;
+    for (int i = 0; i < iItems.Num(); ++i)
+        if (const ZQX3DHudItem* item = iItems[i]->lpItem) most = std::max(most, item->NestHeight());
+    return most + 1;
 }
 
 int ZQX3DHudListBox::InitItems(JSContext* cx, JS::HandleObject array) {
@@ -112,8 +135,7 @@ int ZQX3DHudListBox::RemoveItem(int index) {
     ZQX3DHudLBoxItem* entry = iItems[index];
     iItems.Remove(index, 1);
     Layout();
-    if (entry->lpItem) entry->lpItem->Release();
-    delete entry;
+    DropEntry(entry);
     return 0;
 }
 
@@ -152,10 +174,7 @@ int ZQX3DHudListBox::ClearItems() {
     for (int i = 0; i < iItems.Num(); ++i) items.AddItem(iItems[i]);
     iItems.Remove(0, iItems.Num());
     Layout();
-    for (int i = 0; i < items.Num(); ++i) {
-        if (items[i]->lpItem) items[i]->lpItem->Release();
-        delete items[i];
-    }
+    for (int i = 0; i < items.Num(); ++i) DropEntry(items[i]);
     return 0;
 }
 

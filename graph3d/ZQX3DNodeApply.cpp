@@ -5,6 +5,7 @@
 #include "ZQX3DSpMesh.h"
 #include "ZQX3DUINode.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
                 continue;
             }
             if (!element.isObject()) continue;
+            ZQXNesting::Level level("items"); // the child's description may hold items in turn
+            if (level.Refused()) break;
             JS::RootedObject desc(cx, &element.toObject());
             // An entry naming a "url" is a model loaded from it.
             ZQXString url;

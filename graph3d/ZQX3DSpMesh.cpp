@@ -221,8 +221,13 @@ ZQX3DSpMesh* ZQX3DSpMesh::FindById(int id) {
 }
 
 int ZQX3DSpMesh::AppendNewChild(JSContext* cx, JS::HandleObject desc) {
+    ZQXNesting::Level level("items"); // the child's description may hold items in turn
+    if (level.Refused()) return -1;
     ZQX3DSpMesh* child = Create(lpEnv);
-    AppendChild(child);
+    if (AppendChild(child) != 0) { // too deep
+        child->Release();
+        return -1;
+    }
     if (ZQX3DAniSpSys* sys = Registry(lpEnv))
         sys->KeepSprite(child);
     else

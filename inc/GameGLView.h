@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "PlatformCaretBlink.h"
 #include "PlatformTextEdit.h"
 #include "UIViewController.h"
 
@@ -80,6 +81,7 @@ public:
         size_t cursor = 0; // byte offset of the caret in text
         std::string btn1, btn2;
         int pressed = -1; // the button under a held pen
+        PlatformCaretBlink blink; // started afresh by every change
     };
     BoxPicture Picture() const;
     // The box's field and buttons in screen pixels on a screen screenW wide:

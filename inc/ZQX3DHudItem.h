@@ -30,6 +30,7 @@ public:
     ZQXUI3DLayer* lpLayer;  // not counted
     ZQX3DEnv* lpEnv;        // the layer's 3D environment
     ZQX3DHudItem* lpFather = nullptr;
+    ZQX3DHudItem* lpHolder = nullptr; // the list box holding this item as an entry; not counted
     ZQX3DHudItem* lpPreItem = nullptr; // sibling links (also the layer's top-level list)
     ZQX3DHudItem* lpNextItem = nullptr;
     ZQX3DHudItem* lpFirstChild = nullptr;
@@ -154,6 +155,15 @@ public:
     virtual int RemoveChild(ZQX3DHudItem* item);
     virtual int RemoveAllChild();
     virtual int HasChild(ZQX3DHudItem* item); // 1 when a proper ancestor of item
+    // Items from the top one down to this one, through fathers and the list
+    // boxes holding entries: 1 for a top item.
+    int NestDepth() const;
+    // Levels of items in this item's subtree, itself included (children,
+    // and a list box's entries).
+    virtual int NestHeight() const;
+    // Whether item's subtree fits under this item within ZQXNesting's
+    // bound; logged with key when not.
+    bool NestFits(const ZQX3DHudItem* item, const char* key) const;
     virtual const ZQXString& GetId() { return sId; }
     virtual int SetId(const ZQXString& id);
     // This item or a descendant with exactly that id, or null.
@@ -225,10 +235,15 @@ private:
     ZQX3DAdTMChain AdTMChain();
     ZQX3DTMAdjuster* LinkNewAdTM(const ZQXString& kind, ZQX3DTMAdjuster* before);
     void FinishAni();
-    // 1 when item may be linked under this item.
-    int CanAdopt(ZQX3DHudItem* item);
+    // 1 when item may be linked under this item; a subtree too deep to fit
+    // is logged with key.
+    int CanAdopt(ZQX3DHudItem* item, const char* key);
+    // Whether item is this item or stands above it, through fathers and the
+    // list boxes holding entries.
+    bool Under(const ZQX3DHudItem* item) const;
     void Link(ZQX3DHudItem* item, ZQX3DHudItem* before);
     ZQX3DHudItem* NewChild(JS::HandleObject description, ZQX3DHudItem* before, bool append);
+    void NewChildren(JSContext* cx, JS::HandleObject array, ZQX3DHudItem* before, bool append);
     // Placement of an anchored item; 0 when it is skipped this frame.
     int PlaceAnchored();
 };

@@ -56,6 +56,7 @@ public:
     static ZQX3DHudListBox* Create(ZQXUI3DLayer* layer);
     explicit ZQX3DHudListBox(ZQXUI3DLayer* layer) : ZQX3DHudIconItem(layer) {}
     ~ZQX3DHudListBox() override;
+    int NestHeight() const override;
 
     // ---- Entries ----
     // Appends an entry for each object element the factory makes an item of.
@@ -136,4 +137,6 @@ protected:
     void DropItems();
     ZQX3DHudItem* MakeEntryItem(JSContext* cx, JS::HandleObject desc);
     int InsertEntry(ZQX3DHudItem* item, int index);
+    // Releases the entry's item and deletes the entry.
+    void DropEntry(ZQX3DHudLBoxItem* entry);
 };

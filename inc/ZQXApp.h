@@ -36,6 +36,8 @@ public:
     // text, for the client to draw; -1 when its edit is not open or the
     // platform draws its own edit.
     virtual int CaretIM(ZQXIMObserver*) { return -1; }
+    // Whether that caret is in the shown half of its blink now.
+    virtual bool CaretShownIM(ZQXIMObserver*) { return true; }
 
     // Modal dialogs.
     virtual void Alert(const ZQXString& text) = 0;

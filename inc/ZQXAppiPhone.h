@@ -97,6 +97,7 @@ public:
         return iIMHook.SetPosSizeIM(observer, pos, size, rows);
     }
     int CaretIM(ZQXIMObserver* observer) override { return iIMHook.Caret(observer); }
+    bool CaretShownIM(ZQXIMObserver*) override { return iIMHook.CaretShown(); }
     void Alert(const ZQXString& text) override;
     int Prompt(const ZQXString& text) override;
     int GetText(const ZQXString& prompt, int, unsigned long, ZQXString& text) override;

@@ -8,6 +8,7 @@
 #include "ZQXDownloadItem.h"
 #include "ZQXEvHandlers.h"
 #include "ZQXJSTimeouts.h"
+#include "ZQXNesting.h"
 #include "ZQXString.h"
 #include "ZQXUIEnv.h"
 #include "ZQXUIItem.h"
@@ -77,10 +78,11 @@ public:
     static constexpr int kMaxLayoutNesting = 256;
     // Style chains ("css" naming further styles) stop at this depth (logged).
     static constexpr int kMaxStyleDepth = 16;
-    // Item trees are at most this many levels deep: deeper items are not
-    // built or attached (logged), so page data cannot exhaust the stack of
-    // the recursive tree walks.
-    static constexpr int kMaxItemDepth = 128;
+    // Item trees hold at most this many items from the root down (the root
+    // and ZQXNesting's levels below it): deeper items are not built or
+    // attached (logged), so page data cannot exhaust the stack of the
+    // recursive tree walks.
+    static constexpr int kMaxItemDepth = ZQXNesting::kMostLevels + 1;
 
     ZQXVector iClickItems;             // by ascending draw index
     ZQXUIItem* lpHoldItem = nullptr;   // one reference

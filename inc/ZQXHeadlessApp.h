@@ -36,6 +36,7 @@ public:
         return iIMHook.SetPosSizeIM(observer, pos, size, rows);
     }
     int CaretIM(ZQXIMObserver* observer) override { return iIMHook.Caret(observer); }
+    bool CaretShownIM(ZQXIMObserver*) override { return iIMHook.CaretShown(); }
 
     void Alert(const ZQXString& text) override;
     int Prompt(const ZQXString&) override { return 0; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformCaretBlink.h"
 #include "PlatformTextEdit.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
@@ -67,6 +68,10 @@ public:
     // The cursor of observer's open edit in UTF-16 units of its text (the
     // client draws its caret there); -1 when observer's edit is not open.
     int Caret(ZQXIMObserver* observer) const;
+    // Whether the open edit's caret is in the shown half of its blink on
+    // the engine's clock (engine thread). Opening the edit, a change of its
+    // text and every key or text delivered to it start the blink afresh.
+    bool CaretShown() const;
 
     // Any thread: what the next Deliver applies, in order, to the edit open
     // at that moment (dropped without one). A new whole text (the way tests
@@ -93,6 +98,7 @@ private:
     ZQXIMObserver* lpObserver = nullptr; // no reference: the client closes its edit before it goes
     std::atomic<bool> iOpen{false};
     PlatformTextEdit iEdit;
+    PlatformCaretBlink iBlink;
     ZQXString sStartText; // what Escape brings back
     ZQXRect iBox;
     Listener iListener;

@@ -24,4 +24,9 @@ ZQXString Capped(const ZQXString& text, const char* key);
 // run of cuts of the same key.
 void LogCut(const char* key, int64_t length, int kept);
 
+// What an item that keeps a text whole lays out of it: its first kMostChars
+// characters (never between the halves of a surrogate pair). The first cut
+// of one item (logged false) is logged with key, and logged is set.
+ZQXString LaidOut(const ZQXString& text, const char* key, bool& logged);
+
 } // namespace ZQXTextCap

@@ -1,4 +1,6 @@
 #pragma once
+#include "ZQXNesting.h"
+
 // The father, first-child and sibling links that scene nodes, sprite
 // meshes and game units share: the father holds one reference on each
 // child, appends at the end of its list (there is no last-child link) and
@@ -20,10 +22,29 @@ template <class T> int zqxTreeHasChild(const T* self, const T* node) {
     return 0;
 }
 
-// A child may join when it exists, is in no tree and would not make a
-// cycle: it is neither self nor one of self's ancestors.
-template <class T> bool zqxTreeCanAdopt(const T* self, const T* child) {
-    return child && !child->lpFather && child != self && !zqxTreeHasChild(child, self);
+// Levels of node's subtree, itself included. Every tree stays within the
+// nesting bound, so the recursion is bounded.
+template <class T> int zqxTreeHeight(const T* node) {
+    using S = ZQXTreeSiblings<T>;
+    int most = 0;
+    for (const T* c = node->lpFirstChild; c; c = S::Next(c)) {
+        const int h = zqxTreeHeight(c);
+        if (h > most) most = h;
+    }
+    return most + 1;
+}
+
+// A child may join when it exists, is in no tree, would not make a cycle
+// (it is neither self nor one of self's ancestors) and keeps the tree
+// within the nesting bound (logged with key when it would not).
+template <class T> bool zqxTreeCanAdopt(const T* self, const T* child, const char* key = "appendChild") {
+    if (!child || child->lpFather || child == self || zqxTreeHasChild(child, self)) return false;
+    int depth = 1;
+    for (const T* f = self->lpFather; f; f = f->lpFather)
+        ++depth;
+    if (ZQXNesting::Fits(depth, zqxTreeHeight(child))) return true;
+    ZQXNesting::LogTooDeep(key);
+    return false;
 }
 
 // Why before cannot take a sibling in front of it: -1 self has no children

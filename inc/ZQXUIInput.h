@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "PlatformTextScroll.h"
 #include "ZQXIMObserver.h"
 #include "ZQXUIText.h"
 
@@ -10,15 +11,18 @@ class ZQXApp;
 // is open the item tells the application where it is and what it holds;
 // the application reports each change back through InputChange, which
 // stores the text and calls the script handler "onChange". While its edit
-// is open it draws the caret where the application's edit has it. With a
-// "mask" (a password field) it shows that character once for each of its
-// text's, on one line.
+// is open it draws the caret where the application's edit has it,
+// blinking. With a "mask" (a password field) it shows that character once
+// for each of its text's, on one line. A one-line field ("mask", or wrap
+// mode 0 while its edit is open) slides its text so the caret stays in
+// view.
 class ZQXUIInput : public ZQXUIText, public ZQXIMObserver {
 public:
     int32_t iRows = 0;      // rows the edit box shows, computed when it opens
     int32_t iInputting = 0; // an edit is open
     ZQXString sMask;        // empty, or the one character shown for each
     ZQXString sMasked;      // the masks last drawn (made again when the length changes)
+    PlatformTextScroll iScroll; // how far a one-line field's text is slid left
 
     static ZQXUIInput* Create(ZQXGenUIEnv* env);
     explicit ZQXUIInput(ZQXGenUIEnv* env);
@@ -52,8 +56,9 @@ private:
     // drawn.
     const ZQXString& Masked();
     void CaretAt(int caret, int& x, int& y);
-    // The masked text on one line, kept in the item's box and scrolled so
-    // the caret (-1: none) stays in view.
-    void PaintMasked(ZQXCanvas* canvas, const ZQXPoint& origin, int caret);
+    // The text (or its masks) on one line, kept in the item's box and slid
+    // so the caret (-1: none) stays in view (on a mirrored page a line that
+    // fits ends at the box's right edge); the caret drawn when shown.
+    void PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown);
     void PaintCaret(ZQXCanvas* canvas, int x, int y);
 };

@@ -37,7 +37,10 @@ public:
     int32_t iFontFace = 1;  // 1 system, 2 mono, 4 proportional, 16-20 custom slots
     int32_t iFontStyle = 0; // 1 bold, 2 italic, 4 underline
     int32_t iFontSize = 12;
-    ZQXString sText;
+    ZQXString sText; // whole, as given
+    // What is laid out and drawn: sText's first ZQXTextCap::kMostChars
+    // characters (laying out costs per character, at each change).
+    ZQXString sLaid;
     uint32_t iColor = 0;
     ZQXString sFontFaceName;
     int32_t iWrap = 1;
@@ -74,6 +77,9 @@ public:
     int ApplyFrom(JS::HandleObject obj) override;
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
     virtual int SetText(const ZQXString& text);
+    // Stores text whole and the part laid out, without laying out; a cut
+    // is logged with key, once for the item.
+    void TakeText(const ZQXString& text, const char* key);
 
     ZQXString GetText() const { return sText; }
     // A compact word: face letter, style letters, size letter ("mbl").
@@ -143,6 +149,7 @@ private:
         ZQXTextKit::BreakScan breaks; // the last break scan of the layout
     };
     mutable Prefixes iPrefixes;
+    bool iCutLogged = false; // the item's layout cut was logged
     int GenLinesMeasured();
     int LayoutInlineMeasured(ZQXLayoutBlock* block);
     void BeginMeasure();

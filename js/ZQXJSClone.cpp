@@ -2,12 +2,13 @@
 #include <js/GCVector.h>
 
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 
 namespace {
 
-// Deepest nesting cloned (as the literal writer's): a page's deeper chain
-// would otherwise run the native stack out.
-const int kCloneMaxDepth = 512;
+// Deepest nesting cloned: a page's deeper chain would otherwise run the
+// native stack out.
+const int kCloneMaxDepth = ZQXNesting::kMostLevels;
 
 // The source-to-clone map, rooted for the whole walk (allocation may move
 // objects while it runs).
@@ -42,7 +43,7 @@ int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, Cl
 // that a cycle back to it finds the clone.
 JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     if (JSObject* known = map.Find(src)) return known;
-    if (map.iDepth >= kCloneMaxDepth) {
+    if (map.iDepth > kCloneMaxDepth) {
         map.iTooDeep = true;
         JS_ReportErrorASCII(cx, "nesting deeper than %d levels: not cloned", kCloneMaxDepth);
         return nullptr;

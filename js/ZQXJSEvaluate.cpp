@@ -27,7 +27,9 @@ int zqxJSEvaluate(JSContext* cx, JS::HandleObject thisObj, const ZQXString& text
         }
     }
     if (ok) return 0;
-    zqxJSReportPending(cx);
+    // An error without a place of its own (the parser's "too much
+    // recursion" for a text nested too deep) is placed at the text's start.
+    zqxJSReportPendingAt(cx, file, line);
     rval.setUndefined();
     return -1;
 }

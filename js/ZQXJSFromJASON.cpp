@@ -8,6 +8,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSError.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 #include "ZQXTextKit.h"
 
 // A reader for script-literal text that builds the value without running
@@ -22,7 +23,8 @@
 
 namespace {
 
-const int kFromJASONMaxDepth = 512;
+const int kFromJASONMaxDepth = ZQXNesting::kMostLevels;
+static_assert(kFromJASONMaxDepth == 128, "the error text below quotes it");
 
 bool IsBlank(unsigned c);
 bool IsLineBreak(unsigned c);
@@ -104,7 +106,7 @@ private:
     }
 
     bool Value(JS::MutableHandleValue out, int depth) {
-        if (depth > kFromJASONMaxDepth) return Fail("nesting too deep");
+        if (depth > kFromJASONMaxDepth) return Fail("nested deeper than 128 levels");
         if (!Skip()) return false;
         unsigned c = Peek();
         if (c == '(') {

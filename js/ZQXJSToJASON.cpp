@@ -4,13 +4,15 @@
 
 #include <vector>
 
+#include "ZQXNesting.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 
 namespace {
 
 // Deeper structures are written as null rather than risking the C stack.
-const size_t kToJASONMaxDepth = 512; // the log line below quotes it
+const size_t kToJASONMaxDepth = ZQXNesting::kMostLevels;
+static_assert(kToJASONMaxDepth == 128, "the log line below quotes it");
 
 void AppendEscaped(ZQXString& out, const ZQXString& text) {
     const unsigned short* p = *text;
@@ -90,14 +92,14 @@ private:
     }
 
     void WriteObject(JS::HandleObject obj, ZQXString& out) {
-        if (iPath.length() >= kToJASONMaxDepth && !iCut) {
+        if (iPath.length() > kToJASONMaxDepth && !iCut) {
             // Once per call: every deeper branch is cut the same way.
             iCut = true;
             zqxJSReportLine(lpCX, ZQXJSLine::kWarning,
-                            ZQXString(ZQX_T("toJSON: nesting deeper than 512 levels: "
+                            ZQXString(ZQX_T("toJSON: nesting deeper than 128 levels: "
                                             "the deeper values written as null")));
         }
-        if (OnPath(obj) || iPath.length() >= kToJASONMaxDepth || !iPath.append(obj)) {
+        if (OnPath(obj) || iPath.length() > kToJASONMaxDepth || !iPath.append(obj)) {
             out += ZQX_T("null");
             return;
         }

@@ -5,14 +5,15 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXNesting.h"
 #include "ZQXTextKit.h"
 #include "ZQXXML.h"
 
 namespace {
 
-// Nesting deeper than this is dropped rather than risking the C stack (the
-// XML reader itself takes any depth).
-const int kWMLPaserMaxDepth = 200;
+// Nesting deeper than this is dropped (logged) rather than risking the C
+// stack (the XML reader itself takes any depth).
+const int kWMLPaserMaxDepth = ZQXNesting::kMostLevels;
 
 // A URL that starts with a scheme followed by "://".
 bool IsAbsolute(const ZQXString& url) {
@@ -119,7 +120,11 @@ JSObject* ZQXWMLPaser::ParseWML() {
 
 JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
     if (node->iType == ZQXXML_TEXT) return TextItem(node);
-    if (node->iType != ZQXXML_ELEMENT || depth > kWMLPaserMaxDepth) return nullptr;
+    if (node->iType != ZQXXML_ELEMENT) return nullptr;
+    if (depth > kWMLPaserMaxDepth) {
+        ZQXNesting::LogTooDeep("items");
+        return nullptr;
+    }
     if (node->sName == ZQX_T("a")) return GetXML_A_Item(node, depth);
     if (node->sName == ZQX_T("p")) return GetXML_P_Item(node, depth);
     if (node->sName == ZQX_T("img")) return GetXML_IMG_Item(node);

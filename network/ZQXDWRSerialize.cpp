@@ -2,12 +2,13 @@
 
 #include "ZQXGenDWREngine.h"
 #include "ZQXJSConvert.h"
+#include "ZQXNesting.h"
 
 namespace {
 
-// Nesting deeper than this (and any object met again on its own path, a
-// cycle) is written as null: the walk recurses on the native stack.
-const size_t kMaxDepth = 100;
+// Nesting deeper than this (logged), and any object met again on its own
+// path (a cycle), is written as null: the walk recurses on the native stack.
+const size_t kMaxDepth = ZQXNesting::kMostLevels;
 
 ZQXString Member(int call, int seq) {
     return ZQXString(ZQX_T("c")) + ZQXString(call, 1) + ZQX_T("-e") + ZQXString(seq, 1);
@@ -30,7 +31,8 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
     } else if (value.isObject()) {
         JS::RootedObject obj(cx, &value.toObject());
         if (JS::IsCallable(obj)) return; // functions are not sent
-        bool seen = path.length() >= kMaxDepth;
+        bool seen = path.length() > kMaxDepth;
+        if (seen) ZQXNesting::LogTooDeep("callRemote");
         for (size_t i = 0; i < path.length() && !seen; ++i)
             seen = path[i] == obj;
         bool isArray = false;

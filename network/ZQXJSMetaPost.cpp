@@ -1,11 +1,13 @@
 #include <js/Class.h>
 #include <js/Object.h>
 
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSOwnedClass.h"
 #include "ZQXMetaPost.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 
 // Each call holds its native: argument conversions (and the file's "value"
 // getter) run page script inside the call, and a native already being
@@ -25,16 +27,25 @@ ZQXJS_METHOD(ZQXMetaPost, setParameter) {
 }
 
 // The file is an object whose "value" is the path (a file input's form);
-// anything else gives an empty path.
+// anything else gives an empty path, logged: it names no file, so the part
+// goes out empty.
 ZQXJS_METHOD(ZQXMetaPost, setFile) {
     if (args.length() < 2) return;
+    const ZQXString name = zqxJSArgValueText(cx, args, 0);
     ZQXString path;
+    JS::RootedValue value(cx);
     if (JSObject* obj = zqxJSArgObject(args, 1)) {
         JS::RootedObject file(cx, obj);
-        JS::RootedValue value(cx);
-        if (JS_GetProperty(cx, file, "value", &value)) zqxJSVAL2String(cx, value, path);
+        if (!JS_GetProperty(cx, file, "value", &value)) zqxJSReportPending(cx);
     }
-    self->SetFile(zqxJSArgValueText(cx, args, 0), path);
+    if (value.isNullOrUndefined()) {
+        const std::string place = ZQXScriptPlace::Suffix("");
+        ZQX_DPF(1, "MetaPost.setFile \"%S\": the file is no object with a \"value\" (its path): the part is sent empty%s",
+                name, place.c_str());
+    } else {
+        zqxJSVAL2String(cx, value, path);
+    }
+    self->SetFile(name, path);
     zqxJSReportPending(cx);
 }
 

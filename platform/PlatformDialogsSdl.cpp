@@ -71,8 +71,8 @@ void Frame(SDL_Surface* s, int x, int y, int w, int h, uint32_t rgb, int thick) 
 
 } // namespace
 
-PlatformDialogsSdl::PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers)
-    : parent_(parent), answers_(answers) {}
+PlatformDialogsSdl::PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers, int64_t (*clock)())
+    : parent_(parent), answers_(answers), clock_(clock) {}
 
 PlatformDialogsSdl::~PlatformDialogsSdl() {
     Drop();
@@ -241,7 +241,8 @@ void PlatformDialogsSdl::Paint() {
         const int ty = f.y + (f.h - lineH) / 2;
         // A scrolled field's text is cut at both of its inner edges.
         Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + 6, f.x + f.w - 6);
-        Fill(s, f.x + 6 + caret - scroll, ty, 1, lineH, kInk);
+        caretDrawn_ = blink_.Shown(clock_());
+        if (caretDrawn_) Fill(s, f.x + 6 + caret - scroll, ty, 1, lineH, kInk);
     }
     for (size_t i = 0; i < buttons_.size(); ++i) {
         const Box& b = buttons_[i];
@@ -263,6 +264,7 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
     if (window_) Finish(-1, "replaced by another dialog; cancelled");
     request_ = request;
     field_.Set(request.defaultText);
+    blink_.Restart(clock_());
     pressed_ = -1;
     Layout();
     // Dialogs belong to the program's video; SDL would otherwise start it
@@ -313,10 +315,17 @@ PlatformDialogAnswer PlatformDialogsSdl::Show(const PlatformDialogRequest& reque
         got = a;
         answered = true;
     });
-    // Only an event can answer or close it: the wait needs no timeout.
+    // Only an event can answer or close it; a field's caret blinks between
+    // them.
     while (!answered && window_) {
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) {
+        const bool field = WantsText();
+        const int came = field ? SDL_WaitEventTimeout(&e, int(blink_.NextChangeIn(clock_()))) : SDL_WaitEvent(&e);
+        if (!came && field) {
+            Tick(); // the caret's next blink (or a failure, tried again then)
+            continue;
+        }
+        if (!came) {
             Finish(-1, std::string("the dialog's events failed: ") + SDL_GetError());
             break;
         }
@@ -367,8 +376,17 @@ bool PlatformDialogsSdl::Key(const SDL_Event& e) {
     default:
         break;
     }
-    if (changed) Paint();
+    if (changed) Edited();
     return true;
+}
+
+void PlatformDialogsSdl::Edited() {
+    blink_.Restart(clock_());
+    Paint();
+}
+
+void PlatformDialogsSdl::Tick() {
+    if (WantsText() && blink_.Shown(clock_()) != caretDrawn_) Paint();
 }
 
 bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
@@ -385,7 +403,7 @@ bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
         return Key(e);
     case SDL_TEXTINPUT:
-        if (request_.kind == PlatformDialogRequest::TextInput && field_.Insert(e.text.text)) Paint();
+        if (request_.kind == PlatformDialogRequest::TextInput && field_.Insert(e.text.text)) Edited();
         return true;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.windowID == mine && e.button.button == SDL_BUTTON_LEFT)

@@ -1,4 +1,5 @@
 #pragma once
+#include "PlatformCaretBlink.h"
 #include "PlatformDialogs.h"
 #include "PlatformTextEdit.h"
 
@@ -18,7 +19,9 @@ struct SDL_Window;
 // The mouse presses buttons; typing goes into the field; Enter presses the
 // last button (the confirming one), Escape the first; closing the dialog's
 // window closes it without a button. While it is open the dialog is modal:
-// it takes every key, text and mouse event of the program.
+// it takes every key, text and mouse event of the program. The field's
+// caret blinks on the clock it is given (the engine's), standing still
+// while keys come.
 //
 // Lines of an answer file, when one is given, answer dialogs first; the
 // window shows once no line is left.
@@ -27,8 +30,8 @@ class PlatformDialogAnswers;
 class PlatformDialogsSdl : public PlatformDialogs {
 public:
     // parent (may be null) is the window the dialogs belong to; answers may
-    // be null.
-    PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers);
+    // be null; clock gives the time in milliseconds.
+    PlatformDialogsSdl(PlatformWindow* parent, PlatformDialogAnswers* answers, int64_t (*clock)());
     ~PlatformDialogsSdl() override;
 
     // Opens the dialog and runs its own event loop until it closes. A quit
@@ -41,6 +44,8 @@ public:
 
     // Main loop: offers an event; true when the open dialog took it.
     bool TakeEvent(const SDL_Event& e);
+    // Main loop, now and then: draws the field's caret blinking.
+    void Tick();
     bool IsOpen() const { return window_ != nullptr; }
     // Whether the open dialog has a field that takes typed text.
     bool WantsText() const { return IsOpen() && request_.kind == PlatformDialogRequest::TextInput; }
@@ -53,6 +58,8 @@ public:
     uint32_t WindowId() const;
     std::string FieldShown() const;
     size_t CursorChars() const { return field_.CursorChars(); }
+    // Whether the caret was drawn in the last picture of the field.
+    bool CaretDrawn() const { return caretDrawn_; }
     std::vector<int> ButtonBox(size_t button) const;
 
 private:
@@ -64,6 +71,8 @@ private:
     void Layout();
     void Paint();
     void Finish(int button, const std::string& note);
+    // The field's text or caret changed: the caret shows at once.
+    void Edited();
     bool Key(const SDL_Event& e);
     // Draws text from (x, y); only columns clipLeft to clipRight show.
     void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft, int clipRight);
@@ -79,6 +88,9 @@ private:
     PlatformDialogRequest request_;
     Done done_;
     PlatformTextEdit field_;
+    int64_t (*clock_)();
+    PlatformCaretBlink blink_;
+    bool caretDrawn_ = false;
     int width_ = 0, height_ = 0;
     std::vector<std::string> lines_;
     Box fieldBox_;

@@ -10,6 +10,12 @@ public:
 
     // New text; the cursor goes to its end.
     void Set(const std::string& text);
+    // The same, keeping the text as a program gave it (control characters
+    // too).
+    void SetAsGiven(const std::string& text) {
+        text_ = text;
+        cursor_ = text_.size();
+    }
     const std::string& Text() const { return text_; }
     // The cursor as a byte offset into Text(), always on a character start.
     size_t Cursor() const { return cursor_; }

@@ -272,10 +272,16 @@ void PlatformWindow::ToggleFullScreen() {
         return;
     }
     const bool on = !FullScreen();
+    // SDL brings a window back from full-screen at the size it had before
+    // it was maximised: a maximised one is maximised again.
+    if (on) restoreMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         const std::string line = SdlError(on ? "cannot go full-screen" : "cannot leave full-screen");
         PlatformDebugLog::WriteLine(2, line.c_str(), line.size());
+        return;
     }
+    if (!on && restoreMaximised_) SDL_MaximizeWindow(window_);
+    if (!on) restoreMaximised_ = false;
 }
 
 void PlatformWindow::SetTitle(const std::string& title) {

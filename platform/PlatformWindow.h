@@ -81,6 +81,8 @@ private:
     // covers its display, and goes back to where it was.
     bool covering_ = false;
     int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
+    // The window was maximised when F11 made it fill the screen.
+    bool restoreMaximised_ = false;
     std::string lastError_;
     std::unique_ptr<PlatformShmPresenter> presenter_;
 };

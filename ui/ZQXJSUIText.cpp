@@ -3,7 +3,6 @@
 #include <js/Conversions.h>
 
 #include "ZQXJSConvert.h"
-#include "ZQXJSTextCap.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIText.h"
 
@@ -58,7 +57,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(zqxJSCappedStringArg(cx, args, 0, "setText"));
+    self->SetText(args.get(0).isString() ? zqxJSText(cx, args[0]) : ZQXString());
     self->Layout(nullptr, 1, 2);
 }
 

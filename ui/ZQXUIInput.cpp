@@ -65,6 +65,7 @@ int ZQXUIInput::StartInput(unsigned long mode) {
 
 int ZQXUIInput::StopInput() {
     iInputting = 0;
+    iScroll.Reset();
     if (ZQXApp* app = App()) app->StopIM(this);
     return 0;
 }
@@ -72,18 +73,20 @@ int ZQXUIInput::StopInput() {
 int ZQXUIInput::SetText(const ZQXString& text) {
     ZQXUIText::SetText(text);
     if (iInputting)
-        if (ZQXApp* app = App()) app->SetTextIM(this, GetText()); // as capped
+        if (ZQXApp* app = App()) app->SetTextIM(this, GetText());
     return 0;
 }
 
 int ZQXUIInput::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     ZQXApp* app = App();
     const int caret = iInputting && app ? app->CaretIM(this) : -1;
-    if (sMask.Len() > 0) {
-        PaintMasked(canvas, origin, caret);
+    const bool caretShown = caret >= 0 && app->CaretShownIM(this);
+    if (sMask.Len() > 0 || (caret >= 0 && iWrap == 0)) {
+        // A one-line field being edited shows its whole text, slid along.
+        PaintOneLine(canvas, origin, caret, caretShown);
     } else {
         ZQXUIText::Paint(canvas, origin);
-        if (caret >= 0 && lpFont) {
+        if (caretShown && lpFont) {
             int x = 0, y = 0;
             CaretAt(caret, x, y);
             PaintCaret(canvas, origin.x + x, origin.y + y);

@@ -1,5 +1,5 @@
 // What an input item draws besides its text: the caret of its open edit,
-// and the masks of a password field.
+// the masks of a password field, and a one-line field slid to its caret.
 #include "ZQXCanvas.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
@@ -16,9 +16,9 @@ int StringWidth(ZQXFont* font, const ZQXString& text) {
 } // namespace
 
 const ZQXString& ZQXUIInput::Masked() {
-    if (sMasked.Len() == sText.Len() * sMask.Len()) return sMasked;
+    if (sMasked.Len() == sLaid.Len() * sMask.Len()) return sMasked;
     sMasked = ZQXString();
-    for (int n = sText.Len(); n > 0; --n)
+    for (int n = sLaid.Len(); n > 0; --n)
         sMasked += sMask;
     return sMasked;
 }
@@ -26,7 +26,7 @@ const ZQXString& ZQXUIInput::Masked() {
 // The caret stands before unit `caret` of the text, on the line that holds
 // it as the text item laid it out; past a cut line's end, after its "...".
 void ZQXUIInput::CaretAt(int caret, int& x, int& y) {
-    const int len = sText.Len();
+    const int len = sLaid.Len();
     caret = caret < 0 ? 0 : caret > len ? len : caret;
     x = 0, y = 0;
     if (iWrap == 1) {
@@ -56,7 +56,7 @@ void ZQXUIInput::CaretAt(int caret, int& x, int& y) {
     } else {
         const int entry = iLines.Num() ? iLines[0] : len;
         const bool cut = entry < len;
-        const int drawnW = cut ? StringWidth(lpFont, sText.Left(entry > 0 ? entry : 0) + ZQXString("...")) : Width(0, len);
+        const int drawnW = cut ? StringWidth(lpFont, sLaid.Left(entry > 0 ? entry : 0) + ZQXString("...")) : Width(0, len);
         x = cut && caret > entry ? drawnW : Width(0, caret);
         if (lpEnv->GetMirror()) x += iSize.w - drawnW;
     }
@@ -67,17 +67,24 @@ void ZQXUIInput::PaintCaret(ZQXCanvas* canvas, int x, int y) {
     canvas->FillRect(x, y, 1, lpFont->GetLineHeight());
 }
 
-void ZQXUIInput::PaintMasked(ZQXCanvas* canvas, const ZQXPoint& origin, int caret) {
+void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown) {
     if (!lpFont) return;
-    const ZQXString& shown = Masked();
-    // Every mask is the same character: the widths add up.
-    const int caretX = caret >= 0 ? (caret > shown.Len() ? shown.Len() : caret) * StringWidth(lpFont, sMask) : 0;
-    const int scroll = caretX >= iSize.w ? caretX - iSize.w + 1 : 0; // the caret stays in view
+    const ZQXString& line = sMask.Len() > 0 ? Masked() : sText;
+    const int lineW = StringWidth(lpFont, line);
+    int caretX = 0;
+    if (caret < 0) {
+        iScroll.Reset();
+    } else {
+        caretX = StringWidth(lpFont, line.Left(caret < line.Len() ? caret : line.Len()));
+        iScroll.Follow(caretX, lineW, iSize.w - 1);
+    }
+    // A mirrored page ends a line that fits at the item's right edge.
+    const int x = lpEnv->GetMirror() && lineW < iSize.w ? origin.x + iSize.w - 1 - lineW : origin.x - iScroll.Offset();
     ZQXRect saved;
     canvas->GetClip(saved);
     canvas->SetClipIn(ZQXRect(origin.x, origin.y, iSize.w, iSize.h));
     canvas->SetFont(lpFont);
-    DrawPiece(canvas, origin.x - scroll, origin.y, shown, 0, shown.Len(), iColor);
-    if (caret >= 0) PaintCaret(canvas, origin.x - scroll + caretX, origin.y);
+    DrawPiece(canvas, x, origin.y, line, 0, line.Len(), iColor);
+    if (caretShown) PaintCaret(canvas, x + caretX, origin.y);
     canvas->SetClip(saved);
 }

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
 #include "ZQXUIPage.h"
@@ -73,8 +74,10 @@ int ZQXUIItem::CheckDepth(ZQXUIItem* child) {
     int depth = 1;
     for (ZQXUIItem* p = lpFather; p; p = p->lpFather)
         ++depth;
-    if (depth + child->SubtreeHeight() <= ZQXGenUIEnv::kMaxItemDepth) return 0;
-    ZQX_DPF(5, "Items nested deeper than %d: %s not attached", ZQXGenUIEnv::kMaxItemDepth, child->sId);
+    if (ZQXNesting::Fits(depth, child->SubtreeHeight())) return 0;
+    const std::string place = ZQXScriptPlace::Suffix("items");
+    ZQX_DPF(5, "Items nested deeper than %d levels: %s not attached%s", ZQXNesting::kMostLevels, child->sId,
+            place.c_str());
     return -4;
 }
 

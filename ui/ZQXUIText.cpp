@@ -26,7 +26,7 @@ void ZQXUIText::ClearSegments() {
 
 // Back to the defaults, except flash and outline, which stay.
 static void TextDefaults(ZQXUIText* t) {
-    t->sText.Empty();
+    t->TakeText(ZQXString(), "");
     t->iFontFace = 1;
     t->iFontStyle = 0;
     t->iFontSize = 12;
@@ -74,8 +74,13 @@ void ZQXUIText::FetchFont() {
 }
 
 int ZQXUIText::SetText(const ZQXString& text) {
-    sText = ZQXTextCap::Capped(text, "setText");
+    TakeText(text, "setText");
     return GenLines();
+}
+
+void ZQXUIText::TakeText(const ZQXString& text, const char* key) {
+    sText = text;
+    sLaid = ZQXTextCap::LaidOut(text, key, iCutLogged);
 }
 
 int ZQXUIText::SetWrap(int wrap) {

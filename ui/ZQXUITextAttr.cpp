@@ -1,5 +1,4 @@
 #include "ZQXGenUIEnv.h"
-#include "ZQXJSTextCap.h"
 #include "ZQXUIText.h"
 #include "ZQXUIValue.h"
 
@@ -132,7 +131,7 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (pass != 2 || !cx) return base;
     int n = 0;
     if (zqxUIKeyIs(key, "text")) {
-        sText = zqxJSCappedText(cx, v, "text");
+        TakeText(zqxUIText(cx, v), "text");
     } else if (zqxUIKeyIs(key, "font")) {
         SetFontFace(v, 0);
     } else if (zqxUIKeyIs(key, "style")) {

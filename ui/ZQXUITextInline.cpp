@@ -12,7 +12,7 @@ int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
     seg->iStart = start;
     int stop = end;
     if (Width(start, end) > avail) {
-        const int b = ZQXTextKit::BreakalbeString(sText, start + 1, end, iPrefixes.breaks);
+        const int b = ZQXTextKit::BreakalbeString(sLaid, start + 1, end, iPrefixes.breaks);
         if (Width(start, b) > avail) {
             int k = 0;
             while (start + k < b && Width(start, start + k + 1) <= avail)
@@ -21,12 +21,12 @@ int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
         } else {
             stop = b;
             for (int e = b;;) {
-                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, end, iPrefixes.breaks);
+                const int next = ZQXTextKit::BreakalbeString(sLaid, e + 1, end, iPrefixes.breaks);
                 if (next <= e || Width(start, next) >= avail) break;
                 e = stop = next;
             }
         }
-        const unsigned short* u = *sText;
+        const unsigned short* u = *sLaid;
         while (stop < end && ZQXTextKit::IsWhiteSpace(u[stop]))
             ++stop;
     }
@@ -52,8 +52,8 @@ int ZQXUIText::LayoutInline(ZQXLayoutBlock* block) {
 
 int ZQXUIText::LayoutInlineMeasured(ZQXLayoutBlock* block) {
     const int M = lpFather->GetMaxClientW();
-    const int len = sText.Len();
-    const unsigned short* u = *sText;
+    const int len = sLaid.Len();
+    const unsigned short* u = *sLaid;
     iTextHeight = 0;
     SetPos(block->iCurX, block->iCurY);
     SetSize(M, iSize.h);
@@ -62,7 +62,7 @@ int ZQXUIText::LayoutInlineMeasured(ZQXLayoutBlock* block) {
     ClearSegments();
     int p = 0;
     while (true) {
-        int pe = sText.IndexOf(ZQX_T("\n"), p + 1);
+        int pe = sLaid.IndexOf(ZQX_T("\n"), p + 1);
         if (pe < 0) pe = len;
         while (p < pe) {
             ZQXUITextSeg* seg = new ZQXUITextSeg();

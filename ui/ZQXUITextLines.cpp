@@ -6,14 +6,14 @@ int ZQXUIText::Measure(int from, int to) const {
     ZQXFont* f = lpFont;
     if (!f || to <= from) return 0;
     ZQXPoint e;
-    f->GetSubstringExtent(sText, from, to - from, e);
+    f->GetSubstringExtent(sLaid, from, to - from, e);
     return e.x;
 }
 
 int ZQXUIText::Width(int from, int to) const {
     const Prefixes& p = iPrefixes;
-    const int len = sText.Len();
-    if (p.widths.size() != size_t(len) + 1 || p.units != *sText || p.font != lpFont)
+    const int len = sLaid.Len();
+    if (p.widths.size() != size_t(len) + 1 || p.units != *sLaid || p.font != lpFont)
         return Measure(from, to);
     from = from < 0 ? 0 : from > len ? len : from;
     to = to < 0 ? 0 : to > len ? len : to;
@@ -24,16 +24,16 @@ void ZQXUIText::BeginMeasure() {
     Prefixes& p = iPrefixes;
     if (p.depth++ == 0) p.breaks = ZQXTextKit::BreakScan();
     ZQXFont* f = lpFont;
-    const int len = sText.Len();
-    if (!f || (p.widths.size() == size_t(len) + 1 && p.units == *sText && p.font == f)) return;
+    const int len = sLaid.Len();
+    if (!f || (p.widths.size() == size_t(len) + 1 && p.units == *sLaid && p.font == f)) return;
     p.widths.assign(size_t(len) + 1, 0);
     ZQXPoint e;
     for (int i = 0; i < len; ++i) {
         e = ZQXPoint(0, 0);
-        f->GetSubstringExtent(sText, i, 1, e);
+        f->GetSubstringExtent(sLaid, i, 1, e);
         p.widths[size_t(i) + 1] = p.widths[size_t(i)] + e.x;
     }
-    p.units = *sText;
+    p.units = *sLaid;
     p.font = f;
     if (p.widths[size_t(len)] != Measure(0, len)) p.widths.clear(); // widths that do not add up
 }
@@ -62,8 +62,8 @@ int ZQXUIText::GenLinesMeasured() {
     ZQXFont* f = lpFont;
     if (!f) return 0;
     const int L = f->GetLineHeight();
-    const int len = sText.Len();
-    const unsigned short* u = *sText;
+    const int len = sLaid.Len();
+    const unsigned short* u = *sLaid;
     iTextHeight = L;
     if (iWrap == 0) {
         if (iAutoH) SetSize(iSize.w, L);
@@ -95,7 +95,7 @@ int ZQXUIText::GenLinesMeasured() {
             iLines.AddItem(-p);
             iTextHeight += p * iPSpace;
         }
-        for (int q = sText.IndexOf(ZQX_T("\n"), p); q >= 0; q = sText.IndexOf(ZQX_T("\n"), p)) {
+        for (int q = sLaid.IndexOf(ZQX_T("\n"), p); q >= 0; q = sLaid.IndexOf(ZQX_T("\n"), p)) {
             BreakParagraph(p, q);
             int m = 0;
             while (q + m < len && u[q + m] == '\n')
@@ -132,9 +132,9 @@ int ZQXUIText::BreakParagraph(int from, int to) {
     if (!f) return -1;
     const int H = f->GetLineHeight() + iLSpace;
     const int W = iSize.w;
-    const unsigned short* u = *sText;
+    const unsigned short* u = *sLaid;
     while (from < to && Width(from, to) > W) {
-        const int b = ZQXTextKit::BreakalbeString(sText, from + 1, to, iPrefixes.breaks);
+        const int b = ZQXTextKit::BreakalbeString(sLaid, from + 1, to, iPrefixes.breaks);
         int end = b;
         if (Width(from, b) > W) {
             for (int n = 0; n < b - from; ++n)
@@ -144,7 +144,7 @@ int ZQXUIText::BreakParagraph(int from, int to) {
                 }
         } else {
             for (int e = b;;) {
-                const int next = ZQXTextKit::BreakalbeString(sText, e + 1, to, iPrefixes.breaks);
+                const int next = ZQXTextKit::BreakalbeString(sLaid, e + 1, to, iPrefixes.breaks);
                 if (next <= e || Width(from, next) >= W) {
                     end = e;
                     break;

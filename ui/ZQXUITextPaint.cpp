@@ -41,14 +41,14 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     const int clipBottom = clip.y + clip.height + 2;
     canvas->SetFont(lpFont);
     const int mirror = lpEnv->GetMirror();
-    const int len = sText.Len();
+    const int len = sLaid.Len();
     if (iWrap == 1) {
         EachLine([&](int s, int e, int dy) {
             const int y = origin.y + dy;
             if (y > clipBottom) return false;
             if (y + 2 + H >= clip.y) {
                 const int x = mirror ? origin.x + iSize.w - Width(s, e) : origin.x;
-                DrawPiece(canvas, x, y, sText, s, e - s, color);
+                DrawPiece(canvas, x, y, sLaid, s, e - s, color);
             }
             return true;
         });
@@ -57,8 +57,8 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
         const int entry = iLines[0];
         // When not even "... " fits, the dots alone are drawn. A text that
         // fits is drawn as it stands, without a copy.
-        const ZQXString cut = entry < len ? sText.Left(entry > 0 ? entry : 0) + ZQXString("...") : ZQXString();
-        const ZQXString& drawn = entry < len ? cut : sText;
+        const ZQXString cut = entry < len ? sLaid.Left(entry > 0 ? entry : 0) + ZQXString("...") : ZQXString();
+        const ZQXString& drawn = entry < len ? cut : sLaid;
         int x = origin.x;
         if (mirror) {
             ZQXPoint e;
@@ -73,7 +73,7 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
             const int y = seg->iPos.y + origin.y - iPos.y;
             if (y > clipBottom) break;
             if (y + 2 + seg->iSize.h < clip.y || seg->iEnd <= seg->iStart) continue;
-            DrawPiece(canvas, x, y, sText, seg->iStart, seg->iEnd - seg->iStart, color);
+            DrawPiece(canvas, x, y, sLaid, seg->iStart, seg->iEnd - seg->iStart, color);
         }
     }
     return 0;

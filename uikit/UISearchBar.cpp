@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "PlatformKeys.h"
 #include "UIFont.h"
 #include "UIGraphics.h"
 #include "UIImage.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kBackspace = 8, kUISearchBarEnter = 13, kUISearchBarEscape = 27;
+constexpr int kUISearchBarEnter = 13, kUISearchBarEscape = 27;
 
 // Keys that type a character (web key codes): space, digits, letters, the
 // number pad and punctuation.
@@ -22,14 +23,7 @@ bool TypingKey(int key) {
 }
 constexpr double kMargin = 6;
 constexpr double kFontSize = 14;
-
-// The text without its last UTF-8 character.
-std::string WithoutLast(const std::string& s) {
-    size_t n = s.size();
-    while (n > 0 && (static_cast<unsigned char>(s[n - 1]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n > 0 ? n - 1 : 0);
-}
+constexpr double kCaretWidth = 2;
 
 } // namespace
 
@@ -38,7 +32,7 @@ UISearchBar::UISearchBar(const CGRect& frame) : UIView(frame) {
 }
 
 void UISearchBar::SetText(const std::string& text) {
-    iText = text;
+    iEdit.SetAsGiven(text);
     SetNeedsDisplay();
 }
 
@@ -77,17 +71,13 @@ bool UISearchBar::IsFirstResponder() const {
     return window && window->FirstResponder() == this;
 }
 
-void UISearchBar::Edited(std::string text) {
-    iText = std::move(text);
+void UISearchBar::Edited(bool changed) {
     SetNeedsDisplay();
-    if (lpDelegate) lpDelegate->SearchBarTextDidChange(this, iText);
+    if (changed && lpDelegate) lpDelegate->SearchBarTextDidChange(this, iEdit.Text());
 }
 
 bool UISearchBar::InsertText(const std::string& utf8) {
-    std::string typed;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c; // a query is one line
-    if (!typed.empty()) Edited(iText + typed);
+    Edited(iEdit.Insert(utf8)); // a query is one line: no control characters
     return true;
 }
 
@@ -100,8 +90,9 @@ bool UISearchBar::KeyDown(int key) {
         if (lpDelegate) lpDelegate->SearchBarCancelButtonClicked(this);
         return true;
     }
-    if (key == kBackspace) {
-        if (!iText.empty()) Edited(WithoutLast(iText));
+    PlatformTextEdit::Key edit;
+    if (PlatformKeys::EditKey(key, &edit)) {
+        Edited(iEdit.Apply(edit));
         return true;
     }
     // Characters come as typed text (InsertText); their keys stop here.
@@ -145,14 +136,26 @@ void UISearchBar::DrawRect(UIGraphics& g) {
     std::shared_ptr<UIFont> font = UIFont::SystemFont(kFontSize);
     const CGRect text = CGRectMake(field.MinX() + radius, field.MinY(),
                                    std::max(0.0, field.size.width - 2 * radius), field.size.height);
-    if (iText.empty())
+    const std::string& typed = iEdit.Text();
+    // The text slides left inside the field as far as the caret needs.
+    const double textW = font->Width(typed), caretX = std::round(font->Width(typed.substr(0, iEdit.Cursor())));
+    const double scroll =
+        iScroll.Follow(int(caretX), int(std::ceil(textW)), int(text.size.width - kCaretWidth));
+    if (typed.empty()) {
         g.DrawText(iPlaceholder, text, *font, 0xFFB2B2B2u, 0);
-    else
-        g.DrawText(iText, text, *font, 0xFF000000u, 0);
+    } else {
+        saved = g.Save();
+        g.ClipTo(text);
+        g.DrawText(typed,
+                   CGRectMake(text.MinX() - scroll, text.MinY(), scroll + std::max(text.size.width, textW + 1),
+                              text.size.height),
+                   *font, 0xFF000000u, 0);
+        g.Restore(saved);
+    }
     if (IsFirstResponder()) {
-        const double caret =
-            std::min(text.MaxX(), text.MinX() + (iText.empty() ? 0 : font->Width(iText)) + 1);
-        g.FillRect(CGRectMake(caret, text.MinY() + 6, 2, std::max(0.0, text.size.height - 12)), 0xFF3478F6u);
+        const double caret = std::min(text.MinX() + caretX - scroll, text.MaxX() - kCaretWidth);
+        g.FillRect(CGRectMake(caret, text.MinY() + 6, kCaretWidth, std::max(0.0, text.size.height - 12)),
+                   0xFF3478F6u);
     }
     if (iShowsCancel) {
         const CGRect button = CancelButtonRect();

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "PlatformTextEdit.h"
+#include "PlatformTextScroll.h"
 #include "UIView.h"
 
 class UIImage;
@@ -20,9 +22,11 @@ public:
 // The platform's search bar: a tinted strip holding a white rounded field
 // with the text (or the placeholder in grey) and, when asked, a "Cancel"
 // button at the right. A press on the field makes it the first responder;
-// then keys edit the text at its end (letters in lower case, digits, space,
-// Backspace), Enter is the search key and Escape the cancel button. Text
-// set by the program is not reported to the delegate.
+// then typed text goes in at the caret, the editing keys (Backspace,
+// Delete, Left, Right, Home, End) edit and move it, Enter is the search key
+// and Escape the cancel button. Text longer than the field slides inside it
+// so that the caret and the text beside it show. Text set by the program
+// is not reported to the delegate.
 class UISearchBar : public UIView {
 public:
     enum { kAutocorrectionDefault = 0, kAutocorrectionNo = 1 };
@@ -32,7 +36,9 @@ public:
 
     explicit UISearchBar(const CGRect& frame = CGRect());
 
-    const std::string& Text() const { return iText; }
+    const std::string& Text() const { return iEdit.Text(); }
+    // Where typing goes: a byte offset into Text().
+    size_t Cursor() const { return iEdit.Cursor(); }
     void SetText(const std::string& text);
     const std::string& Placeholder() const { return iPlaceholder; }
     void SetPlaceholder(const std::string& placeholder);
@@ -53,7 +59,7 @@ public:
     bool ResignFirstResponder();
     bool IsFirstResponder() const;
     // Typed text as the keyboard made it (capitals, punctuation, accents),
-    // added at the end without control characters and reported.
+    // put in at the caret without control characters and reported.
     bool InsertText(const std::string& utf8) override;
 
     // Where the field and the cancel button lie in the bounds.
@@ -68,9 +74,12 @@ public:
     std::shared_ptr<UIImage> RenderedImage();
 
 private:
-    void Edited(std::string text);
+    // Redraws; tells the delegate when the text changed.
+    void Edited(bool changed);
 
-    std::string iText, iPlaceholder;
+    PlatformTextEdit iEdit;
+    PlatformTextScroll iScroll; // how far the text is slid left, kept between paints
+    std::string iPlaceholder;
     UIColor iTint = 0xFF6D8399u; // the platform's default blue-grey
     UISearchBarDelegate* lpDelegate = nullptr;
     bool iShowsCancel = false;

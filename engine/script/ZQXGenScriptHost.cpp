@@ -24,8 +24,15 @@ namespace {
 
 // Enumerable, read-only, permanent: every engine global.
 // Stack the interpreter may use below its entry point; engine threads have
-// at least 1 MiB.
+// the platform's default stack (8 MiB), made with no size of their own. Native
+// readers of nested descriptions call the interpreter at every level
+// (ZQXNesting): a sanitizer build spends several times the stack per native
+// frame, so its quota grows alike and the same depth stays reachable.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t kNativeStackQuota = 2048 * 1024;
+#else
 const size_t kNativeStackQuota = 512 * 1024;
+#endif
 
 const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 

@@ -4,15 +4,13 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSText.h"
+#include "ZQXNesting.h"
 #include "ZQXVector.h"
 #include "ZQXWMLPaser.h"
 #include "ZQXXML.h"
 
 namespace {
 
-// Script objects of deeper nodes are not built (the XML reader itself takes
-// any depth; this walk recurses).
-const int kMaxDepth = 1000;
 
 bool DefineText(JSContext* cx, JS::HandleObject obj, const ZQXString& name, const ZQXString& text) {
     JS::RootedString s(cx, zqxJSNewString(cx, text));
@@ -20,8 +18,7 @@ bool DefineText(JSContext* cx, JS::HandleObject obj, const ZQXString& name, cons
     return s && JS_DefineUCProperty(cx, obj, key.Chars(), key.Len(), s, JSPROP_ENUMERATE);
 }
 
-int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node, int depth) {
-    if (depth > kMaxDepth) return 0;
+int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node) {
     bool ok = true;
     if (node->iType == ZQXXML_ELEMENT || node->iType == ZQXXML_PI || node->iType == ZQXXML_COMMENT)
         ok = DefineText(cx, obj, ZQXString(ZQX_T("name")), node->sName);
@@ -43,10 +40,13 @@ int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node, int depth) 
         ok = children && JS_DefineProperty(cx, obj, "children", children, JSPROP_ENUMERATE);
         JS::RootedObject item(cx);
         uint32_t index = 0;
-        for (ZQXXMLNode* c = node->GetChild(); ok && c; c = c->GetNextNode()) {
+        // Script objects of deeper nodes are not built: the XML reader
+        // itself takes any depth, this walk recurses.
+        ZQXNesting::Level level("children");
+        for (ZQXXMLNode* c = node->GetChild(); ok && c && !level.Refused(); c = c->GetNextNode()) {
             item = JS_NewPlainObject(cx);
             ok = item && JS_DefineElement(cx, children, index++, item, JSPROP_ENUMERATE) &&
-                 BuildNode(cx, item, c, depth + 1) == 0;
+                 BuildNode(cx, item, c) == 0;
         }
     }
     if (!ok) zqxJSReportPending(cx);
@@ -56,7 +56,7 @@ int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node, int depth) 
 } // namespace
 
 int ParseXMLNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node) {
-    return BuildNode(cx, obj, node, 0);
+    return BuildNode(cx, obj, node);
 }
 
 // parseXML(text): the first top-level node of the document in script form,

@@ -15,9 +15,10 @@ namespace ad_net_search_bar_test {
 
 constexpr long long F = 65536; // 16.16
 
-std::shared_ptr<UIImage> Tile(int size = 38) {
-    std::vector<uint32_t> px(size_t(size) * size, 0xFF20C040u);
-    return UIImage::ImageWithPixels("tile", size, size, px.data());
+std::shared_ptr<UIImage> Tile(int size = 38, int height = 0) {
+    height = height ? height : size;
+    std::vector<uint32_t> px(size_t(size) * height, 0xFF20C040u);
+    return UIImage::ImageWithPixels("tile", size, height, px.data());
 }
 
 bool Same(const CGRect& a, const CGRect& b) {
@@ -76,6 +77,19 @@ TEST(AdNetSearchBarTest, WithATileTheBarStartsAtTheTilesRightEdge) {
     EXPECT_EQ(0xFF20C040u, uint32_t(background->GetPixelColor(6 + 19, 24))) << "the tile";
     EXPECT_EQ(uint32_t(bar->GetPixelColor(0, 5)), uint32_t(background->GetPixelColor(6, 5)))
         << "the tile's rounded corner shows the background";
+}
+
+// A tile as wide as the banner leaves the bar its least width, 220 points,
+// at the right, in portrait and in landscape; the tile goes under it.
+TEST(AdNetSearchBarTest, AWideTileLeavesTheBarRoomForItsField) {
+    const std::vector<std::pair<double, CGRect>> cases = {{320, CGRectMake(100, 0, 220, 48)},
+                                                          {480, CGRectMake(260, 0, 220, 48)},
+                                                          {200, CGRectMake(0, 0, 200, 48)}};
+    for (const auto& c : cases) {
+        AdNetSearchBar view(CGRectMake(0, 0, c.first, 48), Tile(320, 40));
+        EXPECT_TRUE(Same(c.second, view.SearchBar()->Frame())) << "a banner " << c.first << " wide";
+        EXPECT_GT(view.SearchBar()->FieldRect().size.width, 120) << "a banner " << c.first << " wide";
+    }
 }
 
 TEST(AdNetSearchBarTest, CallsPassToTheBar) {
@@ -138,6 +152,78 @@ TEST(AdNetSearchBarTest, TypingThroughTheWindowsKeys) {
     window->SendKey('X');
     EXPECT_FALSE(window->SendText("X"));
     EXPECT_TRUE(listener.heard.empty());
+}
+
+// The editing keys move the caret through the text and edit where it
+// stands: typed text goes in there, Backspace and Delete take the
+// character before and after it.
+TEST(AdNetSearchBarTest, TheEditingKeysEditWhereTheCaretStands) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), nullptr);
+    window->AddSubview(view);
+    Listener listener;
+    view->SetDelegate(&listener);
+    ASSERT_TRUE(view->BecomeFirstResponder());
+    const int kLeft = 37, kRight = 39, kHome = 36, kEnd = 35, kDelete = 46, kBackspace = 8;
+    window->SendText("shoe");
+    window->SendKey(kHome);
+    window->SendText("red ");
+    window->SendKey(kEnd);
+    window->SendText("s");
+    for (int key : {kLeft, kLeft, kBackspace, kRight, kDelete})
+        window->SendKey(key);
+    const std::vector<std::string> heard = {"text shoe", "text red shoe", "text red shoes", "text red shes",
+                                            "text red she"};
+    EXPECT_EQ(heard, listener.heard);
+    EXPECT_EQ(view->SearchBar()->Cursor(), 7u);
+}
+
+// The columns of a picture of the bar that hold the blue caret, and whether
+// column x of the field's text line has ink (the black text).
+std::vector<int> CaretColumns(ZQXRawImage* p) {
+    std::vector<int> xs;
+    for (int x = 0; x < int(p->iWidth); ++x)
+        if (uint32_t(p->GetPixelColor(x, 24)) == 0xFF3478F6u) xs.push_back(x);
+    return xs;
+}
+bool Ink(ZQXRawImage* p, int x) {
+    for (int y = 12; y < 36; ++y) {
+        const uint32_t c = uint32_t(p->GetPixelColor(x, y));
+        if ((c >> 16 & 0xFF) < 0x80 && (c >> 8 & 0xFF) < 0x80 && (c & 0xFF) < 0x80) return true;
+    }
+    return false;
+}
+
+// A query longer than the field slides inside it: after typing, the caret
+// stands after the text's end, with the last letters and the spaces typed
+// after them in view; Home brings the start and the caret to the field's
+// left; the caret never stands over text cut off.
+TEST(AdNetSearchBarTest, ALongQueryKeepsTheCaretAndTheTextBesideItInView) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), Tile(320, 40));
+    window->AddSubview(view);
+    UISearchBar* bar = view->SearchBar();
+    ASSERT_TRUE(view->BecomeFirstResponder());
+    const CGRect field = bar->FieldRect();
+    const int left = int(field.MinX() + field.size.height / 2), right = int(field.MaxX() - field.size.height / 2);
+    window->SendText("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM      ");
+    std::shared_ptr<UIImage> picture = bar->RenderedImage();
+    std::vector<int> caret = CaretColumns(picture->Pixels());
+    ASSERT_FALSE(caret.empty());
+    EXPECT_LE(caret.back(), right);
+    for (int x = caret.front() - 16; x < caret.front(); ++x)
+        EXPECT_FALSE(Ink(picture->Pixels(), x)) << "the spaces typed last show before the caret, at " << x;
+    int inked = 0;
+    for (int x = left; x < caret.front() - 24; ++x)
+        inked += Ink(picture->Pixels(), x);
+    EXPECT_GT(inked, 20) << "the letters before them show";
+
+    window->SendKey(36); // Home
+    picture = bar->RenderedImage();
+    caret = CaretColumns(picture->Pixels());
+    ASSERT_FALSE(caret.empty());
+    EXPECT_LE(caret.front(), left + 1);
+    EXPECT_TRUE(Ink(picture->Pixels(), caret.back() + 4)) << "the first letter follows the caret";
 }
 
 // Where the bar draws, through the recording canvas: the field is a

@@ -105,6 +105,18 @@ TEST_F(HudListBox, AnEntryMayRemoveItselfOrClearTheListFromItsOwnHandler) {
     b->Release();
 }
 
+// An entry stands below its list box: neither the box nor an item above it
+// may become a child of the entry, or of anything below it (the tree would
+// become a cycle that the nesting walks never leave).
+TEST_F(HudListBox, AListBoxCannotGoBelowItsOwnEntries) {
+    ZQX3DHudListBox* top = Box(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(EvalOn(top, "it.addItem({type:'listbox'}); var a = it.itemAt(0); a.addItem({type:'shape'});"
+                          " [a.itemAt(0).appendChild(a), a.itemAt(0).appendChild(it), a.appendChild(it)].join()"),
+              "\"-1,-1,-1\"");
+    top->Release();
+}
+
 TEST_F(HudListBox, StateValuesFlagsAndSideIconsThroughTheScriptClass) {
     ZQX3DHudListBox* b = Box(3, ", item_alpha_down:0.5, item_size_check:1.5");
     EXPECT_EQ(b->iStateAlpha[ZQX3DHudListBox::kDown], kOne / 2);

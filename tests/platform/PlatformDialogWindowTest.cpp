@@ -82,12 +82,17 @@ protected:
         return n;
     }
 
+    // The dialogs' clock, which the tests move.
+    static int64_t Clock() { return now; }
+
     static PlatformWindow* program;
-    PlatformDialogsSdl dialogs{nullptr, nullptr};
+    static int64_t now;
+    PlatformDialogsSdl dialogs{nullptr, nullptr, &Clock};
     std::optional<PlatformDialogAnswer> answer;
 };
 
 PlatformWindow* PlatformDialogWindow::program = nullptr;
+int64_t PlatformDialogWindow::now = 1000000;
 
 PlatformDialogRequest Request(PlatformDialogRequest::Kind kind, const std::string& name, bool password = false) {
     PlatformDialogRequest r;
@@ -116,6 +121,25 @@ TEST_F(PlatformDialogWindow, TypingAndEditingKeysFillTheFieldAndEnterConfirms) {
     EXPECT_EQ(answer->button, 1);
     EXPECT_EQ(answer->text, "\xC3\xA9" "abd!");
     EXPECT_FALSE(dialogs.IsOpen());
+}
+
+// The field's caret blinks on the dialogs' clock, half a second shown and
+// half hidden, and shows again at once when a key moves it.
+TEST_F(PlatformDialogWindow, TheFieldsCaretBlinksAndAKeyShowsIt) {
+    Open(Request(PlatformDialogRequest::TextInput, "Your name?"));
+    const std::vector<std::pair<int64_t, bool>> steps = {{100, true}, {450, false}, {400, false}, {100, true}};
+    for (const auto& step : steps) {
+        now += step.first;
+        dialogs.Tick();
+        EXPECT_EQ(dialogs.CaretDrawn(), step.second) << "after " << step.first << " ms more";
+    }
+    now += 500;
+    dialogs.Tick();
+    ASSERT_FALSE(dialogs.CaretDrawn());
+    const int hidden = InkPixels();
+    Send({Key(SDLK_LEFT)});
+    EXPECT_TRUE(dialogs.CaretDrawn()) << "a key shows the caret at once";
+    EXPECT_GT(InkPixels(), hidden) << "the caret is drawn";
 }
 
 // Text longer than the field scrolls inside it: nothing is drawn over the

@@ -1,5 +1,6 @@
 #include "PlatformDialogAnswers.h"
 #include "PlatformDialogsSdl.h"
+#include "PlatformTime.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(PlatformDialogRequest, NamesAMessageBoxByItsMessageAndAFieldByItsTitle) {
 TEST(PlatformDialogsSdl, AnswerFileLinesComeFirst) {
     PlatformDialogAnswers answers;
     ASSERT_EQ(answers.Parse("1 typed\n", "a.txt"), 0);
-    PlatformDialogsSdl withFile(nullptr, &answers);
+    PlatformDialogsSdl withFile(nullptr, &answers, &PlatformTime::NowMillis);
     PlatformDialogAnswer a = withFile.Show(Input("name", "x"));
     EXPECT_EQ(a.button, 1);
     EXPECT_EQ(a.text, "typed");
@@ -166,7 +167,7 @@ TEST(PlatformDialogsSdl, ADialogThatCannotBeShownIsCancelledWithTheReason) {
     // No display to show it on: the dialog must fail rather than hang.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    PlatformDialogsSdl dialogs(nullptr, nullptr);
+    PlatformDialogsSdl dialogs(nullptr, nullptr, &PlatformTime::NowMillis);
     PlatformDialogAnswer a = dialogs.Show(Input("box", "kept", true));
     EXPECT_EQ(a.button, -1);
     EXPECT_EQ(a.text, "kept");

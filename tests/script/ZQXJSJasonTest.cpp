@@ -1,5 +1,6 @@
 #include "ScriptTestContext.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 
 namespace {
 
@@ -144,13 +145,14 @@ TEST_F(ScriptJason, DeepNestingFailsCleanly) {
     JS::RootedValue v(t.cx);
     EXPECT_EQ(-1, zqxFromJASON(t.cx, ZQXString(deep.c_str()), &v));
     // Within the limit nothing is cut or logged.
-    Write("(function(){ var a = []; for (var i = 0; i < 511; i++) a = [a]; return a; })()");
+    const std::string levels = std::to_string(ZQXNesting::kMostLevels);
+    Write("(function(){ var a = []; for (var i = 1; i < " + levels + "; i++) a = [a]; return a; })()");
     EXPECT_EQ(0u, log.Count("nesting deeper")) << log.Joined();
     // Past it the cut is logged once, however many branches it cuts.
-    std::string out = Write("(function(){ function deep() { var a = []; for (var i = 0; i < 600; i++) a = [a];"
-                            " return a; } return [deep(), deep()]; })()");
+    std::string out = Write("(function(){ function deep() { var a = []; for (var i = 0; i < " + levels +
+                            "; i++) a = [a]; return a; } return [deep(), deep()]; })()");
     EXPECT_NE(std::string::npos, out.find("null"));
-    EXPECT_EQ(1u, log.Count("toJSON: nesting deeper than 512 levels")) << log.Joined();
+    EXPECT_EQ(1u, log.Count("toJSON: nesting deeper than " + levels + " levels")) << log.Joined();
 }
 
 TEST_F(ScriptJason, ValuesSurviveCollectionsDuringReading) {

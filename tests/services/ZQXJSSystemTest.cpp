@@ -7,6 +7,7 @@
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
 #include "ZQXJSSystem.h"
+#include "ZQXNesting.h"
 #include "ZQXRunTime.h"
 #include "ZQXSystem.h"
 
@@ -170,15 +171,17 @@ TEST_F(System, ResourcesClonesAndChannels) {
     EXPECT_EQ("true", Run("var ch = System.createDataChannel(); typeof ch == 'object' && ch !== null"));
 }
 
-// A nesting deeper than 512 levels fails the clone with one logged error
-// instead of overflowing the native stack; the page and a nesting of 512
-// go on.
+// A nesting deeper than the nesting bound fails the clone with one logged
+// error instead of overflowing the native stack; the page and a nesting at
+// the bound go on.
 TEST_F(System, CloneOfTooDeepANestingFailsWithOneError) {
     LogCapture log;
     EXPECT_EQ("undefined", Run("var deep = {}; for (var i = 0; i < 1e5; ++i) deep = {a: deep, x: 1};"
                                "System.cloneObject(deep)"));
-    EXPECT_EQ(1u, log.Count("nesting deeper than 512 levels: not cloned")) << log.Joined();
-    EXPECT_EQ("511", Run("var d = {}; for (var i = 0; i < 511; ++i) d = {a: d};"
+    const std::string levels = std::to_string(ZQXNesting::kMostLevels);
+    EXPECT_EQ(1u, log.Count("nesting deeper than " + levels + " levels: not cloned")) << log.Joined();
+    const std::string below = std::to_string(ZQXNesting::kMostLevels - 1);
+    EXPECT_EQ(below, Run("var d = {}; for (var i = 0; i < " + below + "; ++i) d = {a: d};"
                          "var c = System.cloneObject(d), n = 0; for (; c.a; c = c.a) ++n; n"));
 }
 

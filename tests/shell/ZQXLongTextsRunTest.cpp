@@ -1,7 +1,8 @@
 // Long texts in the real engine: a page hands an 8 MiB text to each kind of
 // native item that lays a text out (HUD texts and score texts, list-box
 // entries, UI texts and inputs, dialogs). Each is cut to its first 16,384
-// characters before it is converted, with a log line naming the key, so a
+// characters before it is converted (UI texts and inputs keep the whole
+// text and lay out only those), with a log line naming the key, so a
 // frame costs no more than a text of that length and the process stays
 // under 200 MB (the whole text took seconds a frame and grew to
 // gigabytes). The cost is the CPU time the run takes beyond the same page
@@ -18,6 +19,7 @@ struct Case {
     const char* name;
     const char* give; // script giving LONG to an item; "w" is a 3D layer
     const char* key;  // the key its cut is logged with
+    const char* cut = "cut to its first"; // what the line says was done
 };
 
 const Case kCases[] = {
@@ -30,8 +32,10 @@ const Case kCases[] = {
     {"HudListBoxEntry",
      "w.addHudItem({ type: 'listbox', w: 200, h: 100, items: [{ type: 'text', w: 200, h: 20, text: LONG }] });",
      "text"},
-    {"UIText", "var t = createItemByType('text'); UIBody.appendChild(t); t.setText(LONG);", "setText"},
-    {"UIInput", "var t = createItemByType('input'); UIBody.appendChild(t); t.setText(LONG);", "setText"},
+    {"UIText", "var t = createItemByType('text'); UIBody.appendChild(t); t.setText(LONG);", "setText",
+     "only its first"},
+    {"UIInput", "var t = createItemByType('input'); UIBody.appendChild(t); t.setText(LONG);", "setText",
+     "only its first"},
     {"DialogAlert", "Dialogs.alert(LONG);", "alert"},
     {"DialogSelect", "Dialogs.getSelect(LONG, [LONG, 'b']);", "getSelect"},
 };
@@ -81,8 +85,7 @@ TEST_P(ZQXLongTextsRun, AnEightMebibyteTextIsCutAndFramesStayCheap) {
     ASSERT_EQ(shortText.status, 0) << shortText.err;
     Result longText = run("TEXT");
     ASSERT_EQ(longText.status, 0) << longText.err;
-    EXPECT_NE(longText.err.find(std::string(c.key) +
-                                ": a text of 8388610 characters, more than 16384: cut to its first"),
+    EXPECT_NE(longText.err.find(std::string(c.key) + ": a text of 8388610 characters, more than 16384: " + c.cut),
               std::string::npos)
         << longText.err;
     if (!kMeasured) return;

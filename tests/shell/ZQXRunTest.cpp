@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "../audio/AudioFixtures.h"
 #include "../network/DWRServer.h"
@@ -698,6 +700,42 @@ TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {
     // log says so.
     EXPECT_NE(r.err.find("input box left open: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("cancelled"), std::string::npos) << r.err;
+}
+
+// The input box's caret blinks on the engine's clock: shown for half a
+// second (30 frames) from the last typing, hidden for the next half, shown
+// again; two runs draw the same frames.
+TEST_F(ZQXRunTest, TheInputBoxCaretBlinksAlikeOnEveryRun) {
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>\nDialogs.asyncInputLine('ab', 'OK', 'No', function () {});\n</script>\n"
+              "<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    dir.Write("input.txt", "4 text cd\n");
+    Picture runs[2][3];
+    for (int run = 0; run < 2; ++run) {
+        const std::string frames = dir / ("frames" + std::to_string(run));
+        Result r = RunZqx(dir, With({"--frames", "80", "--dump-frames", frames, "--every", "10", "--input",
+                                     dir / "input.txt"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const char* names[3] = {"/frame-00020.png", "/frame-00050.png", "/frame-00080.png"};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(ReadPng(frames + names[i], runs[run][i])) << names[i];
+    }
+    // The columns of the box's field (x 0 to 213, y 128 to 158) that differ.
+    auto differ = [](const Picture& a, const Picture& b) {
+        std::vector<int> xs;
+        for (int x = 0; x < 213; ++x)
+            for (int y = 128; y < 158; ++y)
+                if (std::memcmp(a.At(x, y), b.At(x, y), 4) != 0) {
+                    xs.push_back(x);
+                    break;
+                }
+        return xs;
+    };
+    const Picture* shown = runs[0];
+    EXPECT_EQ(1u, differ(shown[0], shown[1]).size()) << "the caret's column, hidden 46 frames after the typing";
+    EXPECT_TRUE(differ(shown[0], shown[2]).empty()) << "shown again 76 frames after it";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(runs[0][i].rgba, runs[1][i].rgba) << "frame " << i * 30 + 20 << " of the second run";
 }
 
 // Keys move the focus of a page that takes keys: the arrows and Tab go to

@@ -1,11 +1,14 @@
 // The caret of an input item's open edit and a masked (password) input,
 // drawn on the headless OpenGL ES canvas and checked by pixels: the caret
-// stands where the edit's cursor is, follows the editing keys, goes with
-// the edit; masks stand for the letters whatever their widths.
+// stands where the edit's cursor is, follows the editing keys, blinks on
+// the engine's clock, goes with the edit; a one-line field slides its text
+// to keep the caret in view; masks stand for the letters whatever their
+// widths.
 #include <cstdlib>
 #include <vector>
 
 #include "UIFixture.h"
+#include "ZQXDate.h"
 #include "ZQXUIInput.h"
 
 namespace {
@@ -40,6 +43,9 @@ protected:
             ++n;
         return n;
     }
+    // The caret blinks on the engine's clock: it stands still here unless
+    // a test moves it.
+    ZQXScopedClock clock{1000000};
 };
 
 // Spaces draw nothing: what is red in the field is the caret alone.
@@ -72,15 +78,83 @@ TEST_F(UIInputCaret, TheCaretStandsAtTheCursorAndFollowsTheEditingKeys) {
     EXPECT_EQ(std::vector<int>{10 + space}, RedColumns(mid)) << "Delete leaves the caret where it is";
     Key(PlatformTextEdit::kEnd);
     EXPECT_EQ(std::vector<int>{10 + 3 * space}, RedColumns(mid));
-    // The caret does not blink, as the dialogs' does not: it shows in every frame.
-    for (int frame = 0; frame < 40; ++frame) {
+    // It blinks: shown for half a second from the last key, hidden for the
+    // next half, shown again; a key shows it at once.
+    for (int ms = 100; ms <= 1100; ms += 100) {
+        ZQXDate::AdvanceTime(100);
         h.Step();
-        ASSERT_EQ(std::vector<int>{10 + 3 * space}, RedColumns(mid)) << "frame " << frame;
+        const bool shown = ms < 500 || ms >= 1000;
+        EXPECT_EQ(shown ? std::vector<int>{10 + 3 * space} : std::vector<int>{}, RedColumns(mid))
+            << ms << " ms after the last key";
     }
+    ZQXDate::AdvanceTime(400);
+    h.Step();
+    ASSERT_TRUE(RedColumns(mid).empty());
+    Key(PlatformTextEdit::kLeft);
+    EXPECT_EQ(std::vector<int>{10 + 2 * space}, RedColumns(mid)) << "shown at once after a key";
 
     input->StopInput();
     h.Step();
     EXPECT_TRUE(RedColumns(mid).empty()) << "the caret goes with the edit";
+}
+
+// A one-line field being edited shows its text slid so that the caret and
+// the text before it show, not the text cut with "...": after "W"s and
+// four spaces the caret stands inside the field with nothing red in the
+// spaces' width before it; Home slides back to the start.
+TEST_F(UIInputCaret, AOneLineFieldSlidesItsTextToTheCaret) {
+    ZQXUIInput* input = Input("{text: 'WWWWWWWWWWWWWWWWWWWW    ', wrap: 'n', w: 100}");
+    input->StartInput(0);
+    h.Step();
+    const int lineH = input->GetLineHeight();
+    auto caret = [&] {
+        std::vector<int> xs;
+        for (int x = 0; x < 320; ++x)
+            if (RedRun(x, 10) == lineH) xs.push_back(x);
+        return xs;
+    };
+    const std::vector<int> end = caret();
+    ASSERT_EQ(1u, end.size());
+    EXPECT_GT(end[0], 60);
+    EXPECT_LT(end[0], 110) << "inside the field";
+    int before = 0, red = 0;
+    for (int y = 10; y < 10 + lineH; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (Red(h.Pixel(x, y)) && x != end[0]) {
+                ++red;
+                before += x > end[0] - 12 && x < end[0];
+            }
+    EXPECT_EQ(0, before) << "the spaces typed last stand before the caret";
+    EXPECT_GT(red, 100) << "the letters before them show";
+    Key(PlatformTextEdit::kHome);
+    EXPECT_EQ(std::vector<int>{10}, caret());
+    EXPECT_TRUE(Red(h.Pixel(13, 10 + lineH / 2)) || Red(h.Pixel(14, 10 + lineH / 2))) << "the first W follows it";
+}
+
+// On a mirrored page a one-line field's text that fits stays at the
+// field's right edge when its edit opens, with the caret after it.
+TEST_F(UIInputCaret, AMirroredOneLineFieldKeepsItsTextAtTheRight) {
+    Env()->SetMirror(1);
+    ZQXUIInput* input = Input("{text: 'ab', wrap: 'n', w: 100}");
+    h.Step();
+    const int lineH = input->GetLineHeight();
+    auto rightmostRed = [&] {
+        int right = -1;
+        for (int y = 10; y < 10 + lineH; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (Red(h.Pixel(x, y))) right = std::max(right, x);
+        return right;
+    };
+    const int textRight = rightmostRed();
+    ASSERT_GT(textRight, 0);
+    input->StartInput(0);
+    h.Step();
+    int caret = -1;
+    for (int x = 0; x < 320; ++x)
+        if (RedRun(x, 10) == lineH) caret = x;
+    EXPECT_GE(caret, textRight - 1) << "the caret after the text at " << textRight;
+    EXPECT_LE(caret, textRight + 3) << "the caret after the text at " << textRight;
+    EXPECT_EQ(caret, rightmostRed());
 }
 
 // A caret at the end of a text broken over two lines stands on the second;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "TempDir.h"
 #include "VirtualDisplay.h"
@@ -229,6 +230,21 @@ protected:
     XWindowBox window;
     XScreenShot shot;
 };
+
+// The columns of a log-in field (x 28 to 292, rows top to top + 20: the
+// user field's from 292, the password's from 330) that hold the caret: a
+// line in the text's colour through the whole text line, which no letter
+// or star is.
+inline std::vector<int> CaretColumns(const XScreenShot& s, int top = 292) {
+    std::vector<int> xs;
+    for (int x = 28; x < 292; ++x) {
+        int ink = 0;
+        for (int y = top; y < top + 20; ++y)
+            ink += s.Near(x, y, kLoginPage, 8);
+        if (ink >= 12) xs.push_back(x);
+    }
+    return xs;
+}
 
 // The test's parameter: whether a window manager runs.
 inline std::string WindowManagerName(const ::testing::TestParamInfo<bool>& info) {

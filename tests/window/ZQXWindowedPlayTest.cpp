@@ -48,6 +48,14 @@ protected:
         return false;
     }
     static bool FramedAt(const XScreenShot& s, int x, int y) { return Glow(s.At(x, y)); }
+    // Waits until zqx's window is w x h; it is then in `window`.
+    bool Sized(int w, int h) {
+        return WaitUntil([&] {
+            for (const XWindowBox& b : desk->Windows("ZQX"))
+                if (b.w == w && b.h == h) window = b;
+            return window.w == w && window.h == h;
+        });
+    }
 };
 
 } // namespace
@@ -95,10 +103,16 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     ASSERT_TRUE(desk->Type("iiii")) << desk->LastError();
     Settle();
     shot = desk->Grab(window);
+    // The caret blinks: its column is left out.
+    std::vector<int> caret = CaretColumns(shot, 330);
+    for (int x : CaretColumns(wide, 330))
+        caret.push_back(x);
     for (int y = 330; y < 350; ++y)
         for (int x = 28; x < 292; ++x)
-            ASSERT_EQ(shot.At(x, y), wide.At(x, y))
-                << "four narrow letters show as four wide ones do, at " << x << "," << y;
+            if (std::find(caret.begin(), caret.end(), x) == caret.end()) {
+                ASSERT_EQ(shot.At(x, y), wide.At(x, y))
+                    << "four narrow letters show as four wide ones do, at " << x << "," << y;
+            }
     EXPECT_EQ(empty.Unlike(30, 330, 292, 350, kField), 0);
     EXPECT_EQ(Log().find("WWWW"), std::string::npos) << Log();
     Keys("Return");
@@ -203,13 +217,7 @@ TEST_P(ZQXWindowedPlay, TheResizedOrFullScreenWindowLetterboxesThePageAndItsClic
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
     ASSERT_TRUE(desk->Resize(window, 640, 480)) << desk->LastError();
-    auto sized = [&](int w, int h) {
-        return WaitUntil([&] {
-            for (const XWindowBox& b : desk->Windows("ZQX"))
-                if (b.w == w && b.h == h) window = b;
-            return window.w == w && window.h == h;
-        });
-    };
+    auto sized = [&](int w, int h) { return Sized(w, h); };
     ASSERT_TRUE(sized(640, 480)) << window.w << "x" << window.h;
     auto shifted = [](const XScreenShot& s, int dx, int dy, double scale,
                       bool (*page)(const XScreenShot&, double)) {
@@ -257,6 +265,40 @@ TEST_P(ZQXWindowedPlay, TheResizedOrFullScreenWindowLetterboxesThePageAndItsClic
             return shifted(s, 170, 0, kScreenH / 480.0, LoginPage);
         })) << Says(175, 5);
     }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// F11 out of a maximised window gives it back maximised, at the size the
+// window manager gave it, not at the size it had before it was maximised.
+TEST_P(ZQXWindowedPlay, LeavingFullScreenGivesBackTheMaximisedWindow) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing maximises a window";
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5);
+    desk->Maximise(window);
+    XWindowBox maximised;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& b : desk->Windows("ZQX"))
+            if (b.w > 320 && b.h > 480 && desk->Maximised(b)) maximised = b;
+        return maximised.id != 0;
+    })) << "the window manager did not maximise the window";
+    window = maximised;
+    KeysTo(window, 100, 20);
+    Keys("F11");
+    ASSERT_TRUE(Sized(kScreenW, kScreenH)) << window.w << "x" << window.h << "\n" << Log();
+    KeysTo(window, 100, 20);
+    Keys("F11");
+    // Waits for the maximised window; what it got instead is told below.
+    WaitUntil([&] {
+        for (const XWindowBox& b : desk->Windows("ZQX"))
+            if (b.w == maximised.w && b.h == maximised.h && desk->Maximised(b)) return true;
+        return false;
+    });
+    const std::vector<XWindowBox> now = desk->Windows("ZQX");
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(now.front().w, maximised.w);
+    EXPECT_EQ(now.front().h, maximised.h);
+    EXPECT_TRUE(desk->Maximised(now.front()));
     desk->Close(window);
     ExpectEndsWith(0);
 }

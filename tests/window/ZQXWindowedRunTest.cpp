@@ -138,24 +138,10 @@ TEST_P(ZQXWindowed, TypedTextShowsInTheClickedUserField) {
     ExpectEndsWith(0);
 }
 
-// The columns of the user field (x 28 to 292, y 292 to 312) that hold the
-// caret: a line in the text's colour through the whole text line, which no
-// letter of "ace" is.
-std::vector<int> CaretColumns(const XScreenShot& s) {
-    std::vector<int> xs;
-    for (int x = 28; x < 292; ++x) {
-        int ink = 0;
-        for (int y = 292; y < 312; ++y)
-            ink += s.Near(x, y, kLoginPage, 8);
-        if (ink >= 12) xs.push_back(x);
-    }
-    return xs;
-}
-
 // While the user field is edited a caret shows where the typing goes: after
 // the typed letters, at the start after Home, one letter on after Right,
-// at the end again after End; it stays shown (it does not blink, as the
-// dialogs' does not) and goes when Enter ends the edit.
+// at the end again after End; left alone it blinks (gone and back within a
+// couple of seconds), and it goes when Enter ends the edit.
 TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     Start({});
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
@@ -187,13 +173,45 @@ TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     EXPECT_GT(second, 30) << "after the first letter";
     ASSERT_TRUE(desk->Keys("End")) << desk->LastError();
     EXPECT_EQ(end[0], caretAt([&](int x) { return x == end[0]; }));
-    for (int look = 0; look < 6; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        EXPECT_EQ(end, CaretColumns(desk->Grab(window))) << "still shown, look " << look;
+    bool gone = false, back = false;
+    for (int look = 0; look < 40 && !back; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<int> seen = CaretColumns(desk->Grab(window));
+        EXPECT_TRUE(seen.empty() || seen == end) << "look " << look;
+        gone = gone || seen.empty();
+        back = gone && seen == end;
     }
+    EXPECT_TRUE(gone && back) << "the caret blinks";
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
     EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return CaretColumns(s).empty(); }))
         << "the caret goes with the edit";
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A name of 40 letters typed into the user field stays on the field's one
+// line: the caret stands after its end inside the field, and nothing of
+// it is drawn below the line (the field's last rows stay clear).
+TEST_P(ZQXWindowed, ALongNameStaysOnTheUserFieldsLine) {
+    Start({});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
+                                                                                       << Log();
+    ASSERT_TRUE(desk->Click(window, 160, 300)) << desk->LastError();
+    ASSERT_TRUE(TypeFirst("W", "user: W\n")) << Log();
+    const std::string rest = "ilhelmina Montgomery-Worthington-Walker"; // 40 letters with the "W"
+    ASSERT_TRUE(desk->Type(rest)) << desk->LastError();
+    ASSERT_TRUE(WaitLog("user: W" + rest + "\n")) << Log();
+    std::vector<int> caret;
+    EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
+        caret = CaretColumns(s);
+        return caret.size() == 1 && caret[0] > 200;
+    })) << "a caret after the name's end on its line: " << caret.size() << " column(s)";
+    // The input ends at y 312; its box at 316.
+    int below = 0;
+    for (int y = 312; y < 316; ++y)
+        for (int x = 28; x < 292; ++x)
+            below += shot.Near(x, y, kLoginPage, 60);
+    EXPECT_EQ(below, 0) << "letters drawn below the field's line";
     desk->Close(window);
     ExpectEndsWith(0);
 }
@@ -471,53 +489,164 @@ std::string Targets(const std::vector<std::string>& requests) {
     return out;
 }
 
-// A click on a search ad's banner opens the ad's search screen in a window
-// of its own; what a person types there reaches its search bar as typed:
-// capitals, spaces, "&" and an accent (each change asks the ad's
-// suggestion service), and Enter sends the query with the click.
-TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
-    FakeAdServer server;
-    std::vector<uint8_t> rgba(320 * 48 * 4, 255);
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        rgba[i + 1] = rgba[i + 2] = 0; // red
-    ASSERT_TRUE(ServeBanner(server, dir, rgba));
-    server.Route("/ad_source.php",
-                 {200,
-                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" + server.URL("/banner.png") +
-                      "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
-                      "\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                  "", false});
-    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
-    server.Route("/click/search", {200, "{}", "", false});
-    setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
-    const std::string page = BannerPageStart(dir);
-    ASSERT_TRUE(desk->AddKey("eacute")) << "a keyboard with an \"\xC3\xA9\" key";
-    Start({"--entry", "file://" + page, "--ad-server", server.Host()});
-    unsetenv("SSL_CERT_FILE");
-    ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
-    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(200, 296, 0xff0000); }))
-        << Says(200, 296) << "\n" << Log();
-    ASSERT_TRUE(desk->Click(window, 200, 296)) << desk->LastError();
-    XWindowBox panel;
-    ASSERT_TRUE(WaitDialog(panel)) << Log();
-    // The search bar has the keys once its blue caret shows.
-    ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) {
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x)
-                if (s.Near(x, y, 0x3478f6, 8)) return true;
-        return false;
-    })) << Log();
-    ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
-    if (GetParam()) {
-        ASSERT_TRUE(desk->Focus(panel)) << desk->LastError();
+// A search ad shown over a black page: its banner, and every icon (the
+// search bar's tile among them), a red picture as wide as the portrait
+// screen. A click on the banner opens the ad's search screen in a window of
+// its own (`panel`); the helper returns once its search bar has the keys
+// (its blue caret shows) and the keyboard goes to it.
+class ZQXWindowedSearch : public ZQXWindowed {
+protected:
+    void OpenSearchScreen(bool landscape) {
+        std::vector<uint8_t> rgba(320 * 48 * 4, 255);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i + 1] = rgba[i + 2] = 0; // red
+        ASSERT_TRUE(ServeBanner(server, dir, rgba));
+        server.Route("/ad_source.php",
+                     {200,
+                      "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
+                          server.URL("/banner.png") +
+                          "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
+                          "\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
+                      "", false});
+        server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+        server.Route("/click/search", {200, "{}", "", false});
+        setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
+        const std::string page =
+            landscape ? BannerPageStart(dir)
+                      : dir.Write("portrait.zml", "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+                                                  "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }"
+                                                  "</body></html>\n");
+        Start({"--entry", "file://" + page, "--ad-server", server.Host()});
+        unsetenv("SSL_CERT_FILE");
+        if (landscape) {
+            ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
+        }
+        // The banner at the bottom of the screen.
+        const int x = window.w / 2, y = window.h - 24;
+        ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return s.Near(x, y, 0xff0000); }))
+            << Says(x, y) << "\n" << Log();
+        ASSERT_TRUE(desk->Click(window, x, y)) << desk->LastError();
+        ASSERT_TRUE(WaitDialog(panel)) << Log();
+        ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) { return !Caret(s).empty(); })) << Log();
+        ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
+        if (GetParam()) {
+            ASSERT_TRUE(desk->Focus(panel)) << desk->LastError();
+        }
     }
+    // Waits for the suggestion service to be asked about a query (the
+    // request's `query` part).
+    bool Suggested(const std::string& query) {
+        return WaitUntil([&] {
+            for (const std::string& r : server.RequestsTo("/suggest"))
+                if (FakeAdServer::Target(r).find(query) != std::string::npos) return true;
+            return false;
+        });
+    }
+    // The columns that hold the search bar's blue caret (in the screen's
+    // top 80 rows).
+    static std::vector<int> Caret(const XScreenShot& s) {
+        std::vector<int> xs;
+        for (int x = 0; x < s.w; ++x)
+            for (int y = 0; y < std::min(s.h, 80); ++y)
+                if (s.Near(x, y, 0x3478f6, 8)) {
+                    xs.push_back(x);
+                    break;
+                }
+        return xs;
+    }
+    // The caret's rows in column x: its top and one past its bottom.
+    static std::pair<int, int> CaretRows(const XScreenShot& s, int x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < std::min(s.h, 80); ++y)
+            if (s.Near(x, y, 0x3478f6, 8)) {
+                if (top < 0) top = y;
+                bottom = y + 1;
+            }
+        return {top, bottom};
+    }
+    // Letters of the query in columns x0 to x1 of the caret's rows: dark
+    // pixels in the white field.
+    static int Ink(const XScreenShot& s, int x0, int x1, std::pair<int, int> rows) {
+        int n = 0;
+        for (int x = std::max(0, x0); x < std::min(s.w, x1); ++x) {
+            if (!s.Near(x, rows.first - 3, 0xffffff, 16)) continue;
+            for (int y = rows.first; y < rows.second; ++y) {
+                const uint32_t c = s.At(x, y);
+                n += (c >> 16 & 0xFF) < 0x70 && (c >> 8 & 0xFF) < 0x70 && (c & 0xFF) < 0x70;
+            }
+        }
+        return n;
+    }
+    // The white field's width along row y (above or below the letters).
+    static int FieldWidth(const XScreenShot& s, int y) {
+        int n = 0;
+        for (int x = 0; x < s.w; ++x)
+            n += s.Near(x, y, 0xffffff, 16);
+        return n;
+    }
+    // On the search screen in landscape or portrait, types a query longer
+    // than the field: the end of it shows with the caret after it; Home
+    // shows its start with the caret before it, End its end again.
+    void ExpectALongQueryFollowsTheCaret(bool landscape) {
+        OpenSearchScreen(landscape);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(panel.w, landscape ? 480 : 320);
+        ASSERT_TRUE(desk->Type("Red Shoes and Cafe by the Old Harbour")) << desk->LastError();
+        ASSERT_TRUE(Suggested("&query=Red%20Shoes%20and%20Cafe%20by%20the%20Old%20Harbour")) << Log();
+        int end = -1, start = -1;
+        auto caretWith = [&](const std::function<bool(const XScreenShot&, int, std::pair<int, int>)>& around) {
+            int at = -1;
+            WaitScreen(panel, [&](const XScreenShot& s) {
+                const std::vector<int> xs = Caret(s);
+                at = xs.empty() ? -1 : xs.front();
+                return at >= 0 && around(s, at, CaretRows(s, at));
+            });
+            return at;
+        };
+        // Text before the caret, which stands at the right end of the field's
+        // room (where the end of a text longer than the field puts it; the
+        // white above the letters ends a few pixels on).
+        auto textBefore = [](const XScreenShot& s, int x, std::pair<int, int> rows) {
+            int right = x;
+            while (right < s.w && s.Near(right, rows.first - 3, 0xffffff, 16))
+                ++right;
+            return Ink(s, x - 14, x, rows) > 10 && right - x <= 16;
+        };
+        auto textAfter = [](const XScreenShot& s, int x, std::pair<int, int> rows) {
+            return Ink(s, x + 2, x + 16, rows) > 10 && Ink(s, x - 14, x, rows) == 0;
+        };
+        end = caretWith(textBefore);
+        ASSERT_TRUE(textBefore(shot, end, CaretRows(shot, end)))
+            << "the query's end before the caret at the field's end, at " << end;
+        const std::pair<int, int> rows = CaretRows(shot, end);
+        EXPECT_GE(FieldWidth(shot, rows.first - 3), 120) << "the field's width above the letters";
+        ASSERT_TRUE(desk->Keys("Home")) << desk->LastError();
+        start = caretWith(textAfter);
+        EXPECT_TRUE(start >= 0 && start < end - 80 && textAfter(shot, start, CaretRows(shot, start)))
+            << "Home: the query's start after the caret, at " << start << " (the end was at " << end << ")";
+        ASSERT_TRUE(desk->Keys("End")) << desk->LastError();
+        EXPECT_EQ(end, caretWith([&](const XScreenShot& s, int x, std::pair<int, int> r) {
+                      return x == end && textBefore(s, x, r);
+                  }));
+        desk->Close(window);
+        ExpectEndsWith(0);
+    }
+
+    FakeAdServer server;
+    XWindowBox panel;
+};
+
+INSTANTIATE_TEST_SUITE_P(, ZQXWindowedSearch, ::testing::Bool(), WindowManagerName);
+
+// What a person types into the ad's search screen reaches its search bar as
+// typed: capitals, spaces, "&" and an accent (each change asks the ad's
+// suggestion service), and Enter sends the query with the click.
+TEST_P(ZQXWindowedSearch, TypingReachesTheAdsSearchScreen) {
+    ASSERT_TRUE(desk->AddKey("eacute")) << "a keyboard with an \"\xC3\xA9\" key";
+    OpenSearchScreen(true);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(desk->Type("Red Shoes & Caf\xC3\xA9")) << desk->LastError();
-    const std::string query = "&query=Red%20Shoes%20%26%20Caf%C3%A9";
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& r : server.RequestsTo("/suggest"))
-            if (FakeAdServer::Target(r).find(query) != std::string::npos) return true;
-        return false;
-    })) << "no suggestion asked for the whole query: " << Targets(server.RequestsTo("/suggest")) << "\n"
+    ASSERT_TRUE(Suggested("&query=Red%20Shoes%20%26%20Caf%C3%A9")) << "no suggestion asked for the whole query: " << Targets(server.RequestsTo("/suggest")) << "\n"
         << Log();
     ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
     ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/click/search").empty(); })) << Log();
@@ -527,6 +656,17 @@ TEST_P(ZQXWindowed, TypingReachesTheAdsSearchScreen) {
         << body;
     desk->Close(window);
     ExpectEndsWith(0);
+}
+
+// A query longer than the search field, typed at 480 x 320 and at
+// 320 x 480 with a tile as wide as the portrait screen: the field is there
+// and keeps the caret and the text beside it in view as the caret moves.
+TEST_P(ZQXWindowedSearch, ALongQueryShowsAroundTheCaretInLandscape) {
+    ExpectALongQueryFollowsTheCaret(true);
+}
+
+TEST_P(ZQXWindowedSearch, ALongQueryShowsAroundTheCaretInPortrait) {
+    ExpectALongQueryFollowsTheCaret(false);
 }
 
 // The mouse held down and moved is a finger dragged over the screen; dragged

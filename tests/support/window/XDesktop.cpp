@@ -1,6 +1,7 @@
 #include "XDesktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
@@ -250,6 +251,36 @@ void XDesktop::AskFullScreen(const XWindowBox& window, bool on) {
     SendMessage(window.id, DefaultRootWindow(d), "_NET_WM_STATE",
                 {on ? 1L : 0L, long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)), 0L, 1L},
                 SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+void XDesktop::Maximise(const XWindowBox& window) {
+    if (!display_) return;
+    Display* d = D(display_);
+    SendMessage(window.id, DefaultRootWindow(d), "_NET_WM_STATE",
+                {1L, long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                 long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1L},
+                SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+bool XDesktop::Maximised(const XWindowBox& window) const {
+    if (!display_) return false;
+    Display* d = D(display_);
+    const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+               horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    int found = 0;
+    if (XGetWindowProperty(d, window.id, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                           &format, &n, &left, &data) == Success &&
+        data && format == 32) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < n; ++i)
+            found |= (states[i] == vert ? 1 : 0) | (states[i] == horz ? 2 : 0);
+    }
+    if (data) XFree(data);
+    return found == 3;
 }
 
 bool XDesktop::Resize(const XWindowBox& window, int w, int h) {

@@ -80,6 +80,10 @@ public:
     bool Restore(const XWindowBox& window);
     // What a desktop's "full screen" command asks the window manager.
     void AskFullScreen(const XWindowBox& window, bool on);
+    // What a window's maximise button asks the window manager, and whether
+    // the window is maximised now (the state the manager gave it).
+    void Maximise(const XWindowBox& window);
+    bool Maximised(const XWindowBox& window) const;
     // What a window manager sends when the close box is pressed.
     void Close(const XWindowBox& window);
 
