@@ -57,7 +57,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(args.get(0).isString() ? zqxJSText(cx, args[0]) : ZQXString());
+    self->SetText(zqxJSArgStringOr(cx, args, 0, ZQXString()));
     self->Layout(nullptr, 1, 2);
 }
 
