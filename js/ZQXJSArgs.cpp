@@ -19,10 +19,30 @@ int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return v;
 }
 
+void zqxJSReportArgValue(JSContext* cx, JS::HandleValue v, const char* kind, const char* outcome) {
+    if (v.isUndefined()) return;
+    const ZQXString shown = zqxJSShownText(cx, v);
+    zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to ") + ZQXString(kind) +
+                                  ZQX_T("; ") + ZQXString(outcome),
+                          shown);
+}
+
+namespace {
+
+// A number argument: true with d set (NaN included), false when its
+// conversion throws (reported). A value given that is no number and still
+// converts to NaN ("fast", {}) gets its line, saying what happens then.
+bool ArgNumber(JSContext* cx, JS::HandleValue v, const char* outcome, double& d) {
+    if (zqxJSToNumber(cx, v, d) != 0) return false;
+    if (std::isnan(d) && !v.isNumber()) zqxJSReportArgValue(cx, v, "a number", outcome);
+    return true;
+}
+
+} // namespace
+
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int v = 0;
-    if (i < args.length()) zqxJSToFixed(cx, args[i], v);
-    return v;
+    double d = 0;
+    return i < args.length() && ArgNumber(cx, args[i], "0 used", d) ? zqxJSFixedFromDouble(d) : 0;
 }
 
 bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
@@ -30,7 +50,17 @@ bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out
 }
 
 bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return i < args.length() && !args[i].isUndefined() && zqxJSToFixed(cx, args[i], out) == 0;
+    double d = 0;
+    if (i >= args.length() || args[i].isUndefined() || !ArgNumber(cx, args[i], "0 used", d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
+}
+
+bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    double d = 0;
+    if (i >= args.length() || !ArgNumber(cx, args[i], "nothing changed", d) || std::isnan(d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
 }
 
 namespace {

@@ -83,8 +83,18 @@ ZQXJS_METHOD(Layer, hud2Space) {
     ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
 }
 
+// The description object of a call that makes something; without one the
+// call answers null and the author gets the line.
+JSObject* DescriptionArg(JSContext* cx, const JS::CallArgs& args, const char* method) {
+    JSObject* desc = zqxJSArgObject(args, 0);
+    if (!desc)
+        zqxJSReportError(cx, ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(0)) +
+                                 ZQXString(" is no description object; null answered"));
+    return desc;
+}
+
 ZQXJS_METHOD(Layer, initGame) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, DescriptionArg(cx, args, "initGame"));
     ZQXJSObject::Put(args, desc ? self->InitGame(desc) : nullptr);
 }
 
@@ -102,7 +112,7 @@ void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
 }
 
 ZQXJS_METHOD(Layer, addHudItem) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, DescriptionArg(cx, args, "addHudItem"));
     PutHudItem(args, self->AddHudItem(desc));
 }
 
