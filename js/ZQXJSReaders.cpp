@@ -175,11 +175,14 @@ int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     return out;
 }
 
+// An argument's item (a point, a matrix): text that is no number reads as
+// 0, with the argument readers' line.
 int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     JS::RootedValue v(cx);
-    int out = 0;
-    if (ReadElement(cx, array, index, &v) && zqxJSToFixed(cx, v, out) != 0) out = 0;
-    return out;
+    double d = 0;
+    if (!ReadElement(cx, array, index, &v) || zqxJSToNumber(cx, v, d) != 0) return 0;
+    if (std::isnan(d) && !v.isNumber()) zqxJSReportArgValue(cx, v, "a number", "0 used");
+    return zqxJSFixedFromDouble(d);
 }
 
 // Element index of the array held by key name, named "name[index]" in a

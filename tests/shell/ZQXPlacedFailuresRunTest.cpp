@@ -69,7 +69,7 @@ const Case kCases[] = {
      "  engine: { gears: [{ rpm2power: 0.5 }] } }, 1);\n"                                        // 13
      "DBOut('hp ' + u.getHP(0).getHP());\n"                                                      // 14
      "u.setTgtRotSpeed('fast'); u.getEngine().setPowerLevel('full'); u.getEngine().shiftTo(1.5);\n"  // 15
-     "w.getCamera().setPerspective('wide', 1, 50);\n"                                            // 16
+     "w.getCamera().setPerspective('wide', 1, 50); w.getCamera().placeAtAndViewAt([0, 'up', 5], [0, 0, 0], [0, 0, 1]);\n"  // 16
      "var bar = w.addHudItem({ type: 'bar', id: 'life', w: 40, h: 8 }); u.getHP(1).bindToHud(bar, 0);\n"  // 17
      "var b = g.getBullets(); b.fire([0, 0, 0], 0, 0, null); b.fireNode(u.getNode(), 0, 0, null);\n"  // 18
      "</script></html>\n",
@@ -85,6 +85,7 @@ const Case kCases[] = {
       "line 15",
       "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 15",
       "can't convert wide to a number; 0 used in Post of dod://res/t/silent.zml line 16",
+      "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 16",
       "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without full?), so "
       "only the outline is drawn; bound (dod://res/t/silent.zml line 17)",
       "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
