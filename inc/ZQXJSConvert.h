@@ -137,9 +137,14 @@ inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
 // ("xxx... (1000000 characters)").
 constexpr int kZQXJSShownUnits = 80;
 ZQXString zqxJSShownText(const ZQXString& text, int most = kZQXJSShownUnits);
-inline ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v) {
-    return zqxJSShownText(zqxJSText(cx, v));
-}
+// The same for a value; a blank text ("", "  ") is shown in quotes, so the
+// line shows it.
+ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v);
+
+// Whether v, which the script's number conversion read as d, is a blank
+// text ("", "  "): the conversion reads one as 0, but a page that gave one
+// for a description key gave no number.
+bool zqxJSBlankNumberText(JSContext* cx, JS::HandleValue v, double d);
 
 // Copies a script string's units into out. 0, or -1 on failure (reported).
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);

@@ -27,22 +27,9 @@ void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v) 
     zqxJSReportValueError(cx, ZQXString(ZQX_T("key \"")) + name + ZQX_T("\" wants an array, not ") + shown, shown);
 }
 
-// The script's conversion reads a blank text ("", "  ") as 0, but a page
-// that wrote one gave no number. A text converts to 0 without a digit 0
-// only when it is blank.
-static bool BlankText(JSContext* cx, JS::HandleValue v, double d) {
-    return v.isString() && d == 0 && zqxJSText(cx, v).IndexOf(ZQX_T("0")) < 0;
-}
-
-// The value as a line quotes it: a blank text in quotes, so it shows.
-static ZQXString Shown(JSContext* cx, JS::HandleValue v) {
-    const ZQXString shown = zqxJSShownText(cx, v);
-    return v.isString() && shown.Trim().Len() == 0 ? ZQXString(ZQX_T("\"")) + shown + ZQX_T("\"") : shown;
-}
-
 static void ReportInteger(JSContext* cx, const ZQXString& name, JS::HandleValue v) {
     ZQXScriptPlace::KeyScope key(name);
-    const ZQXString shown = Shown(cx, v);
+    const ZQXString shown = zqxJSShownText(cx, v);
     zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to an integer for key \"") + name +
                                   ZQX_T("\"; ignored"),
                           shown);
@@ -58,7 +45,7 @@ static int KeyInt(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& 
     }
     double d = 0;
     if (zqxJSToNumber(cx, v, d) != 0) return -3;
-    if (!BlankText(cx, v, d) && zqxJSInt32FromDouble(d, out) == 0) return 0;
+    if (!zqxJSBlankNumberText(cx, v, d) && zqxJSInt32FromDouble(d, out) == 0) return 0;
     ReportInteger(cx, name, v);
     return -3;
 }
@@ -74,9 +61,9 @@ int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& na
 // keeps its default.
 static int KeyNumber(JSContext* cx, const ZQXString& name, JS::HandleValue v, double& out) {
     if (zqxJSToNumber(cx, v, out) != 0) return -3;
-    if (!std::isnan(out) && !BlankText(cx, v, out)) return 0;
+    if (!std::isnan(out) && !zqxJSBlankNumberText(cx, v, out)) return 0;
     ZQXScriptPlace::KeyScope key(name);
-    const ZQXString shown = Shown(cx, v);
+    const ZQXString shown = zqxJSShownText(cx, v);
     zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to a number for key \"") + name +
                                   ZQX_T("\"; ignored"),
                           shown);

@@ -39,13 +39,15 @@ const Case kCases[] = {
     {"body",
      "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                    // 1
      "  { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },\n"                 // 2
-     "  { type: 'div', id: 'a', w: 40, h: 20 },\n"                                               // 3
+     "  { type: 'div', id: 'a', w: 40, h: 20, y: '' },\n"                                        // 3
      "  { type: 'div', id: 'b', w: 'big', h: 20,\n"                                              // 4
      "    x: {} },\n"                                                                            // 5
      "  { type: '3dlayer', id: 'two', w: 320, h: 240, frame_update: 100000000 } ] } }</body>\n"  // 6
      "<script>var placed = 1;</script></html>\n",
      {"can't convert lots to an integer for key \"frame_update\"; ignored in Body of dod://res/t/body.zml line 2:"
       "   { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },",
+      "can't convert \"\" to an integer for key \"y\" in Body of dod://res/t/body.zml line 3:"
+      "   { type: 'div', id: 'a', w: 40, h: 20, y: '' },",
       "can't convert big to an integer for key \"w\" in Body of dod://res/t/body.zml line 4:"
       "   { type: 'div', id: 'b', w: 'big', h: 20,",
       "can't convert [object Object] to an integer for key \"x\" in Body of dod://res/t/body.zml line 5:     x: {} },",
