@@ -12,6 +12,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSHelper.h"
+#include "ZQXScriptPlace.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -68,7 +69,8 @@ namespace {
 // The argument as a finite number, or false with a log line.
 bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
     if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
-    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed", method, int(i) + 1);
+    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed%s", method, int(i) + 1,
+            ZQXScriptPlace::Suffix("").c_str());
     return false;
 }
 

@@ -1,7 +1,8 @@
 // A page's mistakes named where they are: in the real zqx, a model file
 // that is not there, values held to their range and values that cannot
 // serve their key each log the key, the page and the line that asked, also
-// while the page's body is built and no script runs.
+// while the page's body is built and no script runs; a page that cannot be
+// loaded names its reason and the call that switched to it.
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -56,24 +57,26 @@ const Case kCases[] = {
     // the value becomes what it would have been without it (hit points
     // keep their 100).
     {"silent",
-     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                     // 1
-     "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"       // 2
-     "<script>\n"                                                                                // 3
-     "var w = UIBody.getElementById('world');\n"                                                 // 4
-     "w.initGame('sgame'); w.addHudItem(); w.initGame({ type: 'world' });\n"                     // 5
-     "var g = w.initGame({ type: 'sgame', groups: [{ move: [1] }],\n"                            // 6
-     "  unitmap: { x: -8, y: -8, w: 4, h: 4, cell_w: 4, cell_h: 4 },\n"                          // 7
-     "  ground: { type: 'sea', layers: [{ frame_num: 5000 }] },\n"                                // 8
-     "  bullets: { group: 1, max_num: 8, types: [{ name: 'shell', group: 0, life: 40,\n"         // 9
-     "    node: 'dod://res/t/shell.j3d' }] } });\n"                                              // 10
-     "var u = g.addUnit({ type: 'user', map_kind: 'active', unit_id: 1, size: 0.5, pos: [0, 0, 0],\n"  // 11
-     "  node: 'dod://res/t/cube.j3d', hp: [{ full: '' }, { full: 0 }], weapons: [{ name: 'gun', node: 99 }],\n"  // 12
-     "  engine: { gears: [{ rpm2power: 0.5 }] } }, 1);\n"                                        // 13
-     "DBOut('hp ' + u.getHP(0).getHP());\n"                                                      // 14
-     "u.setTgtRotSpeed('fast'); u.getEngine().setPowerLevel('full'); u.getEngine().shiftTo(1.5);\n"  // 15
-     "w.getCamera().setPerspective('wide', 1, 50); w.getCamera().placeAtAndViewAt([0, 'up', 5], [0, 0, 0], [0, 0, 1]);\n"  // 16
-     "var bar = w.addHudItem({ type: 'bar', id: 'life', w: 40, h: 8 }); u.getHP(1).bindToHud(bar, 0);\n"  // 17
-     "var b = g.getBullets(); b.fire([0, 0, 0], 0, 0, null); b.fireNode(u.getNode(), 0, 0, null);\n"  // 18
+     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                  // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"    // 2
+     "<script>\n"                                                                             // 3
+     "var w = UIBody.getElementById('world');\n"                                              // 4
+     "w.initGame('sgame'); w.addHudItem(); w.initGame({ type: 'world' });\n"                  // 5
+     "var g = w.initGame({ type: 'sgame', groups: [{ move: [1] }],\n"                         // 6
+     "  unitmap: { x: -8, y: -8, w: 4, h: 4, cell_w: 4, cell_h: 4 },\n"                       // 7
+     "  ground: { type: 'sea', layers: [{ frame_num: 5000 }] },\n"                            // 8
+     "  bullets: { group: 1, max_num: 8, types: [{ name: 'shell', group: 0, life: 40,\n"      // 9
+     "    node: 'dod://res/t/shell.j3d' }] } });\n"                                           // 10
+     "var u = g.addUnit({ type: 'user', map_kind: 'active', unit_id: 1, size: 0.5,\n"         // 11
+     "  node: 'dod://res/t/cube.j3d', hp: [{ full: '' }, { full: 0 }],\n"                     // 12
+     "  weapons: [{ name: 'gun', node: 99 }], engine: { gears: [{ rpm2power: 0.5 }] } }, 1);\n"  // 13
+     "DBOut('hp ' + u.getHP(0).getHP());\n"                                                   // 14
+     "u.setTgtRotSpeed('fast'); u.getEngine().setPowerLevel('full');\n"                       // 15
+     "u.getEngine().shiftTo(1.5); w.getCamera().setPerspective('wide', 1, 50);\n"             // 16
+     "var bar = w.addHudItem({ type: 'bar', id: 'life', w: 40, h: 8 }); bar.setValue('half');\n"  // 17
+     "u.getHP(1).bindToHud(bar, 0);\n"                                                        // 18
+     "var b = g.getBullets(); b.fire([0, 0, 0], 0, 0, null); b.fireNode(u.getNode(), 0, 0);\n"  // 19
+     "w.getCamera().placeAtAndViewAt([0, 'up', 5], [0, 0, 0], [0, 0, 1]);\n"                 // 20
      "</script></html>\n",
      {"initGame: sgame is no description object; null answered in Post of dod://res/t/silent.zml line 5",
       "addHudItem: undefined is no description object; null answered in Post of dod://res/t/silent.zml line 5",
@@ -83,17 +86,18 @@ const Case kCases[] = {
       "can't convert \"\" to a number for key \"full\"; ignored in Post of dod://res/t/silent.zml line 11",
       "ch6: hp 100",
       "can't convert fast to a number; 0 used in Post of dod://res/t/silent.zml line 15",
-      "can't convert full to a number (only a number counts); nothing changed in Post of dod://res/t/silent.zml "
-      "line 15",
-      "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 15",
+      "can't convert full to a number (only a number counts); nothing changed in Post of "
+      "dod://res/t/silent.zml line 15",
+      "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 16",
       "can't convert wide to a number; 0 used in Post of dod://res/t/silent.zml line 16",
-      "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 16",
-      "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without full?), so "
-      "only the outline is drawn; bound (dod://res/t/silent.zml line 17)",
+      "setValue: argument 1 is not a number; nothing changed (dod://res/t/silent.zml line 17)",
+      "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without "
+      "full?), so only the outline is drawn; bound (dod://res/t/silent.zml line 18)",
       "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
       "so this bullet draws nothing (key \"node\", dod://res/t/silent.zml line 6)",
-      "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", dod://res/t/silent.zml "
-      "line 11)"}},
+      "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 20",
+      "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", "
+      "dod://res/t/silent.zml line 11)"}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
