@@ -77,8 +77,9 @@ JSObject* ZQXUI3DLayer::InitGame(JS::HandleObject description) {
     ZQXString type;
     zqxGetStringProperty(cx, description, ZQXString("type"), type);
     if (type.ToLowerCase() != ZQXString("sgame")) {
-        zqxJSReportError(cx, ZQXString("initGame: type \"") + zqxJSShownText(type) +
-                                 ZQXString("\" makes no world (the world's type is \"sgame\"); null answered"));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("initGame: type \"") + zqxJSShownText(type) +
+                            ZQXString("\" makes no world (the world's type is \"sgame\"); null answered"));
         return nullptr;
     }
     ZQXSGameEnv* game = ZQXSGameEnv::Create(this);

@@ -88,8 +88,9 @@ ZQXJS_METHOD(Layer, hud2Space) {
 JSObject* DescriptionArg(JSContext* cx, const JS::CallArgs& args, const char* method) {
     JSObject* desc = zqxJSArgObject(args, 0);
     if (!desc)
-        zqxJSReportError(cx, ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(0)) +
-                                 ZQXString(" is no description object; null answered"));
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(0)) +
+                            ZQXString(" is no description object; null answered"));
     return desc;
 }
 

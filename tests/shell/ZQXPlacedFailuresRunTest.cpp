@@ -78,14 +78,16 @@ const Case kCases[] = {
      "var b = g.getBullets(); b.fire([0, 0, 0], 0, 0, null); b.fireNode(u.getNode(), 0, 0);\n"  // 19
      "w.getCamera().placeAtAndViewAt([0, 'up', 5], [0, 0, 0], [0, 0, 1]);\n"                 // 20
      "</script></html>\n",
-     {"initGame: sgame is no description object; null answered in Post of dod://res/t/silent.zml line 5",
-      "addHudItem: undefined is no description object; null answered in Post of dod://res/t/silent.zml line 5",
-      "initGame: type \"world\" makes no world (the world's type is \"sgame\"); null answered in Post of "
+     {"Javascript refusal: initGame: sgame is no description object; null answered in Post of "
       "dod://res/t/silent.zml line 5",
+      "Javascript refusal: addHudItem: undefined is no description object; null answered in Post of "
+      "dod://res/t/silent.zml line 5",
+      "Javascript refusal: initGame: type \"world\" makes no world (the world's type is \"sgame\"); null "
+      "answered in Post of dod://res/t/silent.zml line 5",
       "frame_num 5000 is out of range 0 to 1000: refused, no frames (dod://res/t/silent.zml line 6)",
       "can't convert \"\" to a number for key \"full\"; ignored in Post of dod://res/t/silent.zml line 11",
       "ch6: hp 100",
-      "can't convert fast to a number; 0 used in Post of dod://res/t/silent.zml line 15",
+      "Javascript warning: can't convert fast to a number; 0 used in Post of dod://res/t/silent.zml line 15",
       "can't convert full to a number (only a number counts); nothing changed in Post of "
       "dod://res/t/silent.zml line 15",
       "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 16",
