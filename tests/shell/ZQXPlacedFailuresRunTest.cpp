@@ -107,7 +107,8 @@ const Case kCases[] = {
      "switchApp('dod://res/t/nowhere.zml');\n"                              // 3
      "</script></html>\n",
      {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (asked by switchApp in "
-      "dod://res/t/switch.zml line 3)"},
+      "dod://res/t/switch.zml line 3)",
+      "zqx: the application ended after its root page failed to load"},
      3},
     {"bodyfirst",
      "<body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n",
