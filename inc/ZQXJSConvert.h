@@ -292,6 +292,11 @@ JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i
 inline JSObject* zqxJSArgObject(const JS::CallArgs& args, unsigned i) {
     return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
 }
+// The description object of a call that makes something (method names the
+// call): argument i when it is an object; missing or anything else: null,
+// with the refusal line "<method>: <value> is no description object; null
+// answered".
+JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method);
 
 // ---- Numbers as results ----
 

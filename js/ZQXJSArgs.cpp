@@ -122,6 +122,15 @@ ZQXString zqxJSArgTextOr(JSContext* cx, const JS::CallArgs& args, unsigned i, co
     return i < args.length() ? zqxJSArgText(cx, args, i) : def;
 }
 
+JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method) {
+    JSObject* desc = zqxJSArgObject(args, i);
+    if (!desc)
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(i)) +
+                            ZQXString(" is no description object; null answered"));
+    return desc;
+}
+
 JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i, int* out, int count) {
     JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
     if (arr) zqxGetFixedArrayItems(cx, arr, 0, count, out);

@@ -83,19 +83,8 @@ ZQXJS_METHOD(Layer, hud2Space) {
     ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
 }
 
-// The description object of a call that makes something; without one the
-// call answers null and the author gets the line.
-JSObject* DescriptionArg(JSContext* cx, const JS::CallArgs& args, const char* method) {
-    JSObject* desc = zqxJSArgObject(args, 0);
-    if (!desc)
-        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
-                        ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(0)) +
-                            ZQXString(" is no description object; null answered"));
-    return desc;
-}
-
 ZQXJS_METHOD(Layer, initGame) {
-    JS::RootedObject desc(cx, DescriptionArg(cx, args, "initGame"));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "initGame"));
     ZQXJSObject::Put(args, desc ? self->InitGame(desc) : nullptr);
 }
 
@@ -113,7 +102,7 @@ void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
 }
 
 ZQXJS_METHOD(Layer, addHudItem) {
-    JS::RootedObject desc(cx, DescriptionArg(cx, args, "addHudItem"));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "addHudItem"));
     PutHudItem(args, self->AddHudItem(desc));
 }
 

@@ -100,6 +100,23 @@ const Case kCases[] = {
       "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 20",
       "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", "
       "dod://res/t/silent.zml line 11)"}},
+    // Units that cannot be made or filed.
+    {"units",
+     "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                   // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 480 } ] } }</body>\n"                       // 2
+     "<script>\n"                                                                               // 3
+     "var g = UIBody.getElementById('world').initGame({ type: 'sgame' });\n"                    // 4
+     "g.addUnit('tank'); g.creatUnit(); g.addUnit({ type: 'static', unit_id: 1 });\n"            // 5
+     "g.addHiddenUnit({ type: 'static', unit_id: 2 });\n"                                        // 6
+     "</script></html>\n",
+     {"Javascript refusal: addUnit: tank is no description object; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: creatUnit: undefined is no description object; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: addUnit: the world has no unitmap to file the unit in; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: addHiddenUnit: the world has no unitmap to file the unit in; null answered in Post "
+      "of dod://res/t/units.zml line 6"}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
