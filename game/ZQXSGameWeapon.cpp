@@ -110,6 +110,12 @@ int ZQXSGameWeapon::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         zqxJSVAL2String(cx, bullet, type);
         ZQXSGameBulletSys* bullets = Bullets();
         iBulletType = bullets ? bullets->GetType(type) : -1;
+        // Its shots would raise their events while nothing flies.
+        if (iBulletType < 0)
+            ZQX_DPF(1,
+                    "Weapon \"%S\": bullet \"%S\" names no bullet type of the world, so its shots fire "
+                    "nothing%s",
+                    sName, type, ZQXScriptPlace::Suffix("bullet").c_str());
     } else if (bullet.isNumber()) {
         zqxJSToInt32(cx, bullet, iBulletType);
     }

@@ -68,8 +68,8 @@ const Case kCases[] = {
      "  bullets: { group: 1, max_num: 8, types: [{ name: 'shell', group: 0, life: 40,\n"      // 9
      "    node: 'dod://res/t/shell.j3d' }] } });\n"                                           // 10
      "var u = g.addUnit({ type: 'user', map_kind: 'active', unit_id: 1, size: 0.5,\n"         // 11
-     "  node: 'dod://res/t/cube.j3d', hp: [{ full: '' }, { full: 0 }],\n"                     // 12
-     "  weapons: [{ name: 'gun', node: 99 }], engine: { gears: [{ rpm2power: 0.5 }] } }, 1);\n"  // 13
+     "  node: 'dod://res/t/cube.j3d', hp: [{ full: '' }, { full: 0 }], engine: { gears: [{}] },\n"  // 12
+     "  weapons: [{ name: 'gun', node: 99 }, { name: 'gun2', bullet: 'shot' }] }, 1);\n"      // 13
      "DBOut('hp ' + u.getHP(0).getHP());\n"                                                   // 14
      "u.setTgtRotSpeed('fast'); u.getEngine().setPowerLevel('full');\n"                       // 15
      "u.getEngine().shiftTo(1.5); w.getCamera().setPerspective('wide', 1, 50);\n"             // 16
@@ -98,6 +98,8 @@ const Case kCases[] = {
       "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
       "so this bullet draws nothing (key \"node\", dod://res/t/silent.zml line 6)",
       "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 20",
+      "Weapon \"gun2\": bullet \"shot\" names no bullet type of the world, so its shots fire nothing (key "
+      "\"bullet\", dod://res/t/silent.zml line 11)",
       "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", "
       "dod://res/t/silent.zml line 11)"}},
     // Units that cannot be made or filed.
