@@ -84,7 +84,9 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     applicationWillTerminate();
     if (!iOptions.dumpFrames.empty())
         std::printf("zqx: %ld frame(s) written to %s\n", iFramesWritten, iOptions.dumpFrames.c_str());
-    if (failed) return Fail(3, "the application ended after its entry page failed to load (see the log above)");
+    if (failed)
+        return Fail(3, "the application ended after its root page failed to load (the entry page, or one "
+                       "switchApp or appBack loaded; see the log above)");
     // A supervisor must tell a killed run from a finished one: the shell's
     // convention, after what the run writes has been flushed above.
     if (const int signal = PlatformSignals::QuitSignal()) {

@@ -235,7 +235,8 @@ std::string ZQXShellOptions::Usage() {
            "Exit status: 0 on a clean exit (the frames ran out, the input script ended,\n"
            "the window closed, or the game called exitApp()); 2 for a bad option or an\n"
            "unreadable file; 1 when the bundle is missing or no OpenGL ES 1.1 context\n"
-           "can be made; 3 when the entry page failed to load (its alert is logged);\n"
+           "can be made; 3 when the entry page, or one switchApp or appBack loaded,\n"
+           "failed to load (its alert is logged);\n"
            "128 + the signal's number when SIGINT or SIGTERM stopped it (130, 143),\n"
            "after the frames and sound written so far were flushed.\n";
 }

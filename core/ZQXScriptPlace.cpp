@@ -37,6 +37,10 @@ std::string Key() {
     return tKeyText ? ZQXToUtf8(*tKeyText) : std::string();
 }
 
+std::string Where() {
+    return tSource ? tSource(Key(), std::string()) : std::string();
+}
+
 std::string Suffix(const char* key, const std::string& value) {
     const std::string scoped = Key();
     const std::string named = key ? std::string(key) : scoped;

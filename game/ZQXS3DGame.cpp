@@ -333,9 +333,16 @@ void ZQXS3DGame::AwaitLoads(ZQX3DGameUnit* unit) {
             AwaitLoads(child);
 }
 
+// Without a unit map a unit could be filed nowhere: null, with the line.
+bool ZQXS3DGame::HasUnitMap(JSContext* cx, const char* method) {
+    if (lpUnitMap) return true;
+    zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                    ZQXString(method) + ZQXString(": the world has no unitmap to file the unit in; null answered"));
+    return false;
+}
+
 JSObject* ZQXS3DGame::AddUnit(JSContext* cx, JS::HandleObject desc, int create) {
-    // Without a unit map a unit could be filed nowhere.
-    if (!cx || !desc || !lpUnitMap) return nullptr;
+    if (!cx || !desc || !HasUnitMap(cx, "addUnit")) return nullptr;
     ZQX3DGameUnit* unit = CreatUnit(cx, desc);
     if (!unit) return nullptr;
     // A kind that is missing or unknown files the unit as static.
@@ -353,7 +360,7 @@ JSObject* ZQXS3DGame::AddUnit(JSContext* cx, JS::HandleObject desc, int create) 
 }
 
 JSObject* ZQXS3DGame::AddHiddenUnit(JSContext* cx, JS::HandleObject desc, int create) {
-    if (!cx || !desc || !lpUnitMap) return nullptr;
+    if (!cx || !desc || !HasUnitMap(cx, "addHiddenUnit")) return nullptr;
     ZQX3DGameUnit* unit = CreatUnit(cx, desc);
     return unit ? FileUnit(cx, unit, desc, create, kHidden) : nullptr;
 }

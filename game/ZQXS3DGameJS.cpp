@@ -54,15 +54,15 @@ ZQXJS_METHOD(ZQXS3DGame, addUnits) {
     if (array) self->AddUnits(cx, array);
 }
 ZQXJS_METHOD(ZQXS3DGame, addUnit) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "addUnit"));
     args.rval().setObjectOrNull(desc ? self->AddUnit(cx, desc, zqxJSArgInt(cx, args, 1)) : nullptr);
 }
 ZQXJS_METHOD(ZQXS3DGame, addHiddenUnit) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "addHiddenUnit"));
     args.rval().setObjectOrNull(desc ? self->AddHiddenUnit(cx, desc, zqxJSArgInt(cx, args, 1)) : nullptr);
 }
 ZQXJS_METHOD(ZQXS3DGame, creatUnit) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "creatUnit"));
     args.rval().setObjectOrNull(desc ? self->CreatUnit_JS(cx, desc) : nullptr);
 }
 ZQXJS_METHOD(ZQXS3DGame, showHiddenUnit) {

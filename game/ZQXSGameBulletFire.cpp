@@ -95,8 +95,8 @@ int ZQXSGameBulletSys::Launch(PointLink* b, const ZQXFXVECTOR& pos, const ZQXFXV
         ZQX_DPF(1,
                 "Bullet type \"%S\": this shot is not drawn: weapons and the fire calls fire point bullets, "
                 "which only a particle type (ptName) draws, and it has none; its model (node) flies with fireNode "
-                "and fireNodeTgt",
-                t.sName);
+                "and fireNodeTgt%s",
+                t.sName, t.sNodePlace.c_str());
     }
     if (t.iParticleType >= 0 && lpParticleSys) {
         const ZQXFXVECTOR zero = {0, 0, 0};

@@ -33,8 +33,9 @@ void LogModelNotThere(ZQXSGameBulletType& t) {
     const ZQXResStub* stub = model ? model->lpResStub : nullptr;
     if (!stub || stub->iState == ZQXResStub::STATE_LOADED || (t.iNodeLogged & 2)) return;
     t.iNodeLogged |= 2;
-    ZQX_DPF(1, "Bullet type \"%S\": its model %S %s, so this bullet draws nothing", t.sName, model->sName,
-            stub->iState == ZQXResStub::STATE_FAILED ? "could not be loaded" : "has not arrived yet");
+    ZQX_DPF(1, "Bullet type \"%S\": its model %S %s, so this bullet draws nothing%s", t.sName, model->sName,
+            stub->iState == ZQXResStub::STATE_FAILED ? "could not be loaded" : "has not arrived yet",
+            t.sNodePlace.c_str());
 }
 
 } // namespace

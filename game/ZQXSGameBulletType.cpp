@@ -132,6 +132,7 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
         }
         ZQX3DUINode* node = ZQX3DUINode::Create(lp3DEnv, nullptr);
         ZQXScriptPlace::KeyScope key("node");
+        sNodePlace = ZQXScriptPlace::Suffix();
         node->LoadFmURL(url);
         lpNode = node;
     }

@@ -2,6 +2,7 @@
 // object whose engine has gone does nothing and returns nothing.
 #include "ZQX3DJSHandler.h"
 #include "ZQXGameValueSourceJS.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXSGameGearEngine.h"
 #include "ZQXSGameUnit.h"
@@ -24,15 +25,21 @@ namespace {
 
 using E = ZQXSGameGearEngine;
 
-// A throttle that is no number changes nothing.
+// A throttle that is no number changes nothing (logged).
 ZQXJS_METHOD(E, setPowerLevel) {
-    args.rval().setInt32(zqxJSArgValue(args, 0).isNumber() ? self->SetPowerLevel(zqxJSArgFixed(cx, args, 0))
-                                                           : 0);
+    args.rval().setInt32(0);
+    if (zqxJSArgValue(args, 0).isNumber())
+        args.rval().setInt32(self->SetPowerLevel(zqxJSArgFixed(cx, args, 0)));
+    else
+        zqxJSReportArgValue(cx, zqxJSArgValue(args, 0), "a number (only a number counts)", "nothing changed");
 }
 
-// A gear that is no whole number changes nothing.
+// A gear that is no whole number changes nothing (logged).
 ZQXJS_METHOD(E, shiftTo) {
-    args.rval().setInt32(self->ShiftTo(zqxJSArgScriptInt(args, 0, -1)));
+    int gear = -1;
+    if (!zqxJSArgScriptIntIf(args, 0, gear))
+        zqxJSReportArgValue(cx, zqxJSArgValue(args, 0), "a whole gear number", "nothing changed");
+    args.rval().setInt32(self->ShiftTo(gear));
 }
 
 // No script object stands for a 3D environment, so whatever is passed the

@@ -7,6 +7,7 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
+#include "ZQXDebug.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
@@ -15,6 +16,7 @@
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUnit.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXWarMac.h"
 
 namespace {
@@ -81,7 +83,8 @@ int ZQXSGameWeapon::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return 0;
     zqxGetStringProperty(cx, desc, ZQXString("name"), sName);
     zqxGetStringProperty(cx, desc, ZQXString("ammo"), sAmmoName);
-    zqxGetInt32Property(cx, desc, ZQXString("node"), iMuzzleID);
+    if (zqxGetInt32Property(cx, desc, ZQXString("node"), iMuzzleID) == 0)
+        sMuzzlePlace = ZQXScriptPlace::Suffix("node");
     zqxGetInt32Property(cx, desc, ZQXString("tag"), iTag);
     int target = 0;
     if (zqxGetInt32Property(cx, desc, ZQXString("target"), target) == 0) iTraceTarget = iAimTarget = target;
@@ -107,6 +110,12 @@ int ZQXSGameWeapon::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         zqxJSVAL2String(cx, bullet, type);
         ZQXSGameBulletSys* bullets = Bullets();
         iBulletType = bullets ? bullets->GetType(type) : -1;
+        // Its shots would raise their events while nothing flies.
+        if (iBulletType < 0)
+            ZQX_DPF(1,
+                    "Weapon \"%S\": bullet \"%S\" names no bullet type of the world, so its shots fire "
+                    "nothing%s",
+                    sName, type, ZQXScriptPlace::Suffix("bullet").c_str());
     } else if (bullet.isNumber()) {
         zqxJSToInt32(cx, bullet, iBulletType);
     }
@@ -274,7 +283,14 @@ int ZQXSGameWeapon::OnNodeLoaded(ZQX3DNode* node) {
         SetMuzzle(nullptr);
         return 0;
     }
-    if (iMuzzleID != 0) SetMuzzle(node->FindNode(iMuzzleID));
+    if (iMuzzleID == 0) return 0;
+    SetMuzzle(node->FindNode(iMuzzleID));
+    if (!lpMuzzle && !iMuzzleTold) {
+        // Its shots would raise their events while nothing flies.
+        iMuzzleTold = 1;
+        ZQX_DPF(1, "Weapon \"%S\": the model has no node %d, so its shots fire nothing%s", sName, iMuzzleID,
+                sMuzzlePlace.c_str());
+    }
     return 0;
 }
 

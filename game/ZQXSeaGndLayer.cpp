@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "ZQX3DResLib.h"
 #include "ZQX3DTex.h"
@@ -15,10 +16,16 @@ ZQXSeaGndLayer::~ZQXSeaGndLayer() {
 }
 
 void ZQXSeaGndLayer::ApplyOwn(JSContext* cx, JS::HandleObject obj) {
+    // A count out of range is named whether or not the frames' picture
+    // name came with it.
+    int count = 0;
+    if (zqxGetInt32Property(cx, obj, ZQXString("frame_num"), count) == 0 && (count < 0 || count > kMaxFrames)) {
+        ZQX_DPF(3, "frame_num %d is out of range 0 to %d: refused, no frames%s", count, int(kMaxFrames),
+                ZQXScriptPlace::Suffix("", std::to_string(count)).c_str());
+        count = 0;
+    }
     ZQXString frames;
     if (zqxGetStringProperty(cx, obj, ZQXString("frames"), frames) == 0) {
-        int count = 0;
-        zqxGetInt32Property(cx, obj, ZQXString("frame_num"), count);
         zqxGetFixedProperty(cx, obj, ZQXString("frame_speed"), iFrameSpeed);
         SetTexFrames(frames, count);
     }
@@ -35,10 +42,7 @@ void ZQXSeaGndLayer::DropFrames() {
 
 void ZQXSeaGndLayer::SetTexFrames(const ZQXString& prefix, int count) {
     DropFrames();
-    if (count < 0 || count > kMaxFrames) {
-        ZQX_DPF(3, "Sea layer: frame count %d refused%s", count, ZQXScriptPlace::Suffix("").c_str());
-        return;
-    }
+    if (count < 0 || count > kMaxFrames) return; // ApplyOwn names it
     iFrameStubs.Add(count);
     for (int i = 0; i < count; ++i) {
         char number[32];

@@ -10,6 +10,8 @@
 #include "ZQXGLBatch.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMath.h"
+#include "ZQXScriptPlace.h"
+#include "ZQXShellText.h"
 
 namespace {
 
@@ -66,6 +68,9 @@ int ZQX3DHudValueBar::BindToGameValue(ZQXGameValueSource* source, int index) {
     lpSource = source;
     iValueIndex = index;
     if (source) iShownValue = source->GetGameValue(index);
+    // The binding script's line, for the line a value without range gets.
+    sBoundAt = ZQXScriptPlace::Suffix("");
+    iRangeTold = 0;
     return 0;
 }
 
@@ -130,9 +135,11 @@ int ZQX3DHudValueBar::Paint() {
     int f = -1;
     if (range == 0 && !iRangeTold) {
         iRangeTold = 1;
-        ZQX_DPF(1, "HUD bar: its game value's full value equals its minimum (%g; a hit-point record without "
-                   "full?), so only the outline is drawn",
-                static_cast<double>(min) / 65536);
+        const std::string name = sId.Len() ? " \"" + ZQXToUtf8(sId) + "\"" : std::string();
+        const std::string bound = sBoundAt.empty() ? std::string() : "; bound" + sBoundAt;
+        ZQX_DPF(1, "HUD bar%s: its game value's full value equals its minimum (%g; a hit-point record without "
+                   "full?), so only the outline is drawn%s",
+                name.c_str(), static_cast<double>(min) / 65536, bound.c_str());
     }
     if (range != 0) {
         const int64_t q = (iShownValue - min) * 65536 / range;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ZQX3DHudIconItem.h"
@@ -33,6 +34,7 @@ public:
     int iValueFactor = 0; // easing per frame; 0 jumps
     int iValueSpeed = 0;  // added to the value per frame while unbound
     int iRangeTold = 0;   // a bound value without range was logged
+    std::string sBoundAt; // where the binding script stood, for that line
 
     static ZQX3DHudValueBar* Create(ZQXUI3DLayer* layer);
     explicit ZQX3DHudValueBar(ZQXUI3DLayer* layer) : ZQX3DHudIconItem(layer) {}

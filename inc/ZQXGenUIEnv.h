@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <jsapi.h>
@@ -95,6 +96,11 @@ public:
     ZQXString sPendingURL;
     int32_t iPendingArg = 0;
     int32_t iPendingOrientation = 0;
+    // The script call that asked for the pending application and for the
+    // running one ("switchApp in res://a.zml line 4"; empty for the entry
+    // page), for the line of a page that fails to load.
+    std::string sPendingAsker;
+    std::string sAppAsker;
     ZQXStrings iHistory; // oldest first
     ZQXPoint iScreenPos;
     ZQXPoint iScreenSize;
@@ -174,6 +180,7 @@ public:
     // 1, after one report naming door, url and the reason, when the running
     // application may not open url as a page of its own; else 0.
     int RefusePage(const ZQXString& url, const char* door);
+    static std::string Asker(const char* call);
     virtual int AppExit() { return 0; }
     // Lets the 3D layer library in (see ZQXUI3DHook); set once, before the
     // first application loads.
@@ -191,6 +198,7 @@ public:
     // global "UIBody" as its script object.
     int SetRootPage(ZQXUIPage* page);
     ZQXUIPage* GetRootPage() const { return lpRootPage; }
+    const std::string& AppAsker() const { return sAppAsker; }
     // Holds item (one reference) until the next Update releases it.
     int AddReleaseItem(ZQXUIItem* item);
 

@@ -139,9 +139,14 @@ inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
 // ("xxx... (1000000 characters)").
 constexpr int kZQXJSShownUnits = 80;
 ZQXString zqxJSShownText(const ZQXString& text, int most = kZQXJSShownUnits);
-inline ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v) {
-    return zqxJSShownText(zqxJSText(cx, v));
-}
+// The same for a value; a blank text ("", "  ") is shown in quotes, so the
+// line shows it.
+ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v);
+
+// Whether v, which the script's number conversion read as d, is a blank
+// text ("", "  "): the conversion reads one as 0, but a page that gave one
+// for a description key gave no number.
+bool zqxJSBlankNumberText(JSContext* cx, JS::HandleValue v, double d);
 
 // Copies a script string's units into out. 0, or -1 on failure (reported).
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
@@ -181,14 +186,21 @@ inline int zqxJSArgScriptInt(const JS::CallArgs& args, unsigned i, int def) {
 }
 
 // 16.16 (zqxJSToFixed's rule). Missing: 0. A conversion that throws: 0,
-// reported.
+// reported. A value that is no number and converts to NaN (text such as
+// "fast", an object): 0, logged.
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
+
+// The line for an argument value a reader cannot use: "can't convert
+// <value> to <kind>; <outcome>", placed at the script line that called.
+// undefined (a missing argument) says nothing.
+void zqxJSReportArgValue(JSContext* cx, JS::HandleValue v, const char* kind, const char* outcome);
 
 // Optional values, for setters that change nothing without one: false with
 // out untouched when argument i is missing or undefined (nothing logged) or
 // cannot be read; else true with out set. The integer follows zqxJSToInt32's
-// rule (a failure is logged); the 16.16 value zqxJSToFixed's (NaN reads as 0;
-// only a conversion that throws cannot be read, reported).
+// rule (a failure is logged); the 16.16 value zqxJSToFixed's (NaN reads as 0,
+// logged as zqxJSArgFixed says; only a conversion that throws cannot be
+// read, reported).
 bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
 bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
 
@@ -295,13 +307,9 @@ inline bool zqxJSArgNumberIf(JSContext* cx, const JS::CallArgs& args, unsigned i
 }
 
 // 16.16 for setters that keep their field unless given a number: false
-// when argument i is missing, cannot be converted or is NaN.
-inline bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    double d = 0;
-    if (i >= args.length() || zqxJSToNumber(cx, args[i], d) != 0 || std::isnan(d)) return false;
-    out = zqxJSFixedFromDouble(d);
-    return true;
-}
+// when argument i is missing, cannot be converted or is NaN (a value that
+// is no number and converts to NaN is logged).
+bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
 
 // Argument i when it is an array: its items 0 .. count-1 read as 16.16 into
 // out (zqxGetFixedArrayItems) and the array answered; null with out
@@ -313,6 +321,11 @@ JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i
 inline JSObject* zqxJSArgObject(const JS::CallArgs& args, unsigned i) {
     return i < args.length() && args[i].isObject() ? &args[i].toObject() : nullptr;
 }
+// The description object of a call that makes something (method names the
+// call): argument i when it is an object; missing or anything else: null,
+// with the refusal line "<method>: <value> is no description object; null
+// answered".
+JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method);
 
 // Argument i when it is a function (a callable object); missing or anything
 // else: null.

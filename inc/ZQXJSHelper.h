@@ -54,7 +54,8 @@ void zqxReportNotArray(JSContext* cx, const ZQXString& name, JS::HandleValue v);
 int zqxGetInt32ArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name, int index, int& out);
 
-// Array elements; an element that cannot be converted gives 0.
+// Array elements; an element that cannot be converted gives 0 (logged;
+// for 16.16, a value that is no number and converts to NaN).
 int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index);
 int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index);
 ZQXString zqxGetStringArrayItem(JSContext* cx, JS::HandleObject array, int index);

@@ -94,7 +94,7 @@ public:
     // AddUnit for each object element. 0.
     virtual int AddUnits(JSContext* cx, JS::HandleObject array);
     // A unit made, configured and filed; its script object (GetJSObject(
-    // create)), or null when none was made or there is no unit map.
+    // create)), or null when none was made or there is no unit map (logged).
     virtual JSObject* AddUnit(JSContext* cx, JS::HandleObject desc, int create);
     // A new unit of the description's "type" (deleted; compared in lower
     // case, so "Static" is "static") with its creation reference, not
@@ -174,6 +174,9 @@ private:
     // Clears the waited marks of unit and its sub-units; how many it cleared.
     int WithdrawAwaited(ZQX3DGameUnit* unit);
     void LetGo(ZQX3DGameUnit* unit);
+    // Whether the world has a unit map; without one, a refusal line for
+    // method (units cannot be filed).
+    bool HasUnitMap(JSContext* cx, const char* method);
     enum MapKind { kActive, kLarge, kStatic, kHidden };
     // Configures unit (made by CreatUnit, its creation reference handed
     // over), files it as kind and counts its load; its script object.

@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include <string>
+
 #include "ZQXArrays.h"
 #include "ZQXResStub.h"
 #include "ZQXString.h"
@@ -66,6 +68,7 @@ public:
     int iTMBySpeed = 0;
     ZQX3DNode* lpNode = nullptr; // one reference
     int iNodeLogged = 0;         // bits: 1 a point shot left the model out, 2 the model was not there
+    std::string sNodePlace;      // where "node" was given, for those lines
     int iCloneNode = 0;
     int iStayRot[3] = {1, 1, 0};
     int iFloatDis = 6553;

@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include <string>
+
 #include "ZQXGameValueSource.h"
 #include "ZQXJSBinding.h"
 #include "ZQXString.h"
@@ -70,6 +72,8 @@ public:
     int iAmmoPerShot = kOne;           // 16.16
     int iBulletType = -1;
     int iMuzzleID = 0;
+    std::string sMuzzlePlace;          // where "node" was given, for its line
+    int iMuzzleTold = 0;               // a node the model lacks was logged
     int iCallbacks = 0;                // FLAG_ bits
     int iFireTag = 0;
     int iTag = 0;

@@ -35,6 +35,10 @@ private:
 // The innermost key being read on this thread, or empty.
 std::string Key();
 
+// "res://game/level.zml line 12" of the running script (or of the page
+// being built, at the line the key being read stands on), or empty.
+std::string Where();
+
 // ' (key "node", res://game/level.zml line 12)', its parts as known, or
 // empty when neither is: to be appended to a log line. key names the key;
 // null names the key being read, "" none (the line names it itself). The

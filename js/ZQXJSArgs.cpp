@@ -12,6 +12,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSHelper.h"
+#include "ZQXScriptPlace.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -19,10 +20,30 @@ int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return v;
 }
 
+void zqxJSReportArgValue(JSContext* cx, JS::HandleValue v, const char* kind, const char* outcome) {
+    if (v.isUndefined()) return;
+    const ZQXString shown = zqxJSShownText(cx, v);
+    zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to ") + ZQXString(kind) +
+                                  ZQX_T("; ") + ZQXString(outcome),
+                          shown);
+}
+
+namespace {
+
+// A number argument: true with d set (NaN included), false when its
+// conversion throws (reported). A value given that is no number and still
+// converts to NaN ("fast", {}) gets its line, saying what happens then.
+bool ArgNumber(JSContext* cx, JS::HandleValue v, const char* outcome, double& d) {
+    if (zqxJSToNumber(cx, v, d) != 0) return false;
+    if (std::isnan(d) && !v.isNumber()) zqxJSReportArgValue(cx, v, "a number", outcome);
+    return true;
+}
+
+} // namespace
+
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    int v = 0;
-    if (i < args.length()) zqxJSToFixed(cx, args[i], v);
-    return v;
+    double d = 0;
+    return i < args.length() && ArgNumber(cx, args[i], "0 used", d) ? zqxJSFixedFromDouble(d) : 0;
 }
 
 bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
@@ -30,7 +51,17 @@ bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out
 }
 
 bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
-    return i < args.length() && !args[i].isUndefined() && zqxJSToFixed(cx, args[i], out) == 0;
+    double d = 0;
+    if (i >= args.length() || args[i].isUndefined() || !ArgNumber(cx, args[i], "0 used", d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
+}
+
+bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    double d = 0;
+    if (i >= args.length() || !ArgNumber(cx, args[i], "nothing changed", d) || std::isnan(d)) return false;
+    out = zqxJSFixedFromDouble(d);
+    return true;
 }
 
 namespace {
@@ -38,7 +69,8 @@ namespace {
 // The argument as a finite number, or false with a log line.
 bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
     if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
-    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed", method, int(i) + 1);
+    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed%s", method, int(i) + 1,
+            ZQXScriptPlace::Suffix("").c_str());
     return false;
 }
 
@@ -128,6 +160,15 @@ void zqxJSSetVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v) {
 void zqxJSFillVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
     JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
     if (arr) zqxJSSetVector(cx, arr, v);
+}
+
+JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method) {
+    JSObject* desc = zqxJSArgObject(args, i);
+    if (!desc)
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(method) + ZQXString(": ") + zqxJSShownText(cx, args.get(i)) +
+                            ZQXString(" is no description object; null answered"));
+    return desc;
 }
 
 JSObject* zqxJSArgFixedItems(JSContext* cx, const JS::CallArgs& args, unsigned i, int* out, int count) {

@@ -31,11 +31,13 @@ int64_t zqxjsconvert::ToInt32(JSContext* cx, JS::HandleValue v) {
     double d;
     if (zqxJSToNumber(cx, v, d) != 0) return kNoInt;
     int out;
-    if (zqxJSInt32FromDouble(d, out) == 0) return out;
-    // A description reader names the key it reads (ZQXScriptPlace::KeyScope).
+    // A description reader names the key it reads (ZQXScriptPlace::KeyScope);
+    // a key given a blank text gave no number.
+    const std::string key = ZQXScriptPlace::Key();
+    const bool blank = !key.empty() && zqxJSBlankNumberText(cx, v, d);
+    if (!blank && zqxJSInt32FromDouble(d, out) == 0) return out;
     const ZQXString shown = zqxJSShownText(cx, v);
     ZQXString message = ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to an integer");
-    const std::string key = ZQXScriptPlace::Key();
     if (!key.empty()) message += ZQXString(ZQX_T(" for key \"")) + ZQXFromUtf8(key) + ZQX_T("\"");
     zqxJSReportValueError(cx, message, shown);
     return kNoInt;

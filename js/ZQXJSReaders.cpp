@@ -45,7 +45,7 @@ static int KeyInt(JSContext* cx, const ZQXString& name, JS::HandleValue v, int& 
     }
     double d = 0;
     if (zqxJSToNumber(cx, v, d) != 0) return -3;
-    if (zqxJSInt32FromDouble(d, out) == 0) return 0;
+    if (!zqxJSBlankNumberText(cx, v, d) && zqxJSInt32FromDouble(d, out) == 0) return 0;
     ReportInteger(cx, name, v);
     return -3;
 }
@@ -56,11 +56,12 @@ int zqxGetInt32Property(JSContext* cx, JS::HandleObject obj, const ZQXString& na
     return r != 0 ? r : KeyInt(cx, name, v, out);
 }
 
-// A number key whose value converts to NaN ("lots", {}) has no value to
-// take: the author is told which key it was and the key keeps its default.
+// A number key whose value converts to NaN ("lots", {}) or is blank text
+// has no value to take: the author is told which key it was and the key
+// keeps its default.
 static int KeyNumber(JSContext* cx, const ZQXString& name, JS::HandleValue v, double& out) {
     if (zqxJSToNumber(cx, v, out) != 0) return -3;
-    if (!std::isnan(out)) return 0;
+    if (!std::isnan(out) && !zqxJSBlankNumberText(cx, v, out)) return 0;
     ZQXScriptPlace::KeyScope key(name);
     const ZQXString shown = zqxJSShownText(cx, v);
     zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to a number for key \"") + name +
@@ -161,11 +162,14 @@ int zqxGetIntArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     return out;
 }
 
+// An argument's item (a point, a matrix): text that is no number reads as
+// 0, with the argument readers' line.
 int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index) {
     JS::RootedValue v(cx);
-    int out = 0;
-    if (ReadElement(cx, array, index, &v) && zqxJSToFixed(cx, v, out) != 0) out = 0;
-    return out;
+    double d = 0;
+    if (!ReadElement(cx, array, index, &v) || zqxJSToNumber(cx, v, d) != 0) return 0;
+    if (std::isnan(d) && !v.isNumber()) zqxJSReportArgValue(cx, v, "a number", "0 used");
+    return zqxJSFixedFromDouble(d);
 }
 
 // Element index of the array held by key name, named "name[index]" in a

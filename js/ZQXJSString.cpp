@@ -33,6 +33,16 @@ ZQXString zqxJSShownText(const ZQXString& text, int most) {
     return text.Left(most) + ZQX_T("... (") + ZQXString(text.Len(), 1) + ZQX_T(" characters)");
 }
 
+ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v) {
+    const ZQXString shown = zqxJSShownText(zqxJSText(cx, v));
+    return v.isString() && shown.Trim().Len() == 0 ? ZQXString(ZQX_T("\"")) + shown + ZQX_T("\"") : shown;
+}
+
+// A text converts to 0 without a digit 0 only when it is blank.
+bool zqxJSBlankNumberText(JSContext* cx, JS::HandleValue v, double d) {
+    return v.isString() && d == 0 && zqxJSText(cx, v).IndexOf(ZQX_T("0")) < 0;
+}
+
 JSString* zqxJSNewString(JSContext* cx, const unsigned short* units, int n) {
     ZQXJSChars chars(units, n);
     JSString* s = JS_NewUCStringCopyN(cx, chars.Chars(), chars.Len());

@@ -19,6 +19,7 @@
 #include "ZQXJSUITileMap.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXResLib.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DHook.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
@@ -213,11 +214,18 @@ int ZQXGenUIEnv::RefusePage(const ZQXString& url, const char* door) {
     return 1;
 }
 
+// "switchApp in res://a.zml line 4": the call and the script line that made it.
+std::string ZQXGenUIEnv::Asker(const char* call) {
+    const std::string where = ZQXScriptPlace::Where();
+    return where.empty() ? std::string(call) : std::string(call) + " in " + where;
+}
+
 int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
     if (RefusePage(url, "switchApp")) return -1;
     sPendingURL = url;
     iPendingArg = loadArg;
     iPendingOrientation = orientation;
+    sPendingAsker = Asker("switchApp");
     return 0;
 }
 
@@ -232,12 +240,15 @@ int ZQXGenUIEnv::AppBack() {
         return 0;
     }
     sPendingURL = url;
+    sPendingAsker = Asker("appBack");
     return 0;
 }
 
 int ZQXGenUIEnv::LoadPendingApp() {
     if (!sPendingURL.Len()) return 0;
     const ZQXString url = sPendingURL;
+    sAppAsker = sPendingAsker;
+    sPendingAsker.clear();
     LoadApp(url, 0, iPendingArg, iPendingOrientation);
     sPendingURL.Empty();
     iPendingArg = iPendingOrientation = 0;

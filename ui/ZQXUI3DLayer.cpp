@@ -9,6 +9,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 #include "ZQXSGameEnv.h"
@@ -74,8 +75,13 @@ JSObject* ZQXUI3DLayer::InitGame(JS::HandleObject description) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !description) return nullptr;
     ZQXString type;
-    if (zqxGetStringProperty(cx, description, ZQXString("type"), type) != 0 || !type.Len()) return nullptr;
-    if (type.ToLowerCase() != ZQXString("sgame")) return nullptr;
+    zqxGetStringProperty(cx, description, ZQXString("type"), type);
+    if (type.ToLowerCase() != ZQXString("sgame")) {
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("initGame: type \"") + zqxJSShownText(type) +
+                            ZQXString("\" makes no world (the world's type is \"sgame\"); null answered"));
+        return nullptr;
+    }
     ZQXSGameEnv* game = ZQXSGameEnv::Create(this);
     if (!game) return nullptr;
     // A second world replaces the first, which would otherwise be kept alive.

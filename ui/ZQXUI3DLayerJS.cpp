@@ -60,7 +60,7 @@ ZQXJS_METHOD(Layer, hud2Space) {
 }
 
 ZQXJS_METHOD(Layer, initGame) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "initGame"));
     ZQXJSObject::Put(args, desc ? self->InitGame(desc) : nullptr);
 }
 
@@ -78,7 +78,7 @@ void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
 }
 
 ZQXJS_METHOD(Layer, addHudItem) {
-    JS::RootedObject desc(cx, zqxJSArgObject(args, 0));
+    JS::RootedObject desc(cx, zqxJSArgDescription(cx, args, 0, "addHudItem"));
     PutHudItem(args, self->AddHudItem(desc));
 }
 

@@ -400,6 +400,12 @@ void ZQXUIPage::ParseRes() {
 }
 
 int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
+    // The reason as its own line: a handler may keep it to itself, and the
+    // alert says only that something failed. A root page names the call
+    // that switched to it.
+    const std::string& asker = lpEnv->GetRootPage() == this ? lpEnv->AppAsker() : std::string();
+    const std::string by = asker.empty() ? std::string() : " (asked by " + asker + ")";
+    ZQX_DPF(5, "Page %S failed to load: %S%s", url, message, by.c_str());
     // Every file the page loaded leaves the cache, each name once (the page
     // and an include may be the same URL), and the temp folder is cleared
     // once after them rather than listed again for each file.

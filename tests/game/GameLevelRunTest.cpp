@@ -36,15 +36,22 @@ TEST(GameLevelRun, APageBuildsWaitsStartsAndRunsItsWorld) {
             "}, null);\n");
     ZQXChildResult r = level.Run(url, 40);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"world: true kept true undefined null null"}), LevelRun::Lines(r.err, "world: "))
+    EXPECT_EQ((std::vector<std::string>{"ch6: world: true kept true undefined null null"}),
+              LevelRun::Lines(r.err, "ch6: world: "))
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"loaded: start 0"}), LevelRun::Lines(r.err, "loaded: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"wait: 0 again -1"}), LevelRun::Lines(r.err, "wait: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"run: 0 5 0"}), LevelRun::Lines(r.err, "run: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"query: 0 0"}), LevelRun::Lines(r.err, "query: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"freed: undefined null"}), LevelRun::Lines(r.err, "freed: ")) << r.err;
-    EXPECT_EQ((std::vector<std::string>{"ground: loaded 12 0"}), LevelRun::Lines(r.err, "ground: ")) << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Javascript ")) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"ch6: ground: loaded 12 0"}), LevelRun::Lines(r.err, "ch6: ground: "))
+        << r.err;
+    // The world has no unit map: its own unit and the one added are refused
+    // with their lines, and nothing else is.
+    const std::string refused = "Javascript refusal: addUnit: the world has no unitmap to file the unit in; null "
+                                "answered in Pre of " + url + " line ";
+    EXPECT_EQ(2u, LevelRun::Lines(r.err, refused).size()) << r.err;
+    EXPECT_EQ(2u, LevelRun::Lines(r.err, "Javascript ").size()) << r.err;
 }
 
 } // namespace

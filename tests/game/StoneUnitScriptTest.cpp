@@ -97,9 +97,9 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
         << r.err;
     EXPECT_EQ((std::vector<std::string>{"sync: 0 5 undefined 1 3"}), LevelRun::Lines(r.err, "sync: "))
         << r.err;
-    // A number that is no number reads as 0.
-    EXPECT_EQ((std::vector<std::string>{"kept: 0 0.0099945068359375 10 undefined 0.5 0"}),
-              LevelRun::Lines(r.err, "kept: "))
+    // A number that is no number reads as 0, with its line.
+    EXPECT_EQ((std::vector<std::string>{"ch6: kept: 0 0.0099945068359375 10 undefined 0.5 0"}),
+              LevelRun::Lines(r.err, "ch6: kept: "))
         << r.err;
     // Stopped by hand; started; stopped dead by the scenery at 12.0 (its
     // size 1.0 and the unit's 0.5): one stop, one collision.
@@ -110,15 +110,20 @@ TEST(StoneUnitLevelRun, APageMovesItsStoneUnits) {
     EXPECT_EQ((std::vector<std::string>{"stopped: 10,8,0 0"}), LevelRun::Lines(r.err, "stopped: ")) << r.err;
     EXPECT_EQ((std::vector<std::string>{"rolled: true true true"}), LevelRun::Lines(r.err, "rolled: "))
         << r.err;
-    // The one script line: a warning for the integer the mask setter could
-    // not take (the mask stays as it was).
+    // The two script lines, warnings: the integer the mask setter could not
+    // take (the mask stays as it was), and the number the minimum speed
+    // could not (it reads as 0).
     EXPECT_EQ(
         (std::vector<std::string>{
             "Javascript warning: can't convert x to an integer in Pre of dod://res/t/stone.zml line 20: "
             "u.setMoveCallbacks('x'); u.setMinSpeed(); u.setSpeed('z'); u.setSpeed();"}),
         LevelRun::Lines(r.err, "Javascript warning: can't convert x to an integer"))
         << r.err;
-    EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript ").size()) << r.err;
+    EXPECT_EQ(1u, LevelRun::Lines(r.err, "Javascript warning: can't convert y to a number; 0 used in Pre of "
+                                         "dod://res/t/stone.zml line 21")
+                      .size())
+        << r.err;
+    EXPECT_EQ(2u, LevelRun::Lines(r.err, "Javascript ").size()) << r.err;
 }
 
 TEST(StoneUnitLevelRun, TheHostsMovesReachTheRelayEveryGapPlusOneSteps) {

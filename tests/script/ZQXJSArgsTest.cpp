@@ -65,6 +65,10 @@ const auto kFixedIf = [](JSContext* cx, const JS::CallArgs& a) {
     int v = 5;
     return zqxJSArgFixedIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
 };
+const auto kNumberFixedIf = [](JSContext* cx, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgNumberFixedIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
 const auto kText = [](JSContext* cx, const JS::CallArgs& a) {
     return ScriptTestContext::Utf8(zqxJSArgText(cx, a, 0));
 };
@@ -142,6 +146,8 @@ const ReaderCase kCases[] = {
     {"FixedThroughSinglePrecision", "1.5", kFixed, "98304", false},
     {"FixedConvertsText", "'1.5'", kFixed, "98304", false},
     {"FixedNaNIsZero", "NaN", kFixed, "0", false},
+    {"FixedTextThatIsNoNumberIsZeroLogged", "'wide'", kFixed, "0", true},
+    {"FixedObjectIsZeroLogged", "({})", kFixed, "0", true},
     // The largest single-precision value below 2^31 stays itself.
     {"FixedKeepsTheLastValueBelowTheTop", "2147483520 / 65536", kFixed, "2147483520", false},
     {"FixedSaturatesAtTheTop", "Infinity", kFixed, "2147483647", false},
@@ -160,7 +166,12 @@ const ReaderCase kCases[] = {
     {"IntIfThrowingConversionIsAbsentLogged", "bad", kIntIf, "absent", true},
     {"FixedIfMissingIsAbsent", "", kFixedIf, "absent", false},
     {"FixedIfUndefinedIsAbsent", "undefined", kFixedIf, "absent", false},
-    {"FixedIfNaNIsZero", "'fast'", kFixedIf, "0", false},
+    {"FixedIfNaNIsZero", "NaN", kFixedIf, "0", false},
+    {"FixedIfTextThatIsNoNumberIsZeroLogged", "'fast'", kFixedIf, "0", true},
+    {"NumberFixedIfMissingIsAbsent", "", kNumberFixedIf, "absent", false},
+    {"NumberFixedIfNaNIsAbsentUnlogged", "NaN", kNumberFixedIf, "absent", false},
+    {"NumberFixedIfTextThatIsNoNumberIsAbsentLogged", "'fast'", kNumberFixedIf, "absent", true},
+    {"NumberFixedIfConvertsText", "'1.5'", kNumberFixedIf, "98304", false},
     {"FixedIfThroughSinglePrecision", "'1.5'", kFixedIf, "98304", false},
     {"FixedIfSaturates", "-Infinity", kFixedIf, "-2147483648", false},
     {"FixedIfThrowingConversionIsAbsentLogged", "bad", kFixedIf, "absent", true},

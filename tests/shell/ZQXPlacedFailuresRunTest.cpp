@@ -1,9 +1,12 @@
 // A page's mistakes named where they are: in the real zqx, a model file
 // that is not there, values held to their range and values that cannot
 // serve their key each log the key, the page and the line that asked, also
-// while the page's body is built and no script runs.
+// while the page's body is built and no script runs; a page that cannot be
+// loaded names its reason and the call that switched to it.
 #include "ShellFakes.h"
 #include "ZqxChild.h"
+
+#include <fstream>
 
 namespace {
 
@@ -11,6 +14,7 @@ struct Case {
     const char* name;
     const char* page;                 // dod://res/t/<name>.zml; lines counted from its top
     std::vector<std::string> lines;   // each logged exactly once
+    int status = 0;                   // zqx's exit status
 };
 
 const Case kCases[] = {
@@ -36,17 +40,99 @@ const Case kCases[] = {
     {"body",
      "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                    // 1
      "  { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },\n"                 // 2
-     "  { type: 'div', id: 'a', w: 40, h: 20 },\n"                                               // 3
+     "  { type: 'div', id: 'a', w: 40, h: 20, y: '' },\n"                                        // 3
      "  { type: 'div', id: 'b', w: 'big', h: 20,\n"                                              // 4
      "    x: {} },\n"                                                                            // 5
      "  { type: '3dlayer', id: 'two', w: 320, h: 240, frame_update: 100000000 } ] } }</body>\n"  // 6
      "<script>var placed = 1;</script></html>\n",
      {"can't convert lots to an integer for key \"frame_update\"; ignored in Body of dod://res/t/body.zml line 2:"
       "   { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 'lots' },",
+      "can't convert \"\" to an integer for key \"y\" in Body of dod://res/t/body.zml line 3:"
+      "   { type: 'div', id: 'a', w: 40, h: 20, y: '' },",
       "can't convert big to an integer for key \"w\" in Body of dod://res/t/body.zml line 4:"
       "   { type: 'div', id: 'b', w: 'big', h: 20,",
       "can't convert [object Object] to an integer for key \"x\" in Body of dod://res/t/body.zml line 5:     x: {} },",
       "frame_update 100000000 is out of range -2147483648 to 64: 64 used (dod://res/t/body.zml line 6)"}},
+    // Mistakes that used to pass without a word: each is named once, and
+    // the value becomes what it would have been without it (hit points
+    // keep their 100).
+    {"silent",
+     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                  // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"    // 2
+     "<script>\n"                                                                             // 3
+     "var w = UIBody.getElementById('world');\n"                                              // 4
+     "w.initGame('sgame'); w.addHudItem(); w.initGame({ type: 'world' });\n"                  // 5
+     "var g = w.initGame({ type: 'sgame', groups: [{ move: [1] }],\n"                         // 6
+     "  unitmap: { x: -8, y: -8, w: 4, h: 4, cell_w: 4, cell_h: 4 },\n"                       // 7
+     "  ground: { type: 'sea', layers: [{ frame_num: 5000 }] },\n"                            // 8
+     "  bullets: { group: 1, max_num: 8, types: [{ name: 'shell', group: 0, life: 40,\n"      // 9
+     "    node: 'dod://res/t/shell.j3d' }] } });\n"                                           // 10
+     "var u = g.addUnit({ type: 'user', map_kind: 'active', unit_id: 1, size: 0.5,\n"         // 11
+     "  node: 'dod://res/t/cube.j3d', hp: [{ full: '' }, { full: 0 }], engine: { gears: [{}] },\n"  // 12
+     "  weapons: [{ name: 'gun', node: 99 }, { name: 'gun2', bullet: 'shot' }] }, 1);\n"      // 13
+     "DBOut('hp ' + u.getHP(0).getHP());\n"                                                   // 14
+     "u.setTgtRotSpeed('fast'); u.getEngine().setPowerLevel('full');\n"                       // 15
+     "u.getEngine().shiftTo(1.5); w.getCamera().setPerspective('wide', 1, 50);\n"             // 16
+     "var bar = w.addHudItem({ type: 'bar', id: 'life', w: 40, h: 8 }); bar.setValue('half');\n"  // 17
+     "u.getHP(1).bindToHud(bar, 0);\n"                                                        // 18
+     "var b = g.getBullets(); b.fire([0, 0, 0], 0, 0, null); b.fireNode(u.getNode(), 0, 0);\n"  // 19
+     "w.getCamera().placeAtAndViewAt([0, 'up', 5], [0, 0, 0], [0, 0, 1]);\n"                 // 20
+     "</script></html>\n",
+     {"Javascript refusal: initGame: sgame is no description object; null answered in Post of "
+      "dod://res/t/silent.zml line 5",
+      "Javascript refusal: addHudItem: undefined is no description object; null answered in Post of "
+      "dod://res/t/silent.zml line 5",
+      "Javascript refusal: initGame: type \"world\" makes no world (the world's type is \"sgame\"); null "
+      "answered in Post of dod://res/t/silent.zml line 5",
+      "frame_num 5000 is out of range 0 to 1000: refused, no frames (dod://res/t/silent.zml line 6)",
+      "can't convert \"\" to a number for key \"full\"; ignored in Post of dod://res/t/silent.zml line 11",
+      "ch6: hp 100",
+      "Javascript warning: can't convert fast to a number; 0 used in Post of dod://res/t/silent.zml line 15",
+      "can't convert full to a number (only a number counts); nothing changed in Post of "
+      "dod://res/t/silent.zml line 15",
+      "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 16",
+      "can't convert wide to a number; 0 used in Post of dod://res/t/silent.zml line 16",
+      "setValue: argument 1 is not a number; nothing changed (dod://res/t/silent.zml line 17)",
+      "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without "
+      "full?), so only the outline is drawn; bound (dod://res/t/silent.zml line 18)",
+      "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
+      "so this bullet draws nothing (key \"node\", dod://res/t/silent.zml line 6)",
+      "can't convert up to a number; 0 used in Post of dod://res/t/silent.zml line 20",
+      "Weapon \"gun2\": bullet \"shot\" names no bullet type of the world, so its shots fire nothing (key "
+      "\"bullet\", dod://res/t/silent.zml line 11)",
+      "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", "
+      "dod://res/t/silent.zml line 11)"}},
+    // Units that cannot be made or filed.
+    {"units",
+     "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                   // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 480 } ] } }</body>\n"                       // 2
+     "<script>\n"                                                                               // 3
+     "var g = UIBody.getElementById('world').initGame({ type: 'sgame' });\n"                    // 4
+     "g.addUnit('tank'); g.creatUnit(); g.addUnit({ type: 'static', unit_id: 1 });\n"            // 5
+     "g.addHiddenUnit({ type: 'static', unit_id: 2 });\n"                                        // 6
+     "</script></html>\n",
+     {"Javascript refusal: addUnit: tank is no description object; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: creatUnit: undefined is no description object; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: addUnit: the world has no unitmap to file the unit in; null answered in Post of "
+      "dod://res/t/units.zml line 5",
+      "Javascript refusal: addHiddenUnit: the world has no unitmap to file the unit in; null answered in Post "
+      "of dod://res/t/units.zml line 6"}},
+    // A page that cannot be shown says why, and which call asked for it.
+    {"switch",
+     "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
+     "<script>\n"                                                           // 2
+     "switchApp('dod://res/t/nowhere.zml');\n"                              // 3
+     "</script></html>\n",
+     {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (asked by switchApp in "
+      "dod://res/t/switch.zml line 3)",
+      "zqx: the application ended after its root page failed to load"},
+     3},
+    {"bodyfirst",
+     "<body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n",
+     {"Page dod://res/t/bodyfirst.zml failed to load: Error when parse body-scripts!\n"},
+     3},
 };
 
 class ZQXPlacedFailuresRun : public ::testing::TestWithParam<Case> {};
@@ -58,9 +144,11 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     MakeDirs(dir / "bundle/res/res/t");
     const std::string name = std::string(c.name) + ".zml";
     dir.Write("bundle/res/res/t/" + name, c.page);
+    std::ifstream model(std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/cube.j3d", std::ios::binary);
+    std::ofstream(dir / "bundle/res/res/t/cube.j3d", std::ios::binary) << model.rdbuf();
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "30", "--entry", "dod://res/t/" + name});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& line : c.lines)
         EXPECT_EQ(Occurrences(r.err, line), 1u) << line << "\n" << r.err;
     EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;

@@ -529,7 +529,7 @@ TEST_F(ZQXRunTest, ExitAppEndsTheRunAndAFailedEntryPageEndsItWithStatus3) {
         Result r = RunZqx(dir, With({"--entry", entry, "--frames", "100000"}));
         EXPECT_EQ(r.status, 3) << entry << "\n" << r.err;
         EXPECT_NE(r.err.find("Sorry, load data error game will closed."), std::string::npos) << entry << r.err;
-        EXPECT_NE(r.err.find("entry page failed to load"), std::string::npos) << entry;
+        EXPECT_NE(r.err.find("root page failed to load (the entry page"), std::string::npos) << entry;
     }
 }
 

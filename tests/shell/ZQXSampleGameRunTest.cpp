@@ -72,8 +72,10 @@ TEST(ZQXSampleGameRun, TheCheckedInMatchIsWonHeardAndShownThenTheMenuIsBack) {
     const std::string& log = run.err;
     ASSERT_EQ(run.status, 0) << log;
 
-    // The log: every score change, both opponents, the pause, the end.
+    // The log: every score change, both opponents, the pause, the end;
+    // no script line, and every weapon finds its muzzle.
     EXPECT_EQ(LinesWith(log, "Javascript "), std::vector<std::string>{}) << log;
+    EXPECT_EQ(LinesWith(log, "Weapon \""), std::vector<std::string>{}) << log;
     EXPECT_EQ((std::vector<std::string>{"score 10 (opponent hit)", "score 20 (opponent hit)", "score 30 (opponent hit)",
                                         "score 130 (opponent destroyed)", "score 140 (opponent hit)",
                                         "score 150 (opponent hit)", "score 160 (opponent hit)",
