@@ -64,6 +64,7 @@ void GameGLView::_ShowInputBox() {
     textBoxBtn2.reset(new GameGLViewItem{kBtn2Frame, sAsyncBoxBtn2});
     textBox.reset(new GameGLViewItem{kFieldFrame, sInputBoxText});
     iField.Set(ZQXToUtf8(sInputBoxText));
+    ++iBoxes;
     iPressed = -1;
     iPenHeld = false;
     Publish();

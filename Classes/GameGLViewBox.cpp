@@ -78,6 +78,7 @@ void GameGLView::Publish() {
         p.btn2 = ZQXToUtf8(textBoxBtn2->sText);
         p.pressed = iPressed;
         p.blink.Restart(ZQXDate::NowTime());
+        p.box = iBoxes;
         textBox->sText = ZQXFromUtf8(iField.Text());
     }
     std::lock_guard<std::mutex> hold(iPictureLock);
@@ -134,7 +135,7 @@ bool GameGLView::BoxPen(int phase, int x, int y, int screenW) {
     return true;
 }
 
-void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW) const {
+void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW) {
     const BoxPicture p = Picture();
     if (!p.shown || !canvas) return;
     ZQXFont* font = fontOf(kBoxFontPx);
@@ -155,7 +156,12 @@ void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int scree
     const ZQXString text = ZQXFromUtf8(p.text);
     const int caret = TextWidth(font, ZQXFromUtf8(p.text.substr(0, p.cursor)));
     const int inner = field.width - 2 * kInset;
-    const int scroll = caret > inner ? caret - inner : 0; // the caret stays in view
+    if (p.box != iScrolledBox) {
+        iBoxScroll.Reset();
+        iScrolledBox = p.box;
+    }
+    // The clip below leaves the caret (one pixel) inner + 1 columns.
+    const int scroll = iBoxScroll.Follow(caret, TextWidth(font, text), inner);
     canvas->SetClip(ZQXRect(field.x + kInset, field.y, inner + 1, field.height));
     canvas->SetDrawColor(kInkColour);
     canvas->DrawString(field.x + kInset - scroll, textY, text);

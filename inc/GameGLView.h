@@ -7,6 +7,7 @@
 
 #include "PlatformCaretBlink.h"
 #include "PlatformTextEdit.h"
+#include "PlatformTextScroll.h"
 #include "UIViewController.h"
 
 #include "ZQXAdNet.h"
@@ -82,6 +83,7 @@ public:
         std::string btn1, btn2;
         int pressed = -1; // the button under a held pen
         PlatformCaretBlink blink; // started afresh by every change
+        unsigned box = 0;         // which box this is: a new one starts unscrolled
     };
     BoxPicture Picture() const;
     // The box's field and buttons in screen pixels on a screen screenW wide:
@@ -100,10 +102,12 @@ public:
     // kBoxFontPx; a button's label that is too wide for its button in it
     // takes the largest smaller size that fits, down to kMinLabelPx, and
     // past that is cut to what fits and ends in "...". fontOf gives the
-    // font of a pixel size (null when there is none).
+    // font of a pixel size (null when there is none). A text longer than
+    // the field slides inside it so that the caret and the text beside it
+    // show.
     static const int kBoxFontPx = 16, kMinLabelPx = 8;
     using FontOf = std::function<ZQXFont*(int px)>;
-    void DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW) const;
+    void DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW);
 
     // Banners. The ad network's banner is kBannerW x kBannerH points.
     static const int kBannerW = 320, kBannerH = 48;
@@ -168,6 +172,11 @@ private:
     void Publish(); // the box into the picture the engine thread draws
 
     PlatformTextEdit iField; // what the field holds while the box is shown
+    unsigned iBoxes = 0;     // boxes shown so far
+    // How far the drawn field's text is slid left, and for which box: the
+    // engine thread's, which draws it.
+    PlatformTextScroll iBoxScroll;
+    unsigned iScrolledBox = 0;
     int iPressed = -1;
     bool iPenHeld = false;
     mutable std::mutex iPictureLock;

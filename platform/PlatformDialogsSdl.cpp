@@ -235,9 +235,9 @@ void PlatformDialogsSdl::Paint() {
         Frame(s, f.x, f.y, f.w, f.h, kFocus, 2);
         const std::string shown = FieldShown();
         const size_t cursorByte = request_.password ? field_.CursorChars() : field_.Cursor();
-        const int inner = f.w - 12;
+        const int inner = f.w - 12; // the caret (one pixel) stands in all but the last column
         const int caret = TextWidth(shown.substr(0, cursorByte));
-        const int scroll = caret > inner ? caret - inner : 0; // the caret stays in view
+        const int scroll = scroll_.Follow(caret, TextWidth(shown), inner - 1);
         const int ty = f.y + (f.h - lineH) / 2;
         // A scrolled field's text is cut at both of its inner edges.
         Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + 6, f.x + f.w - 6);
@@ -264,6 +264,7 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
     if (window_) Finish(-1, "replaced by another dialog; cancelled");
     request_ = request;
     field_.Set(request.defaultText);
+    scroll_.Reset();
     blink_.Restart(clock_());
     pressed_ = -1;
     Layout();

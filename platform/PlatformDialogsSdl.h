@@ -2,6 +2,7 @@
 #include "PlatformCaretBlink.h"
 #include "PlatformDialogs.h"
 #include "PlatformTextEdit.h"
+#include "PlatformTextScroll.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,9 +20,10 @@ struct SDL_Window;
 // The mouse presses buttons; typing goes into the field; Enter presses the
 // last button (the confirming one), Escape the first; closing the dialog's
 // window closes it without a button. While it is open the dialog is modal:
-// it takes every key, text and mouse event of the program. The field's
-// caret blinks on the clock it is given (the engine's), standing still
-// while keys come.
+// it takes every key, text and mouse event of the program. Text longer
+// than the field slides inside it so that the caret and the text beside it
+// show; the caret blinks on the clock it is given (the engine's), standing
+// still while keys come.
 //
 // Lines of an answer file, when one is given, answer dialogs first; the
 // window shows once no line is left.
@@ -88,6 +90,7 @@ private:
     PlatformDialogRequest request_;
     Done done_;
     PlatformTextEdit field_;
+    PlatformTextScroll scroll_; // how far the field's text is slid left
     int64_t (*clock_)();
     PlatformCaretBlink blink_;
     bool caretDrawn_ = false;

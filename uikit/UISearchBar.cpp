@@ -8,8 +8,10 @@
 #include "UIFont.h"
 #include "UIGraphics.h"
 #include "UIImage.h"
+#include "UIRunLoop.h"
 #include "UIWindow.h"
 #include "ZQXCanvas.h"
+#include "ZQXDate.h"
 #include "ZQXImage.h"
 
 namespace {
@@ -55,6 +57,7 @@ bool UISearchBar::BecomeFirstResponder() {
     UIWindow* window = Window();
     if (!window) return false;
     window->SetFirstResponder(this);
+    RestartBlink();
     SetNeedsDisplay();
     return true;
 }
@@ -71,7 +74,24 @@ bool UISearchBar::IsFirstResponder() const {
     return window && window->FirstResponder() == this;
 }
 
+void UISearchBar::RestartBlink() {
+    iBlink.Restart(ZQXDate::NowTime());
+    NextBlink();
+}
+
+void UISearchBar::NextBlink() {
+    UIRunLoop* loop = UIRunLoop::Main();
+    if (iBlinkTimer) loop->Cancel(iBlinkTimer);
+    iBlinkTimer = loop->After(this, iBlink.NextChangeIn(ZQXDate::NowTime()), [this] {
+        iBlinkTimer = 0;
+        if (!IsFirstResponder()) return; // the caret went with the keys
+        SetNeedsDisplay();
+        NextBlink();
+    });
+}
+
 void UISearchBar::Edited(bool changed) {
+    RestartBlink();
     SetNeedsDisplay();
     if (changed && lpDelegate) lpDelegate->SearchBarTextDidChange(this, iEdit.Text());
 }
@@ -152,7 +172,7 @@ void UISearchBar::DrawRect(UIGraphics& g) {
                    *font, 0xFF000000u, 0);
         g.Restore(saved);
     }
-    if (IsFirstResponder()) {
+    if (IsFirstResponder() && iBlink.Shown(ZQXDate::NowTime())) {
         const double caret = std::min(text.MinX() + caretX - scroll, text.MaxX() - kCaretWidth);
         g.FillRect(CGRectMake(caret, text.MinY() + 6, kCaretWidth, std::max(0.0, text.size.height - 12)),
                    0xFF3478F6u);

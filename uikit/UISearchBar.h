@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "PlatformCaretBlink.h"
 #include "PlatformTextEdit.h"
 #include "PlatformTextScroll.h"
 #include "UIView.h"
@@ -25,8 +26,10 @@ public:
 // then typed text goes in at the caret, the editing keys (Backspace,
 // Delete, Left, Right, Home, End) edit and move it, Enter is the search key
 // and Escape the cancel button. Text longer than the field slides inside it
-// so that the caret and the text beside it show. Text set by the program
-// is not reported to the delegate.
+// so that the caret and the text beside it show. The caret blinks on the
+// engine's clock (ZQXDate) and shows at once after every key; the run loop
+// redraws the bar when it turns. Text set by the program is not reported
+// to the delegate.
 class UISearchBar : public UIView {
 public:
     enum { kAutocorrectionDefault = 0, kAutocorrectionNo = 1 };
@@ -74,11 +77,17 @@ public:
     std::shared_ptr<UIImage> RenderedImage();
 
 private:
-    // Redraws; tells the delegate when the text changed.
+    // Redraws with the caret shown; tells the delegate when the text changed.
     void Edited(bool changed);
+    // The caret shows from now; the run loop redraws the bar each time it
+    // turns (NextBlink) while the bar has the keys.
+    void RestartBlink();
+    void NextBlink();
 
     PlatformTextEdit iEdit;
     PlatformTextScroll iScroll; // how far the text is slid left, kept between paints
+    PlatformCaretBlink iBlink;
+    int iBlinkTimer = 0; // the run loop's timer of the caret's next turn
     std::string iPlaceholder;
     UIColor iTint = 0xFF6D8399u; // the platform's default blue-grey
     UISearchBarDelegate* lpDelegate = nullptr;

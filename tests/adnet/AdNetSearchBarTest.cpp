@@ -5,8 +5,10 @@
 #include "UIGraphics.h"
 #include "UIImage.h"
 #include "UIImageView.h"
+#include "UIRunLoop.h"
 #include "UITestKit.h"
 #include "UIWindow.h"
+#include "ZQXDate.h"
 #include "ZQXImage.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,7 @@ bool Ink(ZQXRawImage* p, int x) {
 // after them in view; Home brings the start and the caret to the field's
 // left; the caret never stands over text cut off.
 TEST(AdNetSearchBarTest, ALongQueryKeepsTheCaretAndTheTextBesideItInView) {
+    ZQXScopedClock clock(1000000); // the caret stays shown between the keys and the pictures
     auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
     auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), Tile(320, 40));
     window->AddSubview(view);
@@ -224,6 +227,42 @@ TEST(AdNetSearchBarTest, ALongQueryKeepsTheCaretAndTheTextBesideItInView) {
     ASSERT_FALSE(caret.empty());
     EXPECT_LE(caret.front(), left + 1);
     EXPECT_TRUE(Ink(picture->Pixels(), caret.back() + 4)) << "the first letter follows the caret";
+}
+
+// The caret blinks on the engine's clock: shown for half a second from the
+// last key, hidden for the next half, shown again; a key shows it at once.
+// The run loop redraws the window when it turns, and only then.
+TEST(AdNetSearchBarTest, TheCaretBlinksOnTheEnginesClockAndAKeyShowsIt) {
+    const int64_t t0 = 1000000;
+    ZQXScopedClock clock(t0);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto view = std::make_shared<AdNetSearchBar>(CGRectMake(0, 0, 320, 48), nullptr);
+    window->AddSubview(view);
+    ASSERT_TRUE(view->BecomeFirstResponder());
+    window->SendText("shoes");
+    window->Draw(0xFF000000u)->Release();
+    const int kLeft = 37;
+    const struct {
+        int64_t at;
+        int key; // sent at `at`, before the look (0: none)
+        bool shown, redrawn;
+    } steps[] = {
+        {499, 0, true, false},  {500, 0, false, true},    {999, 0, false, false}, {1000, 0, true, true},
+        {1700, 0, false, true}, {1700, kLeft, true, true}, {2199, 0, true, false}, {2200, 0, false, true},
+    };
+    for (const auto& step : steps) {
+        ZQXDate::SetFixedTime(t0 + step.at);
+        if (step.key) window->SendKey(step.key);
+        UIRunLoop::Main()->RunOnce(0);
+        EXPECT_EQ(step.redrawn, window->Dirty()) << "at " << step.at << " ms";
+        window->Draw(0xFF000000u)->Release();
+        std::shared_ptr<UIImage> picture = view->SearchBar()->RenderedImage();
+        EXPECT_EQ(step.shown, !CaretColumns(picture->Pixels()).empty()) << "at " << step.at << " ms";
+    }
+    view->ResignFirstResponder();
+    ZQXDate::SetFixedTime(t0 + 5000);
+    UIRunLoop::Main()->RunOnce(0);
+    EXPECT_EQ(0, UIRunLoop::Main()->PendingTimers(view->SearchBar())) << "no blinking without the keys";
 }
 
 // Where the bar draws, through the recording canvas: the field is a

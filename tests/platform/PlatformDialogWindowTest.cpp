@@ -66,11 +66,11 @@ protected:
     }
     // Dark pixels inside the dialog's window (in columns x0 to x1): what
     // text is drawn in ink.
-    int InkPixels(int x0 = 0, int x1 = 1 << 30) {
+    int InkPixels(int x0 = 0, int x1 = 1 << 30, int y0 = 0, int y1 = 1 << 30) {
         SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
         if (!s) return -1;
         int n = 0;
-        for (int y = 0; y < s->h; ++y)
+        for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
                 Uint32 v = 0;
                 SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
@@ -80,6 +80,53 @@ protected:
                 if (r < 0x60 && g < 0x60 && b < 0x60) ++n;
             }
         return n;
+    }
+
+    // The window's pixels, and the columns of them that hold the field's
+    // caret: ink through the text line, longer than any letter's.
+    std::vector<Uint32> Pixels() {
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        std::vector<Uint32> out;
+        for (int y = 0; s && y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint32 v = 0;
+                SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                           size_t(s->format->BytesPerPixel));
+                out.push_back(v);
+            }
+        return out;
+    }
+    std::vector<int> CaretColumns() {
+        std::vector<int> xs;
+        for (int x = 0; x < 1 << 12; ++x) {
+            const int run = InkRun(x);
+            if (run < 0) break;
+            if (run >= 16) xs.push_back(x);
+        }
+        return xs;
+    }
+    // The longest run of ink down column x; -1 past the window's width.
+    int InkRun(int x) {
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        if (!s || x >= s->w) return -1;
+        int longest = 0, run = 0;
+        for (int y = 0; y < s->h; ++y) {
+            run = InkPixels(x, x + 1, y, y + 1) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    }
+    // Whether pictures a and b of the window are alike in the columns left
+    // of x1 but those of `except`.
+    bool SameBut(const std::vector<Uint32>& a, const std::vector<Uint32>& b, std::vector<int> except,
+                 int x1 = 1 << 30) {
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        if (!s || a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const int x = int(i % size_t(s->w));
+            if (a[i] != b[i] && x < x1 && std::find(except.begin(), except.end(), x) == except.end()) return false;
+        }
+        return true;
     }
 
     // The dialogs' clock, which the tests move.
@@ -150,6 +197,39 @@ TEST_F(PlatformDialogWindow, TextPastTheFieldsWidthStaysInsideItsBorder) {
     Send({Typed("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")});
     EXPECT_GT(InkPixels(14, 346), 200) << "the field's end shows";
     EXPECT_EQ(InkPixels(0, 14), 0) << "the margin and the border stay clear";
+}
+
+// In a text longer than the field the caret moves, not the text: Left
+// walks it back over the letters where they stand; Home brings the text's
+// start into view with the caret before it, where it stood in the empty
+// field.
+TEST_F(PlatformDialogWindow, InALongTextTheCaretMovesAndTheTextAroundItShows) {
+    PlatformDialogRequest r = Request(PlatformDialogRequest::TextInput, "Your name?");
+    r.defaultText = "";
+    Open(r);
+    const std::vector<int> empty = CaretColumns();
+    ASSERT_EQ(1u, empty.size());
+    Send({Typed("Harbour")});
+    const std::vector<Uint32> start = Pixels();
+    const std::vector<int> afterStart = CaretColumns();
+    ASSERT_EQ(1u, afterStart.size());
+    Send({Typed(" Quay by the Old Harbour"), Typed(" Bridge at Kingsbridge"), Typed(" 1234567890")});
+    const std::vector<Uint32> end = Pixels();
+    const std::vector<int> atEnd = CaretColumns();
+    ASSERT_EQ(1u, atEnd.size());
+    ASSERT_GT(atEnd[0], 300) << "the caret at the field's right";
+
+    Send({Key(SDLK_LEFT), Key(SDLK_LEFT), Key(SDLK_LEFT)});
+    const std::vector<int> back = CaretColumns();
+    ASSERT_EQ(1u, back.size());
+    EXPECT_LT(back[0], atEnd[0] - 20) << "three letters back";
+    EXPECT_TRUE(SameBut(end, Pixels(), {atEnd[0], back[0]})) << "the text stands still";
+
+    Send({Key(SDLK_HOME)});
+    EXPECT_EQ(empty, CaretColumns()) << "the caret at the field's start";
+    // The first word where it stood when it was typed.
+    EXPECT_TRUE(SameBut(start, Pixels(), {empty[0]}, afterStart[0])) << "the text's start shows";
+    EXPECT_GT(InkPixels(empty[0] + 1, afterStart[0]), 40);
 }
 
 // Buttons whose labels do not fit one row take more rows, and a label wider

@@ -702,6 +702,70 @@ TEST_F(ZQXRunTest, TheInputBoxIsDrawnTypedIntoAndAnsweredByATap) {
     EXPECT_EQ(r.err.find("cancelled"), std::string::npos) << r.err;
 }
 
+namespace {
+
+// The columns of the input box's field (x 0 to 213, y 128 to 158) that
+// hold its caret: ink through the text line, longer than any letter's.
+std::vector<int> BoxCaret(const Picture& pic) {
+    const uint8_t kBoxInk[3] = {0x20, 0x20, 0x20};
+    std::vector<int> xs;
+    for (int x = 0; x < 213; ++x) {
+        int run = 0, longest = 0;
+        for (int y = 128; y < 158; ++y) {
+            run = Near(pic.At(x, y), kBoxInk) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 16) xs.push_back(x);
+    }
+    return xs;
+}
+
+// Whether pictures a and b are alike in the columns left of x1 but those of
+// `except`.
+bool SameBut(const Picture& a, const Picture& b, const std::vector<int>& except, int x1 = 1 << 30) {
+    if (a.w != b.w || a.h != b.h) return false;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < std::min(a.w, x1); ++x)
+            if (std::memcmp(a.At(x, y), b.At(x, y), 4) != 0 &&
+                std::find(except.begin(), except.end(), x) == except.end())
+                return false;
+    return true;
+}
+
+} // namespace
+
+// In a text longer than the input box's field the caret moves, not the
+// text: Left walks it back over the letters where they stand; Home brings
+// the text's start into view with the caret before it, where it stood in
+// the empty field.
+TEST_F(ZQXRunTest, InTheInputBoxsLongTextTheCaretMovesAndTheTextAroundItShows) {
+    dir.Write("bundle/res/res/Trelk/ui_login.zml",
+              "<html>\n<script>\nDialogs.asyncInputLine('', 'OK', 'No', function () {});\n</script>\n"
+              "<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    dir.Write("input.txt", "4 text Harbour\n6 text  Quay by the Old Harbour Bridge at Kingsbridge 1234567890\n"
+                           "8 key left\n9 key left\n10 key left\n12 key home\n");
+    Result r = RunZqx(dir, With({"--frames", "13", "--dump-frames", dir / "frames", "--input", dir / "input.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture empty, start, end, back, home;
+    const std::pair<const char*, Picture*> frames[] = {{"frame-00003.png", &empty}, {"frame-00005.png", &start},
+                                                       {"frame-00007.png", &end},   {"frame-00011.png", &back},
+                                                       {"frame-00013.png", &home}};
+    for (const auto& f : frames)
+        ASSERT_TRUE(ReadPng(dir / ("frames/" + std::string(f.first)), *f.second)) << f.first;
+    const std::vector<int> first = BoxCaret(empty), afterStart = BoxCaret(start), atEnd = BoxCaret(end),
+                           stepped = BoxCaret(back);
+    ASSERT_EQ(1u, first.size());
+    ASSERT_EQ(1u, afterStart.size());
+    ASSERT_EQ(1u, atEnd.size());
+    ASSERT_GT(atEnd[0], 180) << "the caret at the field's right";
+    ASSERT_EQ(1u, stepped.size());
+    EXPECT_LT(stepped[0], atEnd[0] - 20) << "three letters back";
+    EXPECT_TRUE(SameBut(end, back, {atEnd[0], stepped[0]})) << "the text stands still";
+    EXPECT_EQ(first, BoxCaret(home)) << "the caret at the field's start";
+    EXPECT_TRUE(SameBut(start, home, {first[0]}, afterStart[0])) << "the text's start shows";
+    EXPECT_GT(Unlike(home, first[0] + 1, 130, afterStart[0], 156, kWhite), 40) << "the first word is drawn";
+}
+
 // The input box's caret blinks on the engine's clock: shown for half a
 // second (30 frames) from the last typing, hidden for the next half, shown
 // again; two runs draw the same frames.

@@ -301,6 +301,108 @@ TEST_P(ZQXWindowed, PageDialogsTakeTypingEnterAndClicks) {
     ExpectEndsWith(0);
 }
 
+namespace {
+
+// The columns of a one-line field's text line (rows y0 to y1, columns x0 to
+// x1 of a picture) that hold its caret: ink through the line, longer than
+// any letter's.
+std::vector<int> FieldCaret(const XScreenShot& s, int x0, int x1, int y0, int y1) {
+    std::vector<int> xs;
+    for (int x = x0; x < std::min(x1, s.w); ++x) {
+        int run = 0, longest = 0;
+        for (int y = y0; y < std::min(y1, s.h); ++y) {
+            run = s.Near(x, y, 0x202020, 8) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 16) xs.push_back(x);
+    }
+    return xs;
+}
+
+// Whether a and b are alike in rows y0 to y1 of columns x0 to x1 but those
+// of `except`.
+bool SameBut(const XScreenShot& a, const XScreenShot& b, int x0, int x1, int y0, int y1,
+             const std::vector<int>& except) {
+    if (a.w != b.w || a.h != b.h) return false;
+    for (int y = y0; y < std::min(y1, a.h); ++y)
+        for (int x = x0; x < std::min(x1, a.w); ++x)
+            if (a.At(x, y) != b.At(x, y) && std::find(except.begin(), except.end(), x) == except.end())
+                return false;
+    return true;
+}
+
+} // namespace
+
+// In a text longer than a one-line field, the input box's over the game and
+// a text dialog's in its window, the caret moves and the text stays: typed
+// text ends at the field's right with the caret after it, Left walks the
+// caret back over the letters where they stand, Home shows the text's start
+// again with the caret before it, and Enter answers with the whole text.
+TEST_P(ZQXWindowed, InALongTextTheBoxsAndTheDialogsCaretMovesAndTheTextAroundItShows) {
+    const std::string page = dir.Write("long.zml",
+        "<html>\n<script>\n"
+        "Dialogs.asyncInputLine('', 'OK', 'Cancel', function (code, text) {\n"
+        "    DBOut('box ' + code + ' ' + text);\n"
+        "    setTimeout(0, function () { DBOut('name ' + Dialogs.getText('Your name?', '')); });\n"
+        "});\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    const std::string rest = " Quay by the Old Harbour Bridge at Kingsbridge 1234567890";
+    // The field's text line: rows y0 to y1, columns x0 to x1 of `where`.
+    auto caretMoves = [&](const XWindowBox& where, int x0, int x1, int y0, int y1) {
+        auto caretWhere = [&](const std::function<bool(const XScreenShot&, int)>& ok) {
+            int at = -1;
+            const bool seen = WaitScreen(where, [&](const XScreenShot& s) {
+                const std::vector<int> xs = FieldCaret(s, x0, x1, y0, y1);
+                at = xs.size() == 1 ? xs[0] : -1;
+                return at >= 0 && ok(s, at);
+            });
+            return seen ? at : -1;
+        };
+        const int empty = caretWhere([](const XScreenShot&, int) { return true; });
+        ASSERT_GE(empty, 0) << "the empty field's caret";
+        ASSERT_TRUE(desk->Type("Harbour")) << desk->LastError();
+        const int afterStart = caretWhere([&](const XScreenShot&, int x) { return x > empty + 30; });
+        ASSERT_GT(afterStart, empty + 30) << "the caret after the first word";
+        const XScreenShot start = shot;
+        ASSERT_TRUE(desk->Type(rest)) << desk->LastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last letters drawn
+        const int end = caretWhere([&](const XScreenShot&, int x) { return x > x1 - 40; });
+        ASSERT_GT(end, x1 - 40) << "the caret at the field's right";
+        const XScreenShot atEnd = shot;
+        ASSERT_TRUE(desk->Keys("Left Left Left")) << desk->LastError();
+        const int back = caretWhere([&](const XScreenShot& s, int x) {
+            return x < end - 20 && SameBut(atEnd, s, x0, x1, y0, y1, {end, x});
+        });
+        EXPECT_GT(back, empty) << "three letters back with the text standing still, from " << end;
+        ASSERT_TRUE(desk->Keys("Home")) << desk->LastError();
+        const int home = caretWhere([&](const XScreenShot& s, int x) {
+            return x == empty && SameBut(start, s, x0, afterStart, y0, y1, {empty});
+        });
+        EXPECT_EQ(empty, home) << "the text's start with the caret before it";
+        ASSERT_TRUE(desk->Keys("Return")) << desk->LastError();
+    };
+    // The box's field: x 0 to 213, y 128 to 158 of the 320-pixel screen.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(150, 131, 0xffffff); }))
+        << Says(150, 131) << "\n" << Log();
+    ASSERT_TRUE(desk->MoveTo(window, 150, 131)) << desk->LastError();
+    caretMoves(window, 0, 213, 128, 158);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitLog("box 1 Harbour" + rest + "\n")) << Log();
+
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
+    ASSERT_TRUE(desk->MoveTo(dialog, dialog.w / 2, dialog.h / 2)) << desk->LastError();
+    if (GetParam()) {
+        ASSERT_TRUE(desk->Focus(dialog)) << desk->LastError();
+    }
+    caretMoves(dialog, 0, dialog.w, 0, dialog.h);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitLog("name Harbour" + rest + "\n")) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // A click that reaches zqx together with its window's focus counts, on the
 // game's window as on a dialog's: a window manager's click-to-focus, or
 // zqx reading its events late. (SDL on its own drops such a click.)
