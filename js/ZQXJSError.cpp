@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSWatchdog.h"
