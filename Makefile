@@ -9,8 +9,10 @@ BUILD_FILES?= build-nounity
 JOBS       ?= $(shell nproc)
 # TESTS=regex runs only the matching test programs, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
-# Repetitions of each bench; the ratio table uses their medians.
+# Repetitions of each bench; the ratio table uses their medians. Every bench
+# runs once a round, BENCH_ROUNDS rounds one after the other.
 BENCH_REPS ?= 5
+BENCH_ROUNDS ?= 3
 # ccache, when installed, makes rebuilds in several checkouts cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Extra CMake settings for the configure steps of `make test` and `make
@@ -92,7 +94,7 @@ guide-assets: configure
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQX_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zqx_benches
-	@./scripts/bench-ratios.py $(BUILD_BENCH)/bench $(BENCH_REPS)
+	@./scripts/bench-ratios.py $(BUILD_BENCH)/bench $(BENCH_REPS) $(BENCH_ROUNDS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON

@@ -1,7 +1,5 @@
 #include "AdNetImageCache.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -53,9 +51,8 @@ bool AdNetImageCache::IsSafeName(const std::string& name) {
 
 bool AdNetImageCache::ImageIsInCache(const std::string& name) const {
     if (!IsSafeName(name)) return false;
-    struct stat st;
-    if (stat((sFolder + "/" + name).c_str(), &st) != 0) return false;
-    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    int64_t modified = 0;
+    if (!PlatformFS::ModifiedMillis(sFolder + "/" + name, modified)) return false;
     return ZQXDate::NowTime() - modified <= kFreshSeconds * 1000;
 }
 

@@ -1,7 +1,5 @@
 #include "AdNetLocalizer.h"
 
-#include <sys/stat.h>
-
 #include "AdNetImageCache.h"
 #include "AdNetProfile.h"
 #include "AdNetPropertyList.h"
@@ -56,8 +54,8 @@ std::string AdNetLocalizer::LocalizedStringForKey(const std::string& key) {
 }
 
 void AdNetLocalizer::DownloadResourcesIfNecessary() {
-    struct stat st;
-    if (lpDownload || stat(StringsPathForLanguage(sLanguage).c_str(), &st) == 0) return;
+    int64_t modified = 0;
+    if (lpDownload || PlatformFS::ModifiedMillis(StringsPathForLanguage(sLanguage), modified)) return;
     lpDownload = AdNetURLDownload::Create();
     lpDownload->SetDelegate(this, &AdNetLocalizer::DownloadDidSucceed, &AdNetLocalizer::DownloadDidFail);
     lpDownload->SetIdentifier(sLanguage);

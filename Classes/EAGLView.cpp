@@ -61,7 +61,7 @@ void EAGLView::layoutSubviews() {
     destroyFramebuffer();
     createFramebuffer();
     lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    Present(); // shows the splash drawn by createFramebuffer
+    if (bSplashSeen) Present(); // shows the splash drawn by createFramebuffer
     if (iSplashDrawn && iFrameObserver) iFrameObserver(0);
     context->ReleaseCurrent();
     iThreadStarted.store(1);
@@ -97,7 +97,7 @@ bool EAGLView::createFramebuffer() {
         return false;
     }
     glViewport(0, 0, backingWidth, backingHeight);
-    iSplashDrawn = DrawSplash();
+    iSplashDrawn = bSplashSeen && DrawSplash();
     return true;
 }
 

@@ -202,6 +202,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
     lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
     if (iOptions.frames > 0) lpGLView->SetLastFrame(iOptions.frames);
+    // A headless run shows its splash only in the frame files.
+    lpGLView->SetSplashSeen(!iHeadless || !iOptions.dumpFrames.empty());
     lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
     // Where an edit is open, for the window's text input (main thread).
     lpGLView->zqxApp()->iIMHook.SetListener([](bool open, const ZQXRect& box) {

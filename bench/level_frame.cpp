@@ -39,9 +39,10 @@
 // engine's loader and hub run on theirs.
 //
 // BM_ResidentMemory: the resident set (/proc/self/statm) of a child process
-// that loads the level (recorded, as above), once it runs
+// that loads the level and draws it by llvmpipe (as a headless `zqx` does),
+// once it runs
 // (rss_level_loaded_mb) and after kMemoryFrames frames (rss_level_mb),
-// beside that of a child running a page holding only its body
+// beside that of a child drawing a page holding only its body the same way
 // (rss_empty_page_mb, after as many frames); rss_process_mb is the bench
 // process the children start from, before any page ran in it, so neither
 // holds memory another run left behind. The bench runs once.
@@ -423,8 +424,8 @@ struct Resident {
 
 class MemoryChild {
 public:
-    // Forks a child that runs the level (or the empty page when empty),
-    // recorded, and writes its resident set back.
+    // Forks a child that plays and draws the level (or the empty page when
+    // empty) and writes its resident set back.
     explicit MemoryChild(bool empty) {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -456,7 +457,7 @@ private:
     [[noreturn]] static void Run(int fd, bool empty) {
         Resident r;
         {
-            ShellRun run(true);
+            ShellRun run(false);
             std::string error = run.Start(empty ? run.EmptyPage() : std::string(kLevelURL),
                                           empty ? Ready(&PageStands) : Ready(&LevelRuns));
             if (error.empty()) {

@@ -1,10 +1,11 @@
 // Start-up to the log-in page's first frame: the real `zqx --headless` on
 // the sample bundle, ended after the first frame that shows the log-in page
-// (the frames before it show "Loading..."), beside zqx-bare-startup, a program that only starts
-// SpiderMonkey and a Mesa OpenGL ES context the same way and presents one
-// clear. Each iteration starts the program and waits for its exit; the
-// time is the wall time between the two (the process's CPU time is the
-// counter cpu_ms). Both run with their output thrown away. zqx starts in
+// (the frames before it show "Loading..."), beside zqx-bare-startup, a
+// program that only starts SpiderMonkey and a Mesa OpenGL ES context the
+// same way and presents one clear, in alternating pairs. A start runs the
+// program and waits for its exit; its time is the wall time between the
+// two (and its CPU time, the process's). Both run with their output thrown
+// away. zqx starts in
 // one home folder for the whole bench run, prepared by one untimed start
 // before the first timed one: a first start in a new home also copies the
 // sample bundle's data, which a player pays once, so each timed start is
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,20 +55,6 @@ bool RunToExit(const std::vector<std::string>& argv, double* wallSeconds, double
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv) {
-    double cpu = 0;
-    for (auto _ : state) {
-        double wall = 0, cpuOnce = 0;
-        if (!RunToExit(argv, &wall, &cpuOnce)) {
-            state.SkipWithError(("cannot run " + argv[0]).c_str());
-            return;
-        }
-        state.SetIterationTime(wall);
-        cpu += cpuOnce;
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / double(state.iterations()));
-}
-
 const int kLookedAt = 30; // frames dumped to find the log-in page's first
 
 std::string FramePath(const TempDir& dir, int n) {
@@ -92,22 +80,50 @@ int LogInPageFrame(const std::string& home) {
     return 0;
 }
 
-void BM_ZqxLogInPageFrame(benchmark::State& state) {
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Each iteration is a pair: one start of each program, the one that goes
+// first alternating, so both meet the same spell of the machine's load.
+// The time is zqx's wall time; the counters are the medians of the pairs:
+// zqx_ms and bare_ms (wall), zqx_cpu_ms and bare_cpu_ms.
+void BM_StartupPairs(benchmark::State& state) {
     static TempDir home;
     static const int frame = LogInPageFrame(home.Path());
     if (frame == 0) {
         state.SkipWithError("zqx showed no log-in page in its first frames");
         return;
     }
+    const std::vector<std::string> zqx = {ZQX_EXE, "--headless", "--frames", std::to_string(frame), "--home",
+                                          home.Path()};
+    const std::vector<std::string> bare = {ZQX_BARE_STARTUP};
+    std::vector<double> zqxWall, bareWall, zqxCpu, bareCpu;
+    bool zqxFirst = true;
+    for (auto _ : state) {
+        double wall[2] = {}, cpu[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const bool isZqx = (k == 0) == zqxFirst;
+            if (!RunToExit(isZqx ? zqx : bare, &wall[isZqx], &cpu[isZqx])) {
+                state.SkipWithError(("cannot run " + (isZqx ? zqx : bare)[0]).c_str());
+                return;
+            }
+        }
+        zqxFirst = !zqxFirst;
+        state.SetIterationTime(wall[1]);
+        zqxWall.push_back(wall[1] * 1e3);
+        bareWall.push_back(wall[0] * 1e3);
+        zqxCpu.push_back(cpu[1] * 1e3);
+        bareCpu.push_back(cpu[0] * 1e3);
+    }
     state.counters["frame"] = frame;
-    TimeStarts(state, {ZQX_EXE, "--headless", "--frames", std::to_string(frame), "--home", home.Path()});
+    state.counters["zqx_ms"] = Median(zqxWall);
+    state.counters["bare_ms"] = Median(bareWall);
+    state.counters["zqx_cpu_ms"] = Median(zqxCpu);
+    state.counters["bare_cpu_ms"] = Median(bareCpu);
 }
 
-void BM_BareFirstFrame(benchmark::State& state) {
-    TimeStarts(state, {ZQX_BARE_STARTUP});
-}
-
-BENCHMARK(BM_ZqxLogInPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupPairs)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -79,6 +79,12 @@ void ZQXDataBuf::AllocMore(int n) {
     Grow(static_cast<int64_t>(iBufSize) + (n > 0 ? n : 0));
 }
 
+void ZQXDataBuf::Reserve(int n) {
+    if (n <= iBufMax) return;
+    lpBuf = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(lpBuf, n));
+    iBufMax = n;
+}
+
 void ZQXDataBuf::PackInt(int value) {
     const auto v = static_cast<uint32_t>(value);
     unsigned char* dst = PrepareWrite(4);

@@ -1,12 +1,9 @@
 #include "ZQXMemBudget.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
 #include <string>
 
+#include "PlatformMemory.h"
 #include "ZQXDebug.h"
 #include "ZQXScriptPlace.h"
 
@@ -18,27 +15,6 @@ std::atomic<int64_t> gLimit{int64_t(1) << 30};
 // The key of the last refusal Room logged on this thread.
 thread_local const char* tLastFull = nullptr;
 
-// Resident and writable (private data and stack) memory in bytes, from one
-// open and read into a stack buffer: the script watchdog asks while frames
-// run, and a stdio stream would allocate its buffer each time.
-bool ReadStatm(int64_t& resident, int64_t& writable) {
-    resident = writable = 0;
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[128];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return false;
-    text[n] = 0;
-    long long size = 0, pages = 0, shared = 0, code = 0, lib = 0, data = 0;
-    if (std::sscanf(text, "%lld %lld %lld %lld %lld %lld", &size, &pages, &shared, &code, &lib, &data) != 6)
-        return false;
-    const int64_t page = sysconf(_SC_PAGESIZE);
-    resident = pages * page;
-    writable = data * page;
-    return true;
-}
-
 // What the process held, and its writable memory, when the limit was set
 // (the first look, before that).
 std::atomic<int64_t> gStartResident{-1};
@@ -46,7 +22,7 @@ std::atomic<int64_t> gStartWritable{0};
 
 void TakeStart() {
     int64_t resident = 0, writable = 0;
-    if (!ReadStatm(resident, writable)) return;
+    if (!PlatformMemory::ProcessBytes(resident, writable)) return;
     gStartWritable.store(writable);
     gStartResident.store(resident);
 }
@@ -65,7 +41,7 @@ int64_t Limit() {
 
 int64_t ResidentBytes() {
     int64_t resident = 0, writable = 0;
-    ReadStatm(resident, writable);
+    PlatformMemory::ProcessBytes(resident, writable);
     return resident;
 }
 
@@ -77,7 +53,7 @@ int64_t ResidentBytes() {
 int64_t HeldBytes() {
     if (gStartResident.load() < 0) TakeStart();
     int64_t resident = 0, writable = 0;
-    if (!ReadStatm(resident, writable)) return 0;
+    if (!PlatformMemory::ProcessBytes(resident, writable)) return 0;
     const int64_t mapped = gStartResident.load() + (writable - gStartWritable.load());
     return resident > mapped ? resident : mapped;
 }

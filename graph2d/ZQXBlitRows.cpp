@@ -167,8 +167,10 @@ bool Overlaps(const unsigned char* s, const unsigned char* d, int n) {
 } // namespace
 
 void CopyBlock(unsigned char* d, const unsigned char* s, size_t n) {
-    // About the size of a core's second-level cache.
-    const size_t kStreamFrom = size_t(1) << 20;
+    // A streamed line goes to memory, while a plain store leaves it in the
+    // last-level cache, which holds targets of some tens of MB (a 4 MB copy:
+    // 343 us plain, 438 us streamed); streaming gains only beyond that.
+    const size_t kStreamFrom = size_t(32) << 20;
     size_t i = 0;
 #ifdef ZQX_BLIT_AVX2
     if (n >= kStreamFrom && HasAvx2()) i = StreamAvx2(d, s, n);

@@ -16,9 +16,9 @@ void BlendRow8888(const unsigned char* s, unsigned char* d, int n, int g);
 void MaskRow8888(const unsigned char* m, unsigned char* d, int n, uint32_t colour);
 // n copies of the 32-bit value v from d on.
 void FillRow32(unsigned char* d, int n, uint32_t v);
-// n bytes from s to d, blocks apart. Blocks larger than a core's own cache
-// are written around the cache (a plain copy first reads every target line
-// it is about to overwrite); smaller ones are a plain copy.
+// n bytes from s to d, blocks apart. Blocks larger than the last-level
+// cache holds are written around the cache (a plain copy first reads every
+// target line it is about to overwrite); smaller ones are a plain copy.
 void CopyBlock(unsigned char* d, const unsigned char* s, size_t n);
 // Nearest-pixel row: d[i] = s[(i * step) >> 16] for 16.16 steps.
 void ScaleRow32(const unsigned char* s, unsigned char* d, int n, int64_t step);

@@ -70,6 +70,10 @@ public:
     // Frame 0 is the splash, passed on the main thread at layout (only when
     // a splash was drawn).
     void SetFrameObserver(std::function<void(long)> observer) { iFrameObserver = std::move(observer); }
+    // Before the first layout: whether anybody sees the splash (a window, or
+    // frame files). One nobody sees is neither drawn nor presented: the
+    // first frame is then the first picture the view draws.
+    void SetSplashSeen(bool seen) { bSplashSeen = seen; }
     // Before the first layout: the engine clock stands still and moves by
     // exactly one frame period at the start of every frame, so timers,
     // tweens and scripted input give the same frames on every run.
@@ -155,6 +159,7 @@ private:
 
     std::function<void(long)> iFrameObserver;
     bool iSplashDrawn = false;
+    bool bSplashSeen = true;
     bool iSteppedClock = false;
     bool iInputGate = false;
     long iInputDone = 0; // the last frame whose events were handed over (iTimerLock)

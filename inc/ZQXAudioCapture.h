@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
+class PlatformAudioInput;
 class ZQXWavAudioItem;
 
 // Where the recorder's sound comes from: 8000 Hz mono 16-bit samples.
@@ -44,24 +43,23 @@ private:
     int64_t iRead = 0; // samples handed out since Start (bounded by the clock)
 };
 
-// The sound card's capture device, through SDL. Its thread fills a bounded
-// queue that Read drains on the engine thread.
-class ZQXAudioSDLCapture : public ZQXAudioCapture {
+// The sound card's capture device. Its thread fills a bounded queue that
+// Read drains on the engine thread.
+class ZQXAudioDeviceCapture : public ZQXAudioCapture {
 public:
     static constexpr size_t kMostQueued = 120 * kRate; // two minutes
 
-    ZQXAudioSDLCapture() = default;
-    ~ZQXAudioSDLCapture() override;
+    ZQXAudioDeviceCapture();
+    ~ZQXAudioDeviceCapture() override;
 
     int Start() override;
     void Stop() override;
     int Read(short* out, int max) override;
 
 private:
-    static void SDLCALL Fill(void* self, Uint8* stream, int len);
+    void Fill(const int16_t* samples, int count); // the device's thread
 
-    SDL_AudioDeviceID iDevice = 0;
-    int iSubsystem = 0;
+    std::unique_ptr<PlatformAudioInput> lpInput; // null while stopped
     std::mutex iLock;
     std::vector<short> iQueue;
     size_t iDropped = 0; // samples lost to a full queue

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "PlatformTime.h"
 
 namespace PlatformSignals {
 class QuitListener;
@@ -85,7 +86,7 @@ public:
 private:
     JSContext* cx;
     Limits iLimits;
-    clockid_t iEngineClock;
+    PlatformThreadCpuClock iEngineClock; // the engine thread's: made on it
     std::atomic<int64_t> iRunStartNs{0};
     std::atomic<bool> iStopAll{false};
     std::atomic<bool> iQuit{false};

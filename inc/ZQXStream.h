@@ -61,7 +61,8 @@ protected:
 
 // The engine's growable byte buffer with one cursor shared by packing
 // (writing) and reading. Integers are little-endian. The block starts at 256
-// bytes and only ever doubles; it is freed with the buffer.
+// bytes and doubles as it must grow, unless Reserve sized it for what is
+// coming; it is freed with the buffer.
 //
 // The cursor is an offset, never below 0. Reads past the end of the data
 // give 0 (or fewer bytes) and still advance it. Packing writes at the cursor
@@ -90,6 +91,9 @@ public:
     void SeekTo(int pos);  // negative pos counts as 0; grows to pos
     void ReallocTo(int n); // capacity at least n
     void AllocMore(int n); // capacity at least size + n
+    // Capacity at least n, grown to exactly n: for data of a known length,
+    // which then comes in one block without doubling past it.
+    void Reserve(int n);
 
     void PackInt(int value);
     unsigned char* PackData(const void* src, int n); // src may lie in this buffer

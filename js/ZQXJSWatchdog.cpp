@@ -6,9 +6,6 @@
 #include <js/friend/ErrorMessages.h>
 #include <jsfriendapi.h>
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,16 +39,9 @@ void FilterWarning(JSContext* cx, JSErrorReport* report) {
     if (tNextReporter) tNextReporter(cx, report);
 }
 
-int64_t ClockNs(clockid_t clock) {
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) return 0;
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 } // namespace
 
 ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(context), iLimits(limits) {
-    if (pthread_getcpuclockid(pthread_self(), &iEngineClock) != 0) iEngineClock = CLOCK_MONOTONIC;
     iRunStartNs.store(EngineCpuNs());
     tCurrent = this;
     // Native blocks made on a script's behalf count against the same limit.
@@ -92,7 +82,7 @@ int64_t ZQXJSWatchdog::HeldBytes() {
 }
 
 int64_t ZQXJSWatchdog::EngineCpuNs() const {
-    return ClockNs(iEngineClock);
+    return iEngineClock.NowNs();
 }
 
 void ZQXJSWatchdog::Enter() {

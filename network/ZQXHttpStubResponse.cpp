@@ -136,6 +136,9 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (ParseHeadText(head) != 0) return Fail("the answer's status line or headers are malformed");
     if (SetState(STATE_RECEIVING_BODY) != STATE_RECEIVING_BODY) return -1;
     if (iNoBody) return Complete();
+    // A body of known length (at most iMaxBody, or the head was refused)
+    // comes into one block of that length; bytes beyond it are dropped.
+    if (iHasLength) iContent.Reserve(iContentLength);
     int rest = iRecvHead.iBufSize - headLength;
     if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
     return 0;

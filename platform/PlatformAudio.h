@@ -32,6 +32,17 @@ public:
     virtual std::string LastError() const = 0;
 };
 
+// Receives captured 16-bit mono samples. Runs on the input's own thread,
+// one call at a time.
+using PlatformCaptureCallback = std::function<void(const int16_t* samples, int count)>;
+
+// A sound input that hands what it hears to its callback while it lives;
+// destroying it waits for a running callback to end.
+class PlatformAudioInput {
+public:
+    virtual ~PlatformAudioInput() = default;
+};
+
 namespace PlatformAudio {
 
 // The sound card through SDL2 (its usual driver choice, SDL_AUDIODRIVER
@@ -50,6 +61,12 @@ std::unique_ptr<PlatformAudioOutput> OpenWavFile(const std::string& path, const 
 // end and report, silently.
 std::unique_ptr<PlatformAudioOutput>
 OpenNull(const PlatformAudioFormat& format, PlatformAudioCallback callback, double speed, std::string* error);
+
+// The sound card's capture device through SDL2, converted to 16-bit mono
+// at sampleRate, calling back from its start. Null with *error set when
+// there is no device to open.
+std::unique_ptr<PlatformAudioInput> OpenSdlCapture(int sampleRate, PlatformCaptureCallback callback,
+                                                   std::string* error);
 
 // Empty when the format can be used, else why not.
 std::string CheckFormat(const PlatformAudioFormat& format);

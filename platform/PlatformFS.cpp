@@ -103,4 +103,11 @@ bool IsDirectory(const std::string& path) {
     return fs::is_directory(fs::status(path, ec));
 }
 
+bool ModifiedMillis(const std::string& path, int64_t& millis) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    millis = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
 } // namespace PlatformFS

@@ -1,6 +1,7 @@
 #pragma once
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ int ListNames(const std::string& folder, std::vector<std::string>& names);
 
 // True when the path names a folder, following links.
 bool IsDirectory(const std::string& path);
+
+// When the file or folder at path (links followed) was last written, in
+// milliseconds since 1970-01-01 UTC; false when nothing is there.
+bool ModifiedMillis(const std::string& path, int64_t& millis);
 
 // The absolute path (a relative one taken from the working folder) with
 // every link in its existing parts followed, the last part's included, "."

@@ -1,10 +1,12 @@
 #include "PlatformFont.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -32,13 +34,29 @@ struct FontFile {
     int index = 0;
 };
 
-// The file fontconfig picks for DejaVu Sans in each style (regular, bold,
-// oblique); an empty path where none is found. Asked once, all three at
-// once, with a configuration of our own that is destroyed afterwards: the
-// library's implicit default one leaves blocks behind.
+// Where Debian's fonts-dejavu-core package puts the three faces, the files
+// fontconfig picks for them on a system that has the package. Found there,
+// they are taken without fontconfig, which reads some sixty configuration
+// files and its caches first (10 to 25 ms of a start, before the first page
+// can draw text).
+const char* const kPackagedFaces[3] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"};
+
+// The file for DejaVu Sans in each style (regular, bold, oblique): the
+// packaged files when all three are there, else what fontconfig picks; an
+// empty path where none is found. Asked once, all three at once, with a
+// configuration of our own that is destroyed afterwards: the library's
+// implicit default one leaves blocks behind.
 const FontFile& FindFile(int style) {
     static const std::vector<FontFile> files = [] {
         std::vector<FontFile> found(3);
+        if (std::all_of(std::begin(kPackagedFaces), std::end(kPackagedFaces),
+                        [](const char* path) { return access(path, R_OK) == 0; })) {
+            for (int i = 0; i < 3; ++i)
+                found[size_t(i)].path = kPackagedFaces[i];
+            return found;
+        }
         FcConfig* config = FcInitLoadConfigAndFonts();
         if (!config) return found;
         static const char* const kNames[3] = {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans:oblique"};

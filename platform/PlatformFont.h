@@ -5,7 +5,8 @@
 #include <string>
 
 // The system font the engine measures and draws text with: DejaVu Sans,
-// found through fontconfig and rasterised with FreeType (grey coverage).
+// taken from where Debian's package puts it or else found through
+// fontconfig, and rasterised with FreeType (grey coverage).
 //
 // Every glyph is measured and drawn inside its line box: the box is the
 // font's ascent plus descent high and the glyph's advance wide, with the
@@ -21,8 +22,8 @@ public:
 
     static constexpr int kMaxPixelSize = 512;
 
-    // Asks fontconfig for the font files now (it is asked once per process)
-    // and starts FreeType, so that the first Open need not wait for either.
+    // Finds the font files now (once per process) and starts FreeType, so
+    // that the first Open need not wait for either.
     static void FindFiles();
 
     ~PlatformFont();

@@ -1,7 +1,10 @@
 #include "PlatformTime.h"
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <ctime>
+#include <type_traits>
 
 namespace PlatformTime {
 
@@ -21,3 +24,17 @@ void SleepMillis(int64_t ms) {
 }
 
 } // namespace PlatformTime
+
+static_assert(std::is_same<clockid_t, int>::value, "a clock id is kept as an int");
+
+PlatformThreadCpuClock::PlatformThreadCpuClock() {
+    clockid_t clock = CLOCK_MONOTONIC;
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) clock = CLOCK_MONOTONIC;
+    iClock = clock;
+}
+
+int64_t PlatformThreadCpuClock::NowNs() const {
+    timespec ts{};
+    if (clock_gettime(iClock, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}

@@ -12,3 +12,15 @@ int64_t NowMillis();
 void SleepMillis(int64_t ms);
 
 } // namespace PlatformTime
+
+// The CPU time of the thread that made it, readable from any thread (a
+// watchdog measures the thread it watches); the monotonic clock where the
+// system gives no clock for the thread.
+class PlatformThreadCpuClock {
+public:
+    PlatformThreadCpuClock();
+    int64_t NowNs() const; // 0 when the clock cannot be read
+
+private:
+    int iClock;
+};

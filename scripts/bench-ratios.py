@@ -2,7 +2,13 @@
 """Runs every bench of a bench build (medians of several repetitions, CPU
 time) and prints the engine against its peer as a table of ratios.
 
-    scripts/bench-ratios.py build-bench/bench [repetitions]
+    scripts/bench-ratios.py build-bench/bench [repetitions] [rounds]
+
+Every bench binary runs once a round, round after round (3 by default), and
+the machine's load average is sampled throughout and printed above the
+table. A line's engine and peer figures are the medians over the rounds,
+its ratio the median of the rounds' ratios, each round's ratio is shown, and
+it reads "met" only when every round met its goal.
 
 speed: the peer's time over the engine's (above 1: the engine is faster).
 cost:  the engine's time over the peer's (below 1: the engine is cheaper).
@@ -12,7 +18,7 @@ A benchmark name followed by ":counter" compares that counter (resident
 memory, say) in place of the times. A bench that fixes its repetitions at
 one gives its one run in place of a median.
 
-One table: bench, engine, peer, ratio, goal, met. A goal ">= x" or "<= x"
+One table: bench, engine, peer, ratio, each round's ratio, goal, met. A goal ">= x" or "<= x"
 bounds the ratio; "engine <= x ms" bounds the engine's own time, and
 "engine <= x" the engine's counter. A growth
 line (kind "growth") compares a bench at a large N with the same bench at a
@@ -24,6 +30,8 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 # (line, bench binary, engine benchmark, peer benchmark, kind, goal). The
 # download benches report their CPU time as their (manual) time.
@@ -84,16 +92,16 @@ PAIRS = [
      "BM_ZQXZipUnzipFileToFolder", "BM_LibzipUnpack", "speed", ">= 1.0"),
     ("Glyph cache hits, misses counted (peer: FreeType's cache)", "glyph_cache",
      "BM_GlyphCacheHits", "BM_FreeTypeCacheHits", "speed", ">= 1.0"),
-    ("Glyph rendering (peer: plain FreeType)", "glyph_cache",
+    ("Glyph rendered by FreeType and copied into a cleared 32 x 32 cell "
+     "(peer: FreeType rendering the glyph only)", "glyph_cache",
      "BM_EngineRendersEachGlyph", "BM_FreeTypeRendersEachGlyph", "speed", ""),
     ("3D scene draw, 200 nodes, GL calls counted (peer: plain push/multiply/draw loop)", "node_draw",
      "BM_SceneGraphDraw200", "BM_PlainLoopDraw200", "cost", ""),
     ("Mesh record decoding, 4096 vertices (peer: copying the bytes only)", "mesh_record",
      "BM_MeshRecord/4096", "BM_CopyBytesOnly/4096", "cost", ""),
-    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, its buffer grown as the engine's grows)", "http_download",
-     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownload20MB/manual_time", "cost", "<= 2"),
-    ("HTTP CPU per downloaded byte, 20 MB (peer: libcurl, reserved warm buffer)", "http_download",
-     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", ""),
+    ("HTTP download of 20 MB from a local nginx, process CPU of the whole download "
+     "(peer: libcurl into a buffer reserved for the body)", "http_download",
+     "BM_HubDownload20MB/iterations:3/manual_time", "BM_CurlDownloadReserved20MB/manual_time", "cost", "<= 1.2"),
     ("Particle frame, 5,000 live, GL calls counted (peer: plain vector sorted by depth)", "particles",
      "BM_ParticleSysFrame/5000", "BM_PlainVectorFrame/5000", "cost", ""),
     ("Particle frame, 5,000 live (peer: 500 live x 10)", "particles",
@@ -118,10 +126,12 @@ PAIRS = [
     ("Sample level frame drawn by llvmpipe, process CPU (peer: a plain Mesa program replaying that frame's GL calls)",
      "level_frame", "BM_LevelFrame_Llvmpipe/iterations:60/process_time",
      "BM_LevelFrame_MesaPeer/iterations:60/process_time", "cost", "<= 1.3"),
-    ("Sample menu frame drawn by llvmpipe, process CPU (peer: an empty page drawn the same way)", "level_frame",
+    ("Sample menu frame drawn by llvmpipe, process CPU (peer: a page holding only its background, "
+     "which is a clear, drawn the same way)", "level_frame",
      "BM_MenuFrame_Llvmpipe/iterations:60/process_time", "BM_EmptyPageFrame_Llvmpipe/iterations:60/process_time",
      "cost", ""),
-    ("Sample level, resident memory after 300 frames (peer: the engine on an empty page)", "level_frame",
+    ("Sample level drawn by llvmpipe, resident memory after 300 frames, MB "
+     "(peer: the engine drawing an empty page the same way)", "level_frame",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_level_mb",
      "BM_ResidentMemory/iterations:1/repeats:1:rss_empty_page_mb", "cost", ""),
     ("Sample menu page in a window under Xvfb, CPU per shown frame, zqx and the X server "
@@ -135,9 +145,14 @@ PAIRS = [
      "draw_calls", "BM_CheckedInMatchDrawCalls/iterations:1:most_draws", "", "time", "engine <= 25"),
     ("Frames of the checked-in match drawing more than 25 calls",
      "draw_calls", "BM_CheckedInMatchDrawCalls/iterations:1:frames_over_25", "", "time", "engine <= 0"),
-    ("Start-up to the log-in page's first frame, zqx --headless on the sample bundle "
-     "(peer: SpiderMonkey and a Mesa context, one clear)",
-     "startup", "BM_ZqxLogInPageFrame/manual_time", "BM_BareFirstFrame/manual_time", "cost", "<= 1.3"),
+    ("Start-up to the log-in page's first frame, zqx --headless on the sample bundle, wall ms, "
+     "median of alternating pairs (peer: SpiderMonkey and a Mesa context, one clear)",
+     "startup", "BM_StartupPairs/iterations:6/manual_time:zqx_ms",
+     "BM_StartupPairs/iterations:6/manual_time:bare_ms", "cost", "<= 1.3"),
+    ("Start-up to the log-in page's first frame, process CPU ms, median of the same pairs "
+     "(peer: the same bare program)",
+     "startup", "BM_StartupPairs/iterations:6/manual_time:zqx_cpu_ms",
+     "BM_StartupPairs/iterations:6/manual_time:bare_cpu_ms", "cost", ""),
     ("World step, 100 rolling stones, 2.0 cells", "stones_scale",
      "BM_StonesFittedCells/100", "", "time", ""),
     ("World step, 1,000 rolling stones, 2.0 cells (peer: 100 stones x 10)", "stones_scale",
@@ -156,6 +171,46 @@ def run(binary, reps, out):
     args = [binary, "--benchmark_out=" + out, "--benchmark_out_format=json",
             "--benchmark_repetitions=%d" % reps, "--benchmark_report_aggregates_only=true"]
     return subprocess.call(args)
+
+
+class LoadSampler:
+    """The machine's one-minute load average, read every few seconds while
+    the benches run, so the table says how busy the machine was."""
+
+    def __init__(self, every=5.0):
+        self.samples = []
+        self.every = every
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+
+    def read(self):
+        try:
+            with open("/proc/loadavg") as f:
+                self.samples.append(float(f.read().split()[0]))
+        except (OSError, ValueError, IndexError):
+            pass
+
+    def loop(self):
+        while True:
+            self.read()
+            if self.stop.wait(self.every):
+                return
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+        self.read()
+
+    def summary(self):
+        if not self.samples:
+            return "not known"
+        ordered = sorted(self.samples)
+        return "%.1f to %.1f (median %.1f, %d samples) on %d cores" % (
+            ordered[0], ordered[-1], ordered[len(ordered) // 2], len(ordered), os.cpu_count() or 0)
 
 
 def medians(path):
@@ -227,7 +282,11 @@ def show(name, value):
 
 
 def met(goal, ratio, engine):
-    """yes or no against the goal; empty when there is none."""
+    """yes or no against the goal; empty when there is none.
+
+    >>> met(">= 1.0", 1.02, 5.0), met("<= 1.3", 1.31, 5.0), met("engine <= 4 ms", None, 3e6), met("", 2.0, 1.0)
+    ('yes', 'no', 'yes', '')
+    """
     parts = goal.split()
     if not parts:
         return ""
@@ -243,33 +302,76 @@ def met(goal, ratio, engine):
     return "yes" if ok else "no"
 
 
-def main():
-    folder = sys.argv[1]
-    reps = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    times = {}
-    failed = False
-    with tempfile.TemporaryDirectory() as tmp:
-        for binary in sorted(glob.glob(os.path.join(folder, "bench_*"))):
-            if not os.access(binary, os.X_OK):
-                continue
-            stem = os.path.basename(binary)[len("bench_"):]
-            out = os.path.join(tmp, stem + ".json")
-            if run(binary, reps, out) != 0:
-                failed = True
-                continue
-            times[stem] = medians(out)
-    print()
-    print("| Bench | Engine | Peer | Ratio | Goal | Met |")
-    print("|---|---|---|---|---|---|")
-    for line, stem, engine, peer, kind, goal in PAIRS:
-        t = times.get(stem, {})
-        e, p = t.get(engine), lookup(t, peer)
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return None if n == 0 else ordered[n // 2] if n % 2 else (ordered[n // 2 - 1] + ordered[n // 2]) / 2
+
+
+def line_of(rounds, engine, peer, kind, goal):
+    """One line's cells from every round's figures: the engine's and the
+    peer's medians over the rounds, the median ratio, each round's ratio,
+    and "yes" only when every round met the goal.
+
+    >>> line_of([{"e": 1.0, "p": 1.1}, {"e": 1.0, "p": 0.9}], "e", "p", "speed", ">= 1.0")[2:]
+    ('1.00x', '1.10, 0.90', 'no (1 of 2 rounds)')
+    >>> line_of([{"e": 2.0, "p": 1.0}, {}], "e", "p", "cost", "<= 3")[2:]
+    ('2.00x', '2.00, -', 'not measured in every round')
+    """
+    es, ratios, cells, verdicts = [], [], [], []
+    for times in rounds:
+        e, p = times.get(engine), lookup(times, peer)
         ratio = None
         if e is not None and p is not None:
             ratio = p / e if kind == "speed" else e / p
-        print("| %s | %s | %s | %s | %s | %s |" % (
-            line, show(engine, e), show(peer, p), "%.2fx" % ratio if ratio is not None else "",
-            goal, met(goal, ratio, e)))
+            ratios.append(ratio)
+        if e is not None:
+            es.append(e)
+        cells.append("%.2f" % ratio if ratio is not None else "-")
+        verdicts.append(met(goal, ratio, e))
+    ps = [lookup(t, peer) for t in rounds if lookup(t, peer) is not None]
+    ratio = median(ratios)
+    e, p = median(es), median(ps)
+    if not goal:
+        verdict = ""
+    elif "not measured" in verdicts:
+        verdict = "not measured in every round" if ratios or es else "not measured"
+    elif all(v == "yes" for v in verdicts):
+        verdict = "yes"
+    else:
+        verdict = "no (%d of %d rounds)" % (verdicts.count("yes"), len(verdicts))
+    return (show(engine, e), show(peer, p), "%.2fx" % ratio if ratio is not None else "",
+            ", ".join(cells) if peer else "", verdict)
+
+
+def main():
+    folder = sys.argv[1]
+    reps = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    binaries = [b for b in sorted(glob.glob(os.path.join(folder, "bench_*"))) if os.access(b, os.X_OK)]
+    rounds = [{} for _ in range(count)]
+    failed = False
+    started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+    with tempfile.TemporaryDirectory() as tmp, LoadSampler() as load:
+        # Round after round of every bench, so each line's rounds meet
+        # different spells of the machine's load.
+        for n, times in enumerate(rounds):
+            for binary in binaries:
+                stem = os.path.basename(binary)[len("bench_"):]
+                out = os.path.join(tmp, "%s.%d.json" % (stem, n))
+                if run(binary, reps, out) != 0:
+                    failed = True
+                    continue
+                times[stem] = medians(out)
+    print()
+    print("Started %s; %d rounds of every bench, %d repetitions each (medians); "
+          "load average during the run: %s." % (started, count, reps, load.summary()))
+    print()
+    print("| Bench | Engine | Peer | Ratio | Each round | Goal | Met |")
+    print("|---|---|---|---|---|---|---|")
+    for line, stem, engine, peer, kind, goal in PAIRS:
+        cells = line_of([r.get(stem, {}) for r in rounds], engine, peer, kind, goal)
+        print("| %s | %s | %s | %s | %s | %s | %s |" % ((line,) + cells[:4] + (goal, cells[4])))
     return 1 if failed else 0
 
 

@@ -56,7 +56,7 @@ ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
         else
             ZQX_DPF(10, "audio: no microphone (%s)", error.c_str());
     } else if (options && !options->headless) {
-        recorder->SetCapture(std::make_unique<ZQXAudioSDLCapture>());
+        recorder->SetCapture(std::make_unique<ZQXAudioDeviceCapture>());
     }
     return recorder;
 }

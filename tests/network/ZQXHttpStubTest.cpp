@@ -341,6 +341,33 @@ TEST(HttpStubAnswer, BodiesStopAtTheStubLimit) {
         if (c.thenClose && state == kBody) state = FeedEnd(stub.p);
         EXPECT_EQ(state, c.state) << c.why;
         EXPECT_LE(stub->iContent.iBufSize, 4096) << c.why;
+        EXPECT_LE(stub->iContent.iBufMax, 4096) << c.why; // no block sized past it either
+    }
+}
+
+// A body of known length comes into one block of that length, whatever the
+// server then sends: a length shorter than the body still cuts it, a longer
+// one still fails at the close.
+TEST(HttpStubAnswer, AKnownLengthIsReceivedIntoOneBlockOfThatLength) {
+    struct Case {
+        const char* why;
+        int announced, sent, state;
+        size_t body;
+    } cases[] = {
+        {"length as sent", 300000, 300000, kDone, 300000},
+        {"length shorter than the body", 100000, 150000, kDone, 100000},
+        {"length longer than the body", 150000, 100000, kFailed, 100000},
+    };
+    for (const Case& c : cases) {
+        StubPtr stub = Built("http://h/");
+        const std::string sent(static_cast<size_t>(c.sent), 'b');
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n" + sent;
+        int state = Feed(stub.p, answer, 10240);
+        if (state == kBody) state = FeedEnd(stub.p);
+        EXPECT_EQ(state, c.state) << c.why;
+        EXPECT_EQ(stub->iContent.iBufMax, c.announced) << c.why;
+        EXPECT_EQ(Body(stub.p), sent.substr(0, c.body)) << c.why;
     }
 }
 

@@ -210,6 +210,24 @@ TEST_F(EAGLViewTest, SplashCoversTheBackingTopDown) {
     delete view;
 }
 
+// A splash nobody sees (a headless run writing no frames) is not drawn:
+// the backing keeps no pixel of it.
+TEST_F(EAGLViewTest, ASplashNobodySeesIsNotDrawn) {
+    ASSERT_TRUE(EAGLViewWriteSplash(dir, 30, 50, [](int, int, uint8_t* p) { p[0] = 255, p[1] = p[2] = 0; }));
+    EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+    ASSERT_NE(view, nullptr);
+    view->SetSplashSeen(false);
+    ASSERT_TRUE(view->createFramebuffer());
+    std::vector<uint8_t> frame(64 * 96 * 4);
+    glReadPixels(0, 0, 64, 96, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    int red = 0;
+    for (size_t i = 0; i < frame.size(); i += 4)
+        red += frame[i] > 128 && frame[i + 1] < 64;
+    EXPECT_EQ(red, 0);
+    view->onExit();
+    delete view;
+}
+
 // With a stepped clock the first frame does not wait a period of the wall
 // clock after the entry page (a 10 s period here), yet the page's clock
 // reads one period later; with the wall clock the first frame comes a

@@ -1,0 +1,30 @@
+#include "PlatformMemory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace PlatformMemory {
+
+// One open and read into a stack buffer: a stdio stream would allocate its
+// buffer each time.
+bool ProcessBytes(int64_t& resident, int64_t& writable) {
+    resident = writable = 0;
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    long long size = 0, pages = 0, shared = 0, code = 0, lib = 0, data = 0;
+    if (std::sscanf(text, "%lld %lld %lld %lld %lld %lld", &size, &pages, &shared, &code, &lib, &data) != 6)
+        return false;
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    resident = pages * page;
+    writable = data * page;
+    return true;
+}
+
+} // namespace PlatformMemory
