@@ -1,4 +1,5 @@
 #include "ZQXGenAudioDevice.h"
+#include "ZQXRef.h"
 
 ZQXAudioChannel::~ZQXAudioChannel() {
     ZQXAudioChannel::Free();
@@ -24,9 +25,11 @@ void ZQXAudioChannel::SetPriority(int p) {
 }
 
 int ZQXAudioChannel::PlayItem(ZQXAudioItem* item, ZQXAUDIOPLAYINFO& info, int playId, int group) {
-    item->iRefCount++; // first, in case the item is the one being replaced
+    // Held first, in case the item is the one being replaced.
+    ZQXRef<ZQXAudioItem> hold = zqxProtect(item);
+    if (!hold) return -1;
     DropPlay();
-    lpItem = item;
+    lpItem = hold.Detach();
     iPlayID = playId;
     iGroup = group;
     iPaused = 0;

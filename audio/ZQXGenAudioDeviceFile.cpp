@@ -2,6 +2,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXMutex.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 
 int ZQXGenAudioDevice::StartFile(const ZQXString& url, ZQXAUDIOPLAYINFO& info, int& playId,
@@ -28,11 +29,10 @@ int ZQXGenAudioDevice::StartFile(const ZQXString& url, ZQXAUDIOPLAYINFO& info, i
         DropCallback(info.iCallback);
         return -1;
     }
-    s->iRefCount++;
     lib->LockRes(s);
     info.iChannel = ch;
     ResRequest request;
-    request.lpStub = s;
+    request.lpStub = zqxProtect(s).Detach(); // given back by DropPending
     request.iInfo = info;
     request.iPlayID = playId;
     request.iStartPaused = 0;

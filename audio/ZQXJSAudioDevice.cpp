@@ -18,9 +18,8 @@ ZQXJS_METHOD(ZQXGenAudioDevice, StartDevice) { self->Start(); }
 ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) { self->Stop(); }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
-    ZQXString url;
-    zqxJSVAL2String(cx, args.get(0), url); // a missing URL reads as "undefined"
-    ZQXJSAudioDevice::PlayFile(cx, self, url, args.get(1), args.rval());
+    // A missing URL reads as "undefined".
+    ZQXJSAudioDevice::PlayFile(cx, self, zqxJSArgValueText(cx, args, 0), zqxJSArgValue(args, 1), args.rval());
 }
 
 // The loaded sound of a "ZQXAudioItem" object; null for anything else.
@@ -29,19 +28,19 @@ ZQXAudioItem* LoadedItem(JSObject* obj) {
     return native ? native->lpItem : nullptr;
 }
 
-// Counts and groups here follow the device's own rule (zqxJSToInt32Or): a
+// Counts and groups here follow the device's own rule (zqxJSArgIntOr): a
 // missing or non-number value gives the default, others clamp, nothing is
 // logged.
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItem) {
     JSObject* item = zqxJSArgObject(args, 0);
     if (!item) return;
-    args.rval().setInt32(self->PlayItem(LoadedItem(item), zqxJSToInt32Or(cx, args.get(1), 256)));
+    args.rval().setInt32(self->PlayItem(LoadedItem(item), zqxJSArgIntOr(cx, args, 1, 256)));
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItemEx) {
     JSObject* item = zqxJSArgObject(args, 0);
     if (!item) return;
-    ZQXJSAudioDevice::PlayItemEx(cx, self, LoadedItem(item), args.get(1), args.rval());
+    ZQXJSAudioDevice::PlayItemEx(cx, self, LoadedItem(item), zqxJSArgValue(args, 1), args.rval());
 }
 
 // The play an "audioitem" argument names: its integer "channel" and "id".
@@ -60,7 +59,7 @@ template <int (ZQXGenAudioDevice::*Op)(int, int)> bool PlayCommand(JSContext* cx
     return zqxJSWith<ZQXGenAudioDevice>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
                                                          ZQXGenAudioDevice* self) {
         int channel = 0, id = 0;
-        args.rval().setBoolean(args.length() >= 1 && PlayOf(cx, args[0], channel, id) &&
+        args.rval().setBoolean(PlayOf(cx, zqxJSArgValue(args, 0), channel, id) &&
                                (self->*Op)(channel, id) == 0);
     });
 }
@@ -70,39 +69,40 @@ bool PlayValueCommand(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGenAudioDevice>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
                                                          ZQXGenAudioDevice* self) {
         int channel = 0, id = 0, value = 0;
-        args.rval().setBoolean(args.length() >= 2 && PlayOf(cx, args[0], channel, id) &&
-                               zqxJSIsScriptInt(args[1], value) && (self->*Op)(channel, id, value) == 0);
+        args.rval().setBoolean(zqxJSArgScriptIntIf(args, 1, value) &&
+                               PlayOf(cx, zqxJSArgValue(args, 0), channel, id) &&
+                               (self->*Op)(channel, id, value) == 0);
     });
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, SetGroup) {
-    args.rval().setInt32(self->SetGroup(zqxJSToInt32Or(cx, args.get(0), 0)));
+    args.rval().setInt32(self->SetGroup(zqxJSArgIntOr(cx, args, 0, 0)));
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, IsGroupEnable) {
-    args.rval().setInt32(self->IsGroupEnable(zqxJSToInt32Or(cx, args.get(0), 0)));
+    args.rval().setInt32(self->IsGroupEnable(zqxJSArgIntOr(cx, args, 0, 0)));
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, SetGroupEnable) {
     args.rval().setInt32(
-        self->SetGroupEnable(zqxJSToInt32Or(cx, args.get(0), 0), zqxJSToInt32Or(cx, args.get(1), 1)));
+        self->SetGroupEnable(zqxJSArgIntOr(cx, args, 0, 0), zqxJSArgIntOr(cx, args, 1, 1)));
 }
 
 const JSFunctionSpec kFS[] = {
-    JS_FN("startDevice", StartDevice, 0, 0),
-    JS_FN("stopDevice", StopDevice, 0, 0),
-    JS_FN("play", Play, 0, 0),
-    JS_FN("playItem", PlayItem, 0, 0),
-    JS_FN("playItemEx", PlayItemEx, 0, 0),
-    JS_FN("pause", PlayCommand<&ZQXGenAudioDevice::Pause>, 0, 0),
-    JS_FN("resume", PlayCommand<&ZQXGenAudioDevice::Resume>, 0, 0),
-    JS_FN("stop", PlayCommand<&ZQXGenAudioDevice::Stop>, 0, 0),
-    JS_FN("setVolume", PlayValueCommand<&ZQXGenAudioDevice::SetVolume>, 0, 0),
-    JS_FN("setRate", PlayValueCommand<&ZQXGenAudioDevice::SetRate>, 0, 0),
+    ZQXJS_FN("startDevice", StartDevice),
+    ZQXJS_FN("stopDevice", StopDevice),
+    ZQXJS_FN("play", Play),
+    ZQXJS_FN("playItem", PlayItem),
+    ZQXJS_FN("playItemEx", PlayItemEx),
+    ZQXJS_FN("pause", PlayCommand<&ZQXGenAudioDevice::Pause>),
+    ZQXJS_FN("resume", PlayCommand<&ZQXGenAudioDevice::Resume>),
+    ZQXJS_FN("stop", PlayCommand<&ZQXGenAudioDevice::Stop>),
+    ZQXJS_FN("setVolume", PlayValueCommand<&ZQXGenAudioDevice::SetVolume>),
+    ZQXJS_FN("setRate", PlayValueCommand<&ZQXGenAudioDevice::SetRate>),
     ZQXJS_GET("getGroup", ZQXGenAudioDevice, GetGroup),
-    JS_FN("setGroup", SetGroup, 0, 0),
-    JS_FN("isGroupEnable", IsGroupEnable, 0, 0),
-    JS_FN("setGroupEnable", SetGroupEnable, 0, 0),
+    ZQXJS_FN("setGroup", SetGroup),
+    ZQXJS_FN("isGroupEnable", IsGroupEnable),
+    ZQXJS_FN("setGroupEnable", SetGroupEnable),
     JS_FS_END,
 };
 

@@ -41,9 +41,8 @@ int ZQXJSAudioItem::Load(JSContext* cx, const ZQXString& url) {
     ZQXResLib* lib = lpEngine ? lpEngine->GetResLib() : nullptr;
     ZQXResStub* stub = lib ? lib->LoadRes(url, this, 4, 0, 0, 0) : nullptr;
     if (!stub) return -1;
-    stub->iRefCount++;
+    lpStub = zqxProtect(stub).Detach();
     lib->LockRes(stub);
-    lpStub = stub;
     return 0;
 }
 

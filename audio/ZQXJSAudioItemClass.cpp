@@ -2,31 +2,26 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSFail.h"
+#include "ZQXJSOwned.h"
 
 #include <js/GCAPI.h>
 
 namespace {
-void Finalize(JS::GCContext*, JSObject* obj);
-const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
-                         nullptr, Finalize, nullptr, nullptr, nullptr};
+
+// The object is going: the weak pointer back to it must not be barriered.
+void ForgetObject(ZQXJSAudioItem* native) {
+    *native->iJSObj.unsafeGet() = nullptr;
+}
+
 } // namespace
 
-const JSClass ZQXJSAudioItem::kClass = {
-    "ZQXAudioItem", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr, nullptr,
-    nullptr};
+// An owning class: collecting the object destroys the native, which
+// withdraws its load and releases its sound without calling any script.
+const JSClass ZQXJSAudioItem::kClass =
+    ZQXJS_OWNING_CLASS("ZQXAudioItem", (kZQXJSOwnedOps<ZQXJSAudioItem, ZQXJSAudioItem::kClass, ForgetObject>));
 ZQXJS_TRAITS(ZQXJSAudioItem, ZQXJSSlotTraits<ZQXJSAudioItem, ZQXJSAudioItem::kClass>);
 
 namespace {
-
-// The object owns its native: collecting it destroys the native, which
-// withdraws its load and releases its sound without calling any script.
-void Finalize(JS::GCContext*, JSObject* obj) {
-    auto* native = zqxJSNative<ZQXJSAudioItem>(obj, ZQXJSAudioItem::kClass);
-    if (!native) return;
-    // The object is going: the weak pointer must not be barriered.
-    *native->iJSObj.unsafeGet() = nullptr;
-    delete native;
-}
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
@@ -41,12 +36,10 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 ZQXJS_METHOD(ZQXJSAudioItem, Load) {
-    ZQXString url;
-    zqxJSVAL2String(cx, args.get(0), url); // a missing URL reads as "undefined"
-    self->Load(cx, url);
+    self->Load(cx, zqxJSArgValueText(cx, args, 0)); // a missing URL reads as "undefined"
 }
 
-const JSFunctionSpec kAudioItemClassFS[] = {JS_FN("load", Load, 0, 0), JS_FS_END};
+const JSFunctionSpec kAudioItemClassFS[] = {ZQXJS_FN("load", Load), JS_FS_END};
 
 } // namespace
 

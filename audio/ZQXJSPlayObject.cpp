@@ -2,31 +2,18 @@
 
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSOwned.h"
+#include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXResStub.h"
 
-namespace {
-
 // The object holds a reference on its stub for as long as it lives, so
-// "lock" and "unlock" never reach a stub the library has dropped. The
-// collector gives it back; nothing else may happen there.
-void PlayObjectFinalize(JS::GCContext*, JSObject* obj);
-
-const JSClassOps kPlayObjectOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PlayObjectFinalize,
-                                   nullptr, nullptr, nullptr};
-
-} // namespace
-
-const JSClass kPlayClass = {"audioitem",     JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
-                            &kPlayObjectOps, nullptr,
-                            nullptr,         nullptr};
+// "lock" and "unlock" never reach a stub the library has dropped: an owning
+// class, whose finalizer gives the reference back.
+const JSClass kPlayClass = ZQXJS_OWNING_CLASS("audioitem", (kZQXJSOwnedOps<ZQXResStub, kPlayClass>));
 ZQXJS_TRAITS(ZQXResStub, ZQXJSSlotTraits<ZQXResStub, kPlayClass>);
 
 namespace {
-
-void PlayObjectFinalize(JS::GCContext*, JSObject* obj) {
-    if (auto* stub = zqxJSNative<ZQXResStub>(obj, kPlayClass)) stub->Release();
-}
 
 ZQXResLib* Library(JSContext* cx) {
     ZQXEngine* engine = zqxJSEngine(cx);
@@ -43,7 +30,7 @@ ZQXJS_METHOD(ZQXResStub, Unlock) {
     if (ZQXResLib* lib = Library(cx)) lib->UnlockRes(self);
 }
 
-const JSFunctionSpec kPlayObjectFS[] = {JS_FN("lock", Lock, 0, 0), JS_FN("unlock", Unlock, 0, 0), JS_FS_END};
+const JSFunctionSpec kPlayObjectFS[] = {ZQXJS_FN("lock", Lock), ZQXJS_FN("unlock", Unlock), JS_FS_END};
 
 const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
@@ -61,10 +48,7 @@ JSObject* ZQXJSPlayObject::Create(JSContext* cx, int channel, int id, ZQXResStub
         zqxJSReportPending(cx);
         return nullptr;
     }
-    if (stub) {
-        stub->iRefCount++;
-        zqxJSSetNative(obj, stub);
-    }
+    zqxJSOwn(obj, zqxProtect(stub));
     return obj;
 }
 

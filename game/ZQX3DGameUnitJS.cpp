@@ -39,13 +39,13 @@ template <int (ZQX3DGameUnit::*Get)(ZQXFXVECTOR&)> bool GetVector(JSContext* cx,
     return zqxJSWith<ZQX3DGameUnit>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DGameUnit* self) {
         ZQXFXVECTOR v = {0, 0, 0};
         (self->*Get)(v);
-        zqxGameWriteVector(cx, args, 0, v);
+        zqxJSFillVectorArg(cx, args, 0, v);
     });
 }
 
 ZQXJS_METHOD(ZQX3DGameUnit, setCntOffset) {
     ZQXFXVECTOR v;
-    if (zqxGameReadVector(cx, args, 0, v)) self->SetCntOffset(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetCntOffset(v);
 }
 
 using U = ZQX3DGameUnit;
@@ -54,10 +54,10 @@ using U = ZQX3DGameUnit;
 
 const JSFunctionSpec kUnitFS[] = {
     ZQXJS_CALL("signAsDead", U, SignAsDead),
-    JS_FN("isDead", isDead, 0, 0),
-    JS_FN("getPos", GetVector<&U::GetPos>, 0, 0),
-    JS_FN("getCntOffset", GetVector<&U::GetCntOffset>, 0, 0),
-    JS_FN("setCntOffset", setCntOffset, 0, 0),
+    ZQXJS_FN("isDead", isDead),
+    ZQXJS_FN("getPos", GetVector<&U::GetPos>),
+    ZQXJS_FN("getCntOffset", GetVector<&U::GetCntOffset>),
+    ZQXJS_FN("setCntOffset", setCntOffset),
     ZQXJS_GET("getUnitID", U, GetUnitID),
     ZQXJS_SET_IF("setUnitID", U, SetUnitID, zqxJSArgIntIf),
     ZQXJS_GET("getUnitState", U, GetUnitState),

@@ -36,7 +36,7 @@ void SetUnit(const JS::CallArgs& args, ZQX3DGameUnit* unit) {
 
 // The look-up by range; with exclude, argument 3 names the unit left out.
 template <bool Exclude> void ByRange(JSContext* cx, const JS::CallArgs& args, ZQX3DGridUnitMap* map) {
-    const ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 1);
+    const ZQXFXVECTOR pos = zqxJSArgPoint(cx, args, 1);
     SetUnit(args, map->GetNewUnitByRange(zqxJSArgInt(cx, args, 0), pos, zqxJSArgFixed(cx, args, 2),
                                          Exclude ? ExcludedArg(args, 3) : nullptr));
 }
@@ -44,12 +44,12 @@ template <bool Exclude> void ByRange(JSContext* cx, const JS::CallArgs& args, ZQ
 // The look-up by direction (written back as used); with exclude, argument 5
 // names the unit left out.
 template <bool Exclude> void ByDit(JSContext* cx, const JS::CallArgs& args, ZQX3DGridUnitMap* map) {
-    const ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 1);
-    ZQXFXVECTOR dir = zqxGamePositionArg(cx, args, 2);
+    const ZQXFXVECTOR pos = zqxJSArgPoint(cx, args, 1);
+    ZQXFXVECTOR dir = zqxJSArgPoint(cx, args, 2);
     ZQX3DGameUnit* unit =
         map->GetNewUnitByDit(zqxJSArgInt(cx, args, 0), pos, dir, zqxJSArgFixed(cx, args, 3),
                              zqxJSArgFixed(cx, args, 4), Exclude ? ExcludedArg(args, 5) : nullptr);
-    zqxGameWriteVector(cx, args, 2, dir);
+    zqxJSFillVectorArg(cx, args, 2, dir);
     SetUnit(args, unit);
 }
 
@@ -65,12 +65,12 @@ ZQXJS_METHOD(ZQX3DGridUnitMap, getUnitByName) {
     SetUnit(args, args.length() > 0 ? self->GetUnitByName(zqxJSArgText(cx, args, 0)) : nullptr);
 }
 
-const JSFunctionSpec kUnitMapFS[] = {JS_FN("getUnitByRange", Lookup<ByRange<false>>, 0, 0),
-                                     JS_FN("getUnitByDit", Lookup<ByDit<false>>, 0, 0),
-                                     JS_FN("getUnitById", getUnitById, 0, 0),
-                                     JS_FN("getUnitByName", getUnitByName, 0, 0),
-                                     JS_FN("getNewUnitByRange", Lookup<ByRange<true>>, 0, 0),
-                                     JS_FN("getNewUnitByDit", Lookup<ByDit<true>>, 0, 0),
+const JSFunctionSpec kUnitMapFS[] = {ZQXJS_FN("getUnitByRange", Lookup<ByRange<false>>),
+                                     ZQXJS_FN("getUnitByDit", Lookup<ByDit<false>>),
+                                     ZQXJS_FN("getUnitById", getUnitById),
+                                     ZQXJS_FN("getUnitByName", getUnitByName),
+                                     ZQXJS_FN("getNewUnitByRange", Lookup<ByRange<true>>),
+                                     ZQXJS_FN("getNewUnitByDit", Lookup<ByDit<true>>),
                                      JS_FS_END};
 
 } // namespace

@@ -19,19 +19,19 @@ ZQXJS_TRAITS(ZQX3DQPatch, ZQXJSSlotTraits<ZQX3DQPatch, kGridGroundClass, ZQXRef<
 namespace {
 
 ZQXJS_METHOD(ZQX3DQPatch, getZ) {
-    args.rval().set(zqxGameFixedValue(self->GetZ(zqxGamePositionArg(cx, args, 0))));
+    args.rval().set(zqxGameFixedValue(self->GetZ(zqxJSArgPoint(cx, args, 0))));
 }
 ZQXJS_METHOD(ZQX3DQPatch, getN) {
     ZQXFXVECTOR n;
-    self->GetN(zqxGamePositionArg(cx, args, 0), n);
-    zqxGameWriteVector(cx, args, 1, n);
+    self->GetN(zqxJSArgPoint(cx, args, 0), n);
+    zqxJSFillVectorArg(cx, args, 1, n);
 }
 ZQXJS_METHOD(ZQX3DQPatch, getGroundSize) {
     args.rval().set(zqxGameFixedValue(self->GetGroundSize()));
 }
 // null clears the hot node.
 ZQXJS_METHOD(ZQX3DQPatch, setHotNode) {
-    self->SetHotNode(ZQX3DNode::NodeOf(args.get(0)));
+    self->SetHotNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
     args.rval().setInt32(0);
 }
 // A value that is missing or does not convert leaves that end of the range.
@@ -44,13 +44,14 @@ ZQXJS_METHOD(ZQX3DQPatch, addMarkType) {
     args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(args, 1, 0)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, addMark) {
-    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxGamePositionArg(cx, args, 1),
+    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
                                           zqxJSArgFixed(cx, args, 2)));
 }
 // Without a node nothing is added (-1).
 ZQXJS_METHOD(ZQX3DQPatch, addMarkByNode) {
     args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(args, 0, -1),
-                                                ZQX3DNode::NodeOf(args.get(1)), zqxJSArgFixed(cx, args, 2)));
+                                                ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+                                                zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, removeMark) {
     args.rval().setInt32(self->RemoveMark_JS(zqxJSArgScriptInt(args, 0, -1)));
@@ -60,16 +61,16 @@ ZQXJS_METHOD(ZQX3DQPatch, getMark) {
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 
-const JSFunctionSpec kGridGroundFS[] = {JS_FN("getZ", getZ, 0, 0),
-                                        JS_FN("getN", getN, 0, 0),
-                                        JS_FN("getGroundSize", getGroundSize, 0, 0),
-                                        JS_FN("addMarkType", addMarkType, 0, 0),
-                                        JS_FN("addMark", addMark, 0, 0),
-                                        JS_FN("addMarkByNode", addMarkByNode, 0, 0),
-                                        JS_FN("removeMark", removeMark, 0, 0),
-                                        JS_FN("getMark", getMark, 0, 0),
-                                        JS_FN("setHotNode", setHotNode, 0, 0),
-                                        JS_FN("setFogRange", setFogRange, 0, 0),
+const JSFunctionSpec kGridGroundFS[] = {ZQXJS_FN("getZ", getZ),
+                                        ZQXJS_FN("getN", getN),
+                                        ZQXJS_FN("getGroundSize", getGroundSize),
+                                        ZQXJS_FN("addMarkType", addMarkType),
+                                        ZQXJS_FN("addMark", addMark),
+                                        ZQXJS_FN("addMarkByNode", addMarkByNode),
+                                        ZQXJS_FN("removeMark", removeMark),
+                                        ZQXJS_FN("getMark", getMark),
+                                        ZQXJS_FN("setHotNode", setHotNode),
+                                        ZQXJS_FN("setFogRange", setFogRange),
                                         JS_FS_END};
 
 } // namespace

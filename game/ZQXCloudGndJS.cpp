@@ -23,11 +23,11 @@ ZQXJS_METHOD(ZQXCloudGnd, cloudGndGetMark) {
     args.rval().setNull();
 }
 
-const JSFunctionSpec kCloudGroundFS[] = {JS_FN("addMarkType", cloudGndAddMarkType, 0, 0),
-                                         JS_FN("addMark", noMark, 0, 0),
-                                         JS_FN("addMarkByNode", noMark, 0, 0),
-                                         JS_FN("removeMark", noMark, 0, 0),
-                                         JS_FN("getMark", cloudGndGetMark, 0, 0),
+const JSFunctionSpec kCloudGroundFS[] = {ZQXJS_FN("addMarkType", cloudGndAddMarkType),
+                                         ZQXJS_FN("addMark", noMark),
+                                         ZQXJS_FN("addMarkByNode", noMark),
+                                         ZQXJS_FN("removeMark", noMark),
+                                         ZQXJS_FN("getMark", cloudGndGetMark),
                                          JS_FS_END};
 
 } // namespace

@@ -22,15 +22,15 @@ JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround*
 namespace {
 
 ZQXJS_METHOD(ZQXGround, flatGroundGetZ) {
-    args.rval().set(zqxGameFixedValue(self->GetZ(zqxGamePositionArg(cx, args, 0))));
+    args.rval().set(zqxGameFixedValue(self->GetZ(zqxJSArgPoint(cx, args, 0))));
 }
 ZQXJS_METHOD(ZQXGround, flatGroundGetN) {
     ZQXFXVECTOR n;
-    self->GetN(zqxGamePositionArg(cx, args, 0), n);
-    zqxGameWriteVector(cx, args, 1, n);
+    self->GetN(zqxJSArgPoint(cx, args, 0), n);
+    zqxJSFillVectorArg(cx, args, 1, n);
 }
 ZQXJS_METHOD(ZQXGround, getAttrib) {
-    args.rval().setInt32(self->GetAttrib(zqxGamePositionArg(cx, args, 0), zqxJSArgInt(cx, args, 1)));
+    args.rval().setInt32(self->GetAttrib(zqxJSArgPoint(cx, args, 0), zqxJSArgInt(cx, args, 1)));
 }
 ZQXJS_METHOD(ZQXGround, flatGroundGetGroundSize) {
     args.rval().set(zqxGameFixedValue(self->GetGroundSize()));
@@ -39,5 +39,5 @@ ZQXJS_METHOD(ZQXGround, flatGroundGetGroundSize) {
 } // namespace
 
 const JSFunctionSpec kZQXFlatGroundFS[] = {
-    JS_FN("getZ", flatGroundGetZ, 0, 0), JS_FN("getN", flatGroundGetN, 0, 0),
-    JS_FN("getAttrib", getAttrib, 0, 0), JS_FN("getGroundSize", flatGroundGetGroundSize, 0, 0), JS_FS_END};
+    ZQXJS_FN("getZ", flatGroundGetZ), ZQXJS_FN("getN", flatGroundGetN),
+    ZQXJS_FN("getAttrib", getAttrib), ZQXJS_FN("getGroundSize", flatGroundGetGroundSize), JS_FS_END};

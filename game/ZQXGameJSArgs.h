@@ -1,7 +1,7 @@
 #pragma once
 // What the game world's script classes share beyond the binding layer:
-// position arrays (script arrays of three 16.16 numbers, results in the
-// game's single-precision rule) and the hold of a world part's calls.
+// numbers in the game's single-precision rule and the hold of a world
+// part's calls. Positions are the layer's points (zqxJSArgVector).
 #include "ZQX3DMath.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -11,20 +11,6 @@
 // A 16.16 value as a script number, divided in single precision.
 inline JS::Value zqxGameFixedValue(int v) {
     return JS::NumberValue(zqxJSHudNumber(v));
-}
-// Argument i when it is an array, else null.
-JSObject* zqxGameArrayArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
-// Elements 0 to 2 of array argument i as 16.16 numbers into v; v stays
-// without an array. 1 when read.
-int zqxGameReadVector(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
-// Writes v as numbers into elements 0 to 2 of array argument i, if any.
-void zqxGameWriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
-// Elements 0 to 2 of array argument i as a 16.16 position; (0, 0, 0)
-// without an array.
-ZQXFXVECTOR zqxGamePositionArg(JSContext* cx, const JS::CallArgs& args, unsigned i);
-// Argument i as a script integer (zqxJSArgScriptInt).
-inline int zqxGameIntArg(const JS::CallArgs& args, unsigned i, int def) {
-    return zqxJSArgScriptInt(args, i, def);
 }
 
 // The hold of a call on a part of a game world (unit map, bullets, walls):

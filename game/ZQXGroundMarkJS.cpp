@@ -39,7 +39,7 @@ template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc,
 bool AllScriptInts(const JS::CallArgs& args, unsigned n, int* out) {
     if (args.length() < n) return false;
     for (unsigned i = 0; i < n; ++i)
-        if (!zqxJSIsScriptInt(args[i], out[i])) return false;
+        if (!zqxJSArgScriptIntIf(args, i, out[i])) return false;
     return true;
 }
 
@@ -52,17 +52,17 @@ ZQXJS_METHOD(ZQXGroundMark, setLife) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setPos) {
     ZQXFXVECTOR v;
-    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iPos = v;
+    if (zqxJSArgVector(cx, args, 0, v) && StillThis(args, self)) self->iPos = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, getPos) {
-    zqxGameWriteVector(cx, args, 0, self->iPos);
+    zqxJSFillVectorArg(cx, args, 0, self->iPos);
 }
 ZQXJS_METHOD(ZQXGroundMark, setSpeed) {
     ZQXFXVECTOR v;
-    if (zqxGameReadVector(cx, args, 0, v) && StillThis(args, self)) self->iSpeed = v;
+    if (zqxJSArgVector(cx, args, 0, v) && StillThis(args, self)) self->iSpeed = v;
 }
 ZQXJS_METHOD(ZQXGroundMark, getSpeed) {
-    zqxGameWriteVector(cx, args, 0, self->iSpeed);
+    zqxJSFillVectorArg(cx, args, 0, self->iSpeed);
 }
 ZQXJS_METHOD(ZQXGroundMark, setSize) {
     int v;
@@ -95,11 +95,11 @@ ZQXJS_METHOD(ZQXGroundMark, getPosNode) {
 }
 // Only a "ZQX3DNode" object gives a node; anything else detaches.
 ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
-    self->SetPosNode(ZQX3DNode::NodeOf(args.get(0)));
+    self->SetPosNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
 }
 ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     int period, size, alpha;
-    if (args.length() < 3 || !zqxJSIsScriptInt(args[0], period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
+    if (args.length() < 3 || !zqxJSArgScriptIntIf(args, 0, period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
         !zqxJSArgFixedIf(cx, args, 2, alpha) || !StillThis(args, self))
         return;
     self->iFlashCount = 0;
@@ -108,32 +108,32 @@ ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     self->iFlashAlpha = alpha;
 }
 
-const JSFunctionSpec kMarkFS[] = {JS_FN("free", free, 0, 0),
-                                  JS_FN("setDit", SetFixed<&ZQXGroundMark::iDit>, 0, 0),
+const JSFunctionSpec kMarkFS[] = {ZQXJS_FN("free", free),
+                                  ZQXJS_FN("setDit", SetFixed<&ZQXGroundMark::iDit>),
                                   ZQXJS_GET("getDit", ZQXGroundMark, iDit, ZQXJSHudFixed),
-                                  JS_FN("setDitSpeed", SetFixed<&ZQXGroundMark::iDitSpeed>, 0, 0),
+                                  ZQXJS_FN("setDitSpeed", SetFixed<&ZQXGroundMark::iDitSpeed>),
                                   ZQXJS_GET("getDitSpeed", ZQXGroundMark, iDitSpeed, ZQXJSHudFixed),
-                                  JS_FN("setLife", setLife, 0, 0),
+                                  ZQXJS_FN("setLife", setLife),
                                   ZQXJS_GET("getLife", ZQXGroundMark, iLife),
                                   ZQXJS_GET("getTime", ZQXGroundMark, iTime),
-                                  JS_FN("setPos", setPos, 0, 0),
-                                  JS_FN("getPos", getPos, 0, 0),
-                                  JS_FN("setSpeed", setSpeed, 0, 0),
-                                  JS_FN("getSpeed", getSpeed, 0, 0),
-                                  JS_FN("setSize", setSize, 0, 0),
+                                  ZQXJS_FN("setPos", setPos),
+                                  ZQXJS_FN("getPos", getPos),
+                                  ZQXJS_FN("setSpeed", setSpeed),
+                                  ZQXJS_FN("getSpeed", getSpeed),
+                                  ZQXJS_FN("setSize", setSize),
                                   ZQXJS_GET("getSize", ZQXGroundMark, iSize, ZQXJSHudFixed),
-                                  JS_FN("setTgtSize", setTgtSize, 0, 0),
+                                  ZQXJS_FN("setTgtSize", setTgtSize),
                                   ZQXJS_GET("getTgtSize", ZQXGroundMark, iTgtSize, ZQXJSHudFixed),
-                                  JS_FN("setShrink", SetFixed<&ZQXGroundMark::iShrink>, 0, 0),
+                                  ZQXJS_FN("setShrink", SetFixed<&ZQXGroundMark::iShrink>),
                                   ZQXJS_GET("getShrink", ZQXGroundMark, iShrink, ZQXJSHudFixed),
-                                  JS_FN("setColor", setColor, 0, 0),
-                                  JS_FN("getColorR", GetColorByte<16>, 0, 0),
-                                  JS_FN("getColorG", GetColorByte<8>, 0, 0),
-                                  JS_FN("getColorB", GetColorByte<0>, 0, 0),
-                                  JS_FN("getColorA", GetColorByte<24>, 0, 0),
-                                  JS_FN("getPosNode", getPosNode, 0, 0),
-                                  JS_FN("setPosNode", setPosNode, 0, 0),
-                                  JS_FN("setFlash", setFlash, 0, 0),
+                                  ZQXJS_FN("setColor", setColor),
+                                  ZQXJS_FN("getColorR", GetColorByte<16>),
+                                  ZQXJS_FN("getColorG", GetColorByte<8>),
+                                  ZQXJS_FN("getColorB", GetColorByte<0>),
+                                  ZQXJS_FN("getColorA", GetColorByte<24>),
+                                  ZQXJS_FN("getPosNode", getPosNode),
+                                  ZQXJS_FN("setPosNode", setPosNode),
+                                  ZQXJS_FN("setFlash", setFlash),
                                   JS_FS_END};
 
 } // namespace

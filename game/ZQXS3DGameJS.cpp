@@ -33,9 +33,9 @@ ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
 
 ZQXJS_METHOD(ZQXS3DGame, addSpark) {
     ZQXFXVECTOR pos;
-    if (!zqxGameReadVector(cx, args, 1, pos)) return;
+    if (!zqxJSArgVector(cx, args, 1, pos)) return;
     self->AddSpark(zqxJSArgInt(cx, args, 0), pos);
-    zqxGameWriteVector(cx, args, 1, pos);
+    zqxJSFillVectorArg(cx, args, 1, pos);
 }
 ZQXJS_METHOD(ZQXS3DGame, getUnitMap) {
     SetPart(args, self->GetUnitMap());
@@ -73,13 +73,13 @@ ZQXJS_METHOD(ZQXS3DGame, removeHiddenUnit) {
 }
 ZQXJS_METHOD(ZQXS3DGame, posColide) {
     ZQXFXVECTOR pos = {0, 0, 0};
-    zqxGameReadVector(cx, args, 1, pos);
+    zqxJSArgVector(cx, args, 1, pos);
     args.rval().setInt32(self->PosColide(zqxJSArgInt(cx, args, 0), pos, zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXS3DGame, vectorColide) {
     ZQXFXVECTOR from = {0, 0, 0}, to = {0, 0, 0};
-    zqxGameReadVector(cx, args, 1, from);
-    zqxGameReadVector(cx, args, 2, to);
+    zqxJSArgVector(cx, args, 1, from);
+    zqxJSArgVector(cx, args, 2, to);
     args.rval().setInt32(self->VectorColide(zqxJSArgInt(cx, args, 0), from, to, zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(ZQXS3DGame, setDataChannel) {
@@ -89,30 +89,30 @@ ZQXJS_METHOD(ZQXS3DGame, setDataChannel) {
 ZQXJS_METHOD(ZQXS3DGame, playAudio) {
     auto* item = zqxJSNative<ZQXJSAudioItem>(zqxJSArgObject(args, 0), ZQXJSAudioItem::kClass);
     ZQXFXVECTOR pos = {0, 0, 0};
-    zqxGameReadVector(cx, args, 1, pos);
+    zqxJSArgVector(cx, args, 1, pos);
     args.rval().setInt32(self->PlayAudio(item, pos, zqxJSArgFixed(cx, args, 2)));
 }
 
-const JSFunctionSpec kGameFS[] = {JS_FN("addSpark", addSpark, 0, 0),
-                                  JS_FN("getUnitMap", getUnitMap, 0, 0),
-                                  JS_FN("getGround", getGround, 0, 0),
-                                  JS_FN("getBullets", getBullets, 0, 0),
-                                  JS_FN("getPolySys", getPolySys, 0, 0),
-                                  JS_FN("addUnits", addUnits, 0, 0),
-                                  JS_FN("addUnit", addUnit, 0, 0),
-                                  JS_FN("creatUnit", creatUnit, 0, 0),
-                                  JS_FN("addHiddenUnit", addHiddenUnit, 0, 0),
-                                  JS_FN("showHiddenUnit", showHiddenUnit, 0, 0),
-                                  JS_FN("removeHiddenUnit", removeHiddenUnit, 0, 0),
+const JSFunctionSpec kGameFS[] = {ZQXJS_FN("addSpark", addSpark),
+                                  ZQXJS_FN("getUnitMap", getUnitMap),
+                                  ZQXJS_FN("getGround", getGround),
+                                  ZQXJS_FN("getBullets", getBullets),
+                                  ZQXJS_FN("getPolySys", getPolySys),
+                                  ZQXJS_FN("addUnits", addUnits),
+                                  ZQXJS_FN("addUnit", addUnit),
+                                  ZQXJS_FN("creatUnit", creatUnit),
+                                  ZQXJS_FN("addHiddenUnit", addHiddenUnit),
+                                  ZQXJS_FN("showHiddenUnit", showHiddenUnit),
+                                  ZQXJS_FN("removeHiddenUnit", removeHiddenUnit),
                                   ZQXJS_CALL("waitForLoad", ZQXS3DGame, WaitForLoad),
                                   ZQXJS_CALL("startGame", ZQXS3DGame, StartGame),
                                   ZQXJS_CALL("startSimRun", ZQXS3DGame, StartSimRun),
                                   ZQXJS_CALL("endSimRun", ZQXS3DGame, EndSimRun),
                                   ZQXJS_CALL("isSimRun", ZQXS3DGame, IsSimRun),
-                                  JS_FN("posColide", posColide, 0, 0),
-                                  JS_FN("vectorColide", vectorColide, 0, 0),
-                                  JS_FN("setDataChannel", setDataChannel, 0, 0),
-                                  JS_FN("playAudio", playAudio, 0, 0),
+                                  ZQXJS_FN("posColide", posColide),
+                                  ZQXJS_FN("vectorColide", vectorColide),
+                                  ZQXJS_FN("setDataChannel", setDataChannel),
+                                  ZQXJS_FN("playAudio", playAudio),
                                   JS_FS_END};
 
 } // namespace

@@ -14,14 +14,14 @@ namespace {
 using SGameAIUnitU = ZQXSGameAIUnit;
 
 ZQXJS_METHOD(SGameAIUnitU, aimPos) {
-    args.rval().setInt32(self->AimPos(zqxGamePositionArg(cx, args, 0)));
+    args.rval().setInt32(self->AimPos(zqxJSArgPoint(cx, args, 0)));
 }
 
 // Without a readable distance the unit's own goto distance.
 ZQXJS_METHOD(SGameAIUnitU, gotoPoint) {
     int distance = self->iGotoDist;
     zqxJSArgFixedIf(cx, args, 1, distance);
-    args.rval().setInt32(self->GotoPoint(zqxGamePositionArg(cx, args, 0), distance));
+    args.rval().setInt32(self->GotoPoint(zqxJSArgPoint(cx, args, 0), distance));
 }
 
 ZQXJS_METHOD(SGameAIUnitU, gotoUnit) {
@@ -36,9 +36,9 @@ ZQXJS_METHOD(SGameAIUnitU, gotoUnit) {
 const JSFunctionSpec kAIUnitFS[] = {
     ZQXJS_CALL("stopMove", SGameAIUnitU, StopMove),
     ZQXJS_CALL("aimTarget", SGameAIUnitU, AimTarget),
-    JS_FN("aimPos", aimPos, 0, 0),
-    JS_FN("gotoPoint", gotoPoint, 0, 0),
-    JS_FN("gotoUnit", gotoUnit, 0, 0),
+    ZQXJS_FN("aimPos", aimPos),
+    ZQXJS_FN("gotoPoint", gotoPoint),
+    ZQXJS_FN("gotoUnit", gotoUnit),
     ZQXJS_GET("isAimed", SGameAIUnitU, IsAimed),
     ZQXJS_GET("isTargetInRange", SGameAIUnitU, IsTargetInRange),
     ZQXJS_GET("getAutoAim", SGameAIUnitU, GetAutoAim, ZQXJSHudFixed),

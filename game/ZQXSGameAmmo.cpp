@@ -98,9 +98,9 @@ int ZQXSGameAmmo::MarkCallback(int index, int up) {
     JSContext* cx = raw ? GetJSCX() : nullptr;
     if (!cx) return 0;
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(index);
-    args[1].setInt32(up);
-    zqx3DCallHandler(cx, obj, "onMark", args);
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(index);
+    argv[1].setInt32(up);
+    zqx3DCallHandler(cx, obj, "onMark", argv);
     return 0;
 }

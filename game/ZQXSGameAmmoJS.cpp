@@ -46,21 +46,21 @@ ZQXJS_METHOD(A, setMark) {
 }
 
 const JSFunctionSpec kAmmoFS[] = {
-    JS_FN("applyFrom", applyFrom, 0, 0),
-    JS_FN("setAmmo", (CallIf<&A::SetAmmo, zqxJSArgIntIf>), 0, 0),
-    JS_FN("useAmmo", (CallIf<&A::UseAmmo, zqxJSArgFixedIf>), 0, 0),
+    ZQXJS_FN("applyFrom", applyFrom),
+    ZQXJS_FN("setAmmo", (CallIf<&A::SetAmmo, zqxJSArgIntIf>)),
+    ZQXJS_FN("useAmmo", (CallIf<&A::UseAmmo, zqxJSArgFixedIf>)),
     ZQXJS_GET("getNum", A, GetNum, ZQXJSHudFixed),
     ZQXJS_GET("getIntNum", A, GetIntNum),
-    JS_FN("reload", (CallIf<&A::Reload, zqxJSArgFixedIf>), 0, 0),
-    JS_FN("reloadTo", (CallIf<&A::ReloadTo, zqxJSArgFixedIf>), 0, 0),
+    ZQXJS_FN("reload", (CallIf<&A::Reload, zqxJSArgFixedIf>)),
+    ZQXJS_FN("reloadTo", (CallIf<&A::ReloadTo, zqxJSArgFixedIf>)),
     ZQXJS_GET("isCharging", A, IsCharging),
     ZQXJS_SET_IF("setCharging", A, SetCharging, zqxJSArgIntIf),
     ZQXJS_GET("getChargeSpeed", A, GetChargeSpeed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setChargeSpeed", A, SetChargeSpeed, zqxJSArgFixedIf),
-    JS_FN("setMark", setMark, 0, 0),
+    ZQXJS_FN("setMark", setMark),
     ZQXJS_SET_IF("removeMark", A, RemoveMark, zqxJSArgIntIf),
-    JS_FN("bindToHud", zqxJSBindToHud<A>, 0, 0),
-    JS_FN("unbindFmHud", zqxJSUnbindFmHud<A>, 0, 0),
+    ZQXJS_FN("bindToHud", zqxJSBindToHud<A>),
+    ZQXJS_FN("unbindFmHud", zqxJSUnbindFmHud<A>),
     JS_FS_END};
 
 } // namespace

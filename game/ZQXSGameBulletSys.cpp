@@ -517,14 +517,14 @@ void ZQXSGameBulletSys::CallOwner(ZQXSGameUnit* owner, const char* name, int id,
     // The owner's handler may drop its last reference.
     ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(owner);
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(id);
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(id);
     JSObject* hitObj = withHit && hit ? hit->GetColideResultJSObj() : nullptr;
-    args[1].setObjectOrNull(hitObj);
+    argv[1].setObjectOrNull(hitObj);
     if (withHit)
-        zqx3DCallHandler(cx, obj, name, args);
+        zqx3DCallHandler(cx, obj, name, argv);
     else
-        zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(args, 0, 1));
+        zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(argv, 0, 1));
 }
 
 int ZQXSGameBulletSys::SweepQuery(const ZQXSGameBulletType& t, int mask, ZQXFXVECTOR& pos, ZQXFXVECTOR v) {

@@ -43,12 +43,12 @@ ZQXJS_METHOD(Sys, addType) {
     args.rval().setInt32(self->AddType(cx, obj));
 }
 ZQXJS_METHOD(Sys, fire) {
-    args.rval().setInt32(self->Fire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+    args.rval().setInt32(self->Fire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
                                     zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                    zqxGamePositionArg(cx, args, 4)));
+                                    zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAt) {
-    args.rval().setInt32(self->FireAt(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+    args.rval().setInt32(self->FireAt(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
                                       zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                       SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
@@ -60,58 +60,62 @@ ZQXJS_METHOD(Sys, fireTraced) {
                            : -1);
 }
 ZQXJS_METHOD(Sys, fireByNode) {
-    args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                          zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                          zqxGamePositionArg(cx, args, 4)));
+    args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                          zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                          SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByNode) {
-    args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                            zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
+    args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                            zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                            SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
+                                            zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireByUnit) {
-    args.rval().setInt32(self->FireByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
-                                          zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
-                                          SGameBulletSysUnitArg(args, 4)));
+    args.rval().setInt32(self->FireByUnit(
+        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+        zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByUnit) {
-    args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                            zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
+    args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                            zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                            SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
+                                            zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTracedByNode) {
     args.rval().setInt32(self->FireTracedByNode(
-        ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
-        SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
+        ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgScriptInt(args, 1, -1),
+        zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireTracedByUnit) {
-    args.rval().setInt32(self->FireTracedByUnit(
-        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)), zqxJSArgScriptInt(args, 2, -1),
-        zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4), SGameBulletSysUnitArg(args, 5)));
+    args.rval().setInt32(
+        self->FireTracedByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+                               zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
+                               SGameBulletSysUnitArg(args, 4), SGameBulletSysUnitArg(args, 5)));
 }
 ZQXJS_METHOD(Sys, simFire) {
-    args.rval().setInt32(self->SimFire(zqxGamePositionArg(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
+    args.rval().setInt32(self->SimFire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
                                        zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                       zqxGamePositionArg(cx, args, 4)));
+                                       zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByNode) {
-    args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                             zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
-                                             zqxGamePositionArg(cx, args, 4)));
+    args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                             zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                             SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByUnit) {
-    args.rval().setInt32(self->SimFireByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(args.get(1)),
-                                             zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
-                                             SGameBulletSysUnitArg(args, 4)));
+    args.rval().setInt32(self->SimFireByUnit(
+        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+        zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireNode) {
-    args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                        SGameBulletSysUnitArg(args, 2), zqxJSArgFixed(cx, args, 3)));
+    args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                        zqxJSArgScriptInt(args, 1, -1), SGameBulletSysUnitArg(args, 2),
+                                        zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(Sys, fireNodeTgt) {
-    args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(args.get(0)), zqxJSArgScriptInt(args, 1, -1),
-                                           SGameBulletSysUnitArg(args, 2), zqxJSArgFixed(cx, args, 3),
-                                           SGameBulletSysUnitArg(args, 4)));
+    args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+                                           zqxJSArgScriptInt(args, 1, -1), SGameBulletSysUnitArg(args, 2),
+                                           zqxJSArgFixed(cx, args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, getBltTag) {
     args.rval().setInt32(self->GetBltTag(zqxJSArgScriptInt(args, 0, -1)));
@@ -122,20 +126,20 @@ ZQXJS_METHOD(Sys, setBltTag) {
 ZQXJS_METHOD(Sys, getBltPos) {
     ZQXFXVECTOR v;
     self->GetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
-    zqxGameWriteVector(cx, args, 1, v);
+    zqxJSFillVectorArg(cx, args, 1, v);
 }
 ZQXJS_METHOD(Sys, setBltPos) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxGameReadVector(cx, args, 1, v)) self->SetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltSpeed) {
     ZQXFXVECTOR v;
     self->GetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
-    zqxGameWriteVector(cx, args, 1, v);
+    zqxJSFillVectorArg(cx, args, 1, v);
 }
 ZQXJS_METHOD(Sys, setBltSpeed) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxGameReadVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltOwner) {
     zqxJSPutObject(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
@@ -151,32 +155,32 @@ ZQXJS_METHOD(Sys, dCSyncBlt) {
     self->DCSyncBlt(zqxJSArgScriptInt(args, 0, -1));
 }
 
-const JSFunctionSpec kBulletsFS[] = {JS_FN("getType", getType, 0, 0),
-                                     JS_FN("addType", addType, 0, 0),
-                                     JS_FN("fire", fire, 0, 0),
-                                     JS_FN("fireAt", fireAt, 0, 0),
-                                     JS_FN("fireTraced", fireTraced, 0, 0),
-                                     JS_FN("fireByNode", fireByNode, 0, 0),
-                                     JS_FN("fireAtByNode", fireAtByNode, 0, 0),
-                                     JS_FN("fireByUnit", fireByUnit, 0, 0),
-                                     JS_FN("fireAtByUnit", fireAtByUnit, 0, 0),
-                                     JS_FN("fireTracedByNode", fireTracedByNode, 0, 0),
-                                     JS_FN("fireTracedByUnit", fireTracedByUnit, 0, 0),
-                                     JS_FN("simFire", simFire, 0, 0),
-                                     JS_FN("simFireByNode", simFireByNode, 0, 0),
-                                     JS_FN("simFireByUnit", simFireByUnit, 0, 0),
-                                     JS_FN("fireNode", fireNode, 0, 0),
-                                     JS_FN("fireNodeTgt", fireNodeTgt, 0, 0),
-                                     JS_FN("getBltTag", getBltTag, 0, 0),
-                                     JS_FN("setBltTag", setBltTag, 0, 0),
-                                     JS_FN("getBltPos", getBltPos, 0, 0),
-                                     JS_FN("setBltPos", setBltPos, 0, 0),
-                                     JS_FN("getBltSpeed", getBltSpeed, 0, 0),
-                                     JS_FN("setBltSpeed", setBltSpeed, 0, 0),
-                                     JS_FN("getBltOwner", getBltOwner, 0, 0),
-                                     JS_FN("getBltTarget", getBltTarget, 0, 0),
-                                     JS_FN("getBltNode", getBltNode, 0, 0),
-                                     JS_FN("dCSyncBlt", dCSyncBlt, 0, 0),
+const JSFunctionSpec kBulletsFS[] = {ZQXJS_FN("getType", getType),
+                                     ZQXJS_FN("addType", addType),
+                                     ZQXJS_FN("fire", fire),
+                                     ZQXJS_FN("fireAt", fireAt),
+                                     ZQXJS_FN("fireTraced", fireTraced),
+                                     ZQXJS_FN("fireByNode", fireByNode),
+                                     ZQXJS_FN("fireAtByNode", fireAtByNode),
+                                     ZQXJS_FN("fireByUnit", fireByUnit),
+                                     ZQXJS_FN("fireAtByUnit", fireAtByUnit),
+                                     ZQXJS_FN("fireTracedByNode", fireTracedByNode),
+                                     ZQXJS_FN("fireTracedByUnit", fireTracedByUnit),
+                                     ZQXJS_FN("simFire", simFire),
+                                     ZQXJS_FN("simFireByNode", simFireByNode),
+                                     ZQXJS_FN("simFireByUnit", simFireByUnit),
+                                     ZQXJS_FN("fireNode", fireNode),
+                                     ZQXJS_FN("fireNodeTgt", fireNodeTgt),
+                                     ZQXJS_FN("getBltTag", getBltTag),
+                                     ZQXJS_FN("setBltTag", setBltTag),
+                                     ZQXJS_FN("getBltPos", getBltPos),
+                                     ZQXJS_FN("setBltPos", setBltPos),
+                                     ZQXJS_FN("getBltSpeed", getBltSpeed),
+                                     ZQXJS_FN("setBltSpeed", setBltSpeed),
+                                     ZQXJS_FN("getBltOwner", getBltOwner),
+                                     ZQXJS_FN("getBltTarget", getBltTarget),
+                                     ZQXJS_FN("getBltNode", getBltNode),
+                                     ZQXJS_FN("dCSyncBlt", dCSyncBlt),
                                      JS_FS_END};
 
 const ZQXJSIntConstant kFlags[] = {

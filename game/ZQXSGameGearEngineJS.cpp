@@ -28,17 +28,17 @@ using E = ZQXSGameGearEngine;
 // A throttle that is no number changes nothing (logged).
 ZQXJS_METHOD(E, setPowerLevel) {
     args.rval().setInt32(0);
-    if (args.get(0).isNumber())
+    if (zqxJSArgValue(args, 0).isNumber())
         args.rval().setInt32(self->SetPowerLevel(zqxJSArgFixed(cx, args, 0)));
     else
-        zqxJSReportArgValue(cx, args.get(0), "a number (only a number counts)", "nothing changed");
+        zqxJSReportArgValue(cx, zqxJSArgValue(args, 0), "a number (only a number counts)", "nothing changed");
 }
 
 // A gear that is no whole number changes nothing (logged).
 ZQXJS_METHOD(E, shiftTo) {
     int gear = -1;
-    if (!zqxJSIsScriptInt(args.get(0), gear))
-        zqxJSReportArgValue(cx, args.get(0), "a whole gear number", "nothing changed");
+    if (!zqxJSArgScriptIntIf(args, 0, gear))
+        zqxJSReportArgValue(cx, zqxJSArgValue(args, 0), "a whole gear number", "nothing changed");
     args.rval().setInt32(self->ShiftTo(gear));
 }
 
@@ -54,18 +54,18 @@ ZQXJS_METHOD(E, sGameGearEngineApplyFrom) {
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : 0);
 }
 
-const JSFunctionSpec kEngineFS[] = {JS_FN("applyFrom", sGameGearEngineApplyFrom, 0, 0),
-                                    JS_FN("reset", reset, 0, 0),
-                                    JS_FN("setPowerLevel", setPowerLevel, 0, 0),
+const JSFunctionSpec kEngineFS[] = {ZQXJS_FN("applyFrom", sGameGearEngineApplyFrom),
+                                    ZQXJS_FN("reset", reset),
+                                    ZQXJS_FN("setPowerLevel", setPowerLevel),
                                     ZQXJS_GET("getPowerLevel", E, GetPowerLevel, ZQXJSHudFixed),
-                                    JS_FN("shiftTo", shiftTo, 0, 0),
+                                    ZQXJS_FN("shiftTo", shiftTo),
                                     ZQXJS_CALL("gearUp", E, GearUp),
                                     ZQXJS_CALL("gearDown", E, GearDown),
                                     ZQXJS_GET("getCurPower", E, GetCurPower, ZQXJSHudFixed),
                                     ZQXJS_GET("getCurGear", E, GetCurGear),
                                     ZQXJS_GET("getCurRPM", E, GetCurRPM, ZQXJSHudFixed),
-                                    JS_FN("bindToHud", zqxJSBindToHud<E>, 0, 0),
-                                    JS_FN("unbindFmHud", zqxJSUnbindFmHud<E>, 0, 0),
+                                    ZQXJS_FN("bindToHud", zqxJSBindToHud<E>),
+                                    ZQXJS_FN("unbindFmHud", zqxJSUnbindFmHud<E>),
                                     JS_FS_END};
 
 } // namespace

@@ -47,21 +47,21 @@ ZQXJS_METHOD(ZQXSGamePolygonSys, qGetByID) {
 }
 ZQXJS_METHOD(ZQXSGamePolygonSys, sysPosTest) {
     ZQXFXVECTOR p;
-    args.rval().setInt32(zqxGameReadVector(cx, args, 1, p)
+    args.rval().setInt32(zqxJSArgVector(cx, args, 1, p)
                              ? self->PosTest(zqxJSArgInt(cx, args, 0), p, zqxJSArgFixed(cx, args, 2))
                              : -1);
 }
 
 const JSFunctionSpec kSysFS[] = {ZQXJS_CALL("reset", ZQXSGamePolygonSys, Reset),
-                                 JS_FN("applyFrom", sysApplyFrom, 0, 0),
-                                 JS_FN("addPolygon", addPolygon, 0, 0),
-                                 JS_FN("updatePolygon", sysNothing, 0, 0),
-                                 JS_FN("getPolygon", getPolygon, 0, 0),
-                                 JS_FN("getByID", getByID, 0, 0),
-                                 JS_FN("qGetByID", qGetByID, 0, 0),
-                                 JS_FN("pickPolygon", sysNothing, 0, 0),
-                                 JS_FN("posTest", sysPosTest, 0, 0),
-                                 JS_FN("colideTest", sysNothing, 0, 0),
+                                 ZQXJS_FN("applyFrom", sysApplyFrom),
+                                 ZQXJS_FN("addPolygon", addPolygon),
+                                 ZQXJS_FN("updatePolygon", sysNothing),
+                                 ZQXJS_FN("getPolygon", getPolygon),
+                                 ZQXJS_FN("getByID", getByID),
+                                 ZQXJS_FN("qGetByID", qGetByID),
+                                 ZQXJS_FN("pickPolygon", sysNothing),
+                                 ZQXJS_FN("posTest", sysPosTest),
+                                 ZQXJS_FN("colideTest", sysNothing),
                                  JS_FS_END};
 
 const ZQXJSIntConstant kSGamePolygonFlags[] = {
@@ -102,7 +102,7 @@ ZQXJS_METHOD(ZQXSGamePolygon, sGamePolygonApplyFrom) {
 ZQXJS_METHOD(ZQXSGamePolygon, getPoint) {
     ZQXFXVECTOR v = {0, 0, 0};
     const int r = self->GetPoint(zqxJSArgInt(cx, args, 0), v);
-    if (r == 0) zqxGameWriteVector(cx, args, 1, v);
+    if (r == 0) zqxJSFillVectorArg(cx, args, 1, v);
     args.rval().setInt32(r);
 }
 
@@ -113,13 +113,13 @@ bool WithPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSGamePolygon>(
         cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* self) {
             ZQXFXVECTOR v;
-            args.rval().setInt32(zqxGameReadVector(cx, args, At, v) ? F(cx, args, self, v) : -1);
+            args.rval().setInt32(zqxJSArgVector(cx, args, At, v) ? F(cx, args, self, v) : -1);
         });
 }
 
 int SetPoint(JSContext* cx, const JS::CallArgs& args, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
     const int r = p->SetPoint(zqxJSArgInt(cx, args, 0), v);
-    if (r == 0) zqxGameWriteVector(cx, args, 1, v);
+    if (r == 0) zqxJSFillVectorArg(cx, args, 1, v);
     return r;
 }
 int AddPoint(JSContext*, const JS::CallArgs&, ZQXSGamePolygon* p, ZQXFXVECTOR& v) {
@@ -140,31 +140,31 @@ ZQXJS_METHOD(ZQXSGamePolygon, buildEdgeInfo) {
 }
 ZQXJS_METHOD(ZQXSGamePolygon, moveTest) {
     ZQXFXVECTOR from, to, normal = {0, 0, 0};
-    if (!zqxGameReadVector(cx, args, 0, from) || !zqxGameReadVector(cx, args, 1, to))
+    if (!zqxJSArgVector(cx, args, 0, from) || !zqxJSArgVector(cx, args, 1, to))
         return args.rval().setInt32(-1);
     const int r = self->MoveTest(from, to, zqxJSArgFixed(cx, args, 2), normal);
-    if (r) zqxGameWriteVector(cx, args, 3, normal);
+    if (r) zqxJSFillVectorArg(cx, args, 3, normal);
     args.rval().setInt32(r);
 }
 
 const JSFunctionSpec kPolygonFS[] = {ZQXJS_GET("getId", ZQXSGamePolygon, iID),
-                                     JS_FN("setId", SetInt<&ZQXSGamePolygon::iID>, 0, 0),
-                                     JS_FN("getName", getName, 0, 0),
-                                     JS_FN("setName", setName, 0, 0),
-                                     JS_FN("applyFrom", sGamePolygonApplyFrom, 0, 0),
+                                     ZQXJS_FN("setId", SetInt<&ZQXSGamePolygon::iID>),
+                                     ZQXJS_FN("getName", getName),
+                                     ZQXJS_FN("setName", setName),
+                                     ZQXJS_FN("applyFrom", sGamePolygonApplyFrom),
                                      ZQXJS_GET("getFlags", ZQXSGamePolygon, iFlags),
-                                     JS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>, 0, 0),
+                                     ZQXJS_FN("setFlags", SetInt<&ZQXSGamePolygon::iFlags>),
                                      ZQXJS_GET("isClosed", ZQXSGamePolygon, iClosed),
-                                     JS_FN("setClosed", SetInt<&ZQXSGamePolygon::iClosed>, 0, 0),
+                                     ZQXJS_FN("setClosed", SetInt<&ZQXSGamePolygon::iClosed>),
                                      ZQXJS_GET("getNum", ZQXSGamePolygon, Num),
-                                     JS_FN("getPoint", getPoint, 0, 0),
-                                     JS_FN("setPoint", (WithPosition<1, SetPoint>), 0, 0),
-                                     JS_FN("addPoint", (WithPosition<0, AddPoint>), 0, 0),
-                                     JS_FN("insertPoint", (WithPosition<1, InsertPoint>), 0, 0),
-                                     JS_FN("buildEdgeInfo", buildEdgeInfo, 0, 0),
-                                     JS_FN("isPosIn", (WithPosition<0, IsPosIn>), 0, 0),
-                                     JS_FN("posTest", (WithPosition<0, PosTest>), 0, 0),
-                                     JS_FN("moveTest", moveTest, 0, 0),
+                                     ZQXJS_FN("getPoint", getPoint),
+                                     ZQXJS_FN("setPoint", (WithPosition<1, SetPoint>)),
+                                     ZQXJS_FN("addPoint", (WithPosition<0, AddPoint>)),
+                                     ZQXJS_FN("insertPoint", (WithPosition<1, InsertPoint>)),
+                                     ZQXJS_FN("buildEdgeInfo", buildEdgeInfo),
+                                     ZQXJS_FN("isPosIn", (WithPosition<0, IsPosIn>)),
+                                     ZQXJS_FN("posTest", (WithPosition<0, PosTest>)),
+                                     ZQXJS_FN("moveTest", moveTest),
                                      JS_FS_END};
 
 } // namespace

@@ -16,7 +16,7 @@ using SGameStaticUnitU = ZQXSGameStaticUnit;
 
 ZQXJS_METHOD(SGameStaticUnitU, setRotate) {
     ZQXFXVECTOR axis = {0, 0, 0};
-    zqxGameReadVector(cx, args, 0, axis);
+    zqxJSArgVector(cx, args, 0, axis);
     args.rval().setInt32(self->SetRotate(axis, zqxJSArgFixed(cx, args, 1)));
 }
 
@@ -25,8 +25,8 @@ ZQXJS_METHOD(SGameStaticUnitU, randomRotate) {
 }
 
 const JSFunctionSpec kStaticUnitFS[] = {
-    JS_FN("setRotate", setRotate, 0, 0),
-    JS_FN("randomRotate", randomRotate, 0, 0),
+    ZQXJS_FN("setRotate", setRotate),
+    ZQXJS_FN("randomRotate", randomRotate),
     ZQXJS_SET_IF("setPosZMode", SGameStaticUnitU, SetPosZMode, zqxJSArgIntIf),
     ZQXJS_GET("getPosZMode", SGameStaticUnitU, GetPosZMode),
     ZQXJS_SET_IF("setDitUMode", SGameStaticUnitU, SetDitUMode, zqxJSArgIntIf),

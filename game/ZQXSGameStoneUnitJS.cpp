@@ -21,13 +21,13 @@ bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<SGameStoneUnitU>(cx, argc, vp,
                                       [](JSContext* cx, const JS::CallArgs& args, SGameStoneUnitU* self) {
                                           ZQXFXVECTOR v = {0, 0, 0};
-                                          if (zqxGameReadVector(cx, args, 0, v)) (self->*Set)(v);
+                                          if (zqxJSArgVector(cx, args, 0, v)) (self->*Set)(v);
                                       });
 }
 
 ZQXJS_METHOD(SGameStoneUnitU, sGameStoneUnitSetSpeed) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxGameReadVector(cx, args, 0, v)) self->SetSpeed(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetSpeed(v);
     args.rval().setInt32(0);
 }
 
@@ -35,7 +35,7 @@ ZQXJS_METHOD(SGameStoneUnitU, setExFrcn) {
     ZQXFXVECTOR gaps = {0, 0, 0}, factors = {0, 0, 0};
     self->GetExFrcnGap(gaps);
     self->GetExFrcnFactor(factors);
-    const int read = zqxGameReadVector(cx, args, 0, gaps) + zqxGameReadVector(cx, args, 1, factors);
+    const int read = zqxJSArgVector(cx, args, 0, gaps) + zqxJSArgVector(cx, args, 1, factors);
     args.rval().setInt32(read == 2 ? self->SetExFrcn(gaps, factors) : 0);
 }
 
@@ -46,7 +46,7 @@ bool SGameStoneUnitGetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
                                       [](JSContext* cx, const JS::CallArgs& args, SGameStoneUnitU* self) {
                                           ZQXFXVECTOR v = {0, 0, 0};
                                           (self->*Get)(v);
-                                          zqxGameWriteVector(cx, args, 0, v);
+                                          zqxJSFillVectorArg(cx, args, 0, v);
                                       });
 }
 
@@ -60,8 +60,8 @@ ZQXJS_METHOD(SGameStoneUnitU, setDCSyncMove) {
 }
 
 const JSFunctionSpec kStoneUnitFS[] = {
-    JS_FN("setSpeed", sGameStoneUnitSetSpeed, 0, 0),
-    JS_FN("addMoveSpeed", SetVector<&SGameStoneUnitU::AddMoveSpeed>, 0, 0),
+    ZQXJS_FN("setSpeed", sGameStoneUnitSetSpeed),
+    ZQXJS_FN("addMoveSpeed", SetVector<&SGameStoneUnitU::AddMoveSpeed>),
     ZQXJS_GET("getSpeedValue", SGameStoneUnitU, GetSpeedValue, ZQXJSHudFixed),
     ZQXJS_GET("getMoveCallbacks", SGameStoneUnitU, GetMoveCallbacks),
     ZQXJS_SET_IF("setMoveCallbacks", SGameStoneUnitU, SetMoveCallbacks, zqxJSArgIntIf),
@@ -71,16 +71,16 @@ const JSFunctionSpec kStoneUnitFS[] = {
     ZQXJS_SET_IF("setFrcnGap", SGameStoneUnitU, SetFrcnGap, zqxJSArgFixedIf),
     ZQXJS_GET("getFrcnFactor", SGameStoneUnitU, GetFrcnFactor, ZQXJSHudFixed),
     ZQXJS_SET_IF("setFrcnFactor", SGameStoneUnitU, SetFrcnFactor, zqxJSArgFixedIf),
-    JS_FN("setExFrcn", setExFrcn, 0, 0),
-    JS_FN("getExFrcnGap", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnGap>, 0, 0),
-    JS_FN("getExFrcnFactor", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnFactor>, 0, 0),
+    ZQXJS_FN("setExFrcn", setExFrcn),
+    ZQXJS_FN("getExFrcnGap", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnGap>),
+    ZQXJS_FN("getExFrcnFactor", SGameStoneUnitGetVector<&SGameStoneUnitU::GetExFrcnFactor>),
     ZQXJS_GET("isAccSpeedOn", SGameStoneUnitU, IsAccSpeedOn),
     ZQXJS_SET_IF("setAccSpeedOn", SGameStoneUnitU, SetAccSpeedOn, zqxJSArgIntIf),
-    JS_FN("setAccSpeed", SetVector<&SGameStoneUnitU::SetAccSpeed>, 0, 0),
-    JS_FN("getAccSpeed", SGameStoneUnitGetVector<&SGameStoneUnitU::GetAccSpeed>, 0, 0),
+    ZQXJS_FN("setAccSpeed", SetVector<&SGameStoneUnitU::SetAccSpeed>),
+    ZQXJS_FN("getAccSpeed", SGameStoneUnitGetVector<&SGameStoneUnitU::GetAccSpeed>),
     ZQXJS_GET("getRot2Speed", SGameStoneUnitU, GetRot2Speed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setRot2Speed", SGameStoneUnitU, SetRot2Speed, zqxJSArgFixedIf),
-    JS_FN("setDCSyncMove", setDCSyncMove, 0, 0),
+    ZQXJS_FN("setDCSyncMove", setDCSyncMove),
     ZQXJS_GET("isDCSyncMove", SGameStoneUnitU, IsDCSyncMove),
     ZQXJS_GET("getDCSyncMoveFrame", SGameStoneUnitU, GetDCSyncMoveFrame),
     JS_FS_END};

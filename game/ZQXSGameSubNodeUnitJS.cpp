@@ -17,7 +17,7 @@ ZQXJS_METHOD(ZQXSGameUnit, sGameSubNodeUnitApplyFrom) {
     args.rval().setInt32(desc ? self->ApplyFrom(cx, desc) : -1);
 }
 
-const JSFunctionSpec kSubUnitFS[] = {JS_FN("applyFrom", sGameSubNodeUnitApplyFrom, 0, 0), JS_FS_END};
+const JSFunctionSpec kSubUnitFS[] = {ZQXJS_FN("applyFrom", sGameSubNodeUnitApplyFrom), JS_FS_END};
 
 } // namespace
 

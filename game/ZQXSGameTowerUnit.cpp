@@ -55,9 +55,9 @@ int ZQXSGameTowerUnit::JSAICallback(int code) {
     if (!cx) return 0;
     ZQXRef<ZQXSGameTowerUnit> hold = zqxProtect(this); // "onAIEvent" may drop the tower's last reference
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<1> args(cx);
-    args[0].setInt32(code);
-    zqx3DCallHandler(cx, obj, "onTowerEvent", args);
+    JS::RootedValueArray<1> argv(cx);
+    argv[0].setInt32(code);
+    zqx3DCallHandler(cx, obj, "onTowerEvent", argv);
     return 0;
 }
 

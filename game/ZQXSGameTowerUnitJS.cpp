@@ -40,7 +40,7 @@ ZQXJS_METHOD(T, lockTgt) {
 // otherwise: -1, nothing changed.
 ZQXJS_METHOD(T, lockOnTgt) {
     ZQXSGameUnit* unit = zqxJSNativeArg<ZQXSGameUnit>(args, 0);
-    args.rval().setInt32(unit || args.get(0).isNullOrUndefined() ? self->LockOnTgt(unit) : -1);
+    args.rval().setInt32(unit || zqxJSArgValue(args, 0).isNullOrUndefined() ? self->LockOnTgt(unit) : -1);
 }
 
 const JSFunctionSpec kTowerFS[] = {
@@ -64,14 +64,14 @@ const JSFunctionSpec kTowerFS[] = {
     ZQXJS_GET("getTgtRotAng", T, GetTgtRotAng, ZQXJSHudFixed),
     ZQXJS_SET_IF("setTgtAngle", T, SetTgtAngle, zqxJSArgNumberFixedIf),
     ZQXJS_GET("getTgtAngle", T, GetTgtAngle, ZQXJSHudFixed),
-    JS_FN("setDCSyncRot", setDCSyncRot, 0, 0),
+    ZQXJS_FN("setDCSyncRot", setDCSyncRot),
     ZQXJS_GET("isDCSyncRot", T, IsDCSyncRot),
     ZQXJS_GET("getDCSyncRotFrame", T, GetDCSyncRotFrame),
     ZQXJS_GET("getDCSyncRotGap", T, GetDCSyncRotGap),
     ZQX_WARMAC_ARMS_FS(T),
-    JS_FN("getTarget", getTarget, 0, 0),
-    JS_FN("lockTgt", lockTgt, 0, 0),
-    JS_FN("lockOnTgt", lockOnTgt, 0, 0),
+    ZQXJS_FN("getTarget", getTarget),
+    ZQXJS_FN("lockTgt", lockTgt),
+    ZQXJS_FN("lockOnTgt", lockOnTgt),
     JS_FS_END};
 
 } // namespace

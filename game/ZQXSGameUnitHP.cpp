@@ -34,10 +34,10 @@ void ZQXSGameUnitHP::CallHandler(const char* name, const int* values, int count)
     // The record's handler may drop its owner's last reference.
     ZQXRef<ZQXSGameUnit> hold = zqxProtect<ZQXSGameUnit>(lpOwner);
     JS::RootedObject obj(cx, raw);
-    JS::RootedValueArray<3> args(cx);
+    JS::RootedValueArray<3> argv(cx);
     for (int i = 0; i < count && i < 3; ++i)
-        args[i].setInt32(values[i]);
-    zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(args, 0, size_t(count)));
+        argv[i].setInt32(values[i]);
+    zqx3DCallHandler(cx, obj, name, JS::HandleValueArray::subarray(argv, 0, size_t(count)));
 }
 
 int ZQXSGameUnitHP::JSCallback(int kind, int a, int b) {

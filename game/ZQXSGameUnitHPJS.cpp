@@ -47,19 +47,19 @@ ZQXJS_METHOD(H, getOwner) {
 }
 
 const JSFunctionSpec kHPFS[] = {
-    JS_FN("takeDamage", takeDamage, 0, 0),
+    ZQXJS_FN("takeDamage", takeDamage),
     ZQXJS_CALL("renew", H, Renew),
-    JS_FN("getOwner", getOwner, 0, 0),
+    ZQXJS_FN("getOwner", getOwner),
     ZQXJS_GET("getTag", H, GetTag),
     ZQXJS_SET("setTag", H, SetTag),
     ZQXJS_GET("getType", H, GetType),
     ZQXJS_SET("setType", H, SetType),
     ZQXJS_GET("getLife", H, GetLife),
     ZQXJS_SET("setLife", H, SetLife),
-    JS_FN("getFactor", getFactor, 0, 0),
-    JS_FN("setFactor", SetByIndex<&H::SetFactor>, 0, 0),
-    JS_FN("getWeight", getWeight, 0, 0),
-    JS_FN("setWeight", SetByIndex<&H::SetWeight>, 0, 0),
+    ZQXJS_FN("getFactor", getFactor),
+    ZQXJS_FN("setFactor", SetByIndex<&H::SetFactor>),
+    ZQXJS_FN("getWeight", getWeight),
+    ZQXJS_FN("setWeight", SetByIndex<&H::SetWeight>),
     ZQXJS_GET("getFullHP", H, GetFullHP, ZQXJSHudFixed),
     ZQXJS_SET("setFullHP", H, SetFullHP, ZQXJSHudFixed),
     ZQXJS_GET("getHP", H, GetHP, ZQXJSHudFixed),
@@ -67,10 +67,10 @@ const JSFunctionSpec kHPFS[] = {
     ZQXJS_SET("addHP", H, AddHP, ZQXJSHudFixed),
     ZQXJS_GET("getRcvSpeed", H, GetRcvSpeed, ZQXJSHudFixed),
     ZQXJS_SET("setRcvSpeed", H, SetRcvSpeed, ZQXJSHudFixed),
-    JS_FN("setMark", SetByIndex<&H::SetMark>, 0, 0),
+    ZQXJS_FN("setMark", SetByIndex<&H::SetMark>),
     ZQXJS_SET("removeMark", H, RemoveMark),
-    JS_FN("bindToHud", zqxJSBindToHud<H>, 0, 0),
-    JS_FN("unbindFmHud", zqxJSUnbindFmHud<H>, 0, 0),
+    ZQXJS_FN("bindToHud", zqxJSBindToHud<H>),
+    ZQXJS_FN("unbindFmHud", zqxJSUnbindFmHud<H>),
     JS_FS_END};
 
 } // namespace

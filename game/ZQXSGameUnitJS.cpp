@@ -23,16 +23,16 @@ ZQXJS_METHOD(SGameUnitU, sGameUnitApplyFrom) {
 }
 
 ZQXJS_METHOD(SGameUnitU, place) {
-    ZQXFXVECTOR pos = zqxGamePositionArg(cx, args, 0);
+    ZQXFXVECTOR pos = zqxJSArgPoint(cx, args, 0);
     self->Place(pos, zqxJSArgFixed(cx, args, 1));
     ZQXFXVECTOR placed = {0, 0, 0};
     self->GetPos(placed);
-    zqxGameWriteVector(cx, args, 0, placed);
+    zqxJSFillVectorArg(cx, args, 0, placed);
 }
 
 // null or undefined: no model.
 ZQXJS_METHOD(SGameUnitU, setUnitNode) {
-    self->SetUnitNode(args.get(0).isNullOrUndefined() ? ZQXString() : zqxJSArgText(cx, args, 0));
+    self->SetUnitNode(zqxJSArgValue(args, 0).isNullOrUndefined() ? ZQXString() : zqxJSArgText(cx, args, 0));
 }
 
 template <int (SGameUnitU::*Get)(ZQXFXVECTOR&)>
@@ -40,7 +40,7 @@ bool SGameUnitGetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<SGameUnitU>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, SGameUnitU* self) {
         ZQXFXVECTOR v = {0, 0, 0};
         (self->*Get)(v);
-        zqxGameWriteVector(cx, args, 0, v);
+        zqxJSFillVectorArg(cx, args, 0, v);
     });
 }
 
@@ -91,27 +91,27 @@ ZQXJS_METHOD(SGameUnitU, insertBefore) {
 }
 
 const JSFunctionSpec kGameUnitFS[] = {
-    JS_FN("applyFrom", sGameUnitApplyFrom, 0, 0),
-    JS_FN("place", place, 0, 0),
-    JS_FN("setUnitNode", setUnitNode, 0, 0),
+    ZQXJS_FN("applyFrom", sGameUnitApplyFrom),
+    ZQXJS_FN("place", place),
+    ZQXJS_FN("setUnitNode", setUnitNode),
     ZQXJS_SET("setHeadDit", SGameUnitU, SetHeadDit, ZQXJSHudFixed),
     ZQXJS_GET("getHeadDit", SGameUnitU, GetHeadDit, ZQXJSHudFixed),
-    JS_FN("getHeadDitV", SGameUnitGetVector<&SGameUnitU::GetHeadDitV>, 0, 0),
-    JS_FN("getSpeed", SGameUnitGetVector<&SGameUnitU::GetSpeed>, 0, 0),
-    JS_FN("getNode", getNode, 0, 0),
-    JS_FN("takeDamage", sGameUnitTakeDamage, 0, 0),
+    ZQXJS_FN("getHeadDitV", SGameUnitGetVector<&SGameUnitU::GetHeadDitV>),
+    ZQXJS_FN("getSpeed", SGameUnitGetVector<&SGameUnitU::GetSpeed>),
+    ZQXJS_FN("getNode", getNode),
+    ZQXJS_FN("takeDamage", sGameUnitTakeDamage),
     ZQXJS_CALL("getHPByType", SGameUnitU, GetHPByType),
     ZQXJS_CALL("getHPByTag", SGameUnitU, GetHPByTag),
-    JS_FN("getHP", getHP, 0, 0),
-    JS_FN("addHP", addHP, 0, 0),
-    JS_FN("insertHP", insertHP, 0, 0),
-    JS_FN("getFather", getFather, 0, 0),
-    JS_FN("getSubUnitById", getSubUnitById, 0, 0),
-    JS_FN("getSubUnitByName", getSubUnitByName, 0, 0),
-    JS_FN("appendChild", TreeOp<&SGameUnitU::AppendChild>, 0, 0),
-    JS_FN("insertBefore", insertBefore, 0, 0),
-    JS_FN("removeChild", TreeOp<&SGameUnitU::RemoveChild>, 0, 0),
-    JS_FN("hasChild", TreeOp<&SGameUnitU::HasChild>, 0, 0),
+    ZQXJS_FN("getHP", getHP),
+    ZQXJS_FN("addHP", addHP),
+    ZQXJS_FN("insertHP", insertHP),
+    ZQXJS_FN("getFather", getFather),
+    ZQXJS_FN("getSubUnitById", getSubUnitById),
+    ZQXJS_FN("getSubUnitByName", getSubUnitByName),
+    ZQXJS_FN("appendChild", TreeOp<&SGameUnitU::AppendChild>),
+    ZQXJS_FN("insertBefore", insertBefore),
+    ZQXJS_FN("removeChild", TreeOp<&SGameUnitU::RemoveChild>),
+    ZQXJS_FN("hasChild", TreeOp<&SGameUnitU::HasChild>),
     ZQXJS_CALL("getAniRange", SGameUnitU, GetAniRange),
     ZQXJS_CALL("setAniFrame", SGameUnitU, SetAniFrame),
     ZQXJS_CALL("startAni", SGameUnitU, StartAni),

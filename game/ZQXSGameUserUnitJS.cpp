@@ -26,7 +26,7 @@ ZQXJS_METHOD(SGameUserUnitU, sGameUserUnitGetTarget) {
 
 // No object: no target.
 ZQXJS_METHOD(SGameUserUnitU, setTarget) {
-    if (!args.get(0).isObject()) {
+    if (!zqxJSArgObject(args, 0)) {
         self->SetTarget(nullptr);
         return;
     }
@@ -39,20 +39,20 @@ ZQXJS_METHOD(SGameUserUnitU, lockTarget) {
     int mask = 0, range = 0, minCos2 = 0;
     args.rval().setNull();
     if (!zqxJSArgIntIf(cx, args, 0, mask) || !zqxJSArgFixedIf(cx, args, 1, range)) return;
-    if (!args.get(2).isUndefined() && !zqxJSArgFixedIf(cx, args, 2, minCos2)) return;
+    if (!zqxJSArgValue(args, 2).isUndefined() && !zqxJSArgFixedIf(cx, args, 2, minCos2)) return;
     args.rval().setObjectOrNull(ObjectOf(self->LockTarget(mask, range, minCos2)));
 }
 
 const JSFunctionSpec kUserUnitFS[] = {
-    JS_FN("getEngine", getEngine, 0, 0),
+    ZQXJS_FN("getEngine", getEngine),
     ZQXJS_GET("getRotSpeed", SGameUserUnitU, GetRotSpeed, ZQXJSHudFixed),
     ZQXJS_GET("getTgtRotSpeed", SGameUserUnitU, GetTgtRotSpeed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setTgtRotSpeed", SGameUserUnitU, SetTgtRotSpeed, zqxJSArgFixedIf),
     ZQXJS_GET("getAccRotSpeed", SGameUserUnitU, GetAccRotSpeed, ZQXJSHudFixed),
     ZQXJS_SET_IF("setAccRotSpeed", SGameUserUnitU, SetAccRotSpeed, zqxJSArgFixedIf),
-    JS_FN("getTarget", sGameUserUnitGetTarget, 0, 0),
-    JS_FN("setTarget", setTarget, 0, 0),
-    JS_FN("lockTarget", lockTarget, 0, 0),
+    ZQXJS_FN("getTarget", sGameUserUnitGetTarget),
+    ZQXJS_FN("setTarget", setTarget),
+    ZQXJS_FN("lockTarget", lockTarget),
     ZQX_WARMAC_ARMS_FS(SGameUserUnitU),
     JS_FS_END};
 

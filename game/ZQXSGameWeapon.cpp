@@ -307,11 +307,11 @@ int ZQXSGameWeapon::JSCallback(int event) {
         return 0;
     }
     if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) return 0;
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(event);
-    args[1].setInt32(iTag);
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(event);
+    argv[1].setInt32(iTag);
     JS::RootedValue rval(cx);
-    if (zqxJSCall(cx, obj, fn, args, &rval) != 0) return 0;
+    if (zqxJSCall(cx, obj, fn, argv, &rval) != 0) return 0;
     if (rval.isInt32()) return rval.toInt32();
     // A whole number within 32 bits counts as an integer answer.
     const double d = rval.isDouble() ? rval.toDouble() : 0.5;

@@ -29,12 +29,12 @@ using W = ZQXSGameWeapon;
 // No tag is tag 0; a tag that cannot be read switches nothing.
 ZQXJS_METHOD(W, fireOn) {
     int tag = 0;
-    if (!args.get(0).isUndefined() && !zqxJSArgIntIf(cx, args, 0, tag)) return;
+    if (!zqxJSArgValue(args, 0).isUndefined() && !zqxJSArgIntIf(cx, args, 0, tag)) return;
     args.rval().setInt32(self->FireOn(tag));
 }
 
 const JSFunctionSpec kWeaponFS[] = {
-    JS_FN("fireOn", fireOn, 0, 0),
+    ZQXJS_FN("fireOn", fireOn),
     ZQXJS_CALL("fireOff", W, FireOff),
     ZQXJS_GET("getTag", W, GetTag),
     ZQXJS_SET_IF("setTag", W, SetTag, zqxJSArgIntIf),
@@ -45,8 +45,8 @@ const JSFunctionSpec kWeaponFS[] = {
     ZQXJS_CALL("isCanFire", W, IsCanFire),
     ZQXJS_CALL("reloadClip", W, ReloadClip),
     ZQXJS_CALL("shoot", W, Shoot),
-    JS_FN("bindToHud", zqxJSBindToHud<W>, 0, 0),
-    JS_FN("unbindFmHud", zqxJSUnbindFmHud<W>, 0, 0),
+    ZQXJS_FN("bindToHud", zqxJSBindToHud<W>),
+    ZQXJS_FN("unbindFmHud", zqxJSUnbindFmHud<W>),
     JS_FS_END};
 
 const ZQXJSIntConstant kWeaponConstants[] = {

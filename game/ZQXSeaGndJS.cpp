@@ -16,12 +16,13 @@ ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkType) {
     args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(args, 1, 0)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMark) {
-    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxGamePositionArg(cx, args, 1),
+    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
                                           zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkByNode) {
     args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(args, 0, -1),
-                                                ZQX3DNode::NodeOf(args.get(1)), zqxJSArgFixed(cx, args, 2)));
+                                                ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+                                                zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndRemoveMark) {
     if (ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1))) self->RemoveMark(mark);
@@ -31,10 +32,10 @@ ZQXJS_METHOD(ZQXSeaGnd, seaGndGetMark) {
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndSetHotNode) {
-    self->SetHotNode(ZQX3DNode::NodeOf(args.get(0)));
+    self->SetHotNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, setHotPos) {
-    args.rval().setInt32(self->SetHotPos(zqxGamePositionArg(cx, args, 0)));
+    args.rval().setInt32(self->SetHotPos(zqxJSArgPoint(cx, args, 0)));
 }
 // Both values are converted; the sea has no fog to change.
 ZQXJS_METHOD(ZQXSeaGnd, seaGndSetFogRange) {
@@ -43,14 +44,14 @@ ZQXJS_METHOD(ZQXSeaGnd, seaGndSetFogRange) {
     args.rval().setInt32(0);
 }
 
-const JSFunctionSpec kSeaGroundFS[] = {JS_FN("addMarkType", seaGndAddMarkType, 0, 0),
-                                       JS_FN("addMark", seaGndAddMark, 0, 0),
-                                       JS_FN("addMarkByNode", seaGndAddMarkByNode, 0, 0),
-                                       JS_FN("removeMark", seaGndRemoveMark, 0, 0),
-                                       JS_FN("getMark", seaGndGetMark, 0, 0),
-                                       JS_FN("setHotNode", seaGndSetHotNode, 0, 0),
-                                       JS_FN("setHotPos", setHotPos, 0, 0),
-                                       JS_FN("setFogRange", seaGndSetFogRange, 0, 0),
+const JSFunctionSpec kSeaGroundFS[] = {ZQXJS_FN("addMarkType", seaGndAddMarkType),
+                                       ZQXJS_FN("addMark", seaGndAddMark),
+                                       ZQXJS_FN("addMarkByNode", seaGndAddMarkByNode),
+                                       ZQXJS_FN("removeMark", seaGndRemoveMark),
+                                       ZQXJS_FN("getMark", seaGndGetMark),
+                                       ZQXJS_FN("setHotNode", seaGndSetHotNode),
+                                       ZQXJS_FN("setHotPos", setHotPos),
+                                       ZQXJS_FN("setFogRange", seaGndSetFogRange),
                                        JS_FS_END};
 
 } // namespace

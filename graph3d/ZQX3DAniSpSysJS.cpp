@@ -22,10 +22,10 @@ ZQXJS_METHOD(ZQX3DAniSpSys, ClearTypes) {
 }
 
 const JSFunctionSpec kAniSpSysFS[] = {
-    JS_FN("addType", Table::AddType, 0, 0),
-    JS_FN("addTypes", AddTypes, 0, 0),
-    JS_FN("clearTypes", ClearTypes, 0, 0),
-    JS_FN("getType", Table::GetType, 0, 0),
+    ZQXJS_FN("addType", Table::AddType),
+    ZQXJS_FN("addTypes", AddTypes),
+    ZQXJS_FN("clearTypes", ClearTypes),
+    ZQXJS_FN("getType", Table::GetType),
     JS_FS_END,
 };
 

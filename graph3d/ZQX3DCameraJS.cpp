@@ -31,13 +31,15 @@ ZQXJS_METHOD(ZQX3DCamera, setParallel) {
 ZQXJS_METHOD(ZQX3DCamera, placeAtAndViewAt) {
     args.rval().setInt32(0);
     ZQXFXVECTOR pos, at, up;
-    if (zqx3DVectorArg(cx, args, 0, pos) && zqx3DVectorArg(cx, args, 1, at) && zqx3DVectorArg(cx, args, 2, up))
+    if (zqxJSArgVector(cx, args, 0, pos) && zqxJSArgVector(cx, args, 1, at) &&
+        zqxJSArgVector(cx, args, 2, up))
         self->PlaceAtAndViewAt(pos, at, up);
 }
 ZQXJS_METHOD(ZQX3DCamera, placeAtAndViewTo) {
     args.rval().setInt32(0);
     ZQXFXVECTOR pos, dir, up;
-    if (zqx3DVectorArg(cx, args, 0, pos) && zqx3DVectorArg(cx, args, 1, dir) && zqx3DVectorArg(cx, args, 2, up))
+    if (zqxJSArgVector(cx, args, 0, pos) && zqxJSArgVector(cx, args, 1, dir) &&
+        zqxJSArgVector(cx, args, 2, up))
         self->PlaceAtAndViewTo(pos, dir, up);
 }
 
@@ -46,14 +48,14 @@ bool SetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DCamera>(cx, argc, vp,
                                   [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
                                       ZQXFXVECTOR v;
-                                      if (zqx3DVectorArg(cx, args, 0, v)) (self->*Set)(v);
+                                      if (zqxJSArgVector(cx, args, 0, v)) (self->*Set)(v);
                                   });
 }
 
 template <ZQXFXVECTOR ZQX3DCamera::*Field> bool GetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DCamera>(cx, argc, vp,
                                   [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
-                                      zqx3DFillArg(cx, args, 0, self->*Field);
+                                      zqxJSFillVectorArg(cx, args, 0, self->*Field);
                                   });
 }
 
@@ -62,7 +64,7 @@ bool SetLock(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DCamera>(
         cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
             ZQXFXVECTOR min, max;
-            if (zqx3DVectorArg(cx, args, 1, min) && zqx3DVectorArg(cx, args, 2, max))
+            if (zqxJSArgVector(cx, args, 1, min) && zqxJSArgVector(cx, args, 2, max))
                 (self->*Set)(zqxJSArgInt(cx, args, 0), min, max);
         });
 }
@@ -73,8 +75,8 @@ bool GetLock(JSContext* cx, unsigned argc, JS::Value* vp) {
                                   [](JSContext* cx, const JS::CallArgs& args, ZQX3DCamera* self) {
                                       ZQXFXVECTOR min, max;
                                       args.rval().setInt32((self->*Get)(min, max));
-                                      zqx3DFillArg(cx, args, 0, min);
-                                      zqx3DFillArg(cx, args, 1, max);
+                                      zqxJSFillVectorArg(cx, args, 0, min);
+                                      zqxJSFillVectorArg(cx, args, 1, max);
                                   });
 }
 
@@ -89,52 +91,52 @@ ZQXJS_METHOD(ZQX3DCamera, setViewScale) {
 // A node argument of another class counts as no node.
 ZQXJS_METHOD(ZQX3DCamera, attachTo) {
     args.rval().setInt32(0);
-    self->AttachTo(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqxJSArgFixed(cx, args, 1),
+    self->AttachTo(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgFixed(cx, args, 1),
                    zqxJSArgInt(cx, args, 2));
 }
 ZQXJS_METHOD(ZQX3DCamera, setTargetNode) {
     args.rval().setInt32(0);
-    self->SetTargetNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, zqxJSArgFixed(cx, args, 1),
+    self->SetTargetNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgFixed(cx, args, 1),
                         zqxJSArgInt(cx, args, 2));
 }
 ZQXJS_METHOD(ZQX3DCamera, space2Screen) {
     int w = 0;
-    zqx3DRewriteVector(cx, args, 0, [self, &w](ZQXFXVECTOR& v) { w = self->Space2Screen(v); });
+    zqxJSRewriteVectorArg(cx, args, 0, [self, &w](ZQXFXVECTOR& v) { w = self->Space2Screen(v); });
     args.rval().setNumber(zqxJSFixedNumber(w));
 }
 ZQXJS_METHOD(ZQX3DCamera, space2View) {
-    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { self->Space2View(v); });
+    zqxJSRewriteVectorArg(cx, args, 0, [self](ZQXFXVECTOR& v) { self->Space2View(v); });
 }
 ZQXJS_METHOD(ZQX3DCamera, lockUp) {
     ZQXFXVECTOR v;
-    if (!zqx3DVectorArg(cx, args, 1, v)) return;
+    if (!zqxJSArgVector(cx, args, 1, v)) return;
     self->iLockUp = zqxJSArgInt(cx, args, 0);
     self->iLockUpVec = v;
 }
 
 const JSFunctionSpec kCameraFS[] = {
-    JS_FN("setPerspective", setPerspective, 0, 0),
-    JS_FN("setParallel", setParallel, 0, 0),
-    JS_FN("placeAtAndViewAt", placeAtAndViewAt, 0, 0),
-    JS_FN("placeAtAndViewTo", placeAtAndViewTo, 0, 0),
-    JS_FN("setLocalAttachNodePos", SetVector<&ZQX3DCamera::SetLocalAttachNodePos>, 0, 0),
-    JS_FN("setLocalTargetNodePos", SetVector<&ZQX3DCamera::SetLocalTargetNodePos>, 0, 0),
-    JS_FN("setWorldAttachNodePos", SetVector<&ZQX3DCamera::SetWorldAttachNodePos>, 0, 0),
-    JS_FN("setWorldTargetNodePos", SetVector<&ZQX3DCamera::SetWorldTargetNodePos>, 0, 0),
-    JS_FN("getLocalAttachNodePos", GetVector<&ZQX3DCamera::iLocalAttachPos>, 0, 0),
-    JS_FN("getLocalTargetNodePos", GetVector<&ZQX3DCamera::iLocalTargetPos>, 0, 0),
-    JS_FN("getWorldAttachNodePos", GetVector<&ZQX3DCamera::iWorldAttachPos>, 0, 0),
-    JS_FN("getWorldTargetNodePos", GetVector<&ZQX3DCamera::iWorldTargetPos>, 0, 0),
-    JS_FN("setCamLockPos", SetLock<&ZQX3DCamera::SetCamLockPos>, 0, 0),
-    JS_FN("setTgtLockPos", SetLock<&ZQX3DCamera::SetTgtLockPos>, 0, 0),
-    JS_FN("getCamLockPos", GetLock<&ZQX3DCamera::GetCamLockPos>, 0, 0),
-    JS_FN("getTgtLockPos", GetLock<&ZQX3DCamera::GetTgtLockPos>, 0, 0),
-    JS_FN("setViewAngle", setViewAngle, 0, 0),
-    JS_FN("setViewScale", setViewScale, 0, 0),
-    JS_FN("attachTo", attachTo, 0, 0),
-    JS_FN("setTargetNode", setTargetNode, 0, 0),
-    JS_FN("space2Screen", space2Screen, 0, 0),
-    JS_FN("space2View", space2View, 0, 0),
+    ZQXJS_FN("setPerspective", setPerspective),
+    ZQXJS_FN("setParallel", setParallel),
+    ZQXJS_FN("placeAtAndViewAt", placeAtAndViewAt),
+    ZQXJS_FN("placeAtAndViewTo", placeAtAndViewTo),
+    ZQXJS_FN("setLocalAttachNodePos", SetVector<&ZQX3DCamera::SetLocalAttachNodePos>),
+    ZQXJS_FN("setLocalTargetNodePos", SetVector<&ZQX3DCamera::SetLocalTargetNodePos>),
+    ZQXJS_FN("setWorldAttachNodePos", SetVector<&ZQX3DCamera::SetWorldAttachNodePos>),
+    ZQXJS_FN("setWorldTargetNodePos", SetVector<&ZQX3DCamera::SetWorldTargetNodePos>),
+    ZQXJS_FN("getLocalAttachNodePos", GetVector<&ZQX3DCamera::iLocalAttachPos>),
+    ZQXJS_FN("getLocalTargetNodePos", GetVector<&ZQX3DCamera::iLocalTargetPos>),
+    ZQXJS_FN("getWorldAttachNodePos", GetVector<&ZQX3DCamera::iWorldAttachPos>),
+    ZQXJS_FN("getWorldTargetNodePos", GetVector<&ZQX3DCamera::iWorldTargetPos>),
+    ZQXJS_FN("setCamLockPos", SetLock<&ZQX3DCamera::SetCamLockPos>),
+    ZQXJS_FN("setTgtLockPos", SetLock<&ZQX3DCamera::SetTgtLockPos>),
+    ZQXJS_FN("getCamLockPos", GetLock<&ZQX3DCamera::GetCamLockPos>),
+    ZQXJS_FN("getTgtLockPos", GetLock<&ZQX3DCamera::GetTgtLockPos>),
+    ZQXJS_FN("setViewAngle", setViewAngle),
+    ZQXJS_FN("setViewScale", setViewScale),
+    ZQXJS_FN("attachTo", attachTo),
+    ZQXJS_FN("setTargetNode", setTargetNode),
+    ZQXJS_FN("space2Screen", space2Screen),
+    ZQXJS_FN("space2View", space2View),
     ZQXJS_GET("getPrjMode", ZQX3DCamera, iPrjMode),
     ZQXJS_GET("getCamMode", ZQX3DCamera, iCamMode),
     ZQXJS_GET("getViewAngle", ZQX3DCamera, iViewAngle, ZQXJSFixed),
@@ -142,10 +144,10 @@ const JSFunctionSpec kCameraFS[] = {
     ZQXJS_GET("getViewScale", ZQX3DCamera, iViewAngle, ZQXJSFixed),
     ZQXJS_GET("getNearPLN", ZQX3DCamera, iNear, ZQXJSFixed),
     ZQXJS_GET("getFarPLN", ZQX3DCamera, iFar, ZQXJSFixed),
-    JS_FN("getPos", GetVector<&ZQX3DCamera::iPos>, 0, 0),
-    JS_FN("getUp", GetVector<&ZQX3DCamera::iUp>, 0, 0),
-    JS_FN("getDit", GetVector<&ZQX3DCamera::iDit>, 0, 0),
-    JS_FN("lockUp", lockUp, 0, 0),
+    ZQXJS_FN("getPos", GetVector<&ZQX3DCamera::iPos>),
+    ZQXJS_FN("getUp", GetVector<&ZQX3DCamera::iUp>),
+    ZQXJS_FN("getDit", GetVector<&ZQX3DCamera::iDit>),
+    ZQXJS_FN("lockUp", lockUp),
     JS_FS_END,
 };
 

@@ -13,15 +13,15 @@ const JSClass k3x3Class = ZQXJS_CLASS("ZQXHud3x3");
 
 // An argument that is no array changes nothing.
 ZQXJS_METHOD(ZQX3DHud3x3Item, set3x3Size) {
-    if (args.length() < 1 || !args[0].isObject()) return;
-    JS::RootedObject arr(cx, &args[0].toObject());
+    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
+    if (!arr) return;
     int four[4];
     zqxGetFixedArrayItems(cx, arr, 0, 4, four);
     self->Set3x3Size(four);
 }
 ZQXJS_METHOD(ZQX3DHud3x3Item, get3x3Size) {
-    if (args.length() < 1 || !args[0].isObject()) return;
-    JS::RootedObject arr(cx, &args[0].toObject());
+    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
+    if (!arr) return;
     int four[4];
     self->Get3x3Size(four);
     for (int i = 0; i < 4; ++i)
@@ -32,8 +32,8 @@ ZQXJS_METHOD(ZQX3DHud3x3Item, get3x3Size) {
 }
 
 const JSFunctionSpec k3x3FS[] = {
-    JS_FN("set3x3Size", set3x3Size, 0, 0),
-    JS_FN("get3x3Size", get3x3Size, 0, 0),
+    ZQXJS_FN("set3x3Size", set3x3Size),
+    ZQXJS_FN("get3x3Size", get3x3Size),
     JS_FS_END,
 };
 

@@ -29,9 +29,9 @@ ZQXJS_METHOD(ZQX3DHudCDIcon, setFullVal) {
 const JSFunctionSpec kCDIconFS[] = {
     ZQXJS_GET("isFull", ZQX3DHudCDIcon, IsFull),
     ZQXJS_GET("getMode", ZQX3DHudCDIcon, GetMode),
-    JS_FN("setCurVal", setCurVal, 0, 0),
-    JS_FN("setValSpeed", setValSpeed, 0, 0),
-    JS_FN("setFullVal", setFullVal, 0, 0),
+    ZQXJS_FN("setCurVal", setCurVal),
+    ZQXJS_FN("setValSpeed", setValSpeed),
+    ZQXJS_FN("setFullVal", setFullVal),
     ZQXJS_GET("getCurVal", ZQX3DHudCDIcon, GetCurVal, ZQXJSHudFixed),
     ZQXJS_GET("getValSpeed", ZQX3DHudCDIcon, GetValSpeed, ZQXJSHudFixed),
     ZQXJS_GET("getFullVal", ZQX3DHudCDIcon, GetFullVal, ZQXJSHudFixed),

@@ -45,12 +45,12 @@ int ZQX3DHudFliper::CheckJSCallback(int a, int b, int c, int d, int e, int f, in
     JS::RootedValue fn(cx);
     if (!JS_GetProperty(cx, obj, "onFlip", &fn)) zqxJSReportPending(cx);
     if (!fn.isObject() || !JS_ObjectIsFunction(&fn.toObject())) return 0;
-    JS::RootedValueArray<7> args(cx);
+    JS::RootedValueArray<7> argv(cx);
     const int values[7] = {a, b, c, d, e, f, g};
     for (int i = 0; i < 7; ++i)
-        args[i].setInt32(values[i]);
+        argv[i].setInt32(values[i]);
     JS::RootedValue rval(cx);
-    zqxJSCall(cx, obj, fn, args, &rval);
+    zqxJSCall(cx, obj, fn, argv, &rval);
     return 0;
 }
 

@@ -12,7 +12,7 @@ namespace {
 const JSClass kFliperClass = ZQXJS_CLASS("ZQXHudFliper");
 
 ZQXJS_METHOD(ZQX3DHudFliper, setSubKeyItem) {
-    ZQX3DHudItem* key = args.length() > 1 && args[1].isObject() ? ZQX3DHudItem::ItemOf(&args[1].toObject()) : nullptr;
+    ZQX3DHudItem* key = ZQX3DHudItem::ItemOf(zqxJSArgObject(args, 1));
     // Only key items are driven as keys.
     self->SetSubKeyItem(zqxJSArgInt(cx, args, 0), dynamic_cast<ZQX3DHudKeyItem*>(key));
     args.rval().setNull();
@@ -23,8 +23,8 @@ ZQXJS_METHOD(ZQX3DHudFliper, gSubKeyItem) {
 }
 
 const JSFunctionSpec kFliperFS[] = {
-    JS_FN("setSubKeyItem", setSubKeyItem, 0, 0),
-    JS_FN("gSubKeyItem", gSubKeyItem, 0, 0),
+    ZQXJS_FN("setSubKeyItem", setSubKeyItem),
+    ZQXJS_FN("gSubKeyItem", gSubKeyItem),
     ZQXJS_SET("setMinDelta", ZQX3DHudFliper, SetMinDelta),
     ZQXJS_GET("getMinDelta", ZQX3DHudFliper, GetMinDelta),
     JS_FS_END,

@@ -23,7 +23,7 @@ ZQXJS_METHOD(ZQX3DHudTexItem, getTexURL) {
     if (JSString* s = zqxJSNewString(cx, self->GetTexURL())) args.rval().setString(s);
 }
 ZQXJS_METHOD(ZQX3DHudTexItem, setTexUV) {
-    JS::RootedObject arr(cx, args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr);
+    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
     if (!arr) return;
     int r[4];
     self->GetTexUV(r);
@@ -39,7 +39,7 @@ ZQXJS_METHOD(ZQX3DHudTexItem, setTexUV) {
 ZQXJS_METHOD(ZQX3DHudTexItem, getTexUV) {
     int r[4];
     self->GetTexUV(r);
-    JS::RootedObject arr(cx, args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr);
+    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
     if (!arr) return;
     for (int i = 0; i < 4; ++i)
         if (!JS_SetElement(cx, arr, uint32_t(i), zqxJSHudNumber(r[i]))) zqxJSReportPending(cx);
@@ -64,31 +64,31 @@ ZQXJS_METHOD(ZQX3DHudIconItem, addUVAdTMLast) {
     zqxJSPutObject(args, self->AddUVAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, insertUVAdTM) {
-    ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
+    ZQX3DTMAdjuster* before = ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1));
     zqxJSPutObject(args, self->InsertUVAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, removeUVAdTM) {
-    self->RemoveUVAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);
+    self->RemoveUVAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
 }
 
 const JSFunctionSpec kTexFS[] = {
-    JS_FN("setTexURL", setTexURL, 0, 0), JS_FN("getTexURL", getTexURL, 0, 0),
-    JS_FN("setTexUV", setTexUV, 0, 0),   JS_FN("getTexUV", getTexUV, 0, 0),
+    ZQXJS_FN("setTexURL", setTexURL), ZQXJS_FN("getTexURL", getTexURL),
+    ZQXJS_FN("setTexUV", setTexUV),   ZQXJS_FN("getTexUV", getTexUV),
     JS_FS_END,
 };
 
 const JSFunctionSpec kIconFS[] = {
-    JS_FN("setColor", setColor, 0, 0),
-    JS_FN("getColor", getColor, 0, 0),
+    ZQXJS_FN("setColor", setColor),
+    ZQXJS_FN("getColor", getColor),
     ZQXJS_GET("getW", ZQX3DHudIconItem, GetW, ZQXJSHudFixed),
     ZQXJS_SET("setW", ZQX3DHudIconItem, SetW, ZQXJSFixed),
     ZQXJS_GET("getH", ZQX3DHudIconItem, GetH, ZQXJSHudFixed),
     ZQXJS_SET("setH", ZQX3DHudIconItem, SetH, ZQXJSFixed),
-    JS_FN("getFirstUVAdTM", getFirstUVAdTM, 0, 0),
-    JS_FN("addUVAdTMFirst", addUVAdTMFirst, 0, 0),
-    JS_FN("addUVAdTMLast", addUVAdTMLast, 0, 0),
-    JS_FN("insertUVAdTM", insertUVAdTM, 0, 0),
-    JS_FN("removeUVAdTM", removeUVAdTM, 0, 0),
+    ZQXJS_FN("getFirstUVAdTM", getFirstUVAdTM),
+    ZQXJS_FN("addUVAdTMFirst", addUVAdTMFirst),
+    ZQXJS_FN("addUVAdTMLast", addUVAdTMLast),
+    ZQXJS_FN("insertUVAdTM", insertUVAdTM),
+    ZQXJS_FN("removeUVAdTM", removeUVAdTM),
     JS_FS_END,
 };
 

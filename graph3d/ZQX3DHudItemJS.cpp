@@ -18,23 +18,23 @@ const JSClass kHudItemClass = ZQXJS_CLASS("ZQX3DHudItem");
 ZQXJS_METHOD(ZQX3DHudItem, getPos) {
     ZQXFXVECTOR v;
     self->GetPos(v);
-    zqxHudFillVector(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setPos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetPos(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetPos(v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, scr2Local) {
     ZQXFXVECTOR v;
-    if (!zqx3DVectorArg(cx, args, 0, v)) return;
+    if (!zqxJSArgVector(cx, args, 0, v)) return;
     self->Scr2Local(v);
-    zqxHudFillVector(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, local2Scr) {
     ZQXFXVECTOR v;
-    if (!zqx3DVectorArg(cx, args, 0, v)) return;
+    if (!zqxJSArgVector(cx, args, 0, v)) return;
     self->Local2Scr(v);
-    zqxHudFillVector(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, getAnchorNode) {
     ZQX3DNode* node = self->GetAnchorNode();
@@ -42,8 +42,8 @@ ZQXJS_METHOD(ZQX3DHudItem, getAnchorNode) {
 }
 ZQXJS_METHOD(ZQX3DHudItem, setAnchorNode) {
     ZQXFXVECTOR offset = {0, 0, 0};
-    zqx3DVectorArg(cx, args, 1, offset);
-    self->SetAnchorNode(args.length() > 0 ? ZQX3DNode::NodeOf(args[0]) : nullptr, offset);
+    zqxJSArgVector(cx, args, 1, offset);
+    self->SetAnchorNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), offset);
 }
 ZQXJS_METHOD(ZQX3DHudItem, hold) {
     self->Hold_JS();
@@ -102,20 +102,20 @@ ZQXJS_METHOD(ZQX3DHudItem, fadeOut) {
 ZQXJS_METHOD(ZQX3DHudItem, getFadePos) {
     ZQXFXVECTOR v;
     self->GetFadePos(v);
-    zqxHudFillVector(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setFadePos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetFadePos(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetFadePos(v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, getShowPos) {
     ZQXFXVECTOR v;
     self->GetShowPos(v);
-    zqxHudFillVector(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setShowPos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetShowPos(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetShowPos(v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setFlash) {
     self->SetFlash(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
@@ -130,74 +130,63 @@ ZQXJS_METHOD(ZQX3DHudItem, addAdTMLast) {
     zqxJSPutObject(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, insertAdTM) {
-    ZQX3DTMAdjuster* before = args.length() > 1 ? ZQX3DTMAdjuster::AdjusterOf(args[1]) : nullptr;
+    ZQX3DTMAdjuster* before = ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1));
     zqxJSPutObject(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudItem, removeAdTM) {
-    self->RemoveAdTM(args.length() > 0 ? ZQX3DTMAdjuster::AdjusterOf(args[0]) : nullptr);
+    self->RemoveAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
 }
 
 const JSFunctionSpec kItemFS[] = {
     ZQXJS_GET("getDisplay", ZQX3DHudItem, GetDisplay),
     ZQXJS_SET("setDisplay", ZQX3DHudItem, SetDisplay),
-    JS_FN("getPos", getPos, 0, 0),
-    JS_FN("setPos", setPos, 0, 0),
-    JS_FN("scr2Local", scr2Local, 0, 0),
-    JS_FN("local2Scr", local2Scr, 0, 0),
-    JS_FN("getAnchorNode", getAnchorNode, 0, 0),
-    JS_FN("setAnchorNode", setAnchorNode, 0, 0),
-    JS_FN("hold", hold, 0, 0),
-    JS_FN("release", release, 0, 0),
-    JS_FN("getFather", getFather, 0, 0),
-    JS_FN("firstChild", firstChild, 0, 0),
-    JS_FN("getPreItem", getPreItem, 0, 0),
-    JS_FN("getNextItem", getNextItem, 0, 0),
-    JS_FN("appendNewChild", appendNewChild, 0, 0),
-    JS_FN("insertNewBefore", insertNewBefore, 0, 0),
-    JS_FN("appendChild", appendChild, 0, 0),
-    JS_FN("insertBefore", insertBefore, 0, 0),
-    JS_FN("removeChild", removeChild, 0, 0),
+    ZQXJS_FN("getPos", getPos),
+    ZQXJS_FN("setPos", setPos),
+    ZQXJS_FN("scr2Local", scr2Local),
+    ZQXJS_FN("local2Scr", local2Scr),
+    ZQXJS_FN("getAnchorNode", getAnchorNode),
+    ZQXJS_FN("setAnchorNode", setAnchorNode),
+    ZQXJS_FN("hold", hold),
+    ZQXJS_FN("release", release),
+    ZQXJS_FN("getFather", getFather),
+    ZQXJS_FN("firstChild", firstChild),
+    ZQXJS_FN("getPreItem", getPreItem),
+    ZQXJS_FN("getNextItem", getNextItem),
+    ZQXJS_FN("appendNewChild", appendNewChild),
+    ZQXJS_FN("insertNewBefore", insertNewBefore),
+    ZQXJS_FN("appendChild", appendChild),
+    ZQXJS_FN("insertBefore", insertBefore),
+    ZQXJS_FN("removeChild", removeChild),
     ZQXJS_CALL("removeAllChild", ZQX3DHudItem, RemoveAllChild),
-    JS_FN("hasChild", hasChild, 0, 0),
-    JS_FN("getId", getId, 0, 0),
-    JS_FN("setId", setId, 0, 0),
-    JS_FN("getItemById", getItemById, 0, 0),
-    JS_FN("fadeIn", fadeIn, 0, 0),
-    JS_FN("fadeOut", fadeOut, 0, 0),
-    JS_FN("getFadePos", getFadePos, 0, 0),
-    JS_FN("setFadePos", setFadePos, 0, 0),
-    JS_FN("getShowPos", getShowPos, 0, 0),
-    JS_FN("setShowPos", setShowPos, 0, 0),
+    ZQXJS_FN("hasChild", hasChild),
+    ZQXJS_FN("getId", getId),
+    ZQXJS_FN("setId", setId),
+    ZQXJS_FN("getItemById", getItemById),
+    ZQXJS_FN("fadeIn", fadeIn),
+    ZQXJS_FN("fadeOut", fadeOut),
+    ZQXJS_FN("getFadePos", getFadePos),
+    ZQXJS_FN("setFadePos", setFadePos),
+    ZQXJS_FN("getShowPos", getShowPos),
+    ZQXJS_FN("setShowPos", setShowPos),
     ZQXJS_GET("getFadeSize", ZQX3DHudItem, GetFadeSize, ZQXJSHudFixed),
     ZQXJS_SET("setFadeSize", ZQX3DHudItem, SetFadeSize, ZQXJSFixed),
     ZQXJS_GET("getFadeAlpha", ZQX3DHudItem, GetFadeAlpha, ZQXJSHudFixed),
     ZQXJS_SET("setFadeAlpha", ZQX3DHudItem, SetFadeAlpha, ZQXJSFixed),
     ZQXJS_GET("isFlash", ZQX3DHudItem, IsFlash),
-    JS_FN("setFlash", setFlash, 0, 0),
-    JS_FN("getFirstAdTM", getFirstAdTM, 0, 0),
-    JS_FN("addAdTMFirst", addAdTMFirst, 0, 0),
-    JS_FN("addAdTMLast", addAdTMLast, 0, 0),
-    JS_FN("insertAdTM", insertAdTM, 0, 0),
-    JS_FN("removeAdTM", removeAdTM, 0, 0),
+    ZQXJS_FN("setFlash", setFlash),
+    ZQXJS_FN("getFirstAdTM", getFirstAdTM),
+    ZQXJS_FN("addAdTMFirst", addAdTMFirst),
+    ZQXJS_FN("addAdTMLast", addAdTMLast),
+    ZQXJS_FN("insertAdTM", insertAdTM),
+    ZQXJS_FN("removeAdTM", removeAdTM),
     JS_FS_END,
 };
 
 } // namespace
 
-void zqxHudFillVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
-    if (i >= args.length() || !args[i].isObject()) return;
-    JS::RootedObject arr(cx, &args[i].toObject());
-    const int c[3] = {v.x, v.y, v.z};
-    for (int k = 0; k < 3; ++k)
-        if (!JS_SetElement(cx, arr, k, zqxJSHudNumber(c[k]))) {
-            zqxJSReportPending(cx);
-            return;
-        }
-}
-
 void zqxHudFillInts(JSContext* cx, const JS::CallArgs& args, unsigned i, const int* values, int count) {
-    if (i >= args.length() || !args[i].isObject()) return;
-    JS::RootedObject arr(cx, &args[i].toObject());
+    JS::RootedObject arr(cx, zqxJSArgObject(args, i));
+    if (!arr) return;
     for (int k = 0; k < count; ++k)
         if (!JS_SetElement(cx, arr, k, values[k])) {
             zqxJSReportPending(cx);
@@ -206,8 +195,8 @@ void zqxHudFillInts(JSContext* cx, const JS::CallArgs& args, unsigned i, const i
 }
 
 bool zqxHudIntsArg(JSContext* cx, const JS::CallArgs& args, unsigned i, int* values, int count) {
-    if (i >= args.length() || !args[i].isObject()) return false;
-    JS::RootedObject arr(cx, &args[i].toObject());
+    JS::RootedObject arr(cx, zqxJSArgObject(args, i));
+    if (!arr) return false;
     zqxGetIntArrayItems(cx, arr, 0, count, values);
     return true;
 }

@@ -12,7 +12,7 @@ namespace {
 const JSClass kKeyClass = ZQXJS_CLASS("ZQXHudKeyItem");
 
 ZQXJS_METHOD(ZQX3DHudKeyItem, setStateStyle) {
-    JS::RootedObject style(cx, args.length() > 1 && args[1].isObject() ? &args[1].toObject() : nullptr);
+    JS::RootedObject style(cx, zqxJSArgObject(args, 1));
     self->SetStateStyle(cx, zqxJSArgInt(cx, args, 0), style);
 }
 
@@ -23,7 +23,7 @@ const JSFunctionSpec kKeyFS[] = {
     ZQXJS_SET("setKey", ZQX3DHudKeyItem, SetKey),
     ZQXJS_GET("isChecked", ZQX3DHudKeyItem, IsChecked),
     ZQXJS_SET("setChecked", ZQX3DHudKeyItem, SetChecked),
-    JS_FN("setStateStyle", setStateStyle, 0, 0),
+    ZQXJS_FN("setStateStyle", setStateStyle),
     JS_FS_END,
 };
 

@@ -38,7 +38,7 @@ ZQXJS_METHOD(ZQX3DHudListBox, hudListBoxSetShowPos) {
 }
 ZQXJS_METHOD(ZQX3DHudListBox, indexOf) {
     ZQXString id;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], id);
+    id = zqxJSArgText(cx, args, 0);
     zqxJSPutObject(args, self->IndexOf(id));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, itemAt) {
@@ -70,30 +70,30 @@ ZQXJS_METHOD(ZQX3DHudListBox, setItemStateAlpha) {
 }
 
 const JSFunctionSpec kListBoxFS[] = {
-    JS_FN("addItem", addItem, 0, 0),
-    JS_FN("insertItemAt", insertItemAt, 0, 0),
+    ZQXJS_FN("addItem", addItem),
+    ZQXJS_FN("insertItemAt", insertItemAt),
     ZQXJS_CALL("removeItem", ZQX3DHudListBox, RemoveItem),
-    JS_FN("addItems", addItems, 0, 0),
-    JS_FN("insertItemsAt", insertItemsAt, 0, 0),
+    ZQXJS_FN("addItems", addItems),
+    ZQXJS_FN("insertItemsAt", insertItemsAt),
     ZQXJS_CALL("clearItems", ZQX3DHudListBox, ClearItems),
-    JS_FN("getShowPos", hudListBoxGetShowPos, 0, 0),
-    JS_FN("setShowPos", hudListBoxSetShowPos, 0, 0),
+    ZQXJS_FN("getShowPos", hudListBoxGetShowPos),
+    ZQXJS_FN("setShowPos", hudListBoxSetShowPos),
     ZQXJS_CALL("isItemShowed", ZQX3DHudListBox, IsItemShowed),
     ZQXJS_CALL("showItem", ZQX3DHudListBox, ShowItem),
     ZQXJS_CALL("showItems", ZQX3DHudListBox, ShowItems),
-    JS_FN("indexOf", indexOf, 0, 0),
-    JS_FN("itemAt", itemAt, 0, 0),
+    ZQXJS_FN("indexOf", indexOf),
+    ZQXJS_FN("itemAt", itemAt),
     ZQXJS_GET("getDownItemId", ZQX3DHudListBox, GetDownItemId),
     ZQXJS_GET("getCheckItemId", ZQX3DHudListBox, GetCheckItemId),
     ZQXJS_CALL("setCheckItemId", ZQX3DHudListBox, SetCheckItemId),
-    JS_FN("setSideIcon", setSideIcon, 0, 0),
-    JS_FN("getSideIcon", getSideIcon, 0, 0),
+    ZQXJS_FN("setSideIcon", setSideIcon),
+    ZQXJS_FN("getSideIcon", getSideIcon),
     ZQXJS_CALL("isItemEnable", ZQX3DHudListBox, IsItemEnable),
     ZQXJS_CALL("setItemEnable", ZQX3DHudListBox, SetItemEnable),
-    JS_FN("getItemStateSize", getItemStateSize, 0, 0),
-    JS_FN("setItemStateSize", setItemStateSize, 0, 0),
-    JS_FN("getItemStateAlpha", getItemStateAlpha, 0, 0),
-    JS_FN("setItemStateAlpha", setItemStateAlpha, 0, 0),
+    ZQXJS_FN("getItemStateSize", getItemStateSize),
+    ZQXJS_FN("setItemStateSize", setItemStateSize),
+    ZQXJS_FN("getItemStateAlpha", getItemStateAlpha),
+    ZQXJS_FN("setItemStateAlpha", setItemStateAlpha),
     JS_FS_END,
 };
 

@@ -33,9 +33,9 @@ ZQXJS_METHOD(ZQX3DHudMenuDock, hudMenuDockSetShowPos) {
 }
 
 const JSFunctionSpec kMenuDockFS[] = {
-    JS_FN("indexOf", hudMenuDockIndexOf, 0, 0),
-    JS_FN("addItem", hudMenuDockAddItem, 0, 0),
-    JS_FN("insertItemAt", hudMenuDockInsertItemAt, 0, 0),
+    ZQXJS_FN("indexOf", hudMenuDockIndexOf),
+    ZQXJS_FN("addItem", hudMenuDockAddItem),
+    ZQXJS_FN("insertItemAt", hudMenuDockInsertItemAt),
     ZQXJS_CALL("removeItem", ZQX3DHudMenuDock, RemoveItem),
     ZQXJS_CALL("isItemChecked", ZQX3DHudMenuDock, IsItemChecked),
     ZQXJS_CALL("setItemChecked", ZQX3DHudMenuDock, SetItemChecked),
@@ -43,8 +43,8 @@ const JSFunctionSpec kMenuDockFS[] = {
     ZQXJS_CALL("setItemDimmed", ZQX3DHudMenuDock, SetItemDimmed),
     ZQXJS_CALL("isItemVisible", ZQX3DHudMenuDock, IsItemVisible),
     ZQXJS_CALL("setItemVisible", ZQX3DHudMenuDock, SetItemVisible),
-    JS_FN("getShowPos", hudMenuDockGetShowPos, 0, 0),
-    JS_FN("setShowPos", hudMenuDockSetShowPos, 0, 0),
+    ZQXJS_FN("getShowPos", hudMenuDockGetShowPos),
+    ZQXJS_FN("setShowPos", hudMenuDockSetShowPos),
     ZQXJS_CALL("isItemShowed", ZQX3DHudMenuDock, IsItemShowed),
     ZQXJS_CALL("showItem", ZQX3DHudMenuDock, ShowItem),
     JS_FS_END,

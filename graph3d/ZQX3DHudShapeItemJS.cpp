@@ -47,17 +47,17 @@ ZQXJS_METHOD(ZQX3DHudShapeItem, clearPoints) {
 }
 ZQXJS_METHOD(ZQX3DHudShapeItem, addPoint) {
     ZQXFXVECTOR p;
-    if (zqx3DVectorArg(cx, args, 0, p)) args.rval().setInt32(self->AddPoint(p));
+    if (zqxJSArgVector(cx, args, 0, p)) args.rval().setInt32(self->AddPoint(p));
 }
 // Ends the current strip of lines (mode 3).
 ZQXJS_METHOD(ZQX3DHudShapeItem, setPoint) {
     ZQXFXVECTOR p;
-    args.rval().setInt32(zqx3DVectorArg(cx, args, 1, p) ? self->SetPoint(zqxJSArgInt(cx, args, 0), p) : -1);
+    args.rval().setInt32(zqxJSArgVector(cx, args, 1, p) ? self->SetPoint(zqxJSArgInt(cx, args, 0), p) : -1);
 }
 ZQXJS_METHOD(ZQX3DHudShapeItem, getPoint) {
     ZQXFXVECTOR p;
     const int r = self->GetPoint(zqxJSArgInt(cx, args, 0), p);
-    zqxHudFillVector(cx, args, 1, p);
+    zqxJSFillVectorArg(cx, args, 1, p);
     args.rval().setInt32(r);
 }
 
@@ -72,17 +72,17 @@ const JSFunctionSpec kShapeFS[] = {
     ZQXJS_GET("getW", ZQX3DHudShapeItem, GetW, ZQXJSHudFixed),
     ZQXJS_GET("getH", ZQX3DHudShapeItem, GetH, ZQXJSHudFixed),
     ZQXJS_GET("getLineW", ZQX3DHudShapeItem, GetLineW, ZQXJSHudFixed),
-    JS_FN("setFaceColor", setFaceColor, 0, 0),
-    JS_FN("setBorderColor", setBorderColor, 0, 0),
-    JS_FN("setLineColor", setLineColor, 0, 0),
-    JS_FN("getFaceColor", getFaceColor, 0, 0),
-    JS_FN("getBorderColor", getBorderColor, 0, 0),
-    JS_FN("getLineColor", getLineColor, 0, 0),
+    ZQXJS_FN("setFaceColor", setFaceColor),
+    ZQXJS_FN("setBorderColor", setBorderColor),
+    ZQXJS_FN("setLineColor", setLineColor),
+    ZQXJS_FN("getFaceColor", getFaceColor),
+    ZQXJS_FN("getBorderColor", getBorderColor),
+    ZQXJS_FN("getLineColor", getLineColor),
     ZQXJS_GET("getPointNum", ZQX3DHudShapeItem, GetPointNum),
-    JS_FN("clearPoints", clearPoints, 0, 0),
-    JS_FN("addPoint", addPoint, 0, 0),
-    JS_FN("setPoint", setPoint, 0, 0),
-    JS_FN("getPoint", getPoint, 0, 0),
+    ZQXJS_FN("clearPoints", clearPoints),
+    ZQXJS_FN("addPoint", addPoint),
+    ZQXJS_FN("setPoint", setPoint),
+    ZQXJS_FN("getPoint", getPoint),
     ZQXJS_CALL("delPoint", ZQX3DHudShapeItem, DelPoint),
     ZQXJS_CALL("addBreak", ZQX3DHudShapeItem, AddBreak),
     JS_FS_END,

@@ -17,7 +17,7 @@ ZQXJS_METHOD(ZQX3DHudTextItem, setText) {
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setTextEx) {
     args.rval().setInt32(
-        self->SetTextEx(args.length() > 0 && args[0].isObject() ? &args[0].toObject() : nullptr));
+        self->SetTextEx(zqxJSArgObject(args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getText) {
     zqxJSPutText(cx, args, self->GetText());
@@ -72,34 +72,34 @@ ZQXJS_METHOD(ZQX3DHudTextItem, setReadSpeed) {
 }
 
 const JSFunctionSpec kTextFS[] = {
-    JS_FN("setText", setText, 0, 0),
-    JS_FN("setTextEx", setTextEx, 0, 0),
+    ZQXJS_FN("setText", setText),
+    ZQXJS_FN("setTextEx", setTextEx),
     ZQXJS_GET("isJSONText", ZQX3DHudTextItem, IsJSONText),
-    JS_FN("getText", getText, 0, 0),
+    ZQXJS_FN("getText", getText),
     ZQXJS_CALL("setShadow", ZQX3DHudTextItem, SetShadow),
     ZQXJS_GET("getW", ZQX3DHudTextItem, GetW, ZQXJSHudFixed),
-    JS_FN("setW", setW, 0, 0),
+    ZQXJS_FN("setW", setW),
     ZQXJS_GET("getH", ZQX3DHudTextItem, GetH, ZQXJSHudFixed),
-    JS_FN("setH", setH, 0, 0),
-    JS_FN("setColor", hudTextItemSetColor, 0, 0),
-    JS_FN("getColor", hudTextItemGetColor, 0, 0),
-    JS_FN("setFace", setFace, 0, 0),
-    JS_FN("getFace", getFace, 0, 0),
-    JS_FN("setStyle", setStyle, 0, 0),
-    JS_FN("getStyle", getStyle, 0, 0),
-    JS_FN("setFontSize", setFontSize, 0, 0),
+    ZQXJS_FN("setH", setH),
+    ZQXJS_FN("setColor", hudTextItemSetColor),
+    ZQXJS_FN("getColor", hudTextItemGetColor),
+    ZQXJS_FN("setFace", setFace),
+    ZQXJS_FN("getFace", getFace),
+    ZQXJS_FN("setStyle", setStyle),
+    ZQXJS_FN("getStyle", getStyle),
+    ZQXJS_FN("setFontSize", setFontSize),
     ZQXJS_GET("getFontSize", ZQX3DHudTextItem, GetFontSize),
-    JS_FN("setWrap", setWrap, 0, 0),
+    ZQXJS_FN("setWrap", setWrap),
     ZQXJS_GET("isWrap", ZQX3DHudTextItem, IsWrap),
-    JS_FN("setAlignV", setAlignV, 0, 0),
+    ZQXJS_FN("setAlignV", setAlignV),
     ZQXJS_GET("getAlignV", ZQX3DHudTextItem, GetAlignV),
-    JS_FN("setAlignH", setAlignH, 0, 0),
+    ZQXJS_FN("setAlignH", setAlignH),
     ZQXJS_GET("getAlignH", ZQX3DHudTextItem, GetAlignH),
-    JS_FN("startRead", startRead, 0, 0),
+    ZQXJS_FN("startRead", startRead),
     ZQXJS_GET("isReading", ZQX3DHudTextItem, IsReading),
-    JS_FN("readOut", readOut, 0, 0),
+    ZQXJS_FN("readOut", readOut),
     ZQXJS_GET("getReadSpeed", ZQX3DHudTextItem, GetReadSpeed, ZQXJSHudFixed),
-    JS_FN("setReadSpeed", setReadSpeed, 0, 0),
+    ZQXJS_FN("setReadSpeed", setReadSpeed),
     ZQXJS_GET("getTextW", ZQX3DHudTextItem, GetTextW),
     ZQXJS_GET("getTextH", ZQX3DHudTextItem, GetTextH),
     JS_FS_END,

@@ -43,19 +43,19 @@ ZQXJS_METHOD(ZQX3DHudTimeText, setTimeMark) {
 
 const JSFunctionSpec kTimeFS[] = {
     ZQXJS_GET("isCountDown", ZQX3DHudTimeText, IsCountDown),
-    JS_FN("setCountDown", setCountDown, 0, 0),
+    ZQXJS_FN("setCountDown", setCountDown),
     ZQXJS_GET("hasMSec", ZQX3DHudTimeText, HasMSec),
-    JS_FN("setShowMSec", setShowMSec, 0, 0),
+    ZQXJS_FN("setShowMSec", setShowMSec),
     ZQXJS_GET("hasHour", ZQX3DHudTimeText, HasHour),
-    JS_FN("setShowHour", setShowHour, 0, 0),
+    ZQXJS_FN("setShowHour", setShowHour),
     ZQXJS_GET("getTime", ZQX3DHudTimeText, GetTime),
-    JS_FN("setTime", setTime, 0, 0),
+    ZQXJS_FN("setTime", setTime),
     ZQXJS_GET("isPaused", ZQX3DHudTimeText, IsPaused),
-    JS_FN("setPause", setPause, 0, 0),
+    ZQXJS_FN("setPause", setPause),
     ZQXJS_GET("isTimeByFrame", ZQX3DHudTimeText, IsTimeByFrame),
-    JS_FN("setTimeByFrame", setTimeByFrame, 0, 0),
+    ZQXJS_FN("setTimeByFrame", setTimeByFrame),
     ZQXJS_GET("getTimeMark", ZQX3DHudTimeText, GetTimeMark),
-    JS_FN("setTimeMark", setTimeMark, 0, 0),
+    ZQXJS_FN("setTimeMark", setTimeMark),
     JS_FS_END,
 };
 

@@ -28,10 +28,10 @@ ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {
 const JSFunctionSpec kTxtScoreFS[] = {
     ZQXJS_CALL("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark),
     ZQXJS_GET("getShowAddMark", ZQX3DHudTxtScore, GetShowAddMark),
-    JS_FN("setPreFix", setPreFix, 0, 0),
-    JS_FN("getPreFix", getPreFix, 0, 0),
-    JS_FN("setPostFix", setPostFix, 0, 0),
-    JS_FN("getPostFix", getPostFix, 0, 0),
+    ZQXJS_FN("setPreFix", setPreFix),
+    ZQXJS_FN("getPreFix", getPreFix),
+    ZQXJS_FN("setPostFix", setPostFix),
+    ZQXJS_FN("getPostFix", getPostFix),
     JS_FS_END,
 };
 

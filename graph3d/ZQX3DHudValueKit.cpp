@@ -92,9 +92,9 @@ void zqxHudCall3(ZQX3DHudItem* item, const char* name, int a, int b, int c) {
     JSContext* cx = item->JSCX();
     if (!cx || !item->iJSObj.Get()) return;
     JS::RootedObject obj(cx, item->iJSObj.Get());
-    JS::RootedValueArray<3> args(cx);
-    args[0].setInt32(a);
-    args[1].setInt32(b);
-    args[2].setInt32(c);
-    zqx3DCallHandler(cx, obj, name, args);
+    JS::RootedValueArray<3> argv(cx);
+    argv[0].setInt32(a);
+    argv[1].setInt32(b);
+    argv[2].setInt32(c);
+    zqx3DCallHandler(cx, obj, name, argv);
 }

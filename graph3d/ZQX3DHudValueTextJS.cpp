@@ -19,7 +19,7 @@ ZQXJS_METHOD(ZQX3DHudValueText, hudValueTextSetValue) {
 
 const JSFunctionSpec kValueFS[] = {
     ZQXJS_GET("getValue", ZQX3DHudValueText, GetValue, ZQXJSHudFixed),
-    JS_FN("setValue", hudValueTextSetValue, 0, 0),
+    ZQXJS_FN("setValue", hudValueTextSetValue),
     JS_FS_END,
 };
 

@@ -76,33 +76,3 @@ bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj) {
     return ids.length() > 0;
 }
 
-bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
-                    JS::MutableHandleObject arr) {
-    if (i >= args.length() || !args[i].isObject()) return false;
-    arr.set(&args[i].toObject());
-    int c[3];
-    zqxGetFixedArrayItems(cx, arr, 0, 3, c);
-    v = {c[0], c[1], c[2]};
-    return true;
-}
-
-bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v) {
-    JS::RootedObject arr(cx);
-    return zqx3DVectorArg(cx, args, i, v, &arr);
-}
-
-void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v) {
-    const int c[3] = {v.x, v.y, v.z};
-    for (int k = 0; k < 3; ++k)
-        if (!JS_SetElement(cx, arr, k, double(c[k]) / 65536.0)) {
-            zqxJSReportPending(cx);
-            return;
-        }
-}
-
-void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
-    if (i >= args.length() || !args[i].isObject()) return;
-    JS::RootedObject arr(cx, &args[i].toObject());
-    zqx3DWriteVector(cx, arr, v);
-}
-

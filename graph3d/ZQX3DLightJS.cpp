@@ -16,21 +16,21 @@ template <GLfixed (ZQX3DLight::*Colour)[4]> bool SetColour(JSContext* cx, unsign
 
 ZQXJS_METHOD(ZQX3DLight, SetDirection) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetDirection(v.x, v.y, v.z);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetDirection(v.x, v.y, v.z);
 }
 ZQXJS_METHOD(ZQX3DLight, SetPosition) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetPosition(v.x, v.y, v.z, zqxJSArgFixed(cx, args, 1));
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetPosition(v.x, v.y, v.z, zqxJSArgFixed(cx, args, 1));
 }
 
 // The misspelled names are the script API.
 const JSFunctionSpec kLightFS[] = {
-    JS_FN("setAmbient", SetColour<&ZQX3DLight::iAmbient>, 0, 0),
-    JS_FN("setDiffuse", SetColour<&ZQX3DLight::iDiffuse>, 0, 0),
-    JS_FN("setSpecular", SetColour<&ZQX3DLight::iSpecular>, 0, 0),
+    ZQXJS_FN("setAmbient", SetColour<&ZQX3DLight::iAmbient>),
+    ZQXJS_FN("setDiffuse", SetColour<&ZQX3DLight::iDiffuse>),
+    ZQXJS_FN("setSpecular", SetColour<&ZQX3DLight::iSpecular>),
     ZQXJS_SET("setEnable", ZQX3DLight, iEnable),
-    JS_FN("setDircetion", SetDirection, 0, 0),
-    JS_FN("setPostion", SetPosition, 0, 0),
+    ZQXJS_FN("setDircetion", SetDirection),
+    ZQXJS_FN("setPostion", SetPosition),
     JS_FS_END,
 };
 

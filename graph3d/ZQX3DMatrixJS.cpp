@@ -4,16 +4,10 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMatrix.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSOwned.h"
 
-// Runs inside the collector: frees the matrix, nothing else.
-static void Finalize(JS::GCContext*, JSObject* obj) {
-    const JS::Value& v = JS::GetReservedSlot(obj, ZQXJS_NATIVE_SLOT);
-    if (!v.isUndefined()) delete static_cast<ZQX3DMatrix*>(v.toPrivate());
-}
-
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
-const JSClass kMatrixClass = {"ZQX3DMatrix", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr,
-                              nullptr, nullptr};
+// An owning class: collecting the object frees the matrix, nothing else.
+const JSClass kMatrixClass = ZQXJS_OWNING_CLASS("ZQX3DMatrix", (kZQXJSOwnedOps<ZQX3DMatrix, kMatrixClass>));
 ZQXJS_TRAITS(ZQX3DMatrix, ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass>);
 
 namespace {
@@ -27,7 +21,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &kMatrixClass, args));
     if (!obj) return false;
-    zqxJSSetNative(obj, new ZQX3DMatrix());
+    zqxJSOwn(obj, std::make_unique<ZQX3DMatrix>());
     args.rval().setObject(*obj);
     return true;
 }
@@ -54,7 +48,7 @@ ZQXJS_METHOD(ZQX3DMatrix, Copy) {
 }
 ZQXJS_METHOD(ZQX3DMatrix, SetRow) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 1, v)) self->SetRow(zqxJSArgInt(cx, args, 0), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetRow(zqxJSArgInt(cx, args, 0), v);
 }
 // The raw 16.16 words, as integers.
 ZQXJS_METHOD(ZQX3DMatrix, GetRow) {
@@ -76,19 +70,19 @@ template <void (ZQX3DMatrix::*Op)(const ZQXFXVECTOR&)> bool Vector(JSContext* cx
     return zqxJSWith<ZQX3DMatrix>(cx, argc, vp,
                                   [](JSContext* cx, const JS::CallArgs& args, ZQX3DMatrix* self) {
                                       ZQXFXVECTOR v;
-                                      if (zqx3DVectorArg(cx, args, 0, v)) (self->*Op)(v);
+                                      if (zqxJSArgVector(cx, args, 0, v)) (self->*Op)(v);
                                   });
 }
 
 const JSFunctionSpec kMatrixFS[] = {
-    JS_FN("load", Load, 0, 0),
-    JS_FN("setZero", Plain<&ZQX3DMatrix::SetZero>, 0, 0),
-    JS_FN("setIdentity", Plain<&ZQX3DMatrix::SetIdentity>, 0, 0),
-    JS_FN("copy", Copy, 0, 0),
-    JS_FN("setRow", SetRow, 0, 0),
-    JS_FN("getRow", GetRow, 0, 0),
-    JS_FN("transL", Vector<&ZQX3DMatrix::TransL>, 0, 0),
-    JS_FN("transR", Vector<&ZQX3DMatrix::TransR>, 0, 0),
+    ZQXJS_FN("load", Load),
+    ZQXJS_FN("setZero", Plain<&ZQX3DMatrix::SetZero>),
+    ZQXJS_FN("setIdentity", Plain<&ZQX3DMatrix::SetIdentity>),
+    ZQXJS_FN("copy", Copy),
+    ZQXJS_FN("setRow", SetRow),
+    ZQXJS_FN("getRow", GetRow),
+    ZQXJS_FN("transL", Vector<&ZQX3DMatrix::TransL>),
+    ZQXJS_FN("transR", Vector<&ZQX3DMatrix::TransR>),
     ZQXJS_SET("rotXL", ZQX3DMatrix, RotXL, ZQXJSFixed),
     ZQXJS_SET("rotXR", ZQX3DMatrix, RotXR, ZQXJSFixed),
     ZQXJS_SET("rotYL", ZQX3DMatrix, RotYL, ZQXJSFixed),

@@ -22,7 +22,7 @@ template <int (ZQX3DMesh::*Set)(int, const ZQXFXVECTOR&)>
 bool MeshSetVector(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
         ZQXFXVECTOR v;
-        args.rval().setInt32(zqx3DVectorArg(cx, args, 1, v) ? (self->*Set)(zqxJSArgInt(cx, args, 0), v) : -1);
+        args.rval().setInt32(zqxJSArgVector(cx, args, 1, v) ? (self->*Set)(zqxJSArgInt(cx, args, 0), v) : -1);
     });
 }
 
@@ -41,18 +41,18 @@ ZQXJS_METHOD(ZQX3DMesh, SetFace) {
 }
 
 const JSFunctionSpec kMeshFS[] = {
-    JS_FN("setVertexNum", SetCount<&ZQX3DMesh::SetVertexNum>, 0, 0),
-    JS_FN("setTexNum", SetCount<&ZQX3DMesh::SetTexNum>, 0, 0),
-    JS_FN("setNormalNum", SetCount<&ZQX3DMesh::SetNormalNum>, 0, 0),
-    JS_FN("setColorNum", SetCount<&ZQX3DMesh::SetColorNum>, 0, 0),
-    JS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>, 0, 0),
+    ZQXJS_FN("setVertexNum", SetCount<&ZQX3DMesh::SetVertexNum>),
+    ZQXJS_FN("setTexNum", SetCount<&ZQX3DMesh::SetTexNum>),
+    ZQXJS_FN("setNormalNum", SetCount<&ZQX3DMesh::SetNormalNum>),
+    ZQXJS_FN("setColorNum", SetCount<&ZQX3DMesh::SetColorNum>),
+    ZQXJS_FN("setFaceNum", SetCount<&ZQX3DMesh::SetFaceNum>),
     ZQXJS_GET("getVertexNum", ZQX3DMesh, GetVertexNum),
     ZQXJS_GET("getFaceNum", ZQX3DMesh, GetFaceNum),
-    JS_FN("setVertex", MeshSetVector<&ZQX3DMesh::SetVertex>, 0, 0),
-    JS_FN("setNormal", MeshSetVector<&ZQX3DMesh::SetNormal>, 0, 0),
-    JS_FN("setTexUV", SetTexUV, 0, 0),
-    JS_FN("setColor", SetColor, 0, 0),
-    JS_FN("setFace", SetFace, 0, 0),
+    ZQXJS_FN("setVertex", MeshSetVector<&ZQX3DMesh::SetVertex>),
+    ZQXJS_FN("setNormal", MeshSetVector<&ZQX3DMesh::SetNormal>),
+    ZQXJS_FN("setTexUV", SetTexUV),
+    ZQXJS_FN("setColor", SetColor),
+    ZQXJS_FN("setFace", SetFace),
     JS_FS_END,
 };
 

@@ -42,20 +42,20 @@ template <int (ZQX3DMtl::*Get)(int*)> bool GetColour(JSContext* cx, unsigned arg
 }
 
 const JSFunctionSpec kMtlFS[] = {
-    JS_FN("setTexURL", SetTexURL, 0, 0),
-    JS_FN("getTexURL", GetTexURL, 0, 0),
+    ZQXJS_FN("setTexURL", SetTexURL),
+    ZQXJS_FN("getTexURL", GetTexURL),
     ZQXJS_GET("getDoubleFace", ZQX3DMtl, GetDoubleFace),
     ZQXJS_SET("setDoubleFace", ZQX3DMtl, SetDoubleFace),
     ZQXJS_GET("getBlend", ZQX3DMtl, GetBlend),
     ZQXJS_SET("setBlend", ZQX3DMtl, SetBlend),
     ZQXJS_GET("getLightOn", ZQX3DMtl, GetLightOn),
     ZQXJS_SET("setLightOn", ZQX3DMtl, SetLightOn),
-    JS_FN("setAmbient", MtlSetColour<&ZQX3DMtl::SetAmbient>, 0, 0),
-    JS_FN("setDiffuse", MtlSetColour<&ZQX3DMtl::SetDiffuse>, 0, 0),
-    JS_FN("setSpecular", MtlSetColour<&ZQX3DMtl::SetSpecular>, 0, 0),
-    JS_FN("getAmbient", GetColour<&ZQX3DMtl::GetAmbient>, 0, 0),
-    JS_FN("getDiffuset", GetColour<&ZQX3DMtl::GetDiffuset>, 0, 0),
-    JS_FN("getSpecular", GetColour<&ZQX3DMtl::GetSpecular>, 0, 0),
+    ZQXJS_FN("setAmbient", MtlSetColour<&ZQX3DMtl::SetAmbient>),
+    ZQXJS_FN("setDiffuse", MtlSetColour<&ZQX3DMtl::SetDiffuse>),
+    ZQXJS_FN("setSpecular", MtlSetColour<&ZQX3DMtl::SetSpecular>),
+    ZQXJS_FN("getAmbient", GetColour<&ZQX3DMtl::GetAmbient>),
+    ZQXJS_FN("getDiffuset", GetColour<&ZQX3DMtl::GetDiffuset>),
+    ZQXJS_FN("getSpecular", GetColour<&ZQX3DMtl::GetSpecular>),
     JS_FS_END,
 };
 

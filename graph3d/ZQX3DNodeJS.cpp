@@ -13,14 +13,6 @@ ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass>);
 
 namespace {
 
-ZQX3DTMAdjuster* AdjusterArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() ? ZQX3DTMAdjuster::AdjusterOf(args[i]) : nullptr;
-}
-
-ZQX3DMatrix* MatrixArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() ? ZQX3DMatrix::MatrixOf(args[i]) : nullptr;
-}
-
 ZQXJS_METHOD(ZQX3DNode, isNodeFlagSet) {
     args.rval().setInt32((self->iFlags & zqxJSArgInt(cx, args, 0)) ? 1 : 0);
 }
@@ -46,11 +38,11 @@ ZQXJS_METHOD(ZQX3DNode, getNextItem) {
     args.rval().setObjectOrNull(self->GetNextItem_JS());
 }
 ZQXJS_METHOD(ZQX3DNode, appendChild) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 1))
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 1)))
         args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DNode>(args, 0), m->iTM));
 }
 ZQXJS_METHOD(ZQX3DNode, insertBefore) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 2))
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 2)))
         args.rval().setInt32(self->InsertBefore(zqxJSNativeArg<ZQX3DNode>(args, 0),
                                                 zqxJSNativeArg<ZQX3DNode>(args, 1), m->iTM));
 }
@@ -74,7 +66,7 @@ ZQXJS_METHOD(ZQX3DNode, transform) {
 // Matrix methods: a first argument that is no "ZQX3DMatrix" does nothing.
 template <int (ZQX3DNode::*Op)(ZQXFXMATRIX&, int)>
 void MatrixIntBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         (self->*Op)(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -89,13 +81,13 @@ ZQXJS_METHOD(ZQX3DNode, setOffsetTM) {
     return MatrixIntBody<&ZQX3DNode::SetOffsetTM>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DNode, getAdjustTM) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         self->GetAdjustTM(m->iTM);
         args.rval().setInt32(0);
     }
 }
 ZQXJS_METHOD(ZQX3DNode, setAdjustTM) {
-    if (ZQX3DMatrix* m = MatrixArg(args, 0)) {
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
         self->SetAdjustTM(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -141,12 +133,12 @@ ZQXJS_METHOD(ZQX3DNode, release) {
     self->Release();
 }
 ZQXJS_METHOD(ZQX3DNode, getLocalPos) {
-    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { self->GetLocalPos(v); });
+    zqxJSRewriteVectorArg(cx, args, 0, [self](ZQXFXVECTOR& v) { self->GetLocalPos(v); });
 }
 ZQXJS_METHOD(ZQX3DNode, setBlink) {
     int rgba[4] = {0, 0, 0, 0};
-    if (args.length() > 1 && args[1].isObject()) {
-        JS::RootedObject arr(cx, &args[1].toObject());
+    if (JSObject* colour = zqxJSArgObject(args, 1)) {
+        JS::RootedObject arr(cx, colour);
         zqxGetIntArrayItems(cx, arr, 0, 4, rgba);
     }
     self->SetBlink(zqxJSArgInt(cx, args, 0), rgba);
@@ -156,7 +148,7 @@ ZQXJS_METHOD(ZQX3DNode, getBlinkColor) {
 }
 template <int (ZQX3DNode::*Get)(ZQXFXVECTOR&)>
 void WorldBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
-    zqx3DRewriteVector(cx, args, 0, [self](ZQXFXVECTOR& v) { (self->*Get)(v); });
+    zqxJSRewriteVectorArg(cx, args, 0, [self](ZQXFXVECTOR& v) { (self->*Get)(v); });
 }
 ZQXJS_METHOD(ZQX3DNode, getTMAxisX) {
     return WorldBody<&ZQX3DNode::GetWorldXAxis>(cx, args, self);
@@ -184,11 +176,11 @@ ZQXJS_METHOD(ZQX3DNode, addAdTMLast) {
     args.rval().setObjectOrNull(AdjusterObject(self->AddAdTMLast(zqxJSArgText(cx, args, 0))));
 }
 ZQXJS_METHOD(ZQX3DNode, insertAdTM) {
-    args.rval().setObjectOrNull(
-        AdjusterObject(self->InsertAdTM(zqxJSArgText(cx, args, 0), AdjusterArg(args, 1))));
+    args.rval().setObjectOrNull(AdjusterObject(
+        self->InsertAdTM(zqxJSArgText(cx, args, 0), ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1)))));
 }
 ZQXJS_METHOD(ZQX3DNode, removeAdTM) {
-    self->RemoveAdTM(AdjusterArg(args, 0));
+    self->RemoveAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
 }
 ZQXJS_METHOD(ZQX3DNode, getMtl) {
     ZQX3DMtl* mtl = self->GetMtl(zqxJSArgInt(cx, args, 0));
@@ -196,54 +188,54 @@ ZQXJS_METHOD(ZQX3DNode, getMtl) {
 }
 
 const JSFunctionSpec kNodeFS[] = {
-    JS_FN("isNodeFlagSet", isNodeFlagSet, 0, 0),
-    JS_FN("setNodeFlag", setNodeFlag, 0, 0),
-    JS_FN("desetNodeFlag", desetNodeFlag, 0, 0),
-    JS_FN("clearNodeFlag", clearNodeFlag, 0, 0),
+    ZQXJS_FN("isNodeFlagSet", isNodeFlagSet),
+    ZQXJS_FN("setNodeFlag", setNodeFlag),
+    ZQXJS_FN("desetNodeFlag", desetNodeFlag),
+    ZQXJS_FN("clearNodeFlag", clearNodeFlag),
     ZQXJS_SET("setDisplay", ZQX3DNode, iDisplay),
     ZQXJS_GET("getDisplay", ZQX3DNode, iDisplay),
     ZQXJS_SET("setEnvMap", ZQX3DNode, iEnvMap),
     ZQXJS_GET("getEnvMap", ZQX3DNode, iEnvMap),
-    JS_FN("getFather", getFather, 0, 0),
-    JS_FN("firstChild", firstChild, 0, 0),
-    JS_FN("getPreItem", getPreItem, 0, 0),
-    JS_FN("getNextItem", getNextItem, 0, 0),
-    JS_FN("appendChild", appendChild, 0, 0),
-    JS_FN("insertBefore", insertBefore, 0, 0),
-    JS_FN("removeChild", removeChild, 0, 0),
-    JS_FN("hasChild", hasChild, 0, 0),
-    JS_FN("detachChild", detachChild, 0, 0),
-    JS_FN("transform", transform, 0, 0),
-    JS_FN("preTransform", preTransform, 0, 0),
-    JS_FN("preAdjustOffset", preAdjustOffset, 0, 0),
-    JS_FN("setOffsetTM", setOffsetTM, 0, 0),
-    JS_FN("getAdjustTM", getAdjustTM, 0, 0),
-    JS_FN("setAdjustTM", setAdjustTM, 0, 0),
-    JS_FN("discardAdjustTM", discardAdjustTM, 0, 0),
-    JS_FN("getMesh", getMesh, 0, 0),
-    JS_FN("isAnimated", isAnimated, 0, 0),
+    ZQXJS_FN("getFather", getFather),
+    ZQXJS_FN("firstChild", firstChild),
+    ZQXJS_FN("getPreItem", getPreItem),
+    ZQXJS_FN("getNextItem", getNextItem),
+    ZQXJS_FN("appendChild", appendChild),
+    ZQXJS_FN("insertBefore", insertBefore),
+    ZQXJS_FN("removeChild", removeChild),
+    ZQXJS_FN("hasChild", hasChild),
+    ZQXJS_FN("detachChild", detachChild),
+    ZQXJS_FN("transform", transform),
+    ZQXJS_FN("preTransform", preTransform),
+    ZQXJS_FN("preAdjustOffset", preAdjustOffset),
+    ZQXJS_FN("setOffsetTM", setOffsetTM),
+    ZQXJS_FN("getAdjustTM", getAdjustTM),
+    ZQXJS_FN("setAdjustTM", setAdjustTM),
+    ZQXJS_FN("discardAdjustTM", discardAdjustTM),
+    ZQXJS_FN("getMesh", getMesh),
+    ZQXJS_FN("isAnimated", isAnimated),
     ZQXJS_GET("getAniRange", ZQX3DNode, GetAniRange),
-    JS_FN("setAniFrame", setAniFrame, 0, 0),
-    JS_FN("getAniFrame", getAniFrame, 0, 0),
-    JS_FN("findNode", findNode, 0, 0),
-    JS_FN("bindSpark", bindSpark, 0, 0),
-    JS_FN("unbindSpark", unbindSpark, 0, 0),
-    JS_FN("hold", hold, 0, 0),
-    JS_FN("release", release, 0, 0),
-    JS_FN("getLocalPos", getLocalPos, 0, 0),
-    JS_FN("setBlink", setBlink, 0, 0),
+    ZQXJS_FN("setAniFrame", setAniFrame),
+    ZQXJS_FN("getAniFrame", getAniFrame),
+    ZQXJS_FN("findNode", findNode),
+    ZQXJS_FN("bindSpark", bindSpark),
+    ZQXJS_FN("unbindSpark", unbindSpark),
+    ZQXJS_FN("hold", hold),
+    ZQXJS_FN("release", release),
+    ZQXJS_FN("getLocalPos", getLocalPos),
+    ZQXJS_FN("setBlink", setBlink),
     ZQXJS_GET("isBlink", ZQX3DNode, iBlink),
-    JS_FN("getBlinkColor", getBlinkColor, 0, 0),
-    JS_FN("getTMAxisX", getTMAxisX, 0, 0),
-    JS_FN("getTMAxisY", getTMAxisY, 0, 0),
-    JS_FN("getTMAxisZ", getTMAxisZ, 0, 0),
-    JS_FN("getTMPos", getTMPos, 0, 0),
-    JS_FN("getFirstAdTM", getFirstAdTM, 0, 0),
-    JS_FN("addAdTMFirst", addAdTMFirst, 0, 0),
-    JS_FN("addAdTMLast", addAdTMLast, 0, 0),
-    JS_FN("insertAdTM", insertAdTM, 0, 0),
-    JS_FN("removeAdTM", removeAdTM, 0, 0),
-    JS_FN("getMtl", getMtl, 0, 0),
+    ZQXJS_FN("getBlinkColor", getBlinkColor),
+    ZQXJS_FN("getTMAxisX", getTMAxisX),
+    ZQXJS_FN("getTMAxisY", getTMAxisY),
+    ZQXJS_FN("getTMAxisZ", getTMAxisZ),
+    ZQXJS_FN("getTMPos", getTMPos),
+    ZQXJS_FN("getFirstAdTM", getFirstAdTM),
+    ZQXJS_FN("addAdTMFirst", addAdTMFirst),
+    ZQXJS_FN("addAdTMLast", addAdTMLast),
+    ZQXJS_FN("insertAdTM", insertAdTM),
+    ZQXJS_FN("removeAdTM", removeAdTM),
+    ZQXJS_FN("getMtl", getMtl),
     JS_FS_END,
 };
 
@@ -266,7 +258,7 @@ bool HandNodeToScript(const JS::CallArgs& args, ZQX3DNode* node) {
 bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     ZQXString url;
-    if (args.length() < 1 || !args[0].isString() || zqxJSStringToText(cx, args[0].toString(), url) != 0) {
+    if (!zqxJSArgStringIf(cx, args, 0, url)) {
         args.rval().setNull();
         return true;
     }
@@ -277,16 +269,17 @@ bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
 // "url" loads the model); null for anything but an object.
 bool NodeCreateByCSS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() < 1 || !args[0].isObject()) {
+    JSObject* description = zqxJSArgObject(args, 0);
+    if (!description) {
         args.rval().setNull();
         return true;
     }
-    return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, &args[0].toObject()));
+    return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, description));
 }
 
 const JSFunctionSpec kNodeClassFS[] = {
-    JS_FN("create", NodeCreate, 0, 0),
-    JS_FN("createByCSS", NodeCreateByCSS, 0, 0),
+    ZQXJS_FN("create", NodeCreate),
+    ZQXJS_FN("createByCSS", NodeCreateByCSS),
     JS_FS_END,
 };
 

@@ -11,13 +11,6 @@ namespace {
 
 using ParticleSysTable = ZQX3DTypeTableJS<ZQX3DParticleSys>;
 
-// A vector argument: elements 0 to 2 of an array as 16.16; zero otherwise.
-ZQXFXVECTOR VectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    ZQXFXVECTOR v = {0, 0, 0};
-    zqx3DVectorArg(cx, args, i, v);
-    return v;
-}
-
 ZQXJS_METHOD(ZQX3DParticleSys, ParticleSysAddTypes) {
     JS::RootedObject array(cx, zqxJSArgObject(args, 0));
     args.rval().setInt32(array ? self->AddTypes(cx, array) : self->iTypes.Num());
@@ -29,28 +22,28 @@ ZQXJS_METHOD(ZQX3DParticleSys, ParticleSysClearTypes) {
 // The type index counts only as an int32 value (-1, no type, otherwise).
 ZQXJS_METHOD(ZQX3DParticleSys, AddParticle) {
     const int rate = args.length() > 4 ? zqxJSArgFixed(cx, args, 4) : 0;
-    self->AddParticle_JS(zqxJSArgExactInt(args, 0, -1), VectorArg(cx, args, 1), VectorArg(cx, args, 2),
-                         zqxJSArgFixed(cx, args, 3), rate);
+    self->AddParticle_JS(zqxJSArgExactInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
+                         zqxJSArgPoint(cx, args, 2), zqxJSArgFixed(cx, args, 3), rate);
 }
 ZQXJS_METHOD(ZQX3DParticleSys, AddLineSeg) {
     const uint32_t c = uint32_t(zqxJSArgExactInt(args, 0, 0));
     // Red from the low nibble, green from the high one, blue full, alpha 0.
     const uint32_t colour = ((c & 0xF0) << 8) | 0xFF0000 | ((c & 0x0F) << 4);
-    const ZQXFXVECTOR head = VectorArg(cx, args, 1), dir = VectorArg(cx, args, 2);
+    const ZQXFXVECTOR head = zqxJSArgPoint(cx, args, 1), dir = zqxJSArgPoint(cx, args, 2);
     self->AddLineSeg(colour, head, dir, zqxJSArgFixed(cx, args, 3), zqxJSArgFixed(cx, args, 4), 0,
                      zqxJSArgExactInt(args, 5, 0));
-    zqx3DFillArg(cx, args, 1, head);
-    zqx3DFillArg(cx, args, 2, dir);
+    zqxJSFillVectorArg(cx, args, 1, head);
+    zqxJSFillVectorArg(cx, args, 2, dir);
 }
 
 const JSFunctionSpec kParticleSysFS[] = {
-    JS_FN("reset", ParticleSysTable::Reset, 0, 0),
-    JS_FN("addType", ParticleSysTable::AddType, 0, 0),
-    JS_FN("addTypes", ParticleSysAddTypes, 0, 0),
-    JS_FN("clearTypes", ParticleSysClearTypes, 0, 0),
-    JS_FN("getType", ParticleSysTable::GetType, 0, 0),
-    JS_FN("addParticle", AddParticle, 0, 0),
-    JS_FN("addLineSeg", AddLineSeg, 0, 0),
+    ZQXJS_FN("reset", ParticleSysTable::Reset),
+    ZQXJS_FN("addType", ParticleSysTable::AddType),
+    ZQXJS_FN("addTypes", ParticleSysAddTypes),
+    ZQXJS_FN("clearTypes", ParticleSysClearTypes),
+    ZQXJS_FN("getType", ParticleSysTable::GetType),
+    ZQXJS_FN("addParticle", AddParticle),
+    ZQXJS_FN("addLineSeg", AddLineSeg),
     JS_FS_END,
 };
 

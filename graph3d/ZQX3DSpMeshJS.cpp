@@ -51,25 +51,25 @@ ZQXJS_METHOD(ZQX3DSpMesh, findById) {
     args.rval().setObjectOrNull(ObjectOf(self->FindById(zqxJSArgInt(cx, args, 0))));
 }
 ZQXJS_METHOD(ZQX3DSpMesh, getPos) {
-    zqx3DFillArg(cx, args, 0, self->iPos);
+    zqxJSFillVectorArg(cx, args, 0, self->iPos);
 }
 ZQXJS_METHOD(ZQX3DSpMesh, setPos) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetPos(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetPos(v);
 }
 
 const JSFunctionSpec kSpMeshFS[] = {
-    JS_FN("getFather", spMeshGetFather, 0, 0),
-    JS_FN("firstChild", spMeshFirstChild, 0, 0),
-    JS_FN("getPreItem", spMeshGetPreItem, 0, 0),
-    JS_FN("getNextItem", spMeshGetNextItem, 0, 0),
-    JS_FN("appendNewChild", appendNewChild, 0, 0),
-    JS_FN("appendChild", spMeshAppendChild, 0, 0),
-    JS_FN("insertBefore", spMeshInsertBefore, 0, 0),
-    JS_FN("removeChild", spMeshRemoveChild, 0, 0),
-    JS_FN("hasChild", spMeshHasChild, 0, 0),
-    JS_FN("findByName", findByName, 0, 0),
-    JS_FN("findById", findById, 0, 0),
+    ZQXJS_FN("getFather", spMeshGetFather),
+    ZQXJS_FN("firstChild", spMeshFirstChild),
+    ZQXJS_FN("getPreItem", spMeshGetPreItem),
+    ZQXJS_FN("getNextItem", spMeshGetNextItem),
+    ZQXJS_FN("appendNewChild", appendNewChild),
+    ZQXJS_FN("appendChild", spMeshAppendChild),
+    ZQXJS_FN("insertBefore", spMeshInsertBefore),
+    ZQXJS_FN("removeChild", spMeshRemoveChild),
+    ZQXJS_FN("hasChild", spMeshHasChild),
+    ZQXJS_FN("findByName", findByName),
+    ZQXJS_FN("findById", findById),
     ZQXJS_CALL("setAction", ZQX3DSpMesh, SetAction),
     ZQXJS_GET("getAction", ZQX3DSpMesh, iAction),
     ZQXJS_CALL("setFrame", ZQX3DSpMesh, SetFrame),
@@ -78,8 +78,8 @@ const JSFunctionSpec kSpMeshFS[] = {
     ZQXJS_GET("getFrameId", ZQX3DSpMesh, iFrameId),
     ZQXJS_SET("setFrameSpeed", ZQX3DSpMesh, iFrameSpeed, ZQXJSFixed),
     ZQXJS_GET("getFrameSpeed", ZQX3DSpMesh, iFrameSpeed, ZQXJSHudFixed),
-    JS_FN("getPos", getPos, 0, 0),
-    JS_FN("setPos", setPos, 0, 0),
+    ZQXJS_FN("getPos", getPos),
+    ZQXJS_FN("setPos", setPos),
     ZQXJS_GET("getW", ZQX3DSpMesh, GetW, ZQXJSHudFixed),
     ZQXJS_GET("getH", ZQX3DSpMesh, GetH, ZQXJSHudFixed),
     ZQXJS_SET("setW", ZQX3DSpMesh, SetW, ZQXJSFixed),

@@ -168,10 +168,10 @@ int ZQX3DSpMesh::JSCallback(int n) {
         return 0;
     }
     if (!handler.isObject() || !JS::IsCallable(&handler.toObject())) return 0;
-    JS::RootedValueArray<1> args(cx);
-    args[0].setInt32(n);
+    JS::RootedValueArray<1> argv(cx);
+    argv[0].setInt32(n);
     JS::RootedValue result(cx);
-    if (zqxJSCall(cx, obj, handler, args, &result) != 0) return 0;
+    if (zqxJSCall(cx, obj, handler, argv, &result) != 0) return 0;
     // Integer 0, null and no value continue; anything else, booleans
     // included, holds the event.
     if (result.isUndefined() || result.isNull()) return 0;

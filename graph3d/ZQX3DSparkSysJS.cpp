@@ -17,10 +17,10 @@ ZQXJS_METHOD(ZQX3DSparkSys, SparkSysAddTypes) {
 }
 
 const JSFunctionSpec kSparksFS[] = {
-    JS_FN("reset", SparkSysTable::Reset, 0, 0),
-    JS_FN("addType", SparkSysTable::AddType, 0, 0),
-    JS_FN("addTypes", SparkSysAddTypes, 0, 0),
-    JS_FN("getType", SparkSysTable::GetType, 0, 0),
+    ZQXJS_FN("reset", SparkSysTable::Reset),
+    ZQXJS_FN("addType", SparkSysTable::AddType),
+    ZQXJS_FN("addTypes", SparkSysAddTypes),
+    ZQXJS_FN("getType", SparkSysTable::GetType),
     JS_FS_END,
 };
 

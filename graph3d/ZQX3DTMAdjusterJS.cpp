@@ -24,7 +24,7 @@ JSObject* TMAdjusterObjectOf(ZQX3DTMAdjuster* adj) {
 
 // Only a "ZQX3DMatrix" is taken; anything else does nothing.
 ZQXJS_METHOD(ZQX3DTMAdjuster, SetTM) {
-    if (ZQX3DMatrix* m = args.length() > 0 ? ZQX3DMatrix::MatrixOf(args[0]) : nullptr) self->SetTM(m->iTM);
+    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) self->SetTM(m->iTM);
 }
 ZQXJS_METHOD(ZQX3DTMAdjuster, GetPre) {
     args.rval().setObjectOrNull(TMAdjusterObjectOf(self->GetPre()));
@@ -34,15 +34,15 @@ ZQXJS_METHOD(ZQX3DTMAdjuster, GetNext) {
 }
 
 const JSFunctionSpec kAdjusterFS[] = {
-    JS_FN("setTM", SetTM, 0, 0),
-    JS_FN("getPre", GetPre, 0, 0),
-    JS_FN("getNext", GetNext, 0, 0),
+    ZQXJS_FN("setTM", SetTM),
+    ZQXJS_FN("getPre", GetPre),
+    ZQXJS_FN("getNext", GetNext),
     JS_FS_END,
 };
 
 ZQXJS_METHOD(ZQX3DTMMover, startAni) {
     ZQXFXVECTOR target;
-    if (zqx3DVectorArg(cx, args, 1, target))
+    if (zqxJSArgVector(cx, args, 1, target))
         self->StartAni(zqxJSArgInt(cx, args, 0), target, zqxJSArgInt(cx, args, 2));
 }
 ZQXJS_METHOD(ZQX3DTMMover, stop) {
@@ -51,16 +51,16 @@ ZQXJS_METHOD(ZQX3DTMMover, stop) {
 ZQXJS_METHOD(ZQX3DTMMover, getCurValue) {
     ZQXFXVECTOR v;
     self->GetCurValue(v);
-    zqx3DFillArg(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, setCurValue) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 0, v)) self->SetCurValue(v);
+    if (zqxJSArgVector(cx, args, 0, v)) self->SetCurValue(v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, getTgtValue) {
     ZQXFXVECTOR v;
     self->GetTgtValue(v);
-    zqx3DFillArg(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 // Any value that is no 3D layer stands for no layer.
 ZQXJS_METHOD(ZQX3DTMMover, setUpdate) {
@@ -69,20 +69,20 @@ ZQXJS_METHOD(ZQX3DTMMover, setUpdate) {
 ZQXJS_METHOD(ZQX3DTMMover, getMaxLimit) {
     ZQXFXVECTOR v;
     args.rval().setInt32(self->GetMaxLimit(v));
-    zqx3DFillArg(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, setMaxLimit) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 1, v)) self->SetMaxLimit(zqxJSArgInt(cx, args, 0), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetMaxLimit(zqxJSArgInt(cx, args, 0), v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, getMinLimit) {
     ZQXFXVECTOR v;
     args.rval().setInt32(self->GetMinLimit(v));
-    zqx3DFillArg(cx, args, 0, v);
+    zqxJSFillVectorArg(cx, args, 0, v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, setMinLimit) {
     ZQXFXVECTOR v;
-    if (zqx3DVectorArg(cx, args, 1, v)) self->SetMinLimit(zqxJSArgInt(cx, args, 0), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetMinLimit(zqxJSArgInt(cx, args, 0), v);
 }
 ZQXJS_METHOD(ZQX3DTMMover, getFactor) {
     args.rval().setNumber(zqxJSHudNumber(self->GetFactor(zqxJSArgInt(cx, args, 0))));
@@ -92,20 +92,20 @@ ZQXJS_METHOD(ZQX3DTMMover, setFactor) {
 }
 
 const JSFunctionSpec kMoverFS[] = {
-    JS_FN("startAni", startAni, 0, 0),
-    JS_FN("stop", stop, 0, 0),
+    ZQXJS_FN("startAni", startAni),
+    ZQXJS_FN("stop", stop),
     ZQXJS_GET("getMode", ZQX3DTMMover, GetMode),
-    JS_FN("getCurValue", getCurValue, 0, 0),
-    JS_FN("setCurValue", setCurValue, 0, 0),
-    JS_FN("getTgtValue", getTgtValue, 0, 0),
+    ZQXJS_FN("getCurValue", getCurValue),
+    ZQXJS_FN("setCurValue", setCurValue),
+    ZQXJS_FN("getTgtValue", getTgtValue),
     ZQXJS_GET("getUpdate", ZQX3DTMMover, GetUpdate),
-    JS_FN("setUpdate", setUpdate, 0, 0),
-    JS_FN("getMaxLimit", getMaxLimit, 0, 0),
-    JS_FN("setMaxLimit", setMaxLimit, 0, 0),
-    JS_FN("getMinLimit", getMinLimit, 0, 0),
-    JS_FN("setMinLimit", setMinLimit, 0, 0),
-    JS_FN("getFactor", getFactor, 0, 0),
-    JS_FN("setFactor", setFactor, 0, 0),
+    ZQXJS_FN("setUpdate", setUpdate),
+    ZQXJS_FN("getMaxLimit", getMaxLimit),
+    ZQXJS_FN("setMaxLimit", setMaxLimit),
+    ZQXJS_FN("getMinLimit", getMinLimit),
+    ZQXJS_FN("setMinLimit", setMinLimit),
+    ZQXJS_FN("getFactor", getFactor),
+    ZQXJS_FN("setFactor", setFactor),
     ZQXJS_GET("getFilter", ZQX3DTMMover, GetFilter),
     ZQXJS_SET("setFilter", ZQX3DTMMover, SetFilter),
     JS_FS_END,

@@ -1,6 +1,6 @@
 #pragma once
 // Script-object helpers shared by the script classes of the 3D scene graph
-// and of the grounds: context, handlers, cached objects, argument readers.
+// and of the grounds: context, handlers, cached objects, colour arrays.
 #include <jsapi.h>
 
 #include <functional>
@@ -42,28 +42,7 @@ int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::functio
 void zqx3DDeleteKey(JSContext* cx, JS::HandleObject obj, const char* name);
 bool zqx3DHasOwnKeys(JSContext* cx, JS::HandleObject obj);
 
-// Argument i as a script array of three numbers in 16.16; false (v and arr
-// untouched) when it is no object.
-bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
-                    JS::MutableHandleObject arr);
-bool zqx3DVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
-// Writes v into elements 0 to 2 of arr as numbers (value / 65536).
-void zqx3DWriteVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v);
-// Fills the array argument i with v (nothing when it is no object).
-void zqx3DFillArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
-// Reads the array argument i, lets op rewrite the vector, writes it back.
-template <class Op> void zqx3DRewriteVector(JSContext* cx, const JS::CallArgs& args, unsigned i, Op op) {
-    JS::RootedObject arr(cx);
-    ZQXFXVECTOR v;
-    if (!zqx3DVectorArg(cx, args, i, v, &arr)) return;
-    op(v);
-    zqx3DWriteVector(cx, arr, v);
-}
-
-// The HUD's array arguments (numbers in its single-precision rule).
-// Writes v into elements 0 to 2 of the array argument i (nothing when it is
-// no object), as numbers of the HUD's rule.
-void zqxHudFillVector(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
+// The HUD's colour arguments (points are the layer's: zqxJSArgVector).
 // Writes count integers into elements 0 .. count - 1 of the array argument i.
 void zqxHudFillInts(JSContext* cx, const JS::CallArgs& args, unsigned i, const int* values, int count);
 // Argument i as an array of count numbers read as integers; false when it is no object.

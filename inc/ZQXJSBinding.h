@@ -9,6 +9,7 @@
 #include <js/RootingAPI.h>
 #include <js/shadow/Object.h>
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -22,7 +23,9 @@ class ZQXEngine;
 //
 //  1. The class record has exactly one reserved slot, ZQXJS_NATIVE_SLOT, that
 //     holds the native pointer as a JS::PrivateValue. The script object never
-//     owns its native: no finalizer frees it (ZQXJS_CLASS_FLAGS).
+//     owns its native: no finalizer frees it (ZQXJS_CLASS_FLAGS). The one
+//     exception, an owning class whose object keeps a reference on its
+//     native, is written with ZQXJSOwned.h and nothing else.
 //  2. Natives take JS::CallArgs from zqxJSArgs, which sets the result to
 //     undefined (SpiderMonkey otherwise hands the callee back as the result
 //     of a native that sets nothing). They fetch their native with zqxJSThis<T>,
@@ -49,7 +52,8 @@ class ZQXEngine;
 //     ZQXJS_METHOD / zqxJSWith run a body with the native; zqxJSGetter /
 //     zqxJSSetter bind a member straight into a JS_FN row; the ZQXJS_DEFINE_*
 //     macros write the class functions. Arguments are read with the zqxJSArg*
-//     readers of ZQXJSConvert.h.
+//     readers of ZQXJSConvert.h only (no native indexes its arguments);
+//     rows declare their argument count with ZQXJS_FN.
 //
 // Example: a counter whose script object exposes "get" and "add".
 //
@@ -59,7 +63,7 @@ class ZQXEngine;
 //   namespace {
 //   ZQXJS_METHOD(Counter, add) { self->n += zqxJSArgInt(cx, args, 0); }
 //   const JSFunctionSpec kCounterFS[] = {
-//       JS_FN("add", add, 0, 0), ZQXJS_GET("get", Counter, Get), JS_FS_END};
+//       ZQXJS_FN("add", add), ZQXJS_GET("get", Counter, Get), JS_FS_END};
 //   }
 //   // once per runtime:
 //   zqxJSInitClass(cx, global, kCounterClass, nullptr, kCounterFS);
@@ -431,13 +435,22 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-// JS_FN rows of a getter and a setter of member m of T (Kind optional).
-#define ZQXJS_GET(name, T, m, ...) JS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
-#define ZQXJS_SET(name, T, m, ...) JS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>), 0, 0)
-// The JS_FN row of zqxJSSetterIf over method m of T with reader Read.
-#define ZQXJS_SET_IF(name, T, m, Read) JS_FN(name, (zqxJSSetterIf<T, &T::m, Read>), 0, 0)
-// The JS_FN row of zqxJSCall over method m of T.
-#define ZQXJS_CALL(name, T, m, ...) JS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>), 0, 0)
+// The argument count a function row declares (its `length`) unless its
+// API states another: none. Rows of every class take it from here.
+constexpr uint16_t kZQXJSDeclaredArgs = 0;
+// A function row: name, native, the declared count kZQXJSDeclaredArgs; the
+// second form with attribute flags. Only a function whose API states an
+// argument count writes JS_FN with it.
+#define ZQXJS_FN(name, call) JS_FN(name, call, kZQXJSDeclaredArgs, 0)
+#define ZQXJS_FN_ATTRS(name, call, attrs) JS_FN(name, call, kZQXJSDeclaredArgs, attrs)
+
+// Rows of a getter and a setter of member m of T (Kind optional).
+#define ZQXJS_GET(name, T, m, ...) ZQXJS_FN(name, (zqxJSGetter<T, &T::m, ##__VA_ARGS__>))
+#define ZQXJS_SET(name, T, m, ...) ZQXJS_FN(name, (zqxJSSetter<T, &T::m, ##__VA_ARGS__>))
+// The row of zqxJSSetterIf over method m of T with reader Read.
+#define ZQXJS_SET_IF(name, T, m, Read) ZQXJS_FN(name, (zqxJSSetterIf<T, &T::m, Read>))
+// The row of zqxJSCall over method m of T.
+#define ZQXJS_CALL(name, T, m, ...) ZQXJS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>))
 
 // A new object of clasp for native, registering the class with initClass in
 // the current global on first use.

@@ -5,7 +5,9 @@
 
 #include <jsapi.h>
 #include <js/CallArgs.h>
+#include <js/Conversions.h>
 
+#include "ZQX3DMath.h"
 #include "ZQXString.h"
 
 // The one place where script values become engine numbers and texts. Every
@@ -222,11 +224,17 @@ inline int zqxJSTruncInt32(double d) {
     if (d <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(d); // the cast truncates toward zero
 }
-// The number truncated (zqxJSTruncInt32). Missing, or a conversion that
-// throws (reported): 0.
-inline int zqxJSArgTruncInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+// The number truncated (zqxJSTruncInt32), the rule of counts a script may
+// give as fractions. Missing, NaN, or a conversion that throws (reported):
+// def.
+inline int zqxJSArgTruncIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
     double d = 0;
-    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? zqxJSTruncInt32(d) : 0;
+    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 && !std::isnan(d) ? zqxJSTruncInt32(d)
+                                                                                     : def;
+}
+// The same with 0 for a missing or unreadable number.
+inline int zqxJSArgTruncInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    return zqxJSArgTruncIntOr(cx, args, i, 0);
 }
 // 16.16 in double precision: the number times 65536, truncated
 // (zqxJSTruncInt32). Missing, or a conversion that throws (reported): 0.
@@ -258,6 +266,10 @@ inline ZQXString zqxJSArgStringOr(JSContext* cx, const JS::CallArgs& args, unsig
     return args.get(i).isString() ? zqxJSArgText(cx, args, i) : def;
 }
 
+// Only a string counts: true with its text in out; false with out
+// untouched when argument i is missing or any other value.
+bool zqxJSArgStringIf(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXString& out);
+
 // Only a boolean counts: false with out untouched for anything else.
 inline bool zqxJSArgBoolIf(const JS::CallArgs& args, unsigned i, bool& out) {
     if (!args.get(i).isBoolean()) return false;
@@ -271,10 +283,27 @@ inline int zqxJSArgIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, in
     return i < args.length() ? zqxJSToInt32Or(cx, args[i], def) : def;
 }
 
+// Truth value (ECMA ToBoolean: never fails, nothing logged); missing: def.
+inline bool zqxJSArgTruth(const JS::CallArgs& args, unsigned i, bool def = false) {
+    return i < args.length() ? JS::ToBoolean(args[i]) : def;
+}
+
+// Only a script integer counts (zqxJSIsScriptInt): true with out set;
+// false with out untouched when argument i is missing or any other value.
+inline bool zqxJSArgScriptIntIf(const JS::CallArgs& args, unsigned i, int& out) {
+    return i < args.length() && zqxJSIsScriptInt(args[i], out);
+}
+
 // A number; missing, or a conversion that throws (reported): def.
 inline double zqxJSArgNumber(JSContext* cx, const JS::CallArgs& args, unsigned i, double def) {
     double d = def;
     return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? d : def;
+}
+
+// A number for setters that change nothing without one: false with out
+// untouched when argument i is missing or its conversion throws (reported).
+inline bool zqxJSArgNumberIf(JSContext* cx, const JS::CallArgs& args, unsigned i, double& out) {
+    return i < args.length() && zqxJSToNumber(cx, args[i], out) == 0;
 }
 
 // 16.16 for setters that keep their field unless given a number: false
@@ -297,6 +326,47 @@ inline JSObject* zqxJSArgObject(const JS::CallArgs& args, unsigned i) {
 // with the refusal line "<method>: <value> is no description object; null
 // answered".
 JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method);
+
+// Argument i when it is a function (a callable object); missing or anything
+// else: null.
+inline JSObject* zqxJSArgFunction(const JS::CallArgs& args, unsigned i) {
+    JSObject* obj = zqxJSArgObject(args, i);
+    return obj && JS::IsCallable(obj) ? obj : nullptr;
+}
+
+// Argument i as it stands, for a value the native hands on unread (a
+// callback, the `this` of one, a value kept or stored, an object whose
+// native a class looks up); missing: undefined.
+inline JS::HandleValue zqxJSArgValue(const JS::CallArgs& args, unsigned i) {
+    return args.get(i);
+}
+
+// ---- Points ----
+// A point, direction or axis crosses as an array whose elements 0 to 2 are
+// numbers: read as 16.16 (zqxGetFixedArrayItems), written back in place as
+// numbers in single precision (zqxJSHudNumber). Any other value (a plain
+// object included) is no point.
+
+// Argument i when it is an array: elements 0 to 2 into v, the array into
+// arr, true; otherwise false with v and arr untouched.
+bool zqxJSArgVector(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
+                    JS::MutableHandleObject arr);
+bool zqxJSArgVector(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v);
+// The point of argument i; (0, 0, 0) when it is no array.
+ZQXFXVECTOR zqxJSArgPoint(JSContext* cx, const JS::CallArgs& args, unsigned i);
+// Writes v into elements 0 to 2 of arr (a failed write is reported).
+void zqxJSSetVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v);
+// Writes v into the array argument i; nothing when it is no array.
+void zqxJSFillVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v);
+// Reads the array argument i, lets op rewrite the vector and writes it
+// back; nothing without an array.
+template <class Op> void zqxJSRewriteVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, Op op) {
+    JS::RootedObject arr(cx);
+    ZQXFXVECTOR v;
+    if (!zqxJSArgVector(cx, args, i, v, &arr)) return;
+    op(v);
+    zqxJSSetVector(cx, arr, v);
+}
 
 // ---- Numbers as results ----
 

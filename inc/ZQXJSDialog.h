@@ -30,7 +30,7 @@ public:
     // The file result object: "value" ("file://" + path), "filename"
     // (when withName) and "filesize" (0 when the file does not open).
     static JSObject* FileResult(JSContext* cx, const ZQXString& path, int withName);
-    // Calls callback (args[i] when it is a function) on args[i + 1] (when
+    // Calls callback (argument i when it is a function) on argument i + 1 (when
     // it is an object, else the global object) with one argument.
     static void CallBack(JSContext* cx, const JS::CallArgs& args, unsigned i, JS::HandleValue arg);
     // The temp-folder file name used for photos and recordings.

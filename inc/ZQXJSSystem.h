@@ -66,12 +66,6 @@ public:
     static bool adShow(JSContext* cx, unsigned argc, JS::Value* vp);
     static bool adHide(JSContext* cx, unsigned argc, JS::Value* vp);
 
-    // A count argument: NaN or a failed conversion gives def; other numbers
-    // are truncated toward zero and clamped to the 32-bit range.
-    static int CountArg(JSContext* cx, JS::HandleValue v, int def);
-    // An argument used as an integer: its value when it is a script
-    // integer, else its conversion (def when that fails or gives NaN).
-    static int IntArg(JSContext* cx, JS::HandleValue v, int def);
     // 1 when an application-cache name is refused: it would name another
     // folder once joined into the cache paths.
     static int IsUnsafeCacheName(const unsigned short* name, int n);

@@ -74,7 +74,7 @@ public:
 // The JS_FN rows of armed unit class U: "getAmmo", "getWeapon",
 // "getAmmoById", "getWeaponById".
 #define ZQX_WARMAC_ARMS_FS(U)                                                                                \
-    JS_FN("getAmmo", (ZQXWarMacArms::ByNameJS<U, &U::GetAmmo>), 0, 0),                                        \
-        JS_FN("getWeapon", (ZQXWarMacArms::ByNameJS<U, &U::GetWeapon>), 0, 0),                                \
-        JS_FN("getAmmoById", (ZQXWarMacArms::ByIndexJS<U, &U::GetAmmoById>), 0, 0),                           \
-        JS_FN("getWeaponById", (ZQXWarMacArms::ByIndexJS<U, &U::GetWeaponById>), 0, 0)
+    ZQXJS_FN("getAmmo", (ZQXWarMacArms::ByNameJS<U, &U::GetAmmo>)),                                        \
+        ZQXJS_FN("getWeapon", (ZQXWarMacArms::ByNameJS<U, &U::GetWeapon>)),                                \
+        ZQXJS_FN("getAmmoById", (ZQXWarMacArms::ByIndexJS<U, &U::GetAmmoById>)),                           \
+        ZQXJS_FN("getWeaponById", (ZQXWarMacArms::ByIndexJS<U, &U::GetWeaponById>))

@@ -122,6 +122,46 @@ ZQXString zqxJSArgTextOr(JSContext* cx, const JS::CallArgs& args, unsigned i, co
     return i < args.length() ? zqxJSArgText(cx, args, i) : def;
 }
 
+bool zqxJSArgStringIf(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXString& out) {
+    // Straight into out: a password read here leaves no copy behind.
+    return zqxJSArgValue(args, i).isString() && zqxJSVAL2String(cx, args[i], out) == 0;
+}
+
+bool zqxJSArgVector(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v,
+                    JS::MutableHandleObject arr) {
+    int xyz[3];
+    JS::RootedObject found(cx, zqxJSArgFixedItems(cx, args, i, xyz, 3));
+    if (!found) return false;
+    v = {xyz[0], xyz[1], xyz[2]};
+    arr.set(found);
+    return true;
+}
+
+bool zqxJSArgVector(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& v) {
+    JS::RootedObject arr(cx);
+    return zqxJSArgVector(cx, args, i, v, &arr);
+}
+
+ZQXFXVECTOR zqxJSArgPoint(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    ZQXFXVECTOR p{0, 0, 0};
+    zqxJSArgVector(cx, args, i, p);
+    return p;
+}
+
+void zqxJSSetVector(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& v) {
+    const int xyz[3] = {v.x, v.y, v.z};
+    for (uint32_t k = 0; k < 3; ++k)
+        if (!JS_SetElement(cx, arr, k, zqxJSHudNumber(xyz[k]))) {
+            zqxJSReportPending(cx);
+            return;
+        }
+}
+
+void zqxJSFillVectorArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const ZQXFXVECTOR& v) {
+    JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
+    if (arr) zqxJSSetVector(cx, arr, v);
+}
+
 JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method) {
     JSObject* desc = zqxJSArgObject(args, i);
     if (!desc)

@@ -28,11 +28,10 @@ ZQXGenDWREngine::Batch* ZQXGenDWREngine::BeginBatch() {
 // the method name and the options, which are always the last argument).
 void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* batch, int& callId) {
     const int n = static_cast<int>(args.length());
-    JS::RootedValue options(cx, n > 3 ? args[n - 1] : JS::UndefinedValue());
+    JS::RootedValue options(cx);
+    if (n > 3) options = zqxJSArgValue(args, n - 1);
     const int call = batch->NewCall(cx, options);
-    ZQXString script, method;
-    zqxJSVAL2String(cx, args[1], script);
-    zqxJSVAL2String(cx, args[2], method);
+    const ZQXString script = zqxJSArgText(cx, args, 1), method = zqxJSArgText(cx, args, 2);
     const ZQXString prefix = ZQXString(ZQX_T("c")) + ZQXString(call, 1) + ZQX_T("-");
     const ZQXString crlf(ZQX_T("\r\n"));
     batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
@@ -41,19 +40,18 @@ void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* b
     batch->sBody += prefix + ZQX_T("id=") + ZQXString(call, 1) + crlf;
     JS::RootedVector<JSObject*> path(cx);
     for (int j = 3; j < n - 1; ++j)
-        Serialize(cx, batch, call, args[j], prefix + ZQX_T("param") + ZQXString(j - 3, 1), &path);
+        Serialize(cx, batch, call, zqxJSArgValue(args, j), prefix + ZQX_T("param") + ZQXString(j - 3, 1),
+                  &path);
     callId = call;
 }
 
 void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId) {
     if (args.length() < 3 || !lpBatchTable) return;
-    ZQXString path, script, method;
-    zqxJSVAL2String(cx, args[0], path);
+    ZQXString path = zqxJSArgText(cx, args, 0);
     if (path.Len() == 0) path = sPath;
     Batch* batch = static_cast<Batch*>(iFrameTable.Get(path));
     if (!batch) {
-        zqxJSVAL2String(cx, args[1], script);
-        zqxJSVAL2String(cx, args[2], method);
+        const ZQXString script = zqxJSArgText(cx, args, 1), method = zqxJSArgText(cx, args, 2);
         batch = BeginBatch();
         batch->sPath = path;
         batch->sScriptName = script;
@@ -71,10 +69,10 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     // Converting the parameters runs script, which may cancel this batch.
     ZQXRef<Batch> hold = zqxProtect(batch);
     lpCurBatch = batch;
-    zqxJSVAL2String(cx, args[0], batch->sPath);
+    batch->sPath = zqxJSArgText(cx, args, 0);
     if (batch->sPath.Len() == 0) batch->sPath = sPath;
-    zqxJSVAL2String(cx, args[1], batch->sScriptName);
-    zqxJSVAL2String(cx, args[2], batch->sMethodName);
+    batch->sScriptName = zqxJSArgText(cx, args, 1);
+    batch->sMethodName = zqxJSArgText(cx, args, 2);
     OpenCall(cx, args, batch, callId);
     batchId = batch->iBatchId;
     lpCurBatch = nullptr;

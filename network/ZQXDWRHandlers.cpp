@@ -45,26 +45,26 @@ int CallWithTexts(JSContext* cx, JS::HandleValue fn, const ZQXString* texts, int
 } // namespace
 
 void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args) {
-    Batch* batch = FindBatch(IdOf(cx, args.get(0)));
+    Batch* batch = FindBatch(IdOf(cx, zqxJSArgValue(args, 0)));
     if (!batch) {
         HandleError(nullptr, AppString(9), AppString(12));
         return;
     }
-    const int call = IdOf(cx, args.get(1));
+    const int call = IdOf(cx, zqxJSArgValue(args, 1));
     if (call < 0 || call >= batch->iCalls.Num()) {
         HandleWarning(nullptr, AppString(10), AppString(17));
         return;
     }
     if (batch->iCalls[call].iFreed) return;
     ZQXString literal;
-    zqxToJASON(cx, args.get(2), literal);
+    zqxToJASON(cx, zqxJSArgValue(args, 2), literal);
     ZQX_DPF(4, "DWR Call Argv[2]: %S", literal);
     int ran = 0;
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "callback"));
     if (!fn.isUndefined()) {
         ZQXRef<Batch> batchHold = zqxProtect(batch); // the callback may cancel the batch
         JS::RootedValueArray<1> argv(cx);
-        argv[0].set(args.get(2));
+        argv[0].set(zqxJSArgValue(args, 2));
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
         JS::RootedValue rval(cx);
         ran = zqxJSCall(cx, global, fn, argv, &rval) == 0 ? 1 : 0;
@@ -73,11 +73,11 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
 }
 
 void ZQXGenDWREngine::RemoteHandleException(JSContext* cx, const JS::CallArgs& args) {
-    const int batchId = IdOf(cx, args.get(0));
-    const int call = IdOf(cx, args.get(1));
+    const int batchId = IdOf(cx, zqxJSArgValue(args, 0));
+    const int call = IdOf(cx, zqxJSArgValue(args, 1));
     ZQXString texts[2]; // name, message
-    if (args.get(2).isObject()) {
-        JS::RootedObject e(cx, &args.get(2).toObject());
+    if (JSObject* error = zqxJSArgObject(args, 2)) {
+        JS::RootedObject e(cx, error);
         PropertyText(cx, e, "message", texts[1]);
         if (PropertyText(cx, e, "name", texts[0]) != 0) PropertyText(cx, e, "javaClassName", texts[0]);
     }
@@ -101,12 +101,12 @@ void ZQXGenDWREngine::RemoteHandleException(JSContext* cx, const JS::CallArgs& a
 
 void ZQXGenDWREngine::RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args) {
     ZQXString name(ZQX_T("??")), message(ZQX_T("??"));
-    if (args.get(0).isObject()) {
-        JS::RootedObject e(cx, &args.get(0).toObject());
+    if (JSObject* error = zqxJSArgObject(args, 0)) {
+        JS::RootedObject e(cx, error);
         PropertyText(cx, e, "message", message);
         PropertyText(cx, e, "name", name);
     }
-    Batch* batch = FindBatch(IdOf(cx, args.get(1)));
+    Batch* batch = FindBatch(IdOf(cx, zqxJSArgValue(args, 1)));
     if (!batch) {
         HandleError(nullptr, AppString(9), AppString(12));
         return;
@@ -144,11 +144,8 @@ void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const 
 
 void ZQXGenDWREngine::Cancel(JSContext* cx, const JS::CallArgs& args) {
     // Only a pair as the call methods return it: [batch id, call id].
-    if (!args.get(0).isObject()) return;
-    JS::RootedObject pair(cx, &args.get(0).toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, pair, &isArray)) zqxJSReportPending(cx);
-    if (!isArray) return;
+    JS::RootedObject pair(cx, zqxJSArgArray(cx, args, 0));
+    if (!pair) return;
     JS::RootedValue v(cx);
     int ids[2];
     for (int i = 0; i < 2; ++i) {

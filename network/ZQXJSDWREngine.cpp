@@ -35,12 +35,10 @@ ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) { self->SetProxy(zqxJSArgValueText(cx, a
 template <void (ZQXGenDWREngine::*Set)(JSContext*, JSObject*)>
 bool SetHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXGenDWREngine* self) {
-        if (args.length() == 0) return;
-        JS::HandleValue v = args[0];
-        if (v.isNull())
+        if (zqxJSArgValue(args, 0).isNull())
             (self->*Set)(cx, nullptr);
-        else if (v.isObject() && JS::IsCallable(&v.toObject()))
-            (self->*Set)(cx, &v.toObject());
+        else if (JSObject* fn = zqxJSArgFunction(args, 0))
+            (self->*Set)(cx, fn);
     });
 }
 
@@ -75,8 +73,7 @@ ZQXJS_METHOD(ZQXGenDWREngine, RemoteHandleComet) { self->RemoteHandleComet(); }
 // Null detaches the client from its channel; only an object made by
 // "createDataChannel" attaches it (its class is checked, never assumed).
 ZQXJS_METHOD(ZQXGenDWREngine, SetDataChannel) {
-    if (args.length() == 0) return;
-    if (args[0].isNull()) {
+    if (zqxJSArgValue(args, 0).isNull()) {
         self->SetDataChannel(nullptr);
     } else if (JSObject* obj = zqxJSArgObject(args, 0)) {
         if (ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(obj)) self->SetDataChannel(channel->GetChannel());
@@ -84,21 +81,21 @@ ZQXJS_METHOD(ZQXGenDWREngine, SetDataChannel) {
 }
 
 const JSFunctionSpec kMethods[] = {
-    JS_FN("setPage", SetPage, 0, 0),
-    JS_FN("setPath", SetPath, 0, 0),
-    JS_FN("setErrorHandler", SetHandler<&ZQXGenDWREngine::SetErrorHandler>, 0, 0),
-    JS_FN("setWarningHandler", SetHandler<&ZQXGenDWREngine::SetWarningHandler>, 0, 0),
-    JS_FN("beginBatch", BeginBatch, 0, 0),
-    JS_FN("_execute", CallMethod<&ZQXGenDWREngine::ExecuteCall>, 0, 0),
-    JS_FN("executeCall", CallMethod<&ZQXGenDWREngine::CallEx>, 0, 0),
-    JS_FN("cancel", HandleMethod<&ZQXGenDWREngine::Cancel>, 0, 0),
-    JS_FN("_remoteHandleCallback", HandleMethod<&ZQXGenDWREngine::RemoteHandleCallback>, 0, 0),
-    JS_FN("_remoteHandleException", HandleMethod<&ZQXGenDWREngine::RemoteHandleException>, 0, 0),
-    JS_FN("_remoteHandleBatchException", HandleMethod<&ZQXGenDWREngine::RemoteHandleBatchException>, 0, 0),
-    JS_FN("_eval", Eval, 0, 0),
-    JS_FN("_remoteHandleComet", RemoteHandleComet, 0, 0),
-    JS_FN("setDataChannel", SetDataChannel, 0, 0),
-    JS_FN("setProxy", SetProxy, 0, 0),
+    ZQXJS_FN("setPage", SetPage),
+    ZQXJS_FN("setPath", SetPath),
+    ZQXJS_FN("setErrorHandler", SetHandler<&ZQXGenDWREngine::SetErrorHandler>),
+    ZQXJS_FN("setWarningHandler", SetHandler<&ZQXGenDWREngine::SetWarningHandler>),
+    ZQXJS_FN("beginBatch", BeginBatch),
+    ZQXJS_FN("_execute", CallMethod<&ZQXGenDWREngine::ExecuteCall>),
+    ZQXJS_FN("executeCall", CallMethod<&ZQXGenDWREngine::CallEx>),
+    ZQXJS_FN("cancel", HandleMethod<&ZQXGenDWREngine::Cancel>),
+    ZQXJS_FN("_remoteHandleCallback", HandleMethod<&ZQXGenDWREngine::RemoteHandleCallback>),
+    ZQXJS_FN("_remoteHandleException", HandleMethod<&ZQXGenDWREngine::RemoteHandleException>),
+    ZQXJS_FN("_remoteHandleBatchException", HandleMethod<&ZQXGenDWREngine::RemoteHandleBatchException>),
+    ZQXJS_FN("_eval", Eval),
+    ZQXJS_FN("_remoteHandleComet", RemoteHandleComet),
+    ZQXJS_FN("setDataChannel", SetDataChannel),
+    ZQXJS_FN("setProxy", SetProxy),
     JS_FS_END};
 
 } // namespace

@@ -4,14 +4,14 @@
 
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSOwned.h"
 
 namespace {
 
-void Finalize(JS::GCContext*, JSObject* obj) {
-    ZQXJSDataChannel* native = ZQXJSDataChannel::FromObject(obj);
-    if (!native) return;
+// The object is going; deleting the native after this unhooks and releases
+// the channel.
+void ForgetObject(ZQXJSDataChannel* native) {
     native->lpJSObject = nullptr;
-    delete native; // unhooks and releases the channel
 }
 
 // A compacting collection moved the object: the native follows it.
@@ -20,15 +20,13 @@ size_t Moved(JSObject* obj, JSObject*) {
     return 0;
 }
 
-const JSClassOps kOps = {nullptr, nullptr,  nullptr, nullptr, nullptr,
-                         nullptr, Finalize, nullptr, nullptr, nullptr};
 const js::ClassExtension kExt = {Moved};
 
 } // namespace
 
-const JSClass ZQXJSDataChannel::kClass = {
-    "ZQXDataChannel", JSCLASS_HAS_RESERVED_SLOTS(kSlots) | JSCLASS_FOREGROUND_FINALIZE, &kOps, nullptr, &kExt,
-    nullptr};
+// An owning class (ZQXJSOwned.h).
+const JSClass ZQXJSDataChannel::kClass = ZQXJS_OWNING_CLASS_EXT(
+    "ZQXDataChannel", kSlots, (kZQXJSOwnedOps<ZQXJSDataChannel, ZQXJSDataChannel::kClass, ForgetObject>), kExt);
 
 ZQXJSDataChannel::ZQXJSDataChannel(ZQXEngine* engine) : lpEngine(engine) {
     lpChannel = ZQXDataChannel::Create(engine);

@@ -13,9 +13,7 @@ namespace {
 
 // A missing address reads as "undefined", which names no host.
 ZQXJS_METHOD(ZQXJSDataChannel, Connect) {
-    ZQXString address;
-    zqxJSVAL2String(cx, args.get(0), address);
-    args.rval().setInt32(self->lpChannel->Connect(address));
+    args.rval().setInt32(self->lpChannel->Connect(zqxJSArgValueText(cx, args, 0)));
 }
 
 ZQXJS_METHOD(ZQXJSDataChannel, Close) { args.rval().setInt32(self->lpChannel->Close()); }
@@ -28,12 +26,12 @@ void SetFunction(JSContext* cx, const JS::CallArgs& args, int fnSlot, int thisSl
     JS::RootedObject self(cx, &args.thisv().toObject());
     JS::SetReservedSlot(self, fnSlot, JS::UndefinedValue());
     JS::SetReservedSlot(self, thisSlot, JS::UndefinedValue());
-    JS::HandleValue fn = args.get(0);
+    JS::HandleValue fn = zqxJSArgValue(args, 0);
     if (fn.isObject() && JS::IsCallable(&fn.toObject())) {
         JS::SetReservedSlot(self, fnSlot, fn);
         if (!JS_DefineProperty(cx, self, fnName, fn, 0)) zqxJSReportPending(cx);
     }
-    JS::HandleValue thisv = args.get(1);
+    JS::HandleValue thisv = zqxJSArgValue(args, 1);
     if (thisv.isObject()) {
         JS::SetReservedSlot(self, thisSlot, thisv);
         if (!JS_DefineProperty(cx, self, thisName, thisv, 0)) zqxJSReportPending(cx);
@@ -57,9 +55,7 @@ ZQXJS_METHOD(ZQXJSDataChannel, PackInt) { self->iMessage.PackInt(zqxJSArgInt(cx,
 ZQXJS_METHOD(ZQXJSDataChannel, PackFixed) { self->iMessage.PackInt(zqxJSArgFixed(cx, args, 0)); }
 
 ZQXJS_METHOD(ZQXJSDataChannel, PackStr) {
-    ZQXString text;
-    zqxJSVAL2String(cx, args.get(0), text);
-    self->iMessage.PackStr(text);
+    self->iMessage.PackStr(zqxJSArgValueText(cx, args, 0));
 }
 
 ZQXJS_METHOD(ZQXJSDataChannel, Send) {
@@ -85,12 +81,12 @@ ZQXJS_METHOD(ZQXJSDataChannel, ReadStr) {
 }
 
 const JSFunctionSpec kDataChannelMethodsMethods[] = {
-    JS_FN("connect", Connect, 0, 0),         JS_FN("close", Close, 0, 0),
-    JS_FN("setCallback", SetCallback, 0, 0), JS_FN("setEventHandler", SetEventHandler, 0, 0),
-    JS_FN("packInt", PackInt, 0, 0),         JS_FN("packFixed", PackFixed, 0, 0),
-    JS_FN("packStr", PackStr, 0, 0),         JS_FN("send", Send, 0, 0),
-    JS_FN("readInt", ReadInt, 0, 0),         JS_FN("readFixed", ReadFixed, 0, 0),
-    JS_FN("readStr", ReadStr, 0, 0),         JS_FS_END};
+    ZQXJS_FN("connect", Connect),         ZQXJS_FN("close", Close),
+    ZQXJS_FN("setCallback", SetCallback), ZQXJS_FN("setEventHandler", SetEventHandler),
+    ZQXJS_FN("packInt", PackInt),         ZQXJS_FN("packFixed", PackFixed),
+    ZQXJS_FN("packStr", PackStr),         ZQXJS_FN("send", Send),
+    ZQXJS_FN("readInt", ReadInt),         ZQXJS_FN("readFixed", ReadFixed),
+    ZQXJS_FN("readStr", ReadStr),         JS_FS_END};
 
 } // namespace
 

@@ -51,7 +51,7 @@ ZQXJS_METHOD(ZQXMetaPost, setFile) {
 
 ZQXJS_METHOD(ZQXMetaPost, post) {
     const ZQXString url = zqxJSArgValueText(cx, args, 0);
-    JS::RootedValue callback(cx, args.length() > 1 ? args[1] : JS::NullValue());
+    JS::RootedValue callback(cx, zqxJSArgValue(args, 1));
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
     self->Post(url, callback, thisObj);
     zqxJSReportPending(cx);
@@ -61,23 +61,18 @@ ZQXJS_METHOD(ZQXMetaPost, cancel) {
     self->Cancel();
 }
 
-const JSFunctionSpec kMetaPostMethods[] = {JS_FN("setRequestHeader", setRequestHeader, 0, 0),
-                                           JS_FN("setParameter", setParameter, 0, 0),
-                                           JS_FN("setFile", setFile, 0, 0),
-                                           JS_FN("post", post, 0, 0),
-                                           JS_FN("cancel", cancel, 0, 0),
+const JSFunctionSpec kMetaPostMethods[] = {ZQXJS_FN("setRequestHeader", setRequestHeader),
+                                           ZQXJS_FN("setParameter", setParameter),
+                                           ZQXJS_FN("setFile", setFile),
+                                           ZQXJS_FN("post", post),
+                                           ZQXJS_FN("cancel", cancel),
                                            JS_FS_END};
 
 } // namespace
 
-// Like XMLHttpRequest, these objects own their native: the class has a
-// finalizer, run on the engine thread.
-const JSClass ZQXJSMetaPost::kClass = {"MetaPost",
-                                       ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE,
-                                       &zqxjsowned::kOps<ZQXMetaPost, ZQXJSMetaPost::kClass>,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr};
+// Like XMLHttpRequest, an owning class (ZQXJSOwned.h).
+const JSClass ZQXJSMetaPost::kClass = ZQXJS_OWNING_CLASS(
+    "MetaPost", (kZQXJSOwnedOps<ZQXMetaPost, ZQXJSMetaPost::kClass, zqxjsowned::End<ZQXMetaPost>>));
 
 JSObject* ZQXJSMetaPost::InitClass(JSContext* cx, JS::HandleObject global) {
     return zqxjsowned::InitClass<ZQXMetaPost, kClass>(cx, global, kMetaPostMethods);

@@ -1,26 +1,24 @@
 #pragma once
 // The class functions of the network's constructible script classes
-// ("XMLHttpRequest", "MetaPost"), whose objects own their native: T is a
-// ZQXObject with Create(engine, cx, obj), a weakly held iJSObj and a
-// SweepWeakPointers callback; Clasp is its record, with
-// Finalize<T, Clasp> as its finalizer.
+// ("XMLHttpRequest", "MetaPost"), owning classes of the layer (ZQXJSOwned.h):
+// T is a ZQXObject with Create(engine, cx, obj), a weakly held iJSObj and a
+// SweepWeakPointers callback; its record is
+// ZQXJS_OWNING_CLASS(name, (kZQXJSOwnedOps<T, Clasp, zqxjsowned::End<T>>)).
 #include <js/Class.h>
 #include <js/GCAPI.h>
 #include <js/Object.h>
 
 #include "ZQXJSBinding.h"
+#include "ZQXJSOwned.h"
+#include "ZQXRef.h"
 
 namespace zqxjsowned {
 
-// Runs inside the collector: the object is going, so no callback may reach
-// it; the request in flight goes with the native's reference.
-template <class T, const JSClass& Clasp> void Finalize(JS::GCContext*, JSObject* obj) {
-    auto* native = zqxJSNative<T>(obj, Clasp);
-    if (!native) return;
+// The object is going, so no callback may reach it: the request in flight
+// ends (with the object's reference, given back after this).
+template <class T> void End(T* native) {
     native->iJSObj = nullptr;
-    zqxJSSetNative(obj, nullptr);
     native->Free();
-    native->Release();
 }
 
 // new T(): an object of Clasp with a new native of the current global's
@@ -29,8 +27,7 @@ template <class T, const JSClass& Clasp> bool Construct(JSContext* cx, unsigned 
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &Clasp, args));
     if (!obj) return false;
-    if (ZQXEngine* engine = zqxJSEngine(cx))
-        if (T* native = T::Create(engine, cx, obj)) zqxJSSetNative(obj, native);
+    if (ZQXEngine* engine = zqxJSEngine(cx)) zqxJSOwn(obj, ZQXRef<T>::Adopt(T::Create(engine, cx, obj)));
     args.rval().setObject(*obj);
     return true;
 }
@@ -46,9 +43,5 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject global, const JSFunctionSpec
     JS_AddWeakPointerZonesCallback(cx, &T::SweepWeakPointers, cx);
     return proto;
 }
-
-template <class T, const JSClass& Clasp>
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize<T, Clasp>,
-                         nullptr, nullptr, nullptr};
 
 } // namespace zqxjsowned

@@ -17,10 +17,8 @@ ZQXJS_TRAITS(ZQXXMLHttpRequest,
 namespace {
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
-    int async = 0;
-    double flags = 0;
-    if (args.length() > 2) async = zqxJSToInt32Or(cx, args[2], 0);
-    if (args.length() > 3 && zqxJSToNumber(cx, args[3], flags) != 0) flags = 0;
+    const int async = zqxJSArgIntOr(cx, args, 2, 0);
+    const double flags = zqxJSArgNumber(cx, args, 3, 0);
     self->Open(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1), async, JS::ToUint32(flags));
     zqxJSReportPending(cx);
 }
@@ -49,25 +47,21 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
 }
 
 const JSFunctionSpec kXMLHttpRequestMethods[] = {
-    JS_FN("open", open, 0, 0),
-    JS_FN("setRequestHeader", xmlHttpRequestSetRequestHeader, 0, 0),
-    JS_FN("send", send, 0, 0),
-    JS_FN("abort", abort, 0, 0),
-    JS_FN("getAllResponseHeaders", getAllResponseHeaders, 0, 0),
-    JS_FN("getResponseHeader", getResponseHeader, 0, 0),
+    ZQXJS_FN("open", open),
+    ZQXJS_FN("setRequestHeader", xmlHttpRequestSetRequestHeader),
+    ZQXJS_FN("send", send),
+    ZQXJS_FN("abort", abort),
+    ZQXJS_FN("getAllResponseHeaders", getAllResponseHeaders),
+    ZQXJS_FN("getResponseHeader", getResponseHeader),
     JS_FS_END};
 
 } // namespace
 
-// Unlike the engine's other bindings, these objects own their native: the
-// class has a finalizer, run on the engine thread.
-const JSClass ZQXJSXMLHttpRequest::kClass = {
+// Unlike the engine's other bindings, these objects own their native: an
+// owning class (ZQXJSOwned.h).
+const JSClass ZQXJSXMLHttpRequest::kClass = ZQXJS_OWNING_CLASS(
     "XMLHttpRequest",
-    ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE,
-    &zqxjsowned::kOps<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass>,
-    nullptr,
-    nullptr,
-    nullptr};
+    (kZQXJSOwnedOps<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass, zqxjsowned::End<ZQXXMLHttpRequest>>));
 
 JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global) {
     return zqxjsowned::InitClass<ZQXXMLHttpRequest, kClass>(cx, global, kXMLHttpRequestMethods);

@@ -143,17 +143,17 @@ int ZQXMetaPost::Answer(int status, const ZQXString& text) {
     }
     if (!fval.isObject() || !JS_ObjectIsFunction(&fval.toObject())) return 0;
     JS::RootedObject self(cx, thisValue.isObject() ? &thisValue.toObject() : lpEngine->GetJSGlobalObj());
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(status);
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(status);
     JSString* s = zqxJSNewString(cx, text);
     if (!s) {
         zqxJSReportPending(cx);
         return 0;
     }
-    args[1].setString(s);
+    argv[1].setString(s);
     // The callback may drop the script object's last reference, or post again.
     ZQXRef<ZQXMetaPost> hold = zqxProtect(this);
     JS::RootedValue ignored(cx);
-    zqxJSCall(cx, self, fval, args, &ignored);
+    zqxJSCall(cx, self, fval, argv, &ignored);
     return 0;
 }

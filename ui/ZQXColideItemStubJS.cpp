@@ -21,7 +21,7 @@ typedef ZQXColideItemStub Stub;
 
 bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0));
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
     if (!item) {
         zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
         return true;
@@ -40,7 +40,7 @@ bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0));
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
     if (!item) {
         zqxJSReportError(cx, ZQXString("No UIItem for check"));
         return true;
@@ -106,23 +106,23 @@ ZQXJS_METHOD(Stub, UIColideGetColideRect) {
 
 // Functions of the class object, not of a participant.
 const JSFunctionSpec kColideClassFS[] = {
-    JS_FN("addColide", AddColide, 0, 0),
-    JS_FN("checkColide", CheckColide, 0, 0),
+    ZQXJS_FN("addColide", AddColide),
+    ZQXJS_FN("checkColide", CheckColide),
     JS_FS_END,
 };
 
 const JSFunctionSpec kColideFS[] = {
-    JS_FN("clearColide", UIColideClearColide, 0, 0),
-    JS_FN("getItem", GetItem, 0, 0),
-    JS_FN("setItem", SetItem, 0, 0),
+    ZQXJS_FN("clearColide", UIColideClearColide),
+    ZQXJS_FN("getItem", GetItem),
+    ZQXJS_FN("setItem", SetItem),
     ZQXJS_GET("getEvent", Stub, iEvent),
-    JS_FN("setEvent", SetEvent, 0, 0),
-    JS_FN("getFlags", GetFlags, 0, 0),
-    JS_FN("setFlags", SetFlags, 0, 0),
+    ZQXJS_FN("setEvent", SetEvent),
+    ZQXJS_FN("getFlags", GetFlags),
+    ZQXJS_FN("setFlags", SetFlags),
     ZQXJS_GET("getSideFlags", Stub, iSideFlags),
-    JS_FN("setSideFlags", SetSideFlags, 0, 0),
-    JS_FN("setColideRect", UIColideSetColideRect, 0, 0),
-    JS_FN("getColideRect", UIColideGetColideRect, 0, 0),
+    ZQXJS_FN("setSideFlags", SetSideFlags),
+    ZQXJS_FN("setColideRect", UIColideSetColideRect),
+    ZQXJS_FN("getColideRect", UIColideGetColideRect),
     JS_FS_END,
 };
 

@@ -193,14 +193,14 @@ int ZQXDownloadItem::Notify(int code, const ZQXString& url) {
     }
     if (!cbk.isObject() || !JS_ObjectIsFunction(&cbk.toObject())) return 0;
     JS::RootedObject thisObj(cx, self.isObject() ? &self.toObject() : JS::CurrentGlobalOrNull(cx));
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(code);
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(code);
     JSString* s = zqxJSNewString(cx, url);
     if (s)
-        args[1].setString(s);
+        argv[1].setString(s);
     else
-        args[1].setNull();
-    return zqxJSCall(cx, thisObj, cbk, args, &rval);
+        argv[1].setNull();
+    return zqxJSCall(cx, thisObj, cbk, argv, &rval);
 }
 
 int ZQXDownloadItem::Report(ZQXFileLoaderStub* stub, int code) {
@@ -270,8 +270,8 @@ ZQXJS_METHOD(ZQXDownloadItem, getRate) {
 }
 
 const JSFunctionSpec kDownloadFS[] = {
-    JS_FN("cancel", cancel, 0, 0),
-    JS_FN("getRate", getRate, 0, 0),
+    ZQXJS_FN("cancel", cancel),
+    ZQXJS_FN("getRate", getRate),
     JS_FS_END,
 };
 

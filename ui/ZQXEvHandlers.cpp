@@ -110,11 +110,11 @@ int ZQXEvHandlers::Call(JSContext* cx, ZQXEvHandlerLink* link, const int* argv, 
         return 0;
     }
     JS::RootedObject thisObj(cx, self.isObject() ? &self.toObject() : JS::CurrentGlobalOrNull(cx));
-    JS::RootedValueArray<6> args(cx);
+    JS::RootedValueArray<6> values(cx);
     if (argc > 6) argc = 6;
     for (int i = 0; i < argc; ++i)
-        args[i].setInt32(argv[i]);
-    if (zqxJSCall(cx, thisObj, cbk, JS::HandleValueArray::subarray(args, 0, argc), &rval) != 0) return 0;
+        values[i].setInt32(argv[i]);
+    if (zqxJSCall(cx, thisObj, cbk, JS::HandleValueArray::subarray(values, 0, argc), &rval) != 0) return 0;
     return JS::ToBoolean(rval) ? 1 : 0;
 }
 

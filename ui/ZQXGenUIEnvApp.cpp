@@ -33,7 +33,7 @@ bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!env) return true;
-    const ZQXString url = zqxUIText(cx, args.get(0));
+    const ZQXString url = zqxUIText(cx, zqxJSArgValue(args, 0));
     env->SwitchApp(url, zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2));
     return true;
 }
@@ -54,7 +54,7 @@ bool CreateItemByTypeNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!env) return true;
-    ZQXUIItem* item = env->CreateItemByType(zqxUIText(cx, args.get(0)).ToLowerCase());
+    ZQXUIItem* item = env->CreateItemByType(zqxUIText(cx, zqxJSArgValue(args, 0)).ToLowerCase());
     if (!item) {
         args.rval().setNull();
         return true;
@@ -73,8 +73,8 @@ bool CreateItemByTypeNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 const JSFunctionSpec kGlobalFunctions[] = {
     JS_FN("switchApp", SwitchAppNative, 1, kGlobalAttrs),
-    JS_FN("appBack", AppBackNative, 0, kGlobalAttrs),
-    JS_FN("appExit", AppExitNative, 0, kGlobalAttrs),
+    ZQXJS_FN_ATTRS("appBack", AppBackNative, kGlobalAttrs),
+    ZQXJS_FN_ATTRS("appExit", AppExitNative, kGlobalAttrs),
     JS_FN("addEventHandler", zqxAddEventHandlerNative, 3, kGlobalAttrs),
     JS_FN("removeEventHandler", zqxRemoveEventHandlerNative, 3, kGlobalAttrs),
     JS_FN("createItemByType", CreateItemByTypeNative, 1, kGlobalAttrs),

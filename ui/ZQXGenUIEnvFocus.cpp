@@ -58,14 +58,14 @@ int ZQXGenUIEnv::FocusItem(ZQXUIItem* item) {
     lpFocusItem = item;
     item->iFocused = 1;
     if (JSContext* cx = GetJSCX()) {
-        JS::RootedValueArray<2> args(cx);
-        args[0].setInt32(1);
+        JS::RootedValueArray<2> argv(cx);
+        argv[0].setInt32(1);
         JSObject* prev = previous ? previous->GetJSObject(0) : nullptr;
         if (prev)
-            args[1].setObject(*prev);
+            argv[1].setObject(*prev);
         else
-            args[1].setNull();
-        item->CallScript("onFocus", args);
+            argv[1].setNull();
+        item->CallScript("onFocus", argv);
     }
     return 0;
 }
@@ -77,14 +77,14 @@ int ZQXGenUIEnv::UnfocusItem(ZQXUIItem* old, ZQXUIItem* next) {
     if (old != lpFocusItem) return 0;
     lpFocusItem = nullptr;
     if (JSContext* cx = GetJSCX()) {
-        JS::RootedValueArray<2> args(cx);
-        args[0].setInt32(0);
+        JS::RootedValueArray<2> argv(cx);
+        argv[0].setInt32(0);
         JSObject* n = next ? next->GetJSObject(1) : nullptr;
         if (n)
-            args[1].setObject(*n);
+            argv[1].setObject(*n);
         else
-            args[1].setNull();
-        old->CallScript("onFocus", args);
+            argv[1].setNull();
+        old->CallScript("onFocus", argv);
     }
     return 0;
 }

@@ -40,7 +40,7 @@ ZQXUIAni* ZQXGenUIEnv::AniOf(JSContext* cx) {
 // addEventHandler(type, item, callback [, thisObj])
 bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    JS::HandleValue cbk = args.get(2);
+    JS::HandleValue cbk = zqxJSArgValue(args, 2);
     if (!cbk.isObject()) {
         JS_ReportErrorASCII(cx, "No Callback!");
         return false;
@@ -50,10 +50,10 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
         return false;
     }
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1));
     if (!env || !item) return true;
-    JS::RootedObject thisObj(cx, args.get(3).isObject() ? &args[3].toObject() : nullptr);
-    env->AddEventHandler(zqxUIText(cx, args.get(0)), item, cbk, thisObj);
+    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 3));
+    env->AddEventHandler(zqxUIText(cx, zqxJSArgValue(args, 0)), item, cbk, thisObj);
     return true;
 }
 
@@ -61,7 +61,7 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool zqxRemoveEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(1));
-    if (env && item) env->RemoveEventHandler(zqxUIText(cx, args.get(0)), item);
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1));
+    if (env && item) env->RemoveEventHandler(zqxUIText(cx, zqxJSArgValue(args, 0)), item);
     return true;
 }

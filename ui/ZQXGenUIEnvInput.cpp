@@ -225,9 +225,9 @@ int ZQXGenUIEnv::CallTouch(ZQXUIItem* item, int state) {
     if (!item || item->iQDIndex < 0) return 0;
     JSContext* cx = GetJSCX();
     if (!cx) return 0;
-    JS::RootedValueArray<1> args(cx);
-    args[0].setInt32(state);
-    return item->CallScript("onTouch", args);
+    JS::RootedValueArray<1> argv(cx);
+    argv[0].setInt32(state);
+    return item->CallScript("onTouch", argv);
 }
 
 int ZQXGenUIEnv::SetCurHoldItem(ZQXUIItem* item) {

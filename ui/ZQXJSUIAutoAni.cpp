@@ -36,14 +36,14 @@ ZQXJS_METHOD(Tween, InitPosMove) {
     if (!self->lpItem) return;
     const int x = zqxJSArgInt(cx, args, 0), y = zqxJSArgInt(cx, args, 1);
     const int aniLong = zqxJSArgInt(cx, args, 2), method = zqxJSArgInt(cx, args, 3);
-    self->InitPosMove(x, y, aniLong, method, args.get(4), args.get(5));
+    self->InitPosMove(x, y, aniLong, method, zqxJSArgValue(args, 4), zqxJSArgValue(args, 5));
 }
 
 ZQXJS_METHOD(Tween, InitSpeedMove) {
     if (!self->lpItem) return;
     const int sx = zqxJSArgTruncFixed(cx, args, 0), sy = zqxJSArgTruncFixed(cx, args, 1);
     const int a = zqxJSArgTruncFixed(cx, args, 2);
-    self->InitSpeedMove(sx, sy, a, args.get(3), args.get(4));
+    self->InitSpeedMove(sx, sy, a, zqxJSArgValue(args, 3), zqxJSArgValue(args, 4));
 }
 
 ZQXJS_METHOD(Tween, GetX) {
@@ -123,7 +123,7 @@ ZQXJS_METHOD(Tween, SetTgtSpeedY) {
 
 ZQXJS_METHOD(Tween, SetColide) {
     self->iColideMask = zqxJSArgInt(cx, args, 0);
-    self->SetColideCbk(args.get(1), args.get(2));
+    self->SetColideCbk(zqxJSArgValue(args, 1), zqxJSArgValue(args, 2));
 }
 
 ZQXJS_METHOD(Tween, ClearColide) {
@@ -154,40 +154,40 @@ ZQXJS_METHOD(Tween, SetColideAction) {
 }
 
 const JSFunctionSpec kTweenFS[] = {
-    JS_FN("stop", Stop, 0, 0),
-    JS_FN("pause", Pause, 0, 0),
-    JS_FN("resume", Resume, 0, 0),
-    JS_FN("initPosMove", InitPosMove, 0, 0),
-    JS_FN("initSpeedMove", InitSpeedMove, 0, 0),
-    JS_FN("getX", GetX, 0, 0),
-    JS_FN("setX", SetX, 0, 0),
-    JS_FN("getY", GetY, 0, 0),
-    JS_FN("setY", SetY, 0, 0),
-    JS_FN("getTgtX", GetTgtX, 0, 0),
-    JS_FN("setTgtX", SetTgtX, 0, 0),
-    JS_FN("getTgtY", GetTgtY, 0, 0),
-    JS_FN("setTgtY", SetTgtY, 0, 0),
-    JS_FN("getSpeedX", GetSpeedX, 0, 0),
-    JS_FN("setSpeedX", SetSpeedX, 0, 0),
-    JS_FN("getSpeedY", GetSpeedY, 0, 0),
-    JS_FN("setSpeedY", SetSpeedY, 0, 0),
-    JS_FN("getASpeedX", GetASpeedX, 0, 0),
-    JS_FN("setASpeedX", SetASpeedX, 0, 0),
-    JS_FN("getASpeedY", GetASpeedY, 0, 0),
-    JS_FN("setASpeedY", SetASpeedY, 0, 0),
-    JS_FN("getTgtSpeedX", GetTgtSpeedX, 0, 0),
-    JS_FN("setTgtSpeedX", SetTgtSpeedX, 0, 0),
-    JS_FN("getTgtSpeedY", GetTgtSpeedY, 0, 0),
-    JS_FN("setTgtSpeedY", SetTgtSpeedY, 0, 0),
+    ZQXJS_FN("stop", Stop),
+    ZQXJS_FN("pause", Pause),
+    ZQXJS_FN("resume", Resume),
+    ZQXJS_FN("initPosMove", InitPosMove),
+    ZQXJS_FN("initSpeedMove", InitSpeedMove),
+    ZQXJS_FN("getX", GetX),
+    ZQXJS_FN("setX", SetX),
+    ZQXJS_FN("getY", GetY),
+    ZQXJS_FN("setY", SetY),
+    ZQXJS_FN("getTgtX", GetTgtX),
+    ZQXJS_FN("setTgtX", SetTgtX),
+    ZQXJS_FN("getTgtY", GetTgtY),
+    ZQXJS_FN("setTgtY", SetTgtY),
+    ZQXJS_FN("getSpeedX", GetSpeedX),
+    ZQXJS_FN("setSpeedX", SetSpeedX),
+    ZQXJS_FN("getSpeedY", GetSpeedY),
+    ZQXJS_FN("setSpeedY", SetSpeedY),
+    ZQXJS_FN("getASpeedX", GetASpeedX),
+    ZQXJS_FN("setASpeedX", SetASpeedX),
+    ZQXJS_FN("getASpeedY", GetASpeedY),
+    ZQXJS_FN("setASpeedY", SetASpeedY),
+    ZQXJS_FN("getTgtSpeedX", GetTgtSpeedX),
+    ZQXJS_FN("setTgtSpeedX", SetTgtSpeedX),
+    ZQXJS_FN("getTgtSpeedY", GetTgtSpeedY),
+    ZQXJS_FN("setTgtSpeedY", SetTgtSpeedY),
     ZQXJS_GET("getMethod", Tween, iMethod),
     ZQXJS_GET("getTime", Tween, iTime),
     ZQXJS_GET("getAniLong", Tween, iAniLong),
-    JS_FN("setColide", SetColide, 0, 0),
-    JS_FN("clearColide", ClearColide, 0, 0),
-    JS_FN("setColideRect", SetColideRect, 0, 0),
-    JS_FN("getColideRect", GetColideRect, 0, 0),
+    ZQXJS_FN("setColide", SetColide),
+    ZQXJS_FN("clearColide", ClearColide),
+    ZQXJS_FN("setColideRect", SetColideRect),
+    ZQXJS_FN("getColideRect", GetColideRect),
     ZQXJS_GET("getColideAction", Tween, iColideAction),
-    JS_FN("setColideAction", SetColideAction, 0, 0),
+    ZQXJS_FN("setColideAction", SetColideAction),
     JS_FS_END,
 };
 

@@ -51,7 +51,8 @@ ZQXJS_METHOD(Div, getBackground) {
 // A text clears the background (transparent, not drawn); a number makes it
 // opaque.
 ZQXJS_METHOD(Div, setBackground) {
-    self->SetBackGroundColor(args.get(0).isString() ? 0 : (zqxJSArgUint(cx, args, 0) | 0xFF000000u));
+    self->SetBackGroundColor(zqxJSArgValue(args, 0).isString() ? 0
+                                                               : (zqxJSArgUint(cx, args, 0) | 0xFF000000u));
 }
 
 ZQXJS_METHOD(Div, getImageURL) {
@@ -71,8 +72,9 @@ ZQXJS_METHOD(Div, getImageRpt) {
 
 ZQXJS_METHOD(Div, setImageRpt) {
     int n = 0;
-    if (args.get(0).isString())
-        self->SetImageRepeat(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetImageRepeat(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetImageRepeat(static_cast<unsigned long>(static_cast<uint32_t>(n)));
 }
@@ -91,7 +93,7 @@ ZQXJS_METHOD(Div, getClip) {
 }
 
 ZQXJS_METHOD(Div, setClip) {
-    self->SetClip(JS::ToBoolean(args.get(0)));
+    self->SetClip(zqxJSArgTruth(args, 0));
 }
 
 ZQXJS_METHOD(Div, getHAlign) {
@@ -101,8 +103,9 @@ ZQXJS_METHOD(Div, getHAlign) {
 
 ZQXJS_METHOD(Div, setHAlign) {
     int n = 0;
-    if (args.get(0).isString())
-        self->SetHAlign(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetHAlign(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetHAlign(n);
 }
@@ -114,8 +117,9 @@ ZQXJS_METHOD(Div, getVAlign) {
 
 ZQXJS_METHOD(Div, setVAlign) {
     int n = 0;
-    if (args.get(0).isString())
-        self->SetVAlign(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetVAlign(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetVAlign(n);
 }
@@ -154,23 +158,24 @@ ZQXJS_METHOD(Div, getElementsByName) {
 
 ZQXJS_METHOD(Div, addSprite) {
     args.rval().setNull();
-    if (!args.get(0).isObject()) return;
-    JS::RootedObject obj(cx, &args[0].toObject());
+    JS::RootedObject obj(cx, zqxJSArgObject(args, 0));
+    if (!obj) return;
     if (!ZQXJSUISprite::IsSprite(cx, obj)) return;
     const unsigned n = args.length();
     const int x = n >= 3 ? zqxJSArgInt(cx, args, 1) : 0;
     const int y = n >= 3 ? zqxJSArgInt(cx, args, 2) : 0;
     const int reorder = n >= 4 ? zqxJSArgInt(cx, args, 3) : 0;
-    ZQXUIItem* before = n >= 5 ? ZQXJSUIItem::ItemOf(args[4]) : nullptr;
+    ZQXUIItem* before = n >= 5 ? ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 4)) : nullptr;
     ZQXJSUIItem::PutItem(args, self->AddSprite(ZQXJSUISprite::SpriteOf(obj), x, y, reorder, before));
 }
 
 ZQXJS_METHOD(Div, freeSprite) {
-    if (auto* item = dynamic_cast<ZQXUISpriteDIV*>(ZQXJSUIItem::ItemOf(args.get(0)))) self->FreeSprite(item);
+    if (auto* item = dynamic_cast<ZQXUISpriteDIV*>(ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))))
+        self->FreeSprite(item);
 }
 
 ZQXJS_METHOD(Div, pauseSprite) {
-    self->iSpritePause = JS::ToBoolean(args.get(0)) ? 1 : 0;
+    self->iSpritePause = zqxJSArgTruth(args, 0) ? 1 : 0;
 }
 
 ZQXJS_METHOD(Div, getFrameURL) {
@@ -197,12 +202,12 @@ ZQXJS_METHOD(Div, getKeyBlock) {
 }
 
 ZQXJS_METHOD(Div, setKeyBlock) {
-    self->SetKeyBlock(JS::ToBoolean(args.get(0)) ? 1 : 0);
+    self->SetKeyBlock(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 
 ZQXJS_METHOD(Div, setInnerItems) {
     JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
-    if (arr) self->SetInnerItems(arr, JS::ToBoolean(args.get(1)) ? 1 : 0);
+    if (arr) self->SetInnerItems(arr, zqxJSArgTruth(args, 1) ? 1 : 0);
 }
 
 ZQXJS_METHOD(Div, getMargins) {
@@ -217,39 +222,39 @@ ZQXJS_METHOD(Div, setMargins) {
 }
 
 const JSFunctionSpec kDivFS[] = {
-    JS_FN("getBrdColor", getBrdColor, 0, 0),
-    JS_FN("setBrdColor", setBrdColor, 0, 0),
-    JS_FN("getBrdSize", getBrdSize, 0, 0),
-    JS_FN("setBrdSize", setBrdSize, 0, 0),
-    JS_FN("getBackground", getBackground, 0, 0),
-    JS_FN("setBackground", setBackground, 0, 0),
-    JS_FN("getImageURL", getImageURL, 0, 0),
-    JS_FN("setImageURL", setImageURL, 0, 0),
-    JS_FN("getImageRpt", getImageRpt, 0, 0),
-    JS_FN("setImageRpt", setImageRpt, 0, 0),
-    JS_FN("getCorner", getCorner, 0, 0),
-    JS_FN("setCorner", setCorner, 0, 0),
-    JS_FN("getClip", getClip, 0, 0),
-    JS_FN("setClip", setClip, 0, 0),
-    JS_FN("getHAlign", getHAlign, 0, 0),
-    JS_FN("setHAlign", setHAlign, 0, 0),
-    JS_FN("getVAlign", getVAlign, 0, 0),
-    JS_FN("setVAlign", setVAlign, 0, 0),
-    JS_FN("setInnerZML", setInnerZML, 0, 0),
-    JS_FN("applyZML", applyZML, 0, 0),
-    JS_FN("getElementById", getElementById, 0, 0),
-    JS_FN("getElementsByName", getElementsByName, 0, 0),
-    JS_FN("addSprite", addSprite, 0, 0),
-    JS_FN("freeSprite", freeSprite, 0, 0),
-    JS_FN("pauseSprite", pauseSprite, 0, 0),
-    JS_FN("getFrameURL", getFrameURL, 0, 0),
-    JS_FN("getFrameSize", getFrameSize, 0, 0),
-    JS_FN("setFrame", setFrame, 0, 0),
-    JS_FN("getKeyBlock", getKeyBlock, 0, 0),
-    JS_FN("setKeyBlock", setKeyBlock, 0, 0),
-    JS_FN("setInnerItems", setInnerItems, 0, 0),
-    JS_FN("getMargins", getMargins, 0, 0),
-    JS_FN("setMargins", setMargins, 0, 0),
+    ZQXJS_FN("getBrdColor", getBrdColor),
+    ZQXJS_FN("setBrdColor", setBrdColor),
+    ZQXJS_FN("getBrdSize", getBrdSize),
+    ZQXJS_FN("setBrdSize", setBrdSize),
+    ZQXJS_FN("getBackground", getBackground),
+    ZQXJS_FN("setBackground", setBackground),
+    ZQXJS_FN("getImageURL", getImageURL),
+    ZQXJS_FN("setImageURL", setImageURL),
+    ZQXJS_FN("getImageRpt", getImageRpt),
+    ZQXJS_FN("setImageRpt", setImageRpt),
+    ZQXJS_FN("getCorner", getCorner),
+    ZQXJS_FN("setCorner", setCorner),
+    ZQXJS_FN("getClip", getClip),
+    ZQXJS_FN("setClip", setClip),
+    ZQXJS_FN("getHAlign", getHAlign),
+    ZQXJS_FN("setHAlign", setHAlign),
+    ZQXJS_FN("getVAlign", getVAlign),
+    ZQXJS_FN("setVAlign", setVAlign),
+    ZQXJS_FN("setInnerZML", setInnerZML),
+    ZQXJS_FN("applyZML", applyZML),
+    ZQXJS_FN("getElementById", getElementById),
+    ZQXJS_FN("getElementsByName", getElementsByName),
+    ZQXJS_FN("addSprite", addSprite),
+    ZQXJS_FN("freeSprite", freeSprite),
+    ZQXJS_FN("pauseSprite", pauseSprite),
+    ZQXJS_FN("getFrameURL", getFrameURL),
+    ZQXJS_FN("getFrameSize", getFrameSize),
+    ZQXJS_FN("setFrame", setFrame),
+    ZQXJS_FN("getKeyBlock", getKeyBlock),
+    ZQXJS_FN("setKeyBlock", setKeyBlock),
+    ZQXJS_FN("setInnerItems", setInnerItems),
+    ZQXJS_FN("getMargins", getMargins),
+    ZQXJS_FN("setMargins", setMargins),
     JS_FS_END,
 };
 

@@ -22,8 +22,8 @@ ZQXJS_METHOD(ZQXUIInput, stopInput) {
 }
 
 const JSFunctionSpec kInputFS[] = {
-    JS_FN("startInput", startInput, 0, 0),
-    JS_FN("stopInput", stopInput, 0, 0),
+    ZQXJS_FN("startInput", startInput),
+    ZQXJS_FN("stopInput", stopInput),
     JS_FS_END,
 };
 

@@ -22,13 +22,15 @@ ZQXJS_METHOD_FREED(Item, getPage, kGoOn) {
 }
 
 ZQXJS_METHOD_FREED(Item, genPageURL, kGoOn) {
-    if (args.get(0).isString()) zqxJSPutText(cx, args, self->GenPageURL(zqxJSArgText(cx, args, 0)));
+    ZQXString url;
+    if (zqxJSArgStringIf(cx, args, 0, url)) zqxJSPutText(cx, args, self->GenPageURL(url));
 }
 
 // Completion against the application's entry page.
 ZQXJS_METHOD_FREED(Item, genAppURL, kGoOn) {
     ZQXUIPage* root = self->lpEnv->GetRootPage();
-    if (root && args.get(0).isString()) zqxJSPutText(cx, args, root->GenPageURL(zqxJSArgText(cx, args, 0)));
+    ZQXString url;
+    if (root && zqxJSArgStringIf(cx, args, 0, url)) zqxJSPutText(cx, args, root->GenPageURL(url));
 }
 
 // Converts the point [x, y] of an array in place.
@@ -60,8 +62,8 @@ ZQXJS_METHOD_FREED(Item, getVCellAlign, kGoOn) {
 void SetCellAlign(JSContext* cx, const JS::CallArgs& args, Item* item, const char* one, const char* two,
                   int vertical) {
     int n = 0;
-    if (args.get(0).isString()) {
-        const ZQXString s = zqxJSArgText(cx, args, 0);
+    ZQXString s;
+    if (zqxJSArgStringIf(cx, args, 0, s)) {
         n = s.StartWith(ZQXString(one)) ? 1 : s.StartWith(ZQXString(two)) ? 2 : 0;
     } else if (!zqxJSArgIntIf(cx, args, 0, n)) {
         return;
@@ -85,14 +87,14 @@ ZQXJS_METHOD_FREED(Item, getYSort, kGoOn) {
 }
 
 ZQXJS_METHOD_FREED(Item, setYSort, kGoOn) {
-    if (JS::ToBoolean(args.get(0)))
+    if (zqxJSArgTruth(args, 0))
         self->SetFlag(ZQXUILayoutable::FLAG_YSORT);
     else
         self->DesetFlag(ZQXUILayoutable::FLAG_YSORT);
 }
 
 ZQXJS_METHOD_FREED(Item, applyCSS, kGoOn) {
-    JS::HandleValue css = args.get(0);
+    JS::HandleValue css = zqxJSArgValue(args, 0);
     JS::RootedObject style(cx);
     if (css.isString()) {
         ZQXUIPage* page = self->GetPage();
@@ -102,7 +104,7 @@ ZQXJS_METHOD_FREED(Item, applyCSS, kGoOn) {
         style = &css.toObject();
     }
     if (!style) return;
-    if (args.length() > 1 && JS::ToBoolean(args[1])) self->Reset();
+    if (zqxJSArgTruth(args, 1)) self->Reset();
     self->ApplyFrom(style);
     self->Layout(nullptr, 1, 0);
 }
@@ -112,21 +114,21 @@ ZQXJS_METHOD_FREED(Item, applyCSS, kGoOn) {
 namespace zqxjsitem {
 
 const JSFunctionSpec kPlaceFS[] = {
-    JS_FN("layout", layout, 0, 0),
-    JS_FN("getPage", getPage, 0, 0),
-    JS_FN("genPageURL", genPageURL, 0, 0),
-    JS_FN("genAppURL", genAppURL, 0, 0),
-    JS_FN("client2Screen", ConvertPoint<&Item::Client2Screen>, 0, 0),
-    JS_FN("screen2Client", ConvertPoint<&Item::Screen2Client>, 0, 0),
-    JS_FN("local2Screen", ConvertPoint<&Item::Local2Screen>, 0, 0),
-    JS_FN("screen2Local", ConvertPoint<&Item::Screen2Local>, 0, 0),
-    JS_FN("getHCellAlign", getHCellAlign, 0, 0),
-    JS_FN("setHCellAlign", setHCellAlign, 0, 0),
-    JS_FN("getVCellAlign", getVCellAlign, 0, 0),
-    JS_FN("setVCellAlign", setVCellAlign, 0, 0),
-    JS_FN("getYSort", getYSort, 0, 0),
-    JS_FN("setYSort", setYSort, 0, 0),
-    JS_FN("applyCSS", applyCSS, 0, 0),
+    ZQXJS_FN("layout", layout),
+    ZQXJS_FN("getPage", getPage),
+    ZQXJS_FN("genPageURL", genPageURL),
+    ZQXJS_FN("genAppURL", genAppURL),
+    ZQXJS_FN("client2Screen", ConvertPoint<&Item::Client2Screen>),
+    ZQXJS_FN("screen2Client", ConvertPoint<&Item::Screen2Client>),
+    ZQXJS_FN("local2Screen", ConvertPoint<&Item::Local2Screen>),
+    ZQXJS_FN("screen2Local", ConvertPoint<&Item::Screen2Local>),
+    ZQXJS_FN("getHCellAlign", getHCellAlign),
+    ZQXJS_FN("setHCellAlign", setHCellAlign),
+    ZQXJS_FN("getVCellAlign", getVCellAlign),
+    ZQXJS_FN("setVCellAlign", setVCellAlign),
+    ZQXJS_FN("getYSort", getYSort),
+    ZQXJS_FN("setYSort", setYSort),
+    ZQXJS_FN("applyCSS", applyCSS),
     JS_FS_END,
 };
 

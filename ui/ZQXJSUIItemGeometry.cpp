@@ -88,11 +88,11 @@ bool setAutoW(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<Item>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Item* item) {
         if (args.length() < 1) return zqxJSFail(cx, "setAutoW", "wants a value (true, false or \"fill\")");
         item->DesetFlag(ZQXUILayoutable::FLAG_FILL_W);
-        if (args[0].isString() && zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+        if (zqxJSArgStringOr(cx, args, 0, ZQXString()) == ZQXString("fill")) {
             item->SetAutoW(1);
             item->SetFlag(ZQXUILayoutable::FLAG_FILL_W);
         } else {
-            item->SetAutoW(JS::ToBoolean(args[0]) ? 1 : 0);
+            item->SetAutoW(zqxJSArgTruth(args, 0) ? 1 : 0);
         }
         return true;
     });
@@ -104,14 +104,14 @@ ZQXJS_METHOD(Item, getAutoH) {
 
 ZQXJS_METHOD(Item, setAutoH) {
     self->DesetFlag(ZQXUILayoutable::FLAG_FILL_H);
-    JS::HandleValue v = args.get(0);
-    if (v.isString()) {
-        if (zqxJSArgText(cx, args, 0) == ZQXString("fill")) {
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word)) {
+        if (word == ZQXString("fill")) {
             self->SetAutoH(1);
             self->SetFlag(ZQXUILayoutable::FLAG_FILL_H);
         }
     } else {
-        self->SetAutoH(JS::ToBoolean(v) ? 1 : 0);
+        self->SetAutoH(zqxJSArgTruth(args, 0) ? 1 : 0);
     }
 }
 
@@ -122,7 +122,7 @@ ZQXJS_METHOD_FREED(Item, getRotate, ZQXJSFreed::kNothing) {
 ZQXJS_METHOD_FREED(Item, setRotate, ZQXJSFreed::kNothing) {
     // 16.16 in double precision; a conversion that throws changes nothing.
     double d = 0;
-    if (args.length() >= 1 && zqxJSToNumber(cx, args[0], d) == 0) self->SetRotate(zqxJSTruncInt32(d * 65536.0));
+    if (zqxJSArgNumberIf(cx, args, 0, d)) self->SetRotate(zqxJSTruncInt32(d * 65536.0));
 }
 
 ZQXJS_METHOD_FREED(Item, getOpacity, ZQXJSFreed::kNothing) {
@@ -139,24 +139,24 @@ ZQXJS_METHOD_FREED(Item, setOpacity, ZQXJSFreed::kNothing) {
 namespace zqxjsitem {
 
 const JSFunctionSpec kSizeFS[] = {
-    JS_FN("getW", (GetCoord<kSize, 0>), 0, 0),    JS_FN("setW", (SetCoord<kSize, 0>), 0, 0),
-    JS_FN("getH", (GetCoord<kSize, 1>), 0, 0),    JS_FN("setH", (SetCoord<kSize, 1>), 0, 0),
-    JS_FN("getAutoW", getAutoW, 0, 0),            JS_FN("setAutoW", setAutoW, 0, 0),
-    JS_FN("getAutoH", getAutoH, 0, 0),            JS_FN("setAutoH", setAutoH, 0, 0),
-    JS_FN("getMaxW", (GetCoord<kMax, 0>), 0, 0),  JS_FN("setMaxW", (SetCoord<kMax, 0>), 0, 0),
-    JS_FN("getMinW", (GetCoord<kMin, 0>), 0, 0),  JS_FN("setMinW", (SetCoord<kMin, 0>), 0, 0),
-    JS_FN("getMaxH", (GetCoord<kMax, 1>), 0, 0),  JS_FN("setMaxH", (SetCoord<kMax, 1>), 0, 0),
-    JS_FN("getMinH", (GetCoord<kMin, 1>), 0, 0),  JS_FN("setMinH", (SetCoord<kMin, 1>), 0, 0),
-    JS_FN("getX", (GetCoord<kPos, 0>), 0, 0),     JS_FN("setX", (SetCoord<kPos, 0>), 0, 0),
-    JS_FN("getY", (GetCoord<kPos, 1>), 0, 0),     JS_FN("setY", (SetCoord<kPos, 1>), 0, 0),
+    ZQXJS_FN("getW", (GetCoord<kSize, 0>)),    ZQXJS_FN("setW", (SetCoord<kSize, 0>)),
+    ZQXJS_FN("getH", (GetCoord<kSize, 1>)),    ZQXJS_FN("setH", (SetCoord<kSize, 1>)),
+    ZQXJS_FN("getAutoW", getAutoW),            ZQXJS_FN("setAutoW", setAutoW),
+    ZQXJS_FN("getAutoH", getAutoH),            ZQXJS_FN("setAutoH", setAutoH),
+    ZQXJS_FN("getMaxW", (GetCoord<kMax, 0>)),  ZQXJS_FN("setMaxW", (SetCoord<kMax, 0>)),
+    ZQXJS_FN("getMinW", (GetCoord<kMin, 0>)),  ZQXJS_FN("setMinW", (SetCoord<kMin, 0>)),
+    ZQXJS_FN("getMaxH", (GetCoord<kMax, 1>)),  ZQXJS_FN("setMaxH", (SetCoord<kMax, 1>)),
+    ZQXJS_FN("getMinH", (GetCoord<kMin, 1>)),  ZQXJS_FN("setMinH", (SetCoord<kMin, 1>)),
+    ZQXJS_FN("getX", (GetCoord<kPos, 0>)),     ZQXJS_FN("setX", (SetCoord<kPos, 0>)),
+    ZQXJS_FN("getY", (GetCoord<kPos, 1>)),     ZQXJS_FN("setY", (SetCoord<kPos, 1>)),
     JS_FS_END,
 };
 
 const JSFunctionSpec kClientFS[] = {
-    JS_FN("getClientW", (GetCoord<kClient, 0>), 0, 0), JS_FN("setClientW", (SetCoord<kClient, 0>), 0, 0),
-    JS_FN("getClientH", (GetCoord<kClient, 1>), 0, 0), JS_FN("setClientH", (SetCoord<kClient, 1>), 0, 0),
-    JS_FN("getRotate", getRotate, 0, 0),               JS_FN("setRotate", setRotate, 0, 0),
-    JS_FN("getOpacity", getOpacity, 0, 0),             JS_FN("setOpacity", setOpacity, 0, 0),
+    ZQXJS_FN("getClientW", (GetCoord<kClient, 0>)), ZQXJS_FN("setClientW", (SetCoord<kClient, 0>)),
+    ZQXJS_FN("getClientH", (GetCoord<kClient, 1>)), ZQXJS_FN("setClientH", (SetCoord<kClient, 1>)),
+    ZQXJS_FN("getRotate", getRotate),               ZQXJS_FN("setRotate", setRotate),
+    ZQXJS_FN("getOpacity", getOpacity),             ZQXJS_FN("setOpacity", setOpacity),
     JS_FS_END,
 };
 

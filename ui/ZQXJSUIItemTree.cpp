@@ -34,8 +34,9 @@ ZQXJS_METHOD(Item, getDisplay) {
 
 ZQXJS_METHOD(Item, setDisplay) {
     int n = 0;
-    if (args.get(0).isString())
-        self->SetDisplay(zqxJSArgText(cx, args, 0));
+    ZQXString word;
+    if (zqxJSArgStringIf(cx, args, 0, word))
+        self->SetDisplay(word);
     else if (zqxJSArgIntIf(cx, args, 0, n))
         self->SetDisplay(n);
 }
@@ -45,7 +46,7 @@ ZQXJS_METHOD(Item, getSelectable) {
 }
 
 ZQXJS_METHOD(Item, setSelectable) {
-    self->SetCanSelect(JS::ToBoolean(args.get(0)) ? 1 : 0);
+    self->SetCanSelect(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 
 ZQXJS_METHOD(Item, getFocused) {
@@ -53,21 +54,23 @@ ZQXJS_METHOD(Item, getFocused) {
 }
 
 ZQXJS_METHOD(Item, setFocused) {
-    self->SetFocused(JS::ToBoolean(args.get(0)) ? 1 : 0);
+    self->SetFocused(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 
 // An argument that is not a UI item object is ignored.
 ZQXJS_METHOD(Item, appendChild) {
-    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(self->AppendChild(child));
+    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
+        args.rval().setInt32(self->AppendChild(child));
 }
 
 ZQXJS_METHOD(Item, removeChild) {
-    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0))) args.rval().setInt32(self->RemoveChild(child));
+    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
+        args.rval().setInt32(self->RemoveChild(child));
 }
 
 ZQXJS_METHOD(Item, insertBefore) {
-    if (Item* child = ZQXJSUIItem::ItemOf(args.get(0)))
-        args.rval().setInt32(self->InsertBefore(child, ZQXJSUIItem::ItemOf(args.get(1))));
+    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
+        args.rval().setInt32(self->InsertBefore(child, ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1))));
 }
 
 ZQXJS_METHOD(Item, getFather) {
@@ -134,9 +137,9 @@ ZQXJS_METHOD(Item, getOnClick) {
 ZQXJS_METHOD_FREED(Item, setOnClick, ZQXJSFreed::kNothing) {
     if (args.length() < 1) return;
     JS::RootedObject obj(cx, &args.thisv().toObject());
-    if (!JS_DefineProperty(cx, obj, "onClick", args[0], JSPROP_ENUMERATE | JSPROP_PERMANENT))
+    if (!JS_DefineProperty(cx, obj, "onClick", zqxJSArgValue(args, 0), JSPROP_ENUMERATE | JSPROP_PERMANENT))
         zqxJSReportPending(cx);
-    const bool isFunction = args[0].isObject() && JS::IsCallable(&args[0].toObject());
+    const bool isFunction = zqxJSArgFunction(args, 0) != nullptr;
     self->SetHasOnClick(isFunction ? 1 : 0);
 }
 
@@ -145,29 +148,29 @@ ZQXJS_METHOD_FREED(Item, setOnClick, ZQXJSFreed::kNothing) {
 namespace zqxjsitem {
 
 const JSFunctionSpec kTreeFS[] = {
-    JS_FN("getId", getId, 0, 0),
-    JS_FN("setId", setId, 0, 0),
-    JS_FN("getName", getName, 0, 0),
-    JS_FN("setName", setName, 0, 0),
-    JS_FN("getDisplay", getDisplay, 0, 0),
-    JS_FN("setDisplay", setDisplay, 0, 0),
-    JS_FN("getSelectable", getSelectable, 0, 0),
-    JS_FN("setSelectable", setSelectable, 0, 0),
-    JS_FN("getFocused", getFocused, 0, 0),
-    JS_FN("setFocused", setFocused, 0, 0),
-    JS_FN("appendChild", appendChild, 0, 0),
-    JS_FN("removeChild", removeChild, 0, 0),
-    JS_FN("getFather", getFather, 0, 0),
-    JS_FN("getFirstChild", getFirstChild, 0, 0),
-    JS_FN("insertBefore", insertBefore, 0, 0),
-    JS_FN("getPre", getPre, 0, 0),
-    JS_FN("getNext", getNext, 0, 0),
-    JS_FN("getSpaces", getSpaces, 0, 0),
-    JS_FN("setSpaces", setSpaces, 0, 0),
-    JS_FN("getOutter", getOutter, 0, 0),
-    JS_FN("setOutter", setOutter, 0, 0),
-    JS_FN("getOnClick", getOnClick, 0, 0),
-    JS_FN("setOnClick", setOnClick, 0, 0),
+    ZQXJS_FN("getId", getId),
+    ZQXJS_FN("setId", setId),
+    ZQXJS_FN("getName", getName),
+    ZQXJS_FN("setName", setName),
+    ZQXJS_FN("getDisplay", getDisplay),
+    ZQXJS_FN("setDisplay", setDisplay),
+    ZQXJS_FN("getSelectable", getSelectable),
+    ZQXJS_FN("setSelectable", setSelectable),
+    ZQXJS_FN("getFocused", getFocused),
+    ZQXJS_FN("setFocused", setFocused),
+    ZQXJS_FN("appendChild", appendChild),
+    ZQXJS_FN("removeChild", removeChild),
+    ZQXJS_FN("getFather", getFather),
+    ZQXJS_FN("getFirstChild", getFirstChild),
+    ZQXJS_FN("insertBefore", insertBefore),
+    ZQXJS_FN("getPre", getPre),
+    ZQXJS_FN("getNext", getNext),
+    ZQXJS_FN("getSpaces", getSpaces),
+    ZQXJS_FN("setSpaces", setSpaces),
+    ZQXJS_FN("getOutter", getOutter),
+    ZQXJS_FN("setOutter", setOutter),
+    ZQXJS_FN("getOnClick", getOnClick),
+    ZQXJS_FN("setOnClick", setOnClick),
     JS_FS_END,
 };
 

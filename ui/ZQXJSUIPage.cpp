@@ -30,15 +30,16 @@ ZQXEngine* EngineOf(Page* page) {
 
 // The URL argument resolved as item URLs are.
 bool TargetURL(JSContext* cx, const JS::CallArgs& args, Page* page, ZQXString& url) {
-    if (!args.get(0).isString()) return false;
-    url = page->GenPageURL(zqxJSArgText(cx, args, 0));
+    ZQXString given;
+    if (!zqxJSArgStringIf(cx, args, 0, given)) return false;
+    url = page->GenPageURL(given);
     return true;
 }
 
 ZQXJS_METHOD(Page, openURL) {
     ZQXString url;
     if (!TargetURL(cx, args, self, url)) return;
-    const bool check = args.length() > 1 ? JS::ToBoolean(args[1]) : true;
+    const bool check = zqxJSArgTruth(args, 1, true);
     const int version = zqxJSArgInt(cx, args, 2);
     self->LoadPage(url, check ? 0 : 4, version, nullptr, 0);
 }
@@ -48,8 +49,9 @@ ZQXJS_METHOD(Page, postURL) {
     if (!TargetURL(cx, args, self, url)) return;
     std::string bytes;
     JS::RootedObject arr(cx);
-    if (args.get(1).isString()) {
-        bytes = zqxPageUtf8(zqxJSArgText(cx, args, 1));
+    ZQXString text;
+    if (zqxJSArgStringIf(cx, args, 1, text)) {
+        bytes = zqxPageUtf8(text);
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
         uint32_t n = 0;
         JS::GetArrayLength(cx, arr, &n);
@@ -81,10 +83,11 @@ void PutCookie(JSContext* cx, const JS::CallArgs& args, ZQXDomain* domain, const
 }
 
 ZQXJS_METHOD(Page, getCookie) {
-    if (args.length() == 1 && args[0].isString())
-        PutCookie(cx, args, self->GetDomain(), zqxJSArgText(cx, args, 0));
-    else if (args.length() >= 2 && args[1].isString())
-        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0), false), zqxJSArgText(cx, args, 1));
+    ZQXString name;
+    if (args.length() == 1 && zqxJSArgStringIf(cx, args, 0, name))
+        PutCookie(cx, args, self->GetDomain(), name);
+    else if (args.length() >= 2 && zqxJSArgStringIf(cx, args, 1, name))
+        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0), false), name);
 }
 
 void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQXString& value,
@@ -97,13 +100,15 @@ void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQX
 }
 
 ZQXJS_METHOD(Page, setCookie) {
-    if (args.length() < 3 || !args[0].isString() || !args[1].isString()) return;
-    if (args[2].isNumber()) {
-        SetCookieOf(self, self->GetDomain(), zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1), args[2],
-                    args.get(3));
-    } else if (args[2].isString() && args.get(3).isNumber()) {
-        SetCookieOf(self, HostDomain(self, zqxJSArgText(cx, args, 0), true), zqxJSArgText(cx, args, 1),
-                    zqxJSArgText(cx, args, 2), args[3], args.get(4));
+    ZQXString first, second;
+    if (args.length() < 3 || !zqxJSArgStringIf(cx, args, 0, first) || !zqxJSArgStringIf(cx, args, 1, second))
+        return;
+    JS::HandleValue third = zqxJSArgValue(args, 2);
+    if (third.isNumber()) {
+        SetCookieOf(self, self->GetDomain(), first, second, third, zqxJSArgValue(args, 3));
+    } else if (third.isString() && zqxJSArgValue(args, 3).isNumber()) {
+        SetCookieOf(self, HostDomain(self, first, true), second, zqxJSArgText(cx, args, 2),
+                    zqxJSArgValue(args, 3), zqxJSArgValue(args, 4));
     }
 }
 
@@ -138,7 +143,7 @@ ZQXJS_METHOD(Page, getPageMode) {
 }
 
 ZQXJS_METHOD(Page, setPageMode) {
-    const ZQXString word = args.get(0).isString() ? zqxJSArgText(cx, args, 0) : ZQXString();
+    const ZQXString word = zqxJSArgStringOr(cx, args, 0, ZQXString());
     self->SetPageMode(word.StartWith(ZQXString("p"))   ? Page::MODE_PAGE
                       : word.StartWith(ZQXString("d")) ? Page::MODE_DIALOG
                       : word.StartWith(ZQXString("h")) ? Page::MODE_HOVER
@@ -151,8 +156,8 @@ ZQXJS_METHOD(Page, genURL) {
 
 // Both completions are on unless an argument turns them off.
 ZQXJS_METHOD(Page, completeURL) {
-    const int session = args.length() > 1 ? JS::ToBoolean(args[1]) : 1;
-    const int cookies = args.length() > 2 ? JS::ToBoolean(args[2]) : 1;
+    const int session = zqxJSArgTruth(args, 1, true);
+    const int cookies = zqxJSArgTruth(args, 2, true);
     zqxJSPutText(cx, args, self->CompleteURL(zqxJSArgText(cx, args, 0), session, cookies));
 }
 
@@ -188,8 +193,9 @@ ZQXJS_METHOD(Page, pageBack) {
 
 ZQXJS_METHOD(Page, createItemByType) {
     args.rval().setNull();
-    if (!args.get(0).isString()) return;
-    ZQXUIItem* item = self->lpEnv->CreateItemByType(zqxJSArgText(cx, args, 0));
+    ZQXString type;
+    if (!zqxJSArgStringIf(cx, args, 0, type)) return;
+    ZQXUIItem* item = self->lpEnv->CreateItemByType(type);
     if (!item) return;
     // Released at the next update unless attached by then.
     self->lpEnv->AddReleaseItem(item);
@@ -198,15 +204,16 @@ ZQXJS_METHOD(Page, createItemByType) {
 }
 
 ZQXJS_METHOD(Page, scrollToItem) {
-    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0))) self->ScrollToItem(item);
+    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))) self->ScrollToItem(item);
 }
 
 ZQXJS_METHOD(Page, showItem) {
-    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0))) self->ShowItem(item);
+    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))) self->ShowItem(item);
 }
 
 ZQXJS_METHOD(Page, getCSSObj) {
-    JSObject* style = args.get(0).isString() ? self->GetCSSObject(zqxJSArgText(cx, args, 0)) : nullptr;
+    ZQXString name;
+    JSObject* style = zqxJSArgStringIf(cx, args, 0, name) ? self->GetCSSObject(name) : nullptr;
     if (style)
         args.rval().setObject(*style);
     else
@@ -218,31 +225,31 @@ ZQXJS_METHOD(Page, getFocusedItem) {
 }
 
 const JSFunctionSpec kPageFS[] = {
-    JS_FN("openURL", openURL, 0, 0),
-    JS_FN("postURL", postURL, 0, 0),
-    JS_FN("getCookie", getCookie, 0, 0),
-    JS_FN("setCookie", setCookie, 0, 0),
-    JS_FN("getURL", getURL, 0, 0),
-    JS_FN("getDomain", getDomain, 0, 0),
-    JS_FN("getHost", getHost, 0, 0),
-    JS_FN("getPath", getPath, 0, 0),
-    JS_FN("getPathName", getPathName, 0, 0),
-    JS_FN("getSearch", getSearch, 0, 0),
-    JS_FN("getPageMode", getPageMode, 0, 0),
-    JS_FN("setPageMode", setPageMode, 0, 0),
-    JS_FN("genURL", genURL, 0, 0),
-    JS_FN("completeURL", completeURL, 0, 0),
-    JS_FN("getCookieURI", getCookieURI, 0, 0),
-    JS_FN("getSession", getSession, 0, 0),
-    JS_FN("setSession", setSession, 0, 0),
-    JS_FN("saveCookie", saveCookie, 0, 0),
-    JS_FN("pageBack", pageBack, 0, 0),
-    JS_FN("createItemByType", createItemByType, 0, 0),
-    JS_FN("scrollToItem", scrollToItem, 0, 0),
-    JS_FN("scrollToPos", scrollToItem, 0, 0),
-    JS_FN("showItem", showItem, 0, 0),
-    JS_FN("getCSSObj", getCSSObj, 0, 0),
-    JS_FN("getFocusedItem", getFocusedItem, 0, 0),
+    ZQXJS_FN("openURL", openURL),
+    ZQXJS_FN("postURL", postURL),
+    ZQXJS_FN("getCookie", getCookie),
+    ZQXJS_FN("setCookie", setCookie),
+    ZQXJS_FN("getURL", getURL),
+    ZQXJS_FN("getDomain", getDomain),
+    ZQXJS_FN("getHost", getHost),
+    ZQXJS_FN("getPath", getPath),
+    ZQXJS_FN("getPathName", getPathName),
+    ZQXJS_FN("getSearch", getSearch),
+    ZQXJS_FN("getPageMode", getPageMode),
+    ZQXJS_FN("setPageMode", setPageMode),
+    ZQXJS_FN("genURL", genURL),
+    ZQXJS_FN("completeURL", completeURL),
+    ZQXJS_FN("getCookieURI", getCookieURI),
+    ZQXJS_FN("getSession", getSession),
+    ZQXJS_FN("setSession", setSession),
+    ZQXJS_FN("saveCookie", saveCookie),
+    ZQXJS_FN("pageBack", pageBack),
+    ZQXJS_FN("createItemByType", createItemByType),
+    ZQXJS_FN("scrollToItem", scrollToItem),
+    ZQXJS_FN("scrollToPos", scrollToItem),
+    ZQXJS_FN("showItem", showItem),
+    ZQXJS_FN("getCSSObj", getCSSObj),
+    ZQXJS_FN("getFocusedItem", getFocusedItem),
     JS_FS_END,
 };
 

@@ -8,6 +8,8 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOwned.h"
+#include "ZQXRef.h"
 #include "ZQXUISprite.h"
 
 // A sprite stays alive while its object does: a call cannot free it.
@@ -15,13 +17,10 @@ ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf>);
 
 namespace {
 
-// Runs inside the collector: no JSAPI, only the native's own fields.
-void Finalize(JS::GCContext*, JSObject* obj) {
-    auto* sprite = static_cast<ZQXUISprite*>(zqxJSGetNative(obj, ZQXJSUISprite::kClass));
-    if (!sprite) return;
+// Runs inside the collector (no JSAPI): the object is going, so the weak
+// pointer back to it must not be barriered.
+void ForgetObject(ZQXUISprite* sprite) {
     *sprite->lpJSObject.unsafeGet() = nullptr;
-    sprite->Release(); // the dying object's slot is never read again
-
 }
 
 size_t ObjectMoved(JSObject* obj, JSObject*) {
@@ -43,9 +42,9 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     if (!args.length() || !env) return true;
     ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
-    zqxJSSetNative(obj, sprite); // the object owns the creation reference
-    if (args[0].isObject()) {
-        JS::RootedObject description(cx, &args[0].toObject());
+    zqxJSOwn(obj, ZQXRef<ZQXUISprite>::Adopt(sprite)); // the object owns the creation reference
+    if (JSObject* given = zqxJSArgObject(args, 0)) {
+        JS::RootedObject description(cx, given);
         sprite->ApplyFrom(description);
     }
     return true;
@@ -54,7 +53,6 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 const JSFunctionSpec kMethods[] = {ZQXJS_GET("getFrameW", ZQXUISprite, iFrameW),
                                    ZQXJS_GET("getFrameH", ZQXUISprite, iFrameH), JS_FS_END};
 
-const JSClassOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Finalize, nullptr, nullptr, nullptr};
 const js::ClassExtension kExt = {ObjectMoved};
 
 const ZQXJSIntConstant kCommands[] = {{"STOP", ZQXUISprite::STOP},       {"GOTO", ZQXUISprite::GOTO},
@@ -63,10 +61,9 @@ const ZQXJSIntConstant kCommands[] = {{"STOP", ZQXUISprite::STOP},       {"GOTO"
 
 } // namespace
 
-// The sprite's owner releases it from the finalizer, which must run on the
-// engine thread.
-const JSClass ZQXJSUISprite::kClass = {"UISprite", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kOps,
-                                       nullptr, &kExt, nullptr};
+// An owning class: the object's reference on its sprite goes with it.
+const JSClass ZQXJSUISprite::kClass = ZQXJS_OWNING_CLASS_EXT(
+    "UISprite", 1, (kZQXJSOwnedOps<ZQXUISprite, ZQXJSUISprite::kClass, ForgetObject>), kExt);
 
 JSObject* ZQXJSUISprite::InitClass(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject proto(cx, zqxJSInitConstructedClass(cx, global, kClass, Construct, kMethods));
@@ -89,10 +86,10 @@ JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject descrip
         zqxJSReportPending(cx);
         return nullptr;
     }
-    JS::RootedValueArray<1> args(cx);
-    args[0].setObject(*description);
+    JS::RootedValueArray<1> argv(cx);
+    argv[0].setObject(*description);
     JS::RootedObject made(cx);
-    if (!JS::Construct(cx, ctor, args, &made)) {
+    if (!JS::Construct(cx, ctor, argv, &made)) {
         zqxJSReportPending(cx);
         return nullptr;
     }

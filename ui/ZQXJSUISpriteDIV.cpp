@@ -25,8 +25,8 @@ ZQXJS_METHOD(SpriteItem, getSprite) {
 }
 
 ZQXJS_METHOD(SpriteItem, setSprite) {
-    if (!args.get(0).isObject()) return;
-    JS::RootedObject obj(cx, &args[0].toObject());
+    JS::RootedObject obj(cx, zqxJSArgObject(args, 0));
+    if (!obj) return;
     if (!ZQXJSUISprite::IsSprite(cx, obj)) return;
     self->SetSprite(ZQXJSUISprite::SpriteOf(obj));
     int n = 0;
@@ -63,17 +63,17 @@ ZQXJS_METHOD(SpriteItem, setIndex) {
 
 ZQXJS_METHOD(SpriteItem, setCallback) {
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 1));
-    self->SetCallback(args.get(0), thisObj);
+    self->SetCallback(zqxJSArgValue(args, 0), thisObj);
 }
 
 const JSFunctionSpec kSpriteItemFS[] = {
-    JS_FN("getSprite", getSprite, 0, 0),
-    JS_FN("setSprite", setSprite, 0, 0),
-    JS_FN("getState", getState, 0, 0),
-    JS_FN("setState", setState, 0, 0),
-    JS_FN("getIndex", getIndex, 0, 0),
-    JS_FN("setIndex", setIndex, 0, 0),
-    JS_FN("setCallback", setCallback, 0, 0),
+    ZQXJS_FN("getSprite", getSprite),
+    ZQXJS_FN("setSprite", setSprite),
+    ZQXJS_FN("getState", getState),
+    ZQXJS_FN("setState", setState),
+    ZQXJS_FN("getIndex", getIndex),
+    ZQXJS_FN("setIndex", setIndex),
+    ZQXJS_FN("setCallback", setCallback),
     JS_FS_END,
 };
 

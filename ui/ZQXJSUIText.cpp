@@ -57,7 +57,7 @@ ZQXJS_METHOD(Text, getText) {
 }
 
 ZQXJS_METHOD(Text, setText) {
-    self->SetText(args.get(0).isString() ? zqxJSText(cx, args[0]) : ZQXString());
+    self->SetText(zqxJSArgStringOr(cx, args, 0, ZQXString()));
     self->Layout(nullptr, 1, 2);
 }
 
@@ -82,33 +82,33 @@ ZQXJS_METHOD(Text, setShadow) {
 
 const JSFunctionSpec kTextFS[] = {
     ZQXJS_GET("getColor", Text, iColor),
-    JS_FN("setColor", (SetWord<decltype(Text::iColor), &Text::iColor>), 0, 0),
+    ZQXJS_FN("setColor", (SetWord<decltype(Text::iColor), &Text::iColor>)),
     ZQXJS_GET("getFlash", Text, iFlash),
-    JS_FN("setFlash", (SetWord<decltype(Text::iFlash), &Text::iFlash>), 0, 0),
+    ZQXJS_FN("setFlash", (SetWord<decltype(Text::iFlash), &Text::iFlash>)),
     ZQXJS_GET("getFlashColor", Text, iFlashColor),
-    JS_FN("setFlashColor", (SetWord<decltype(Text::iFlashColor), &Text::iFlashColor>), 0, 0),
+    ZQXJS_FN("setFlashColor", (SetWord<decltype(Text::iFlashColor), &Text::iFlashColor>)),
     ZQXJS_GET("getEdge", Text, iEdge),
-    JS_FN("setEdge", (SetWord<decltype(Text::iEdge), &Text::iEdge>), 0, 0),
+    ZQXJS_FN("setEdge", (SetWord<decltype(Text::iEdge), &Text::iEdge>)),
     ZQXJS_GET("getEdgeColor", Text, iEdgeColor),
-    JS_FN("setEdgeColor", (SetWord<decltype(Text::iEdgeColor), &Text::iEdgeColor>), 0, 0),
-    JS_FN("getFontFace", getFontFace, 0, 0),
-    JS_FN("getFontSize", getFontSize, 0, 0),
-    JS_FN("getFontStyle", getFontStyle, 0, 0),
-    JS_FN("setFont", setFont, 0, 0),
-    JS_FN("getText", getText, 0, 0),
-    JS_FN("setText", setText, 0, 0),
+    ZQXJS_FN("setEdgeColor", (SetWord<decltype(Text::iEdgeColor), &Text::iEdgeColor>)),
+    ZQXJS_FN("getFontFace", getFontFace),
+    ZQXJS_FN("getFontSize", getFontSize),
+    ZQXJS_FN("getFontStyle", getFontStyle),
+    ZQXJS_FN("setFont", setFont),
+    ZQXJS_FN("getText", getText),
+    ZQXJS_FN("setText", setText),
     ZQXJS_GET("getWrap", Text, GetWrap),
-    JS_FN("setWrap", setWrap, 0, 0),
+    ZQXJS_FN("setWrap", setWrap),
     ZQXJS_GET("getPSpace", Text, GetPSpace),
-    JS_FN("setPSpace", setPSpace, 0, 0),
-    JS_FN("getShadow", getShadow, 0, 0),
-    JS_FN("setShadow", setShadow, 0, 0),
+    ZQXJS_FN("setPSpace", setPSpace),
+    ZQXJS_FN("getShadow", getShadow),
+    ZQXJS_FN("setShadow", setShadow),
     ZQXJS_GET("getShadowX", Text, iShadowX),
-    JS_FN("setShadowX", (SetWord<decltype(Text::iShadowX), &Text::iShadowX>), 0, 0),
+    ZQXJS_FN("setShadowX", (SetWord<decltype(Text::iShadowX), &Text::iShadowX>)),
     ZQXJS_GET("getShadowY", Text, iShadowY),
-    JS_FN("setShadowY", (SetWord<decltype(Text::iShadowY), &Text::iShadowY>), 0, 0),
+    ZQXJS_FN("setShadowY", (SetWord<decltype(Text::iShadowY), &Text::iShadowY>)),
     ZQXJS_GET("getShadowColor", Text, iShadowColor),
-    JS_FN("setShadowColor", (SetWord<decltype(Text::iShadowColor), &Text::iShadowColor>), 0, 0),
+    ZQXJS_FN("setShadowColor", (SetWord<decltype(Text::iShadowColor), &Text::iShadowColor>)),
     ZQXJS_GET("getLineHeight", Text, GetLineHeight),
     JS_FS_END,
 };

@@ -23,32 +23,6 @@ void PutFixed(const JS::CallArgs& args, int v) {
     args.rval().setNumber(zqxJSFixedNumber(v));
 }
 
-// A point array argument: items 0 to 2 as 16.16; null when it is no array.
-JSObject* ReadPoint(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXFXVECTOR& p) {
-    int v[3] = {0, 0, 0};
-    JSObject* arr = zqxJSArgFixedItems(cx, args, i, v, 3);
-    if (arr) p = {v[0], v[1], v[2]};
-    return arr;
-}
-
-void WritePoint(JSContext* cx, JS::HandleObject arr, const ZQXFXVECTOR& p) {
-    const int v[3] = {p.x, p.y, p.z};
-    for (uint32_t i = 0; i < 3; ++i) {
-        JS::RootedValue n(cx, JS::NumberValue(zqxJSFixedNumber(v[i])));
-        if (!JS_SetElement(cx, arr, i, n)) zqxJSReportPending(cx);
-    }
-}
-
-// Converts the point array of argument 0 in place with convert (which sets
-// the result when there is one); nothing without an array.
-template <class Convert> void ConvertPoint(JSContext* cx, const JS::CallArgs& args, Convert convert) {
-    ZQXFXVECTOR p;
-    JS::RootedObject arr(cx, ReadPoint(cx, args, 0, p));
-    if (!arr) return;
-    convert(p);
-    WritePoint(cx, arr, p);
-}
-
 ZQXJS_METHOD(Layer, getLight) {
     ZQXJSObject::Put(args, self->GetLight_JS(zqxJSArgInt(cx, args, 0)));
 }
@@ -59,11 +33,11 @@ ZQXJS_METHOD(Layer, setEnvMap) {
 }
 
 ZQXJS_METHOD(Layer, space2Screen) {
-    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Screen(p)); });
+    zqxJSRewriteVectorArg(cx, args, 0, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Screen(p)); });
 }
 
 ZQXJS_METHOD(Layer, space2View) {
-    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { self->Space2View(p); });
+    zqxJSRewriteVectorArg(cx, args, 0, [&](ZQXFXVECTOR& p) { self->Space2View(p); });
 }
 
 ZQXJS_METHOD(Layer, setDefAmbient) {
@@ -72,15 +46,17 @@ ZQXJS_METHOD(Layer, setDefAmbient) {
 }
 
 ZQXJS_METHOD(Layer, screen2Hud) {
-    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Screen2Hud(p, zqxJSArgFixed(cx, args, 1))); });
+    zqxJSRewriteVectorArg(cx, args, 0, [&](ZQXFXVECTOR& p) {
+        PutFixed(args, self->Screen2Hud(p, zqxJSArgFixed(cx, args, 1)));
+    });
 }
 
 ZQXJS_METHOD(Layer, space2Hud) {
-    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Hud(p)); });
+    zqxJSRewriteVectorArg(cx, args, 0, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Space2Hud(p)); });
 }
 
 ZQXJS_METHOD(Layer, hud2Space) {
-    ConvertPoint(cx, args, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
+    zqxJSRewriteVectorArg(cx, args, 0, [&](ZQXFXVECTOR& p) { PutFixed(args, self->Hud2Space(p)); });
 }
 
 ZQXJS_METHOD(Layer, initGame) {
@@ -90,11 +66,11 @@ ZQXJS_METHOD(Layer, initGame) {
 
 // Only "ZQX3DNode" objects count; anything else is null (-1).
 ZQXJS_METHOD(Layer, addNode) {
-    args.rval().setInt32(self->AddNode(ZQX3DNode::NodeOf(args.get(0))));
+    args.rval().setInt32(self->AddNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0))));
 }
 
 ZQXJS_METHOD(Layer, removeNode) {
-    args.rval().setInt32(self->RemoveNode(ZQX3DNode::NodeOf(args.get(0))));
+    args.rval().setInt32(self->RemoveNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0))));
 }
 
 void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
@@ -128,7 +104,7 @@ template <int (Layer::*set)(int, JS::HandleValue, JS::HandleObject)>
 bool SetTimer(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<Layer>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Layer* layer) {
         JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
-        args.rval().setInt32((layer->*set)(zqxJSArgInt(cx, args, 0), args.get(1), thisObj));
+        args.rval().setInt32((layer->*set)(zqxJSArgInt(cx, args, 0), zqxJSArgValue(args, 1), thisObj));
     });
 }
 
@@ -147,40 +123,40 @@ ZQXJS_METHOD(Layer, getClipPlane) {
 
 const JSFunctionSpec kLayerFS[] = {
     ZQXJS_GET("getCamera", Layer, GetCamera_JS, ZQXJSObject),
-    JS_FN("getLight", getLight, 0, 0),
-    JS_FN("setEnvMap", setEnvMap, 0, 0),
-    JS_FN("space2Screen", space2Screen, 0, 0),
-    JS_FN("space2View", space2View, 0, 0),
-    JS_FN("setDefAmbient", setDefAmbient, 0, 0),
-    JS_FN("screen2Hud", screen2Hud, 0, 0),
-    JS_FN("space2Hud", space2Hud, 0, 0),
-    JS_FN("hud2Space", hud2Space, 0, 0),
+    ZQXJS_FN("getLight", getLight),
+    ZQXJS_FN("setEnvMap", setEnvMap),
+    ZQXJS_FN("space2Screen", space2Screen),
+    ZQXJS_FN("space2View", space2View),
+    ZQXJS_FN("setDefAmbient", setDefAmbient),
+    ZQXJS_FN("screen2Hud", screen2Hud),
+    ZQXJS_FN("space2Hud", space2Hud),
+    ZQXJS_FN("hud2Space", hud2Space),
     ZQXJS_GET("getParticleSys", Layer, GetParticleSys_JS, ZQXJSObject),
     ZQXJS_GET("getSparks", Layer, GetSparks_JS, ZQXJSObject),
     ZQXJS_GET("getAniSpSys", Layer, GetAniSpSys_JS, ZQXJSObject),
-    JS_FN("initGame", initGame, 0, 0),
+    ZQXJS_FN("initGame", initGame),
     ZQXJS_GET("getGame", Layer, GetGame_JS, ZQXJSObject),
     ZQXJS_CALL("freeGame", Layer, FreeGame),
     ZQXJS_GET("getTPF", Layer, GetTPF),
     ZQXJS_SET("setTPF", Layer, SetTPF),
     ZQXJS_GET("getUPF", Layer, GetUPF),
     ZQXJS_SET("setUPF", Layer, SetUPF),
-    JS_FN("addNode", addNode, 0, 0),
-    JS_FN("removeNode", removeNode, 0, 0),
-    JS_FN("addHudItem", addHudItem, 0, 0),
-    JS_FN("getHudItem", getHudItem, 0, 0),
-    JS_FN("removeHudItem", removeHudItem, 0, 0),
-    JS_FN("initHudTM", initHudTM, 0, 0),
-    JS_FN("initHudCam", initHudCam, 0, 0),
+    ZQXJS_FN("addNode", addNode),
+    ZQXJS_FN("removeNode", removeNode),
+    ZQXJS_FN("addHudItem", addHudItem),
+    ZQXJS_FN("getHudItem", getHudItem),
+    ZQXJS_FN("removeHudItem", removeHudItem),
+    ZQXJS_FN("initHudTM", initHudTM),
+    ZQXJS_FN("initHudCam", initHudCam),
     ZQXJS_CALL("makeTop", Layer, MakeTop),
-    JS_FN("setTimeout", SetTimer<&Layer::SetTimeout>, 0, 0),
-    JS_FN("setFrameout", SetTimer<&Layer::SetFrameout>, 0, 0),
+    ZQXJS_FN("setTimeout", SetTimer<&Layer::SetTimeout>),
+    ZQXJS_FN("setFrameout", SetTimer<&Layer::SetFrameout>),
     ZQXJS_CALL("clearTimeout", Layer, ClearTimeout),
     ZQXJS_GET("isPaused", Layer, IsPaused),
     ZQXJS_CALL("pause", Layer, Pause),
     ZQXJS_CALL("resume", Layer, Resume),
-    JS_FN("setClipPlane", setClipPlane, 0, 0),
-    JS_FN("getClipPlane", getClipPlane, 0, 0),
+    ZQXJS_FN("setClipPlane", setClipPlane),
+    ZQXJS_FN("getClipPlane", getClipPlane),
     JS_FS_END,
 };
 

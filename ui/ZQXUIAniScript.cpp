@@ -17,7 +17,7 @@ void SetTweenResult(JS::CallArgs& args, ZQXUIAniStubItem* tween) {
 // The item of the first argument; without one the call reports and makes
 // nothing (the script goes on).
 ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0));
+    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
     if (!item) zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
     return item;
 }
@@ -32,8 +32,8 @@ bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     const int aniLong = zqxJSArgInt(cx, args, 3);
     JS::RootedValue cbk(cx), self(cx);
     if (args.length() >= 6) {
-        cbk = args[4];
-        self = args[5];
+        cbk = zqxJSArgValue(args, 4);
+        self = zqxJSArgValue(args, 5);
     }
     const int method = args.length() >= 7 ? zqxJSArgInt(cx, args, 6) : ZQXUIAniStubItem::TIMECOS;
     SetTweenResult(args, ani->StartPosMove(item, tgtX, tgtY, aniLong, method, cbk, self));
@@ -51,16 +51,16 @@ bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
     zqxJSArgInt(cx, args, 4); // an old argument, read and ignored
     JS::RootedValue cbk(cx), self(cx);
     if (args.length() >= 7) {
-        cbk = args[5];
-        self = args[6];
+        cbk = zqxJSArgValue(args, 5);
+        self = zqxJSArgValue(args, 6);
     }
     SetTweenResult(args, ani->StartSpeedMove(item, speedX, speedY, aSpeed, cbk, self));
     return true;
 }
 
 const JSFunctionSpec kFunctions[] = {
-    JS_FN("startAni", StartAni, 0, kUIAniScriptGlobalAttrs),
-    JS_FN("startMove", StartMove, 0, kUIAniScriptGlobalAttrs),
+    ZQXJS_FN_ATTRS("startAni", StartAni, kUIAniScriptGlobalAttrs),
+    ZQXJS_FN_ATTRS("startMove", StartMove, kUIAniScriptGlobalAttrs),
     JS_FS_END,
 };
 

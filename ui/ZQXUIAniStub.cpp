@@ -233,14 +233,14 @@ void ZQXUIAniStubItem::Finish() {
 void ZQXUIAniStubItem::CallColideCbk(ZQXColideTest* t) {
     JSContext* cx = lpEnv ? lpEnv->GetJSCX() : nullptr;
     if (!cx || !GetJSObject() || !t) return;
-    JS::RootedValueArray<5> args(cx);
-    args[0].setObject(*GetJSObject());
-    args[1].setInt32(t->iHitEvent);
+    JS::RootedValueArray<5> argv(cx);
+    argv[0].setObject(*GetJSObject());
+    argv[1].setInt32(t->iHitEvent);
     JSObject* hit = t->lpHit ? t->lpHit->GetJSObject() : nullptr;
-    args[2].set(hit ? JS::ObjectValue(*hit) : JS::NullValue());
-    args[3].setInt32(t->iCellX);
-    args[4].setInt32(t->iCellY);
-    CallCallback("__CldCBK", "__CldThis", args);
+    argv[2].set(hit ? JS::ObjectValue(*hit) : JS::NullValue());
+    argv[3].setInt32(t->iCellX);
+    argv[4].setInt32(t->iCellY);
+    CallCallback("__CldCBK", "__CldThis", argv);
 }
 
 void ZQXUIAniStubItem::ReleaseItem() {

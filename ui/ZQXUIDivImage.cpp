@@ -69,10 +69,10 @@ int ZQXUIDiv::OnResLoad(ZQXResStub* stub, unsigned long) {
             Layout(nullptr, 1, 2);
         }
         if (JSContext* cx = lpEnv->GetJSCX()) {
-            JS::RootedValueArray<2> args(cx);
-            args[0].setInt32(iw);
-            args[1].setInt32(ih);
-            CallScript("onImageLoad", args);
+            JS::RootedValueArray<2> argv(cx);
+            argv[0].setInt32(iw);
+            argv[1].setInt32(ih);
+            CallScript("onImageLoad", argv);
         }
     } else if (stub == lpFrameStub) {
         if (!zqxResImage(stub)) DropRequest(lpFrameStub, 0);

@@ -97,9 +97,9 @@ int ZQXUIPage::SetOldHotItem(ZQXUIItem* item) {
 
 int ZQXUIPage::OnTopUI(int on) {
     if (JSContext* cx = lpEnv->GetJSCX()) {
-        JS::RootedValueArray<1> args(cx);
-        args[0].setInt32(on ? 1 : 0);
-        CallScript("onTopUI", args);
+        JS::RootedValueArray<1> argv(cx);
+        argv[0].setInt32(on ? 1 : 0);
+        CallScript("onTopUI", argv);
     }
     ZQXUIItem* focus = lpEnv->GetFocusItem();
     if (!on) {

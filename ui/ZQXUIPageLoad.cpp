@@ -433,15 +433,15 @@ int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
                 continue;
             }
             if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) continue;
-            JS::RootedValueArray<3> args(cx);
+            JS::RootedValueArray<3> argv(cx);
             JSObject* self = GetJSObject(1);
-            if (self) args[0].setObject(*self);
+            if (self) argv[0].setObject(*self);
             JSString* u = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*url), url.Len());
             JSString* m = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*message), message.Len());
-            if (u) args[1].setString(u);
-            if (m) args[2].setString(m);
+            if (u) argv[1].setString(u);
+            if (m) argv[2].setString(m);
             JS::RootedValue rval(cx);
-            zqxJSCall(cx, obj, fn, args, &rval);
+            zqxJSCall(cx, obj, fn, argv, &rval);
             return 0;
         }
     }

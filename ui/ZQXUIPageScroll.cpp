@@ -27,9 +27,9 @@ int ZQXUIPage::SetPos(const ZQXPoint& p) {
     if (to.x == iPos.x && to.y == iPos.y) return 0;
     ZQXUIDiv::SetPos(to);
     if (JSContext* cx = lpEnv->GetJSCX()) {
-        JS::RootedValueArray<1> args(cx);
-        args[0].setInt32(1);
-        CallScript("onScroll", args);
+        JS::RootedValueArray<1> argv(cx);
+        argv[0].setInt32(1);
+        CallScript("onScroll", argv);
     }
     return 0;
 }
@@ -41,9 +41,9 @@ int ZQXUIPage::SetTgtPos(const ZQXPoint& p) {
     if (iTgtPos.x == iPos.x && iTgtPos.y == iPos.y) return 0;
     iScrolling = 1;
     if (JSContext* cx = lpEnv->GetJSCX()) {
-        JS::RootedValueArray<1> args(cx);
-        args[0].setInt32(2);
-        CallScript("onScroll", args);
+        JS::RootedValueArray<1> argv(cx);
+        argv[0].setInt32(2);
+        CallScript("onScroll", argv);
     }
     return 0;
 }
@@ -62,9 +62,9 @@ void ZQXUIPage::StepScroll() {
     if (!moveX && !moveY) {
         iScrolling = 0;
         if (JSContext* cx = lpEnv->GetJSCX()) {
-            JS::RootedValueArray<1> args(cx);
-            args[0].setNull();
-            CallScript("onScroll", args);
+            JS::RootedValueArray<1> argv(cx);
+            argv[0].setNull();
+            CallScript("onScroll", argv);
         }
     }
 }
@@ -190,10 +190,10 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         JS::RootedValue fn(cx);
         if (JS_GetProperty(cx, obj, "getNeighbor", &fn) && fn.isObject() && JS::IsCallable(&fn.toObject())) {
             asked = true;
-            JS::RootedValueArray<1> args(cx);
-            args[0].setInt32(dir->number);
+            JS::RootedValueArray<1> argv(cx);
+            argv[0].setInt32(dir->number);
             JS::RootedValue rval(cx);
-            if (zqxJSCall(cx, obj, fn, args, &rval) == 0) next = ZQXJSUIItem::ItemOf(rval);
+            if (zqxJSCall(cx, obj, fn, argv, &rval) == 0) next = ZQXJSUIItem::ItemOf(rval);
         }
         zqxJSReportPending(cx);
     }
@@ -238,9 +238,9 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         }
     }
     if (dir->dy && cx) {
-        JS::RootedValueArray<1> args(cx);
-        args[0].setInt32(0);
-        CallScript("onScroll", args);
+        JS::RootedValueArray<1> argv(cx);
+        argv[0].setInt32(0);
+        CallScript("onScroll", argv);
     }
     return 1;
 }

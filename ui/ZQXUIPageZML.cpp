@@ -87,11 +87,11 @@ int ZQXUIPage::HasScript(const char* name) {
 void ZQXUIPage::CallFileDownload(const ZQXString& url, bool loaded) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !HasScript("onFileDownload")) return;
-    JS::RootedValueArray<2> args(cx);
+    JS::RootedValueArray<2> argv(cx);
     JSString* s = JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(*url), url.Len());
-    if (s) args[0].setString(s);
-    args[1].setBoolean(loaded);
-    CallScript("onFileDownload", args);
+    if (s) argv[0].setString(s);
+    argv[1].setBoolean(loaded);
+    CallScript("onFileDownload", argv);
 }
 
 int ZQXUIPage::ParseZML() {

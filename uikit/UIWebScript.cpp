@@ -62,7 +62,7 @@ bool Navigate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     ZQXString href;
     if (tRunning && args.length() > 0) {
-        zqxJSVAL2String(cx, args[0], href);
+        href = zqxJSArgText(cx, args, 0);
         tRunning->ScriptNavigates(ZQXToUtf8(href));
     }
     args.rval().setUndefined();

@@ -12,24 +12,15 @@
 #include "ZQXFolderGuard.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOwned.h"
 #include "ZQXJSSystem.h"
 #include "ZQXOSKit.h"
 #include "ZQXStream.h"
 #include "ZQXWritableFolders.h"
 
-namespace {
-
-void FinalizeFile(JS::GCContext*, JSObject* obj) {
-    delete zqxJSNative<ZQXWidgetFile>(obj, ZQXWidgetJS::kFileClass);
-}
-
-const JSClassOps kFileOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
-                             nullptr, FinalizeFile, nullptr, nullptr, nullptr};
-
-} // namespace
-
-const JSClass ZQXWidgetJS::kFileClass = {
-    "File", ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kFileOps, nullptr, nullptr, nullptr};
+// An owning class: collecting the object closes its file.
+const JSClass ZQXWidgetJS::kFileClass =
+    ZQXJS_OWNING_CLASS("File", (kZQXJSOwnedOps<ZQXWidgetFile, ZQXWidgetJS::kFileClass>));
 
 namespace {
 
@@ -44,13 +35,13 @@ bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp);
 
 // WidgetUtil's functions in their order: the file functions, the file
 // object's methods (kFileFS), the position.
-const JSFunctionSpec kFilesFS[] = {JS_FN("getFile", getFile, 0, kAttrs),
-                                   JS_FN("findFiles", findFiles, 0, kAttrs),
-                                   JS_FN("deleteFile", deleteFile, 0, kAttrs),
-                                   JS_FN("copyFile", copyFile, 0, kAttrs),
-                                   JS_FN("moveFile", moveFile, 0, kAttrs),
+const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_ATTRS("getFile", getFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("findFiles", findFiles, kAttrs),
+                                   ZQXJS_FN_ATTRS("deleteFile", deleteFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("copyFile", copyFile, kAttrs),
+                                   ZQXJS_FN_ATTRS("moveFile", moveFile, kAttrs),
                                    JS_FS_END};
-const JSFunctionSpec kPositionFS[] = {JS_FN("getPositionInfo", getPositionInfo, 0, kAttrs), JS_FS_END};
+const JSFunctionSpec kPositionFS[] = {ZQXJS_FN_ATTRS("getPositionInfo", getPositionInfo, kAttrs), JS_FS_END};
 
 } // namespace
 
@@ -136,7 +127,7 @@ int ZQXWidgetJS::InitClass(JSContext* cx, JS::HandleObject global) {
 JSObject* ZQXWidgetJS::NewFile(JSContext* cx, const ZQXString& name, const ZQXString& path) {
     JS::RootedObject file(cx, JS_NewObject(cx, &kFileClass));
     if (!file) return zqxJSReportPending(cx), nullptr;
-    zqxJSSetNative(file, new ZQXWidgetFile());
+    zqxJSOwn(file, std::make_unique<ZQXWidgetFile>());
     JS::RootedString n(cx, zqxJSNewString(cx, name));
     JS::RootedString p(cx, n ? zqxJSNewString(cx, path) : nullptr);
     if (!p || !JS_DefineProperty(cx, file, "fileName", n, kAttrs) ||
@@ -154,8 +145,8 @@ namespace {
 
 bool getFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (args.length() < 1 || !args[0].isString()) return true;
-    ZQXString path = zqxJSText(cx, args[0]);
+    ZQXString path;
+    if (!zqxJSArgStringIf(cx, args, 0, path)) return true;
     if (JSObject* file = ZQXWidgetJS::NewFile(cx, path.GetFileName(), path)) args.rval().setObject(*file);
     return true;
 }
@@ -167,15 +158,13 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedValue callback(cx);
     if (!JS_GetProperty(cx, util, "onFilesFound", &callback)) return zqxJSReportPending(cx), true;
     if (!callback.isObject() || !JS::IsCallable(&callback.toObject())) return true;
-    if (args.length() < 1 || !args[0].isObject()) return true;
-    JS::RootedObject file(cx, &args[0].toObject());
+    JS::RootedObject file(cx, zqxJSArgObject(args, 0));
+    if (!file) return true;
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
     const ZQXString pattern = ZQXWidgetJS::ReadablePath(
         cx, ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, filePath)), "WidgetUtil.findFiles");
-    int first = 0, last = 2147483647;
-    if (args.length() > 1 && !zqxJSIsScriptInt(args[1], first)) first = 0;
-    if (args.length() > 2 && !zqxJSIsScriptInt(args[2], last)) last = 2147483647;
+    const int first = zqxJSArgScriptInt(args, 1, 0), last = zqxJSArgScriptInt(args, 2, 2147483647);
 
     JS::RootedObject found(cx, JS::NewArrayObject(cx, 0));
     if (!found) return zqxJSReportPending(cx), true;
@@ -206,7 +195,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString path = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
+    ZQXString path = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
     // A page that may not reach a file (one served over the web) may not
     // delete it either.
     if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 &&
@@ -218,8 +207,8 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
-    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[1]));
+    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
+    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 1));
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 ||
@@ -238,8 +227,8 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[0]));
-    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, args[1]));
+    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
+    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 1));
     if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 &&
         ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)

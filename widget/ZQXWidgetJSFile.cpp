@@ -110,7 +110,7 @@ ZQXJS_METHOD(ZQXWidgetFile, openFile) {
 
 ZQXJS_METHOD(ZQXWidgetFile, readFile) {
     if (args.length() < 1) return;
-    const int n = zqxJSToInt32Or(cx, args[0], 0);
+    const int n = zqxJSArgIntOr(cx, args, 0, 0);
     std::vector<unsigned char> bytes;
     if (ZQXStream* stream = self->lpStream; stream && n > 0) {
         int want = std::min(n, Remaining(stream));
@@ -137,17 +137,17 @@ ZQXJS_METHOD(ZQXWidgetFile, readLine) {
 
 // A string argument is never converted, so writing runs no script.
 ZQXJS_METHOD(ZQXWidgetFile, writeFile) {
-    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, args[0], false);
+    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, zqxJSArgValue(args, 0), false);
 }
 
 ZQXJS_METHOD(ZQXWidgetFile, writeLine) {
-    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, args[0], true);
+    if (self->lpStream && args.length() >= 1) WriteText(cx, self->lpStream, zqxJSArgValue(args, 0), true);
 }
 
 ZQXJS_METHOD(ZQXWidgetFile, seekFile) {
     if (!self->lpStream || args.length() < 2) return;
-    const int offset = zqxJSToInt32Or(cx, args[0], 0);
-    const int origin = zqxJSToInt32Or(cx, args[1], -1);
+    const int offset = zqxJSArgIntOr(cx, args, 0, 0);
+    const int origin = zqxJSArgIntOr(cx, args, 1, -1);
     if (self->lpStream && origin >= 0 && origin <= 2) self->lpStream->Seek(offset, origin);
 }
 
@@ -159,14 +159,14 @@ ZQXJS_METHOD(ZQXWidgetFile, closeFile) { self->Close(); }
 
 } // namespace
 
-const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {JS_FN("openFile", openFile, 0, kAttrs),
-                                               JS_FN("readFile", readFile, 0, kAttrs),
-                                               JS_FN("readLine", readLine, 0, kAttrs),
-                                               JS_FN("writeFile", writeFile, 0, kAttrs),
-                                               JS_FN("writeLine", writeLine, 0, kAttrs),
-                                               JS_FN("seekFile", seekFile, 0, kAttrs),
-                                               JS_FN("atEndOfFile", atEndOfFile, 0, kAttrs),
-                                               JS_FN("closeFile", closeFile, 0, kAttrs),
+const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {ZQXJS_FN_ATTRS("openFile", openFile, kAttrs),
+                                               ZQXJS_FN_ATTRS("readFile", readFile, kAttrs),
+                                               ZQXJS_FN_ATTRS("readLine", readLine, kAttrs),
+                                               ZQXJS_FN_ATTRS("writeFile", writeFile, kAttrs),
+                                               ZQXJS_FN_ATTRS("writeLine", writeLine, kAttrs),
+                                               ZQXJS_FN_ATTRS("seekFile", seekFile, kAttrs),
+                                               ZQXJS_FN_ATTRS("atEndOfFile", atEndOfFile, kAttrs),
+                                               ZQXJS_FN_ATTRS("closeFile", closeFile, kAttrs),
                                                JS_FS_END};
 
 ZQXJS_BOUND_ROW(File, ZQXWidgetFile, ZQXWidgetJS::kFileClass, &ZQXWidgetJS::InitFileClass);

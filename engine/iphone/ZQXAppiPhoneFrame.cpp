@@ -122,17 +122,17 @@ void ZQXAppiPhone::FinishAsyncBox() {
     JS::RootedValue callback(cx, jvInputBoxCallback->get());
     JS::RootedObject thisObj(cx, lpInputBoxCallbackObj ? lpInputBoxCallbackObj->get() : nullptr);
     ReleaseInputCallback();
-    JS::RootedValueArray<2> args(cx);
-    args[0].setInt32(iAsyncBox.iDlgBoxDoneCode.load(std::memory_order_relaxed));
+    JS::RootedValueArray<2> argv(cx);
+    argv[0].setInt32(iAsyncBox.iDlgBoxDoneCode.load(std::memory_order_relaxed));
     JSString* text = zqxJSNewString(cx, iAsyncBox.sInputBoxText);
     if (!text) {
         zqxJSReportPending(cx);
         return;
     }
-    args[1].setString(text);
+    argv[1].setString(text);
     iAsyncBox.iDlgBoxDoneCode.store(0, std::memory_order_relaxed);
     iAsyncBox.sInputBoxText = ZQXString();
     if (!thisObj) thisObj = engine->GetJSGlobalObj();
     JS::RootedValue rval(cx);
-    zqxJSCall(cx, thisObj, callback, args, &rval);
+    zqxJSCall(cx, thisObj, callback, argv, &rval);
 }

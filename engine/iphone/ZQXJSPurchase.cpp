@@ -57,11 +57,10 @@ bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
     if (!extras) return true;
     std::vector<ZQXString> products;
-    bool isArray = false;
-    if (args.length() > 0 && args[0].isObject()) {
-        JS::RootedObject list(cx, &args[0].toObject());
+    JS::RootedObject list(cx, zqxJSArgArray(cx, args, 0));
+    if (list) {
         uint32_t length = 0;
-        if (JS::IsArrayObject(cx, list, &isArray) && isArray && JS::GetArrayLength(cx, list, &length)) {
+        if (JS::GetArrayLength(cx, list, &length)) {
             JS::RootedValue item(cx);
             for (uint32_t i = 0; i < length; ++i) {
                 if (!JS_GetElement(cx, list, i, &item)) {
@@ -76,9 +75,9 @@ bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
         zqxJSReportPending(cx);
     }
     ZQXEngineiPhone* engine = extras->lpEngine;
-    JS::RootedValue callback(cx, args.length() >= 2 ? args[1] : JS::UndefinedValue());
+    JS::RootedValue callback(cx, zqxJSArgValue(args, 1));
     JS::RootedObject self(cx, engine->PurchaseThis());
-    if (args.length() >= 3 && args[2].isObject()) self = &args[2].toObject();
+    if (JSObject* given = zqxJSArgObject(args, 2)) self = given;
     engine->SetPurchaseCallback(cx, callback, self);
     extras->iPurchaseStore.Load();
     args.rval().setInt32(extras->lpStoreBridge->Start(products));
@@ -102,12 +101,9 @@ bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString product, userData;
     int count = 1;
     if (args.length() > 0) {
-        ZQXString name;
-        zqxJSVAL2String(cx, args[0], name);
-        product = FullIdentifier(extras, name);
-        int given = 0;
-        if (args.length() > 1 && zqxJSIsScriptInt(args[1], given)) count = given;
-        if (args.length() > 2) zqxJSVAL2String(cx, args[2], userData);
+        product = FullIdentifier(extras, zqxJSArgText(cx, args, 0));
+        zqxJSArgScriptIntIf(args, 1, count);
+        userData = zqxJSArgText(cx, args, 2);
     }
     extras->lpStoreBridge->Pay(product, count);
     extras->iPurchaseStore.NewPay(userData, count, product);
@@ -119,8 +115,8 @@ bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool zqxJSFinishPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
-    if (!extras || args.length() < 1 || !args[0].isObject()) return true;
-    JS::RootedObject payment(cx, &args[0].toObject());
+    JS::RootedObject payment(cx, zqxJSArgObject(args, 0));
+    if (!extras || !payment) return true;
     if (JS::GetClass(payment) != &kPaymentClass) return true;
     if (auto* t = zqxJSNative<const PlatformStoreTransaction>(payment, kPaymentClass)) {
         extras->lpStoreBridge->Finish(t);

@@ -15,9 +15,8 @@ static ZQXApp* AppOf(JSContext* cx) {
 // refused with a log line and never reaches it.
 bool zqxJSShellExec(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.get(0).isString()) return true;
     ZQXString url;
-    zqxJSVAL2String(cx, args[0], url);
+    if (!zqxJSArgStringIf(cx, args, 0, url)) return true;
     if (!zqxIsOpenableURL(url)) {
         zqxJSReportLine(cx, ZQXJSLine::kRefusal,
                         ZQXString("shellExec refused a text that is not a URL: ") + zqxJSShownText(url));
@@ -38,8 +37,7 @@ bool zqxJSExitApp(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool zqxJSSetUpdateSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString letter;
-    zqxJSVAL2String(cx, args[0], letter);
+    const ZQXString letter = zqxJSArgText(cx, args, 0);
     int ms = 0;
     if (letter == ZQX_T("f") || letter == ZQX_T("h"))
         ms = 1;

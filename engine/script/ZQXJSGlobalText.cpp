@@ -10,11 +10,9 @@
 // doubled to print as themselves.
 bool zqxJSDBOut(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXString text, piece;
-    for (unsigned i = 0; i < args.length(); ++i) {
-        zqxJSVAL2String(cx, args[i], piece);
-        text += piece;
-    }
+    ZQXString text;
+    for (unsigned i = 0; i < args.length(); ++i)
+        text += zqxJSArgText(cx, args, i);
     text = text.Replace(ZQXString(ZQX_T("\\")), ZQXString(ZQX_T("\\\\")));
     if (text.IndexOf(ZQX_T("%")) >= 0) text = text.Replace(ZQXString(ZQX_T("%")), ZQXString(ZQX_T("%%")));
     ZQXDebug::DPF(6, *text);
@@ -24,8 +22,7 @@ bool zqxJSDBOut(JSContext* cx, unsigned argc, JS::Value* vp) {
 // getSHACode(text): the first word of the SHA-1 digest, never negative.
 bool zqxJSGetSHACode(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXString text;
-    zqxJSVAL2String(cx, args.get(0), text);
+    const ZQXString text = zqxJSArgValueText(cx, args, 0);
     args.rval().set(zqxJSUintValue(ZQXSHACode::SHA(*text, text.Len())));
     return true;
 }
@@ -34,7 +31,7 @@ bool zqxJSGetSHACode(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool zqxJSToJSON(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXString text;
-    if (zqxToJASON(cx, args.get(0), text) != 0) text.Empty();
+    if (zqxToJASON(cx, zqxJSArgValue(args, 0), text) != 0) text.Empty();
     JSString* s = zqxJSNewString(cx, text);
     if (s) args.rval().setString(s);
     return true;
@@ -46,12 +43,11 @@ bool zqxJSToJSON(JSContext* cx, unsigned argc, JS::Value* vp) {
 // a literal gives undefined and one error line.
 bool zqxJSFromJSON(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (!args.get(0).isString()) {
+    ZQXString text;
+    if (!zqxJSArgStringIf(cx, args, 0, text)) {
         args.rval().setNull();
         return true;
     }
-    ZQXString text;
-    zqxJSVAL2String(cx, args[0], text);
     JS::RootedValue value(cx);
     if (zqxFromJASON(cx, text, &value) != 0) return true;
     JS::RootedObject target(cx);

@@ -143,8 +143,7 @@ bool zqxJSRemoveWidget(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSThisEngine(cx, args);
     if (!engine || args.length() < 1) return true;
-    ZQXString name;
-    zqxJSVAL2String(cx, args[0], name);
+    const ZQXString name = zqxJSArgText(cx, args, 0);
     if (!zqxIsPlainPackageName(name)) {
         zqxJSReportLine(cx, ZQXJSLine::kRefusal,
                         ZQXString("removeWidget refused the package name: ") + zqxJSShownText(name));

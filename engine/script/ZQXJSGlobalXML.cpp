@@ -63,8 +63,7 @@ int ParseXMLNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node) {
 // or undefined when the text holds none.
 bool zqxJSParseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXString text;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], text);
+    const ZQXString text = zqxJSArgText(cx, args, 0);
     ZQXXMLDocument* doc = ZQXXMLDocument::Create();
     ZQXXMLNode* first = doc->ParseFmText(text) == 0 ? doc->GetRootNode()->GetChild() : nullptr;
     if (first) {
@@ -81,12 +80,10 @@ bool zqxJSParseWML(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     args.rval().setNull();
     if (args.length() < 2) return true;
-    ZQXString wml, url;
-    zqxJSVAL2String(cx, args[0], wml);
-    zqxJSVAL2String(cx, args[1], url);
+    const ZQXString wml = zqxJSArgText(cx, args, 0), url = zqxJSArgText(cx, args, 1);
     JS::RootedValueVector options(cx);
     for (unsigned i = 2; i < args.length() && i < 8; ++i)
-        if (!options.append(args[i])) return zqxJSReportPending(cx), true;
+        if (!options.append(zqxJSArgValue(args, i))) return zqxJSReportPending(cx), true;
     ZQXWMLPaser paser(cx, wml, url, options);
     JSObject* result = paser.ParseWML();
     if (result) args.rval().setObject(*result);

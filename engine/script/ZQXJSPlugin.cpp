@@ -40,8 +40,8 @@ ZQXJS_METHOD(ZQXPlugin, Load) {
 
 ZQXJS_METHOD(ZQXPlugin, Refresh) { self->Refresh(true); }
 
-const JSFunctionSpec kPluginFS[] = {JS_FN("getInfo", GetInfo, 0, 0), JS_FN("load", Load, 0, 0),
-                                    JS_FN("refresh", Refresh, 0, 0), JS_FS_END};
+const JSFunctionSpec kPluginFS[] = {ZQXJS_FN("getInfo", GetInfo), ZQXJS_FN("load", Load),
+                                    ZQXJS_FN("refresh", Refresh), JS_FS_END};
 
 } // namespace
 

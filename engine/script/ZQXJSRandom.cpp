@@ -53,8 +53,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject protoObj(cx, proto.isObject() ? &proto.toObject() : nullptr);
     JSObject* obj = JS_NewObjectWithGivenProto(cx, &zqxJSRandomClass, protoObj);
     if (!obj) return zqxJSReportPending(cx), true;
-    int seed;
-    if (!zqxJSIsScriptInt(args.get(0), seed)) seed = static_cast<int32_t>(ZQXDate::Timer());
+    const int seed = zqxJSArgScriptInt(args, 0, static_cast<int32_t>(ZQXDate::Timer()));
     SetState(obj, seed);
     args.rval().setObject(*obj);
     return true;
@@ -63,7 +62,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 // Only a script integer seeds; anything else leaves the state.
 ZQXJS_METHOD(ZQXJSRandom, SetSeed) {
     int seed;
-    if (args.length() > 0 && zqxJSIsScriptInt(args[0], seed)) SetState(self->Object(), seed);
+    if (zqxJSArgScriptIntIf(args, 0, seed)) SetState(self->Object(), seed);
 }
 
 ZQXJS_METHOD(ZQXJSRandom, GetValue) {
@@ -73,7 +72,7 @@ ZQXJS_METHOD(ZQXJSRandom, GetValue) {
     args.rval().setInt32(value);
 }
 
-const JSFunctionSpec kMethods[] = {JS_FN("setSeed", SetSeed, 0, 0), JS_FN("getValue", GetValue, 0, 0),
+const JSFunctionSpec kMethods[] = {ZQXJS_FN("setSeed", SetSeed), ZQXJS_FN("getValue", GetValue),
                                    JS_FS_END};
 
 } // namespace

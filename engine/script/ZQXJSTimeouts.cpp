@@ -23,10 +23,9 @@ bool SetNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSCalleeArgs(argc, vp, callee);
     ZQXJSTimeouts* set = SetOf(callee);
     if (!set || !JS::CurrentGlobalOrNull(cx)) return true;
-    int count = zqxJSToInt32Or(cx, args.get(0), 0);
-    JS::RootedObject thisObj(cx);
-    if (args.length() > 2 && args[2].isObject()) thisObj = &args[2].toObject();
-    args.rval().setInt32((set->*Make)(cx, count, args.get(1), thisObj));
+    const int count = zqxJSArgIntOr(cx, args, 0, 0);
+    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
+    args.rval().setInt32((set->*Make)(cx, count, zqxJSArgValue(args, 1), thisObj));
     return true;
 }
 
@@ -35,7 +34,7 @@ bool ClearNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSCalleeArgs(argc, vp, callee);
     ZQXJSTimeouts* set = SetOf(callee);
     int id = 0;
-    if (set && args.length() > 0 && zqxJSToInt32(cx, args[0], id) == 0) set->ClearTimeout(id);
+    if (set && zqxJSArgIntIf(cx, args, 0, id)) set->ClearTimeout(id);
     return true;
 }
 

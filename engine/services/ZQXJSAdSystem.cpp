@@ -1,5 +1,6 @@
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSSystem.h"
 
 // The banner functions reach the platform engine through the global object;
@@ -17,7 +18,7 @@ bool ZQXJSSystem::adShow(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!engine) return true;
     int where = 0;
     if (args.length() >= 1) {
-        const int n = IntArg(cx, args[0], 1);
+        const int n = zqxJSArgIntOr(cx, args, 0, 1);
         where = n == 0 || n == -1 ? n : 1;
     }
     engine->ShowAd(where);

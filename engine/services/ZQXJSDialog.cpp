@@ -16,19 +16,19 @@ namespace {
 
 const unsigned kConstAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
-const JSFunctionSpec kDialogFS[] = {JS_FN("alert", ZQXJSDialog::alert, 0, 0),
-                                    JS_FN("prompt", ZQXJSDialog::prompt, 0, 0),
-                                    JS_FN("getText", ZQXJSDialog::getText, 0, 0),
-                                    JS_FN("getSelect", ZQXJSDialog::getSelect, 0, 0),
-                                    JS_FN("getPassword", ZQXJSDialog::getPassword, 0, 0),
-                                    JS_FN("getUSPCode", ZQXJSDialog::getUSPCode, 0, 0),
-                                    JS_FN("takePhoto", ZQXJSDialog::takePhoto, 0, 0),
-                                    JS_FN("openFile", ZQXJSDialog::openFile, 0, 0),
-                                    JS_FN("record", ZQXJSDialog::record, 0, 0),
-                                    JS_FN("sendSMS", ZQXJSDialog::sendSMS, 0, 0),
-                                    JS_FN("asyncInputLine", ZQXJSDialog::asyncInputLine, 0, 0),
-                                    JS_FN("asyncInputMemo", ZQXJSDialog::asyncInputMemo, 0, 0),
-                                    JS_FN("dismissAsyncDlg", ZQXJSDialog::dismissAsyncDlg, 0, 0),
+const JSFunctionSpec kDialogFS[] = {ZQXJS_FN("alert", ZQXJSDialog::alert),
+                                    ZQXJS_FN("prompt", ZQXJSDialog::prompt),
+                                    ZQXJS_FN("getText", ZQXJSDialog::getText),
+                                    ZQXJS_FN("getSelect", ZQXJSDialog::getSelect),
+                                    ZQXJS_FN("getPassword", ZQXJSDialog::getPassword),
+                                    ZQXJS_FN("getUSPCode", ZQXJSDialog::getUSPCode),
+                                    ZQXJS_FN("takePhoto", ZQXJSDialog::takePhoto),
+                                    ZQXJS_FN("openFile", ZQXJSDialog::openFile),
+                                    ZQXJS_FN("record", ZQXJSDialog::record),
+                                    ZQXJS_FN("sendSMS", ZQXJSDialog::sendSMS),
+                                    ZQXJS_FN("asyncInputLine", ZQXJSDialog::asyncInputLine),
+                                    ZQXJS_FN("asyncInputMemo", ZQXJSDialog::asyncInputMemo),
+                                    ZQXJS_FN("dismissAsyncDlg", ZQXJSDialog::dismissAsyncDlg),
                                     JS_FS_END};
 
 ZQXApp* App(JSContext* cx) {
@@ -48,8 +48,8 @@ bool AsyncInput(JSContext* cx, unsigned argc, JS::Value* vp, bool memo) {
     ZQXString b1 = zqxJSCappedArg(cx, args, 1, name, ZQXString(ZQX_T("Return")));
     ZQXString b2 = zqxJSCappedArg(cx, args, 2, name, ZQXString(ZQX_T("Cancel")));
     // The application object checks the callback and roots what it keeps.
-    const long callback = static_cast<long>((args.length() > 3 ? args[3] : JS::UndefinedValue()).asRawBits());
-    JSObject* thisObj = args.length() > 4 && args[4].isObject() ? &args[4].toObject() : nullptr;
+    const long callback = static_cast<long>(zqxJSArgValue(args, 3).get().asRawBits());
+    JSObject* thisObj = zqxJSArgObject(args, 4);
     const int r = memo ? app->Async_MemoInput(text, b1, b2, callback, thisObj)
                        : app->Async_LineInput(text, b1, b2, callback, thisObj);
     args.rval().setInt32(r);
@@ -102,11 +102,10 @@ bool ZQXJSDialog::getText(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = App(cx);
-    bool isArray = false;
-    if (!app || args.length() < 2 || !args[1].isObject() || !JS::IsArrayObject(cx, args[1], &isArray) || !isArray)
-        return true;
+    if (!app) return true;
+    JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
+    if (!array) return true;
     const int mode = zqxJSArgIntOr(cx, args, 2, 0);
-    JS::RootedObject array(cx, &args[1].toObject());
     uint32_t n = 0;
     if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
     if (n > kMostChoices) {

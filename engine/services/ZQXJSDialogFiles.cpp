@@ -58,10 +58,11 @@ JSObject* ZQXJSDialog::FileResult(JSContext* cx, const ZQXString& path, int with
 }
 
 void ZQXJSDialog::CallBack(JSContext* cx, const JS::CallArgs& args, unsigned i, JS::HandleValue arg) {
-    if (args.length() <= i || !args[i].isObject() || !JS::IsCallable(&args[i].toObject())) return;
-    JS::RootedObject thisObj(cx, args.length() > i + 1 && args[i + 1].isObject() ? &args[i + 1].toObject()
-                                                                                  : JS::CurrentGlobalOrNull(cx));
-    JS::RootedValue fn(cx, args[i]);
+    JSObject* callback = zqxJSArgFunction(args, i);
+    if (!callback) return;
+    JSObject* self = zqxJSArgObject(args, i + 1);
+    JS::RootedObject thisObj(cx, self ? self : JS::CurrentGlobalOrNull(cx));
+    JS::RootedValue fn(cx, JS::ObjectValue(*callback));
     JS::RootedValue ignored(cx);
     zqxJSCall(cx, thisObj, fn, JS::HandleValueArray(arg), &ignored);
 }
@@ -87,12 +88,10 @@ bool ZQXJSDialog::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXApp* app = zqxJSEngine(cx) ? zqxJSEngine(cx)->GetApp() : nullptr;
     if (!app) return true;
-    ZQXString title;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], title);
+    const ZQXString title = zqxJSArgText(cx, args, 0);
     ZQXStrings filters;
-    bool isArray = false;
-    if (args.length() > 1 && args[1].isObject() && JS::IsArrayObject(cx, args[1], &isArray) && isArray) {
-        JS::RootedObject array(cx, &args[1].toObject());
+    JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
+    if (array) {
         uint32_t n = 0;
         if (!JS::GetArrayLength(cx, array, &n)) zqxJSReportPending(cx);
         JS::RootedValue item(cx);
@@ -123,9 +122,8 @@ bool ZQXJSDialog::record(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!app) return true;
-    ZQXString title;
-    if (args.length() > 0) zqxJSVAL2String(cx, args[0], title);
-    const int duration = args.length() > 1 ? zqxJSToInt32Or(cx, args[1], 6000) : 6000;
+    const ZQXString title = zqxJSArgText(cx, args, 0);
+    const int duration = zqxJSArgIntOr(cx, args, 1, 6000);
     ZQXString path = TempFile(engine, ZQX_T("audio%d.amr"));
     int accepted = 0;
     {

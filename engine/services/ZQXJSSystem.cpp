@@ -23,51 +23,51 @@ namespace {
 const int64_t kSavedLifeMs = 2592000000LL;
 
 const JSFunctionSpec kUserAndSettingsFS[] = {
-    JS_FN("loadDefaultUser", ZQXJSSystem::loadDefaultUser, 0, 0),
-    JS_FN("setDefaultUser", ZQXJSSystem::setDefaultUser, 0, 0),
-    JS_FN("getUserId", ZQXJSSystem::getUserId, 0, 0),
-    JS_FN("hasPassword", ZQXJSSystem::hasPassword, 0, 0),
-    JS_FN("genLoginString", ZQXJSSystem::genLoginString, 0, 0),
-    JS_FN("clearPassword", ZQXJSSystem::clearPassword, 0, 0),
-    JS_FN("savePassword", ZQXJSSystem::savePassword, 0, 0),
-    JS_FN("getPassword", ZQXJSSystem::getPassword, 0, 0),
-    JS_FN("setPassword", ZQXJSSystem::setPassword, 0, 0),
-    JS_FN("setPasswordS", ZQXJSSystem::setPasswordS, 0, 0),
-    JS_FN("getProperty", ZQXJSSystem::getProperty, 0, 0),
-    JS_FN("getTotalMemory", ZQXJSSystem::getTotalMemory, 0, 0),
-    JS_FN("getAvailMemory", ZQXJSSystem::getAvailMemory, 0, 0),
-    JS_FN("enumAccessPoints", ZQXJSSystem::enumAccessPoints, 0, 0),
-    JS_FN("setProxy", ZQXJSSystem::setProxy, 0, 0),
-    JS_FN("setAccessPoint", ZQXJSSystem::setAccessPoint, 0, 0),
-    JS_FN("clearCookies", ZQXJSSystem::clearCookies, 0, 0),
-    JS_FN("clearCache", ZQXJSSystem::clearCache, 0, 0),
-    JS_FN("optimizeCache", ZQXJSSystem::optimizeCache, 0, 0),
-    JS_FN("setAppCache", ZQXJSSystem::setAppCache, 0, 0),
-    JS_FN("closeAppCache", ZQXJSSystem::closeAppCache, 0, 0),
-    JS_FN("clearAppCache", ZQXJSSystem::clearAppCache, 0, 0),
-    JS_FN("optimizeAppCache", ZQXJSSystem::optimizeAppCache, 0, 0),
+    ZQXJS_FN("loadDefaultUser", ZQXJSSystem::loadDefaultUser),
+    ZQXJS_FN("setDefaultUser", ZQXJSSystem::setDefaultUser),
+    ZQXJS_FN("getUserId", ZQXJSSystem::getUserId),
+    ZQXJS_FN("hasPassword", ZQXJSSystem::hasPassword),
+    ZQXJS_FN("genLoginString", ZQXJSSystem::genLoginString),
+    ZQXJS_FN("clearPassword", ZQXJSSystem::clearPassword),
+    ZQXJS_FN("savePassword", ZQXJSSystem::savePassword),
+    ZQXJS_FN("getPassword", ZQXJSSystem::getPassword),
+    ZQXJS_FN("setPassword", ZQXJSSystem::setPassword),
+    ZQXJS_FN("setPasswordS", ZQXJSSystem::setPasswordS),
+    ZQXJS_FN("getProperty", ZQXJSSystem::getProperty),
+    ZQXJS_FN("getTotalMemory", ZQXJSSystem::getTotalMemory),
+    ZQXJS_FN("getAvailMemory", ZQXJSSystem::getAvailMemory),
+    ZQXJS_FN("enumAccessPoints", ZQXJSSystem::enumAccessPoints),
+    ZQXJS_FN("setProxy", ZQXJSSystem::setProxy),
+    ZQXJS_FN("setAccessPoint", ZQXJSSystem::setAccessPoint),
+    ZQXJS_FN("clearCookies", ZQXJSSystem::clearCookies),
+    ZQXJS_FN("clearCache", ZQXJSSystem::clearCache),
+    ZQXJS_FN("optimizeCache", ZQXJSSystem::optimizeCache),
+    ZQXJS_FN("setAppCache", ZQXJSSystem::setAppCache),
+    ZQXJS_FN("closeAppCache", ZQXJSSystem::closeAppCache),
+    ZQXJS_FN("clearAppCache", ZQXJSSystem::clearAppCache),
+    ZQXJS_FN("optimizeAppCache", ZQXJSSystem::optimizeAppCache),
     JS_FS_END};
 
 const JSFunctionSpec kUIAndPlatformFS[] = {
-    JS_FN("snapShotItem", ZQXJSSystem::snapShotItem, 0, 0),
-    JS_FN("fadeImage", ZQXJSSystem::fadeImage, 0, 0),
-    JS_FN("vibra", ZQXJSSystem::vibra, 0, 0),
-    JS_FN("getContacts", ZQXJSSystem::getContacts, 0, 0),
-    JS_FN("setHTTPBatch", ZQXJSSystem::setHTTPBatch, 0, 0),
-    JS_FN("download", ZQXJSSystem::download, 0, 0),
-    JS_FN("getMirror", ZQXJSSystem::getMirror, 0, 0),
-    JS_FN("setMirror", ZQXJSSystem::setMirror, 0, 0),
-    JS_FN("cleanRes", ZQXJSSystem::cleanRes, 0, 0),
-    JS_FN("lockRes", ZQXJSSystem::lockRes, 0, 0),
-    JS_FN("unlockRes", ZQXJSSystem::unlockRes, 0, 0),
-    JS_FN("createDataChannel", ZQXJSSystem::createDataChannel, 0, 0),
-    JS_FN("loadFont", ZQXJSSystem::loadFont, 0, 0),
-    JS_FN("getFontName", ZQXJSSystem::getFontName, 0, 0),
-    JS_FN("cloneObject", ZQXJSSystem::cloneObject, 0, 0),
+    ZQXJS_FN("snapShotItem", ZQXJSSystem::snapShotItem),
+    ZQXJS_FN("fadeImage", ZQXJSSystem::fadeImage),
+    ZQXJS_FN("vibra", ZQXJSSystem::vibra),
+    ZQXJS_FN("getContacts", ZQXJSSystem::getContacts),
+    ZQXJS_FN("setHTTPBatch", ZQXJSSystem::setHTTPBatch),
+    ZQXJS_FN("download", ZQXJSSystem::download),
+    ZQXJS_FN("getMirror", ZQXJSSystem::getMirror),
+    ZQXJS_FN("setMirror", ZQXJSSystem::setMirror),
+    ZQXJS_FN("cleanRes", ZQXJSSystem::cleanRes),
+    ZQXJS_FN("lockRes", ZQXJSSystem::lockRes),
+    ZQXJS_FN("unlockRes", ZQXJSSystem::unlockRes),
+    ZQXJS_FN("createDataChannel", ZQXJSSystem::createDataChannel),
+    ZQXJS_FN("loadFont", ZQXJSSystem::loadFont),
+    ZQXJS_FN("getFontName", ZQXJSSystem::getFontName),
+    ZQXJS_FN("cloneObject", ZQXJSSystem::cloneObject),
     JS_FS_END};
 
-const JSFunctionSpec kAdFS[] = {JS_FN("init", ZQXJSSystem::adInit, 0, 0), JS_FN("show", ZQXJSSystem::adShow, 0, 0),
-                                JS_FN("hide", ZQXJSSystem::adHide, 0, 0), JS_FS_END};
+const JSFunctionSpec kAdFS[] = {ZQXJS_FN("init", ZQXJSSystem::adInit), ZQXJS_FN("show", ZQXJSSystem::adShow),
+                                ZQXJS_FN("hide", ZQXJSSystem::adHide), JS_FS_END};
 
 ZQXDomain* SecurityDomain(ZQXEngine* engine) {
     return engine->GetDomain(ZQXString(ZQX_T("Security")));
@@ -116,8 +116,7 @@ bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine || args.length() < 1) return;
-        ZQXString id;
-        zqxJSVAL2String(cx, args[0], id);
+        const ZQXString id = zqxJSArgText(cx, args, 0);
         sys->GetUserId() = id;
         const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
         SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
@@ -141,10 +140,8 @@ bool ZQXJSSystem::hasPassword(JSContext*, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        if (args.length() < 1 || args[0].isNullOrUndefined()) return;
-        ZQXString key;
-        zqxJSVAL2String(cx, args[0], key);
-        zqxJSPutText(cx, args, sys->GenLoginString(key));
+        if (zqxJSArgValue(args, 0).isNullOrUndefined()) return;
+        zqxJSPutText(cx, args, sys->GenLoginString(zqxJSArgText(cx, args, 0)));
     });
 }
 
@@ -172,16 +169,14 @@ bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::setPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        if (args.length() < 1 || !args[0].isString()) return;
-        zqxJSVAL2String(cx, args[0], sys->GetPassword());
+        zqxJSArgStringIf(cx, args, 0, sys->GetPassword());
     });
 }
 
 bool ZQXJSSystem::setPasswordS(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        if (args.length() < 1 || !args[0].isString()) return;
         ZQXString plain;
-        zqxJSVAL2String(cx, args[0], plain);
+        if (!zqxJSArgStringIf(cx, args, 0, plain)) return;
         const ZQXString id = sys->GetUserId();
         sys->SetLoginInfo(id, plain);
         ZQXSystem::WipeText(plain);

@@ -1,7 +1,3 @@
-#include <cmath>
-
-#include <js/Conversions.h>
-
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
@@ -18,22 +14,6 @@ ZQXFileLoader* Loader(JSContext* cx) {
 }
 
 } // namespace
-
-int ZQXJSSystem::CountArg(JSContext* cx, JS::HandleValue v, int def) {
-    double d = 0;
-    if (!JS::ToNumber(cx, v, &d)) {
-        zqxJSReportPending(cx);
-        return def;
-    }
-    if (std::isnan(d)) return def;
-    return zqxJSClampInt32(std::trunc(d), def);
-}
-
-int ZQXJSSystem::IntArg(JSContext* cx, JS::HandleValue v, int def) {
-    int n = 0;
-    if (zqxJSIsScriptInt(v, n)) return n;
-    return zqxJSToInt32Or(cx, v, def);
-}
 
 int ZQXJSSystem::IsUnsafeCacheName(const unsigned short* name, int n) {
     for (int i = 0; i < n; ++i) {
@@ -64,7 +44,7 @@ bool ZQXJSSystem::setProxy(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool ZQXJSSystem::setAccessPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    const intptr_t n = IntArg(cx, args[0], 0);
+    const intptr_t n = zqxJSArgIntOr(cx, args, 0, 0);
     ZQXRunTime::Static()->SetPointer(0, reinterpret_cast<void*>(n));
     return true;
 }
@@ -73,9 +53,9 @@ bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
-    if (args.length() >= 1 && args[0].isString() && JS_GetStringLength(args[0].toString()) > 0) {
+    ZQXString host;
+    if (zqxJSArgStringIf(cx, args, 0, host) && host.Len() > 0) {
         // A host with no jar has nothing to clear: none is made for it.
-        const ZQXString host = zqxJSArgText(cx, args, 0);
         if (engine->FindDomain(host)) engine->ClearDomainCookies(host);
     } else
         engine->ClearDomains();
@@ -86,7 +66,7 @@ bool ZQXJSSystem::clearCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
-    engine->ClearCache(args.length() >= 1 && args[0].isString() ? zqxJSArgText(cx, args, 0) : ZQXString());
+    engine->ClearCache(zqxJSArgStringOr(cx, args, 0, ZQXString()));
     return true;
 }
 
@@ -94,7 +74,7 @@ bool ZQXJSSystem::optimizeCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
-    engine->OptimizeCache(args.length() >= 1 ? CountArg(cx, args[0], 3) : 3);
+    engine->OptimizeCache(zqxJSArgTruncIntOr(cx, args, 0, 3));
     return true;
 }
 
@@ -133,7 +113,7 @@ bool ZQXJSSystem::clearAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::optimizeAppCache(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
-    if (ZQXFileLoader* loader = Loader(cx)) loader->ShrinkAppCache(args.length() >= 1 ? CountArg(cx, args[0], 3) : 3);
+    if (ZQXFileLoader* loader = Loader(cx)) loader->ShrinkAppCache(zqxJSArgTruncIntOr(cx, args, 0, 3));
     return true;
 }
 

@@ -85,11 +85,11 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
     // Null, not undefined, whatever stops it: the answer scripts test for.
     if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
     ZQXStrings urls, targets;
-    ReadStrings(cx, args[0], urls);
+    ReadStrings(cx, zqxJSArgValue(args, 0), urls);
     if (urls.Num() == 0) return true;
-    JS::RootedValue callback(cx, args.length() >= 2 ? args[1] : JS::NullValue());
-    JS::RootedObject thisObj(cx, args.length() >= 3 && args[2].isObject() ? &args[2].toObject() : nullptr);
-    if (args.length() >= 4) ReadStrings(cx, args[3], targets);
+    JS::RootedValue callback(cx, args.length() >= 2 ? zqxJSArgValue(args, 1).get() : JS::NullValue());
+    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
+    if (args.length() >= 4) ReadStrings(cx, zqxJSArgValue(args, 3), targets);
     ConfineTargets(engine, targets);
     ZQXUIEnv* env = engine->GetUIEnv();
     ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;
@@ -110,7 +110,7 @@ bool ZQXJSSystem::getMirror(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool ZQXJSSystem::setMirror(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
-    if (env && args.length() >= 1) env->SetMirror(IntArg(cx, args[0], 0));
+    if (env && args.length() >= 1) env->SetMirror(zqxJSArgIntOr(cx, args, 0, 0));
     return true;
 }
 
@@ -125,9 +125,9 @@ bool ZQXJSSystem::lockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
     if (!res || args.length() < 1) return true;
     int abc[3] = {0, 0, 0};
-    for (unsigned i = 1; i < 4 && i < args.length(); ++i)
-        if (!zqxJSIsScriptInt(args[i], abc[i - 1])) abc[i - 1] = 0;
-    ZQXResStub* stub = res->LoadRes(zqxJSText(cx, args[0]), nullptr, static_cast<unsigned long>(abc[0]),
+    for (unsigned i = 1; i < 4; ++i)
+        abc[i - 1] = zqxJSArgScriptInt(args, i, 0);
+    ZQXResStub* stub = res->LoadRes(zqxJSArgText(cx, args, 0), nullptr, static_cast<unsigned long>(abc[0]),
                                     static_cast<unsigned long>(abc[1]), abc[2], 0);
     if (stub) res->LockRes(stub);
     return true;
@@ -138,7 +138,7 @@ bool ZQXJSSystem::unlockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
     if (!res || args.length() < 1) return true;
-    if (ZQXResStub* stub = res->FindRes(zqxJSText(cx, args[0]))) res->UnlockRes(stub);
+    if (ZQXResStub* stub = res->FindRes(zqxJSArgText(cx, args, 0))) res->UnlockRes(stub);
     return true;
 }
 
@@ -146,25 +146,26 @@ bool ZQXJSSystem::loadFont(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
     int slot = 0, first = 0, size = 0;
-    if (!env || args.length() < 6) return true;
-    if (!zqxJSIsScriptInt(args[0], slot) || !args[1].isString() || !zqxJSIsScriptInt(args[2], first) ||
-        !args[3].isString() || !args[4].isString())
+    ZQXString file, face, style, word;
+    if (!env || !zqxJSArgScriptIntIf(args, 0, slot) || !zqxJSArgStringIf(cx, args, 1, file) ||
+        !zqxJSArgScriptIntIf(args, 2, first) || !zqxJSArgStringIf(cx, args, 3, face) ||
+        !zqxJSArgStringIf(cx, args, 4, style))
         return true;
-    if (!zqxJSIsScriptInt(args[5], size)) {
-        if (!args[5].isString()) return true;
-        ZQXString word = zqxJSText(cx, args[5]).ToLowerCase();
+    if (!zqxJSArgScriptIntIf(args, 5, size)) {
+        if (!zqxJSArgStringIf(cx, args, 5, word)) return true;
+        word = word.ToLowerCase();
         const unsigned short c = word.Len() > 0 ? *word(0) : 0;
         size = c == 't' ? 10 : c == 's' ? (env->GetScreenWidth() > 240 ? 14 : 12) : c == 'l' ? 20 : 16;
     }
-    ZQXString face = zqxJSText(cx, args[3]).ToLowerCase();
+    face = face.ToLowerCase();
     const unsigned short f = face.Len() > 0 ? *face(0) : 0;
     const unsigned long faceCode = f == 'm' ? 2 : f == 'p' ? 4 : 1;
-    ZQXString style = zqxJSText(cx, args[4]).ToLowerCase();
+    style = style.ToLowerCase();
     unsigned long styleBits = 0;
     if (style.IndexOf(ZQX_T("b")) >= 0) styleBits |= 1;
     if (style.IndexOf(ZQX_T("i")) >= 0) styleBits |= 2;
     if (style.IndexOf(ZQX_T("u")) >= 0) styleBits |= 4;
-    env->LoadCutomFont(slot, zqxJSText(cx, args[1]), first, faceCode, styleBits, size);
+    env->LoadCutomFont(slot, file, first, faceCode, styleBits, size);
     return true;
 }
 
@@ -172,7 +173,7 @@ bool ZQXJSSystem::getFontName(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
     int slot = 0;
-    if (!env || args.length() < 1 || !zqxJSIsScriptInt(args[0], slot) || slot < 0 || slot > 4) return true;
+    if (!env || !zqxJSArgScriptIntIf(args, 0, slot) || slot < 0 || slot > 4) return true;
     if (ZQXString* name = env->GetCutomFont(slot))
         if (JSString* s = zqxJSNewString(cx, *name)) args.rval().setString(s);
     return true;
@@ -181,11 +182,11 @@ bool ZQXJSSystem::getFontName(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool ZQXJSSystem::cloneObject(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    if (!args[0].isObject()) {
-        args.rval().set(args[0]);
+    JS::RootedObject src(cx, zqxJSArgObject(args, 0));
+    if (!src) {
+        args.rval().set(zqxJSArgValue(args, 0));
         return true;
     }
-    JS::RootedObject src(cx, &args[0].toObject());
     ZQXTArray<JSObject*> sources, clones;
     JSObject* clone = zqxCloneJSObj(cx, src, 0, sources, clones);
     if (clone)

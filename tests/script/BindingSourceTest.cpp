@@ -107,6 +107,34 @@ TEST(BindingSource, NoFileKeepsABindingMacroOfItsOwn) {
     EXPECT_TRUE(local.empty()) << "file-local binding macros:\n" << Joined(local);
 }
 
+TEST(BindingSource, NativesReadArgumentsThroughTheReaders) {
+    // Script-facing files (those naming JS::) read a call's arguments with
+    // the layer's zqxJSArg* readers only: one rule per kind of value, one
+    // answer for a missing one. The layer itself (js/ and its two headers)
+    // is where the readers index the arguments.
+    std::vector<std::string> direct;
+    const std::regex read(R"(\bargs\s*(\[|\.get\s*\())");
+    for (const Source& s : ProductSources()) {
+        if (s.path.rfind("js/", 0) == 0 || s.path == "inc/ZQXJSConvert.h" || s.path == "inc/ZQXJSBinding.h")
+            continue;
+        if (s.text.find("JS::") == std::string::npos) continue;
+        std::istringstream lines(s.text);
+        std::string line;
+        for (int n = 1; std::getline(lines, line); ++n)
+            if (std::regex_search(line, read))
+                direct.push_back(s.path + ":" + std::to_string(n) + ": " + line);
+    }
+    EXPECT_TRUE(direct.empty()) << "arguments read past the readers:\n" << Joined(direct);
+}
+
+TEST(BindingSource, RowsTakeTheirArgumentCountFromTheLayer) {
+    // A row declaring no arguments is ZQXJS_FN / ZQXJS_FN_ATTRS (the count
+    // kept in one place); JS_FN is for the functions that state a count.
+    const std::vector<std::string> hand =
+        Uses(std::regex(R"(\bJS_FN\s*\([^;]*?,\s*0\s*,\s*[\w| ]+\))"), {"inc/ZQXJSBinding.h"});
+    EXPECT_TRUE(hand.empty()) << "rows typing a count of 0:\n" << Joined(hand);
+}
+
 TEST(BindingSource, EveryRecordHasARow) {
     // Each record of the layer (`kRecord = ZQXJS_CLASS("Name")`) is named by
     // a row (ZQXJS_BOUND_...) or by its family's shared macro, in any file.

@@ -87,6 +87,46 @@ const auto kArray = [](JSContext* cx, const JS::CallArgs& a) {
     return std::string(zqxJSArgArray(cx, a, 0) ? "array" : "null");
 };
 
+const auto kCount = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgTruncIntOr(cx, a, 0, 3));
+};
+const auto kStringIf = [](JSContext* cx, const JS::CallArgs& a) {
+    ZQXString s(ZQX_T("kept"));
+    zqxJSArgStringIf(cx, a, 0, s);
+    return ScriptTestContext::Utf8(s);
+};
+const auto kTruth = [](JSContext*, const JS::CallArgs& a) {
+    return std::string(zqxJSArgTruth(a, 0, true) ? "true" : "false");
+};
+const auto kScriptIf = [](JSContext*, const JS::CallArgs& a) {
+    int v = 5;
+    return zqxJSArgScriptIntIf(a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+};
+const auto kNumberIf = [](JSContext* cx, const JS::CallArgs& a) {
+    double d = 5;
+    return zqxJSArgNumberIf(cx, a, 0, d) ? std::to_string(d) : d == 5 ? "absent" : "changed";
+};
+const auto kFunction = [](JSContext*, const JS::CallArgs& a) {
+    return std::string(zqxJSArgFunction(a, 0) ? "function" : "null");
+};
+const auto kValue = [](JSContext*, const JS::CallArgs& a) {
+    return std::string(zqxJSArgValue(a, 0).isUndefined() ? "undefined" : "value");
+};
+// A point read, then written back into its array one 16.16 unit larger:
+// the array's text.
+const auto kVector = [](JSContext* cx, const JS::CallArgs& a) {
+    ZQXFXVECTOR v{7, 7, 7};
+    JS::RootedObject arr(cx);
+    if (!zqxJSArgVector(cx, a, 0, v, &arr)) return std::string(v.x == 7 ? "none" : "changed");
+    zqxJSSetVector(cx, arr, {v.x + 1, v.y + 1, v.z + 1});
+    JS::RootedValue shown(cx, JS::ObjectValue(*arr));
+    return ScriptTestContext::Utf8(zqxJSText(cx, shown));
+};
+const auto kPoint = [](JSContext* cx, const JS::CallArgs& a) {
+    const ZQXFXVECTOR p = zqxJSArgPoint(cx, a, 0);
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+};
+
 const ReaderCase kCases[] = {
     {"IntMissingIsZero", "", kInt, "0", false},
     {"IntUndefinedIsZeroUnlogged", "undefined", kInt, "0", false},
@@ -156,6 +196,40 @@ const ReaderCase kCases[] = {
     {"ArrayTakesArrays", "[1]", kArray, "array", false},
     {"ArrayRefusesPlainObjects", "({length: 4})", kArray, "null", false},
     {"ArrayMissingIsNull", "", kArray, "null", false},
+    {"CountTruncatesTowardZero", "7.9", kCount, "7", false},
+    {"CountTruncatesNegatives", "-2.5", kCount, "-2", false},
+    {"CountNaNIsTheDefault", "NaN", kCount, "3", false},
+    {"CountTextIsTheDefault", "'abc'", kCount, "3", false},
+    {"CountUndefinedIsTheDefault", "undefined", kCount, "3", false},
+    {"CountMissingIsTheDefault", "", kCount, "3", false},
+    {"CountClampsAtTheTop", "1e30", kCount, "2147483647", false},
+    {"CountThrowingConversionIsTheDefaultLogged", "bad", kCount, "3", true},
+    {"StringIfTakesAString", "'a'", kStringIf, "a", false},
+    {"StringIfRefusesNumbers", "12", kStringIf, "kept", false},
+    {"StringIfMissingKeepsItsText", "", kStringIf, "kept", false},
+    {"TruthConverts", "0", kTruth, "false", false},
+    {"TruthOfAnObject", "({})", kTruth, "true", false},
+    {"TruthMissingIsTheDefault", "", kTruth, "true", false},
+    {"ScriptIntIfTakesAWholeNumber", "12", kScriptIf, "12", false},
+    {"ScriptIntIfRefusesAFraction", "1.5", kScriptIf, "absent", false},
+    {"ScriptIntIfMissingIsAbsent", "", kScriptIf, "absent", false},
+    {"NumberIfConvertsText", "'0.5'", kNumberIf, "0.500000", false},
+    {"NumberIfMissingIsAbsent", "", kNumberIf, "absent", false},
+    {"NumberIfThrowingConversionIsAbsentLogged", "bad", kNumberIf, "absent", true},
+    {"FunctionTakesAFunction", "function () {}", kFunction, "function", false},
+    {"FunctionRefusesAnObject", "({})", kFunction, "null", false},
+    {"ValueMissingIsUndefined", "", kValue, "undefined", false},
+    {"ValueAsItStands", "null", kValue, "value", false},
+    // A point is an array; written back in single precision.
+    {"VectorReadsAndWritesAnArray", "[1, 2.5, -3]", kVector,
+     "1.0000152587890625,2.5000152587890625,-2.9999847412109375", false},
+    // 1024 + 2^-16 needs 27 bits: single precision gives 1024 back.
+    {"VectorWritesInSinglePrecision", "[1024, 0, 0]", kVector, "1024,0.0000152587890625,0.0000152587890625",
+     false},
+    {"VectorRefusesAPlainObject", "({0: 1, 1: 2, 2: 3})", kVector, "none", false},
+    {"VectorMissingIsNone", "", kVector, "none", false},
+    {"PointReadsAsFixed", "[1, 0.5, '2']", kPoint, "65536 32768 131072", false},
+    {"PointOfNoArrayIsZero", "({0: 1})", kPoint, "0 0 0", false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ReaderCase>& info) {

@@ -95,19 +95,7 @@ TEST_F(System, ForeignThisDoesNothing) {
 }
 
 TEST_F(System, CacheCountsAndNames) {
-    struct Case {
-        const char* arg;
-        int expected;
-    } cases[] = {{"7.9", 7}, {"'abc'", 3}, {"NaN", 3}, {"undefined", 3}, {"-2.5", -2}, {"1e30", 2147483647}};
-    for (const Case& c : cases) {
-        JS::RootedValue v(cx);
-        std::string text = c.arg;
-        JS::CompileOptions options(cx);
-        JS::SourceText<mozilla::Utf8Unit> source;
-        ASSERT_TRUE(source.init(cx, text.c_str(), text.size(), JS::SourceOwnership::Borrowed));
-        ASSERT_TRUE(JS::Evaluate(cx, options, source, &v));
-        EXPECT_EQ(c.expected, ZQXJSSystem::CountArg(cx, v, 3)) << c.arg;
-    }
+    // The count's rule is zqxJSArgTruncIntOr's (tests/script/ZQXJSArgsTest.cpp).
     EXPECT_EQ("undefined", Run("System.optimizeCache(); System.optimizeCache(NaN); System.optimizeAppCache('x')"));
 
     const char* refused[] = {"'a/b'", "'a\\\\b'", "'a@b'", "'c:x'", "'..'", "'x..y'", "'x'.repeat(65)"};

@@ -69,6 +69,17 @@ const ScriptCase kCases[] = {
      "m.transR([1, 2, 3]); [n.appendChild(c, m), n.appendChild(c, m), n.transform(1), n.firstChild() === c, c.getFather() === n,"
      " n.hasChild(c), c.hasChild(n), pos(c)]",
      "[0, -1, 0, true, true, 1, 0, [1, 2, 3]]"},
+    // A point is an array: an object with indexed keys is none, and is left
+    // as it was.
+    {"PointsAreArraysOnly",
+     "var o = {0: 9, 1: 9, 2: 9}; n.getTMPos(o); var a = [9, 9, 9]; n.getTMPos(a); [o[0], o[1], o[2], a]",
+     "[9, 9, 9, [0, 0, 0]]"},
+    // Points come back in single precision, as every 16.16 result does:
+    // 1000 + 2^-16 needs 26 bits.
+    {"PointsComeBackInSinglePrecision",
+     "m.transR([1000, 0, 0]); m.transR([1 / 65536, 0, 0]); n.appendChild(c, m); n.transform(1);"
+     " pos(c)[0] === 1000",
+     "true"},
     {"SiblingsAndInsertBefore",
      "n.appendChild(c, m); [n.insertBefore(c, d, m), n.firstChild() === d, d.getNextItem() === c,"
      " c.getPreItem() === d, d.getPreItem(), c.getNextItem(), n.getFather()]",

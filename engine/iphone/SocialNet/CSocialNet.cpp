@@ -143,8 +143,8 @@ JSObject* CSocialNet::InitClass(JSContext* cx, JS::HandleObject global) {
 }
 
 JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
-    if (args.length() < 1 || !args[0].isObject()) return nullptr;
-    JS::RootedObject description(cx, &args[0].toObject());
+    JS::RootedObject description(cx, zqxJSArgObject(args, 0));
+    if (!description) return nullptr;
     JS::RootedValue method(cx), params(cx);
     if (!JS_GetProperty(cx, description, "method", &method) || !JS_GetProperty(cx, description, "params", &params)) {
         zqxJSReportPending(cx);
@@ -180,9 +180,8 @@ JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
     JS::RootedObject jsRequest(cx, zqxJSNewObject(cx, kRequestClass, request.get()));
     if (!jsRequest) return nullptr;
     request->iJSObj.Set(cx, jsRequest);
-    if (args.length() > 1 && args[1].isObject() && JS::IsCallable(&args[1].toObject()))
-        request->iCallback.init(cx, &args[1].toObject());
-    if (args.length() > 2 && args[2].isObject()) request->iThis.init(cx, &args[2].toObject());
+    if (JSObject* callback = zqxJSArgFunction(args, 1)) request->iCallback.init(cx, callback);
+    if (JSObject* thisObj = zqxJSArgObject(args, 2)) request->iThis.init(cx, thisObj);
     // In the list before it is sent: a failure reported at once finds it.
     {
         std::lock_guard<std::recursive_mutex> g(iLock);

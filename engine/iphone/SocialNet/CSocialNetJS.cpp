@@ -19,10 +19,8 @@ ZQXJS_TRAITS(CSocialNetRequest, ZQXJSSlotTraits<CSocialNetRequest, CSocialNet::k
 namespace {
 
 bool TwoStrings(JSContext* cx, const JS::CallArgs& args, std::string& a, std::string& b) {
-    if (args.length() < 2 || !args[0].isString() || !args[1].isString()) return false;
     ZQXString x, y;
-    zqxJSStringToText(cx, args[0].toString(), x);
-    zqxJSStringToText(cx, args[1].toString(), y);
+    if (!zqxJSArgStringIf(cx, args, 0, x) || !zqxJSArgStringIf(cx, args, 1, y)) return false;
     a = SNUtf8(x);
     b = SNUtf8(y);
     return true;
@@ -50,27 +48,21 @@ ZQXJS_METHOD(CSocialNet, Login) {
 
 ZQXJS_METHOD(CSocialNet, AskPermission) {
     SocialNet* sn = self->Platform();
-    if (args.length() < 1 || !args[0].isString()) {
+    ZQXString permission;
+    if (!zqxJSArgStringIf(cx, args, 0, permission)) {
         sn->dialogexitcode = 0;
         args.rval().setInt32(0);
         return;
     }
-    ZQXString permission;
-    zqxJSStringToText(cx, args[0].toString(), permission);
     args.rval().setInt32(sn->AskPermission(SNUtf8(permission)));
 }
 
 // A missing or non-string argument is the empty text.
-std::string TextArg(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    if (args.length() <= i || !args[i].isString()) return "";
-    ZQXString text;
-    zqxJSStringToText(cx, args[i].toString(), text);
-    return SNUtf8(text);
-}
-
 ZQXJS_METHOD(CSocialNet, PublishFeed) {
-    args.rval().setInt32(self->Platform()->PublishFeed(TextArg(cx, args, 0), TextArg(cx, args, 1), TextArg(cx, args, 2),
-                                                       TextArg(cx, args, 3)));
+    std::string texts[4];
+    for (unsigned i = 0; i < 4; ++i)
+        texts[i] = SNUtf8(zqxJSArgStringOr(cx, args, i, ZQXString()));
+    args.rval().setInt32(self->Platform()->PublishFeed(texts[0], texts[1], texts[2], texts[3]));
 }
 
 ZQXJS_METHOD(CSocialNet, Logout) {
@@ -116,19 +108,19 @@ ZQXJS_METHOD(CSocialNet, CancelRequest) {
 } // namespace
 
 extern const JSFunctionSpec kSocialNetFunctions[] = {
-    JS_FN("initWithProxy", InitSession<&SocialNet::InitSessionWithProxy>, 0, 0),
-    JS_FN("initWithSecret", InitSession<&SocialNet::InitSessionWithSecret>, 0, 0),
-    JS_FN("login", Login, 0, 0),
-    JS_FN("logout", Logout, 0, 0),
-    JS_FN("getUserId", GetUserId, 0, 0),
-    JS_FN("getSessionKey", GetSessionKey, 0, 0),
-    JS_FN("getSessionSecret", GetSessionSecret, 0, 0),
-    JS_FN("getExpirationDate", GetExpirationDate, 0, 0),
-    JS_FN("isConnected", IsConnected, 0, 0),
-    JS_FN("askPermission", AskPermission, 0, 0),
-    JS_FN("publishFeed", PublishFeed, 0, 0),
-    JS_FN("request", Request, 0, 0),
-    JS_FN("cancelRequest", CancelRequest, 0, 0),
+    ZQXJS_FN("initWithProxy", InitSession<&SocialNet::InitSessionWithProxy>),
+    ZQXJS_FN("initWithSecret", InitSession<&SocialNet::InitSessionWithSecret>),
+    ZQXJS_FN("login", Login),
+    ZQXJS_FN("logout", Logout),
+    ZQXJS_FN("getUserId", GetUserId),
+    ZQXJS_FN("getSessionKey", GetSessionKey),
+    ZQXJS_FN("getSessionSecret", GetSessionSecret),
+    ZQXJS_FN("getExpirationDate", GetExpirationDate),
+    ZQXJS_FN("isConnected", IsConnected),
+    ZQXJS_FN("askPermission", AskPermission),
+    ZQXJS_FN("publishFeed", PublishFeed),
+    ZQXJS_FN("request", Request),
+    ZQXJS_FN("cancelRequest", CancelRequest),
     JS_FS_END,
 };
 

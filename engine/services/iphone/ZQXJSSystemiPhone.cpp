@@ -63,8 +63,8 @@ bool ZQXJSSystem::getContacts(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject result(cx, JS::NewArrayObject(cx, 0));
     if (!result) return zqxJSReportPending(cx), true;
     args.rval().setObject(*result);
-    const int64_t start = std::max(0, args.length() >= 1 ? IntArg(cx, args[0], 0) : 0);
-    const int64_t count = args.length() >= 2 ? IntArg(cx, args[1], 0) : 0;
+    const int64_t start = std::max(0, zqxJSArgIntOr(cx, args, 0, 0));
+    const int64_t count = zqxJSArgIntOr(cx, args, 1, 0);
     std::vector<PlatformContact> people;
     if (count <= 0 || PlatformContacts::ReadAll(people) != 0) return true;
     const int64_t end = std::min(static_cast<int64_t>(people.size()), start + count);
