@@ -31,11 +31,9 @@ std::string SNLoginDialog::AuthToken(const std::string& url) {
     const size_t at = url.find(key, query + 1);
     if (at == std::string::npos) return "";
     const size_t start = at + key.size(), end = url.find('&', start);
-    const std::string token = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    // The page escaped the token for its URL; the calls that carry it
-    // escape it again as they need. A broken escape is kept as it came.
-    std::string decoded;
-    return SNPercentDecode(token, decoded) ? decoded : token;
+    // Passed on as it came: the log-in site escaped it for its URL, and the
+    // session call and the proxy expect those very bytes.
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 void SNLoginDialog::DialogDidSucceed(const std::string& url) {

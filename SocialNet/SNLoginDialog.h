@@ -13,9 +13,8 @@ public:
     void DialogDidSucceed(const std::string& url) override;
     void DialogWillDisappear() override;
     void ConnectToGetSession(const std::string& token);
-    // The text after "auth_token=" up to the next "&" or the end,
-    // percent-decoded (kept as it is when an escape is broken); "" when
-    // there is none.
+    // The text after "auth_token=" up to the next "&" or the end, as it
+    // stands in the URL; "" when there is none.
     static std::string AuthToken(const std::string& url);
     const std::shared_ptr<SNRequest>& GetSessionRequest() const { return lpGetSessionRequest; }
 

@@ -140,7 +140,7 @@ std::string SNRequest::GetURL(const std::string& url, const SNParams& params) {
     bool first = true;
     for (const auto& p : params) {
         out += first ? (url.find('?') == std::string::npos ? "?" : "&") : "&";
-        out += SNPercentEncode(p.first) + "=" + SNPercentEncode(p.second.text);
+        out += SNQueryValue(p.first) + "=" + SNQueryValue(p.second.text);
         first = false;
     }
     return out;

@@ -65,8 +65,8 @@ public:
     // Completes and signs the parameters, then hands the request to the
     // session (which applies the burst limit).
     void Call(const std::string& method, const SNParams& params, const SNDataParam& data = SNDataParam());
-    // A GET of url with the parameters as its query (keys and values
-    // percent-encoded), through the session; it connects where rule lets
+    // A GET of url with the parameters as its query (as they are, but for
+    // the bytes SNQueryValue escapes), through the session; it connects where rule lets
     // it (the rule of the page that chose url).
     void Post(const std::string& url, const SNParams& params, const ZQXPageTicket& rule);
     // Starts the connection (the session calls it).

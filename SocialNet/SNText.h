@@ -28,6 +28,24 @@ inline std::string SNPercentEncode(const std::string& text) {
     return out;
 }
 
+// Text for a query value as it came, but for the bytes that would end the
+// value, add a parameter or break the request line (controls, space,
+// "&", "#" and bytes past ASCII), which are percent-encoded.
+inline std::string SNQueryValue(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c > ' ' && c < 0x7F && c != '&' && c != '#') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 // The scheme of url made small ("" when it has no colon).
 inline std::string SNSchemeOf(const std::string& url) {
     const size_t colon = url.find(':');

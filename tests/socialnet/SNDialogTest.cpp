@@ -237,23 +237,23 @@ TEST_F(SNDialogTest, PanelTurnsWithTheOrientationAndMakesRoomForTheKeyboard) {
         << "a closed panel observes nothing";
 }
 
-TEST(SNLoginToken, TheTokenIsTakenFromThePagesURLDecoded) {
+TEST(SNLoginToken, TheTokenIsTakenFromThePagesURLAsItCame) {
     struct Case {
         const char* url;
         const char* token;
     } cases[] = {
         {"snconnect://success?auth_token=T9&x=1", "T9"},
-        {"snconnect://success?auth_token=T%2B1%26x&x=1", "T+1&x"},
-        {"snconnect://success?x=1&auth_token=a%20b", "a b"},
-        {"snconnect://success?auth_token=T%zz1", "T%zz1"}, // a broken escape stays as it came
+        {"snconnect://success?auth_token=T%2B1%26x&x=1", "T%2B1%26x"},
+        {"snconnect://success?x=1&auth_token=a%20b", "a%20b"},
+        {"snconnect://success?auth_token=a%2Bb+c/d=", "a%2Bb+c/d="}, // escaped and plain "+" stay apart
+        {"snconnect://success?auth_token=T%zz1", "T%zz1"},
         {"snconnect://success?other=1", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SNLoginDialog::AuthToken(c.url), c.token) << c.url;
 }
 
-// With a session proxy the token goes to the proxy as the page gave it:
-// decoded from the page's URL, escaped once for the proxy's query.
+// With a session proxy the token goes to the proxy as the page gave it.
 TEST_F(SNDialogTest, ProxyLoginSendsTheTokenAsThePageGaveIt) {
     auto proxied = SNSession::SessionForApplicationProxy("K1", rest.iServer.URL("/getsession"), ZQXPageTicket(),
                                                        nullptr);

@@ -100,9 +100,12 @@ TEST(SNRequestText, MultipartBodyAndProxyQuery) {
     EXPECT_EQ(SNRequest::PostBody({}, data),
               b + "Content-Disposition: form-data; filename=\"data\"\r\nContent-Type: content/unknown\r\n\r\n\x01\x02" +
                   line);
-    // Keys and values are percent-encoded: a token cannot add parameters.
+    // Values go as they are, escapes included; only what would end the
+    // value, add a parameter or break the request line is encoded.
     EXPECT_EQ(SNRequest::GetURL("https://p.test/s", {{"auth_token", {"a b&c=d"}}, {"k", {"1"}}}),
-              "https://p.test/s?auth_token=a%20b%26c%3Dd&k=1");
+              "https://p.test/s?auth_token=a%20b%26c=d&k=1");
+    EXPECT_EQ(SNRequest::GetURL("https://p.test/s", {{"auth_token", {"a%2Bb+c/d=\r\n#x"}}}),
+              "https://p.test/s?auth_token=a%2Bb+c/d=%0D%0A%23x");
     EXPECT_EQ(SNRequest::GetURL("https://p.test/s?x=1", {{"k", {"1"}}}), "https://p.test/s?x=1&k=1");
 }
 
