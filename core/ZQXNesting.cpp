@@ -13,11 +13,11 @@ namespace {
 thread_local int tLevels = 0;
 // The outermost read has logged its refusal.
 thread_local bool tLogged = false;
-// The key of the last refusal logged outside a read.
-thread_local const char* tLastKey = nullptr;
+// The key and place of the last refusal logged outside a read: a loop
+// refused on one line logs once, another line or key logs again.
+thread_local std::string tLast;
 
-void Log(const char* key) {
-    const std::string place = ZQXScriptPlace::Suffix(key);
+void Log(const char* key, const std::string& place) {
     ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: nested deeper than %d levels: the deeper levels are dropped%s",
             key, kMostLevels, place.c_str());
 }
@@ -31,7 +31,7 @@ Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {
     }
     if (tLogged) return;
     tLogged = true;
-    Log(key);
+    Log(key, ZQXScriptPlace::Suffix(key));
 }
 
 Level::~Level() {
@@ -40,14 +40,16 @@ Level::~Level() {
 }
 
 void LogTooDeep(const char* key) {
+    const std::string place = ZQXScriptPlace::Suffix(key);
     if (tLevels > 0) {
         if (tLogged) return;
         tLogged = true;
-    } else if (tLastKey == key) {
-        return;
+    } else {
+        const std::string keyAndPlace = std::string(key) + place;
+        if (keyAndPlace == tLast) return;
+        tLast = keyAndPlace;
     }
-    tLastKey = key;
-    Log(key);
+    Log(key, place);
 }
 
 } // namespace ZQXNesting

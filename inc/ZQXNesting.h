@@ -40,7 +40,7 @@ private:
 
 // Logs that key's tree would grow past kMostLevels (an item attached under
 // another, an item built under a deep one), with the place; once for a run
-// of refusals of the same key.
+// of refusals of the same key on the same line.
 void LogTooDeep(const char* key);
 
 } // namespace ZQXNesting

@@ -175,6 +175,29 @@ TEST(ZQXNestingBody, TooDeepABodyFailsWithItsPlace) {
     EXPECT_EQ(0u, LogLinesWith(r.err, "body ran").size()) << r.err;
 }
 
+// A too-deep text refused again and again on one line logs once; the same
+// refusal asked by another line is named again, with that line.
+TEST(ZQXNestingRefusals, EachLineThatAsksIsNamedOnce) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/page.zml",
+              "<html><body>{ body: { w: 100, h: 100 } }</body>\n"                                     // 1
+              "<script>\n"                                                                              // 2
+              "var deep = '<wml><card>' + '<p>'.repeat(500) + 'x' + '</p>'.repeat(500) + '</card></wml>';\n"  // 3
+              "for (var i = 0; i < 3; ++i) parseWML(deep, 'dod://res/t/');\n"                          // 4
+              "parseWML(deep, 'dod://res/t/');\n"                                                      // 5
+              "exitApp();\n"
+              "</script></html>\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "10", "--entry", "dod://res/t/page.zml"});
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = LogLinesWith(r.err, "items: nested deeper than 128 levels");
+    ASSERT_EQ(2u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find("dod://res/t/page.zml line 4")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find("dod://res/t/page.zml line 5")) << lines[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXNestingRun, ::testing::ValuesIn(AllDepths()),
                          [](const ::testing::TestParamInfo<Deep>& info) {
                              return std::string(info.param.c.name) + "_" + std::to_string(info.param.levels) + "Levels";
