@@ -10,14 +10,13 @@ inline std::string SNUtf8(const ZQXString& text) {
     return ZQXToUtf8(text);
 }
 
-// Text percent-encoded byte by byte (hex in upper case): only letters,
-// digits, "-", "_", "." and "~" stay as they are.
-inline std::string SNPercentEncode(const std::string& text) {
+// Text percent-encoded byte by byte (hex in upper case), but for the bytes
+// keep(c) lets stand.
+template <class Keep> std::string SNPercentEncodeBut(const std::string& text, Keep keep) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if (keep(c)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -28,22 +27,19 @@ inline std::string SNPercentEncode(const std::string& text) {
     return out;
 }
 
+// Only letters, digits, "-", "_", "." and "~" stay as they are.
+inline std::string SNPercentEncode(const std::string& text) {
+    return SNPercentEncodeBut(text, [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == '~';
+    });
+}
+
 // Text for a query value as it came, but for the bytes that would end the
 // value, add a parameter or break the request line (controls, space,
 // "&", "#" and bytes past ASCII), which are percent-encoded.
 inline std::string SNQueryValue(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c > ' ' && c < 0x7F && c != '&' && c != '#') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return SNPercentEncodeBut(text, [](unsigned char c) { return c > ' ' && c < 0x7F && c != '&' && c != '#'; });
 }
 
 // The scheme of url made small ("" when it has no colon).
