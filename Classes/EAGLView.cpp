@@ -61,7 +61,7 @@ void EAGLView::layoutSubviews() {
     destroyFramebuffer();
     createFramebuffer();
     lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    if (bSplashSeen) Present(); // shows the splash drawn by createFramebuffer
+    if (bSplashSeen && bWindowSeen) Present(); // shows the splash drawn by createFramebuffer
     if (iSplashDrawn && iFrameObserver) iFrameObserver(0);
     context->ReleaseCurrent();
     iThreadStarted.store(1);

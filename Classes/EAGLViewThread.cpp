@@ -126,8 +126,14 @@ void EAGLView::drawView() {
         PlatformWindow* window = context;
         ZQXMainThread::Static()->Post([window, w, h] { PlatformWindowResize(*window, w, h); });
     }
-    lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    Present();
+    if (bWindowSeen) {
+        lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+        Present();
+    } else {
+        // Nobody sees the window: the frame still goes to the renderer at
+        // its end, as presenting would send it.
+        glFlush();
+    }
     {
         std::lock_guard<std::mutex> hold(iFrameLock);
         iFramesDrawn.store(frame);

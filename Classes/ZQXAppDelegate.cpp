@@ -204,6 +204,7 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     if (iOptions.frames > 0) lpGLView->SetLastFrame(iOptions.frames);
     // A headless run shows its splash only in the frame files.
     lpGLView->SetSplashSeen(!iHeadless || !iOptions.dumpFrames.empty());
+    lpGLView->SetWindowSeen(!iHeadless);
     lpViewController->SetResultTarget(&lpGLView->zqxApp()->iAsyncBox);
     // Where an edit is open, for the window's text input (main thread).
     lpGLView->zqxApp()->iIMHook.SetListener([](bool open, const ZQXRect& box) {

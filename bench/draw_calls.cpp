@@ -4,8 +4,8 @@
 // level's goal of 25 draws a frame, so that a change to text, image or
 // scene drawing can be measured. The bench binary is linked with
 // glDrawArrays and glDrawElements wrapped, so every draw call the engine
-// makes passes through the counter below, and with glCopyTexSubImage2D
-// wrapped, the shell's one present a frame, which ends a frame.
+// makes passes through the counter below, and with glFlush wrapped, which
+// ends each frame of a headless run.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -20,14 +20,13 @@
 
 namespace {
 long gFrameDraws = 0;               // of the frame being drawn
-std::vector<long> gDrawsOfFrame;    // of each frame presented, in order
+std::vector<long> gDrawsOfFrame;    // of each frame ended, in order
 } // namespace
 
 extern "C" {
 void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
 void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
-void __real_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
-                                GLsizei width, GLsizei height);
+void __real_glFlush();
 
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     ++gFrameDraws;
@@ -39,9 +38,8 @@ void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* 
     __real_glDrawElements(mode, count, type, indices);
 }
 
-void __wrap_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
-                                GLsizei width, GLsizei height) {
-    __real_glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+void __wrap_glFlush() {
+    __real_glFlush();
     gDrawsOfFrame.push_back(gFrameDraws);
     gFrameDraws = 0;
 }
@@ -69,7 +67,7 @@ void BM_CheckedInMatchDrawCalls(benchmark::State& state) {
         gFrameDraws = 0;
         ZQXAppDelegate delegate;
         if (delegate.Run(options) != 0) return state.SkipWithError("the engine did not run");
-        if (gDrawsOfFrame.empty()) return state.SkipWithError("no frame was presented");
+        if (gDrawsOfFrame.empty()) return state.SkipWithError("no frame was drawn");
         long all = 0, most = 0, over = 0;
         for (long draws : gDrawsOfFrame) {
             all += draws;

@@ -74,6 +74,10 @@ public:
     // frame files). One nobody sees is neither drawn nor presented: the
     // first frame is then the first picture the view draws.
     void SetSplashSeen(bool seen) { bSplashSeen = seen; }
+    // Before the first layout: whether anybody looks at the window. A
+    // window nobody sees (headless: frame files come from the view's own
+    // framebuffer) is presented nothing, neither the splash nor any frame.
+    void SetWindowSeen(bool seen) { bWindowSeen = seen; }
     // Before the first layout: the engine clock stands still and moves by
     // exactly one frame period at the start of every frame, so timers,
     // tweens and scripted input give the same frames on every run.
@@ -160,6 +164,7 @@ private:
     std::function<void(long)> iFrameObserver;
     bool iSplashDrawn = false;
     bool bSplashSeen = true;
+    bool bWindowSeen = true;
     bool iSteppedClock = false;
     bool iInputGate = false;
     long iInputDone = 0; // the last frame whose events were handed over (iTimerLock)

@@ -335,6 +335,51 @@ TEST_F(EAGLViewTest, PresentedSplashIsTheBackingPixelForPixel) {
     delete view;
 }
 
+// A window nobody looks at (a headless run) is presented nothing: neither
+// the splash nor a frame reaches it, while the frame observer still sees
+// each picture in the view's own framebuffer. A window that is seen gets
+// every frame. Frame 1 is painted green by its observer, before presenting.
+TEST_F(EAGLViewTest, OnlyAWindowSomebodySeesIsPresented) {
+    ASSERT_TRUE(EAGLViewWriteSplash(dir, 8, 8, [](int, int, uint8_t* p) { p[0] = 255, p[1] = p[2] = 0; }));
+    // The window unseen first: the seen run leaves its frame on it.
+    for (const bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "seen" : "not seen");
+        EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
+        ASSERT_NE(view, nullptr);
+        view->SetWindowSeen(seen);
+        view->SetLastFrame(2);
+        std::mutex lock;
+        uint8_t backingAtSplash[4] = {}, shownAtSplash[4] = {}, shownAtFrame2[4] = {};
+        auto readShown = [&](uint8_t* rgba) {
+            PlatformGLFramebufferOES fbo;
+            ASSERT_EQ(fbo.Load(), 0);
+            fbo.BindFramebuffer(GL_FRAMEBUFFER_OES, window->PresentFramebuffer());
+            glReadPixels(32, 48, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            fbo.BindFramebuffer(GL_FRAMEBUFFER_OES, view->viewFramebuffer);
+        };
+        view->SetFrameObserver([&](long frame) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (frame == 0) {
+                glReadPixels(32, 48, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, backingAtSplash);
+                readShown(shownAtSplash);
+            } else if (frame == 1) {
+                glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            } else if (frame == 2) {
+                readShown(shownAtFrame2);
+            }
+        });
+        view->layoutSubviews();
+        ASSERT_EQ(view->WaitForFrameAfter(1, 10000), 2);
+        view->onExit();
+        delete view;
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(backingAtSplash[0], 255); // the splash was drawn either way
+        EXPECT_EQ(shownAtSplash[0] == 255, seen);
+        EXPECT_EQ(shownAtFrame2[1] == 255 && shownAtFrame2[0] == 0, seen); // frame 1's green
+    }
+}
+
 TEST_F(EAGLViewTest, IncompleteFramebufferIsLoggedAndTheThreadStillStarts) {
     // Larger than any renderbuffer the driver can make.
     EAGLView* view = EAGLView::initWithWindow(window.get(), 100000, 100000);

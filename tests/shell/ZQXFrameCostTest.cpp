@@ -12,8 +12,8 @@
 //   (its own code makes the block: compiled code and caches for a page
 //   function's first runs); and the engine, which makes none. A sanitizer
 //   build keeps its own allocator, and counts no allocation.
-// Frames are counted where the shell presents one (its one
-// glCopyTexSubImage2D a frame).
+// Frames are counted where the shell ends one (a headless frame ends with
+// its one glFlush).
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <gtest/gtest.h>
@@ -152,12 +152,11 @@ extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GL
     if (real) real(mode, count, type, indices);
 }
 
-extern "C" GL_API void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                                       GLint x, GLint y, GLsizei width, GLsizei height) {
-    typedef void (*Real)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
-    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glCopyTexSubImage2D"));
-    if (real) real(target, level, xoffset, yoffset, x, y, width, height);
-    // The present ends the frame.
+extern "C" GL_API void GL_APIENTRY glFlush() {
+    typedef void (*Real)();
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glFlush"));
+    if (real) real();
+    // A headless frame ends with its one flush.
     if (Counting() && gFrameDraws > gMostDraws) gMostDraws = gFrameDraws.load();
     if (gEveryFrame && gMatchDraws.size() < gMatchDraws.capacity()) gMatchDraws.push_back(gFrameDraws);
     gFrameDraws = 0;
@@ -177,14 +176,15 @@ struct Page {
 // level 63; the level's 54 before the HUD drew a run of one texture and
 // state at a time, 26 before an opaque fill of the whole clip (a page's
 // background) became a clear, and 25 before the scene's unlit meshes of
-// one texture that follow each other drew together. Of its 18 at most:
+// one texture that follow each other drew together (all of them with the
+// present, which a headless frame no longer draws). Of its 17 at most:
 // about 9 of the scene (sky, terrain, the units' cubes in one draw, a lit
 // crate or two, the arena's lines, the model, the sparks of its particle
 // system in one draw, the animated sprite), 5 of the HUD (its boxes, its textured quads
 // twice, since marks on the mini-map's rim must follow its outline and the
 // health bar's outline its face, its lines, its text; 4 when no mark sits
 // on the rim, about two frames in three), 3 of the page (the button's fill
-// and two runs of text), the present. The script engine compiles a page
+// and two runs of text). The script engine compiles a page
 // function once it has run often enough, and so allocates now and then
 // while a page has functions it has not compiled yet: 6 in these frames of
 // the level, when a timer's function first runs (the level's script kept
