@@ -1,8 +1,9 @@
 // Laying out one unbroken word in lines of a text item, as the word grows
-// from 10,000 to 1,000,000 characters. Each size reports its time per
-// character ("per_unit"); the table compares the largest size with the
-// smallest, so linear work shows a ratio near 1 (the layout once rescanned
-// the rest of the word for every line: 1 M characters took 79 s).
+// from 1,024 characters to 16,384, the most a text item lays out. Each size
+// reports its time per character ("per_unit"); the table compares the
+// largest size with the smallest, so linear work shows a ratio near 1 (the
+// layout once rescanned the rest of the word for every line: 1 M
+// characters took 79 s).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -26,7 +27,13 @@ void BM_TextLayoutOneWord(benchmark::State& state) {
     text->SetSize(120, 0);
     text->lpFont = &font;
     text->iWrap = 1;
-    text->sText = ZQXString(std::string(size_t(n), 'a').c_str());
+    text->SetText(ZQXString(std::string(size_t(n), 'a').c_str()));
+    if (text->iLines.Num() == 0) {
+        state.SkipWithError("the word was not laid out");
+        text->lpFont = nullptr;
+        text->Release();
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(text->GenLines());
     state.counters["lines"] = text->iLines.Num();
@@ -35,6 +42,6 @@ void BM_TextLayoutOneWord(benchmark::State& state) {
     text->lpFont = nullptr;
     text->Release();
 }
-BENCHMARK(BM_TextLayoutOneWord)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLayoutOneWord)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 } // namespace
