@@ -20,6 +20,7 @@
 #include "PlatformInput.h"
 #include "PlatformInputScript.h"
 #include "PlatformKeys.h"
+#include "PlatformSessionBus.h"
 #include "PlatformSignals.h"
 #include "PlatformStore.h"
 #include "PlatformText.h"
@@ -100,6 +101,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     iOptions = options;
     // Before any thread starts: a frame's memory stays in the process.
     if (!PlatformHeap::KeepFrameMemory()) ZQX_DPF(2, "the C library kept its own heap policy");
+    if (PlatformSessionBus::KeepFromLaunching())
+        ZQX_DPF(4, "no D-Bus session bus: the window goes without one (none is started)");
     if (!PlatformInfo::IsFolder(iOptions.bundle))
         return Fail(1, "bundle folder not found: " + iOptions.bundle);
     if (iOptions.home.empty()) return Fail(1, "no home folder: give --home DIR or set XDG_DATA_HOME or HOME");

@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -256,6 +258,37 @@ TEST_F(ZQXRunTest, ScriptTimeLimitStopsALoopingPage) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("script ran longer than 0.2 s"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("ui_login.zml line"), std::string::npos) << r.err;
+}
+
+// With no session bus to be found, the window's start asks the D-Bus
+// library for one, which forked dbus-launch from a process already running
+// threads (a child that could hang before it execs, and a bus daemon left
+// behind). Now the session is marked as having none: no launcher runs.
+// The launcher here is a script on the PATH, where the library looks once
+// its own install path has none.
+TEST_F(ZQXRunTest, NoSessionBusIsLaunchedForTheWindow) {
+    MakeDirs(dir / "bin");
+    MakeDirs(dir / "runtime");
+    dir.Write("bin/dbus-launch", "#!/bin/sh\ntouch '" + dir / "launched" + "'\nexit 1\n");
+    ASSERT_EQ(chmod((dir / "bin/dbus-launch").c_str(), 0755), 0);
+    const std::string path = dir / "bin" + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    const char* names[] = {"PATH", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : names)
+        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    setenv("PATH", path.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("DISPLAY", ":9999", 1); // the library launches a bus only for an X display
+    Result r = RunZqx(dir, With({"--frames", "1"}));
+    for (const char* name : names)
+        unsetenv(name);
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no D-Bus session bus"), std::string::npos) << r.err;
+    if (access("/usr/bin/dbus-launch", X_OK) == 0) GTEST_SKIP() << "the library would run the installed launcher first";
+    EXPECT_NE(access((dir / "launched").c_str(), F_OK), 0) << "a D-Bus launcher ran";
 }
 
 TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
