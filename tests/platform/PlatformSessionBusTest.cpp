@@ -9,30 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace {
-
-// Sets (or, given nothing, removes) a variable for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : iName(name) {
-        if (const char* old = std::getenv(name)) iOld = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (iOld) setenv(iName, iOld->c_str(), 1);
-        else unsetenv(iName);
-    }
-
-private:
-    const char* iName;
-    std::optional<std::string> iOld;
-};
 
 // A listening unix socket at path, as a user's session bus leaves one.
 int BindSocket(const std::string& path) {

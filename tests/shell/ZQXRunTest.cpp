@@ -24,6 +24,7 @@
 #include "../audio/AudioFixtures.h"
 #include "../network/DWRServer.h"
 #include "PlatformImageWriter.h"
+#include "ScopedEnv.h"
 
 namespace {
 
@@ -271,20 +272,15 @@ TEST_F(ZQXRunTest, NoSessionBusIsLaunchedForTheWindow) {
     MakeDirs(dir / "runtime");
     dir.Write("bin/dbus-launch", "#!/bin/sh\ntouch '" + dir / "launched" + "'\nexit 1\n");
     ASSERT_EQ(chmod((dir / "bin/dbus-launch").c_str(), 0755), 0);
-    const std::string path = dir / "bin" + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    const char* names[] = {"PATH", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"};
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : names)
-        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
-    setenv("PATH", path.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("DISPLAY", ":9999", 1); // the library launches a bus only for an X display
-    Result r = RunZqx(dir, With({"--frames", "1"}));
-    for (const char* name : names)
-        unsetenv(name);
-    for (const auto& [name, value] : saved)
-        setenv(name.c_str(), value.c_str(), 1);
+    const char* searched = std::getenv("PATH");
+    Result r;
+    {
+        ScopedEnv path("PATH", dir / "bin" + ":" + (searched ? searched : "/usr/bin:/bin"));
+        ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "runtime");
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        ScopedEnv display("DISPLAY", std::string(":9999")); // the library launches a bus only for an X display
+        r = RunZqx(dir, With({"--frames", "1"}));
+    }
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no D-Bus session bus"), std::string::npos) << r.err;
     if (access("/usr/bin/dbus-launch", X_OK) == 0) GTEST_SKIP() << "the library would run the installed launcher first";
