@@ -57,11 +57,13 @@ void ZQXUIPage::SplitURL() {
     sHost = hostEnd >= 0 ? sURL.Left(hostEnd) : sURL;
     const int slash = hostEnd >= 0 && sURL(hostEnd)[0] == '/' ? hostEnd : -1;
     // The folder ends at the last "/" of the path (not of a query or
-    // fragment); a URL without a path has its host for folder.
+    // fragment). A web URL without a path has its host for folder; on the
+    // local schemes the "host" of such a URL is the page's own file
+    // (res://root.zml), whose folder is the scheme's root, "res://".
     const int tail = FirstOf(sURL, "?#", sHost.Len());
     const int last = (tail >= 0 ? sURL.Left(tail) : sURL).LastIndexOf(ZQX_T("/"));
-    const bool schemed = sURL.IndexOf(kSchemeMark) > 0;
-    sPath = last >= sHost.Len() || !schemed ? sURL.Left(last + 1) : sHost + ZQX_T("/");
+    const bool webRoot = last < sHost.Len() && sURL.IndexOf(kSchemeMark) > 0 && StopsAtHost(sURL);
+    sPath = webRoot ? sHost + ZQX_T("/") : sURL.Left(last + 1);
 
     const int q = sURL.IndexOf(ZQX_T("?"));
     const int h = sURL.IndexOf(ZQX_T("#"));
@@ -79,7 +81,9 @@ void ZQXUIPage::SplitURL() {
 ZQXString ZQXUIPage::GenURL(const ZQXString& url) {
     if (url.IndexOf(kSchemeMark) >= 0) return url;
     if (!lpDomain) return lpFather ? lpFather->GenPageURL(url) : url;
-    if (url.StartWith(ZQXString("/"))) return sHost + url;
+    // A page at a local scheme's root has no folder for host: "/" is that root.
+    if (url.StartWith(ZQXString("/")))
+        return (sPath.EndWith(kSchemeMark) ? sPath.Left(sPath.Len() - 1) : sHost) + url;
 
     ZQXString rel = url;
     for (int from = 0;;) {
@@ -90,8 +94,9 @@ ZQXString ZQXUIPage::GenURL(const ZQXString& url) {
     }
     ZQXString base = sPath.Left(sPath.Len() - 1);
     // The base keeps at least "scheme://" (and, for web URLs, the host):
-    // surplus "../" are dropped.
-    const int floor = StopsAtHost(base) ? sHost.Len() : SchemeEnd(base) - 1;
+    // surplus "../" are dropped. (A page at a local scheme's root has the
+    // base "res:/", so the scheme's end is read from its folder.)
+    const int floor = StopsAtHost(base) ? sHost.Len() : SchemeEnd(sPath) - 1;
     while (rel.StartWith(ZQXString("../"))) {
         rel = rel.Mid(3, 0x40000000);
         const int cut = base.LastIndexOf(ZQX_T("/"));

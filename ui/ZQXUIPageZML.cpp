@@ -111,10 +111,10 @@ int ZQXUIPage::ParseZML() {
         iLoadState = LOAD_DONE;
         return 0;
     }
-    // Pre-scripts: blocks before the body; a text that begins with one runs none.
+    // Pre-scripts: blocks before the body (the first may open the text).
     for (int from = 0;;) {
         const int s = text.IndexOf(ZQX_T("<script>"), from);
-        if (s <= 0 || (body >= 0 && s >= body)) break;
+        if (s < 0 || (body >= 0 && s >= body)) break;
         const int e = text.IndexOf(ZQX_T("</script>"), s);
         if (e < 0) {
             Fail("Error when parse pre-scripts!");
@@ -131,7 +131,7 @@ int ZQXUIPage::ParseZML() {
         return 0;
     }
     const int end = text.IndexOf(ZQX_T("</body>"), body);
-    if (body == 0 || end < 0) {
+    if (end < 0) {
         Fail("Error when parse body-scripts!");
         return -1;
     }

@@ -129,9 +129,9 @@ const Case kCases[] = {
       "dod://res/t/switch.zml line 3)",
       "zqx: the application ended after its root page failed to load"},
      3},
-    {"bodyfirst",
-     "<body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n",
-     {"Page dod://res/t/bodyfirst.zml failed to load: Error when parse body-scripts!\n"},
+    {"bodyopen",
+     "<body>{ body: { w: '100%', h: '100%', items: [] } }\n",
+     {"Page dod://res/t/bodyopen.zml failed to load: Error when parse body-scripts!\n"},
      3},
 };
 

@@ -317,8 +317,7 @@ TEST_F(ZQXRunTest, BadCommandLinesFailWithAMessage) {
 
 namespace {
 
-// A page of the fixture bundle, reached as dod://res/t/NAME. (A page text
-// that begins with "<script>" runs no pre-scripts: these begin "<html>".)
+// A page of the fixture bundle, reached as dod://res/t/NAME.
 std::string WriteTestPage(const TempDir& dir, const std::string& name, const std::string& text) {
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/" + name, text);

@@ -21,12 +21,17 @@ TEST_F(UIPageLoad, ScriptsRunPreBodyPost) {
     EXPECT_EQ(1, Root()->iLoaded);
 }
 
-// A text that begins with a script block runs no pre-script at all.
-TEST_F(UIPageLoad, LeadingScriptBlockRunsNoPreScript) {
+// A text may open with its first script block, or with its body.
+TEST_F(UIPageLoad, TextMayOpenWithAScriptBlockOrTheBody) {
     Write("app/main.zml", "<script>var ran = 1;</script><script>ran = 2;</script><body>{}</body>");
     Open("res://app/main.zml");
     EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
-    EXPECT_EQ("\"undefined\"", h.Eval("typeof ran"));
+    EXPECT_EQ("2", h.Eval("ran"));
+    Write("app/body.zml", "<body>{ body: { items: [ { type: 'div', id: 'a', w: 7 } ] } }</body><script>ran = 3;</script>");
+    Open("res://app/body.zml");
+    EXPECT_EQ(ZQXUIPage::LOAD_DONE, Root()->GetLoadState());
+    EXPECT_EQ("3", h.Eval("ran"));
+    EXPECT_EQ("7", h.Eval("UIBody.getElementById('a').getW()"));
 }
 
 TEST_F(UIPageLoad, TextWithoutBodyOrScriptRunsWhole) {
@@ -132,7 +137,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {nullptr, "Error when parse post-scripts!"},
-    {"<body>{}</body>", "Error when parse body-scripts!"},
+    {"<body>{}", "Error when parse body-scripts!"},
     {"x<body>{}", "Error when parse body-scripts!"},
     {"x<body >{}</body>", "Error when execute body-scripts!"},
     {"x<body>7</body>", "Error when execute body-scripts!"},

@@ -49,6 +49,13 @@ const GenCase kGenCases[] = {
     {"http://h.example#top", "../a.zml", "http://h.example/a.zml"},
     {"http://h.example/a/p.zml?next=/x/y.zml", "b.zml", "http://h.example/a/b.zml"},
     {"HTTP://h.example/a/p.zml", "../../x.zml", "HTTP://h.example/x.zml"},
+    // A page at the root of a local scheme sits in that root: its "host"
+    // is its own file, no folder.
+    {"res://root.zml", "t/lib.js", "res://t/lib.js"},
+    {"res://root.zml", "../../x.zml", "res://x.zml"},
+    {"res://root.zml", "/img/a.png", "res://img/a.png"},
+    {"dod://root.zml?next=/x/y", "b.zml", "dod://b.zml"},
+    {"uwp://w.zml#top", "b.zml", "uwp://b.zml"},
 };
 
 TEST_F(UIPageURL, GenURLResolvesAgainstThePage) {
@@ -72,6 +79,10 @@ TEST_F(UIPageURL, LocationParts) {
     EXPECT_EQ("?s", Utf8(q->sSearch));
     EXPECT_EQ("#h", Utf8(q->sHash));
     EXPECT_EQ("/b.zml", Utf8(q->sPathName));
+    ZQXUIPage* root = PageAt("res://root.zml?x=/y");
+    EXPECT_EQ("res://root.zml", Utf8(root->sHost));
+    EXPECT_EQ("res://", Utf8(root->sPath));
+    EXPECT_EQ("", Utf8(root->sPathName));
 }
 
 TEST_F(UIPageURL, CompleteURLAddsSessionAndCookiesOnRequest) {
