@@ -77,6 +77,10 @@ public:
     // Layouts nested deeper than this (fills and fathers re-laid out by
     // their children, round and round) are refused (logged).
     static constexpr int kMaxLayoutNesting = 256;
+    // A y-sorted item with more children than this sorts them by a stable
+    // n log n sort (ties keep their list order) rather than by its exchange
+    // or shell sort, whose steps can grow with the square of the count.
+    static constexpr size_t kMostPlainSort = 1024;
     // Style chains ("css" naming further styles) stop at this depth (logged).
     static constexpr int kMaxStyleDepth = 16;
     // Item trees hold at most this many items from the root down (the root

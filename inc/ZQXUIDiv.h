@@ -37,6 +37,7 @@ public:
     ZQXRect iSavedClip;
     ZQXPoint iSavedOrigin;
     ZQXUISpriteDIV* lpSpritePool = nullptr; // idle sprite items (hidden children of this division)
+    int32_t iPoolMade = 0;                  // children the sprite pool made, idle or shown
     int32_t iSpritePause = 0;
 
     // A new division with one reference.
@@ -112,10 +113,15 @@ public:
     int OnResLoad(ZQXResStub* stub, unsigned long param) override;
     int OnResError(ZQXResStub* stub, unsigned long param) override;
 
-    // Sprite pool. PreAddSprites adds n hidden sprite items to the pool.
+    // Sprite pool. A division holds at most kMaxPoolSprites items its pool
+    // made (a count no game reaches; each is a native item).
+    static constexpr int kMaxPoolSprites = 65536;
+    // Adds n hidden sprite items to the pool, fewer (logged) past the bound
+    // or the memory limit; -1 when none could be made.
     virtual int PreAddSprites(int n);
     // A pooled sprite item (eight more are made when the pool is empty)
     // shown at (x, y) with sprite; reorder moves it last, or before before.
+    // Null when the pool is empty and can make no more.
     virtual ZQXUISpriteDIV* AddSprite(ZQXUISprite* sprite, int x, int y, int reorder, ZQXUIItem* before);
     // Hides sd and takes it back into the pool; only for children.
     virtual int FreeSprite(ZQXUISpriteDIV* sd);
@@ -128,8 +134,13 @@ public:
     static int FatherPausesSprites(ZQXUIItem* father);
 
 protected:
-    // Removes every child (the sprite pool goes with them).
+    // Removes every child (the sprite pool goes with them), the draw list
+    // rebuilt once.
     void RemoveAllChildren();
+    // Makes up to n pool items; key names what asked in the refusal lines.
+    int FillPool(int n, const char* key);
+    void PoolPush(ZQXUISpriteDIV* sd);
+    void PoolUnlink(ZQXUISpriteDIV* sd);
     // Builds children from the elements of an array of descriptions.
     void BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType);
     // Gives up a held request; cancel also withdraws this listener from it.

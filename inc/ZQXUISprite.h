@@ -37,6 +37,9 @@ public:
     JS::Heap<JSObject*> lpJSObject;
     int32_t iHotX = 0;
     int32_t iHotY = 0;
+    // Program entries and offsets a sprite holds at most (a count no game
+    // reaches; more are dropped with a log line).
+    static constexpr int kMaxProgram = 65536;
     ZQXTArray<int> iProgram;
     ZQXTArray<ZQXPoint> iOffsets;
 

@@ -24,7 +24,13 @@ public:
     // properties "__Callback" and "__CallbackThis" of the script object).
     JS::PersistentRootedValue iCallback;
     JS::PersistentRootedObject lpCallbackThis;
-    ZQXUISpriteDIV* lpNextFree = nullptr; // link in the father's pool
+    // Links in the father's pool of idle items (both ways, so an item
+    // leaves it at once), whether it is in the pool, and whether the pool
+    // made it (the father counts those against its bound).
+    ZQXUISpriteDIV* lpNextFree = nullptr;
+    ZQXUISpriteDIV* lpPrevFree = nullptr;
+    int32_t iPooled = 0;
+    int32_t iPoolMade = 0;
 
     static ZQXUISpriteDIV* Create(ZQXGenUIEnv* env);
     explicit ZQXUISpriteDIV(ZQXGenUIEnv* env);

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "ZQXFxOps.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXRef.h"
 #include "ZQXUIDiv.h"
@@ -110,9 +113,10 @@ int ZQXGenUIEnv::DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* 
     item->GetPos(pos);
     item->GetSize(size);
     const ZQXPoint saved = origin;
-    int x = origin.x + pos.x;
-    if (iMirror) x = 2 * iScreenPos.x + iScreenSize.w - (origin.x + pos.x) - size.w;
-    origin = ZQXPoint(x, origin.y + pos.y);
+    // Wrapping sums, as the item's places: far-off items overflow nothing.
+    int x = ZQXFx::Sum(origin.x, pos.x);
+    if (iMirror) x = ZQXFx::Sum(2 * int64_t(iScreenPos.x), iScreenSize.w, -int64_t(x), -int64_t(size.w));
+    origin = ZQXPoint(x, ZQXFx::Sum(origin.y, pos.y));
     item->Paint(canvas, origin);
     origin = saved;
     return 0;
@@ -170,21 +174,27 @@ int ZQXGenUIEnv::DrawQDListSort(ZQXUIItem* parent, ZQXCanvas* canvas, ZQXPoint& 
         iQDList[p].iKind != ZQXQDStub::KIND_ENTER)
         return 0;
     const int parentExit = iQDList[p].iPair;
-    std::vector<ZQXUIItem*> kids;
-    for (ZQXUIItem* c = parent->lpFirstChild; c; c = c->lpNextItem)
-        kids.push_back(c);
-    auto lowerEdge = [](ZQXUIItem* item) {
+    // Each child with its lower edge, read once.
+    std::vector<std::pair<int64_t, ZQXUIItem*>> kids;
+    for (ZQXUIItem* c = parent->lpFirstChild; c; c = c->lpNextItem) {
         ZQXPoint pos, size;
-        item->GetPos(pos);
-        item->GetSize(size);
-        return int64_t(pos.y) + size.h;
-    };
+        c->GetPos(pos);
+        c->GetSize(size);
+        kids.emplace_back(int64_t(pos.y) + size.h, c);
+    }
     // Exchange sort by lower edge; equal edges are never exchanged.
     const size_t n = kids.size();
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (lowerEdge(kids[j]) < lowerEdge(kids[i])) std::swap(kids[i], kids[j]);
-    for (ZQXUIItem* kid : kids) {
+    const auto lower = [](const std::pair<int64_t, ZQXUIItem*>& a, const std::pair<int64_t, ZQXUIItem*>& b) {
+        return a.first < b.first;
+    };
+    if (n > kMostPlainSort)
+        std::stable_sort(kids.begin(), kids.end(), lower);
+    else
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (lower(kids[j], kids[i])) std::swap(kids[i], kids[j]);
+    for (const auto& entry : kids) {
+        ZQXUIItem* kid = entry.second;
         if (kid->iVisible != 1) continue;
         // Only a child whose own records lie inside the parent's: a child
         // added while the list is walked has no records yet.

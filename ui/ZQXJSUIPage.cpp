@@ -2,6 +2,7 @@
 #include <js/Conversions.h>
 
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
@@ -10,6 +11,9 @@
 #include "ZQXJSUIItem.h"
 #include "ZQXJSUIPage.h"
 #include "ZQXUIPageUtf8.h"
+#include "ZQXLimits.h"
+#include "ZQXMemBudget.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIPage.h"
 
 const JSClass ZQXJSUIPage::kClass = ZQXJS_CLASS("ZQXUIPage");
@@ -55,6 +59,16 @@ ZQXJS_METHOD(Page, postURL) {
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
         uint32_t n = 0;
         JS::GetArrayLength(cx, arr, &n);
+        // A body of bytes larger than an answer may be is refused whole (a
+        // cut one would post other data), before the loop reads a byte.
+        const double most = ZQXLimits::Number(EngineOf(self), ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB) *
+                            1024 * 1024;
+        if (n > most || !ZQXMemBudget::Admit("postURL", n, 1)) {
+            ZQX_DPF(ZQXMemBudget::kLogChannel, "postURL: a body of %u bytes, more than %.0f: not posted%s", n, most,
+                    ZQXScriptPlace::Suffix("").c_str());
+            zqxJSReportPending(cx);
+            return;
+        }
         JS::RootedValue e(cx);
         for (uint32_t i = 0; i < n; ++i) {
             int b = 0;

@@ -1,8 +1,10 @@
 #include "ZQXUIDiv.h"
 
+#include "ZQXFxOps.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 
 ZQXUIDiv* ZQXUIDiv::Create(ZQXGenUIEnv* env) {
     return new ZQXUIDiv(env);
@@ -23,6 +25,7 @@ void ZQXUIDiv::Free() {
     sFrameURL.Empty();
     ZQXUIItem::Free();
     lpSpritePool = nullptr;
+    iPoolMade = 0;
 }
 
 int ZQXUIDiv::FatherPausesSprites(ZQXUIItem* father) {
@@ -40,9 +43,19 @@ JSObject* ZQXUIDiv::GetJSObject(int create) {
 }
 
 void ZQXUIDiv::RemoveAllChildren() {
-    while (lpFirstChild)
-        RemoveChild(lpFirstChild);
+    // One draw list for all the children, not one per child.
+    const int wasLocked = lpEnv->LockUITree();
+    const bool listed = !wasLocked && !iTreeMode && !iCurTreeMode;
+    while (ZQXUIItem* c = lpFirstChild) {
+        ZQXRef<ZQXUIItem> hold = zqxProtect(c);
+        RemoveChild(c);
+        if (listed && !c->lpFather) c->ClearQDIndex();
+    }
     lpSpritePool = nullptr;
+    iPoolMade = 0;
+    if (wasLocked) return;
+    lpEnv->UnlockUITree();
+    TellDrawList();
 }
 
 int ZQXUIDiv::Reset() {
@@ -62,30 +75,31 @@ int ZQXUIDiv::Reset() {
 }
 
 int ZQXUIDiv::GetClientSize(ZQXPoint& out) {
-    out = ZQXPoint(iSize.w - iMargins.left - iMargins.right, iSize.h - iMargins.top - iMargins.bottom);
+    out = ZQXPoint(ZQXFx::Sum(iSize.w, -int64_t(iMargins.left), -int64_t(iMargins.right)),
+                   ZQXFx::Sum(iSize.h, -int64_t(iMargins.top), -int64_t(iMargins.bottom)));
     return 0;
 }
 
 int ZQXUIDiv::SetClientSize(const ZQXPoint& c) {
-    const int w = iAutoW ? iMargins.left + c.x + iMargins.right : iSize.w;
-    const int h = iAutoH ? iMargins.top + c.y + iMargins.bottom : iSize.h;
+    const int w = iAutoW ? ZQXFx::Sum(iMargins.left, c.x, iMargins.right) : iSize.w;
+    const int h = iAutoH ? ZQXFx::Sum(iMargins.top, c.y, iMargins.bottom) : iSize.h;
     return SetSize(w, h);
 }
 
 int ZQXUIDiv::GetMaxClientW() {
-    return (iAutoW ? iMaxSize.w : iSize.w) - iMargins.left - iMargins.right;
+    return ZQXFx::Sum(iAutoW ? iMaxSize.w : iSize.w, -int64_t(iMargins.left), -int64_t(iMargins.right));
 }
 
 int ZQXUIDiv::GetMaxClientH() {
-    return (iAutoH ? iMaxSize.h : iSize.h) - iMargins.top - iMargins.bottom;
+    return ZQXFx::Sum(iAutoH ? iMaxSize.h : iSize.h, -int64_t(iMargins.top), -int64_t(iMargins.bottom));
 }
 
 int ZQXUIDiv::GetMinClientW() {
-    return (iAutoW ? iMinSize.w : iSize.w) - iMargins.left - iMargins.right;
+    return ZQXFx::Sum(iAutoW ? iMinSize.w : iSize.w, -int64_t(iMargins.left), -int64_t(iMargins.right));
 }
 
 int ZQXUIDiv::GetMinClientH() {
-    return (iAutoH ? iMinSize.h : iSize.h) - iMargins.top - iMargins.bottom;
+    return ZQXFx::Sum(iAutoH ? iMinSize.h : iSize.h, -int64_t(iMargins.top), -int64_t(iMargins.bottom));
 }
 
 // Wrapping sums, as the item's (ZQXUIItemCoords.cpp).

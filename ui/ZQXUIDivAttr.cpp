@@ -4,6 +4,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIValue.h"
@@ -196,7 +197,7 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
             return 1;
         }
         if (zqxUIKeyIs(key, "sprite_buf")) {
-            if (zqxUIInt(cx, v, n)) PreAddSprites(n);
+            if (zqxUIInt(cx, v, n)) PreAddSprites(ZQXMemBudget::Clamp("sprite_buf", n, 0, kMaxPoolSprites));
             return 1;
         }
     }

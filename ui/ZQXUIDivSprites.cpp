@@ -1,15 +1,58 @@
+#include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXMemBudget.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUISpriteDIV.h"
 
+// The pool is a list linked both ways through its items, so an item leaves
+// it in constant time: a division of many pooled items is taken down in
+// time linear in its children.
+void ZQXUIDiv::PoolPush(ZQXUISpriteDIV* sd) {
+    sd->lpPrevFree = nullptr;
+    sd->lpNextFree = lpSpritePool;
+    if (lpSpritePool) lpSpritePool->lpPrevFree = sd;
+    lpSpritePool = sd;
+    sd->iPooled = 1;
+}
+
+void ZQXUIDiv::PoolUnlink(ZQXUISpriteDIV* sd) {
+    if (!sd->iPooled) return;
+    if (sd->lpPrevFree)
+        sd->lpPrevFree->lpNextFree = sd->lpNextFree;
+    else
+        lpSpritePool = sd->lpNextFree;
+    if (sd->lpNextFree) sd->lpNextFree->lpPrevFree = sd->lpPrevFree;
+    sd->lpNextFree = sd->lpPrevFree = nullptr;
+    sd->iPooled = 0;
+}
+
 int ZQXUIDiv::PreAddSprites(int n) {
+    return FillPool(n, "sprite_buf");
+}
+
+int ZQXUIDiv::FillPool(int n, const char* key) {
+    if (n <= 0) return 0;
+    const int room = kMaxPoolSprites - iPoolMade;
+    if (n > room) {
+        if (room <= 0) { // logged once for a script adding in a loop
+            ZQXMemBudget::Room(key, iPoolMade, kMaxPoolSprites);
+            return -1;
+        }
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "%s: a division's sprite pool holds at most %d items: %d of %d made%s", key, kMaxPoolSprites,
+                room, n, ZQXScriptPlace::Suffix("").c_str());
+        n = room;
+    }
+    if (!ZQXMemBudget::Admit(key, n, sizeof(ZQXUISpriteDIV))) return -1;
     const int wasLocked = lpEnv->LockUITree();
     for (int i = 0; i < n; ++i) {
         ZQXUISpriteDIV* sd = ZQXUISpriteDIV::Create(lpEnv);
         sd->SetDisplay(0);
         if (AppendChild(sd) == 0) {
-            sd->lpNextFree = lpSpritePool;
-            lpSpritePool = sd;
+            sd->iPoolMade = 1;
+            ++iPoolMade;
+            PoolPush(sd);
         }
         sd->Release();
     }
@@ -20,11 +63,10 @@ int ZQXUIDiv::PreAddSprites(int n) {
 }
 
 ZQXUISpriteDIV* ZQXUIDiv::AddSprite(ZQXUISprite* sprite, int x, int y, int reorder, ZQXUIItem* before) {
-    if (!lpSpritePool) PreAddSprites(8);
+    if (!lpSpritePool) FillPool(8, "addSprite");
     ZQXUISpriteDIV* sd = lpSpritePool;
     if (!sd) return nullptr;
-    lpSpritePool = sd->lpNextFree;
-    sd->lpNextFree = nullptr;
+    PoolUnlink(sd);
     sd->iAutoW = sd->iAutoH = 1;
     sd->SetSprite(sprite);
     sd->SetPos(x, y);
@@ -42,26 +84,26 @@ ZQXUISpriteDIV* ZQXUIDiv::AddSprite(ZQXUISprite* sprite, int x, int y, int reord
 }
 
 int ZQXUIDiv::FreeSprite(ZQXUISpriteDIV* sd) {
-    if (!sd || sd->lpFather != this) return 0;
-    for (ZQXUISpriteDIV* p = lpSpritePool; p; p = p->lpNextFree)
-        if (p == sd) return 0; // pooled already: a second link would make a cycle
+    if (!sd || sd->lpFather != this || sd->iPooled)
+        return 0; // pooled already: a second link would make a cycle
     sd->SetDisplay(0);
     sd->SetSprite(nullptr);
     sd->iAutoW = sd->iAutoH = 1;
     sd->ClearCallback();
     sd->dwFlags = 0;
     sd->iState = 0;
-    sd->lpNextFree = lpSpritePool;
-    lpSpritePool = sd;
+    PoolPush(sd);
     return 0;
 }
 
 int ZQXUIDiv::RemoveChild(ZQXUIItem* child) {
-    for (ZQXUISpriteDIV** link = &lpSpritePool; *link; link = &(*link)->lpNextFree)
-        if (*link == child) {
-            *link = (*link)->lpNextFree;
-            static_cast<ZQXUISpriteDIV*>(child)->lpNextFree = nullptr;
-            break;
+    if (child && child->lpFather == this)
+        if (auto* sd = dynamic_cast<ZQXUISpriteDIV*>(child)) {
+            PoolUnlink(sd);
+            if (sd->iPoolMade) {
+                sd->iPoolMade = 0;
+                --iPoolMade;
+            }
         }
     return ZQXUIItem::RemoveChild(child);
 }

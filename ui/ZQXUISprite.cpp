@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXScriptPlace.h"
@@ -56,6 +58,18 @@ bool ArrayOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out, uint
         return false;
     }
     return isArray;
+}
+
+// The elements of a list of length n that fit beside held entries of a
+// list holding at most most (per is the elements one entry takes); a
+// longer list is logged with key.
+uint32_t Readable(const char* key, uint32_t n, int held, int most, uint32_t per) {
+    const uint32_t room = held < most ? uint32_t(most - held) * per : 0;
+    if (n <= room) return n;
+    ZQX_DPF(ZQXMemBudget::kLogChannel,
+            "%s: %u elements, only the first %u are read (a sprite holds at most %d)%s", key, n, room, most,
+            ZQXScriptPlace::Suffix("").c_str());
+    return room;
 }
 
 int IntOf(JSContext* cx, JS::HandleValue v) {
@@ -123,15 +137,20 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
         return 1;
     }
     if (key == ZQXString("frames")) {
-        if (ArrayOf(cx, v, &arr, n))
+        if (ArrayOf(cx, v, &arr, n)) {
+            n = Readable("frames", n, iProgram.Num(), kMaxProgram, 1);
             for (uint32_t i = 0; i < n; ++i)
                 iProgram.AddItem(zqxGetIntArrayItem(cx, arr, int(i)));
+        }
         return 1;
     }
     if (key == ZQXString("offsets")) {
-        if (ArrayOf(cx, v, &arr, n))
+        if (ArrayOf(cx, v, &arr, n)) {
+            n = Readable("offsets", n, iOffsets.Num(), kMaxProgram, 2);
             for (uint32_t i = 0; i + 1 < n; i += 2)
-                iOffsets.AddItem(ZQXPoint(zqxGetIntArrayItem(cx, arr, int(i)), zqxGetIntArrayItem(cx, arr, int(i + 1))));
+                iOffsets.AddItem(
+                    ZQXPoint(zqxGetIntArrayItem(cx, arr, int(i)), zqxGetIntArrayItem(cx, arr, int(i + 1))));
+        }
         return 1;
     }
     return 0;

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIAttrKeys.h"
 #include "ZQXUITileMap.h"
@@ -162,7 +165,7 @@ void ZQXUITileMapLayer::UpdatePixelSize() {
 bool ZQXUITileMapLayer::Fill(ZQXTArray<short>& cells) {
     if (cells.Num()) return true;
     const int n = CellCount();
-    if (!n) return false;
+    if (!n || !ZQXMemBudget::Admit("mapw x maph", n, sizeof(short))) return false;
     cells.Add(n);
     return true;
 }
@@ -183,6 +186,9 @@ void ZQXUITileMapLayer::SetMapSize(int w, int h) {
     const int oldW = iMapW, oldH = iMapH;
     iMapW = w;
     iMapH = h;
+    if (w > 0 && h > 0 && int64_t(w) * h > kMaxCells)
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "mapw x maph: %d x %d cells, more than %lld: the layer keeps no cells%s", w,
+                h, static_cast<long long>(kMaxCells), ZQXScriptPlace::Suffix("").c_str());
     Resize(iValues, oldW, oldH);
     Resize(iColides, oldW, oldH);
     Resize(iExtras, oldW, oldH);

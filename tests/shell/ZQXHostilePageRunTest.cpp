@@ -76,6 +76,34 @@ TEST_F(ZQXHostilePageRunTest, HugeCountsAreHeldToTheirBoundsAndLogged) {
     EXPECT_LT(ChildPeakMiB(), 900);
 }
 
+// UI sizes as large as a page may write: a sprite pool of 2e9 items, a
+// sprite program of 4e9 frames, a 1 x 1 picture tiled over 30000 x 30000
+// pixels and a division of 2e9 x 2e9 with every kind of paint. Before their
+// bounds the pool took gigabytes (and its teardown minutes), and the tiled
+// and huge divisions froze the frames.
+TEST_F(ZQXHostilePageRunTest, UISizesAreHeldToTheirBoundsAndDrawWhatShows) {
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "bundle/res/res/t/one.png", 1, 1, {255, 0, 0, 255}, nullptr), 0);
+    dir.Write("bundle/res/res/t/ui.zml",
+              "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+              "  { type: 'div', id: 'pool', w: 10, h: 10, sprite_buf: 2000000000 },\n"
+              "  { type: 'div', x: -15000, y: -15000, w: 30000, h: 30000, img_repeat: 'both', image: 'one.png' },\n"
+              "  { type: 'div', x: -1000000000, y: -1000000000, w: 2000000000, h: 2000000000,\n"
+              "    background: 0x0000ff, bordersize: 2, corner: 4, exborder_size: [3, 3, 3, 3],\n"
+              "    exborder_style: [1, 2, 1, 2], margins: [5, 5, 5, 5], clip: true, frame_image: 'one.png',\n"
+              "    frame_size: [0, 0, 0, 0], ysort: true, items: [\n"
+              "      { type: 'div', w: 2000000000, h: 2000000000, img_repeat: 'h', image: 'one.png' } ] } ] } }"
+              "</body>\n<script>\n"
+              "var big = []; big.length = 4000000000;\n"
+              "var s = new UISprite({ w: 1, h: 1, image: 'one.png', frames: big });\n"
+              "setTimeout(300, function () { DBOut('still running'); exitApp(); });\n"
+              "</script></html>\n");
+    Result r = Run("dod://res/t/ui.zml");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLines(r, {"sprite_buf 2000000000 is out of range 0 to 65536: 65536 used (dod://res/t/ui.zml line 2)",
+                    "frames: 4000000000 elements, only the first 65536 are read", "still running"});
+    EXPECT_LT(ChildPeakMiB(), 900);
+}
+
 // "renderlist" and "particles" in the layer's own description.
 TEST_F(ZQXHostilePageRunTest, LayerDescriptionsAskingForTooMuchStillShowThePage) {
     dir.Write("bundle/res/res/t/layer.zml",

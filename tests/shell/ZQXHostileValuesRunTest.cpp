@@ -1,7 +1,9 @@
 // Descriptions with hostile numbers in the real engine: a page gives a 3D
 // layer, its camera, particles, sparks and sprite types, every HUD item
 // type, a game world with every unit type, weapons, a gear engine and a
-// terrain, and scene nodes descriptions whose every number is replaced in
+// terrain, scene nodes and UI items of every kind (divisions with tiled
+// pictures, frames and dashed borders, texts, inputs, sprites and their
+// pool, tile maps, flow layouts) descriptions whose every number is replaced in
 // turn by INT_MIN, INT_MAX, -1, huge and tiny floats, NaN and the
 // infinities, and steps and paints each for a few frames. The run must end
 // normally; under the sanitizer build (make test-asan, halt on error) any
@@ -27,7 +29,7 @@ struct Family {
 
 // The descriptions before mutation. Counts that size native buffers and
 // loops ("num", "renderlist", "max_num", the terrain's view distances, the
-// layer's frame timing) keep their values: they are bounded by their
+// layer's frame timing, a division's "sprite_buf") keep their values: they are bounded by their
 // readers with their own tests, and a hostile count there is a memory or
 // time blow-up rather than arithmetic.
 const char* const kBases =
@@ -68,7 +70,20 @@ const char* const kBases =
     "    burst_num: 2, burst_lag: 2, burst_time: 5, range_min: 0, range_max: 20, angle_cos: 0.5,\n"
     "    ammo: 'shells', ammo_per_shoot: 1, full_auto: 1, auto_clip: 1, tag: 3 }] };\n"
     "var UNIT_TYPES = ['static', 'stone', 'user', 'ai', 'subnode', 'tower', 'ntmove'];\n"
-    "var NODE = { url: MODEL, id: 1, flags: 1 };\n";
+    "var NODE = { url: MODEL, id: 1, flags: 1 };\n"
+    "var UI = { type: 'div', x: 1, y: 2, w: 300, h: 200, maxw: 400, minw: 1, maxh: 400, minh: 1, spaces: [1, 2, 3, 4],\n"
+    "  outter: [1, 2, 3, 4], exborder_size: [1, 2, 3, 4], exborder_style: [1, 2, 1, 2], margins: [1, 2, 3, 4],\n"
+    "  bordersize: 2, corner: 3, background: 255, frame_size: [2, 2, 2, 2], frame_image: TEX, ysort: true, clip: true,\n"
+    "  sprite_buf: 4, items: [\n"
+    "  { type: 'div', w: 50, h: 40, image: TEX, img_repeat: 'both', outter: [1, 1, 1, 1] },\n"
+    "  { type: 'text', text: 'hello world', size: 12, p_space: 2, l_space: 1, shadow: 1, shadow_x: 1, shadow_y: 1,\n"
+    "    edge: 1, w: 80, h: 20, wrap: 1 },\n"
+    "  { type: 'input', text: 'abc', size: 12, w: 60, h: 20 },\n"
+    "  { type: 'sprite', x: 3, y: 4, frame: 1, sprite: { w: 8, h: 8, x: 1, y: 1, image: TEX, frames: [0, 1, -5, 2, -2, 0],\n"
+    "    offsets: [1, 2, 3, 4] } },\n"
+    "  { type: 'map', cellw: 8, cellh: 8, mapw: 16, maph: 16, prefill: 1, image: TEX, layer_x: 2, layer_y: 3 },\n"
+    "  { type: 'div', w: '100%', h: 30, items: [{ type: 'text', text: 'x', w: 7 }, { type: 'div', w: 9, h: 5, line_break: 2 }] }\n"
+    "] };\n";
 
 const Family kFamilies[] = {
     {"LayerCameraParticlesAndSparks",
@@ -105,6 +120,11 @@ const Family kFamilies[] = {
      "  }\n"
      "}\n",
      10},
+    {"UIItemsOfEveryKind",
+     "ui.setInnerItems([mutate(UI, v)]);\n"
+     "var s = ui.getFirstChild(); if (s) s.addSprite(new UISprite(mutate({ w: 4, h: 4, frames: [0, 1] }, v)), v, v);\n"
+     "made = s ? 1 : 0;\n",
+     1},
     {"SceneNodes",
      "if (node) w.removeNode(node);\n"
      "node = ZQX3DNode.createByCSS(mutate(NODE, v)); if (node) w.addNode(node);\n"
@@ -140,7 +160,7 @@ TEST_P(ZQXHostileValuesRun, EveryNumberReplacedByExtremesStepsAndPaints) {
          << "var VALUES = [undefined, -2147483648, 2147483647, -1, 1e300, -1e300, 1e-300, NaN, Infinity, -Infinity,\n"
             "  4294967296, -4294967297, 32767.99, -32768.5];\n"
             "var KEEP = { num: 1, renderlist: 1, max_num: 1, view_min: 1, view_max: 1, view_clip: 1,\n"
-            "  frame_update: 1, frame_min: 1, frame_time: 1, frame_max: 1 };\n"
+            "  frame_update: 1, frame_min: 1, frame_time: 1, frame_max: 1, sprite_buf: 1 };\n"
             "function mutate(d, v) {\n"
             "  var to = function (e) { return v === undefined ? e : v; };\n"
             "  if (Array.isArray(d)) return d.map(function (e) { return typeof e == 'number' ? to(e) : mutate(e, v); });\n"
@@ -150,6 +170,7 @@ TEST_P(ZQXHostileValuesRun, EveryNumberReplacedByExtremesStepsAndPaints) {
             "  return o;\n"
             "}\n"
             "var w = UIBody.getElementById('world'), huds = [], node = null, at = 0, made = 0;\n"
+            "var ui = createItemByType('div'); UIBody.appendChild(ui);\n"
             "function next() {\n"
             "  if (at == VALUES.length) { DBOut('hostile values done ', at); exitApp(); return; }\n"
             "  var v = VALUES[at++];\n"

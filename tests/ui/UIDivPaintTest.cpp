@@ -61,16 +61,31 @@ TEST_F(UIDivPaint, SquareAndRoundBorders) {
 
 TEST_F(UIDivPaint, ExtraBorderStyles) {
     ZQXUIDiv* dash = Box("{w:10, h:20, exborder_size:[1,0,0,0], exborder_style:[1,0,0,0], exborder_color:[5,0,0,0]}");
-    EXPECT_EQ((Calls{"SetDrawColor 4278190085", "FillRect -1 0 1 6", "FillRect -1 8 1 6", "FillRect -1 16 1 4"}),
-              Paint(dash));
+    EXPECT_EQ((Calls{"SetDrawColor 4278190085", "FillRect 4 5 1 6", "FillRect 4 13 1 6", "FillRect 4 21 1 4"}),
+              Paint(dash, 5, 5));
     ZQXUIDiv* dot = Box("{w:20, h:3, exborder_size:[0,0,0,2], exborder_style:[0,0,0,2]}");
     EXPECT_EQ((Calls{"SetDrawColor 0", "FillRect 0 3 6 2", "FillRect 8 3 2 2", "FillRect 12 3 6 2"}),
               Paint(dot));
     // Order left, right, top, bottom; colours and styles left, top, right, bottom.
     ZQXUIDiv* all = Box("{w:4, h:4, exborder_size:[1,1,1,1], exborder_color:[1,2,3,4], exborder_style:[0,0,0,9]}");
-    EXPECT_EQ((Calls{"SetDrawColor 4278190081", "FillRect -1 -1 1 6", "SetDrawColor 4278190083", "FillRect 4 -1 1 6",
-                     "SetDrawColor 4278190082", "FillRect -1 -1 6 1", "SetDrawColor 4278190084"}),
-              Paint(all));
+    EXPECT_EQ((Calls{"SetDrawColor 4278190081", "FillRect 4 4 1 6", "SetDrawColor 4278190083", "FillRect 9 4 1 6",
+                     "SetDrawColor 4278190082", "FillRect 4 4 6 1", "SetDrawColor 4278190084"}),
+              Paint(all, 5, 5));
+}
+
+// A strip outside the clip is not drawn, and along a long strip only the
+// dashes over the clip are: a huge box costs what shows.
+TEST_F(UIDivPaint, ExtraBorderDrawsOnlyTheDashesThatShow) {
+    c->SetClip(ZQXRect(0, 0, 40, 20));
+    ZQXUIDiv* d = Box("{w:10, h:100000, exborder_size:[1,1,0,0], exborder_style:[1,1,0,0]}");
+    // The left strip runs from y -50001 (below the top one, far above the
+    // clip): its dashes every 8 pixels meet the clip at -1, 7 and 15.
+    EXPECT_EQ((Calls{"SetDrawColor 0", "FillRect 4 -1 1 6", "FillRect 4 7 1 6", "FillRect 4 15 1 6"}),
+              Paint(d, 5, -50000));
+    ZQXUIDiv* dots = Box("{w:2000000000, h:4, exborder_size:[0,0,0,2], exborder_style:[0,0,0,2]}");
+    EXPECT_EQ((Calls{"SetDrawColor 0", "FillRect -4 4 6 2", "FillRect 4 4 2 2", "FillRect 8 4 6 2", "FillRect 16 4 2 2",
+                     "FillRect 20 4 6 2", "FillRect 28 4 2 2", "FillRect 32 4 6 2"}),
+              Paint(dots, -1000000000, 0)); // periods of 12 from -1000000000 reach -4 and 8 ... 32
 }
 
 struct RepeatCase {
@@ -101,6 +116,55 @@ INSTANTIATE_TEST_SUITE_P(
                                           "DrawImage 7 6 0", "DrawImage 15 6 0"}},
                       RepeatCase{"scale", {"DrawImageScaled -1 0 21 10 0 0 8 6 0"}}),
     [](const ::testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.repeat); });
+
+// A small picture tiled over a huge box: only the copies that meet the clip
+// are drawn, at the places the whole tiling gives them.
+struct TileCase {
+    const char* repeat;
+    int count;
+    std::string first, last;
+};
+
+class UIDivTiling : public UIDivPaint, public ::testing::WithParamInterface<TileCase> {};
+
+TEST_P(UIDivTiling, OnlyTheCopiesOverTheClipAreDrawn) {
+    // Placed off the screen: the frames the fixture steps draw nothing of it.
+    ZQXUIDiv* d =
+        Box(std::string("{x:5000, w:1000, h:1000, img_repeat:'") + GetParam().repeat + "', image:'t.png'}");
+    Picture("res://app/t.png", 2, 2);
+    c->SetClip(ZQXRect(0, 0, 40, 20));
+    // Copies every 2 pixels from (-901, -3): columns -1 .. 39, rows -1 .. 19.
+    const std::vector<std::string> draws = [&] {
+        Paint(d, -901, -3);
+        return c->Of("DrawImage");
+    }();
+    ASSERT_EQ(size_t(GetParam().count), draws.size());
+    EXPECT_EQ(GetParam().first, draws.front());
+    EXPECT_EQ(GetParam().last, draws.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, UIDivTiling,
+                         ::testing::Values(TileCase{"both", 21 * 11, "DrawImage -1 -1 0", "DrawImage 39 19 0"},
+                                           TileCase{"h", 21, "DrawImage -1 -3 0", "DrawImage 39 -3 0"},
+                                           TileCase{"v", 11, "DrawImage -901 -1 0", "DrawImage -901 19 0"}),
+                         [](const ::testing::TestParamInfo<TileCase>& i) { return std::string(i.param.repeat); });
+
+TEST_F(UIDivPaint, ATiledBoxOutsideTheClipDrawsNoCopy) {
+    ZQXUIDiv* d = Box("{x:5000, w:1000, h:1000, img_repeat:'both', image:'t.png'}");
+    Picture("res://app/t.png", 2, 2);
+    Paint(d, 5000, 0);
+    EXPECT_TRUE(c->Of("DrawImage").empty());
+    // The largest boxes at either end of the range: sums neither wrap nor
+    // overflow (the sanitizer build checks), and nothing of them shows.
+    ZQXUIDiv* huge = Box("{x:5000, w:2147483647, h:2147483647, outter:[0,0,2147483647,2147483647],"
+                         " img_repeat:'both', image:'t.png', bordersize:3, corner:0,"
+                         " exborder_size:[1,1,1,1], exborder_style:[1,2,1,2]}");
+    Paint(huge, 2147483647, 2147483647);
+    EXPECT_TRUE(c->Of("DrawImage").empty());
+    EXPECT_EQ(4u, c->Of("FillRect").size()); // the border's four sides, left to the canvas's clip
+    Paint(huge, -2147483647 - 1, -2147483647 - 1);
+    EXPECT_TRUE(c->Of("DrawImage").empty());
+}
 
 TEST_F(UIDivPaint, AnEmptyPictureIsDrawnOnce) {
     ZQXUIDiv* d = Box("{w:20, h:10, img_repeat:'both', image:'e.png'}");
@@ -174,6 +238,36 @@ TEST_F(UIDivPaint, TreeDrawingSortsByY) {
     painted.clear();
     d->DrawTree(c, origin);
     EXPECT_TRUE(painted.empty());
+}
+
+// Past the exchange and shell sorts' bound, children sort stably by y:
+// ties keep their list order, in the tree walk and in the draw list alike.
+TEST_F(UIDivPaint, ManyChildrenSortStablyByY) {
+    const int n = int(ZQXGenUIEnv::kMostPlainSort) + 200;
+    for (bool tree : {true, false}) {
+        ZQXUIDiv* d = Box(std::string("{x:0, y:0, w:100, h:100, ysort:true, tree_mode:") + (tree ? "1" : "0") + "}");
+        for (int i = 0; i < n; ++i)
+            Add(d, Item("k" + std::to_string(i), 0, (i * 7) % 10, 1, 1));
+        painted.clear();
+        if (tree) {
+            ZQXPoint origin(0, 0);
+            d->DrawTree(c, origin);
+        } else {
+            h.Step();
+        }
+        std::vector<std::string> kids;
+        for (const std::string& p : painted)
+            if (p[0] == 'k') kids.push_back(p.substr(0, p.find(' ')));
+        ASSERT_EQ(size_t(n), kids.size()) << tree;
+        int lastY = -1, lastIndex = -1;
+        for (const std::string& p : kids) {
+            const int index = std::stoi(p.substr(1)), y = (index * 7) % 10;
+            EXPECT_TRUE(y > lastY || (y == lastY && index > lastIndex)) << p << " after k" << lastIndex;
+            lastY = y;
+            lastIndex = index;
+        }
+        root->RemoveChild(d);
+    }
 }
 
 } // namespace ui_div_paint_test

@@ -4,6 +4,7 @@
 #include "UIPictures.h"
 #include "ZQXDate.h"
 #include "ZQXEGLImage.h"
+#include "ZQXGL.h"
 
 namespace {
 
@@ -87,6 +88,39 @@ TEST_F(UIDivPixels, TiledRepeatedAndStretchedPictures) {
     EXPECT_TRUE(Is(58, 34, kRed));
     EXPECT_TRUE(Is(74, 34, kWhite));
     EXPECT_TRUE(Is(83, 18, kBlack));
+}
+
+// A 2 x 2 checker tiled over a box of 30000 x 30000 that starts far off the
+// screen: every pixel shows the copy the whole tiling puts there, and only
+// the copies over the screen are drawn (one draw call each).
+TEST_F(UIDivPixels, AHugeTiledBoxDrawsOnlyTheCopiesOnTheScreen) {
+    Box("{x:-15001, y:-15000, w:30000, h:30000, img_repeat:'both', image:'c.png'}");
+    Serve("c.png", 2, 2, Checker);
+    h.Step();
+    ZQXGLRecorder recorder(true);
+    h.Step();
+    const int64_t copies = (400 / 2 + 1) * (240 / 2);
+    EXPECT_LE(recorder.DrawCount(), copies + 100); // the copies and the frame's few other draws
+    EXPECT_GE(recorder.DrawCount(), copies);
+    for (int y : {0, 1, 120, 239})
+        for (int x : {0, 1, 2, 200, 398, 399})
+            EXPECT_TRUE(Is(x, y, (x + 1 + y) % 2 ? kRed : kWhite));
+}
+
+// A division of 2e9 x 2e9 with every kind of paint: drawn at once, its
+// picture and dashes over the screen alone.
+TEST_F(UIDivPixels, ADivisionOfTwoBillionPixelsDrawsWhatShows) {
+    Box("{x:-1000000000, y:-1000000000, w:2000000000, h:2000000000, background:0x0000ff, bordersize:2,"
+        " bordercolor:0x00ff00, exborder_size:[3,3,3,3], exborder_style:[1,2,1,2], margins:[5,5,5,5],"
+        " img_repeat:'both', image:'c.png', clip:true, items:[{type:'div', w:2000000000, h:3, x:-5, y:999999995,"
+        " img_repeat:'h', image:'c.png'}]}");
+    Serve("c.png", 2, 2, Checker);
+    h.Step();
+    ZQXGLRecorder recorder(true);
+    h.Step();
+    EXPECT_LE(recorder.DrawCount(), (400 / 2 + 1) * (240 / 2 + 1) + 400 / 2 + 100);
+    EXPECT_TRUE(Is(10, 10, (10 + 10) % 2 ? kRed : kWhite));
+    EXPECT_TRUE(Is(11, 10, kRed));
 }
 
 // A frame held in one texture is stretched as a nine-patch.

@@ -100,6 +100,24 @@ TEST_F(UIPageServer, PostURLSendsTheBody) {
     EXPECT_EQ("2", h.Eval("posted"));
 }
 
+// A byte array longer than an answer may be is refused before a byte is
+// read (it once looped over 4e9 elements into a body of gigabytes): no
+// request, one line naming the call; the page can post again.
+TEST_F(UIPageServer, PostURLRefusesAHugeByteArray) {
+    server.Add({ScriptedServer::Send(Reply("var posted = 1;"))});
+    Write("app/main.zml", "x<body>{ body: {} }</body>");
+    Open("res://app/main.zml");
+    LogCapture log;
+    h.Eval("var sub = createItemByType('page'); UIBody.appendChild(sub);"
+           "var big = [65]; big.length = 4000000000; sub.postURL('" + Host() + "/huge', big);");
+    EXPECT_EQ(1u, log.Count("postURL: a body of 4000000000 bytes, more than 67108864: not posted")) << log.Joined();
+    ZQXUIPage* sub = static_cast<ZQXUIPage*>(Root()->FirstChild());
+    h.Eval("sub.postURL('" + Host() + "/small', [65]);");
+    Settle(sub);
+    ASSERT_EQ(1, server.Requests());
+    EXPECT_EQ("POST /small HTTP/1.1", FirstLine(server.Request(0)));
+}
+
 // A page freed while several downloads are outstanding hears nothing more
 // of them (the sanitizer build catches a late call).
 TEST_F(UIPageServer, PageFreedWithDownloadsOutstandingGetsNoLateCallbacks) {

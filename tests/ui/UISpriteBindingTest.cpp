@@ -5,6 +5,7 @@
 #include <js/GCAPI.h>
 
 #include "UIFixture.h"
+#include "ZQXLogCapture.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXUISprite.h"
 #include "ZQXUISpriteDIV.h"
@@ -191,6 +192,56 @@ TEST_F(UISpriteBinding, SpriteBufferFillsThePoolAhead) {
     h.Eval("d.addSprite(new UISprite({frames:[0]}))");
     EXPECT_EQ(2, PoolSize(d));
     EXPECT_EQ(3, Children(d));
+}
+
+// "sprite_buf" sizes a native pool: held to the pool's bound with a line
+// naming the key and the page's line, and the bound counts every item the
+// pool made, shown or idle, until it leaves the division.
+TEST_F(UISpriteBinding, SpriteBufferIsHeldToThePoolsBound) {
+    const int most = ZQXUIDiv::kMaxPoolSprites;
+    LogCapture log;
+    h.Eval("UIBody.setInnerItems([{type:'div', id:'d', sprite_buf:2000000000}]); var d = UIBody.getElementById('d');");
+    ZQXUIDiv* d = static_cast<ZQXUIDiv*>(root->FirstChild());
+    EXPECT_EQ(most, Children(d));
+    EXPECT_EQ(most, d->iPoolMade);
+    EXPECT_EQ(1u, log.Count("sprite_buf 2000000000 is out of range 0 to 65536: 65536 used")) << log.Joined();
+    // Full: more asked for are refused, once for a run of refusals.
+    h.Eval("d.applyCSS({sprite_buf: 10}); var s = new UISprite({w:1, h:1, frames:[0]}), shown = 0;"
+           "for (var i = 0; i < 65536 + 5; ++i) if (d.addSprite(s)) ++shown;");
+    EXPECT_EQ("65536", h.Eval("shown"));
+    EXPECT_EQ(most, Children(d));
+    EXPECT_EQ(1u, log.Count("sprite_buf: more than 65536: refused")) << log.Joined();
+    EXPECT_EQ(1u, log.Count("addSprite: more than 65536: refused")) << log.Joined();
+    // An item that leaves the division leaves the count: the pool makes one more.
+    h.Eval("d.removeChild(d.getFirstChild()); d.applyCSS({sprite_buf: 3});");
+    EXPECT_EQ(most, d->iPoolMade);
+    EXPECT_EQ(1u, log.Count("sprite_buf: a division's sprite pool holds at most 65536 items: 1 of 3 made"))
+        << log.Joined();
+    // Taken down at once, pool and all.
+    h.Eval("d.setInnerItems([])");
+    EXPECT_EQ(0, Children(d));
+    EXPECT_EQ(0, d->iPoolMade);
+    EXPECT_EQ(nullptr, d->lpSpritePool);
+    h.Eval("d.applyCSS({sprite_buf: -5}); d.applyCSS({sprite_buf: 2});");
+    EXPECT_EQ(2, PoolSize(d));
+    EXPECT_EQ(1u, log.Count("sprite_buf -5 is out of range 0 to 65536: 0 used"));
+}
+
+// A pooled item removed from the middle of the pool leaves it at once; the
+// rest stay linked both ways.
+TEST_F(UISpriteBinding, AnItemLeavesThePoolFromAnyPlace) {
+    h.Eval("UIBody.setInnerItems([{type:'div', id:'d', sprite_buf:5}]); var d = UIBody.getElementById('d');"
+           "d.removeChild(d.getFirstChild().getNext().getNext());");
+    ZQXUIDiv* d = static_cast<ZQXUIDiv*>(root->FirstChild());
+    EXPECT_EQ(4, PoolSize(d));
+    EXPECT_EQ(4, d->iPoolMade);
+    ZQXUISpriteDIV* before = nullptr;
+    for (ZQXUISpriteDIV* p = d->lpSpritePool; p; p = p->lpNextFree) {
+        EXPECT_EQ(before, p->lpPrevFree);
+        EXPECT_EQ(1, p->iPooled);
+        EXPECT_EQ(d, p->GetFather());
+        before = p;
+    }
 }
 
 } // namespace ui_sprite_binding_test

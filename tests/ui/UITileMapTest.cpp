@@ -166,6 +166,21 @@ TEST_F(TileMaps, NegativeDimensionsReadNothing) {
     EXPECT_EQ(0, map->Layer(0)->IsReady());
 }
 
+// A grid larger than a layer may hold keeps no cells, and says so with the
+// key and its size; its cells read zero and take no writes.
+TEST_F(TileMaps, AGridPastTheCellBoundKeepsNoCellsWithALine) {
+    LogCapture log;
+    ZQXUITileMap* map = Map("{image:'t.png', mapw:65536, maph:65536, cellw:8, cellh:8, prefill:1}");
+    ServeImage("t.png");
+    h.Step();
+    EXPECT_EQ(0, map->Layer(0)->iValues.Num());
+    EXPECT_EQ(0, map->Layer(0)->IsReady());
+    map->Layer(0)->SetCellValue(3, 3, 7);
+    EXPECT_EQ(0, map->Layer(0)->GetCellValue(3, 3));
+    EXPECT_EQ(1u, log.Count("mapw x maph: 65536 x 65536 cells, more than 4194304: the layer keeps no cells"))
+        << log.Joined();
+}
+
 // ---- Readiness ----
 
 TEST_F(TileMaps, PrefillOfNoCellsNeverBecomesReady) {

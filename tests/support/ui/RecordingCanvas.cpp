@@ -45,10 +45,11 @@ void RecordingCanvas::SetClip(const ZQXRect& r) {
 }
 
 void RecordingCanvas::SetClipIn(const ZQXRect& r) {
-    const int x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
-    const int x1 = std::min(clip.x + clip.width, r.x + r.width);
-    const int y1 = std::min(clip.y + clip.height, r.y + r.height);
-    clip = ZQXRect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    // In 64 bits: a huge box's edge passes the 32-bit range.
+    const int64_t x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
+    const int64_t x1 = std::min(int64_t(clip.x) + clip.width, int64_t(r.x) + r.width);
+    const int64_t y1 = std::min(int64_t(clip.y) + clip.height, int64_t(r.y) + r.height);
+    clip = ZQXRect(int(x0), int(y0), int(std::max<int64_t>(0, x1 - x0)), int(std::max<int64_t>(0, y1 - y0)));
     Add("SetClipIn", {r.x, r.y, r.width, r.height});
 }
 
