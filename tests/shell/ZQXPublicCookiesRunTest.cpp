@@ -58,8 +58,8 @@ protected:
     }
     int64_t CookieBytes() {
         int64_t total = 0;
-        for (const auto& file : std::filesystem::directory_iterator(dir / "home/Documents/save/cookies"))
-            total += static_cast<int64_t>(file.file_size());
+        for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
+            if (file.is_regular_file()) total += static_cast<int64_t>(file.file_size());
         return total;
     }
 
@@ -136,12 +136,12 @@ TEST_F(PublicCookies, APublicPageReadsNothingThePlayersOwnPagesSaved) {
     EXPECT_NE(r.err.find("cookie null"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("own yes mallory"), std::string::npos) << r.err;
     const std::string page = " from page " + site.URL("/app/page.zml") + " (" + site.URL("/app/page.zml") + " line ";
-    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.loadDefaultUser" + page + "1)"), 1u) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.setDefaultUser" + page + "8)"), 1u) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.clearPassword" + page + "9)"), 1u) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Cookie refused: getCookie of host 127.0.0.1" + page + "6)"), 1u) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Cookie refused: setCookie of host 127.0.0.1" + page + "7)"), 1u) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Cookie refused: System.clearCookies of host 127.0.0.1" + page + "10)"), 1u)
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.loadDefaultUser" + page + "3)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.setDefaultUser" + page + "10)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.clearPassword" + page + "11)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: getCookie of host 127.0.0.1" + page + "8)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: setCookie of host 127.0.0.1" + page + "9)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: System.clearCookies of host 127.0.0.1" + page + "12)"), 1u)
         << r.err;
 
     Result after = RunLocal("System.loadDefaultUser();\n"
