@@ -1,3 +1,4 @@
+#include "ZQXCookieLedger.h"
 #include "ZQXDomain.h"
 #include "ZQXFolderEntry.h"
 #include "ZQXGenEngine.h"
@@ -9,20 +10,15 @@
 #include "ZQXVector.h"
 
 ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
-    // Separators and dots never reach the file name, so a host cannot name a
-    // file outside the cookies folder.
-    ZQXString name(host);
-    for (int i = 0; i < name.Len(); ++i) {
-        unsigned short& c = *name(i);
-        if (c == ':' || c == '.' || c == '/' || c == '\\') c = '_';
-    }
-    return sCookiesPath * name;
+    return sCookiesPath * ZQXCookieLedger::FileName(host);
 }
 
 ZQXDomain* ZQXGenEngine::MakeLiveDomain(const ZQXString& host, ZQXStream* in) {
     ZQXDomain* domain = lpFactory->CreateDomain();
     if (domain) {
         domain->sName = host;
+        if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
+        domain->lpLedger = lpCookieLedger;
         if (in) domain->LoadFmStream(in);
         iLiveDomains.Set(host, domain);
         domain->Release(); // the table holds it now
@@ -80,6 +76,7 @@ int ZQXGenEngine::ClearDomainCookies(const ZQXString& host) {
 
 int ZQXGenEngine::ClearDomains() {
     ClearAllLiveDomain();
+    if (lpCookieLedger) lpCookieLedger->Clear();
     ZQXFindFile* find = ZQXOSKit::FindFirst(sCookiesPath * ZQX_T("*.*"), 2);
     if (!find) return 0;
     do {

@@ -25,6 +25,7 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
     sSavePath = save;
     sTempPath = temp;
     sCookiesPath = sSavePath * ZQX_T("cookies");
+    lpCookieLedger.reset(); // the next jar counts this folder
     sWidgetPath = sResPath * ZQX_T("uwp");
 
     ZQXOSKit::MkDir(sSavePath);

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
+
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
+class ZQXCookieLedger;
 class ZQXDate;
 
 // The cookie jar of one host. Reference-counted; its file form is written by
@@ -11,7 +14,8 @@ public:
     ZQXString sName; // the host
 
     // Replaces or adds the cookie. An expiry of 0 or below never expires;
-    // noURI 1 keeps the cookie out of the cookie text added to URLs.
+    // noURI 1 keeps the cookie out of the cookie text added to URLs. 0, or
+    // -1 when the jar's limits refuse it (one line says why).
     virtual int SetCookie(const ZQXString& name, ZQXString value, const ZQXDate& expiry, int noURI) = 0;
     // 0 and the value for a live cookie; -2 and "" for an expired one; -1 and
     // "" for a missing one.
@@ -21,6 +25,9 @@ public:
     // ---- Cookies and domains: added by the network library (ZQXCookie.h) ----
     ZQXString sFilePath; // where the engine loads and saves the jar
     ZQXString sSession;  // the page's "setSession" text; in memory only, never in the file
+    // The engine's count of every jar's bytes and hosts, which the jar keeps
+    // current; none for a jar of its own (the limits of one jar still hold).
+    std::shared_ptr<ZQXCookieLedger> lpLedger;
 
     // A new empty jar of the network library (ZQXGenDomain), one reference.
     static ZQXDomain* Create();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "ZQXArrays.h"
 #include "ZQXEngine.h"
@@ -25,6 +26,7 @@ class ZQXStream;
 // has two locks, both made with the engine: the queue lock and the link-pool
 // lock. Update takes the pool lock while it holds the queue lock (order:
 // queue, then pool); AddOSEvent never holds both.
+class ZQXCookieLedger;
 class ZQXGenEngine : public ZQXEngine {
 public:
     typedef ZQXTLink<ZQXOSEventItem> EventLink;
@@ -134,6 +136,7 @@ protected:
     ZQXUIEnv* lpUIEnv = nullptr;
 
     ZQXHashTable iLiveDomains;                 // host -> ZQXDomain
+    std::shared_ptr<ZQXCookieLedger> lpCookieLedger; // every jar's bytes; made with the cookies folder
     ZQXTLinkStore<EventLink> iEventPool;       // locked with its own mutex
     ZQXTLinkList<EventLink> iEventQueue;       // oldest first; Lock()/Unlock()
     ZQXTCArray<ZQXOSEventItem> iEventHandling; // one frame's events, engine thread only

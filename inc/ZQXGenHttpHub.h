@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ZQXHttpHubStub.h"
@@ -9,6 +11,8 @@
 
 class ZQXEngine;
 class ZQXGenHttpHubStub;
+class PlatformAddresses;
+class PlatformResolution;
 
 // A socket worker: serves one stub at a time. Its thread resolves the host
 // and moves bytes; building, parsing and every callback happen in its
@@ -68,7 +72,8 @@ public:
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
-    ZQXString sHostKey; // the URL's machine as the hub shares its workers out
+    ZQXString sHostKey; // the URL's machine as the hub shares its workers out; empty while a name is looked up
+    ZQXString sHostName; // the URL's host key, the name a lookup is for
     ZQXPageTicket iReach; // what the page that asked may reach; checked as the worker connects
     ZQXString sFilePath;
     ZQXHttpHubListener* lpListener = nullptr;
@@ -167,14 +172,18 @@ private:
 // pool for lane 1. Engine thread only; its owner deletes it.
 //
 // Lane 1 is first come, first served on the configured pool, and one
-// machine (the URL's host name, whatever its port and user info) holds at
-// most the configured count of workers, so its requests run as many at
+// machine (the URL's host by its address, however it is spelled, whatever
+// its port and user info) holds at most the configured count of workers, so its requests run as many at
 // once as the pool has workers, in queue order; past kMaxSharedWorkers busy
 // workers only hosts holding none may start; a request to a host holding
 // no worker starts at once on a worker of its own when none is idle. So
 // slow or hostile servers, on as many ports as they like, hold a bounded
 // share of the pool and never stall requests to other machines; the pool
-// never exceeds kMaxPoolWorkers threads.
+// never exceeds kMaxPoolWorkers threads. A numeric host is its address
+// ("127.1", "0x7f000001" and "127.0.0.1" are one machine); a name is looked
+// up before its requests may start (a few lookups at a time, each given
+// kNameLookupMs, then the name stands for itself) and stands for what it
+// resolves to for kNameKeepMs.
 class ZQXGenHttpHub : public ZQXHttpHub {
 public:
     ZQXVector iLane0;
@@ -190,6 +199,10 @@ public:
     static constexpr int kMaxSharedWorkers = 8;
     // Every pool worker, those started for waiting hosts included.
     static constexpr int kMaxPoolWorkers = 16;
+    static constexpr int kMaxNameLookups = 4;
+    static constexpr int64_t kNameLookupMs = 2000;
+    static constexpr int64_t kNameKeepMs = 60000;
+    static constexpr size_t kMaxKnownNames = 256;
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
     ~ZQXGenHttpHub() override;
@@ -211,9 +224,13 @@ public:
     void IssuePageTicket(ZQXPageTicket& ticket) override { ticket = iReach.Issue(); }
     void SetRequestTicket(ZQXHttpHubStub* stub, const ZQXPageTicket& ticket) override;
 
-    // The host key of url: its host name, lower case, without port and user
-    // info (one machine however many ports it serves on).
+    // The host key of url: its host without port and user info (one machine
+    // however many ports it serves on): a numeric host as its address's
+    // text, a name in lower case.
     static ZQXString HostKey(const ZQXString& url);
+    // The machine of a host's addresses: its lowest IPv4 address (one
+    // mapped into IPv6 included), else its lowest IPv6 address, as text.
+    static std::string MachineOf(const PlatformAddresses& addrs);
     // Busy pool workers serving host (all busy ones for an empty host).
     int Holding(const ZQXString& host) const;
 
@@ -221,6 +238,22 @@ private:
     // The host each pool worker was last given, index for index with iPool.
     std::vector<ZQXString> iPoolHosts;
     ZQXPageReach iReach;
+    // Names being looked up, and the machines of names looked up lately.
+    struct NameLookup {
+        std::string name;
+        PlatformResolution* lookup;
+        int64_t startMs;
+    };
+    std::vector<NameLookup> iLookups;
+    struct KnownName {
+        std::string machine;
+        int64_t atMs;
+    };
+    std::map<std::string, KnownName> iKnownNames;
+    // The machine key of a queued stub: its host key when numeric, a known
+    // name's machine, else empty (a lookup is started when a slot is free).
+    void KeyWaitingStubs();
+    void FinishLookups();
 
     ZQXGenHttpHubStub* Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
                              int lane, unsigned long flags, int kind);

@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "ZQXString.h"
+
 class PlatformAddresses;
-class ZQXString;
 struct ZQXPageOrigin;
 
 // Keeps a page from the internet off the player's own machine and home
@@ -29,6 +30,13 @@ class ZQXPageTicket {
 public:
     ZQXPageTicket() = default; // no rule: a local page, or one of the engine's own clients
     bool Limited() const { return lpOrigin != nullptr; }
+    // Whether the page came from a public address, or from one not told yet
+    // (what cannot be told is limited).
+    bool Public() const;
+    // The page's URL as log lines show it, and the host its pages keep their
+    // cookies under ("scheme://host:port"); empty without a rule.
+    std::string Page() const;
+    ZQXString JarHost() const;
     // Drops from addrs (just resolved for host, to be connected on port)
     // every address the page may not reach, after one log line naming
     // the page, the request (what), the address and the reason; gives

@@ -36,6 +36,9 @@ public:
     // The stored user id and digest; callers read and overwrite them in place.
     virtual ZQXString& GetUserId() = 0;
     virtual ZQXString& GetPassword() = 0;
+    // Whose log-in it is: the jar host of the public application that set
+    // it, or empty for this machine's pages (ZQXAppRights).
+    virtual ZQXString& GetLoginOwner() = 0;
 
     // The short code of text.
     static ZQXString ShortCode(const ZQXString& text);
@@ -58,12 +61,14 @@ public:
     int CheckGC() override;
     ZQXString& GetUserId() override { return sUserId; }
     ZQXString& GetPassword() override { return sPassword; }
+    ZQXString& GetLoginOwner() override { return sOwner; }
 
 private:
     ZQXEngine* lpEngine;
     ZQXString sUserId;
     ZQXString sPassword; // the short code of the password, never the password
     ZQXString sLoginKey;
+    ZQXString sOwner;
     int32_t iSeq = 0; // 0 until a log-in; then the next request's number
     int32_t iGCRequest = 0;
 };

@@ -1,10 +1,36 @@
 #include "ZQXGenHttpHub.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "PlatformSocket.h"
 #include "ZQXDebug.h"
 #include "ZQXHttpText.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
+#include "ZQXShellText.h"
 #include "ZQXThread.h"
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The URL's host, lower case, without an IPv6 literal's brackets; whether
+// it is a numeric address.
+std::string HostOf(const ZQXString& url, PlatformAddresses& numeric) {
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    const std::string host = ZQXToUtf8(parts.Machine().ToLowerCase());
+    numeric.AddNumeric(host.c_str());
+    return host;
+}
+
+} // namespace
 
 void ZQXHttpRequest::WaitForTurn(int ms) {
     ZQXThread::After(ms);
@@ -22,6 +48,9 @@ ZQXGenHttpHub::ZQXGenHttpHub(ZQXEngine* engine, int nWorkers)
 }
 
 ZQXGenHttpHub::~ZQXGenHttpHub() {
+    for (NameLookup& pending : iLookups)
+        pending.lookup->Abandon();
+    iLookups.clear();
     Cancel();
     if (lpWorker) lpWorker->Release();
     lpWorker = nullptr;
@@ -35,7 +64,15 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
                                         unsigned long tag, int lane, unsigned long flags, int kind) {
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = url;
-    stub->sHostKey = HostKey(url);
+    PlatformAddresses numeric;
+    const std::string host = HostOf(url, numeric);
+    stub->sHostName = ZQXFromUtf8(host);
+    if (numeric.Count() > 0) {
+        stub->sHostKey = ZQXFromUtf8(MachineOf(numeric));
+    } else {
+        const auto known = iKnownNames.find(host);
+        if (known != iKnownNames.end()) stub->sHostKey = ZQXFromUtf8(known->second.machine);
+    }
     stub->iReach = iReach.Issue();
     stub->lpListener = listener;
     stub->iValue = value;
@@ -97,9 +134,88 @@ int ZQXGenHttpHub::IsBusy() {
 }
 
 ZQXString ZQXGenHttpHub::HostKey(const ZQXString& url) {
-    ZQXHttpText::URLParts parts;
-    ZQXHttpText::SplitURL(url, parts);
-    return parts.Machine().ToLowerCase();
+    PlatformAddresses numeric;
+    const std::string host = HostOf(url, numeric);
+    return ZQXFromUtf8(numeric.Count() > 0 ? MachineOf(numeric) : host);
+}
+
+std::string ZQXGenHttpHub::MachineOf(const PlatformAddresses& addrs) {
+    static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    unsigned char best[16];
+    int bestLength = 0;
+    for (int i = 0; i < addrs.Count(); ++i) {
+        unsigned char bytes[16];
+        int length = addrs.BytesAt(i, bytes);
+        if (length == 16 && memcmp(bytes, kMapped, 12) == 0) {
+            memmove(bytes, bytes + 12, 4);
+            length = 4;
+        }
+        const bool better = bestLength == 0 || length < bestLength ||
+                            (length == bestLength && memcmp(bytes, best, length) < 0);
+        if (better) {
+            memcpy(best, bytes, length);
+            bestLength = length;
+        }
+    }
+    if (bestLength == 4) {
+        char text[16];
+        snprintf(text, sizeof text, "%u.%u.%u.%u", best[0], best[1], best[2], best[3]);
+        return text;
+    }
+    for (int i = 0; i < addrs.Count(); ++i) {
+        unsigned char bytes[16];
+        if (addrs.BytesAt(i, bytes) == bestLength && memcmp(bytes, best, bestLength) == 0) return addrs.TextAt(i);
+    }
+    return std::string();
+}
+
+void ZQXGenHttpHub::FinishLookups() {
+    const int64_t now = NowMs();
+    for (size_t i = 0; i < iLookups.size();) {
+        NameLookup& pending = iLookups[i];
+        PlatformAddresses addrs;
+        const int status = pending.lookup->Poll(addrs);
+        if (status == 0 && now - pending.startMs < kNameLookupMs) {
+            ++i;
+            continue;
+        }
+        // A name that does not resolve, or not soon, stands for itself: its
+        // worker's own lookup tells the rest.
+        const std::string machine = status == 1 && addrs.Count() > 0 ? MachineOf(addrs) : pending.name;
+        pending.lookup->Abandon();
+        if (iKnownNames.size() >= kMaxKnownNames) {
+            auto oldest = iKnownNames.begin();
+            for (auto at = iKnownNames.begin(); at != iKnownNames.end(); ++at)
+                if (at->second.atMs < oldest->second.atMs) oldest = at;
+            iKnownNames.erase(oldest);
+        }
+        iKnownNames[pending.name] = KnownName{machine, now};
+        iLookups.erase(iLookups.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void ZQXGenHttpHub::KeyWaitingStubs() {
+    const int64_t now = NowMs();
+    for (int at = 0; at < iLane1.Num(); ++at) {
+        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
+        if (stub->sHostKey.Len() > 0 || stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) continue;
+        const std::string name = ZQXToUtf8(stub->sHostName);
+        const auto known = iKnownNames.find(name);
+        if (known != iKnownNames.end() && now - known->second.atMs < kNameKeepMs) {
+            stub->sHostKey = ZQXFromUtf8(known->second.machine);
+            continue;
+        }
+        bool looking = false;
+        for (const NameLookup& pending : iLookups)
+            looking = looking || pending.name == name;
+        if (looking || static_cast<int>(iLookups.size()) >= kMaxNameLookups) continue;
+        if (known != iKnownNames.end()) iKnownNames.erase(known); // grown old: looked up again
+        PlatformResolution* lookup = PlatformResolution::Start(name.c_str());
+        if (lookup)
+            iLookups.push_back(NameLookup{name, lookup, now});
+        else
+            stub->sHostKey = stub->sHostName; // no thread for a lookup: the name stands for itself
+    }
 }
 
 int ZQXGenHttpHub::Holding(const ZQXString& host) const {
@@ -110,6 +226,7 @@ int ZQXGenHttpHub::Holding(const ZQXString& host) const {
 }
 
 bool ZQXGenHttpHub::MayStart(const ZQXString& host) const {
+    if (host.Len() == 0) return false; // its machine is not known yet
     const int held = Holding(host);
     return held == 0 || (held < iPoolSize && Holding(ZQXString()) < kMaxSharedWorkers);
 }
@@ -177,7 +294,9 @@ void ZQXGenHttpHub::StartWaitingHosts() {
         int found = -1;
         for (int at = 0; at < iLane1.Num() && found < 0; ++at) {
             auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
-            if (stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && Holding(stub->sHostKey) == 0) found = at;
+            if (stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && stub->sHostKey.Len() > 0 &&
+                Holding(stub->sHostKey) == 0)
+                found = at;
         }
         if (found < 0) return;
         auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[found]);
@@ -200,6 +319,8 @@ void ZQXGenHttpHub::ShrinkWhenIdle() {
 }
 
 int ZQXGenHttpHub::Update() {
+    FinishLookups();
+    KeyWaitingStubs();
     GrowForWaitingWork();
     if (lpWorker && !lpWorker->IsBusy()) Dispatch(iLane0, lpWorker);
     for (int i = 0; i < iPool.Num(); ++i)

@@ -20,6 +20,7 @@ struct ZQXPageOrigin {
     std::mutex lock;
     State state = kUnknown; // under lock
     std::string page;       // log-safe
+    ZQXString jarHost;      // the URL up to the end of its host
     std::string host;       // lower case, brackets of an IPv6 literal removed
     int port = 80;
     std::set<int> publicPorts; // loopback ports the test harness calls public
@@ -109,6 +110,17 @@ bool HostLooksPublic(const ZQXPageOrigin& origin, const std::function<bool()>& w
     return resolved != 1 || origin.AnyPublic(addrs, origin.port);
 }
 
+// The URL up to where its host ends (the first "/", ";", "?" or "#" after
+// the scheme), the name its pages' cookie jar goes by.
+ZQXString JarHostOf(const ZQXString& url) {
+    const int mark = url.IndexOf(ZQX_T("://"));
+    for (int i = mark < 0 ? 0 : mark + 3; i < url.Len(); ++i) {
+        const unsigned short c = url(i)[0];
+        if (c == '/' || c == ';' || c == '?' || c == '#') return url.Left(i);
+    }
+    return url;
+}
+
 } // namespace
 
 void ZQXPageReach::SetPage(const ZQXString& url) {
@@ -125,6 +137,7 @@ void ZQXPageReach::SetPage(const ZQXString& url) {
     }
     auto origin = std::make_shared<ZQXPageOrigin>();
     origin->page = ZQXToUtf8(ZQXHttpUtils::LogSafeURL(url));
+    origin->jarHost = JarHostOf(url);
     origin->publicPorts = PublicTestPorts();
     origin->port = parts.tls ? 443 : 80;
     if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, origin->port) != 0) origin->port = 0;
@@ -136,6 +149,20 @@ void ZQXPageReach::SetPage(const ZQXString& url) {
         origin->state = origin->AnyPublic(numeric, origin->port) ? ZQXPageOrigin::kPublic : ZQXPageOrigin::kLocal;
     }
     lpOrigin = origin;
+}
+
+bool ZQXPageTicket::Public() const {
+    if (!lpOrigin) return false;
+    std::lock_guard<std::mutex> hold(lpOrigin->lock);
+    return lpOrigin->state != ZQXPageOrigin::kLocal;
+}
+
+std::string ZQXPageTicket::Page() const {
+    return lpOrigin ? lpOrigin->page : std::string();
+}
+
+ZQXString ZQXPageTicket::JarHost() const {
+    return lpOrigin ? lpOrigin->jarHost : ZQXString();
 }
 
 ZQXPageTicket ZQXPageReach::Issue() const {

@@ -64,17 +64,17 @@ int PlatformAddresses::AddOwnInterfaces() {
 }
 
 int PlatformAddresses::AddNumeric(const char* text) {
-    sockaddr_in v4{};
-    if (inet_pton(AF_INET, text, &v4.sin_addr) == 1) {
-        v4.sin_family = AF_INET;
-        return Add(&v4, sizeof v4);
-    }
-    sockaddr_in6 v6{};
-    if (inet_pton(AF_INET6, text, &v6.sin6_addr) == 1) {
-        v6.sin6_family = AF_INET6;
-        return Add(&v6, sizeof v6);
-    }
-    return -1;
+    // The resolver reads these forms without asking any name service, and
+    // so does every connection made to them.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* list = nullptr;
+    if (!text || getaddrinfo(text, nullptr, &hints, &list) != 0) return -1;
+    const int added = list ? Add(list->ai_addr, static_cast<int>(list->ai_addrlen)) : -1;
+    freeaddrinfo(list);
+    return added;
 }
 
 int PlatformAddresses::CopyFrom(const PlatformAddresses& other) {

@@ -17,8 +17,9 @@ public:
     // Appends a raw socket address (a sockaddr_in or sockaddr_in6); 0, or -1
     // for another family or size.
     int Add(const void* sockaddr, int length);
-    // Appends a numeric address ("127.0.0.1", "::1"); 0, or -1 when the
-    // text is not one.
+    // Appends a numeric address in any form the resolver reads as one
+    // ("127.0.0.1", "::1", and "127.1", "0x7f000001", "2130706433",
+    // "0177.0.0.1" alike); 0, or -1 when the text is not one.
     int AddNumeric(const char* text);
     // Appends the IPv4 and IPv6 addresses of this machine's own network
     // interfaces, loopback included; 0, or -1 when they cannot be listed.

@@ -1,6 +1,8 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include "ZQXAppRights.h"
+#include "ZQXCookieLedger.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
@@ -10,6 +12,7 @@
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXJSUIPage.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIPageUtf8.h"
 #include "ZQXLimits.h"
 #include "ZQXMemBudget.h"
@@ -82,10 +85,23 @@ ZQXJS_METHOD(Page, postURL) {
 }
 
 // Another host's jar. Reading makes none: each jar made would be saved as a
-// file, one for every host a page asked about.
-ZQXDomain* HostDomain(Page* page, const ZQXString& host, bool create) {
-    if (host == kSecurity) return nullptr;
+// file, one for every host a page asked about. An application from a
+// public address reaches its own host's jar only.
+ZQXDomain* HostDomain(Page* page, const ZQXString& host, bool create, const char* call) {
+    if (host == kSecurity || !ZQXAppRights::MayUseJar(EngineOf(page), host, call)) return nullptr;
+    if (create && host.Len() > ZQXCookieLimits::kMaxHostLength) {
+        ZQX_DPF(1, "Cookie refused: %s: a host name of %d characters, more than 255%s", call, host.Len(),
+                ZQXScriptPlace::Suffix("").c_str());
+        return nullptr;
+    }
     return create ? EngineOf(page)->GetDomain(host) : EngineOf(page)->FindDomain(host);
+}
+
+// The page's own jar, when the application may use it (a page item of a
+// public application may have been pointed at another host).
+ZQXDomain* OwnJar(Page* page, const char* call) {
+    ZQXDomain* domain = page->GetDomain();
+    return domain && ZQXAppRights::MayUseJar(EngineOf(page), domain->sName, call) ? domain : nullptr;
 }
 
 void PutCookie(JSContext* cx, const JS::CallArgs& args, ZQXDomain* domain, const ZQXString& name) {
@@ -99,9 +115,9 @@ void PutCookie(JSContext* cx, const JS::CallArgs& args, ZQXDomain* domain, const
 ZQXJS_METHOD(Page, getCookie) {
     ZQXString name;
     if (args.length() == 1 && zqxJSArgStringIf(cx, args, 0, name))
-        PutCookie(cx, args, self->GetDomain(), name);
+        PutCookie(cx, args, OwnJar(self, "getCookie"), name);
     else if (args.length() >= 2 && zqxJSArgStringIf(cx, args, 1, name))
-        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0), false), name);
+        PutCookie(cx, args, HostDomain(self, zqxJSArgText(cx, args, 0), false, "getCookie"), name);
 }
 
 void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQXString& value,
@@ -109,8 +125,8 @@ void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQX
     if (!domain) return;
     const double s = seconds.toNumber();
     const int64_t expiry = s < 1 ? 0 : ZQXDate::NowTime() + static_cast<int64_t>(s) * 1000;
-    domain->SetCookie(name, value, ZQXDate(expiry), JS::ToBoolean(noURI) ? 1 : 0);
-    EngineOf(page)->SaveDomain(domain);
+    if (domain->SetCookie(name, value, ZQXDate(expiry), JS::ToBoolean(noURI) ? 1 : 0) == 0)
+        EngineOf(page)->SaveDomain(domain);
 }
 
 ZQXJS_METHOD(Page, setCookie) {
@@ -119,9 +135,9 @@ ZQXJS_METHOD(Page, setCookie) {
         return;
     JS::HandleValue third = zqxJSArgValue(args, 2);
     if (third.isNumber()) {
-        SetCookieOf(self, self->GetDomain(), first, second, third, zqxJSArgValue(args, 3));
+        SetCookieOf(self, OwnJar(self, "setCookie"), first, second, third, zqxJSArgValue(args, 3));
     } else if (third.isString() && zqxJSArgValue(args, 3).isNumber()) {
-        SetCookieOf(self, HostDomain(self, first, true), second, zqxJSArgText(cx, args, 2),
+        SetCookieOf(self, HostDomain(self, first, true, "setCookie"), second, zqxJSArgText(cx, args, 2),
                     zqxJSArgValue(args, 3), zqxJSArgValue(args, 4));
     }
 }
@@ -171,12 +187,12 @@ ZQXJS_METHOD(Page, genURL) {
 // Both completions are on unless an argument turns them off.
 ZQXJS_METHOD(Page, completeURL) {
     const int session = zqxJSArgTruth(args, 1, true);
-    const int cookies = zqxJSArgTruth(args, 2, true);
+    const int cookies = zqxJSArgTruth(args, 2, true) && (!self->GetDomain() || OwnJar(self, "completeURL"));
     zqxJSPutText(cx, args, self->CompleteURL(zqxJSArgText(cx, args, 0), session, cookies));
 }
 
 ZQXJS_METHOD(Page, getCookieURI) {
-    ZQXDomain* domain = self->GetDomain();
+    ZQXDomain* domain = OwnJar(self, "getCookieURI");
     if (!domain) {
         args.rval().setNull();
         return;
@@ -186,18 +202,18 @@ ZQXJS_METHOD(Page, getCookieURI) {
 }
 
 ZQXJS_METHOD(Page, getSession) {
-    if (ZQXDomain* domain = self->GetDomain())
+    if (ZQXDomain* domain = OwnJar(self, "getSession"))
         zqxJSPutText(cx, args, domain->sSession);
     else
         args.rval().setNull();
 }
 
 ZQXJS_METHOD(Page, setSession) {
-    if (ZQXDomain* domain = self->GetDomain()) domain->sSession = zqxJSArgText(cx, args, 0);
+    if (ZQXDomain* domain = OwnJar(self, "setSession")) domain->sSession = zqxJSArgText(cx, args, 0);
 }
 
 ZQXJS_METHOD(Page, saveCookie) {
-    if (ZQXDomain* domain = self->GetDomain()) EngineOf(self)->SaveDomain(domain);
+    if (ZQXDomain* domain = OwnJar(self, "saveCookie")) EngineOf(self)->SaveDomain(domain);
 }
 
 ZQXJS_METHOD(Page, pageBack) {

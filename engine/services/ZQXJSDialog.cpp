@@ -3,6 +3,7 @@
 #include <js/Array.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppRights.h"
 #include "ZQXArrays.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -154,7 +155,10 @@ bool ZQXJSDialog::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
         return true;
     }
     // Only the digest stays; the plain text is overwritten at once.
-    if (ZQXSystem* sys = engine->GetSystem()) sys->SetLoginInfo(userId, password);
+    if (ZQXSystem* sys = engine->GetSystem()) {
+        ZQXAppRights::TakeLogIn(engine, sys);
+        sys->SetLoginInfo(userId, password);
+    }
     ZQXSystem::WipeText(password);
     zqxJSPutText(cx, args, ZQXString(ZQX_T("******")));
     return true;
@@ -166,6 +170,10 @@ bool ZQXJSDialog::getUSPCode(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXSystem* sys = engine ? engine->GetSystem() : nullptr;
     ZQXApp* app = engine ? engine->GetApp() : nullptr;
     if (!sys || !app) return true;
+    if (!ZQXAppRights::MayReadLogIn(engine, sys, "Dialogs.getUSPCode")) {
+        args.rval().setNull();
+        return true;
+    }
     ZQXString name = zqxJSCappedArg(cx, args, 0, "getUSPCode");
     ZQXString catalog = zqxJSCappedArg(cx, args, 1, "getUSPCode");
     // A refused dialog (-1) declines like "Cancel".

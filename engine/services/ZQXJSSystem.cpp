@@ -1,5 +1,6 @@
 #include "ZQXJSSystem.h"
 
+#include "ZQXAppRights.h"
 #include "ZQXDate.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
@@ -82,6 +83,39 @@ void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXS
     engine->SaveDomain(domain);
 }
 
+// Who saved the log-in the "Security" jar keeps ("" for this machine's
+// pages, and for a jar written before owners were kept).
+ZQXString SavedOwner(ZQXDomain* domain) {
+    ZQXString owner;
+    domain->GetCookie(ZQXString(ZQX_T("Owner")), owner);
+    return owner;
+}
+
+// Whether the jar keeps a log-in at all.
+bool SavedLogIn(ZQXDomain* domain) {
+    ZQXString id, digest;
+    domain->GetCookie(ZQXString(ZQX_T("UserId")), id);
+    domain->GetCookie(ZQXString(ZQX_T("Password")), digest);
+    const bool any = id.Len() > 0 || digest.Len() > 0;
+    ZQXSystem::WipeText(digest);
+    return any;
+}
+
+// Whether the running application may overwrite the saved log-in: one of
+// its own, or none.
+bool MayWriteSaved(ZQXEngine* engine, const char* call) {
+    ZQXDomain* domain = SecurityDomain(engine);
+    return !domain || !SavedLogIn(domain) || ZQXAppRights::MayUseLogIn(engine, SavedOwner(domain), call);
+}
+
+// Saves user id and digest, with the 30-day expiry, as the caller's.
+void SaveLogIn(ZQXEngine* engine, const ZQXString& id, const ZQXString& digest) {
+    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
+    SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
+    SetSecurityCookie(engine, ZQX_T("Password"), digest, expiry);
+    SetSecurityCookie(engine, ZQX_T("Owner"), ZQXAppRights::PublicHost(engine), expiry);
+}
+
 } // namespace
 
 JSObject* ZQXJSSystem::InitClass(JSContext* cx, JS::HandleObject global, ZQXSystem* system) {
@@ -106,8 +140,11 @@ bool ZQXJSSystem::loadDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine) return;
         if (ZQXDomain* domain = SecurityDomain(engine)) {
+            const ZQXString owner = SavedOwner(domain);
+            if (SavedLogIn(domain) && !ZQXAppRights::MayUseLogIn(engine, owner, "System.loadDefaultUser")) return;
             domain->GetCookie(ZQXString(ZQX_T("UserId")), sys->GetUserId());
             domain->GetCookie(ZQXString(ZQX_T("Password")), sys->GetPassword());
+            sys->GetLoginOwner() = owner;
         }
     });
 }
@@ -117,59 +154,69 @@ bool ZQXJSSystem::setDefaultUser(JSContext* cx, unsigned argc, JS::Value* vp) {
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine || args.length() < 1) return;
         const ZQXString id = zqxJSArgText(cx, args, 0);
+        ZQXAppRights::TakeLogIn(engine, sys);
         sys->GetUserId() = id;
-        const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-        SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
-        SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), expiry);
+        if (MayWriteSaved(engine, "System.setDefaultUser")) SaveLogIn(engine, id, ZQXString());
     });
 }
 
 bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        zqxJSPutText(cx, args, sys->GetUserId());
+        const bool may = ZQXAppRights::MayReadLogIn(zqxJSEngine(cx), sys, "System.getUserId");
+        zqxJSPutText(cx, args, may ? sys->GetUserId() : ZQXString());
     });
 }
 
-bool ZQXJSSystem::hasPassword(JSContext*, unsigned argc, JS::Value* vp) {
+bool ZQXJSSystem::hasPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     // False also without a service: the one answer this function always gives.
     ZQXSystem* sys = zqxJSThisOf<ZQXSystem>(args);
-    args.rval().setBoolean(sys && sys->GetPassword().Len() > 0);
+    args.rval().setBoolean(sys && sys->GetPassword().Len() > 0 &&
+                           ZQXAppRights::MayReadLogIn(zqxJSEngine(cx), sys, "System.hasPassword"));
     return true;
 }
 
 bool ZQXJSSystem::genLoginString(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
         if (zqxJSArgValue(args, 0).isNullOrUndefined()) return;
+        if (!ZQXAppRights::MayReadLogIn(zqxJSEngine(cx), sys, "System.genLoginString")) return;
         zqxJSPutText(cx, args, sys->GenLoginString(zqxJSArgText(cx, args, 0)));
     });
 }
 
 bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     zqxJSArgs(argc, vp);
-    if (ZQXEngine* engine = zqxJSEngine(cx)) SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), ZQXDate::NowTime());
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (engine && MayWriteSaved(engine, "System.clearPassword"))
+        SetSecurityCookie(engine, ZQX_T("Password"), ZQXString(), ZQXDate::NowTime());
     return true;
 }
 
 bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
         ZQXEngine* engine = zqxJSEngine(cx);
-        if (!engine) return;
-        const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-        SetSecurityCookie(engine, ZQX_T("UserId"), sys->GetUserId(), expiry);
-        SetSecurityCookie(engine, ZQX_T("Password"), sys->GetPassword(), expiry);
+        if (!engine || !ZQXAppRights::MayReadLogIn(engine, sys, "System.savePassword") ||
+            !MayWriteSaved(engine, "System.savePassword"))
+            return;
+        SaveLogIn(engine, sys->GetUserId(), sys->GetPassword());
     });
 }
 
 bool ZQXJSSystem::getPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        zqxJSPutText(cx, args, sys->GetPassword());
+        const bool may = ZQXAppRights::MayReadLogIn(zqxJSEngine(cx), sys, "System.getPassword");
+        zqxJSPutText(cx, args, may ? sys->GetPassword() : ZQXString());
     });
 }
 
 bool ZQXJSSystem::setPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
-        zqxJSArgStringIf(cx, args, 0, sys->GetPassword());
+        ZQXString digest;
+        if (!zqxJSArgStringIf(cx, args, 0, digest)) return;
+        ZQXAppRights::TakeLogIn(zqxJSEngine(cx), sys);
+        ZQXSystem::WipeText(sys->GetPassword());
+        sys->GetPassword() = digest;
+        ZQXSystem::WipeText(digest);
     });
 }
 
@@ -177,6 +224,7 @@ bool ZQXJSSystem::setPasswordS(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
         ZQXString plain;
         if (!zqxJSArgStringIf(cx, args, 0, plain)) return;
+        ZQXAppRights::TakeLogIn(zqxJSEngine(cx), sys);
         const ZQXString id = sys->GetUserId();
         sys->SetLoginInfo(id, plain);
         ZQXSystem::WipeText(plain);

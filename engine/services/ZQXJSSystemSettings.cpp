@@ -1,3 +1,4 @@
+#include "ZQXAppRights.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
@@ -54,9 +55,14 @@ bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine) return true;
     ZQXString host;
+    const ZQXString own = ZQXAppRights::PublicHost(engine);
     if (zqxJSArgStringIf(cx, args, 0, host) && host.Len() > 0) {
         // A host with no jar has nothing to clear: none is made for it.
-        if (engine->FindDomain(host)) engine->ClearDomainCookies(host);
+        if (ZQXAppRights::MayUseJar(engine, host, "System.clearCookies") && engine->FindDomain(host))
+            engine->ClearDomainCookies(host);
+    } else if (own.Len() > 0) {
+        // A public application's "every cookie" is its own host's.
+        if (engine->FindDomain(own)) engine->ClearDomainCookies(own);
     } else
         engine->ClearDomains();
     return true;

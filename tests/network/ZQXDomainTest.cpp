@@ -1,10 +1,13 @@
 #include "HttpTestEngine.h"
 #include "ZQXCookie.h"
+#include "ZQXCookieLedger.h"
+#include "ZQXLogCapture.h"
 #include "ZQXTestText.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 namespace zqx_domain_test {
@@ -175,6 +178,104 @@ TEST(Domain, EngineKeepsJarsInOwnerOnlyFilesAndReadsThemBack) {
     ZQXString value;
     EXPECT_EQ(again->GetCookie(S("user"), value), 0);
     EXPECT_EQ(U16(value), u"me");
+}
+
+ZQXString Text(const std::string& s) {
+    return ZQXString(s.c_str());
+}
+
+// The limits browsers keep: a cookie of more than 4096 bytes (name and
+// value) and a host's 51st cookie are refused, each with one line naming
+// the host, the cookie and the reason; replacing a kept cookie is fine, and
+// a full jar makes room by dropping its expired cookies first.
+TEST(DomainLimits, ACookieOver4096BytesAndAHostsFiftyFirstAreRefusedWithALine) {
+    ZQXScopedClock clock(1000000);
+    LogCapture log;
+    Jar jar;
+    jar->sName = S("games.example");
+    EXPECT_EQ(jar->SetCookie(S("n"), Text(std::string(4095, 'v')), ZQXDate(0), 0), 0);
+    EXPECT_EQ(jar->SetCookie(S("n"), Text(std::string(4096, 'v')), ZQXDate(0), 0), -1);
+    EXPECT_EQ(jar->SetCookie(S("big"), Text(std::string(10 << 20, 'v')), ZQXDate(0), 0), -1);
+    EXPECT_EQ(log.Count("Cookie refused: host games.example, cookie big: its name and value take more than 4096 bytes"),
+              1u) << log.Joined();
+    ZQXString value;
+    EXPECT_EQ(jar->GetCookie(S("n"), value), 0);
+    EXPECT_EQ(value.Len(), 4095); // the refused one left the kept one as it was
+
+    for (int i = 1; i < 49; ++i)
+        EXPECT_EQ(jar->SetCookie(Text("c" + std::to_string(i)), S("1"), ZQXDate(0), 0), 0) << i;
+    EXPECT_EQ(jar->SetCookie(S("old"), S("1"), ZQXDate(1000001), 0), 0); // the fiftieth, expiring soon
+    EXPECT_EQ(jar->SetCookie(S("c51"), S("1"), ZQXDate(0), 0), -1);
+    EXPECT_EQ(log.Count("cookie c51: the host keeps 50 cookies already"), 1u) << log.Joined();
+    EXPECT_EQ(jar->SetCookie(S("c1"), S("replaced"), ZQXDate(0), 0), 0);
+    ZQXDate::SetFixedTime(1000002);
+    EXPECT_EQ(jar->SetCookie(S("c51"), S("1"), ZQXDate(0), 0), 0); // "old" expired and made room
+    EXPECT_EQ(jar->GetCookie(S("old"), value), -1);
+    EXPECT_EQ(static_cast<ZQXGenDomain*>(jar.p)->Count(), 50);
+}
+
+// A jar written before the limits still loads: what lies past them (a
+// 10 MB value, cookies beyond the fiftieth) is left out, with one line, and
+// every other cookie is kept.
+TEST(DomainLimits, AnOldJarLoadsWithWhatIsPastTheLimitsLeftOut) {
+    LogCapture log;
+    std::string file = Record("first", "1", 0, 0) + Record("huge", std::string(10 << 20, 'x'), 0, 0);
+    for (int i = 0; i < 60; ++i)
+        file += Record("c" + std::to_string(i), "v", 0, 0);
+    Jar jar;
+    jar->sName = S("old.example");
+    Load(jar.p, file + Int32(0));
+    EXPECT_EQ(static_cast<ZQXGenDomain*>(jar.p)->Count(), 50);
+    ZQXString value;
+    EXPECT_EQ(jar->GetCookie(S("first"), value), 0);
+    EXPECT_EQ(jar->GetCookie(S("huge"), value), -1);
+    EXPECT_EQ(jar->GetCookie(S("c48"), value), 0);
+    EXPECT_EQ(jar->GetCookie(S("c49"), value), -1);
+    EXPECT_EQ(log.Count("Cookie jar of old.example: 12 cookies past the limits"), 1u) << log.Joined();
+}
+
+// The engine's jars together: every jar file together stays within 2 MiB,
+// counting the files already on disk after a restart, and at most 200 hosts
+// hold cookies; a host may still replace its cookies with smaller ones.
+TEST(DomainLimits, TheEnginesJarsKeepATotalAndAHostCountAcrossRestarts) {
+    LogCapture log;
+    HttpTestRig rig;
+    ZQXEngine* engine = rig.lpEngine;
+    const std::string cookies = rig.iDir.Path() + "/save/cookies";
+    const std::string kilobytes(4000, 'k');
+    int refused = 0;
+    for (int host = 0; host < 20; ++host) {
+        ZQXDomain* jar = engine->GetDomain(Text("h" + std::to_string(host) + ".example"));
+        for (int i = 0; i < 50; ++i)
+            refused += jar->SetCookie(Text("c" + std::to_string(i)), Text(kilobytes), ZQXDate(0), 0) != 0;
+        engine->SaveDomain(jar);
+    }
+    EXPECT_GT(refused, 400);
+    EXPECT_EQ(log.Count("the cookie jars hold 2 MiB already"), static_cast<size_t>(refused));
+    auto onDisk = [&] {
+        int64_t total = 0;
+        for (const auto& file : std::filesystem::directory_iterator(cookies))
+            total += static_cast<int64_t>(file.file_size());
+        return total;
+    };
+    EXPECT_LE(onDisk(), ZQXCookieLimits::kMaxTotalBytes + 20 * ZQXCookieLimits::kEmptyJarBytes);
+    EXPECT_GT(onDisk(), ZQXCookieLimits::kMaxTotalBytes - 5000);
+
+    // A restart counts the files on disk.
+    ZQXString root(rig.iDir.Path().c_str());
+    engine->InitEngine(root, root * ZQX_T("res"), root * ZQX_T("save"), root * ZQX_T("cache"), root * ZQX_T("temp"),
+                       ZQXString());
+    EXPECT_EQ(engine->GetDomain(S("fresh.example"))->SetCookie(S("c"), Text(kilobytes), ZQXDate(0), 0), -1);
+    EXPECT_EQ(engine->GetDomain(S("h0.example"))->SetCookie(S("c0"), S("smaller"), ZQXDate(0), 0), 0);
+
+    engine->ClearDomains();
+    for (int host = 0; host < 200; ++host)
+        EXPECT_EQ(engine->GetDomain(Text("n" + std::to_string(host)))->SetCookie(S("a"), S("1"), ZQXDate(0), 0), 0);
+    ZQXDomain* extra = engine->GetDomain(S("one.more"));
+    EXPECT_EQ(extra->SetCookie(S("a"), S("1"), ZQXDate(0), 0), -1);
+    EXPECT_EQ(log.Count("Cookie refused: host one.more, cookie a: the cookies of 200 hosts are kept already"), 1u);
+    engine->GetDomain(S("n0"))->ClearCookies(); // a host that gives its cookies up makes room
+    EXPECT_EQ(extra->SetCookie(S("a"), S("1"), ZQXDate(0), 0), 0);
 }
 
 } // namespace zqx_domain_test

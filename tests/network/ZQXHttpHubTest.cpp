@@ -478,9 +478,75 @@ TEST(HttpHubHostKey, NamesTheMachineWhateverThePortAndUserInfo) {
         {"http://host\\evil@other/", "host"},
         {"http://[::1]:81/", "::1"},
         {"host:80?q", "host"},
+        // Every numeric spelling of an address is that address.
+        {"http://127.1/", "127.0.0.1"},
+        {"http://127.0.1:9/", "127.0.0.1"},
+        {"http://0x7f000001/", "127.0.0.1"},
+        {"http://0X7F000001/", "127.0.0.1"},
+        {"http://2130706433/", "127.0.0.1"},
+        {"http://0177.0.0.1/", "127.0.0.1"},
+        {"http://0x7f.1/", "127.0.0.1"},
+        {"http://[::ffff:127.0.0.1]/", "127.0.0.1"},
+        {"http://[::FFFF:7f00:1]/", "127.0.0.1"},
+        {"http://[0:0:0:0:0:0:0:1]/", "::1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZQXToUtf8(ZQXGenHttpHub::HostKey(S(c.url))), c.key) << c.url;
+}
+
+// Twenty-two spellings of 127.0.0.1 (numeric forms and names that resolve
+// to it), two silent requests each: the machine holds its three workers,
+// however it is spelled, and a request to 127.0.0.2 is answered.
+TEST(HttpHubSlowServers, EverySpellingOfOneMachineCountsAsThatMachine) {
+    HttpTestRig rig("HttpSlowSeconds=\"0.05\"");
+    ZQXGenHttpHub* hub = rig.Hub();
+    ScriptedServer silent, other("127.0.0.2");
+    silent.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Hold()}; });
+    other.SetResponder(
+        [](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Answer("served"))}; });
+    const char* const spellings[] = {
+        "127.0.0.1",  "127.1",          "127.0.1",         "0x7f000001",         "0X7F000001",      "2130706433",
+        "0177.0.0.1", "0x7f.0.0.1",     "0x7f.1",          "017700000001",       "127.0.0.01",      "0177.1",
+        "0x7f.0.1",   "[::ffff:127.0.0.1]", "[::ffff:7f00:1]", "[::FFFF:127.0.0.1]", "user@127.0.0.1", "localhost",
+        "LOCALHOST",  "LocalHost",      "a@localhost",     "0x7F.0x0.0x0.0x1"};
+    static_assert(sizeof spellings / sizeof spellings[0] == 22, "twenty-two spellings");
+    const std::string port = std::to_string(silent.Port());
+    std::deque<Recorder> stalled;
+    for (const char* spelling : spellings)
+        for (int i = 0; i < 2; ++i) {
+            stalled.emplace_back(&rig);
+            hub->Request(S("http://" + std::string(spelling) + ":" + port + "/stall"), &stalled.back(), 0, 0, 1, 0);
+        }
+    ASSERT_TRUE(rig.PumpUntil([&] { return silent.Requests() >= 3; }));
+    rig.Pump(300); // six times the slow time: the pool would have grown on
+    EXPECT_EQ(silent.Requests(), 3);
+    EXPECT_EQ(hub->Holding(S("127.0.0.1")), 3);
+    Recorder fresh(&rig);
+    hub->Request(S(other.URL("/fresh")), &fresh, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return fresh.Ended(); }, 3000));
+    EXPECT_EQ(fresh.Joined(), "open,done");
+    EXPECT_EQ(fresh.body, "served");
+    hub->Cancel();
+    ASSERT_TRUE(rig.PumpUntil([&] { return hub->iPool.Num() == 3; }));
+}
+
+// A name is counted as the machine it resolves to; one that does not
+// resolve stands for itself, and its request fails as before.
+TEST(HttpHubSlowServers, ANameThatDoesNotResolveStandsForItself) {
+    HttpTestRig rig;
+    ZQXGenHttpHub* hub = rig.Hub();
+    Recorder r(&rig);
+    {
+        struct Scope {
+            Scope() {
+                PlatformSocket::SetResolver([](const char*, PlatformAddresses&) { return -1; });
+            }
+            ~Scope() { PlatformSocket::SetResolver(nullptr); }
+        } failing;
+        hub->Request(S("http://no.such.host/"), &r, 0, 0, 1, 0);
+        ASSERT_TRUE(rig.PumpUntil([&] { return r.Ended(); }));
+    }
+    EXPECT_EQ(r.Joined(), "open,error");
 }
 
 // Forty answers trickling at 100 bytes a second (above the minimum rate)

@@ -107,4 +107,40 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     EXPECT_LT(std::stoll(m[1].str()) - answeredAt.load(), 1000) << r.err;
 }
 
+// Slow requests to twenty-two spellings of 127.0.0.1 (numeric forms and
+// names) hold that one machine's share of the pool, not all of it: a
+// request to 127.0.0.2 made after them is answered.
+TEST(SlowServers, SpellingsOfOneMachineHoldOnlyItsShare) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    ScriptedServer silent, prompt("127.0.0.2");
+    silent.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Hold()}; });
+    prompt.SetResponder([](const std::string&) {
+        return ScriptedServer::Script{
+            ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
+    });
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/slow.zml",
+              "<html>\n<script>\n"
+              "var hosts = ['127.0.0.1', '127.1', '127.0.1', '0x7f000001', '0X7F000001', '2130706433', '0177.0.0.1',\n"
+              "  '0x7f.0.0.1', '0x7f.1', '017700000001', '127.0.0.01', '0177.1', '0x7f.0.1', '[::ffff:127.0.0.1]',\n"
+              "  '[::ffff:7f00:1]', '[::FFFF:127.0.0.1]', 'user@127.0.0.1', 'localhost', 'LOCALHOST', 'LocalHost',\n"
+              "  'a@localhost', '0x7F.0x0.0x0.0x1'];\n"
+              "for (var i = 0; i < hosts.length; ++i)\n"
+              "  System.download(['http://' + hosts[i] + ':" + std::to_string(silent.Port()) + "/stall' + i],\n"
+              "                  function () {});\n"
+              "setTimeout(500, function () {\n"
+              "  var x = new XMLHttpRequest();\n"
+              "  x.onreadystatechange = function () {\n"
+              "    if (this.readyState == 4) DBOut('answered ' + this.status + ' ' + this.responseText); };\n"
+              "  x.open('GET', '" + prompt.URL("/fresh") + "'); x.send();\n"
+              "});\n"
+              "</script>\n<body>{}</body>\n</html>\n");
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "180", "--entry", "dod://res/t/slow.zml"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(silent.Accepted(), 3) << r.err; // the machine's share of the pool
+    EXPECT_NE(r.err.find("answered 200 fresh"), std::string::npos) << r.err;
+}
+
 } // namespace

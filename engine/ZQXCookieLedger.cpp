@@ -1,0 +1,73 @@
+#include "ZQXCookieLedger.h"
+
+#include <sys/stat.h>
+
+#include "ZQXOSKit.h"
+#include "ZQXShellText.h"
+
+using namespace ZQXCookieLimits;
+
+ZQXString ZQXCookieLedger::FileName(const ZQXString& host) {
+    ZQXString name(host);
+    for (int i = 0; i < name.Len(); ++i) {
+        unsigned short& c = *name(i);
+        if (c == ':' || c == '.' || c == '/' || c == '\\') c = '_';
+    }
+    return name;
+}
+
+void ZQXCookieLedger::CountFolder() {
+    if (iCounted) return;
+    iCounted = true;
+    ZQXFindFile* find = ZQXOSKit::FindFirst(sFolder * ZQX_T("*.*"), 2);
+    if (!find) return;
+    do {
+        const ZQXString name = find->Name();
+        if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
+        struct stat st;
+        if (stat(ZQXToUtf8(sFolder * name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const std::string key = ZQXToUtf8(name);
+        if (iBytes.count(key)) continue;
+        iBytes[key] = st.st_size;
+        iTotal += st.st_size;
+        if (st.st_size > kEmptyJarBytes) ++iHosts;
+    } while (find->FindNext() == 0);
+    find->Close();
+}
+
+const char* ZQXCookieLedger::Refusal(const ZQXString& host, int64_t bytes) {
+    CountFolder();
+    const auto at = iBytes.find(ZQXToUtf8(FileName(host)));
+    const int64_t was = at == iBytes.end() ? 0 : at->second;
+    if (bytes <= was) return nullptr; // shrinking or the same is always allowed
+    if (was <= kEmptyJarBytes && bytes > kEmptyJarBytes && iHosts >= kMaxHosts)
+        return "the cookies of 200 hosts are kept already";
+    if (iTotal - was + bytes > kMaxTotalBytes) return "the cookie jars hold 2 MiB already";
+    return nullptr;
+}
+
+void ZQXCookieLedger::Record(const ZQXString& host, int64_t bytes) {
+    CountFolder();
+    int64_t& held = iBytes[ZQXToUtf8(FileName(host))];
+    if (held > kEmptyJarBytes) --iHosts;
+    iTotal += bytes - held;
+    held = bytes;
+    if (held > kEmptyJarBytes) ++iHosts;
+}
+
+void ZQXCookieLedger::Clear() {
+    iBytes.clear();
+    iTotal = 0;
+    iHosts = 0;
+    iCounted = true; // the folder was just emptied
+}
+
+int64_t ZQXCookieLedger::TotalBytes() {
+    CountFolder();
+    return iTotal;
+}
+
+int ZQXCookieLedger::Hosts() {
+    CountFolder();
+    return iHosts;
+}

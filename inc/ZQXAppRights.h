@@ -1,0 +1,35 @@
+#pragma once
+#include "ZQXString.h"
+
+class ZQXEngine;
+class ZQXSystem;
+
+// What the running application may use of what the player's own pages
+// keep. An application from a public address (ZQXPageReach) uses only the
+// cookie jar of its own host ("scheme://host:port", the name its pages'
+// jar goes by) and the saved log-in only when its own host saved it; pages
+// of this machine or a private network use everything, as before.
+namespace ZQXAppRights {
+
+// The running application's jar host when it came from a public address
+// (or from one not told yet), else empty.
+ZQXString PublicHost(ZQXEngine* engine);
+
+// Whether the application may read or write host's cookie jar; when not,
+// one line naming the call, the host, the page and the script line.
+bool MayUseJar(ZQXEngine* engine, const ZQXString& host, const char* call);
+
+// Whether it may use a log-in kept for owner (its host, "" for this
+// machine's pages); when not, one line naming the call, page and line.
+bool MayUseLogIn(ZQXEngine* engine, const ZQXString& owner, const char* call);
+
+// Before a page sets the in-memory log-in: the caller owns it from now on,
+// and a public application finds none of another's (the one there is
+// wiped, not handed on).
+void TakeLogIn(ZQXEngine* engine, ZQXSystem* sys);
+
+// Whether the in-memory log-in may be read by the running application
+// (an empty one may: it holds nothing); a line when not.
+bool MayReadLogIn(ZQXEngine* engine, ZQXSystem* sys, const char* call);
+
+} // namespace ZQXAppRights

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "ZQXString.h"
+
+// The limits every cookie jar keeps, as browsers do, so that no page fills
+// the player's disk through cookies: a cookie's name and value together,
+// the cookies of one host, the hosts holding cookies and the bytes of every
+// jar file together. Past them a cookie is refused with a line.
+namespace ZQXCookieLimits {
+constexpr int kMaxCookieBytes = 4096;  // name and value, in UTF-8
+constexpr int kMaxCookiesPerHost = 50;
+constexpr int kMaxHosts = 200;         // jars holding at least one cookie
+constexpr int64_t kMaxTotalBytes = 2 << 20; // every jar file together
+constexpr int kMaxHostLength = 255;    // a host a page names
+// Bytes of one cookie's record in its jar file (marker, two counts, expiry
+// and flag around the name and value).
+constexpr int kRecordOverhead = 24;
+// Bytes of a jar file without cookies (its end marker).
+constexpr int kEmptyJarBytes = 4;
+} // namespace ZQXCookieLimits
+
+// The engine's count of what every jar holds, by jar file: the jars on disk
+// as their files are (counted the first time a jar is asked for), the live
+// ones as they are now. Engine thread only.
+class ZQXCookieLedger {
+public:
+    explicit ZQXCookieLedger(const ZQXString& folder) : sFolder(folder) {}
+
+    // The jar file's name of host: ":", ".", "/" and "\" become "_", so a
+    // host cannot name a file outside the cookies folder.
+    static ZQXString FileName(const ZQXString& host);
+
+    // Why host's jar may not grow to bytes (its file size), or null.
+    const char* Refusal(const ZQXString& host, int64_t bytes);
+    // host's jar now takes bytes.
+    void Record(const ZQXString& host, int64_t bytes);
+    // Every jar was deleted.
+    void Clear();
+
+    int64_t TotalBytes();
+    int Hosts();
+
+private:
+    void CountFolder(); // once: the jar files already on disk
+    ZQXString sFolder;
+    bool iCounted = false;
+    std::map<std::string, int64_t> iBytes; // file name -> bytes
+    int64_t iTotal = 0;
+    int iHosts = 0; // jars above kEmptyJarBytes
+};

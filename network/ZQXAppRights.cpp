@@ -1,0 +1,60 @@
+#include "ZQXAppRights.h"
+
+#include "ZQXDebug.h"
+#include "ZQXEngine.h"
+#include "ZQXHttpHub.h"
+#include "ZQXPageReach.h"
+#include "ZQXScriptPlace.h"
+#include "ZQXSystem.h"
+
+namespace {
+
+ZQXPageTicket Ticket(ZQXEngine* engine) {
+    ZQXPageTicket ticket;
+    if (ZQXHttpHub* hub = engine ? engine->GetHttpHub() : nullptr) hub->IssuePageTicket(ticket);
+    return ticket;
+}
+
+// A host as a log line shows it: a page may name megabytes.
+ZQXString Shown(const ZQXString& text) {
+    const int kShown = 64;
+    return text.Len() <= kShown ? text : text.Left(kShown) + ZQX_T("...");
+}
+
+} // namespace
+
+ZQXString ZQXAppRights::PublicHost(ZQXEngine* engine) {
+    const ZQXPageTicket ticket = Ticket(engine);
+    return ticket.Public() ? ticket.JarHost() : ZQXString();
+}
+
+bool ZQXAppRights::MayUseJar(ZQXEngine* engine, const ZQXString& host, const char* call) {
+    const ZQXPageTicket ticket = Ticket(engine);
+    if (!ticket.Public() || host.ToLowerCase() == ticket.JarHost().ToLowerCase()) return true;
+    ZQX_DPF(1, "Cookie refused: %s of host %S from page %s%s: a page from a public address uses only its own host's cookies",
+            call, Shown(host), ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+bool ZQXAppRights::MayUseLogIn(ZQXEngine* engine, const ZQXString& owner, const char* call) {
+    const ZQXPageTicket ticket = Ticket(engine);
+    if (!ticket.Public() || owner.ToLowerCase() == ticket.JarHost().ToLowerCase()) return true;
+    ZQX_DPF(1, "Saved log-in refused: %s from page %s%s: the saved log-in is for this machine's pages and the host that saved it",
+            call, ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+void ZQXAppRights::TakeLogIn(ZQXEngine* engine, ZQXSystem* sys) {
+    if (!sys) return;
+    const ZQXString caller = PublicHost(engine);
+    if (caller.Len() > 0 && sys->GetLoginOwner().ToLowerCase() != caller.ToLowerCase()) {
+        sys->GetUserId().Empty();
+        ZQXSystem::WipeText(sys->GetPassword());
+    }
+    sys->GetLoginOwner() = caller;
+}
+
+bool ZQXAppRights::MayReadLogIn(ZQXEngine* engine, ZQXSystem* sys, const char* call) {
+    if (!sys || (sys->GetUserId().Len() == 0 && sys->GetPassword().Len() == 0)) return true;
+    return MayUseLogIn(engine, sys->GetLoginOwner(), call);
+}

@@ -1,0 +1,171 @@
+// Cookies and the saved log-in in headless zqx runs: no page fills the
+// player's disk through cookies (the jars keep the limits browsers keep),
+// and a page from a public address (its server called public the way the
+// harness may, ZQX_PUBLIC_TEST_PORTS) reads and writes only its own host's
+// cookies and never the log-in the player's own pages saved.
+#include <filesystem>
+#include <regex>
+
+#include "../network/ScriptedServer.h"
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+namespace zqx_public_cookies_run {
+
+std::string Reply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string Page(const std::string& script) {
+    return "<html>\n<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n";
+}
+
+// Three cookies of 10 MB for ten hosts, then four cookies of 4000 bytes
+// for 150 hosts (2.4 MB).
+const char kFloodScript[] =
+    "var big = 'x'; while (big.length < 10 * 1024 * 1024) big += big;\n"
+    "big = big.substring(0, 10 * 1024 * 1024);\n"
+    "for (var h = 0; h < 10; ++h) for (var c = 0; c < 3; ++c) UIBody.setCookie('h' + h + '.example', 'c' + c, big, 3600);\n"
+    "var four = big.substring(0, 4000);\n"
+    "for (var h = 0; h < 150; ++h) for (var c = 0; c < 4; ++c) UIBody.setCookie('m' + h + '.example', 'c' + c, four, 3600);\n"
+    "UIBody.setCookie('own', big, 3600);\n"
+    "DBOut('flood done');\n";
+
+class PublicCookies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/t");
+        site.SetResponder([this](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(sitePage))}; });
+    }
+    void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
+
+    Result Run(const std::string& entry) {
+        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "60", "--entry", entry});
+    }
+    Result RunLocal(const std::string& script) {
+        dir.Write("bundle/res/res/t/local.zml", Page(script));
+        return Run("dod://res/t/local.zml");
+    }
+    Result RunPublic(const std::string& script) {
+        sitePage = Page(script);
+        setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
+        Result r = Run(site.URL("/app/page.zml"));
+        unsetenv("ZQX_PUBLIC_TEST_PORTS");
+        return r;
+    }
+    int64_t CookieBytes() {
+        int64_t total = 0;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
+            if (file.is_regular_file()) total += static_cast<int64_t>(file.file_size());
+        return total;
+    }
+
+    TempDir dir;
+    ScriptedServer site;
+    std::string sitePage;
+};
+
+// The bundle's own page floods the jars: every cookie of 10 MB is refused,
+// and the hosts past the total are too, each with a line; the save folder
+// keeps at most 2 MiB of cookies.
+TEST_F(PublicCookies, CookiesOfTenMegabytesForManyHostsFillNoDisk) {
+    Result r = RunLocal(kFloodScript);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("flood done"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "its name and value take more than 4096 bytes"), 31u) << r.err.substr(0, 4000);
+    EXPECT_NE(r.err.find("Cookie refused: host h0.example, cookie c0: its name and value take more than 4096 bytes "
+                         "(dod://res/t/local.zml line 5)"),
+              std::string::npos)
+        << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "the cookie jars hold 2 MiB already"), 1u);
+    EXPECT_LE(CookieBytes(), 2 * 1024 * 1024 + 64 * 1024);
+}
+
+// A page from a public address reaches only its own host's jar: the other
+// hosts' cookies are refused with one line each, its own 10 MB cookie by
+// the size limit.
+TEST_F(PublicCookies, APublicPageWritesNoOtherHostsCookies) {
+    Result r = RunPublic(kFloodScript);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("flood done"), std::string::npos) << r.err;
+    const std::string refused = "Cookie refused: setCookie of host h0.example from page " + site.URL("/app/page.zml");
+    EXPECT_EQ(Occurrences(r.err, refused), 3u) << r.err.substr(0, 4000);
+    EXPECT_EQ(Occurrences(r.err, "a page from a public address uses only its own host's cookies"), 630u);
+    EXPECT_EQ(Occurrences(r.err, "its name and value take more than 4096 bytes"), 1u);
+    EXPECT_LE(CookieBytes(), 64 * 1024);
+}
+
+// The bundle's log-in page saves a user, the password's digest and a
+// cookie of its server. A page from the internet then gets none of them
+// (user, digest, log-in code, the other host's cookie), each refusal in one
+// line, and cannot overwrite or clear them; its own host's cookies work.
+// The bundle's page still finds everything afterwards.
+TEST_F(PublicCookies, APublicPageReadsNothingThePlayersOwnPagesSaved) {
+    Result saved = RunLocal("System.setDefaultUser('alice');\n"
+                            "System.setPasswordS('secret');\n"
+                            "System.savePassword();\n"
+                            "UIBody.setCookie('127.0.0.1', 'gamesession', 's3cr3t', 3600);\n"
+                            "DBOut('saved [' + System.getPassword() + '] [' + System.genLoginString('k') + ']');\n");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(saved.err, m, std::regex("saved \\[([0-9A-F]+)\\] \\[([0-9A-F]+)\\]"))) << saved.err;
+    const std::string digest = m[1].str(), code = m[2].str();
+
+    Result r = RunPublic("System.loadDefaultUser();\n"
+                         "DBOut('user [' + System.getUserId() + ']');\n"
+                         "DBOut('digest [' + System.getPassword() + ']');\n"
+                         "DBOut('has ' + System.hasPassword());\n"
+                         "DBOut('code ' + System.genLoginString('k'));\n"
+                         "DBOut('cookie ' + UIBody.getCookie('127.0.0.1', 'gamesession'));\n"
+                         "UIBody.setCookie('127.0.0.1', 'gamesession', 'evil', 3600);\n"
+                         "System.setDefaultUser('mallory');\n"
+                         "System.clearPassword();\n"
+                         "System.clearCookies('127.0.0.1');\n"
+                         "System.clearCookies();\n"
+                         "UIBody.setCookie('mine', 'yes', 3600);\n"
+                         "DBOut('own ' + UIBody.getCookie('mine') + ' ' + System.getUserId());\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("user []"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("digest []"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("has false"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[" + digest + "]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("code " + code), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cookie null"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("own yes mallory"), std::string::npos) << r.err;
+    const std::string page = " from page " + site.URL("/app/page.zml") + " (" + site.URL("/app/page.zml") + " line ";
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.loadDefaultUser" + page + "3)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.setDefaultUser" + page + "10)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.clearPassword" + page + "11)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: getCookie of host 127.0.0.1" + page + "8)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: setCookie of host 127.0.0.1" + page + "9)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: System.clearCookies of host 127.0.0.1" + page + "12)"), 1u)
+        << r.err;
+
+    Result after = RunLocal("System.loadDefaultUser();\n"
+                            "DBOut('user [' + System.getUserId() + '] ' + System.hasPassword() + ' ' +\n"
+                            "      UIBody.getCookie('127.0.0.1', 'gamesession'));\n");
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_NE(after.err.find("user [alice] true s3cr3t"), std::string::npos) << after.err;
+    EXPECT_EQ(after.err.find("refused"), std::string::npos) << after.err;
+}
+
+// The same page, not called public, is a page of this machine: it reads
+// the saved log-in as before.
+TEST_F(PublicCookies, TheSamePageFromThisMachineReadsTheSavedLogIn) {
+    ASSERT_EQ(RunLocal("System.setDefaultUser('alice'); System.setPasswordS('secret'); System.savePassword();\n"
+                       "UIBody.setCookie('127.0.0.1', 'gamesession', 's3cr3t', 3600);\n")
+                  .status,
+              0);
+    sitePage = Page("System.loadDefaultUser();\n"
+                    "DBOut('user [' + System.getUserId() + '] ' + System.hasPassword() + ' ' +\n"
+                    "      UIBody.getCookie('127.0.0.1', 'gamesession'));\n");
+    Result r = Run(site.URL("/app/page.zml"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("user [alice] true s3cr3t"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
+}
+
+} // namespace zqx_public_cookies_run
