@@ -69,7 +69,7 @@ bool PlayValueCommand(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGenAudioDevice>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args,
                                                          ZQXGenAudioDevice* self) {
         int channel = 0, id = 0, value = 0;
-        args.rval().setBoolean(zqxJSArgScriptIntIf(args, 1, value) &&
+        args.rval().setBoolean(zqxJSArgScriptIntIf(cx, args, 1, value) &&
                                PlayOf(cx, zqxJSArgValue(args, 0), channel, id) &&
                                (self->*Op)(channel, id, value) == 0);
     });

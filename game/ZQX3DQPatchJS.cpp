@@ -41,23 +41,23 @@ ZQXJS_METHOD(ZQX3DQPatch, setFogRange) {
     args.rval().setInt32(0);
 }
 ZQXJS_METHOD(ZQX3DQPatch, addMarkType) {
-    args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(args, 1, 0)));
+    args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(cx, args, 1, 0)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, addMark) {
-    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
+    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(cx, args, 0, -1), zqxJSArgPoint(cx, args, 1),
                                           zqxJSArgFixed(cx, args, 2)));
 }
 // Without a node nothing is added (-1).
 ZQXJS_METHOD(ZQX3DQPatch, addMarkByNode) {
-    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(args, 0, -1),
+    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(cx, args, 0, -1),
                                                 ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
                                                 zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, removeMark) {
-    args.rval().setInt32(self->RemoveMark_JS(zqxJSArgScriptInt(args, 0, -1)));
+    args.rval().setInt32(self->RemoveMark_JS(zqxJSArgScriptInt(cx, args, 0, -1)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, getMark) {
-    ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1));
+    ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(cx, args, 0, -1));
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 

@@ -36,10 +36,10 @@ template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc,
 }
 
 // Arguments 0 .. n-1 when all are script integers.
-bool AllScriptInts(const JS::CallArgs& args, unsigned n, int* out) {
+bool AllScriptInts(JSContext* cx, const JS::CallArgs& args, unsigned n, int* out) {
     if (args.length() < n) return false;
     for (unsigned i = 0; i < n; ++i)
-        if (!zqxJSArgScriptIntIf(args, i, out[i])) return false;
+        if (!zqxJSArgScriptIntIf(cx, args, i, out[i])) return false;
     return true;
 }
 
@@ -48,7 +48,7 @@ ZQXJS_METHOD(ZQXGroundMark, free) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setLife) {
     int v[2];
-    if (AllScriptInts(args, 2, v)) self->SetLife(v[0], v[1]);
+    if (AllScriptInts(cx, args, 2, v)) self->SetLife(v[0], v[1]);
 }
 ZQXJS_METHOD(ZQXGroundMark, setPos) {
     ZQXFXVECTOR v;
@@ -78,7 +78,7 @@ ZQXJS_METHOD(ZQXGroundMark, setTgtSize) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setColor) {
     int c[4];
-    if (AllScriptInts(args, 4, c)) self->SetColor(c[0], c[1], c[2], c[3]);
+    if (AllScriptInts(cx, args, 4, c)) self->SetColor(c[0], c[1], c[2], c[3]);
 }
 
 // One byte of the colour word; "getColorR" answers bits 16-23, the third
@@ -99,7 +99,7 @@ ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
 }
 ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     int period, size, alpha;
-    if (args.length() < 3 || !zqxJSArgScriptIntIf(args, 0, period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
+    if (args.length() < 3 || !zqxJSArgScriptIntIf(cx, args, 0, period) || !zqxJSArgFixedIf(cx, args, 1, size) ||
         !zqxJSArgFixedIf(cx, args, 2, alpha) || !StillThis(args, self))
         return;
     self->iFlashCount = 0;

@@ -43,116 +43,116 @@ ZQXJS_METHOD(Sys, addType) {
     args.rval().setInt32(self->AddType(cx, obj));
 }
 ZQXJS_METHOD(Sys, fire) {
-    args.rval().setInt32(self->Fire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                    zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+    args.rval().setInt32(self->Fire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
+                                    zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                     zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAt) {
-    args.rval().setInt32(self->FireAt(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                      zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+    args.rval().setInt32(self->FireAt(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
+                                      zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                       SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTraced) {
     ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgObject(args, 0));
-    args.rval().setInt32(m ? self->FireTraced(m->iTM, zqxJSArgScriptInt(args, 1, -1),
-                                              zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+    args.rval().setInt32(m ? self->FireTraced(m->iTM, zqxJSArgScriptInt(cx, args, 1, -1),
+                                              zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                               SGameBulletSysUnitArg(args, 4))
                            : -1);
 }
 ZQXJS_METHOD(Sys, fireByNode) {
     args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                          zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                          zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
                                           SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByNode) {
     args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                            zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                            zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
                                             SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
                                             zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireByUnit) {
     args.rval().setInt32(self->FireByUnit(
         SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-        zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4)));
+        zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByUnit) {
     args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                            zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                            zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
                                             SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
                                             zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTracedByNode) {
     args.rval().setInt32(self->FireTracedByNode(
-        ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgScriptInt(args, 1, -1),
-        zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
+        ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgScriptInt(cx, args, 1, -1),
+        zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireTracedByUnit) {
     args.rval().setInt32(
         self->FireTracedByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-                               zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0),
+                               zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0),
                                SGameBulletSysUnitArg(args, 4), SGameBulletSysUnitArg(args, 5)));
 }
 ZQXJS_METHOD(Sys, simFire) {
-    args.rval().setInt32(self->SimFire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(args, 1, -1),
-                                       zqxJSArgScriptInt(args, 2, 0), SGameBulletSysUnitArg(args, 3),
+    args.rval().setInt32(self->SimFire(zqxJSArgPoint(cx, args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
+                                       zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                        zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByNode) {
     args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                             zqxJSArgScriptInt(args, 1, -1), zqxJSArgScriptInt(args, 2, 0),
+                                             zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
                                              SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByUnit) {
     args.rval().setInt32(self->SimFireByUnit(
         SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-        zqxJSArgScriptInt(args, 2, -1), zqxJSArgScriptInt(args, 3, 0), SGameBulletSysUnitArg(args, 4)));
+        zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireNode) {
     args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                        zqxJSArgScriptInt(args, 1, -1), SGameBulletSysUnitArg(args, 2),
+                                        zqxJSArgScriptInt(cx, args, 1, -1), SGameBulletSysUnitArg(args, 2),
                                         zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(Sys, fireNodeTgt) {
     args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                           zqxJSArgScriptInt(args, 1, -1), SGameBulletSysUnitArg(args, 2),
+                                           zqxJSArgScriptInt(cx, args, 1, -1), SGameBulletSysUnitArg(args, 2),
                                            zqxJSArgFixed(cx, args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, getBltTag) {
-    args.rval().setInt32(self->GetBltTag(zqxJSArgScriptInt(args, 0, -1)));
+    args.rval().setInt32(self->GetBltTag(zqxJSArgScriptInt(cx, args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, setBltTag) {
-    self->SetBltTag(zqxJSArgScriptInt(args, 0, -1), zqxJSArgScriptInt(args, 1, 0));
+    self->SetBltTag(zqxJSArgScriptInt(cx, args, 0, -1), zqxJSArgScriptInt(cx, args, 1, 0));
 }
 ZQXJS_METHOD(Sys, getBltPos) {
     ZQXFXVECTOR v;
-    self->GetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
+    self->GetBltPos(zqxJSArgScriptInt(cx, args, 0, -1), v);
     zqxJSFillVectorArg(cx, args, 1, v);
 }
 ZQXJS_METHOD(Sys, setBltPos) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltPos(zqxJSArgScriptInt(args, 0, -1), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltPos(zqxJSArgScriptInt(cx, args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltSpeed) {
     ZQXFXVECTOR v;
-    self->GetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
+    self->GetBltSpeed(zqxJSArgScriptInt(cx, args, 0, -1), v);
     zqxJSFillVectorArg(cx, args, 1, v);
 }
 ZQXJS_METHOD(Sys, setBltSpeed) {
     ZQXFXVECTOR v = {0, 0, 0};
-    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(args, 0, -1), v);
+    if (zqxJSArgVector(cx, args, 1, v)) self->SetBltSpeed(zqxJSArgScriptInt(cx, args, 0, -1), v);
 }
 ZQXJS_METHOD(Sys, getBltOwner) {
-    zqxJSPutObject(args, self->GetBltOwner(zqxJSArgScriptInt(args, 0, -1)));
+    zqxJSPutObject(args, self->GetBltOwner(zqxJSArgScriptInt(cx, args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltTarget) {
-    zqxJSPutObject(args, self->GetBltTarget(zqxJSArgScriptInt(args, 0, -1)));
+    zqxJSPutObject(args, self->GetBltTarget(zqxJSArgScriptInt(cx, args, 0, -1)));
 }
 ZQXJS_METHOD(Sys, getBltNode) {
-    ZQX3DNode* node = self->GetBltNode(zqxJSArgScriptInt(args, 0, -1));
+    ZQX3DNode* node = self->GetBltNode(zqxJSArgScriptInt(cx, args, 0, -1));
     args.rval().setObjectOrNull(node ? node->GetJSObject(1) : nullptr);
 }
 ZQXJS_METHOD(Sys, dCSyncBlt) {
-    self->DCSyncBlt(zqxJSArgScriptInt(args, 0, -1));
+    self->DCSyncBlt(zqxJSArgScriptInt(cx, args, 0, -1));
 }
 
 const JSFunctionSpec kBulletsFS[] = {ZQXJS_FN("getType", getType),

@@ -37,7 +37,7 @@ ZQXJS_METHOD(E, setPowerLevel) {
 // A gear that is no whole number changes nothing (logged).
 ZQXJS_METHOD(E, shiftTo) {
     int gear = -1;
-    if (!zqxJSArgScriptIntIf(args, 0, gear))
+    if (!zqxJSIsScriptInt(zqxJSArgValue(args, 0), gear))
         zqxJSReportArgValue(cx, zqxJSArgValue(args, 0), "a whole gear number", "nothing changed");
     args.rval().setInt32(self->ShiftTo(gear));
 }

@@ -31,9 +31,10 @@ ZQXJS_METHOD(H, getFactor) {
 ZQXJS_METHOD(H, getWeight) {
     args.rval().set(zqxGameFixedValue(self->GetWeight(zqxJSArgInt(cx, args, 0))));
 }
+// A value of damage type argument 0; without the value nothing changes.
 template <int (H::*Set)(int, int)> bool SetByIndex(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<H>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, H* self) {
-        (self->*Set)(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
+        if (zqxJSArgGiven(args, 1)) (self->*Set)(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
     });
 }
 

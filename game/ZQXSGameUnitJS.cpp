@@ -113,10 +113,10 @@ const JSFunctionSpec kGameUnitFS[] = {
     ZQXJS_FN("removeChild", TreeOp<&SGameUnitU::RemoveChild>),
     ZQXJS_FN("hasChild", TreeOp<&SGameUnitU::HasChild>),
     ZQXJS_CALL("getAniRange", SGameUnitU, GetAniRange),
-    ZQXJS_CALL("setAniFrame", SGameUnitU, SetAniFrame),
+    ZQXJS_CALL_SET("setAniFrame", SGameUnitU, SetAniFrame),
     ZQXJS_CALL("startAni", SGameUnitU, StartAni),
     ZQXJS_CALL("stopAni", SGameUnitU, StopAni),
-    ZQXJS_CALL("setNetworkHost", SGameUnitU, SetNetworkHost),
+    ZQXJS_CALL_SET("setNetworkHost", SGameUnitU, SetNetworkHost),
     ZQXJS_CALL("isNetworkHost", SGameUnitU, IsNetworkHost),
     JS_FS_END};
 

@@ -13,22 +13,22 @@ ZQXJS_TRAITS(ZQXSeaGnd, ZQXJSDerivedTraits<ZQXSeaGnd, ZQXGround>);
 namespace {
 
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkType) {
-    args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(args, 1, 0)));
+    args.rval().setInt32(self->AddMarkType(zqxJSArgText(cx, args, 0), zqxJSArgScriptInt(cx, args, 1, 0)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMark) {
-    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
+    args.rval().setInt32(self->AddMark_JS(zqxJSArgScriptInt(cx, args, 0, -1), zqxJSArgPoint(cx, args, 1),
                                           zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkByNode) {
-    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(args, 0, -1),
+    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(cx, args, 0, -1),
                                                 ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
                                                 zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndRemoveMark) {
-    if (ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1))) self->RemoveMark(mark);
+    if (ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(cx, args, 0, -1))) self->RemoveMark(mark);
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndGetMark) {
-    ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(args, 0, -1));
+    ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(cx, args, 0, -1));
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndSetHotNode) {

@@ -118,6 +118,7 @@ ZQXJS_METHOD(ZQX3DHudItem, setShowPos) {
     if (zqxJSArgVector(cx, args, 0, v)) self->SetShowPos(v);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setFlash) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetFlash(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getFirstAdTM) {

@@ -18,7 +18,7 @@ ZQXJS_METHOD(ZQX3DHudKeyItem, setStateStyle) {
 
 const JSFunctionSpec kKeyFS[] = {
     ZQXJS_GET("getEnabled", ZQX3DHudKeyItem, GetEnabled),
-    ZQXJS_CALL("setEnabled", ZQX3DHudKeyItem, SetEnabled),
+    ZQXJS_CALL_SET("setEnabled", ZQX3DHudKeyItem, SetEnabled),
     ZQXJS_GET("getKey", ZQX3DHudKeyItem, GetKey),
     ZQXJS_SET("setKey", ZQX3DHudKeyItem, SetKey),
     ZQXJS_GET("isChecked", ZQX3DHudKeyItem, IsChecked),

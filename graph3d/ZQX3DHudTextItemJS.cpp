@@ -13,6 +13,7 @@ namespace {
 const JSClass kTextClass = ZQXJS_CLASS("ZQXHudTextItem");
 
 ZQXJS_METHOD(ZQX3DHudTextItem, setText) {
+    if (!zqxJSArgGiven(args, 0)) return;
     args.rval().setInt32(self->SetText(zqxJSCappedArg(cx, args, 0, "setText")));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setTextEx) {
@@ -23,12 +24,15 @@ ZQXJS_METHOD(ZQX3DHudTextItem, getText) {
     zqxJSPutText(cx, args, self->GetText());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setW) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetW(zqxJSArgFixed(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setH) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetH(zqxJSArgFixed(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, hudTextItemSetColor) {
+    if (!zqxJSArgGiven(args, 0)) return;
     args.rval().setInt32(self->SetColor(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1),
                                         zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3)));
 }
@@ -38,27 +42,33 @@ ZQXJS_METHOD(ZQX3DHudTextItem, hudTextItemGetColor) {
     zqxHudFillInts(cx, args, 0, c, 4);
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setFace) {
+    if (!zqxJSArgGiven(args, 0)) return;
     args.rval().setInt32(self->SetFace(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getFace) {
     zqxJSPutText(cx, args, self->GetFace());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setStyle) {
+    if (!zqxJSArgGiven(args, 0)) return;
     args.rval().setInt32(self->SetStyle(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, getStyle) {
     zqxJSPutText(cx, args, self->GetStyle());
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setFontSize) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetFontSize(zqxJSArgInt(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setWrap) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetWrap(zqxJSArgInt(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setAlignV) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetAlignV(zqxJSArgInt(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setAlignH) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetAlignH(zqxJSArgInt(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, startRead) {
@@ -68,6 +78,7 @@ ZQXJS_METHOD(ZQX3DHudTextItem, readOut) {
     self->ReadOut();
 }
 ZQXJS_METHOD(ZQX3DHudTextItem, setReadSpeed) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetReadSpeed(zqxJSArgFixed(cx, args, 0));
 }
 
@@ -76,7 +87,7 @@ const JSFunctionSpec kTextFS[] = {
     ZQXJS_FN("setTextEx", setTextEx),
     ZQXJS_GET("isJSONText", ZQX3DHudTextItem, IsJSONText),
     ZQXJS_FN("getText", getText),
-    ZQXJS_CALL("setShadow", ZQX3DHudTextItem, SetShadow),
+    ZQXJS_CALL_SET("setShadow", ZQX3DHudTextItem, SetShadow),
     ZQXJS_GET("getW", ZQX3DHudTextItem, GetW, ZQXJSHudFixed),
     ZQXJS_FN("setW", setW),
     ZQXJS_GET("getH", ZQX3DHudTextItem, GetH, ZQXJSHudFixed),

@@ -26,7 +26,7 @@ ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {
 }
 
 const JSFunctionSpec kTxtScoreFS[] = {
-    ZQXJS_CALL("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark),
+    ZQXJS_CALL_SET("setShowAddMark", ZQX3DHudTxtScore, SetShowAddMark),
     ZQXJS_GET("getShowAddMark", ZQX3DHudTxtScore, GetShowAddMark),
     ZQXJS_FN("setPreFix", setPreFix),
     ZQXJS_FN("getPreFix", getPreFix),

@@ -9,6 +9,7 @@ namespace {
 
 template <GLfixed (ZQX3DLight::*Colour)[4]> bool SetColour(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DLight>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DLight* self) {
+        if (!zqxJSArgGiven(args, 0)) return;
         for (unsigned k = 0; k < 4; ++k)
             (self->*Colour)[k] = zqxJSArgFixed(cx, args, k);
     });

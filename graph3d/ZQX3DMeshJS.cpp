@@ -7,13 +7,14 @@ ZQXJS_TRAITS(ZQX3DMesh, ZQXJSSlotTraits<ZQX3DMesh, kMeshClass>);
 
 namespace {
 
-// Counts from script: negative ones, and ones no mesh can use (its indices
-// are 16-bit) that would only exhaust memory, answer -1 and change nothing.
+// Counts from script: none given, negative ones, and ones no mesh can use
+// (its indices are 16-bit) that would only exhaust memory, answer -1 and
+// change nothing.
 const int kMaxScriptCount = 1 << 20;
 
 template <int (ZQX3DMesh::*Set)(int)> bool SetCount(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
-        const int n = zqxJSArgInt(cx, args, 0);
+        const int n = zqxJSArgGiven(args, 0) ? zqxJSArgInt(cx, args, 0) : -1;
         args.rval().setInt32(n < 0 || n > kMaxScriptCount ? -1 : (self->*Set)(n));
     });
 }

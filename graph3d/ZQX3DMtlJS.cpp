@@ -7,8 +7,9 @@ ZQXJS_TRAITS(ZQX3DMtl, ZQXJSSlotTraits<ZQX3DMtl, kMtlClass>);
 
 namespace {
 
+// Without a texture index nothing changes: -1.
 ZQXJS_METHOD(ZQX3DMtl, SetTexURL) {
-    args.rval().setInt32(
+    args.rval().setInt32(!zqxJSArgGiven(args, 0) ? -1 :
         self->SetTexURL(zqxJSArgInt(cx, args, 0), zqxJSArgText(cx, args, 1), zqxJSArgText(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQX3DMtl, GetTexURL) {
@@ -19,6 +20,7 @@ ZQXJS_METHOD(ZQX3DMtl, GetTexURL) {
 template <int (ZQX3DMtl::*Set)(int, int, int, int)>
 bool MtlSetColour(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMtl>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMtl* self) {
+        if (!zqxJSArgGiven(args, 0)) return;
         (self->*Set)(zqxJSArgFixed(cx, args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgFixed(cx, args, 2),
                      zqxJSArgFixed(cx, args, 3));
     });

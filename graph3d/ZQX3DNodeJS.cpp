@@ -136,6 +136,7 @@ ZQXJS_METHOD(ZQX3DNode, getLocalPos) {
     zqxJSRewriteVectorArg(cx, args, 0, [self](ZQXFXVECTOR& v) { self->GetLocalPos(v); });
 }
 ZQXJS_METHOD(ZQX3DNode, setBlink) {
+    if (!zqxJSArgGiven(args, 0)) return;
     int rgba[4] = {0, 0, 0, 0};
     if (JSObject* colour = zqxJSArgObject(args, 1)) {
         JS::RootedObject arr(cx, colour);

@@ -22,16 +22,16 @@ ZQXJS_METHOD(ZQX3DParticleSys, ParticleSysClearTypes) {
 // The type index counts only as an int32 value (-1, no type, otherwise).
 ZQXJS_METHOD(ZQX3DParticleSys, AddParticle) {
     const int rate = args.length() > 4 ? zqxJSArgFixed(cx, args, 4) : 0;
-    self->AddParticle_JS(zqxJSArgExactInt(args, 0, -1), zqxJSArgPoint(cx, args, 1),
+    self->AddParticle_JS(zqxJSArgExactInt(cx, args, 0, -1), zqxJSArgPoint(cx, args, 1),
                          zqxJSArgPoint(cx, args, 2), zqxJSArgFixed(cx, args, 3), rate);
 }
 ZQXJS_METHOD(ZQX3DParticleSys, AddLineSeg) {
-    const uint32_t c = uint32_t(zqxJSArgExactInt(args, 0, 0));
+    const uint32_t c = uint32_t(zqxJSArgExactInt(cx, args, 0, 0));
     // Red from the low nibble, green from the high one, blue full, alpha 0.
     const uint32_t colour = ((c & 0xF0) << 8) | 0xFF0000 | ((c & 0x0F) << 4);
     const ZQXFXVECTOR head = zqxJSArgPoint(cx, args, 1), dir = zqxJSArgPoint(cx, args, 2);
     self->AddLineSeg(colour, head, dir, zqxJSArgFixed(cx, args, 3), zqxJSArgFixed(cx, args, 4), 0,
-                     zqxJSArgExactInt(args, 5, 0));
+                     zqxJSArgExactInt(cx, args, 5, 0));
     zqxJSFillVectorArg(cx, args, 1, head);
     zqxJSFillVectorArg(cx, args, 2, dir);
 }

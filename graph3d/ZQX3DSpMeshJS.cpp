@@ -14,6 +14,10 @@ JSObject* ObjectOf(ZQX3DSpMesh* sprite) {
     return sprite ? sprite->GetJSObject(1) : nullptr;
 }
 
+// Without a frame nothing changes.
+ZQXJS_METHOD(ZQX3DSpMesh, spMeshSetFrame) {
+    if (zqxJSArgGiven(args, 0)) args.rval().setInt32(self->SetFrame(zqxJSArgInt(cx, args, 0)));
+}
 ZQXJS_METHOD(ZQX3DSpMesh, spMeshGetFather) {
     args.rval().setObjectOrNull(ObjectOf(self->GetFather()));
 }
@@ -70,9 +74,9 @@ const JSFunctionSpec kSpMeshFS[] = {
     ZQXJS_FN("hasChild", spMeshHasChild),
     ZQXJS_FN("findByName", findByName),
     ZQXJS_FN("findById", findById),
-    ZQXJS_CALL("setAction", ZQX3DSpMesh, SetAction),
+    ZQXJS_CALL_SET("setAction", ZQX3DSpMesh, SetAction),
     ZQXJS_GET("getAction", ZQX3DSpMesh, iAction),
-    ZQXJS_CALL("setFrame", ZQX3DSpMesh, SetFrame),
+    ZQXJS_FN("setFrame", spMeshSetFrame),
     ZQXJS_GET("getFrame", ZQX3DSpMesh, iFrameIndex),
     ZQXJS_GET("getSpriteIndex", ZQX3DSpMesh, GetSpriteIndex),
     ZQXJS_GET("getFrameId", ZQX3DSpMesh, iFrameId),

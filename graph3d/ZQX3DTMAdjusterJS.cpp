@@ -87,8 +87,9 @@ ZQXJS_METHOD(ZQX3DTMMover, setMinLimit) {
 ZQXJS_METHOD(ZQX3DTMMover, getFactor) {
     args.rval().setNumber(zqxJSHudNumber(self->GetFactor(zqxJSArgInt(cx, args, 0))));
 }
+// Without a factor nothing changes.
 ZQXJS_METHOD(ZQX3DTMMover, setFactor) {
-    self->SetFactor(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
+    if (zqxJSArgGiven(args, 1)) self->SetFactor(zqxJSArgInt(cx, args, 0), zqxJSArgFixed(cx, args, 1));
 }
 
 const JSFunctionSpec kMoverFS[] = {

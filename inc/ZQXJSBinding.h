@@ -391,11 +391,19 @@ bool zqxJSGetter(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
-// Setter over a member function or field, from argument 0 read as Kind.
-// A function's result is dropped: the script sees undefined.
+// Whether argument i was given: a setter given nothing (or undefined)
+// changes nothing.
+inline bool zqxJSArgGiven(const JS::CallArgs& args, unsigned i) {
+    return !args.get(i).isUndefined();
+}
+
+// Setter over a member function or field, from argument 0 read as Kind;
+// without argument 0 nothing changes. A function's result is dropped: the
+// script sees undefined.
 template <class T, auto Set, class Kind = ZQXJSInt>
 bool zqxJSSetter(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        if (!zqxJSArgGiven(args, 0)) return;
         if constexpr (std::is_member_object_pointer_v<decltype(Set)>)
             self->*Set = Kind::Read(cx, args, 0);
         else
@@ -435,6 +443,15 @@ bool zqxJSCall(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+// zqxJSCall for a setter: given nothing (argument 0 missing or undefined)
+// it changes nothing and answers undefined.
+template <class T, auto F, class Kind = ZQXJSInt>
+bool zqxJSCallGiven(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<T>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, T* self) {
+        if (zqxJSArgGiven(args, 0)) zqxJSCallArgs<Kind>(cx, args, self, F);
+    });
+}
+
 // The argument count a function row declares (its `length`) unless its
 // API states another: none. Rows of every class take it from here.
 constexpr uint16_t kZQXJSDeclaredArgs = 0;
@@ -451,6 +468,8 @@ constexpr uint16_t kZQXJSDeclaredArgs = 0;
 #define ZQXJS_SET_IF(name, T, m, Read) ZQXJS_FN(name, (zqxJSSetterIf<T, &T::m, Read>))
 // The row of zqxJSCall over method m of T.
 #define ZQXJS_CALL(name, T, m, ...) ZQXJS_FN(name, (zqxJSCall<T, &T::m, ##__VA_ARGS__>))
+// The row of zqxJSCallGiven over setter m of T.
+#define ZQXJS_CALL_SET(name, T, m, ...) ZQXJS_FN(name, (zqxJSCallGiven<T, &T::m, ##__VA_ARGS__>))
 
 // A new object of clasp for native, registering the class with initClass in
 // the current global on first use.

@@ -171,18 +171,32 @@ inline int zqxJSInt31(unsigned int v) {
 // logged. A value that cannot be converted: 0, logged.
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
-// Exact integer: only a value held as an int32 counts. Missing, or any other
-// value (a fraction, a number held as a double, text): def, nothing logged.
-inline int zqxJSArgExactInt(const JS::CallArgs& args, unsigned i, int def) {
+// The line for a value given that a reader's rule cannot use, saying that
+// def is used instead (zqxJSReportArgValue; undefined says nothing).
+void zqxJSReportArgDefault(JSContext* cx, JS::HandleValue v, const char* kind, int def);
+
+// Exact integer: only a value held as an int32 counts. Missing or
+// undefined: def, nothing logged; any other value (a fraction, a number
+// held as a double, text): def, logged.
+inline int zqxJSArgExactInt(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
     int v;
-    return i < args.length() && zqxJSReadInt32(args[i], v) ? v : def;
+    if (i >= args.length()) return def;
+    if (zqxJSReadInt32(args[i], v)) return v;
+    zqxJSReportArgDefault(cx, args[i], "an integer", def);
+    return def;
 }
 
+// What zqxJSIsScriptInt takes, as the lines of the readers name it.
+#define ZQXJS_SCRIPT_INT_KIND "a whole number from -1073741824 to 1073741823"
+
 // Script integer (zqxJSIsScriptInt: whole, within 30 bits, not -0).
-// Missing or any other value: def, nothing logged.
-inline int zqxJSArgScriptInt(const JS::CallArgs& args, unsigned i, int def) {
+// Missing or undefined: def, nothing logged; any other value: def, logged.
+inline int zqxJSArgScriptInt(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
     int v;
-    return i < args.length() && zqxJSIsScriptInt(args[i], v) ? v : def;
+    if (i >= args.length()) return def;
+    if (zqxJSIsScriptInt(args[i], v)) return v;
+    zqxJSReportArgDefault(cx, args[i], ZQXJS_SCRIPT_INT_KIND, def);
+    return def;
 }
 
 // 16.16 (zqxJSToFixed's rule). Missing: 0. A conversion that throws: 0,
@@ -213,7 +227,8 @@ bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const
 bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
 
 // Unsigned 32-bit (ECMA ToUint32: modulo 2^32, NaN 0), for colours and flag
-// words. Missing: 0. A conversion that throws: 0, reported.
+// words. Missing: 0. A conversion that throws: 0, reported. A value that is
+// no number and converts to NaN ("red", an object): 0, logged.
 uint32_t zqxJSArgUint(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
 // Truncation toward zero, the tweens' rule for numbers of pixels: NaN gives
@@ -226,22 +241,16 @@ inline int zqxJSTruncInt32(double d) {
 }
 // The number truncated (zqxJSTruncInt32), the rule of counts a script may
 // give as fractions. Missing, NaN, or a conversion that throws (reported):
-// def.
-inline int zqxJSArgTruncIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    double d = 0;
-    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 && !std::isnan(d) ? zqxJSTruncInt32(d)
-                                                                                     : def;
-}
+// def; a value that is no number and converts to NaN is logged.
+int zqxJSArgTruncIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def);
 // The same with 0 for a missing or unreadable number.
 inline int zqxJSArgTruncInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return zqxJSArgTruncIntOr(cx, args, i, 0);
 }
 // 16.16 in double precision: the number times 65536, truncated
-// (zqxJSTruncInt32). Missing, or a conversion that throws (reported): 0.
-inline int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    double d = 0;
-    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? zqxJSTruncInt32(d * 65536.0) : 0;
-}
+// (zqxJSTruncInt32). Missing, or a conversion that throws (reported): 0; a
+// value that is no number and converts to NaN: 0, logged.
+int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 
 // Argument i when it is an array (JS::IsArrayObject); missing or anything
 // else: null (a check that throws is reported).
@@ -270,17 +279,29 @@ inline ZQXString zqxJSArgStringOr(JSContext* cx, const JS::CallArgs& args, unsig
 // untouched when argument i is missing or any other value.
 bool zqxJSArgStringIf(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXString& out);
 
-// Only a boolean counts: false with out untouched for anything else.
-inline bool zqxJSArgBoolIf(const JS::CallArgs& args, unsigned i, bool& out) {
-    if (!args.get(i).isBoolean()) return false;
+// Only a boolean counts: false with out untouched for anything else (a
+// value given that is no boolean is logged; undefined is not).
+inline bool zqxJSArgBoolIf(JSContext* cx, const JS::CallArgs& args, unsigned i, bool& out) {
+    if (!args.get(i).isBoolean()) {
+        zqxJSReportArgValue(cx, args.get(i), "a boolean (true or false)", "nothing changed");
+        return false;
+    }
     out = args[i].toBoolean();
     return true;
 }
 
+namespace zqxjsconvert {
+// zqxJSArgIntOr's rule for a value not held as an int32.
+int ArgIntOr(JSContext* cx, JS::HandleValue v, int def);
+} // namespace zqxjsconvert
+
 // A count that must never be undefined (zqxJSToInt32Or's rule: NaN and a
-// conversion that fails give def, other numbers clamp); missing: def.
+// conversion that fails give def, other numbers clamp); missing: def. A
+// value that is no number and converts to NaN ("fast") gives def, logged.
 inline int zqxJSArgIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
-    return i < args.length() ? zqxJSToInt32Or(cx, args[i], def) : def;
+    if (i >= args.length()) return def;
+    int v;
+    return zqxJSReadInt32(args[i], v) ? v : zqxjsconvert::ArgIntOr(cx, args[i], def);
 }
 
 // Truth value (ECMA ToBoolean: never fails, nothing logged); missing: def.
@@ -289,22 +310,27 @@ inline bool zqxJSArgTruth(const JS::CallArgs& args, unsigned i, bool def = false
 }
 
 // Only a script integer counts (zqxJSIsScriptInt): true with out set;
-// false with out untouched when argument i is missing or any other value.
-inline bool zqxJSArgScriptIntIf(const JS::CallArgs& args, unsigned i, int& out) {
-    return i < args.length() && zqxJSIsScriptInt(args[i], out);
+// false with out untouched when argument i is missing or any other value
+// (logged, but for undefined).
+inline bool zqxJSArgScriptIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
+    if (i >= args.length()) return false;
+    if (zqxJSIsScriptInt(args[i], out)) return true;
+    zqxJSReportArgValue(cx, args[i], ZQXJS_SCRIPT_INT_KIND, "nothing changed");
+    return false;
 }
 
-// A number; missing, or a conversion that throws (reported): def.
-inline double zqxJSArgNumber(JSContext* cx, const JS::CallArgs& args, unsigned i, double def) {
-    double d = def;
-    return i < args.length() && zqxJSToNumber(cx, args[i], d) == 0 ? d : def;
-}
+// A number; missing, or a conversion that throws (reported): def. A value
+// that is no number and converts to NaN is answered as NaN, logged with
+// outcome (what the caller makes of NaN).
+double zqxJSArgNumber(JSContext* cx, const JS::CallArgs& args, unsigned i, double def,
+                      const char* outcome = "NaN used");
 
 // A number for setters that change nothing without one: false with out
 // untouched when argument i is missing or its conversion throws (reported).
-inline bool zqxJSArgNumberIf(JSContext* cx, const JS::CallArgs& args, unsigned i, double& out) {
-    return i < args.length() && zqxJSToNumber(cx, args[i], out) == 0;
-}
+// A value that is no number and converts to NaN gives NaN, logged with
+// outcome.
+bool zqxJSArgNumberIf(JSContext* cx, const JS::CallArgs& args, unsigned i, double& out,
+                      const char* outcome = "NaN used");
 
 // 16.16 for setters that keep their field unless given a number: false
 // when argument i is missing, cannot be converted or is NaN (a value that

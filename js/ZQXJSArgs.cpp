@@ -1,6 +1,7 @@
 // The argument readers of the script classes and the class-object helpers
 // of the binding layer.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <js/Array.h>
@@ -28,6 +29,12 @@ void zqxJSReportArgValue(JSContext* cx, JS::HandleValue v, const char* kind, con
                           shown);
 }
 
+void zqxJSReportArgDefault(JSContext* cx, JS::HandleValue v, const char* kind, int def) {
+    if (v.isUndefined()) return;
+    const std::string outcome = std::to_string(def) + " used";
+    zqxJSReportArgValue(cx, v, kind, outcome.c_str());
+}
+
 namespace {
 
 // A number argument: true with d set (NaN included), false when its
@@ -39,7 +46,38 @@ bool ArgNumber(JSContext* cx, JS::HandleValue v, const char* outcome, double& d)
     return true;
 }
 
+// The same where NaN gives def.
+bool ArgNumberOr(JSContext* cx, JS::HandleValue v, int def, double& d) {
+    if (zqxJSToNumber(cx, v, d) != 0) return false;
+    if (std::isnan(d) && !v.isNumber()) zqxJSReportArgDefault(cx, v, "a number", def);
+    return true;
+}
+
 } // namespace
+
+int zqxjsconvert::ArgIntOr(JSContext* cx, JS::HandleValue v, int def) {
+    double d;
+    return ArgNumberOr(cx, v, def, d) ? zqxJSClampInt32(d, def) : def;
+}
+
+int zqxJSArgTruncIntOr(JSContext* cx, const JS::CallArgs& args, unsigned i, int def) {
+    double d = 0;
+    return i < args.length() && ArgNumberOr(cx, args[i], def, d) && !std::isnan(d) ? zqxJSTruncInt32(d) : def;
+}
+
+int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    double d = 0;
+    return i < args.length() && ArgNumber(cx, args[i], "0 used", d) ? zqxJSTruncInt32(d * 65536.0) : 0;
+}
+
+double zqxJSArgNumber(JSContext* cx, const JS::CallArgs& args, unsigned i, double def, const char* outcome) {
+    double d = def;
+    return i < args.length() && ArgNumber(cx, args[i], outcome, d) ? d : def;
+}
+
+bool zqxJSArgNumberIf(JSContext* cx, const JS::CallArgs& args, unsigned i, double& out, const char* outcome) {
+    return i < args.length() && ArgNumber(cx, args[i], outcome, out);
+}
 
 int zqxJSArgFixed(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     double d = 0;
@@ -89,12 +127,8 @@ bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const c
 }
 
 uint32_t zqxJSArgUint(JSContext* cx, const JS::CallArgs& args, unsigned i) {
-    uint32_t u = 0;
-    if (i < args.length() && !JS::ToUint32(cx, args[i], &u)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    return u;
+    double d = 0;
+    return i < args.length() && ArgNumber(cx, args[i], "0 used", d) ? JS::ToUint32(d) : 0;
 }
 
 JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {

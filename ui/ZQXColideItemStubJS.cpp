@@ -75,19 +75,23 @@ ZQXJS_METHOD(Stub, GetItem) {
 ZQXJS_METHOD(Stub, SetItem) {}
 
 ZQXJS_METHOD(Stub, SetEvent) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iEvent = zqxJSArgInt(cx, args, 0);
 }
 ZQXJS_METHOD(Stub, GetFlags) {
     args.rval().setInt32(static_cast<int32_t>(self->dwFlags));
 }
 ZQXJS_METHOD(Stub, SetFlags) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->dwFlags = static_cast<uint32_t>(zqxJSArgInt(cx, args, 0));
 }
 ZQXJS_METHOD(Stub, SetSideFlags) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iSideFlags = zqxJSArgInt(cx, args, 0);
 }
 
 ZQXJS_METHOD(Stub, UIColideSetColideRect) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iBoxOffset = ZQXPoint(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
     self->iBoxSize = ZQXPoint(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3));
     self->PlaceBox();

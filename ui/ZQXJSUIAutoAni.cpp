@@ -56,6 +56,7 @@ ZQXJS_METHOD(Tween, GetY) {
 // The item follows at once: the new whole part on that axis, its current
 // place on the other.
 ZQXJS_METHOD(Tween, SetX) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iCurPos.x = zqxJSArgTruncFixed(cx, args, 0);
     if (!self->lpItem) return;
     ZQXPoint pos;
@@ -63,6 +64,7 @@ ZQXJS_METHOD(Tween, SetX) {
     self->lpItem->SetPos(self->iCurPos.x >> 16, pos.y);
 }
 ZQXJS_METHOD(Tween, SetY) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iCurPos.y = zqxJSArgTruncFixed(cx, args, 0);
     if (!self->lpItem) return;
     ZQXPoint pos;
@@ -77,9 +79,11 @@ ZQXJS_METHOD(Tween, GetTgtY) {
     args.rval().setInt32(self->iTgtPos.y);
 }
 ZQXJS_METHOD(Tween, SetTgtX) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iTgtPos.x = zqxJSArgTruncInt(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, SetTgtY) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iTgtPos.y = zqxJSArgTruncInt(cx, args, 0);
 }
 
@@ -88,36 +92,42 @@ ZQXJS_METHOD(Tween, GetSpeedX) {
     SetFx(args, self->iSpeed.x);
 }
 ZQXJS_METHOD(Tween, SetSpeedX) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iSpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetSpeedY) {
     SetFx(args, self->iSpeed.y);
 }
 ZQXJS_METHOD(Tween, SetSpeedY) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iSpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetASpeedX) {
     SetFx(args, self->iASpeed.x);
 }
 ZQXJS_METHOD(Tween, SetASpeedX) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iASpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetASpeedY) {
     SetFx(args, self->iASpeed.y);
 }
 ZQXJS_METHOD(Tween, SetASpeedY) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iASpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetTgtSpeedX) {
     SetFx(args, self->iTgtSpeed.x);
 }
 ZQXJS_METHOD(Tween, SetTgtSpeedX) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iTgtSpeed.x = zqxJSArgTruncFixed(cx, args, 0);
 }
 ZQXJS_METHOD(Tween, GetTgtSpeedY) {
     SetFx(args, self->iTgtSpeed.y);
 }
 ZQXJS_METHOD(Tween, SetTgtSpeedY) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iTgtSpeed.y = zqxJSArgTruncFixed(cx, args, 0);
 }
 
@@ -133,6 +143,7 @@ ZQXJS_METHOD(Tween, ClearColide) {
 }
 
 ZQXJS_METHOD(Tween, SetColideRect) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iColideRect = ZQXRect(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2),
                              zqxJSArgInt(cx, args, 3));
 }
@@ -150,6 +161,7 @@ ZQXJS_METHOD(Tween, GetColideRect) {
 }
 
 ZQXJS_METHOD(Tween, SetColideAction) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->iColideAction = zqxJSArgInt(cx, args, 0);
 }
 

@@ -32,6 +32,7 @@ ZQXJS_METHOD(Div, getBrdColor) {
 }
 
 ZQXJS_METHOD(Div, setBrdColor) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetBorderColor(zqxJSArgUint(cx, args, 0));
 }
 
@@ -51,6 +52,7 @@ ZQXJS_METHOD(Div, getBackground) {
 // A text clears the background (transparent, not drawn); a number makes it
 // opaque.
 ZQXJS_METHOD(Div, setBackground) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetBackGroundColor(zqxJSArgValue(args, 0).isString() ? 0
                                                                : (zqxJSArgUint(cx, args, 0) | 0xFF000000u));
 }
@@ -60,6 +62,7 @@ ZQXJS_METHOD(Div, getImageURL) {
 }
 
 ZQXJS_METHOD(Div, setImageURL) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetImageURL(zqxJSArgText(cx, args, 0), static_cast<unsigned long>(zqxJSArgInt(cx, args, 1)),
                       zqxJSArgInt(cx, args, 2));
 }
@@ -93,6 +96,7 @@ ZQXJS_METHOD(Div, getClip) {
 }
 
 ZQXJS_METHOD(Div, setClip) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetClip(zqxJSArgTruth(args, 0));
 }
 
@@ -202,6 +206,7 @@ ZQXJS_METHOD(Div, getKeyBlock) {
 }
 
 ZQXJS_METHOD(Div, setKeyBlock) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetKeyBlock(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 

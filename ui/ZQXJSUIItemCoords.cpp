@@ -87,6 +87,7 @@ ZQXJS_METHOD_FREED(Item, getYSort, kGoOn) {
 }
 
 ZQXJS_METHOD_FREED(Item, setYSort, kGoOn) {
+    if (!zqxJSArgGiven(args, 0)) return;
     if (zqxJSArgTruth(args, 0))
         self->SetFlag(ZQXUILayoutable::FLAG_YSORT);
     else

@@ -103,6 +103,7 @@ ZQXJS_METHOD(Item, getAutoH) {
 }
 
 ZQXJS_METHOD(Item, setAutoH) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->DesetFlag(ZQXUILayoutable::FLAG_FILL_H);
     ZQXString word;
     if (zqxJSArgStringIf(cx, args, 0, word)) {
@@ -122,7 +123,7 @@ ZQXJS_METHOD_FREED(Item, getRotate, ZQXJSFreed::kNothing) {
 ZQXJS_METHOD_FREED(Item, setRotate, ZQXJSFreed::kNothing) {
     // 16.16 in double precision; a conversion that throws changes nothing.
     double d = 0;
-    if (zqxJSArgNumberIf(cx, args, 0, d)) self->SetRotate(zqxJSTruncInt32(d * 65536.0));
+    if (zqxJSArgNumberIf(cx, args, 0, d, "0 used")) self->SetRotate(zqxJSTruncInt32(d * 65536.0));
 }
 
 ZQXJS_METHOD_FREED(Item, getOpacity, ZQXJSFreed::kNothing) {

@@ -46,6 +46,7 @@ ZQXJS_METHOD(Item, getSelectable) {
 }
 
 ZQXJS_METHOD(Item, setSelectable) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetCanSelect(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 
@@ -54,6 +55,7 @@ ZQXJS_METHOD(Item, getFocused) {
 }
 
 ZQXJS_METHOD(Item, setFocused) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetFocused(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 

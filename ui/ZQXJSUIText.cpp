@@ -21,7 +21,7 @@ typedef ZQXUIText Text;
 // an argument nothing changes.
 template <class F, F Text::*field> bool SetWord(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<Text>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Text* t) {
-        if (args.length() >= 1) t->*field = static_cast<F>(zqxJSArgUint(cx, args, 0));
+        if (zqxJSArgGiven(args, 0)) t->*field = static_cast<F>(zqxJSArgUint(cx, args, 0));
     });
 }
 
@@ -37,18 +37,22 @@ ZQXJS_METHOD(Text, getFontStyle) {
     zqxJSPutText(cx, args, self->GetFontStyle());
 }
 
-// A string of exactly one character, or def.
-ZQXString Letter(const ZQXString& s, const char* def) {
-    return s.Len() == 1 ? s : ZQXString(def);
+// Argument i when it is a string of exactly one character, else "s"; a
+// value given that is not one ("huge", 12) is logged.
+ZQXString Letter(JSContext* cx, const JS::CallArgs& args, unsigned i) {
+    const ZQXString s = zqxJSArgStringOr(cx, args, i, ZQXString());
+    if (s.Len() == 1) return s;
+    zqxJSReportArgValue(cx, zqxJSArgValue(args, i), "one letter", "\"s\" used");
+    return ZQXString("s");
 }
 
 // setFont(face, style, size): face and size letters, the style letters in
 // between (" " when none).
 ZQXJS_METHOD(Text, setFont) {
-    ZQXString word = Letter(zqxJSArgStringOr(cx, args, 0, ZQXString()), "s");
+    ZQXString word = Letter(cx, args, 0);
     const ZQXString style = zqxJSArgStringOr(cx, args, 1, ZQXString());
     word += style.Len() ? style : ZQXString(" ");
-    word += Letter(zqxJSArgStringOr(cx, args, 2, ZQXString()), "s");
+    word += Letter(cx, args, 2);
     self->SetFont(word);
 }
 
@@ -77,7 +81,7 @@ ZQXJS_METHOD(Text, getShadow) {
 
 ZQXJS_METHOD(Text, setShadow) {
     bool on = false;
-    if (zqxJSArgBoolIf(args, 0, on)) self->iShadow = on ? 1 : 0;
+    if (zqxJSArgBoolIf(cx, args, 0, on)) self->iShadow = on ? 1 : 0;
 }
 
 const JSFunctionSpec kTextFS[] = {

@@ -164,7 +164,7 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return zqxJSReportPending(cx), true;
     const ZQXString pattern = ZQXWidgetJS::ReadablePath(
         cx, ZQXWidgetJS::ScriptPath(cx, zqxJSText(cx, filePath)), "WidgetUtil.findFiles");
-    const int first = zqxJSArgScriptInt(args, 1, 0), last = zqxJSArgScriptInt(args, 2, 2147483647);
+    const int first = zqxJSArgScriptInt(cx, args, 1, 0), last = zqxJSArgScriptInt(cx, args, 2, 2147483647);
 
     JS::RootedObject found(cx, JS::NewArrayObject(cx, 0));
     if (!found) return zqxJSReportPending(cx), true;

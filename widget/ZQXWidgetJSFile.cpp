@@ -94,7 +94,7 @@ ZQXJS_METHOD(ZQXWidgetFile, openFile) {
     JS::RootedValue filePath(cx);
     if (!JS_GetProperty(cx, file, "filePath", &filePath)) return (void)zqxJSReportPending(cx);
     if (!filePath.isString()) return;
-    const int mode = zqxJSArgScriptInt(args, 0, 0);
+    const int mode = zqxJSArgScriptInt(cx, args, 0, 0);
     ZQXString text;
     zqxJSVAL2String(cx, filePath, text);
     const ZQXString path =

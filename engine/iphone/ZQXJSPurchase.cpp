@@ -102,7 +102,7 @@ bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     int count = 1;
     if (args.length() > 0) {
         product = FullIdentifier(extras, zqxJSArgText(cx, args, 0));
-        zqxJSArgScriptIntIf(args, 1, count);
+        zqxJSArgScriptIntIf(cx, args, 1, count);
         userData = zqxJSArgText(cx, args, 2);
     }
     extras->lpStoreBridge->Pay(product, count);

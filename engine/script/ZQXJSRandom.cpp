@@ -53,7 +53,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject protoObj(cx, proto.isObject() ? &proto.toObject() : nullptr);
     JSObject* obj = JS_NewObjectWithGivenProto(cx, &zqxJSRandomClass, protoObj);
     if (!obj) return zqxJSReportPending(cx), true;
-    const int seed = zqxJSArgScriptInt(args, 0, static_cast<int32_t>(ZQXDate::Timer()));
+    const int seed = zqxJSArgScriptInt(cx, args, 0, static_cast<int32_t>(ZQXDate::Timer()));
     SetState(obj, seed);
     args.rval().setObject(*obj);
     return true;
@@ -62,7 +62,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 // Only a script integer seeds; anything else leaves the state.
 ZQXJS_METHOD(ZQXJSRandom, SetSeed) {
     int seed;
-    if (zqxJSArgScriptIntIf(args, 0, seed)) SetState(self->Object(), seed);
+    if (zqxJSArgScriptIntIf(cx, args, 0, seed)) SetState(self->Object(), seed);
 }
 
 ZQXJS_METHOD(ZQXJSRandom, GetValue) {

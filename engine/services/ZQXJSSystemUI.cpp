@@ -126,7 +126,7 @@ bool ZQXJSSystem::lockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!res || args.length() < 1) return true;
     int abc[3] = {0, 0, 0};
     for (unsigned i = 1; i < 4; ++i)
-        abc[i - 1] = zqxJSArgScriptInt(args, i, 0);
+        abc[i - 1] = zqxJSArgScriptInt(cx, args, i, 0);
     ZQXResStub* stub = res->LoadRes(zqxJSArgText(cx, args, 0), nullptr, static_cast<unsigned long>(abc[0]),
                                     static_cast<unsigned long>(abc[1]), abc[2], 0);
     if (stub) res->LockRes(stub);
@@ -147,11 +147,11 @@ bool ZQXJSSystem::loadFont(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXUIEnv* env = UIEnv(cx);
     int slot = 0, first = 0, size = 0;
     ZQXString file, face, style, word;
-    if (!env || !zqxJSArgScriptIntIf(args, 0, slot) || !zqxJSArgStringIf(cx, args, 1, file) ||
-        !zqxJSArgScriptIntIf(args, 2, first) || !zqxJSArgStringIf(cx, args, 3, face) ||
+    if (!env || !zqxJSArgScriptIntIf(cx, args, 0, slot) || !zqxJSArgStringIf(cx, args, 1, file) ||
+        !zqxJSArgScriptIntIf(cx, args, 2, first) || !zqxJSArgStringIf(cx, args, 3, face) ||
         !zqxJSArgStringIf(cx, args, 4, style))
         return true;
-    if (!zqxJSArgScriptIntIf(args, 5, size)) {
+    if (!zqxJSArgScriptIntIf(cx, args, 5, size)) {
         if (!zqxJSArgStringIf(cx, args, 5, word)) return true;
         word = word.ToLowerCase();
         const unsigned short c = word.Len() > 0 ? *word(0) : 0;
@@ -173,7 +173,7 @@ bool ZQXJSSystem::getFontName(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
     int slot = 0;
-    if (!env || !zqxJSArgScriptIntIf(args, 0, slot) || slot < 0 || slot > 4) return true;
+    if (!env || !zqxJSArgScriptIntIf(cx, args, 0, slot) || slot < 0 || slot > 4) return true;
     if (ZQXString* name = env->GetCutomFont(slot))
         if (JSString* s = zqxJSNewString(cx, *name)) args.rval().setString(s);
     return true;

@@ -37,11 +37,11 @@ struct ReaderCase {
 };
 
 const auto kInt = [](JSContext* cx, const JS::CallArgs& a) { return std::to_string(zqxJSArgInt(cx, a, 0)); };
-const auto kExact = [](JSContext*, const JS::CallArgs& a) {
-    return std::to_string(zqxJSArgExactInt(a, 0, -1));
+const auto kExact = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgExactInt(cx, a, 0, -1));
 };
-const auto kScript = [](JSContext*, const JS::CallArgs& a) {
-    return std::to_string(zqxJSArgScriptInt(a, 0, -1));
+const auto kScript = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgScriptInt(cx, a, 0, -1));
 };
 const auto kFixed = [](JSContext* cx, const JS::CallArgs& a) {
     return std::to_string(zqxJSArgFixed(cx, a, 0));
@@ -98,13 +98,23 @@ const auto kStringIf = [](JSContext* cx, const JS::CallArgs& a) {
 const auto kTruth = [](JSContext*, const JS::CallArgs& a) {
     return std::string(zqxJSArgTruth(a, 0, true) ? "true" : "false");
 };
-const auto kScriptIf = [](JSContext*, const JS::CallArgs& a) {
+const auto kScriptIf = [](JSContext* cx, const JS::CallArgs& a) {
     int v = 5;
-    return zqxJSArgScriptIntIf(a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
+    return zqxJSArgScriptIntIf(cx, a, 0, v) ? std::to_string(v) : v == 5 ? "absent" : "changed";
 };
 const auto kNumberIf = [](JSContext* cx, const JS::CallArgs& a) {
     double d = 5;
     return zqxJSArgNumberIf(cx, a, 0, d) ? std::to_string(d) : d == 5 ? "absent" : "changed";
+};
+const auto kBoolIf = [](JSContext* cx, const JS::CallArgs& a) {
+    bool b = false;
+    return zqxJSArgBoolIf(cx, a, 0, b) ? std::string(b ? "true" : "false") : "absent";
+};
+const auto kIntOr = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgIntOr(cx, a, 0, 4));
+};
+const auto kNumber = [](JSContext* cx, const JS::CallArgs& a) {
+    return std::to_string(zqxJSArgNumber(cx, a, 0, 2.0));
 };
 const auto kFunction = [](JSContext*, const JS::CallArgs& a) {
     return std::string(zqxJSArgFunction(a, 0) ? "function" : "null");
@@ -136,11 +146,14 @@ const ReaderCase kCases[] = {
     {"IntThrowingConversionIsZeroLogged", "bad", kInt, "0", true},
     {"ExactMissingIsTheDefault", "", kExact, "-1", false},
     {"ExactTakesAnInt32", "3", kExact, "3", false},
-    {"ExactRefusesAFraction", "3.5", kExact, "-1", false},
-    {"ExactRefusesText", "'3'", kExact, "-1", false},
+    {"ExactUndefinedIsTheDefaultUnlogged", "undefined", kExact, "-1", false},
+    {"ExactRefusesAFractionLogged", "3.5", kExact, "-1", true},
+    {"ExactRefusesTextLogged", "'3'", kExact, "-1", true},
     {"ScriptIntTakesAWholeNumber", "536870912", kScript, "536870912", false},
-    {"ScriptIntRefusesThirtyOneBits", "Math.pow(2, 30)", kScript, "-1", false},
-    {"ScriptIntRefusesNegativeZero", "-0", kScript, "-1", false},
+    {"ScriptIntRefusesThirtyOneBitsLogged", "Math.pow(2, 30)", kScript, "-1", true},
+    {"ScriptIntRefusesNegativeZeroLogged", "-0", kScript, "-1", true},
+    {"ScriptIntRefusesTextLogged", "'many'", kScript, "-1", true},
+    {"ScriptIntUndefinedIsTheDefaultUnlogged", "undefined", kScript, "-1", false},
     {"ScriptIntMissingIsTheDefault", "", kScript, "-1", false},
     {"FixedMissingIsZero", "", kFixed, "0", false},
     {"FixedThroughSinglePrecision", "1.5", kFixed, "98304", false},
@@ -184,14 +197,18 @@ const ReaderCase kCases[] = {
     {"UintTakesColoursAboveTheSignBit", "0xFF112233", kUint, "4279312947", false},
     {"UintWrapsNegatives", "-1", kUint, "4294967295", false},
     {"UintNaNIsZero", "NaN", kUint, "0", false},
+    {"UintColourNameIsZeroLogged", "'red'", kUint, "0", true},
+    {"UintUndefinedIsZeroUnlogged", "undefined", kUint, "0", false},
     {"UintThrowingConversionIsZeroLogged", "bad", kUint, "0", true},
     {"TruncIntTruncatesTowardZero", "-2.7", kTruncInt, "-2", false},
     {"TruncIntSaturatesAtTheTop", "1e12", kTruncInt, "2147483647", false},
     {"TruncIntMissingIsZero", "", kTruncInt, "0", false},
+    {"TruncIntTextIsZeroLogged", "'far'", kTruncInt, "0", true},
     {"TruncFixedInDoublePrecision", "0.1", kTruncFixed, "6553", false},
     {"TruncFixedTruncatesTowardZero", "-1.00001", kTruncFixed, "-65536", false},
     {"TruncFixedSaturatesAtTheBottom", "-40000", kTruncFixed, "-2147483648", false},
     {"TruncFixedNaNIsZero", "NaN", kTruncFixed, "0", false},
+    {"TruncFixedTextIsZeroLogged", "'fast'", kTruncFixed, "0", true},
     {"TruncFixedThrowingConversionIsZeroLogged", "bad", kTruncFixed, "0", true},
     {"ArrayTakesArrays", "[1]", kArray, "array", false},
     {"ArrayRefusesPlainObjects", "({length: 4})", kArray, "null", false},
@@ -199,7 +216,7 @@ const ReaderCase kCases[] = {
     {"CountTruncatesTowardZero", "7.9", kCount, "7", false},
     {"CountTruncatesNegatives", "-2.5", kCount, "-2", false},
     {"CountNaNIsTheDefault", "NaN", kCount, "3", false},
-    {"CountTextIsTheDefault", "'abc'", kCount, "3", false},
+    {"CountTextIsTheDefaultLogged", "'abc'", kCount, "3", true},
     {"CountUndefinedIsTheDefault", "undefined", kCount, "3", false},
     {"CountMissingIsTheDefault", "", kCount, "3", false},
     {"CountClampsAtTheTop", "1e30", kCount, "2147483647", false},
@@ -211,11 +228,24 @@ const ReaderCase kCases[] = {
     {"TruthOfAnObject", "({})", kTruth, "true", false},
     {"TruthMissingIsTheDefault", "", kTruth, "true", false},
     {"ScriptIntIfTakesAWholeNumber", "12", kScriptIf, "12", false},
-    {"ScriptIntIfRefusesAFraction", "1.5", kScriptIf, "absent", false},
+    {"ScriptIntIfRefusesAFractionLogged", "1.5", kScriptIf, "absent", true},
+    {"ScriptIntIfUndefinedIsAbsentUnlogged", "undefined", kScriptIf, "absent", false},
     {"ScriptIntIfMissingIsAbsent", "", kScriptIf, "absent", false},
     {"NumberIfConvertsText", "'0.5'", kNumberIf, "0.500000", false},
     {"NumberIfMissingIsAbsent", "", kNumberIf, "absent", false},
     {"NumberIfThrowingConversionIsAbsentLogged", "bad", kNumberIf, "absent", true},
+    {"NumberIfTextThatIsNoNumberIsNaNLogged", "'fast'", kNumberIf, "nan", true},
+    {"NumberIfNaNIsNaNUnlogged", "NaN", kNumberIf, "nan", false},
+    {"NumberTextThatIsNoNumberIsNaNLogged", "'fast'", kNumber, "nan", true},
+    {"NumberMissingIsTheDefault", "", kNumber, "2.000000", false},
+    {"BoolIfTakesABoolean", "false", kBoolIf, "false", false},
+    {"BoolIfMissingIsAbsentUnlogged", "", kBoolIf, "absent", false},
+    {"BoolIfTextIsAbsentLogged", "'yes'", kBoolIf, "absent", true},
+    {"IntOrRoundsHalfUp", "2.5", kIntOr, "3", false},
+    {"IntOrMissingIsTheDefault", "", kIntOr, "4", false},
+    {"IntOrNaNIsTheDefaultUnlogged", "NaN", kIntOr, "4", false},
+    {"IntOrTextIsTheDefaultLogged", "'fast'", kIntOr, "4", true},
+    {"IntOrThrowingConversionIsTheDefaultLogged", "bad", kIntOr, "4", true},
     {"FunctionTakesAFunction", "function () {}", kFunction, "function", false},
     {"FunctionRefusesAnObject", "({})", kFunction, "null", false},
     {"ValueMissingIsUndefined", "", kValue, "undefined", false},
