@@ -106,10 +106,15 @@ int ZQX3DQPatch::OnResLoad(ZQXResStub* stub, unsigned long) {
         // moves would otherwise keep the flat mesh built before they came.
         if (data) {
             const int loaded = LoadFmData(*data);
-            if (loaded == WRONG_SIZE)
-                ZQX_DPF(3, "Ground map %s refused: its side is not the map's raw_w (%d)", stub->sName, iRawW);
+            if (loaded == WRONG_SIZE && iRawW > 0)
+                ZQX_DPF(3, "Ground map %s refused: its side is not the map's raw_w (%d)%s", stub->sName, iRawW,
+                        sMapPlace.c_str());
+            else if (loaded == WRONG_SIZE)
+                ZQX_DPF(3, "Ground map %s refused: no grid was made for the map's raw_w (%d): that takes test: 1%s",
+                        stub->sName, iGivenRawW, sMapPlace.c_str());
             else if (loaded == SHADES_REFUSED)
-                ZQX_DPF(3, "Ground map %s: its shade layer is larger than the map and was skipped", stub->sName);
+                ZQX_DPF(3, "Ground map %s: its shade layer is larger than the map and was skipped%s", stub->sName,
+                        sMapPlace.c_str());
             if (loaded != WRONG_SIZE) GenRenderData();
         } else {
             ZQX_DPF(3, "Ground load data error: %s", stub->sName);

@@ -75,6 +75,7 @@ int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (TextProperty(cx, desc, "decal", url) == 0) SetDecalURL(url, ZQXString());
     if (TextProperty(cx, desc, "map_url", url) == 0) {
         ZQXScriptPlace::KeyScope key("map_url");
+        sMapPlace = ZQXScriptPlace::Suffix();
         SetDataURL(url, ZQXString());
     }
     const int most = ZQX3DQTerrainRData::kMaxViewDist;
@@ -83,7 +84,10 @@ int ZQX3DQPatch::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
                          ZQXMemBudget::Clamp("ground view_clip", viewClip, -most, most));
     int test = 0;
     zqxGetFixedProperty(cx, desc, ZQXString("test"), test);
-    if (test != 0) InitTest(cx, desc);
+    if (test != 0)
+        InitTest(cx, desc);
+    else // kept for the refusal of a map that arrives with no grid to take it
+        zqxGetInt32Property(cx, desc, ZQXString("raw_w"), iGivenRawW);
     ReadFog(cx, desc, *this);
     for (const char* key : kUsedKeys)
         zqx3DDeleteKey(cx, desc, key);
@@ -96,6 +100,7 @@ void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
     zqxGetInt32Property(cx, desc, ZQXString("raw_h"), h);
     zqx3DDeleteKey(cx, desc, "raw_w");
     zqx3DDeleteKey(cx, desc, "raw_h");
+    iGivenRawW = w;
     if (AllocData(w, h) != 0)
         ZQX_DPF(3, "ground raw_w x raw_h %d x %d refused: each side must be a power of two from %d to %d%s", w,
                 h, kMinSide, kMaxSide, ZQXScriptPlace::Suffix("").c_str());

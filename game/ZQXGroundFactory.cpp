@@ -32,8 +32,10 @@ int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env
                              ZQXGround*& out) const {
     out = nullptr;
     ZQXString type;
-    if (!desc || zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type.Len() == 0)
+    if (!desc || zqxGetStringProperty(cx, desc, ZQXString("type"), type) != 0 || type.Len() == 0) {
+        if (desc) zqxJSReportLine(cx, ZQXJSLine::kRefusal, ZQXString(ZQX_T("the ground has no type; no ground made")));
         return NO_TYPE;
+    }
     type = type.ToLowerCase();
     ZQXGround* ground = nullptr;
     if (type == ZQXString("star")) {
@@ -45,7 +47,12 @@ int ZQXGroundFactory::Create(JSContext* cx, JS::HandleObject desc, ZQX3DEnv* env
     } else if (type == ZQXString("sea")) {
         if (lpMakeSea) ground = lpMakeSea(layer);
     }
-    if (!ground) return UNKNOWN_TYPE;
+    if (!ground) {
+        // The world goes on without a ground; the author learns why.
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(ZQX_T("unknown ground type \"")) + type + ZQX_T("\"; no ground made"));
+        return UNKNOWN_TYPE;
+    }
     out = ground;
     ground->ApplyFrom(cx, desc);
     if (zqx3DHasOwnKeys(cx, desc)) {

@@ -9,8 +9,10 @@
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DUINode.h"
 #include "ZQXAudioItem.h"
+#include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXSGameBulletSys.h"
@@ -20,16 +22,21 @@ namespace {
 
 // The spark list held in obj[name] when it is an array: names looked up in
 // sparks, integers taken as they are; anything else, and every index below
-// 0, left out.
+// 0, left out. A name no spark type has, and a value that is no array, are
+// logged for the bullet type named type.
 void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSparkSys* sparks,
-                ZQXTArray<int>& list) {
+                const ZQXString& type, ZQXTArray<int>& list) {
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, obj, name, &v)) {
         zqxJSReportPending(cx);
         return;
     }
     bool isArray = false;
-    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
+    if (v.isObject() && !JS::IsArrayObject(cx, v, &isArray)) zqxJSReportPending(cx);
+    if (!isArray) {
+        if (!v.isUndefined()) zqxReportNotArray(cx, ZQXString(name), v); // one name alone fires nothing
+        return;
+    }
     JS::RootedObject array(cx, &v.toObject());
     const uint32_t length = zqx3DListLength(cx, array, name);
     list.Free();
@@ -40,9 +47,15 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
             continue;
         }
         int index = -1;
-        if (e.isString())
-            index = sparks ? sparks->GetType(zqxGetStringArrayItem(cx, array, int(i))) : -1;
-        else if (e.isInt32())
+        if (e.isString()) {
+            const ZQXString spark = zqxGetStringArrayItem(cx, array, int(i));
+            index = sparks ? sparks->GetType(spark) : -1;
+            if (index < 0) {
+                ZQXScriptPlace::KeyScope key(name);
+                ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type,
+                        name, spark, ZQXScriptPlace::Suffix().c_str());
+            }
+        } else if (e.isInt32())
             index = e.toInt32();
         if (index >= 0) list.AddItem(index);
     }
@@ -92,6 +105,10 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
     ZQXString ptName;
     if (zqxGetStringProperty(cx, obj, ZQXString("ptName"), ptName) == 0) {
         iParticleType = sys && sys->lpParticleSys ? sys->lpParticleSys->GetType(ptName) : -1;
+        if (iParticleType < 0)
+            ZQX_DPF(1, "Bullet type \"%S\": ptName \"%S\" names no particle type of the layer, so its bullets are "
+                       "not drawn as particles%s",
+                    sName, ptName, ZQXScriptPlace::Suffix("ptName").c_str());
     } else {
         iParticleType = -1;
         getInt("ptId", iParticleType);
@@ -120,7 +137,7 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
     dwFlashColor = 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
     getFixed("flash_factor", iFlashFactor);
     getInt("multi_step", iMultiStep);
-    iMultiStep = iMultiStep < 0 ? 0 : iMultiStep > 3 ? 3 : iMultiStep;
+    iMultiStep = ZQXMemBudget::Clamp("multi_step", iMultiStep, 0, 3);
     getFixed("lod_range", iLODRange);
     getFixed("grv_factor", iGrvFactor);
 
@@ -148,10 +165,10 @@ int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameB
     getFixed("float_spd", iFloatSpd);
 
     ZQX3DSparkSys* sparks = sys ? sys->lpSparkSys : nullptr;
-    ReadSparks(cx, obj, "core_spark", sparks, iCoreSparks);
-    ReadSparks(cx, obj, "hit_spark", sparks, iHitSparks);
-    ReadSparks(cx, obj, "die_spark", sparks, iDieSparks);
-    ReadSparks(cx, obj, "clear_spark", sparks, iClearSparks);
+    ReadSparks(cx, obj, "core_spark", sparks, sName, iCoreSparks);
+    ReadSparks(cx, obj, "hit_spark", sparks, sName, iHitSparks);
+    ReadSparks(cx, obj, "die_spark", sparks, sName, iDieSparks);
+    ReadSparks(cx, obj, "clear_spark", sparks, sName, iClearSparks);
     getInt("dcsync", iDCSync);
     getInt("dcsync_id", iDCSyncID);
 

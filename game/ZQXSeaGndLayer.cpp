@@ -19,14 +19,21 @@ void ZQXSeaGndLayer::ApplyOwn(JSContext* cx, JS::HandleObject obj) {
     // A count out of range is named whether or not the frames' picture
     // name came with it.
     int count = 0;
+    bool refused = false;
     if (zqxGetInt32Property(cx, obj, ZQXString("frame_num"), count) == 0 && (count < 0 || count > kMaxFrames)) {
         ZQX_DPF(3, "frame_num %d is out of range 0 to %d: refused, no frames%s", count, int(kMaxFrames),
                 ZQXScriptPlace::Suffix("", std::to_string(count)).c_str());
         count = 0;
+        refused = true;
     }
     ZQXString frames;
     if (zqxGetStringProperty(cx, obj, ZQXString("frames"), frames) == 0) {
         zqxGetFixedProperty(cx, obj, ZQXString("frame_speed"), iFrameSpeed);
+        // The count says how many pictures to load: without one the sheet
+        // would stand still with nothing said.
+        if (count == 0 && !refused)
+            ZQX_DPF(1, "Sea layer frames \"%S\": no frame_num, so no frame is loaded and the sheet does not animate%s",
+                    frames, ZQXScriptPlace::Suffix("frames").c_str());
         SetTexFrames(frames, count);
     }
     zqxGetFixedProperty(cx, obj, ZQXString("grid_w"), iTileSize);

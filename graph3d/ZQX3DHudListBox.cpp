@@ -7,9 +7,11 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudSound.h"
 #include "ZQX3DJSHandler.h"
+#include "ZQXDebug.h"
 #include "ZQXJSHelper.h"
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIEnv.h"
 
 // Entries, description, layout and the frame update of the list box.
@@ -284,6 +286,15 @@ int ZQX3DHudListBox::ShowItems(int first, int count) {
 
 void ZQX3DHudListBox::Layout() {
     iScroller.Layout(iItems.Num(), Extent(), Cell(), iArrange ? 1 : iShowAlign);
+    NameMissingCell();
+}
+
+void ZQX3DHudListBox::NameMissingCell() {
+    if (bToldNoCell || iItems.Num() == 0 || Cell() > 0) return;
+    bToldNoCell = true;
+    const char* key = iArrange ? "item_w" : "item_h";
+    ZQX_DPF(1, "List box \"%S\": no %s (a %s list's cell size), so its entries are not drawn%s", GetId(), key,
+            iArrange ? "horizontal" : "vertical", ZQXScriptPlace::Suffix(key).c_str());
 }
 
 int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
@@ -318,6 +329,7 @@ int ZQX3DHudListBox::ApplyFrom(JS::HandleObject obj) {
         "audio_group",     "audio"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
     iScroller.LayoutFresh(iItems.Num(), Extent(), Cell(), iArrange ? 1 : iShowAlign);
+    NameMissingCell();
     if (iHotCheck && Valid(iHotItem)) iItems[iHotItem]->iChecked = 1;
     return 0;
 }

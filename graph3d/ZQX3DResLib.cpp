@@ -42,7 +42,21 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     } else if (model) {
         ZQX3DNode* node = ZQX3DNode::Create(env);
         node->sName = sName; // a loaded root is named after its URL
-        node->LoadFmStream(data);
+        const int start = data->Tell(), size = data->Remaining(), version = data->ReadInt();
+        data->Seek(start, 0);
+        const int read = node->LoadFmStream(data);
+        // Whoever asked still hears "onLoad", with what could be read: the
+        // author learns here that it is not the model they made.
+        if (size == 0)
+            ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
+        else if (version < 1 || version > 3)
+            ZQX_DPF(1, "Model %S cannot be read: it is no model file (its version word is %d, not 1, 2 or 3)%s",
+                    sName, version, sAskedBy.c_str());
+        else if (read < 0)
+            ZQX_DPF(1,
+                    "Model %S cannot be read whole: a record is damaged (a count runs past the end of the file, "
+                    "or its nodes nest deeper than %d); what came before it is kept%s",
+                    sName, int(ZQX3DNode::kMaxModelDepth), sAskedBy.c_str());
         node->Transform(1);
         SetRes(node);
         iResType = KIND_MODEL;

@@ -41,6 +41,7 @@ public:
     int iShowFx = 2;    // cut cells: 0 as they are, 1 faded, 2 folded and faded
     int iMoveGap = 20;
     int iSubEvent = 0;
+    bool bToldNoCell = false; // NameMissingCell has spoken
     int iArrange = 0;   // 0 vertical, 1 horizontal
     int iKey = 0;
     int iAudioGroup = 0;
@@ -108,6 +109,9 @@ public:
     int Extent() const { return (iArrange ? iW : iH) >> 16; }
     // Redoes the layout of the entries.
     void Layout();
+    // Logs once that entries without a cell size along the axis are not
+    // drawn, naming the missing key and the call that made them.
+    void NameMissingCell();
 
     int ApplyFrom(JS::HandleObject description) override;
     int Update() override;

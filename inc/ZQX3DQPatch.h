@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "ZQX3DQHeightMap.h"
 #include "ZQXArrays.h"
 #include "ZQXGround.h"
@@ -35,6 +37,10 @@ public:
     ZQXResStub* lpDecalStub = nullptr; // the same for the decal
     ZQX3DTex* lpDecal = nullptr;
     ZQXResStub* lpDataStub = nullptr; // of the engine's library, while the map loads; locked, one reference
+    // For the line a refused map logs, which comes frames later: where the
+    // page set "map_url", and the "raw_w" it gave when no grid was made of it.
+    std::string sMapPlace;
+    int iGivenRawW = 0;
     int iFogOn = 1;
     int iFogMin = 6 << 16, iFogMax = 16 << 16;
     unsigned int dwFogColor = 0x00303030u; // ARGB

@@ -138,6 +138,61 @@ TEST(DocKeys, EverySheetKeyIsNamedWithItsGroundsArray) {
     }
 }
 
+// The keys a reader takes off its description, listed in its table
+// "static const char* const kConsumed[] = {...}".
+void TableKeys(const fs::path& source, std::set<std::string>& keys) {
+    static const std::regex kTable(R"re(static const char\* const kConsumed\[\]\s*=\s*\{([^}]*)\})re");
+    static const std::regex kName(R"re("([A-Za-z][A-Za-z0-9_]*)")re");
+    const std::string text = Read(source);
+    for (std::sregex_iterator t(text.begin(), text.end(), kTable), end; t != end; ++t) {
+        const std::string list = (*t)[1].str();
+        for (std::sregex_iterator n(list.begin(), list.end(), kName); n != end; ++n)
+            keys.insert((*n)[1].str());
+    }
+}
+
+// The script names of a class's methods.
+void MethodNames(const fs::path& source, std::set<std::string>& names) {
+    static const std::regex kMethod(R"re(ZQXJS_(?:FN|CALL|GET)\(\s*"([A-Za-z][A-Za-z0-9_]*)")re");
+    const std::string text = Read(source);
+    for (std::sregex_iterator m(text.begin(), text.end(), kMethod), end; m != end; ++m)
+        names.insert((*m)[1].str());
+}
+
+// The clock and the list box are written from their paragraphs: each key
+// their readers take and each method of their script class is named in the
+// paragraph of docs/script-api.md that names the class (a list box without
+// its cell keys draws nothing, a clock without its strip keys shows nothing).
+TEST(DocKeys, EveryClockAndListBoxKeyAndMethodIsNamedInItsParagraph) {
+    const struct {
+        const char* cls;
+        const char* reader;
+        const char* script;
+        std::vector<std::string> more; // keys read by the item it is built on that it cannot do without
+        size_t least;
+    } items[] = {
+        {"ZQXHudTime", "graph3d/ZQX3DHudTimeText.cpp", "graph3d/ZQX3DHudTimeTextJS.cpp",
+         {"tex", "tex_u", "tex_v", "tex_w", "tex_h"}, 25},
+        {"ZQXHudListBox", "graph3d/ZQX3DHudListBox.cpp", "graph3d/ZQX3DHudListBoxJS.cpp", {}, 40},
+    };
+    for (const auto& item : items) {
+        const std::set<std::string> words = ParagraphWords("script-api.md", item.cls);
+        std::set<std::string> names(item.more.begin(), item.more.end());
+        std::vector<std::pair<std::string, std::string>> calls;
+        FileKeys(kRoot / item.reader, calls);
+        for (const auto& call : calls)
+            names.insert(call.first);
+        TableKeys(kRoot / item.reader, names);
+        MethodNames(kRoot / item.script, names);
+        // The collection works: a dozen keys and more, and the methods.
+        EXPECT_GE(names.size(), item.least) << item.cls;
+        for (const std::string& name : names)
+            EXPECT_TRUE(Named(words, name)) << "\"" << name << "\" of " << item.cls
+                                            << " is not named in the paragraph of docs/script-api.md that names `"
+                                            << item.cls << "`";
+    }
+}
+
 TEST(DocKeys, BuildFiguresAreTheMeasuringScriptsLines) {
     const std::vector<std::string> readme = MeasuredLines(Read(kRoot / "README.md"));
     const std::vector<std::string> building = MeasuredLines(Read(kRoot / "docs/building.md"));

@@ -258,3 +258,49 @@ TEST(ZQXGuide, AModelBulletFiredWithFireNodeIsDrawn) {
     EXPECT_TRUE(AnyPixel(frame, 170, 220, 220, 270, coloured)) << "no bullet model in the right half";
     EXPECT_FALSE(AnyPixel(frame, 100, 220, 140, 270, coloured)) << "the gap between launcher and bullet is drawn";
 }
+
+// The clocks stand paused until setPause(0); a byframe clock counts the
+// layer's frame_time each frame: the count-down of two seconds at 50 ms a
+// frame ends with one onTimeUp, the clock never started keeps its time.
+// The frame shows both clocks' digits from the strip, and the list box's
+// two entries (one from line_items, one from addItem) in their cells.
+TEST(ZQXGuide, HudClocksAndTheListBoxDoWhatTheGuideSays) {
+    TempDir dir;
+    const std::string out = dir / "frames";
+    const ShellRun r = Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                             "' --entry res://game3d/hud-clock.zml --frames 80 --every 80 --audio none" +
+                             " --dump-frames '" + out + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ch6: time up"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ch6: time up"), r.out.rfind("ch6: time up")) << "onTimeUp ran twice\n" << r.out;
+    EXPECT_NE(r.out.find("ch6: countdown 0, idle clock 65000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ch6: entry added at 1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not drawn"), std::string::npos) << r.out;
+    Picture frame;
+    ASSERT_TRUE(ReadPng(out + "/frame-00080.png", frame));
+    const auto cyan = [](const uint8_t* p) { return p[2] > 200 && p[1] > 150 && p[0] < 150; };
+    const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    const auto yellow = [](const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 80; };
+    EXPECT_TRUE(AnyPixel(frame, 110, 20, 210, 52, cyan)) << "no count-down digits";
+    EXPECT_TRUE(AnyPixel(frame, 130, 60, 190, 76, white)) << "no idle clock digits";
+    // Two cells of 40 in the middle of the box's 120.
+    EXPECT_FALSE(AnyPixel(frame, 115, 120, 195, 138, yellow)) << "the column is not in the middle";
+    EXPECT_TRUE(AnyPixel(frame, 115, 145, 195, 165, yellow)) << "no first entry";
+    EXPECT_TRUE(AnyPixel(frame, 115, 185, 195, 205, yellow)) << "no second entry";
+    EXPECT_FALSE(AnyPixel(frame, 115, 215, 195, 240, yellow)) << "a third entry";
+}
+
+// An AI unit turns to its target by itself and fires once the page
+// answers its AIMEDON event with fireOn: the target takes its hits until
+// it is destroyed.
+TEST(ZQXGuide, AnAIUnitFiresWhenThePageAnswersItsAim) {
+    TempDir dir;
+    const ShellRun r = Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                             "' --entry res://game3d/ai-fire.zml --frames 300 --audio none");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* line : {"ch6: aimed, firing", "ch6: target hit, hp 20", "ch6: target hit, hp 10",
+                             "ch6: target hit, hp 0"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+}

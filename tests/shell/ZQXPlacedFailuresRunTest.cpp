@@ -119,6 +119,60 @@ const Case kCases[] = {
       "dod://res/t/units.zml line 5",
       "Javascript refusal: addHiddenUnit: the world has no unitmap to file the unit in; null answered in Post "
       "of dod://res/t/units.zml line 6"}},
+    // 3D and HUD mistakes that used to pass in silence, each named once
+    // with its key or call: what is refused still does what it did (the
+    // ground's and the model's "onLoad" run, the world has no ground).
+    {"unseen",
+     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                         // 1
+     "  { type: '3dlayer', id: 'one', w: 320, h: 240, frame_update: 1,\n"                            // 2
+     "    particles: { num: 8, types: [{ name: 'dot' }] },\n"                                         // 3
+     "    sparks: { types: [{ name: 'hit', type_name: 'dot' }] } },\n"                                // 4
+     "  { type: '3dlayer', id: 'two', w: 320, h: 240, frame_update: 1 } ] } }</body>\n"              // 5
+     "<script>\n"                                                                                     // 6
+     "var one = UIBody.getElementById('one'), two = UIBody.getElementById('two');\n"                 // 7
+     "var g = one.initGame({ type: 'sgame', ground: { type: 'lava' },\n"                             // 8
+     "  bullets: { group: 1, max_num: 8, types: [{ name: 'shot', ptName: 'smoke', multi_step: 7,\n"  // 9
+     "    hit_spark: ['hit', 'boom'] }, { name: 'shell', ptName: 'dot', hit_spark: 'hit' }] } });\n"  // 10
+     "DBOut('ground ' + g.getGround());\n"                                                            // 11
+     "one.freeGame(); one.initGame({ type: 'sgame', ground: { type: 'sea',\n"                         // 12
+     "  layers: [{ grid_w: 8, frames: 'dod://res/t/wave', frame_speed: 1 }] } });\n"                 // 13
+     "one.freeGame(); g = one.initGame({ type: 'sgame', ground: { type: 'map', test: 1,\n"            // 14
+     "  raw_w: 64, raw_h: 64, raw_size: 1, map_url: 'dod://res/t/h32.map' } });\n"                   // 15
+     "var g2 = two.initGame({ type: 'sgame', ground: { type: 'map', raw_w: 32, raw_h: 32,\n"          // 16
+     "  raw_size: 1, map_url: 'dod://res/t/h32.map' } });\n"                                          // 17
+     "g2.getGround().onLoad = function () { DBOut('refused map, onLoad ran'); };\n"                   // 18
+     "var m = ZQX3DNode.create('dod://res/t/broken.j3d');\n"                                          // 19
+     "m.onLoad = function () { DBOut('broken model, onLoad ran'); };\n"                               // 20
+     "var c = ZQX3DNode.create('dod://res/t/cut.j3d');\n"                                             // 21
+     "one.addHudItem({ type: 'listbox', id: 'menu', w: 100, h: 100, item_w: 100,\n"                  // 22
+     "  line_items: [{ type: 'shape', w: 10, h: 10 }] });\n"                                         // 23
+     "var row = one.addHudItem({ type: 'listbox', id: 'row', arrange: 1, w: 100, h: 20 });\n"         // 24
+     "row.addItem({ type: 'shape', w: 10, h: 10 });\n"                                               // 25
+     "</script></html>\n",
+     {"Javascript refusal: unknown ground type \"lava\"; no ground made in Post of dod://res/t/unseen.zml line 8",
+      "ch6: ground null",
+      "Bullet type \"shot\": ptName \"smoke\" names no particle type of the layer, so its bullets are not drawn "
+      "as particles (key \"ptName\", dod://res/t/unseen.zml line 8)",
+      "multi_step 7 is out of range 0 to 3: 3 used (dod://res/t/unseen.zml line 8)",
+      "Bullet type \"shot\": hit_spark \"boom\" names no spark type of the layer, so it is left out (key "
+      "\"hit_spark\", dod://res/t/unseen.zml line 8)",
+      "Javascript warning: key \"hit_spark\" wants an array, not hit in Post of dod://res/t/unseen.zml line 8",
+      "Sea layer frames \"dod://res/t/wave\": no frame_num, so no frame is loaded and the sheet does not animate "
+      "(key \"frames\", dod://res/t/unseen.zml line 12)",
+      "Ground map dod://res/t/h32.map refused: its side is not the map's raw_w (64) (key \"map_url\", "
+      "dod://res/t/unseen.zml line 14)",
+      "Ground map dod://res/t/h32.map refused: no grid was made for the map's raw_w (32): that takes test: 1 (key "
+      "\"map_url\", dod://res/t/unseen.zml line 16)",
+      "ch6: refused map, onLoad ran",
+      "Model dod://res/t/broken.j3d cannot be read: it is no model file (its version word is 1936287860, not 1, 2 "
+      "or 3) (dod://res/t/unseen.zml line 19)",
+      "ch6: broken model, onLoad ran",
+      "Model dod://res/t/cut.j3d cannot be read whole: a record is damaged (a count runs past the end of the "
+      "file, or its nodes nest deeper than 64); what came before it is kept (dod://res/t/unseen.zml line 21)",
+      "List box \"menu\": no item_h (a vertical list's cell size), so its entries are not drawn (key \"item_h\", "
+      "dod://res/t/unseen.zml line 22)",
+      "List box \"row\": no item_w (a horizontal list's cell size), so its entries are not drawn (key \"item_w\", "
+      "dod://res/t/unseen.zml line 25)"}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
@@ -146,6 +200,12 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     dir.Write("bundle/res/res/t/" + name, c.page);
     std::ifstream model(std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/cube.j3d", std::ios::binary);
     std::ofstream(dir / "bundle/res/res/t/cube.j3d", std::ios::binary) << model.rdbuf();
+    // A model that is none, a model cut short and a height map of side 32.
+    dir.Write("bundle/res/res/t/broken.j3d", "this is no model file");
+    dir.Write("bundle/res/res/t/cut.j3d", TempDir::Read(dir / "bundle/res/res/t/cube.j3d").substr(0, 120));
+    std::string map(8, '\0');
+    map[4] = char(32); // int32 N, little-endian
+    dir.Write("bundle/res/res/t/h32.map", map + std::string(32 * 32, char(40)) + std::string(4, '\0'));
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "30", "--entry", "dod://res/t/" + name});
     EXPECT_EQ(r.status, c.status) << r.err;
