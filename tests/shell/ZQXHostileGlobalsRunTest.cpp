@@ -3,11 +3,17 @@
 // of each global object (System, Dialogs, audio, SocialNet, Screen, UIBody,
 // WidgetUtil, the class objects and the rest), with the binding rules'
 // hostile values (each number also as every element of an array) in each
-// argument position in turn, one holder a frame.
+// argument position in turn, a second of calls a frame.
 // The global constructors are also called with new. Every call returns or
 // raises an error the page catches; the run ends normally, with no call
 // that took long and no script the watchdog had to stop (under the
 // sanitizer build any overflow or bad conversion ends it with a report).
+//
+// The outcome depends on the sweep's work, not on the machine's speed: a
+// run that swept a whole holder (the global functions: some 9 s of the
+// engine thread's CPU under the sanitizer, against the watchdog's 10 s)
+// was stopped on busy cores, so the sweep never went on and the run ended
+// when its frames ran out. Runs now last a second of wall-clock time.
 #include "PlatformDebugLog.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
@@ -36,8 +42,8 @@ const char* const kSweepPage =
     "  'escape', 'unescape', 'decodeURI', 'encodeURI', 'decodeURIComponent', 'encodeURIComponent', 'Function',\n"
     "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', 'window',\n"
     "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'LANGUAGE', 'VALUES', 'BIG', 'NAMES', 'LIMIT', 'BIG_LIMIT',\n"
-    "  'holders', 'at', 'calls', 'slow',\n"
-    "  'swept', 'next'];\n"
+    "  'holders', 'steps', 'at', 'calls', 'slow',\n"
+    "  'swept', 'sweep', 'next'];\n"
     "var deepArray = [], deepObject = {};\n"
     "for (var i = 0; i < 1e5; ++i) { deepArray = [deepArray]; deepObject = {a: deepObject, x: 1}; }\n"
     "var VALUES = [2147483647, -2147483648, -1, 1e308, -1e308, NaN, Infinity, -0, 4294967296, 65536 * 65536 * 16,\n"
@@ -71,33 +77,48 @@ const char* const kSweepPage =
     "  else if (v && typeof v == 'object') holders.push([k, v, methodsOf(v)]);\n"
     "});\n"
     "holders.push(['the global', global, functions]);\n"
-    "var at = 0, calls = 0, slow = [], swept = [];\n"
+    // The methods in sweep order, each with its holder.
+    "var steps = [], swept = [];\n"
+    "holders.forEach(function (h) {\n"
+    "  swept.push(h[0]);\n"
+    "  h[2].forEach(function (m) { steps.push([h, m]); });\n"
+    "});\n"
+    "var at = 0, calls = 0, slow = [];\n"
 
+    "function sweep(h, m) {\n"
+    "  var f = h[1][m];\n"
+    "  var n = ONCE[m] ? 1 : Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 8));\n"
+    "  for (var p = 0; p < n; ++p)\n"
+    "    for (var k = 0; k < VALUES.length; ++k) {\n"
+    "      if ((ONCE[m] && k > 0) || (TEXTS[m] && k > 0 && typeof VALUES[k] != 'string')) continue;\n"
+    "      var args = [];\n"
+    "      for (var i = 0; i < n; ++i) args.push(i == p ? VALUES[k] : 1);\n"
+    "      var t = Date.now();\n"
+    "      try { f.apply(h[1], args); } catch (e) {}\n"
+    "      if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
+    "      if (Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
+    "        slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
+    "      ++calls;\n"
+    "    }\n"
+    "}\n"
+
+    // A script run sweeps methods for a second, then the next frame goes
+    // on: a run's CPU time stays far below the watchdog's limit however
+    // slow the machine (the wall clock runs at least as fast as the CPU
+    // time), where a run sweeping a whole holder came near it.
     "function next() {\n"
-    "  if (at == holders.length) {\n"
+    "  if (at == steps.length) {\n"
     "    DBOut('hostile sweep done ' + swept.join(' ') + ' ; slow: ' + slow.join('; '));\n"
     "    exitApp();\n"
     "    return;\n"
     "  }\n"
-    "  var h = holders[at++];\n"
-    "  swept.push(h[0]);\n"
-    "  DBOut('sweeping ' + h[0]);\n"
-    "  h[2].forEach(function (m) {\n"
-    "    var f = h[1][m];\n"
-    "    var n = ONCE[m] ? 1 : Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 8));\n"
-    "    for (var p = 0; p < n; ++p)\n"
-    "      for (var k = 0; k < VALUES.length; ++k) {\n"
-    "        if ((ONCE[m] && k > 0) || (TEXTS[m] && k > 0 && typeof VALUES[k] != 'string')) continue;\n"
-    "        var args = [];\n"
-    "        for (var i = 0; i < n; ++i) args.push(i == p ? VALUES[k] : 1);\n"
-    "        var t = Date.now();\n"
-    "        try { f.apply(h[1], args); } catch (e) {}\n"
-    "        if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
-    "        if (Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
-    "          slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
-    "        ++calls;\n"
-    "      }\n"
-    "  });\n"
+    // The next run is set once this one is over: the calls clear timers
+    // by hostile numbers.
+    "  for (var start = Date.now(); at < steps.length && Date.now() - start < 1000;) {\n"
+    "    var h = steps[at][0], m = steps[at++][1];\n"
+    "    DBOut('sweeping ' + h[0] + '.' + m);\n"
+    "    sweep(h, m);\n"
+    "  }\n"
     "  setTimeout(1, next);\n"
     "}\n"
     "next();\n";
@@ -118,21 +139,31 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
                   std::to_string(limits.callLimit.count()) + ", BIG_LIMIT = " +
                   std::to_string(limits.bigLimit.count()) + ";\n" + kSweepPage + "</script></html>\n");
     // The whole sweep may take as long as one hung call (a loaded machine
-    // running the sanitizer build stretched it past two minutes).
+    // running the sanitizer build stretched it past two minutes). The page
+    // ends the run when its work is done; a frame takes a run of a second
+    // or more, so the frames end only a sweep that stopped going on.
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "2000", "--entry", "dod://res/t/sweep.zml"},
                       nullptr, limitMs);
-    EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
+    // Where a sweep ended or stalled is at the end of its log: from the
+    // last method it began (and what stopped it), then the log's last lines.
+    const size_t last = r.err.rfind("ch6: sweeping ");
+    const std::string end = (last == std::string::npos ? "" : r.err.substr(last, 8000) + "\n...\n") +
+                            r.err.substr(r.err.size() > 8000 ? r.err.size() - 8000 : 0);
+    EXPECT_EQ(r.status, 0) << end;
     const size_t done = r.err.find("hostile sweep done ");
-    ASSERT_NE(done, std::string::npos) << r.err.substr(0, 20000);
+    ASSERT_NE(done, std::string::npos) << end;
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
     for (const char* holder : {"System", "Dialogs", "audio", "SocialNet", "Screen", "UIBody", "WidgetUtil",
                                "the global"})
         EXPECT_NE(summary.find(std::string(" ") + holder + " "), std::string::npos) << holder << "\n" << summary;
     EXPECT_NE(summary.find("; slow: "), std::string::npos);
     EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
-    EXPECT_EQ(r.err.find("stopped"), std::string::npos) << r.err.substr(0, 20000);
+    // A stopped run is shown from the step it stopped in.
+    const size_t stopped = r.err.find("stopped");
+    const size_t step = r.err.rfind("sweeping ", stopped);
+    EXPECT_EQ(stopped, std::string::npos) << r.err.substr(step == std::string::npos ? 0 : step, 4000);
     // A text of a million characters does not make a log line of a
     // megabyte: lines are cut (the engine's complaints quote a page's values
     // cut shorter still).
