@@ -107,8 +107,10 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
             prop = keys.Get("text");
             if (prop.isString()) {
                 type = ZQXString("text");
+                // The description says so too, as a page may read it back.
                 JS::RootedValue wrap(cx, JS::Int32Value(2));
                 keys.Put("wrap", wrap);
+                if (!JS_SetProperty(cx, element, "wrap", wrap)) zqxJSReportPending(cx);
             }
         }
         if (!type.Len()) {

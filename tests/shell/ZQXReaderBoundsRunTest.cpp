@@ -5,6 +5,7 @@
 // (a getter that calls the reader again, getters that hand out fresh
 // children for ever) gives up at once, and the page's next timer runs; a
 // call that refuses many items for depth says so once.
+#include <cstdio>
 #include <sstream>
 
 #include "ShellFakes.h"
@@ -55,11 +56,18 @@ protected:
                        "100000", "--entry", "dod://res/t/page.zml"},
                       nullptr, limitMs);
     }
-    // The milliseconds the next timer came after the call's start; -1 when it never ran.
-    static long NextTimerMs(const Result& r) {
-        const std::vector<std::string> lines = ReaderLogLines(r.err, "next timer ");
-        if (lines.size() != 1) return -1;
-        return std::stol(lines[0].substr(lines[0].find("next timer ") + 11));
+    // The milliseconds from the first log line holding from to the first
+    // holding to, by their time stamps ("2026-12-15 15:58:42.957 zqx..."); -1
+    // when either is missing.
+    static long MsBetween(const Result& r, const std::string& from, const std::string& to) {
+        const std::vector<std::string> a = ReaderLogLines(r.err, from), b = ReaderLogLines(r.err, to);
+        if (a.empty() || b.empty()) return -1;
+        return StampMs(b[0]) - StampMs(a[0]);
+    }
+    static long StampMs(const std::string& line) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        if (std::sscanf(line.c_str(), "%*d-%*d-%*d %d:%d:%d.%d", &h, &m, &s, &ms) != 4) return -1;
+        return ((h * 60L + m) * 60L + s) * 1000L + ms;
     }
     TempDir dir;
 };
@@ -156,17 +164,20 @@ const StopCase kStopCases[] = {
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
 
 // Before, the reader went on calling the getters after the stop line: the
-// engine was still busy minutes later.
+// engine was still busy minutes later. The limit counts the engine's CPU
+// time, so the second is counted from the stop line (a loaded machine
+// stretches the limit's wall time, not what follows it).
 TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
     Result r = Run(GetParam().give, "ScriptTimeLimit=\"1\"", 30000);
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_FALSE(r.killed);
-    EXPECT_EQ(1u, ReaderLogLines(r.err, "script ran longer than 1 s: stopped").size()) << r.err;
+    const char* const stop = "script ran longer than 1 s: stopped";
+    EXPECT_EQ(1u, ReaderLogLines(r.err, stop).size()) << r.err;
     // The stopped call ends its script: nothing after it runs.
     EXPECT_EQ(0u, ReaderLogLines(r.err, "call done").size()) << r.err;
-    const long ms = NextTimerMs(r);
+    const long ms = MsBetween(r, stop, "next timer ");
     EXPECT_GE(ms, 0) << r.err;
-    EXPECT_LT(ms, 2000) << r.err; // the limit and a second
+    EXPECT_LT(ms, 1000) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderStop, ::testing::ValuesIn(kStopCases),
