@@ -103,7 +103,8 @@ class ZQXReaderTotal : public ZQXReaderBounds, public ::testing::WithParamInterf
 // 1.85 GB; 22 objects ended the engine).
 TEST_P(ZQXReaderTotal, SharedChildrenBuildAtMostTheBoundWithOneLine) {
     const SharedCase& c = GetParam();
-    Result r = Run(c.give);
+    // The bound, not the time limit, ends the call, also in a slow build.
+    Result r = Run(c.give, "ScriptTimeLimit=\"60\"", 120000);
     ASSERT_EQ(0, r.status) << r.err;
     const std::string line = std::string(c.key) + ": more than " + std::to_string(ZQXNesting::kMostItems) +
                              " items in one call: the rest are dropped";
@@ -119,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderTotal, ::testing::ValuesIn(kSharedCas
 
 // The entry page's own body, read as the page loads, is one call too.
 TEST_F(ZQXReaderBounds, APageBodyThatSharesItsChildrenBuildsAtMostTheBound) {
+    dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"/></ZQX>\n");
     dir.Write("bundle/res/res/t/page.zml",
               "<html><body>{ body: (function () { var o = {type: 'div'};\n"
               "  for (var i = 0; i < 20; ++i) o = {type: 'div', items: [o, o]};\n"
@@ -126,7 +128,7 @@ TEST_F(ZQXReaderBounds, APageBodyThatSharesItsChildrenBuildsAtMostTheBound) {
               "<script>DBOut('body built'); exitApp();</script></html>\n");
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "100", "--entry", "dod://res/t/page.zml"},
-                      nullptr, 60000);
+                      nullptr, 120000);
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ(1u, ReaderLogLines(r.err, "items: more than 65536 items in one call: the rest are dropped").size())
         << r.err;
