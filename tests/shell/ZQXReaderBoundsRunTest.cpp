@@ -6,7 +6,6 @@
 // children for ever) gives up at once, and the page's next timer runs; a
 // call that refuses many items for depth says so once.
 #include <cstdio>
-#include <sstream>
 
 #include "ShellFakes.h"
 #include "ZQXNesting.h"
@@ -14,20 +13,12 @@
 
 namespace {
 
-// The lines of text that hold part.
-std::vector<std::string> ReaderLogLines(const std::string& text, const std::string& part) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(part) != std::string::npos) found.push_back(line);
-    return found;
-}
-
 // A page whose script line 9 is give, run in a timer; the timer after it
 // says how long after give's start it ran ("next timer <ms>") and ends the
 // run. share(n, make) builds n descriptions, each made by make from the one
 // before (null for the first); lazy(make) a description whose key, read,
-// makes two fresh ones.
+// makes two fresh ones after some work (so that the time limit, not the
+// bound of items, ends the call).
 class ZQXReaderBounds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +35,8 @@ protected:
                   "var w = UIBody.getElementById('world'), t0 = 0;\n"                                     // 4
                   "function share(n, make) { var d = make(null); for (var i = 1; i < n; ++i) d = make(d); return d; }\n"  // 5
                   "function lazy(make, key) { var d = make(); Object.defineProperty(d, key, {enumerable: true,"
-                  " get: function () { return [lazy(make, key), lazy(make, key)]; }}); return d; }\n"      // 6
+                  " get: function () { for (var k = 0, s = 0; k < 100000; ++k) s += k; return [lazy(make, key), lazy(make, key)]; }});"
+                  " return d; }\n"                                                                        // 6
                   "setTimeout(0, function () {\n"                                                         // 7
                   "  t0 = Date.now(); setTimeout(10, function () { DBOut('next timer ' + (Date.now() - t0)); exitApp(); });\n"  // 8
                   + give + "\n"                                                                           // 9
@@ -60,7 +52,7 @@ protected:
     // holding to, by their time stamps ("2026-12-15 15:58:42.957 zqx..."); -1
     // when either is missing.
     static long MsBetween(const Result& r, const std::string& from, const std::string& to) {
-        const std::vector<std::string> a = ReaderLogLines(r.err, from), b = ReaderLogLines(r.err, to);
+        const std::vector<std::string> a = LogLinesWith(r.err, from), b = LogLinesWith(r.err, to);
         if (a.empty() || b.empty()) return -1;
         return StampMs(b[0]) - StampMs(a[0]);
     }
@@ -108,10 +100,10 @@ TEST_P(ZQXReaderTotal, SharedChildrenBuildAtMostTheBoundWithOneLine) {
     ASSERT_EQ(0, r.status) << r.err;
     const std::string line = std::string(c.key) + ": more than " + std::to_string(ZQXNesting::kMostItems) +
                              " items in one call: the rest are dropped";
-    const std::vector<std::string> lines = ReaderLogLines(r.err, line);
+    const std::vector<std::string> lines = LogLinesWith(r.err, line);
     ASSERT_EQ(1u, lines.size()) << r.err;
     EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
-    EXPECT_EQ(1u, ReaderLogLines(r.err, "call done").size()) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
     EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;
 }
 
@@ -130,9 +122,9 @@ TEST_F(ZQXReaderBounds, APageBodyThatSharesItsChildrenBuildsAtMostTheBound) {
                             "--frames", "100", "--entry", "dod://res/t/page.zml"},
                       nullptr, 120000);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(1u, ReaderLogLines(r.err, "items: more than 65536 items in one call: the rest are dropped").size())
+    EXPECT_EQ(1u, LogLinesWith(r.err, "items: more than 65536 items in one call: the rest are dropped").size())
         << r.err;
-    EXPECT_EQ(1u, ReaderLogLines(r.err, "body built").size()) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "body built").size()) << r.err;
 }
 
 // ---- A stopped script stops the reader ----
@@ -174,9 +166,9 @@ TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_FALSE(r.killed);
     const char* const stop = "script ran longer than 1 s: stopped";
-    EXPECT_EQ(1u, ReaderLogLines(r.err, stop).size()) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, stop).size()) << r.err;
     // The stopped call ends its script: nothing after it runs.
-    EXPECT_EQ(0u, ReaderLogLines(r.err, "call done").size()) << r.err;
+    EXPECT_EQ(0u, LogLinesWith(r.err, "call done").size()) << r.err;
     const long ms = MsBetween(r, stop, "next timer ");
     EXPECT_GE(ms, 0) << r.err;
     EXPECT_LT(ms, 1000) << r.err;
@@ -195,10 +187,10 @@ TEST_F(ZQXReaderBounds, ManyTooDeepCopiesInOneCallLogOneLine) {
                    " for (var i = 0; i < 200; ++i) deep = {type: 'div', items: [deep]};"
                    " var copies = []; for (var i = 0; i < 100; ++i) copies.push(deep); top.setInnerItems(copies);");
     ASSERT_EQ(0, r.status) << r.err;
-    const std::vector<std::string> lines = ReaderLogLines(r.err, "Items nested deeper than 128 levels");
+    const std::vector<std::string> lines = LogLinesWith(r.err, "Items nested deeper than 128 levels");
     ASSERT_EQ(1u, lines.size()) << r.err;
     EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
-    EXPECT_EQ(1u, ReaderLogLines(r.err, "call done").size()) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
 }
 
 } // namespace
