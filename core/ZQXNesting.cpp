@@ -11,7 +11,13 @@ namespace ZQXNesting {
 namespace {
 
 thread_local int tLevels = 0;
-// The outermost read has logged its refusal.
+// Reads open on this thread (nested ones included), and what the
+// outermost one has built and logged so far.
+thread_local int tReads = 0;
+thread_local int tItems = 0;
+thread_local bool tStopped = false;
+thread_local bool tLoggedMany = false;
+// The outermost read, or run of levels, has logged its refusal for depth.
 thread_local bool tLogged = false;
 // The key and place of the last refusal logged outside a read: a loop
 // refused on one line logs once, another line or key logs again.
@@ -22,28 +28,75 @@ void Log(const char* key, const std::string& place) {
             key, kMostLevels, place.c_str());
 }
 
+bool InRead() {
+    return tReads > 0 || tLevels > 0;
+}
+
 } // namespace
+
+Read::Read() {
+    ++tReads;
+}
+
+Read::~Read() {
+    if (--tReads > 0) return;
+    tItems = 0;
+    tStopped = tLoggedMany = false;
+    if (tLevels == 0) tLogged = false;
+}
+
+bool Take(const char* key) {
+    if (tReads == 0) return true;
+    if (tStopped) return false;
+    if (tItems < kMostItems) {
+        ++tItems;
+        return true;
+    }
+    if (!tLoggedMany) {
+        tLoggedMany = true;
+        const std::string place = ZQXScriptPlace::Suffix(key);
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: more than %d items in one call: the rest are dropped%s", key,
+                kMostItems, place.c_str());
+    }
+    return false;
+}
+
+bool Reading() {
+    return tReads > 0;
+}
+
+bool Stopped() {
+    return tReads > 0 && tStopped;
+}
+
+void Stop() {
+    if (tReads > 0) tStopped = true;
+}
 
 Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {
     if (!bRefused) {
         ++tLevels;
         return;
     }
-    if (tLogged) return;
-    tLogged = true;
-    Log(key, ZQXScriptPlace::Suffix(key));
+    if (FirstTooDeep()) Log(key, ZQXScriptPlace::Suffix(key));
 }
 
 Level::~Level() {
     if (bRefused) return;
-    if (--tLevels == 0) tLogged = false;
+    if (--tLevels == 0 && tReads == 0) tLogged = false;
+}
+
+bool FirstTooDeep() {
+    if (!InRead()) return true;
+    if (tLogged) return false;
+    tLogged = true;
+    return true;
 }
 
 void LogTooDeep(const char* key) {
     const std::string place = ZQXScriptPlace::Suffix(key);
-    if (tLevels > 0) {
-        if (tLogged) return;
-        tLogged = true;
+    if (InRead()) {
+        if (!FirstTooDeep()) return;
     } else {
         const std::string keyAndPlace = std::string(key) + place;
         if (keyAndPlace == tLast) return;

@@ -50,6 +50,7 @@ void ZQXSGameUnit::DropNode() {
 // ---- Description ----
 
 int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
+    ZQXNesting::Read read; // the unit's sub-units, node and records are built in the same call
     if (ZQX3DGameUnit::ApplyFrom(cx, desc) != 0) return -1;
     ZQXString url;
     if (zqxGetStringProperty(cx, desc, ZQXString("node"), url) == 0 && url.Len()) {
@@ -66,7 +67,9 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
             iDroppedHPs.AddItem(iHPs[n - 1]);
             iHPs.Remove(n - 1, 1);
         }
-        zqx3DForEachObject(cx, hps, [&](JS::HandleObject element) { AddHP(cx, element); });
+        zqx3DForEachObject(cx, hps, [&](JS::HandleObject element) {
+            if (ZQXNesting::Take("hp")) AddHP(cx, element);
+        });
     }
     bool hasPos = false;
     if (!JS_HasProperty(cx, desc, "pos", &hasPos)) zqxJSReportPending(cx);
@@ -91,9 +94,10 @@ int ZQXSGameUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
 
 int ZQXSGameUnit::ApplySubUnits(JSContext* cx, JS::HandleObject array) {
     if (!lpEnv) return 0;
+    ZQXNesting::Read read;
     zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
         ZQXNesting::Level level("subunits"); // a sub-unit's description may hold sub-units in turn
-        if (level.Refused()) return;
+        if (level.Refused() || zqxJSReadStopped(cx) || !ZQXNesting::Take("subunits")) return;
         JS::RootedObject clone(cx, zqxCloneJSObj(cx, element, 1));
         if (!clone) return;
         ZQX3DGameUnit* made = lpEnv->CreatUnit(cx, clone);

@@ -350,6 +350,7 @@ ZQX3DHudItem* ZQX3DHudItem::InsertNewBefore(JS::HandleObject desc, ZQX3DHudItem*
 }
 
 void ZQX3DHudItem::NewChildren(JSContext* cx, JS::HandleObject array, ZQX3DHudItem* before, bool append) {
+    ZQXNesting::Read read;
     // Each element goes before the same item, so they keep their order.
     zqx3DForEachObject(cx, array, [&](JS::HandleObject element) {
         bool inner = false;
@@ -366,6 +367,7 @@ void ZQX3DHudItem::NewChildren(JSContext* cx, JS::HandleObject array, ZQX3DHudIt
 ZQX3DHudItem* ZQX3DHudItem::NewChild(JS::HandleObject desc, ZQX3DHudItem* before, bool append) {
     JSContext* cx = JSCX();
     if (!cx || !desc) return nullptr;
+    ZQXNesting::Read read; // appendNewChild is a call of its own
     bool isArray = false;
     if (!JS::IsArrayObject(cx, desc, &isArray)) zqxJSReportPending(cx);
     if (isArray) {
@@ -374,13 +376,15 @@ ZQX3DHudItem* ZQX3DHudItem::NewChild(JS::HandleObject desc, ZQX3DHudItem* before
     }
     ZQXNesting::Level level("items"); // the item's description may hold items in turn
     if (level.Refused()) return nullptr;
+    if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return nullptr;
     // A failed insertion would free the new item at once: make none.
     if (!append && (!before || before->lpFather != this)) return nullptr;
     ZQX3DHudItem* item = MakeItem(lpLayer, cx, desc);
     if (!item) return nullptr;
     // Checked here first so that a refusal names the description's key.
     int linked = -1;
-    if (CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
+    // A stopped read keeps nothing it was building (nor walks it to check).
+    if (!ZQXNesting::Stopped() && CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
     item->Release(); // the tree keeps it, or it goes
     return linked == 0 ? item : nullptr;
 }

@@ -15,6 +15,7 @@
 #include "ZQX3DHudValueText.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 
 // The HUD factory: a description's "type" picks the item class.
 
@@ -48,6 +49,7 @@ const HudType kTypes[] = {
 
 ZQX3DHudItem* ZQX3DHudItem::MakeItem(ZQXUI3DLayer* layer, JSContext* cx, JS::HandleObject desc) {
     if (!layer || !cx || !desc) return nullptr;
+    ZQXNesting::Read read; // the item's items are built in the same call
     zqxApplyCSS(cx, desc);
     ZQXString type;
     zqxGetStringProperty(cx, desc, ZQXString("type"), type);

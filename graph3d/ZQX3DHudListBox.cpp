@@ -71,11 +71,13 @@ void ZQX3DHudListBox::KeyEvent(int kind, int index) {
 
 ZQX3DHudItem* ZQX3DHudListBox::MakeEntryItem(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return nullptr;
+    ZQXNesting::Read read; // an entry added alone is a call of its own
     ZQXNesting::Level level("line_items"); // an entry's description may hold entries in turn
-    if (level.Refused()) return nullptr;
+    if (level.Refused() || zqxJSReadStopped(cx) || !ZQXNesting::Take("line_items")) return nullptr;
     JS::RootedObject clone(cx, zqxCloneJSObj(cx, desc, 0)); // the caller's description stays whole
     ZQX3DHudItem* item = clone ? ZQX3DHudItem::CreateItem(lpLayer, cx, clone) : nullptr;
-    if (item && !NestFits(item, "line_items")) { // the walks over entries recurse too
+    // A stopped read keeps nothing it was building (nor walks it to check).
+    if (item && (ZQXNesting::Stopped() || !NestFits(item, "line_items"))) { // the walks over entries recurse too
         item->Release();
         return nullptr;
     }
@@ -106,8 +108,10 @@ int ZQX3DHudListBox::NestHeight() const {
 
 int ZQX3DHudListBox::InitItems(JSContext* cx, JS::HandleObject array) {
     if (!cx || !array) return 0;
+    ZQXNesting::Read read;
     const uint32_t n = zqx3DListLength(cx, array, "line_items");
     for (uint32_t i = 0; i < n; ++i) {
+        if (zqxJSReadStopped(cx)) break;
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
         if (!v.isObject()) continue;

@@ -9,24 +9,13 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXGL.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUIEnv.h"
 
 // The menu dock: entries, description, scrolling, drawing and the finger.
 
 namespace {
-
-// Calls f(element) for each object element of array.
-template <class F> void EachObject(JSContext* cx, JS::HandleObject array, F f) {
-    const uint32_t n = zqx3DListLength(cx, array, "menu dock list");
-    for (uint32_t i = 0; i < n; ++i) {
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
-        if (!v.isObject()) continue;
-        JS::RootedObject obj(cx, &v.toObject());
-        f(obj);
-    }
-}
 
 // The array under name, or null.
 JSObject* ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name) {
@@ -64,6 +53,8 @@ void ZQX3DHudMenuDock::DropItems() {
 
 ZQX3DHudMenuItem* ZQX3DHudMenuDock::NewItem(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return nullptr;
+    ZQXNesting::Read read; // counted with the HUD items around it
+    if (zqxJSReadStopped(cx) || !ZQXNesting::Take("menu_items")) return nullptr;
     JS::RootedObject clone(cx, zqxCloneJSObj(cx, desc, 0));
     if (!clone) return nullptr;
     auto* item = new ZQX3DHudMenuItem(this);
@@ -73,21 +64,21 @@ ZQX3DHudMenuItem* ZQX3DHudMenuDock::NewItem(JSContext* cx, JS::HandleObject desc
 
 int ZQX3DHudMenuDock::InitItems(JSContext* cx, JS::HandleObject array) {
     if (!cx || !array) return 0;
-    EachObject(cx, array, [&](JS::HandleObject desc) {
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) {
         if (ZQX3DHudMenuItem* item = NewItem(cx, desc)) iItems.AddItem(item);
-    });
+    }, "menu dock list");
     return 0;
 }
 
 int ZQX3DHudMenuDock::InitExStates(JSContext* cx, JS::HandleObject array) {
     iExStates.Remove(0, iExStates.Num());
     if (!cx || !array) return 0;
-    EachObject(cx, array, [&](JS::HandleObject desc) {
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) {
         ZQX3DHudTexState state;
         if (iExStates.Num() > 0) state = iExStates[0];
         state.ApplyFrom(cx, desc);
         iExStates.AddItem(state);
-    });
+    }, "menu dock list");
     return 0;
 }
 

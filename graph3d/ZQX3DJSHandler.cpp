@@ -50,6 +50,7 @@ int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::functio
     if (!cx || !array) return -1;
     const uint32_t length = zqx3DListLength(cx, array, key);
     for (uint32_t i = 0; i < length; ++i) {
+        if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) {
             zqxJSReportPending(cx);

@@ -31,6 +31,7 @@ bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::Mu
 
 int ZQX3DNode::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (!cx || !obj) return -1;
+    ZQXNesting::Read read; // the node's items are built in the same call
     zqxApplyCSS(cx, obj);
     _ApplyFrom(cx, obj);
     if (zqx3DHasOwnKeys(cx, obj)) {
@@ -67,13 +68,14 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     if (ArrayProperty(cx, obj, "items", &array, length)) {
         JS::RootedValue element(cx);
         for (uint32_t i = 0; i < length; ++i) {
+            if (zqxJSReadStopped(cx)) break;
             if (!JS_GetElement(cx, array, i, &element)) {
                 zqxJSReportPending(cx);
                 continue;
             }
             if (!element.isObject()) continue;
             ZQXNesting::Level level("items"); // the child's description may hold items in turn
-            if (level.Refused()) break;
+            if (level.Refused() || !ZQXNesting::Take("items")) break;
             JS::RootedObject desc(cx, &element.toObject());
             // An entry naming a "url" is a model loaded from it.
             ZQXString url;

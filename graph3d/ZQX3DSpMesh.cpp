@@ -136,6 +136,7 @@ void ZQX3DSpMesh::SetH(int h) {
 
 int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (!cx || !desc) return -1;
+    ZQXNesting::Read read; // the mesh's items are built in the same call
     zqxApplyCSS(cx, desc);
     TakeInt(cx, desc, "id", iID);
     if (zqxGetStringProperty(cx, desc, ZQXString("name"), sName) != -1) zqx3DDeleteKey(cx, desc, "name");
@@ -149,9 +150,16 @@ int ZQX3DSpMesh::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, desc, "pos", &v)) zqxJSReportPending(cx);
     if (!v.isUndefined()) {
+        // Read once: its elements come from the value read.
+        JS::RootedObject pos(cx, v.isObject() ? &v.toObject() : nullptr);
+        bool isArray = false;
+        if (pos && !JS::IsArrayObject(cx, pos, &isArray)) zqxJSReportPending(cx);
         int* const c[3] = {&iPos.x, &iPos.y, &iPos.z};
-        for (int k = 0; k < 3; ++k)
-            zqxGetFixedArrayProperty(cx, desc, ZQXString("pos"), k, *c[k]);
+        if (isArray)
+            for (int k = 0; k < 3; ++k)
+                *c[k] = zqxGetFixedArrayItem(cx, pos, k, ZQXString("pos"));
+        else if (!v.isNull())
+            zqxReportNotArray(cx, ZQXString("pos"), v);
         zqx3DDeleteKey(cx, desc, "pos");
     }
     TakeFixed(cx, desc, "w", iWidth);
@@ -221,8 +229,9 @@ ZQX3DSpMesh* ZQX3DSpMesh::FindById(int id) {
 }
 
 int ZQX3DSpMesh::AppendNewChild(JSContext* cx, JS::HandleObject desc) {
+    ZQXNesting::Read read; // appendNewChild is a call of its own
     ZQXNesting::Level level("items"); // the child's description may hold items in turn
-    if (level.Refused()) return -1;
+    if (level.Refused() || zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return -1;
     ZQX3DSpMesh* child = Create(lpEnv);
     if (AppendChild(child) != 0) { // too deep
         child->Release();

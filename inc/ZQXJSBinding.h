@@ -186,6 +186,15 @@ int zqxJSReportPending(JSContext* cx);
 // file and line (the script that set up what failed).
 int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 
+// Whether the current script run was ended by a limit (ZQXJSWatchdog):
+// a native then called does nothing and ends its caller's script too.
+bool zqxJSRunEnded(JSContext* cx);
+// Whether a reader of a description gives up (ZQXNesting::Stopped): the
+// script run it serves was ended, a pending request to end it taken first.
+// Readers ask before each property read, so once the run is stopped they
+// read no more and call no more script.
+bool zqxJSReadStopped(JSContext* cx);
+
 // A named integer constant of a script class.
 struct ZQXJSIntConstant {
     const char* name;
@@ -351,15 +360,19 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     using Traits = ZQXJSTraits<T>;
     // The result slot still holds the callee here: a failing answer names it.
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    // A run that was stopped ends here, also when it was stopped inside the
+    // body (script that a description's getter ran): false without an
+    // exception ends the caller as the interrupt does.
+    if (zqxJSRunEnded(cx)) return false;
     T* self = zqxJSThisOf<T>(args);
     auto hold = Traits::Hold::Protect(self);
     if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);
     args.rval().setUndefined();
     if constexpr (std::is_same_v<decltype(body(cx, args, self)), bool>) {
-        return body(cx, args, self);
+        return body(cx, args, self) && !zqxJSRunEnded(cx);
     } else {
         body(cx, args, self);
-        return true;
+        return !zqxJSRunEnded(cx);
     }
 }
 

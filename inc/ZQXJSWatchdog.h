@@ -73,6 +73,9 @@ public:
     void AfterFailedCall(JS::HandleValue fn);
     void SetAnew(JS::HandleValue fn);
 
+    // Engine thread: the current run was ended (and is not yet left).
+    bool RunEnded() const { return iEnded && iDepth.load() > 0; }
+
     JSContext* Context() const { return cx; }
     // How often the watch thread has asked the interpreter to interrupt.
     int InterruptRequests() const { return iRequests.load(); }

@@ -1,16 +1,23 @@
 #pragma once
 
-// How deep what a page or file describes may nest: items in items (HUD
-// items and list-box entries, UI divisions, scene nodes, sprite meshes,
-// sub-units) and values in values (script-literal text, deep copies, XML
-// read into objects, remote-call arguments). Every level of such a reader,
-// and of the walks over the trees it builds, costs native stack, so a
-// description nested deeper is cut at this depth, with one log line, and
-// no depth can exhaust the stack. One bound for all of them, far beyond
-// what a game's screens and models nest.
+// How deep what a page or file describes may nest, and how many items one
+// call may build from it: items in items (HUD items and list-box entries,
+// menu entries, UI divisions, scene nodes, sprite meshes, sub-units) and
+// values in values (script-literal text, deep copies, XML read into
+// objects, remote-call arguments). Every level of such a reader, and of the
+// walks over the trees it builds, costs native stack, so a description
+// nested deeper is cut at this depth, with one log line, and no depth can
+// exhaust the stack. One bound for all of them, far beyond what a game's
+// screens and models nest.
 namespace ZQXNesting {
 
 constexpr int kMostLevels = 128;
+
+// The most items one read builds. A description may share its children
+// (twenty objects, each holding the one before twice, name a million
+// items), so its size says nothing of what it builds: the count does. Far
+// beyond any game's screen, model or unit tree.
+constexpr int kMostItems = 65536;
 
 // Whether a subtree height levels high (1 for a lone item) fits under a
 // father depth items down from its top (1 for a top item): the tree then
@@ -18,6 +25,39 @@ constexpr int kMostLevels = 128;
 inline bool Fits(int depth, int height) {
     return depth + height <= kMostLevels + 1;
 }
+
+// One native call that reads a description and builds items from it
+// (setInnerItems, a page's body, a HUD item's items, a unit's sub-units),
+// held on the stack by each reader from its entry. A read begun inside
+// another (a reader that reaches another, or script a getter or handler
+// runs meanwhile that calls a reader again) is part of the outermost one:
+// it shares its count, its stop and its log lines.
+class Read {
+public:
+    Read();
+    ~Read();
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+};
+
+// Counts one item built from key's description in the current read. False
+// once the read has built kMostItems or was stopped (Stopped): the reader
+// builds nothing more. The first refusal for the count is logged once for
+// the outermost read, naming key and the place the script stands
+// (ZQXScriptPlace). Outside a read it counts nothing.
+bool Take(const char* key);
+
+// A read is open on this thread.
+bool Reading();
+
+// The script run the current read serves was ended (its time or memory
+// limit, a quit): the reader gives up at its next property read and calls
+// no more script. Always false outside a read.
+bool Stopped();
+
+// The script runtime ends the running script: a read under way stops
+// (Stopped). Does nothing outside a read.
+void Stop();
 
 // One level of a reader that builds nested items, held on the stack while
 // it builds one nested item (the top item a reader is asked for takes
@@ -39,8 +79,13 @@ private:
 };
 
 // Logs that key's tree would grow past kMostLevels (an item attached under
-// another, an item built under a deep one), with the place; once for a run
-// of refusals of the same key on the same line.
+// another, an item built under a deep one), with the place; once for a
+// read, and outside one once for a run of refusals of the same key on the
+// same line.
 void LogTooDeep(const char* key);
+
+// Whether a refusal for depth is to be logged by a reader with a line of
+// its own: the first of the current read, or any outside a read.
+bool FirstTooDeep();
 
 } // namespace ZQXNesting

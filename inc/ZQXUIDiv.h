@@ -143,6 +143,8 @@ protected:
     void PoolUnlink(ZQXUISpriteDIV* sd);
     // Builds children from the elements of an array of descriptions.
     void BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType);
+    // Builds children from the array in the description's "items".
+    void BuildItemsOf(JSContext* cx, ZQXUIKeys& keys);
     // Gives up a held request; cancel also withdraws this listener from it.
     void DropRequest(ZQXResStub*& stub, int cancel = 1);
     int Request(const ZQXString& url, ZQXString& stored, ZQXResStub*& stub, unsigned long type, int flags);

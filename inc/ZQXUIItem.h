@@ -12,6 +12,7 @@
 class ZQXCanvas;
 class ZQXGenUIEnv;
 class ZQXUIItem;
+class ZQXUIKeys;
 class ZQXUIPage;
 struct ZQXColideTest;
 
@@ -179,6 +180,9 @@ public:
     // every property through ApplyAttr in passes; the properties no pass
     // consumed are copied onto the item's script object.
     virtual int ApplyFrom(JS::HandleObject obj);
+    // The same for a description whose styles were merged and whose keys
+    // were read already (keys, from obj): nothing is read again.
+    int ApplyFrom(JS::HandleObject obj, ZQXUIKeys& keys);
     // 1 when the key was consumed.
     virtual int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass);
     virtual int IsDiv() { return 0; }
@@ -223,4 +227,13 @@ protected:
     // 0 when child fits under this item within kMaxItemDepth; else logged, -4.
     int CheckDepth(ZQXUIItem* child);
     int SubtreeHeight();
+    // The keys ApplyFrom applies: those handed to ApplyFrom(obj, keys), else
+    // obj's, read into local after its styles are merged; null when they
+    // cannot be read.
+    ZQXUIKeys* KeysOf(JSContext* cx, JS::HandleObject obj, ZQXUIKeys& local);
+    // Offers keys to ApplyAttr and copies those no pass took onto the
+    // item's script object.
+    void ApplyKeys(ZQXUIKeys& keys);
+
+    ZQXUIKeys* lpReadKeys = nullptr; // for the ApplyFrom under way
 };

@@ -9,6 +9,7 @@
 #include "ZQXResStub.h"
 #include "ZQXString.h"
 
+class ZQXUIKeys;
 class ZQXCanvas;
 class ZQXDataBuf;
 class ZQXEGLCanvas;
@@ -82,6 +83,8 @@ public:
     // Applies the object's own attributes in three passes (sizes and image,
     // then "prefill", then "mapdef"); keys are case-insensitive. 0.
     int ApplyFrom(JS::HandleObject obj);
+    // The same from a description's keys read already.
+    void ApplyKeys(ZQXUIKeys& keys);
     // 1 when key (lower case) is this layer's word for pass.
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass);
     // A url equal to the stored completed URL changes nothing; otherwise the

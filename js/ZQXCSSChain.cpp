@@ -6,6 +6,7 @@
 
 int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
     JS::RootedValue style(cx);
+    if (zqxJSReadStopped(cx)) return 0; // the script run that asked was stopped
     if (!JS_GetProperty(cx, obj, "CSS", &style)) {
         zqxJSReportPending(cx);
         return -1;

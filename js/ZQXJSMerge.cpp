@@ -9,6 +9,7 @@ int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) 
     }
     JS::RootedValue v(cx);
     for (size_t i = 0; i < ids.length(); ++i) {
+        if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
         JS::HandleId id = ids[i];
         if (!id.isString()) continue; // elements and symbols are not merged
         if (!JS_GetPropertyById(cx, dst, id, &v)) {

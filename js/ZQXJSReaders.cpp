@@ -8,11 +8,12 @@
 #include "ZQXJSText.h"
 #include "ZQXScriptPlace.h"
 
-// Reads obj[name]: 0 with v set, -2 when the read failed, -1 when undefined.
+// Reads obj[name]: 0 with v set, -2 when the read failed (or a stopped
+// script's reader reads no more), -1 when undefined.
 static int ReadProperty(JSContext* cx, JS::HandleObject obj, const ZQXString& name,
                         JS::MutableHandleValue v) {
     ZQXJSChars chars(name);
-    if (!obj || !JS_GetUCProperty(cx, obj, chars.Chars(), chars.Len(), v)) {
+    if (!obj || zqxJSReadStopped(cx) || !JS_GetUCProperty(cx, obj, chars.Chars(), chars.Len(), v)) {
         zqxJSReportPending(cx);
         return -2;
     }

@@ -14,6 +14,7 @@
 #include "PlatformSignals.h"
 #include "ZQXJSBinding.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 
 namespace {
 
@@ -224,7 +225,9 @@ void ZQXJSWatchdog::OnSlice(JSContext* context, JS::GCProgress progress, const J
 
 bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {
     ZQXJSWatchdog* w = tCurrent;
-    return !w || w->OnInterrupt();
+    if (!w || w->OnInterrupt()) return true;
+    ZQXNesting::Stop(); // a description being read is read no further
+    return false;
 }
 
 // False ends the run without an exception a script could catch.
@@ -312,4 +315,17 @@ ZQXJSRun::ZQXJSRun(JSContext* cx) : lpWatchdog(ZQXJSWatchdog::Current()) {
 // watchdog behind: the old one is gone and is not touched.
 ZQXJSRun::~ZQXJSRun() {
     if (lpWatchdog && lpWatchdog == ZQXJSWatchdog::Current()) lpWatchdog->Leave();
+}
+
+bool zqxJSRunEnded(JSContext* cx) {
+    ZQXJSWatchdog* w = ZQXJSWatchdog::Current();
+    return w && w->Context() == cx && w->RunEnded();
+}
+
+// A reader walking plain data runs no script that would take the watch
+// thread's request: it is taken here, and a run it ends stops the read.
+bool zqxJSReadStopped(JSContext* cx) {
+    if (!ZQXNesting::Reading()) return false;
+    if (!ZQXNesting::Stopped() && !JS_CheckForInterrupt(cx)) ZQXNesting::Stop();
+    return ZQXNesting::Stopped();
 }

@@ -5,8 +5,10 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUIValue.h"
 
 namespace {
@@ -57,43 +59,58 @@ bool ReadPicture(JSContext* cx, JS::HandleValue v, ZQXString& url, int& type, in
 } // namespace
 
 int ZQXUIDiv::ApplyFrom(JS::HandleObject obj) {
-    ZQXUIItem::ApplyFrom(obj);
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
-    JS::RootedValue items(cx);
-    if (!JS_GetProperty(cx, obj, "items", &items)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    JS::RootedObject arr(cx);
-    if (IsArray(cx, items, &arr)) BuildItems(cx, arr, 0);
+    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // attribute effects and children may run script
+    ZQXNesting::Read read;
+    ZQXUIKeys local(cx);
+    ZQXUIKeys* keys = KeysOf(cx, obj, local);
+    if (!keys) return 0;
+    ApplyKeys(*keys);
+    BuildItemsOf(cx, *keys);
     return 0;
 }
 
+void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
+    JS::RootedValue items(cx, keys.Get("items"));
+    JS::RootedObject arr(cx);
+    if (IsArray(cx, items, &arr)) BuildItems(cx, arr, 0);
+}
+
+// One read for the call: the items of the items share its count, its stop
+// and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
+    ZQXNesting::Read read;
     uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, arr, &n)) {
+    if (zqxJSReadStopped(cx) || !JS::GetArrayLength(cx, arr, &n)) {
         zqxJSReportPending(cx);
         return;
     }
     JS::RootedValue v(cx), prop(cx);
     JS::RootedObject element(cx);
     for (uint32_t i = 0; i < n; ++i) {
+        if (zqxJSReadStopped(cx)) return;
         if (!JS_GetElement(cx, arr, i, &v)) {
             zqxJSReportPending(cx);
             continue;
         }
         if (!v.isObject()) continue;
         element = &v.toObject();
+        // Styles first: a style may give the type. Every key is read once.
+        ApplyCSS(cx, element);
+        ZQXUIKeys keys(cx);
+        if (!keys.Read(element)) continue;
         ZQXString type;
-        if (!JS_GetProperty(cx, element, "type", &prop)) zqxJSReportPending(cx);
+        prop = keys.Get("type");
         if (prop.isString()) {
             type = zqxUIText(cx, prop).ToLowerCase();
         } else {
-            if (!JS_GetProperty(cx, element, "text", &prop)) zqxJSReportPending(cx);
+            prop = keys.Get("text");
             if (prop.isString()) {
                 type = ZQXString("text");
+                // The description says so too, as a page may read it back.
                 JS::RootedValue wrap(cx, JS::Int32Value(2));
+                keys.Put("wrap", wrap);
                 if (!JS_SetProperty(cx, element, "wrap", wrap)) zqxJSReportPending(cx);
             }
         }
@@ -101,15 +118,16 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
             if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
             continue;
         }
+        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return;
         ZQXUIItem* item = lpEnv->CreatePageItem(type);
         if (!item) continue;
         if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
             item->Release();
             continue;
         }
-        item->ApplyFrom(element);
-        if (!JS_GetProperty(cx, element, "onLoad", &prop)) zqxJSReportPending(cx);
-        if (!prop.isUndefined()) {
+        item->ApplyFrom(element, keys);
+        prop = keys.Get("onLoad");
+        if (!prop.isUndefined() && !zqxJSReadStopped(cx)) {
             JS::RootedObject self(cx, item->GetJSObject(1));
             JS::RootedValue ignored(cx);
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);

@@ -8,8 +8,9 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
-#include "ZQXUIAttrKeys.h"
+#include "ZQXNesting.h"
 #include "ZQXUIItem.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -17,21 +18,37 @@ int ZQXUIItem::ApplyFrom(JS::HandleObject obj) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
     ZQXRef<ZQXUIItem> hold = zqxProtect(this); // attribute effects may run script
-    ApplyCSS(cx, obj);
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    std::vector<char> taken;
-    auto apply = [this](const ZQXString& key, JS::HandleValue v, int pass) { return ApplyAttr(key, v, pass) != 0; };
-    if (!zqxUIApplyKeys(cx, obj, GetAttrApplyPass(), &ids, taken, apply)) return 0;
-    // Keys no attribute took are copied onto the item's script object.
-    JS::RootedValue v(cx);
-    JS::RootedObject self(cx, GetJSObject(1));
-    if (self)
-        for (size_t i = 0; i < ids.length(); ++i) {
-            if (taken[i]) continue;
-            if (!JS_GetPropertyById(cx, obj, ids[i], &v) || !JS_SetPropertyById(cx, self, ids[i], v))
-                zqxJSReportPending(cx);
-        }
+    ZQXNesting::Read read;
+    ZQXUIKeys local(cx);
+    if (ZQXUIKeys* keys = KeysOf(cx, obj, local)) ApplyKeys(*keys);
     return 0;
+}
+
+int ZQXUIItem::ApplyFrom(JS::HandleObject obj, ZQXUIKeys& keys) {
+    ZQXUIKeys* outer = lpReadKeys;
+    lpReadKeys = &keys;
+    ApplyFrom(obj);
+    lpReadKeys = outer;
+    return 0;
+}
+
+ZQXUIKeys* ZQXUIItem::KeysOf(JSContext* cx, JS::HandleObject obj, ZQXUIKeys& local) {
+    if (ZQXUIKeys* given = lpReadKeys) {
+        lpReadKeys = nullptr; // for this description only, not one an attribute applies
+        return given;
+    }
+    ApplyCSS(cx, obj);
+    return local.Read(obj) ? &local : nullptr;
+}
+
+void ZQXUIItem::ApplyKeys(ZQXUIKeys& keys) {
+    ZQXRef<ZQXUIItem> hold = zqxProtect(this); // attribute effects may run script
+    keys.Apply(GetAttrApplyPass(),
+               [this](const ZQXString& key, JS::HandleValue v, int pass) { return ApplyAttr(key, v, pass) != 0; });
+    // Keys no attribute took are copied onto the item's script object.
+    JSContext* cx = lpEnv->GetJSCX();
+    JS::RootedObject self(cx, cx ? GetJSObject(1) : nullptr);
+    if (self) keys.CopyUntaken(self);
 }
 
 namespace {

@@ -75,6 +75,7 @@ int ZQXUIItem::CheckDepth(ZQXUIItem* child) {
     for (ZQXUIItem* p = lpFather; p; p = p->lpFather)
         ++depth;
     if (ZQXNesting::Fits(depth, child->SubtreeHeight())) return 0;
+    if (!ZQXNesting::FirstTooDeep()) return -4; // one line for a call
     const std::string place = ZQXScriptPlace::Suffix("items");
     ZQX_DPF(5, "Items nested deeper than %d levels: %s not attached%s", ZQXNesting::kMostLevels, child->sId,
             place.c_str());

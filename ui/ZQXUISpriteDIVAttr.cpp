@@ -2,8 +2,10 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUISprite.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUISprite.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUISpriteDIV.h"
 #include "ZQXUIValue.h"
 
@@ -32,35 +34,43 @@ int ZQXUISpriteDIV::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass)
 }
 
 int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
-    ZQXUIItem::ApplyFrom(obj);
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
     ZQXRef<ZQXUISpriteDIV> hold = zqxProtect(this); // children's callbacks run script
-    JS::RootedValue items(cx), v(cx), prop(cx);
+    ZQXNesting::Read read;
+    ZQXUIKeys local(cx);
+    ZQXUIKeys* keys = KeysOf(cx, obj, local);
+    if (!keys) return 0;
+    ApplyKeys(*keys);
+    JS::RootedValue items(cx, keys->Get("items")), v(cx), prop(cx);
     JS::RootedObject arr(cx), element(cx);
     bool isArray = false;
     uint32_t n = 0;
-    if (!JS_GetProperty(cx, obj, "items", &items)) zqxJSReportPending(cx);
     if (items.isObject()) {
         arr = &items.toObject();
         if (!JS::IsArrayObject(cx, arr, &isArray) || (isArray && !JS::GetArrayLength(cx, arr, &n)))
             zqxJSReportPending(cx);
     }
     for (uint32_t i = 0; isArray && i < n; ++i) {
+        if (zqxJSReadStopped(cx)) return 0;
         if (!JS_GetElement(cx, arr, i, &v)) zqxJSReportPending(cx);
         if (!v.isObject()) continue;
         element = &v.toObject();
-        if (!JS_GetProperty(cx, element, "type", &prop)) zqxJSReportPending(cx);
+        ApplyCSS(cx, element);
+        ZQXUIKeys childKeys(cx);
+        if (!childKeys.Read(element)) continue;
+        prop = childKeys.Get("type");
         if (!prop.isString()) continue;
+        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return 0;
         ZQXUIItem* child = lpEnv->CreateItemByType(zqxUIText(cx, prop).ToLowerCase());
         if (!child) continue;
         if (AppendChild(child) != 0) { // too deep: neither it nor its items are built
             child->Release();
             continue;
         }
-        child->ApplyFrom(element);
-        if (!JS_GetProperty(cx, element, "onLoad", &prop)) zqxJSReportPending(cx);
-        if (prop.isObject() && JS_ObjectIsFunction(&prop.toObject())) {
+        child->ApplyFrom(element, childKeys);
+        prop = childKeys.Get("onLoad");
+        if (prop.isObject() && JS_ObjectIsFunction(&prop.toObject()) && !zqxJSReadStopped(cx)) {
             JS::RootedObject self(cx, child->GetJSObject(1));
             JS::RootedValue ignored(cx);
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);

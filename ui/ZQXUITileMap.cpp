@@ -8,6 +8,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUITileMap.h"
 #include "ZQXRef.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUITileMapLayer.h"
 #include "ZQXUIValue.h"
 
@@ -47,10 +48,18 @@ JSObject* ZQXUITileMap::GetJSObject(int create) {
     return iJSObject.Get();
 }
 
+// The map and its first layer take their keys from one reading.
 int ZQXUITileMap::ApplyFrom(JS::HandleObject obj) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !obj) return 0;
     ZQXRef<ZQXUITileMap> hold = zqxProtect(this); // attribute effects may run script that drops the map
-    lpLayers[0]->ApplyFrom(obj);
-    ZQXUIDiv::ApplyFrom(obj);
+    ZQXNesting::Read read;
+    ZQXUIKeys local(cx);
+    ZQXUIKeys* keys = KeysOf(cx, obj, local);
+    if (!keys) return 0;
+    lpLayers[0]->ApplyKeys(*keys);
+    ApplyKeys(*keys);
+    BuildItemsOf(cx, *keys);
     FitToLayers();
     return 0;
 }
@@ -91,6 +100,7 @@ void ZQXUITileMap::BuildLayers(JSContext* cx, JS::HandleObject arr) {
     if (n > kLayers - 1) n = kLayers - 1;
     JS::RootedValue v(cx);
     for (uint32_t i = 0; i < n; ++i) {
+        if (zqxJSReadStopped(cx)) return;
         if (!JS_GetElement(cx, arr, i, &v)) {
             zqxJSReportPending(cx);
             continue;

@@ -11,7 +11,7 @@
 #include "ZQXResLib.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIPage.h"
-#include "ZQXUIAttrKeys.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUITileMap.h"
 #include "ZQXUIValue.h"
 
@@ -35,13 +35,15 @@ void ZQXUITileMapLayer::Free() {
 int ZQXUITileMapLayer::ApplyFrom(JS::HandleObject obj) {
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx || !obj) return 0;
-    ZQXRef<ZQXUITileMapLayer> hold = zqxProtect(this); // a load or the owner's readiness may run script
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    std::vector<char> taken;
-    auto apply = [this](const ZQXString& key, JS::HandleValue v, int pass) { return ApplyAttr(key, v, pass) != 0; };
-    if (!zqxUIApplyKeys(cx, obj, 3, &ids, taken, apply)) return 0;
-    UpdatePixelSize();
+    ZQXUIKeys keys(cx);
+    if (keys.Read(obj)) ApplyKeys(keys);
     return 0;
+}
+
+void ZQXUITileMapLayer::ApplyKeys(ZQXUIKeys& keys) {
+    ZQXRef<ZQXUITileMapLayer> hold = zqxProtect(this); // a load or the owner's readiness may run script
+    keys.Apply(3, [this](const ZQXString& key, JS::HandleValue v, int pass) { return ApplyAttr(key, v, pass) != 0; });
+    UpdatePixelSize();
 }
 
 int ZQXUITileMapLayer::ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) {

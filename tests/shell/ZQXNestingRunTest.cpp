@@ -108,15 +108,6 @@ std::vector<Deep> AllDepths() {
     return all;
 }
 
-// The lines of text that hold part.
-std::vector<std::string> LogLinesWith(const std::string& text, const std::string& part) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(part) != std::string::npos) found.push_back(line);
-    return found;
-}
-
 class ZQXNestingRun : public ::testing::TestWithParam<Deep> {};
 
 TEST_P(ZQXNestingRun, StopsAtTheBoundWithOneLine) {

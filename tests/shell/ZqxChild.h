@@ -1,6 +1,10 @@
 #pragma once
 // The zqx executable started as a child process by the shell tests that
 // run it.
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "ZQXChildRun.h"
 
 namespace {
@@ -10,6 +14,15 @@ using Result = ZQXChildResult;
 Result RunZqx(const TempDir& dir, std::vector<std::string> args,
               void (*onStarted)(pid_t, const TempDir&) = nullptr, int limitMs = 120000) {
     return RunZqxChild(ZQX_EXE, dir, std::move(args), onStarted, limitMs);
+}
+
+// The lines of text (a run's output) that hold part.
+inline std::vector<std::string> LogLinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
 }
 
 // How often what occurs in text (a run's output).
