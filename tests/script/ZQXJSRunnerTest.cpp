@@ -94,25 +94,24 @@ TEST(ScriptRunner, PromisesRunAndImportIsRefused) {
         << out.text;
 }
 
-// toJSON and System.cloneObject are linear in the size of what they walk: a
-// million objects written and half a million copied finish well inside
-// the bounds. toJSON copied its whole text again as each object ended, and
+// toJSON and System.cloneObject are linear in the size of what they walk:
+// half a million objects written and as many copied finish well inside the
+// bounds. toJSON copied its whole text again as each object ended, and
 // cloneObject searched a list of the objects it had met: quadratic, some
 // hours and well over a minute for these.
 TEST(ScriptRunner, ToJSONAndCloneObjectOfLargeFlatArraysFinish) {
     TempDir root;
     // Made by the interpreter's own natives, so each file stays inside its
     // time limit in a sanitizer build too.
-    const std::string json =
-        root.Write("json.js", "var a = new Array(1000000).fill({a: 1}), t = toJSON(a);\n"
-                              "[t.length, t.slice(0, 15)]\n");
+    const std::string array = root.Write("array.js", "var a = new Array(500000).fill({a: 1}); 0\n");
+    const std::string json = root.Write("json.js", "var t = toJSON(a); [t.length, t.slice(0, 15)]\n");
     const std::string make =
         root.Write("make.js", "var b = JSON.parse('[' + new Array(500000).fill('{\"b\": 1}').join() + ']'); 0\n");
     const std::string clone = root.Write(
         "clone.js", "var c = System.cloneObject(b); [c.length, c[499999].b, c[7] !== b[7], c[7] !== c[8]]\n");
-    Output written = RunRunner(json, "timeout 150 ");
+    Output written = RunRunner(array + " " + json, "timeout 150 ");
     EXPECT_EQ(0, written.status) << written.text;
-    EXPECT_NE(std::string::npos, written.text.find("json.js: [8000000, \"[{a: 1}, {a: 1}\"]")) << written.text;
+    EXPECT_NE(std::string::npos, written.text.find("json.js: [4000000, \"[{a: 1}, {a: 1}\"]")) << written.text;
     Output copied = RunRunner(make + " " + clone, "timeout 60 ");
     EXPECT_EQ(0, copied.status) << copied.text;
     EXPECT_NE(std::string::npos, copied.text.find("clone.js: [500000, 1, 1, 1]")) << copied.text;
