@@ -20,3 +20,9 @@ void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorRepo
 // that line of text.
 void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
                           int offset);
+
+// Logs the reason of a rejected promise that nothing handled, in the same
+// line as an uncaught exception, its message after "Uncaught (in promise) ":
+// an error object at the line it was made on, any other reason at file and
+// line (where the promise was rejected).
+void zqxJSReportRejection(JSContext* cx, JS::HandleValue reason, const char* file, int line);

@@ -81,18 +81,18 @@ int zqxApplyCSS(JSContext* cx, JS::HandleObject obj);
 JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int root);
 
 // Deep clone. Objects reached twice (cycles included) map to one clone;
-// functions map to themselves. sources/clones record the mapping (pass two
-// empty arrays); they must not live past the call (unrooted pointers).
-// Nesting deeper than 512 levels fails the whole clone: null, with the
-// error reported.
-JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSObject*>& sources,
-                        ZQXTArray<JSObject*>& clones);
-int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, ZQXTArray<JSObject*>& sources,
-                     ZQXTArray<JSObject*>& clones);
+// functions map to themselves. Nesting deeper than the nesting bound
+// (ZQXNesting) fails the whole clone: clone null, with the error reported.
+// The walk is linear in what it copies and watched by the time limit: false
+// when the watchdog stopped it (its line written, clone null, nothing
+// pending): the calling native returns false, which ends its script.
+bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObject clone);
 
 // Appends the script-literal text of v to out: 0, or -1 for a function
 // (nothing appended). An object met again while it is still being written
-// (a cycle) is written as null.
+// (a cycle) is written as null. -2 when the watchdog stopped the walk (its
+// line written, nothing appended, nothing pending): the calling native
+// returns false, which ends its script.
 int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out);
 
 // Reads script-literal text (everything zqxToJASON writes, and the literal

@@ -77,6 +77,9 @@ public:
     bool RunEnded() const { return iEnded && iDepth.load() > 0; }
 
     JSContext* Context() const { return cx; }
+    // Engine thread: the current run was ended (a limit, or the program
+    // quits): nothing more of it may run.
+    bool RunEnded() const { return iEnded || Stopping(); }
     // How often the watch thread has asked the interpreter to interrupt.
     int InterruptRequests() const { return iRequests.load(); }
     // How often the watch thread has woken to look.
@@ -126,7 +129,10 @@ private:
 };
 
 // One entry into script from native code (an evaluation, a callback, a
-// page load, a frame), for the watchdog of the calling thread.
+// page load, a frame), for the watchdog of the calling thread. One with no
+// script below it is a script entry: its time limit starts anew, and the
+// promise jobs queued meanwhile run as it ends, inside its run
+// (ZQXJSJobQueue).
 class ZQXJSRun {
 public:
     explicit ZQXJSRun(JSContext* cx);
@@ -135,5 +141,7 @@ public:
     ZQXJSRun& operator=(const ZQXJSRun&) = delete;
 
 private:
+    JSContext* cx;
     ZQXJSWatchdog* lpWatchdog;
+    bool iEntry = false;
 };

@@ -1,7 +1,10 @@
 #include <js/Array.h>
-#include <js/GCVector.h>
+#include <js/GCAPI.h>
+#include <js/GCHashTable.h>
+#include <mozilla/Maybe.h>
 
 #include "ZQXJSHelper.h"
+#include "ZQXJSWalkSteps.h"
 #include "ZQXNesting.h"
 
 namespace {
@@ -10,22 +13,33 @@ namespace {
 // native stack out.
 const int kCloneMaxDepth = ZQXNesting::kMostLevels;
 
-// The source-to-clone map, rooted for the whole walk (allocation may move
-// objects while it runs).
+// Each source object to its clone. Hashed by the objects' unique ids, which
+// stay as the collector moves them; rooted for the whole walk.
+using CloneTable =
+    JS::GCHashMap<JSObject*, JSObject*, js::MovableCellHasher<JSObject*>, js::SystemAllocPolicy>;
+
+// Past this many objects a clone is made in the tenured heap. Every minor
+// collection traces the whole table (it is a root), and a large clone
+// brings one about every few thousand objects: the walk grew with the
+// square of its size again.
+const uint32_t kNurseryClones = 4096;
+
 struct CloneMap {
-    JS::RootedVector<JSObject*> iSources;
-    JS::RootedVector<JSObject*> iClones;
+    JS::Rooted<CloneTable> iTable;
+    mozilla::Maybe<JS::AutoDisableGenerationalGC> iTenured;
+    ZQXJSWalkSteps iSteps;
     int iDepth = 0;
     // Set when the nesting went deeper than kCloneMaxDepth (the error
     // pending): the whole clone fails.
     bool iTooDeep = false;
-    explicit CloneMap(JSContext* cx) : iSources(cx), iClones(cx) {}
+    explicit CloneMap(JSContext* cx) : iTable(cx, CloneTable()), iSteps(cx) {}
 
     JSObject* Find(JSObject* src) const {
-        for (size_t i = 0; i < iSources.length(); ++i)
-            if (iSources[i] == src) return iClones[i];
-        return nullptr;
+        auto known = iTable.get().lookup(src);
+        return known ? known->value() : nullptr;
     }
+    // Ends the walk when the clone failed as a whole or was stopped.
+    bool Over() const { return iTooDeep || iSteps.Stopped(); }
 };
 
 // An empty object of the clone's kind: arrays give arrays, functions
@@ -37,7 +51,7 @@ JSObject* NewShell(JSContext* cx, JS::HandleObject src) {
     return isArray ? JS::NewArrayObject(cx, 0) : JS_NewPlainObject(cx);
 }
 
-int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map);
+void CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map);
 
 // The clone of src, made and recorded before its properties are copied so
 // that a cycle back to it finds the clone.
@@ -50,60 +64,57 @@ JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     }
     JS::RootedObject clone(cx, NewShell(cx, src));
     if (!clone) return nullptr;
-    if (!map.iSources.append(src) || !map.iClones.append(clone)) return nullptr;
+    if (!map.iTable.put(src, clone)) {
+        JS_ReportOutOfMemory(cx);
+        return nullptr;
+    }
+    if (map.iTable.count() == kNurseryClones) map.iTenured.emplace(cx);
     if (clone == src) return clone;
     ++map.iDepth;
-    const int copied = CopyProperties(cx, clone, src, map);
+    CopyProperties(cx, clone, src, map);
     --map.iDepth;
-    return copied == 0 ? clone.get() : nullptr;
+    return map.Over() ? nullptr : clone.get();
 }
 
-int CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map) {
+// A failed read or write is reported and its property skipped, unless the
+// watchdog ended it: then the walk ends.
+bool SkipFailed(JSContext* cx, CloneMap& map) {
+    if (!map.iSteps.Failed()) return false;
+    zqxJSReportPending(cx);
+    return true;
+}
+
+void CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, CloneMap& map) {
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (!JS_Enumerate(cx, src, &ids)) {
-        zqxJSReportPending(cx);
-        return 0;
+        SkipFailed(cx, map);
+        return;
     }
     JS::RootedValue v(cx);
     JS::RootedObject obj(cx);
-    for (size_t i = 0; i < ids.length(); ++i) {
+    for (size_t i = 0; i < ids.length() && map.iSteps.Step(); ++i) {
         JS::HandleId id = ids[i];
         if (!id.isString() && !id.isInt()) continue;
         if (!JS_GetPropertyById(cx, dst, id, &v)) {
-            zqxJSReportPending(cx);
-            continue;
+            if (SkipFailed(cx, map)) continue;
+            return;
         }
         if (!v.isUndefined()) continue;
         if (!JS_GetPropertyById(cx, src, id, &v)) {
-            zqxJSReportPending(cx);
-            continue;
+            if (SkipFailed(cx, map)) continue;
+            return;
         }
         if (v.isObject()) {
             obj = &v.toObject();
             JSObject* clone = CloneOf(cx, obj, map);
-            if (!clone && map.iTooDeep) return -1;
+            if (map.Over()) return;
             if (!clone) {
                 zqxJSReportPending(cx);
                 continue;
             }
             v.setObject(*clone);
         }
-        if (!JS_SetPropertyById(cx, dst, id, v)) zqxJSReportPending(cx);
-    }
-    return 0;
-}
-
-void LoadMap(CloneMap& map, const ZQXTArray<JSObject*>& sources, const ZQXTArray<JSObject*>& clones) {
-    for (int i = 0; i < sources.Num() && i < clones.Num(); ++i)
-        if (!map.iSources.append(sources[i]) || !map.iClones.append(clones[i])) return;
-}
-
-void StoreMap(const CloneMap& map, ZQXTArray<JSObject*>& sources, ZQXTArray<JSObject*>& clones) {
-    sources.Free();
-    clones.Free();
-    for (size_t i = 0; i < map.iSources.length(); ++i) {
-        sources.AddItem(map.iSources[i]);
-        clones.AddItem(map.iClones[i]);
+        if (!JS_SetPropertyById(cx, dst, id, v) && !SkipFailed(cx, map)) return;
     }
 }
 
@@ -119,21 +130,13 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int) {
     return clone;
 }
 
-JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int, ZQXTArray<JSObject*>& sources,
-                        ZQXTArray<JSObject*>& clones) {
+bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObject clone) {
     CloneMap map(cx);
-    LoadMap(map, sources, clones);
-    JS::RootedObject clone(cx, CloneOf(cx, obj, map));
+    clone.set(CloneOf(cx, obj, map));
+    if (map.iSteps.Stopped()) {
+        clone.set(nullptr);
+        return false;
+    }
     if (!clone) zqxJSReportPending(cx);
-    StoreMap(map, sources, clones);
-    return clone;
-}
-
-int zqxCloneProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, ZQXTArray<JSObject*>& sources,
-                     ZQXTArray<JSObject*>& clones) {
-    CloneMap map(cx);
-    LoadMap(map, sources, clones);
-    if (CopyProperties(cx, dst, src, map) != 0) zqxJSReportPending(cx);
-    StoreMap(map, sources, clones);
-    return 0;
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <js/Exception.h>
 #include <js/Warnings.h>
 
+#include <string>
 #include <vector>
 
 #include "ZQXJSBinding.h"
@@ -87,7 +88,8 @@ void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorRepo
     Write(cx, zqxJSErrorLine(cx, message, report));
 }
 
-int zqxJSReportPendingAt(JSContext* cx, const char* file, int line) {
+// The pending exception's line, its message after prefix.
+static int ReportPending(JSContext* cx, const char* file, int line, const char* prefix) {
     if (!JS_IsExceptionPending(cx)) return 0;
     JS::ExceptionStack stack(cx);
     if (!JS::StealPendingExceptionStack(cx, &stack)) {
@@ -112,13 +114,32 @@ int zqxJSReportPendingAt(JSContext* cx, const char* file, int line) {
         report->lineno = line > 0 ? static_cast<unsigned>(line) : 0;
         report->column = 0;
     }
-    zqxJSWriteErrorReport(cx, message, report);
+    const std::string shown = std::string(prefix) + (message ? message : "");
+    zqxJSWriteErrorReport(cx, shown.c_str(), report);
     JS_ClearPendingException(cx);
     return 1;
 }
 
+int zqxJSReportPendingAt(JSContext* cx, const char* file, int line) {
+    return ReportPending(cx, file, line, "");
+}
+
 int zqxJSReportPending(JSContext* cx) {
     return zqxJSReportPendingAt(cx, nullptr, 0);
+}
+
+void zqxJSReportRejection(JSContext* cx, JS::HandleValue reason, const char* file, int line) {
+    const char* prefix = "Uncaught (in promise) ";
+    JS::RootedObject error(cx, reason.isObject() ? &reason.toObject() : nullptr);
+    if (error && JS_ErrorFromException(cx, error)) {
+        // An error object names the line it was made on.
+        JS_SetPendingException(cx, reason, JS::ExceptionStackBehavior::DoNotCapture);
+        ReportPending(cx, file, line, prefix);
+        return;
+    }
+    ZQXString message(prefix);
+    message += zqxJSShownText(cx, reason);
+    Write(cx, ErrorLine(cx, ZQXJSLine::kError, message, file, line, RememberedLine(cx, file, line, 0)));
 }
 
 // A native's complaint names the script line that called it; with no

@@ -7,6 +7,7 @@
 #include "ZQXNesting.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSWalkSteps.h"
 
 namespace {
 
@@ -40,19 +41,19 @@ void AppendEscaped(ZQXString& out, const ZQXString& text) {
     out += piece;
 }
 
-// Removes the separator written after the last element or pair.
-void CloseList(ZQXString& out, const unsigned short* closing) {
-    if (out.EndWith(ZQXString(ZQX_T(", ")))) out = out.Left(out.Len() - 2);
-    out += closing;
-}
-
 bool IsFunction(const JS::Value& v) {
     return v.isObject() && JS_ObjectIsFunction(&v.toObject());
 }
 
+// Writes a value's literal text. Each element or pair is one step of the
+// walk; a list writes its separator before every element but the first, so
+// the text is only ever appended to (taking the last separator off again
+// copied the whole text at every list's end).
 class Writer {
 public:
-    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx) {}
+    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx), iSteps(cx) {}
+
+    bool Stopped() const { return iSteps.Stopped(); }
 
     int Write(JS::HandleValue v, ZQXString& out) {
         if (v.isUndefined() || v.isNull()) {
@@ -84,6 +85,7 @@ private:
     JSContext* lpCX;
     JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
     bool iCut = false;                  // the depth cut was logged
+    ZQXJSWalkSteps iSteps;
 
     bool OnPath(JSObject* obj) const {
         for (size_t i = 0; i < iPath.length(); ++i)
@@ -117,46 +119,59 @@ private:
         uint32_t n = 0;
         if (!JS::GetArrayLength(lpCX, array, &n)) zqxJSReportPending(lpCX);
         JS::RootedValue v(lpCX);
-        for (uint32_t i = 0; i < n; ++i) {
+        bool first = true;
+        for (uint32_t i = 0; i < n && iSteps.Step(); ++i) {
             if (!JS_GetElement(lpCX, array, i, &v)) {
+                if (!iSteps.Failed()) break;
                 zqxJSReportPending(lpCX);
                 v.setUndefined();
             }
             if (v.isNull() || IsFunction(v)) continue; // left out entirely
+            if (!first) out += ZQX_T(", ");
+            first = false;
             Write(v, out);
-            out += ZQX_T(", ");
         }
-        CloseList(out, ZQX_T("]"));
+        out += ZQX_T("]");
     }
 
     void WritePairs(JS::HandleObject obj, ZQXString& out) {
         out += ZQX_T("{");
         JS::Rooted<JS::IdVector> ids(lpCX, JS::IdVector(lpCX));
-        if (!JS_Enumerate(lpCX, obj, &ids)) zqxJSReportPending(lpCX);
+        if (!JS_Enumerate(lpCX, obj, &ids)) {
+            if (!iSteps.Failed()) return;
+            zqxJSReportPending(lpCX);
+        }
         JS::RootedValue v(lpCX), key(lpCX);
-        for (size_t i = 0; i < ids.length(); ++i) {
+        bool first = true;
+        for (size_t i = 0; i < ids.length() && iSteps.Step(); ++i) {
             JS::HandleId id = ids[i];
             if (!id.isString()) continue;
             if (!JS_GetPropertyById(lpCX, obj, id, &v)) {
+                if (!iSteps.Failed()) break;
                 zqxJSReportPending(lpCX);
                 continue;
             }
             if (v.isNull() || IsFunction(v)) continue;
+            if (!first) out += ZQX_T(", ");
+            first = false;
             key.setString(id.toString());
             ZQXString name;
             zqxJSVAL2String(lpCX, key, name);
             out += name; // bare, as it is
             out += ZQX_T(": ");
             Write(v, out);
-            out += ZQX_T(", ");
         }
-        CloseList(out, ZQX_T("}"));
+        out += ZQX_T("}");
     }
 };
 
 } // namespace
 
 int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out) {
+    const int before = out.Len();
     Writer w(cx);
-    return w.Write(v, out);
+    const int written = w.Write(v, out);
+    if (!w.Stopped()) return written;
+    out = out.Left(before); // nothing of a stopped walk is kept
+    return -2;
 }

@@ -13,6 +13,7 @@
 
 #include "PlatformSignals.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSJobQueue.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
 
@@ -299,21 +300,30 @@ void ZQXJSWatchdog::Report(const char* message) {
 void ZQXJSWatchdog::StartScript() {
     iRunStartNs.store(EngineCpuNs());
     iEnded = false;
+    iStopUnseen = false; // a stop belongs to the entry it ended
 }
 
 // A call with no script below it on the stack is a script run of its own:
 // its time counts from here, and a run ended before it (an earlier timer of
-// the same frame, say) does not end it.
-ZQXJSRun::ZQXJSRun(JSContext* cx) : lpWatchdog(ZQXJSWatchdog::Current()) {
+// the same frame, say) does not end it. Promise jobs running now have no
+// script below them either, but they belong to the entry that runs them: a
+// native reaction that calls script starts no new time limit.
+ZQXJSRun::ZQXJSRun(JSContext* context) : cx(context), lpWatchdog(ZQXJSWatchdog::Current()) {
     if (lpWatchdog && lpWatchdog->Context() != cx) lpWatchdog = nullptr;
+    ZQXJSJobQueue* jobs = ZQXJSJobQueue::Of(cx);
+    if (!lpWatchdog && !jobs) return;
+    iEntry = !(jobs && jobs->Draining()) && !JS::DescribeScriptedCaller(cx);
     if (!lpWatchdog) return;
     lpWatchdog->Enter();
-    if (!JS::DescribeScriptedCaller(cx)) lpWatchdog->StartScript();
+    if (iEntry) lpWatchdog->StartScript();
 }
 
 // A run that replaced the runtime (an application switch) left a new
-// watchdog behind: the old one is gone and is not touched.
+// watchdog behind: the old one is gone and is not touched. The jobs of the
+// context it ran on run before the run is left; a context that went took
+// its queue with it.
 ZQXJSRun::~ZQXJSRun() {
+    if (iEntry) ZQXJSJobQueue::AfterEntry(cx);
     if (lpWatchdog && lpWatchdog == ZQXJSWatchdog::Current()) lpWatchdog->Leave();
 }
 

@@ -12,6 +12,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXJSJobQueue.h"
 #include "ZQXJSStaticData.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXShellText.h"
@@ -22,6 +23,7 @@ struct UIWebScript::Context {
     ~Context() {
         watchdog.reset();
         if (!cx) return;
+        ZQXJSJobQueue::Remove(cx);
         zqxJSEndErrorLog(cx);
         JS_DestroyContext(cx);
     }
@@ -107,6 +109,7 @@ std::shared_ptr<UIWebScript> UIWebScript::ForPage(UIWebView* view, const UIWebPa
         JS_SetNativeStackQuota(context->cx, 256 * 1024);
         if (!JS::InitSelfHostedCode(context->cx)) return nullptr;
         zqxJSInstallWarningReporter(context->cx);
+        ZQXJSJobQueue::Install(context->cx);
         ZQXJSWatchdog::Limits limits;
         limits.timeSeconds = 5.0; // a page never holds the main thread for long
         context->watchdog.reset(new ZQXJSWatchdog(context->cx, limits));

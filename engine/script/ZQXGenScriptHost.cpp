@@ -11,6 +11,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSError.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXJSJobQueue.h"
 #include "ZQXJSPlugin.h"
 #include "ZQXJSPreparedContext.h"
 #include "ZQXJSRandom.h"
@@ -84,6 +85,7 @@ int ZQXGenScriptHost::InitJSEngine(int bytes) {
     lpGlobal = new JS::PersistentRootedObject(cx, global);
     zqxJSSetNative(global, static_cast<ZQXEngine*>(lpEngine));
     zqxJSInstallWarningReporter(cx);
+    ZQXJSJobQueue::Install(cx);
     lpWatchdog = new ZQXJSWatchdog(cx, limits);
     ++iRuntimes;
     lpHiddenRoot = new JS::PersistentRootedObject(cx, JS_NewPlainObject(cx));
@@ -150,6 +152,7 @@ void ZQXGenScriptHost::DestroyRuntime() {
     lpGlobal = nullptr;
     JS::LeaveRealm(lpCX, lpOldRealm);
     lpOldRealm = nullptr;
+    ZQXJSJobQueue::Remove(lpCX);
     zqxJSEndErrorLog(lpCX);
     JS_DestroyContext(lpCX);
     lpCX = nullptr;
@@ -173,7 +176,10 @@ void ZQXGenScriptHost::BeginFrame() {
 }
 
 // A frame that switched applications made a new runtime (and watchdog).
+// Promise jobs queued where no script entry ran them (a getter a reader
+// called) run before the frame ends.
 void ZQXGenScriptHost::EndFrame() {
+    if (lpCX) ZQXJSJobQueue::RunPending(lpCX);
     if (lpWatchdog && iFrameRuntime == iRuntimes) lpWatchdog->Leave();
 }
 

@@ -31,7 +31,9 @@ bool zqxJSGetSHACode(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool zqxJSToJSON(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXString text;
-    if (zqxToJASON(cx, zqxJSArgValue(args, 0), text) != 0) text.Empty();
+    const int written = zqxToJASON(cx, zqxJSArgValue(args, 0), text);
+    if (written == -2) return false; // stopped by the time limit
+    if (written != 0) text.Empty();
     JSString* s = zqxJSNewString(cx, text);
     if (s) args.rval().setString(s);
     return true;

@@ -187,11 +187,8 @@ bool ZQXJSSystem::cloneObject(JSContext* cx, unsigned argc, JS::Value* vp) {
         args.rval().set(zqxJSArgValue(args, 0));
         return true;
     }
-    ZQXTArray<JSObject*> sources, clones;
-    JSObject* clone = zqxCloneJSObj(cx, src, 0, sources, clones);
-    if (clone)
-        args.rval().setObject(*clone);
-    else
-        zqxJSReportPending(cx);
+    JS::RootedObject clone(cx);
+    if (!zqxDeepCloneJSObj(cx, src, &clone)) return false; // stopped by the time limit
+    if (clone) args.rval().setObject(*clone);
     return true;
 }

@@ -68,6 +68,25 @@ protected:
         ASSERT_NE(nullptr, cx);
     }
 
+    // Sets an engine property (a limit) and starts a runtime that reads it.
+    void SetPropertyAndRestart(const char* name, const std::string& value) {
+        ZQXString* text = new ZQXString(value.c_str());
+        engine->SetProperty(ZQXString(name), text);
+        text->Release();
+        Restart();
+    }
+    // Evaluates as the engine does: one watched script entry, whose promise
+    // jobs run as it ends. The result's literal text, or "<stopped>" when it
+    // failed.
+    std::string Entry(const std::string& text, const char* file = "page.js") {
+        JS::RootedValue v(cx);
+        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+        if (zqxJSEvaluate(cx, global, ZQXString(text.c_str()), file, 1, &v) != 0) return "<stopped>";
+        ZQXString out;
+        zqxToJASON(cx, v, out);
+        return ScriptTestContext::Utf8(out);
+    }
+
     bool Eval(const std::string& text, JS::MutableHandleValue out) { return zqxTestEvaluate(cx, text, out); }
     std::string Run(const std::string& text) {
         JS::RootedValue v(cx);

@@ -91,8 +91,8 @@ TEST_F(ScriptMerge, DeepCloneKeepsSharingAndCycles) {
            "var s = {a: shared, b: shared, list: [shared, 2, , 4], f: f};"
            "s.self = s; shared.back = s;");
     JS::RootedObject src(t.cx, t.EvalObject("s"));
-    ZQXTArray<JSObject*> sources, clones;
-    JS::RootedObject clone(t.cx, zqxCloneJSObj(t.cx, src, 0, sources, clones));
+    JS::RootedObject clone(t.cx);
+    ASSERT_TRUE(zqxDeepCloneJSObj(t.cx, src, &clone));
     ASSERT_TRUE(clone);
     JS::RootedValue cv(t.cx, JS::ObjectValue(*clone));
     ASSERT_TRUE(JS_SetProperty(t.cx, t.Global(), "c", cv));
@@ -109,9 +109,9 @@ TEST_F(ScriptMerge, DeepCloneUnderCollections) {
     t.Eval("var big = []; for (var i = 0; i < 2000; i++) big.push({i: i, o: {j: i}});"
            "big.push(big);");
     JS::RootedObject src(t.cx, t.EvalObject("big"));
-    ZQXTArray<JSObject*> sources, clones;
     JS_GC(t.cx);
-    JS::RootedObject clone(t.cx, zqxCloneJSObj(t.cx, src, 0, sources, clones));
+    JS::RootedObject clone(t.cx);
+    ASSERT_TRUE(zqxDeepCloneJSObj(t.cx, src, &clone));
     t.GC();
     JS::RootedValue cv(t.cx, JS::ObjectValue(*clone));
     ASSERT_TRUE(JS_SetProperty(t.cx, t.Global(), "c", cv));

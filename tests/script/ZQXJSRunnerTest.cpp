@@ -15,8 +15,9 @@ struct Output {
     int status;
 };
 
-Output RunRunner(const std::string& args) {
-    ShellRun r = RunShell(std::string(ZQX_JS_RUNNER) + " " + args + " 2>&1");
+// prefix goes before the runner (a wall-clock bound: "timeout 60 ").
+Output RunRunner(const std::string& args, const std::string& prefix = "") {
+    ShellRun r = RunShell(prefix + ZQX_JS_RUNNER + " " + args + " 2>&1");
     return Output{r.out, r.status};
 }
 
@@ -64,6 +65,56 @@ TEST(ScriptRunner, ScriptsGetTheServicesOfZqx) {
     Output second = RunRunner(folders + load);
     EXPECT_EQ(0, second.status) << second.text;
     EXPECT_NE(std::string::npos, second.text.find("load.js: \"ann,true\"")) << second.text;
+}
+
+// Promises, await and async functions run in zqx-js as in pages: after the
+// file, in order, a timer settling one; import() is refused with a line.
+// Each used to end the runner with a crash.
+TEST(ScriptRunner, PromisesRunAndImportIsRefused) {
+    TempDir root;
+    const std::string file = root.Write(
+        "promises.js", "var log = [];\n"
+                       "Promise.resolve(1).then(function (v) { log.push('then ' + v); });\n"
+                       "(async function () {\n"
+                       "  log.push('async'); await null; log.push('await');\n"
+                       "  await new Promise(function (r) { setTimeout(20, r); });\n"
+                       "  log.push('timer'); DBOut('order ' + log.join());\n"
+                       "})();\n"
+                       "import('x.js').catch(function (e) { DBOut('import: ' + e.message); });\n"
+                       "log.push('sync');\n"
+                       "log.join()\n");
+    Output out = RunRunner(file);
+    EXPECT_EQ(0, out.status) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("promises.js: \"async,sync\"")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: order async,sync,then 1,await,timer")) << out.text;
+    EXPECT_NE(std::string::npos, out.text.find("ch6: import: import(): this engine loads no modules")) << out.text;
+    EXPECT_NE(std::string::npos,
+              out.text.find("Javascript refusal: import() refused: this engine loads no modules (x.js) in " + file +
+                            " line 8"))
+        << out.text;
+}
+
+// toJSON and System.cloneObject are linear in the size of what they walk:
+// half a million objects written and as many copied finish well inside the
+// bounds. toJSON copied its whole text again as each object ended, and
+// cloneObject searched a list of the objects it had met: quadratic, some
+// hours and well over a minute for these.
+TEST(ScriptRunner, ToJSONAndCloneObjectOfLargeFlatArraysFinish) {
+    TempDir root;
+    // Made by the interpreter's own natives, so each file stays inside its
+    // time limit in a sanitizer build too.
+    const std::string array = root.Write("array.js", "var a = new Array(500000).fill({a: 1}); 0\n");
+    const std::string json = root.Write("json.js", "var t = toJSON(a); [t.length, t.slice(0, 15)]\n");
+    const std::string make =
+        root.Write("make.js", "var b = JSON.parse('[' + new Array(500000).fill('{\"b\": 1}').join() + ']'); 0\n");
+    const std::string clone = root.Write(
+        "clone.js", "var c = System.cloneObject(b); [c.length, c[499999].b, c[7] !== b[7], c[7] !== c[8]]\n");
+    Output written = RunRunner(array + " " + json, "timeout 150 ");
+    EXPECT_EQ(0, written.status) << written.text;
+    EXPECT_NE(std::string::npos, written.text.find("json.js: [4000000, \"[{a: 1}, {a: 1}\"]")) << written.text;
+    Output copied = RunRunner(make + " " + clone, "timeout 60 ");
+    EXPECT_EQ(0, copied.status) << copied.text;
+    EXPECT_NE(std::string::npos, copied.text.find("clone.js: [500000, 1, 1, 1]")) << copied.text;
 }
 
 TEST(ScriptRunner, StatusCodes) {

@@ -23,22 +23,8 @@ namespace {
 
 class ZQXJSWatchdogTest : public ScriptEngineFixture {
 protected:
-    void Limit(const char* name, const std::string& value) {
-        ZQXString* text = new ZQXString(value.c_str());
-        engine->SetProperty(ZQXString(name), text);
-        text->Release();
-        Restart();
-    }
-    // Evaluates as the engine does (a watched run); the result's literal
-    // text, or "<stopped>".
-    std::string Page(const std::string& text, const char* file = "page.js") {
-        JS::RootedValue v(cx);
-        JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        if (zqxJSEvaluate(cx, global, ZQXString(text.c_str()), file, 1, &v) != 0) return "<stopped>";
-        ZQXString out;
-        zqxToJASON(cx, v, out);
-        return ScriptTestContext::Utf8(out);
-    }
+    void Limit(const char* name, const std::string& value) { SetPropertyAndRestart(name, value); }
+    std::string Page(const std::string& text, const char* file = "page.js") { return Entry(text, file); }
 };
 
 // A loop that never returns ends with an error line naming its file and

@@ -1,4 +1,5 @@
-// How scripts end in a headless zqx run: a script stopped by the time limit
+// How scripts run and end in a headless zqx run: promise reactions run in
+// order and under the time limit, a script stopped by the time limit
 // leaves the next script call untouched, a handler it stopped is not called
 // again until the page sets it anew, and a native method that cannot do
 // what it was asked raises an exception the script can catch. The log line
@@ -90,6 +91,78 @@ TEST_F(ScriptEnds, TheCallAfterAStoppedScriptRunsNormally) {
     EXPECT_NE(r.err.find("page.zml line 9"), std::string::npos) << r.err; // the regular expression's
     for (const char* name : {"after loop", "after regexp", "next frame"})
         EXPECT_NE(r.err.find(std::string(name) + " done true"), std::string::npos) << name << "\n" << r.err;
+}
+
+// Promise reactions, "await" and async functions run in order once the
+// script that made them ready has ended; a timer settles a promise and the
+// async function goes on; the game goes on. The first "then" used to end
+// the process.
+TEST_F(ScriptEnds, PromiseReactionsRunInOrderAndTheGameGoesOn) {
+    Result r = RunPage("var log = [];\n"
+                       "Promise.resolve(1).then(function (v) { log.push('then ' + v); });\n"
+                       "(async function () {\n"
+                       "  log.push('async');\n"
+                       "  await null; log.push('await');\n"
+                       "  await new Promise(function (r) { setTimeout(30, r); });\n"
+                       "  log.push('timer'); DBOut('order ' + log.join());\n"
+                       "})();\n"
+                       "log.push('sync');\n"
+                       "setTimeout(0, function () { log.push('next'); });\n"
+                       "setTimeout(100, function () { DBOut('game goes on'); });\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "order async,sync,then 1,await,next,timer"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "game goes on"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Javascript "), 0u) << r.err;
+}
+
+// import() loads nothing: a refusal line naming the page and line, a
+// rejection the page sees, and the game goes on.
+TEST_F(ScriptEnds, DynamicImportIsRefusedWithALine) {
+    Result r = RunPage("var seen = 'nothing';\n"
+                       "import('x.js').then(function () { seen = 'loaded'; }, function (e) { seen = e.message; });\n"
+                       "setTimeout(0, function () { DBOut('seen ' + seen); });\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Javascript refusal: import() refused: this engine loads no modules (x.js) in "),
+              1u)
+        << r.err;
+    EXPECT_NE(r.err.find("page.zml line 4"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("seen import(): this engine loads no modules"), std::string::npos) << r.err;
+}
+
+// A chain of reactions that never ends and a reaction that loops are each
+// stopped by the time limit of the callback that queued them; the timer
+// after them runs.
+TEST_F(ScriptEnds, ReactionsThatNeverEndAreStoppedAndTheNextTimerRuns) {
+    Result r = RunPage("function f() { Promise.resolve().then(f); }\n"
+                       "setTimeout(0, f);\n"
+                       "setTimeout(0, function () { Promise.resolve().then(function () {\n"
+                       "  while (true) {} }); });\n"
+                       "setTimeout(50, function () { DBOut('next timer'); });\n",
+                       "ScriptTimeLimit=\"0.3\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.3 s: stopped"), 2u) << r.err;
+    EXPECT_NE(r.err.find("page.zml line 6"), std::string::npos) << r.err; // the looping reaction's line
+    EXPECT_NE(r.err.find("next timer"), std::string::npos) << r.err;
+}
+
+// toJSON of a value that shares its parts (a hundred million numbers in
+// eight arrays) and a deep copy of four million elements are stopped by the
+// time limit with its line, each ending its callback; the next timer runs.
+// Both used to run to their end in one uninterruptible native call.
+TEST_F(ScriptEnds, LongToJSONAndCloneObjectAreStoppedByTheTimeLimit) {
+    Result r = RunPage("var o = [0, 0, 0, 0, 0, 0, 0, 0, 0, 0], bytes = new Uint8Array(1 << 22);\n"
+                       "for (var i = 0; i < 7; ++i) o = [o, o, o, o, o, o, o, o, o, o];\n"
+                       "setTimeout(0, function () { toJSON(o); DBOut('toJSON went on'); });\n"
+                       "setTimeout(0, function () { System.cloneObject(bytes); DBOut('clone went on'); });\n"
+                       "setTimeout(50, function () { DBOut('next timer'); });\n",
+                       "ScriptTimeLimit=\"0.2\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.2 s: stopped"), 2u) << r.err;
+    EXPECT_NE(r.err.find("page.zml line 5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("page.zml line 6"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ch6: toJSON went on"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ch6: clone went on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("next timer"), std::string::npos) << r.err;
 }
 
 // The memory limit counts typed arrays, array buffers and strings from their
