@@ -31,6 +31,10 @@ public:
 
     // A new empty jar of the network library (ZQXGenDomain), one reference.
     static ZQXDomain* Create();
+    // The line of a cookie refused for host (why, and where the running
+    // script stands); -1.
+    static int Refuse(const ZQXString& host, const ZQXString& name, const char* why);
+    static const char* const kTooLong; // the reason a cookie over 4096 bytes gets
     // The jar's live cookies as URL text: name=value pairs, percent-encoded,
     // joined by separator; empty values, expired cookies and noURI ones are
     // left out. A jar without that knowledge has none to give.

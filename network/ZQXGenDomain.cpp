@@ -8,6 +8,8 @@
 
 using namespace ZQXCookieLimits;
 
+const char* const ZQXDomain::kTooLong = "its name and value take more than 4096 bytes";
+
 namespace {
 
 // A name or host as a log line shows it: a page may give megabytes.
@@ -26,10 +28,14 @@ ZQXGenDomain* ZQXGenDomain::Create() {
     return new ZQXGenDomain;
 }
 
-int ZQXGenDomain::Refuse(const ZQXString& name, const char* why) {
-    ZQX_DPF(1, "Cookie refused: host %S, cookie %S: %s%s", Shown(sName), Shown(name), why,
+int ZQXDomain::Refuse(const ZQXString& host, const ZQXString& name, const char* why) {
+    ZQX_DPF(1, "Cookie refused: host %S, cookie %S: %s%s", Shown(host), Shown(name), why,
             ZQXScriptPlace::Suffix("").c_str());
     return -1;
+}
+
+int ZQXGenDomain::Refuse(const ZQXString& name, const char* why) {
+    return ZQXDomain::Refuse(sName, name, why);
 }
 
 void ZQXGenDomain::DropExpired() {
@@ -58,7 +64,7 @@ int ZQXGenDomain::SetCookie(const ZQXString& name, ZQXString value, const ZQXDat
     ZQXRef<ZQXCookie> hold = ZQXRef<ZQXCookie>::Adopt(ZQXCookie::Create(name, value, expiry, noURI));
     ZQXCookie* cookie = hold.Get();
     if (cookie->TextBytes() > kMaxCookieBytes)
-        return Refuse(name, "its name and value take more than 4096 bytes");
+        return Refuse(name, kTooLong);
     auto* old = static_cast<ZQXCookie*>(iCookies.Get(name));
     if (!old && Count() >= kMaxCookiesPerHost) {
         DropExpired();

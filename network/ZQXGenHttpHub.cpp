@@ -69,6 +69,8 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
     stub->sHostName = ZQXFromUtf8(host);
     if (numeric.Count() > 0) {
         stub->sHostKey = ZQXFromUtf8(MachineOf(numeric));
+    } else if (host.empty()) {
+        stub->sHostKey = ZQX_T("(no host)"); // nothing to look up: the request fails as it starts
     } else {
         const auto known = iKnownNames.find(host);
         if (known != iKnownNames.end()) stub->sHostKey = ZQXFromUtf8(known->second.machine);

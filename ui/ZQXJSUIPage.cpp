@@ -129,11 +129,24 @@ void SetCookieOf(Page* page, ZQXDomain* domain, const ZQXString& name, const ZQX
         EngineOf(page)->SaveDomain(domain);
 }
 
+// Whether a string argument is longer than any cookie may be: then it is
+// refused before its text is copied (a page may give megabytes).
+bool TooLong(JS::HandleValue value) {
+    return value.isString() && JS_GetStringLength(value.toString()) > ZQXCookieLimits::kMaxCookieBytes;
+}
+
 ZQXJS_METHOD(Page, setCookie) {
     ZQXString first, second;
-    if (args.length() < 3 || !zqxJSArgStringIf(cx, args, 0, first) || !zqxJSArgStringIf(cx, args, 1, second))
-        return;
+    if (args.length() < 3 || !zqxJSArgStringIf(cx, args, 0, first)) return;
     JS::HandleValue third = zqxJSArgValue(args, 2);
+    if (TooLong(zqxJSArgValue(args, 1)) || (third.isString() && TooLong(third))) {
+        const bool own = third.isNumber();
+        const ZQXString host = own ? self->sHost : first;
+        const ZQXString name = own ? first : TooLong(zqxJSArgValue(args, 1)) ? ZQXString() : zqxJSArgText(cx, args, 1);
+        if (ZQXAppRights::MayUseJar(EngineOf(self), host, "setCookie")) ZQXDomain::Refuse(host, name, ZQXDomain::kTooLong);
+        return;
+    }
+    if (!zqxJSArgStringIf(cx, args, 1, second)) return;
     if (third.isNumber()) {
         SetCookieOf(self, OwnJar(self, "setCookie"), first, second, third, zqxJSArgValue(args, 3));
     } else if (third.isString() && zqxJSArgValue(args, 3).isNumber()) {

@@ -531,7 +531,8 @@ TEST(HttpHubSlowServers, EverySpellingOfOneMachineCountsAsThatMachine) {
 }
 
 // A name is counted as the machine it resolves to; one that does not
-// resolve stands for itself, and its request fails as before.
+// resolve stands for itself, and its request fails as before, as does a
+// URL without a host.
 TEST(HttpHubSlowServers, ANameThatDoesNotResolveStandsForItself) {
     HttpTestRig rig;
     ZQXGenHttpHub* hub = rig.Hub();
@@ -547,6 +548,10 @@ TEST(HttpHubSlowServers, ANameThatDoesNotResolveStandsForItself) {
         ASSERT_TRUE(rig.PumpUntil([&] { return r.Ended(); }));
     }
     EXPECT_EQ(r.Joined(), "open,error");
+    Recorder none(&rig); // no host at all: nothing to look up, and it fails at once
+    hub->Request(S("http:///x"), &none, 0, 0, 1, 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return none.Ended(); }));
+    EXPECT_EQ(none.Joined(), "open,error");
 }
 
 // Forty answers trickling at 100 bytes a second (above the minimum rate)

@@ -108,6 +108,7 @@ TEST_F(PublicCookies, APublicPageReadsNothingThePlayersOwnPagesSaved) {
                             "System.setPasswordS('secret');\n"
                             "System.savePassword();\n"
                             "UIBody.setCookie('127.0.0.1', 'gamesession', 's3cr3t', 3600);\n"
+                            "UIBody.setCookie('http://127.0.0.1:1', 'sub', 'kept', 3600);\n"
                             "DBOut('saved [' + System.getPassword() + '] [' + System.genLoginString('k') + ']');\n");
     ASSERT_EQ(saved.status, 0) << saved.err;
     std::smatch m;
@@ -126,7 +127,9 @@ TEST_F(PublicCookies, APublicPageReadsNothingThePlayersOwnPagesSaved) {
                          "System.clearCookies('127.0.0.1');\n"
                          "System.clearCookies();\n"
                          "UIBody.setCookie('mine', 'yes', 3600);\n"
-                         "DBOut('own ' + UIBody.getCookie('mine') + ' ' + System.getUserId());\n");
+                         "DBOut('own ' + UIBody.getCookie('mine') + ' ' + System.getUserId());\n"
+                         "var p = createItemByType('page'); UIBody.appendChild(p); p.openURL('http://127.0.0.1:1/x');\n"
+                         "DBOut('sub ' + p.getCookie('sub'));\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("user []"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("digest []"), std::string::npos) << r.err;
@@ -135,8 +138,10 @@ TEST_F(PublicCookies, APublicPageReadsNothingThePlayersOwnPagesSaved) {
     EXPECT_EQ(r.err.find("code " + code), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cookie null"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("own yes mallory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sub null"), std::string::npos) << r.err; // a page item pointed at another host
     const std::string page = " from page " + site.URL("/app/page.zml") + " (" + site.URL("/app/page.zml") + " line ";
     EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.loadDefaultUser" + page + "3)"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Cookie refused: getCookie of host http://127.0.0.1:1" + page + "17)"), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.setDefaultUser" + page + "10)"), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "Saved log-in refused: System.clearPassword" + page + "11)"), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "Cookie refused: getCookie of host 127.0.0.1" + page + "8)"), 1u) << r.err;
