@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ZQXFxOps.h"
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
@@ -91,11 +92,12 @@ public:
     // The plain box is not laid out.
     virtual int Layout(ZQXLayoutBlock* block, int children, int mode);
 
-    // Outer extents: the box with its spaces and extra border.
+    // Outer extents: the box with its spaces and extra border (page-given
+    // values: the sum wraps as the item's places do).
     int OuterW() const {
-        return iSpaces.left + iSize.w + iSpaces.right + iExBorder.left + iExBorder.right;
+        return ZQXFx::Sum(iSpaces.left, iSize.w, iSpaces.right, iExBorder.left, iExBorder.right);
     }
     int OuterH() const {
-        return iSpaces.top + iSize.h + iSpaces.bottom + iExBorder.top + iExBorder.bottom;
+        return ZQXFx::Sum(iSpaces.top, iSize.h, iSpaces.bottom, iExBorder.top, iExBorder.bottom);
     }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZQXArrays.h"
+#include "ZQXFxOps.h"
 #include "ZQXString.h"
 #include "ZQXTextKit.h"
 #include "ZQXUIItem.h"
@@ -115,14 +116,15 @@ protected:
         int s = 0, y = 0;
         for (int i = 0; i < iLines.Num(); ++i) {
             const int e = iLines[i];
+            // Page-given spacing wraps as the item's places do.
             if (e < 0) {
-                y += -e * iPSpace;
+                y = ZQXFx::Sum(y, ZQXFx::Mul(-e, iPSpace));
                 s += -e;
                 continue;
             }
             if (!line(s, e, y)) return -1;
             s = e;
-            y += H;
+            y = ZQXFx::Sum(y, H);
         }
         return y;
     }

@@ -1,3 +1,4 @@
+#include "ZQXFxOps.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIItem.h"
 
@@ -23,9 +24,9 @@ void ZQXLayoutBlock::EndLine() {
     if (lpOwner && lpOwner->IsDiv()) {
         const int align = static_cast<ZQXUIDiv*>(lpOwner)->GetHAlign();
         if (align == 1)
-            dx = (c.w - iLineW) >> 1;
+            dx = ZQXFx::Sum((int64_t(c.w) - iLineW) >> 1);
         else if (align == 2)
-            dx = c.w - iLineW;
+            dx = ZQXFx::Diff(c.w, iLineW);
     }
     const int n = iLineItems.Num();
     if (n == 1) {
@@ -36,10 +37,10 @@ void ZQXLayoutBlock::EndLine() {
             dx = 0;
             break;
         case 1:
-            dx = (c.w - eh) >> 1;
+            dx = ZQXFx::Sum((int64_t(c.w) - eh) >> 1);
             break;
         case 2:
-            dx = c.w - eh;
+            dx = ZQXFx::Diff(c.w, eh);
             break;
         default:
             break;
@@ -54,13 +55,13 @@ void ZQXLayoutBlock::EndLine() {
         const ZQXPoint p = it->iPos;
         switch (it->iCellVAlign) {
         case 0:
-            it->SetPos(p.x + dx, p.y);
+            it->SetPos(ZQXFx::Sum(p.x, dx), p.y);
             break;
         case 1:
-            it->SetPos(p.x + dx, p.y + ((iLineH - ev) >> 1));
+            it->SetPos(ZQXFx::Sum(p.x, dx), ZQXFx::Sum(p.y, (int64_t(iLineH) - ev) >> 1));
             break;
         case 2:
-            it->SetPos(p.x + dx, p.y + iLineH - ev);
+            it->SetPos(ZQXFx::Sum(p.x, dx), ZQXFx::Sum(p.y, iLineH, -int64_t(ev)));
             break;
         default:
             break;
@@ -76,22 +77,22 @@ void ZQXLayoutBlock::EndLine() {
         }
     }
     if (fillers && iLineW < c.w) {
-        const int share = (c.w - iLineW) / fillers;
+        const int share = ZQXFx::Sum((int64_t(c.w) - iLineW) / fillers);
         int offset = 0;
         for (int i = 0; i < n; ++i) {
             ZQXUILayoutable* it = LineItem(i);
-            it->SetPos(it->iPos.x + offset, it->iPos.y);
+            it->SetPos(ZQXFx::Sum(it->iPos.x, offset), it->iPos.y);
             if (it->dwFlags & ZQXUILayoutable::FLAG_FILL_W) {
                 ZQXPoint s;
                 it->GetSize(s);
-                it->SetSize(s.w + share, s.h);
+                it->SetSize(ZQXFx::Sum(s.w, share), s.h);
                 it->Layout(nullptr, 1, 1);
-                offset += share;
+                offset = ZQXFx::Sum(offset, share);
             }
         }
     }
-    iBlockH += iLineH;
-    iCurY += iLineH;
+    iBlockH = ZQXFx::Sum(iBlockH, iLineH); // page-given sizes wrap as places do
+    iCurY = ZQXFx::Sum(iCurY, iLineH);
     iCurX = iLineW = iLineH = 0;
     iLineItems.RemoveAllItems(1);
 }
@@ -103,32 +104,32 @@ void ZQXLayoutBlock::EndBlock() {
     if (c.h < iBlockH) {
         if (lpOwner) lpOwner->SetClientSize(ZQXPoint(c.w, iBlockH));
     } else if (iFillHCount > 0 && iBlockH < c.h) {
-        const int share = (c.h - iBlockH) / iFillHCount;
+        const int share = ZQXFx::Sum((int64_t(c.h) - iBlockH) / iFillHCount);
         int offset = 0;
         for (int i = 0; i < iBlockItems.Num(); ++i) {
             ZQXUIItem* it = BlockItem(i);
-            it->SetPos(it->iPos.x, it->iPos.y + offset);
+            it->SetPos(it->iPos.x, ZQXFx::Sum(it->iPos.y, offset));
             if (it->dwFlags & ZQXUILayoutable::FLAG_FILL_H) {
                 ZQXPoint s;
                 it->GetSize(s);
-                it->SetSize(s.w, s.h + share);
+                it->SetSize(s.w, ZQXFx::Sum(s.h, share));
                 it->Layout(nullptr, 1, 2);
-                offset += share;
+                offset = ZQXFx::Sum(offset, share);
             }
         }
-        iBlockH += offset;
+        iBlockH = ZQXFx::Sum(iBlockH, offset);
     }
     int dy = 0;
     if (lpOwner && lpOwner->IsDiv()) {
         const int align = static_cast<ZQXUIDiv*>(lpOwner)->GetVAlign();
         if (align == 1)
-            dy = (c.h - iBlockH) >> 1;
+            dy = ZQXFx::Sum((int64_t(c.h) - iBlockH) >> 1);
         else if (align == 2)
-            dy = c.h - iBlockH;
+            dy = ZQXFx::Diff(c.h, iBlockH);
     }
     for (int i = 0; i < iBlockItems.Num(); ++i) {
         ZQXUIItem* it = BlockItem(i);
-        it->SetPos(it->iPos.x, it->iPos.y + dy);
+        it->SetPos(it->iPos.x, ZQXFx::Sum(it->iPos.y, dy));
     }
     iMaxLineW = iBlockH = iCurX = iCurY = iLineW = iLineH = 0;
     iBlockItems.RemoveAllItems(1);

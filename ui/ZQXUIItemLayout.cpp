@@ -1,4 +1,5 @@
 #include "ZQXDebug.h"
+#include "ZQXFxOps.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIItem.h"
 
@@ -41,30 +42,32 @@ int ZQXUIItem::Layout(ZQXLayoutBlock* block, int children, int mode) {
             ZQXPoint raised = fc;
             bool raise = false;
             const int eh = OuterW(), ev = OuterH();
+            // Page-given places and sizes: compared in 64 bits, summed with
+            // the item's wrapping arithmetic.
             if (!iAutoX) {
-                if (fc.w < eh + iPos.x && iDisplay != DISPLAY_NONE) {
-                    raised.w = eh + iPos.x;
+                if (fc.w < int64_t(eh) + iPos.x && iDisplay != DISPLAY_NONE) {
+                    raised.w = ZQXFx::Sum(eh, iPos.x);
                     raise = true;
                 }
             } else {
-                int x = iExBorder.left + iSpaces.left;
+                int x = ZQXFx::Sum(iExBorder.left, iSpaces.left);
                 if (iCellHAlign == 1)
-                    x += (fc.w - eh) >> 1;
+                    x = ZQXFx::Sum(x, (int64_t(fc.w) - eh) >> 1);
                 else if (iCellHAlign == 2)
-                    x += fc.w - eh;
+                    x = ZQXFx::Sum(x, fc.w, -int64_t(eh));
                 SetPos(x, iPos.y);
             }
             if (!iAutoY) {
-                if (fc.h < ev + iPos.y && iDisplay != DISPLAY_NONE) {
-                    raised.h = ev + iPos.y;
+                if (fc.h < int64_t(ev) + iPos.y && iDisplay != DISPLAY_NONE) {
+                    raised.h = ZQXFx::Sum(ev, iPos.y);
                     raise = true;
                 }
             } else {
-                int y = iExBorder.top + iSpaces.top;
+                int y = ZQXFx::Sum(iExBorder.top, iSpaces.top);
                 if (iCellVAlign == 1)
-                    y += (fc.h - ev) >> 1;
+                    y = ZQXFx::Sum(y, (int64_t(fc.h) - ev) >> 1);
                 else if (iCellVAlign == 2)
-                    y += fc.h - ev;
+                    y = ZQXFx::Sum(y, fc.h, -int64_t(ev));
                 SetPos(iPos.x, y);
             }
             if (raise) lpFather->SetClientSize(raised);
@@ -77,14 +80,14 @@ int ZQXUIItem::Layout(ZQXLayoutBlock* block, int children, int mode) {
             if (block->lpOwner) {
                 ZQXPoint oc;
                 block->lpOwner->GetClientSize(oc);
-                if (oc.w <= block->iCurX + eh) block->EndLine();
+                if (oc.w <= int64_t(block->iCurX) + eh) block->EndLine();
             }
         }
         DesetFlag(FLAG_ALONE);
         block->iLineItems.AddItem(this);
         block->iBlockItems.AddItem(this);
-        SetPos(block->iCurX + iSpaces.left + iExBorder.left, block->iCurY + iSpaces.top + iExBorder.top);
-        block->iCurX += eh;
+        SetPos(ZQXFx::Sum(block->iCurX, iSpaces.left, iExBorder.left), ZQXFx::Sum(block->iCurY, iSpaces.top, iExBorder.top));
+        block->iCurX = ZQXFx::Sum(block->iCurX, eh);
         if (ev > block->iLineH) block->iLineH = ev;
         if (dwFlags & FLAG_BREAK_AFTER) {
             block->EndLine();

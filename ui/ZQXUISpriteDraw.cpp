@@ -1,3 +1,4 @@
+#include "ZQXFxOps.h"
 #include "ZQXCanvas.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
@@ -24,13 +25,14 @@ int ZQXUISprite::DrawSprite(ZQXCanvas* canvas, int index, int x, int y, ZQXPoint
     ZQXImage* image = static_cast<ZQXImage*>(res);
     const int f = FrameOf(entry), t = TransformOf(entry);
     const ZQXPoint off = iOffsets.Num() ? (index < iOffsets.Num() ? iOffsets[index] : ZQXPoint()) : ZQXPoint();
+    // Page-given frame sizes, hot spots and offsets: sums wrap as places do.
     int dx;
     if (t == 4)
-        dx = x - (iFrameW - iHotX) - off.x;
+        dx = ZQXFx::Sum(x, -int64_t(iFrameW), iHotX, -int64_t(off.x));
     else
-        dx = lpUIEnv->GetMirror() ? x + iHotX + off.x : x - iHotX + off.x;
-    const int dy = y - iHotY + off.y;
-    const int sx = f * iFrameW;
+        dx = lpUIEnv->GetMirror() ? ZQXFx::Sum(x, iHotX, off.x) : ZQXFx::Sum(x, -int64_t(iHotX), off.x);
+    const int dy = ZQXFx::Sum(y, -int64_t(iHotY), off.y);
+    const int sx = ZQXFx::Mul(f, iFrameW);
     if (rotate)
         return canvas->DrawImageRot(image, x, y, size.w, size.h, sx, 0, iFrameW, iFrameH, iHotX, iHotY, rotate);
     if (size.w == iFrameW && size.h == iFrameH)

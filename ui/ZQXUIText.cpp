@@ -116,5 +116,5 @@ ZQXString ZQXUIText::GetFontStyle() const {
 
 int ZQXUIText::GetLineHeight() {
     ZQXFont* f = lpFont;
-    return f ? f->GetLineHeight() + iLSpace : 0;
+    return f ? ZQXFx::Sum(f->GetLineHeight(), iLSpace) : 0;
 }

@@ -1,4 +1,5 @@
 #include "ZQXFont.h"
+#include "ZQXFxOps.h"
 #include "ZQXTextKit.h"
 #include "ZQXUIText.h"
 
@@ -8,7 +9,7 @@
 int ZQXUIText::LayoutOneLine(int start, int end, int avail, ZQXUITextSeg* seg) {
     ZQXFont* f = lpFont;
     if (!f) return -1;
-    seg->SetSize(seg->iSize.w, f->GetLineHeight() + iLSpace);
+    seg->SetSize(seg->iSize.w, ZQXFx::Sum(f->GetLineHeight(), iLSpace));
     seg->iStart = start;
     int stop = end;
     if (Width(start, end) > avail) {
@@ -83,7 +84,7 @@ int ZQXUIText::LayoutInlineMeasured(ZQXLayoutBlock* block) {
             }
             block->iLineItems.AddItem(seg);
             block->iCurX += seg->iSize.w;
-            if (next >= pe && pe < len) seg->SetSize(seg->iSize.w, seg->iSize.h + iPSpace);
+            if (next >= pe && pe < len) seg->SetSize(seg->iSize.w, ZQXFx::Sum(seg->iSize.h, iPSpace));
             if (block->iLineH < seg->iSize.h) block->iLineH = seg->iSize.h;
             if (next < pe) block->EndLine();
             while (seg->iStart < next && u[seg->iStart] == '\n')

@@ -1,4 +1,5 @@
 #include "ZQXFont.h"
+#include "ZQXFxOps.h"
 #include "ZQXTextKit.h"
 #include "ZQXUIText.h"
 
@@ -93,7 +94,7 @@ int ZQXUIText::GenLinesMeasured() {
             ++p;
         if (p > 0) {
             iLines.AddItem(-p);
-            iTextHeight += p * iPSpace;
+            iTextHeight = ZQXFx::Sum(iTextHeight, ZQXFx::Mul(p, iPSpace)); // page-given spacing wraps
         }
         for (int q = sLaid.IndexOf(ZQX_T("\n"), p); q >= 0; q = sLaid.IndexOf(ZQX_T("\n"), p)) {
             BreakParagraph(p, q);
@@ -101,7 +102,7 @@ int ZQXUIText::GenLinesMeasured() {
             while (q + m < len && u[q + m] == '\n')
                 ++m;
             iLines.AddItem(-m);
-            iTextHeight += m * iPSpace;
+            iTextHeight = ZQXFx::Sum(iTextHeight, ZQXFx::Mul(m, iPSpace));
             p = q + m;
         }
         if (p < len) BreakParagraph(p, len);
@@ -130,7 +131,7 @@ int ZQXUIText::GenLinesMeasured() {
 int ZQXUIText::BreakParagraph(int from, int to) {
     ZQXFont* f = lpFont;
     if (!f) return -1;
-    const int H = f->GetLineHeight() + iLSpace;
+    const int H = ZQXFx::Sum(f->GetLineHeight(), iLSpace); // page-given spacing wraps
     const int W = iSize.w;
     const unsigned short* u = *sLaid;
     while (from < to && Width(from, to) > W) {
@@ -153,14 +154,14 @@ int ZQXUIText::BreakParagraph(int from, int to) {
             }
         }
         if (end <= from) end = from + 1; // a width below one character
-        iTextHeight += H;
+        iTextHeight = ZQXFx::Sum(iTextHeight, H);
         while (end < to && ZQXTextKit::IsWhiteSpace(u[end]))
             ++end;
         iLines.AddItem(end);
         from = end;
     }
     if (from < to) {
-        iTextHeight += H;
+        iTextHeight = ZQXFx::Sum(iTextHeight, H);
         iLines.AddItem(to);
     }
     return 0;

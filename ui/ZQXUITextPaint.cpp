@@ -1,5 +1,6 @@
 #include "ZQXCanvas.h"
 #include "ZQXDate.h"
+#include "ZQXFxOps.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXFont.h"
 #include "ZQXUIText.h"
@@ -23,7 +24,7 @@ void ZQXUIText::DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, i
 }
 
 int ZQXUIText::LineStep() const {
-    return (lpFont ? lpFont->GetLineHeight() : 0) + iLSpace;
+    return ZQXFx::Sum(lpFont ? lpFont->GetLineHeight() : 0, iLSpace);
 }
 
 int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
@@ -37,17 +38,18 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
     }
     ZQXRect clip;
     canvas->GetClip(clip);
-    const int H = f->GetLineHeight() + iLSpace;
-    const int clipBottom = clip.y + clip.height + 2;
+    const int H = ZQXFx::Sum(f->GetLineHeight(), iLSpace);
+    const int64_t clipBottom = int64_t(clip.y) + clip.height + 2;
     canvas->SetFont(lpFont);
     const int mirror = lpEnv->GetMirror();
     const int len = sLaid.Len();
     if (iWrap == 1) {
         EachLine([&](int s, int e, int dy) {
-            const int y = origin.y + dy;
+            // Places wrap as the item's do; the tests against the clip are made in 64 bits.
+            const int y = ZQXFx::Sum(origin.y, dy);
             if (y > clipBottom) return false;
-            if (y + 2 + H >= clip.y) {
-                const int x = mirror ? origin.x + iSize.w - Width(s, e) : origin.x;
+            if (int64_t(y) + 2 + H >= clip.y) {
+                const int x = mirror ? ZQXFx::Sum(origin.x, iSize.w, -int64_t(Width(s, e))) : origin.x;
                 DrawPiece(canvas, x, y, sLaid, s, e - s, color);
             }
             return true;
@@ -63,16 +65,16 @@ int ZQXUIText::Paint(ZQXCanvas* canvas, ZQXPoint& origin) {
         if (mirror) {
             ZQXPoint e;
             f->GetStringExtent(drawn, e);
-            x = origin.x + iSize.w - e.x;
+            x = ZQXFx::Sum(origin.x, iSize.w, -int64_t(e.x));
         }
         DrawPiece(canvas, x, origin.y, drawn, 0, drawn.Len(), color);
     } else if (iWrap == 2) {
         for (int i = 0; i < iSegments.Num(); ++i) {
             ZQXUITextSeg* seg = static_cast<ZQXUITextSeg*>(iSegments[i]);
-            const int x = seg->iPos.x + origin.x - iPos.x;
-            const int y = seg->iPos.y + origin.y - iPos.y;
+            const int x = ZQXFx::Sum(seg->iPos.x, origin.x, -int64_t(iPos.x));
+            const int y = ZQXFx::Sum(seg->iPos.y, origin.y, -int64_t(iPos.y));
             if (y > clipBottom) break;
-            if (y + 2 + seg->iSize.h < clip.y || seg->iEnd <= seg->iStart) continue;
+            if (int64_t(y) + 2 + seg->iSize.h < clip.y || seg->iEnd <= seg->iStart) continue;
             DrawPiece(canvas, x, y, sLaid, seg->iStart, seg->iEnd - seg->iStart, color);
         }
     }

@@ -78,7 +78,8 @@ TEST_F(ZQXHostilePageRunTest, HugeCountsAreHeldToTheirBoundsAndLogged) {
 
 // UI sizes as large as a page may write: a sprite pool of 2e9 items, a
 // sprite program of 4e9 frames, a 1 x 1 picture tiled over 30000 x 30000
-// pixels and a division of 2e9 x 2e9 with every kind of paint. Before their
+// pixels (its last 100 x 100 on the screen) and a division of 2e9 x 2e9
+// with every kind of paint. Before their
 // bounds the pool took gigabytes (and its teardown minutes), and the tiled
 // and huge divisions froze the frames.
 TEST_F(ZQXHostilePageRunTest, UISizesAreHeldToTheirBoundsAndDrawWhatShows) {
@@ -86,7 +87,7 @@ TEST_F(ZQXHostilePageRunTest, UISizesAreHeldToTheirBoundsAndDrawWhatShows) {
     dir.Write("bundle/res/res/t/ui.zml",
               "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
               "  { type: 'div', id: 'pool', w: 10, h: 10, sprite_buf: 2000000000 },\n"
-              "  { type: 'div', x: -15000, y: -15000, w: 30000, h: 30000, img_repeat: 'both', image: 'one.png' },\n"
+              "  { type: 'div', x: -29900, y: -29900, w: 30000, h: 30000, img_repeat: 'both', image: 'one.png' },\n"
               "  { type: 'div', x: -1000000000, y: -1000000000, w: 2000000000, h: 2000000000,\n"
               "    background: 0x0000ff, bordersize: 2, corner: 4, exborder_size: [3, 3, 3, 3],\n"
               "    exborder_style: [1, 2, 1, 2], margins: [5, 5, 5, 5], clip: true, frame_image: 'one.png',\n"
@@ -101,7 +102,9 @@ TEST_F(ZQXHostilePageRunTest, UISizesAreHeldToTheirBoundsAndDrawWhatShows) {
     EXPECT_EQ(r.status, 0) << r.err;
     ExpectLines(r, {"sprite_buf 2000000000 is out of range 0 to 65536: 65536 used (dod://res/t/ui.zml line 2)",
                     "frames: 4000000000 elements, only the first 65536 are read", "still running"});
-    EXPECT_LT(ChildPeakMiB(), 900);
+    // Some 220 MiB in a plain build, several times that under the sanitizer;
+    // the unbounded pool took gigabytes.
+    EXPECT_LT(ChildPeakMiB(), 1536);
 }
 
 // "renderlist" and "particles" in the layer's own description.
