@@ -1,7 +1,6 @@
 #include "ZQXCookieLedger.h"
 
-#include <sys/stat.h>
-
+#include "PlatformFS.h"
 #include "ZQXOSKit.h"
 #include "ZQXShellText.h"
 
@@ -24,13 +23,13 @@ void ZQXCookieLedger::CountFolder() {
     do {
         const ZQXString name = find->Name();
         if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
-        struct stat st;
-        if (stat(ZQXToUtf8(sFolder * name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int64_t bytes = 0;
+        if (!PlatformFS::RegularFileBytes(ZQXToUtf8(sFolder * name), bytes)) continue;
         const std::string key = ZQXToUtf8(name);
         if (iBytes.count(key)) continue;
-        iBytes[key] = st.st_size;
-        iTotal += st.st_size;
-        if (st.st_size > kEmptyJarBytes) ++iHosts;
+        iBytes[key] = bytes;
+        iTotal += bytes;
+        if (bytes > kEmptyJarBytes) ++iHosts;
     } while (find->FindNext() == 0);
     find->Close();
 }

@@ -73,13 +73,10 @@ public:
     void AfterFailedCall(JS::HandleValue fn);
     void SetAnew(JS::HandleValue fn);
 
-    // Engine thread: the current run was ended (and is not yet left).
-    bool RunEnded() const { return iEnded && iDepth.load() > 0; }
-
     JSContext* Context() const { return cx; }
-    // Engine thread: the current run was ended (a limit, or the program
-    // quits): nothing more of it may run.
-    bool RunEnded() const { return iEnded || Stopping(); }
+    // Engine thread: the current run was ended (a limit, and it is not yet
+    // left; or the program quits): nothing more of it may run.
+    bool RunEnded() const { return (iEnded && iDepth.load() > 0) || Stopping(); }
     // How often the watch thread has asked the interpreter to interrupt.
     int InterruptRequests() const { return iRequests.load(); }
     // How often the watch thread has woken to look.

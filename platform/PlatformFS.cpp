@@ -110,4 +110,11 @@ bool ModifiedMillis(const std::string& path, int64_t& millis) {
     return true;
 }
 
+bool RegularFileBytes(const std::string& path, int64_t& bytes) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bytes = int64_t(st.st_size);
+    return true;
+}
+
 } // namespace PlatformFS

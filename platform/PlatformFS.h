@@ -45,6 +45,10 @@ bool IsDirectory(const std::string& path);
 // milliseconds since 1970-01-01 UTC; false when nothing is there.
 bool ModifiedMillis(const std::string& path, int64_t& millis);
 
+// The size in bytes of the regular file at path (links followed); false
+// when nothing is there or it is no regular file.
+bool RegularFileBytes(const std::string& path, int64_t& bytes);
+
 // The absolute path (a relative one taken from the working folder) with
 // every link in its existing parts followed, the last part's included, "."
 // and ".." folded; parts that do not exist yet are kept as written. False

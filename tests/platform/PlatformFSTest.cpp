@@ -157,6 +157,17 @@ TEST(PlatformFS, IsDirectoryFollowsLinks) {
     EXPECT_FALSE(PlatformFS::IsDirectory(t.src + "/dangling"));
 }
 
+TEST(PlatformFS, RegularFileBytesAnswersOnlyForFiles) {
+    Tree t;
+    int64_t bytes = -1;
+    EXPECT_TRUE(PlatformFS::RegularFileBytes(t.src + "/a.txt", bytes));
+    EXPECT_EQ(5, bytes);
+    EXPECT_TRUE(PlatformFS::RegularFileBytes(t.src + "/sub/link/keep.txt", bytes));
+    EXPECT_EQ(4, bytes);
+    EXPECT_FALSE(PlatformFS::RegularFileBytes(t.src + "/sub", bytes));
+    EXPECT_FALSE(PlatformFS::RegularFileBytes(t.src + "/dangling", bytes));
+}
+
 TEST(PlatformFSBelow, CreatesMissingFoldersAndTheRootItself) {
     TempDir tmp;
     std::string root = tmp / "root/deeper";
