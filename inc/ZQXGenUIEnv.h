@@ -274,19 +274,24 @@ protected:
 
 private:
     // Where a key's press stopped: its repeats and release go no further,
-    // so nothing after that point ever sees half a press.
-    enum KeyReach { kKeyHandlersFirst, kKeyPage, kKeyEverywhere };
-    static const int kKeysHeld = 8;
+    // so nothing after that point ever sees half a press. A press made in
+    // an application that has since gone reaches nothing at all.
+    enum KeyReach { kKeyHandlersFirst, kKeyPage, kKeyEverywhere, kKeyNowhere };
+    static const int kKeysHeld = 16;
     struct KeyHeld {
         int key;
         KeyReach reach;
+        unsigned topTurn; // iTopTurns when it was pressed
     };
-    KeyReach HeldKeyReach(int key, bool released);
-    void HoldKey(int key, KeyReach reach);
+    KeyHeld HeldKey(int key, bool released);
+    void HoldKey(int key, KeyReach reach, unsigned topTurn);
 
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown
-    KeyHeld iKeysHeld[kKeysHeld] = {}; // presses stopped before the second sweep
+    KeyHeld iKeysHeld[kKeysHeld] = {}; // the keys down, each with its press's reach
     int iKeysHeldCount = 0;
+    // Counts the changes of the top page: a page that became the top after
+    // a key went down hears none of its repeats nor its release.
+    unsigned iTopTurns = 0;
     // Containers the draw walks entered, innermost last; each (nested) walk
     // leaves what it entered. Kept from frame to frame.
     std::vector<ZQXUIItem*> iEntered;

@@ -21,7 +21,6 @@ public:
     int32_t iRows = 0;      // rows the edit box shows, computed when it opens
     int32_t iInputting = 0; // an edit is open
     ZQXString sMask;        // empty, or the one character shown for each
-    ZQXString sMasked;      // the masks last drawn (made again when the length changes)
     PlatformTextScroll iScroll; // how far a one-line field's text is slid left
 
     static ZQXUIInput* Create(ZQXGenUIEnv* env);
@@ -51,10 +50,9 @@ private:
     ZQXApp* App();
     // The item's screen position and size, as the edit box gets them.
     void Box(ZQXPoint& pos, ZQXPoint& size);
-    // The text as a mask shows it (kept in sMasked), and where (x, y from
-    // origin) the caret before unit `caret` of the text stands in what is
-    // drawn.
-    const ZQXString& Masked();
+    // How far apart the masks stand, and where (x, y from origin) the caret
+    // before unit `caret` of the text stands in what is drawn.
+    int MaskPitch();
     void CaretAt(int caret, int& x, int& y);
     // The text (or its masks) on one line, kept in the item's box and slid
     // so the caret (-1: none) stays in view (on a mirrored page a line that

@@ -276,8 +276,9 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
         // just-shown window and makes a new one (a flicker, and a second GL
         // context beside the game's).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
-                                   height_, SDL_WINDOW_SHOWN);
+        int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
+        if (parent_) parent_->CentreOver(width_, height_, &x, &y);
+        window_ = SDL_CreateWindow(request.title.c_str(), x, y, width_, height_, SDL_WINDOW_SHOWN);
     } else {
         SDL_SetError("no video: the program has no window");
     }

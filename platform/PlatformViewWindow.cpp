@@ -10,9 +10,13 @@ PlatformViewWindow::~PlatformViewWindow() {
 }
 
 void PlatformViewWindow::Close() {
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
     held_ = false;
+    if (!window_) return;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    // The keyboard goes back to the game: without a window manager nobody
+    // else gives it back, and X would leave it with no window at all.
+    if (parent_) SDL_SetWindowInputFocus(parent_->Handle());
 }
 
 uint32_t PlatformViewWindow::WindowId() const {
@@ -26,7 +30,10 @@ bool PlatformViewWindow::Show(const std::string& title, int w, int h, const std:
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
         // A plain surface, as the dialog windows have (no second GL context).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+        // Over the game's window, wherever it was moved or however large.
+        int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
+        if (parent_) parent_->CentreOver(w, h, &x, &y);
+        window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_SHOWN);
         if (!window_) return false;
         if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle());
         SDL_RaiseWindow(window_);

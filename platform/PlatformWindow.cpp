@@ -284,6 +284,19 @@ void PlatformWindow::ToggleFullScreen() {
     if (!on) restoreMaximised_ = false;
 }
 
+void PlatformWindow::CentreOver(int w, int h, int* x, int* y) const {
+    *x = int(SDL_WINDOWPOS_CENTERED), *y = int(SDL_WINDOWPOS_CENTERED);
+    if (headless_ || !window_) return;
+    int px = 0, py = 0, pw = 0, ph = 0;
+    SDL_GetWindowPosition(window_, &px, &py);
+    SDL_GetWindowSize(window_, &pw, &ph);
+    *x = px + (pw - w) / 2, *y = py + (ph - h) / 2;
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+    *x = std::max(screen.x, std::min(*x, screen.x + screen.w - w));
+    *y = std::max(screen.y, std::min(*y, screen.y + screen.h - h));
+}
+
 void PlatformWindow::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }

@@ -62,6 +62,10 @@ public:
     bool FullScreen() const;
     void ToggleFullScreen();
     void SetTitle(const std::string& title);
+    // Where a w x h window of the program (a dialog, a panel) goes to stand
+    // centred over this one, kept on its display; the screen's centre in
+    // headless runs.
+    void CentreOver(int w, int h, int* x, int* y) const;
     SDL_Window* Handle() const { return window_; }
     const std::string& LastError() const { return lastError_; }
 

@@ -179,7 +179,10 @@ int ZQXGenUIEnv::FreeApp() {
     DrainReleaseItems();
     UnlockUITree();
     ClearEventHandlers();
-    iKeysHeldCount = 0; // the next application sees no half presses of this one
+    // The next application sees no half presses of this one: the keys
+    // still down stay marked until they come up.
+    for (int i = 0; i < iKeysHeldCount; ++i)
+        iKeysHeld[i].reach = kKeyNowhere;
     iTimeouts.Clear();
     lpAni->ClearAni();
     lpAni->ClearColide();

@@ -86,6 +86,7 @@ int ZQXGenUIEnv::SeekTopUI() {
     zqxRefAssign(lpTopPage, top);
     zqxRefAssign(lpKeyBlockDiv, block);
     if (top != oldTop.Get()) {
+        ++iTopTurns;
         if (oldTop) oldTop->OnTopUI(0);
         if (top) top->OnTopUI(1);
     }

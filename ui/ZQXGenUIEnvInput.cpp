@@ -140,48 +140,57 @@ int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
 // A press that a handler or the page took keeps its repeats and release
 // from what comes after the taker (a pause menu's Enter must not press the
 // page's focused item once the game has resumed). Handlers of the first
-// sweep hear every key. Each press forgets what the last press of its key
-// left.
-ZQXGenUIEnv::KeyReach ZQXGenUIEnv::HeldKeyReach(int key, bool released) {
+// sweep hear every key of their application; the page hears a key's
+// repeats and release only while it is still the top page the press was
+// made on, and a key held across a switch of applications reaches nothing
+// of the next (the menu that follows a match must not take the release of
+// the game's Enter as a press of its own). Each press forgets what the
+// last press of its key left; a release or repeat of a key whose press
+// was not seen goes everywhere.
+ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
     for (int i = 0; i < iKeysHeldCount; ++i) {
         if (iKeysHeld[i].key != key) continue;
-        const KeyReach reach = iKeysHeld[i].reach;
+        const KeyHeld held = iKeysHeld[i];
         if (released) iKeysHeld[i] = iKeysHeld[--iKeysHeldCount];
-        return reach;
+        return held;
     }
-    return kKeyEverywhere;
+    return KeyHeld{key, kKeyEverywhere, iTopTurns};
 }
 
-void ZQXGenUIEnv::HoldKey(int key, KeyReach reach) {
+void ZQXGenUIEnv::HoldKey(int key, KeyReach reach, unsigned topTurn) {
     // The oldest press gives way when too many keys are held at once.
     if (iKeysHeldCount == kKeysHeld) {
         for (int i = 1; i < kKeysHeld; ++i)
             iKeysHeld[i - 1] = iKeysHeld[i];
         --iKeysHeldCount;
     }
-    iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach};
+    iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach, topTurn};
 }
 
 int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     CheckAndBuildQDList();
-    const KeyReach reach = HeldKeyReach(key, phase != 2);
+    const bool press = phase == 0;
+    const KeyHeld held = HeldKey(key, phase != 2);
+    if (!press && held.reach == kKeyNowhere) return 0;
+    const unsigned turn = iTopTurns;
     const int floor = lpKeyBlockDiv ? lpKeyBlockDiv->iQDIndex : -1;
     ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_KEY);
     int argv[4] = {phase, key, 0, extra};
     JSContext* cx = GetJSCX();
     if (iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 0, floor, 0, argv, 4)) {
-        if (phase == 0) HoldKey(key, kKeyHandlersFirst);
+        if (press) HoldKey(key, kKeyHandlersFirst, turn);
         return 0;
     }
-    if (phase != 0 && reach == kKeyHandlersFirst) return 0;
+    if (!press && held.reach == kKeyHandlersFirst) return 0;
     ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
-    if (top && top->OnKeyEvent(phase, key)) {
-        if (phase == 0) HoldKey(key, kKeyPage);
+    if (top && (press || held.topTurn == iTopTurns) && top->OnKeyEvent(phase, key)) {
+        if (press) HoldKey(key, kKeyPage, turn);
         return 0;
     }
-    if (phase != 0 && reach == kKeyPage) return 0;
+    if (!press && held.reach == kKeyPage) return 0;
     argv[2] = 1;
     iEvHandlers.Sweep(cx, ZQXEvHandlers::LIST_KEY, 1, floor, 0, argv, 4);
+    if (press) HoldKey(key, kKeyEverywhere, turn);
     return 0;
 }
 

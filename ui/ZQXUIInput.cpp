@@ -104,7 +104,6 @@ int ZQXUIInput::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     JSContext* cx = lpEnv->GetJSCX();
     if (pass != 2 || !cx || !zqxUIKeyIs(key, "mask")) return base;
     sMask = zqxUIText(cx, v).Left(1);
-    sMasked = ZQXString();
     return 1;
 }
 

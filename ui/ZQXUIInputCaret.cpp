@@ -1,5 +1,7 @@
 // What an input item draws besides its text: the caret of its open edit,
 // the masks of a password field, and a one-line field slid to its caret.
+#include <algorithm>
+
 #include "ZQXCanvas.h"
 #include "ZQXFont.h"
 #include "ZQXGenUIEnv.h"
@@ -15,12 +17,12 @@ int StringWidth(ZQXFont* font, const ZQXString& text) {
 
 } // namespace
 
-const ZQXString& ZQXUIInput::Masked() {
-    if (sMasked.Len() == sLaid.Len() * sMask.Len()) return sMasked;
-    sMasked = ZQXString();
-    for (int n = sLaid.Len(); n > 0; --n)
-        sMasked += sMask;
-    return sMasked;
+// A star's advance is all ink in the usual faces: masks drawn edge to edge
+// run into one dotted line. A gap of a sixth of the advance (a pixel at
+// least) keeps each apart, as the dialogs' larger stars are.
+int ZQXUIInput::MaskPitch() {
+    const int advance = StringWidth(lpFont, sMask);
+    return advance + std::max(1, (advance + 5) / 6);
 }
 
 // The caret stands before unit `caret` of the text, on the line that holds
@@ -69,13 +71,15 @@ void ZQXUIInput::PaintCaret(ZQXCanvas* canvas, int x, int y) {
 
 void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int caret, bool caretShown) {
     if (!lpFont) return;
-    const ZQXString& line = sMask.Len() > 0 ? Masked() : sText;
-    const int lineW = StringWidth(lpFont, line);
+    const bool masked = sMask.Len() > 0;
+    const int pitch = masked ? MaskPitch() : 0, masks = sLaid.Len();
+    const int lineW = masked ? masks * pitch : StringWidth(lpFont, sText);
     int caretX = 0;
     if (caret < 0) {
         iScroll.Reset();
     } else {
-        caretX = StringWidth(lpFont, line.Left(caret < line.Len() ? caret : line.Len()));
+        caretX = masked ? std::min(caret, masks) * pitch
+                        : StringWidth(lpFont, sText.Left(caret < sText.Len() ? caret : sText.Len()));
         iScroll.Follow(caretX, lineW, iSize.w - 1);
     }
     // A mirrored page ends a line that fits at the item's right edge.
@@ -84,7 +88,15 @@ void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int car
     canvas->GetClip(saved);
     canvas->SetClipIn(ZQXRect(origin.x, origin.y, iSize.w, iSize.h));
     canvas->SetFont(lpFont);
-    DrawPiece(canvas, x, origin.y, line, 0, line.Len(), iColor);
+    if (masked) {
+        // Only the masks inside the field are drawn.
+        const int first = std::max(0, (origin.x - x) / pitch - 1);
+        const int end = std::min(masks, (origin.x + iSize.w - x) / pitch + 1);
+        for (int i = first; i < end; ++i)
+            DrawPiece(canvas, x + i * pitch, origin.y, sMask, 0, 1, iColor);
+    } else {
+        DrawPiece(canvas, x, origin.y, sText, 0, sText.Len(), iColor);
+    }
     if (caretShown) PaintCaret(canvas, x + caretX, origin.y);
     canvas->SetClip(saved);
 }

@@ -47,6 +47,31 @@ double UIFont::Width(const std::string& utf8) {
     return total;
 }
 
+std::string UIFont::Fit(const std::string& utf8, double width) {
+    static const char kEllipsis[] = "\xE2\x80\xA6"; // "…"
+    if (!lpFont || Width(utf8) <= width) return utf8;
+    // Whole characters (UTF-8 sequences), as many as fit beside the "…".
+    const double room = width - Width(kEllipsis);
+    size_t cut = 0;
+    double pen = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t len = std::min(utf8.size() - i, size_t(lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4));
+        pen += Width(utf8.substr(i, len));
+        if (pen > room) break;
+        i += len;
+        cut = i;
+    }
+    // Measured apart, characters may not add up to the line they make (a
+    // sequence the text kit does not know): the cut line is measured whole.
+    while (cut > 0 && Width(utf8.substr(0, cut) + kEllipsis) > width) {
+        do
+            --cut;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80);
+    }
+    return utf8.substr(0, cut) + kEllipsis;
+}
+
 ZQXRawImage* UIFont::Render(const std::string& utf8) {
     const int width = int(Width(utf8)), height = lpFont ? lpFont->LineHeight() : 0;
     if (width <= 0 || height <= 0) return nullptr;

@@ -19,6 +19,9 @@ public:
     // no font file could be opened.
     double Width(const std::string& utf8);
     double LineHeight();
+    // The text when it fits in width; else as many of its characters as fit
+    // with "…" after them ("…" alone when none does).
+    std::string Fit(const std::string& utf8, double width);
     // The text's coverage (ALPHA256, width x line height, one reference for
     // the caller); null for empty text or without a font.
     ZQXRawImage* Render(const std::string& utf8);

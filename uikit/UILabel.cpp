@@ -48,13 +48,19 @@ CGSize UILabel::SizeThatFits(const CGSize&) const {
     return CGSizeMake(lpFont->Width(sText), lpFont->LineHeight());
 }
 
+std::shared_ptr<UIFont> UILabel::DrawingFont() const {
+    const double size = FittingFontSize();
+    if (size == lpFont->PointSize()) return lpFont;
+    return lpFont->Bold() ? UIFont::BoldSystemFont(size) : UIFont::SystemFont(size);
+}
+
+std::string UILabel::DrawnText() const {
+    return DrawingFont()->Fit(sText, Bounds().size.width);
+}
+
 void UILabel::DrawRect(UIGraphics& g) {
     if (sText.empty()) return;
-    const double size = FittingFontSize();
-    if (size == lpFont->PointSize()) {
-        g.DrawText(sText, Bounds(), *lpFont, iTextColor, iAlignment);
-        return;
-    }
-    std::shared_ptr<UIFont> font = lpFont->Bold() ? UIFont::BoldSystemFont(size) : UIFont::SystemFont(size);
-    g.DrawText(sText, Bounds(), *font, iTextColor, iAlignment);
+    // A text cut at the edge would end mid-letter: it ends in "…" instead.
+    std::shared_ptr<UIFont> font = DrawingFont();
+    g.DrawText(font->Fit(sText, Bounds().size.width), Bounds(), *font, iTextColor, iAlignment);
 }

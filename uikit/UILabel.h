@@ -6,7 +6,8 @@
 
 class UIFont;
 
-// One line of text: font, colour, alignment (0 left, 1 centre, 2 right).
+// One line of text: font, colour, alignment (0 left, 1 centre, 2 right). A
+// text wider than the bounds ends in "…" where it is cut.
 class UILabel : public UIView {
 public:
     explicit UILabel(const CGRect& frame = CGRect());
@@ -25,11 +26,17 @@ public:
     void SetMinimumFontSize(double size);
     // The size the text is drawn at in the current bounds.
     double FittingFontSize() const;
+    // The text as drawn: cut to the bounds' width with "…" when it is
+    // wider even at the fitting size.
+    std::string DrawnText() const;
 
     CGSize SizeThatFits(const CGSize& size) const override;
     void DrawRect(UIGraphics& g) override;
 
 private:
+    // The font at the fitting size.
+    std::shared_ptr<UIFont> DrawingFont() const;
+
     std::string sText;
     std::shared_ptr<UIFont> lpFont;
     UIColor iTextColor = 0xFF000000u;

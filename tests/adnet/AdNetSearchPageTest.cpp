@@ -88,6 +88,31 @@ TEST_F(AdNetSearchPageTest, SuggestionsForTheCurrentTextOnly) {
     EXPECT_EQ(15, page->SuggestionTable()->CellForRow(1)->TextLabel()->Font()->PointSize());
 }
 
+// Suggestions longer than a row end in "…" where the row cuts them, each
+// as much of its text as fits; a short one stands whole.
+TEST_F(AdNetSearchPageTest, LongSuggestionsEndInAnEllipsis) {
+    std::shared_ptr<AdNetSearchViewController> page = Open();
+    const std::string stem = "red shoes and cafe by the old harbour with opening hours, prices and the way there ";
+    server.Route("/suggest", {200, "{\"data\":[\"" + stem + "north\",\"" + stem + "south\",\"red shoes\"]}", "", false});
+    Type(*page, "red");
+    ASSERT_TRUE(PumpUntil([&] { return page->SuggestionList().size() == 3; }));
+    screen.window->LayoutIfNeeded(); // as a frame's drawing does
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        UILabel* label = page->SuggestionTable()->CellForRow(row)->TextLabel();
+        const std::string drawn = label->DrawnText();
+        if (row == 2) {
+            EXPECT_EQ("red shoes", drawn);
+            continue;
+        }
+        ASSERT_GT(label->Bounds().size.width, 300) << "the row's width";
+        ASSERT_GT(drawn.size(), 40u);
+        EXPECT_EQ(drawn.substr(drawn.size() - 3), "\xE2\x80\xA6") << drawn;
+        EXPECT_EQ(0, stem.compare(0, drawn.size() - 3, drawn.substr(0, drawn.size() - 3))) << drawn;
+        EXPECT_LE(label->Font()->Width(drawn), label->Bounds().size.width);
+    }
+}
+
 TEST_F(AdNetSearchPageTest, AnswersWithoutSuggestionsLeaveAnEmptyListAndEmptyTextHidesIt) {
     std::shared_ptr<AdNetSearchViewController> page = Open();
     server.Route("/suggest", {200, "{\"data\":[\"one\"]}", "", false});

@@ -249,6 +249,38 @@ TEST(ZQXSampleGameRun, KeysPlayTheLevelAndEnterNeverDropsThePlayerToTheMenu) {
     EXPECT_TRUE(Is(end.At(5, 5), 0x10, 0x18, 0x20, 2)) << "still the level";
 }
 
+// Keys held across the way back to the menu act on nothing there: Enter
+// chooses "Quit to menu" in the pause menu and is let go only once the
+// menu is back, Down (held since the pause menu) repeats over the menu
+// and comes up. "Play" stays focused and unpressed; Enter pressed on the
+// menu then plays.
+TEST(ZQXSampleGameRun, KeysHeldBackToTheMenuNeitherPlayNorMoveItsFocus) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    dir.Write("input.txt",
+              "2 key enter\n60 key escape\n62 keydown down\n64 keydown enter\n"
+              "70 keyrepeat down\n72 keyrepeat down\n74 keyrepeat down\n76 keyrepeat enter\n"
+              "80 keyup down\n84 keyup enter\n"
+              "100 key enter\n");
+    const Result run =
+        RunZqx(dir, {"--headless", "--bundle", source + "/bundle", "--home", dir / "home", "--audio", "none",
+                     "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "130", "--every", "1", "--dump-frames",
+                     dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript "), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "quit to menu, score ").size(), 1u) << run.err;
+    auto glow = [](const uint8_t* p) { return p[0] > 220 && p[1] > 170 && p[2] < 180; };
+    const Picture menu = Frame(dir, 95);
+    ASSERT_TRUE(Is(menu.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "the menu at frame 95";
+    EXPECT_GT(Count(menu, 57, 220, 60, 268, glow), 100) << "Play keeps the frame";
+    EXPECT_EQ(Count(menu, 55, 290, 265, 358, glow), 0) << "Back is not framed";
+    // The one play after the keys went up is Enter's at frame 100.
+    const Picture before = Frame(dir, 99);
+    EXPECT_TRUE(Is(before.At(5, 5), 0x1e, 0x6b, 0x3a, 2)) << "no second match before frame 100";
+    EXPECT_EQ(LinesWith(run.err, "level started: ").size(), 2u) << run.err;
+    EXPECT_TRUE(Is(Frame(dir, 130).At(5, 5), 0x10, 0x18, 0x20, 2)) << "the level";
+}
+
 // However the menu is reached (opened first, after the log-in page, back
 // from the level), it comes with "Play" focused and framed by the glowing
 // focus frame, so Enter on the next frame plays. Frame numbers: the menu's

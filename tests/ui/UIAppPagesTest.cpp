@@ -73,6 +73,46 @@ TEST_F(UIAppPages, SwitchFromAPageScript) {
     EXPECT_EQ("s,b", History());
 }
 
+// Keys held across a switch reach nothing of the next application: a
+// game's handler took Enter and Down, nobody took X; the menu that follows
+// (its "Play" focused as it loads) hears none of their repeats nor their
+// releases, so Enter's release presses nothing and Down's repeats leave
+// the focus on "Play". A press made on the menu plays.
+TEST_F(UIAppPages, KeysHeldAcrossASwitchReachNothingOfTheNextApplication) {
+    Write("game.zml",
+          "x<script>addEventHandler('key', UIBody, function (phase, key, pass) {"
+          "  return pass == 0 && [13, -5, 40, -2].indexOf(key) >= 0; });</script><body>{ body: {} }</body>");
+    Write("menu.zml",
+          "x<script>var heard = [], played = 0;"
+          "addEventHandler('key', UIBody, function (phase, key, pass) { heard.push(phase + ':' + key); });"
+          "</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
+          "  { type: 'div', id: 'play', x: 60, y: 220, w: 200, h: 48, select: true,"
+          "    onLoad: function () { this.setFocused(true); }, onClick: function () { ++played; return true; } },"
+          "  { type: 'div', id: 'back', x: 60, y: 300, w: 200, h: 48, select: true } ] } }</body>");
+    Open("res://game.zml");
+    const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
+    for (int key : {-5, 13, -2, 40, 88})
+        h.Key(kKeyDown, key);
+    h.Step();
+    h.Eval("switchApp('res://menu.zml');");
+    Settle();
+    Settle();
+    ASSERT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()"));
+    for (int key : {-2, 40, -2, 40})
+        h.Key(kKeyRepeat, key);
+    for (int key : {-5, 13, -2, 40, 88})
+        h.Key(kKeyUp, key);
+    h.Step(2);
+    EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
+    EXPECT_EQ("0", h.Eval("played"));
+    EXPECT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()")) << "Play keeps the focus";
+    h.Key(kKeyDown, -5);
+    h.Key(kKeyUp, -5);
+    h.Step();
+    EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
+    EXPECT_EQ("1", h.Eval("played"));
+}
+
 // Until its page has been processed to the end the root page fills the
 // screen with black (the shell's text 7 goes on top; the headless shell
 // has none).

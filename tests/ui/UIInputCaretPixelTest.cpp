@@ -219,4 +219,42 @@ TEST_F(UIInputCaret, AMaskedInputShowsAStarPerCharacterAndItsCaretAfterThem) {
     EXPECT_EQ(caretNarrow, caretWide);
 }
 
+// A star's advance is all ink: drawn edge to edge, stars run into one
+// dotted line. Each stands apart, a clear column at least between two, at
+// the evenly spaced places the caret steps over, at the sample's size and
+// at larger ones.
+TEST_F(UIInputCaret, MaskedStarsStandApartEvenlySpaced) {
+    for (int size : {12, 15, 20, 32}) {
+        SCOPED_TRACE(size);
+        ZQXUIInput* input = Input("{text: 'abcd', mask: '*', size: " + std::to_string(size) + "}");
+        input->StartInput(1);
+        h.Step();
+        const int lineH = input->GetLineHeight();
+        // The ink of the line (the caret's full-height column left out),
+        // as runs of columns.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 10; x < 210; ++x) {
+            bool ink = false;
+            for (int y = 10; y < 10 + lineH; ++y)
+                ink = ink || h.Pixel(x, y).r > 40;
+            if (RedRun(x, 10) == lineH) ink = false;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == x)
+                runs.back().second = x + 1;
+            else
+                runs.push_back({x, x + 1});
+        }
+        ASSERT_EQ(4u, runs.size()) << "four stars, each alone";
+        const int pitch = runs[1].first - runs[0].first;
+        for (size_t i = 1; i < runs.size(); ++i) {
+            EXPECT_EQ(pitch, runs[i].first - runs[i - 1].first) << "star " << i;
+            EXPECT_GE(runs[i].first - runs[i - 1].second, 1) << "a clear column before star " << i;
+        }
+        EXPECT_EQ(lineH, RedRun(10 + 4 * pitch, 10)) << "the caret after the fourth star's place";
+        input->StopInput();
+        input->iVisible = 0;
+        h.Step();
+    }
+}
+
 } // namespace

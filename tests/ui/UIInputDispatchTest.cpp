@@ -249,6 +249,64 @@ TEST_F(InputTest, APressTakenKeepsItsReleaseFromWhatComesAfterTheTaker) {
     EXPECT_EQ("\"h00:13 h01:13 h10:13 h11:13\"", Log());
 }
 
+// A page that comes on top while a key is down hears none of its repeats
+// nor its release, whoever took the press: Enter pressed on one page's
+// focused button does not press the focused button of a page opened over
+// it, and Down's repeats do not move that page's focus. Its own presses
+// reach it.
+TEST_F(InputTest, APageThatCameOnTopWhileAKeyWasDownHearsNothingOfIt) {
+    auto hover = [&](int y) {
+        TestPage* page = new TestPage(h.env);
+        page->mode = page->iPageMode = ZQXUIPage::MODE_HOVER;
+        page->iAutoX = page->iAutoY = 0;
+        page->SetSize(320, 240);
+        page->SetPos(0, y);
+        Add(root, page);
+        return page;
+    };
+    TestPage* first = hover(0);
+    ZQXUIDiv* under = Box("under", 0, 100, 50, 50, first);
+    under->SetCanSelect(1);
+    h.Step();
+    ASSERT_EQ(first, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(under));
+    const int kSelect = -5, kDown = -2;
+    Env()->OnKeyDown(kSelect, 0); // the page takes it (its focused button)
+    Env()->OnKeyDown(13, 0);      // nobody takes it
+    TestPage* second = hover(240);
+    ZQXUIDiv* top = Box("top", 0, 10, 50, 50, second);
+    ZQXUIDiv* below = Box("below", 0, 100, 50, 50, second);
+    top->SetCanSelect(1);
+    below->SetCanSelect(1);
+    h.Eval("under.onClick = rec('under'); top.onClick = rec('top');");
+    h.Step();
+    ASSERT_EQ(second, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(top));
+    Env()->OnKeyRepeat(kSelect, 0);
+    Env()->OnKeyUp(kSelect, 0);
+    Env()->OnKeyUp(13, 0);
+    EXPECT_EQ("\"\"", Log()) << "no button pressed";
+    // Down went down on the first page, which did not move its focus
+    // (nothing below "under"); its repeats reach the second page no more.
+    Env()->OnKeyDown(kDown, 0);
+    h.Eval("top.onClick = rec('top2');");
+    TestPage* third = hover(240);
+    ZQXUIDiv* upper = Box("upper", 0, 10, 50, 50, third);
+    ZQXUIDiv* lower = Box("lower", 0, 100, 50, 50, third);
+    upper->SetCanSelect(1);
+    lower->SetCanSelect(1);
+    h.Step();
+    ASSERT_EQ(third, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(upper));
+    Env()->OnKeyRepeat(kDown, 0);
+    Env()->OnKeyRepeat(kDown, 0);
+    Env()->OnKeyUp(kDown, 0);
+    EXPECT_EQ(upper, Env()->GetFocusItem()) << "the focus stays";
+    Env()->OnKeyDown(kDown, 0);
+    Env()->OnKeyUp(kDown, 0);
+    EXPECT_EQ(lower, Env()->GetFocusItem()) << "a press made on the page moves it";
+}
+
 TEST_F(InputTest, HandlerRemovingItselfOrOthersKeepsTheWalk) {
     Box("a", 0, 0, 5, 5);
     Box("b", 0, 0, 5, 5);

@@ -94,6 +94,95 @@ TEST(UILabel, ShrinksLongTextDownToItsMinimum) {
     EXPECT_EQ(14, label.FittingFontSize());
 }
 
+// A text wider than its label ends in "…" where it is cut, at whole
+// characters (two- and three-byte ones too), as much as fits: long
+// suggestions that differ only at their ends show that they go on.
+TEST(UILabel, TextWiderThanTheLabelEndsInAnEllipsisThatFits) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    std::shared_ptr<UIFont> font = UIFont::SystemFont(15);
+    struct Case {
+        const char* text;
+        double width;
+    };
+    const Case cases[] = {{"Red Shoes and Cafe by the Old Harbour North", 140},
+                          {"Red Shoes and Cafe by the Old Harbour South", 300},
+                          {"Caf\xC3\xA9\xC3\xA9\xC3\xA9 \xE2\x80\x93\xE2\x80\x93\xE2\x80\x93 shoes", 70},
+                          {"WWWW", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UILabel label(CGRectMake(0, 0, c.width, 44));
+        label.SetFont(font);
+        label.SetText(c.text);
+        const std::string drawn = label.DrawnText();
+        ASSERT_GT(font->Width(c.text), c.width);
+        ASSERT_GE(drawn.size(), ellipsis.size());
+        const std::string kept = drawn.substr(0, drawn.size() - ellipsis.size());
+        EXPECT_EQ(ellipsis, drawn.substr(kept.size()));
+        EXPECT_EQ(std::string(c.text).compare(0, kept.size(), kept), 0) << "the text's start: " << drawn;
+        if (kept.empty()) {
+            EXPECT_GT(font->Width(ellipsis), c.width) << "only where nothing fits with the \"…\"";
+            continue;
+        }
+        EXPECT_LE(font->Width(drawn), c.width) << drawn;
+        // One character more (its UTF-8 bytes whole) would not fit.
+        const unsigned char lead = static_cast<unsigned char>(c.text[kept.size()]);
+        const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        EXPECT_GT(font->Width(std::string(c.text, kept.size() + bytes) + ellipsis), c.width) << drawn;
+    }
+    UILabel fits(CGRectMake(0, 0, 300, 44));
+    fits.SetFont(font);
+    fits.SetText("Red Shoes");
+    EXPECT_EQ("Red Shoes", fits.DrawnText()) << "a text that fits stands whole";
+}
+
+// A row as wide as the ad's landscape search screen with a longer text:
+// drawn, the row's last ink is three dots on the baseline, inside the
+// label, not a letter cut at the label's edge.
+TEST(UITableViewCell, ALongRowEndsInThreeDotsNotACutLetter) {
+    ZQXMainThread::Static()->BindCurrentThread();
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 480, 44));
+    auto cell = std::make_shared<UITableViewCell>(0, "row");
+    cell->SetFrame(CGRectMake(0, 0, 480, 44));
+    cell->TextLabel()->SetFont(UIFont::SystemFont(15));
+    cell->TextLabel()->SetText("Red Shoes and Cafe by the Old Harbour, North Quay, Opening Hours and Prices");
+    window->AddSubview(cell);
+    cell->LayoutSubviews();
+    ZQXRawImage* out = window->Draw(0xFF000000u);
+    ASSERT_NE(nullptr, out);
+    // Columns with dark ink, and the rows each holds.
+    struct Ink {
+        int x, top, bottom;
+    };
+    std::vector<Ink> columns;
+    for (int x = 0; x < 480; ++x) {
+        Ink ink{x, 44, -1};
+        for (int y = 0; y < 44; ++y)
+            if ((out->GetPixelColor(x, y) & 0xFFu) < 0x80) ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        if (ink.bottom >= 0) columns.push_back(ink);
+    }
+    out->Release();
+    ASSERT_GT(columns.size(), 100u);
+    EXPECT_LT(columns.back().x, 470 - 1) << "the last ink stands inside the label (x 10 to 470)";
+    // From the right: three runs of columns, each a dot no taller than
+    // wide, on the same rows.
+    std::vector<Ink> dots;
+    for (size_t i = columns.size(); i-- > 0 && dots.size() <= 3;) {
+        if (dots.empty() || columns[i].x + 1 < dots.back().x) {
+            dots.push_back(columns[i]);
+        } else {
+            dots.back().x = columns[i].x;
+            dots.back().top = std::min(dots.back().top, columns[i].top);
+            dots.back().bottom = std::max(dots.back().bottom, columns[i].bottom);
+        }
+    }
+    ASSERT_GE(dots.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_LE(dots[i].bottom - dots[i].top, 3) << "dot " << i << " is " << dots[i].bottom - dots[i].top + 1
+                                                   << " rows tall";
+        EXPECT_EQ(dots[0].bottom, dots[i].bottom) << "on one line";
+    }
+}
+
 TEST(UIButton, TitleColoursAndBackgroundsFollowTheState) {
     UIButton button(CGRectMake(0, 0, 50, 30));
     button.TitleLabel()->SetTextColor(0xFF112233u);

@@ -5,6 +5,8 @@
 // and made full-screen.
 #include "ZQXWindowedFixture.h"
 
+#include <filesystem>
+
 namespace {
 
 // The focus frame's glow (the sample's img/focus.png and focus2.png).
@@ -154,6 +156,48 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     EXPECT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s) && FramedAt(s, 58, 244); }))
         << Says(58, 244);
     EXPECT_FALSE(FramedAt(shot, 58, 324)) << "only Play is framed";
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Enter and Down held from the start of a match until the menu is back
+// after it (a 10-second match, the bundle's shortest): Down's repeats do
+// not move the menu's focus from "Play", and Enter's release neither
+// starts another match nor presses anything; Enter pressed on the menu
+// then plays.
+TEST_P(ZQXWindowedPlay, KeysHeldAcrossTheEndOfAMatchDoNothingOnTheMenu) {
+    std::filesystem::copy(ZQX_SAMPLE_BUNDLE_DIR, dir / "bundle", std::filesystem::copy_options::recursive);
+    std::string config = TempDir::Read(dir / "bundle/config.xml");
+    const size_t at = config.find("<Property ");
+    ASSERT_NE(at, std::string::npos);
+    config.insert(at + 10, "MatchSeconds=\"10\" ");
+    dir.Write("bundle/config.xml", config);
+    Start({"--bundle", dir / "bundle", "--entry", "dod://res/Trelk/ui_home.zml"});
+    auto menuWithPlayFramed = [](const XScreenShot& s) {
+        return WelcomePage(s) && FramedAt(s, 58, 244) && !FramedAt(s, 58, 324);
+    };
+    ASSERT_TRUE(WaitScreen(window, menuWithPlayFramed)) << Says(58, 244) << "\n" << Log();
+    KeysTo(window, 160, 20);
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("level started: 0")) << Log();
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(desk->KeyDown("Down")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("game over: ")) << Log();
+    // The menu is back, the keys still down (Down repeating).
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << "\n"
+                                                                                        << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Down")) << desk->LastError();
+    Settle();
+    shot = desk->Grab(window);
+    EXPECT_TRUE(menuWithPlayFramed(shot)) << "Play keeps the frame: " << Says(58, 244) << ", " << Says(58, 324);
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("level started: "), 1u) << Log();
+    shot = desk->Grab(window);
+    EXPECT_TRUE(menuWithPlayFramed(shot)) << "still the menu: " << Says(5, 5) << ", " << Says(58, 244);
+    Keys("Return");
+    EXPECT_TRUE(WaitUntil([&] { return Count("level started: ") == 2; })) << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }

@@ -599,6 +599,12 @@ std::string Targets(const std::vector<std::string>& requests) {
 class ZQXWindowedSearch : public ZQXWindowed {
 protected:
     void OpenSearchScreen(bool landscape) {
+        StartSearchAd(landscape);
+        if (HasFatalFailure()) return;
+        ClickBanner();
+    }
+    // The page with the search ad, once its banner shows.
+    void StartSearchAd(bool landscape) {
         std::vector<uint8_t> rgba(320 * 48 * 4, 255);
         for (size_t i = 0; i < rgba.size(); i += 4)
             rgba[i + 1] = rgba[i + 2] = 0; // red
@@ -620,14 +626,28 @@ protected:
                                                   "</body></html>\n");
         Start({"--entry", "file://" + page, "--ad-server", server.Host()});
         unsetenv("SSL_CERT_FILE");
+        turned = landscape;
         if (landscape) {
             ASSERT_TRUE(WaitTurned()) << "the window did not turn: " << window.w << "x" << window.h;
         }
-        // The banner at the bottom of the screen.
-        const int x = window.w / 2, y = window.h - 24;
-        ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return s.Near(x, y, 0xff0000); }))
-            << Says(x, y) << "\n" << Log();
-        ASSERT_TRUE(desk->Click(window, x, y)) << desk->LastError();
+        WaitBanner();
+    }
+    // The banner at the bottom of the screen, 48 of its 480 or 320 rows
+    // (the page letterboxed in a window of another shape).
+    std::pair<int, int> BannerAt() const {
+        const double scale = std::min(window.w / double(turned ? 480 : 320), window.h / double(turned ? 320 : 480));
+        return {window.w / 2, int(window.h / 2 + (turned ? 136 : 216) * scale)};
+    }
+    void WaitBanner() {
+        const std::pair<int, int> at = BannerAt();
+        ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return s.Near(at.first, at.second, 0xff0000); }))
+            << Says(at.first, at.second) << "\n" << Log();
+    }
+    // A click on the banner: the search screen comes up, its search bar
+    // takes the keys.
+    void ClickBanner() {
+        const std::pair<int, int> at = BannerAt();
+        ASSERT_TRUE(desk->Click(window, at.first, at.second)) << desk->LastError();
         ASSERT_TRUE(WaitDialog(panel)) << Log();
         ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) { return !Caret(s).empty(); })) << Log();
         ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
@@ -736,6 +756,7 @@ protected:
 
     FakeAdServer server;
     XWindowBox panel;
+    bool turned = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(, ZQXWindowedSearch, ::testing::Bool(), WindowManagerName);
@@ -756,6 +777,47 @@ TEST_P(ZQXWindowedSearch, TypingReachesTheAdsSearchScreen) {
     EXPECT_TRUE(body.find("\"query\":\"Red Shoes & Caf\xC3\xA9\"") != std::string::npos ||
                 body.find("\"query\":\"Red Shoes & Caf\\u00e9\"") != std::string::npos)
         << body;
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The search screen comes up over the game's window: over the window moved
+// to the screen's corner, and, with the game full-screen, over the middle
+// of the screen in front of it (its caret shows there). Once it is closed
+// the keys reach the game again (F11), with no window manager too.
+TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow) {
+    StartSearchAd(false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk->Move(window, 30, 40)) << desk->LastError();
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& b : desk->Windows("ZQX"))
+            if (b.id == window.id) window = b;
+        return window.x < 100 && window.y < 120;
+    })) << "the window stands at " << window.x << "," << window.y;
+    ClickBanner();
+    if (HasFatalFailure()) return;
+    // A window manager's frame may shift the panel by its title bar.
+    EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    desk->Close(panel);
+    ASSERT_TRUE(WaitDialogGone(panel)) << Log();
+
+    ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
+    if (GetParam()) {
+        ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
+    }
+    ASSERT_TRUE(desk->Keys("F11")) << desk->LastError();
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindowBox& b : desk->Windows("ZQX"))
+            if (b.id == window.id) window = b;
+        return window.w == kScreenW && window.h == kScreenH;
+    })) << window.w << "x" << window.h << "\n" << Log();
+    WaitBanner();
+    if (HasFatalFailure()) return;
+    ClickBanner();
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(panel.x + panel.w / 2, kScreenW / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    EXPECT_NEAR(panel.y + panel.h / 2, kScreenH / 2, 40) << "panel at " << panel.x << "," << panel.y;
     desk->Close(window);
     ExpectEndsWith(0);
 }

@@ -288,6 +288,11 @@ bool XDesktop::Resize(const XWindowBox& window, int w, int h) {
                 std::to_string(h));
 }
 
+bool XDesktop::Move(const XWindowBox& window, int x, int y) {
+    return Tool("windowmove --sync " + std::to_string(window.id) + " " + std::to_string(x) + " " +
+                std::to_string(y));
+}
+
 void XDesktop::Close(const XWindowBox& window) {
     if (!display_) return;
     SendMessage(window.id, window.id, "WM_PROTOCOLS",

@@ -71,6 +71,8 @@ public:
     bool KeyDown(const std::string& name);
     bool KeyUp(const std::string& name);
     bool Resize(const XWindowBox& window, int w, int h);
+    // Moves the window to (x, y) of the screen.
+    bool Move(const XWindowBox& window, int x, int y);
     // The keyboard goes to the window.
     bool Focus(const XWindowBox& window);
     // No window has the keyboard (as when a person works in another program).
