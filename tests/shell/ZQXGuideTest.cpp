@@ -149,6 +149,19 @@ TEST(ZQXGuide, ScriptExampleRunsInZqxJs) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+// The guide's order of promise reactions and timers, and an async function
+// going on after the timer it awaits.
+TEST(ZQXGuide, PromiseExampleLogsInTheGuidesOrder) {
+    ShellRun r = Shell(std::string(ZQX_JS_RUNNER) + " '" + kExamples + "/scripts/promises.js'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t at = 0;
+    for (const char* line : {"ch6: a\n", "ch6: b\n", "ch6: c\n", "ch6: d: after the timer\n"}) {
+        const size_t next = r.out.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << " after offset " << at << "\n" << r.out;
+        at = next;
+    }
+}
+
 // A plain file name is a file of the save folder: the script writes it,
 // reads its line back and finds it as the guide shows.
 TEST(ZQXGuide, SaveExampleKeepsItsFileInTheSaveFolder) {
