@@ -184,6 +184,22 @@ inline void WriteFixtureBundle(const TempDir& dir, const std::string& mark, bool
     dir.Write("bundle/save/cookies/sub/nested", "nested cookie");
 }
 
+// A fixture bundle with the sample's cube model, its picture, a height map
+// and the HUD atlas in res/t/, for pages that build 3D scenes
+// (dod://res/t/...).
+inline void WriteFixture3DBundle(const TempDir& dir, const std::string& mark) {
+    WriteFixtureBundle(dir, mark);
+    MakeDirs(dir / "bundle/res/res/t");
+    const std::string sample = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/";
+    const auto copy = [&](const std::string& from, const std::string& to) {
+        std::ifstream in(sample + from, std::ios::binary);
+        ASSERT_TRUE(in) << sample + from;
+        std::ofstream(dir / ("bundle/res/res/t/" + to), std::ios::binary) << in.rdbuf();
+    };
+    for (const char* file : {"cube.j3d", "cube.png", "ground.map"}) copy(file, file);
+    copy("hud.png", "atlas.png");
+}
+
 inline ZQXString Z(const std::string& s) {
     return ZQXFromUtf8(s);
 }

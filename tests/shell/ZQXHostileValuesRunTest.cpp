@@ -135,17 +135,7 @@ const Family kFamilies[] = {
 class ZQXHostileValuesRun : public ::testing::TestWithParam<Family> {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7");
-        MakeDirs(dir / "bundle/res/res/t");
-        const std::string sample = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/";
-        for (const char* file : {"cube.j3d", "cube.png", "ground.map"})
-            Copy(sample + file, dir / (std::string("bundle/res/res/t/") + file));
-        Copy(sample + "hud.png", dir / "bundle/res/res/t/atlas.png");
-    }
-    static void Copy(const std::string& from, const std::string& to) {
-        std::ifstream in(from, std::ios::binary);
-        ASSERT_TRUE(in) << from;
-        std::ofstream(to, std::ios::binary) << in.rdbuf();
+        WriteFixture3DBundle(dir, "7");
     }
     TempDir dir;
 };

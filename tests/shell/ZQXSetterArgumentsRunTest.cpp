@@ -26,12 +26,7 @@ std::string ReadFile(const std::string& path) {
 class ZQXSetterArgumentsRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7");
-        MakeDirs(dir / "bundle/res/res/t");
-        const std::string sample = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/";
-        for (const char* file : {"cube.j3d", "cube.png", "ground.map"})
-            dir.Write(std::string("bundle/res/res/t/") + file, ReadFile(sample + file));
-        dir.Write("bundle/res/res/t/atlas.png", ReadFile(sample + "hud.png"));
+        WriteFixture3DBundle(dir, "7");
     }
     Result Run(const std::string& page) {
         return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
