@@ -255,6 +255,13 @@ int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // Argument i when it is an array (JS::IsArrayObject); missing or anything
 // else: null (a check that throws is reported).
 JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
+// The length of a page-given array, held to most: a longer one is read only
+// that far, with one line naming what was cut and where (a length of 4e9 is
+// one assignment in script). A length that cannot be read is reported: 0.
+// One call's list of names or URLs (a download batch, file filters,
+// products) holds at most this many: no game comes near.
+constexpr uint32_t zqxJSMostListed = 65536;
+uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what);
 
 // Texts. The rule where the API leaves a missing argument open: it reads
 // as the empty text (zqxJSArgText); a method whose API names a default

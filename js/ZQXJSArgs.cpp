@@ -13,6 +13,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSFail.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 #include "ZQXScriptPlace.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
@@ -140,6 +141,18 @@ JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {
         return nullptr;
     }
     return isArray ? obj.get() : nullptr;
+}
+
+uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what) {
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, array, &n)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    if (n <= most) return n;
+    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", what, n, most,
+            ZQXScriptPlace::Suffix("").c_str());
+    return most;
 }
 
 void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {

@@ -59,18 +59,16 @@ bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::vector<ZQXString> products;
     JS::RootedObject list(cx, zqxJSArgArray(cx, args, 0));
     if (list) {
-        uint32_t length = 0;
-        if (JS::GetArrayLength(cx, list, &length)) {
-            JS::RootedValue item(cx);
-            for (uint32_t i = 0; i < length; ++i) {
-                if (!JS_GetElement(cx, list, i, &item)) {
-                    zqxJSReportPending(cx);
-                    continue;
-                }
-                ZQXString name;
-                zqxJSVAL2String(cx, item, name);
-                products.push_back(FullIdentifier(extras, name));
+        const uint32_t length = zqxJSArrayLengthAtMost(cx, list, zqxJSMostListed, "product list");
+        JS::RootedValue item(cx);
+        for (uint32_t i = 0; i < length; ++i) {
+            if (!JS_GetElement(cx, list, i, &item)) {
+                zqxJSReportPending(cx);
+                continue;
             }
+            ZQXString name;
+            zqxJSVAL2String(cx, item, name);
+            products.push_back(FullIdentifier(extras, name));
         }
         zqxJSReportPending(cx);
     }

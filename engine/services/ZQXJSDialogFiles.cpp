@@ -92,8 +92,7 @@ bool ZQXJSDialog::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXStrings filters;
     JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
     if (array) {
-        uint32_t n = 0;
-        if (!JS::GetArrayLength(cx, array, &n)) zqxJSReportPending(cx);
+        const uint32_t n = zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "file filters");
         JS::RootedValue item(cx);
         for (uint32_t i = 0; i < n; ++i) {
             ZQXString text;

@@ -30,8 +30,7 @@ void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
     bool isArray = false;
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
     JS::RootedObject array(cx, &v.toObject());
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), void();
+    const uint32_t n = zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "download list");
     JS::RootedValue item(cx);
     for (uint32_t i = 0; i < n; ++i) {
         if (!JS_GetElement(cx, array, i, &item)) {

@@ -87,6 +87,12 @@ const auto kArray = [](JSContext* cx, const JS::CallArgs& a) {
     return std::string(zqxJSArgArray(cx, a, 0) ? "array" : "null");
 };
 
+// How many elements of a listed array a native reads.
+const auto kListed = [](JSContext* cx, const JS::CallArgs& a) {
+    JS::RootedObject array(cx, zqxJSArgArray(cx, a, 0));
+    return array ? std::to_string(zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "list")) : "null";
+};
+
 const auto kCount = [](JSContext* cx, const JS::CallArgs& a) {
     return std::to_string(zqxJSArgTruncIntOr(cx, a, 0, 3));
 };
@@ -213,6 +219,10 @@ const ReaderCase kCases[] = {
     {"ArrayTakesArrays", "[1]", kArray, "array", false},
     {"ArrayRefusesPlainObjects", "({length: 4})", kArray, "null", false},
     {"ArrayMissingIsNull", "", kArray, "null", false},
+    {"ListedArrayIsReadWhole", "[1, 2, 3]", kListed, "3", false},
+    {"ListedArrayAtTheBoundIsReadWhole", "[].concat(new Array(65536))", kListed, "65536", false},
+    {"ListedArrayPastTheBoundIsCutWithALine", "(function () { var a = []; a.length = 4e9; return a; })()",
+     kListed, "65536", true},
     {"CountTruncatesTowardZero", "7.9", kCount, "7", false},
     {"CountTruncatesNegatives", "-2.5", kCount, "-2", false},
     {"CountNaNIsTheDefault", "NaN", kCount, "3", false},
