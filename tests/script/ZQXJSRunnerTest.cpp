@@ -98,7 +98,8 @@ TEST(ScriptRunner, PromisesRunAndImportIsRefused) {
 // half a million objects written and as many copied finish well inside the
 // bounds. toJSON copied its whole text again as each object ended, and
 // cloneObject searched a list of the objects it had met: quadratic, some
-// hours and well over a minute for these.
+// hours and well over a minute for these. The bounds are processor time
+// (ulimit -t), so a busy machine does not move them.
 TEST(ScriptRunner, ToJSONAndCloneObjectOfLargeFlatArraysFinish) {
     TempDir root;
     // Made by the interpreter's own natives, so each file stays inside its
@@ -109,10 +110,10 @@ TEST(ScriptRunner, ToJSONAndCloneObjectOfLargeFlatArraysFinish) {
         root.Write("make.js", "var b = JSON.parse('[' + new Array(500000).fill('{\"b\": 1}').join() + ']'); 0\n");
     const std::string clone = root.Write(
         "clone.js", "var c = System.cloneObject(b); [c.length, c[499999].b, c[7] !== b[7], c[7] !== c[8]]\n");
-    Output written = RunRunner(array + " " + json, "timeout 150 ");
+    Output written = RunRunner(array + " " + json, "ulimit -t 150; ");
     EXPECT_EQ(0, written.status) << written.text;
     EXPECT_NE(std::string::npos, written.text.find("json.js: [4000000, \"[{a: 1}, {a: 1}\"]")) << written.text;
-    Output copied = RunRunner(make + " " + clone, "timeout 60 ");
+    Output copied = RunRunner(make + " " + clone, "ulimit -t 60; ");
     EXPECT_EQ(0, copied.status) << copied.text;
     EXPECT_NE(std::string::npos, copied.text.find("clone.js: [500000, 1, 1, 1]")) << copied.text;
 }
