@@ -164,13 +164,14 @@ inline void MakeDirs(const std::string& path) {
     }
 }
 
-// A bundle: config.xml (mark and first cookies), Info.xml, cache/ and the
-// bundle's cookie files.
-inline void WriteFixtureBundle(const TempDir& dir, const std::string& mark, bool withCache = true) {
+// A bundle: config.xml (mark, further engine properties as attributes,
+// first cookies), Info.xml, cache/ and the bundle's cookie files.
+inline void WriteFixtureBundle(const TempDir& dir, const std::string& mark, bool withCache = true,
+                               const std::string& properties = "") {
     MakeDirs(dir / "bundle/res/Trelk");
     MakeDirs(dir / "bundle/save/cookies/sub");
-    std::string property =
-        mark.empty() ? "<Property Channel=\"test\"/>" : "<Property dktmark=\"" + mark + "\"/>";
+    std::string property = (mark.empty() ? "<Property Channel=\"test\"" : "<Property dktmark=\"" + mark + "\"") +
+                           (properties.empty() ? "" : " " + properties) + "/>";
     dir.Write("bundle/config.xml",
               "<?xml version=\"1.0\"?>\n<ZQX>" + property +
                   "<Cookies><example.com a=\"1\" b=\"two\"/><!-- note --></Cookies></ZQX>\n");

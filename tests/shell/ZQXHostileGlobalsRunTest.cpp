@@ -125,7 +125,10 @@ const char* const kSweepPage =
 
 class HostileGlobalsRun : public ::testing::Test {
 protected:
-    void SetUp() override { WriteFixtureBundle(dir, "7"); }
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(limits.scriptMemoryMiB) + "\"");
+    }
+    const SweepLimits limits;
     TempDir dir;
 };
 
@@ -133,7 +136,6 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
     MakeDirs(dir / "bundle/res/res/t");
     // The binding rules' bounds: a call with a number may take 2 s, one
     // with a big value 10 s (eight times as long under the sanitizer).
-    const SweepLimits limits;
     dir.Write("bundle/res/res/t/sweep.zml",
               std::string("<html><body>{}</body>\n<script>\n") + "var LIMIT = " +
                   std::to_string(limits.callLimit.count()) + ", BIG_LIMIT = " +
