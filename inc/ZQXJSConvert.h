@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include <jsapi.h>
 #include <js/CallArgs.h>
@@ -262,6 +263,13 @@ JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // products) holds at most this many: no game comes near.
 constexpr uint32_t zqxJSMostListed = 65536;
 uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what);
+// One call's list (what names it in the lines): its elements, at most
+// zqxJSMostListed, each handed to each in order; an element that cannot be
+// read is reported and skipped. Once the script run is stopped (an element's
+// getter past the time limit) no element more is read and no script more
+// runs. False when the run was ended: the native then ends its caller too.
+bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
+                     const std::function<void(JS::HandleValue)>& each);
 
 // Texts. The rule where the API leaves a missing argument open: it reads
 // as the empty text (zqxJSArgText); a method whose API names a default

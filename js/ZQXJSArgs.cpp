@@ -14,6 +14,7 @@
 #include "ZQXJSFail.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXScriptPlace.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
@@ -153,6 +154,20 @@ uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t 
     ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", what, n, most,
             ZQXScriptPlace::Suffix("").c_str());
     return most;
+}
+
+bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
+                     const std::function<void(JS::HandleValue)>& each) {
+    ZQXNesting::Read read; // the watchdog's stop reaches the loop below
+    const uint32_t n = zqxJSArrayLengthAtMost(cx, list, zqxJSMostListed, what);
+    JS::RootedValue item(cx);
+    for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
+        if (JS_GetElement(cx, list, i, &item))
+            each(item);
+        else
+            zqxJSReportPending(cx);
+    }
+    return !zqxJSRunEnded(cx);
 }
 
 void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {

@@ -58,20 +58,12 @@ bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!extras) return true;
     std::vector<ZQXString> products;
     JS::RootedObject list(cx, zqxJSArgArray(cx, args, 0));
-    if (list) {
-        const uint32_t length = zqxJSArrayLengthAtMost(cx, list, zqxJSMostListed, "product list");
-        JS::RootedValue item(cx);
-        for (uint32_t i = 0; i < length; ++i) {
-            if (!JS_GetElement(cx, list, i, &item)) {
-                zqxJSReportPending(cx);
-                continue;
-            }
+    if (list && !zqxJSReadListed(cx, list, "product list", [&](JS::HandleValue item) {
             ZQXString name;
             zqxJSVAL2String(cx, item, name);
             products.push_back(FullIdentifier(extras, name));
-        }
-        zqxJSReportPending(cx);
-    }
+        }))
+        return false;
     ZQXEngineiPhone* engine = extras->lpEngine;
     JS::RootedValue callback(cx, zqxJSArgValue(args, 1));
     JS::RootedObject self(cx, engine->PurchaseThis());

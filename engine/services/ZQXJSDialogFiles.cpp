@@ -91,19 +91,12 @@ bool ZQXJSDialog::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     const ZQXString title = zqxJSArgText(cx, args, 0);
     ZQXStrings filters;
     JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
-    if (array) {
-        const uint32_t n = zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "file filters");
-        JS::RootedValue item(cx);
-        for (uint32_t i = 0; i < n; ++i) {
+    if (array && !zqxJSReadListed(cx, array, "file filters", [&](JS::HandleValue item) {
             ZQXString text;
-            if (!JS_GetElement(cx, array, i, &item)) {
-                zqxJSReportPending(cx); // unreadable elements are skipped
-                continue;
-            }
             zqxJSVAL2String(cx, item, text);
             filters.AddItem(text);
-        }
-    }
+        }))
+        return false;
     ZQXString path;
     JS::RootedValue result(cx, JS::NullValue());
     if (app->OpenFile(title, filters, path) > 0) {

@@ -25,20 +25,14 @@ ZQXUIEnv* UIEnv(JSContext* cx) {
 }
 
 // The string elements of an array value, in order; other elements and
-// other values add nothing.
-void ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
+// other values add nothing. False when the script run was ended meanwhile.
+bool ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
     bool isArray = false;
-    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return true;
     JS::RootedObject array(cx, &v.toObject());
-    const uint32_t n = zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "download list");
-    JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!JS_GetElement(cx, array, i, &item)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
+    return zqxJSReadListed(cx, array, "download list", [&](JS::HandleValue item) {
         if (item.isString()) out.AddItem(zqxJSText(cx, item));
-    }
+    });
 }
 
 // Download targets ("res://", relative or absolute) must stay in the
@@ -84,11 +78,11 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
     // Null, not undefined, whatever stops it: the answer scripts test for.
     if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
     ZQXStrings urls, targets;
-    ReadStrings(cx, zqxJSArgValue(args, 0), urls);
+    if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
     if (urls.Num() == 0) return true;
     JS::RootedValue callback(cx, args.length() >= 2 ? zqxJSArgValue(args, 1).get() : JS::NullValue());
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
-    if (args.length() >= 4) ReadStrings(cx, zqxJSArgValue(args, 3), targets);
+    if (args.length() >= 4 && !ReadStrings(cx, zqxJSArgValue(args, 3), targets)) return false;
     ConfineTargets(engine, targets);
     ZQXUIEnv* env = engine->GetUIEnv();
     ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;

@@ -18,7 +18,8 @@ namespace {
 // run. share(n, make) builds n descriptions, each made by make from the one
 // before (null for the first); lazy(make) a description whose key, read,
 // makes two fresh ones after some work (so that the time limit, not the
-// bound of items, ends the call).
+// bound of items, ends the call); slowList() a list of 65,536 names, each
+// read through a getter that works a while.
 class ZQXReaderBounds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,7 +37,9 @@ protected:
                   "function share(n, make) { var d = make(null); for (var i = 1; i < n; ++i) d = make(d); return d; }\n"  // 5
                   "function lazy(make, key) { var d = make(); Object.defineProperty(d, key, {enumerable: true,"
                   " get: function () { for (var k = 0, s = 0; k < 100000; ++k) s += k; return [lazy(make, key), lazy(make, key)]; }});"
-                  " return d; }\n"                                                                        // 6
+                  " return d; }"
+                  " function slowList() { var l = []; for (var i = 0; i < 65536; ++i) Object.defineProperty(l, i,"
+                  " {get: function () { for (var k = 0, s = 0; k < 100000; ++k) s += k; return 'x'; }}); return l; }\n"  // 6
                   "setTimeout(0, function () {\n"                                                         // 7
                   "  t0 = Date.now(); setTimeout(10, function () { DBOut('next timer ' + (Date.now() - t0)); exitApp(); });\n"  // 8
                   + give + "\n"                                                                           // 9
@@ -153,6 +156,11 @@ const StopCase kStopCases[] = {
     {"SubUnitLazyGetters",
      "var g = w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}}); g.startGame();"
      " g.addUnit(lazy(function () { return {type: 'static', pos: [50, 50, 0], map_kind: 'active'}; }, 'subunits'), 1);"},
+    // A call's lists of names: each element's getter is short, but all of
+    // them together run for a minute.
+    {"DownloadListGetters", "System.download(slowList());"},
+    {"FileFilterGetters", "Dialogs.openFile('file', slowList(), function () {});"},
+    {"ProductListGetters", "startPurchase(slowList(), function () {});"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
