@@ -1,3 +1,4 @@
+#include "PlatformFS.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDomain.h"
 #include "ZQXFolderEntry.h"
@@ -49,7 +50,12 @@ int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
     // saves the jar of the page it leaves.
     auto* bytes = new ZQXMemStream;
     domain->SaveToStream(bytes);
-    ZQXPrivateFiles::WriteFile(path, bytes->iData.lpBuf, bytes->iData.iBufSize);
+    // A jar that never held a cookie leaves no file: a page visiting a
+    // million hosts would leave a million (an emptied jar's file is
+    // written, so its cookies do not come back).
+    int64_t onDisk = 0;
+    if (!domain->HoldsNone() || PlatformFS::RegularFileBytes(ZQXToUtf8(path), onDisk))
+        ZQXPrivateFiles::WriteFile(path, bytes->iData.lpBuf, bytes->iData.iBufSize);
     bytes->Close();
     return 0;
 }

@@ -55,6 +55,7 @@ public:
     int LoadFmStream(ZQXStream* stream) override;
 
     int Count() const { return iCookies.iItemNum; }
+    bool HoldsNone() const override { return Count() == 0; }
     // The bytes of its file.
     int64_t FileBytes();
 

@@ -39,5 +39,8 @@ public:
     // joined by separator; empty values, expired cookies and noURI ones are
     // left out. A jar without that knowledge has none to give.
     virtual ZQXString GetCookieURI(const ZQXString&) { return ZQXString(); }
+    // Whether the jar holds no cookie (a jar without that knowledge says no:
+    // it is saved as it always was).
+    virtual bool HoldsNone() const { return false; }
     // ---- end of the network library's block ----
 };

@@ -78,6 +78,10 @@ public:
     // came over the web), or null when it may. Asked before anything
     // changes, so a refused switch leaves the application running.
     virtual const char* PageRefusal(const ZQXString&) const { return nullptr; }
+    // Whether url, opened as the running application's page, would get
+    // local rights the running application has not (a remote application
+    // opening a page of the installed bundle).
+    virtual bool WidensRights(const ZQXString&) const { return false; }
     // 1 while the running application has remote rights (it came over the
     // web, or such an application opened it).
     virtual int IsRemoteApplication() const { return 0; }

@@ -193,6 +193,7 @@ public:
     ~ZQXGenFileLoader() override;
     void SetApplicationURL(const ZQXString& url) override;
     const char* PageRefusal(const ZQXString& url) const override;
+    bool WidensRights(const ZQXString& url) const override;
     int IsRemoteApplication() const override { return iLocalFiles ? 0 : 1; }
     ZQXString ReadablePath(const ZQXString& target, const char* door) override;
     void AllowChosenFile(const ZQXString& path) override;

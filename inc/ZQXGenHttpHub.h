@@ -220,7 +220,8 @@ public:
     int IsBusy() override;
     // Once per frame on the engine thread: hands queued stubs to idle workers.
     int Update() override;
-    void SetPageURL(const ZQXString& url) override { iReach.SetPage(url); }
+    void SetPageURL(const ZQXString& url, bool remoteApp) override { iReach.SetPage(url, remoteApp); }
+    bool PageWidens(const ZQXString& url) const override { return iReach.Widens(url); }
     void IssuePageTicket(ZQXPageTicket& ticket) override { ticket = iReach.Issue(); }
     void SetRequestTicket(ZQXHttpHubStub* stub, const ZQXPageTicket& ticket) override;
 

@@ -45,8 +45,12 @@ public:
     virtual int GetCount() { return 0; }
     // The running application's root page: while it comes from a public
     // address, the requests pages make reach public addresses only
-    // (ZQXPageReach.h). The UI environment sets it as the page loads.
-    virtual void SetPageURL(const ZQXString&) {}
+    // (ZQXPageReach.h). The UI environment sets it as the page loads;
+    // remoteApp: the application keeps remote rights (ZQXFileLoader).
+    virtual void SetPageURL(const ZQXString&, bool /*remoteApp*/) {}
+    // Whether url as the root page would lift or move the rule of a page
+    // from a public address (another scheme, another host).
+    virtual bool PageWidens(const ZQXString&) const { return false; }
     // Sets ticket to the rule for a connection the page makes now (the data
     // channel's, an address a page hands a client); a hub without pages
     // leaves it without a rule.

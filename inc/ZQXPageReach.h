@@ -61,8 +61,13 @@ public:
     // page is classified by its host (numeric at once, a name by the first
     // address a request learns); another scheme lifts the rule. A page that
     // an http page from a public address (or one not yet known) led to
-    // counts as public too.
-    void SetPage(const ZQXString& url);
+    // counts as public too, and so does a page of another scheme it led to
+    // while the application keeps remote rights (keepRemote: a page the
+    // remote application could have written or downloaded).
+    void SetPage(const ZQXString& url, bool keepRemote = false);
+    // Engine thread: whether url as the root page would lift the rule of a
+    // page from a public address or move it to another host.
+    bool Widens(const ZQXString& url) const;
     // Engine thread: the rule for a request made now.
     ZQXPageTicket Issue() const;
 

@@ -78,6 +78,10 @@ const char* ZQXGenFileLoader::PageRefusal(const ZQXString& url) const {
     return "an application that came over the web opens no local file (file://) as a page";
 }
 
+bool ZQXGenFileLoader::WidensRights(const ZQXString& url) const {
+    return !iLocalFiles && !IsWebURL(url) && IsInstalledPage(url);
+}
+
 void ZQXGenFileLoader::SetApplicationURL(const ZQXString& url) {
     // Rights follow who asked: an application that came over the web hands
     // local rights on only to a page of the installed bundle, never to one

@@ -123,7 +123,20 @@ ZQXString JarHostOf(const ZQXString& url) {
 
 } // namespace
 
-void ZQXPageReach::SetPage(const ZQXString& url) {
+bool ZQXPageReach::Widens(const ZQXString& url) const {
+    if (!lpOrigin) return false;
+    ZQXString jarHost;
+    {
+        std::lock_guard<std::mutex> hold(lpOrigin->lock);
+        if (lpOrigin->state == ZQXPageOrigin::kLocal) return false;
+        jarHost = lpOrigin->jarHost;
+    }
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    return !parts.web || JarHostOf(url).ToLowerCase() != jarHost.ToLowerCase();
+}
+
+void ZQXPageReach::SetPage(const ZQXString& url, bool keepRemote) {
     ZQXHttpText::URLParts parts;
     ZQXHttpText::SplitURL(url, parts);
     bool ledFromPublic = false;
@@ -132,7 +145,7 @@ void ZQXPageReach::SetPage(const ZQXString& url) {
         ledFromPublic = lpOrigin->state != ZQXPageOrigin::kLocal;
     }
     if (!parts.web) {
-        lpOrigin.reset(); // a page of this machine: no rule
+        if (!(ledFromPublic && keepRemote)) lpOrigin.reset(); // a page of this machine: no rule
         return;
     }
     auto origin = std::make_shared<ZQXPageOrigin>();

@@ -15,6 +15,14 @@
 
 namespace {
 
+// Whether target as the application's root page would have rights that
+// the running application's scripts lack (ZQXFileLoader, ZQXHttpHub).
+bool WidensRights(ZQXEngine* engine, const ZQXString& target) {
+    ZQXFileLoader* loader = engine->GetFileLoader();
+    ZQXHttpHub* hub = engine->GetHttpHub();
+    return (loader && loader->WidensRights(target)) || (hub && hub->PageWidens(target));
+}
+
 const char kPageFileError[] = "Error when parse post-scripts!";
 
 int IndexOfStub(ZQXTArray<ZQXResStub*>& list, ZQXResStub* stub) {
@@ -51,6 +59,18 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     const ZQXString target = url.Replace(ZQXString("\\"), ZQXString("/"));
     // Refused before anything changes: the page stays as it is.
     if (root && lpEnv->RefusePage(target, "page load")) return -1;
+    // The scripts of the running application live on across its root
+    // page's loads (its timers, its handlers): a root page that would have
+    // rights they lack (a remote application's page opening a page of the
+    // installed bundle, or a page of another host) starts as a new
+    // application, so that none of them runs with those rights. The first
+    // load of a new application's root is that start.
+    if (root && iLoadSerial > 0 && WidensRights(engine, target)) {
+        ZQX_DPF(1, "LoadPage: %s opens as a new application: it has rights the running one lacks%s", target,
+                post && postLen > 0 ? " (its post data is not sent)" : "");
+        ZQXApp* app = engine->GetApp();
+        return lpEnv->SwitchApp(target, version, app ? app->GetOrientationMode() : 0);
+    }
     sURL = target;
     SplitURL();
     // The application's own page decides which local files may be read
@@ -58,8 +78,9 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     // it comes from a public address, that pages reach no address of the
     // player's own.
     if (root) {
-        if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->SetApplicationURL(sURL);
-        if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL);
+        ZQXFileLoader* loader = engine->GetFileLoader();
+        if (loader) loader->SetApplicationURL(sURL);
+        if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);

@@ -208,7 +208,9 @@ TEST_F(AdNetFlexAdTest, APictureThatFailsFailsTheAd) {
         reports = flexrig::Reports();
         std::shared_ptr<AdNetFlexAd> ad = Build("{" + table + R"(,"v":[{"t":"i","$":"a"},{"t":"i","$":")" + broken +
                                                 "\"},{\"t\":\"i\",\"$\":\"" + broken + "\"}]}");
-        EXPECT_TRUE(PumpUntil([&] { return reports.failed > 0; })) << broken;
+        // Both broken pictures are awaited: a loaded machine finished one
+        // download before the other.
+        EXPECT_TRUE(PumpUntil([&] { return reports.failed >= 2; })) << broken;
         flexrig::Drain();
         EXPECT_EQ(2, reports.failed) << broken; // each broken picture says so; the ad fails once
         EXPECT_FALSE(reports.error) << broken;

@@ -112,6 +112,23 @@ TEST(PageReach, APublicPageLeadsOnOnlyToLimitedPagesAndKeepsPublicAddresses) {
     EXPECT_FALSE(reach.Issue().Limited());
 }
 
+// A page of another scheme that the application opens while it keeps
+// remote rights (one it could have written) keeps the rule; a root page
+// of another scheme or host would lift or move it, its own host not.
+TEST(PageReach, APageTheRemoteApplicationCouldHaveWrittenKeepsTheRule) {
+    ZQXPageReach reach;
+    reach.SetPage(ZQXString("http://8.8.8.8/game.zml"));
+    EXPECT_FALSE(reach.Widens(ZQXString("http://8.8.8.8/next.zml")));
+    EXPECT_TRUE(reach.Widens(ZQXString("http://9.9.9.9/next.zml")));
+    EXPECT_TRUE(reach.Widens(ZQXString("res://menu.zml")));
+    reach.SetPage(ZQXString("dod://widget/w/page.zml"), true);
+    EXPECT_TRUE(reach.Issue().Limited());
+    EXPECT_EQ(reach.Issue().JarHost(), ZQXString("http://8.8.8.8"));
+    reach.SetPage(ZQXString("res://menu.zml"));
+    EXPECT_FALSE(reach.Issue().Limited());
+    EXPECT_FALSE(reach.Widens(ZQXString("http://9.9.9.9/next.zml")));
+}
+
 // A page known by name learns from its own host's addresses: a public one
 // makes it public for every later request.
 TEST(PageReach, APageKnownByNameLearnsFromItsOwnHostsAddress) {

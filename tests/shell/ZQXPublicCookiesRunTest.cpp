@@ -174,3 +174,55 @@ TEST_F(PublicCookies, TheSamePageFromThisMachineReadsTheSavedLogIn) {
 }
 
 } // namespace zqx_public_cookies_run
+
+namespace zqx_public_cookies_run {
+
+// A public page's timer outlives its root page's load in the same
+// application: the page it opens, of the installed bundle or of another
+// host, starts as a new application, so the timer never runs with that
+// page's rights (it read the saved log-in and the other host's cookies).
+TEST_F(PublicCookies, APublicPagesTimerGainsNothingFromThePageItOpens) {
+    ScriptedServer other;
+    const std::string otherPage = other.URL("/app/other.zml");
+    other.SetResponder([](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(Reply(Page("DBOut('other page');\n")))};
+    });
+    ASSERT_EQ(RunLocal("System.setDefaultUser('alice'); System.setPasswordS('secret'); System.savePassword();\n"
+                       "UIBody.setCookie('" + other.URL("") + "', 'gamesession', 's3cr3t', 3600);\n")
+                  .status,
+              0);
+    dir.Write("bundle/res/res/t/plain.zml", Page("DBOut('plain page');\n"));
+    int run = 0;
+    for (const std::string& target : {std::string("dod://res/t/plain.zml"), otherPage}) {
+        sitePage = Page("setTimeout(500, function () {\n"
+                        "  System.loadDefaultUser();\n"
+                        "  DBOut('timer [' + System.getUserId() + '] ' + UIBody.getCookie('gamesession'));\n"
+                        "});\n"
+                        "UIBody.openURL('" + target + "');\n");
+        setenv("ZQX_PUBLIC_TEST_PORTS", (std::to_string(site.Port()) + "," + std::to_string(other.Port())).c_str(), 1);
+        // A page of its own each time: the first is kept in the cache.
+        Result r = Run(site.URL("/app/page" + std::to_string(++run) + ".zml"));
+        unsetenv("ZQX_PUBLIC_TEST_PORTS");
+        ASSERT_EQ(r.status, 0) << target << "\n" << r.err;
+        EXPECT_NE(r.err.find(target == otherPage ? "other page" : "plain page"), std::string::npos) << r.err;
+        EXPECT_EQ(Occurrences(r.err, "opens as a new application: it has rights the running one lacks"), 1u)
+            << target << "\n" << r.err;
+        EXPECT_EQ(r.err.find("alice"), std::string::npos) << target << "\n" << r.err;
+        EXPECT_EQ(r.err.find("s3cr3t"), std::string::npos) << target << "\n" << r.err;
+    }
+}
+
+// A page item visiting many hosts leaves no empty jar behind for each.
+TEST_F(PublicCookies, PagesVisitingManyHostsLeaveNoEmptyJars) {
+    Result r = RunLocal("var p = createItemByType('page'); UIBody.appendChild(p);\n"
+                        "for (var i = 0; i < 300; ++i) p.openURL('http://h' + i + '.invalid/');\n"
+                        "DBOut('visited');\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("visited"), std::string::npos) << r.err;
+    int jars = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
+        if (file.path().filename().string().find("invalid") != std::string::npos) ++jars;
+    EXPECT_EQ(jars, 0);
+}
+
+} // namespace zqx_public_cookies_run
