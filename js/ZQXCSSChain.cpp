@@ -2,9 +2,14 @@
 
 #include <js/Array.h>
 
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 
 int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
+    // Shared style arrays ([s, s] nested) name exponentially many styles:
+    // each one merged counts against the call's total, like an item.
+    ZQXNesting::Read read;
     JS::RootedValue style(cx);
     if (zqxJSReadStopped(cx)) return 0; // the script run that asked was stopped
     if (!JS_GetProperty(cx, obj, "CSS", &style)) {
@@ -17,6 +22,7 @@ int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
     }
     const bool named = style.isString() && TakesNames();
     if (!named && !style.isObject()) return 0;
+    if (!ZQXNesting::Take("css")) return 0;
     // Taken off first, so the merged style's own "css" is what comes next.
     JS::ObjectOpResult r1, r2;
     if (!JS_DeleteProperty(cx, obj, "CSS", r1) || !JS_DeleteProperty(cx, obj, "css", r2))
@@ -40,13 +46,9 @@ int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
         if (styleObj) zqxMergeProperty(cx, obj, styleObj);
         return Apply(cx, obj, depth + 1);
     }
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, styleObj, &n)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
+    const uint32_t n = zqxJSArrayLengthAtMost(cx, styleObj, ZQXNesting::kMostItems, "css");
     JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
         if (!JS_GetElement(cx, styleObj, i, &item) || !JS_SetProperty(cx, obj, "css", item)) {
             zqxJSReportPending(cx);
             continue;

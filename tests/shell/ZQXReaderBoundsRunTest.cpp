@@ -90,6 +90,10 @@ const SharedCase kSharedCases[] = {
      " g.addUnit(share(21, function (c) { return {type: 'static', pos: [50, 50, 0], map_kind: 'active',"
      " subunits: c ? [c, c] : []}; }), 1);",
      "subunits"},
+    {"StyleArrays",
+     "var top = createItemByType('div'); UIBody.appendChild(top);"
+     " top.setInnerItems([{type: 'div', css: share(21, function (c) { return c ? [c, c] : [{w: 10}]; })}]);",
+     "css"},
 };
 
 class ZQXReaderTotal : public ZQXReaderBounds, public ::testing::WithParamInterface<SharedCase> {};
@@ -161,6 +165,8 @@ const StopCase kStopCases[] = {
     {"DownloadListGetters", "System.download(slowList());"},
     {"FileFilterGetters", "Dialogs.openFile('file', slowList(), function () {});"},
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
+    {"StyleArrayGetters",
+     "var top = createItemByType('div'); UIBody.appendChild(top); top.setInnerItems([{type: 'div', css: slowList()}]);"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
