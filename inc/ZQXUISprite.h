@@ -53,7 +53,8 @@ public:
 
     // Applies every string- or number-named property of description through
     // ApplyAttr; the rest land on the script object. Offsets shorter than
-    // the program are padded with (0, 0).
+    // the program are padded with (0, 0). Once the script run is stopped
+    // (a getter past the time limit) nothing more is read and no script runs.
     int ApplyFrom(JS::HandleObject description);
     // 1 when key is one of the sprite's words.
     int ApplyAttr(const ZQXString& key, JS::HandleValue value);

@@ -16,7 +16,7 @@
 #include "ZQXUIPageUtf8.h"
 #include "ZQXLimits.h"
 #include "ZQXMemBudget.h"
-#include "ZQXScriptPlace.h"
+#include "ZQXNesting.h"
 #include "ZQXUIPage.h"
 
 const JSClass ZQXJSUIPage::kClass = ZQXJS_CLASS("ZQXUIPage");
@@ -60,26 +60,29 @@ ZQXJS_METHOD(Page, postURL) {
     if (zqxJSArgStringIf(cx, args, 1, text)) {
         bytes = zqxPageUtf8(text);
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
+        ZQXNesting::Read read; // the watchdog's stop reaches the loop below
         uint32_t n = 0;
         JS::GetArrayLength(cx, arr, &n);
         // A body of bytes larger than an answer may be is refused whole (a
         // cut one would post other data), before the loop reads a byte.
         const double most = ZQXLimits::Number(EngineOf(self), ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB) *
                             1024 * 1024;
-        if (n > most || !ZQXMemBudget::Admit("postURL", n, 1)) {
+        if (n > most)
             ZQX_DPF(ZQXMemBudget::kLogChannel, "postURL: a body of %u bytes, more than %.0f: not posted%s", n, most,
                     ZQXScriptPlace::Suffix("").c_str());
+        if (n > most || !ZQXMemBudget::Admit("postURL", n, 1)) { // the budget logs its own refusal
             zqxJSReportPending(cx);
             return;
         }
         JS::RootedValue e(cx);
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
             int b = 0;
             // A non-integer element gives its integer conversion, 0 when it has none.
             if (!JS_GetElement(cx, arr, i, &e) || zqxJSToInt32(cx, e, b) != 0) b = 0;
             bytes.push_back(static_cast<char>(b & 0xff));
         }
         zqxJSReportPending(cx);
+        if (zqxJSRunEnded(cx)) return; // a body cut short is not the page's: nothing is posted
     }
     self->LoadPage(url, 0, 0, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
 }

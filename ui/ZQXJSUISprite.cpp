@@ -47,7 +47,9 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS::RootedObject description(cx, given);
         sprite->ApplyFrom(description);
     }
-    return true;
+    // A run stopped meanwhile (a description's getter past the time limit)
+    // ends the caller's script too.
+    return !zqxJSRunEnded(cx);
 }
 
 const JSFunctionSpec kMethods[] = {ZQXJS_GET("getFrameW", ZQXUISprite, iFrameW),

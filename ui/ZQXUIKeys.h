@@ -30,7 +30,8 @@ public:
 
     // Offers each key, lower-cased, to apply(key, value, pass) for pass 0 to
     // passes - 1 until apply takes it (answers true). Symbols count as taken:
-    // they are no attributes.
+    // they are no attributes. A stopped read (zqxJSReadStopped) offers no
+    // more: converters call script (valueOf, toString).
     template <class F> void Apply(int passes, F apply) {
         const size_t n = iIds.length();
         iTaken.assign(n, 0);
@@ -40,6 +41,7 @@ public:
         for (int pass = 0; pass < passes; ++pass)
             for (size_t i = 0; i < n; ++i) {
                 if (iTaken[i]) continue;
+                if (zqxJSReadStopped(cx)) return;
                 v = iValues[i];
                 ZQXScriptPlace::KeyScope key(iKeys[i]); // a value that cannot serve names its key
                 if (apply(iKeys[i], v, pass)) iTaken[i] = 1;

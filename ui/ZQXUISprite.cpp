@@ -10,9 +10,11 @@
 #include "ZQXImage.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXUIKeys.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
 
@@ -83,22 +85,12 @@ int ZQXUISprite::ApplyFrom(JS::HandleObject description) {
     JSContext* cx = lpUIEnv->GetJSCX();
     if (!cx || !description) return 0;
     ZQXRef<ZQXUISprite> hold = zqxProtect(this); // a conversion may run script
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, description, &ids)) zqxJSReportPending(cx);
-    JS::RootedValue idv(cx), v(cx);
+    ZQXNesting::Read read; // the watchdog's stop reaches the reads below
+    ZQXUIKeys keys(cx);
+    if (!keys.Read(description)) return 0;
+    keys.Apply(1, [this](const ZQXString& key, JS::HandleValue v, int) { return ApplyAttr(key, v) != 0; });
     JS::RootedObject self(cx, GetJSObject(0));
-    for (size_t i = 0; i < ids.length(); ++i) {
-        if (!ids[i].isString() && !ids[i].isInt()) continue;
-        if (!JS_GetPropertyById(cx, description, ids[i], &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        JS_IdToValue(cx, ids[i], &idv);
-        const ZQXString name = zqxUIText(cx, idv).ToLowerCase();
-        ZQXScriptPlace::KeyScope key(name);
-        if (ApplyAttr(name, v)) continue;
-        if (self && !JS_SetPropertyById(cx, self, ids[i], v)) zqxJSReportPending(cx);
-    }
+    if (self) keys.CopyUntaken(self);
     if (iOffsets.Num() && iOffsets.Num() < iProgram.Num()) iOffsets.Add(iProgram.Num() - iOffsets.Num());
     return 0;
 }
@@ -127,19 +119,21 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
     if (key == ZQXString("image")) {
         if (v.isString()) {
             SetImageURL(zqxUIText(cx, v), 4, 0);
-        } else if (ArrayOf(cx, v, &arr, n)) {
+        } else if (ArrayOf(cx, v, &arr, n) && !zqxJSReadStopped(cx)) {
             JS::RootedValue first(cx);
             if (!JS_GetElement(cx, arr, 0, &first)) zqxJSReportPending(cx);
-            if (first.isString())
-                SetImageURL(zqxUIText(cx, first), static_cast<unsigned long>(zqxGetIntArrayItem(cx, arr, 1)),
-                            n > 2 ? zqxGetIntArrayItem(cx, arr, 2) : 0);
+            if (!first.isString() || zqxJSReadStopped(cx)) return 1;
+            const ZQXString url = zqxUIText(cx, first);
+            const int flags = zqxGetIntArrayItem(cx, arr, 1);
+            const int priority = n > 2 && !zqxJSReadStopped(cx) ? zqxGetIntArrayItem(cx, arr, 2) : 0;
+            if (!zqxJSReadStopped(cx)) SetImageURL(url, static_cast<unsigned long>(flags), priority);
         }
         return 1;
     }
     if (key == ZQXString("frames")) {
         if (ArrayOf(cx, v, &arr, n)) {
             n = Readable("frames", n, iProgram.Num(), kMaxProgram, 1);
-            for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i)
                 iProgram.AddItem(zqxGetIntArrayItem(cx, arr, int(i)));
         }
         return 1;
@@ -147,9 +141,11 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
     if (key == ZQXString("offsets")) {
         if (ArrayOf(cx, v, &arr, n)) {
             n = Readable("offsets", n, iOffsets.Num(), kMaxProgram, 2);
-            for (uint32_t i = 0; i + 1 < n; i += 2)
-                iOffsets.AddItem(
-                    ZQXPoint(zqxGetIntArrayItem(cx, arr, int(i)), zqxGetIntArrayItem(cx, arr, int(i + 1))));
+            for (uint32_t i = 0; i + 1 < n && !zqxJSReadStopped(cx); i += 2) {
+                const int x = zqxGetIntArrayItem(cx, arr, int(i));
+                if (zqxJSReadStopped(cx)) break;
+                iOffsets.AddItem(ZQXPoint(x, zqxGetIntArrayItem(cx, arr, int(i + 1))));
+            }
         }
         return 1;
     }

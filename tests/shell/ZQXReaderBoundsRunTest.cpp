@@ -167,6 +167,21 @@ const StopCase kStopCases[] = {
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
     {"StyleArrayGetters",
      "var top = createItemByType('div'); UIBody.appendChild(top); top.setInnerItems([{type: 'div', css: slowList()}]);"},
+    // 1,024 spellings of one attribute, each converted through a valueOf
+    // that never returns: each ran until the limit fired once more.
+    {"UIKeyValueOfs",
+     "var d = {type: 'div'}; for (var i = 0; i < 1024; ++i) { for (var k = '', j = 0; j < 10; ++j)"
+     " k += ((i >> j) & 1 ? 'BACKGROUND' : 'background')[j]; d[k] = {valueOf: function () { for (;;); }}; }"
+     " var top = createItemByType('div'); UIBody.appendChild(top); top.setInnerItems([d]);"},
+    // A sprite's keys, its frames and its offsets.
+    {"SpriteKeyGetters",
+     "var d = {w: 1, h: 1}; for (var i = 0; i < 1024; ++i)"
+     " Object.defineProperty(d, 'k' + i, {enumerable: true, get: function () { for (;;); }}); new UISprite(d);"},
+    {"SpriteFrameGetters", "new UISprite({w: 1, h: 1, frames: slowList()});"},
+    {"SpriteOffsetGetters", "new UISprite({w: 1, h: 1, frames: [0], offsets: slowList()});"},
+    // A posted body's bytes; a stopped call posts nothing (a post would
+    // replace the page, and its next timer with it).
+    {"PostBodyGetters", "UIBody.postURL('res://x.zml', slowList());"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};

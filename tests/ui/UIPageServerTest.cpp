@@ -5,6 +5,7 @@
 #include "ZQXDate.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -111,6 +112,27 @@ TEST_F(UIPageServer, PostURLRefusesAHugeByteArray) {
     h.Eval("var sub = createItemByType('page'); UIBody.appendChild(sub);"
            "var big = [65]; big.length = 4000000000; sub.postURL('" + Host() + "/huge', big);");
     EXPECT_EQ(1u, log.Count("postURL: a body of 4000000000 bytes, more than 67108864: not posted")) << log.Joined();
+    ZQXUIPage* sub = static_cast<ZQXUIPage*>(Root()->FirstChild());
+    h.Eval("sub.postURL('" + Host() + "/small', [65]);");
+    Settle(sub);
+    ASSERT_EQ(1, server.Requests());
+    EXPECT_EQ("POST /small HTTP/1.1", FirstLine(server.Request(0)));
+}
+
+// A body within the answer limit that the memory budget refuses is logged by
+// the budget alone: no line calls it larger than an answer may be.
+TEST_F(UIPageServer, PostURLRefusedByTheMemoryBudgetLogsOnlyTheBudgetsLine) {
+    server.Add({ScriptedServer::Send(Reply("var posted = 1;"))});
+    Write("app/main.zml", "x<body>{ body: {} }</body>");
+    Open("res://app/main.zml");
+    h.Eval("var sub = createItemByType('page'); UIBody.appendChild(sub);");
+    LogCapture log;
+    const int64_t limit = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(1); // nothing more fits
+    h.Eval("sub.postURL('" + Host() + "/refused', [65, 66]);");
+    ZQXMemBudget::SetLimit(limit);
+    EXPECT_EQ(1u, log.Count("postURL: 2 records of 1 bytes cannot be had within the memory limit")) << log.Joined();
+    EXPECT_EQ(0u, log.Count("postURL: a body of")) << log.Joined();
     ZQXUIPage* sub = static_cast<ZQXUIPage*>(Root()->FirstChild());
     h.Eval("sub.postURL('" + Host() + "/small', [65]);");
     Settle(sub);
