@@ -10,6 +10,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXSystem.h"
 #include "ZQXJSTextCap.h"
 
@@ -115,16 +116,23 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
         n = kMostChoices;
     }
     ZQXStrings items;
-    JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n; ++i) {
-        ZQXString text;
-        if (JS_GetElement(cx, array, i, &item)) {
-            text = zqxJSCappedText(cx, item, "getSelect");
-        } else {
-            zqxJSReportPending(cx);
+    {
+        // Each choice's getter and text may run script: a stopped run reads
+        // no further and shows nothing (an unreadable choice stays in its
+        // place, empty, so the answer's indices match the page's list).
+        ZQXNesting::Read read;
+        JS::RootedValue item(cx);
+        for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
+            ZQXString text;
+            if (JS_GetElement(cx, array, i, &item)) {
+                text = zqxJSCappedText(cx, item, "getSelect");
+            } else {
+                zqxJSReportPending(cx);
+            }
+            items.AddItem(text);
         }
-        items.AddItem(text);
     }
+    if (zqxJSRunEnded(cx)) return false;
     ZQXTCArray<int> selected;
     app->GetSelect(zqxJSCappedArg(cx, args, 0, "getSelect"), items, mode, selected);
     if (mode == 0) {

@@ -165,6 +165,9 @@ const StopCase kStopCases[] = {
     {"DownloadListGetters", "System.download(slowList());"},
     {"FileFilterGetters", "Dialogs.openFile('file', slowList(), function () {});"},
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
+    {"SelectChoiceTexts",
+     "var a = []; for (var i = 0; i < 4096; ++i) a.push({toString: function () {"
+     " for (var k = 0, s = 0; k < 1000000; ++k) s += k; return 'x'; }}); Dialogs.getSelect('pick', a);"},
     {"StyleArrayGetters",
      "var top = createItemByType('div'); UIBody.appendChild(top); top.setInnerItems([{type: 'div', css: slowList()}]);"},
     // 1,024 spellings of one attribute, each converted through a valueOf
