@@ -151,12 +151,17 @@ bool UIWebScript::Run(const std::string& text, const std::string& file, std::str
     JS::RootedValue rval(cx);
     UIWebView* before = tRunning;
     tRunning = lpView;
-    const bool ok = zqxJSEvaluate(cx, global, ZQXFromUtf8(text), file.c_str(), 1, &rval) == 0;
-    tRunning = before;
-    if (result) {
-        ZQXString s;
-        if (ok && !rval.isUndefined() && !rval.isNull()) zqxJSVAL2String(cx, rval, s);
-        *result = ZQXToUtf8(s);
+    bool ok = false;
+    ZQXString s;
+    {
+        // The result's text may run the page's script (a toString) and queue
+        // its reactions: inside one watched run, as this view's, so they are
+        // timed and never run later as another view's.
+        ZQXJSRun run(cx);
+        ok = zqxJSEvaluate(cx, global, ZQXFromUtf8(text), file.c_str(), 1, &rval) == 0;
+        if (result && ok && !rval.isUndefined() && !rval.isNull()) zqxJSVAL2String(cx, rval, s);
     }
+    tRunning = before;
+    if (result) *result = ZQXToUtf8(s);
     return ok;
 }

@@ -71,6 +71,17 @@ TEST_F(UIWebViewTest, PageScriptsSeeTheDocumentAndNavigate) {
     EXPECT_EQ(view->StringByEvaluatingJavaScript("nothing.here()"), "") << "a script error gives empty text";
 }
 
+// A result's text is the page's script too: a title whose toString never
+// ends is stopped by the time limit (it held the main thread for ever).
+TEST_F(UIWebViewTest, AResultWhoseTextNeverEndsIsStoppedLikeTheScript) {
+    web.Set("/a", "<html><head><title>A</title></head><body>"
+                  "<script>document.title = {toString: function () { for (;;); }};</script></body></html>");
+    Load("/a");
+    ASSERT_TRUE(PumpUntil([&] { return log.Heard("finish"); }));
+    EXPECT_EQ(view->StringByEvaluatingJavaScript("document.title"), "");
+    EXPECT_EQ(view->StringByEvaluatingJavaScript("1 + 1"), "2");
+}
+
 // A redirect is a navigation of its own (type other, from the redirecting
 // page); a refused one interrupts the load with WebKit's 102. Cookies set
 // by an answer go back to the site.
