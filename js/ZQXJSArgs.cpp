@@ -24,7 +24,8 @@ int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
 }
 
 void zqxJSReportArgValue(JSContext* cx, JS::HandleValue v, const char* kind, const char* outcome) {
-    if (v.isUndefined()) return;
+    // Quoting an object runs its toString: not once the run was stopped.
+    if (v.isUndefined() || zqxJSRunEnded(cx)) return;
     const ZQXString shown = zqxJSShownText(cx, v);
     zqxJSReportValueError(cx, ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to ") + ZQXString(kind) +
                                   ZQX_T("; ") + ZQXString(outcome),

@@ -236,7 +236,9 @@ void ZQXJSJobQueue::ReportUnhandled() {
         promise = iRejected[i];
         if (!iUnhandled.get().has(promise)) continue;
         iUnhandled.get().remove(promise);
-        if (shown == kRejectionsShown) {
+        // A reason's text may be script (a toString): none runs once the
+        // run was stopped, and those reasons are only counted.
+        if (shown == kRejectionsShown || zqxJSRunEnded(cx)) {
             ++more;
             continue;
         }

@@ -57,7 +57,7 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
     }
     if (batch->iCalls[call].iFreed) return;
     ZQXString literal;
-    zqxToJASON(cx, zqxJSArgValue(args, 2), literal);
+    if (zqxToJASON(cx, zqxJSArgValue(args, 2), literal) == -2) return; // the run was stopped meanwhile
     ZQX_DPF(4, "DWR Call Argv[2]: %S", literal);
     int ran = 0;
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "callback"));

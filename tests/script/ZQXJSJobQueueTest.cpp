@@ -120,4 +120,15 @@ TEST_F(ZQXJSJobQueueTest, AStoppedEntryRunsNoneOfItsReactions) {
     EXPECT_EQ(1u, log.Count("1 promise reaction not run: the script was stopped")) << log.Joined();
 }
 
+// A rejection's reason is shown through its toString, which is the page's
+// script: once that is stopped, the other reasons are only counted (each
+// ran again until the watchdog's next look).
+TEST_F(ZQXJSJobQueueTest, ReasonsAreOnlyCountedOnceTheirTextIsStopped) {
+    SetPropertyAndRestart(ZQXLimits::kScriptTimeProperty, "0.1");
+    Entry("for (var i = 0; i < 5; ++i) Promise.reject({toString: function () { for (;;) {} }});\n0", "reasons.js");
+    EXPECT_EQ(1u, log.Count("script ran longer than 0.1 s: stopped")) << log.Joined();
+    EXPECT_EQ(1u, log.Count("4 more promise rejections not handled")) << log.Joined();
+    EXPECT_EQ("4", Entry("2 * 2"));
+}
+
 } // namespace
