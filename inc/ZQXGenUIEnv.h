@@ -281,17 +281,20 @@ private:
     struct KeyHeld {
         int key;
         KeyReach reach;
-        unsigned topTurn; // iTopTurns when it was pressed
+        unsigned topPage; // the top page's iTopSerial when it was pressed (0: none)
     };
     KeyHeld HeldKey(int key, bool released);
-    void HoldKey(int key, KeyReach reach, unsigned topTurn);
+    void HoldKey(int key, KeyReach reach, unsigned topPage);
+    unsigned TopSerial() const;
 
     ZQXStrings iUnknownTypes; // item kinds already logged as unknown
     KeyHeld iKeysHeld[kKeysHeld] = {}; // the keys down, each with its press's reach
     int iKeysHeldCount = 0;
-    // Counts the changes of the top page: a page that became the top after
-    // a key went down hears none of its repeats nor its release.
-    unsigned iTopTurns = 0;
+    // Numbers the pages as each first becomes the top page: a key's repeats
+    // and release reach the page only while the page it went down on is the
+    // top again (a page that came meanwhile hears none of them; a hover page
+    // shown and hidden meanwhile leaves the release to the page).
+    unsigned iTopSerials = 0;
     // Containers the draw walks entered, innermost last; each (nested) walk
     // leaves what it entered. Kept from frame to frame.
     std::vector<ZQXUIItem*> iEntered;

@@ -69,6 +69,9 @@ public:
     int32_t iLoaded = 0;
     // Counts LoadPage calls: a script run while loading may start another load.
     int32_t iLoadSerial = 0;
+    // The UI environment's number for this page once it has been the top
+    // page (0 before): a held key's press names the page it was made on.
+    unsigned iTopSerial = 0;
 
     // ---- The page item ----
     int32_t iPageMode = MODE_UI;

@@ -85,8 +85,8 @@ int ZQXGenUIEnv::SeekTopUI() {
     }
     zqxRefAssign(lpTopPage, top);
     zqxRefAssign(lpKeyBlockDiv, block);
+    if (top && !top->iTopSerial) top->iTopSerial = ++iTopSerials;
     if (top != oldTop.Get()) {
-        ++iTopTurns;
         if (oldTop) oldTop->OnTopUI(0);
         if (top) top->OnTopUI(1);
     }

@@ -154,17 +154,21 @@ ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
         if (released) iKeysHeld[i] = iKeysHeld[--iKeysHeldCount];
         return held;
     }
-    return KeyHeld{key, kKeyEverywhere, iTopTurns};
+    return KeyHeld{key, kKeyEverywhere, TopSerial()};
 }
 
-void ZQXGenUIEnv::HoldKey(int key, KeyReach reach, unsigned topTurn) {
+unsigned ZQXGenUIEnv::TopSerial() const {
+    return lpTopPage ? lpTopPage->iTopSerial : 0;
+}
+
+void ZQXGenUIEnv::HoldKey(int key, KeyReach reach, unsigned topPage) {
     // The oldest press gives way when too many keys are held at once.
     if (iKeysHeldCount == kKeysHeld) {
         for (int i = 1; i < kKeysHeld; ++i)
             iKeysHeld[i - 1] = iKeysHeld[i];
         --iKeysHeldCount;
     }
-    iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach, topTurn};
+    iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach, topPage};
 }
 
 int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
@@ -172,7 +176,7 @@ int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     const bool press = phase == 0;
     const KeyHeld held = HeldKey(key, phase != 2);
     if (!press && held.reach == kKeyNowhere) return 0;
-    const unsigned turn = iTopTurns;
+    const unsigned turn = TopSerial();
     const int floor = lpKeyBlockDiv ? lpKeyBlockDiv->iQDIndex : -1;
     ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_KEY);
     int argv[4] = {phase, key, 0, extra};
@@ -183,7 +187,7 @@ int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     }
     if (!press && held.reach == kKeyHandlersFirst) return 0;
     ZQXRef<ZQXUIPage> top = zqxProtect(lpTopPage); // the page's handlers may drop it
-    if (top && (press || held.topTurn == iTopTurns) && top->OnKeyEvent(phase, key)) {
+    if (top && (press || held.topPage == top->iTopSerial) && top->OnKeyEvent(phase, key)) {
         if (press) HoldKey(key, kKeyPage, turn);
         return 0;
     }

@@ -113,6 +113,32 @@ TEST_F(UIAppPages, KeysHeldAcrossASwitchReachNothingOfTheNextApplication) {
     EXPECT_EQ("1", h.Eval("played"));
 }
 
+// A hover page shown and hidden while a key is down leaves the key's
+// release to the page it went down on (it heard none: the top page had
+// changed twice); the hover page, there after the press, hears nothing.
+TEST_F(UIAppPages, AKeysReleaseReachesItsPageAfterAHoverPageCameAndWent) {
+    Write("menu.zml",
+          "x<script>var played = 0;</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
+          "  { type: 'div', id: 'play', x: 60, y: 220, w: 200, h: 48, select: true,"
+          "    onLoad: function () { this.setFocused(true); }, onClick: function () { ++played; return true; } } ] } }"
+          "</body>");
+    Open("res://menu.zml");
+    ASSERT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()"));
+    const int kKeyDown = 4, kKeyUp = 6;
+    h.Key(kKeyDown, -5);
+    h.Step();
+    h.Eval("var pop = createItemByType('page'); pop.applyCSS({page_mode: 'hover', w: 100, h: 100});"
+           " UIBody.appendChild(pop);");
+    h.Step();
+    ASSERT_NE(h.env->GetTopPage(), h.env->GetRootPage());
+    h.Eval("UIBody.removeChild(pop);");
+    h.Step();
+    ASSERT_EQ(h.env->GetTopPage(), h.env->GetRootPage());
+    h.Key(kKeyUp, -5);
+    h.Step();
+    EXPECT_EQ("1", h.Eval("played"));
+}
+
 // Until its page has been processed to the end the root page fills the
 // screen with black (the shell's text 7 goes on top; the headless shell
 // has none).
