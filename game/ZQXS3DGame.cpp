@@ -129,6 +129,9 @@ int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (iState != kNew) return -1;
     iState = kBuilt;
     if (!cx || !desc) return 0;
+    // The description's getters run script that may drop the layer's hold
+    // on this world (initGame again): it lives until its build is done.
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this);
     zqxApplyCSS(cx, desc);
     zqxGetFixedProperty(cx, desc, ZQXString("gvforce"), iGravity);
     zqxGameVectorProperty(cx, desc, "wind", iWind);
