@@ -90,6 +90,13 @@ const SharedCase kSharedCases[] = {
      " g.addUnit(share(21, function (c) { return {type: 'static', pos: [50, 50, 0], map_kind: 'active',"
      " subunits: c ? [c, c] : []}; }), 1);",
      "subunits"},
+    // Each unit of a world's description read its sub-units as a call of
+    // its own: two trees built the bound twice, with two lines.
+    {"WorldUnits",
+     "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: [1, 2].map(function () {"
+     " return share(21, function (c) { return {type: 'static', pos: [50, 50, 0], map_kind: 'active',"
+     " subunits: c ? [c, c] : []}; }); })});",
+     "subunits"},
 };
 
 class ZQXReaderTotal : public ZQXReaderBounds, public ::testing::WithParamInterface<SharedCase> {};
@@ -161,6 +168,8 @@ const StopCase kStopCases[] = {
     {"DownloadListGetters", "System.download(slowList());"},
     {"FileFilterGetters", "Dialogs.openFile('file', slowList(), function () {});"},
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
+    {"WorldUnitGetters",
+     "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: slowList()});"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
@@ -184,6 +193,22 @@ TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderStop, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// ---- Lists a page makes long for nothing ----
+
+// A units list of four billion holes was walked to its end: minutes past
+// the time limit, and gigabytes.
+TEST_F(ZQXReaderBounds, AHollowUnitListIsReadOnlyToTheBound) {
+    Result r = Run("var u = []; u.length = 4e9;"
+                   " w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: u});",
+                   "ScriptTimeLimit=\"1\"", 30000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    const std::vector<std::string> lines = LogLinesWith(r.err, "units: 4000000000 elements, only the first 65536 are read");
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
 
 // ---- One line for depth per call ----
 
