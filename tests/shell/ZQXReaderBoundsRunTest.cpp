@@ -170,6 +170,7 @@ const StopCase kStopCases[] = {
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
     {"WorldUnitGetters",
      "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: slowList()});"},
+    {"BulletSparkGetters", "w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: slowList()}]}});"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
@@ -207,6 +208,42 @@ TEST_F(ZQXReaderBounds, AHollowUnitListIsReadOnlyToTheBound) {
     const std::vector<std::string> lines = LogLinesWith(r.err, "units: 4000000000 elements, only the first 65536 are read");
     ASSERT_EQ(1u, lines.size()) << r.err;
     EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
+
+// A thousand bullet types sharing one list of 65,536 spark numbers kept
+// them all, four lists each (gigabytes); a list keeps at most one entry for
+// each spark type the layer has.
+TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
+    Result r = Run("var sp = w.getSparks(); for (var i = 0; i < 4; ++i) sp.addType({name: 's' + i});"
+                   " var l = []; for (var i = 0; i < 65536; ++i) l.push(i & 3); var t = [];"
+                   " for (var i = 0; i < 1024; ++i) t.push({name: 'b', core_spark: l, hit_spark: l, die_spark: l, clear_spark: l});"
+                   " w.initGame({type: 'sgame', bullets: {group: 1, types: t}});",
+                   "ScriptTimeLimit=\"60\"", 120000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(1024u * 4, LogLinesWith(r.err, "holds more entries than the layer's 4 spark types, so the rest are left out")
+                             .size());
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+    EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;
+}
+
+// ---- One line per call ----
+
+// Each name no spark type has was a line of its own.
+TEST_F(ZQXReaderBounds, RefusedSparkEntriesLogOneLinePerList) {
+    Result r = Run("var names = []; for (var i = 0; i < 3000; ++i) names.push('nope' + i);"
+                   " w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: names,"
+                   " die_spark: [7, 'x']}]}});");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(2u, LogLinesWith(r.err, "name no spark type of the layer").size()) << r.err;
+    const std::vector<std::string> hit = LogLinesWith(
+        r.err, "Bullet type \"b\": hit_spark \"nope0\" and 2999 more entries name no spark type of the layer, so they "
+               "are left out");
+    ASSERT_EQ(1u, hit.size()) << r.err;
+    EXPECT_NE(std::string::npos, hit[0].find(kReaderPlace)) << hit[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "Bullet type \"b\": die_spark \"7\" and 1 more entries name no spark type")
+                      .size())
+        << r.err;
     EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
 }
 
