@@ -164,8 +164,10 @@ int ZQX3DHudListBox::AddItems(JSContext* cx, JS::HandleObject array) {
 
 int ZQX3DHudListBox::InsertItemsAt(JSContext* cx, JS::HandleObject array, int index) {
     if (!cx || !IsArray(cx, array)) return -1;
+    ZQXNesting::Read read; // the entries and theirs are one call: one total, one stop
     const uint32_t n = zqx3DListLength(cx, array, "list box items");
     for (uint32_t i = 0; i < n; ++i) {
+        if (zqxJSReadStopped(cx)) break;
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
         if (!v.isObject()) continue;

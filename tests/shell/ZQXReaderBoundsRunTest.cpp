@@ -97,6 +97,13 @@ const SharedCase kSharedCases[] = {
      " return share(21, function (c) { return {type: 'static', pos: [50, 50, 0], map_kind: 'active',"
      " subunits: c ? [c, c] : []}; }); })});",
      "subunits"},
+    // Each inserted entry was a call of its own: three lines, three times
+    // the bound.
+    {"HudListBoxInsertedEntries",
+     "var lb = w.addHudItem({type: 'listbox', w: 10, h: 10, item_h: 10});"
+     " var d = share(21, function (c) { return {type: 'listbox', w: 10, h: 10, item_h: 10, line_items: c ? [c, c] : []}; });"
+     " lb.insertItemsAt([d, d, d], 0);",
+     "line_items"},
 };
 
 class ZQXReaderTotal : public ZQXReaderBounds, public ::testing::WithParamInterface<SharedCase> {};
