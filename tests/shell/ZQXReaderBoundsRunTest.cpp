@@ -3,8 +3,10 @@
 // million items) builds at most the bound of items per call, with one line
 // naming the key and the page line; a reader that the time limit stopped
 // (a getter that calls the reader again, getters that hand out fresh
-// children for ever) gives up at once, and the page's next timer runs; a
-// call that refuses many items for depth says so once.
+// children for ever) gives up at once, and the page's next timer runs; long
+// lists (a hollow units list, spark lists many bullet types share) cost
+// what the layer can use; a call that refuses many items for depth, many
+// spark names or many list boxes' cell sizes says so once (once a list).
 #include <cstdio>
 
 #include "ShellFakes.h"
@@ -251,6 +253,19 @@ TEST_F(ZQXReaderBounds, RefusedSparkEntriesLogOneLinePerList) {
     EXPECT_EQ(1u, LogLinesWith(r.err, "Bullet type \"b\": die_spark \"7\" and 1 more entries name no spark type")
                       .size())
         << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
+
+// Every nested list box without a cell size said so: one addItems of
+// shared children wrote a line per list box.
+TEST_F(ZQXReaderBounds, NestedListBoxesWithoutACellSizeLogOneLine) {
+    Result r = Run("var lb = w.addHudItem({type: 'listbox', w: 10, h: 10});"
+                   " lb.addItems([share(12, function (c) { return {type: 'listbox', w: 10, h: 10,"
+                   " line_items: c ? [c, c] : []}; })]);");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = LogLinesWith(r.err, "no item_h (a vertical list's cell size)");
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
     EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
 }
 
