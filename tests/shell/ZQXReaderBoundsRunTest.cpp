@@ -179,6 +179,7 @@ const StopCase kStopCases[] = {
     {"ProductListGetters", "startPurchase(slowList(), function () {});"},
     {"WorldUnitGetters",
      "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: slowList()});"},
+    {"BulletTypeGetters", "w.initGame({type: 'sgame', bullets: {group: 1, types: slowList()}});"},
     {"BulletSparkGetters", "w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: slowList()}]}});"},
 };
 
