@@ -1,6 +1,8 @@
 #include "ZQXNesting.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
@@ -19,6 +21,8 @@ thread_local bool tStopped = false;
 thread_local bool tLoggedMany = false;
 // The outermost read, or run of levels, has logged its refusal for depth.
 thread_local bool tLogged = false;
+// The kinds of line the outermost read has logged (FirstLine).
+thread_local std::vector<std::string> tLines;
 // The key and place of the last refusal logged outside a read: a loop
 // refused on one line logs once, another line or key logs again.
 thread_local std::string tLast;
@@ -42,6 +46,7 @@ Read::~Read() {
     if (--tReads > 0) return;
     tItems = 0;
     tStopped = tLoggedMany = false;
+    tLines.clear();
     if (tLevels == 0) tLogged = false;
 }
 
@@ -90,6 +95,13 @@ bool FirstTooDeep() {
     if (!InRead()) return true;
     if (tLogged) return false;
     tLogged = true;
+    return true;
+}
+
+bool FirstLine(const char* what) {
+    if (tReads == 0) return true;
+    if (std::find(tLines.begin(), tLines.end(), what) != tLines.end()) return false;
+    tLines.emplace_back(what);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
 #include "ZQXJSHelper.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXSGameAIUnit.h"
 #include "ZQXSGameBulletSys.h"
@@ -129,6 +130,12 @@ int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (iState != kNew) return -1;
     iState = kBuilt;
     if (!cx || !desc) return 0;
+    // The description's getters run script that may drop the layer's hold
+    // on this world (initGame again): it lives until its build is done.
+    ZQXRef<ZQXS3DGame> hold = zqxProtect(this);
+    // One call: every part, unit and sub-unit counts against one total and
+    // stops with the script run it serves.
+    ZQXNesting::Read read;
     zqxApplyCSS(cx, desc);
     zqxGetFixedProperty(cx, desc, ZQXString("gvforce"), iGravity);
     zqxGameVectorProperty(cx, desc, "wind", iWind);
@@ -144,20 +151,7 @@ int ZQXS3DGame::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     if (objectOf("unitmap")) InitUnitMap(cx, section);
     if (objectOf("sky")) InitSky(cx, section);
     if (objectOf("bullets")) InitBullets(cx, section);
-    if (objectOf("units")) {
-        uint32_t length = 0;
-        if (!JS::GetArrayLength(cx, section, &length)) zqxJSReportPending(cx);
-        for (uint32_t i = 0; i < length; ++i) {
-            JS::RootedValue element(cx);
-            if (!JS_GetElement(cx, section, i, &element)) {
-                zqxJSReportPending(cx);
-                continue;
-            }
-            if (!element.isObject()) continue;
-            JS::RootedObject unitDesc(cx, &element.toObject());
-            AddUnit(cx, unitDesc, 0);
-        }
-    }
+    if (objectOf("units")) AddUnits(cx, section);
     if (objectOf("lines")) InitPolygons(cx, section);
     for (const char* key : {"ground", "unitmap", "units"})
         if (!JS_DeleteProperty(cx, desc, key)) zqxJSReportPending(cx);
@@ -366,7 +360,14 @@ JSObject* ZQXS3DGame::AddHiddenUnit(JSContext* cx, JS::HandleObject desc, int cr
 }
 
 int ZQXS3DGame::AddUnits(JSContext* cx, JS::HandleObject array) {
-    zqx3DForEachObject(cx, array, [&](JS::HandleObject element) { AddUnit(cx, element, 0); });
+    // The list and each unit's sub-units are one read: one total per call.
+    ZQXNesting::Read read;
+    zqx3DForEachObject(
+        cx, array,
+        [&](JS::HandleObject element) {
+            if (ZQXNesting::Take("units")) AddUnit(cx, element, 0);
+        },
+        "units");
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "ZQXGround.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
 #include "ZQXS3DGameQueryWith.h"
@@ -119,6 +120,7 @@ void ZQXSGameBulletSys::Clear() {
 int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
     Clear();
     if (!cx || !desc) return 0;
+    ZQXNesting::Read read; // the types are one call, stopped with the script run it serves
     zqxGetInt32Property(cx, desc, ZQXString("audio_group"), iAudioGroup);
     int groups = iGroupNum;
     zqxGetInt32Property(cx, desc, ZQXString("group"), groups);
@@ -144,6 +146,7 @@ int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         JS::RootedObject array(cx, &v.toObject());
         const uint32_t length = zqx3DListLength(cx, array, "bullets types");
         for (uint32_t i = 0; i < length; ++i) {
+            if (zqxJSReadStopped(cx)) break;
             JS::RootedValue e(cx);
             if (!JS_GetElement(cx, array, i, &e)) zqxJSReportPending(cx);
             JS::RootedObject obj(cx, e.isObject() ? &e.toObject() : nullptr);

@@ -3,6 +3,9 @@
 
 #include <js/Array.h>
 
+#include <algorithm>
+#include <string>
+
 #include "ZQX3DEnv.h"
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DParticleSys.h"
@@ -13,6 +16,7 @@
 #include "ZQXEngine.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXSGameBulletSys.h"
@@ -21,12 +25,16 @@
 namespace {
 
 // The spark list held in obj[name] when it is an array: names looked up in
-// sparks, integers taken as they are; anything else, and every index below
-// 0, left out. A name no spark type has, and a value that is no array, are
-// logged for the bullet type named type.
+// sparks, integers taken as they are; anything else left out. An entry that
+// names no spark type of the layer (an unknown name, an index outside its
+// types) is left out too, and the list keeps at most one entry for each
+// type there is: the lists of thousands of types may share one long array.
+// A value that is no array, the refused entries and a cut list each log one
+// line for the bullet type named type.
 void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSparkSys* sparks,
                 const ZQXString& type, ZQXTArray<int>& list) {
     JS::RootedValue v(cx);
+    if (zqxJSReadStopped(cx)) return;
     if (!JS_GetProperty(cx, obj, name, &v)) {
         zqxJSReportPending(cx);
         return;
@@ -39,26 +47,52 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     }
     JS::RootedObject array(cx, &v.toObject());
     const uint32_t length = zqx3DListLength(cx, array, name);
+    const int types = sparks ? std::min(sparks->iTypes.Num(), kZQX3DMaxTypes) : 0;
     list.Free();
+    ZQXString firstRefused;
+    uint32_t refused = 0;
+    bool cut = false;
     for (uint32_t i = 0; i < length; ++i) {
+        if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
         JS::RootedValue e(cx);
         if (!JS_GetElement(cx, array, i, &e)) {
             zqxJSReportPending(cx);
             continue;
         }
         int index = -1;
+        ZQXString shown;
         if (e.isString()) {
-            const ZQXString spark = zqxGetStringArrayItem(cx, array, int(i));
+            const ZQXString spark = zqxJSText(cx, e);
             index = sparks ? sparks->GetType(spark) : -1;
-            if (index < 0) {
-                ZQXScriptPlace::KeyScope key(name);
-                ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type,
-                        name, spark, ZQXScriptPlace::Suffix().c_str());
-            }
-        } else if (e.isInt32())
+            shown = zqxJSShownText(spark); // a page's name may be megabytes long
+        } else if (e.isInt32()) {
             index = e.toInt32();
-        if (index >= 0) list.AddItem(index);
+            shown = ZQXString(std::to_string(index).c_str());
+        } else {
+            continue;
+        }
+        if (index < 0 || index >= types) {
+            if (refused++ == 0) firstRefused = shown;
+            continue;
+        }
+        if (list.Num() >= types) {
+            cut = true;
+            break;
+        }
+        list.AddItem(index);
     }
+    ZQXScriptPlace::KeyScope key(name);
+    if (refused == 1)
+        ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type, name,
+                firstRefused, ZQXScriptPlace::Suffix().c_str());
+    else if (refused > 1)
+        ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" and %u more entries name no spark type of the layer, so they are "
+                   "left out%s",
+                type, name, firstRefused, refused - 1, ZQXScriptPlace::Suffix().c_str());
+    if (cut)
+        ZQX_DPF(1, "Bullet type \"%S\": %s holds more entries than the layer's %d spark types, so the rest are "
+                   "left out%s",
+                type, name, types, ZQXScriptPlace::Suffix().c_str());
 }
 
 void ReadVector3(JSContext* cx, JS::HandleObject obj, const char* name, int* v) {
@@ -97,6 +131,7 @@ ZQXAudioItem* ZQXSGameBulletType::Sound() const {
 int ZQXSGameBulletType::ApplyFrom(JSContext* cx, JS::HandleObject obj, ZQXSGameBulletSys* sys) {
     if (sys) lp3DEnv = sys->lp3DEnv;
     if (!cx || !obj) return 0;
+    ZQXNesting::Read read; // a type added alone is a call of its own
     zqxApplyCSS(cx, obj);
     auto getInt = [&](const char* key, int& out) { zqxGetInt32Property(cx, obj, ZQXString(key), out); };
     auto getFixed = [&](const char* key, int& out) { zqxGetFixedProperty(cx, obj, ZQXString(key), out); };

@@ -157,6 +157,7 @@ bool IsArray(JSContext* cx, JS::HandleObject obj) {
 
 int ZQX3DHudListBox::AddItems(JSContext* cx, JS::HandleObject array) {
     if (!cx || !IsArray(cx, array)) return -1;
+    ZQXNesting::Read read; // the list's own layout line belongs to the call too
     InitItems(cx, array);
     Layout();
     return 0;
@@ -164,8 +165,10 @@ int ZQX3DHudListBox::AddItems(JSContext* cx, JS::HandleObject array) {
 
 int ZQX3DHudListBox::InsertItemsAt(JSContext* cx, JS::HandleObject array, int index) {
     if (!cx || !IsArray(cx, array)) return -1;
+    ZQXNesting::Read read; // the entries and theirs are one call: one total, one stop
     const uint32_t n = zqx3DListLength(cx, array, "list box items");
     for (uint32_t i = 0; i < n; ++i) {
+        if (zqxJSReadStopped(cx)) break;
         JS::RootedValue v(cx);
         if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
         if (!v.isObject()) continue;
@@ -297,6 +300,8 @@ void ZQX3DHudListBox::NameMissingCell() {
     if (bToldNoCell || iItems.Num() == 0 || Cell() > 0) return;
     bToldNoCell = true;
     const char* key = iArrange ? "item_w" : "item_h";
+    // One call may build thousands of nested list boxes: the first says so.
+    if (!ZQXNesting::FirstLine(key)) return;
     ZQX_DPF(1, "List box \"%S\": no %s (a %s list's cell size), so its entries are not drawn%s", GetId(), key,
             iArrange ? "horizontal" : "vertical", ZQXScriptPlace::Suffix(key).c_str());
 }

@@ -88,4 +88,9 @@ void LogTooDeep(const char* key);
 // its own: the first of the current read, or any outside a read.
 bool FirstTooDeep();
 
+// Whether a reader's line for a refusal of kind what (the key it names) is
+// to be logged: the first of that kind in the current read, or any outside
+// a read. One call may build thousands of items that each meet it.
+bool FirstLine(const char* what);
+
 } // namespace ZQXNesting

@@ -48,6 +48,16 @@ TEST_F(BulletType, KeysSetTheirFields) {
              ASSERT_EQ(1, t.iDieSparks.Num());
              EXPECT_EQ(0, t.iDieSparks[0]);
          }},
+        // The layer has six spark types: an index past them fires nothing,
+        // and a list keeps at most one entry for each.
+        {"{core_spark: ['s5', 6, 3, 99], hit_spark: [0, 1, 2, 3, 4, 5, 0, 1, 2]}",
+         [](const ZQXSGameBulletType& t) {
+             ASSERT_EQ(2, t.iCoreSparks.Num());
+             EXPECT_EQ(5, t.iCoreSparks[0]);
+             EXPECT_EQ(3, t.iCoreSparks[1]);
+             ASSERT_EQ(6, t.iHitSparks.Num());
+             EXPECT_EQ(5, t.iHitSparks[5]);
+         }},
         {"{flash_r: 255, flash_g: 0}", [](const ZQXSGameBulletType& t) { EXPECT_EQ(0xFFFF00FFu, t.dwFlashColor); }},
         {"{}", [](const ZQXSGameBulletType& t) {
              EXPECT_EQ(0xFFFFFFFFu, t.dwFlashColor);

@@ -3,8 +3,10 @@
 // million items) builds at most the bound of items per call, with one line
 // naming the key and the page line; a reader that the time limit stopped
 // (a getter that calls the reader again, getters that hand out fresh
-// children for ever) gives up at once, and the page's next timer runs; a
-// call that refuses many items for depth says so once.
+// children for ever) gives up at once, and the page's next timer runs; long
+// lists (a hollow units list, spark lists many bullet types share) cost
+// what the layer can use; a call that refuses many items for depth, many
+// spark names or many list boxes' cell sizes says so once (once a list).
 #include <cstdio>
 
 #include "ShellFakes.h"
@@ -94,6 +96,20 @@ const SharedCase kSharedCases[] = {
      "var top = createItemByType('div'); UIBody.appendChild(top);"
      " top.setInnerItems([{type: 'div', css: share(21, function (c) { return c ? [c, c] : [{w: 10}]; })}]);",
      "css"},
+    // Each unit of a world's description read its sub-units as a call of
+    // its own: two trees built the bound twice, with two lines.
+    {"WorldUnits",
+     "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: [1, 2].map(function () {"
+     " return share(21, function (c) { return {type: 'static', pos: [50, 50, 0], map_kind: 'active',"
+     " subunits: c ? [c, c] : []}; }); })});",
+     "subunits"},
+    // Each inserted entry was a call of its own: three lines, three times
+    // the bound.
+    {"HudListBoxInsertedEntries",
+     "var lb = w.addHudItem({type: 'listbox', w: 10, h: 10, item_h: 10});"
+     " var d = share(21, function (c) { return {type: 'listbox', w: 10, h: 10, item_h: 10, line_items: c ? [c, c] : []}; });"
+     " lb.insertItemsAt([d, d, d], 0);",
+     "line_items"},
 };
 
 class ZQXReaderTotal : public ZQXReaderBounds, public ::testing::WithParamInterface<SharedCase> {};
@@ -185,6 +201,10 @@ const StopCase kStopCases[] = {
     // A posted body's bytes; a stopped call posts nothing (a post would
     // replace the page, and its next timer with it).
     {"PostBodyGetters", "UIBody.postURL('res://x.zml', slowList());"},
+    {"WorldUnitGetters",
+     "w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: slowList()});"},
+    {"BulletTypeGetters", "w.initGame({type: 'sgame', bullets: {group: 1, types: slowList()}});"},
+    {"BulletSparkGetters", "w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: slowList()}]}});"},
 };
 
 class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterface<StopCase> {};
@@ -208,6 +228,71 @@ TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderStop, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// ---- Lists a page makes long for nothing ----
+
+// A units list of four billion holes was walked to its end: minutes past
+// the time limit, and gigabytes.
+TEST_F(ZQXReaderBounds, AHollowUnitListIsReadOnlyToTheBound) {
+    Result r = Run("var u = []; u.length = 4e9;"
+                   " w.initGame({type: 'sgame', unitmap: {w: 10, h: 10, cell_w: 10, cell_h: 10}, units: u});",
+                   "ScriptTimeLimit=\"1\"", 30000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    const std::vector<std::string> lines = LogLinesWith(r.err, "units: 4000000000 elements, only the first 65536 are read");
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
+
+// A thousand bullet types sharing one list of 65,536 spark numbers kept
+// them all, four lists each (gigabytes); a list keeps at most one entry for
+// each spark type the layer has.
+TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
+    Result r = Run("var sp = w.getSparks(); for (var i = 0; i < 4; ++i) sp.addType({name: 's' + i});"
+                   " var l = []; for (var i = 0; i < 65536; ++i) l.push(i & 3); var t = [];"
+                   " for (var i = 0; i < 1024; ++i) t.push({name: 'b', core_spark: l, hit_spark: l, die_spark: l, clear_spark: l});"
+                   " w.initGame({type: 'sgame', bullets: {group: 1, types: t}});",
+                   "ScriptTimeLimit=\"60\"", 120000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(1024u * 4, LogLinesWith(r.err, "holds more entries than the layer's 4 spark types, so the rest are left out")
+                             .size());
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+    EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;
+}
+
+// ---- One line per call ----
+
+// Each name no spark type has was a line of its own.
+TEST_F(ZQXReaderBounds, RefusedSparkEntriesLogOneLinePerList) {
+    Result r = Run("var names = []; for (var i = 0; i < 3000; ++i) names.push('nope' + i);"
+                   " w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: names,"
+                   " die_spark: [7, 'x']}]}});");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(2u, LogLinesWith(r.err, "name no spark type of the layer").size()) << r.err;
+    const std::vector<std::string> hit = LogLinesWith(
+        r.err, "Bullet type \"b\": hit_spark \"nope0\" and 2999 more entries name no spark type of the layer, so they "
+               "are left out");
+    ASSERT_EQ(1u, hit.size()) << r.err;
+    EXPECT_NE(std::string::npos, hit[0].find(kReaderPlace)) << hit[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "Bullet type \"b\": die_spark \"7\" and 1 more entries name no spark type")
+                      .size())
+        << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
+
+// Every nested list box without a cell size said so: one addItems of
+// shared children wrote a line per list box.
+TEST_F(ZQXReaderBounds, NestedListBoxesWithoutACellSizeLogOneLine) {
+    Result r = Run("var lb = w.addHudItem({type: 'listbox', w: 10, h: 10});"
+                   " lb.addItems([share(12, function (c) { return {type: 'listbox', w: 10, h: 10,"
+                   " line_items: c ? [c, c] : []}; })]);");
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> lines = LogLinesWith(r.err, "no item_h (a vertical list's cell size)");
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find(kReaderPlace)) << lines[0];
+    EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
+}
 
 // ---- One line for depth per call ----
 

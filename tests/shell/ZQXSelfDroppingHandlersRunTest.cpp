@@ -2,7 +2,8 @@
 // callback is running, in the real engine run headless as a child process:
 // a scene node released from its own adjuster's "onAniDone", a hidden game
 // unit taken out of the world from its own "onDead", a division removing
-// itself from "onImageError", and a HUD item removing its own 3D layer. The
+// itself from "onImageError", a HUD item removing its own 3D layer, and a
+// world replaced by a getter of its own description. The
 // engine goes on running (the sanitizer build checks the frees).
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -41,6 +42,16 @@ const SelfDrop kCases[] = {
      "  onFadeDone: function () { DBOut('layer removed ', UIBody.removeChild(w)); w = null; } });\n"
      "s.fadeOut(2, 0); s = null;\n",
      {"layer removed 0"}},
+    // A bullet type's getter makes a new world while the first still reads
+    // its description: the layer lets go of the first, which must live on
+    // until its build is done (it was freed under its bullets' build).
+    {"WorldReplacedWhileItReadsItsDescription",
+     "var inner = null;\n"
+     "var g = w.initGame({ type: 'sgame', unitmap: { w: 8, h: 8, cell_w: 4, cell_h: 4 },\n"
+     "  bullets: { group: 1, types: [{ get name() { if (!inner) inner = w.initGame({ type: 'sgame' }); return 'b'; } }] },\n"
+     "  units: [{ type: 'static', pos: [1, 1, 0], onFree: function () { DBOut('first world unit freed'); } }] });\n"
+     "DBOut('the layer answers the last world made ' + (g === inner && g === w.getGame()));\n",
+     {"the layer answers the last world made true", "first world unit freed"}},
 };
 
 class ZQXSelfDroppingHandlersRun : public ::testing::TestWithParam<SelfDrop> {
