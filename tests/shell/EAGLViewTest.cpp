@@ -344,6 +344,18 @@ TEST_F(EAGLViewTest, OnlyAWindowSomebodySeesIsPresented) {
     // The window unseen first: the seen run leaves its frame on it.
     for (const bool seen : {false, true}) {
         SCOPED_TRACE(seen ? "seen" : "not seen");
+        // A new window's pixels are whatever its memory held before (an
+        // earlier window's red splash, on a busy machine): blue marks them.
+        {
+            ASSERT_EQ(window->MakeCurrent(), 0);
+            PlatformGLFramebufferOES fbo;
+            ASSERT_EQ(fbo.Load(), 0);
+            fbo.BindFramebuffer(GL_FRAMEBUFFER_OES, window->PresentFramebuffer());
+            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            ASSERT_EQ(window->ReleaseCurrent(), 0);
+        }
         EAGLView* view = EAGLView::initWithWindow(window.get(), 64, 96);
         ASSERT_NE(view, nullptr);
         view->SetWindowSeen(seen);
