@@ -126,7 +126,8 @@ inline JS::Value zqxJSUintValue(uint32_t u) {
 
 // Text of a value: strings as they are, anything else through the script
 // to-string conversion. A conversion that throws is reported and cleared and
-// gives the empty text. Always 0.
+// gives the empty text, as does a text zqxJSStringToText refuses (longer
+// than kZQXJSMostTextUnits, or past the memory limit). Always 0.
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out);
 // The same text as the result.
 inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
@@ -149,8 +150,23 @@ ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v);
 // for a description key gave no number.
 bool zqxJSBlankNumberText(JSContext* cx, JS::HandleValue v, double d);
 
+// The most units of one text a page hands a native: far beyond any game's
+// text (32 Mi characters, 64 MiB as the engine holds it), so that what a
+// native makes of a text (copies, escapes, encodings) stays a few times
+// that, within the memory limit. A script string may be a gigabyte.
+constexpr int kZQXJSMostTextUnits = 1 << 25;
+
 // Copies a script string's units into out. 0, or -1 on failure (reported).
+// Every text a native reads comes through here: a text longer than
+// kZQXJSMostTextUnits is refused, and a long one whose copy would take the
+// process past the memory limit (ZQXMemBudget::Admit), each with one line
+// naming the calling script line; out is then empty.
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
+
+// The first most units of a value's text (zqxJSVAL2String's rule): a
+// longer text is read only that far, never between the halves of a
+// surrogate pair, and never copied whole; length gets the whole text's.
+ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& length);
 
 // A new script string holding the text's units; null on failure (reported).
 JSString* zqxJSNewString(JSContext* cx, const ZQXString& text);

@@ -1,14 +1,43 @@
 #include <js/Conversions.h>
 #include <js/String.h>
 
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSText.h"
+#include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
+#include "ZQXScriptPlace.h"
+
+namespace {
+
+// Texts shorter than this are copied without a look at the process's
+// memory (a look reads the kernel's counts): the watchdog sees them between
+// calls.
+constexpr size_t kCountedUnits = size_t(1) << 20;
+
+// Whether a text of n units may be copied; a refusal is logged (once for
+// the current description read, each outside one).
+bool TextFits(size_t n) {
+    const char* why = nullptr;
+    if (n > size_t(kZQXJSMostTextUnits))
+        why = "more than a native reads";
+    else if (n >= kCountedUnits && ZQXMemBudget::HeldBytes() + int64_t(n + 1) * 2 > ZQXMemBudget::Limit())
+        why = "its copy would take the process past the memory limit";
+    if (!why) return true;
+    if (ZQXNesting::FirstLine("a long text"))
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "A text of %lld characters (at most %d are read): %s; read as the empty text%s",
+                static_cast<long long>(n), kZQXJSMostTextUnits, why, ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+} // namespace
 
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
     // The units go straight into the string's own storage: one copy.
     static_assert(sizeof(char16_t) == sizeof(unsigned short), "UTF-16 units");
     const size_t n = JS_GetStringLength(str);
+    if (!TextFits(n)) return -1;
     auto* units = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, int64_t(n + 1) * 2));
     if (!JS_CopyStringChars(cx, mozilla::Range<char16_t>(reinterpret_cast<char16_t*>(units), n), str)) {
         ZQXMem::Free(units);
@@ -17,6 +46,29 @@ int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
     }
     out.AdoptUnits(units, static_cast<int>(n + 1));
     return 0;
+}
+
+ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& length) {
+    length = 0;
+    JS::RootedString str(cx, v.isString() ? v.toString() : JS::ToString(cx, v));
+    ZQXString out;
+    if (!str) {
+        zqxJSReportPending(cx);
+        return out;
+    }
+    length = static_cast<int64_t>(JS_GetStringLength(str));
+    if (length > most) {
+        size_t keep = most;
+        char16_t last = 0;
+        if (keep && JS_GetStringCharAt(cx, str, keep - 1, &last) && last >= 0xD800 && last <= 0xDBFF) --keep;
+        str = JS_NewDependentString(cx, str, 0, keep);
+        if (!str) {
+            zqxJSReportPending(cx);
+            return out;
+        }
+    }
+    if (zqxJSStringToText(cx, str, out) != 0) out.Empty();
+    return out;
 }
 
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
