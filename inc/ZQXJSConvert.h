@@ -91,7 +91,9 @@ int zqxJSFixedFromDouble(double d);
 // the conversion throws.
 int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
 
-// Number conversion. 0, or -1 (reported and cleared) when it throws.
+// Number conversion. 0, or -1 (reported and cleared) when it throws. An
+// array zqxJSTooLongArray refuses is NaN, unconverted (any array of more
+// than one element converts to NaN).
 // Like zqxJSToInt32, the slow path keeps the caller's variable in a register.
 inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     if (v.isNumber()) {
@@ -127,7 +129,9 @@ inline JS::Value zqxJSUintValue(uint32_t u) {
 // Text of a value: strings as they are, anything else through the script
 // to-string conversion. A conversion that throws is reported and cleared and
 // gives the empty text, as does a text zqxJSStringToText refuses (longer
-// than kZQXJSMostTextUnits, or past the memory limit). Always 0.
+// than kZQXJSMostTextUnits, or past the memory limit) and an array whose
+// text would be (more elements than that: its commas alone), refused before
+// it is converted. Always 0.
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out);
 // The same text as the result.
 inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
@@ -162,6 +166,14 @@ constexpr int kZQXJSMostTextUnits = 1 << 25;
 // process past the memory limit (ZQXMemBudget::Admit), each with one line
 // naming the calling script line; out is then empty.
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
+
+// Whether v is an array whose text would be longer than a native reads
+// (kZQXJSMostTextUnits: its commas alone), or whose copy would pass the
+// memory limit: its conversion to a text or a number is refused before it
+// runs, with zqxJSStringToText's line. Its text would be that long, and a
+// hollow array of length 4e9 (one assignment in script) had the conversion
+// fill memory for seconds before it failed.
+bool zqxJSTooLongArray(JSContext* cx, JS::HandleValue v);
 
 // The first most units of a value's text (zqxJSVAL2String's rule): a
 // longer text is read only that far, never between the halves of a

@@ -1,3 +1,4 @@
+#include <js/Array.h>
 #include <js/Conversions.h>
 #include <js/String.h>
 
@@ -31,7 +32,28 @@ bool TextFits(size_t n) {
     return false;
 }
 
+// The script string of v (the script's to-string conversion), or null:
+// failed (the error pending), or an array refused by zqxJSTooLongArray
+// (nothing pending).
+JSString* ValueString(JSContext* cx, JS::HandleValue v) {
+    if (v.isString()) return v.toString();
+    if (zqxJSTooLongArray(cx, v)) return nullptr;
+    return JS::ToString(cx, v);
+}
+
 } // namespace
+
+bool zqxJSTooLongArray(JSContext* cx, JS::HandleValue v) {
+    if (!v.isObject()) return false;
+    JS::RootedObject obj(cx, &v.toObject());
+    bool isArray = false;
+    uint32_t n = 0;
+    if (!JS::IsArrayObject(cx, obj, &isArray) || (isArray && !JS::GetArrayLength(cx, obj, &n))) {
+        zqxJSReportPending(cx);
+        return false;
+    }
+    return n > 0 && !TextFits(n - 1);
+}
 
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
     // The units go straight into the string's own storage: one copy.
@@ -50,7 +72,7 @@ int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
 
 ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& length) {
     length = 0;
-    JS::RootedString str(cx, v.isString() ? v.toString() : JS::ToString(cx, v));
+    JS::RootedString str(cx, ValueString(cx, v));
     ZQXString out;
     if (!str) {
         zqxJSReportPending(cx);
@@ -72,7 +94,7 @@ ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& 
 }
 
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
-    JSString* str = v.isString() ? v.toString() : JS::ToString(cx, v);
+    JSString* str = ValueString(cx, v);
     if (!str || zqxJSStringToText(cx, str, out) != 0) {
         zqxJSReportPending(cx);
         out.Empty();

@@ -1,11 +1,13 @@
 #include "ZQXUIKeys.h"
 
+#include "ZQXJSCatchableRead.h"
+
 ZQXUIKeys::ZQXUIKeys(JSContext* context) : cx(context), iIds(context, JS::IdVector(context)), iValues(context) {}
 
 bool ZQXUIKeys::Read(JS::HandleObject obj) {
     JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
     if (zqxJSReadStopped(cx) || !JS_Enumerate(cx, obj, &ids)) {
-        zqxJSReportPending(cx);
+        zqxJSReadFailed(cx);
         return false;
     }
     JS::RootedValue idv(cx), v(cx);
@@ -14,7 +16,7 @@ bool ZQXUIKeys::Read(JS::HandleObject obj) {
         const bool named = ids[i].isString() || ids[i].isInt();
         v.setUndefined();
         if (named && !JS_GetPropertyById(cx, obj, ids[i], &v)) {
-            zqxJSReportPending(cx);
+            zqxJSReadFailed(cx);
             continue; // unreadable: as if it were not there
         }
         ZQXString key;

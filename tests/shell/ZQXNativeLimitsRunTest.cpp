@@ -98,6 +98,8 @@ const Raised kRaised[] = {
      "cloneObject: nesting deeper than 128 levels: not cloned"},
     {"FromJSONTooDeep", "fromJSON('['.repeat(200) + ']'.repeat(200));",
      "fromJSON: nested deeper than 128 levels at offset 129: not read"},
+    {"SetInnerItemsGetterThrows",
+     "UIBody.setInnerItems([{type: 'div', get x() { throw new Error('x is unreadable'); }}]);", "x is unreadable"},
 };
 
 class RaisedErrors : public NativeLimitsRun, public ::testing::WithParamInterface<Raised> {};
