@@ -102,13 +102,23 @@ int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
     return 0;
 }
 
+namespace {
+// The shown start of a text of length units, and how long it was.
+ZQXString CutShown(const ZQXString& start, int64_t length) {
+    return start + ZQX_T("... (") + ZQXString(static_cast<int>(length), 1) + ZQX_T(" characters)");
+}
+} // namespace
+
 ZQXString zqxJSShownText(const ZQXString& text, int most) {
     if (text.Len() <= most) return text;
-    return text.Left(most) + ZQX_T("... (") + ZQXString(text.Len(), 1) + ZQX_T(" characters)");
+    return CutShown(text.Left(most), text.Len());
 }
 
 ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v) {
-    const ZQXString shown = zqxJSShownText(zqxJSText(cx, v));
+    // Only what is shown is read: a page's text may be a gigabyte.
+    int64_t length = 0;
+    ZQXString shown = zqxJSLeadingText(cx, v, kZQXJSShownUnits, length);
+    if (length > shown.Len()) shown = CutShown(shown, length);
     return v.isString() && shown.Trim().Len() == 0 ? ZQXString(ZQX_T("\"")) + shown + ZQX_T("\"") : shown;
 }
 

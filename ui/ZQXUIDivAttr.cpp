@@ -81,11 +81,9 @@ void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
 // and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
     ZQXNesting::Read read;
-    uint32_t n = 0;
-    if (zqxJSReadStopped(cx) || !JS::GetArrayLength(cx, arr, &n)) {
-        zqxJSReportPending(cx);
-        return;
-    }
+    if (zqxJSReadStopped(cx)) return;
+    // No call builds more items (a hollow array of 4e9 is one assignment).
+    const uint32_t n = zqxJSArrayLengthAtMost(cx, arr, ZQXNesting::kMostItems, "items");
     JS::RootedValue v(cx), prop(cx);
     JS::RootedObject element(cx);
     for (uint32_t i = 0; i < n; ++i) {

@@ -39,9 +39,15 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
     EXPECT_EQ(summary.find("NONE "), std::string::npos) << summary;
     EXPECT_EQ(r.err.find("ch6: NONE "), std::string::npos) << "a class was not made\n" << end;
     EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
-    const size_t stopped = r.err.find("stopped");
-    const size_t step = stopped == std::string::npos ? 0 : r.err.rfind("sweeping ", stopped);
-    EXPECT_EQ(stopped, std::string::npos) << r.err.substr(step == std::string::npos ? 0 : step, 4000);
+    // Each step a limit stopped, named.
+    std::string stops;
+    for (size_t at = r.err.find("script ran longer"); at != std::string::npos;
+         at = r.err.find("script ran longer", at + 1)) {
+        const size_t step = r.err.rfind("sweeping ", at);
+        stops += r.err.substr(step, r.err.find('\n', step) - step) + "\n";
+    }
+    EXPECT_EQ(stops, "");
+    EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << end;
     const long mostKiB = static_cast<long>(limits.scriptMemoryMiB) * 1024 * 11 / 10;
     EXPECT_LE(r.peakResidentKiB, mostKiB) << summary;
 }
