@@ -91,9 +91,9 @@ int zqxJSFixedFromDouble(double d);
 // the conversion throws.
 int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
 
-// Number conversion. 0, or -1 (reported and cleared) when it throws. An
-// array zqxJSTooLongArray refuses is NaN, unconverted (any array of more
-// than one element converts to NaN).
+// Number conversion. 0, or -1 (reported and cleared) when it throws. A
+// value zqxJSTooLongText refuses is NaN, unconverted (as such a text or
+// array of more than one element converts to NaN).
 // Like zqxJSToInt32, the slow path keeps the caller's variable in a register.
 inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     if (v.isNumber()) {
@@ -167,13 +167,15 @@ constexpr int kZQXJSMostTextUnits = 1 << 25;
 // naming the calling script line; out is then empty.
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
 
-// Whether v is an array whose text would be longer than a native reads
-// (kZQXJSMostTextUnits: its commas alone), or whose copy would pass the
-// memory limit: its conversion to a text or a number is refused before it
-// runs, with zqxJSStringToText's line. Its text would be that long, and a
-// hollow array of length 4e9 (one assignment in script) had the conversion
-// fill memory for seconds before it failed.
-bool zqxJSTooLongArray(JSContext* cx, JS::HandleValue v);
+// Whether v is a text longer than a native reads (kZQXJSMostTextUnits), or
+// an array whose text would be (its commas alone), or either with a copy
+// that would pass the memory limit: its conversion to a text or a number is
+// refused before it runs, with zqxJSStringToText's line. The conversions
+// cost the script library time and memory in proportion (a text of 600 MiB
+// took half a second to read as a number, and a hollow array of length 4e9,
+// one assignment in script, had the conversion fill memory for seconds
+// before it failed).
+bool zqxJSTooLongText(JSContext* cx, JS::HandleValue v);
 
 // The first most units of a value's text (zqxJSVAL2String's rule): a
 // longer text is read only that far, never between the halves of a

@@ -20,7 +20,7 @@ int zqxJSInt32FromDouble(double d, int& out) {
 
 zqxjsconvert::Number zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v) {
     double d;
-    if (zqxJSTooLongArray(cx, v)) return {std::numeric_limits<double>::quiet_NaN(), true};
+    if (zqxJSTooLongText(cx, v)) return {std::numeric_limits<double>::quiet_NaN(), true};
     if (!JS::ToNumber(cx, v, &d)) {
         zqxJSReportPending(cx);
         return {0, false};

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <js/Array.h>
 #include <js/Conversions.h>
 #include <js/String.h>
@@ -17,8 +19,7 @@ namespace {
 // calls.
 constexpr size_t kCountedUnits = size_t(1) << 20;
 
-// Whether a text of n units may be copied; a refusal is logged (once for
-// the current description read, each outside one).
+// Whether a text of n units may be copied; a refusal is logged.
 bool TextFits(size_t n) {
     const char* why = nullptr;
     if (n > size_t(kZQXJSMostTextUnits))
@@ -26,24 +27,35 @@ bool TextFits(size_t n) {
     else if (n >= kCountedUnits && ZQXMemBudget::HeldBytes() + int64_t(n + 1) * 2 > ZQXMemBudget::Limit())
         why = "its copy would take the process past the memory limit";
     if (!why) return true;
-    if (ZQXNesting::FirstLine("a long text"))
+    // Once for a read, and once for a run of the same refusal (a value
+    // stored in an item and read again each frame).
+    thread_local std::string tLast;
+    const std::string place = ZQXScriptPlace::Suffix("");
+    const std::string line = std::to_string(n) + why + place;
+    if (ZQXNesting::FirstLine("a long text") && line != tLast)
         ZQX_DPF(ZQXMemBudget::kLogChannel, "A text of %lld characters (at most %d are read): %s; read as the empty text%s",
-                static_cast<long long>(n), kZQXJSMostTextUnits, why, ZQXScriptPlace::Suffix("").c_str());
+                static_cast<long long>(n), kZQXJSMostTextUnits, why, place.c_str());
+    tLast = line;
     return false;
 }
 
 // The script string of v (the script's to-string conversion), or null:
-// failed (the error pending), or an array refused by zqxJSTooLongArray
-// (nothing pending).
+// failed (the error pending), or an array refused by zqxJSTooLongText
+// (nothing pending). A text is refused as it is copied.
 JSString* ValueString(JSContext* cx, JS::HandleValue v) {
     if (v.isString()) return v.toString();
-    if (zqxJSTooLongArray(cx, v)) return nullptr;
+    if (zqxJSTooLongText(cx, v)) return nullptr;
     return JS::ToString(cx, v);
 }
 
 } // namespace
 
-bool zqxJSTooLongArray(JSContext* cx, JS::HandleValue v) {
+bool zqxJSTooLongText(JSContext* cx, JS::HandleValue v) {
+    if (v.isString()) {
+        // A number conversion copies nothing: only the length counts.
+        const size_t n = JS_GetStringLength(v.toString());
+        return n > size_t(kZQXJSMostTextUnits) && !TextFits(n);
+    }
     if (!v.isObject()) return false;
     JS::RootedObject obj(cx, &v.toObject());
     bool isArray = false;
