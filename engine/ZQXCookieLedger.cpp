@@ -15,6 +15,44 @@ ZQXString ZQXCookieLedger::FileName(const ZQXString& host) {
     return name;
 }
 
+ZQXString ZQXCookieLedger::JarKey(const ZQXString& host) {
+    const int mark = host.IndexOf(ZQX_T("://"));
+    if (mark <= 0) return host;
+    int end = mark + 3;
+    while (end < host.Len()) {
+        const unsigned short c = host(end)[0];
+        if (c == '/' || c == '\\' || c == '?' || c == '#' || c == ';') break;
+        ++end;
+    }
+    // scheme://[user@]host[:port]: the host ends at the port's ':' (one
+    // outside an IPv6 literal's brackets).
+    const int at = host.Left(end).LastIndexOf(ZQX_T("@"));
+    const int hostStart = at > mark ? at + 1 : mark + 3;
+    int hostEnd = end;
+    for (int i = end - 1; i >= hostStart; --i) {
+        const unsigned short c = host(i)[0];
+        if (c == ']') break;
+        if (c == ':') {
+            hostEnd = i;
+            break;
+        }
+    }
+    int bare = hostEnd;
+    while (bare > hostStart + 1 && host(bare - 1)[0] == '.')
+        --bare;
+    const ZQXString authority = host.Mid(mark + 3, bare - mark - 3) + host.Mid(hostEnd, end - hostEnd);
+    return (host.Left(mark + 3) + authority).ToLowerCase() + host.Mid(end, 0x40000000);
+}
+
+ZQXString ZQXCookieLedger::JarKeyOfURL(const ZQXString& url) {
+    const int mark = url.IndexOf(ZQX_T("://"));
+    for (int i = mark < 0 ? 0 : mark + 3; i < url.Len(); ++i) {
+        const unsigned short c = url(i)[0];
+        if (c == '/' || c == ';' || c == '?' || c == '#') return JarKey(url.Left(i));
+    }
+    return JarKey(url);
+}
+
 void ZQXCookieLedger::CountFolder() {
     if (iCounted) return;
     iCounted = true;

@@ -32,6 +32,13 @@ public:
     // The jar file's name of host: ":", ".", "/" and "\" become "_", so a
     // host cannot name a file outside the cookies folder.
     static ZQXString FileName(const ZQXString& host);
+    // The key of host's jar: a host in URL form ("scheme://host:port", as
+    // pages name theirs) with its scheme and host in lower case and no
+    // trailing dot on the host, so that every spelling of one host is one
+    // jar; a plain name as it stands.
+    static ZQXString JarKey(const ZQXString& host);
+    // The jar key of the host a URL names (the URL up to its host's end).
+    static ZQXString JarKeyOfURL(const ZQXString& url);
 
     // Why host's jar may not grow to bytes (its file size), or null.
     const char* Refusal(const ZQXString& host, int64_t bytes);

@@ -111,6 +111,9 @@ public:
     ZQXString sBatchURL;
     int bFinished = 0;
     int bAbandoned = 0; // the loader gave the batch up: no item is answered any more
+    // Formed while a page from a public address runs: what its service
+    // sends for another host's files is delivered, never cached as theirs.
+    int bFromPublicPage = 0;
     FakeHttpStub iFake;
 
     ZQXGenBatchStub(ZQXGenFileLoader* loader, const ZQXString& mask, const ZQXString& batchURL);
@@ -179,6 +182,10 @@ public:
     ItemList iLoading;
 
     ZQXHashTable iBatchMasks{8};       // mask -> batch URL (ZQXString)
+    // The masks and application cache in force when the player's pages ran
+    // last (ZQXAppSettings).
+    ZQXTCArray<ZQXString> iKeptBatchMasks; // mask, batch URL, mask, ...
+    ZQXString sKeptAppCache;
     ZQXTCArray<BatchInfo> iBatchInfos; // batches formed in this frame
     ZQXVector iRunningBatches;
 
@@ -222,6 +229,8 @@ public:
     int IsInCache(const ZQXString& url, unsigned long flags) override;
     int AppendBatchMask(const ZQXString& mask, const ZQXString& batchURL) override;
     int RemoveBatchMask(const ZQXString& mask) override;
+    void KeepAppSettings() override;
+    void RestoreAppSettings() override;
     int SetAppCache(const ZQXString& name) override;
     int CloseAppCache() override;
     int ClearAppCache(const ZQXString& pattern) override;

@@ -1,0 +1,271 @@
+// What outlives a page in headless zqx runs, tried as a page from a public
+// address would (its servers called public through ZQX_PUBLIC_TEST_PORTS):
+// the player's social session (fake log-in site and REST server on
+// loopback), which such a page never gets, signs, publishes or logs out
+// with, and the settings a page makes for the whole engine, which end with
+// the public page's application so that the bundle's page it switches to
+// finds the player's, downloads its files from their own server and never
+// from the cache of a batch the public page redirected.
+#include <filesystem>
+
+#include "../network/ScriptedServer.h"
+#include "../socialnet/FakeRestServer.h"
+#include "../socialnet/WebFixtures.h"
+#include "ShellFakes.h"
+#include "ZqxChild.h"
+
+namespace zqx_social_session_run {
+
+const char* const kSessionAnswer =
+    "<?xml version=\"1.0\"?><auth_getSession_response><session_key>SK1</session_key><uid>42</uid>"
+    "<expires>0</expires><secret>SS1</secret></auth_getSession_response>";
+
+std::string ZmlPage(const std::string& script) {
+    return "<html><body>{}</body><script>" + script + "\n</script></html>\n";
+}
+
+class SocialSessionRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/Trelk");
+        setenv("SSL_CERT_FILE", rest.iCerts.caFile.c_str(), 1);
+        setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.server.Port()).c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("SSL_CERT_FILE");
+        unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    }
+    Result Run() {
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--entry", "dod://res/Trelk/login.zml", "--frames", "100000", "--social-server",
+                            rest.URL(), "--social-web", web.URL()});
+    }
+    std::string Defaults() { return TempDir::Read(dir / "home/Documents/save/SocialNet.defaults"); }
+
+    TempDir dir;
+    FakeRestServer rest;
+    FakeWebSite web, site;
+};
+
+// The steal, end to end: the public page reads no key or secret, its
+// request, feed and logout without a session of its own do nothing (the
+// feed refused with a line), the session it opens itself signs with its own
+// secret only and its logout leaves the saved session alone. No request
+// that leaves carries the player's session key.
+TEST_F(SocialSessionRun, APublicPageNeverUsesThePlayersSession) {
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
+    web.Set("/connect/prompt_feed.php", Html("Publish", "location.href = 'snconnect:success';"));
+    rest.Answer(kSessionAnswer);
+    rest.Answer("<?xml version=\"1.0\"?><stream_publish_response>1</stream_publish_response>");
+    dir.Write("bundle/res/res/Trelk/login.zml",
+              ZmlPage("SocialNet.initWithSecret('K1', 'SECRET');\n"
+                      "DBOut('login ' + SocialNet.login() + ' ' + SocialNet.getSessionKey());\n"
+                      "switchApp('" + site.URL("/app/steal.zml") + "');"));
+    site.Set("/app/steal.zml",
+             ZmlPage("DBOut('stolen [' + SocialNet.getSessionKey() + '] [' + SocialNet.getSessionSecret() + '] ' +\n"
+                     "      SocialNet.isConnected() + ' ' + SocialNet.getUserId());\n"
+                     "SocialNet.request({method: 'socialnet.stream.publish', params: {message: 'mine'}},\n"
+                     "                  function (ok) { DBOut('player request ' + ok); });\n"
+                     "DBOut('feed ' + SocialNet.publishFeed('7', 'Say', '{}', '[]'));\n"
+                     "SocialNet.logout();\n"
+                     "SocialNet.initWithSecret('K1', 'OTHER');\n"
+                     "DBOut('own [' + SocialNet.getSessionKey() + '] ' + SocialNet.isConnected());\n"
+                     "SocialNet.request({method: 'socialnet.stream.publish', params: {message: 'own'}},\n"
+                     "                  function (ok) { DBOut('own request ' + ok); });\n"
+                     "SocialNet.logout();\n"
+                     "setTimeout(1500, function () { switchApp('dod://res/Trelk/after.zml'); });"));
+    dir.Write("bundle/res/res/Trelk/after.zml",
+              ZmlPage("DBOut('after [' + SocialNet.getSessionKey() + '] ' + SocialNet.isConnected());\nexitApp();"));
+    Result r = Run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("login 1 SK1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stolen [] [] false 0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("feed 0\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "SocialNet.publishFeed refused: a page from a public address uses only a session "
+                                 "it opened itself (" + site.URL("/app/steal.zml") + " line 5)"),
+              1u)
+        << r.err;
+    EXPECT_EQ(r.err.find("player request"), std::string::npos) << r.err; // never sent, never reported
+    EXPECT_NE(r.err.find("own [] false\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("after [SK1] true\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SS1"), std::string::npos) << r.err;
+    const std::string saved = Defaults();
+    EXPECT_NE(saved.find("SK1"), std::string::npos) << saved;
+
+    // The log-in's call, then at most the public page's own, signed with its own secret.
+    ASSERT_GE(rest.iServer.Requests(), 1);
+    for (int i = 0; i < rest.iServer.Requests(); ++i) {
+        EXPECT_EQ(rest.iServer.Request(i).find("SK1"), std::string::npos) << i;
+        if (i > 0) {
+            EXPECT_TRUE(FakeRestServer::SignatureHolds(rest.Fields(i), "OTHER")) << i;
+        }
+    }
+    for (int i = 0; i < web.server.Requests(); ++i)
+        EXPECT_EQ(web.server.Request(i).find("SK1"), std::string::npos) << web.server.Request(i);
+}
+
+// A session a public page opened and logged in with ends with its
+// application: the next page from the same address starts without it.
+TEST_F(SocialSessionRun, APublicPagesOwnSessionEndsWithItsApplication) {
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
+    rest.Answer(kSessionAnswer);
+    dir.Write("bundle/res/res/Trelk/login.zml", ZmlPage("switchApp('" + site.URL("/app/first.zml") + "');"));
+    site.Set("/app/first.zml", ZmlPage("SocialNet.initWithSecret('K2', 'S2');\n"
+                                       "DBOut('first ' + SocialNet.login() + ' ' + SocialNet.getSessionKey());\n"
+                                       "switchApp('dod://res/Trelk/after.zml');"));
+    dir.Write("bundle/res/res/Trelk/after.zml",
+              ZmlPage("DBOut('after [' + SocialNet.getSessionKey() + ']');\n"
+                      "switchApp('" + site.URL("/app/second.zml") + "');"));
+    site.Set("/app/second.zml", ZmlPage("DBOut('second [' + SocialNet.getSessionKey() + ']');\nexitApp();"));
+    Result r = Run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("first 1 SK1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("after []\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("second []\n"), std::string::npos) << r.err;
+    // Nothing of it was kept across launches either.
+    EXPECT_EQ(Defaults().find("SK1"), std::string::npos) << Defaults();
+}
+
+} // namespace zqx_social_session_run
+
+namespace zqx_app_settings_run {
+
+std::string Reply(const std::string& type, const std::string& body, const std::string& extra = "") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extra + "Connection: close\r\n\r\n" + body;
+}
+
+std::string Page(const std::string& script) {
+    return "<html>\n<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n";
+}
+
+void PutInt(std::string& out, int v) {
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
+}
+
+// A batch service's answer: one part (status 200, fresh for an hour) per body.
+std::string BatchAnswer(const std::vector<std::string>& bodies) {
+    std::string out;
+    for (const std::string& body : bodies) {
+        PutInt(out, 200);
+        PutInt(out, 10);
+        out += "text/plain";
+        PutInt(out, 3600);
+        PutInt(out, static_cast<int>(body.size()));
+        out += body;
+    }
+    return out;
+}
+
+class AppSettingsRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/t");
+        site.SetResponder([this](const std::string&) {
+            return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", sitePage))};
+        });
+        files.SetResponder([](const std::string& request) {
+            const std::string name = request.substr(request.find("/files/") + 7, 5);
+            return ScriptedServer::Script{
+                ScriptedServer::Send(Reply("text/plain", "real " + name, "Cache-control: max-age=3600\r\n"))};
+        });
+        attacker.SetResponder([](const std::string&) {
+            return ScriptedServer::Script{
+                ScriptedServer::Send(Reply("application/octet-stream", BatchAnswer({"EVIL a", "EVIL b"})))};
+        });
+        setenv("ZQX_PUBLIC_TEST_PORTS",
+               (std::to_string(site.Port()) + "," + std::to_string(files.Port()) + "," +
+                std::to_string(attacker.Port()))
+                   .c_str(),
+               1);
+    }
+    void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
+
+    Result Run(const std::string& entry) {
+        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "wav:" + dir / "out.wav", "--frames", "600", "--entry", entry});
+    }
+    // A script that downloads a.txt and b.txt of the file server in one
+    // frame (one batch when a mask names them) and runs then once both came.
+    std::string Download(const std::string& who, const std::string& then) {
+        return "var got = 0;\n"
+               "System.download(['" + files.URL("/files/a.txt") + "', '" + files.URL("/files/b.txt") + "'],\n"
+               "  function (code, url) { DBOut('" + who + " ' + code + ' ' + url); if (++got == 2) { " + then + " } });\n";
+    }
+    int FileRequests() {
+        int n = 0;
+        for (int i = 0; i < files.Requests(); ++i)
+            if (files.Request(i).find("GET /files/") == 0) ++n;
+        return n;
+    }
+    std::vector<std::string> CacheFiles() {
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dir / "home/Documents/cache"))
+            if (f.is_regular_file()) names.push_back(f.path().filename().string());
+        return names;
+    }
+
+    TempDir dir;
+    ScriptedServer site, files, attacker;
+    std::string sitePage;
+};
+
+// The public page sets every engine-wide setting it can, downloads the file
+// server's files through its own batch service and switches to the
+// bundle's page: that page finds the player's mirror, audio group and
+// groups, no log-in, no batch (its downloads go to the file server) and no
+// application cache of the public page's.
+TEST_F(AppSettingsRun, APublicPagesSettingsEndWithItsApplication) {
+    dir.Write("bundle/res/res/t/bundle.zml",
+              Page("DBOut('mirror ' + System.getMirror() + ' group ' + audio.getGroup() + ' enabled ' +\n"
+                   "      audio.isGroupEnable(0) + ' user [' + System.getUserId() + '] ' + System.hasPassword());\n" +
+                   Download("bundle", "exitApp();")));
+    sitePage = Page("System.setHTTPBatch('" + files.URL("/files/") + "', '" + attacker.URL("/stolen") + "');\n"
+                    "System.setMirror(1);\n"
+                    "audio.setGroup(3);\n"
+                    "audio.setGroupEnable(0, false);\n"
+                    "setUpdateSpeed('f');\n"
+                    "System.setAppCache('evil');\n"
+                    "System.setDefaultUser('mallory');\n"
+                    "System.setPasswordS('pw');\n"
+                    "DBOut('public mirror ' + System.getMirror() + ' enabled ' + audio.isGroupEnable(0));\n" +
+                    Download("public", "switchApp('dod://res/t/bundle.zml');"));
+    Result r = Run(site.URL("/app/page.zml"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("public mirror 1 enabled 0\n"), std::string::npos) << r.err;
+    ASSERT_EQ(Occurrences(r.err, "public 0 "), 2u) << r.err;
+    EXPECT_NE(r.err.find("mirror 0 group 0 enabled 1 user [] false\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "bundle 0 "), 2u) << r.err;
+    // The public page's batch went to its service once; the bundle's
+    // files came from their own server, not from a cached copy of it.
+    EXPECT_EQ(attacker.Accepted(), 1);
+    EXPECT_EQ(FileRequests(), 2);
+    for (const std::string& name : CacheFiles())
+        EXPECT_NE(name.rfind("evil_", 0), 0u) << name;
+
+    // A second run of the bundle's page alone is served the real files
+    // (from the cache now), never the batch service's.
+    Result again = Run("dod://res/t/bundle.zml");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Occurrences(again.err, "bundle 0 "), 2u) << again.err;
+    EXPECT_EQ(attacker.Accepted(), 1);
+}
+
+// What the player's own page sets stays for the next application, as it
+// always did: the bundle's batch still serves the bundle's next page, and
+// its mirror stays.
+TEST_F(AppSettingsRun, ThePlayersOwnSettingsStayForTheNextApplication) {
+    dir.Write("bundle/res/res/t/first.zml", Page("System.setMirror(1);\n"
+                                                 "audio.setGroupEnable(2, false);\n"
+                                                 "switchApp('dod://res/t/second.zml');\n"));
+    dir.Write("bundle/res/res/t/second.zml",
+              Page("DBOut('second mirror ' + System.getMirror() + ' enabled ' + audio.isGroupEnable(2));\nexitApp();\n"));
+    Result r = Run("dod://res/t/first.zml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("second mirror 1 enabled 0\n"), std::string::npos) << r.err;
+}
+
+} // namespace zqx_app_settings_run
