@@ -1,5 +1,6 @@
 #include "ZQXAppRights.h"
 
+#include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXHttpHub.h"
@@ -30,7 +31,7 @@ ZQXString ZQXAppRights::PublicHost(ZQXEngine* engine) {
 
 bool ZQXAppRights::MayUseJar(ZQXEngine* engine, const ZQXString& host, const char* call) {
     const ZQXPageTicket ticket = Ticket(engine);
-    if (!ticket.Public() || host.ToLowerCase() == ticket.JarHost().ToLowerCase()) return true;
+    if (!ticket.Public() || ZQXCookieLedger::JarKey(host) == ZQXCookieLedger::JarKey(ticket.JarHost())) return true;
     ZQX_DPF(1, "Cookie refused: %s of host %S from page %s%s: a page from a public address uses only its own host's cookies",
             call, Shown(host), ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
     return false;

@@ -2,6 +2,7 @@
 #include <js/GCAPI.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppRights.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
@@ -81,6 +82,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
+        engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
