@@ -244,6 +244,18 @@ public:
     int Update() override;
 
     // ---- Download cache ----
+    // The bound of the download cache's files together: past it, the least
+    // recently used give way.
+    static constexpr int64_t kCacheLimit = int64_t{64} << 20;
+    int64_t iCacheLimit = kCacheLimit;
+    int64_t iCacheBytes = -1; // what the cache holds, counted at the first store
+    // The cache file at path was written: holds the cache to its bound.
+    void HoldCacheToLimit(const ZQXString& path);
+    // The prefix of the running application's cache files: the application
+    // cache's name, behind one of its own host's for an application from a
+    // public address, whose files are kept apart (it reads, clears and
+    // overwrites none the player's pages cached).
+    ZQXString CachePrefix() const;
     // The cache file of url under the current application cache.
     void URL2Path(const ZQXString& url, ZQXString& path);
     // The file name of url before the application cache prefix.

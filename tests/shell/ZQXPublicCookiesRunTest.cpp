@@ -288,8 +288,10 @@ TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
     EXPECT_EQ(r.err.find("the cookie jars hold 2 MiB already"), std::string::npos);
     EXPECT_GE(Occurrences(r.err, "Cookies given up: the jar http___127_0_0_1_"), 1u);
     int64_t publicBytes = 0;
-    for (const auto& file : std::filesystem::directory_iterator(dir / "home/Documents/save/cookies/public.jars"))
+    std::error_code none;
+    for (const auto& file : std::filesystem::directory_iterator(dir / "home/Documents/save/cookies/public.jars", none))
         publicBytes += static_cast<int64_t>(file.file_size());
+    EXPECT_GT(publicBytes, 0);
     EXPECT_LE(publicBytes, 512 * 1024);
 
     Result after = RunLocal("System.loadDefaultUser();\n"

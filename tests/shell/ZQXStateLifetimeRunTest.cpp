@@ -268,4 +268,23 @@ TEST_F(AppSettingsRun, ThePlayersOwnSettingsStayForTheNextApplication) {
     EXPECT_NE(r.err.find("second mirror 1 enabled 0\n"), std::string::npos) << r.err;
 }
 
+// A public page's cache files are its own: its clearCache('*') clears
+// them and none the bundle's page cached before it.
+TEST_F(AppSettingsRun, APublicPageClearsOnlyWhatItCached) {
+    dir.Write("bundle/res/res/t/bundle.zml", Page(Download("bundle", "switchApp('" + site.URL("/app/page.zml") + "');")));
+    // Cleared a frame later: a download is stored after its callback.
+    sitePage = Page(Download("public", "setTimeout(200, function () { System.clearCache('*'); DBOut('cleared'); "
+                                       "exitApp(); });"));
+    Result r = Run("dod://res/t/bundle.zml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "public 0 "), 2u) << r.err;
+    int bundles = 0;
+    for (const std::string& name : CacheFiles()) {
+        EXPECT_NE(name[0], 'p') << name; // the public page's are gone
+        if (name.find("files_a_txt") != std::string::npos || name.find("files_b_txt") != std::string::npos) ++bundles;
+    }
+    EXPECT_EQ(bundles, 2);
+}
+
 } // namespace zqx_app_settings_run
