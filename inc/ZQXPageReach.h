@@ -44,6 +44,11 @@ public:
     // name is looked up here the first time (wanted() false gives up).
     const char* Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
                        const std::function<bool()>& wanted) const;
+    // Why the page may not have the player's desktop open url (shellExec),
+    // or empty: a page from a public address opens only http and https URLs
+    // whose host (looked up now, within the lookup's time) lies at public
+    // addresses, by the very rule its requests keep.
+    std::string OpenRefusal(const ZQXString& url) const;
 
 private:
     friend class ZQXPageReach;

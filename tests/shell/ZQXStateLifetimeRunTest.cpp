@@ -7,6 +7,7 @@
 // finds the player's, downloads its files from their own server and never
 // from the cache of a batch the public page redirected.
 #include <filesystem>
+#include <regex>
 
 #include "../network/ScriptedServer.h"
 #include "../socialnet/FakeRestServer.h"
@@ -285,6 +286,71 @@ TEST_F(AppSettingsRun, APublicPageClearsOnlyWhatItCached) {
         if (name.find("files_a_txt") != std::string::npos || name.find("files_b_txt") != std::string::npos) ++bundles;
     }
     EXPECT_EQ(bundles, 2);
+}
+
+// shellExec from a public page opens only http and https URLs of public
+// addresses: files, other protocols, this machine and the player's network
+// are refused, each with a line; the bundle's page opens as before.
+TEST_F(AppSettingsRun, APublicPagesShellExecOpensOnlyPublicWebAddresses) {
+    const struct {
+        std::string url;
+        std::string why; // the refusal's end, empty when it opens
+    } cases[] = {
+        {"file:///etc/passwd", "(this is none)"},
+        {"smb://fileserver/share", "(this is none)"},
+        {"ssh://root@192.168.1.1", "(this is none)"},
+        {"http://192.168.1.1/admin", "(192.168.1.1 at 192.168.1.1, private network)"},
+        {"https://10.0.0.1/", "(10.0.0.1 at 10.0.0.1, private network)"},
+        {"http://127.0.0.1:1/x", "(127.0.0.1 at 127.0.0.1, loopback)"},
+        {files.URL("/shown"), ""},
+    };
+    std::string script;
+    for (const auto& c : cases)
+        script += "shellExec('" + c.url + "');\n";
+    dir.Write("bundle/res/res/t/bundle.zml", Page("shellExec('http://192.168.1.1/admin');\nexitApp();\n"));
+    sitePage = Page(script + "switchApp('dod://res/t/bundle.zml');\n");
+    Result r = Run(site.URL("/app/page.zml"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int line = 2; // the page's script starts on its third line
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ++line;
+        if (c.why.empty()) {
+            EXPECT_EQ(Occurrences(r.err, "shellExec (headless, not opened): " + c.url + "\n"), 1u) << r.err;
+            continue;
+        }
+        // The log never shows a URL's user part.
+        const std::string shown = c.url.rfind("ssh://", 0) == 0 ? "ssh://…@192.168.1.1" : c.url;
+        EXPECT_EQ(Occurrences(r.err, "shellExec refused: " + shown + " from page " + site.URL("/app/page.zml") +
+                                         ": a page from a public address opens only http and https URLs of public "
+                                         "addresses " + c.why + " (" + site.URL("/app/page.zml") + " line " +
+                                         std::to_string(line) + ")"),
+                  1u)
+            << r.err;
+    }
+    EXPECT_EQ(Occurrences(r.err, "shellExec refused"), 6u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "shellExec (headless, not opened): http://192.168.1.1/admin\n"), 1u) << r.err;
+}
+
+// A public page's device id is one of its own host's, the same each run,
+// never the install id the bundle's page gets.
+TEST_F(AppSettingsRun, APublicPageGetsADeviceIdOfItsOwnHost) {
+    dir.Write("bundle/res/res/t/bundle.zml", Page("DBOut('bundle id ' + System.getProperty('IMEI'));\nexitApp();\n"));
+    sitePage = Page("DBOut('public id ' + System.getProperty('IMEI'));\nswitchApp('dod://res/t/bundle.zml');\n");
+    Result first = Run(site.URL("/app/page.zml"));
+    Result second = Run(site.URL("/app/other.zml"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    std::string install = TempDir::Read(dir / "home/.device-id");
+    install = install.substr(0, install.find('\n'));
+    ASSERT_EQ(install.size(), 40u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(first.err, m, std::regex("public id ([0-9a-f]{40})\n"))) << first.err;
+    const std::string own = m[1].str();
+    EXPECT_NE(own, install);
+    EXPECT_NE(second.err.find("public id " + own + "\n"), std::string::npos) << second.err;
+    EXPECT_NE(first.err.find("bundle id " + install + "\n"), std::string::npos) << first.err;
+    EXPECT_EQ(first.err.find(install, first.err.find("public id")), first.err.find("bundle id " + install) + 10);
 }
 
 } // namespace zqx_app_settings_run
