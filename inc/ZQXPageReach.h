@@ -75,6 +75,10 @@ public:
     bool Widens(const ZQXString& url) const;
     // Engine thread: the rule for a request made now.
     ZQXPageTicket Issue() const;
+    // Whether url is an http or https page of a public address as the rule
+    // tells it without a lookup: a numeric host by its range, a name as
+    // public (what cannot be told is counted so).
+    static bool LooksPublic(const ZQXString& url);
 
 private:
     std::shared_ptr<ZQXPageOrigin> lpOrigin;

@@ -207,6 +207,19 @@ std::string ZQXPageTicket::OpenRefusal(const ZQXString& url) const {
     return scopes.empty() ? kOnly + " (" + host + " has no address)" : std::string();
 }
 
+bool ZQXPageReach::LooksPublic(const ZQXString& url) {
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    if (!parts.web) return false;
+    ZQXPageOrigin origin;
+    origin.publicPorts = PublicTestPorts();
+    origin.port = parts.tls ? 443 : 80;
+    if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, origin.port) != 0) origin.port = 0;
+    PlatformAddresses numeric;
+    if (numeric.AddNumeric(Lower(ZQXToUtf8(parts.Machine())).c_str()) != 0) return true;
+    return origin.AnyPublic(numeric, origin.port);
+}
+
 ZQXPageTicket ZQXPageReach::Issue() const {
     ZQXPageTicket ticket;
     ticket.lpOrigin = lpOrigin;

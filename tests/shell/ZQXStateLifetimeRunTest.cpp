@@ -353,4 +353,30 @@ TEST_F(AppSettingsRun, APublicPageGetsADeviceIdOfItsOwnHost) {
     EXPECT_EQ(first.err.find(install, first.err.find("public id")), first.err.find("bundle id " + install) + 10);
 }
 
+// A bundle game that loads a page of a public address into a page item is
+// told so in one line (the page runs with the game's rights and scripts);
+// a page of this machine there, or the same page in a public game, is not.
+TEST_F(AppSettingsRun, ABundleGameIsToldWhenAPageItemLoadsAPublicPage) {
+    // As the public game's root, the page opens itself into a page item once.
+    sitePage = Page("if (UIBody.getURL().indexOf('game.zml') >= 0 && !this.opened) {\n"
+                    "  this.opened = true;\n"
+                    "  var s = createItemByType('page'); UIBody.appendChild(s); s.openURL('" + site.URL("/app/sub.zml") + "');\n"
+                    "  setTimeout(500, function () { DBOut('public game done'); exitApp(); });\n"
+                    "}\n");
+    dir.Write("bundle/res/res/t/bundle.zml",
+              Page("var p = createItemByType('page'); UIBody.appendChild(p);\n"
+                   "p.openURL('" + site.URL("/app/sub.zml") + "');\n"
+                   "var q = createItemByType('page'); UIBody.appendChild(q); q.openURL('http://127.0.0.1:1/x');\n"
+                   "setTimeout(500, function () { switchApp('" + site.URL("/app/game.zml") + "'); });\n"));
+    Result r = Run("dod://res/t/bundle.zml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "LoadPage: " + site.URL("/app/sub.zml") + ", a page of a public address, loads "
+                                 "into a page item of dod://res/t/bundle.zml: it runs with this game's rights and "
+                                 "scripts (dod://res/t/bundle.zml line 4)"),
+              1u)
+        << r.err;
+    EXPECT_EQ(Occurrences(r.err, "a page of a public address, loads into a page item"), 1u) << r.err;
+    EXPECT_NE(r.err.find("public game done"), std::string::npos) << r.err;
+}
+
 } // namespace zqx_app_settings_run
