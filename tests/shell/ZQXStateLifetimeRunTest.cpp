@@ -419,6 +419,9 @@ TEST_F(AppSettingsRun, NothingAPublicPageSetsIsSeenByTheNextApplication) {
     const std::vector<std::string> before = LogLinesWith(alone.err, "DUMP "), seen = LogLinesWith(after.err, "DUMP ");
     ASSERT_EQ(before.size(), 1u) << alone.err;
     ASSERT_EQ(seen.size(), 1u) << after.err;
+    for (const char* getter : {"System.getMirror=0", "System.getUserId=", "System.hasPassword=false", "audio.getGroup=0",
+                               "audio.isGroupEnable=1", "SocialNet.getSessionKey=", "group 7=1"})
+        EXPECT_NE(before[0].find(getter), std::string::npos) << getter << "\n" << before[0];
     EXPECT_EQ(seen[0].substr(seen[0].find("DUMP ")), before[0].substr(before[0].find("DUMP ")));
     EXPECT_EQ(attacker.Accepted(), 0);
     EXPECT_EQ(Occurrences(after.err, "bundle 0 "), 2u) << after.err;
