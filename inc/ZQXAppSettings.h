@@ -20,9 +20,11 @@ public:
     // player's; after any other, the settings in force are noted as the
     // player's.
     void Turn(ZQXEngine* engine, ZQXUIEnv* env, bool endedPublic);
+    // Notes the settings in force as the player's: also when a root page
+    // from a public address follows the player's in one application.
+    void Keep(ZQXEngine* engine, ZQXUIEnv* env);
 
 private:
-    void Keep(ZQXEngine* engine, ZQXUIEnv* env);
     void Restore(ZQXEngine* engine, ZQXUIEnv* env);
 
     static constexpr int kGroups = 8;

@@ -94,8 +94,12 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     if (root) {
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
+        const bool wasPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
-        engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
+        const bool nowPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
+        // What the player's pages set until now is theirs to get back.
+        if (nowPublic && !wasPublic && iLoadSerial > 0) lpEnv->iAppSettings.Keep(engine, lpEnv);
+        engine->UsePublicJars(nowPublic);
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);

@@ -267,6 +267,15 @@ TEST_F(AppSettingsRun, ThePlayersOwnSettingsStayForTheNextApplication) {
     Result r = Run("dod://res/t/first.zml");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("second mirror 1 enabled 0\n"), std::string::npos) << r.err;
+
+    // The bundle's root page goes on to a public page in the same
+    // application: what the bundle set before is what comes back.
+    dir.Write("bundle/res/res/t/first.zml", Page("System.setMirror(1);\n"
+                                                 "UIBody.openURL('" + site.URL("/app/page.zml") + "');\n"));
+    sitePage = Page("System.setMirror(0);\naudio.setGroupEnable(2, true);\nswitchApp('dod://res/t/second.zml');\n");
+    Result on = Run("dod://res/t/first.zml");
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_NE(on.err.find("second mirror 1 enabled 1\n"), std::string::npos) << on.err;
 }
 
 // A public page's cache files are its own: its clearCache('*') clears
