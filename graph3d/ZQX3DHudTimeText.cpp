@@ -67,7 +67,10 @@ int ZQX3DHudTimeText::Step() {
     // The layer being drawn; an update outside a paint steps by its own.
     auto* layer = lpEnv ? dynamic_cast<ZQXUI3DLayer*>(lpEnv->lpCurLayer) : nullptr;
     if (!layer) layer = lpLayer;
-    return layer ? layer->GetTPF() : 0;
+    // A clock by frame keeps the simulation's time: while the layer stands
+    // (pause(), setUPF(-1), a pause menu) so does the clock.
+    if (!layer || layer->IsPaused() || layer->GetUPF() < 0) return 0;
+    return layer->GetTPF();
 }
 
 int ZQX3DHudTimeText::Update() {

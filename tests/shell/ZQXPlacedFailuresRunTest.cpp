@@ -92,7 +92,8 @@ const Case kCases[] = {
       "dod://res/t/silent.zml line 15",
       "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 16",
       "can't convert wide to a number; 0 used in Post of dod://res/t/silent.zml line 16",
-      "setValue: argument 1 is not a number; nothing changed (dod://res/t/silent.zml line 17)",
+      "Javascript warning: can't convert half to a finite number; nothing changed in Post of "
+      "dod://res/t/silent.zml line 17",
       "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without "
       "full?), so only the outline is drawn; bound (dod://res/t/silent.zml line 18)",
       "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
