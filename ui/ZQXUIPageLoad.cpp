@@ -199,7 +199,12 @@ int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
                 CallFileDownload(req.sURL, false);
             } else {
                 iLoadState = LOAD_FAILED;
-                ReportPageError(sURL, UIPageLoadText(kPageFileError));
+                // The loader's reason (no such file, refused, an HTTP error)
+                // follows the page's own words.
+                ZQXString message = UIPageLoadText(kPageFileError);
+                const ZQXString why = stub->Failure();
+                if (why.Len()) message += ZQXString(" (") + why + ZQXString(")");
+                ReportPageError(sURL, message);
             }
         }
     } else {

@@ -223,8 +223,8 @@ const Case kCases[] = {
      "<script>\n"                                                           // 2
      "switchApp('dod://res/t/nowhere.zml');\n"                              // 3
      "</script></html>\n",
-     {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (asked by switchApp in "
-      "dod://res/t/switch.zml line 3)",
+     {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (no such file, or it cannot "
+      "be read) (asked by switchApp in dod://res/t/switch.zml line 3)",
       "zqx: the application ended after its root page failed to load"},
      3},
     {"bodyopen",
