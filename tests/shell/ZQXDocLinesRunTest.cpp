@@ -12,6 +12,7 @@ struct DocLine {
     const char* printed; // a line of the log
     const char* guide;   // docs/<guide>
     const char* words;   // what it says there
+    const char* absent = nullptr; // what the log must not hold
 };
 
 // body(s): a cube model scaled to s, for units.
@@ -54,6 +55,15 @@ const DocLine kLines[] = {
      "      ', size ' + plain.getItemStateSize(-1, 3)); exitApp();\n",
      "ch6: dimmed alpha 1 0.5, size 1", "script-api.md",
      "it looks dimmed only when the list's `item_alpha_dimmed`\nor `item_size_dimmed` differs from 1"},
+    {"NullTakesAPictureAway",
+     "var d = createItemByType('div'); UIBody.appendChild(d); d.setImageURL(TEX); var had = d.getImageURL();\n"
+     "d.setImageURL(null); DBOut('picture ' + (had != '') + ' then \\'' + d.getImageURL() + '\\''); exitApp();\n",
+     "ch6: picture true then 'null'", "script-api.md", "`setImageURL(null)` or `(\"\")` takes the picture away"},
+    {"FontSizeWordIsTakenAsAWord",
+     "System.loadFont(1, 'title', 32, 'proportional', 'b', 'large'); DBOut('font ' + System.getFontName(1));\n"
+     "exitApp();\n",
+     "ch6: font title", "script-api.md", "a pixel size or a word (`\"tiny\"`, `\"small\"`, `\"medium\"`, `\"large\"`)",
+     "Javascript warning"},
     // The target is in range and in sight from the start: while the unit
     // drives it reports nothing but its arrival, then it aims.
     {"DrivingUnitReportsOnlyItsArrival",
@@ -90,6 +100,9 @@ TEST_P(ZQXDocLinesRun, TheEngineDoesWhatTheGuideSays) {
     EXPECT_NE(r.err.find(d.printed + std::string("\n")), std::string::npos) << r.err;
     const std::string guide = TempDir::Read(std::string(ZQX_TEST_DATA_DIR) + "/../../docs/" + d.guide);
     EXPECT_NE(guide.find(d.words), std::string::npos) << d.guide << " no longer says: " << d.words;
+    if (d.absent) {
+        EXPECT_EQ(r.err.find(d.absent), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, ZQXDocLinesRun, ::testing::ValuesIn(kLines),
