@@ -4,6 +4,7 @@
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXOSKit.h"
+#include "ZQXPrivateFiles.h"
 #include "ZQXShellText.h"
 
 using namespace ZQXCookieLimits;
@@ -114,10 +115,11 @@ bool ZQXCookieLedger::GiveUpOldest(const std::string& keep) {
     ZQX_DPF(1, "Cookies given up: the jar %s of a page from a public address, the least recently used: the jars of "
                "pages from public addresses hold %d hosts or %d KiB already",
             file.c_str(), kMaxPublicHosts, static_cast<int>(kMaxPublicBytes >> 10));
-    ZQXOSKit::DeleteFile(sFolder * ZQXString(file.c_str()));
-    Set(file, 0);
-    iBytes.erase(file);
-    iLastUse.erase(file);
+    // Left as an empty jar, not deleted: an empty file tells the jar was
+    // had, so no older copy takes its place.
+    static const char kEmpty[kEmptyJarBytes] = {};
+    ZQXPrivateFiles::WriteFile(sFolder * ZQXString(file.c_str()), kEmpty, kEmptyJarBytes);
+    Set(file, kEmptyJarBytes);
     return true;
 }
 

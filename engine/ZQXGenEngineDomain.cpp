@@ -32,10 +32,20 @@ ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
 }
 
 void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
-    if (PublicJar(key)) return; // that folder is newer than the old names
     const ZQXString path = GetDomainFilePath(key);
     int64_t bytes = 0;
     if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), bytes)) return;
+    if (PublicJar(key)) {
+        // Before public pages had jars apart, theirs were among the player's,
+        // shared with the player's pages of that host: a copy goes on. A jar
+        // given up for room is left empty, so this happens once.
+        const ZQXString players = sCookiesPath * ZQXCookieLedger::FileName(key);
+        if (!PlatformFS::RegularFileBytes(ZQXToUtf8(players), bytes) ||
+            PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
+            return;
+        Ledger(key)->Record(key, bytes);
+        return;
+    }
     for (const ZQXString& spelling : {host, key}) {
         const ZQXString legacy = ZQXCookieLedger::LegacyFileName(spelling);
         if (sCookiesPath * legacy == path || !PlatformFS::RegularFileBytes(ZQXToUtf8(sCookiesPath * legacy), bytes))
@@ -47,9 +57,9 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
 }
 
 ZQXStream* ZQXGenEngine::OpenJar(const ZQXString& host, const ZQXString& key) {
-    AdoptLegacyJar(host, key);
     if (PublicJar(key) && ZQXOSKit::MkDir(sCookiesPath * kPublicJars) == 0)
         ZQXPrivateFiles::RestrictFolder(sCookiesPath * kPublicJars);
+    AdoptLegacyJar(host, key);
     return ZQXStream::Create(GetDomainFilePath(key), 0);
 }
 

@@ -347,6 +347,19 @@ TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
     EXPECT_NE(spelled.err.find("folded old capitals\n"), std::string::npos) << spelled.err;
 }
 
+// A public site's jar from before public pages had jars apart (among the
+// player's) still serves its pages: a copy goes to their folder, and the
+// player's stays.
+TEST_F(PublicCookies, APublicSitesJarFromBeforeStillServesIt) {
+    const std::string file = "http___127_0_0_1_" + std::to_string(site.Port());
+    dir.Write("home/Documents/save/cookies/" + file, JarFile({{"old", "kept"}}));
+    Result r = RunPublic("DBOut('old ' + UIBody.getCookie('old'));\nUIBody.setCookie('new', 'one', 3600);\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("old kept\n"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::Read(dir / ("home/Documents/save/cookies/" + file)), JarFile({{"old", "kept"}}));
+    EXPECT_NE(TempDir::Read(dir / ("home/Documents/save/cookies/public.jars/" + file)).find("one"), std::string::npos);
+}
+
 // savePassword answers whether it saved: true, then false for a user id
 // no cookie can hold and for a public page facing another's log-in, each
 // with its line.
