@@ -131,6 +131,7 @@ public:
     int iDefaultRate = 8000;
     int iPlayID = 0; // next play id
     int iPaused = 0;
+    int iStartAsked = 0; // a page called startDevice, and stopDevice not since
     int iGroup = 0;
     int iGroupEnable[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     ZQXMutex* lpMixLock;
@@ -174,10 +175,10 @@ public:
     virtual int Stop(int channel, int playId);
     virtual int SetVolume(int channel, int playId, int volume);
     virtual int SetRate(int channel, int playId, int rate);
-    virtual int GetGroup() { return iGroup; }
-    virtual int SetGroup(int group);                   // 0, or -1 outside 0..7
-    virtual int IsGroupEnable(int group);              // 0 outside 0..7
-    virtual int SetGroupEnable(int group, int enable); // nothing outside 0..7; 0
+    int GetGroup() override { return iGroup; }
+    int SetGroup(int group) override;                   // 0, or -1 outside 0..7
+    int IsGroupEnable(int group) override;              // 0 outside 0..7
+    int SetGroupEnable(int group, int enable) override; // nothing outside 0..7; 0
 
     // Queues an end event (called after the mix lock is released); 0.
     int AddEvent(int callback, unsigned long event);
