@@ -121,14 +121,17 @@ TEST_P(RaisedErrors, ReachTheCatch) {
 INSTANTIATE_TEST_SUITE_P(Calls, RaisedErrors, ::testing::ValuesIn(kRaised),
                          [](const ::testing::TestParamInfo<Raised>& info) { return info.param.name; });
 
-// A chain of promise reactions that never ends is stopped between two of
-// them, where no script line stands: the line says a promise job was
-// stopped.
+// A chain of promise reactions that never ends is stopped, mostly between
+// two of them, where no script line stands: the line then says a promise
+// job was stopped; stopped inside a reaction, it names the reaction's line.
 TEST_F(NativeLimitsRun, AStopBetweenPromiseJobsSaysSo) {
     Result r = RunPage("function f() { Promise.resolve().then(f); }\nf();\nsetTimeout(100, function () { exitApp(); });\n",
                        "ScriptTimeLimit=\"1\"");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Javascript error: script ran longer than 1 s: stopped in a promise job"), 1u)
+    const std::string stop = "Javascript error: script ran longer than 1 s: stopped in ";
+    EXPECT_EQ(Occurrences(r.err, stop), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, stop + "a promise job") + Occurrences(r.err, stop + "Post of dod://res/t/page.zml line 4"),
+              1u)
         << r.err;
     EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;
 }
