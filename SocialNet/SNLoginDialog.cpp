@@ -60,7 +60,7 @@ void SNLoginDialog::ConnectToGetSession(const std::string& token) {
     }
 }
 
-void SNLoginDialog::RequestDidLoad(SNRequest*, const SNValue& result) {
+void SNLoginDialog::RequestDidLoad(SNRequest*, SNValue result) {
     auto text = [&](const char* key) {
         const SNValue* v = result.Get(key);
         return v ? v->GetText() : std::string();

@@ -308,7 +308,7 @@ void SNSession::Poll() {
     }
     // Outside the lock: a failing call's delegate may start new calls.
     for (const std::shared_ptr<SNRequest>& r : running)
-        r->CheckDeadline(now);
+        r->Poll(now);
     if (flush) FlushRequestQueue();
 }
 

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,7 @@ void SNXMLHandler::Fail(const std::string& why) {
 
 void SNXMLHandler::StartElement(const char* name, const char** attrs) {
     if (iStack.size() >= kMaxDepth) return Fail("answer nested too deeply");
+    if (lpStop && lpStop->load(std::memory_order_relaxed)) return Fail("reading stopped");
     Flush();
     bool list = false;
     for (int i = 0; attrs && attrs[i]; i += 2)
@@ -106,7 +108,7 @@ void SNXMLHandler::Flush() {
         if (below.GetKind() == SNValue::kArray) {
             SNValue entry = SNValue::Dict();
             entry.Set(iNameStack.back(), SNValue::Text(text));
-            iStack.back() = entry;
+            iStack.back() = std::move(entry);
             return;
         }
     }
@@ -128,7 +130,7 @@ void SNXMLHandler::EndElement() {
     // Text before a child element (mixed content) gives way to the children.
     if (parent.GetKind() != SNValue::kArray && parent.GetKind() != SNValue::kDict) parent = SNValue::Dict();
     if (parent.GetKind() == SNValue::kArray)
-        parent.Append(object);
+        parent.Append(std::move(object));
     else
-        parent.Set(name, object);
+        parent.Set(name, std::move(object));
 }

@@ -17,9 +17,9 @@ struct Listener : SNRequestDelegate {
     SNValue result;
     SNError error;
     void RequestLoading(SNRequest*) override { events += "start,"; }
-    void RequestDidLoad(SNRequest*, const SNValue& v) override {
+    void RequestDidLoad(SNRequest*, SNValue v) override {
         events += "load";
-        result = v;
+        result = std::move(v);
     }
     void RequestDidFail(SNRequest*, const SNError& e) override {
         events += "fail";
