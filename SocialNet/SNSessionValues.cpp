@@ -28,7 +28,8 @@ bool HasControl(const std::string& text) {
 } // namespace
 
 std::string SNSessionValues::FromAnswer(const std::string& uidText, const std::string& key,
-                                        const std::string& secret, const std::string& expiresText, int64_t nowMs) {
+                                        const std::string& secret, const std::string& expiresText,
+                                        int64_t nowMs) {
     uint64_t number = 0;
     if (!ReadDecimal(uidText, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()), number))
         return "the uid is not a whole number from 1 to 2^63 - 1";

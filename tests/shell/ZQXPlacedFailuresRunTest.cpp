@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Case {
+struct PlacedFailure {
     const char* name;
     const char* page;                 // dod://res/t/<name>.zml; lines counted from its top
     std::vector<std::string> lines;   // each logged exactly once
     int status = 0;                   // zqx's exit status
 };
 
-const Case kCases[] = {
+const PlacedFailure kPlacedFailures[] = {
     {"script",
      "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                     // 1
      "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"       // 2
@@ -189,10 +189,10 @@ const Case kCases[] = {
      3},
 };
 
-class ZQXPlacedFailuresRun : public ::testing::TestWithParam<Case> {};
+class ZQXPlacedFailuresRun : public ::testing::TestWithParam<PlacedFailure> {};
 
 TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
-    const Case& c = GetParam();
+    const PlacedFailure& c = GetParam();
     TempDir dir;
     WriteFixtureBundle(dir, "8");
     MakeDirs(dir / "bundle/res/res/t");
@@ -214,7 +214,7 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ZQXPlacedFailuresRun, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPlacedFailuresRun, ::testing::ValuesIn(kPlacedFailures),
+                         [](const ::testing::TestParamInfo<PlacedFailure>& info) { return std::string(info.param.name); });
 
 } // namespace

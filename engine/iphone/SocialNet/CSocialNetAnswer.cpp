@@ -86,8 +86,8 @@ bool CSocialNetAnswer::Step() {
     Level& level = *iLevels.back();
     const SNValue& value = *level.value;
     // A record that is no dictionary holds its value under "value".
-    const size_t count = value.GetKind() == SNValue::kDict ? value.Keys().size()
-                                                           : (value.IsNull() || level.records ? 0 : 1);
+    const size_t count =
+        value.GetKind() == SNValue::kDict ? value.Keys().size() : (value.IsNull() || level.records ? 0 : 1);
     if (level.records ? level.next >= value.Items().size() : level.next >= count) {
         iLevels.pop_back();
         return true;
