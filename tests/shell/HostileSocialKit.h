@@ -59,12 +59,13 @@ inline std::string HttpAnswer(const std::string& body, const std::string& extra 
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// A plain-http REST server on 127.0.0.1 (the client allows plain http to
-// this machine) that answers every call with the same bytes.
+// A plain-http server on a loopback address (the social client allows
+// plain http to 127.0.0.1) that answers every request with the same bytes.
 class RestServer {
 public:
     ScriptedServer iServer;
-    explicit RestServer(const std::string& answer) {
+    explicit RestServer(const std::string& answer, const std::string& address = "127.0.0.1")
+        : iServer(address) {
         iServer.SetResponder(
             [answer](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(answer)}; });
     }

@@ -5,6 +5,9 @@
 // measures the longest gap between two frames; reading and converting an
 // answer happen off the engine thread or a slice a frame).
 #include "HostileSocialKit.h"
+
+#include <deque>
+
 #include "../socialnet/WebFixtures.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -60,21 +63,39 @@ TEST_F(HostileSocialRun, WideAnswerDoesNotHoldTheFrameLoop) {
     EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
 }
 
-// Three REST answers, each a gzip of 1 GiB of zeros in 1 MB, are refused
-// at the body limit; inflating them held the engine thread half a second
-// each, now a worker thread inflates.
+// Gzip bombs (1 GiB of zeros in 1 MB each) are refused at the body limit;
+// inflating them held the engine thread a tenth of a second or more each,
+// and bombs that came together held one frame for seconds. Now a worker
+// thread inflates: three REST answers, and fifteen XMLHttpRequest answers
+// from five machines at once.
 TEST_F(HostileSocialRun, GzipBombsAreRefusedWithoutHoldingTheFrameLoop) {
-    hostile_social::RestServer rest(
-        hostile_social::HttpAnswer(hostile_social::GzipBomb(1024), "Content-Encoding: gzip\r\n"));
-    Result r =
-        Run("var got = [];\n"
+    const std::string bomb =
+        hostile_social::HttpAnswer(hostile_social::GzipBomb(1024), "Content-Encoding: gzip\r\n");
+    hostile_social::RestServer rest(bomb);
+    std::deque<hostile_social::RestServer> machines;
+    std::string urls;
+    for (int i = 1; i <= 5; ++i) {
+        machines.emplace_back(bomb, "127.0.0." + std::to_string(i));
+        urls += (urls.empty() ? "'" : ", '") + machines.back().iServer.URL("/bomb") + "'";
+    }
+    Result r = Run(
+        "var got = [], pages = 0, xs = [], urls = [" + urls +
+            "];\n"
+            "function note() { if (got.length == 3 && pages == 15) { DBOut('answered ' + got + ' ' + pages);"
+            " finish(); } }\n"
             "for (var i = 0; i < 3; ++i)\n"
             "  SocialNet.request({method: 'm', params: {}}, function (ok, list) {\n"
-            "    got.push(ok + ' ' + list); if (got.length == 3) { DBOut('answered ' + got); finish(); } });",
-            rest.URL());
+            "    got.push(ok + ' ' + list); note(); });\n"
+            "for (var i = 0; i < 15; ++i) {\n"
+            "  var x = new XMLHttpRequest(); xs.push(x);\n"
+            // A request that failed ends with readyState 0.
+            "  x.onreadystatechange = function () { if (this.readyState == 0 || this.readyState == 4) { "
+            "++pages; note(); } };\n"
+            "  x.open('GET', urls[i % 5] + i); x.send(); }",
+        rest.URL());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("answered 0 null,0 null,0 null"), std::string::npos) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "the gzip or deflate coding of the body is damaged or too large"), 3u)
+    EXPECT_NE(r.err.find("answered 0 null,0 null,0 null 15"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "the gzip or deflate coding of the body is damaged or too large"), 18u)
         << r.err;
     const long gap = hostile_social::LongestFrameGap(r.err);
     EXPECT_GE(gap, 0) << r.err;
