@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "../network/HttpTestCodec.h"
 #include "../network/ScriptedServer.h"
 
 namespace hostile_social {
@@ -27,16 +28,7 @@ inline std::string WideAnswer(int n) {
 // stand alone) and repeated, then the trailer.
 inline std::string GzipBomb(int mebibytes) {
     const std::string zeros(1 << 20, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::string piece(deflateBound(&z, zeros.size()) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    z.avail_in = static_cast<uInt>(zeros.size());
-    z.next_out = reinterpret_cast<Bytef*>(&piece[0]);
-    z.avail_out = static_cast<uInt>(piece.size());
-    deflate(&z, Z_FULL_FLUSH);
-    piece.resize(piece.size() - z.avail_out);
-    deflateEnd(&z);
+    const std::string piece = HttpTestCodec::Deflate(zeros, -15, Z_FULL_FLUSH);
     std::string out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
     uLong crc = crc32(0, Z_NULL, 0);
     const uLong pieceCrc =
