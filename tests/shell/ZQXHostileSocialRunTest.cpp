@@ -142,18 +142,26 @@ TEST_F(HostileSocialRun, SessionValuesOutOfRangeRefuseTheLogin) {
     }
 }
 
-// The same answer with values in range logs in (the checks refuse no
-// session a server really gives).
+// Values in range log in (the checks refuse no session a server really
+// gives), also from an answer padded with 100,000 distinct elements, read
+// on the dialog's connection thread.
 TEST_F(HostileSocialRun, SessionValuesInRangeLogIn) {
     FakeWebSite web;
     web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
-    hostile_social::RestServer rest(hostile_social::HttpAnswer(
-        "<?xml version=\"1.0\"?><auth_getSession_response><session_key>2.ab-CD_9</session_key>"
-        "<uid>9223372036854775807</uid><expires>253402300799</expires><secret>SS1</secret>"
-        "</auth_getSession_response>"));
-    Result r = Run("DBOut('login ' + SocialNet.login() + ' ' + SocialNet.isConnected() + ' ' +"
-                   " SocialNet.getUserId() + ' ' + SocialNet.getExpirationDate().getTime()); finish();",
-                   rest.URL(), web.URL());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("login 1 true 9223372036854775807 253402300799000\n"), std::string::npos) << r.err;
+    std::string padding;
+    for (int i = 0; i < 100000; ++i)
+        padding += "<p" + std::to_string(i) + ">v</p" + std::to_string(i) + ">";
+    for (const std::string& pad : {std::string(), padding}) {
+        SCOPED_TRACE(pad.size());
+        hostile_social::RestServer rest(hostile_social::HttpAnswer(
+            "<?xml version=\"1.0\"?><auth_getSession_response><session_key>2.ab-CD_9</session_key>"
+            "<uid>9223372036854775807</uid><expires>253402300799</expires><secret>SS1</secret>" +
+            pad + "</auth_getSession_response>"));
+        Result r = Run("DBOut('login ' + SocialNet.login() + ' ' + SocialNet.isConnected() + ' ' +"
+                       " SocialNet.getUserId() + ' ' + SocialNet.getExpirationDate().getTime()); finish();",
+                       rest.URL(), web.URL());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("login 1 true 9223372036854775807 253402300799000\n"), std::string::npos)
+            << r.err;
+    }
 }
