@@ -68,8 +68,8 @@ void SNLoginDialog::RequestDidLoad(SNRequest*, SNValue result) {
     };
     lpGetSessionRequest.reset();
     SNSessionValues values;
-    const std::string refused =
-        values.FromAnswer(text("uid"), text("session_key"), text("secret"), text("expires"), ZQXDate::NowTime());
+    const std::string refused = values.FromAnswer(text("uid"), text("session_key"), text("secret"),
+                                                  text("expires"), ZQXDate::NowTime());
     if (!refused.empty()) {
         ZQX_DPF(2, "<SocialNet> the session answer was refused: %s", refused.c_str());
         DismissWithError({"SocialNet", -1, "the session answer was refused: " + refused}, true);

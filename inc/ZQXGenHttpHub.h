@@ -179,7 +179,7 @@ private:
     int ParseStatusLine(const ZQXString& status);
     int ParseHeadText(const ZQXString& head);
     int ParseChunks();
-    int Complete(); // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
+    int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
     void StartInflate(); // a coded body moves into lpInflate
     std::shared_ptr<ZQXHttpInflate> lpInflate;
 };
