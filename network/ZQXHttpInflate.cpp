@@ -1,5 +1,6 @@
 #include "ZQXHttpInflate.h"
 
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -62,6 +63,11 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
 }
 
 int ZQXHttpInflate::Run() {
+    // One body inflates at a time, whichever worker holds it: bombs that
+    // come together take one body limit of memory, not one each, and one
+    // core, not every core the frame needs too.
+    static std::mutex running;
+    std::lock_guard<std::mutex> hold(running);
     const unsigned char* src = iInput.lpBuf;
     const int n = iInput.iBufSize;
     z_stream z{};
