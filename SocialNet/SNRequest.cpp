@@ -278,7 +278,6 @@ void SNRequest::Cancel() {
     lpSession->Dequeue(this);
     if (lpReading) {
         lpReading.reset();
-        lpSelf.reset();
         if (lpDelegate) lpDelegate->RequestWasCancelled(this);
         return;
     }
@@ -309,7 +308,7 @@ void SNRequest::Finish() {
 
 void SNRequest::Poll(int64_t now) {
     if (lpReading && lpReading->Done()) {
-        std::shared_ptr<SNRequest> keep = std::move(lpSelf);
+        std::shared_ptr<SNRequest> keep = shared_from_this();
         std::unique_ptr<SNAnswerReading> reading = std::move(lpReading);
         HandleAnswer(reading->Status(), reading->Handler());
         return;
@@ -363,9 +362,10 @@ int SNRequest::OnHttpDone(ZQXHttpHubStub* stub) {
     std::string text(reinterpret_cast<const char*>(buf.lpBuf), static_cast<size_t>(buf.iBufSize));
     const int status = stub->GetStatusCode();
     Finish();
-    // Read on a thread of its own; the session's Poll hands it over.
+    // Read on a thread of its own; the session's Poll hands it over to a
+    // request someone still holds (one no one holds goes, its reading
+    // stopped).
     lpReading.reset(new SNAnswerReading(status, std::move(text)));
-    lpSelf = keep;
     return 0;
 }
 

@@ -50,7 +50,9 @@ struct SNDataParam {
 // One call of the social network's REST interface: completed, signed with
 // MD5 and sent as a multipart POST through the engine's HTTP hub (or a GET
 // with a query for the session proxy); the XML answer reaches the delegate.
-// It keeps itself alive while its connection runs.
+// It keeps itself alive while its connection runs; the answer is then
+// read off the engine thread and handed over by the session's Poll, to a
+// request its owner still holds.
 class SNRequest : public std::enable_shared_from_this<SNRequest>, public ZQXHttpHubListener {
 public:
     static const char* const kApiVersion;

@@ -91,7 +91,7 @@ void SNXMLHandler::StartElement(const char* name, const char** attrs) {
 }
 
 void SNXMLHandler::Characters(const char* text, int length) {
-    if (iStack.empty()) return; // around the root element
+    if (iStack.empty() || !sParseError.empty()) return; // around the root element, or stopped
     sChars.append(text, static_cast<size_t>(length));
     iHasChars = true;
 }
@@ -116,6 +116,9 @@ void SNXMLHandler::Flush() {
 }
 
 void SNXMLHandler::EndElement() {
+    // A stopped parser still ends the element whose start stopped it (an
+    // empty element tag), which never went on the stack.
+    if (!sParseError.empty()) return;
     Flush();
     SNValue object = std::move(iStack.back());
     std::string name = std::move(iNameStack.back());

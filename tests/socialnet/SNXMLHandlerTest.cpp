@@ -137,9 +137,13 @@ TEST(XMLAnswerWide, StopFlagEndsTheParse) {
     std::atomic<bool> stop{true};
     SNXMLHandler h;
     h.SetStopFlag(&stop);
-    const std::string xml = "<r><a>1</a></r>";
-    EXPECT_EQ(h.Parse(xml.data(), xml.size()), -1);
-    EXPECT_EQ(h.ParseError(), "reading stopped");
-    stop = false;
-    EXPECT_EQ(h.Parse(xml.data(), xml.size()), 0);
+    // An empty element tag's end comes after its start stopped the parser.
+    for (const std::string xml : {"<r><a>1</a></r>", "<r/>", "<r><a/></r>"}) {
+        SCOPED_TRACE(xml);
+        stop = true;
+        EXPECT_EQ(h.Parse(xml.data(), xml.size()), -1);
+        EXPECT_EQ(h.ParseError(), "reading stopped");
+        stop = false;
+        EXPECT_EQ(h.Parse(xml.data(), xml.size()), 0);
+    }
 }
