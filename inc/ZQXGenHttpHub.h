@@ -69,6 +69,9 @@ public:
     // hub sets it from its engine's limit, never above kMaxBody.
     static const int kMaxBody = 1 << 30;
     int iMaxBody = kMaxBody;
+    // The name of the bound iMaxBody holds, for the refusal's line.
+    const char* sBodyBound = "HttpBodyLimit";
+    std::atomic<int> iOverBound{0}; // the request failed on iMaxBody
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
@@ -146,6 +149,11 @@ public:
     int SetState(int s); // a cancelled stub stays cancelled
     // SetState(STATE_FAILED) noting what exactly failed (a static text).
     int Fail(const char* detail);
+    // Fail for an answer refused at iMaxBody.
+    int FailOverBound(const char* detail);
+    // The refusal of an answer over iMaxBody, naming the bound: "the body
+    // passes its bound of 256 KiB (the ad answer)".
+    std::string BoundRefusal() const;
     // Why a failed request failed, in words for a person: from the state it
     // was in (resolving, connecting, sending, receiving, or refused before
     // it started).

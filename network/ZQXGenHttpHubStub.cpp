@@ -26,12 +26,22 @@ int ZQXGenHttpHubStub::Fail(const char* detail) {
     return SetState(STATE_FAILED);
 }
 
+int ZQXGenHttpHubStub::FailOverBound(const char* detail) {
+    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) iOverBound.store(1);
+    return Fail(detail);
+}
+
+std::string ZQXGenHttpHubStub::BoundRefusal() const {
+    return ZQXHttpText::BoundRefusal(FailureDetail(), iMaxBody, sBodyBound);
+}
+
 const char* ZQXGenHttpHubStub::FailureDetail() const {
     const char* detail = iFailDetail.load();
     return detail ? detail : "";
 }
 
 const char* ZQXGenHttpHubStub::FailureReason() const {
+    if (iOverBound.load()) return "the answer was refused";
     switch (iFailedIn.load()) {
     case STATE_READY:
         return "bad URL or request refused before sending";
@@ -158,6 +168,7 @@ int ZQXGenHttpHubStub::Cancel() {
 void ZQXGenHttpHubStub::Reset() {
     iState.store(STATE_READY);
     iFailDetail.store(nullptr);
+    iOverBound.store(0);
     sRequestHeader.Empty();
     sTarget.Empty();
     sStatusText.Empty();

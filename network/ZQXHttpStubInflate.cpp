@@ -24,8 +24,8 @@ int SkipGzipHeader(const unsigned char* p, int n) {
     return at <= n ? static_cast<int>(at) : -1;
 }
 
-// Inflates src into out until the end of the stream; 0, or -1 when the data
-// is broken, cut short or grows beyond max.
+// Inflates src into out until the end of the stream; 0, -1 when the data
+// is broken or cut short, -3 when it grows beyond max.
 int InflateAll(z_stream& z, const unsigned char* src, int n, ZQXDataBuf& out, int max) {
     unsigned char scratch[5120];
     z.next_in = const_cast<unsigned char*>(src);
@@ -35,7 +35,7 @@ int InflateAll(z_stream& z, const unsigned char* src, int n, ZQXDataBuf& out, in
         z.avail_out = sizeof scratch;
         int rc = inflate(&z, Z_NO_FLUSH);
         int produced = static_cast<int>(sizeof scratch - z.avail_out);
-        if (out.iBufSize + produced > max) return -1;
+        if (out.iBufSize + produced > max) return -3;
         out.PackData(scratch, produced);
         if (rc == Z_STREAM_END) return 0;
         if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
@@ -76,7 +76,7 @@ int ZQXGenHttpHubStub::CheckCompress() {
         }
     }
     inflateEnd(&z);
-    if (rc != 0) return -1;
+    if (rc != 0) return rc == -3 ? -3 : -1;
     iContent.Reset();
     iContent.PackData(out.lpBuf, out.iBufSize);
     return 0;

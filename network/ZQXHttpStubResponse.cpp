@@ -48,6 +48,13 @@ bool LengthsDisagree(const ZQXStrings& lines) {
     return false;
 }
 
+// Digits only, more of them than an int holds.
+bool IsLongNumber(const ZQXString& value) {
+    for (int i = 0; i < value.Len(); ++i)
+        if (!ZQXTextKit::IsDigit((*value)[i])) return false;
+    return value.Len() > 9;
+}
+
 } // namespace
 
 // "HTTP/d.d ddd" then the end or a space and the reason text; anything else
@@ -95,7 +102,8 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
     iContentLength = 0;
     iHasLength = 0;
     if (FindExact(iHeaderLines, ZQX_T("Content-Length"), ZQX_T("Content-length"), value) == 0) {
-        if (ZQXHttpText::ParseDecimal(value, iMaxBody, iContentLength) != 0) return -1;
+        if (ZQXHttpText::ParseDecimal(value, iMaxBody, iContentLength) != 0)
+            return ZQXHttpText::ParseDecimal(value, 0x7FFFFFFF, iContentLength) == 0 || IsLongNumber(value) ? -2 : -1;
         iHasLength = 1;
     }
     ZQX_DPF(4, "HttpRequest: ConnetentLength on \"%S\" is: %d", ZQXHttpUtils::LogSafeURL(sURL),
@@ -123,17 +131,27 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (n <= 0) return Fail("the connection ended inside the answer's head");
     int searchFrom = iRecvHead.iBufSize - 3;
     iRecvHead.PackData(data, n);
-    int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
-    if (at < 0) return iRecvHead.iBufSize > kMaxHead ? Fail("the answer's head is too long") : 0;
-    int headLength = at + 4;
-    if (headLength > kMaxHead) return Fail("the answer's head is too long");
+    int headLength;
+    for (;;) {
+        int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
+        if (at < 0) return iRecvHead.iBufSize > kMaxHead ? Fail("the answer's head is too long") : 0;
+        headLength = at + 4;
+        if (headLength > kMaxHead) return Fail("the answer's head is too long");
 
-    // A NUL would cut the head short in the text below: refused.
-    for (int i = 0; i < headLength; ++i)
-        if (iRecvHead.lpBuf[i] == 0) return Fail("the answer's head holds a zero byte");
-    ZQXString head;
-    head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
-    if (ParseHeadText(head) != 0) return Fail("the answer's status line or headers are malformed");
+        // A NUL would cut the head short in the text below: refused.
+        for (int i = 0; i < headLength; ++i)
+            if (iRecvHead.lpBuf[i] == 0) return Fail("the answer's head holds a zero byte");
+        ZQXString head;
+        head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
+        const int parsed = ParseHeadText(head);
+        if (parsed == -2) return FailOverBound("the announced Content-Length passes the body's bound");
+        if (parsed != 0) return Fail("the answer's status line or headers are malformed");
+        // An interim answer (100 Continue, 102, 103) comes before the real
+        // one: skipped. 101 would switch protocols, which is never asked.
+        if (iStatusCode >= 200 || iStatusCode == 101) break;
+        iRecvHead.PopPacked(headLength);
+        searchFrom = 0;
+    }
     if (SetState(STATE_RECEIVING_BODY) != STATE_RECEIVING_BODY) return -1;
     if (iNoBody) return Complete();
     // A body of known length (at most iMaxBody, or the head was refused)
@@ -156,7 +174,7 @@ int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     }
     int take = n;
     if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
-    if (iContent.iBufSize + take > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
+    if (iContent.iBufSize + take > iMaxBody) return FailOverBound("the body passes its bound");
     iContent.PackData(data, take);
     // Bytes beyond the announced length are dropped: the answer is complete.
     if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
@@ -178,7 +196,7 @@ int ZQXGenHttpHubStub::ParseChunks() {
             if (size > 0x7FFFFFFF) return Fail("a chunk size line is malformed");
         }
         if (size == 0) return Complete(); // trailers and anything after are ignored
-        if (iContent.iBufSize + size > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
+        if (iContent.iBufSize + size > iMaxBody) return FailOverBound("the body passes its bound");
         long long need = eol + 2 + size + 2;
         if (avail < need) return 0;
         iContent.PackData(p + eol + 2, static_cast<int>(size));
@@ -187,6 +205,8 @@ int ZQXGenHttpHubStub::ParseChunks() {
 }
 
 int ZQXGenHttpHubStub::Complete() {
-    if (CheckCompress() != 0) return Fail("the gzip or deflate coding of the body is damaged or too large");
+    const int inflated = CheckCompress();
+    if (inflated == -3) return FailOverBound("the inflated body passes its bound");
+    if (inflated != 0) return Fail("the gzip or deflate coding of the body is damaged");
     return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
 }
