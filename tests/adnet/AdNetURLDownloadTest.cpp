@@ -1,6 +1,7 @@
 #include "AdNetProfile.h"
 #include "AdNetTestKit.h"
 #include "FakeAdServer.h"
+#include "HostilePeers.h"
 #include "PlatformSocket.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXLogCapture.h"
@@ -66,6 +67,42 @@ TEST_F(AdNetURLDownloadTest, PostBodyAndContentType) {
             EXPECT_EQ("a=1&b=%26", FakeAdServer::Body(req));
             EXPECT_EQ(type.empty() ? "application/x-www-form-urlencoded" : type,
                       FakeAdServer::Header(req, "CONTENT-TYPE"));
+        }
+    }
+}
+
+// The ad server's answers are small: one past the answer's bound (an
+// endless one, a length announced past it, a gzip bomb) fails the download
+// with an error naming the bound, which once took a gigabyte and then
+// blamed a lost connection; a picture may be larger, to its own bound.
+TEST_F(AdNetURLDownloadTest, AnswersPastTheirBoundFailNamingIt) {
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        bool picture;
+        const char* message;
+    } cases[] = {
+        {"endless answer", HostileAnswers::Endless("Content-Type: application/json\r\n", std::string(4096, '[')), false,
+         "the body passes its bound of 256 KiB (the ad answer)"},
+        {"announced length", HostileAnswers::Announcing("300000"), false,
+         "the announced Content-Length passes the body's bound of 256 KiB (the ad answer)"},
+        {"gzip bomb", HostileAnswers::GzipBomb(64 << 20, "application/json"), false,
+         "the inflated body passes its bound of 256 KiB (the ad answer)"},
+        {"endless picture", HostileAnswers::Endless("Content-Type: image/png\r\n", std::string(4096, 'p')), true,
+         "the body passes its bound of 4 MiB (an ad picture)"},
+    };
+    for (const Case& c : cases) {
+        for (bool background : {false, true}) {
+            server.RouteScript("/hostile", c.script);
+            DownloadRecorder rec;
+            auto d = Make(rec, background);
+            if (c.picture) d->SetMaxBody(AdNetURLDownload::kMaxPictureBytes, "an ad picture");
+            d->LoadContentsOfURLAtString(server.URL("/hostile"));
+            ASSERT_TRUE(Wait(rec)) << c.what;
+            EXPECT_EQ(0, rec.successes) << c.what;
+            EXPECT_EQ(background ? ZQXHttpExchange::kDataLengthExceedsMaximum : -4, rec.error.code) << c.what;
+            EXPECT_EQ(c.message, rec.error.message) << c.what;
+            EXPECT_EQ("", rec.data) << c.what;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "HttpTestCodec.h"
 #include "HttpTestEngine.h"
+#include "HostilePeers.h"
 #include "ScriptedServer.h"
 #include "ZQXLogCapture.h"
 #include "ZQXShellText.h"
@@ -124,6 +125,52 @@ TEST_F(HttpHub, AnswersThatEndBadlyReportErrors) {
         EXPECT_EQ(r.state, -1) << c.why;
         EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
     }
+}
+
+// Answers past the body's bound are refused once, in a line naming the
+// bound (a length over it was once called a malformed head).
+TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
+    hub->iMaxBody = 64 * 1024;
+    struct Case {
+        const char* why;
+        ScriptedServer::Script script;
+        const char* logged;
+    } cases[] = {
+        {"endless", HostileAnswers::Endless("", std::string(4096, 'e')), "the body passes its bound of 64 KiB"},
+        {"endless chunks", HostileAnswers::Endless("Transfer-Encoding: chunked\r\n", "1000\r\n" + std::string(4096, 'c') + "\r\n"),
+         "the body passes its bound of 64 KiB"},
+        {"announced over the bound", HostileAnswers::Announcing("65537"),
+         "the announced Content-Length passes the body's bound of 64 KiB"},
+        {"announced 2^63", HostileAnswers::Announcing("9223372036854775808"),
+         "the announced Content-Length passes the body's bound of 64 KiB"},
+        {"gzip bomb", HostileAnswers::GzipBomb(16 << 20, "text/plain"),
+         "the inflated body passes its bound of 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        server.Add(c.script);
+        Recorder r(&rig);
+        LogCapture log;
+        Get(r, "/big");
+        ASSERT_TRUE(WaitEnd(r)) << c.why;
+        EXPECT_EQ(log.Count(std::string("/big refused: ") + c.logged + " (HttpBodyLimit)"), 1u) << c.why << "\n"
+                                                                                                << log.Joined();
+        EXPECT_EQ(log.Count("/big failed"), 0u) << c.why << "\n" << log.Joined();
+        EXPECT_EQ(r.events.back(), "error") << c.why;
+        EXPECT_EQ(r.Count("done"), 0) << c.why;
+        EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
+    }
+}
+
+// Interim answers come before the real one and are skipped.
+TEST_F(HttpHub, InterimAnswersAreSkipped) {
+    server.Add({ScriptedServer::Send("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"),
+                ScriptedServer::Pause(20), ScriptedServer::Send("HTTP/1.1 103 Early Hints\r\n\r\n" + Answer("real"))});
+    Recorder r(&rig);
+    Get(r, "/interim");
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.events.back(), "done");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "real");
 }
 
 TEST_F(HttpHub, AnswerWithoutALengthEndsWhenTheServerCloses) {

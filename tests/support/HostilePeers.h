@@ -74,7 +74,8 @@ inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& cont
 } // namespace HostileAnswers
 
 // A TCP peer on 127.0.0.1 (an ephemeral port) that writes its piece over
-// and over to every connection it accepts and never reads a byte.
+// and over to every connection it accepts and never reads a byte; with an
+// empty piece it only holds the connection, reading nothing.
 class FloodingPeer {
 public:
     explicit FloodingPeer(const std::string& piece) : iPiece(piece), iListener(PlatformListener::Open(0)) {
@@ -110,6 +111,8 @@ private:
         }
     }
     void Flood(std::unique_ptr<PlatformSocket> s) {
+        while (!iStop && iPiece.empty())
+            PlatformTime::SleepMillis(5);
         while (!iStop) {
             const int put = s->Write(iPiece.data(), static_cast<int>(iPiece.size()));
             if (put < 0) {
