@@ -4,8 +4,10 @@
 // engine lives, keeps its memory within the script memory limit and a
 // tenth, drops each peer with one line naming the bound it met, and no
 // frame waits longer than the goal.
+#include "../adnet/FakeAdServer.h"
 #include "../network/ChannelPeer.h"
 #include "HostilePeers.h"
+#include "PlatformImageWriter.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -142,5 +144,68 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
     EXPECT_NE(r.err.find("xhr /continued 4 200 fresh"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("malformed"), std::string::npos) << r.err;
 }
+
+// An ad server whose answers never end or inflate to a gigabyte once had
+// the ad client keep up to a gigabyte of each (and abort the engine); now
+// each answer is refused at its bound, the ad fails with a line naming it,
+// and no line blames a lost connection.
+struct HostileAdCase {
+    const char* name;
+    std::vector<std::string> hostilePaths; // answered with the case's script
+    bool bomb;                             // a gzip bomb rather than an endless answer
+    const char* logged;
+};
+
+class HostileAdServer : public HostilePeers, public ::testing::WithParamInterface<HostileAdCase> {
+protected:
+    void SetUp() override {
+        HostilePeers::SetUp();
+        setenv("SSL_CERT_FILE", ad.CAFile().c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("SSL_CERT_FILE");
+        HostilePeers::TearDown();
+    }
+    FakeAdServer ad;
+};
+
+const HostileAdCase kAdCases[] = {
+    {"EndlessIcons",
+     {"/static/iphone/browser/back.png", "/static/iphone/browser/back_disable.png",
+      "/static/iphone/browser/forward.png", "/static/iphone/browser/forward_disable.png",
+      "/static/iphone/img/close.png"},
+     false, "the body passes its bound of 4 MiB (an ad picture)"},
+    {"EndlessAdSource", {"/ad_source.php"}, false, "the body passes its bound of 256 KiB (the ad answer)"},
+    {"EndlessBanner", {"/banner.png"}, false, "the body passes its bound of 4 MiB (an ad picture)"},
+    {"BannerBomb", {"/banner.png"}, true, "the inflated body passes its bound of 4 MiB (an ad picture)"},
+};
+
+TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
+    const HostileAdCase& c = GetParam();
+    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "picture.png", 320, 48, std::vector<uint8_t>(320 * 48 * 4, 90),
+                                               nullptr));
+    const FakeAdServer::Answer picture{200, TempDir::Read(dir / "picture.png"), "", false};
+    ad.RouteIcons(picture);
+    ad.Route("/banner.png", picture);
+    ad.Route("/ad_source.php", {200,
+                                "{\"jsonp_url\":\"" + ad.URL("/click/abc") + "\",\"banner\":\"" + ad.URL("/banner.png") +
+                                    "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+                                "", false});
+    const ScriptedServer::Script hostile =
+        c.bomb ? HostileAnswers::GzipBomb(int64_t(1) << 30, "image/png")
+               : HostileAnswers::Endless("Content-Type: application/octet-stream\r\n", std::string(16384, '{'));
+    for (const std::string& path : c.hostilePaths)
+        ad.RouteScript(path, hostile);
+    WriteFixtureBundle(dir, "7", true,
+                       "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" AdServer=\"" + ad.Host() + "\"");
+    Result r = Run(Page("AdSystem.init(); AdSystem.show(1);\n", 8000));
+    ExpectLivedWithinBounds(r);
+    EXPECT_NE(r.err.find(c.logged), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("<AdNet> Ad failed: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the connection was lost"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostileAdServer, ::testing::ValuesIn(kAdCases),
+                         [](const ::testing::TestParamInfo<HostileAdCase>& info) { return info.param.name; });
 
 } // namespace
