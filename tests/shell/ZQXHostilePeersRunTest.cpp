@@ -13,7 +13,14 @@
 
 namespace {
 
-const int kScriptMemoryMiB = 512;
+// The runs' script memory limit: some 100 MiB of a plain run's 170 at the
+// peak are the engine's own; the sanitizer's quarantine and shadow hold
+// several times that.
+#if defined(__SANITIZE_ADDRESS__)
+const int kScriptMemoryMiB = 1024;
+#else
+const int kScriptMemoryMiB = 256;
+#endif
 
 class HostilePeers : public ::testing::Test {
 protected:
@@ -56,7 +63,7 @@ protected:
     // goal.
     static void ExpectLivedWithinBounds(const Result& r) {
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_LT(r.peakResidentKiB / 1024, kScriptMemoryMiB + kScriptMemoryMiB / 10) << r.err;
+        EXPECT_LT(r.peakResidentKiB / 1024, kScriptMemoryMiB + kScriptMemoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
         EXPECT_GE(gap, 0) << r.err;
         EXPECT_LT(gap, FrameGaps::kGoalMs) << r.err;
@@ -74,7 +81,7 @@ class HostileChannel : public HostilePeers, public ::testing::WithParamInterface
 
 TEST_P(HostileChannel, APeerFloodingPingsIsDisconnectedAndTheEngineLives) {
     std::string pings;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 1024; ++i)
         pings += ChannelWire::Plain(ChannelWire::Int(3) + ChannelWire::Int(i));
     FloodingPeer peer(pings);
     Result r = Run(Page("var channel = System.createDataChannel();\n"

@@ -145,7 +145,12 @@ inline long Largest(const std::string& log) {
     return std::regex_search(log, m, std::regex("largest frame gap ([0-9]+) ms")) ? std::stol(m[1].str()) : -1;
 }
 
-// The goal no peer may break: the longest gap between frames, ms.
+// The goal no peer may break: the longest gap between frames, ms (the
+// sanitizer's builds run several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGoalMs = 1000;
+#else
 constexpr long kGoalMs = 250;
+#endif
 
 } // namespace FrameGaps
