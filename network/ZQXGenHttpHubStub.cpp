@@ -27,12 +27,20 @@ int ZQXGenHttpHubStub::Fail(const char* detail) {
 }
 
 int ZQXGenHttpHubStub::FailOverBound(const char* detail) {
-    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) iOverBound.store(1);
+    return FailOverBound(detail, iMaxBody, sBodyBound);
+}
+
+int ZQXGenHttpHubStub::FailOverBound(const char* detail, int64_t bound, const char* name) {
+    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) {
+        iRefusedBound = bound;
+        sRefusedName = name;
+        iOverBound.store(1);
+    }
     return Fail(detail);
 }
 
 std::string ZQXGenHttpHubStub::BoundRefusal() const {
-    return ZQXHttpText::BoundRefusal(FailureDetail(), iMaxBody, sBodyBound);
+    return ZQXHttpText::BoundRefusal(FailureDetail(), iRefusedBound, sRefusedName);
 }
 
 const char* ZQXGenHttpHubStub::FailureDetail() const {

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpText.h"
+#include "ZQXMemBudget.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -156,7 +157,10 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (iNoBody) return Complete();
     // A body of known length (at most iMaxBody, or the head was refused)
     // comes into one block of that length; bytes beyond it are dropped.
-    if (iHasLength) iContent.Reserve(iContentLength);
+    if (iHasLength) {
+        if (RoomForBody(iContentLength) != 0) return -1;
+        iContent.Reserve(iContentLength);
+    }
     int rest = iRecvHead.iBufSize - headLength;
     if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
     return 0;
@@ -175,6 +179,7 @@ int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     int take = n;
     if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
     if (iContent.iBufSize + take > iMaxBody) return FailOverBound("the body passes its bound");
+    if (RoomForBody(take) != 0) return -1;
     iContent.PackData(data, take);
     // Bytes beyond the announced length are dropped: the answer is complete.
     if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
@@ -199,9 +204,20 @@ int ZQXGenHttpHubStub::ParseChunks() {
         if (iContent.iBufSize + size > iMaxBody) return FailOverBound("the body passes its bound");
         long long need = eol + 2 + size + 2;
         if (avail < need) return 0;
+        if (RoomForBody(size) != 0) return -1;
         iContent.PackData(p + eol + 2, static_cast<int>(size));
         iChunkData.PopPacked(static_cast<int>(need));
     }
+}
+
+int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
+    const int64_t need = iContent.iBufSize + more;
+    if (need <= iContent.iBufMax) return 0;
+    // The block doubles as it grows (or takes a known length at once).
+    const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
+    if (ZQXMemBudget::HeldBytes() + grow <= ZQXMemBudget::Limit()) return 0;
+    return FailOverBound("the body would take the engine past its memory limit", ZQXMemBudget::Limit(),
+                         "ScriptMemoryLimit");
 }
 
 int ZQXGenHttpHubStub::Complete() {

@@ -1,6 +1,7 @@
 #include "PlatformSocket.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
@@ -104,6 +105,10 @@ void ZQXDataChanneliPhone::RecvThread() {
         if (cut == -2)
             ZQX_DPF(4, "DataChannel: %s sends faster than the engine takes: more than %d MiB wait, disconnected",
                     PeerName().c_str(), ZQXDATACHANNEL_MAX_QUEUED >> 20);
+        if (cut == -3)
+            ZQX_DPF(4, "DataChannel: %s sends more than the engine's memory limit of %lld MiB (ScriptMemoryLimit) "
+                    "leaves room for: disconnected",
+                    PeerName().c_str(), static_cast<long long>(ZQXMemBudget::Limit() >> 20));
         if (cut != 0) {
             Report(STATE_FAILED);
             return;
@@ -130,18 +135,23 @@ int ZQXDataChanneliPhone::CutFrames() {
             body->ReallocTo(length);
             body->PackData(p + 4, length);
             iRecvQueue.Lock();
-            const bool full = iRecvQueued.load() + QueuedCost(*body) > ZQXDATACHANNEL_MAX_QUEUED;
+            const int64_t queued = iRecvQueued.load(), cost = QueuedCost(*body);
+            // Each further MiB queued is also held to the engine's memory
+            // limit: many channels, each within its bound, could pass it.
+            const bool overMemory = (queued >> 20) != ((queued + cost) >> 20) &&
+                                    ZQXMemBudget::HeldBytes() + (int64_t(1) << 20) > ZQXMemBudget::Limit();
+            const bool full = overMemory || queued + cost > ZQXDATACHANNEL_MAX_QUEUED;
             if (full) {
                 // What the flood left waiting goes with the connection.
                 iRecvQueue.RemoveAllItems(1);
                 iRecvQueued.store(0);
             } else {
                 iRecvQueue.AddItem(body);
-                iRecvQueued += QueuedCost(*body);
+                iRecvQueued += cost;
             }
             body->Release(); // the queue holds it now, if it took it
             iRecvQueue.Unlock();
-            if (full) return -2;
+            if (full) return overMemory ? -3 : -2;
         }
         iRecvBuf.PopPacked(length + 4);
     }

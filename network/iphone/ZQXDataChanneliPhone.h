@@ -64,7 +64,8 @@ public:
 
     // Receiving thread (and the frame fuzz target): cuts every whole frame
     // off iRecvBuf into the receive queue; -1 for a malformed length, -2
-    // when the queue passed its bound (it is emptied then).
+    // when the queue passed its bound, -3 when it would take the engine past
+    // its memory limit (it is emptied then).
     int CutFrames();
     // "host:port" of the peer, for log lines.
     std::string PeerName() const;

@@ -6,6 +6,7 @@
 #include "ChannelPeer.h"
 #include "ChannelTestKit.h"
 #include "HostilePeers.h"
+#include "ZQXMemBudget.h"
 #include "PlatformSocket.h"
 #include "../../network/iphone/ZQXDataChanneliPhone.h" // the platform channel's fields
 
@@ -33,6 +34,14 @@ protected:
         }
     }
     ZQXDataChanneliPhone* Platform() { return static_cast<ZQXDataChanneliPhone*>(ch); }
+    // A new channel in place of the old, heard by the same observer.
+    void FreshChannel() {
+        ch->RemoveObserver(&iObserver);
+        ch->Release();
+        ch = ZQXDataChannel::Create(&iEngine);
+        ch->AddObserver(&iObserver);
+        iObserver.iEvents.clear();
+    }
 
     void ConnectAndGreet() {
         ASSERT_EQ(0, ch->Connect(ZQXString(iPeer.Address().c_str())));
@@ -128,11 +137,7 @@ TEST_F(DataChannelSocket, MalformedFrameLengthClosesTheChannelAsFailed) {
     };
     for (const Case& c : cases) {
         // A fresh channel for each case: one channel object greets only once.
-        ch->RemoveObserver(&iObserver);
-        ch->Release();
-        ch = ZQXDataChannel::Create(&iEngine);
-        ch->AddObserver(&iObserver);
-        iObserver.iEvents.clear();
+        FreshChannel();
         ConnectAndGreet();
         iPeer.Write(Plain(Int(2) + Int(1)) + c.bytes);
         ASSERT_TRUE(iEngine.PumpUntil([&] { return iObserver.iEvents.size() >= 2; })) << c.what;
@@ -314,20 +319,21 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         const char* what;
         std::string piece;    // what the peer writes without pause ("" nothing)
         bool engineSends;     // the engine sends 40 MiB at once
-        const char* logged;
+        bool memoryTight;     // the engine's memory limit leaves 8 MiB
+        std::string logged;
     } cases[] = {
-        {"sends without pause", Plain(Int(5) + Int(7)), false,
+        {"sends without pause", Plain(Int(5) + Int(7)), false, false,
          "sends faster than the engine takes: more than 32 MiB wait, disconnected"},
-        {"reads nothing", "", true, "reads too little: more than 32 MiB wait to be sent, disconnected"},
+        {"reads nothing", "", true, false, "reads too little: more than 32 MiB wait to be sent, disconnected"},
+        {"sends past the memory limit", Plain(Int(5) + Int(7)), false, true,
+         "sends more than the engine's memory limit of "},
     };
     for (const Case& c : cases) {
-        ch->RemoveObserver(&iObserver);
-        ch->Release();
-        ch = ZQXDataChannel::Create(&iEngine);
-        ch->AddObserver(&iObserver);
-        iObserver.iEvents.clear();
+        FreshChannel();
         FloodingPeer peer(c.piece);
         LogCapture log;
+        const int64_t limit = ZQXMemBudget::Limit();
+        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (8 << 20));
         ASSERT_EQ(0, ch->Connect(ZQXString(peer.Address().c_str())));
         ASSERT_TRUE(iEngine.PumpUntil([&] { return !iObserver.iEvents.empty(); })) << c.what;
         ZQXDataChanneliPhone* p = Platform();
@@ -349,6 +355,7 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address() + " " + c.logged)) << c.what << "\n" << log.Joined();
         EXPECT_EQ(1u, log.Count("DataChannel: ")) << c.what << "\n" << log.Joined();
         ch->Close();
+        ZQXMemBudget::SetLimit(limit);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "HostilePeers.h"
 #include "ScriptedServer.h"
 #include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 #include "ZQXShellText.h"
 #include "ZQXTestText.h"
 
@@ -159,6 +160,27 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
         EXPECT_EQ(r.Count("done"), 0) << c.why;
         EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
     }
+}
+
+// Answers each within their bound may together pass the engine's memory
+// limit: a body's block grows only while the engine stays under it.
+TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
+    const int64_t limit = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(((ZQXMemBudget::HeldBytes() >> 20) + 8) << 20); // whole MiB, as the line says
+    for (const ScriptedServer::Script& script :
+         {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
+        server.Add(script);
+        Recorder r(&rig);
+        LogCapture log;
+        Get(r, "/big");
+        ASSERT_TRUE(WaitEnd(r));
+        EXPECT_EQ(log.Count("/big refused: the body would take the engine past its memory limit of " +
+                            std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB (ScriptMemoryLimit)"),
+                  1u)
+            << log.Joined();
+        EXPECT_EQ(r.events.back(), "error");
+    }
+    ZQXMemBudget::SetLimit(limit);
 }
 
 // Interim answers come before the real one and are skipped.
