@@ -178,6 +178,11 @@ TEST_F(AdNetURLDownloadTest, AnInstalledTransportAnswersEveryHop) {
         for (const auto& header : request.iHeaders)
             if (header.first == "USER-AGENT") agent = header.second;
         if (url == "http://memory.test/gone") return static_cast<int>(ZQXHttpExchange::kCannotFindHost);
+        if (url == "http://memory.test/big") {
+            reply.status = 200;
+            reply.body.assign(AdNetURLDownload::kMaxAnswerBytes + 1, 'b');
+            return 0;
+        }
         if (url == "http://memory.test/old") {
             reply.status = 302;
             reply.headers = "Location: /new\r\n";
@@ -205,6 +210,14 @@ TEST_F(AdNetURLDownloadTest, AnInstalledTransportAnswersEveryHop) {
         ASSERT_TRUE(Wait(lost));
         EXPECT_EQ(1, lost.failures);
         EXPECT_EQ(background ? ZQXHttpExchange::kCannotFindHost : -4, lost.error.code);
+
+        // An answer past the bound is refused from memory too.
+        DownloadRecorder big;
+        auto large = Make(big, background);
+        large->LoadContentsOfURLAtString("http://memory.test/big");
+        ASSERT_TRUE(Wait(big));
+        EXPECT_EQ(1, big.failures);
+        EXPECT_EQ("the body passes its bound of 256 KiB (the ad answer)", big.error.message);
     }
     ZQXHttpExchange::SetTransport(nullptr);
     server.Route("/real", {200, "from the server", "", false});
