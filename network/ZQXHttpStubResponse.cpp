@@ -215,7 +215,7 @@ int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     if (need <= iContent.iBufMax) return 0;
     // The block doubles as it grows (or takes a known length at once).
     const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
-    if (ZQXMemBudget::HeldBytes() + grow <= ZQXMemBudget::Limit()) return 0;
+    if (ZQXMemBudget::ResidentBytes() + grow <= ZQXMemBudget::Limit()) return 0;
     return FailOverBound("the body would take the engine past its memory limit", ZQXMemBudget::Limit(),
                          "ScriptMemoryLimit");
 }

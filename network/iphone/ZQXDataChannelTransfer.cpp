@@ -139,7 +139,7 @@ int ZQXDataChanneliPhone::CutFrames() {
             // Each further MiB queued is also held to the engine's memory
             // limit: many channels, each within its bound, could pass it.
             const bool overMemory = (queued >> 20) != ((queued + cost) >> 20) &&
-                                    ZQXMemBudget::HeldBytes() + (int64_t(1) << 20) > ZQXMemBudget::Limit();
+                                    ZQXMemBudget::ResidentBytes() + (int64_t(1) << 20) > ZQXMemBudget::Limit();
             const bool full = overMemory || queued + cost > ZQXDATACHANNEL_MAX_QUEUED;
             if (full) {
                 // What the flood left waiting goes with the connection.

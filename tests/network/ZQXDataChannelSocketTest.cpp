@@ -333,7 +333,7 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         FloodingPeer peer(c.piece);
         LogCapture log;
         const int64_t limit = ZQXMemBudget::Limit();
-        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (8 << 20));
+        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() + (8 << 20));
         ASSERT_EQ(0, ch->Connect(ZQXString(peer.Address().c_str())));
         ASSERT_TRUE(iEngine.PumpUntil([&] { return !iObserver.iEvents.empty(); })) << c.what;
         ZQXDataChanneliPhone* p = Platform();

@@ -43,6 +43,12 @@ protected:
         return rig.PumpUntil([&] { return r.Ended(); });
     }
     bool Idle() { return hub->IsBusy() == 0; }
+    // Plays script as the answer to a GET of path; false when it never ended.
+    bool Play(const ScriptedServer::Script& script, Recorder& r, const std::string& path) {
+        server.Add(script);
+        Get(r, path);
+        return WaitEnd(r);
+    }
 };
 
 TEST_F(HttpHub, SendsTheExactRequestTextAndReportsTheAnswer) {
@@ -115,11 +121,9 @@ TEST_F(HttpHub, AnswersThatEndBadlyReportErrors) {
          "the answer's status line or headers are malformed"},
     };
     for (const Case& c : cases) {
-        server.Add(c.script);
         Recorder r(&rig);
         LogCapture log;
-        Get(r, "/bad");
-        ASSERT_TRUE(WaitEnd(r)) << c.why;
+        ASSERT_TRUE(Play(c.script, r, "/bad")) << c.why;
         EXPECT_EQ(log.Count("/bad failed: "), 1u) << c.why << "\n" << log.Joined();
         EXPECT_EQ(log.Count(c.logged), 1u) << c.why << "\n" << log.Joined();
         EXPECT_EQ(r.Joined(), "open,error") << c.why;
@@ -148,11 +152,9 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
          "the inflated body passes its bound of 64 KiB"},
     };
     for (const Case& c : cases) {
-        server.Add(c.script);
         Recorder r(&rig);
         LogCapture log;
-        Get(r, "/big");
-        ASSERT_TRUE(WaitEnd(r)) << c.why;
+        ASSERT_TRUE(Play(c.script, r, "/big")) << c.why;
         EXPECT_EQ(log.Count(std::string("/big refused: ") + c.logged + " (HttpBodyLimit)"), 1u) << c.why << "\n"
                                                                                                 << log.Joined();
         EXPECT_EQ(log.Count("/big failed"), 0u) << c.why << "\n" << log.Joined();
@@ -166,14 +168,12 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
 // limit: a body's block grows only while the engine stays under it.
 TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
     const int64_t limit = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(((ZQXMemBudget::HeldBytes() >> 20) + 8) << 20); // whole MiB, as the line says
+    ZQXMemBudget::SetLimit(((ZQXMemBudget::ResidentBytes() >> 20) + 8) << 20); // whole MiB, as the line says
     for (const ScriptedServer::Script& script :
          {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
-        server.Add(script);
         Recorder r(&rig);
         LogCapture log;
-        Get(r, "/big");
-        ASSERT_TRUE(WaitEnd(r));
+        ASSERT_TRUE(Play(script, r, "/big"));
         EXPECT_EQ(log.Count("/big refused: the body would take the engine past its memory limit of " +
                             std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB (ScriptMemoryLimit)"),
                   1u)
