@@ -16,7 +16,7 @@ void* ZQXDataChanneliPhone::RecvProc(void* self) {
 
 // The socket stays until Close has joined this thread. The frames are
 // taken out of the queue all at once (one at a time would move the rest of
-// a long queue each time); those not written when the connection ends go
+// a long queue each time); those not yet begun when the connection ends go
 // back to its front, unless the peer was dropped for reading too little.
 void ZQXDataChanneliPhone::SendThread() {
     PlatformSocket* socket = lpSocket;
@@ -41,8 +41,10 @@ void ZQXDataChanneliPhone::SendThread() {
                 continue;
             }
         }
-        if (!WriteFrame(socket, static_cast<ZQXDataBuf*>(batch[next]))) break;
+        // A frame cut off by the end of the connection goes with it.
+        const int written = WriteFrame(socket, static_cast<ZQXDataBuf*>(batch[next]));
         ++next;
+        if (!written) break;
     }
     if (next == batch.Num() || iSendFlooded.load()) return;
     iSendQueue.Lock();
