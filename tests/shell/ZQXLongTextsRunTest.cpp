@@ -15,14 +15,14 @@
 
 namespace {
 
-struct LongTextCase {
+struct Case {
     const char* name;
     const char* give; // script giving LONG to an item; "w" is a 3D layer
     const char* key;  // the key its cut is logged with
     const char* cut = "cut to its first"; // what the line says was done
 };
 
-const LongTextCase kLongTextCases[] = {
+const Case kCases[] = {
     {"HudTextDescription", "w.addHudItem({ type: 'text', w: 200, h: 100, text: LONG });", "text"},
     {"HudTextSetText", "w.addHudItem({ type: 'text', w: 200, h: 100 }).setText(LONG);", "setText"},
     {"HudTxtScore",
@@ -50,14 +50,14 @@ const bool kMeasured = true;
 #endif
 const int kFrames = 30; // the page's; the text goes to its items in the second
 
-class ZQXLongTextsRun : public ::testing::TestWithParam<LongTextCase> {
+class ZQXLongTextsRun : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override { WriteFixtureBundle(dir, "7"); }
     TempDir dir;
 };
 
 TEST_P(ZQXLongTextsRun, AnEightMebibyteTextIsCutAndFramesStayCheap) {
-    const LongTextCase& c = GetParam();
+    const Case& c = GetParam();
     dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\"/></ZQX>\n");
     MakeDirs(dir / "bundle/res/res/t");
     auto run = [&](const char* text) {
@@ -94,7 +94,7 @@ TEST_P(ZQXLongTextsRun, AnEightMebibyteTextIsCutAndFramesStayCheap) {
         << longText.cpuMs << " ms of CPU against " << shortText.cpuMs << " ms with a short text";
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ZQXLongTextsRun, ::testing::ValuesIn(kLongTextCases),
-                         [](const ::testing::TestParamInfo<LongTextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, ZQXLongTextsRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
