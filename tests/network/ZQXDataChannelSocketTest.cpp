@@ -318,8 +318,10 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
     struct Case {
         const char* what;
         std::string piece;    // what the peer writes without pause ("" nothing)
-        bool engineSends;     // the engine sends 40 MiB at once
-        bool memoryTight;     // the engine's memory limit leaves 8 MiB
+        // The engine sends 96 MiB at once: more than the queue, the frames
+        // the sending thread took from it and the socket's buffers hold.
+        bool engineSends;
+        bool memoryTight;     // the engine's memory limit leaves no room
         std::string logged;
     } cases[] = {
         {"sends without pause", Plain(Int(5) + Int(7)), false, false,
@@ -333,13 +335,16 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         FloodingPeer peer(c.piece);
         LogCapture log;
         const int64_t limit = ZQXMemBudget::Limit();
-        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() + (8 << 20));
+        // The process already holds its limit: freed memory the queue may
+        // reuse is resident already, so only a limit that leaves no room
+        // is sure to be met.
+        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes());
         ASSERT_EQ(0, ch->Connect(ZQXString(peer.Address().c_str())));
         ASSERT_TRUE(iEngine.PumpUntil([&] { return !iObserver.iEvents.empty(); })) << c.what;
         ZQXDataChanneliPhone* p = Platform();
         if (c.engineSends) {
             const std::string kib(1024, 's');
-            for (int i = 0; i < 40 * 1024; ++i) {
+            for (int i = 0; i < 96 * 1024; ++i) {
                 ch->PackData(kib.data(), static_cast<int>(kib.size()));
                 ch->Send();
                 EXPECT_LE(p->iSendQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
@@ -353,7 +358,9 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         ASSERT_TRUE(iEngine.PumpUntil([&] { return iObserver.iEvents.size() >= 2; })) << c.what;
         EXPECT_EQ((std::vector<int>{1, -1}), iObserver.iEvents) << c.what;
         EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address() + " " + c.logged)) << c.what << "\n" << log.Joined();
-        EXPECT_EQ(1u, log.Count("DataChannel: ")) << c.what << "\n" << log.Joined();
+        // One line for the peer (frames sent after it was dropped meet the
+        // not-connected bound, which has its own line).
+        EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address())) << c.what << "\n" << log.Joined();
         ch->Close();
         ZQXMemBudget::SetLimit(limit);
     }

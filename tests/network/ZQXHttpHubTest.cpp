@@ -168,7 +168,9 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
 // limit: a body's block grows only while the engine stays under it.
 TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
     const int64_t limit = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(((ZQXMemBudget::ResidentBytes() >> 20) + 8) << 20); // whole MiB, as the line says
+    // No room left (freed memory a body may reuse is resident already), in
+    // whole MiB as the line says.
+    ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() >> 20 << 20);
     for (const ScriptedServer::Script& script :
          {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
         Recorder r(&rig);
