@@ -272,10 +272,10 @@ TEST_F(ResLibTest, CancelledThenRelockedStubIsNotCollectedUnderItsHolder) {
     lib->UnlockRes(stub);
     stub->Cancel(&spy, 1);
     EXPECT_EQ(stub->iState, ZQXResStub::STATE_CANCELLED);
-    EXPECT_EQ(lib->iGCList.IndexOf(stub), 0);
+    EXPECT_EQ(lib->iGCList.First(), stub);
     Frame(3);
     lib->LockRes(stub);
-    EXPECT_EQ(lib->iGCList.IndexOf(stub), -1);
+    EXPECT_FALSE(lib->iGCList.Has(stub));
     lib->LoadRes(ZQXString("res://a.png"), &spy, 0, 1, 0, 2);
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     EXPECT_EQ(spy.Joined(), "load:2");
