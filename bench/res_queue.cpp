@@ -1,8 +1,11 @@
 // The resource library's queues: N requests for distinct names queued and
-// started by one update, and N requests piled on one loaded resource and
-// answered by one update, against a plain std::deque FIFO with a hash set
-// doing the same adds and takes. Growth lines compare N = 200,000 with
-// N = 20,000 scaled by ten: linear queues stay near 1.
+// started by one update (60,000, under the library's bound of 65,536
+// names), and N requests piled on one loaded resource and answered by one
+// update (200,000), against a plain std::deque FIFO with a hash set doing
+// the same adds and takes. Growth lines compare the large N with a tenth of
+// it scaled by ten: linear queues stay near 1 (the names' table outgrowing
+// the caches costs the plain peer as much: 2 at most), quadratic ones at
+// 10.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -94,6 +97,6 @@ void BM_PlainDequeRequests(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ResLibDistinctRequests)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDequeRequests)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResLibDistinctRequests)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDequeRequests)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResLibRequestsOnOneResource)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
