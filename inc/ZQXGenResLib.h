@@ -54,7 +54,8 @@ public:
     // Withdraws every request of listener; when none remains, an
     // unfinished load is cancelled.
     void CancelAll(ZQXResListener* listener);
-    // Appends a waiting request.
+    // Appends a waiting request (one without a listener only when no such
+    // request with param waits already).
     void AddListener(ZQXResListener* listener, unsigned long param);
     // Answers the requests waiting now (OnResLoad in state 2, OnResError in
     // state 4) and takes them off the list; requests a callback adds stay.

@@ -28,6 +28,10 @@ public:
     int Withdraw(ZQXResListener* listener, unsigned long param);
     // Withdraws every waiting request of listener, whatever its param.
     void WithdrawAll(ZQXResListener* listener);
+    // 1 when a request equal to {listener, param} waits.
+    int Has(ZQXResListener* listener, unsigned long param) const {
+        return iChains.count(Key{listener, param}) ? 1 : 0;
+    }
     // Takes the oldest waiting request made before serial end; 0 when none.
     int TakeBefore(uint32_t end, ZQXResLoadStub& taken);
     int Num() const { return iLive; }

@@ -21,6 +21,9 @@ void ZQXGenResStub::Free() {
 }
 
 void ZQXGenResStub::AddListener(ZQXResListener* listener, unsigned long param) {
+    // A request without a listener calls nobody: one waiting is as good as
+    // a million (a page's lockRes of one name in a loop).
+    if (!listener && iRequests.Has(nullptr, param)) return;
     iRequests.Add(listener, param);
 }
 
