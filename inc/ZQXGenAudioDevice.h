@@ -128,7 +128,7 @@ public:
     // Plays waiting for their sounds, oldest first. No game starts this
     // many sounds before one loads; past it a play is refused, so the walks
     // over the list stay short.
-    static const int kMaxPendingPlays = 1024;
+    static constexpr int kMaxPendingPlays = 1024;
     ZQXTArray<ResRequest> iPending;
     int iRefusalLogged = 0; // the refusal's line is written once while the list is full
     ZQXAUDIOFORMAT iFormat;

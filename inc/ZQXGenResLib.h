@@ -90,7 +90,7 @@ public:
     static const int kGCDelay = 200;
     // Resources one library holds (one per name, kept until the application
     // ends); requests for further names are refused. No game comes near.
-    static const int kMaxResources = 65536;
+    static constexpr int kMaxResources = 65536;
     // Hub number the file loader hands downloads to.
     static const int kHubNumber = 300;
 

@@ -38,7 +38,7 @@ public:
     // Live timers one set holds. No game keeps this many; past it a new
     // timer is refused, so a page (or a remote call's reply) cannot make
     // every frame run 100,000 callbacks for good.
-    static const int kMaxTimers = 4096;
+    static constexpr int kMaxTimers = 4096;
 
     explicit ZQXTimeoutList(int poolSize);
     // The set must have been cleared while its runtime was alive.
