@@ -32,11 +32,14 @@ const Flood kFloods[] = {
      "for (var i = 0; i < 200000; ++i) System.lockRes('dod://res/none' + i + '.png');\n"
      "DBOut('flooded ' + i);",
      "flooded 200000", "refused: the library already holds 65536 resources, its bound"},
-    // Every node asks for the same resource: 200,000 requests on one stub.
+    // Every node asks for the same resource: 250,000 requests on one stub,
+    // answered by one update (before: 30 s). The page lets its nodes go.
     {"NodesOnOneResource",
-     "for (var i = 0; i < 200000; ++i) ZQX3DNode.createByCSS({});\n"
+     "var nodes = [];\n"
+     "for (var i = 0; i < 250000; ++i) nodes.push(ZQX3DNode.createByCSS({}));\n"
+     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
-     "flooded 200000", ""},
+     "flooded 250000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"
@@ -61,9 +64,9 @@ protected:
     // room: the 'after' timer is set first.
     void WritePage(const std::string& flood) {
         dir.Write("bundle/res/res/Trelk/ui_login.zml",
-                  "<html>\n<script>\nvar frames = 0;\n"
+                  "<html>\n<script>\nvar frames = 0, cleanup = null;\n"
                   "setTimeout(1, function () {\n"
-                  "  setFrameout(30, function () { DBOut('after ' + frames); });\n"
+                  "  setFrameout(30, function () { if (cleanup) cleanup(); DBOut('after ' + frames); });\n"
                   "  setInterval(1, function () { ++frames; });\n" +
                       flood +
                       "\n});\n</script>\n"
@@ -102,7 +105,6 @@ TEST(ZQXQueueFloodSignal, SigtermEndsARunThatFloodedItsQueues) {
     dir.Write("bundle/res/res/Trelk/ui_login.zml",
               "<html>\n<script>\n"
               "for (var i = 0; i < 200000; ++i) System.lockRes('dod://res/none' + i + '.png');\n"
-              "for (var i = 0; i < 200000; ++i) ZQX3DNode.createByCSS({});\n"
               "DBOut('queued');\n</script>\n<body>{ body: { w: 10 } }</body></html>\n");
     Result r = RunZqx(
         dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none"},
