@@ -50,7 +50,8 @@ private:
     };
     struct Entry {
         ZQXResLoadStub request;
-        uint32_t dwNextSame = 0; // serial of the next request with the same key, or the end mark
+        uint32_t dwNextSame = 0; // serial of the next request with the same key, when bHasNext
+        bool bHasNext = false;
         bool bLive = true;
     };
     struct Chain {
@@ -59,7 +60,8 @@ private:
     };
 
     Entry* At(uint32_t serial) { return &iEntries[iHead + (serial - dwBase)]; }
-    void Unchain(const ZQXResLoadStub& request, uint32_t next);
+    // The key's oldest request is gone: its chain goes on at the entry's next.
+    void Unchain(const Entry& entry);
     void DropDeadHead();
 
     std::vector<Entry> iEntries; // from iHead on: serials dwBase, dwBase + 1, ...

@@ -2,15 +2,6 @@
 
 #include <functional>
 
-namespace {
-
-// Marks the end of a key's chain; serials are compared relative to the
-// oldest one kept, so the mark is never a live serial in practice (2^32
-// requests on one resource before one is answered).
-const uint32_t kNoSerial = 0xFFFFFFFFu;
-
-} // namespace
-
 size_t ZQXResRequests::KeyHash::operator()(const Key& k) const {
     return std::hash<const void*>()(k.lpListener) * 31u + std::hash<unsigned long>()(k.dwParam);
 }
@@ -22,26 +13,27 @@ uint32_t ZQXResRequests::Add(ZQXResListener* listener, unsigned long param) {
     entry.request.lpListener = listener;
     entry.request.dwParam = param;
     entry.request.dwSerial = serial;
-    entry.dwNextSame = kNoSerial;
     iEntries.push_back(entry);
     ++iLive;
     auto found = iChains.find(Key{listener, param});
     if (found == iChains.end()) {
         iChains.emplace(Key{listener, param}, Chain{serial, serial});
     } else {
-        At(found->second.dwLast)->dwNextSame = serial;
+        Entry* last = At(found->second.dwLast);
+        last->dwNextSame = serial;
+        last->bHasNext = true;
         found->second.dwLast = serial;
     }
     return serial;
 }
 
-void ZQXResRequests::Unchain(const ZQXResLoadStub& request, uint32_t next) {
-    auto found = iChains.find(Key{request.lpListener, request.dwParam});
+void ZQXResRequests::Unchain(const Entry& entry) {
+    auto found = iChains.find(Key{entry.request.lpListener, entry.request.dwParam});
     if (found == iChains.end()) return;
-    if (next == kNoSerial)
-        iChains.erase(found);
+    if (entry.bHasNext)
+        found->second.dwFirst = entry.dwNextSame;
     else
-        found->second.dwFirst = next;
+        iChains.erase(found);
 }
 
 int ZQXResRequests::Withdraw(ZQXResListener* listener, unsigned long param) {
@@ -50,7 +42,7 @@ int ZQXResRequests::Withdraw(ZQXResListener* listener, unsigned long param) {
     Entry* entry = At(found->second.dwFirst);
     entry->bLive = false;
     --iLive;
-    Unchain(entry->request, entry->dwNextSame);
+    Unchain(*entry);
     DropDeadHead();
     return 1;
 }
@@ -73,7 +65,7 @@ int ZQXResRequests::TakeBefore(uint32_t end, ZQXResLoadStub& taken) {
     entry.bLive = false;
     --iLive;
     // The oldest live request is the oldest of its key too.
-    Unchain(entry.request, entry.dwNextSame);
+    Unchain(entry);
     DropDeadHead();
     return 1;
 }
