@@ -40,6 +40,14 @@ const Flood kFloods[] = {
      "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
      "flooded 250000", ""},
+    // Each division asks for a picture of its own; past the library's bound
+    // the rest fail to load, with one line.
+    {"DivisionPictures",
+     "var d = [];\n"
+     "for (var i = 0; i < 70000; ++i) d.push({ type: 'div', w: 1, h: 1, image: 'p' + i + '.png' });\n"
+     "UIBody.setInnerItems(d);\n"
+     "DBOut('flooded ' + d.length);",
+     "flooded 70000", "refused: the library already holds 65536 resources, its bound"},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"
@@ -57,7 +65,8 @@ const Flood kFloods[] = {
 class ZQXQueueFloodRun : public ::testing::TestWithParam<Flood> {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7");
+        // A sanitizer build runs the flood's script that much slower.
+        WriteFixtureBundle(dir, "7", true, "ScriptTimeLimit=\"" + std::to_string(10 * SweepLimits::slow) + "\"");
         MakeDirs(dir / "bundle/res/res/Trelk");
     }
     // The flood runs from a timer, so a timer of the page's own must find
