@@ -297,7 +297,9 @@ void ZQXJSWatchdog::Report(const char* message) {
     // says where the run was instead.
     ZQXJSJobQueue* jobs = ZQXJSJobQueue::Of(cx);
     if (jobs && jobs->Draining() && !JS::DescribeScriptedCaller(cx)) {
+        // As the stop's error reads elsewhere.
         ZQXString line(zqxJSLinePrefix(ZQXJSLine::kError));
+        line += ZQX_T("Error: ");
         line += ZQXString(message);
         line += ZQX_T(" in a promise job (a then, catch or finally reaction, or a step after await)");
         zqxJSLogLine(line);

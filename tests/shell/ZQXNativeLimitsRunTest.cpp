@@ -128,7 +128,7 @@ TEST_F(NativeLimitsRun, AStopBetweenPromiseJobsSaysSo) {
     Result r = RunPage("function f() { Promise.resolve().then(f); }\nf();\nsetTimeout(100, function () { exitApp(); });\n",
                        "ScriptTimeLimit=\"1\"");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string stop = "Javascript error: script ran longer than 1 s: stopped in ";
+    const std::string stop = "Javascript error: Error: script ran longer than 1 s: stopped in ";
     EXPECT_EQ(Occurrences(r.err, stop), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err, stop + "a promise job") + Occurrences(r.err, stop + "Post of dod://res/t/page.zml line 4"),
               1u)
