@@ -13,7 +13,15 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXColideItemStub::kClass = ZQXJS_CLASS("UIColide");
-ZQXJS_TRAITS(ZQXColideItemStub, ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass>);
+// A pooled record of the animation manager (kept while the page lives): the
+// item it follows is held for the call.
+namespace {
+ZQXUIItem* ColideItem(ZQXColideItemStub* stub) {
+    return stub->lpItem;
+}
+} // namespace
+ZQXJS_TRAITS(ZQXColideItemStub, ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass,
+                                                ZQXJSOwnerHold<ZQXColideItemStub, ZQXUIItem, &ColideItem>>);
 
 namespace {
 
