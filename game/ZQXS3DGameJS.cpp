@@ -27,8 +27,8 @@ template <class Part> void SetPart(const JS::CallArgs& args, Part* part) {
     args.rval().setObjectOrNull(part ? part->GetJSObject(1) : nullptr);
 }
 
-ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DGameUnit::UnitOf(zqxJSArgObject(args, i));
+ZQXJSArgNative<ZQX3DGameUnit> UnitArg(const JS::CallArgs& args, unsigned i) {
+    return zqxJSNativeArg<ZQX3DGameUnit>(args, i);
 }
 
 ZQXJS_METHOD(ZQXS3DGame, addSpark) {

@@ -125,8 +125,6 @@ public:
     static void RegisterClass(const JSClass* clasp);
     // The unit behind obj when obj is of a unit class, else null.
     static ZQX3DGameUnit* UnitOf(JSObject* obj);
-    // Argument i as a unit, else null.
-    static ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i);
     // InitClass of unit class clasp: the record joins the family, init
     // registers it and statics (when given) defines its constants on the
     // prototype (0 on success). The prototype, or null.

@@ -370,9 +370,25 @@ template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
     return args.thisv().isObject() ? ZQXJSTraits<T>::From(args.thisv().toObject()) : nullptr;
 }
 
-// The native of argument i under T's traits, or null.
-template <class T> T* zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject()) : nullptr;
+// A native given as an argument, held as T's traits hold `this` for as
+// long as this value lives: the conversion of a later argument may free
+// it. Stands for a T* (null: none); a statement's temporary keeps it to the
+// statement's end, a local (auto) to the body's.
+template <class T> class ZQXJSArgNative {
+public:
+    explicit ZQXJSArgNative(T* native) : lpNative(native), iHold(ZQXJSTraits<T>::Hold::Protect(native)) {}
+    operator T*() const { return lpNative; }
+    T* operator->() const { return lpNative; }
+
+private:
+    T* lpNative;
+    typename ZQXJSTraits<T>::Hold iHold;
+};
+
+// The native of argument i under T's traits, held (null: none).
+template <class T> ZQXJSArgNative<T> zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
+    return ZQXJSArgNative<T>(i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject())
+                                                                     : nullptr);
 }
 
 // Runs body(cx, args, native) for the native of `this`, held as T's traits

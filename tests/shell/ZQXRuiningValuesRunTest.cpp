@@ -7,7 +7,9 @@
 // trap, and whose valueOf, toString and Symbol.toPrimitive, takes the
 // object out of its father, its layer and its world, frees the world,
 // removes the layer and replaces the page's items; once as a function and
-// once as an array. Every call returns or raises an error the page
+// once as an array, the other arguments 1 or a second object of the class
+// in the same layer and world (a native given as an argument, which the
+// ruin takes away too). Every call returns or raises an error the page
 // catches, and the engine runs on to the page's last timer.
 //
 // Methods are found on the objects, so a method added later is swept
@@ -57,7 +59,7 @@ const char* const kSweepPage =
     "  c.at = {d: c.d, l: c.l};\n"
     "  return c;\n"
     "}\n"
-    "function world(c, d) { return c.g = c.l.initGame(d || WORLD()); }\n"
+    "function world(c, d) { return c.g || (c.g = c.l.initGame(d || WORLD())); }\n"
     "function node(c) { var n = ZQX3DNode.createByCSS({}); c.l.addNode(n); return n; }\n"
     "function item(c, type) { var i = createItemByType(type); c.d.appendChild(i); return i; }\n"
     "function hud(c, type) { return c.l.addHudItem({type: type}); }\n"
@@ -138,17 +140,19 @@ const char* const kSweepPage =
     "];\n"
     // Takes the object out of everything that holds it, frees its world,
     // removes its layer and replaces the page's items: once a call.
-    "function ruin(c, o) {\n"
+    "function ruin(c) {\n"
     "  if (c.ruined) return;\n"
     "  c.ruined = true;\n"
     "  ++ruins;\n"
-    "  try { var f = o.getFather && o.getFather(); if (f) { if (f.freeSprite) f.freeSprite(o); f.removeChild(o); } }\n"
-    "  catch (e) {}\n"
-    "  try { c.l.removeHudItem(o); } catch (e) {}\n"
-    "  try { c.l.removeNode(o); } catch (e) {}\n"
-    "  try { if (c.g && o !== c.g) c.g.removeUnit(o); } catch (e) {}\n"
-    "  ['stop', 'abort', 'cancel', 'free', 'close'].forEach(function (k) {\n"
-    "    try { if (typeof o[k] == 'function') o[k](); } catch (e) {} });\n"
+    "  c.objs.forEach(function (o) {\n"
+    "    try { var f = o.getFather && o.getFather(); if (f) { if (f.freeSprite) f.freeSprite(o); f.removeChild(o); } }\n"
+    "    catch (e) {}\n"
+    "    try { c.l.removeHudItem(o); } catch (e) {}\n"
+    "    try { c.l.removeNode(o); } catch (e) {}\n"
+    "    try { if (c.g && o !== c.g) c.g.removeUnit(o); } catch (e) {}\n"
+    "    ['stop', 'abort', 'cancel', 'free', 'close'].forEach(function (k) {\n"
+    "      try { if (typeof o[k] == 'function') o[k](); } catch (e) {} });\n"
+    "  });\n"
     "  try { c.l.freeGame(); } catch (e) {}\n"
     "  try { for (var k = UIBody.getFirstChild(); k; k = UIBody.getFirstChild()) UIBody.removeChild(k); }\n"
     "  catch (e) {}\n"
@@ -156,8 +160,8 @@ const char* const kSweepPage =
     "  c.g = c.l = c.d = null;\n"
     "}\n"
     // A value whose every trap ruins the call's object first.
-    "function ruining(c, o, target) {\n"
-    "  function hit() { ruin(c, o); }\n"
+    "function ruining(c, target) {\n"
+    "  function hit() { ruin(c); }\n"
     "  return new Proxy(target, {\n"
     "    get: function (t, k) {\n"
     "      hit();\n"
@@ -221,14 +225,19 @@ const char* const kSweepPage =
     "var at = 0;\n"
     "function sweep(m, k) {\n"
     "  for (var p = 0; p < 4; ++p)\n"
-    "    for (var v = 0; v < 2; ++v) {\n"
+    "    for (var v = 0; v < 4; ++v) {\n"
     "      var c = place(), o;\n"
     "      try { o = m[1](c); } catch (e) { continue; }\n"
     "      if (!o) continue;\n"
     "      var holder = m[2] || o, f = holder[k];\n"
     "      if (typeof f != 'function') continue;\n"
-    "      var args = [1, 1, 1, 1];\n"
-    "      args[p] = ruining(c, o, v ? [] : function () {});\n"
+    // A second object of the class, in the same layer and world, stands in
+    // the other places: a native given as an argument.
+    "      var other = 1;\n"
+    "      if (v & 2) try { other = m[1](c) || 1; } catch (e) {}\n"
+    "      c.objs = [o, other];\n"
+    "      var args = [other, other, other, other];\n"
+    "      args[p] = ruining(c, v & 1 ? [] : function () {});\n"
     "      var t = Date.now();\n"
     "      try { f.apply(o, args); } catch (e) {}\n"
     "      try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
