@@ -13,15 +13,9 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXColideItemStub::kClass = ZQXJS_CLASS("UIColide");
-// A pooled record of the animation manager (kept while the page lives): the
-// item it follows is held for the call.
-namespace {
-ZQXUIItem* ColideItem(ZQXColideItemStub* stub) {
-    return stub->lpItem;
-}
-} // namespace
-ZQXJS_TRAITS(ZQXColideItemStub, ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass,
-                                                ZQXJSOwnerHold<ZQXColideItemStub, ZQXUIItem, &ColideItem>>);
+ZQXJS_TRAITS(ZQXColideItemStub,
+             ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass,
+                             ZQXJSOwnerHold<ZQXColideItemStub, ZQXUIItem, &zqxUIRecordItem<ZQXColideItemStub>>>);
 
 namespace {
 

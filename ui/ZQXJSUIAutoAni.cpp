@@ -10,15 +10,9 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXUIAniStubItem::kClass = ZQXJS_CLASS("UIAutoAni");
-// A pooled record of the animation manager (kept while the page lives): the
-// item it moves is held for the call.
-namespace {
-ZQXUIItem* TweenItem(ZQXUIAniStubItem* tween) {
-    return tween->lpItem;
-}
-} // namespace
-ZQXJS_TRAITS(ZQXUIAniStubItem, ZQXJSSlotTraits<ZQXUIAniStubItem, ZQXUIAniStubItem::kClass,
-                                               ZQXJSOwnerHold<ZQXUIAniStubItem, ZQXUIItem, &TweenItem>>);
+ZQXJS_TRAITS(ZQXUIAniStubItem,
+             ZQXJSSlotTraits<ZQXUIAniStubItem, ZQXUIAniStubItem::kClass,
+                             ZQXJSOwnerHold<ZQXUIAniStubItem, ZQXUIItem, &zqxUIRecordItem<ZQXUIAniStubItem>>>);
 
 namespace {
 

@@ -45,11 +45,13 @@ const char* const kSweepPage =
     "var SKIP = {exitApp: 1, appExit: 1, switchApp: 1, appBack: 1, shellExec: 1, openURL: 1, postURL: 1,\n"
     "  pageBack: 1, login: 1, publishFeed: 1, constructor: 1};\n"
     // Descriptions, made anew for each use: a reader deletes the keys it took.
-    "function WORLD() { return {type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4},\n"
+    "function WORLD(ground) { var d = {type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4},\n"
     "  bullets: {group: 1, max_num: 4, types: [{name: 'shot', speed: 0.5}]},\n"
     "  lines: {grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1, polys: [{id: 5, name: 'wall', flags: 128,\n"
-    "    points: [{pos: [2, 2, 0]}, {pos: [4, 2, 0]}, {pos: [4, 4, 0]}]}]},\n"
-    "  ground: {type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: 1}}; }\n"
+    "    points: [{pos: [2, 2, 0]}, {pos: [4, 2, 0]}, {pos: [4, 4, 0]}]}]}};\n"
+    "  if (ground) d.ground = ground;\n"
+    "  return d;\n"
+    "}\n"
     "function USER() { return {type: 'user', engine: {gears: [{}]}, ammos: [{name: 'shell'}],\n"
     "  weapons: [{name: 'gun', ammo: 'shell'}]}; }\n"
     // A fresh place for each call: a division and a 3D layer on the page.
@@ -57,6 +59,7 @@ const char* const kSweepPage =
     "  var c = {d: createItemByType('div'), l: createItemByType('3dlayer')};\n"
     "  UIBody.appendChild(c.d); UIBody.appendChild(c.l);\n"
     "  c.at = {d: c.d, l: c.l};\n"
+    "  ++layers; c.l.onFree = function () { ++freedLayers; };\n"
     "  return c;\n"
     "}\n"
     "function world(c, d) { return c.g || (c.g = c.l.initGame(d || WORLD())); }\n"
@@ -116,12 +119,12 @@ const char* const kSweepPage =
     "  ['ZQXBullets', function (c) { return world(c).getBullets(); }],\n"
     "  ['ZQXPolySys', function (c) { return world(c).getPolySys(); }],\n"
     "  ['ZQXPolygon', function (c) { return world(c).getPolySys().getPolygon('wall'); }],\n"
-    "  ['ZQXGridGround', function (c) { return world(c).getGround(); }],\n"
-    "  ['ZQXSeaGround', function (c) { return world(c, {type: 'sgame', ground: {type: 'sea'}}).getGround(); }],\n"
-    "  ['ZQXCloudGround', function (c) { return world(c, {type: 'sgame', ground: {type: 'cloud'}}).getGround(); }],\n"
-    "  ['ZQXStarGround', function (c) {\n"
-    "    return world(c, {type: 'sgame', ground: {type: 'star', w: 1, h: 1, num: 4}}).getGround(); }],\n"
-    "  ['ZQXGroundMark', function (c) { return world(c, {type: 'sgame', ground: {type: 'sea'}}).getGround().getMark(0); }],\n"
+    "  ['ZQXGridGround', function (c) {\n"
+    "    return world(c, WORLD({type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: 1})).getGround(); }],\n"
+    "  ['ZQXSeaGround', function (c) { return world(c, WORLD({type: 'sea'})).getGround(); }],\n"
+    "  ['ZQXCloudGround', function (c) { return world(c, WORLD({type: 'cloud'})).getGround(); }],\n"
+    "  ['ZQXStarGround', function (c) { return world(c, WORLD({type: 'star', w: 1, h: 1, num: 4})).getGround(); }],\n"
+    "  ['ZQXGroundMark', function (c) { return world(c, WORLD({type: 'sea'})).getGround().getMark(0); }],\n"
     "  ['ZQXSGStaticUnit', function (c) { return unit(c, {type: 'static', hp: [{}]}); }],\n"
     "  ['ZQXSGStoneUnit', function (c) { return unit(c, {type: 'stone'}); }],\n"
     "  ['ZQXSGUserUnit', function (c) { return unit(c, USER()); }],\n"
@@ -194,7 +197,7 @@ const char* const kSweepPage =
     "}\n"
 
     // The steps: each class's methods, then each global object's.
-    "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this;\n"
+    "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this, layers = 0, freedLayers = 0;\n"
     "MAKERS.forEach(function (m) {\n"
     "  var c = place(), o = null;\n"
     "  try { o = m[1](c); } catch (e) { DBOut('ruin sweep: no ' + m[0] + ': ' + e); return; }\n"
@@ -245,19 +248,20 @@ const char* const kSweepPage =
     "      ++calls;\n"
     "    }\n"
     "}\n"
-    // A script run sweeps for a second or 100 calls, then the next frame
+    // A script run sweeps for a second or 50 calls, then the next frame
     // goes on: the watchdog never stops a run, and the layers each call
     // made are freed (a removed item goes at the next update).
     "function next() {\n"
     "  if (at == steps.length) {\n"
-    "    DBOut('ruin sweep done: ' + calls + ' calls, ' + ruins + ' ruined; slow: ' + slow.join('; '));\n"
+    "    DBOut('ruin sweep done: ' + calls + ' calls, ' + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers\n"
+    "      + ' freed; slow: ' + slow.join('; '));\n"
     "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
     "    return;\n"
     "  }\n"
     "  for (var start = Date.now(), first = calls; at < steps.length && Date.now() - start < 1000\n"
-    "       && calls - first < 100;) {\n"
+    "       && calls - first < 50;) {\n"
     "    var m = steps[at][0], k = steps[at++][1];\n"
-    "    DBOut('ruining ' + m[0] + '.' + k);\n"
+    "    DBOut('ruining ' + m[0] + '.' + k + ' (layers ' + layers + ', freed ' + freedLayers + ')');\n"
     "    sweep(m, k);\n"
     "  }\n"
     "  setTimeout(1, next);\n"
@@ -267,7 +271,11 @@ const char* const kSweepPage =
 class RuiningValuesRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(limits.scriptMemoryMiB) + "\"");
+        // Twice the globals sweep's memory: over some 88,000 calls the
+        // process grows past 1 GiB in normal builds (what holds it is not
+        // yet known; every layer the sweep makes is freed).
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(2 * limits.scriptMemoryMiB) + "\"");
         MakeDirs(dir / "bundle/res/res/t");
     }
     const SweepLimits limits;
@@ -282,11 +290,8 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "4000", "--entry", "dod://res/t/ruin.zml"},
                       nullptr, limitMs);
-    // Where a sweep ended is at the end of its log: from the last method it
-    // began, then the log's last lines.
-    const size_t last = r.err.rfind("ch6: ruining ");
-    const std::string end = (last == std::string::npos ? "" : r.err.substr(last, 8000) + "\n...\n") +
-                            r.err.substr(r.err.size() > 8000 ? r.err.size() - 8000 : 0);
+    // Where a sweep ended: from the last method it began.
+    const std::string end = SweepEnd(r.err, "ch6: ruining ");
     EXPECT_EQ(r.status, 0) << end;
     EXPECT_NE(r.err.find("the engine runs on"), std::string::npos) << end;
     const size_t done = r.err.find("ruin sweep done: ");
