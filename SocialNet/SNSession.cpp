@@ -78,6 +78,11 @@ void SNSession::SetDefaultsPath(const std::string& path) {
     sDefaultsPath = path;
 }
 
+void SNSession::SetPlayers(bool players) {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    bPlayers = players;
+}
+
 bool SNSession::IsConnected() {
     std::lock_guard<std::recursive_mutex> g(iLock);
     return iConnected;
@@ -155,7 +160,7 @@ bool SNSession::Resume() {
     uint64_t uid;
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
-        if (sDefaultsPath.empty()) return false;
+        if (sDefaultsPath.empty() || !bPlayers) return false;
         SNDefaults defaults(sDefaultsPath);
         int64_t saved = 0, expires = 0;
         if (!defaults.GetInt64(kUserIdKey, saved) || saved == 0) return false;
@@ -177,7 +182,7 @@ bool SNSession::Resume() {
 
 void SNSession::Save() {
     std::lock_guard<std::recursive_mutex> g(iLock);
-    if (sDefaultsPath.empty()) return;
+    if (sDefaultsPath.empty() || !bPlayers) return;
     SNDefaults defaults(sDefaultsPath);
     if (iUid)
         defaults.SetInt64(kUserIdKey, static_cast<int64_t>(iUid));
@@ -200,7 +205,7 @@ void SNSession::Save() {
 
 void SNSession::Unsave() {
     std::lock_guard<std::recursive_mutex> g(iLock);
-    if (sDefaultsPath.empty()) return;
+    if (sDefaultsPath.empty() || !bPlayers) return;
     SNDefaults defaults(sDefaultsPath);
     for (const char* key : {kUserIdKey, kSessionKeyKey, kSessionSecretKey, kExpiresKey})
         defaults.Remove(key);
@@ -243,6 +248,10 @@ void SNSession::CancelLogin() {
 }
 
 void SNSession::DeleteSocialNetCookies() {
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        if (!bPlayers) return;
+    }
     UICookieStorage::Shared()->DeleteCookiesForURL(Endpoints().wwwURL + "login.php");
 }
 

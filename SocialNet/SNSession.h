@@ -66,6 +66,11 @@ public:
     void SetHub(ZQXHttpHub* hub);
     ZQXHttpHub* Hub();
     void SetDefaultsPath(const std::string& path);
+    // Whether this is the player's session (the default). One that is not
+    // (a page from a public address opened it) reads and writes nothing of
+    // the defaults file and leaves the log-in site's cookies alone: its
+    // logout ends it only.
+    void SetPlayers(bool players);
 
     std::string ApiURL() const { return Endpoints().apiURL; }
     std::string ApiSecureURL() const { return Endpoints().apiSecureURL; }
@@ -125,4 +130,5 @@ private:
     int64_t iTimerDue = -1; // -1: no flush pending
     ZQXHttpHub* lpHub = nullptr;
     std::string sDefaultsPath;
+    bool bPlayers = true;
 };

@@ -115,6 +115,7 @@ void CSocialNet::FreeJSClass() {
     // Calls of a runtime that goes never report: their callbacks belong to it.
     DropAll();
     lpJSContext = nullptr;
+    lpSocialNet->EndApplication(); // the runtime goes with its application
     lpSocialNet->SetHub(nullptr); // the next runtime's engine gives it again
 }
 
