@@ -4,8 +4,10 @@
 
 #include "SNDefaults.h"
 #include "SNRequest.h"
+#include "SNSessionValues.h"
 #include "UICookieStorage.h"
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 
 namespace {
 
@@ -166,14 +168,21 @@ bool SNSession::Resume() {
         if (!defaults.GetInt64(kUserIdKey, saved) || saved == 0) return false;
         bool hasExpiry = defaults.GetDate(kExpiresKey, expires);
         if (hasExpiry && expires <= ZQXDate::NowTime()) return false;
-        std::string key, secret;
-        defaults.GetString(kSessionKeyKey, key);
-        defaults.GetString(kSessionSecretKey, secret);
-        iUid = uid = static_cast<uint64_t>(saved);
-        sSessionKey = key;
-        iConnected = !key.empty();
-        sSessionSecret = secret;
-        iExpirationDate = hasExpiry ? expires : 0;
+        SNSessionValues values;
+        values.uid = static_cast<uint64_t>(saved);
+        defaults.GetString(kSessionKeyKey, values.sessionKey);
+        defaults.GetString(kSessionSecretKey, values.sessionSecret);
+        values.expiresMs = hasExpiry ? expires : 0;
+        const std::string refused = values.Check(ZQXDate::NowTime());
+        if (!refused.empty()) {
+            ZQX_DPF(2, "<SocialNet> the saved session was refused: %s", refused.c_str());
+            return false;
+        }
+        iUid = uid = values.uid;
+        sSessionKey = values.sessionKey;
+        iConnected = true;
+        sSessionSecret = values.sessionSecret;
+        iExpirationDate = values.expiresMs;
     }
     for (SNSessionDelegate* d : DelegatesCopy())
         d->SessionDidLogin(this, uid);
@@ -317,7 +326,7 @@ void SNSession::Poll() {
     }
     // Outside the lock: a failing call's delegate may start new calls.
     for (const std::shared_ptr<SNRequest>& r : running)
-        r->CheckDeadline(now);
+        r->Poll(now);
     if (flush) FlushRequestQueue();
 }
 

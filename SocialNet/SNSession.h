@@ -102,7 +102,8 @@ public:
     // Takes a waiting request out of the queue (a cancelled call never goes out).
     void Dequeue(const SNRequest* request);
     int QueuedCount();
-    // A call of the engine thread that went out: Poll ends it as failed
+    // A call of the engine thread that went out: Poll hands its answer to
+    // its delegate once read, and ends it as failed
     // once its time limit has passed.
     void Watch(const std::shared_ptr<SNRequest>& request);
     // On the engine thread, once a frame: the running calls' time limits,

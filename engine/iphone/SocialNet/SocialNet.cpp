@@ -205,8 +205,8 @@ void SocialNet::Poll() {
     if (lpVisitorSession) lpVisitorSession->Poll();
 }
 
-void SocialNet::RequestDidLoad(SNRequest* request, const SNValue& result) {
-    lpObserver->OnRequestDone(1, request, &result);
+void SocialNet::RequestDidLoad(SNRequest* request, SNValue result) {
+    lpObserver->OnRequestDone(1, request, &result); // moved out there
 }
 
 void SocialNet::RequestDidFail(SNRequest* request, const SNError&) {

@@ -71,7 +71,7 @@ public:
     void SessionDidLogin(SNSession*, uint64_t) override { dialogexitcode = 1; }
     void SessionDidNotLogin(SNSession*) override { dialogexitcode = 0; }
     // SNRequestDelegate
-    void RequestDidLoad(SNRequest* request, const SNValue& result) override;
+    void RequestDidLoad(SNRequest* request, SNValue result) override;
     void RequestDidFail(SNRequest* request, const SNError& error) override;
 
 private:
