@@ -13,14 +13,7 @@
 
 namespace {
 
-// The runs' script memory limit: some 100 MiB of a plain run's 170 at the
-// peak are the engine's own; the sanitizer's quarantine and shadow hold
-// several times that.
-#if defined(__SANITIZE_ADDRESS__)
-const int kScriptMemoryMiB = 1024;
-#else
-const int kScriptMemoryMiB = 256;
-#endif
+const int kScriptMemoryMiB = FrameGaps::kRunMemoryMiB;
 
 class HostilePeers : public ::testing::Test {
 protected:

@@ -13,11 +13,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-const int kWebViewRunMemoryMiB = 1024;
-#else
-const int kWebViewRunMemoryMiB = 256;
-#endif
+const int kWebViewRunMemoryMiB = FrameGaps::kRunMemoryMiB;
 
 // A well-behaved dialog opens, loads and goes in about a second (its
 // animations included); a refused page must not hold the engine longer
