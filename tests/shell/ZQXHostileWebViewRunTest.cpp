@@ -1,8 +1,10 @@
-// Hostile web servers against the web views' own loader, run headless as a
-// child process: the social log-in dialog's page never ends or inflates to
-// gigabytes. The page is refused at the web view's bound with one line
-// naming it, login() answers 0 soon, the engine lives and keeps its memory
-// within the script memory limit and a tenth.
+// Hostile web servers against the fetchers beside the engine's HTTP client,
+// run headless as a child process: the social log-in dialog's page never
+// ends, inflates to gigabytes or holds a title of bare '&', its session
+// answer passes the engine's body limit (1 MiB here). Each answer past a
+// bound is refused with one line naming it, login() answers 0 soon, the
+// engine lives and keeps its memory within the script memory limit and a
+// tenth.
 #include "../socialnet/WebFixtures.h"
 #include "HostilePeers.h"
 #include "HostileSocialKit.h"
@@ -24,12 +26,13 @@ struct HostileDialogPage {
     const char* name;
     ScriptedServer::Script (*answer)();
     const char* refusal; // the line's tail, naming the bound; null for a page within it
+    std::string (*session)(); // the session answer the page's success asks for; null: none asked
 };
 
 const HostileDialogPage kHostileDialogPages[] = {
     {"endless",
      [] { return HostileAnswers::Endless("Content-Type: text/html\r\n", "<p>" + std::string(4092, 'x') + "</p>"); },
-     "refused: the body passes its bound of 4 MiB (the web page)"},
+     "refused: the body passes its bound of 4 MiB (the web page)", nullptr},
     {"gzip_bomb",
      [] {
          // Some 3 MB, within the bound, that inflate to 3 GiB; made once.
@@ -37,7 +40,7 @@ const HostileDialogPage kHostileDialogPages[] = {
              hostile_social::HttpAnswer(hostile_social::GzipBomb(3072), "Content-Encoding: gzip\r\n");
          return ScriptedServer::Script{ScriptedServer::Send(bomb)};
      },
-     "refused: the inflated body passes its bound of 4 MiB (the web page)"},
+     "refused: the inflated body passes its bound of 4 MiB (the web page)", nullptr},
     // Within the bound, but every '&' of the title looked for its ';' to
     // the page's end: the dialog's loop held for hours.
     {"ampersand_title",
@@ -46,13 +49,26 @@ const HostileDialogPage kHostileDialogPages[] = {
              "<html><head><title>" + std::string(3 << 20, '&') +
              "</title></head><body><script>location.href = 'snconnect://cancel';</script></body></html>"))};
      },
-     nullptr},
+     nullptr, nullptr},
+    // The page succeeds; the session answer the dialog then fetches on its
+    // own connection was kept to 64 MiB whatever the engine's body limit.
+    {"session_answer",
+     [] {
+         return ScriptedServer::Script{ScriptedServer::Send(hostile_social::HttpAnswer(
+             Html("Log in", "location.href = 'snconnect://success?auth_token=T1';")))};
+     },
+     "refused: the announced Content-Length passes the body's bound of 1 MiB (HttpBodyLimit)",
+     [] {
+         return hostile_social::HttpAnswer("<?xml version=\"1.0\"?><auth_getSession_response><session_key>" +
+                                           std::string(2 << 20, 'k') + "</session_key></auth_getSession_response>");
+     }},
 };
 
 class HostileWebViewRun : public ::testing::TestWithParam<HostileDialogPage> {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(kWebViewRunMemoryMiB) + "\"");
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(kWebViewRunMemoryMiB) + "\" HttpBodyLimit=\"1\"");
         MakeDirs(dir / "bundle/res/res/Trelk");
     }
     Result Run(const std::string& script, const std::string& restURL, const std::string& webURL) {
@@ -79,7 +95,7 @@ TEST_P(HostileWebViewRun, LoginDialogPageIsRefusedAtItsBound) {
         if (request.find(" /login.php") != std::string::npos) return page.answer();
         return ScriptedServer::Script{ScriptedServer::Send(hostile_social::HttpAnswer(Html("none", "")))};
     });
-    hostile_social::RestServer rest(hostile_social::HttpAnswer("<r/>"));
+    hostile_social::RestServer rest(page.session ? page.session() : hostile_social::HttpAnswer("<r/>"));
     Result r = Run("var t = Date.now(), ok = SocialNet.login();\n"
                    "DBOut('login ' + ok + ' in ' + (Date.now() - t) + ' ms'); exitApp();",
                    rest.URL(), web.URL("/"));
@@ -91,7 +107,7 @@ TEST_P(HostileWebViewRun, LoginDialogPageIsRefusedAtItsBound) {
         EXPECT_EQ(LogLinesWith(r.err, page.refusal).size(), 1u) << r.err;
     else
         EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
-    EXPECT_EQ(rest.iServer.Requests(), 0);
+    EXPECT_EQ(rest.iServer.Requests(), page.session ? 1 : 0);
     EXPECT_LT(r.peakResidentKiB / 1024, kWebViewRunMemoryMiB + kWebViewRunMemoryMiB / 10) << "MiB at the peak\n"
                                                                                            << r.err;
 }
