@@ -514,6 +514,10 @@ void ZQXAppDelegate::Loop() {
     input.SetFilter([this](const SDL_Event& e) {
         return (lpDesktopDialogs && lpDesktopDialogs->TakeEvent(e)) || (lpViewHost && lpViewHost->TakeEvent(e));
     });
+    input.SetKeyTaker([this]() -> uint32_t {
+        if (lpDesktopDialogs && lpDesktopDialogs->IsOpen()) return lpDesktopDialogs->WindowId();
+        return lpViewHost ? lpViewHost->WindowId() : 0;
+    });
     PlatformAccelerometer sensor;
     bool sensorTried = false;
     std::vector<PlatformEvent> events;

@@ -549,7 +549,9 @@ bool ServeBanner(FakeAdServer& server, TempDir& dir, const std::vector<uint8_t>&
 // the bottom; the start page's path.
 std::string BannerPageStart(TempDir& dir) {
     const std::string land = dir.Write("land.zml",
-        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+        "<html><script>AdSystem.init(); AdSystem.show(1);\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('page key ' + phase + ' ' + key); });</script>"
         "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
     return dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" + land +
                                       "', null, 2); });</script><body>{}</body></html>\n");
@@ -818,6 +820,50 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     if (HasFatalFailure()) return;
     EXPECT_NEAR(panel.x + panel.w / 2, kScreenW / 2, 40) << "panel at " << panel.x << "," << panel.y;
     EXPECT_NEAR(panel.y + panel.h / 2, kScreenH / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Escape and Enter held on the search screen (longer than the keyboard's
+// repeat delay) are the screen's whole presses: the game's page hears none
+// of their repeats nor their releases after the screen has closed or
+// taken the query. A key pressed on the game's window then reaches the page.
+TEST_P(ZQXWindowedSearch, KeysHeldOnTheSearchScreenReachNothingOfThePage) {
+    for (const char* key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        if (!panel.id) {
+            OpenSearchScreen(true);
+        } else {
+            ClickBanner();
+        }
+        if (HasFatalFailure()) return;
+        const size_t from = Log().size();
+        ASSERT_TRUE(desk->KeyDown(key)) << desk->LastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(desk->KeyUp(key)) << desk->LastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(Log().find("page key ", from), std::string::npos) << Log().substr(from);
+        // The screen closed by its own Escape, or shut now.
+        bool open = false;
+        for (const XWindowBox& w : desk->Windows())
+            open = open || w.id == panel.id;
+        if (open) {
+            ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
+            desk->Close(panel);
+        }
+        ASSERT_TRUE(WaitDialogGone(panel)) << Log();
+        ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
+        if (GetParam()) {
+            ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
+        }
+        ASSERT_TRUE(desk->Keys("Left")) << desk->LastError();
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("page key 1 37\n", from) != std::string::npos; }))
+            << Log().substr(from);
+        const std::string log = Log().substr(from);
+        for (const char* heard : {"page key 0 27", "page key 2 27", "page key 1 27", "page key 0 13", "page key 2 13",
+                                  "page key 1 13"})
+            EXPECT_EQ(log.find(heard), std::string::npos) << heard << "\n" << log;
+    }
     desk->Close(window);
     ExpectEndsWith(0);
 }
