@@ -489,6 +489,11 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     case PlatformEvent::FullScreen:
         lpWindow->ToggleFullScreen();
         break;
+    case PlatformEvent::Exposed:
+        // Frames show it again as they come; an engine waiting for a dialog
+        // draws none, so it shows its last one again.
+        Dialogios::RepaintWhileWaiting();
+        break;
     case PlatformEvent::Quit:
         return false;
     }

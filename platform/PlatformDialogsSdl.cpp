@@ -290,6 +290,7 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
         return;
     }
     done_ = std::move(done);
+    placed_ = false;
     if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle()); // X11 only; elsewhere it just floats
     SDL_RaiseWindow(window_);
     Paint();
@@ -397,10 +398,13 @@ bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID != mine) return false;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             Finish(-1, "");
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            if (!placed_ && e.window.event == SDL_WINDOWEVENT_EXPOSED && parent_) parent_->PlaceOver(window_);
+            placed_ = placed_ || e.window.event == SDL_WINDOWEVENT_EXPOSED;
             Paint();
+        }
         return true;
     case SDL_KEYDOWN:
         return Key(e);

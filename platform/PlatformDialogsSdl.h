@@ -99,4 +99,5 @@ private:
     Box fieldBox_;
     std::vector<Box> buttons_;
     int pressed_ = -1; // the button under a held mouse button
+    bool placed_ = false; // centred by its contents at its first showing
 };

@@ -176,6 +176,8 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
             minimised_ = false;
             out.push_back(PlatformEvent::Simple(PlatformEvent::Resume));
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            out.push_back(PlatformEvent::Simple(PlatformEvent::Exposed));
         }
         break;
     case SDL_QUIT:

@@ -475,6 +475,33 @@ TEST_P(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
     ExpectEndsWith(0);
 }
 
+// An alert stands centred over the game's window by what it shows (under a
+// window manager its title bar above that), and, moved off the game's
+// window while the page waits for it, leaves the game's picture whole
+// there (the game window is shown again, not left with the alert's
+// picture).
+TEST_P(ZQXWindowed, AnAlertStandsCentredAndMovedAwayLeavesTheGameWhole) {
+    const std::string page = dir.Write("alert.zml",
+        "<html>\n<script>\n"
+        "setTimeout(0, function () { Dialogs.alert('Centred'); DBOut('answered'); });\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
+    for (const XWindowBox& w : desk->Windows("ZQX"))
+        if (w.id == window.id) window = w;
+    EXPECT_NEAR(dialog.x + dialog.w / 2, window.x + window.w / 2, 2) << "dialog at " << dialog.x << "," << dialog.y;
+    EXPECT_NEAR(dialog.y + dialog.h / 2, window.y + window.h / 2, 2) << "dialog at " << dialog.x << "," << dialog.y;
+    // Where the alert stood, in the game window's own pixels.
+    const int cx = dialog.x + dialog.w / 2 - window.x, cy = dialog.y + dialog.h / 2 - window.y;
+    ASSERT_TRUE(desk->Move(dialog, 600, 700)) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return s.Near(cx, cy, 0x000080); }))
+        << Says(cx, cy) << "\n" << Log();
+    EXPECT_EQ(Count("answered\n"), 0u) << "the page still waits\n" << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Closing a dialog's window cancels it; closing the game window while a
 // dialog waits ends zqx with status 0, leaving nothing running.
 TEST_P(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
@@ -798,9 +825,9 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     })) << "the window stands at " << window.x << "," << window.y;
     ClickBanner();
     if (HasFatalFailure()) return;
-    // A window manager's frame may shift the panel by its title bar.
-    EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 40) << "panel at " << panel.x << "," << panel.y;
-    EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    // Centred by what it shows: a window manager's title bar stands above.
+    EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 2) << "panel at " << panel.x << "," << panel.y;
+    EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 2) << "panel at " << panel.x << "," << panel.y;
     desk->Close(panel);
     ASSERT_TRUE(WaitDialogGone(panel)) << Log();
 
