@@ -500,15 +500,40 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     return true;
 }
 
-// Until the next timer (the views' or the banner's refresh); else until
-// work comes: a task, a frame counted, an exit asked for, a quit signal.
+// Until the next timer (the views' or the banner's refresh, a waiting
+// panel's dismissal); else until work comes: a task, a frame counted, an
+// exit asked for, a quit signal.
 int ZQXAppDelegate::HeadlessWaitMs() const {
     int64_t wait = UIRunLoop::Main()->NextDueIn();
     if (const int64_t refresh = lpViewController->RefreshDue()) {
         const int64_t in = std::max<int64_t>(0, refresh - PlatformTime::NowMillis());
         wait = wait < 0 ? in : std::min(wait, in);
     }
+    if (iPanelWaitSince) {
+        const int64_t in = std::max<int64_t>(0, iPanelWaitSince + kPanelWaitMs - PlatformTime::NowMillis());
+        wait = wait < 0 ? in : std::min(wait, in);
+    }
     return wait < 0 ? -1 : int(std::min<int64_t>(wait, INT32_MAX));
+}
+
+void ZQXAppDelegate::DismissUnansweredPanel(bool fed) {
+    if (!iHeadless || !lpViewHost->Settled()) {
+        iPanelWaitSince = 0;
+        iPanelStays = iPanelStays && lpViewHost->Modal();
+        return;
+    }
+    const int64_t now = PlatformTime::NowMillis();
+    if (fed || !iPanelWaitSince) {
+        iPanelWaitSince = now;
+        return;
+    }
+    if (now - iPanelWaitSince < kPanelWaitMs) return;
+    iPanelWaitSince = now;
+    const bool taken = lpViewHost->Key(PlatformKeys::Escape);
+    if (taken || !iPanelStays)
+        ZQX_DPF(2, "a panel waited %d s with no input left for it: %s", int(kPanelWaitMs / 1000),
+                taken ? "dismissed (Escape)" : "it takes no Escape and stays");
+    iPanelStays = !taken;
 }
 
 void ZQXAppDelegate::Loop() {
@@ -560,6 +585,7 @@ void ZQXAppDelegate::Loop() {
         if (scriptTakes) lpScript->TakeDue(drawn + (lpViewHost->Modal() ? 2 : 1), events);
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
+        DismissUnansweredPanel(!events.empty());
         // A paused application draws no frame, so the frames its next lines
         // wait for would never come (a resume would wait for ever): those
         // lines come now, and the ones after them keep their spacing.
