@@ -21,14 +21,6 @@ bool Gold(uint32_t c) {
 
 class ZQXWindowedPlay : public ZQXWindowed {
 protected:
-    // The keyboard goes to w: under a window manager by focus, bare to the
-    // window under the mouse.
-    void KeysTo(const XWindowBox& w, int x, int y) {
-        ASSERT_TRUE(desk->MoveTo(w, x, y)) << desk->LastError();
-        if (GetParam()) {
-            ASSERT_TRUE(desk->Focus(w)) << desk->LastError();
-        }
-    }
     void Keys(const std::string& names) { ASSERT_TRUE(desk->Keys(names)) << desk->LastError(); }
     // What a key would have set off has its time.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }

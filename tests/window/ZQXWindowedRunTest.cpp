@@ -679,10 +679,7 @@ protected:
         ASSERT_TRUE(desk->Click(window, at.first, at.second)) << desk->LastError();
         ASSERT_TRUE(WaitDialog(panel)) << Log();
         ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) { return !Caret(s).empty(); })) << Log();
-        ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
-        if (GetParam()) {
-            ASSERT_TRUE(desk->Focus(panel)) << desk->LastError();
-        }
+        KeysTo(panel, panel.w / 2, panel.h / 2);
     }
     // Waits for the suggestion service to be asked about a query (the
     // request's `query` part).
@@ -831,10 +828,8 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     desk->Close(panel);
     ASSERT_TRUE(WaitDialogGone(panel)) << Log();
 
-    ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
-    if (GetParam()) {
-        ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
-    }
+    KeysTo(window, 160, 20);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(desk->Keys("F11")) << desk->LastError();
     ASSERT_TRUE(WaitUntil([&] {
         for (const XWindowBox& b : desk->Windows("ZQX"))
@@ -879,10 +874,8 @@ TEST_P(ZQXWindowedSearch, KeysHeldOnTheSearchScreenReachNothingOfThePage) {
             desk->Close(panel);
         }
         ASSERT_TRUE(WaitDialogGone(panel)) << Log();
-        ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
-        if (GetParam()) {
-            ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
-        }
+        KeysTo(window, 160, 20);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(desk->Keys("Left")) << desk->LastError();
         ASSERT_TRUE(WaitUntil([&] { return Log().find("page key 1 37\n", from) != std::string::npos; }))
             << Log().substr(from);
