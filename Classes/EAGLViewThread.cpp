@@ -39,7 +39,7 @@ void EAGLView::threadMain() {
     // last one is shown again (a window moved over the game's left its own
     // picture there).
     Dialogios::SetRepaint([this] {
-        if (!bWindowSeen || iFramesDrawn.load() == 0) return;
+        if (!bWindowSeen) return;
         lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
         Present();
     });

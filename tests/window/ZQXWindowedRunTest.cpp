@@ -483,9 +483,11 @@ TEST_P(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
 TEST_P(ZQXWindowed, AnAlertStandsCentredAndMovedAwayLeavesTheGameWhole) {
     const std::string page = dir.Write("alert.zml",
         "<html>\n<script>\n"
-        "setTimeout(0, function () { Dialogs.alert('Centred'); DBOut('answered'); });\n"
+        "setTimeout(500, function () { Dialogs.alert('Centred'); DBOut('answered'); });\n"
         "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
     Start({"--entry", "file://" + page});
+    // The page shows before the alert comes up over it.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x000080); })) << Says(5, 5);
     XWindowBox dialog;
     ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
     for (const XWindowBox& w : desk->Windows("ZQX"))
