@@ -411,6 +411,13 @@ void ZQXAppDelegate::WantText() {
 }
 
 bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
+    // A key whose press a panel took stays the panel's: once the panel has
+    // gone its repeats and release reach nothing (as a window's keys do).
+    if (e.type == PlatformEvent::KeyDown) iPanelKeysDown.erase(e.key);
+    if ((e.type == PlatformEvent::KeyRepeat || e.type == PlatformEvent::KeyUp) && iPanelKeysDown.count(e.key)) {
+        if (e.type == PlatformEvent::KeyUp) iPanelKeysDown.erase(e.key);
+        return true;
+    }
     if (!lpViewHost || !lpViewHost->Modal()) return false;
     switch (e.type) {
     case PlatformEvent::PenDown:
@@ -420,7 +427,9 @@ bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
     case PlatformEvent::PenUp:
         return lpViewHost->Pointer(2, e.x, e.y, dw, dh);
     case PlatformEvent::KeyDown:
-        return lpViewHost->Key(e.key);
+        iPanelKeysDown.insert(e.key);
+        lpViewHost->Key(e.key);
+        return true;
     case PlatformEvent::Text:
         return lpViewHost->Text(e.text);
     case PlatformEvent::KeyRepeat:
