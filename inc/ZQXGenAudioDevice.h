@@ -177,10 +177,10 @@ public:
     virtual int Stop(int channel, int playId);
     virtual int SetVolume(int channel, int playId, int volume);
     virtual int SetRate(int channel, int playId, int rate);
-    virtual int GetGroup() { return iGroup; }
-    virtual int SetGroup(int group);                   // 0, or -1 outside 0..7
-    virtual int IsGroupEnable(int group);              // 0 outside 0..7
-    virtual int SetGroupEnable(int group, int enable); // nothing outside 0..7; 0
+    int GetGroup() override { return iGroup; }
+    int SetGroup(int group) override;                   // 0, or -1 outside 0..7
+    int IsGroupEnable(int group) override;              // 0 outside 0..7
+    int SetGroupEnable(int group, int enable) override; // nothing outside 0..7; 0
 
     // Queues an end event (called after the mix lock is released); 0.
     int AddEvent(int callback, unsigned long event);

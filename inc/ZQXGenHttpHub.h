@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class ZQXEngine;
 class ZQXGenHttpHubStub;
+class ZQXHttpInflate;
 class PlatformAddresses;
 class PlatformResolution;
 
@@ -60,6 +62,9 @@ public:
         STATE_RECEIVING_BODY = 9,
         STATE_DONE = 10,
         STATE_CANCELLED = 11,
+        // The whole body came coded; a worker thread inflates it (see
+        // iInflateElsewhere).
+        STATE_INFLATING = 12,
     };
     // An answer head still without its blank line after this many bytes, and
     // a chunk-size line this long, fail the request.
@@ -107,6 +112,10 @@ public:
     int iNoBody = 0;         // the answer ends with its head
     int iHasLength = 0;      // a length header was given (possibly 0)
     int iTls = 0;            // an https URL: the worker speaks TLS, verified
+    // Set by a worker that inflates a coded body on its own thread: the
+    // answer then waits in STATE_INFLATING for InflateJob to be run, and
+    // FinishInflate completes it. Otherwise the body is inflated at once.
+    int iInflateElsewhere = 0;
 
     static ZQXGenHttpHubStub* Create();
 
@@ -155,6 +164,12 @@ public:
     const char* FailureDetail() const;
     void SetRequest(ZQXHttpRequest* request) { lpRequest = request; }
     int GetProxy(ZQXString& host, int& port);
+    // The inflating a worker is to run (STATE_INFLATING), else null.
+    std::shared_ptr<ZQXHttpInflate> InflateJob() const;
+    bool InflateDone() const;
+    // Engine thread, once the job ran: the body inflated and STATE_DONE, or
+    // the request failed.
+    int FinishInflate();
 
 protected:
     ZQXGenHttpHubStub();
@@ -164,8 +179,9 @@ private:
     int ParseStatusLine(const ZQXString& status);
     int ParseHeadText(const ZQXString& head);
     int ParseChunks();
-    int Complete(); // inflates when coded; state 10, or -1 when that fails
-    int CheckCompress();
+    int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
+    void StartInflate(); // a coded body moves into lpInflate
+    std::shared_ptr<ZQXHttpInflate> lpInflate;
 };
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a

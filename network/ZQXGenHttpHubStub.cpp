@@ -1,4 +1,5 @@
 #include "ZQXGenHttpHub.h"
+#include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
 #include "ZQXRef.h"
 
@@ -44,6 +45,7 @@ const char* ZQXGenHttpHubStub::FailureReason() const {
         return "the secure connection failed (untrusted certificate, wrong host name or protocol error)";
     case STATE_RECEIVING_HEAD:
     case STATE_RECEIVING_BODY:
+    case STATE_INFLATING:
         return "the connection broke or the answer was malformed";
     default:
         return "the connection broke while sending the request";
@@ -144,6 +146,7 @@ int ZQXGenHttpHubStub::Cancel() {
     int s = iState.load();
     if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) return -1;
     iState.store(STATE_CANCELLED);
+    if (lpInflate) lpInflate->Stop(); // a worker may be inflating its body
     if (lpListener) lpListener->OnHttpCancel(this);
     lpListener = nullptr;
     // The worker may hold the last reference and drop it in CancelRequest.
@@ -166,6 +169,7 @@ void ZQXGenHttpHubStub::Reset() {
     iRecvHead.Reset();
     iChunkData.Reset();
     iContent.Reset();
+    lpInflate.reset();
     lpSendStream = nullptr;
     iStatusCode = 0;
     iChunked = 0;

@@ -187,6 +187,9 @@ int ZQXGenHttpHubStub::ParseChunks() {
 }
 
 int ZQXGenHttpHubStub::Complete() {
-    if (CheckCompress() != 0) return Fail("the gzip or deflate coding of the body is damaged or too large");
-    return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
+    StartInflate();
+    if (!lpInflate) return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
+    if (iInflateElsewhere) return SetState(STATE_INFLATING) == STATE_INFLATING ? 0 : -1;
+    lpInflate->Run();
+    return FinishInflate();
 }

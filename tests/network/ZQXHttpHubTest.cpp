@@ -674,6 +674,36 @@ TEST(HttpHubBody, BodiesStopAtTheEngineLimitAlsoWhenInflated) {
     EXPECT_EQ(fits.body.size(), size_t(1) << 20);
 }
 
+// A coded body is inflated on the worker's thread, not in the engine's
+// frame: the request waits in STATE_INFLATING meanwhile and then arrives
+// whole; a cancel while it waits ends it at once and frees the worker.
+TEST_F(HttpHub, CodedBodiesAreInflatedOnTheWorkerAndMayBeCancelledMeanwhile) {
+    const std::string plain(300000, 'p');
+    const std::string packed = HttpTestCodec::Gzip(plain);
+    const std::string coded = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                              std::to_string(packed.size()) + "\r\n\r\n" + packed;
+    server.Add({ScriptedServer::Send(coded)});
+    server.Add({ScriptedServer::Send(coded)});
+    Recorder whole(&rig), cancelled(&rig);
+    Held first(Get(whole, "/whole"));
+    bool inflating = false;
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        inflating = inflating || first.p->GetState() == ZQXGenHttpHubStub::STATE_INFLATING;
+        return whole.Ended();
+    }));
+    EXPECT_TRUE(inflating);
+    EXPECT_EQ(whole.events.back(), "done");
+    EXPECT_EQ(whole.body, plain);
+
+    Held second(Get(cancelled, "/cancelled"));
+    ASSERT_TRUE(rig.PumpUntil([&] { return second.p->GetState() == ZQXGenHttpHubStub::STATE_INFLATING; }));
+    EXPECT_EQ(second.p->Cancel(), 0);
+    EXPECT_EQ(cancelled.events.back(), "cancel");
+    rig.Pump(20);
+    EXPECT_EQ(cancelled.events.back(), "cancel");
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
+}
+
 TEST_F(HttpHub, UnusableURLsAndRefusedHeadersFailWithoutAConnection) {
     Recorder bad[4] = {Recorder(&rig), Recorder(&rig), Recorder(&rig), Recorder(&rig)};
     hub->Request(S("https://127.0.0.1/x"), &bad[0], 0, 0, 1, 0);
