@@ -405,13 +405,7 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
 // and an accent fills its search bar (each change asks for suggestions),
 // and Enter sends the query with the click, whose answer calls.
 TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
-    server.Route("/ad_source.php",
-                 {200,
-                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
-                      server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,"
-                      "\"21\":\"Find it\",\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                  "", false});
-    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+    server.RouteSearchAd();
     server.Route("/click/search", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
     dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n153 text Red Shoes & Caf\xC3\xA9\n154 key enter\n");
     sUntil = "URL opened outside: tel://555-0100";
@@ -436,13 +430,7 @@ TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
 // of the page (it would hear a Back with no press). A key pressed on the
 // page then reaches it.
 TEST_F(ZQXAdRunTest, AKeyPressedOnTheSearchScreenReachesNothingOfThePage) {
-    server.Route("/ad_source.php",
-                 {200,
-                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
-                      server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,"
-                      "\"21\":\"Find it\",\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                  "", false});
-    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+    server.RouteSearchAd();
     // Escape is held well past the screen's closing.
     dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n160 keydown escape\n220 keyrepeat escape\n"
                            "222 keyrepeat escape\n230 keyup escape\n260 key left\n");

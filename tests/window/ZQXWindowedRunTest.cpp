@@ -640,14 +640,7 @@ protected:
         for (size_t i = 0; i < rgba.size(); i += 4)
             rgba[i + 1] = rgba[i + 2] = 0; // red
         ASSERT_TRUE(ServeBanner(server, dir, rgba));
-        server.Route("/ad_source.php",
-                     {200,
-                      "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
-                          server.URL("/banner.png") +
-                          "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
-                          "\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                      "", false});
-        server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+        server.RouteSearchAd();
         server.Route("/click/search", {200, "{}", "", false});
         setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
         const std::string page =
