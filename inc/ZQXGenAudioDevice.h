@@ -127,7 +127,12 @@ public:
     int iChannelNum = 0;
     int32_t* lpMixBuf = nullptr;
     ZQXVector iEvents; // ChannelCallBack, under its own lock
+    // Plays waiting for their sounds, oldest first. No game starts this
+    // many sounds before one loads; past it a play is refused, so the walks
+    // over the list stay short.
+    static constexpr int kMaxPendingPlays = 1024;
     ZQXTArray<ResRequest> iPending;
+    int iRefusalLogged = 0; // the refusal's line is written once while the list is full
     ZQXAUDIOFORMAT iFormat;
     int iBufferBytes = 0;
     int iDefaultRate = 8000;
@@ -206,6 +211,8 @@ protected:
     int ChooseChannel(int priority) const;
     // Keeps info's callback only when its end is to be reported.
     void KeepCallbackIfAsked(ZQXAUDIOPLAYINFO& info);
+    // Room for one more waiting play; otherwise logs (once while full) and 0.
+    int HasRoomToWait(const ZQXString& url);
     int FindPending(int playId) const;
     void DropPending(int index, int cancel);
     // Moves the queued events (with their references) into out.

@@ -74,6 +74,11 @@ public:
     // hub sets it from its engine's limit, never above kMaxBody.
     static const int kMaxBody = 1 << 30;
     int iMaxBody = kMaxBody;
+    // The name of the bound iMaxBody holds, for the refusal's line.
+    const char* sBodyBound = "HttpBodyLimit";
+    std::atomic<int> iOverBound{0}; // the request failed on a bound of its answer's bytes
+    int64_t iRefusedBound = 0;      // that bound, and its name
+    const char* sRefusedName = "";
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
@@ -155,6 +160,13 @@ public:
     int SetState(int s); // a cancelled stub stays cancelled
     // SetState(STATE_FAILED) noting what exactly failed (a static text).
     int Fail(const char* detail);
+    // Fail for an answer refused at iMaxBody, or at another bound of bytes
+    // named so.
+    int FailOverBound(const char* detail);
+    int FailOverBound(const char* detail, int64_t bound, const char* name);
+    // The refusal of an answer over its bound, naming it: "the body passes
+    // its bound of 256 KiB (the ad answer)".
+    std::string BoundRefusal() const;
     // Why a failed request failed, in words for a person: from the state it
     // was in (resolving, connecting, sending, receiving, or refused before
     // it started).
@@ -182,6 +194,10 @@ private:
     int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
     void StartInflate(); // a coded body moves into lpInflate
     std::shared_ptr<ZQXHttpInflate> lpInflate;
+    // 0 when the body's block may grow by more bytes: the engine stays under
+    // its memory limit with it (answers each within their bound could pass
+    // it together); else the request fails naming that limit.
+    int RoomForBody(int64_t more);
 };
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a

@@ -27,12 +27,30 @@ int ZQXGenHttpHubStub::Fail(const char* detail) {
     return SetState(STATE_FAILED);
 }
 
+int ZQXGenHttpHubStub::FailOverBound(const char* detail) {
+    return FailOverBound(detail, iMaxBody, sBodyBound);
+}
+
+int ZQXGenHttpHubStub::FailOverBound(const char* detail, int64_t bound, const char* name) {
+    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) {
+        iRefusedBound = bound;
+        sRefusedName = name;
+        iOverBound.store(1);
+    }
+    return Fail(detail);
+}
+
+std::string ZQXGenHttpHubStub::BoundRefusal() const {
+    return ZQXHttpText::BoundRefusal(FailureDetail(), iRefusedBound, sRefusedName);
+}
+
 const char* ZQXGenHttpHubStub::FailureDetail() const {
     const char* detail = iFailDetail.load();
     return detail ? detail : "";
 }
 
 const char* ZQXGenHttpHubStub::FailureReason() const {
+    if (iOverBound.load()) return "the answer was refused";
     switch (iFailedIn.load()) {
     case STATE_READY:
         return "bad URL or request refused before sending";
@@ -144,7 +162,12 @@ int ZQXGenHttpHubStub::ReadAllAsText(ZQXString& text) {
 
 int ZQXGenHttpHubStub::Cancel() {
     int s = iState.load();
-    if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) return -1;
+    if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) {
+        // Nothing to stop, but the listener goes away: the finished stub
+        // must not report to it on the next update.
+        lpListener = nullptr;
+        return -1;
+    }
     iState.store(STATE_CANCELLED);
     if (lpInflate) lpInflate->Stop(); // a worker may be inflating its body
     if (lpListener) lpListener->OnHttpCancel(this);
@@ -161,6 +184,7 @@ int ZQXGenHttpHubStub::Cancel() {
 void ZQXGenHttpHubStub::Reset() {
     iState.store(STATE_READY);
     iFailDetail.store(nullptr);
+    iOverBound.store(0);
     sRequestHeader.Empty();
     sTarget.Empty();
     sStatusText.Empty();

@@ -55,7 +55,7 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
         z.avail_out = sizeof scratch;
         int rc = inflate(&z, Z_NO_FLUSH);
         int produced = static_cast<int>(sizeof scratch - z.avail_out);
-        if (iOutput.iBufSize + produced > iMax) return -1;
+        if (iOutput.iBufSize + produced > iMax) return -3;
         iOutput.PackData(scratch, produced);
         if (rc == Z_STREAM_END) return 0;
         if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
@@ -88,7 +88,7 @@ int ZQXHttpInflate::Run() {
         }
         inflateEnd(&z);
     }
-    iResult = rc == 0 ? 0 : -1;
+    iResult = rc == 0 || rc == -3 ? rc : -1;
     if (iResult != 0) iOutput.Reset();
     iInput.Reset();
     iDone.store(true);

@@ -18,8 +18,8 @@ public:
     ZQXHttpInflate(const ZQXHttpInflate&) = delete;
     ZQXHttpInflate& operator=(const ZQXHttpInflate&) = delete;
 
-    // Inflates, once: 0, or -1 when the data is broken, cut short, grows
-    // beyond max or Stop came first.
+    // Inflates, once: 0, -3 when it grows beyond max, or -1 when the data
+    // is broken, cut short or Stop came first.
     int Run();
     // Any thread: a Run under way ends soon with -1.
     void Stop() { iStop.store(true); }
@@ -30,7 +30,7 @@ public:
 
 private:
     // Inflates src until the end of the stream; 0, -2 when the data is
-    // not what the coding says, or -1.
+    // not what the coding says, -3 past max, or -1.
     int InflateAll(z_stream& z, const unsigned char* src, int n);
 
     const Coding iCoding;

@@ -185,7 +185,10 @@ int ZQXHttpRequestiPhone::Update() {
     if (current()) {
         int state = stub->GetState();
         if (state == ZQXGenHttpHubStub::STATE_DONE || state == ZQXGenHttpHubStub::STATE_FAILED) {
-            if (state == ZQXGenHttpHubStub::STATE_FAILED) {
+            if (state == ZQXGenHttpHubStub::STATE_FAILED && stub->iOverBound.load()) {
+                ZQX_DPF(4, "HttpRequest: %S refused: %s", ZQXHttpUtils::LogSafeURL(stub->sURL),
+                        stub->BoundRefusal().c_str());
+            } else if (state == ZQXGenHttpHubStub::STATE_FAILED) {
                 const char* detail = stub->FailureDetail();
                 ZQX_DPF(4, "HttpRequest: %S failed: %s%s%s", ZQXHttpUtils::LogSafeURL(stub->sURL),
                         stub->FailureReason(), *detail ? ": " : "", detail);

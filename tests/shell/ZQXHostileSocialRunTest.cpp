@@ -95,7 +95,7 @@ TEST_F(HostileSocialRun, GzipBombsAreRefusedWithoutHoldingTheFrameLoop) {
         rest.URL());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("answered 0 null,0 null,0 null 15"), std::string::npos) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "the gzip or deflate coding of the body is damaged or too large"), 18u)
+    EXPECT_EQ(Occurrences(r.err, "refused: the inflated body passes its bound of 64 MiB (HttpBodyLimit)"), 18u)
         << r.err;
     const long gap = hostile_social::LongestFrameGap(r.err);
     EXPECT_GE(gap, 0) << r.err;
