@@ -78,9 +78,9 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     });
     ZQXScriptPlace::KeyScope key(name);
     // The lists of thousands of types may meet the same refusal: one line
-    // a call for each kind.
-    if (refused > 0 && !ZQXNesting::FirstLine("bullet spark entries")) refused = 0;
-    if (cut && !ZQXNesting::FirstLine("bullet spark list cut")) cut = false;
+    // a call for each kind and key.
+    if (refused > 0 && !ZQXNesting::FirstLine((std::string("unknown ") + name).c_str())) refused = 0;
+    if (cut && !ZQXNesting::FirstLine((std::string("cut ") + name).c_str())) cut = false;
     if (refused == 1)
         ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type, name,
                 firstRefused, ZQXScriptPlace::Suffix().c_str());

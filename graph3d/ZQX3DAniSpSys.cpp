@@ -34,6 +34,12 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<
         if (!element.isObject()) return true;
         list = &element.toObject();
         // Every action's frames together: at most kMaxFrameEntries.
+        if (room == 0) {
+            if (ZQXNesting::FirstLine("sprite frames room"))
+                ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped%s",
+                        kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
+            return false;
+        }
         return zqxJSEachElement(cx, list, {"sprite frames", room}, [&](uint32_t, JS::HandleValue frame) {
             int n = 0;
             if (zqxGetIntValue(cx, key, frame, n) != 0) n = 0;

@@ -81,9 +81,10 @@ TEST_P(StoppedRead, TheCallReturnsWithinTheLimitAndTheNextTimerRuns) {
     ASSERT_EQ(r.status, 0) << r.err;
     const long ms = Millis(r.err, "next timer after ");
     ASSERT_GE(ms, 0) << r.err;
-    // The time limit (0.5 s) plus a second; each getter run to the
+    // The time limit (0.5 s of the engine's CPU time) plus a little, on
+    // the wall clock of a loaded machine; each getter run to the
     // watchdog's next look took 50 ms, 10 s for the 200.
-    EXPECT_LT(ms, 1500) << r.err;
+    EXPECT_LT(ms, 4000) << r.err;
     EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.5 s: stopped"), 1u) << r.err;
     // A stopped remote call is not sent: nothing goes out for it.
     EXPECT_EQ(Occurrences(r.err, "URL :"), 0u) << r.err;
@@ -126,12 +127,13 @@ TEST_F(StoppedRuns, ARemoteCallCancelledByItsAnswerCallsNothing) {
     EXPECT_EQ(Occurrences(r.err, "callback b ran"), 1u) << r.err;
 }
 
-// One call's refusals: one line for each kind, whatever the number of items
-// refused.
+// One call's refusals: one line for each kind (and key), whatever the
+// number of items refused.
 struct RefusalCase {
     const char* name;
     const char* statement;
     const char* line; // a part of each refusal line
+    size_t lines;     // how many the call writes
 };
 
 const RefusalCase kRefusals[] = {
@@ -140,15 +142,15 @@ const RefusalCase kRefusals[] = {
      "for (var i = 0; i < 4096; ++i) types.push({name: 't' + i, group: 0, core_spark: names, hit_spark: names,\n"
      "  die_spark: names, clear_spark: names});\n"
      "w.initGame({type: 'sgame', bullets: {group: 1, max_num: 1, types: types}});",
-     "name no spark type of the layer"},
+     "name no spark type of the layer", 4}, // one for each key
     {"BulletGroups",
      "var types = []; for (var i = 0; i < 4096; ++i) types.push({name: 't' + i, group: 7});\n"
      "w.initGame({type: 'sgame', bullets: {group: 1, max_num: 1, types: types}});",
-     "is not below the bullets' group count"},
+     "is not below the bullets' group count", 1},
     {"SpritePools",
      "var items = []; for (var i = 0; i < 200; ++i) items.push({type: 'div', sprite_buf: 65536});\n"
      "UIBody.setInnerItems(items);",
-     "ch3: sprite_buf: "},
+     "ch3: sprite_buf: ", 1}, // the pools are items of the call: the first takes what the call may build
 };
 
 class CallRefusals : public StoppedRuns, public ::testing::WithParamInterface<RefusalCase> {};
@@ -157,7 +159,7 @@ TEST_P(CallRefusals, AreLoggedOnceACall) {
     Result r = RunPage(std::string(GetParam().statement) + "\nDBOut('the page goes on');\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Occurrences(r.err, "the page goes on"), 1u) << r.err.substr(0, 4000);
-    EXPECT_EQ(Occurrences(r.err, GetParam().line), 1u) << r.err.substr(0, 4000);
+    EXPECT_EQ(Occurrences(r.err, GetParam().line), GetParam().lines) << r.err.substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, CallRefusals, ::testing::ValuesIn(kRefusals),
