@@ -256,13 +256,10 @@ int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // Argument i when it is an array (JS::IsArrayObject); missing or anything
 // else: null (a check that throws is reported).
 JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
-// The length of a page-given array, held to most: a longer one is read only
-// that far, with one line naming what was cut and where (a length of 4e9 is
-// one assignment in script). A length that cannot be read is reported: 0.
-// One call's list of names or URLs (a download batch, file filters,
-// products) holds at most this many: no game comes near.
+// One call's list of a page's values (names, URLs, items, points) is read
+// at most this far: a length of 4e9 is one assignment in script, and no
+// game comes near.
 constexpr uint32_t zqxJSMostListed = 65536;
-uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what);
 // How a native reads one list a page gave it (zqxJSEachElement).
 struct ZQXJSList {
     const char* what;                // names the list in its lines

@@ -145,18 +145,6 @@ JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return isArray ? obj.get() : nullptr;
 }
 
-uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what) {
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    if (n <= most) return n;
-    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", what, n, most,
-            ZQXScriptPlace::Suffix("").c_str());
-    return most;
-}
-
 bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
                       const std::function<bool(uint32_t, JS::HandleValue)>& each) {
     ZQXNesting::Read read; // its lines are the call's: once a call
