@@ -13,11 +13,23 @@ ZQXJS_TRAITS(ZQXGenAudioDevice, ZQXJSSlotTraits<ZQXGenAudioDevice, kAudioClass>)
 
 namespace {
 
-ZQXJS_METHOD(ZQXGenAudioDevice, StartDevice) { self->Start(); }
+ZQXJS_METHOD(ZQXGenAudioDevice, StartDevice) {
+    self->iStartAsked = 1;
+    self->Start();
+}
 
-ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) { self->Stop(); }
+ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
+    self->iStartAsked = 0;
+    self->Stop();
+}
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
+    // The call goes on as before, but a page
+    // that never started the device hears nothing and would not know why.
+    if (!self->iStartAsked)
+        zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                        ZQXString("audio.play: the sound device is not started (audio.startDevice()), so nothing "
+                                  "is heard"));
     // A missing URL reads as "undefined".
     ZQXJSAudioDevice::PlayFile(cx, self, zqxJSArgValueText(cx, args, 0), zqxJSArgValue(args, 1), args.rval());
 }

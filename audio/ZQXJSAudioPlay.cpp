@@ -2,11 +2,15 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSPlayObject.h"
+#include "ZQXScriptPlace.h"
+
+#include <cmath>
 
 namespace {
 
 // Reads key of options as an integer: 1 with out set, 0 when the key is
-// absent (undefined). A number that is not one gives the default.
+// absent (undefined) or holds no number, which the author is told of
+// ({volume: "loud"} would otherwise play at the default in silence).
 int ReadInt(JSContext* cx, JS::HandleObject options, const char* key, int& out) {
     JS::RootedValue v(cx);
     if (!JS_GetProperty(cx, options, key, &v)) {
@@ -14,7 +18,20 @@ int ReadInt(JSContext* cx, JS::HandleObject options, const char* key, int& out) 
         return 0;
     }
     if (v.isUndefined()) return 0;
-    out = zqxJSToInt32Or(cx, v, out);
+    double d = 0;
+    if (zqxJSToNumber(cx, v, d) != 0) return 0;
+    if (std::isnan(d) || zqxJSBlankNumberText(cx, v, d)) {
+        ZQXScriptPlace::KeyScope place(key);
+        const ZQXString shown = zqxJSShownText(cx, v);
+        zqxJSReportValueError(cx,
+                              ZQXString(ZQX_T("can't convert ")) + shown + ZQX_T(" to a number for key \"") +
+                                  ZQXString(key) + ZQX_T("\"; ignored"),
+                              shown);
+        return 0;
+    }
+    // Converted once: a valueOf runs once.
+    JS::RootedValue number(cx, JS::DoubleValue(d));
+    out = zqxJSToInt32Or(cx, number, out);
     return 1;
 }
 

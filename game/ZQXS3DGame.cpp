@@ -5,6 +5,8 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include <algorithm>
+
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
 #include "ZQX3DGridUnitMap.h"
@@ -187,6 +189,7 @@ int ZQXS3DGame::InitGroups(JSContext* cx, JS::HandleObject array) {
 
 int ZQXS3DGame::InitGroup(JSContext* cx, int index, JS::HandleObject group) {
     if (index < 0 || index >= kGroups || !group) return -1;
+    iGroupCount = std::max(iGroupCount, index + 1);
     ReadMask(cx, group, "move", iMoveMasks[index]);
     ReadMask(cx, group, "attack", iAttackMasks[index]);
     JS::RootedObject ground(cx, zqxGameObjectProperty(cx, group, "ground"));
@@ -282,6 +285,7 @@ JSObject* ZQXS3DGame::CreatUnit_JS(JSContext* cx, JS::HandleObject desc) {
 
 JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObject desc, int create, int kind) {
     unit->ApplyFrom(cx, desc);
+    NameUnknownGroup(cx, unit);
     if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, unit->GetJSObject(1));
         if (obj) zqxMergeProperty(cx, obj, desc);
@@ -298,6 +302,12 @@ JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObj
         }
     }
     if (filed != 0) {
+        // The caller gets null; the author gets the reason and the line.
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(kind == kHidden ? "addHiddenUnit" : "addUnit") +
+                            ZQXString(map && !map->iDisabled
+                                          ? ": the unit's pos lies outside the unitmap, so it cannot be filed; null answered"
+                                          : ": the world's unitmap takes no units; null answered"));
         unit->Release();
         return nullptr;
     }
@@ -316,6 +326,18 @@ void ZQXS3DGame::AwaitLoads(ZQX3DGameUnit* unit) {
     if (auto* father = dynamic_cast<ZQXSGameUnit*>(unit))
         for (ZQXSGameUnit* child = father->FirstChild(); child; child = child->GetNextUnit())
             AwaitLoads(child);
+}
+
+// A unit of a group the world does not describe moves and is hit under no
+// group's masks: only a world that describes groups can say so.
+void ZQXS3DGame::NameUnknownGroup(JSContext* cx, ZQX3DGameUnit* unit) {
+    const int group = unit->GetUnitGroup();
+    if (iGroupCount == 0 || (group >= 0 && group < iGroupCount)) return;
+    ZQXScriptPlace::KeyScope place("group");
+    zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                    ZQXString(ZQX_T("unit ")) + ZQXString(unit->GetUnitID(), 1) + ZQX_T(": group ") +
+                        ZQXString(group, 1) + ZQX_T(" is none of the world's groups (0 to ") +
+                        ZQXString(iGroupCount - 1, 1) + ZQX_T("), so no group's move and attack masks apply to it"));
 }
 
 // Without a unit map a unit could be filed nowhere: null, with the line.

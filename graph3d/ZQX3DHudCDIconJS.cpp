@@ -15,15 +15,15 @@ const JSClass kCDIconClass = ZQXJS_CLASS("ZQXHudCDIcon");
 // A bad argument changes nothing.
 ZQXJS_METHOD(ZQX3DHudCDIcon, setCurVal) {
     int v;
-    if (zqxJSArgHudFixed(cx, args, 0, "setCurVal", v)) self->SetCurVal(v);
+    if (zqxJSArgHudFixed(cx, args, 0, v)) self->SetCurVal(v);
 }
 ZQXJS_METHOD(ZQX3DHudCDIcon, setValSpeed) {
     int v;
-    if (zqxJSArgHudFixed(cx, args, 0, "setValSpeed", v)) self->SetValSpeed(v);
+    if (zqxJSArgHudFixed(cx, args, 0, v)) self->SetValSpeed(v);
 }
 ZQXJS_METHOD(ZQX3DHudCDIcon, setFullVal) {
     int v;
-    if (zqxJSArgHudFixed(cx, args, 0, "setFullVal", v)) self->SetFullVal(v);
+    if (zqxJSArgHudFixed(cx, args, 0, v)) self->SetFullVal(v);
 }
 
 const JSFunctionSpec kCDIconFS[] = {

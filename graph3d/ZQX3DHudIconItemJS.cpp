@@ -17,6 +17,8 @@ const JSClass kTexClass = ZQXJS_CLASS("ZQXHudTexItem");
 const JSClass kIconClass = ZQXJS_CLASS("ZQXHudIcon");
 
 ZQXJS_METHOD(ZQX3DHudTexItem, setTexURL) {
+    // Given nothing it keeps its picture and answers as a load does.
+    if (!zqxJSArgGiven(args, 0)) return args.rval().setInt32(0);
     args.rval().setInt32(self->SetTexURL(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudTexItem, getTexURL) {

@@ -11,6 +11,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
 
 // Life cycle, description keys and the item tree.
@@ -74,6 +75,15 @@ int ZQX3DHudItem::ApplyFrom(JS::HandleObject obj) {
     zqxGetStringProperty(cx, obj, ZQXString("id"), sId);
     zqxGetInt32Property(cx, obj, ZQXString("callbacks"), iCallbacks);
     zqxGetInt32Property(cx, obj, ZQXString("ui_event"), iUIEvent);
+    // Only the top layer takes touches: the taps this item asks for would
+    // never come.
+    if (iUIEvent && lpLayer && !lpLayer->iTop && ZQXNesting::FirstLine("ui_event")) {
+        ZQXScriptPlace::KeyScope place("ui_event");
+        zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                        ZQXString(ZQX_T("HUD item \"")) + sId +
+                            ZQX_T("\": ui_event on a layer that is not the top layer (top_layer: true, or "
+                                  "makeTop()), so it takes no taps until the layer is made top"));
+    }
     int range = 0;
     if (zqxGetFixedProperty(cx, obj, ZQXString("view_range"), range) == 0) {
         // A range under 1/65536 would not fit: the farthest test stands.

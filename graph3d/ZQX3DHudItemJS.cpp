@@ -88,6 +88,7 @@ ZQXJS_METHOD(ZQX3DHudItem, getId) {
     if (JSString* s = zqxJSNewString(cx, self->GetId())) args.rval().setString(s);
 }
 ZQXJS_METHOD(ZQX3DHudItem, setId) {
+    if (!zqxJSArgGiven(args, 0)) return;
     self->SetId(zqxJSArgText(cx, args, 0));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getItemById) {

@@ -7,7 +7,9 @@
 #include "ZQX3DTex.h"
 #include "ZQXDate.h"
 #include "ZQXGL.h"
+#include "ZQXJSBinding.h"
 #include "ZQXJSHelper.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
 
 ZQX3DHudTimeText* ZQX3DHudTimeText::Create(ZQXUI3DLayer* layer) {
@@ -29,11 +31,29 @@ int ZQX3DHudTimeText::ApplyFrom(JS::HandleObject obj) {
     zqxGetInt32Property(cx, obj, ZQXString("msec"), iMSec);
     zqxGetInt32Property(cx, obj, ZQXString("byframe"), iByFrame);
     zqxGetInt32Property(cx, obj, ZQXString("callback"), iCallback);
+    NameSilentMistakes(cx);
     static const char* const kConsumed[] = {"count_down", "hour",    "msec",    "byframe", "callback", "color_a",
                                             "color_b",    "color_g", "color_r", "num_w",   "num_h"};
     DeleteKeys(cx, obj, kConsumed, int(sizeof kConsumed / sizeof *kConsumed));
     dwLastTick = ZQXDate::Timer();
     return 0;
+}
+
+// A clock that can never show or never move passes no other word.
+void ZQX3DHudTimeText::NameSilentMistakes(JSContext* cx) {
+    const ZQXString name = ZQXString(ZQX_T("HUD time \"")) + GetId() + ZQX_T("\": ");
+    if (iNumW <= 0 || iNumH <= 0) {
+        const char* key = iNumW <= 0 ? "num_w" : "num_h";
+        ZQXScriptPlace::KeyScope place(key);
+        zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                        name + ZQX_T("no ") + ZQXString(key) +
+                            ZQX_T(" (a digit's size on the HUD), so it draws nothing"));
+    }
+    if (iByFrame && lpLayer && lpLayer->GetTPF() <= 0) {
+        ZQXScriptPlace::KeyScope place("byframe");
+        zqxJSReportLine(cx, ZQXJSLine::kWarning,
+                        name + ZQX_T("byframe on a layer without frame_time, so this clock stands still"));
+    }
 }
 
 int ZQX3DHudTimeText::Step() {
@@ -47,7 +67,10 @@ int ZQX3DHudTimeText::Step() {
     // The layer being drawn; an update outside a paint steps by its own.
     auto* layer = lpEnv ? dynamic_cast<ZQXUI3DLayer*>(lpEnv->lpCurLayer) : nullptr;
     if (!layer) layer = lpLayer;
-    return layer ? layer->GetTPF() : 0;
+    // A clock by frame keeps the simulation's time: while the layer stands
+    // (pause(), setUPF(-1), a pause menu) so does the clock.
+    if (!layer || layer->IsPaused() || layer->GetUPF() < 0) return 0;
+    return layer->GetTPF();
 }
 
 int ZQX3DHudTimeText::Update() {

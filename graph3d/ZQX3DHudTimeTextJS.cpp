@@ -15,30 +15,30 @@ const JSClass kTimeClass = ZQXJS_CLASS("ZQXHudTime");
 
 // The setter's result, or -1 (nothing changed) for a bad argument.
 template <int (ZQX3DHudTimeText::*Set)(int)>
-void SetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudTimeText* self, const char* name) {
+void SetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudTimeText* self) {
     int v;
-    args.rval().setInt32(zqxJSArgHudInt(cx, args, 0, name, v) ? (self->*Set)(v) : -1);
+    args.rval().setInt32(zqxJSArgHudInt(cx, args, 0, v) ? (self->*Set)(v) : -1);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setCountDown) {
-    SetBody<&ZQX3DHudTimeText::SetCountDown>(cx, args, self, "setCountDown");
+    SetBody<&ZQX3DHudTimeText::SetCountDown>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setShowMSec) {
-    SetBody<&ZQX3DHudTimeText::SetShowMSec>(cx, args, self, "setShowMSec");
+    SetBody<&ZQX3DHudTimeText::SetShowMSec>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setShowHour) {
-    SetBody<&ZQX3DHudTimeText::SetShowHour>(cx, args, self, "setShowHour");
+    SetBody<&ZQX3DHudTimeText::SetShowHour>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setTime) {
-    SetBody<&ZQX3DHudTimeText::SetTime>(cx, args, self, "setTime");
+    SetBody<&ZQX3DHudTimeText::SetTime>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setPause) {
-    SetBody<&ZQX3DHudTimeText::SetPause>(cx, args, self, "setPause");
+    SetBody<&ZQX3DHudTimeText::SetPause>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setTimeByFrame) {
-    SetBody<&ZQX3DHudTimeText::SetTimeByFrame>(cx, args, self, "setTimeByFrame");
+    SetBody<&ZQX3DHudTimeText::SetTimeByFrame>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudTimeText, setTimeMark) {
-    SetBody<&ZQX3DHudTimeText::SetTimeMark>(cx, args, self, "setTimeMark");
+    SetBody<&ZQX3DHudTimeText::SetTimeMark>(cx, args, self);
 }
 
 const JSFunctionSpec kTimeFS[] = {

@@ -13,12 +13,14 @@ namespace {
 const JSClass kTxtScoreClass = ZQXJS_CLASS("ZQXHudTxtScore");
 
 ZQXJS_METHOD(ZQX3DHudTxtScore, setPreFix) {
+    if (!zqxJSArgGiven(args, 0)) return args.rval().setInt32(0);
     args.rval().setInt32(self->SetPreFix(zqxJSCappedArg(cx, args, 0, "setPreFix")));
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, getPreFix) {
     if (JSString* s = zqxJSNewString(cx, self->GetPreFix())) args.rval().setString(s);
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, setPostFix) {
+    if (!zqxJSArgGiven(args, 0)) return args.rval().setInt32(0);
     args.rval().setInt32(self->SetPostFix(zqxJSCappedArg(cx, args, 0, "setPostFix")));
 }
 ZQXJS_METHOD(ZQX3DHudTxtScore, getPostFix) {

@@ -14,21 +14,21 @@ const JSClass kBarClass = ZQXJS_CLASS("ZQXHudVBarItem");
 
 // The setter's result, or -1 (nothing changed) for a bad argument.
 template <int (ZQX3DHudValueBar::*Set)(int)>
-void HudValueBarSetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudValueBar* self, const char* name) {
+void HudValueBarSetBody(JSContext* cx, const JS::CallArgs& args, ZQX3DHudValueBar* self) {
     int v;
-    args.rval().setInt32(zqxJSArgHudFixed(cx, args, 0, name, v) ? (self->*Set)(v) : -1);
+    args.rval().setInt32(zqxJSArgHudFixed(cx, args, 0, v) ? (self->*Set)(v) : -1);
 }
 ZQXJS_METHOD(ZQX3DHudValueBar, setValueFactor) {
-    HudValueBarSetBody<&ZQX3DHudValueBar::SetValueFactor>(cx, args, self, "setValueFactor");
+    HudValueBarSetBody<&ZQX3DHudValueBar::SetValueFactor>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudValueBar, setValueSpeed) {
-    HudValueBarSetBody<&ZQX3DHudValueBar::SetValueSpeed>(cx, args, self, "setValueSpeed");
+    HudValueBarSetBody<&ZQX3DHudValueBar::SetValueSpeed>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudValueBar, setValue) {
-    HudValueBarSetBody<&ZQX3DHudValueBar::SetValue>(cx, args, self, "setValue");
+    HudValueBarSetBody<&ZQX3DHudValueBar::SetValue>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DHudValueBar, setFullValue) {
-    HudValueBarSetBody<&ZQX3DHudValueBar::SetFullValue>(cx, args, self, "setFullValue");
+    HudValueBarSetBody<&ZQX3DHudValueBar::SetFullValue>(cx, args, self);
 }
 
 const JSFunctionSpec kBarFS[] = {

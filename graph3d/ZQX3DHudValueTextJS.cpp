@@ -14,7 +14,7 @@ const JSClass kValueClass = ZQXJS_CLASS("ZQXHudValue");
 
 ZQXJS_METHOD(ZQX3DHudValueText, hudValueTextSetValue) {
     int v;
-    if (zqxJSArgHudFixed(cx, args, 0, "setValue", v)) self->SetValue(v); // a bad argument changes nothing
+    if (zqxJSArgHudFixed(cx, args, 0, v)) self->SetValue(v); // a bad argument changes nothing
 }
 
 const JSFunctionSpec kValueFS[] = {

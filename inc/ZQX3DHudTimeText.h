@@ -67,4 +67,6 @@ private:
     }
     // The milliseconds this frame moves the clock by.
     int Step();
+    // Names a description that leaves the clock unseen or standing still.
+    void NameSilentMistakes(JSContext* cx);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZQXString.h"
+
 class ZQXStream;
 class ZQXFileLoaderStub;
 
@@ -26,6 +28,9 @@ class ZQXFileLoaderStub {
 public:
     // No callback of any kind reaches the listener afterwards. 0.
     virtual int Cancel() = 0;
+    // Why the request failed, in words for a person; empty when the
+    // loader gave none. Read inside OnFileError.
+    virtual ZQXString Failure() const { return ZQXString(); }
 
 protected:
     ~ZQXFileLoaderStub() = default;

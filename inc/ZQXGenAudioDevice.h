@@ -131,6 +131,7 @@ public:
     int iDefaultRate = 8000;
     int iPlayID = 0; // next play id
     int iPaused = 0;
+    int iStartAsked = 0; // a page called startDevice, and stopDevice not since
     int iGroup = 0;
     int iGroupEnable[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     ZQXMutex* lpMixLock;

@@ -57,6 +57,7 @@ public:
 
     // ZQXFileLoaderStub
     int Cancel() override;
+    ZQXString Failure() const override { return sFailure; }
 
     // ZQXHttpHubListener
     int OnHttpOpen(ZQXHttpHubStub* stub) override;

@@ -220,12 +220,13 @@ bool zqxJSArgIntIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out
 bool zqxJSArgFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
 
 // The HUD's rule for values a setter must not guess: the argument must be a
-// finite number after conversion. Missing, NaN or infinite: false with one
-// log line naming method and the argument, out untouched (the setter then
-// changes nothing). Otherwise out is the 16.16 value (zqxJSFixedFromDouble)
-// or the integer (zqxJSInt32FromDouble).
-bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
-bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out);
+// finite number after conversion. Missing or undefined: false, nothing
+// logged; NaN, infinite or no number: false with the arguments rule's
+// warning ("can't convert ... to a finite number; nothing changed"); out
+// untouched either way (the setter then changes nothing). Otherwise out is
+// the 16.16 value (zqxJSFixedFromDouble) or the integer (zqxJSInt32FromDouble).
+bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
+bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out);
 
 // Unsigned 32-bit (ECMA ToUint32: modulo 2^32, NaN 0), for colours and flag
 // words. Missing: 0. A conversion that throws: 0, reported. A value that is

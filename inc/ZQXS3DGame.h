@@ -54,6 +54,7 @@ public:
     ZQX3DUINode* lpExSkyNode = nullptr;        // one reference
     int iMoveMasks[kGroups] = {};
     int iAttackMasks[kGroups] = {};
+    int iGroupCount = 0; // groups the description gave
     ZQXFXVECTOR iSparkPos = {0, 0, 0};
     ZQXTArray<int> iMoveEvents;
     ZQXTArray<ZQX3DGameUnit*> iMadeUnits;      // "creatUnit" units: their creation references
@@ -177,6 +178,7 @@ private:
     // Whether the world has a unit map; without one, a refusal line for
     // method (units cannot be filed).
     bool HasUnitMap(JSContext* cx, const char* method);
+    void NameUnknownGroup(JSContext* cx, ZQX3DGameUnit* unit);
     enum MapKind { kActive, kLarge, kStatic, kHidden };
     // Configures unit (made by CreatUnit, its creation reference handed
     // over), files it as kind and counts its load; its script object.

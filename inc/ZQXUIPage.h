@@ -150,7 +150,8 @@ public:
     int ParseZML();
     // Drops the cached copies of the load's files and tells the nearest
     // "onPageLoadError" (the root page alone alerts and exits without one).
-    int ReportPageError(const ZQXString& url, const ZQXString& message);
+    // why: the loader's reason, for the log line only.
+    int ReportPageError(const ZQXString& url, const ZQXString& message, const ZQXString& why = ZQXString());
     int GetLoadState() const { return iLoadState; }
 
 protected:

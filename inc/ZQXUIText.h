@@ -137,6 +137,8 @@ protected:
     // count units of s from start, drawn in place (no copy per frame).
     void DrawPiece(ZQXCanvas* canvas, int x, int y, const ZQXString& s, int start, int count, uint32_t color);
     int ScreenSizeFor(const ZQXString& word) const;
+    // Whether word is one of the size words ScreenSizeFor knows.
+    static bool IsSizeWord(const ZQXString& word);
 
 private:
     // While a layout runs, the widths of the text's prefixes, so that every

@@ -107,26 +107,28 @@ bool zqxJSArgNumberFixedIf(JSContext* cx, const JS::CallArgs& args, unsigned i, 
 
 namespace {
 
-// The argument as a finite number, or false with a log line.
-bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, double& out) {
-    if (i < args.length() && zqxJSToNumber(cx, args[i], out) == 0 && std::isfinite(out)) return true;
-    ZQX_DPF(5, "%s: argument %d is not a number; nothing changed%s", method, int(i) + 1,
-            ZQXScriptPlace::Suffix("").c_str());
+// The argument as a finite number, or false. Nothing given says nothing (a
+// setter given nothing changes nothing); any other value that is no finite
+// number gets the arguments rule's line.
+bool FiniteArg(JSContext* cx, const JS::CallArgs& args, unsigned i, double& out) {
+    if (i >= args.length() || args[i].isUndefined() || zqxJSToNumber(cx, args[i], out) != 0) return false;
+    if (std::isfinite(out)) return true;
+    zqxJSReportArgValue(cx, args[i], "a finite number", "nothing changed");
     return false;
 }
 
 } // namespace
 
-bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+bool zqxJSArgHudFixed(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
     double d;
-    if (!FiniteArg(cx, args, i, method, d)) return false;
+    if (!FiniteArg(cx, args, i, d)) return false;
     out = zqxJSFixedFromDouble(d);
     return true;
 }
 
-bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method, int& out) {
+bool zqxJSArgHudInt(JSContext* cx, const JS::CallArgs& args, unsigned i, int& out) {
     double d;
-    return FiniteArg(cx, args, i, method, d) && zqxJSToInt32(cx, args[i], out) == 0;
+    return FiniteArg(cx, args, i, d) && zqxJSToInt32(cx, args[i], out) == 0;
 }
 
 uint32_t zqxJSArgUint(JSContext* cx, const JS::CallArgs& args, unsigned i) {

@@ -1,5 +1,8 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXEvHandlers.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIValue.h"
 
@@ -51,9 +54,23 @@ bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1));
-    if (!env || !item) return true;
+    const ZQXString type = zqxUIText(cx, zqxJSArgValue(args, 0));
+    // A handler that could never be called is a mistake the author is told of.
+    if (ZQXEvHandlers::ListOf(type) < 0) {
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(ZQX_T("addEventHandler: unknown event type \"")) + type +
+                            ZQX_T("\" (\"key\", \"mouse\", \"pen\" or \"joystick\"); no handler added"));
+        return true;
+    }
+    if (!item) {
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(ZQX_T("addEventHandler: ")) + zqxJSShownText(cx, zqxJSArgValue(args, 1)) +
+                            ZQX_T(" is no UI item; no handler added"));
+        return true;
+    }
+    if (!env) return true;
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 3));
-    env->AddEventHandler(zqxUIText(cx, zqxJSArgValue(args, 0)), item, cbk, thisObj);
+    env->AddEventHandler(type, item, cbk, thisObj);
     return true;
 }
 

@@ -225,6 +225,7 @@ ZQXJS_METHOD(Page, getSession) {
 }
 
 ZQXJS_METHOD(Page, setSession) {
+    if (!zqxJSArgGiven(args, 0)) return;
     if (ZQXDomain* domain = OwnJar(self, "setSession")) domain->sSession = zqxJSArgText(cx, args, 0);
 }
 

@@ -18,9 +18,9 @@ public:
     ZQXUIKeys(const ZQXUIKeys&) = delete;
     ZQXUIKeys& operator=(const ZQXUIKeys&) = delete;
 
-    // Reads obj's enumerable own keys and their values: false when the keys
-    // could not be read. A read that was stopped (zqxJSReadStopped) keeps
-    // the keys read so far.
+    // Reads obj's keys and their values as property reads find them (own or
+    // inherited, enumerable or not): false when the keys could not be read.
+    // A read that was stopped (zqxJSReadStopped) keeps the keys read so far.
     bool Read(JS::HandleObject obj);
 
     // The value of the key spelled name, undefined when there is none.
@@ -52,6 +52,10 @@ public:
     void CopyUntaken(JS::HandleObject target);
 
 private:
+    // Prototypes looked through for inherited keys.
+    static constexpr int kChainDepth = 16;
+    bool Keys(JS::HandleObject obj, JS::MutableHandleIdVector ids);
+
     JSContext* cx;
     JS::Rooted<JS::IdVector> iIds;
     JS::RootedValueVector iValues;

@@ -199,7 +199,10 @@ int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
                 CallFileDownload(req.sURL, false);
             } else {
                 iLoadState = LOAD_FAILED;
-                ReportPageError(sURL, UIPageLoadText(kPageFileError));
+                // The log line gives the loader's reason (no such file,
+                // refused, an HTTP error) after the page's own words; the
+                // page's handler gets the words alone.
+                ReportPageError(sURL, UIPageLoadText(kPageFileError), stub->Failure());
             }
         }
     } else {
@@ -420,13 +423,14 @@ void ZQXUIPage::ParseRes() {
     }
 }
 
-int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message) {
+int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message, const ZQXString& why) {
     // The reason as its own line: a handler may keep it to itself, and the
     // alert says only that something failed. A root page names the call
     // that switched to it.
     const std::string& asker = lpEnv->GetRootPage() == this ? lpEnv->AppAsker() : std::string();
     const std::string by = asker.empty() ? std::string() : " (asked by " + asker + ")";
-    ZQX_DPF(5, "Page %S failed to load: %S%s", url, message, by.c_str());
+    const ZQXString reason = why.Len() ? ZQXString(" (") + why + ZQXString(")") : ZQXString();
+    ZQX_DPF(5, "Page %S failed to load: %S%S%s", url, message, reason, by.c_str());
     // Every file the page loaded leaves the cache, each name once (the page
     // and an include may be the same URL), and the temp folder is cleared
     // once after them rather than listed again for each file.

@@ -1,6 +1,9 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIText.h"
 #include "ZQXUIValue.h"
+#include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -34,6 +37,13 @@ int ZQXUIText::ScreenSizeFor(const ZQXString& word) const {
     if (zqxUIKeyIs(w, "small") || zqxUIKeyIs(w, "s")) return lpEnv->GetScreenWidth() <= 240 ? 12 : 14;
     if (zqxUIKeyIs(w, "large") || zqxUIKeyIs(w, "l")) return 20;
     return 16;
+}
+
+bool ZQXUIText::IsSizeWord(const ZQXString& word) {
+    const ZQXString w = word.ToLowerCase();
+    for (const char* size : {"tiny", "t", "small", "s", "medium", "m", "large", "l"})
+        if (zqxUIKeyIs(w, size)) return true;
+    return false;
 }
 
 int ZQXUIText::SetFontFace(JS::HandleValue v, int fetch) {
@@ -137,6 +147,16 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     } else if (zqxUIKeyIs(key, "style")) {
         SetFontStyle(v, 0);
     } else if (zqxUIKeyIs(key, "size")) {
+        if (v.isString() && !IsSizeWord(zqxUIText(cx, v))) {
+            // Any other word draws at the middle size: a misspelt size is named.
+            ZQXScriptPlace::KeyScope place(key);
+            const ZQXString shown = zqxJSShownText(cx, v);
+            zqxJSReportValueError(cx,
+                                  ZQXString(ZQX_T("can't convert ")) + shown +
+                                      ZQX_T(" to a font size (\"tiny\", \"small\", \"medium\", \"large\" or a "
+                                            "number) for key \"size\"; 16 used"),
+                                  shown);
+        }
         SetFontSize(v, 0);
     } else if (zqxUIKeyIs(key, "color")) {
         iColor = zqxUIUint(cx, v) | 0xFF000000u;

@@ -144,8 +144,11 @@ bool ZQXJSSystem::loadFont(JSContext* cx, unsigned argc, JS::Value* vp) {
         !zqxJSArgScriptIntIf(cx, args, 2, first) || !zqxJSArgStringIf(cx, args, 3, face) ||
         !zqxJSArgStringIf(cx, args, 4, style))
         return true;
-    if (!zqxJSArgScriptIntIf(cx, args, 5, size)) {
-        if (!zqxJSArgStringIf(cx, args, 5, word)) return true;
+    // The size is a pixel count or a word ("tiny", "small", "large"): a word
+    // is read as one, never first refused as a number.
+    if (!zqxJSArgStringIf(cx, args, 5, word)) {
+        if (!zqxJSArgScriptIntIf(cx, args, 5, size)) return true;
+    } else {
         word = word.ToLowerCase();
         const unsigned short c = word.Len() > 0 ? *word(0) : 0;
         size = c == 't' ? 10 : c == 's' ? (env->GetScreenWidth() > 240 ? 14 : 12) : c == 'l' ? 20 : 16;

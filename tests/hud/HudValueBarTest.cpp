@@ -70,7 +70,9 @@ TEST_F(HudValueBar, SettersRefuseWhileBoundAndGettersReadTheSource) {
               "[-1, -1, -1, -1]");
     EXPECT_EQ(EvalOn(bar, "[it.getValue(), it.getFullValue(), it.getValueSpeed(), it.getValueFactor()]"),
               "[2.5, 20, 1, 0.25]");
-    EXPECT_TRUE(log.Has("setValue: argument 1 is not a number; nothing changed")) << log.Joined();
+    EXPECT_TRUE(log.Has("Javascript warning: can't convert full to a finite number; nothing changed"))
+        << log.Joined();
+    EXPECT_TRUE(log.Has("can't convert Infinity to a finite number; nothing changed")) << log.Joined();
     bar->Release();
 }
 

@@ -48,12 +48,12 @@ const auto kFixed = [](JSContext* cx, const JS::CallArgs& a) {
 };
 const auto kHudFixed = [](JSContext* cx, const JS::CallArgs& a) {
     int v = 5;
-    const bool ok = zqxJSArgHudFixed(cx, a, 0, "setValue", v);
+    const bool ok = zqxJSArgHudFixed(cx, a, 0, v);
     return Hud(ok, v);
 };
 const auto kHudInt = [](JSContext* cx, const JS::CallArgs& a) {
     int v = 5;
-    const bool ok = zqxJSArgHudInt(cx, a, 0, "setTime", v);
+    const bool ok = zqxJSArgHudInt(cx, a, 0, v);
     return Hud(ok, v);
 };
 // The optional readers: the value, or "absent" with out untouched.
@@ -174,11 +174,14 @@ const ReaderCase kCases[] = {
     {"FixedSaturatesAtTheTop", "Infinity", kFixed, "2147483647", false},
     {"FixedSaturatesAtTheBottom", "-40000", kFixed, "-2147483648", false},
     {"FixedThrowingConversionIsZeroLogged", "bad", kFixed, "0", true},
-    {"HudFixedMissingIsRefusedLogged", "", kHudFixed, "refused", true},
+    {"HudFixedMissingIsRefusedUnlogged", "", kHudFixed, "refused", false},
+    {"HudFixedUndefinedIsRefusedUnlogged", "undefined", kHudFixed, "refused", false},
+    {"HudFixedTextThatIsNoNumberIsRefusedLogged", "'half'", kHudFixed, "refused", true},
     {"HudFixedNaNIsRefusedLogged", "NaN", kHudFixed, "refused", true},
     {"HudFixedInfinityIsRefusedLogged", "Infinity", kHudFixed, "refused", true},
     {"HudFixedTakesAFiniteNumber", "'1.5'", kHudFixed, "98304", false},
-    {"HudIntMissingIsRefusedLogged", "", kHudInt, "refused", true},
+    {"HudIntMissingIsRefusedUnlogged", "", kHudInt, "refused", false},
+    {"HudIntNaNIsRefusedLogged", "NaN", kHudInt, "refused", true},
     {"HudIntRoundsHalfUp", "2.5", kHudInt, "3", false},
     {"IntIfMissingIsAbsent", "", kIntIf, "absent", false},
     {"IntIfUndefinedIsAbsentUnlogged", "undefined", kIntIf, "absent", false},

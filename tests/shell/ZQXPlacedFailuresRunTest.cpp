@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Case {
+struct PlacedCase {
     const char* name;
     const char* page;                 // dod://res/t/<name>.zml; lines counted from its top
     std::vector<std::string> lines;   // each logged exactly once
     int status = 0;                   // zqx's exit status
 };
 
-const Case kCases[] = {
+const PlacedCase kPlacedCases[] = {
     {"script",
      "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                     // 1
      "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"       // 2
@@ -92,7 +92,8 @@ const Case kCases[] = {
       "dod://res/t/silent.zml line 15",
       "can't convert 1.5 to a whole gear number; nothing changed in Post of dod://res/t/silent.zml line 16",
       "can't convert wide to a number; 0 used in Post of dod://res/t/silent.zml line 16",
-      "setValue: argument 1 is not a number; nothing changed (dod://res/t/silent.zml line 17)",
+      "Javascript warning: can't convert half to a finite number; nothing changed in Post of "
+      "dod://res/t/silent.zml line 17",
       "HUD bar \"life\": its game value's full value equals its minimum (0; a hit-point record without "
       "full?), so only the outline is drawn; bound (dod://res/t/silent.zml line 18)",
       "and fireNodeTgt (key \"node\", dod://res/t/silent.zml line 6)",
@@ -173,14 +174,57 @@ const Case kCases[] = {
       "dod://res/t/unseen.zml line 22)",
       "List box \"row\": no item_w (a horizontal list's cell size), so its entries are not drawn (key \"item_w\", "
       "dod://res/t/unseen.zml line 25)"}},
+    // Mistakes a developer met that drew, played or changed nothing without
+    // a word: each is named once at the line that made it, and what it did
+    // before still happens (the play answers, the unit is made).
+    {"named",
+     "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                         // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 240, frame_update: 1 },\n"                          // 2
+     "  { type: 'text', id: 'big', text: 'hi', size: 'huge' } ] } }</body>\n"                          // 3
+     "<script>\n"                                                                                      // 4
+     "var w = UIBody.getElementById('world'), TEX = 'dod://res/t/atlas.png';\n"                        // 5
+     "DBOut('play ' + typeof audio.play('dod://res/t/shot.wav'));\n"                                   // 6
+     "w.addHudItem({ type: 'time', id: 'clock', tex: TEX, num_w: 8, num_h: 12, byframe: 1 });\n"       // 7
+     "w.addHudItem({ type: 'time', id: 'bare', tex: TEX });\n"                                         // 8
+     "addEventHandler('keys', UIBody, function () {});\n"                                              // 9
+     "audio.startDevice(); audio.play('dod://res/t/shot.wav', { volume: 'loud' });\n"                  // 10
+     "var g = w.initGame({ type: 'sgame', unitmap: { x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4 },\n"  // 11
+     "  groups: [{ move: [1], attack: [1] }] });\n"                                                    // 12
+     "g.addUnit({ type: 'static', unit_id: 3, size: 0.5, pos: [100, 100, 0] }, 1);\n"                  // 13
+     "DBOut('unit ' + typeof g.addUnit({ type: 'static', unit_id: 4, size: 0.5, pos: [1, 1, 0], group: 5 }, 1));\n"  // 14
+     "w.addHudItem({ type: 'key', id: 'fire', tex: TEX, w: 10, h: 10, ui_event: 1 });\n"              // 15
+     "w.addHudItem({ type: 'listbox', id: 'list', w: 10, h: 10, item_h: 5, ui_event: 1 });\n"          // 16
+     "</script></html>\n",
+     {"Javascript warning: can't convert huge to a font size (\"tiny\", \"small\", \"medium\", \"large\" or a "
+      "number) for key \"size\"; 16 used in Body of dod://res/t/named.zml line 3:",
+      "Javascript warning: audio.play: the sound device is not started (audio.startDevice()), so nothing is heard "
+      "in Post of dod://res/t/named.zml line 6:",
+      "ch6: play object",
+      "Javascript warning: HUD time \"clock\": byframe on a layer without frame_time, so this clock stands still in "
+      "Post of dod://res/t/named.zml line 7:",
+      "Javascript warning: HUD time \"bare\": no num_w (a digit's size on the HUD), so it draws nothing in Post of "
+      "dod://res/t/named.zml line 8:",
+      "Javascript refusal: addEventHandler: unknown event type \"keys\" (\"key\", \"mouse\", \"pen\" or "
+      "\"joystick\"); no handler added in Post of dod://res/t/named.zml line 9:",
+      "Javascript warning: can't convert loud to a number for key \"volume\"; ignored in Post of "
+      "dod://res/t/named.zml line 10:",
+      "Javascript refusal: addUnit: the unit's pos lies outside the unitmap, so it cannot be filed; null answered in "
+      "Post of dod://res/t/named.zml line 13:",
+      "Javascript warning: unit 4: group 5 is none of the world's groups (0 to 0), so no group's move and attack "
+      "masks apply to it in Post of dod://res/t/named.zml line 14:",
+      "ch6: unit object",
+      "Javascript warning: HUD item \"fire\": ui_event on a layer that is not the top layer (top_layer: true, or "
+      "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 15:",
+      "Javascript warning: HUD item \"list\": ui_event on a layer that is not the top layer (top_layer: true, or "
+      "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 16:"}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
      "<script>\n"                                                           // 2
      "switchApp('dod://res/t/nowhere.zml');\n"                              // 3
      "</script></html>\n",
-     {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (asked by switchApp in "
-      "dod://res/t/switch.zml line 3)",
+     {"Page dod://res/t/nowhere.zml failed to load: Error when parse post-scripts! (no such file, or it cannot "
+      "be read) (asked by switchApp in dod://res/t/switch.zml line 3)",
       "zqx: the application ended after its root page failed to load"},
      3},
     {"bodyopen",
@@ -189,10 +233,10 @@ const Case kCases[] = {
      3},
 };
 
-class ZQXPlacedFailuresRun : public ::testing::TestWithParam<Case> {};
+class ZQXPlacedFailuresRun : public ::testing::TestWithParam<PlacedCase> {};
 
 TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
-    const Case& c = GetParam();
+    const PlacedCase& c = GetParam();
     TempDir dir;
     WriteFixtureBundle(dir, "8");
     MakeDirs(dir / "bundle/res/res/t");
@@ -206,6 +250,8 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     std::string map(8, '\0');
     map[4] = char(32); // int32 N, little-endian
     dir.Write("bundle/res/res/t/h32.map", map + std::string(32 * 32, char(40)) + std::string(4, '\0'));
+    std::ifstream sound(std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/3d/shot.wav", std::ios::binary);
+    std::ofstream(dir / "bundle/res/res/t/shot.wav", std::ios::binary) << sound.rdbuf();
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "30", "--entry", "dod://res/t/" + name});
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -214,7 +260,7 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ZQXPlacedFailuresRun, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPlacedFailuresRun, ::testing::ValuesIn(kPlacedCases),
+                         [](const ::testing::TestParamInfo<PlacedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -48,7 +48,7 @@ const LineKindCase kLineKinds[] = {
      "ch6: Javascript refusal: shellExec refused a text that is not a URL: no url in "},
     {"RefusedWrite", "WidgetUtil.getFile('res://t/page.zml').openFile(1);",
      "ch6: Javascript refusal: WidgetUtil.openFile refused: "},
-    {"PictureAsSound", "audio.play('res://t/strip.png');",
+    {"PictureAsSound", "audio.startDevice(); audio.play('res://t/strip.png');",
      "ch10: audio: res://t/strip.png is not a sound (a WAV file): not played"},
 };
 

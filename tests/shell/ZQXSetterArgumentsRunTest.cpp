@@ -8,6 +8,7 @@
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -47,6 +48,25 @@ const TakesNothingAsDefault kTakeNothingAsDefault[] = {
     {"UIPage", "setPageMode", "`setPageMode()` (mode `\"ui\"`)"},
 };
 
+// Setters whose entries say they empty their value given nothing, and
+// setters whose entries say they raise an error given nothing (or given a
+// text): the setter, and the guide's words.
+struct GuideSays {
+    const char* setter;
+    const char* guide;
+};
+const GuideSays kEmptiedByNothing[] = {
+    {"setText", "A text or input item's `setText()`\nempties its text"},
+};
+const GuideSays kRaisesOnNothing[] = {
+    {"setAutoW", "`setAutoW()`, and `setSpaces()` and\n`setOutter()`"},
+    {"setSpaces", "`setAutoW()`, and `setSpaces()` and\n`setOutter()`"},
+    {"setOutter", "`setAutoW()`, and `setSpaces()` and\n`setOutter()`"},
+};
+bool Lists(const GuideSays* begin, const GuideSays* end, const std::string& setter) {
+    return std::any_of(begin, end, [&](const GuideSays& g) { return setter == g.setter; });
+}
+
 // Setters whose entries give a text its own meaning 0 (a text makes a
 // background transparent).
 const std::set<std::string> kTextMeansZero = {"setBackground"};
@@ -63,24 +83,33 @@ TEST_F(ZQXSetterArgumentsRun, EverySetterGivenNothingOrNoNumberKeepsTheRule) {
     // then "CHANGED <object>.<setter>(<value>) <before> -> <after>" when the
     // getter answered otherwise.
     const std::regex call(R"(ch6: CALL (.*)$)");
-    const std::regex changed(R"(ch6: CHANGED (.+)\.(set\w+)\((fast\d+)?\) (\S+) -> (\S+)$)");
+    const std::regex changed(R"(ch6: CHANGED (.+)\.(set\w+)\((fast\d+)?\) (\S*) -> (\S*)$)");
+    // A setter given nothing or a text raises nothing unless its entry says so.
+    const std::regex raised(R"(ch6: RAISED (.*)$)");
     std::istringstream lines(r.err);
     std::string line;
     bool warned = false;
+    std::string lastCall;
     size_t calls = 0;
     std::set<std::string> defaults;
     while (std::getline(lines, line)) {
         std::smatch m;
         if (std::regex_search(line, m, call)) {
             warned = false;
+            lastCall = m[1];
             ++calls;
             continue;
         }
         if (line.find("Javascript warning: can't convert fast") != std::string::npos) warned = true;
+        if (std::regex_search(line, m, raised)) {
+            const std::string setter = lastCall.substr(lastCall.find('.') + 1, lastCall.find('(') - lastCall.find('.') - 1);
+            EXPECT_TRUE(Lists(std::begin(kRaisesOnNothing), std::end(kRaisesOnNothing), setter))
+                << lastCall << " raised " << m[1] << ", which its entry does not say";
+        }
         if (!std::regex_search(line, m, changed)) continue;
         const std::string object = m[1], setter = m[2], value = m[3], after = m[5];
         if (value.empty()) {
-            bool listed = false;
+            bool listed = after.empty() && Lists(std::begin(kEmptiedByNothing), std::end(kEmptiedByNothing), setter);
             for (const TakesNothingAsDefault& d : kTakeNothingAsDefault)
                 listed = listed || (object == d.object && setter == d.setter);
             EXPECT_TRUE(listed) << object << "." << setter << "() changed its value: " << line;
@@ -95,6 +124,8 @@ TEST_F(ZQXSetterArgumentsRun, EverySetterGivenNothingOrNoNumberKeepsTheRule) {
     const std::string guide = ReadFile(ZQX_TEST_DATA_DIR "/../../docs/script-api.md");
     for (const TakesNothingAsDefault& d : kTakeNothingAsDefault)
         EXPECT_NE(guide.find(d.guide), std::string::npos) << d.guide;
+    for (const GuideSays& g : kEmptiedByNothing) EXPECT_NE(guide.find(g.guide), std::string::npos) << g.guide;
+    for (const GuideSays& g : kRaisesOnNothing) EXPECT_NE(guide.find(g.guide), std::string::npos) << g.guide;
 }
 
 // The calls a page author met, one by one: each gives its line (with the
