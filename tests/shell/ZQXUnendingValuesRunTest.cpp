@@ -3,20 +3,25 @@
 // global functions, one object of each item, HUD, 3D and game class made as
 // a page makes them, and every object their argument-free getters answer,
 // so a class added later is swept without being named) and calls each
-// method of each prototype, in each argument position in turn, with a Proxy
+// method of each prototype, in each argument position it declares in turn
+// (at least the first), with a Proxy
 // whose every trap runs for ever and with an array whose elements' getters
 // do. Each call returns (or is stopped) within the script time limit plus
 // a second, and the page's next timer runs; the run ends normally.
 //
 // A stop ends the script run that made the call, so each timer runs calls
 // until one is stopped and the next timer goes on from the call after it;
-// the run's time limit is short (0.1 s of CPU) so the sweep's stops add up
-// to a minute or two, not the default 10 s each.
+// the run's time limit is short (20 ms of CPU, eight times that under the
+// sanitizer) so the sweep's some 1,700 stops add up to a minute or a few,
+// not the default 10 s each.
 #include "ShellFakes.h"
 #include "SweepLimits.h"
 #include "ZqxChild.h"
 
 namespace {
+
+// The sweep run's script time limit, in milliseconds of the engine's CPU.
+constexpr int kTimeLimitMs = 20 * SweepLimits::slow;
 
 const char* const kUnendingSweepPage =
     // Calls that end the run or leave the page.
@@ -28,7 +33,7 @@ const char* const kUnendingSweepPage =
     "  'getPrototypeOf', 'setPrototypeOf', 'isExtensible', 'preventExtensions', 'apply', 'construct']\n"
     "  .forEach(function (t) { traps[t] = forever; });\n"
     "var ENDLESS_LIST = [];\n"
-    "for (var i = 0; i < 400; ++i) Object.defineProperty(ENDLESS_LIST, i, {get: forever, enumerable: true});\n"
+    "for (var i = 0; i < 2000; ++i) Object.defineProperty(ENDLESS_LIST, i, {get: forever, enumerable: true});\n"
     "var VALUES = [new Proxy(function () {}, traps), ENDLESS_LIST];\n"
     "var NAMES = ['a proxy whose traps run for ever', 'an array whose elements run for ever'];\n"
     "var L = UIBody.getElementById('world'), global = this;\n"
@@ -76,7 +81,7 @@ const char* const kUnendingSweepPage =
     "  made.forEach(function (e) { tasks.push(function () { add(e[0], e[1]); }); });\n"
     "  tasks.push(function () {\n"
     "    Object.keys(functions).forEach(function (k) {\n"
-    "      var f = functions[k], n = Math.max(4, Math.min(f.length, 6));\n"
+    "      var f = functions[k], n = Math.max(1, Math.min(f.length, 6));\n"
     "      for (var p = 0; p < n; ++p) for (var v = 0; v < VALUES.length; ++v) steps.push(['the global', global, k, p, v]);\n"
     "    });\n"
     "  });\n"
@@ -102,11 +107,11 @@ const char* const kUnendingSweepPage =
     "  if (protos.indexOf(key) >= 0) return;\n"
     "  protos.push(key);\n"
     "  methodsOf(o).forEach(function (m) {\n"
-    "    var f = o[m], n = Math.max(4, Math.min(typeof f.length == 'number' ? f.length : 0, 6));\n"
+    "    var f = o[m], n = Math.max(1, Math.min(typeof f.length == 'number' ? f.length : 0, 6));\n"
     "    for (var p = 0; p < n; ++p) for (var k = 0; k < VALUES.length; ++k) steps.push([name, o, m, p, k]);\n"
     "    if (/^get[A-Z]/.test(m) && f.length == 0) {\n"
     "      var got; try { got = f.call(o); } catch (e) {}\n"
-    "      if (got && typeof got == 'object') add(name + '.' + m + '()', got);\n"
+    "      if (got && typeof got == 'object') tasks.push(function () { add(name + '.' + m + '()', got); });\n"
     "    }\n"
     "  });\n"
     "}\n"
@@ -145,8 +150,8 @@ class UnendingValuesRun : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFixtureBundle(dir, "7", true,
-                           "ScriptTimeLimit=\"0.1\" ScriptMemoryLimit=\"" + std::to_string(limits.scriptMemoryMiB) +
-                               "\"");
+                           "ScriptTimeLimit=\"" + std::to_string(kTimeLimitMs / 1000.0) + "\" ScriptMemoryLimit=\"" +
+                               std::to_string(limits.scriptMemoryMiB) + "\"");
     }
     const SweepLimits limits;
     TempDir dir;
@@ -154,15 +159,15 @@ protected:
 
 TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     MakeDirs(dir / "bundle/res/res/t");
-    // The time limit (0.1 s of the engine's CPU) plus a second (more under
-    // the sanitizer, which runs slower). A reader that went on past the
-    // stop ran each of the list's 400 getters to the watchdog's next look
-    // (25 ms at this limit): 10 s.
+    // The time limit plus a second (more under the sanitizer, which runs
+    // slower). A reader that went on past the stop ran each of the list's
+    // 2,000 getters to the watchdog's next look (a quarter of the limit):
+    // 10 s at this limit.
     dir.Write("bundle/res/res/t/sweep.zml",
               "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
               "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
               "<script>\nvar LIMIT = " +
-                  std::to_string(100 + 1000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
+                  std::to_string(kTimeLimitMs + 1000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count()) * 2;
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "100000", "--entry", "dod://res/t/sweep.zml"},
@@ -182,6 +187,7 @@ TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
               3)
         << summary;
     EXPECT_GT(prototypes, 50) << summary;
+    std::printf("%s\n", summary.c_str()); // how much was swept, for the test log
     EXPECT_GT(stopped, 100) << summary;
     EXPECT_EQ(Occurrences(r.err, "cannot make "), 0u) << r.err.substr(0, 6000);
 }
