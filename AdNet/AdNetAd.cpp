@@ -265,6 +265,9 @@ void AdNetAd::AddDownload(const std::string& url, bool background, const std::st
     d->SetInBackground(background);
     d->SetDelegate(this, &AdNetAd::DownloadDidSucceed, &AdNetAd::DownloadDidFail);
     d->SetIdentifier(identifier);
+    // The named downloads are the pictures (icons, banner); the unnamed
+    // ones answers of the ad server, held to the answer's bound.
+    if (!identifier.empty()) d->SetMaxBody(AdNetURLDownload::kMaxPictureBytes, "an ad picture");
     // In the set before it starts: a URL refused at once fails inside the
     // start, and that failure must find it there.
     iDownloads.insert(d);

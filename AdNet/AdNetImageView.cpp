@@ -24,6 +24,7 @@ void AdNetImageView::SetImageURL(const std::optional<std::string>& url) {
     if (lpDownload) lpDownload->Cancel();
     lpDownload = AdNetURLDownload::Create();
     lpDownload->SetDelegate(this, &AdNetImageView::DownloadDidSucceed, &AdNetImageView::DownloadDidFail);
+    lpDownload->SetMaxBody(AdNetURLDownload::kMaxPictureBytes, "an ad picture");
     lpDownload->LoadContentsOfURLAtString(url.value_or(""));
 }
 

@@ -99,6 +99,8 @@ struct AdNetURLDownload::Prepared {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     double timeout = 15.0;
+    int maxBody = 0;
+    const char* bodyBound = "";
 };
 
 namespace {
@@ -124,9 +126,10 @@ bool FormsURL(const std::string& text) {
 }
 
 // Why a transfer failed, from the transport's code, for the error's text.
-std::string TransportReason(int result, double timeout) {
+std::string TransportReason(const ZQXHttpExchange& exchange, int result, double timeout) {
     char text[64];
     switch (result) {
+    case ZQXHttpExchange::kDataLengthExceedsMaximum: return exchange.Refusal();
     case ZQXHttpExchange::kTimedOut:
         std::snprintf(text, sizeof text, "no answer within %g s", timeout);
         return text;
@@ -167,6 +170,8 @@ void AdNetURLDownload::LoadContentsOfURLAtString(const std::string& url, const s
         sRedirectFreeURL = sTargetURL;
         request->url = sTargetURL;
         request->timeout = fTimeout;
+        request->maxBody = iMaxBody;
+        request->bodyBound = sBodyBound;
         fRequestTimeout = fTimeout;
     }
     request->headers.emplace_back("USER-AGENT", UserAgent());
@@ -195,6 +200,8 @@ std::shared_ptr<ZQXHttpExchange> AdNetURLDownload::StartExchange(const Prepared&
     exchange->iHeaders = request.headers;
     exchange->sBody = request.body;
     exchange->fTimeout = request.timeout;
+    exchange->iMaxBody = request.maxBody;
+    exchange->sBodyBound = request.bodyBound;
     std::lock_guard<std::recursive_mutex> hold(iLock);
     if (lpExchange) lpExchange->Cancel(); // a new request replaces a running one
     generation = ++iGeneration;
@@ -213,7 +220,7 @@ void AdNetURLDownload::Answer(const ZQXHttpExchange& exchange, unsigned generati
     if (result != 0) {
         // A background request passes the transport's own code on.
         const int code = background ? result : result == ZQXHttpExchange::kUnsupportedURL ? -2 : -4;
-        Fail(code, TransportReason(result, fRequestTimeout));
+        Fail(code, TransportReason(exchange, result, fRequestTimeout));
     } else if (exchange.Status() >= 400) {
         Fail(-3, "the server answered with status " + std::to_string(exchange.Status()));
     } else {

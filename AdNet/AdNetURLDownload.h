@@ -83,6 +83,16 @@ public:
     void SetUserInfo(const SNValue& info) { iUserInfo = info; }
     bool InBackground() const { return iInBackground; }
     void SetInBackground(bool background) { iInBackground = background; }
+    // The bytes of an answer kept: the ad server's answers are small, so
+    // kMaxAnswerBytes unless the download asks for more (a picture); a
+    // longer answer fails the download with kDataLengthExceedsMaximum and
+    // an error naming the bound.
+    static const int kMaxAnswerBytes = 256 * 1024;
+    static const int kMaxPictureBytes = 4 << 20;
+    void SetMaxBody(int bytes, const char* boundName) {
+        iMaxBody = bytes;
+        sBodyBound = boundName;
+    }
     // Seconds without progress before the request fails.
     double Timeout() const { return fTimeout; }
     void SetTimeout(double seconds) { fTimeout = seconds; }
@@ -129,6 +139,8 @@ private:
     SNValue iUserInfo;
     bool iInBackground = false;
     double fTimeout = 15.0;
+    int iMaxBody = kMaxAnswerBytes;
+    const char* sBodyBound = "the ad answer";
     double fRequestTimeout = 15.0; // the running request's
     unsigned iGeneration = 0; // a new request or a cancel makes older answers stale
     std::shared_ptr<ZQXHttpExchange> lpExchange;

@@ -50,6 +50,10 @@ const int kPumpMs = 5;
 // How long the exit waits for the ad client's transfers to end once
 // cancelled (each notices within a few milliseconds).
 const int kTransferStopMs = 5000;
+// How long the orderly exit may take after SIGINT or SIGTERM before the
+// program ends at once: a kill ends the run within a second whatever the
+// engine thread is doing.
+const int kQuitGraceMs = 900;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "zqx: %s\n", message.c_str());
@@ -216,7 +220,7 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
         });
     });
     lpGLView->SetFrameObserver([this](long frame) { WriteFrame(frame); });
-    PlatformSignals::CatchQuit();
+    PlatformSignals::CatchQuit(kQuitGraceMs);
     // The headless loop sleeps until there is work; a quit signal is some.
     lpQuitWake.reset(new PlatformSignals::QuitListener([] { ZQXMainThread::Static()->Wake(); }));
     return 0;

@@ -1,10 +1,11 @@
 #include "SNLoginDialog.h"
 
-#include <cstdlib>
-
 #include "SNSession.h"
+#include "SNSessionValues.h"
 #include "SNText.h"
 #include "UIRunLoop.h"
+#include "ZQXDate.h"
+#include "ZQXDebug.h"
 
 SNLoginDialog::~SNLoginDialog() {
     if (lpGetSessionRequest) {
@@ -60,17 +61,22 @@ void SNLoginDialog::ConnectToGetSession(const std::string& token) {
     }
 }
 
-void SNLoginDialog::RequestDidLoad(SNRequest*, const SNValue& result) {
+void SNLoginDialog::RequestDidLoad(SNRequest*, SNValue result) {
     auto text = [&](const char* key) {
         const SNValue* v = result.Get(key);
         return v ? v->GetText() : std::string();
     };
-    const uint64_t uid = std::strtoull(text("uid").c_str(), nullptr, 10);
-    const int64_t expires = std::strtoll(text("expires").c_str(), nullptr, 10);
     lpGetSessionRequest.reset();
+    SNSessionValues values;
+    const std::string refused = values.FromAnswer(text("uid"), text("session_key"), text("secret"),
+                                                  text("expires"), ZQXDate::NowTime());
+    if (!refused.empty()) {
+        ZQX_DPF(2, "<SocialNet> the session answer was refused: %s", refused.c_str());
+        DismissWithError({"SocialNet", -1, "the session answer was refused: " + refused}, true);
+        return;
+    }
     if (std::shared_ptr<SNSession> session = Session()) {
-        // An expiry of 0 is a session that does not expire.
-        session->Begin(uid, text("session_key"), text("secret"), expires > 0 ? expires * 1000 : 0);
+        session->Begin(values.uid, values.sessionKey, values.sessionSecret, values.expiresMs);
         session->Resume();
     }
     DismissWithSuccess(true, true);

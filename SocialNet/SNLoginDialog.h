@@ -19,7 +19,7 @@ public:
     const std::shared_ptr<SNRequest>& GetSessionRequest() const { return lpGetSessionRequest; }
 
     // SNRequestDelegate
-    void RequestDidLoad(SNRequest*, const SNValue& result) override;
+    void RequestDidLoad(SNRequest*, SNValue result) override;
     void RequestDidFail(SNRequest*, const SNError& error) override;
 
 protected:

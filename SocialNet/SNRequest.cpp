@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "SNAnswerReading.h"
 #include "SNSession.h"
 #include "SNXMLHandler.h"
 #include "UIRunLoop.h"
@@ -239,9 +240,15 @@ void SNRequest::ConnectOnThread(const std::string& url) {
         if (std::shared_ptr<SNRequest> self = weak.lock())
             if (self->Loading()) self->TimeOut();
     });
-    lpThread = std::make_shared<std::thread>([exchange, url, weak, generation] {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    lpThreadStop = stop;
+    lpThread = std::make_shared<std::thread>([exchange, url, weak, generation, stop] {
         const int result = exchange->Perform(url);
-        UIRunLoop::Main()->Post([exchange, weak, generation, result] {
+        // Read here, off the main thread's loop.
+        auto answer = std::make_shared<SNXMLHandler>();
+        answer->SetStopFlag(stop.get());
+        if (result == 0) answer->Parse(exchange->Body().data(), exchange->Body().size());
+        UIRunLoop::Main()->Post([exchange, weak, generation, result, answer] {
             std::shared_ptr<SNRequest> self = weak.lock();
             if (!self || self->iGeneration != generation) return;
             UIRunLoop::Main()->CancelTarget(self.get()); // the time limit
@@ -255,7 +262,7 @@ void SNRequest::ConnectOnThread(const std::string& url) {
                 return;
             }
             if (self->lpDelegate) self->lpDelegate->RequestDidReceiveResponse(self.get(), exchange->Status());
-            self->HandleAnswer(exchange->Status(), exchange->Body());
+            self->HandleAnswer(exchange->Status(), *answer);
         });
     });
 }
@@ -269,6 +276,11 @@ void SNRequest::Cancel() {
         return;
     }
     lpSession->Dequeue(this);
+    if (lpReading) {
+        lpReading.reset();
+        if (lpDelegate) lpDelegate->RequestWasCancelled(this);
+        return;
+    }
     if (ZQXHttpHubStub* stub = lpStub) {
         if (stub->Cancel() != 0) Finish(); // already ended: nothing more will come
     }
@@ -277,6 +289,7 @@ void SNRequest::Cancel() {
 void SNRequest::DropExchange() {
     ++iGeneration; // its answer, posted or not, goes stale
     lpExchange->Cancel();
+    lpThreadStop->store(true);
     if (lpThread && lpThread->joinable()) lpThread->join();
     lpThread.reset();
     lpExchange.reset();
@@ -293,10 +306,14 @@ void SNRequest::Finish() {
     lpSelf.reset();
 }
 
-bool SNRequest::CheckDeadline(int64_t now) {
-    if (!Loading() || iDeadline == 0 || now < iDeadline) return false;
-    TimeOut();
-    return true;
+void SNRequest::Poll(int64_t now) {
+    if (lpReading && lpReading->Done()) {
+        std::shared_ptr<SNRequest> keep = shared_from_this();
+        std::unique_ptr<SNAnswerReading> reading = std::move(lpReading);
+        HandleAnswer(reading->Status(), reading->Handler());
+        return;
+    }
+    if (Loading() && iDeadline != 0 && now >= iDeadline) TimeOut();
 }
 
 void SNRequest::TimeOut() {
@@ -345,7 +362,10 @@ int SNRequest::OnHttpDone(ZQXHttpHubStub* stub) {
     std::string text(reinterpret_cast<const char*>(buf.lpBuf), static_cast<size_t>(buf.iBufSize));
     const int status = stub->GetStatusCode();
     Finish();
-    HandleAnswer(status, text);
+    // Read on a thread of its own; the session's Poll hands it over to a
+    // request someone still holds (one no one holds goes, its reading
+    // stopped).
+    lpReading.reset(new SNAnswerReading(status, std::move(text)));
     return 0;
 }
 
@@ -366,9 +386,8 @@ int SNRequest::OnHttpCancel(ZQXHttpHubStub*) {
     return 0;
 }
 
-void SNRequest::HandleAnswer(int status, const std::string& text) {
-    SNXMLHandler handler;
-    const bool parsed = handler.Parse(text.data(), text.size()) == 0;
+void SNRequest::HandleAnswer(int status, SNXMLHandler& handler) {
+    const bool parsed = handler.ParseError().empty();
     // An error status is a failure whatever the body holds (a server's
     // error page may well be XML); only the server's own "error_response"
     // says more than the status.
@@ -391,5 +410,5 @@ void SNRequest::HandleAnswer(int status, const std::string& text) {
         Fail(error);
         return;
     }
-    if (lpDelegate) lpDelegate->RequestDidLoad(this, handler.RootObject());
+    if (lpDelegate) lpDelegate->RequestDidLoad(this, handler.TakeRootObject());
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "SNAnswerReading.h"
 #include "SNValue.h"
 #include "ZQXHttpHubStub.h"
 #include "ZQXPageReach.h"
@@ -25,7 +27,8 @@ public:
     virtual ~SNRequestDelegate() = default;
     virtual void RequestLoading(SNRequest*) {}
     virtual void RequestDidReceiveResponse(SNRequest*, int /*status*/) {}
-    virtual void RequestDidLoad(SNRequest*, const SNValue&) {}
+    // The answer is the delegate's to keep.
+    virtual void RequestDidLoad(SNRequest*, SNValue /*answer*/) {}
     virtual void RequestDidFail(SNRequest*, const SNError&) {}
     virtual void RequestWasCancelled(SNRequest*) {}
 };
@@ -47,7 +50,9 @@ struct SNDataParam {
 // One call of the social network's REST interface: completed, signed with
 // MD5 and sent as a multipart POST through the engine's HTTP hub (or a GET
 // with a query for the session proxy); the XML answer reaches the delegate.
-// It keeps itself alive while its connection runs.
+// It keeps itself alive while its connection runs; the answer is then
+// read off the engine thread and handed over by the session's Poll, to a
+// request its owner still holds.
 class SNRequest : public std::enable_shared_from_this<SNRequest>, public ZQXHttpHubListener {
 public:
     static const char* const kApiVersion;
@@ -74,7 +79,8 @@ public:
     // Ends a running connection (the delegate hears RequestWasCancelled)
     // and takes a call still waiting for the burst limit out of the queue.
     void Cancel();
-    bool Loading() const { return lpStub != nullptr || lpExchange != nullptr; }
+    // Connecting, waiting for the answer or reading it.
+    bool Loading() const { return lpStub != nullptr || lpExchange != nullptr || lpReading != nullptr; }
     // Made by a dialog on the main thread while the engine thread waits:
     // the call goes out on a thread of its own and is answered on the main
     // thread's run loop; a call over the burst limit tries again there once
@@ -84,8 +90,9 @@ public:
     // When a running call's time is up (ms on the engine clock; 0 while
     // it is not running).
     int64_t Deadline() const { return iDeadline; }
-    // Ends a running call whose time is up as a failure; true when it did.
-    bool CheckDeadline(int64_t now);
+    // Once a frame on the engine thread: hands an answer read by now to
+    // the delegate, and ends a running call whose time is up as a failure.
+    void Poll(int64_t now);
     std::string Description() const;
 
     const std::string& Url() const { return sUrl; }
@@ -120,7 +127,7 @@ private:
     void Fail(const SNError& error);
     void Finish(); // drops the connection and the self-reference
     void DropExchange(); // ends the main-thread form's call, which then reports nothing
-    void HandleAnswer(int status, const std::string& text);
+    void HandleAnswer(int status, SNXMLHandler& answer);
     void TimeOut();
     void Send();
     void ConnectOnThread(const std::string& url);
@@ -140,5 +147,7 @@ private:
     bool iOnMainThread = false;
     std::shared_ptr<class ZQXHttpExchange> lpExchange; // the main-thread form's call
     std::shared_ptr<std::thread> lpThread;
+    std::shared_ptr<std::atomic<bool>> lpThreadStop; // ends the main-thread form's reading
     unsigned iGeneration = 0;
+    std::unique_ptr<SNAnswerReading> lpReading; // the engine thread's answer, read off it
 };

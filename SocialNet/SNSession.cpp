@@ -4,8 +4,10 @@
 
 #include "SNDefaults.h"
 #include "SNRequest.h"
+#include "SNSessionValues.h"
 #include "UICookieStorage.h"
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 
 namespace {
 
@@ -76,6 +78,11 @@ ZQXHttpHub* SNSession::Hub() {
 void SNSession::SetDefaultsPath(const std::string& path) {
     std::lock_guard<std::recursive_mutex> g(iLock);
     sDefaultsPath = path;
+}
+
+void SNSession::SetPlayers(bool players) {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    bPlayers = players;
 }
 
 bool SNSession::IsConnected() {
@@ -155,20 +162,27 @@ bool SNSession::Resume() {
     uint64_t uid;
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
-        if (sDefaultsPath.empty()) return false;
+        if (sDefaultsPath.empty() || !bPlayers) return false;
         SNDefaults defaults(sDefaultsPath);
         int64_t saved = 0, expires = 0;
         if (!defaults.GetInt64(kUserIdKey, saved) || saved == 0) return false;
         bool hasExpiry = defaults.GetDate(kExpiresKey, expires);
         if (hasExpiry && expires <= ZQXDate::NowTime()) return false;
-        std::string key, secret;
-        defaults.GetString(kSessionKeyKey, key);
-        defaults.GetString(kSessionSecretKey, secret);
-        iUid = uid = static_cast<uint64_t>(saved);
-        sSessionKey = key;
-        iConnected = !key.empty();
-        sSessionSecret = secret;
-        iExpirationDate = hasExpiry ? expires : 0;
+        SNSessionValues values;
+        values.uid = static_cast<uint64_t>(saved);
+        defaults.GetString(kSessionKeyKey, values.sessionKey);
+        defaults.GetString(kSessionSecretKey, values.sessionSecret);
+        values.expiresMs = hasExpiry ? expires : 0;
+        const std::string refused = values.Check(ZQXDate::NowTime());
+        if (!refused.empty()) {
+            ZQX_DPF(2, "<SocialNet> the saved session was refused: %s", refused.c_str());
+            return false;
+        }
+        iUid = uid = values.uid;
+        sSessionKey = values.sessionKey;
+        iConnected = true;
+        sSessionSecret = values.sessionSecret;
+        iExpirationDate = values.expiresMs;
     }
     for (SNSessionDelegate* d : DelegatesCopy())
         d->SessionDidLogin(this, uid);
@@ -177,7 +191,7 @@ bool SNSession::Resume() {
 
 void SNSession::Save() {
     std::lock_guard<std::recursive_mutex> g(iLock);
-    if (sDefaultsPath.empty()) return;
+    if (sDefaultsPath.empty() || !bPlayers) return;
     SNDefaults defaults(sDefaultsPath);
     if (iUid)
         defaults.SetInt64(kUserIdKey, static_cast<int64_t>(iUid));
@@ -200,7 +214,7 @@ void SNSession::Save() {
 
 void SNSession::Unsave() {
     std::lock_guard<std::recursive_mutex> g(iLock);
-    if (sDefaultsPath.empty()) return;
+    if (sDefaultsPath.empty() || !bPlayers) return;
     SNDefaults defaults(sDefaultsPath);
     for (const char* key : {kUserIdKey, kSessionKeyKey, kSessionSecretKey, kExpiresKey})
         defaults.Remove(key);
@@ -243,6 +257,10 @@ void SNSession::CancelLogin() {
 }
 
 void SNSession::DeleteSocialNetCookies() {
+    {
+        std::lock_guard<std::recursive_mutex> g(iLock);
+        if (!bPlayers) return;
+    }
     UICookieStorage::Shared()->DeleteCookiesForURL(Endpoints().wwwURL + "login.php");
 }
 
@@ -308,7 +326,7 @@ void SNSession::Poll() {
     }
     // Outside the lock: a failing call's delegate may start new calls.
     for (const std::shared_ptr<SNRequest>& r : running)
-        r->CheckDeadline(now);
+        r->Poll(now);
     if (flush) FlushRequestQueue();
 }
 

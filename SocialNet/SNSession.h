@@ -66,6 +66,11 @@ public:
     void SetHub(ZQXHttpHub* hub);
     ZQXHttpHub* Hub();
     void SetDefaultsPath(const std::string& path);
+    // Whether this is the player's session (the default). One that is not
+    // (a page from a public address opened it) reads and writes nothing of
+    // the defaults file and leaves the log-in site's cookies alone: its
+    // logout ends it only.
+    void SetPlayers(bool players);
 
     std::string ApiURL() const { return Endpoints().apiURL; }
     std::string ApiSecureURL() const { return Endpoints().apiSecureURL; }
@@ -97,7 +102,8 @@ public:
     // Takes a waiting request out of the queue (a cancelled call never goes out).
     void Dequeue(const SNRequest* request);
     int QueuedCount();
-    // A call of the engine thread that went out: Poll ends it as failed
+    // A call of the engine thread that went out: Poll hands its answer to
+    // its delegate once read, and ends it as failed
     // once its time limit has passed.
     void Watch(const std::shared_ptr<SNRequest>& request);
     // On the engine thread, once a frame: the running calls' time limits,
@@ -125,4 +131,5 @@ private:
     int64_t iTimerDue = -1; // -1: no flush pending
     ZQXHttpHub* lpHub = nullptr;
     std::string sDefaultsPath;
+    bool bPlayers = true;
 };

@@ -68,31 +68,30 @@ SNValue SNValue::SerializedJSON(const std::string& json) {
     return v;
 }
 
-void SNValue::Set(const std::string& key, const SNValue& value) {
-    for (size_t i = 0; i < iKeys.size(); ++i) {
-        if (iKeys[i] == key) {
-            iItems[i] = value;
-            return;
-        }
+void SNValue::Set(const std::string& key, SNValue value) {
+    auto placed = iIndex.emplace(key, iKeys.size());
+    if (!placed.second) {
+        iItems[placed.first->second] = std::move(value);
+        return;
     }
     iKeys.push_back(key);
-    iItems.push_back(value);
+    iItems.push_back(std::move(value));
 }
 
 void SNValue::Remove(const std::string& key) {
-    for (size_t i = 0; i < iKeys.size(); ++i) {
-        if (iKeys[i] == key) {
-            iKeys.erase(iKeys.begin() + static_cast<long>(i));
-            iItems.erase(iItems.begin() + static_cast<long>(i));
-            return;
-        }
-    }
+    auto found = iIndex.find(key);
+    if (found == iIndex.end()) return;
+    const size_t at = found->second;
+    iIndex.erase(found);
+    iKeys.erase(iKeys.begin() + static_cast<long>(at));
+    iItems.erase(iItems.begin() + static_cast<long>(at));
+    for (size_t i = at; i < iKeys.size(); ++i)
+        iIndex[iKeys[i]] = i;
 }
 
 const SNValue* SNValue::Get(const std::string& key) const {
-    for (size_t i = 0; i < iKeys.size(); ++i)
-        if (iKeys[i] == key) return &iItems[i];
-    return nullptr;
+    auto found = iIndex.find(key);
+    return found == iIndex.end() ? nullptr : &iItems[found->second];
 }
 
 bool SNValue::operator==(const SNValue& other) const {

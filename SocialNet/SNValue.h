@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A value of the social and ad clients' answers and settings: the null
@@ -40,9 +42,10 @@ public:
     std::vector<SNValue>& Items() { return iItems; }
     const std::vector<std::string>& Keys() const { return iKeys; }
 
-    void Append(const SNValue& value) { iItems.push_back(value); }
-    // Stores value under key; an earlier value of the key is replaced in place.
-    void Set(const std::string& key, const SNValue& value);
+    void Append(SNValue value) { iItems.push_back(std::move(value)); }
+    // Stores value under key; an earlier value of the key is replaced in
+    // place. Constant time: an answer may hold a dictionary of many keys.
+    void Set(const std::string& key, SNValue value);
     // Takes key and its value out of a dictionary (nothing when absent).
     void Remove(const std::string& key);
     // The value stored under key, or null when there is none.
@@ -59,6 +62,7 @@ private:
     double iNumber = 0;
     std::vector<std::string> iKeys;
     std::vector<SNValue> iItems;
+    std::unordered_map<std::string, size_t> iIndex; // a key's place in iKeys
 };
 
 // Why an operation failed: a domain, a code (negative for the clients' own

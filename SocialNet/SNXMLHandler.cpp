@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,7 @@ void SNXMLHandler::Fail(const std::string& why) {
 
 void SNXMLHandler::StartElement(const char* name, const char** attrs) {
     if (iStack.size() >= kMaxDepth) return Fail("answer nested too deeply");
+    if (lpStop && lpStop->load(std::memory_order_relaxed)) return Fail("reading stopped");
     Flush();
     bool list = false;
     for (int i = 0; attrs && attrs[i]; i += 2)
@@ -89,7 +91,7 @@ void SNXMLHandler::StartElement(const char* name, const char** attrs) {
 }
 
 void SNXMLHandler::Characters(const char* text, int length) {
-    if (iStack.empty()) return; // around the root element
+    if (iStack.empty() || !sParseError.empty()) return; // around the root element, or stopped
     sChars.append(text, static_cast<size_t>(length));
     iHasChars = true;
 }
@@ -106,7 +108,7 @@ void SNXMLHandler::Flush() {
         if (below.GetKind() == SNValue::kArray) {
             SNValue entry = SNValue::Dict();
             entry.Set(iNameStack.back(), SNValue::Text(text));
-            iStack.back() = entry;
+            iStack.back() = std::move(entry);
             return;
         }
     }
@@ -114,6 +116,9 @@ void SNXMLHandler::Flush() {
 }
 
 void SNXMLHandler::EndElement() {
+    // A stopped parser still ends the element whose start stopped it (an
+    // empty element tag), which never went on the stack.
+    if (!sParseError.empty()) return;
     Flush();
     SNValue object = std::move(iStack.back());
     std::string name = std::move(iNameStack.back());
@@ -128,7 +133,7 @@ void SNXMLHandler::EndElement() {
     // Text before a child element (mixed content) gives way to the children.
     if (parent.GetKind() != SNValue::kArray && parent.GetKind() != SNValue::kDict) parent = SNValue::Dict();
     if (parent.GetKind() == SNValue::kArray)
-        parent.Append(object);
+        parent.Append(std::move(object));
     else
-        parent.Set(name, object);
+        parent.Set(name, std::move(object));
 }

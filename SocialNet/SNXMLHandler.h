@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SNValue.h"
@@ -10,7 +12,9 @@
 // list), the null marker for an empty element.
 //
 // The answer is outside input: a document type declaration is refused, so
-// no entity (internal or external) is ever declared or expanded.
+// no entity (internal or external) is ever declared or expanded. The time
+// and memory it takes grow in proportion to the answer, however many
+// distinct elements a dictionary holds.
 class SNXMLHandler {
 public:
     // Deeper answers are refused: the values they would give are walked
@@ -19,9 +23,13 @@ public:
 
     // Parses the whole answer; 0, or -1 with ParseError() set.
     int Parse(const char* data, size_t size);
+    // A flag another thread may raise to end a running Parse at the next
+    // element (it then fails); null for none.
+    void SetStopFlag(const std::atomic<bool>* stop) { lpStop = stop; }
 
     const std::string& RootName() const { return sRootName; }
     const SNValue& RootObject() const { return iRootObject; }
+    SNValue TakeRootObject() { return std::move(iRootObject); }
     const std::string& ParseError() const { return sParseError; }
 
     // Parser events (called by the expat callbacks).
@@ -34,6 +42,7 @@ public:
 private:
     void Flush();
     void* lpParser = nullptr; // the running expat parser
+    const std::atomic<bool>* lpStop = nullptr;
     std::vector<SNValue> iStack;
     std::vector<std::string> iNameStack;
     SNValue iRootObject;

@@ -4,11 +4,16 @@
 #include "ZQXMutex.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
+#include "ZQXScriptPlace.h"
 
 int ZQXGenAudioDevice::StartFile(const ZQXString& url, ZQXAUDIOPLAYINFO& info, int& playId,
                                  ZQXResStub** stub) {
     playId = NextPlayID();
     KeepCallbackIfAsked(info);
+    if (!HasRoomToWait(url)) {
+        DropCallback(info.iCallback);
+        return -1;
+    }
     ZQXResLib* lib = lpEngine ? lpEngine->GetResLib() : nullptr;
     int ch = -1;
     lpMixLock->Enter();
@@ -39,6 +44,21 @@ int ZQXGenAudioDevice::StartFile(const ZQXString& url, ZQXAUDIOPLAYINFO& info, i
     iPending.AddItem(request);
     if (stub) *stub = s;
     return ch;
+}
+
+int ZQXGenAudioDevice::HasRoomToWait(const ZQXString& url) {
+    if (iPending.Num() < kMaxPendingPlays) {
+        iRefusalLogged = 0;
+        return 1;
+    }
+    // Once while the plays are piled up, not once a play.
+    if (!iRefusalLogged) {
+        iRefusalLogged = 1;
+        ZQX_DPF(10, "audio: %S refused: %d plays already wait for their sounds to load, the bound; further plays "
+                    "are refused without a line until some have loaded%s",
+                url, int(kMaxPendingPlays), ZQXScriptPlace::Suffix().c_str());
+    }
+    return 0;
 }
 
 int ZQXGenAudioDevice::FindPending(int playId) const {

@@ -10,18 +10,68 @@
 #include "ZQXText.h"
 #include "ZQXVector.h"
 
-ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
-    return sCookiesPath * ZQXCookieLedger::FileName(host);
+const unsigned short* const ZQXGenEngine::kPublicJars = ZQX_T("public.jars"); // no jar file's name has a "."
+
+bool ZQXGenEngine::PublicJar(const ZQXString& key) const {
+    return bPublicJars && key != ZQX_T("Security");
 }
 
-ZQXDomain* ZQXGenEngine::MakeLiveDomain(const ZQXString& host, ZQXStream* in) {
+std::shared_ptr<ZQXCookieLedger>& ZQXGenEngine::Ledger(const ZQXString& key) {
+    if (PublicJar(key)) {
+        if (!lpPublicLedger) lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, true);
+        return lpPublicLedger;
+    }
+    if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
+    return lpCookieLedger;
+}
+
+ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
+    const ZQXString key = ZQXCookieLedger::JarKey(host);
+    const ZQXString folder = PublicJar(key) ? sCookiesPath * kPublicJars : sCookiesPath;
+    return folder * ZQXCookieLedger::FileName(key);
+}
+
+void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
+    const ZQXString path = GetDomainFilePath(key);
+    int64_t bytes = 0;
+    if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), bytes)) return;
+    if (PublicJar(key)) {
+        // Before public pages had jars apart, theirs were among the player's,
+        // shared with the player's pages of that host: a copy goes on. A jar
+        // given up for room is left empty, so this happens once.
+        const ZQXString players = sCookiesPath * ZQXCookieLedger::FileName(key);
+        if (!PlatformFS::RegularFileBytes(ZQXToUtf8(players), bytes) ||
+            PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
+            return;
+        Ledger(key)->Record(key, bytes);
+        return;
+    }
+    for (const ZQXString& spelling : {host, key}) {
+        const ZQXString legacy = ZQXCookieLedger::LegacyFileName(spelling);
+        if (sCookiesPath * legacy == path || !PlatformFS::RegularFileBytes(ZQXToUtf8(sCookiesPath * legacy), bytes))
+            continue;
+        if (PlatformFS::Move(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0)
+            Ledger(key)->Renamed(legacy, key);
+        return;
+    }
+}
+
+ZQXStream* ZQXGenEngine::OpenJar(const ZQXString& host, const ZQXString& key) {
+    if (PublicJar(key) && ZQXOSKit::MkDir(sCookiesPath * kPublicJars) == 0)
+        ZQXPrivateFiles::RestrictFolder(sCookiesPath * kPublicJars);
+    AdoptLegacyJar(host, key);
+    return ZQXStream::Create(GetDomainFilePath(key), 0);
+}
+
+ZQXDomain* ZQXGenEngine::MakeLiveDomain(const ZQXString& key, ZQXStream* in) {
     ZQXDomain* domain = lpFactory->CreateDomain();
     if (domain) {
-        domain->sName = host;
-        if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
-        domain->lpLedger = lpCookieLedger;
+        domain->sName = key;
+        domain->sFilePath = GetDomainFilePath(key);
+        domain->lpLedger = Ledger(key);
+        domain->lpLedger->Touch(key);
         if (in) domain->LoadFmStream(in);
-        iLiveDomains.Set(host, domain);
+        LiveJars(key).Set(key, domain);
         domain->Release(); // the table holds it now
     }
     if (in) in->Close();
@@ -29,21 +79,24 @@ ZQXDomain* ZQXGenEngine::MakeLiveDomain(const ZQXString& host, ZQXStream* in) {
 }
 
 ZQXDomain* ZQXGenEngine::GetDomain(const ZQXString& host) {
-    if (ZQXObject* live = iLiveDomains.Get(host)) return static_cast<ZQXDomain*>(live);
-    return MakeLiveDomain(host, ZQXStream::Create(GetDomainFilePath(host), 0));
+    const ZQXString key = ZQXCookieLedger::JarKey(host);
+    if (ZQXObject* live = LiveJars(key).Get(key)) return static_cast<ZQXDomain*>(live);
+    return MakeLiveDomain(key, OpenJar(host, key));
 }
 
 ZQXDomain* ZQXGenEngine::FindDomain(const ZQXString& host) {
-    if (ZQXObject* live = iLiveDomains.Get(host)) return static_cast<ZQXDomain*>(live);
+    const ZQXString key = ZQXCookieLedger::JarKey(host);
+    if (ZQXObject* live = LiveJars(key).Get(key)) return static_cast<ZQXDomain*>(live);
     // A jar made live here would be saved as a file with the others, one for
     // every host a page asked about.
-    ZQXStream* in = ZQXStream::Create(GetDomainFilePath(host), 0);
-    return in ? MakeLiveDomain(host, in) : nullptr;
+    ZQXStream* in = OpenJar(host, key);
+    return in ? MakeLiveDomain(key, in) : nullptr;
 }
 
 int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
     if (!domain) return 0;
-    ZQXString path = GetDomainFilePath(domain->sName);
+    // Where the jar was read from: the jars in use may have changed since.
+    ZQXString path = domain->sFilePath.Len() > 0 ? domain->sFilePath : GetDomainFilePath(domain->sName);
     // The jar may hold the saved password digest: the file is owner-only
     // before a byte is written, and a link planted at its name is refused.
     // Put together in memory and written with one open: every page load
@@ -61,15 +114,19 @@ int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
 }
 
 int ZQXGenEngine::SaveAllLiveDomain() {
-    ZQXHashEnum* e = iLiveDomains.StartEnum();
-    for (; e && e->Key(); e->Next())
-        SaveDomain(static_cast<ZQXDomain*>(e->Object()));
-    if (e) e->Close();
+    for (ZQXHashTable* table : {&iLiveDomains, &iPublicLiveDomains}) {
+        ZQXHashEnum* e = table->StartEnum();
+        for (; e && e->Key(); e->Next())
+            SaveDomain(static_cast<ZQXDomain*>(e->Object()));
+        if (e) e->Close();
+    }
     return 0;
 }
 
 int ZQXGenEngine::ClearAllLiveDomain() {
     iLiveDomains.Clear();
+    iPublicLiveDomains.Clear();
+    if (lpPublicLedger) lpPublicLedger->EndApplication();
     return 0;
 }
 
@@ -83,13 +140,16 @@ int ZQXGenEngine::ClearDomainCookies(const ZQXString& host) {
 int ZQXGenEngine::ClearDomains() {
     ClearAllLiveDomain();
     if (lpCookieLedger) lpCookieLedger->Clear();
-    ZQXFindFile* find = ZQXOSKit::FindFirst(sCookiesPath * ZQX_T("*.*"), 2);
-    if (!find) return 0;
-    do {
-        ZQXString name = find->Name();
-        if (name != ZQX_T(".") && name != ZQX_T(".."))
-            ZQXOSKit::DeleteFile(ZQXFolderEntry(sCookiesPath, name));
-    } while (find->FindNext() == 0);
-    find->Close();
+    if (lpPublicLedger) lpPublicLedger->Clear();
+    for (const ZQXString& folder : {sCookiesPath * kPublicJars, sCookiesPath}) {
+        ZQXFindFile* find = ZQXOSKit::FindFirst(folder * ZQX_T("*.*"), 2);
+        if (!find) continue;
+        do {
+            ZQXString name = find->Name();
+            if (name != ZQX_T(".") && name != ZQX_T(".."))
+                ZQXOSKit::DeleteFile(ZQXFolderEntry(folder, name));
+        } while (find->FindNext() == 0);
+        find->Close();
+    }
     return 0;
 }

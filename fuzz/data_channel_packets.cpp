@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Ping answers pile up in the send queue: empty it.
     channel->iSendQueue.Lock();
     channel->iSendQueue.RemoveAllItems(1);
+    channel->iSendQueued.store(0);
     channel->iSendQueue.Unlock();
     return 0;
 }

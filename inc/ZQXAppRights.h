@@ -32,4 +32,10 @@ void TakeLogIn(ZQXEngine* engine, ZQXSystem* sys);
 // (an empty one may: it holds nothing); a line when not.
 bool MayReadLogIn(ZQXEngine* engine, ZQXSystem* sys, const char* call);
 
+// The device id the running application sees: the install id for pages of
+// this machine or a private network; for one from a public address an id
+// of its own host (40 hex digits of a digest of the host's jar key and the
+// install id), so that no two sites share a key to follow the player by.
+ZQXString DeviceId(ZQXEngine* engine, const ZQXString& installId);
+
 } // namespace ZQXAppRights

@@ -21,6 +21,13 @@ public:
     virtual int Update() = 0;                      // per-frame step on the engine thread
     virtual int PauseDevice() = 0;                 // the mixer outputs nothing until resumed
     virtual int ResumeDevice() = 0;
+    // The group new sounds join (0..7) and which groups play: settings a
+    // page makes for the whole engine (ZQXAppSettings). A device without
+    // groups has one that always plays.
+    virtual int GetGroup() { return 0; }
+    virtual int SetGroup(int) { return 0; }
+    virtual int IsGroupEnable(int) { return 1; }
+    virtual int SetGroupEnable(int, int) { return 0; }
 };
 
 // The sound recorder. Reference-counted like the device.

@@ -1,4 +1,7 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+
 #include "ZQXArrays.h"
 #include "ZQXObject.h"
 #include "ZQXStream.h"
@@ -30,6 +33,17 @@ const int ZQXDATACHANNEL_MAX_PACKET = 16 * 1024 * 1024;
 // that many times the packed bytes is malformed and is refused before the
 // room for it is allocated.
 const int ZQXDATACHANNEL_MAX_INFLATE_RATIO = 1032;
+
+// Bytes each queue of a channel may hold, a queued packet counting its
+// bytes and ZQXDATACHANNEL_PACKET_COST more (what keeping it costs): a peer
+// that sends faster than the engine takes, or reads slower than the engine
+// sends, is disconnected when a queue would pass it.
+const int ZQXDATACHANNEL_MAX_QUEUED = 32 * 1024 * 1024;
+const int ZQXDATACHANNEL_PACKET_COST = 128;
+// One update hands observers at most this many packets and stops starting
+// new ones after this many milliseconds; the rest wait for the next frame.
+const int ZQXDATACHANNEL_MAX_DELIVERED = 4096;
+const int ZQXDATACHANNEL_DELIVERY_MS = 8;
 
 // The engine property that replaces the greeting token (the default below)
 // when it is set and not empty.
@@ -80,6 +94,11 @@ public:
     ZQXDataBuf iPackBuf;                           // the message being packed
     ZQXVector iSendQueue;                          // framed packets, ZQXDataBuf; under its own lock
     ZQXVector iRecvQueue;                          // received frame bodies, ZQXDataBuf; under its own lock
+    // What each queue holds by the bound's count (ZQXDATACHANNEL_MAX_QUEUED),
+    // changed under that queue's lock.
+    std::atomic<int64_t> iSendQueued{0};
+    std::atomic<int64_t> iRecvQueued{0};
+    int iSendDropLogged = 0; // a full queue's dropped frames were logged; engine thread
 
     void AddObserver(ZQXDataChannelObserver* o) override;
     void RemoveObserver(ZQXDataChannelObserver* o) override;
@@ -96,8 +115,21 @@ public:
     // Engine thread. The greeting goes out ahead of the first connected
     // event, then every observer hears the code.
     void NotifyEvent(int code);
+    // Engine thread. Takes the first received packets out of the receive
+    // queue and hands them to NotifyData, within one update's bounds
+    // (ZQXDATACHANNEL_MAX_DELIVERED, ZQXDATACHANNEL_DELIVERY_MS).
+    void DeliverQueued();
+    // Queues a framed packet for sending, taking the caller's reference;
+    // when the send queue would pass its bound the frame is dropped and
+    // SendQueueFull says what that means.
+    void QueueFrame(ZQXDataBuf* frame);
 
 protected:
+    // The send queue is full: the peer reads too little (or, not
+    // connected, nothing goes out). Logs and drops the frame.
+    virtual void SendQueueFull();
+    // What a packet costs in a queue.
+    static int64_t QueuedCost(const ZQXDataBuf& packet) { return packet.iBufSize + ZQXDATACHANNEL_PACKET_COST; }
     // The greeting's token: the built-in default unless configured.
     virtual ZQXString GetGreetingToken();
 

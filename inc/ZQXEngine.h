@@ -99,6 +99,10 @@ public:
     virtual int SaveAllLiveDomain() = 0;
     virtual int ClearAllLiveDomain() = 0;
     virtual int ClearDomains() = 0;
+    // Whether the running application comes from a public address: its
+    // pages' jars (all but the saved log-in's) are then kept apart from the
+    // player's, on a budget of their own (set with each root page).
+    virtual void UsePublicJars(bool) {}
 
     // Download cache and temp folder housekeeping.
     virtual int ClearCache(const ZQXString& selector) = 0;

@@ -125,7 +125,12 @@ public:
     int iChannelNum = 0;
     int32_t* lpMixBuf = nullptr;
     ZQXVector iEvents; // ChannelCallBack, under its own lock
+    // Plays waiting for their sounds, oldest first. No game starts this
+    // many sounds before one loads; past it a play is refused, so the walks
+    // over the list stay short.
+    static constexpr int kMaxPendingPlays = 1024;
     ZQXTArray<ResRequest> iPending;
+    int iRefusalLogged = 0; // the refusal's line is written once while the list is full
     ZQXAUDIOFORMAT iFormat;
     int iBufferBytes = 0;
     int iDefaultRate = 8000;
@@ -175,10 +180,10 @@ public:
     virtual int Stop(int channel, int playId);
     virtual int SetVolume(int channel, int playId, int volume);
     virtual int SetRate(int channel, int playId, int rate);
-    virtual int GetGroup() { return iGroup; }
-    virtual int SetGroup(int group);                   // 0, or -1 outside 0..7
-    virtual int IsGroupEnable(int group);              // 0 outside 0..7
-    virtual int SetGroupEnable(int group, int enable); // nothing outside 0..7; 0
+    int GetGroup() override { return iGroup; }
+    int SetGroup(int group) override;                   // 0, or -1 outside 0..7
+    int IsGroupEnable(int group) override;              // 0 outside 0..7
+    int SetGroupEnable(int group, int enable) override; // nothing outside 0..7; 0
 
     // Queues an end event (called after the mix lock is released); 0.
     int AddEvent(int callback, unsigned long event);
@@ -204,6 +209,8 @@ protected:
     int ChooseChannel(int priority) const;
     // Keeps info's callback only when its end is to be reported.
     void KeepCallbackIfAsked(ZQXAUDIOPLAYINFO& info);
+    // Room for one more waiting play; otherwise logs (once while full) and 0.
+    int HasRoomToWait(const ZQXString& url);
     int FindPending(int playId) const;
     void DropPending(int index, int cancel);
     // Moves the queued events (with their references) into out.

@@ -74,8 +74,13 @@ public:
     int SaveAllLiveDomain() override;
     int ClearAllLiveDomain() override;
     int ClearDomains() override;
-    // The cookies folder joined with host, ':', '.', '/' and '\' made '_'.
+    void UsePublicJars(bool publicJars) override { bPublicJars = publicJars; }
+    // The jar file of host in the jars in use: the cookies folder (or the
+    // public pages' folder in it) joined with the file name of host's jar
+    // key (ZQXCookieLedger).
     ZQXString GetDomainFilePath(const ZQXString& host) const;
+    // The folder of the jars of pages from public addresses.
+    static const unsigned short* const kPublicJars;
 
     int ClearCache(const ZQXString& selector) override;
     int OptimizeCache(int n) override;
@@ -135,8 +140,12 @@ protected:
     ZQXScriptHost* lpScriptHost = nullptr;
     ZQXUIEnv* lpUIEnv = nullptr;
 
-    ZQXHashTable iLiveDomains;                 // host -> ZQXDomain
+    ZQXHashTable iLiveDomains;                 // jar key -> ZQXDomain
     std::shared_ptr<ZQXCookieLedger> lpCookieLedger; // every jar's bytes; made with the cookies folder
+    // The jars of an application from a public address, apart.
+    bool bPublicJars = false;
+    ZQXHashTable iPublicLiveDomains{16};
+    std::shared_ptr<ZQXCookieLedger> lpPublicLedger;
     ZQXTLinkStore<EventLink> iEventPool;       // locked with its own mutex
     ZQXTLinkList<EventLink> iEventQueue;       // oldest first; Lock()/Unlock()
     ZQXTCArray<ZQXOSEventItem> iEventHandling; // one frame's events, engine thread only
@@ -151,6 +160,17 @@ private:
     void StepServices();
     void StepUpdateables();
     void LoadConfigFile(const ZQXString& path);
-    // A new live jar of host, read from in when given (closed here).
-    ZQXDomain* MakeLiveDomain(const ZQXString& host, ZQXStream* in);
+    // A new live jar of key in the jars in use, read from in when given
+    // (closed here).
+    ZQXDomain* MakeLiveDomain(const ZQXString& key, ZQXStream* in);
+    // Whether key's jar is one of a public application's (the saved
+    // log-in's never is: its owner is checked instead).
+    bool PublicJar(const ZQXString& key) const;
+    ZQXHashTable& LiveJars(const ZQXString& key) { return PublicJar(key) ? iPublicLiveDomains : iLiveDomains; }
+    std::shared_ptr<ZQXCookieLedger>& Ledger(const ZQXString& key);
+    // A jar file named the way it was before every spelling of a host was
+    // one jar and "_" was told from ".": renamed to key's when key has none.
+    void AdoptLegacyJar(const ZQXString& host, const ZQXString& key);
+    // Opens key's jar file, when there is one.
+    ZQXStream* OpenJar(const ZQXString& host, const ZQXString& key);
 };

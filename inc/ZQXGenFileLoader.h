@@ -112,6 +112,9 @@ public:
     ZQXString sBatchURL;
     int bFinished = 0;
     int bAbandoned = 0; // the loader gave the batch up: no item is answered any more
+    // Formed while a page from a public address runs: what its service
+    // sends for another host's files is delivered, never cached as theirs.
+    int bFromPublicPage = 0;
     FakeHttpStub iFake;
 
     ZQXGenBatchStub(ZQXGenFileLoader* loader, const ZQXString& mask, const ZQXString& batchURL);
@@ -180,6 +183,10 @@ public:
     ItemList iLoading;
 
     ZQXHashTable iBatchMasks{8};       // mask -> batch URL (ZQXString)
+    // The masks and application cache in force when the player's pages ran
+    // last (ZQXAppSettings).
+    ZQXTCArray<ZQXString> iKeptBatchMasks; // mask, batch URL, mask, ...
+    ZQXString sKeptAppCache;
     ZQXTCArray<BatchInfo> iBatchInfos; // batches formed in this frame
     ZQXVector iRunningBatches;
 
@@ -223,6 +230,8 @@ public:
     int IsInCache(const ZQXString& url, unsigned long flags) override;
     int AppendBatchMask(const ZQXString& mask, const ZQXString& batchURL) override;
     int RemoveBatchMask(const ZQXString& mask) override;
+    void KeepAppSettings() override;
+    void RestoreAppSettings() override;
     int SetAppCache(const ZQXString& name) override;
     int CloseAppCache() override;
     int ClearAppCache(const ZQXString& pattern) override;
@@ -236,6 +245,18 @@ public:
     int Update() override;
 
     // ---- Download cache ----
+    // The bound of the download cache's files together: past it, the least
+    // recently used give way.
+    static constexpr int64_t kCacheLimit = int64_t{64} << 20;
+    int64_t iCacheLimit = kCacheLimit;
+    int64_t iCacheBytes = -1; // what the cache holds, counted at the first store
+    // The cache file at path was written: holds the cache to its bound.
+    void HoldCacheToLimit(const ZQXString& path);
+    // The prefix of the running application's cache files: the application
+    // cache's name, behind one of its own host's for an application from a
+    // public address, whose files are kept apart (it reads, clears and
+    // overwrites none the player's pages cached).
+    ZQXString CachePrefix() const;
     // The cache file of url under the current application cache.
     void URL2Path(const ZQXString& url, ZQXString& path);
     // The file name of url before the application cache prefix.

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class ZQXEngine;
 class ZQXGenHttpHubStub;
+class ZQXHttpInflate;
 class PlatformAddresses;
 class PlatformResolution;
 
@@ -60,6 +62,9 @@ public:
         STATE_RECEIVING_BODY = 9,
         STATE_DONE = 10,
         STATE_CANCELLED = 11,
+        // The whole body came coded; a worker thread inflates it (see
+        // iInflateElsewhere).
+        STATE_INFLATING = 12,
     };
     // An answer head still without its blank line after this many bytes, and
     // a chunk-size line this long, fail the request.
@@ -69,6 +74,11 @@ public:
     // hub sets it from its engine's limit, never above kMaxBody.
     static const int kMaxBody = 1 << 30;
     int iMaxBody = kMaxBody;
+    // The name of the bound iMaxBody holds, for the refusal's line.
+    const char* sBodyBound = "HttpBodyLimit";
+    std::atomic<int> iOverBound{0}; // the request failed on a bound of its answer's bytes
+    int64_t iRefusedBound = 0;      // that bound, and its name
+    const char* sRefusedName = "";
 
     int iKind = 0; // 0 plain or to a file, 1 detailed
     ZQXString sURL;
@@ -107,6 +117,10 @@ public:
     int iNoBody = 0;         // the answer ends with its head
     int iHasLength = 0;      // a length header was given (possibly 0)
     int iTls = 0;            // an https URL: the worker speaks TLS, verified
+    // Set by a worker that inflates a coded body on its own thread: the
+    // answer then waits in STATE_INFLATING for InflateJob to be run, and
+    // FinishInflate completes it. Otherwise the body is inflated at once.
+    int iInflateElsewhere = 0;
 
     static ZQXGenHttpHubStub* Create();
 
@@ -146,6 +160,13 @@ public:
     int SetState(int s); // a cancelled stub stays cancelled
     // SetState(STATE_FAILED) noting what exactly failed (a static text).
     int Fail(const char* detail);
+    // Fail for an answer refused at iMaxBody, or at another bound of bytes
+    // named so.
+    int FailOverBound(const char* detail);
+    int FailOverBound(const char* detail, int64_t bound, const char* name);
+    // The refusal of an answer over its bound, naming it: "the body passes
+    // its bound of 256 KiB (the ad answer)".
+    std::string BoundRefusal() const;
     // Why a failed request failed, in words for a person: from the state it
     // was in (resolving, connecting, sending, receiving, or refused before
     // it started).
@@ -155,6 +176,12 @@ public:
     const char* FailureDetail() const;
     void SetRequest(ZQXHttpRequest* request) { lpRequest = request; }
     int GetProxy(ZQXString& host, int& port);
+    // The inflating a worker is to run (STATE_INFLATING), else null.
+    std::shared_ptr<ZQXHttpInflate> InflateJob() const;
+    bool InflateDone() const;
+    // Engine thread, once the job ran: the body inflated and STATE_DONE, or
+    // the request failed.
+    int FinishInflate();
 
 protected:
     ZQXGenHttpHubStub();
@@ -164,8 +191,13 @@ private:
     int ParseStatusLine(const ZQXString& status);
     int ParseHeadText(const ZQXString& head);
     int ParseChunks();
-    int Complete(); // inflates when coded; state 10, or -1 when that fails
-    int CheckCompress();
+    int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
+    void StartInflate(); // a coded body moves into lpInflate
+    std::shared_ptr<ZQXHttpInflate> lpInflate;
+    // 0 when the body's block may grow by more bytes: the engine stays under
+    // its memory limit with it (answers each within their bound could pass
+    // it together); else the request fails naming that limit.
+    int RoomForBody(int64_t more);
 };
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a

@@ -5,21 +5,14 @@
 #include "ZQXArrays.h"
 #include "ZQXFileListener.h"
 #include "ZQXResLib.h"
+#include "ZQXResRequests.h"
+#include "ZQXResStubList.h"
 #include "ZQXStream.h"
 #include "ZQXVector.h"
 
 class ZQXEngine;
 class ZQXFileLoader;
 class ZQXGenResLib;
-
-// One waiting request on a resource. dwSerial orders the requests of a
-// stub, so an answer reaches exactly the requests made before it started,
-// however the callbacks change the list meanwhile.
-struct ZQXResLoadStub {
-    ZQXResListener* lpListener = nullptr; // null: nothing is called
-    unsigned long dwParam = 0;
-    uint32_t dwSerial = 0;
-};
 
 // The library's stub: one named resource, its waiting requests and its
 // place in the library's queue, loading and collection lists. The file
@@ -36,10 +29,11 @@ public:
     int32_t iGCMark = GC_UNLOCKED;
     int32_t iGCFrame = 0; // collectable at or after this library frame
     ZQXGenResLib* lpResLib; // null once the library has let the stub go
-    ZQXTCArray<ZQXResLoadStub> iListeners;
+    ZQXResRequests iRequests;
+    int32_t iSlot[ZQXResStubList::kLists] = {-1, -1, -1}; // its place in each library list, -1 when out
+    bool bRefused = false; // the library's stand-in for requests past its bound: failed for good
     unsigned long dwLoadFlags = 0;
     unsigned long dwPixelFormat = 0;
-    uint32_t dwNextSerial = 0;
 
     explicit ZQXGenResStub(ZQXGenResLib* lib) : lpResLib(lib) {}
     ZQXGenResStub(const ZQXGenResStub&) = delete;
@@ -57,7 +51,11 @@ public:
     int OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) override;
     int OnFileError(ZQXFileLoaderStub* request) override;
 
-    // Appends a waiting request.
+    // Withdraws every request of listener; when none remains, an
+    // unfinished load is cancelled.
+    void CancelAll(ZQXResListener* listener);
+    // Appends a waiting request (one without a listener only when no such
+    // request with param waits already).
     void AddListener(ZQXResListener* listener, unsigned long param);
     // Answers the requests waiting now (OnResLoad in state 2, OnResError in
     // state 4) and takes them off the list; requests a callback adds stay.
@@ -77,6 +75,8 @@ protected:
     // Turns every entry of a package into a resource of its own; a malformed
     // entry ends the package (logged), keeping the entries before it.
     void ReadPackage(ZQXStream* data);
+    // Cancels an unfinished load (state 3) and its file request.
+    void StopUnlessLoaded();
     // A picture through the image decoder (which may leave it empty).
     void DecodePicture(ZQXStream* data, unsigned long pixelFormat);
 };
@@ -88,17 +88,22 @@ protected:
 class ZQXGenResLib : public ZQXResLib {
 public:
     static const int kGCDelay = 200;
+    // Resources one library holds (one per name, kept until the application
+    // ends); requests for further names are refused. No game comes near.
+    static constexpr int kMaxResources = 65536;
     // Hub number the file loader hands downloads to.
     static const int kHubNumber = 300;
 
     ZQXEngine* lpEngine;
     ZQXFileLoader* lpFileLoader;
     ZQXHashTable iResTable{32};
-    ZQXVector iLoadQueue;
-    ZQXVector iLoadingList;
-    ZQXVector iGCList;
+    ZQXResStubList iLoadQueue{ZQXResStubList::kQueue};
+    ZQXResStubList iLoadingList{ZQXResStubList::kLoading};
+    ZQXResStubList iGCList{ZQXResStubList::kCollect}; // by deadline, oldest first
     int32_t iFrameCount = 0;
     uint32_t dwClears = 0; // counts Clear calls, so Update notices one made by a callback
+    ZQXGenResStub* lpRefused = nullptr; // answers every refused request with an error; made on first use
+    int iRefusedLogged = 0;              // the refusal's line is written once an application
 
     ZQXGenResLib(ZQXEngine* engine, ZQXFileLoader* loader);
     ~ZQXGenResLib() override;
@@ -133,8 +138,12 @@ public:
     void StartLoad(ZQXGenResStub* stub);
 
 private:
-    void AnswerQueued(ZQXGenResStub* stub);
     void Collect();
     void DetachAll();
     void AddCollectable(ZQXGenResStub* stub);
+    // Room for one more name; otherwise logs the refusal once and 0.
+    int HasRoomFor(const ZQXString& name);
+    // The stand-in stub with request {listener, param}, answered with an
+    // error on the next update.
+    ZQXGenResStub* Refuse(ZQXResListener* listener, unsigned long param);
 };

@@ -5,6 +5,7 @@
 
 #include <jsapi.h>
 
+#include "ZQXAppSettings.h"
 #include "ZQXArrays.h"
 #include "ZQXDownloadItem.h"
 #include "ZQXEvHandlers.h"
@@ -115,6 +116,7 @@ public:
     ZQXSimpleAni iDownloadAni;
     ZQXTCArray<ZQXFadeImageItem> iFadeImages;
     int32_t iMirror = 0;
+    ZQXAppSettings iAppSettings; // what a public application set ends with it
     int32_t iFrameCount = 0;
     ZQXFont* lpFonts[kFontSlots] = {};
     ZQXCustomFont iCustomFonts[kCustomFonts];

@@ -47,6 +47,7 @@ public:
         kCannotConnectToHost = -1004,
         kConnectionLost = -1005,
         kTooManyRedirects = -1007,
+        kDataLengthExceedsMaximum = -1103, // the answer passed iMaxBody: Refusal() says so
         kSecureConnectionFailed = -1200,
     };
     static const int kMaxRedirects = 10;
@@ -65,6 +66,12 @@ public:
     // Where every hop may connect: the rule of the page that chose the URL,
     // none for the engine's own clients.
     ZQXPageTicket iRule;
+    // Bytes of one answer's body kept (after inflating), and the bound's
+    // name for the refusal: the engine's default body limit unless the
+    // client keeps less.
+    int iMaxBody = kDefaultMaxBody;
+    const char* sBodyBound = "HttpBodyLimit";
+    static const int kDefaultMaxBody = 64 << 20;
 
     ZQXHttpExchange() = default;
     ~ZQXHttpExchange() override = default;
@@ -84,6 +91,9 @@ public:
     // its Location header ("" when none).
     const std::string& ResponseHeaders() const { return sHeaders; }
     const std::string& Location() const { return sLocation; }
+    // Why an answer was refused at its bound (with kDataLengthExceedsMaximum),
+    // naming the bound: "the body passes its bound of 256 KiB (the ad answer)".
+    const std::string& Refusal() const { return sRefusal; }
 
     // location resolved against the URL base (absolute, "//host...",
     // "/path" or a path relative to base's folder).
@@ -113,4 +123,5 @@ private:
     std::vector<std::string> iRedirects;
     std::string sHeaders;
     std::string sLocation;
+    std::string sRefusal;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include <jsapi.h>
 
@@ -34,6 +35,11 @@ class ZQXTimeoutList {
 public:
     typedef ZQXTLink<ZQXTimeoutStubItem> Link;
 
+    // Live timers one set holds. No game keeps this many; past it a new
+    // timer is refused, so a page (or a remote call's reply) cannot make
+    // every frame run 100,000 callbacks for good.
+    static constexpr int kMaxTimers = 4096;
+
     explicit ZQXTimeoutList(int poolSize);
     // The set must have been cleared while its runtime was alive.
     ~ZQXTimeoutList();
@@ -42,7 +48,8 @@ public:
 
     // Makes a timer: due = now + count (timeouts, intervals) or passes +
     // count (frameouts). Returns its identifier; 0 when its holder could not
-    // be made (reported; nothing pending).
+    // be made (reported; nothing pending) or kMaxTimers are pending (logged
+    // once while the set is full).
     int Add(JSContext* cx, int kind, int count, int32_t passes, JS::HandleValue callback,
             JS::HandleObject thisObj);
     // One pass: every due timer fires once, in creation order. Callback
@@ -62,6 +69,8 @@ private:
     ZQXTLinkStore<Link> iPool;
     ZQXTLinkList<Link> iPending;
     int32_t iNextID = 1;
+    std::unordered_map<int32_t, Link*> iByID; // the pending timers by identifier
+    int iRefusalLogged = 0;
     JSContext* lpTracedCX = nullptr; // context whose collector traces the holders
     std::string sFiringFile;          // the firing timer's set-up line, kept past its End
 

@@ -44,6 +44,11 @@ public:
     // name is looked up here the first time (wanted() false gives up).
     const char* Filter(PlatformAddresses& addrs, const std::string& host, int port, const std::string& what,
                        const std::function<bool()>& wanted) const;
+    // Why the page may not have the player's desktop open url (shellExec),
+    // or empty: a page from a public address opens only http and https URLs
+    // whose host (looked up now, within the lookup's time) lies at public
+    // addresses, by the very rule its requests keep.
+    std::string OpenRefusal(const ZQXString& url) const;
 
 private:
     friend class ZQXPageReach;
@@ -70,6 +75,10 @@ public:
     bool Widens(const ZQXString& url) const;
     // Engine thread: the rule for a request made now.
     ZQXPageTicket Issue() const;
+    // Whether url is an http or https page of a public address as the rule
+    // tells it without a lookup: a numeric host by its range, a name as
+    // public (what cannot be told is counted so).
+    static bool LooksPublic(const ZQXString& url);
 
 private:
     std::shared_ptr<ZQXPageOrigin> lpOrigin;

@@ -1,10 +1,15 @@
 #include "ZQXAppRights.h"
 
+#include <cstdio>
+
+#include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXHttpHub.h"
 #include "ZQXPageReach.h"
+#include "ZQXSHACode.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXShellText.h"
 #include "ZQXSystem.h"
 
 namespace {
@@ -30,7 +35,7 @@ ZQXString ZQXAppRights::PublicHost(ZQXEngine* engine) {
 
 bool ZQXAppRights::MayUseJar(ZQXEngine* engine, const ZQXString& host, const char* call) {
     const ZQXPageTicket ticket = Ticket(engine);
-    if (!ticket.Public() || host.ToLowerCase() == ticket.JarHost().ToLowerCase()) return true;
+    if (!ticket.Public() || ZQXCookieLedger::JarKey(host) == ZQXCookieLedger::JarKey(ticket.JarHost())) return true;
     ZQX_DPF(1, "Cookie refused: %s of host %S from page %s%s: a page from a public address uses only its own host's cookies",
             call, Shown(host), ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
     return false;
@@ -57,4 +62,17 @@ void ZQXAppRights::TakeLogIn(ZQXEngine* engine, ZQXSystem* sys) {
 bool ZQXAppRights::MayReadLogIn(ZQXEngine* engine, ZQXSystem* sys, const char* call) {
     if (!sys || (sys->GetUserId().Len() == 0 && sys->GetPassword().Len() == 0)) return true;
     return MayUseLogIn(engine, sys->GetLoginOwner(), call);
+}
+
+ZQXString ZQXAppRights::DeviceId(ZQXEngine* engine, const ZQXString& installId) {
+    const ZQXString host = PublicHost(engine);
+    if (host.Len() == 0) return installId;
+    // The install id last: what a site knows of its own id extends nothing.
+    const std::string text = ZQXToUtf8(ZQXCookieLedger::JarKey(host)) + "\n" + ZQXToUtf8(installId);
+    uint32_t digest[5];
+    ZQXSHACode::SHA(text.data(), static_cast<long>(text.size()), digest);
+    char hex[41];
+    for (int i = 0; i < 5; ++i)
+        std::snprintf(hex + 8 * i, 9, "%08x", digest[i]);
+    return ZQXString(hex);
 }

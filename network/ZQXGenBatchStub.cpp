@@ -1,3 +1,4 @@
+#include "ZQXCookieLedger.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXRef.h"
 
@@ -146,6 +147,8 @@ void ZQXGenBatchStub::Split(const ZQXDataBuf& body) {
         }
         ZQXGenFileStubItem* item = iItems[i];
         if (item->bCancelled) continue;
+        if (bFromPublicPage && ZQXCookieLedger::JarKeyOfURL(item->sURL) != ZQXCookieLedger::JarKeyOfURL(sBatchURL))
+            item->dwFlags |= ZQXGenFileStubItem::kNoStore;
         iFake.sURL = item->sURL;
         iFake.sType = type;
         iFake.iStatus = status;

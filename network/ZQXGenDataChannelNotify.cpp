@@ -55,10 +55,7 @@ void ZQXGenDataChannel::Deliver(ZQXDataBuf& packet) {
         pong->PackInt(8);
         pong->PackInt(3);
         pong->PackInt(n);
-        iSendQueue.Lock();
-        iSendQueue.AddItem(pong);
-        pong->Release();
-        iSendQueue.Unlock();
+        QueueFrame(pong);
     } else {
         // The count is read afresh: an observer added meanwhile is reached.
         for (int i = 0; i < iObservers.Num(); ++i) {

@@ -1,5 +1,8 @@
+#include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXHttpHub.h"
+#include "ZQXPageReach.h"
 
 int ZQXGenFileLoader::AppendBatchMask(const ZQXString& mask, const ZQXString& batchURL) {
     ZQXString* value = ZQXString::Create(batchURL);
@@ -11,6 +14,24 @@ int ZQXGenFileLoader::AppendBatchMask(const ZQXString& mask, const ZQXString& ba
 int ZQXGenFileLoader::RemoveBatchMask(const ZQXString& mask) {
     iBatchMasks.Remove(mask);
     return 0;
+}
+
+void ZQXGenFileLoader::KeepAppSettings() {
+    iKeptBatchMasks.Remove(0, iKeptBatchMasks.Num());
+    ZQXHashEnum* e = iBatchMasks.StartEnum();
+    for (; e->Key(); e->Next()) {
+        iKeptBatchMasks.AddItem(static_cast<const ZQXString*>(e->Key())->ToString());
+        iKeptBatchMasks.AddItem(static_cast<const ZQXString*>(e->Object())->ToString());
+    }
+    e->Close();
+    sKeptAppCache = sAppCache;
+}
+
+void ZQXGenFileLoader::RestoreAppSettings() {
+    iBatchMasks.Clear();
+    for (int i = 0; i + 1 < iKeptBatchMasks.Num(); i += 2)
+        AppendBatchMask(iKeptBatchMasks[i], iKeptBatchMasks[i + 1]);
+    sAppCache = sKeptAppCache;
 }
 
 int ZQXGenFileLoader::FindBatchMask(ZQXHashTable& table, const ZQXString& url, ZQXString& mask,
@@ -52,6 +73,9 @@ void ZQXGenFileLoader::FormBatches() {
         }
         if (!batch || batch->iItems.Num() >= ZQXGenBatchStub::kMaxItems) {
             batch = new ZQXGenBatchStub(this, mask, batchURL);
+            ZQXPageTicket ticket;
+            if (lpHttpHub) lpHttpHub->IssuePageTicket(ticket);
+            batch->bFromPublicPage = ticket.Public() ? 1 : 0;
             const int at = iBatchInfos.AddItem(BatchInfo());
             iBatchInfos[at].sMask = mask;
             iBatchInfos[at].lpStub = batch; // the record's reference

@@ -95,7 +95,8 @@ void ZQXGenFileLoader::URL2Path(const ZQXString& url, ZQXString& path) {
     // The sub-folder comes from the name without the application prefix, so
     // a file keeps its sub-folder in every application cache.
     const ZQXString folder = SubFolder(sCachePath, static_cast<int>(name.HashCode() & 31));
-    path = sAppCache.Len() > 0 ? folder * (sAppCache + ZQX_T("_") + name) : folder * name;
+    const ZQXString prefix = CachePrefix();
+    path = prefix.Len() > 0 ? folder * (prefix + ZQX_T("_") + name) : folder * name;
 }
 
 int ZQXGenFileLoader::BuildCacheFolder(const ZQXString& folder) {
@@ -142,7 +143,7 @@ int ZQXGenFileLoader::CloseAppCache() {
 int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     // The entry name is the same in every sub-folder: made once (a page
     // that fails clears each file it loaded).
-    const ZQXString name = EntryName(pattern, sAppCache);
+    const ZQXString name = EntryName(pattern, CachePrefix());
     // No cached file has a name longer than the system's longest (a
     // pattern's stars aside): nothing to look for in 32 sub-folders.
     const std::string name8 = ZQXUtf8Path(name);
@@ -188,12 +189,12 @@ int ZQXGenFileLoader::ShrinkAppCache(int days) {
 }
 
 int ZQXGenFileLoader::ClearCache(const ZQXString& folder, const ZQXString& pattern) {
-    return DeleteEntries(folder, EntryName(pattern, sAppCache));
+    return DeleteEntries(folder, EntryName(pattern, CachePrefix()));
 }
 
 int ZQXGenFileLoader::ShrinkCache(const ZQXString& folder, int days) {
-    const ZQXString pattern =
-        sAppCache.Len() > 0 ? folder * (sAppCache + ZQX_T("_*.*")) : folder * ZQX_T("*.*");
+    const ZQXString prefix = CachePrefix();
+    const ZQXString pattern = prefix.Len() > 0 ? folder * (prefix + ZQX_T("_*.*")) : folder * ZQX_T("*.*");
     // In 64 bits: from 25 days on a 32-bit product would turn negative.
     const int64_t limit = int64_t{days} * 86400000;
     const int64_t now = ZQXDate::NowTime();

@@ -92,7 +92,8 @@ void ZQXGenFileLoader::StoreDownload(ZQXGenFileStubItem* item, ZQXHttpHubStub* s
         WriteSaveCopy(savePath, body);
         header.iLastUse = header.iFetched = ZQXDate::NowTime();
         // A file that cannot be written is not reported: the listener has its bytes.
-        ZQXCacheFile::Write(iCacheGuard, cacheFile, header, body->iData.lpBuf);
+        if (ZQXCacheFile::Write(iCacheGuard, cacheFile, header, body->iData.lpBuf) == 0)
+            HoldCacheToLimit(cacheFile);
     }
     body->Close();
 }

@@ -1,4 +1,5 @@
 #include "ZQXGenHttpHub.h"
+#include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
 #include "ZQXRef.h"
 
@@ -26,12 +27,30 @@ int ZQXGenHttpHubStub::Fail(const char* detail) {
     return SetState(STATE_FAILED);
 }
 
+int ZQXGenHttpHubStub::FailOverBound(const char* detail) {
+    return FailOverBound(detail, iMaxBody, sBodyBound);
+}
+
+int ZQXGenHttpHubStub::FailOverBound(const char* detail, int64_t bound, const char* name) {
+    if (iState.load() != STATE_CANCELLED && iState.load() != STATE_FAILED) {
+        iRefusedBound = bound;
+        sRefusedName = name;
+        iOverBound.store(1);
+    }
+    return Fail(detail);
+}
+
+std::string ZQXGenHttpHubStub::BoundRefusal() const {
+    return ZQXHttpText::BoundRefusal(FailureDetail(), iRefusedBound, sRefusedName);
+}
+
 const char* ZQXGenHttpHubStub::FailureDetail() const {
     const char* detail = iFailDetail.load();
     return detail ? detail : "";
 }
 
 const char* ZQXGenHttpHubStub::FailureReason() const {
+    if (iOverBound.load()) return "the answer was refused";
     switch (iFailedIn.load()) {
     case STATE_READY:
         return "bad URL or request refused before sending";
@@ -44,6 +63,7 @@ const char* ZQXGenHttpHubStub::FailureReason() const {
         return "the secure connection failed (untrusted certificate, wrong host name or protocol error)";
     case STATE_RECEIVING_HEAD:
     case STATE_RECEIVING_BODY:
+    case STATE_INFLATING:
         return "the connection broke or the answer was malformed";
     default:
         return "the connection broke while sending the request";
@@ -144,6 +164,7 @@ int ZQXGenHttpHubStub::Cancel() {
     int s = iState.load();
     if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) return -1;
     iState.store(STATE_CANCELLED);
+    if (lpInflate) lpInflate->Stop(); // a worker may be inflating its body
     if (lpListener) lpListener->OnHttpCancel(this);
     lpListener = nullptr;
     // The worker may hold the last reference and drop it in CancelRequest.
@@ -158,6 +179,7 @@ int ZQXGenHttpHubStub::Cancel() {
 void ZQXGenHttpHubStub::Reset() {
     iState.store(STATE_READY);
     iFailDetail.store(nullptr);
+    iOverBound.store(0);
     sRequestHeader.Empty();
     sTarget.Empty();
     sStatusText.Empty();
@@ -166,6 +188,7 @@ void ZQXGenHttpHubStub::Reset() {
     iRecvHead.Reset();
     iChunkData.Reset();
     iContent.Reset();
+    lpInflate.reset();
     lpSendStream = nullptr;
     iStatusCode = 0;
     iChunked = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ZQXGenHttpHub.h"
+#include "ZQXHttpText.h"
 #include "ZQXShellText.h"
 
 namespace {
@@ -21,6 +22,7 @@ const int kExchangeMaxWaitMs = 1000;
 } // namespace
 
 int ZQXHttpExchange::ErrorCode(const ZQXGenHttpHubStub* stub) {
+    if (stub->iOverBound.load()) return kDataLengthExceedsMaximum;
     switch (stub->iFailedIn.load()) {
     case ZQXGenHttpHubStub::STATE_READY: return kBadURL;
     case ZQXGenHttpHubStub::STATE_RESOLVING: return kCannotFindHost;
@@ -56,6 +58,7 @@ void ZQXHttpExchange::SetTransport(Transport transport) {
 
 int ZQXHttpExchange::Perform(const std::string& url) {
     iRedirects.clear();
+    sRefusal.clear();
     ZQXHttpRequest* worker = nullptr;
     std::string current = url;
     int result = 0;
@@ -96,6 +99,10 @@ int ZQXHttpExchange::Hop(ZQXHttpRequest*& worker, const std::string& url, std::s
     Reply reply;
     const int result = transport(*this, url, reply);
     if (result != 0) return result;
+    if (reply.body.size() > static_cast<size_t>(iMaxBody)) {
+        sRefusal = ZQXHttpText::BoundRefusal("the body passes its bound", iMaxBody, sBodyBound);
+        return kDataLengthExceedsMaximum;
+    }
     iStatus = reply.status;
     sReceived = std::move(reply.body);
     sHeaders = std::move(reply.headers);
@@ -108,6 +115,8 @@ int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& 
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = ZQXFromUtf8(url);
     stub->iReach = iRule;
+    stub->iMaxBody = iMaxBody < ZQXGenHttpHubStub::kMaxBody ? iMaxBody : ZQXGenHttpHubStub::kMaxBody;
+    stub->sBodyBound = sBodyBound;
     stub->lpListener = this;
     {
         std::lock_guard<std::mutex> hold(iWaitLock);
@@ -149,7 +158,10 @@ int ZQXHttpExchange::HopOverNetwork(ZQXHttpRequest*& worker, const std::string& 
         std::lock_guard<std::mutex> hold(iWaitLock);
         lpWaitingOn = nullptr;
     }
-    if (result == 0 && iEnded < 0) result = ErrorCode(stub);
+    if (result == 0 && iEnded < 0) {
+        result = ErrorCode(stub);
+        if (stub->iOverBound.load()) sRefusal = stub->BoundRefusal();
+    }
     sLocation.clear();
     sHeaders.clear();
     if (result == 0) {

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpText.h"
+#include "ZQXMemBudget.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -46,6 +47,13 @@ bool LengthsDisagree(const ZQXStrings& lines) {
         seen = true;
     }
     return false;
+}
+
+// Digits only, more of them than an int holds.
+bool IsLongNumber(const ZQXString& value) {
+    for (int i = 0; i < value.Len(); ++i)
+        if (!ZQXTextKit::IsDigit((*value)[i])) return false;
+    return value.Len() > 9;
 }
 
 } // namespace
@@ -95,7 +103,8 @@ int ZQXGenHttpHubStub::ParseHeadText(const ZQXString& head) {
     iContentLength = 0;
     iHasLength = 0;
     if (FindExact(iHeaderLines, ZQX_T("Content-Length"), ZQX_T("Content-length"), value) == 0) {
-        if (ZQXHttpText::ParseDecimal(value, iMaxBody, iContentLength) != 0) return -1;
+        if (ZQXHttpText::ParseDecimal(value, iMaxBody, iContentLength) != 0)
+            return ZQXHttpText::ParseDecimal(value, 0x7FFFFFFF, iContentLength) == 0 || IsLongNumber(value) ? -2 : -1;
         iHasLength = 1;
     }
     ZQX_DPF(4, "HttpRequest: ConnetentLength on \"%S\" is: %d", ZQXHttpUtils::LogSafeURL(sURL),
@@ -123,22 +132,35 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (n <= 0) return Fail("the connection ended inside the answer's head");
     int searchFrom = iRecvHead.iBufSize - 3;
     iRecvHead.PackData(data, n);
-    int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
-    if (at < 0) return iRecvHead.iBufSize > kMaxHead ? Fail("the answer's head is too long") : 0;
-    int headLength = at + 4;
-    if (headLength > kMaxHead) return Fail("the answer's head is too long");
+    int headLength;
+    for (;;) {
+        int at = FindBlankLine(iRecvHead.lpBuf, iRecvHead.iBufSize, searchFrom);
+        if (at < 0) return iRecvHead.iBufSize > kMaxHead ? Fail("the answer's head is too long") : 0;
+        headLength = at + 4;
+        if (headLength > kMaxHead) return Fail("the answer's head is too long");
 
-    // A NUL would cut the head short in the text below: refused.
-    for (int i = 0; i < headLength; ++i)
-        if (iRecvHead.lpBuf[i] == 0) return Fail("the answer's head holds a zero byte");
-    ZQXString head;
-    head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
-    if (ParseHeadText(head) != 0) return Fail("the answer's status line or headers are malformed");
+        // A NUL would cut the head short in the text below: refused.
+        for (int i = 0; i < headLength; ++i)
+            if (iRecvHead.lpBuf[i] == 0) return Fail("the answer's head holds a zero byte");
+        ZQXString head;
+        head.FromText8(reinterpret_cast<const char*>(iRecvHead.lpBuf), headLength);
+        const int parsed = ParseHeadText(head);
+        if (parsed == -2) return FailOverBound("the announced Content-Length passes the body's bound");
+        if (parsed != 0) return Fail("the answer's status line or headers are malformed");
+        // An interim answer (100 Continue, 102, 103) comes before the real
+        // one: skipped. 101 would switch protocols, which is never asked.
+        if (iStatusCode >= 200 || iStatusCode == 101) break;
+        iRecvHead.PopPacked(headLength);
+        searchFrom = 0;
+    }
     if (SetState(STATE_RECEIVING_BODY) != STATE_RECEIVING_BODY) return -1;
     if (iNoBody) return Complete();
     // A body of known length (at most iMaxBody, or the head was refused)
     // comes into one block of that length; bytes beyond it are dropped.
-    if (iHasLength) iContent.Reserve(iContentLength);
+    if (iHasLength) {
+        if (RoomForBody(iContentLength) != 0) return -1;
+        iContent.Reserve(iContentLength);
+    }
     int rest = iRecvHead.iBufSize - headLength;
     if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
     return 0;
@@ -156,7 +178,8 @@ int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     }
     int take = n;
     if (iHasLength && iContent.iBufSize + take > iContentLength) take = iContentLength - iContent.iBufSize;
-    if (iContent.iBufSize + take > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
+    if (iContent.iBufSize + take > iMaxBody) return FailOverBound("the body passes its bound");
+    if (RoomForBody(take) != 0) return -1;
     iContent.PackData(data, take);
     // Bytes beyond the announced length are dropped: the answer is complete.
     if (iHasLength && iContent.iBufSize == iContentLength) return Complete();
@@ -178,15 +201,29 @@ int ZQXGenHttpHubStub::ParseChunks() {
             if (size > 0x7FFFFFFF) return Fail("a chunk size line is malformed");
         }
         if (size == 0) return Complete(); // trailers and anything after are ignored
-        if (iContent.iBufSize + size > iMaxBody) return Fail("the body passes the body limit (HttpBodyLimit)");
+        if (iContent.iBufSize + size > iMaxBody) return FailOverBound("the body passes its bound");
         long long need = eol + 2 + size + 2;
         if (avail < need) return 0;
+        if (RoomForBody(size) != 0) return -1;
         iContent.PackData(p + eol + 2, static_cast<int>(size));
         iChunkData.PopPacked(static_cast<int>(need));
     }
 }
 
+int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
+    const int64_t need = iContent.iBufSize + more;
+    if (need <= iContent.iBufMax) return 0;
+    // The block doubles as it grows (or takes a known length at once).
+    const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
+    if (ZQXMemBudget::ResidentBytes() + grow <= ZQXMemBudget::Limit()) return 0;
+    return FailOverBound("the body would take the engine past its memory limit", ZQXMemBudget::Limit(),
+                         "ScriptMemoryLimit");
+}
+
 int ZQXGenHttpHubStub::Complete() {
-    if (CheckCompress() != 0) return Fail("the gzip or deflate coding of the body is damaged or too large");
-    return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
+    StartInflate();
+    if (!lpInflate) return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
+    if (iInflateElsewhere) return SetState(STATE_INFLATING) == STATE_INFLATING ? 0 : -1;
+    lpInflate->Run();
+    return FinishInflate();
 }

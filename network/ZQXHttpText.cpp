@@ -92,4 +92,11 @@ int ParseDecimal(const ZQXString& s, int max, int& value) {
     return 0;
 }
 
+std::string BoundRefusal(const char* what, int64_t bytes, const char* name) {
+    const std::string size = bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                             : bytes % 1024 == 0    ? std::to_string(bytes >> 10) + " KiB"
+                                                    : std::to_string(bytes) + " bytes";
+    return std::string(what) + " of " + size + " (" + name + ")";
+}
+
 } // namespace ZQXHttpText

@@ -1,5 +1,8 @@
 #pragma once
 // Small text helpers shared by the HTTP stub's files.
+#include <cstdint>
+#include <string>
+
 #include "ZQXStream.h"
 #include "ZQXString.h"
 
@@ -34,5 +37,8 @@ void SplitURL(const ZQXString& url, URLParts& parts);
 // Reads s as a decimal number made of digits only, at most max; 0, or -1
 // when it is empty, holds anything else or exceeds max.
 int ParseDecimal(const ZQXString& s, int max, int& value);
+
+// A refusal at a body bound, naming it: what + " of 64 MiB (HttpBodyLimit)".
+std::string BoundRefusal(const char* what, int64_t bytes, const char* name);
 
 } // namespace ZQXHttpText

@@ -178,6 +178,48 @@ ZQXString ZQXPageTicket::JarHost() const {
     return lpOrigin ? lpOrigin->jarHost : ZQXString();
 }
 
+std::string ZQXPageTicket::OpenRefusal(const ZQXString& url) const {
+    if (!Public()) return std::string();
+    const std::string kOnly = "a page from a public address opens only http and https URLs of public addresses";
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    if (!parts.web) return kOnly + " (this is none)";
+    int port = parts.tls ? 443 : 80;
+    if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, port) != 0) return kOnly + " (its port is none)";
+    const std::string host = Lower(ZQXToUtf8(parts.Machine()));
+    PlatformAddresses addrs;
+    if (addrs.AddNumeric(host.c_str()) != 0) {
+        PlatformResolution* lookup = PlatformResolution::Start(host.c_str());
+        int resolved = lookup ? 0 : -1;
+        const auto start = std::chrono::steady_clock::now();
+        while (resolved == 0 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kLookupMs)) {
+            resolved = lookup->Poll(addrs);
+            if (resolved == 0) ZQXThread::After(10);
+        }
+        if (lookup) lookup->Abandon();
+        if (resolved != 1) return kOnly + " (" + host + " was not found)";
+    }
+    const std::vector<ZQXAddressScope> scopes = lpOrigin->Scopes(addrs, port);
+    for (size_t i = 0; i < scopes.size(); ++i)
+        if (scopes[i] != ZQXAddressScope::kPublic)
+            return kOnly + " (" + host + " at " + addrs.TextAt(static_cast<int>(i)) + ", " +
+                   zqxAddressScopeText(scopes[i]) + ")";
+    return scopes.empty() ? kOnly + " (" + host + " has no address)" : std::string();
+}
+
+bool ZQXPageReach::LooksPublic(const ZQXString& url) {
+    ZQXHttpText::URLParts parts;
+    ZQXHttpText::SplitURL(url, parts);
+    if (!parts.web) return false;
+    ZQXPageOrigin origin;
+    origin.publicPorts = PublicTestPorts();
+    origin.port = parts.tls ? 443 : 80;
+    if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, origin.port) != 0) origin.port = 0;
+    PlatformAddresses numeric;
+    if (numeric.AddNumeric(Lower(ZQXToUtf8(parts.Machine())).c_str()) != 0) return true;
+    return origin.AnyPublic(numeric, origin.port);
+}
+
 ZQXPageTicket ZQXPageReach::Issue() const {
     ZQXPageTicket ticket;
     ticket.lpOrigin = lpOrigin;

@@ -1,11 +1,13 @@
 #include "PlatformSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,8 @@ volatile std::sig_atomic_t gQuit = 0;
 // that writes to it is installed).
 std::atomic<int> gSignalsWakeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+// Milliseconds the orderly exit may take after a quit signal; -1: no limit.
+std::atomic<int> gSignalsGraceMs{-1};
 
 // Async-signal-safe: a flag and one byte. A full pipe already holds a
 // wake-up, so a byte that does not fit is not missed.
@@ -54,21 +58,56 @@ void SignalsCallListeners() {
         entry.second();
 }
 
+// The orderly exit did not come within its time (a native step of the
+// engine thread ran on): the program ends now, as a killed run does.
+[[noreturn]] void SignalsForceExit(int signal, int graceMs) {
+    char line[160];
+    const int n = std::snprintf(line, sizeof line,
+                                "zqx: stopped by signal %d (the engine did not finish its step within %d ms: ended "
+                                "at once, what it had not written yet is lost)\n",
+                                signal, graceMs);
+    if (n > 0) {
+        [[maybe_unused]] const ssize_t wrote = write(2, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
+    }
+    _exit(128 + signal);
+}
+
 // The helper thread: sleeps in read until a handler writes, then calls the
-// listeners. The quit signals go to other threads, so its read is not cut
-// short by them.
+// listeners; after a quit signal it waits no longer than the grace for the
+// program to leave. The quit signals go to other threads, so its wait is not
+// cut short by them.
 void SignalsWakeThread(int readFd) {
     sigset_t quit;
     sigemptyset(&quit);
     sigaddset(&quit, SIGINT);
     sigaddset(&quit, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};
+    bool armed = false;
     char bytes[64];
     for (;;) {
+        int timeout = -1;
+        if (armed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            // CatchQuit again (a test) cleared the request: nothing to end.
+            if (left <= 0 && gQuit != 0) SignalsForceExit(int(gQuit), gSignalsGraceMs.load());
+            armed = left > 0;
+            timeout = armed ? int(left) : -1;
+        }
+        pollfd wait{readFd, POLLIN, 0};
+        const int ready = poll(&wait, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) continue; // the deadline is checked above
         const ssize_t n = read(readFd, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         SignalsCallListeners();
+        const int grace = gSignalsGraceMs.load();
+        if (!armed && gQuit != 0 && grace >= 0) {
+            armed = true;
+            deadline = Clock::now() + std::chrono::milliseconds(grace);
+        }
     }
 }
 
@@ -92,7 +131,8 @@ void SignalsStartWake() {
 
 namespace PlatformSignals {
 
-void CatchQuit() {
+void CatchQuit(int graceMs) {
+    gSignalsGraceMs.store(graceMs);
     SignalsStartWake();
     gQuit = 0;
     struct sigaction action {};

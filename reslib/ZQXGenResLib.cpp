@@ -1,6 +1,8 @@
 #include "ZQXGenResLib.h"
 
+#include "ZQXDebug.h"
 #include "ZQXFileLoader.h"
+#include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 
 namespace {
@@ -15,6 +17,37 @@ ZQXGenResLib::ZQXGenResLib(ZQXEngine* engine, ZQXFileLoader* loader) : lpEngine(
 
 ZQXGenResLib::~ZQXGenResLib() {
     Clear();
+    if (ZQXGenResStub* refused = lpRefused) {
+        lpRefused = nullptr;
+        refused->lpResLib = nullptr;
+        refused->Release();
+    }
+}
+
+int ZQXGenResLib::HasRoomFor(const ZQXString& name) {
+    if (iResTable.iItemNum < kMaxResources) return 1;
+    if (!iRefusedLogged) {
+        iRefusedLogged = 1;
+        ZQX_DPF(1, "Resource %S refused: the library already holds %d resources, its bound; further new names are "
+                   "refused without a line until the application ends%s",
+                name, kMaxResources, ZQXScriptPlace::Suffix().c_str());
+    }
+    return 0;
+}
+
+ZQXGenResStub* ZQXGenResLib::Refuse(ZQXResListener* listener, unsigned long param) {
+    if (!lpRefused) {
+        lpRefused = NewStub();
+        lpRefused->bRefused = true;
+        lpRefused->iState = ZQXResStub::STATE_FAILED;
+        lpRefused->iGCMark = ZQXGenResStub::GC_LOCKED;
+    }
+    // A request without a listener has nobody to answer.
+    if (listener) {
+        lpRefused->AddListener(listener, param);
+        iLoadQueue.Add(lpRefused);
+    }
+    return lpRefused;
 }
 
 ZQXGenResStub* ZQXGenResLib::NewStub() {
@@ -33,45 +66,37 @@ ZQXResStub* ZQXGenResLib::FindRes(const ZQXString& name) {
 // file request cancelled, its link to the library cleared) before the lists
 // let it go, so nothing can reach a stale request or library through it.
 void ZQXGenResLib::DetachAll() {
-    ZQXVector* lists[] = {&iLoadQueue, &iLoadingList, &iGCList};
-    for (ZQXVector* list : lists)
-        for (int i = 0; i < list->Num(); ++i) {
-            auto* stub = static_cast<ZQXGenResStub*>((*list)[i]);
-            if (ZQXFileLoaderStub* request = stub->lpFileStub) {
-                stub->lpFileStub = nullptr;
-                request->Cancel();
-            }
-            stub->lpResLib = nullptr;
-        }
-    ZQXHashEnum* e = iResTable.StartEnum();
-    for (; e && e->Key(); e->Next()) {
-        auto* stub = static_cast<ZQXGenResStub*>(e->Object());
+    const auto detach = [](ZQXGenResStub* stub) {
         if (ZQXFileLoaderStub* request = stub->lpFileStub) {
             stub->lpFileStub = nullptr;
             request->Cancel();
         }
         stub->lpResLib = nullptr;
-    }
+    };
+    for (ZQXResStubList* list : {&iLoadQueue, &iLoadingList, &iGCList})
+        for (const ZQXRef<ZQXGenResStub>& stub : list->Snapshot())
+            detach(stub.Get());
+    ZQXHashEnum* e = iResTable.StartEnum();
+    for (; e && e->Key(); e->Next())
+        detach(static_cast<ZQXGenResStub*>(e->Object()));
     if (e) e->Close();
 }
 
 int ZQXGenResLib::Clear() {
     ++dwClears;
     DetachAll();
-    iLoadQueue.RemoveAllItems(1);
-    iLoadingList.RemoveAllItems(1);
+    iLoadQueue.RemoveAll();
+    iLoadingList.RemoveAll();
     iResTable.Clear();
-    iGCList.RemoveAllItems(1);
+    iGCList.RemoveAll();
+    if (lpRefused) lpRefused->iRequests.Clear();
+    iRefusedLogged = 0;
     return 0;
 }
 
 int ZQXGenResLib::ClearScripts() {
-    for (int i = 0; i < iLoadQueue.Num();) {
-        if (IsScriptName(static_cast<ZQXGenResStub*>(iLoadQueue[i])->sName))
-            iLoadQueue.RemoveItemAt(i);
-        else
-            ++i;
-    }
+    for (const ZQXRef<ZQXGenResStub>& stub : iLoadQueue.Snapshot())
+        if (IsScriptName(stub->sName)) iLoadQueue.Remove(stub.Get());
     // Keys are collected first: the table may not change under its walk.
     ZQXVector scripts;
     ZQXHashEnum* e = iResTable.StartEnum();
@@ -97,9 +122,10 @@ ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listene
             if (version > stub->iVersion) stub->iVersion = version;
         }
         // Even a loaded stub answers only on the next update.
-        iLoadQueue.AddItem(stub);
+        iLoadQueue.Add(stub);
         return stub;
     }
+    if (!HasRoomFor(name)) return Refuse(listener, param);
     stub = NewStub();
     stub->sName = name;
     stub->sAskedBy = ZQXScriptPlace::Suffix();
@@ -109,7 +135,7 @@ ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listene
     stub->iGCMark = ZQXGenResStub::GC_UNLOCKED;
     stub->iVersion = version;
     stub->AddListener(listener, param);
-    iLoadQueue.AddItem(stub);
+    iLoadQueue.Add(stub);
     iResTable.Set(name, stub);
     stub->Release();
     return stub;
@@ -118,11 +144,14 @@ ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listene
 void ZQXGenResLib::AddCollectable(ZQXGenResStub* stub) {
     stub->iGCMark = ZQXGenResStub::GC_UNLOCKED;
     stub->iGCFrame = iFrameCount + kGCDelay;
-    iGCList.AddItem(stub);
+    // To the end, so the list stays in deadline order.
+    iGCList.Remove(stub);
+    iGCList.Add(stub);
 }
 
 ZQXResStub* ZQXGenResLib::AddRes(const ZQXString& name, ZQXObject* obj) {
     if (ZQXGenResStub* found = Find(name)) return found;
+    if (!HasRoomFor(name)) return nullptr;
     ZQXGenResStub* stub = NewStub();
     stub->sName = name;
     stub->dwLoadFlags = 0;
@@ -146,6 +175,7 @@ ZQXResStub* ZQXGenResLib::AddSubRes(const ZQXString& name, ZQXStream* data, cons
         }
         return found;
     }
+    if (!HasRoomFor(name)) return nullptr;
     ZQXGenResStub* stub = NewStub();
     stub->sName = name;
     stub->sPackage = package;
@@ -159,15 +189,15 @@ ZQXResStub* ZQXGenResLib::AddSubRes(const ZQXString& name, ZQXStream* data, cons
 
 int ZQXGenResLib::LockRes(ZQXResStub* res) {
     auto* stub = static_cast<ZQXGenResStub*>(res);
-    if (!stub) return 0;
+    if (!stub || stub->bRefused) return 0;
     ++stub->iLockCount;
     // Whatever its state, an unlocked stub leaves the collection list: a
     // stub cancelled while listed would otherwise be collected under its
     // new holder.
-    if (stub->iGCMark == ZQXGenResStub::GC_UNLOCKED) iGCList.RemoveItem(stub);
+    if (stub->iGCMark == ZQXGenResStub::GC_UNLOCKED) iGCList.Remove(stub);
     if (stub->iState == ZQXResStub::STATE_CANCELLED) {
         stub->iState = ZQXResStub::STATE_QUEUED;
-        iLoadQueue.AddItem(stub);
+        iLoadQueue.Add(stub);
     }
     stub->iGCMark = ZQXGenResStub::GC_LOCKED;
     return 0;
@@ -175,31 +205,22 @@ int ZQXGenResLib::LockRes(ZQXResStub* res) {
 
 int ZQXGenResLib::UnlockRes(ZQXResStub* res) {
     auto* stub = static_cast<ZQXGenResStub*>(res);
-    if (!stub) return 0;
+    if (!stub || stub->bRefused) return 0;
     --stub->iLockCount;
     if (stub->iLockCount == 0 && stub->iGCMark == ZQXGenResStub::GC_LOCKED) AddCollectable(stub);
     return 0;
 }
 
 int ZQXGenResLib::Cancel(ZQXResListener* listener, unsigned long param) {
-    ZQXVector* lists[] = {&iLoadQueue, &iLoadingList};
-    for (ZQXVector* list : lists)
-        for (int i = 0; i < list->Num(); ++i) {
-            auto* stub = static_cast<ZQXGenResStub*>((*list)[i]);
+    for (ZQXResStubList* list : {&iLoadQueue, &iLoadingList})
+        for (const ZQXRef<ZQXGenResStub>& stub : list->Snapshot()) {
             if (param) {
                 stub->Cancel(listener, param);
                 continue;
             }
             // Each stub Cancel takes one request off; repeat until none of
             // the listener's is left.
-            for (int j = 0; j < stub->iListeners.Num();) {
-                if (stub->iListeners[j].lpListener == listener) {
-                    stub->Cancel(listener, stub->iListeners[j].dwParam);
-                    j = 0;
-                } else {
-                    ++j;
-                }
-            }
+            stub->CancelAll(listener);
         }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ZQXFileLoader.h"
 #include "ZQXGenResLib.h"
+#include "ZQXRef.h"
 
 void ZQXGenResLib::StartLoad(ZQXGenResStub* stub) {
     ZQXGenResStub* fetcher = stub;
@@ -16,25 +17,21 @@ void ZQXGenResLib::StartLoad(ZQXGenResStub* stub) {
                                                      kHubNumber, fetcher);
         if (fetcher != stub) {
             fetcher->iState = ZQXResStub::STATE_LOADING;
-            if (iLoadingList.IndexOf(fetcher) < 0) iLoadingList.AddItem(fetcher);
+            iLoadingList.Add(fetcher);
         }
     }
     stub->iState = ZQXResStub::STATE_LOADING;
-    if (iLoadingList.IndexOf(stub) < 0) iLoadingList.AddItem(stub);
+    iLoadingList.Add(stub);
 }
 
 int ZQXGenResLib::Update() {
     // The stubs queued before this update are taken off the queue first:
     // callbacks may queue more (for the next frame), cancel, or clear.
-    const int n = iLoadQueue.Num();
-    ZQXVector due;
-    for (int i = 0; i < n; ++i)
-        due.AddItem(iLoadQueue[i]);
-    for (int i = 0; i < n; ++i)
-        iLoadQueue.RemoveItemAt(0);
+    std::vector<ZQXRef<ZQXGenResStub>> due;
+    iLoadQueue.TakeAll(due);
     const uint32_t clears = dwClears;
-    for (int i = 0; i < due.Num() && clears == dwClears; ++i) {
-        auto* stub = static_cast<ZQXGenResStub*>(due[i]);
+    for (size_t i = 0; i < due.size() && clears == dwClears; ++i) {
+        ZQXGenResStub* stub = due[i].Get();
         switch (stub->iState) {
         case ZQXResStub::STATE_LOADED:
         case ZQXResStub::STATE_FAILED:
@@ -47,16 +44,16 @@ int ZQXGenResLib::Update() {
             break;
         }
     }
-    due.RemoveAllItems(0);
+    due.clear();
     ++iFrameCount;
     Collect();
     return 0;
 }
 
 void ZQXGenResLib::Collect() {
-    while (iGCList.Num() > 0) {
-        auto* stub = static_cast<ZQXGenResStub*>(iGCList[0]);
+    while (ZQXGenResStub* stub = iGCList.First()) {
         if (stub->iGCFrame > iFrameCount) break;
+        ZQXRef<ZQXGenResStub> hold = zqxProtect(stub);
         stub->Cancel(nullptr, 0);
         if (ZQXObject* res = stub->lpRes) {
             stub->lpRes = nullptr;
@@ -64,6 +61,6 @@ void ZQXGenResLib::Collect() {
         }
         stub->iGCMark = ZQXGenResStub::GC_COLLECTED;
         stub->iState = ZQXResStub::STATE_CANCELLED;
-        iGCList.RemoveItemAt(0);
+        iGCList.Remove(stub);
     }
 }

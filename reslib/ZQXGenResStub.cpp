@@ -7,7 +7,6 @@
 
 ZQXGenResStub::~ZQXGenResStub() {
     ZQXGenResStub::Free();
-    iListeners.Free();
 }
 
 void ZQXGenResStub::Free() {
@@ -22,38 +21,42 @@ void ZQXGenResStub::Free() {
 }
 
 void ZQXGenResStub::AddListener(ZQXResListener* listener, unsigned long param) {
-    ZQXResLoadStub request;
-    request.lpListener = listener;
-    request.dwParam = param;
-    request.dwSerial = dwNextSerial++;
-    iListeners.AddItem(request);
+    // A request without a listener calls nobody: one waiting is as good as
+    // a million (a page's lockRes of one name in a loop).
+    if (!listener && iRequests.Has(nullptr, param)) return;
+    iRequests.Add(listener, param);
 }
 
 int ZQXGenResStub::Cancel(ZQXResListener* listener, unsigned long param) {
-    if (iListeners.Num() > 0) {
-        int at = -1;
-        for (int i = 0; i < iListeners.Num() && at < 0; ++i)
-            if (iListeners[i].lpListener == listener && iListeners[i].dwParam == param) at = i;
-        if (at < 0) return 0;
-        iListeners.Remove(at, 1);
-        if (iListeners.Num() > 0) return 0;
+    if (iRequests.Num() > 0) {
+        if (!iRequests.Withdraw(listener, param)) return 0;
+        if (iRequests.Num() > 0) return 0;
     }
-    if (iState == STATE_LOADED) return 0;
+    StopUnlessLoaded();
+    return 0;
+}
+
+void ZQXGenResStub::CancelAll(ZQXResListener* listener) {
+    const int before = iRequests.Num();
+    iRequests.WithdrawAll(listener);
+    if (iRequests.Num() == 0 && before > 0) StopUnlessLoaded();
+}
+
+void ZQXGenResStub::StopUnlessLoaded() {
+    if (iState == STATE_LOADED || bRefused) return;
     iState = STATE_CANCELLED;
     if (ZQXFileLoaderStub* request = lpFileStub) {
         lpFileStub = nullptr;
         request->Cancel();
     }
-    return 0;
 }
 
 void ZQXGenResStub::Answer() {
     // Requests made from here on (by the callbacks) wait for the next answer.
-    const uint32_t end = dwNextSerial;
+    const uint32_t end = iRequests.NextSerial();
     ZQXRef<ZQXGenResStub> hold = zqxProtect(this); // a callback may drop the last outside reference
-    while (iListeners.Num() > 0 && int32_t(iListeners[0].dwSerial - end) < 0) {
-        const ZQXResLoadStub request = iListeners[0];
-        iListeners.Remove(0, 1);
+    ZQXResLoadStub request;
+    while (iRequests.TakeBefore(end, request)) {
         if (!request.lpListener) continue;
         if (iState == STATE_LOADED)
             request.lpListener->OnResLoad(this, request.dwParam);
@@ -66,7 +69,7 @@ void ZQXGenResStub::OnFinish(ZQXFileLoaderStub*) {
     // The listeners answered may drop the last outside reference.
     ZQXRef<ZQXGenResStub> hold = zqxProtect(this);
     Answer();
-    if (lpResLib) lpResLib->iLoadingList.RemoveItem(this);
+    if (lpResLib) lpResLib->iLoadingList.Remove(this);
 }
 
 int ZQXGenResStub::OnFileError(ZQXFileLoaderStub* request) {

@@ -44,6 +44,18 @@ PAIRS = [
      "BM_BulletSystemStep/2000", "BM_PlainGridStep/2000", "speed", ">= 1.0"),
     ("Bullets step, 2,000 in flight (peer: 200 in flight x 10)", "bullets",
      "BM_BulletSystemStep/2000", "BM_BulletSystemStep/200*10", "growth", "<= 2"),
+    ("Resource requests, 60,000 names queued and started (peer: a std::deque FIFO and a hash set)", "res_queue",
+     "BM_ResLibDistinctRequests/60000", "BM_PlainDequeRequests/60000", "cost", ""),
+    ("Resource requests, 60,000 names (peer: 6,000 x 10)", "res_queue",
+     "BM_ResLibDistinctRequests/60000", "BM_ResLibDistinctRequests/6000*10", "growth", "<= 2.5"),
+    ("Resource requests, 200,000 on one resource, a seventh withdrawn (peer: 20,000 x 10)", "res_queue",
+     "BM_ResLibRequestsOnOneResource/200000", "BM_ResLibRequestsOnOneResource/20000*10", "growth", "<= 2"),
+    ("Social answer of 300,000 distinct elements (peer: expat into a hash map)", "social_answers",
+     "BM_SocialAnswerRead/300000", "BM_PlainExpatMap/300000", "cost", "<= 4"),
+    # Quadratic growth reads 3; expat alone grows some 2x here (its table
+    # of element names outgrows the caches), the peer as much.
+    ("Social answer, 100,000 to 300,000 distinct elements", "social_answers",
+     "BM_SocialAnswerRead/300000", "BM_SocialAnswerRead/100000*3", "growth", "<= 2.5"),
     ("XML parse into a tree, 1 MB (peer: expat building the same tree in an arena)", "xml",
      "BM_ZqxParse/1048576", "BM_ExpatTree/1048576", "speed", ">= 1.0"),
     ("XML parse into a tree, 4 MB (peer: expat building the same tree in an arena)", "xml",

@@ -5,6 +5,7 @@
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXFont.h"
+#include "ZQXHttpHub.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXGenUIEnvNatives.h"
 #include "ZQXJSAudio.h"
@@ -18,6 +19,7 @@
 #include "ZQXJSUIText.h"
 #include "ZQXJSUITileMap.h"
 #include "ZQXJSWatchdog.h"
+#include "ZQXPageReach.h"
 #include "ZQXResLib.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUI3DHook.h"
@@ -103,7 +105,11 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
 }
 
 int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
+    // Asked before the application goes: its root page still sets the rule.
+    ZQXPageTicket ending;
+    if (ZQXHttpHub* hub = lpEngine->GetHttpHub()) hub->IssuePageTicket(ending);
     FreeApp();
+    iAppSettings.Turn(lpEngine, this, ending.Public());
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
     // The whole load (scripts, descriptions, callbacks) is one watched run.

@@ -2,12 +2,16 @@
 #include <js/GCAPI.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppRights.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXHttpHub.h"
+#include "ZQXHttpHubStub.h"
+#include "ZQXPageReach.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXStream.h"
@@ -73,6 +77,16 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     }
     sURL = target;
     SplitURL();
+    // A page item's page shares its game's scripts and rights whatever its
+    // address: a game of this machine is told when one from the internet
+    // joins it.
+    if (!root && ZQXAppRights::PublicHost(engine).Len() == 0 && ZQXPageReach::LooksPublic(sURL)) {
+        ZQXUIPage* top = lpEnv->GetRootPage();
+        ZQX_DPF(1, "LoadPage: %S, a page of a public address, loads into a page item of %S: it runs with this "
+                   "game's rights and scripts%s",
+                ZQXHttpUtils::LogSafeURL(sURL).Left(256), top ? ZQXHttpUtils::LogSafeURL(top->GetURL()).Left(256) : ZQXString(),
+                ZQXScriptPlace::Suffix("").c_str());
+    }
     // The application's own page decides which local files may be read
     // (one that came over the web reads none, and passes that on) and, when
     // it comes from a public address, that pages reach no address of the
@@ -80,7 +94,12 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     if (root) {
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
+        const bool wasPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
+        const bool nowPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
+        // What the player's pages set until now is theirs to get back.
+        if (nowPublic && !wasPublic && iLoadSerial > 0) lpEnv->iAppSettings.Keep(engine, lpEnv);
+        engine->UsePublicJars(nowPublic);
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);

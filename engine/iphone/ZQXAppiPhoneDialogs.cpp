@@ -7,8 +7,12 @@
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXEngineiPhone.h"
+#include "ZQXHttpHub.h"
+#include "ZQXHttpHubStub.h"
 #include "ZQXMainThread.h"
 #include "ZQXMath.h"
+#include "ZQXPageReach.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXShellOptions.h"
 #include "ZQXShellText.h"
 
@@ -60,6 +64,16 @@ int ZQXAppiPhone::OpenFile(const ZQXString&, const ZQXStrings&, ZQXString& path)
 
 void ZQXAppiPhone::ShellExec(const ZQXString& url) {
     std::string text = ZQXToUtf8(url);
+    // The desktop's opener reaches what a page from the internet must not:
+    // files, other protocols, the player's own network.
+    ZQXPageTicket ticket;
+    if (ZQXEngineiPhone* engine = Engine(); engine && engine->GetHttpHub()) engine->GetHttpHub()->IssuePageTicket(ticket);
+    const std::string refusal = ticket.OpenRefusal(url);
+    if (!refusal.empty()) {
+        ZQX_DPF(1, "shellExec refused: %s from page %s: %s%s", ZQXToUtf8(ZQXHttpUtils::LogSafeURL(url).Left(256)).c_str(),
+                ticket.Page().c_str(), refusal.c_str(), ZQXScriptPlace::Suffix("").c_str());
+        return;
+    }
     const ZQXShellOptions* options = ZQXShellOptions::Active();
     if (!options || options->headless) {
         // Nothing to show it on: the request is only recorded.

@@ -93,7 +93,8 @@ int ZQXAppiPhone::SetOrientationMode(int mode) {
 }
 
 void ZQXAppiPhone::SetUpdateSpeed(int ms) {
-    EAGLView::setUpdateSpeed(static_cast<double>(ms));
+    iUpdateSpeed = ms;
+    EAGLView::setUpdateSpeed(ms > 0 ? static_cast<double>(ms) : EAGLView::kDefaultFrameMs);
 }
 
 int ZQXAppiPhone::PauseAudio() {

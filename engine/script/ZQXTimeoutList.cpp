@@ -34,6 +34,17 @@ void ZQXTimeoutList::Untrace() {
 
 int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::HandleValue callback,
                         JS::HandleObject thisObj) {
+    if (Pending() >= kMaxTimers) {
+        if (!iRefusalLogged) {
+            iRefusalLogged = 1;
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString("timer refused: ") + ZQXString(kMaxTimers, 1) +
+                                ZQXString(" timers are already pending, the bound; further timers are refused (id 0) "
+                                          "without a line until some have ended"));
+        }
+        return 0;
+    }
+    iRefusalLogged = 0;
     int64_t now = kind == ZQXTIMER_FRAMEOUT ? 0 : ZQXDate::NowTime();
     if (ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current()) watchdog->SetAnew(callback);
     JS::RootedObject holder(cx, JS_NewPlainObject(cx));
@@ -66,10 +77,12 @@ int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::
         l->iSetLine = 0;
     }
     iPending.Append(l);
+    iByID[l->iID] = l;
     return l->iID;
 }
 
 void ZQXTimeoutList::End(Link* l) {
+    iByID.erase(l->iID);
     l->lpHolder = nullptr;
     l->iID = -1;
     iPending.Unlink(l);
@@ -129,17 +142,16 @@ void ZQXTimeoutList::ReportFailure(JSContext* cx, JS::HandleValue callback, int3
 }
 
 int ZQXTimeoutList::Cancel(int id) {
-    for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l)) {
-        if (l->iID != id) continue;
-        // Unlink moves a running pass's cursor off the record.
-        End(l);
-        Untrace();
-        return 0;
-    }
-    return -1;
+    auto found = iByID.find(id);
+    if (found == iByID.end()) return -1;
+    // Unlink moves a running pass's cursor off the record.
+    End(found->second);
+    Untrace();
+    return 0;
 }
 
 void ZQXTimeoutList::Clear() {
+    iByID.clear();
     for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l)) {
         l->lpHolder = nullptr;
         l->iID = -1;

@@ -2,10 +2,12 @@
 
 #include "ZQXAppRights.h"
 #include "ZQXDate.h"
+#include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXSystem.h"
 
 const JSClass ZQXJSSystem::kSystemClass = ZQXJS_CLASS("System");
@@ -76,11 +78,13 @@ ZQXDomain* SecurityDomain(ZQXEngine* engine) {
 
 // Writes one saved-credential cookie (never sent with URLs) and stores the
 // jar at once, so a crash does not lose it.
-void SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXString& value, int64_t expiry) {
+// Whether the jar took it (a refusal has its line).
+bool SetSecurityCookie(ZQXEngine* engine, const unsigned short* name, const ZQXString& value, int64_t expiry) {
     ZQXDomain* domain = SecurityDomain(engine);
-    if (!domain) return;
-    domain->SetCookie(ZQXString(name), value, ZQXDate(expiry), 1);
+    if (!domain) return false;
+    const bool stored = domain->SetCookie(ZQXString(name), value, ZQXDate(expiry), 1) == 0;
     engine->SaveDomain(domain);
+    return stored;
 }
 
 // Who saved the log-in the "Security" jar keeps ("" for this machine's
@@ -108,12 +112,14 @@ bool MayWriteSaved(ZQXEngine* engine, const char* call) {
     return !domain || !SavedLogIn(domain) || ZQXAppRights::MayUseLogIn(engine, SavedOwner(domain), call);
 }
 
-// Saves user id and digest, with the 30-day expiry, as the caller's.
-void SaveLogIn(ZQXEngine* engine, const ZQXString& id, const ZQXString& digest) {
+// Saves user id and digest, with the 30-day expiry, as the caller's;
+// whether all of it was kept.
+bool SaveLogIn(ZQXEngine* engine, const ZQXString& id, const ZQXString& digest) {
     const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-    SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
-    SetSecurityCookie(engine, ZQX_T("Password"), digest, expiry);
-    SetSecurityCookie(engine, ZQX_T("Owner"), ZQXAppRights::PublicHost(engine), expiry);
+    const bool user = SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
+    const bool password = SetSecurityCookie(engine, ZQX_T("Password"), digest, expiry);
+    const bool owner = SetSecurityCookie(engine, ZQX_T("Owner"), ZQXAppRights::PublicHost(engine), expiry);
+    return user && password && owner;
 }
 
 } // namespace
@@ -192,13 +198,20 @@ bool ZQXJSSystem::clearPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// True once the log-in is saved; false when it was refused (each refusal
+// has its line) or could not be kept.
 bool ZQXJSSystem::savePassword(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs&, ZQXSystem* sys) {
+    return zqxJSWith<ZQXSystem>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXSystem* sys) {
+        args.rval().setBoolean(false);
         ZQXEngine* engine = zqxJSEngine(cx);
         if (!engine || !ZQXAppRights::MayReadLogIn(engine, sys, "System.savePassword") ||
             !MayWriteSaved(engine, "System.savePassword"))
             return;
-        SaveLogIn(engine, sys->GetUserId(), sys->GetPassword());
+        if (SaveLogIn(engine, sys->GetUserId(), sys->GetPassword()))
+            args.rval().setBoolean(true);
+        else
+            ZQX_DPF(1, "System.savePassword: the log-in was not saved: the cookie jar of the saved log-in refused it%s",
+                    ZQXScriptPlace::Suffix("").c_str());
     });
 }
 

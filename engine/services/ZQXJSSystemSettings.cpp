@@ -30,9 +30,12 @@ bool ZQXJSSystem::getProperty(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setNull();
     ZQXEngine* engine = zqxJSEngine(cx);
     if (!engine || args.length() < 1) return true;
-    ZQXObject* value = engine->GetProperty(zqxJSArgText(cx, args, 0));
-    if (value && value->InstanceOf(ZQXString(ZQX_T("ZQXString"))))
-        if (JSString* s = zqxJSNewString(cx, *static_cast<ZQXString*>(value))) args.rval().setString(s);
+    const ZQXString name = zqxJSArgText(cx, args, 0);
+    ZQXObject* value = engine->GetProperty(name);
+    if (!value || !value->InstanceOf(ZQXString(ZQX_T("ZQXString")))) return true;
+    const ZQXString& text = *static_cast<ZQXString*>(value);
+    if (JSString* s = zqxJSNewString(cx, name == ZQX_T("IMEI") ? ZQXAppRights::DeviceId(engine, text) : text))
+        args.rval().setString(s);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "PlatformSocket.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
@@ -13,29 +14,52 @@ void* ZQXDataChanneliPhone::RecvProc(void* self) {
     return nullptr;
 }
 
-// The socket stays until Close has joined this thread.
+// The socket stays until Close has joined this thread. The frames are
+// taken out of the queue all at once (one at a time would move the rest of
+// a long queue each time); those not yet begun when the connection ends go
+// back to its front, unless the peer was dropped for reading too little.
 void ZQXDataChanneliPhone::SendThread() {
     PlatformSocket* socket = lpSocket;
+    ZQXVector batch;
+    int next = 0;
     for (;;) {
         int state = iState.load();
-        if (state == STATE_CLOSED || state == STATE_FAILED) return;
-        // The frame's references change only under the queue's lock until it
-        // is out of the queue; from then on this thread alone holds it.
-        ZQXRef<ZQXDataBuf> frame;
-        iSendQueue.Lock();
-        if (iSendQueue.Num() > 0) {
-            frame = zqxProtect(static_cast<ZQXDataBuf*>(iSendQueue[0]));
-            iSendQueue.RemoveItemAt(0);
+        if (state == STATE_CLOSED || state == STATE_FAILED) break;
+        if (next == batch.Num()) {
+            batch.RemoveAllItems(1);
+            next = 0;
+            // References change under the queue's lock only until a frame is
+            // out of the queue; from then on this thread alone holds it.
+            iSendQueue.Lock();
+            for (int i = 0; i < iSendQueue.Num(); ++i)
+                batch.AddItem(iSendQueue[i]);
+            iSendQueue.RemoveAllItems(1);
+            iSendQueued.store(0);
+            iSendQueue.Unlock();
+            if (batch.Num() == 0) {
+                ZQXThread::After(5);
+                continue;
+            }
         }
-        iSendQueue.Unlock();
-        if (!frame) {
-            ZQXThread::After(5);
-            continue;
-        }
-        const int written = WriteFrame(socket, frame.Get());
-        frame.Reset();
-        if (!written) return;
+        // A frame cut off by the end of the connection goes with it.
+        const int written = WriteFrame(socket, static_cast<ZQXDataBuf*>(batch[next]));
+        ++next;
+        if (!written) break;
     }
+    if (next == batch.Num() || iSendFlooded.load()) return;
+    iSendQueue.Lock();
+    ZQXVector rest;
+    for (int i = next; i < batch.Num(); ++i) {
+        rest.AddItem(batch[i]);
+        iSendQueued += QueuedCost(*static_cast<ZQXDataBuf*>(batch[i]));
+    }
+    for (int i = 0; i < iSendQueue.Num(); ++i)
+        rest.AddItem(iSendQueue[i]);
+    iSendQueue.RemoveAllItems(1);
+    for (int i = 0; i < rest.Num(); ++i)
+        iSendQueue.AddItem(rest[i]);
+    iSendQueue.Unlock();
+    rest.RemoveAllItems(0);
 }
 
 // 1 when the whole frame went out; 0 when the channel closed or the write
@@ -44,7 +68,7 @@ int ZQXDataChanneliPhone::WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame) 
     const int size = frame->iBufSize;
     int sent = 0;
     while (sent < size) {
-        if (Closed()) return 0;
+        if (Closed() || iState.load() == STATE_FAILED) return 0;
         int ready = socket->CanAcceptBytes();
         int put = ready > 0 ? socket->Write(frame->lpBuf + sent, size - sent) : (ready < 0 ? -1 : 0);
         if (put < 0) {
@@ -79,7 +103,15 @@ void ZQXDataChanneliPhone::RecvThread() {
             return;
         }
         iRecvBuf.PackData(buf, n);
-        if (CutFrames() != 0) {
+        const int cut = CutFrames();
+        if (cut == -2)
+            ZQX_DPF(4, "DataChannel: %s sends faster than the engine takes: more than %d MiB wait, disconnected",
+                    PeerName().c_str(), ZQXDATACHANNEL_MAX_QUEUED >> 20);
+        if (cut == -3)
+            ZQX_DPF(4, "DataChannel: %s sends more than the engine's memory limit of %lld MiB (ScriptMemoryLimit) "
+                    "leaves room for: disconnected",
+                    PeerName().c_str(), static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        if (cut != 0) {
             Report(STATE_FAILED);
             return;
         }
@@ -105,9 +137,23 @@ int ZQXDataChanneliPhone::CutFrames() {
             body->ReallocTo(length);
             body->PackData(p + 4, length);
             iRecvQueue.Lock();
-            iRecvQueue.AddItem(body);
-            body->Release(); // the queue holds it now
+            const int64_t queued = iRecvQueued.load(), cost = QueuedCost(*body);
+            // Each further MiB queued is also held to the engine's memory
+            // limit: many channels, each within its bound, could pass it.
+            const bool overMemory = (queued >> 20) != ((queued + cost) >> 20) &&
+                                    ZQXMemBudget::ResidentBytes() + (int64_t(1) << 20) > ZQXMemBudget::Limit();
+            const bool full = overMemory || queued + cost > ZQXDATACHANNEL_MAX_QUEUED;
+            if (full) {
+                // What the flood left waiting goes with the connection.
+                iRecvQueue.RemoveAllItems(1);
+                iRecvQueued.store(0);
+            } else {
+                iRecvQueue.AddItem(body);
+                iRecvQueued += cost;
+            }
+            body->Release(); // the queue holds it now, if it took it
             iRecvQueue.Unlock();
+            if (full) return overMemory ? -3 : -2;
         }
         iRecvBuf.PopPacked(length + 4);
     }

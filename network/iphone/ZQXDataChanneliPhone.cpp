@@ -2,6 +2,8 @@
 
 #include "PlatformSocket.h"
 #include "ZQXRef.h"
+#include "ZQXDebug.h"
+#include "ZQXShellText.h"
 #include "ZQXTextKit.h"
 
 ZQXDataChannel* ZQXDataChannel::Create(ZQXEngine* engine) {
@@ -77,6 +79,7 @@ int ZQXDataChanneliPhone::Close() {
     delete lpSocket;
     lpSocket = nullptr;
     iRecvBuf.Reset();
+    iSendFlooded.store(0);
     iEventPending.store(0); // a closed channel reports nothing
     sHostName.Empty();
     return 0;
@@ -117,17 +120,37 @@ int ZQXDataChanneliPhone::Update() {
         iEventDelivered.store(ticket);
     }
 
-    // The queue is taken out under its lock and delivered without it, so an
-    // observer may close the channel (joining the receiving thread, which
-    // needs that lock) without a deadlock.
-    ZQXVector packets;
-    iRecvQueue.Lock();
-    for (int i = 0; i < iRecvQueue.Num(); ++i)
-        packets.AddItem(iRecvQueue[i]);
-    iRecvQueue.RemoveAllItems(1);
-    iRecvQueue.Unlock();
-    for (int i = 0; i < packets.Num(); ++i)
-        NotifyData(*static_cast<ZQXDataBuf*>(packets[i]));
-    packets.RemoveAllItems(0);
+    DeliverQueued();
     return 0;
+}
+
+std::string ZQXDataChanneliPhone::PeerName() const {
+    return ZQXToUtf8(sHostName) + ":" + std::to_string(iPort);
+}
+
+void ZQXDataChanneliPhone::SendQueueFull() {
+    lpLock->Enter();
+    const bool connected = iState.load() == STATE_CONNECTED;
+    const std::string peer = PeerName();
+    if (connected) {
+        // The peer reads too little of what it is sent: it is dropped here,
+        // as a failure its observers hear of in the next update.
+        iSendFlooded.store(1); // before the state: the sending thread reads it once it sees the failure
+        iState.store(STATE_FAILED);
+        if (lpSocket) lpSocket->Shutdown();
+        int ticket = ++iEventTicket;
+        if (ticket <= 0) ticket = iEventTicket = 1;
+        iEventPending.store(ticket);
+    }
+    lpLock->Leave();
+    if (connected) {
+        ZQX_DPF(4, "DataChannel: %s reads too little: more than %d MiB wait to be sent, disconnected", peer.c_str(),
+                ZQXDATACHANNEL_MAX_QUEUED >> 20);
+        iSendQueue.Lock();
+        iSendQueue.RemoveAllItems(1);
+        iSendQueued.store(0);
+        iSendQueue.Unlock();
+    } else {
+        ZQXGenDataChannel::SendQueueFull();
+    }
 }

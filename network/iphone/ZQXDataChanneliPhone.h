@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <string>
 
 #include "ZQXDataChannel.h"
 #include "ZQXEngine.h"
@@ -49,6 +50,7 @@ public:
     int iPort = 80;
     ZQXPageTicket iReach; // what the page that connects may reach; set by Connect
     PlatformSocket* lpSocket = nullptr;
+    std::atomic<int> iSendFlooded{0}; // the peer was dropped for reading too little
 
     explicit ZQXDataChanneliPhone(ZQXEngine* engine);
 
@@ -61,11 +63,18 @@ public:
     void Releasei() override { delete this; }
 
     // Receiving thread (and the frame fuzz target): cuts every whole frame
-    // off iRecvBuf into the receive queue; -1 for a malformed length.
+    // off iRecvBuf into the receive queue; -1 for a malformed length, -2
+    // when the queue passed its bound, -3 when it would take the engine past
+    // its memory limit (it is emptied then).
     int CutFrames();
+    // "host:port" of the peer, for log lines.
+    std::string PeerName() const;
 
 protected:
     ZQXString GetGreetingToken() override;
+    // Connected, the peer that reads too little is disconnected; otherwise
+    // frames are dropped, logged once until one is queued again.
+    void SendQueueFull() override;
 
 private:
     static void* ConnectProc(void* self);

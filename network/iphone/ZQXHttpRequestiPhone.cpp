@@ -5,6 +5,7 @@
 
 #include "PlatformSocket.h"
 #include "ZQXDebug.h"
+#include "ZQXHttpInflate.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
 #include "ZQXShellText.h"
@@ -78,6 +79,7 @@ int ZQXHttpRequestiPhone::DoRequest(ZQXGenHttpHubStub* stub) {
     lpStub = stub;
     stub->SetRequest(this);
     stub->Reset();
+    stub->iInflateElsewhere = 1; // this worker's thread inflates, not the engine's
 
     ZQXString proxyHost;
     int proxyPort = 0;
@@ -173,6 +175,9 @@ int ZQXHttpRequestiPhone::Update() {
             if (count > 0 && stub->GetState() != ZQXGenHttpHubStub::STATE_FAILED && stub->lpListener)
                 stub->lpListener->OnHttpDownload(stub);
             break;
+        case ZQXGenHttpHubStub::STATE_INFLATING:
+            if (stub->InflateDone()) stub->FinishInflate();
+            break;
         default:
             break;
         }
@@ -180,7 +185,10 @@ int ZQXHttpRequestiPhone::Update() {
     if (current()) {
         int state = stub->GetState();
         if (state == ZQXGenHttpHubStub::STATE_DONE || state == ZQXGenHttpHubStub::STATE_FAILED) {
-            if (state == ZQXGenHttpHubStub::STATE_FAILED) {
+            if (state == ZQXGenHttpHubStub::STATE_FAILED && stub->iOverBound.load()) {
+                ZQX_DPF(4, "HttpRequest: %S refused: %s", ZQXHttpUtils::LogSafeURL(stub->sURL),
+                        stub->BoundRefusal().c_str());
+            } else if (state == ZQXGenHttpHubStub::STATE_FAILED) {
                 const char* detail = stub->FailureDetail();
                 ZQX_DPF(4, "HttpRequest: %S failed: %s%s%s", ZQXHttpUtils::LogSafeURL(stub->sURL),
                         stub->FailureReason(), *detail ? ": " : "", detail);
@@ -253,6 +261,13 @@ bool ZQXHttpRequestiPhone::HandOver(unsigned generation, int count) {
     }
     wait.unlock();
     return Current(generation);
+}
+
+std::shared_ptr<ZQXHttpInflate> ZQXHttpRequestiPhone::InflateJob(unsigned generation) {
+    lpLock->Enter();
+    std::shared_ptr<ZQXHttpInflate> job = Current(generation) && lpStub ? lpStub->InflateJob() : nullptr;
+    lpLock->Leave();
+    return job;
 }
 
 void ZQXHttpRequestiPhone::Fail(unsigned generation, const char* why) {
@@ -444,7 +459,17 @@ void ZQXHttpRequestiPhone::Receive(unsigned generation, PlatformSocket* socket) 
         // n == 0 hands over the end of the data: the stub finishes an answer
         // that runs to the close, and fails one that was cut short.
         const int64_t handed = NowMs();
-        if (!HandOver(generation, n) || n == 0) return;
+        const bool handedOver = HandOver(generation, n);
+        if (handedOver) {
+            // A whole coded body: inflated here, off the engine thread,
+            // which then takes it in its next turn.
+            if (std::shared_ptr<ZQXHttpInflate> job = InflateJob(generation)) {
+                job->Run();
+                HandOver(generation, 0);
+                return;
+            }
+        }
+        if (!handedOver || n == 0) return;
         lastByte = NowMs();
         windowBytes += n;
         // The engine thread's time with the piece counts against no limit.

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "ZQXEngine.h"
@@ -91,6 +92,8 @@ private:
     void WakeWorker();
     // Marks the request failed and lets the engine thread report it.
     void Fail(unsigned generation, const char* why = nullptr);
+    // The current stub's coded body, when it waits to be inflated.
+    std::shared_ptr<ZQXHttpInflate> InflateJob(unsigned generation);
     // Sets the stub's state under the lock while the request is current.
     bool StubState(unsigned generation, int state);
     PlatformSocket* Connect(unsigned generation, const PlatformAddresses& addrs, int port);

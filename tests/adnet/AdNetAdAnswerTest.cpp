@@ -59,7 +59,8 @@ TEST_F(AdNetAdAnswerTest, AnswersThatFail) {
         {"empty object", "{}", true},
         {"an array", "[1,2]", true},
         {"not UTF-8", "{\"text\":\"\xff\xfe\"}", true},
-        {"too large", "{\"text\":\"" + std::string(300 * 1024, 'a') + "\"}", true},
+        // Refused as it arrives, naming the bound: no answer to fill.
+        {"too large", "{\"text\":\"" + std::string(300 * 1024, 'a') + "\"}", false},
         {"text without action", Text(",\"banner\":\"" + url + "\",\"18\":\"search\""), false},
         {"text without click URL", "{\"text\":\"Hi\",\"6\":\"url\",\"banner\":\"" + url + "\"}", false},
         {"nothing to show", Text(",\"6\":\"url\""), false},
@@ -84,6 +85,9 @@ TEST_F(AdNetAdAnswerTest, AnswersThatFail) {
         EXPECT_EQ(c.unableToFill, log.Has("<AdNet> Unable to fill ad request.  This is a common situation."))
             << c.name;
         EXPECT_EQ(0u, ad->ActiveDownloads()) << c.name;
+        if (std::string(c.name) == "too large") {
+            EXPECT_TRUE(log.Has("bound of 256 KiB (the ad answer)")) << log.Joined();
+        }
     }
 }
 

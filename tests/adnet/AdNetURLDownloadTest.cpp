@@ -1,6 +1,7 @@
 #include "AdNetProfile.h"
 #include "AdNetTestKit.h"
 #include "FakeAdServer.h"
+#include "HostilePeers.h"
 #include "PlatformSocket.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXLogCapture.h"
@@ -66,6 +67,42 @@ TEST_F(AdNetURLDownloadTest, PostBodyAndContentType) {
             EXPECT_EQ("a=1&b=%26", FakeAdServer::Body(req));
             EXPECT_EQ(type.empty() ? "application/x-www-form-urlencoded" : type,
                       FakeAdServer::Header(req, "CONTENT-TYPE"));
+        }
+    }
+}
+
+// The ad server's answers are small: one past the answer's bound (an
+// endless one, a length announced past it, a gzip bomb) fails the download
+// with an error naming the bound, which once took a gigabyte and then
+// blamed a lost connection; a picture may be larger, to its own bound.
+TEST_F(AdNetURLDownloadTest, AnswersPastTheirBoundFailNamingIt) {
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        bool picture;
+        const char* message;
+    } cases[] = {
+        {"endless answer", HostileAnswers::Endless("Content-Type: application/json\r\n", std::string(4096, '[')), false,
+         "the body passes its bound of 256 KiB (the ad answer)"},
+        {"announced length", HostileAnswers::Announcing("300000"), false,
+         "the announced Content-Length passes the body's bound of 256 KiB (the ad answer)"},
+        {"gzip bomb", HostileAnswers::GzipBomb(64 << 20, "application/json"), false,
+         "the inflated body passes its bound of 256 KiB (the ad answer)"},
+        {"endless picture", HostileAnswers::Endless("Content-Type: image/png\r\n", std::string(4096, 'p')), true,
+         "the body passes its bound of 4 MiB (an ad picture)"},
+    };
+    for (const Case& c : cases) {
+        for (bool background : {false, true}) {
+            server.RouteScript("/hostile", c.script);
+            DownloadRecorder rec;
+            auto d = Make(rec, background);
+            if (c.picture) d->SetMaxBody(AdNetURLDownload::kMaxPictureBytes, "an ad picture");
+            d->LoadContentsOfURLAtString(server.URL("/hostile"));
+            ASSERT_TRUE(Wait(rec)) << c.what;
+            EXPECT_EQ(0, rec.successes) << c.what;
+            EXPECT_EQ(background ? ZQXHttpExchange::kDataLengthExceedsMaximum : -4, rec.error.code) << c.what;
+            EXPECT_EQ(c.message, rec.error.message) << c.what;
+            EXPECT_EQ("", rec.data) << c.what;
         }
     }
 }
@@ -141,6 +178,11 @@ TEST_F(AdNetURLDownloadTest, AnInstalledTransportAnswersEveryHop) {
         for (const auto& header : request.iHeaders)
             if (header.first == "USER-AGENT") agent = header.second;
         if (url == "http://memory.test/gone") return static_cast<int>(ZQXHttpExchange::kCannotFindHost);
+        if (url == "http://memory.test/big") {
+            reply.status = 200;
+            reply.body.assign(AdNetURLDownload::kMaxAnswerBytes + 1, 'b');
+            return 0;
+        }
         if (url == "http://memory.test/old") {
             reply.status = 302;
             reply.headers = "Location: /new\r\n";
@@ -168,6 +210,14 @@ TEST_F(AdNetURLDownloadTest, AnInstalledTransportAnswersEveryHop) {
         ASSERT_TRUE(Wait(lost));
         EXPECT_EQ(1, lost.failures);
         EXPECT_EQ(background ? ZQXHttpExchange::kCannotFindHost : -4, lost.error.code);
+
+        // An answer past the bound is refused from memory too.
+        DownloadRecorder big;
+        auto large = Make(big, background);
+        large->LoadContentsOfURLAtString("http://memory.test/big");
+        ASSERT_TRUE(Wait(big));
+        EXPECT_EQ(1, big.failures);
+        EXPECT_EQ("the body passes its bound of 256 KiB (the ad answer)", big.error.message);
     }
     ZQXHttpExchange::SetTransport(nullptr);
     server.Route("/real", {200, "from the server", "", false});

@@ -51,6 +51,11 @@ public:
         std::lock_guard<std::mutex> g(iMutex);
         iRoutes[path] = answer;
     }
+    // A path answered by a script of its own (a hostile answer).
+    void RouteScript(const std::string& path, const ScriptedServer::Script& script) {
+        std::lock_guard<std::mutex> g(iMutex);
+        iScripts[path] = script;
+    }
     // The five browser icons a landing page asks for, all with one answer.
     void RouteIcons(const Answer& icon) {
         for (const char* name : {"back", "back_disable", "forward", "forward_disable"})
@@ -97,11 +102,14 @@ private:
     std::unique_ptr<ScriptedServer> iServer;
     std::mutex iMutex;
     std::map<std::string, Answer> iRoutes;
+    std::map<std::string, ScriptedServer::Script> iScripts;
 
     ScriptedServer::Script Respond(const std::string& request) {
         Answer answer;
         {
             std::lock_guard<std::mutex> g(iMutex);
+            auto script = iScripts.find(Path(request));
+            if (script != iScripts.end()) return script->second;
             auto route = iRoutes.find(Path(request));
             if (route == iRoutes.end())
                 answer.status = 404;

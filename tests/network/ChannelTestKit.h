@@ -86,6 +86,7 @@ inline std::vector<std::string> TakeSendQueue(ZQXGenDataChannel& ch) {
         frames.emplace_back(reinterpret_cast<const char*>(f->lpBuf), static_cast<size_t>(f->iBufSize));
     }
     ch.iSendQueue.RemoveAllItems(1);
+    ch.iSendQueued.store(0);
     ch.iSendQueue.Unlock();
     return frames;
 }

@@ -7,8 +7,10 @@
 
 namespace HttpTestCodec {
 
-// Deflate data: windowBits 15 gives a zlib stream, -15 bare deflate.
-inline std::string Deflate(const std::string& plain, int windowBits) {
+// Deflate data: windowBits 15 gives a zlib stream, -15 bare deflate. A
+// flush of Z_FULL_FLUSH instead of Z_FINISH leaves the stream open, in a
+// piece that stands alone (it may be repeated).
+inline std::string Deflate(const std::string& plain, int windowBits, int flush = Z_FINISH) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&z, plain.size()) + 16, '\0');
@@ -16,7 +18,7 @@ inline std::string Deflate(const std::string& plain, int windowBits) {
     z.avail_in = static_cast<uInt>(plain.size());
     z.next_out = reinterpret_cast<Bytef*>(&out[0]);
     z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
+    deflate(&z, flush);
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;

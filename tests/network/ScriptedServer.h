@@ -22,7 +22,7 @@
 class ScriptedServer {
 public:
     struct Step {
-        enum Kind { kSend, kPause, kGate, kHold, kClose } kind;
+        enum Kind { kSend, kPause, kGate, kHold, kClose, kFlood } kind;
         std::string bytes;
         int value = 0;
     };
@@ -31,6 +31,8 @@ public:
     static Step Gate(int n) { return {Step::kGate, "", n}; } // waits for OpenGate(n)
     static Step Hold() { return {Step::kHold, "", 0}; }      // until the peer or the server ends
     static Step Close() { return {Step::kClose, "", 0}; }
+    // Sends bytes over and over until the peer ends or the server stops.
+    static Step Flood(const std::string& bytes) { return {Step::kFlood, bytes, 0}; }
     typedef std::vector<Step> Script;
 
     ScriptedServer() : iListener(PlatformListener::Open(0)) {
@@ -213,6 +215,11 @@ private:
                 return;
             case Step::kClose:
                 s->Shutdown();
+                return;
+            case Step::kFlood:
+                while (!iStop && SendAll(s.get(), step.bytes)) {
+                }
+                if (!iStop) ++iClosedByPeer;
                 return;
             }
         }

@@ -5,6 +5,8 @@
 
 #include "ChannelPeer.h"
 #include "ChannelTestKit.h"
+#include "HostilePeers.h"
+#include "ZQXMemBudget.h"
 #include "PlatformSocket.h"
 #include "../../network/iphone/ZQXDataChanneliPhone.h" // the platform channel's fields
 
@@ -32,6 +34,14 @@ protected:
         }
     }
     ZQXDataChanneliPhone* Platform() { return static_cast<ZQXDataChanneliPhone*>(ch); }
+    // A new channel in place of the old, heard by the same observer.
+    void FreshChannel() {
+        ch->RemoveObserver(&iObserver);
+        ch->Release();
+        ch = ZQXDataChannel::Create(&iEngine);
+        ch->AddObserver(&iObserver);
+        iObserver.iEvents.clear();
+    }
 
     void ConnectAndGreet() {
         ASSERT_EQ(0, ch->Connect(ZQXString(iPeer.Address().c_str())));
@@ -127,11 +137,7 @@ TEST_F(DataChannelSocket, MalformedFrameLengthClosesTheChannelAsFailed) {
     };
     for (const Case& c : cases) {
         // A fresh channel for each case: one channel object greets only once.
-        ch->RemoveObserver(&iObserver);
-        ch->Release();
-        ch = ZQXDataChannel::Create(&iEngine);
-        ch->AddObserver(&iObserver);
-        iObserver.iEvents.clear();
+        FreshChannel();
         ConnectAndGreet();
         iPeer.Write(Plain(Int(2) + Int(1)) + c.bytes);
         ASSERT_TRUE(iEngine.PumpUntil([&] { return iObserver.iEvents.size() >= 2; })) << c.what;
@@ -277,6 +283,102 @@ TEST_F(DataChannelSocket, CloseDuringAStalledConnectReturnsWithoutAnEvent) {
     iEngine.Pump(10);
     EXPECT_TRUE(iObserver.iEvents.empty());
     EXPECT_EQ(0, ch->IsConnected());
+}
+
+// Packets that arrived together beyond one update's share wait for the
+// next frames, in order: a burst never holds one frame for long.
+TEST_F(DataChannelSocket, PacketsBeyondOneUpdatesShareComeInLaterFramesInOrder) {
+    ConnectAndGreet();
+    const int count = ZQXDATACHANNEL_MAX_DELIVERED * 2 + 100;
+    std::string burst;
+    for (int i = 0; i < count; ++i)
+        burst += Plain(Int(5) + Int(i));
+    iPeer.Write(burst);
+    ZQXDataChanneliPhone* p = Platform();
+    for (int waited = 0; waited < 5000; ++waited) {
+        p->iRecvQueue.Lock();
+        const int queued = p->iRecvQueue.Num();
+        p->iRecvQueue.Unlock();
+        if (queued == count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    iEngine.Update();
+    EXPECT_GT(iObserver.iTypes.size(), 0u);
+    EXPECT_LE(iObserver.iTypes.size(), static_cast<size_t>(ZQXDATACHANNEL_MAX_DELIVERED));
+    ASSERT_TRUE(WaitPackets(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(Int(i), iObserver.iBodies[i]) << i;
+    EXPECT_EQ(0, p->iRecvQueued.load());
+}
+
+// A peer that sends more than the engine takes, or reads less than the
+// engine sends, is disconnected once its queue would pass the bound, with
+// one line naming it; the queue never holds more than the bound.
+TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
+    struct Case {
+        const char* what;
+        std::string piece;    // what the peer writes without pause ("" nothing)
+        // The engine sends 96 MiB at once: more than the queue, the frames
+        // the sending thread took from it and the socket's buffers hold.
+        bool engineSends;
+        bool memoryTight;     // the engine's memory limit leaves no room
+        std::string logged;
+    } cases[] = {
+        {"sends without pause", Plain(Int(5) + Int(7)), false, false,
+         "sends faster than the engine takes: more than 32 MiB wait, disconnected"},
+        {"reads nothing", "", true, false, "reads too little: more than 32 MiB wait to be sent, disconnected"},
+        {"sends past the memory limit", Plain(Int(5) + Int(7)), false, true,
+         "sends more than the engine's memory limit of "},
+    };
+    for (const Case& c : cases) {
+        FreshChannel();
+        FloodingPeer peer(c.piece);
+        LogCapture log;
+        const int64_t limit = ZQXMemBudget::Limit();
+        // The process already holds its limit: freed memory the queue may
+        // reuse is resident already, so only a limit that leaves no room
+        // is sure to be met.
+        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes());
+        ASSERT_EQ(0, ch->Connect(ZQXString(peer.Address().c_str())));
+        ASSERT_TRUE(iEngine.PumpUntil([&] { return !iObserver.iEvents.empty(); })) << c.what;
+        ZQXDataChanneliPhone* p = Platform();
+        if (c.engineSends) {
+            const std::string kib(1024, 's');
+            for (int i = 0; i < 96 * 1024; ++i) {
+                ch->PackData(kib.data(), static_cast<int>(kib.size()));
+                ch->Send();
+                EXPECT_LE(p->iSendQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
+            }
+        } else {
+            // No frame runs: the queue fills until the peer is dropped.
+            for (int waited = 0; waited < 10000 && p->iState.load() != ZQXDataChanneliPhone::STATE_FAILED; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_LE(p->iRecvQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
+        }
+        ASSERT_TRUE(iEngine.PumpUntil([&] { return iObserver.iEvents.size() >= 2; })) << c.what;
+        EXPECT_EQ((std::vector<int>{1, -1}), iObserver.iEvents) << c.what;
+        EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address() + " " + c.logged)) << c.what << "\n" << log.Joined();
+        // One line for the peer (frames sent after it was dropped meet the
+        // not-connected bound, which has its own line).
+        EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address())) << c.what << "\n" << log.Joined();
+        ch->Close();
+        ZQXMemBudget::SetLimit(limit);
+    }
+}
+
+// Not connected, frames wait; past the bound they are dropped, the first
+// with a line.
+TEST_F(DataChannelSocket, FramesPastTheBoundWhileNotConnectedAreDroppedWithOneLine) {
+    LogCapture log;
+    const std::string kib(1024, 's');
+    for (int i = 0; i < 40 * 1024; ++i) {
+        ch->PackData(kib.data(), static_cast<int>(kib.size()));
+        ch->Send();
+    }
+    ZQXDataChanneliPhone* p = Platform();
+    EXPECT_LE(p->iSendQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
+    EXPECT_GT(p->iSendQueued.load(), ZQXDATACHANNEL_MAX_QUEUED - 2048);
+    EXPECT_EQ(1u, log.Count("DataChannel: more than 32 MiB wait to be sent: packets are dropped")) << log.Joined();
 }
 
 } // namespace zqx_data_channel_socket_test

@@ -74,6 +74,33 @@ TEST(ZQXFileLoaderHttp, EngineBuildsTheLoaderThroughItsFactory) {
     EXPECT_EQ(e.iListener.At(0).body, "local");
 }
 
+// The cache is held to its bound: past it, the least recently used files
+// give way (the one just stored stays), with one line.
+TEST(ZQXFileLoaderHttp, TheCacheIsHeldToItsBoundLeastRecentlyUsedFirst) {
+    ScriptedServer server;
+    server.SetResponder([](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(
+            Answer200(std::string(3000, 'x'), "Content-Type: text/plain\r\nCache-control: max-age=600\r\n"))};
+    });
+    LoaderEngine e;
+    e.Loader()->iCacheLimit = 10000;
+    std::vector<std::string> urls;
+    for (int i = 0; i < 8; ++i) {
+        urls.push_back(server.URL("/f" + std::to_string(i) + ".txt"));
+        e.Load(urls.back());
+        ASSERT_TRUE(e.PumpUntil(static_cast<size_t>(i) + 1));
+        ASSERT_TRUE(e.iListener.At(static_cast<size_t>(i)).loaded);
+        ZQXThread::After(20); // the files' times tell their order
+    }
+    int64_t total = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(e.iDir.Path() + "/cache"))
+        if (f.is_regular_file() && f.path().filename().string().rfind("ZQX", 0) != 0) total += f.file_size();
+    EXPECT_LE(total, 10000);
+    EXPECT_FALSE(std::filesystem::exists(e.CachePath(urls[0])));
+    EXPECT_TRUE(std::filesystem::exists(e.CachePath(urls[7])));
+    EXPECT_EQ(e.Loader()->kCacheLimit, int64_t{64} << 20);
+}
+
 TEST(ZQXFileLoaderHttp, DownloadsRevalidatesAndServesFromTheCache) {
     ScriptedServer server;
     ASSERT_GT(server.Port(), 0);

@@ -1,7 +1,9 @@
 #include "HttpTestCodec.h"
 #include "HttpTestEngine.h"
+#include "HostilePeers.h"
 #include "ScriptedServer.h"
 #include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 #include "ZQXShellText.h"
 #include "ZQXTestText.h"
 
@@ -41,6 +43,12 @@ protected:
         return rig.PumpUntil([&] { return r.Ended(); });
     }
     bool Idle() { return hub->IsBusy() == 0; }
+    // Plays script as the answer to a GET of path; false when it never ended.
+    bool Play(const ScriptedServer::Script& script, Recorder& r, const std::string& path) {
+        server.Add(script);
+        Get(r, path);
+        return WaitEnd(r);
+    }
 };
 
 TEST_F(HttpHub, SendsTheExactRequestTextAndReportsTheAnswer) {
@@ -113,17 +121,80 @@ TEST_F(HttpHub, AnswersThatEndBadlyReportErrors) {
          "the answer's status line or headers are malformed"},
     };
     for (const Case& c : cases) {
-        server.Add(c.script);
         Recorder r(&rig);
         LogCapture log;
-        Get(r, "/bad");
-        ASSERT_TRUE(WaitEnd(r)) << c.why;
+        ASSERT_TRUE(Play(c.script, r, "/bad")) << c.why;
         EXPECT_EQ(log.Count("/bad failed: "), 1u) << c.why << "\n" << log.Joined();
         EXPECT_EQ(log.Count(c.logged), 1u) << c.why << "\n" << log.Joined();
         EXPECT_EQ(r.Joined(), "open,error") << c.why;
         EXPECT_EQ(r.state, -1) << c.why;
         EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
     }
+}
+
+// Answers past the body's bound are refused once, in a line naming the
+// bound (a length over it was once called a malformed head).
+TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
+    hub->iMaxBody = 64 * 1024;
+    struct Case {
+        const char* why;
+        ScriptedServer::Script script;
+        const char* logged;
+    } cases[] = {
+        {"endless", HostileAnswers::Endless("", std::string(4096, 'e')), "the body passes its bound of 64 KiB"},
+        {"endless chunks", HostileAnswers::Endless("Transfer-Encoding: chunked\r\n", "1000\r\n" + std::string(4096, 'c') + "\r\n"),
+         "the body passes its bound of 64 KiB"},
+        {"announced over the bound", HostileAnswers::Announcing("65537"),
+         "the announced Content-Length passes the body's bound of 64 KiB"},
+        {"announced 2^63", HostileAnswers::Announcing("9223372036854775808"),
+         "the announced Content-Length passes the body's bound of 64 KiB"},
+        {"gzip bomb", HostileAnswers::GzipBomb(16 << 20, "text/plain"),
+         "the inflated body passes its bound of 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        Recorder r(&rig);
+        LogCapture log;
+        ASSERT_TRUE(Play(c.script, r, "/big")) << c.why;
+        EXPECT_EQ(log.Count(std::string("/big refused: ") + c.logged + " (HttpBodyLimit)"), 1u) << c.why << "\n"
+                                                                                                << log.Joined();
+        EXPECT_EQ(log.Count("/big failed"), 0u) << c.why << "\n" << log.Joined();
+        EXPECT_EQ(r.events.back(), "error") << c.why;
+        EXPECT_EQ(r.Count("done"), 0) << c.why;
+        EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); })) << c.why;
+    }
+}
+
+// Answers each within their bound may together pass the engine's memory
+// limit: a body's block grows only while the engine stays under it.
+TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
+    const int64_t limit = ZQXMemBudget::Limit();
+    // No room left (freed memory a body may reuse is resident already), in
+    // whole MiB as the line says.
+    ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() >> 20 << 20);
+    for (const ScriptedServer::Script& script :
+         {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
+        Recorder r(&rig);
+        LogCapture log;
+        ASSERT_TRUE(Play(script, r, "/big"));
+        EXPECT_EQ(log.Count("/big refused: the body would take the engine past its memory limit of " +
+                            std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB (ScriptMemoryLimit)"),
+                  1u)
+            << log.Joined();
+        EXPECT_EQ(r.events.back(), "error");
+    }
+    ZQXMemBudget::SetLimit(limit);
+}
+
+// Interim answers come before the real one and are skipped.
+TEST_F(HttpHub, InterimAnswersAreSkipped) {
+    server.Add({ScriptedServer::Send("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"),
+                ScriptedServer::Pause(20), ScriptedServer::Send("HTTP/1.1 103 Early Hints\r\n\r\n" + Answer("real"))});
+    Recorder r(&rig);
+    Get(r, "/interim");
+    ASSERT_TRUE(WaitEnd(r));
+    EXPECT_EQ(r.events.back(), "done");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "real");
 }
 
 TEST_F(HttpHub, AnswerWithoutALengthEndsWhenTheServerCloses) {
@@ -672,6 +743,36 @@ TEST(HttpHubBody, BodiesStopAtTheEngineLimitAlsoWhenInflated) {
     EXPECT_EQ(bomb.events.back(), "error");
     EXPECT_EQ(fits.events.back(), "done");
     EXPECT_EQ(fits.body.size(), size_t(1) << 20);
+}
+
+// A coded body is inflated on the worker's thread, not in the engine's
+// frame: the request waits in STATE_INFLATING meanwhile and then arrives
+// whole; a cancel while it waits ends it at once and frees the worker.
+TEST_F(HttpHub, CodedBodiesAreInflatedOnTheWorkerAndMayBeCancelledMeanwhile) {
+    const std::string plain(300000, 'p');
+    const std::string packed = HttpTestCodec::Gzip(plain);
+    const std::string coded = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                              std::to_string(packed.size()) + "\r\n\r\n" + packed;
+    server.Add({ScriptedServer::Send(coded)});
+    server.Add({ScriptedServer::Send(coded)});
+    Recorder whole(&rig), cancelled(&rig);
+    Held first(Get(whole, "/whole"));
+    bool inflating = false;
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        inflating = inflating || first.p->GetState() == ZQXGenHttpHubStub::STATE_INFLATING;
+        return whole.Ended();
+    }));
+    EXPECT_TRUE(inflating);
+    EXPECT_EQ(whole.events.back(), "done");
+    EXPECT_EQ(whole.body, plain);
+
+    Held second(Get(cancelled, "/cancelled"));
+    ASSERT_TRUE(rig.PumpUntil([&] { return second.p->GetState() == ZQXGenHttpHubStub::STATE_INFLATING; }));
+    EXPECT_EQ(second.p->Cancel(), 0);
+    EXPECT_EQ(cancelled.events.back(), "cancel");
+    rig.Pump(20);
+    EXPECT_EQ(cancelled.events.back(), "cancel");
+    EXPECT_TRUE(rig.PumpUntil([&] { return Idle(); }));
 }
 
 TEST_F(HttpHub, UnusableURLsAndRefusedHeadersFailWithoutAConnection) {

@@ -80,4 +80,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlatformSignalsWake,
                          ::testing::Values(Case{"Terminate", SIGTERM}, Case{"Interrupt", SIGINT}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A step that never returns to the loop (before: a resource queue emptied
+// for minutes) cannot hold a kill: once the grace is over the program ends
+// with the signal's status and says why. The child starts afresh
+// ("threadsafe"), so its signal thread is its own.
+TEST_P(PlatformSignalsWake, AProgramThatNeverLeavesEndsOnceTheGraceIsOver) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int signal = GetParam().signal;
+    EXPECT_EXIT(
+        {
+            PlatformSignals::CatchQuit(200);
+            std::raise(signal);
+            for (volatile unsigned spin = 0;; spin = spin + 1) {
+            }
+        },
+        ::testing::ExitedWithCode(128 + signal),
+        "zqx: stopped by signal " + std::to_string(signal) + " \\(the engine did not finish its step within 200 ms");
+}
+
 } // namespace PlatformSignalsTestFile

@@ -272,10 +272,10 @@ TEST_F(ResLibTest, CancelledThenRelockedStubIsNotCollectedUnderItsHolder) {
     lib->UnlockRes(stub);
     stub->Cancel(&spy, 1);
     EXPECT_EQ(stub->iState, ZQXResStub::STATE_CANCELLED);
-    EXPECT_EQ(lib->iGCList.IndexOf(stub), 0);
+    EXPECT_EQ(lib->iGCList.First(), stub);
     Frame(3);
     lib->LockRes(stub);
-    EXPECT_EQ(lib->iGCList.IndexOf(stub), -1);
+    EXPECT_FALSE(lib->iGCList.Has(stub));
     lib->LoadRes(ZQXString("res://a.png"), &spy, 0, 1, 0, 2);
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     EXPECT_EQ(spy.Joined(), "load:2");
@@ -381,6 +381,64 @@ TEST_F(ResLibTest, ClearScriptsDropsScriptsWhateverTheCaseOfTheirExtension) {
     Load("res://x.JS", &spy, 3, false);
     ASSERT_TRUE(PumpUntil([&] { return spy.log->size() >= 3; }));
     EXPECT_EQ(Run("runs"), "2");
+}
+
+// Requests piled on one resource are answered once each, oldest first,
+// whatever was withdrawn between them: a withdrawal takes the oldest equal
+// request, and one made by an answer's callback waits for the next answer.
+TEST_F(ResLibTest, ManyRequestsOnOneResourceAreAnsweredInOrderOnce) {
+    WriteRes("a.png", PngBytes(2, 2));
+    std::vector<std::string> log;
+    Spy spy(&log);
+    ZQXGenResStub* stub = Load("res://a.png", &spy, 1000000);
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
+    log.clear();
+    const int n = 30000;
+    for (int i = 0; i < n; ++i)
+        Load("res://a.png", &spy, (unsigned long)(i % 3), false);
+    // Every request of param 2 withdrawn, and then one of param 0.
+    for (int i = 2; i < n; i += 3)
+        stub->Cancel(&spy, 2);
+    stub->Cancel(&spy, 0);
+    // The first answer adds a request: it waits for the next update.
+    spy.onAnswer = [&](ZQXResStub*, unsigned long) {
+        spy.onAnswer = nullptr;
+        lib->LoadRes(ZQXString("res://a.png"), &spy, 0, 1, 0, 7);
+    };
+    Frame();
+    ASSERT_EQ(log.size(), size_t(n / 3 * 2 - 1));
+    EXPECT_EQ(log.front(), "load:1");
+    EXPECT_EQ(log[1], "load:0");
+    EXPECT_EQ(log.back(), "load:1");
+    Frame();
+    EXPECT_EQ(log.back(), "load:7");
+    EXPECT_EQ(log.size(), size_t(n / 3 * 2));
+}
+
+// The library holds a bound of names: the first refused request logs once
+// and fails on the next update; the resources it holds still load.
+TEST_F(ResLibTest, NamesPastTheBoundAreRefusedWithOneLineAndFail) {
+    for (int i = lib->iResTable.iItemNum; i < ZQXGenResLib::kMaxResources; ++i)
+        lib->LoadRes(ZQXString(("res://none" + std::to_string(i) + ".png").c_str()), nullptr, 0, 0, 0, 0);
+    WriteRes("a.png", PngBytes(2, 2));
+    std::vector<std::string> log;
+    Spy spy(&log);
+    ZQXResStub* refused = lib->LoadRes(ZQXString("res://a.png"), &spy, 0, 1, 0, 1);
+    lib->LoadRes(ZQXString("res://b.png"), &spy, 0, 1, 0, 2);
+    lib->LockRes(refused);
+    EXPECT_EQ(lib->FindRes(ZQXString("res://a.png")), nullptr);
+    EXPECT_EQ(refused->iState, ZQXResStub::STATE_FAILED);
+    EXPECT_EQ(iLog.Count("refused: the library already holds 65536 resources, its bound"), 1u) << iLog.Joined();
+    Frame();
+    EXPECT_EQ(spy.Joined(), "error:1,error:2");
+    lib->UnlockRes(refused);
+    Frame(ZQXGenResLib::kGCDelay + 1);
+    EXPECT_EQ(refused->iState, ZQXResStub::STATE_FAILED); // never collected nor fetched
+    // After the application's resources are cleared, names fit again.
+    lib->Clear();
+    Load("res://a.png", &spy, 3);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() == 3; }));
+    EXPECT_EQ(log.back(), "load:3");
 }
 
 } // namespace

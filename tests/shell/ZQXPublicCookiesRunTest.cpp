@@ -226,3 +226,164 @@ TEST_F(PublicCookies, PagesVisitingManyHostsLeaveNoEmptyJars) {
 }
 
 } // namespace zqx_public_cookies_run
+
+namespace zqx_public_cookies_run {
+
+// A jar file as the engine writes it: records of name, value, expiry 0
+// (never) and the flag, then the end marker.
+std::string JarFile(const std::vector<std::pair<std::string, std::string>>& cookies) {
+    std::string out;
+    auto put = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    for (const auto& c : cookies) {
+        put(1);
+        put(static_cast<uint32_t>(c.first.size()));
+        out += c.first;
+        put(static_cast<uint32_t>(c.second.size()));
+        out += c.second;
+        put(0);
+        put(0);
+        put(0);
+    }
+    put(0);
+    return out;
+}
+
+// Twelve public servers, each page filling its own host's jar with 45
+// cookies of 4000 bytes (2.1 MB together) and switching to the next: the
+// public jars keep their own budget, the oldest giving way, and the
+// bundle's page afterwards still keeps its cookie and saves the log-in.
+TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
+    std::vector<std::unique_ptr<ScriptedServer>> servers(12);
+    std::string ports;
+    for (auto& s : servers) {
+        s = std::make_unique<ScriptedServer>();
+        ports += (ports.empty() ? "" : ",") + std::to_string(s->Port());
+    }
+    for (size_t i = 0; i < servers.size(); ++i) {
+        const std::string next = i + 1 < servers.size() ? servers[i + 1]->URL("/fill.zml") : "dod://res/t/local.zml";
+        const std::string page = Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
+                                      "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
+                                      "DBOut('filled " + std::to_string(i) + "');\n"
+                                      "switchApp('" + next + "');\n");
+        servers[i]->SetResponder(
+            [page](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(page))}; });
+    }
+    dir.Write("bundle/res/res/t/local.zml",
+              Page("var v = 'y'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
+                   "UIBody.setCookie('127.0.0.1', 'gamesession', v, 3600);\n"
+                   "System.setDefaultUser('alice'); System.setPasswordS('secret');\n"
+                   "DBOut('player saved ' + System.savePassword() + ' ' +\n"
+                   "      (UIBody.getCookie('127.0.0.1', 'gamesession') == v));\n"
+                   "exitApp();\n"));
+    setenv("ZQX_PUBLIC_TEST_PORTS", ports.c_str(), 1);
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "2000", "--entry", servers[0]->URL("/fill.zml")});
+    unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("filled 11"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_NE(r.err.find("player saved true true\n"), std::string::npos) << r.err.substr(r.err.size() - 4000);
+    EXPECT_EQ(r.err.find("the cookie jars hold 2 MiB already"), std::string::npos);
+    EXPECT_GE(Occurrences(r.err, "Cookies given up: the jar http___127_0_0_1_"), 1u);
+    int64_t publicBytes = 0;
+    std::error_code none;
+    for (const auto& file : std::filesystem::directory_iterator(dir / "home/Documents/save/cookies/public.jars", none))
+        publicBytes += static_cast<int64_t>(file.file_size());
+    EXPECT_GT(publicBytes, 0);
+    EXPECT_LE(publicBytes, 512 * 1024);
+
+    Result after = RunLocal("System.loadDefaultUser();\n"
+                            "DBOut('user [' + System.getUserId() + '] ' + System.hasPassword());\n");
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_NE(after.err.find("user [alice] true\n"), std::string::npos) << after.err;
+}
+
+// One host is one jar however its URL is spelled: a public page reached
+// as "http://LOCALHOST:port" and as "http://localhost:port" finds the
+// cookie it set under the other spelling, and one jar file holds it.
+TEST_F(PublicCookies, OneHostIsOneJarHoweverItsURLIsSpelled) {
+    sitePage = Page("DBOut('before ' + UIBody.getCookie('spelled'));\n"
+                    "UIBody.setCookie('spelled', 'once', 3600);\n");
+    setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
+    const std::string port = std::to_string(site.Port());
+    Result first = Run("http://LOCALHOST:" + port + "/app/page.zml");
+    Result second = Run("http://localhost:" + port + "/app/page.zml");
+    unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(first.err.find("before null"), std::string::npos) << first.err;
+    EXPECT_NE(second.err.find("before once"), std::string::npos) << second.err;
+    int jars = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
+        if (file.is_regular_file() && file.path().filename().string().find(port) != std::string::npos)
+            ++jars;
+    EXPECT_EQ(jars, 1);
+}
+
+// "hK.a" and "hK_a" are two jars in two files: each keeps its own cookie
+// across runs. Jar files of the old names still load: the one of "my_host"
+// and the one of a host spelled in capitals.
+TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
+    Result set = RunLocal("UIBody.setCookie('hK.a', 'which', 'dot', 3600);\n"
+                          "UIBody.setCookie('hK_a', 'which', 'underscore', 3600);\n");
+    ASSERT_EQ(set.status, 0) << set.err;
+    dir.Write("home/Documents/save/cookies/my_host", JarFile({{"kept", "old underscore"}}));
+    dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
+    Result r = RunLocal("DBOut('dot ' + UIBody.getCookie('hK.a', 'which'));\n"
+                        "DBOut('underscore ' + UIBody.getCookie('hK_a', 'which'));\n"
+                        "DBOut('legacy ' + UIBody.getCookie('my_host', 'kept'));\n"
+                        "DBOut('capitals ' + UIBody.getCookie('http://game.example:8080', 'kept'));\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("dot dot\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("underscore underscore\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("legacy old underscore\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("capitals null\n"), std::string::npos) << r.err; // only the spelling that wrote it
+    Result spelled = RunLocal("DBOut('capitals ' + UIBody.getCookie('http://Game.example:8080', 'kept'));\n"
+                              "DBOut('folded ' + UIBody.getCookie('HTTP://GAME.EXAMPLE.:8080', 'kept'));\n");
+    ASSERT_EQ(spelled.status, 0) << spelled.err;
+    EXPECT_NE(spelled.err.find("capitals old capitals\n"), std::string::npos) << spelled.err;
+    EXPECT_NE(spelled.err.find("folded old capitals\n"), std::string::npos) << spelled.err;
+}
+
+// A public site's jar from before public pages had jars apart (among the
+// player's) still serves its pages: a copy goes to their folder, and the
+// player's stays.
+TEST_F(PublicCookies, APublicSitesJarFromBeforeStillServesIt) {
+    const std::string file = "http___127_0_0_1_" + std::to_string(site.Port());
+    dir.Write("home/Documents/save/cookies/" + file, JarFile({{"old", "kept"}}));
+    Result r = RunPublic("DBOut('old ' + UIBody.getCookie('old'));\nUIBody.setCookie('new', 'one', 3600);\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("old kept\n"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::Read(dir / ("home/Documents/save/cookies/" + file)), JarFile({{"old", "kept"}}));
+    EXPECT_NE(TempDir::Read(dir / ("home/Documents/save/cookies/public.jars/" + file)).find("one"), std::string::npos);
+}
+
+// savePassword answers whether it saved: true, then false for a user id
+// no cookie can hold and for a public page facing another's log-in, each
+// with its line.
+TEST_F(PublicCookies, SavePasswordTellsARefusalFromASave) {
+    Result r = RunLocal("System.setDefaultUser('alice'); System.setPasswordS('secret');\n"
+                        "DBOut('first ' + System.savePassword());\n"
+                        "var id = 'u'; while (id.length < 5000) id += id;\n"
+                        "System.setDefaultUser(id); System.setPasswordS('secret');\n"
+                        "DBOut('long ' + System.savePassword());\n"
+                        "System.setDefaultUser('alice'); System.setPasswordS('secret');\n"
+                        "DBOut('again ' + System.savePassword());\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("first true\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("long false\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("again true\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "System.savePassword: the log-in was not saved: the cookie jar of the saved log-in "
+                                 "refused it (dod://res/t/local.zml line 7)"),
+              1u)
+        << r.err;
+    Result pub = RunPublic("System.setDefaultUser('mallory'); System.setPasswordS('x');\n"
+                           "DBOut('public ' + System.savePassword());\n");
+    ASSERT_EQ(pub.status, 0) << pub.err;
+    EXPECT_NE(pub.err.find("public false\n"), std::string::npos) << pub.err;
+    EXPECT_EQ(Occurrences(pub.err, "Saved log-in refused: System.savePassword"), 1u) << pub.err;
+}
+
+} // namespace zqx_public_cookies_run

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "CSocialNetAnswer.h"
 #include "Dialogios.h"
 #include "PlatformDialogAnswers.h"
 #include "SNSession.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-const char* const kUserAnswer = "<?xml version=\"1.0\"?><users_getInfo_response list=\"true\"><user><uid>42</uid>"
-                                "<name>Ann</name></user></users_getInfo_response>";
+const char* const kUserAnswer =
+    "<?xml version=\"1.0\"?><users_getInfo_response list=\"true\"><user><uid>42</uid>"
+    "<name>Ann</name></user></users_getInfo_response>";
 
 class SocialNetScript : public ::testing::Test {
 protected:
@@ -44,8 +46,8 @@ protected:
         ZQXBundleInfo::SetFolders(Z(dir / "bundle"), Z(dir / "home"));
         MakeDirs(dir / "home/save");
         engine.reset(new ZQXEngineiPhone(app, &factory));
-        engine->InitEngine(Z(dir / "bundle"), Z(dir / "bundle/res"), Z(dir / "home/save"), Z(dir / "home/cache"),
-                           Z(dir / "home/temp"), ZQXString());
+        engine->InitEngine(Z(dir / "bundle"), Z(dir / "bundle/res"), Z(dir / "home/save"),
+                           Z(dir / "home/cache"), Z(dir / "home/temp"), ZQXString());
         engine->InitJSEngine(4194304);
         Eval("var got = []; function cb(ok, list) { got.push([ok, list]); }");
     }
@@ -102,8 +104,9 @@ TEST_F(SocialNetScript, SignedRequestReachesTheServerAndItsAnswerTheCallbackOnAL
     LogCapture log;
     server.Answer(kUserAnswer);
     Eval("SocialNet.initWithSecret('K1', 'SECRET')");
-    EXPECT_EQ(Eval("typeof SocialNet.request({method: 'socialnet.users.getInfo', params: {uids: '42', n: 5}}, cb)"),
-              "\"object\"");
+    EXPECT_EQ(
+        Eval("typeof SocialNet.request({method: 'socialnet.users.getInfo', params: {uids: '42', n: 5}}, cb)"),
+        "\"object\"");
     EXPECT_EQ(Eval("got.length"), "0"); // never within the call
     ASSERT_TRUE(Got(1));
     EXPECT_EQ(Eval("got[0]"), "[1,[{\"uid\":\"42\",\"name\":\"Ann\"}]]");
@@ -119,6 +122,25 @@ TEST_F(SocialNetScript, SignedRequestReachesTheServerAndItsAnswerTheCallbackOnAL
     EXPECT_FALSE(log.Has(fields["sig"]));
 }
 
+// An answer wider than a frame's slice is built over several frames and
+// reported whole, with the same values a small one gives: records of a
+// list (a text as {value}, nothing as an empty record), lists inside a
+// record as lists of records, read-only properties all the way down.
+TEST_F(SocialNetScript, WideAnswerIsReportedWholeAfterSeveralSlices) {
+    std::string xml = "<r><a list=\"true\"><i>1</i><i/><i><b>2</b><c list=\"true\"><d>3</d></c></i></a>";
+    const int n = 3 * static_cast<int>(CSocialNetAnswer::kValuesPerSlice);
+    for (int i = 0; i < n; ++i)
+        xml += "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">";
+    server.Answer(xml + "</r>");
+    Eval("SocialNet.initWithSecret('K1', 'SECRET'); SocialNet.request({method: 'm', params: {}}, cb)");
+    ASSERT_TRUE(Got(1));
+    EXPECT_EQ(Eval("got[0][0] + ' ' + got[0][1].length + ' ' + Object.keys(got[0][1][0]).length"),
+              "\"1 1 " + std::to_string(n + 1) + "\"");
+    EXPECT_EQ(Eval("got[0][1][0].a"), "[{\"i\":\"1\"},{},{\"b\":\"2\",\"c\":[{\"d\":\"3\"}]}]");
+    EXPECT_EQ(Eval("got[0][1][0]['k' + " + std::to_string(n - 1) + "]"), "\"" + std::to_string(n - 1) + "\"");
+    EXPECT_EQ(Eval("Object.getOwnPropertyDescriptor(got[0][1][0].a[2].c[0], 'd').writable"), "false");
+}
+
 TEST_F(SocialNetScript, ErrorAnswerGivesZeroAndNull) {
     server.Answer("<error_response><error_code>100</error_code><error_msg>bad</error_msg></error_response>");
     Eval("SocialNet.initWithSecret('K1', 'SECRET'); SocialNet.request({method: 'm', params: {}}, cb)");
@@ -131,8 +153,9 @@ TEST_F(SocialNetScript, ErrorAnswerGivesZeroAndNull) {
 TEST_F(SocialNetScript, AnswerWithAnErrorStatusGivesZeroAndNull) {
     server.Answer("<html><body>Internal Server Error</body></html>", 500, "text/html");
     server.Answer("<result list=\"true\"><item>1</item></result>", 502);
-    Eval("SocialNet.initWithSecret('K1', 'SECRET');"
-         "SocialNet.request({method: 'a', params: {}}, cb); SocialNet.request({method: 'b', params: {}}, cb)");
+    Eval(
+        "SocialNet.initWithSecret('K1', 'SECRET');"
+        "SocialNet.request({method: 'a', params: {}}, cb); SocialNet.request({method: 'b', params: {}}, cb)");
     ASSERT_TRUE(Got(2));
     EXPECT_EQ(Eval("got"), "[[0,null],[0,null]]");
 }
@@ -234,7 +257,8 @@ TEST_F(SocialNetScript, CancelledCallNeverReports) {
 
 TEST_F(SocialNetScript, CallPendingAcrossAnApplicationSwitchIsDroppedWithItsRuntime) {
     LogCapture log;
-    server.iServer.Add({ScriptedServer::Gate(1), ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n<r/>")});
+    server.iServer.Add(
+        {ScriptedServer::Gate(1), ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n<r/>")});
     Eval("SocialNet.initWithSecret('K1', 'SECRET');"
          "SocialNet.request({method: 'm', params: {}}, function() { throw new Error('old runtime'); });");
     ASSERT_TRUE(PumpUntil([&] { return server.iServer.Requests() == 1; }));

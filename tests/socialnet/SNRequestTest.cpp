@@ -17,9 +17,9 @@ struct Listener : SNRequestDelegate {
     SNValue result;
     SNError error;
     void RequestLoading(SNRequest*) override { events += "start,"; }
-    void RequestDidLoad(SNRequest*, const SNValue& v) override {
+    void RequestDidLoad(SNRequest*, SNValue v) override {
         events += "load";
-        result = v;
+        result = std::move(v);
     }
     void RequestDidFail(SNRequest*, const SNError& e) override {
         events += "fail";
@@ -235,6 +235,35 @@ TEST_F(RestCall, CancelWhileLoadingTellsTheDelegateOnce) {
     EXPECT_FALSE(request->Loading());
     rig.Pump(20);
     EXPECT_EQ(listener.events, "start,cancelled");
+}
+
+// The answer is read off the engine thread and reaches the delegate in the
+// session's next Poll; a cancel while it is being read (or waits for that
+// Poll) tells the delegate once and the answer never comes.
+TEST_F(RestCall, AnswerIsHandedOverByPollAndACancelWhileReadingDropsIt) {
+    struct Answered : Listener {
+        bool answered = false;
+        void RequestDidReceiveResponse(SNRequest*, int) override { answered = true; }
+    };
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "handed over");
+        server.Answer("<r><uid>42</uid></r>");
+        Answered answered;
+        auto request = SNRequest::RequestWithSession(session, &answered);
+        request->Call("socialnet.users.getInfo", {});
+        ASSERT_TRUE(rig.PumpUntil([&] { return answered.answered; })); // the hub alone: no Poll
+        EXPECT_TRUE(request->Loading());
+        EXPECT_EQ(answered.events, "start,");
+        if (cancel) request->Cancel();
+        ASSERT_TRUE(PumpUntil([&] { return !request->Loading(); }));
+        rig.Pump(5);
+        session->Poll();
+        EXPECT_EQ(answered.events, cancel ? "start,cancelled" : "start,load");
+        if (!cancel) {
+            ASSERT_NE(answered.result.Get("uid"), nullptr);
+            EXPECT_EQ(answered.result.Get("uid")->GetText(), "42");
+        }
+    }
 }
 
 // An answer with an error status fails, whatever its body: an error page in

@@ -1,9 +1,9 @@
 #include "CSocialNet.h"
 
-#include <js/Array.h>
-
 #include <algorithm>
+#include <utility>
 
+#include "CSocialNetAnswer.h"
 #include "SNRequest.h"
 #include "SNText.h"
 #include "SocialNet.h"
@@ -16,77 +16,13 @@ const JSClass CSocialNet::kRequestClass = ZQXJS_CLASS("SocialNetRequest");
 // The script functions (CSocialNetJS.cpp).
 extern const JSFunctionSpec kSocialNetFunctions[];
 
-namespace {
-
-JSString* NewUTF8String(JSContext* cx, const std::string& text) {
-    return zqxJSNewString(cx, ZQXString(text.c_str()));
-}
-
-bool ToValue(JSContext* cx, const SNValue& v, JS::MutableHandleValue out);
-
-bool FillObject(JSContext* cx, const SNValue& record, JS::HandleObject obj) {
-    JS::RootedValue value(cx);
-    for (size_t i = 0; i < record.Keys().size(); ++i) {
-        if (!ToValue(cx, record.Items()[i], &value)) return false;
-        ZQXString name(record.Keys()[i].c_str());
-        if (!JS_DefineUCProperty(cx, obj, reinterpret_cast<const char16_t*>(*name), name.Len(), value,
-                                 JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
-            return false;
-    }
-    return true;
-}
-
-// Texts (and bytes) as strings, the null marker as null, booleans and
-// numbers (dates as milliseconds) as such, lists as arrays and records as
-// objects.
-bool ToValue(JSContext* cx, const SNValue& v, JS::MutableHandleValue out) {
-    switch (v.GetKind()) {
-    case SNValue::kNull:
-        out.setNull();
-        return true;
-    case SNValue::kBool:
-        out.setBoolean(v.GetBool());
-        return true;
-    case SNValue::kInteger:
-    case SNValue::kDate:
-        out.setNumber(static_cast<double>(v.GetInteger()));
-        return true;
-    case SNValue::kDouble:
-    case SNValue::kFloat:
-        out.setNumber(v.GetDouble());
-        return true;
-    case SNValue::kString:
-    case SNValue::kData:
-    case SNValue::kJSON: {
-        JSString* s = NewUTF8String(cx, v.GetText());
-        if (!s) return false;
-        out.setString(s);
-        return true;
-    }
-    case SNValue::kArray: {
-        JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
-        if (!array || !CSocialNet::NSArrayToJSObject(cx, v, array)) return false;
-        out.setObject(*array);
-        return true;
-    }
-    case SNValue::kDict: {
-        JS::RootedObject obj(cx, JS_NewPlainObject(cx));
-        if (!obj || !FillObject(cx, v, obj)) return false;
-        out.setObject(*obj);
-        return true;
-    }
-    }
-    return false;
-}
-
-} // namespace
-
 void CSocialNetRequest::Drop() {
     if (lpRequest) {
         std::shared_ptr<SNRequest> request = std::move(lpRequest);
         request->SetDelegate(nullptr);
         request->Cancel();
     }
+    lpAnswer.reset();
     iJSObj.Reset();
     iCallback.reset();
     iThis.reset();
@@ -115,6 +51,7 @@ void CSocialNet::FreeJSClass() {
     // Calls of a runtime that goes never report: their callbacks belong to it.
     DropAll();
     lpJSContext = nullptr;
+    lpSocialNet->EndApplication(); // the runtime goes with its application
     lpSocialNet->SetHub(nullptr); // the next runtime's engine gives it again
 }
 
@@ -212,12 +149,12 @@ void CSocialNet::CancelRequest(CSocialNetRequest* request) {
     request->Drop();
 }
 
-void CSocialNet::OnRequestDone(int ok, SNRequest* request, const SNValue* answer) {
+void CSocialNet::OnRequestDone(int ok, SNRequest* request, SNValue* answer) {
     std::lock_guard<std::recursive_mutex> g(iLock);
     for (auto& r : iRequestionList) {
         if (r->lpRequest.get() != request || r->iState != CSocialNetRequest::kPending) continue;
         r->iState = ok ? CSocialNetRequest::kAnswered : CSocialNetRequest::kFailed;
-        if (ok && answer) r->iAnswer = *answer;
+        if (ok && answer) r->iAnswer = std::move(*answer);
         return;
     }
 }
@@ -235,8 +172,17 @@ void CSocialNet::Update() {
     std::vector<std::shared_ptr<CSocialNetRequest>> done;
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
-        auto finished = [](const std::shared_ptr<CSocialNetRequest>& r) {
-            return r->iState == CSocialNetRequest::kAnswered || r->iState == CSocialNetRequest::kFailed;
+        // Answers become script values a slice a frame, shared by the calls
+        // in list order; a call reports once its answer is whole.
+        size_t budget = CSocialNetAnswer::kValuesPerSlice;
+        for (auto& r : iRequestionList) {
+            if (r->iState != CSocialNetRequest::kAnswered || !cx) continue;
+            if (!r->lpAnswer) r->lpAnswer.reset(new CSocialNetAnswer(cx, std::move(r->iAnswer)));
+            r->lpAnswer->Build(budget);
+        }
+        auto finished = [cx](const std::shared_ptr<CSocialNetRequest>& r) {
+            return r->iState == CSocialNetRequest::kFailed ||
+                   (r->iState == CSocialNetRequest::kAnswered && (!cx || r->lpAnswer->Done()));
         };
         for (auto& r : iRequestionList)
             if (finished(r)) done.push_back(r);
@@ -256,9 +202,8 @@ void CSocialNet::Update() {
         argv[0].setInt32(r->iState == CSocialNetRequest::kAnswered ? 1 : 0);
         argv[1].setNull();
         if (r->iState == CSocialNetRequest::kAnswered) {
-            JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
-            if (array && NSArrayToJSObject(cx, r->iAnswer, array))
-                argv[1].setObject(*array);
+            if (!r->lpAnswer->Failed())
+                argv[1].setObject(*r->lpAnswer->Result());
             else
                 zqxJSReportPending(cx);
         }
@@ -268,33 +213,4 @@ void CSocialNet::Update() {
         zqxJSCall(cx, thisObj, callback, argv, &rval);
         r->Drop();
     }
-}
-
-bool CSocialNet::NSArrayToJSObject(JSContext* cx, const SNValue& answer, JS::HandleObject target) {
-    SNValue list = answer;
-    if (answer.GetKind() != SNValue::kArray) {
-        list = SNValue::Array();
-        if (answer.GetKind() == SNValue::kDict) {
-            list.Append(answer);
-        } else if (answer.GetKind() == SNValue::kString) {
-            SNValue record = SNValue::Dict();
-            record.Set("value", answer);
-            list.Append(record);
-        }
-    }
-    JS::RootedObject obj(cx);
-    for (size_t i = 0; i < list.Items().size(); ++i) {
-        const SNValue& item = list.Items()[i];
-        obj = JS_NewPlainObject(cx);
-        if (!obj) return false;
-        if (item.GetKind() == SNValue::kDict) {
-            if (!FillObject(cx, item, obj)) return false;
-        } else if (item.GetKind() != SNValue::kNull) {
-            SNValue record = SNValue::Dict();
-            record.Set("value", item);
-            if (!FillObject(cx, record, obj)) return false;
-        }
-        if (!JS_DefineElement(cx, target, static_cast<uint32_t>(i), obj, JSPROP_ENUMERATE)) return false;
-    }
-    return true;
 }

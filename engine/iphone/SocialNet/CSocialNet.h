@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CSocialNetAnswer.h"
 #include "SNValue.h"
 #include "ZQXJSBinding.h"
 #include "ZQXSocialNet.h"
@@ -17,6 +18,7 @@ public:
     enum { kPending = 0, kAnswered = 1, kFailed = 2, kCancelled = 3 };
     std::shared_ptr<SNRequest> lpRequest;
     SNValue iAnswer;
+    std::unique_ptr<CSocialNetAnswer> lpAnswer; // the answer's script value, being built
     int iState = kPending;
     // Plain roots: the function and the this-object are the script's own
     // and may serve other calls (their native slots are none of ours).
@@ -52,12 +54,9 @@ public:
     void FreeJSClass() override;
 
     // A request's end: the first pending script call that holds it takes
-    // the answer (ok 1) or the failure (ok 0); anything else is ignored.
-    void OnRequestDone(int ok, SNRequest* request, const SNValue* answer);
-    // Fills target with one object per record of the answer. An answer that
-    // is no list counts as a list of one record (a text as {"value": text},
-    // nothing as no record).
-    static bool NSArrayToJSObject(JSContext* cx, const SNValue& answer, JS::HandleObject target);
+    // the answer (ok 1, moved out of answer) or the failure (ok 0);
+    // anything else is ignored.
+    void OnRequestDone(int ok, SNRequest* request, SNValue* answer);
 
     // For the script functions.
     SocialNet* Platform() { return lpSocialNet.get(); }

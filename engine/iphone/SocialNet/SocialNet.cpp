@@ -4,13 +4,34 @@
 #include "Dialogios.h"
 #include "SNLoginDialog.h"
 #include "UIWindow.h"
+#include "ZQXDebug.h"
+#include "ZQXHttpHub.h"
 #include "ZQXMainThread.h"
+#include "ZQXPageReach.h"
+#include "ZQXScriptPlace.h"
 
 SocialNet::SocialNet(CSocialNet* observer) : lpDialogs(std::make_shared<Dialogs>(this)), lpObserver(observer) {}
 
 SocialNet::~SocialNet() {
     lpDialogs->Drop();
     if (socialnetsession) socialnetsession->RemoveDelegate(this);
+    if (lpVisitorSession) lpVisitorSession->RemoveDelegate(this);
+}
+
+bool SocialNet::PublicPage() {
+    ZQXPageTicket ticket;
+    if (lpHub) lpHub->IssuePageTicket(ticket);
+    return ticket.Public();
+}
+
+std::shared_ptr<SNSession>& SocialNet::Current() {
+    return PublicPage() ? lpVisitorSession : socialnetsession;
+}
+
+void SocialNet::EndApplication() {
+    if (!lpVisitorSession) return;
+    lpVisitorSession->RemoveDelegate(this);
+    lpVisitorSession.reset();
 }
 
 void SocialNet::Dialogs::Drop() {
@@ -45,23 +66,33 @@ void SocialNet::Dialogs::DialogDidDismiss(SNDialog*) {
     Dialogios::closeDialog();
 }
 
-int SocialNet::RunDialog(void (SocialNet::*show)()) {
+int SocialNet::RunDialog(void (SocialNet::*show)(), const char* call) {
     dialogexitcode = 0;
+    // A dialog without a session would fall back on the shared one, the
+    // player's: a public page shows none before it opened its own.
+    const bool visitor = PublicPage();
+    if (visitor && !lpVisitorSession) {
+        ZQX_DPF(1, "SocialNet.%s refused: a page from a public address uses only a session it opened itself%s", call,
+                ZQXScriptPlace::Suffix("").c_str());
+        return 0;
+    }
+    lpDialogSession = visitor ? lpVisitorSession : socialnetsession;
     ZQXMainThread* main = Dialogios::MainThread();
     if (!main || !Dialogios::beginDialog()) return 0;
     iOutcome = 0;
     main->Post([this, show] { (this->*show)(); });
     Dialogios::endDialog();
+    lpDialogSession.reset();
     return dialogexitcode;
 }
 
 int SocialNet::Login() {
-    return RunDialog(&SocialNet::showLoginDialog);
+    return RunDialog(&SocialNet::showLoginDialog, "login");
 }
 
 int SocialNet::AskPermission(const std::string& permission) {
     _permission = permission;
-    return RunDialog(&SocialNet::showPermissionDialog);
+    return RunDialog(&SocialNet::showPermissionDialog, "askPermission");
 }
 
 int SocialNet::PublishFeed(const std::string& targetId, const std::string& userMessagePrompt,
@@ -70,7 +101,7 @@ int SocialNet::PublishFeed(const std::string& targetId, const std::string& userM
     _userMessagePrompt = userMessagePrompt;
     _attachment = attachment;
     _actionLinks = actionLinks;
-    return RunDialog(&SocialNet::showpublishFeedDialog);
+    return RunDialog(&SocialNet::showpublishFeedDialog, "publishFeed");
 }
 
 void SocialNet::Present(const std::shared_ptr<SNDialog>& dialog) {
@@ -84,15 +115,15 @@ void SocialNet::Present(const std::shared_ptr<SNDialog>& dialog) {
 }
 
 void SocialNet::showLoginDialog() {
-    Present(std::make_shared<SNLoginDialog>(socialnetsession));
+    Present(std::make_shared<SNLoginDialog>(lpDialogSession));
 }
 
 void SocialNet::showPermissionDialog() {
-    Present(std::make_shared<SNPermissionDialog>(socialnetsession, _permission));
+    Present(std::make_shared<SNPermissionDialog>(lpDialogSession, _permission));
 }
 
 void SocialNet::showpublishFeedDialog() {
-    auto dialog = std::make_shared<SNStreamDialog>(socialnetsession);
+    auto dialog = std::make_shared<SNStreamDialog>(lpDialogSession);
     dialog->SetStory(_targetId, _userMessagePrompt, _attachment, _actionLinks);
     Present(dialog);
 }
@@ -100,6 +131,7 @@ void SocialNet::showpublishFeedDialog() {
 void SocialNet::SetHub(ZQXHttpHub* hub) {
     lpHub = hub;
     if (socialnetsession) socialnetsession->SetHub(hub);
+    if (lpVisitorSession) lpVisitorSession->SetHub(hub);
 }
 
 void SocialNet::SetDefaultsPath(const std::string& path) {
@@ -108,10 +140,18 @@ void SocialNet::SetDefaultsPath(const std::string& path) {
 }
 
 void SocialNet::Adopt(const std::shared_ptr<SNSession>& session) {
-    if (socialnetsession) socialnetsession->RemoveDelegate(this);
-    socialnetsession = session;
+    const bool visitor = PublicPage();
+    std::shared_ptr<SNSession>& slot = visitor ? lpVisitorSession : socialnetsession;
+    if (slot) slot->RemoveDelegate(this);
+    slot = session;
     session->SetHub(lpHub);
-    session->SetDefaultsPath(sDefaultsPath);
+    if (visitor) {
+        session->SetPlayers(false);
+        // Never the shared session either: the player's dialogs fall back on it.
+        if (SNSession::Session() == session) SNSession::SetSession(nullptr);
+    } else {
+        session->SetDefaultsPath(sDefaultsPath);
+    }
 }
 
 void SocialNet::InitSessionWithSecret(const std::string& key, const std::string& secret) {
@@ -127,39 +167,46 @@ void SocialNet::InitSessionWithProxy(const std::string& key, const std::string& 
 }
 
 void SocialNet::Logout() {
-    if (socialnetsession) socialnetsession->Logout();
+    if (std::shared_ptr<SNSession> session = Current()) session->Logout();
 }
 
 bool SocialNet::IsConnected() {
-    return socialnetsession && socialnetsession->IsConnected();
+    std::shared_ptr<SNSession> session = Current();
+    return session && session->IsConnected();
 }
 
 uint64_t SocialNet::Userid() {
-    return socialnetsession ? socialnetsession->Uid() : 0;
+    std::shared_ptr<SNSession> session = Current();
+    return session ? session->Uid() : 0;
 }
 
 std::string SocialNet::SessionKey() {
-    return socialnetsession ? socialnetsession->SessionKey() : std::string();
+    std::shared_ptr<SNSession> session = Current();
+    return session ? session->SessionKey() : std::string();
 }
 
 std::string SocialNet::SessionSecret() {
-    return socialnetsession ? socialnetsession->SessionSecret() : std::string();
+    std::shared_ptr<SNSession> session = Current();
+    return session ? session->SessionSecret() : std::string();
 }
 
 int64_t SocialNet::ExpirationDate() {
-    return socialnetsession ? socialnetsession->ExpirationDate() : 0;
+    std::shared_ptr<SNSession> session = Current();
+    return session ? session->ExpirationDate() : 0;
 }
 
 std::shared_ptr<SNRequest> SocialNet::NewRequest() {
-    return socialnetsession ? SNRequest::RequestWithSession(socialnetsession, this) : nullptr;
+    std::shared_ptr<SNSession> session = Current();
+    return session ? SNRequest::RequestWithSession(session, this) : nullptr;
 }
 
 void SocialNet::Poll() {
     if (socialnetsession) socialnetsession->Poll();
+    if (lpVisitorSession) lpVisitorSession->Poll();
 }
 
-void SocialNet::RequestDidLoad(SNRequest* request, const SNValue& result) {
-    lpObserver->OnRequestDone(1, request, &result);
+void SocialNet::RequestDidLoad(SNRequest* request, SNValue result) {
+    lpObserver->OnRequestDone(1, request, &result); // moved out there
 }
 
 void SocialNet::RequestDidFail(SNRequest* request, const SNError&) {

@@ -11,9 +11,15 @@
 class CSocialNet;
 class ZQXHttpHub;
 
-// The social client's platform side: owns the session, starts the requests
-// of the script object and hands their answers to its observer (the
-// CSocialNet). Everything runs on the engine thread.
+// The social client's platform side: owns the sessions, starts the
+// requests of the script object and hands their answers to its observer
+// (the CSocialNet). Everything runs on the engine thread.
+//
+// Two sessions: the player's, opened by pages of this machine or a private
+// network, kept in the defaults file and held for the engine's life; and
+// the one a page from a public address opened, which keeps nothing, ends
+// with its application and is all such a page sees (it never gets, signs
+// with, publishes with or logs out the player's).
 class SocialNet : public SNSessionDelegate, public SNRequestDelegate {
 public:
     explicit SocialNet(CSocialNet* observer);
@@ -25,6 +31,8 @@ public:
     // session now and to every later one.
     void SetHub(ZQXHttpHub* hub);
     void SetDefaultsPath(const std::string& path);
+    // The running application ends: the session a public page opened goes.
+    void EndApplication();
 
     // Replace the session held before by one for key with secret, or with
     // the address of a session proxy.
@@ -63,7 +71,7 @@ public:
     void SessionDidLogin(SNSession*, uint64_t) override { dialogexitcode = 1; }
     void SessionDidNotLogin(SNSession*) override { dialogexitcode = 0; }
     // SNRequestDelegate
-    void RequestDidLoad(SNRequest* request, const SNValue& result) override;
+    void RequestDidLoad(SNRequest* request, SNValue result) override;
     void RequestDidFail(SNRequest* request, const SNError& error) override;
 
 private:
@@ -83,14 +91,20 @@ private:
         std::mutex iLock;
         SocialNet* lpOwner;
     };
-    int RunDialog(void (SocialNet::*show)());
+    int RunDialog(void (SocialNet::*show)(), const char* call);
     void Present(const std::shared_ptr<SNDialog>& dialog);
     void Adopt(const std::shared_ptr<SNSession>& session);
+    // Whether the running application's page comes from a public address.
+    bool PublicPage();
+    // The running application's session (the player's or its own), or null.
+    std::shared_ptr<SNSession>& Current();
     std::shared_ptr<Dialogs> lpDialogs;
+    std::shared_ptr<SNSession> lpDialogSession; // the session of the dialog being shown
     int iOutcome = 0; // what the shown dialog told, final once it has gone
     std::string _permission, _targetId, _userMessagePrompt, _attachment, _actionLinks;
     CSocialNet* lpObserver;
-    std::shared_ptr<SNSession> socialnetsession;
+    std::shared_ptr<SNSession> socialnetsession; // the player's
+    std::shared_ptr<SNSession> lpVisitorSession;  // a public page's own
     ZQXHttpHub* lpHub = nullptr;
     std::string sDefaultsPath;
 };

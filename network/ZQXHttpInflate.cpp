@@ -1,0 +1,96 @@
+#include "ZQXHttpInflate.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Offset of the deflate data after a gzip member header, or -1 when the
+// header is malformed or cut short.
+int SkipGzipHeader(const unsigned char* p, int n) {
+    if (n < 10 || p[0] != 31 || p[1] != 139 || p[2] != 8 || (p[3] & 0xE0) != 0) return -1;
+    int flags = p[3];
+    long long at = 10;
+    if (flags & 4) {
+        if (at + 2 > n) return -1;
+        at += 2 + (p[at] | p[at + 1] << 8);
+    }
+    for (int bit : {8, 16}) {
+        if (!(flags & bit)) continue;
+        while (at < n && p[at] != 0)
+            ++at;
+        ++at; // the terminating zero
+    }
+    if (flags & 2) at += 2;
+    return at <= n ? static_cast<int>(at) : -1;
+}
+
+// Hands a buffer's block to another without copying it.
+void MoveBuffer(ZQXDataBuf& from, ZQXDataBuf& to) {
+    to.Reset();
+    std::swap(from.lpBuf, to.lpBuf);
+    std::swap(from.iBufMax, to.iBufMax);
+    std::swap(from.iBufSize, to.iBufSize);
+    from.iCursor = 0;
+    to.iCursor = 0;
+}
+
+} // namespace
+
+ZQXHttpInflate::ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max) : iCoding(coding), iMax(max) {
+    MoveBuffer(body, iInput);
+}
+
+void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out) {
+    MoveBuffer(iOutput, out);
+}
+
+int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
+    unsigned char scratch[16384];
+    z.next_in = const_cast<unsigned char*>(src);
+    z.avail_in = static_cast<uInt>(n);
+    for (;;) {
+        if (iStop.load(std::memory_order_relaxed)) return -1;
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        int rc = inflate(&z, Z_NO_FLUSH);
+        int produced = static_cast<int>(sizeof scratch - z.avail_out);
+        if (iOutput.iBufSize + produced > iMax) return -3;
+        iOutput.PackData(scratch, produced);
+        if (rc == Z_STREAM_END) return 0;
+        if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
+    }
+}
+
+int ZQXHttpInflate::Run() {
+    // One body inflates at a time, whichever worker holds it: bombs that
+    // come together take one body limit of memory, not one each, and one
+    // core, not every core the frame needs too.
+    static std::mutex running;
+    std::lock_guard<std::mutex> hold(running);
+    const unsigned char* src = iInput.lpBuf;
+    const int n = iInput.iBufSize;
+    z_stream z{};
+    int rc = -1;
+    if (iCoding == kGzip) {
+        int at = SkipGzipHeader(src, n);
+        if (at >= 0 && inflateInit2(&z, -15) == Z_OK) {
+            rc = InflateAll(z, src + at, n - at);
+            inflateEnd(&z);
+        }
+    } else if (inflateInit(&z) == Z_OK) {
+        rc = InflateAll(z, src, n);
+        // "deflate" is often sent as bare deflate data without the zlib
+        // wrapper: read it once more as such.
+        if (rc == -2 && z.total_out == 0) {
+            iOutput.Reset();
+            rc = inflateReset2(&z, -15) == Z_OK ? InflateAll(z, src, n) : -1;
+        }
+        inflateEnd(&z);
+    }
+    iResult = rc == 0 || rc == -3 ? rc : -1;
+    if (iResult != 0) iOutput.Reset();
+    iInput.Reset();
+    iDone.store(true);
+    return iResult;
+}

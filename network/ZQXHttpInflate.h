@@ -1,0 +1,43 @@
+#pragma once
+#include <zlib.h>
+
+#include <atomic>
+
+#include "ZQXStream.h"
+
+// Undoes the gzip or deflate coding of an answer's body. The engine thread
+// makes one from the body and takes the result; the run itself may happen
+// on a worker thread, since a small bomb takes a share of a second to reach
+// the body limit.
+class ZQXHttpInflate {
+public:
+    enum Coding { kGzip, kDeflate };
+
+    // Takes body over (body is left empty); the result may hold max bytes.
+    ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max);
+    ZQXHttpInflate(const ZQXHttpInflate&) = delete;
+    ZQXHttpInflate& operator=(const ZQXHttpInflate&) = delete;
+
+    // Inflates, once: 0, -3 when it grows beyond max, or -1 when the data
+    // is broken, cut short or Stop came first.
+    int Run();
+    // Any thread: a Run under way ends soon with -1.
+    void Stop() { iStop.store(true); }
+    bool Done() const { return iDone.load(); }
+    int Result() const { return iResult; }
+    // Moves the inflated body into out (what out held goes).
+    void TakeOutput(ZQXDataBuf& out);
+
+private:
+    // Inflates src until the end of the stream; 0, -2 when the data is
+    // not what the coding says, -3 past max, or -1.
+    int InflateAll(z_stream& z, const unsigned char* src, int n);
+
+    const Coding iCoding;
+    const int iMax;
+    ZQXDataBuf iInput;
+    ZQXDataBuf iOutput;
+    std::atomic<bool> iStop{false};
+    std::atomic<bool> iDone{false};
+    int iResult = -1;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// Hostile servers and peers for the tests: HTTP answers that never end,
+// announce more than any bound or inflate to gigabytes (scripts for
+// ScriptedServer), a TCP peer that floods every connection without ever
+// reading, and a page script that measures the frame loop's gaps as a page
+// sees them. Each client's kit of hostile runs is built from these.
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../network/ScriptedServer.h"
+#include "PlatformSocket.h"
+#include "PlatformTime.h"
+
+namespace HostileAnswers {
+
+// A 200 answer's head with the given header lines (each ending "\r\n").
+inline std::string Head(const std::string& lines) {
+    return "HTTP/1.1 200 OK\r\n" + lines + "\r\n";
+}
+
+// An answer without a length whose body is piece over and over, for ever.
+inline ScriptedServer::Script Endless(const std::string& lines, const std::string& piece) {
+    return {ScriptedServer::Send(Head(lines)), ScriptedServer::Flood(piece)};
+}
+
+// An answer announcing length (its text as sent), then bytes for ever.
+inline ScriptedServer::Script Announcing(const std::string& length, const std::string& lines = "") {
+    return {ScriptedServer::Send(Head("Content-Length: " + length + "\r\n" + lines)),
+            ScriptedServer::Flood(std::string(4096, 'x'))};
+}
+
+// A gzip member of inflated zero bytes (a bomb: some thousand times
+// smaller than what it inflates to).
+inline std::string GzipOfZeros(int64_t inflated) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    std::string out;
+    unsigned char buf[1 << 16];
+    for (int64_t left = inflated;;) {
+        const int64_t take = left < static_cast<int64_t>(zeros.size()) ? left : static_cast<int64_t>(zeros.size());
+        z.next_in = const_cast<unsigned char*>(zeros.data());
+        z.avail_in = static_cast<uInt>(take);
+        left -= take;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc;
+        do {
+            z.next_out = buf;
+            z.avail_out = sizeof buf;
+            rc = deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buf), sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH && rc == Z_STREAM_END) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A gzip-coded answer of the given type that inflates to inflated bytes.
+inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& contentType) {
+    const std::string body = GzipOfZeros(inflated);
+    return {ScriptedServer::Send(Head("Content-Type: " + contentType + "\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n") +
+                                 body)};
+}
+
+} // namespace HostileAnswers
+
+// A TCP peer on 127.0.0.1 (an ephemeral port) that writes its piece over
+// and over to every connection it accepts and never reads a byte; with an
+// empty piece it only holds the connection, reading nothing.
+class FloodingPeer {
+public:
+    explicit FloodingPeer(const std::string& piece) : iPiece(piece), iListener(PlatformListener::Open(0)) {
+        iAccepter = std::thread([this] { Accept(); });
+    }
+    ~FloodingPeer() {
+        iStop = true;
+        iAccepter.join();
+        for (std::thread& t : iFlooders)
+            t.join();
+    }
+    int Port() const { return iListener ? iListener->Port() : 0; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(Port()); }
+    int Accepted() const { return iAccepted.load(); }
+    // Connections the other side ended while this peer still wrote.
+    int Ended() const { return iEnded.load(); }
+
+private:
+    std::string iPiece;
+    std::unique_ptr<PlatformListener> iListener;
+    std::thread iAccepter;
+    std::vector<std::thread> iFlooders;
+    std::atomic<bool> iStop{false};
+    std::atomic<int> iAccepted{0};
+    std::atomic<int> iEnded{0};
+
+    void Accept() {
+        while (!iStop) {
+            PlatformSocket* s = iListener ? iListener->Accept(5) : nullptr;
+            if (!s) continue;
+            ++iAccepted;
+            iFlooders.emplace_back([this, s] { Flood(std::unique_ptr<PlatformSocket>(s)); });
+        }
+    }
+    void Flood(std::unique_ptr<PlatformSocket> s) {
+        while (!iStop && iPiece.empty())
+            PlatformTime::SleepMillis(5);
+        while (!iStop) {
+            const int put = s->Write(iPiece.data(), static_cast<int>(iPiece.size()));
+            if (put < 0) {
+                ++iEnded;
+                return;
+            }
+            if (put == 0) PlatformTime::SleepMillis(1);
+        }
+    }
+};
+
+// The frame loop's gaps as a page sees them: a timer every 10 ms keeps the
+// longest time between two of its calls; reportFrameGap() logs it as
+// "largest frame gap N ms".
+namespace FrameGaps {
+
+inline std::string ProbeScript() {
+    return "var frameGapLast = 0, frameGapMost = 0;\n"
+           "setInterval(10, function () {\n"
+           "  var t = Date.now();\n"
+           "  if (frameGapLast && t - frameGapLast > frameGapMost) frameGapMost = t - frameGapLast;\n"
+           "  frameGapLast = t;\n"
+           "});\n"
+           "function reportFrameGap() { DBOut('largest frame gap ' + frameGapMost + ' ms'); }\n";
+}
+
+// The gap reported in a run's log; -1 when none was.
+inline long Largest(const std::string& log) {
+    std::smatch m;
+    return std::regex_search(log, m, std::regex("largest frame gap ([0-9]+) ms")) ? std::stol(m[1].str()) : -1;
+}
+
+// The goal no peer may break: the longest gap between frames, ms (the
+// sanitizer's builds run several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGoalMs = 1000;
+#else
+constexpr long kGoalMs = 250;
+#endif
+
+} // namespace FrameGaps
