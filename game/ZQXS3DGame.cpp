@@ -6,6 +6,7 @@
 #include <js/Conversions.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
@@ -77,12 +78,28 @@ ZQXS3DGame* ZQXS3DGame::Create(ZQXUI3DLayer* layer) {
     return layer ? new ZQXS3DGame(layer) : nullptr;
 }
 
+namespace {
+
+// The worlds not yet deleted (engine thread only).
+std::unordered_set<const ZQXS3DGame*>& LiveWorlds() {
+    static std::unordered_set<const ZQXS3DGame*> worlds;
+    return worlds;
+}
+
+} // namespace
+
 ZQXS3DGame::ZQXS3DGame(ZQXUI3DLayer* layer) : ZQX3DGame(layer) {
     lpGround = nullptr;
+    LiveWorlds().insert(this);
 }
 
 ZQXS3DGame::~ZQXS3DGame() {
     ZQXS3DGame::Free();
+    LiveWorlds().erase(this);
+}
+
+bool ZQXS3DGame::IsLive(const ZQXS3DGame* world) {
+    return world && LiveWorlds().count(world);
 }
 
 JSContext* ZQXS3DGame::GetJSCX() const {

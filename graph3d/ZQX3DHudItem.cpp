@@ -22,6 +22,19 @@ ZQX3DHudItem::~ZQX3DHudItem() {
     ZQX3DHudItem::Free();
 }
 
+ZQX3DHudItemHold ZQX3DHudItemHold::Protect(ZQX3DHudItem* item) {
+    ZQX3DHudItemHold hold;
+    if (!item) return hold;
+    hold.item = zqxProtect(item);
+    // Only a layer whose list holds the item's tree is surely alive: an
+    // item taken out of it may outlive its layer.
+    const ZQX3DHudItem* top = item;
+    while (const ZQX3DHudItem* up = top->lpFather ? top->lpFather : top->lpHolder)
+        top = up;
+    if (top->iInLayer && top->lpLayer) hold.layer = zqxProtect<ZQXObject>(top->lpLayer);
+    return hold;
+}
+
 JSContext* ZQX3DHudItem::JSCX() const {
     return zqx3DJSCX(lpEnv);
 }

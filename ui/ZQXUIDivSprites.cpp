@@ -2,6 +2,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
+#include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUISpriteDIV.h"
@@ -101,13 +102,17 @@ int ZQXUIDiv::FreeSprite(ZQXUISpriteDIV* sd) {
 }
 
 int ZQXUIDiv::RemoveChild(ZQXUIItem* child) {
-    if (child && child->lpFather == this)
-        if (auto* sd = dynamic_cast<ZQXUISpriteDIV*>(child)) {
-            PoolUnlink(sd);
-            if (sd->iPoolMade) {
-                sd->iPoolMade = 0;
-                --iPoolMade;
-            }
+    auto* sd = child && child->lpFather == this ? dynamic_cast<ZQXUISpriteDIV*>(child) : nullptr;
+    ZQXRef<ZQXUIItem> hold = zqxProtect(child); // looked at again after the removal's callbacks
+    const int removed = ZQXUIItem::RemoveChild(child);
+    // The removal's unfocus runs "onFocus", which may hand the item back to
+    // the pool (freeSprite): once it left this division it leaves the pool.
+    if (sd && sd->lpFather != this) {
+        PoolUnlink(sd);
+        if (sd->iPoolMade) {
+            sd->iPoolMade = 0;
+            --iPoolMade;
         }
-    return ZQXUIItem::RemoveChild(child);
+    }
+    return removed;
 }
