@@ -407,7 +407,7 @@ ZQX3DHudItem* ZQX3DHudItem::NewChild(JS::HandleObject desc, ZQX3DHudItem* before
     // Checked here first so that a refusal names the description's key.
     int linked = -1;
     // A stopped read keeps nothing it was building (nor walks it to check).
-    if (!ZQXNesting::Stopped() && CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
+    if (!zqxJSRunEnded(cx) && CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
     item->Release(); // the tree keeps it, or it goes
     return linked == 0 ? item : nullptr;
 }

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXString.h"
 
@@ -192,10 +193,14 @@ int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 // Whether the current script run was ended by a limit (ZQXJSWatchdog):
 // a native then called does nothing and ends its caller's script too.
 bool zqxJSRunEnded(JSContext* cx);
-// Whether a reader of a description gives up (ZQXNesting::Stopped): the
-// script run it serves was ended, a pending request to end it taken first.
-// Readers ask before each property read, so once the run is stopped they
-// read no more and call no more script.
+// Whether a native reading a page's values gives up: the script run it
+// serves was ended (zqxJSRunEnded), a pending request to end it taken first
+// (a native walking plain data runs no script that would take it). The
+// stop is the run's, whether or not a read (ZQXNesting::Read) is open:
+// every property, element and conversion read asks before it reads, so
+// once the run is stopped nothing more is read and no more script runs,
+// and the native ends its caller's script (zqxJSWith). A handler entry
+// (ZQXJSRun) keeps its own stop: the run it was called from goes on.
 bool zqxJSReadStopped(JSContext* cx);
 
 // A named integer constant of a script class.
@@ -405,6 +410,9 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     // body (script that a description's getter ran): false without an
     // exception ends the caller as the interrupt does.
     if (zqxJSRunEnded(cx)) return false;
+    // What the call builds counts against one total, and each kind of
+    // refusal it meets logs one line, whatever the number of items refused.
+    ZQXNesting::Read read;
     T* self = zqxJSThisOf<T>(args);
     auto hold = Traits::Hold::Protect(self);
     if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);

@@ -106,6 +106,11 @@ ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& 
 }
 
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
+    // An object's conversion runs its script: not once the run was stopped.
+    if (v.isObject() && zqxJSReadStopped(cx)) {
+        out.Empty();
+        return 0;
+    }
     JSString* str = ValueString(cx, v);
     if (!str || zqxJSStringToText(cx, str, out) != 0) {
         zqxJSReportPending(cx);

@@ -1,6 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIDiv.h"
@@ -40,12 +41,15 @@ int ZQXUIDiv::FillPool(int n, const char* key) {
             ZQXMemBudget::Room(key, iPoolMade, kMaxPoolSprites);
             return -1;
         }
-        ZQX_DPF(ZQXMemBudget::kLogChannel,
-                "%s: a division's sprite pool holds at most %d items: %d of %d made%s", key, kMaxPoolSprites,
-                room, n, ZQXScriptPlace::Suffix("").c_str());
+        if (ZQXNesting::FirstLine("sprite pool"))
+            ZQX_DPF(ZQXMemBudget::kLogChannel,
+                    "%s: a division's sprite pool holds at most %d items: %d of %d made%s", key, kMaxPoolSprites,
+                    room, n, ZQXScriptPlace::Suffix("").c_str());
         n = room;
     }
-    if (!ZQXMemBudget::Admit(key, n, sizeof(ZQXUISpriteDIV))) return -1;
+    // The pool's items are items the call builds: they count against its total.
+    n = ZQXNesting::TakeUpTo(key, n);
+    if (n <= 0 || !ZQXMemBudget::Admit(key, n, sizeof(ZQXUISpriteDIV))) return -1;
     const int wasLocked = lpEnv->LockUITree();
     for (int i = 0; i < n; ++i) {
         ZQXUISpriteDIV* sd = ZQXUISpriteDIV::Create(lpEnv);
