@@ -136,7 +136,7 @@ JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
 
 void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
     JS::RootedObject item(lpCX);
-    for (ZQXXMLNode* child = node->GetChild(); child && !ZQXNesting::Stopped(); child = child->GetNextNode()) {
+    for (ZQXXMLNode* child = node->GetChild(); child && !zqxJSReadStopped(lpCX); child = child->GetNextNode()) {
         item = ParseXML2Item(child, depth + 1);
         if (!item) continue;
         bool isArray = false;
