@@ -15,11 +15,11 @@ ZQXString zqxJSErrorLine(JSContext* cx, const char* message, const JSErrorReport
 // context wrote before is only counted (ZQXJSErrorLog).
 void zqxJSWriteErrorReport(JSContext* cx, const char* message, const JSErrorReport* report);
 
-// Logs an error a reader found at offset in text (input, not a script run)
-// in the same line: file, the line of text holding offset (from 1) and
-// that line of text.
-void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
-                          int offset);
+// Logs an error a reader found at offset in text (input a script handed a
+// native, not a script run) in the same line, placed at the script line
+// that called the native (page and line); the message names the line of
+// text holding offset (from 1) and shows it.
+void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const ZQXString& text, int offset);
 
 // Logs the reason of a rejected promise that nothing handled, in the same
 // line as an uncaught exception, its message after "Uncaught (in promise) ":

@@ -180,11 +180,10 @@ void zqxJSReportValueError(JSContext* cx, const ZQXString& message, const ZQXStr
     ReportPlaced(cx, ZQXJSLine::kWarning, message, shown);
 }
 
-void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const char* file, const ZQXString& text,
-                          int offset) {
+void zqxJSReportTextError(JSContext* cx, const ZQXString& message, const ZQXString& text, int offset) {
     ZQXString shown;
     const int line = ZQXJSErrorLog::LineOfOffset(text, offset, shown);
-    Write(cx, ErrorLine(cx, ZQXJSLine::kError, message, file, line, shown));
+    zqxJSReportError(cx, message + ZQX_T(" (line ") + ZQXString(line, 1) + ZQX_T(" of the text: ") + shown + ZQX_T(")"));
 }
 
 static void OnWarning(JSContext* cx, JSErrorReport* report) {

@@ -430,6 +430,6 @@ int zqxFromJASON(JSContext* cx, const ZQXString& text, JS::MutableHandleValue ou
     message += ZQXString(reader.Error());
     message += ZQX_T(" at offset ");
     message += ZQXString(reader.Pos(), 1);
-    zqxJSReportTextError(cx, message, "JASONCode", text, reader.Pos());
+    zqxJSReportTextError(cx, message, text, reader.Pos());
     return -1;
 }

@@ -134,10 +134,10 @@ TEST_F(ScriptJason, ReaderRunsNothingAndRefusesCode) {
     JS::RootedValue ran(t.cx, t.Eval("ran"));
     EXPECT_EQ(0, ran.toInt32());
     // The line names where in the text the reader stopped, and shows it.
-    EXPECT_NE(std::string::npos, log.Joined().find(" in JASONCode line 1: {a: b}")) << log.Joined();
+    EXPECT_NE(std::string::npos, log.Joined().find(" (line 1 of the text: {a: b})")) << log.Joined();
     JS::RootedValue v(t.cx);
     EXPECT_EQ(-1, zqxFromJASON(t.cx, ZQXString("{a: 1,\r\n b: wrong}"), &v));
-    EXPECT_NE(std::string::npos, log.Joined().find(" in JASONCode line 2:  b: wrong}")) << log.Joined();
+    EXPECT_NE(std::string::npos, log.Joined().find(" (line 2 of the text:  b: wrong})")) << log.Joined();
 }
 
 TEST_F(ScriptJason, DeepNestingFailsCleanly) {

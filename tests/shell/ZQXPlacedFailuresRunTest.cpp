@@ -194,6 +194,7 @@ const PlacedCase kPlacedCases[] = {
      "DBOut('unit ' + typeof g.addUnit({ type: 'static', unit_id: 4, size: 0.5, pos: [1, 1, 0], group: 5 }, 1));\n"  // 14
      "w.addHudItem({ type: 'key', id: 'fire', tex: TEX, w: 10, h: 10, ui_event: 1 });\n"              // 15
      "w.addHudItem({ type: 'listbox', id: 'list', w: 10, h: 10, item_h: 5, ui_event: 1 });\n"          // 16
+     "fromJSON('{a: 1,\\n b: }');\n"                                                                  // 17
      "</script></html>\n",
      {"Javascript warning: can't convert huge to a font size (\"tiny\", \"small\", \"medium\", \"large\" or a "
       "number) for key \"size\"; 16 used in Body of dod://res/t/named.zml line 3:",
@@ -216,7 +217,9 @@ const PlacedCase kPlacedCases[] = {
       "Javascript warning: HUD item \"fire\": ui_event on a layer that is not the top layer (top_layer: true, or "
       "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 15:",
       "Javascript warning: HUD item \"list\": ui_event on a layer that is not the top layer (top_layer: true, or "
-      "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 16:"}},
+      "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 16:",
+      "Javascript error: SyntaxError: value expected at offset 11 (line 2 of the text:  b: }) in Post of "
+      "dod://res/t/named.zml line 17: fromJSON("}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
