@@ -95,6 +95,8 @@ public:
     ZQXUIItem* lpFirstChild = nullptr;
     ZQXUIItem* lpLastChild = nullptr;
     int32_t iQDIndex = -1;
+    int32_t iClickSlot = -1;    // its place among the environment's click items, -1 when none
+    uint64_t iClickSerial = 0;  // when it became a click item (ties of draw index)
     int32_t iTreeMode = 0;
     int32_t iCurTreeMode = 0;
     int32_t iLayoutMode = 0;

@@ -48,6 +48,14 @@ const Flood kFloods[] = {
      "UIBody.setInnerItems(d);\n"
      "DBOut('flooded ' + d.length);",
      "flooded 70000", "refused: the library already holds 65536 resources, its bound"},
+    // Before: every selectable division re-sorted the click items, and
+    // one setInnerItems of 60,000 froze in that one native call.
+    {"SelectableDivisions",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1, select: true });\n"
+     "UIBody.setInnerItems(d);\n"
+     "DBOut('flooded ' + d.length);",
+     "flooded 60000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"

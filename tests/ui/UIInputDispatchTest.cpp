@@ -66,6 +66,28 @@ protected:
     }
 };
 
+// The click items keep no order: whatever order they registered in, the
+// topmost one under the point takes the click, and the one under it once
+// it stops being clickable.
+TEST_F(InputTest, TheTopmostClickItemUnderThePointWinsWhateverItsRegistration) {
+    ZQXUIDiv* a = Box("a", 0, 0, 50, 50);
+    ZQXUIDiv* b = Box("b", 0, 0, 50, 50);
+    ZQXUIDiv* c = Box("c", 0, 0, 50, 50);
+    ZQXUIDiv* aside = Box("aside", 60, 0, 10, 10);
+    h.Step();
+    for (ZQXUIDiv* d : {c, aside, a, b})
+        d->SetCanSelect(1);
+    ASSERT_EQ(4, Env()->iClickItems.Num());
+    EXPECT_EQ(c, Env()->GetOnSelectItem(5, 5, 0));
+    EXPECT_EQ(aside, Env()->GetOnSelectItem(65, 5, 0));
+    c->SetCanSelect(0);
+    EXPECT_EQ(b, Env()->GetOnSelectItem(5, 5, 0));
+    b->SetCanSelect(0);
+    EXPECT_EQ(a, Env()->GetOnSelectItem(5, 5, 0));
+    EXPECT_EQ(nullptr, Env()->GetOnSelectItem(100, 100, 0));
+    EXPECT_EQ(2, Env()->iClickItems.Num());
+}
+
 TEST_F(InputTest, MouseHandlersRunFrontToBackThenBackToFrontWithTheirArguments) {
     Box("a", 0, 0, 50, 50);
     Box("b", 60, 0, 50, 50);
