@@ -56,6 +56,13 @@ const Flood kFloods[] = {
      "UIBody.setInnerItems(d);\n"
      "DBOut('flooded ' + d.length);",
      "flooded 60000", ""},
+    // Requests past the bound get no stub; below it, adding and taking one
+    // costs the same however many wait.
+    {"HttpRequests",
+     "for (var i = 0; i < 100000; ++i) { var x = new XMLHttpRequest(); x.open('GET', 'http://127.0.0.1:9/r' + i, "
+     "true); x.send(); }\n"
+     "DBOut('flooded ' + i);",
+     "flooded 100000", "requests already wait, the bound"},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"
