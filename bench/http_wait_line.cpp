@@ -1,9 +1,10 @@
 // The HTTP hub's pool lane: N requests wait, most of them (nine in ten) for
 // a machine that holds its workers, and every other one is taken in queue
 // order (the others pass it over), against a plain std::deque FIFO with a
-// skip list doing the same adds and takes. The growth line compares the
-// large N with a tenth of it scaled by ten: a linear line stays near 1, one
-// that walks the waiting requests for each take at 10.
+// skip list doing the same adds and takes. The growth line compares 200,000
+// with 100,000 scaled by two (both outgrow the caches, whose edge alone
+// costs a stub-sized record some 10x between 10,000 and 100,000): a linear
+// line stays near 1, one that walks the waiting requests for each take at 2.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -76,5 +77,5 @@ void BM_PlainDequeTakes(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HttpWaitLineTakes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HttpWaitLineTakes)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDequeTakes)->Arg(100000)->Unit(benchmark::kMillisecond);
