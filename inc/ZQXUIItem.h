@@ -9,6 +9,8 @@
 #include "ZQXUILayoutable.h"
 #include "ZQXVector.h"
 
+class ZQXUIAniStubItem;
+class ZQXColideItemStub;
 class ZQXCanvas;
 class ZQXGenUIEnv;
 class ZQXUIItem;
@@ -87,6 +89,8 @@ public:
     int32_t iHandlerCount = 0;
     int32_t iHasAni = 0;
     int32_t iHasColide = 0;
+    ZQXUIAniStubItem* lpFirstAni = nullptr;       // its tweens (ZQXItemChain), no references
+    ZQXColideItemStub* lpFirstColide = nullptr;   // its collision participants, likewise
     ZQXString sId;
     ZQXString sName;
     ZQXUIItem* lpPreItem = nullptr;

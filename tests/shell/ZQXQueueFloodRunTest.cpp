@@ -63,6 +63,18 @@ const Flood kFloods[] = {
      "true); x.send(); }\n"
      "DBOut('flooded ' + i);",
      "flooded 100000", "requests already wait, the bound"},
+    // Before: each item let go walked every tween and every collision
+    // participant to find its own, so the page's end took minutes.
+    {"TweensAndParticipants",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1 });\n"
+     "UIBody.setInnerItems(d);\n"
+     "for (var k = UIBody.getFirstChild(); k; k = k.getNext()) {\n"
+     "  startAni(k, 5, 5, 100000); UIColide.addColide(k, 1, 0, 0);\n"
+     "}\n"
+     "cleanup = function () { UIBody.setInnerItems([]); };\n"
+     "DBOut('flooded ' + d.length);",
+     "flooded 60000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"
