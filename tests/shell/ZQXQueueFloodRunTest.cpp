@@ -76,14 +76,14 @@ const Flood kFloods[] = {
      "DBOut('flooded ' + d.length);",
      "flooded 60000", ""},
     // Before: each added node was looked for among the layer's nodes, and
-    // each removed one too (some 15 s here, past the script limit).
+    // each removed one too (some 20 s here, past the script limit).
     {"LayerNodes",
      "var w = UIBody.getElementById('world'), nodes = [];\n"
-     "for (var i = 0; i < 150000; ++i) { var n = ZQX3DNode.createByCSS({}); w.addNode(n); nodes.push(n); }\n"
+     "for (var i = 0; i < 250000; ++i) { var n = ZQX3DNode.createByCSS({}); w.addNode(n); nodes.push(n); }\n"
      "for (var i = 0; i < nodes.length; i += 2) w.removeNode(nodes[i]);\n"
      "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
-     "flooded 150000", ""},
+     "flooded 250000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"
