@@ -35,6 +35,14 @@ void EAGLView::threadMain() {
         ZQXDate::SetFixedTime(iClockStart);
     }
     context->MakeCurrent();
+    // While a dialog keeps this thread waiting no frame is drawn: asked, the
+    // last one is shown again (a window moved over the game's left its own
+    // picture there).
+    Dialogios::SetRepaint([this] {
+        if (!bWindowSeen) return;
+        lpFBO->BindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+        Present();
+    });
     iApp.Init();
     iApp.RunZML(sEntryURL, backingWidth, backingHeight);
     {
@@ -91,6 +99,7 @@ void EAGLView::threadMain() {
     if (GameGLView* controller = GameGLView::GetGameViewControler()) controller->Banner().ReleaseTexture();
     iApp.Free();
     if (iSteppedClock) ZQXDate::RestoreClock();
+    Dialogios::SetRepaint(nullptr);
     context->LeaveThread();
     {
         std::lock_guard<std::mutex> hold(quitconditon);

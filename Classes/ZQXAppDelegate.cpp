@@ -415,6 +415,13 @@ void ZQXAppDelegate::WantText() {
 }
 
 bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
+    // A key whose press a panel took stays the panel's: once the panel has
+    // gone its repeats and release reach nothing (as a window's keys do).
+    if (e.type == PlatformEvent::KeyDown) iPanelKeysDown.erase(e.key);
+    if ((e.type == PlatformEvent::KeyRepeat || e.type == PlatformEvent::KeyUp) && iPanelKeysDown.count(e.key)) {
+        if (e.type == PlatformEvent::KeyUp) iPanelKeysDown.erase(e.key);
+        return true;
+    }
     if (!lpViewHost || !lpViewHost->Modal()) return false;
     switch (e.type) {
     case PlatformEvent::PenDown:
@@ -424,7 +431,9 @@ bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
     case PlatformEvent::PenUp:
         return lpViewHost->Pointer(2, e.x, e.y, dw, dh);
     case PlatformEvent::KeyDown:
-        return lpViewHost->Key(e.key);
+        iPanelKeysDown.insert(e.key);
+        lpViewHost->Key(e.key);
+        return true;
     case PlatformEvent::Text:
         return lpViewHost->Text(e.text);
     case PlatformEvent::KeyRepeat:
@@ -493,21 +502,51 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     case PlatformEvent::FullScreen:
         lpWindow->ToggleFullScreen();
         break;
+    case PlatformEvent::Exposed:
+        // Frames show it again as they come; an engine waiting for a dialog
+        // draws none, so it shows its last one again.
+        Dialogios::RepaintWhileWaiting();
+        break;
     case PlatformEvent::Quit:
         return false;
     }
     return true;
 }
 
-// Until the next timer (the views' or the banner's refresh); else until
-// work comes: a task, a frame counted, an exit asked for, a quit signal.
+// Until the next timer (the views' or the banner's refresh, a waiting
+// panel's dismissal); else until work comes: a task, a frame counted, an
+// exit asked for, a quit signal.
 int ZQXAppDelegate::HeadlessWaitMs() const {
     int64_t wait = UIRunLoop::Main()->NextDueIn();
     if (const int64_t refresh = lpViewController->RefreshDue()) {
         const int64_t in = std::max<int64_t>(0, refresh - PlatformTime::NowMillis());
         wait = wait < 0 ? in : std::min(wait, in);
     }
+    if (iPanelWaitSince) {
+        const int64_t in = std::max<int64_t>(0, iPanelWaitSince + kPanelWaitMs - PlatformTime::NowMillis());
+        wait = wait < 0 ? in : std::min(wait, in);
+    }
     return wait < 0 ? -1 : int(std::min<int64_t>(wait, INT32_MAX));
+}
+
+void ZQXAppDelegate::DismissUnansweredPanel(bool fed) {
+    if (!iHeadless || !lpViewHost->Settled()) {
+        iPanelWaitSince = 0;
+        iPanelStays = iPanelStays && lpViewHost->Modal();
+        return;
+    }
+    const int64_t now = PlatformTime::NowMillis();
+    if (fed || !iPanelWaitSince) {
+        iPanelWaitSince = now;
+        return;
+    }
+    if (now - iPanelWaitSince < kPanelWaitMs) return;
+    iPanelWaitSince = now;
+    const bool taken = lpViewHost->Key(PlatformKeys::Escape);
+    if (taken || !iPanelStays)
+        ZQX_DPF(2, "a panel waited %d s with no input left for it: %s", int(kPanelWaitMs / 1000),
+                taken ? "dismissed (Escape)" : "it takes no Escape and stays");
+    iPanelStays = !taken;
 }
 
 void ZQXAppDelegate::Loop() {
@@ -517,6 +556,10 @@ void ZQXAppDelegate::Loop() {
     // program's keys and mouse too.
     input.SetFilter([this](const SDL_Event& e) {
         return (lpDesktopDialogs && lpDesktopDialogs->TakeEvent(e)) || (lpViewHost && lpViewHost->TakeEvent(e));
+    });
+    input.SetKeyTaker([this]() -> uint32_t {
+        if (lpDesktopDialogs && lpDesktopDialogs->IsOpen()) return lpDesktopDialogs->WindowId();
+        return lpViewHost ? lpViewHost->WindowId() : 0;
     });
     PlatformAccelerometer sensor;
     bool sensorTried = false;
@@ -555,6 +598,7 @@ void ZQXAppDelegate::Loop() {
         if (scriptTakes) lpScript->TakeDue(drawn + (lpViewHost->Modal() ? 2 : 1), events);
         for (const PlatformEvent& e : events)
             if (!Dispatch(e)) return;
+        DismissUnansweredPanel(!events.empty());
         // A paused application draws no frame, so the frames its next lines
         // wait for would never come (a resume would wait for ever): those
         // lines come now, and the ones after them keep their spacing.

@@ -101,6 +101,10 @@ bool ZQXViewHost::TakeEvent(const SDL_Event& e) {
     return lpViewWindow && lpViewWindow->TakeEvent(e);
 }
 
+uint32_t ZQXViewHost::WindowId() const {
+    return lpViewWindow ? lpViewWindow->WindowId() : 0;
+}
+
 void ZQXViewHost::Cycle(int presentedMode) {
     iMode = presentedMode == 2 ? 2 : 1;
     UIApplication::SharedApplication()->SetStatusBarOrientation(iMode == 2 ? UIApplication::kLandscapeLeft

@@ -225,6 +225,7 @@ void SNRequest::Connect() {
 void SNRequest::ConnectOnThread(const std::string& url) {
     auto exchange = std::make_shared<ZQXHttpExchange>();
     exchange->iRule = iRule;
+    if (ZQXHttpHub* hub = lpSession->Hub()) exchange->iMaxBody = hub->MaxBody(); // the engine's HttpBodyLimit
     exchange->iHeaders.push_back({"User-Agent", kUserAgent});
     if (!sMethod.empty()) {
         exchange->sMethod = "POST";

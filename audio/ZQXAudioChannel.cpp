@@ -43,6 +43,7 @@ int ZQXAudioChannel::PlayItem(ZQXAudioItem* item, ZQXAUDIOPLAYINFO& info, int pl
     ZQXAUDIOFORMAT fmt;
     item->GetFormat(fmt);
     iRate = (info.iFlags & ZQXAUDIO_RATE) ? info.iRate : fmt.iSampleRate;
+    iItemRate = fmt.iSampleRate;
     iItemStereo = fmt.iStereo ? 1 : 0;
     return 0;
 }

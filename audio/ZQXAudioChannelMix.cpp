@@ -32,6 +32,18 @@ void ZQXAudioChannel::AddInto(int32_t* out, const short* s, int frames) const {
     }
 }
 
+// The item hands out frames as though its output ran at the item's own
+// rate; the device's output runs at the device's. So the item is asked at
+// the rate that moves through it by (play rate / device rate) frames per
+// output frame. A play at the device's rate of an item of that rate is the
+// item's own frames, untouched.
+int ZQXAudioChannel::ReadRate() const {
+    const int out = lpDevice->iFormat.iSampleRate;
+    if (out <= 0 || iItemRate <= 0 || out == iItemRate) return iRate;
+    const int64_t rate = int64_t{iRate} * iItemRate / out;
+    return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+}
+
 int ZQXAudioChannel::Mix(int32_t* out, int frames, int* endCallback) {
     if (iPaused) return 0;
     iMixedFrames = static_cast<int>(static_cast<uint32_t>(iMixedFrames) + static_cast<uint32_t>(frames));
@@ -40,10 +52,11 @@ int ZQXAudioChannel::Mix(int32_t* out, int frames, int* endCallback) {
     const bool muted = !lpDevice->IsGroupEnable(iGroup);
     if (iPriority <= 99) return 0;
 
+    const int readRate = ReadRate();
     int wanted = frames;
     while (lpItem) {
         void* samples = nullptr;
-        const int n = lpItem->GetSample(iPosition, wanted, &samples, iRate);
+        const int n = lpItem->GetSample(iPosition, wanted, &samples, readRate);
         if (n > 0) {
             if (!muted) AddInto(out, static_cast<const short*>(samples), n);
             out += n * (iOutStereo + 1);

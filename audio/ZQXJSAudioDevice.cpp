@@ -9,7 +9,9 @@
 // script error.
 
 const JSClass kAudioClass = ZQXJS_CLASS("audio");
-ZQXJS_TRAITS(ZQXGenAudioDevice, ZQXJSSlotTraits<ZQXGenAudioDevice, kAudioClass>);
+ZQXJS_TRAITS(ZQXGenAudioDevice,
+             ZQXJSSlotTraits<ZQXGenAudioDevice, kAudioClass,
+                             ZQXJS_NO_HOLD(ZQXGenAudioDevice, "the engine's device, which outlives the script runtime")>);
 
 namespace {
 

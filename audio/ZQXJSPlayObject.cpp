@@ -11,7 +11,7 @@
 // "lock" and "unlock" never reach a stub the library has dropped: an owning
 // class, whose finalizer gives the reference back.
 const JSClass kPlayClass = ZQXJS_OWNING_CLASS("audioitem", (kZQXJSOwnedOps<ZQXResStub, kPlayClass>));
-ZQXJS_TRAITS(ZQXResStub, ZQXJSSlotTraits<ZQXResStub, kPlayClass>);
+ZQXJS_TRAITS(ZQXResStub, ZQXJSSlotTraits<ZQXResStub, kPlayClass, ZQXRef<ZQXResStub>>);
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "PlatformMemory.h"
 #include "ZQXDebug.h"
+#include "ZQXNesting.h"
 #include "ZQXScriptPlace.h"
 
 namespace ZQXMemBudget {
@@ -61,6 +62,8 @@ int64_t HeldBytes() {
 int Clamp(const char* key, int value, int lo, int hi) {
     if (value >= lo && value <= hi) return value;
     const int bound = value < lo ? lo : hi;
+    // Once a call: a description may give each of its items the same value.
+    if (!ZQXNesting::FirstLine((std::string("range ") + key).c_str())) return bound;
     ZQX_DPF(kLogChannel, "%s %d is out of range %d to %d: %d used%s", key, value, lo, hi, bound,
             ZQXScriptPlace::Suffix("", std::to_string(value)).c_str());
     return bound;
@@ -71,7 +74,7 @@ bool Room(const char* key, int count, int max) {
         if (tLastFull == key) tLastFull = nullptr;
         return true;
     }
-    if (tLastFull != key)
+    if (tLastFull != key && ZQXNesting::FirstLine((std::string("room ") + key).c_str()))
         ZQX_DPF(kLogChannel, "%s: more than %d: refused%s", key, max, ZQXScriptPlace::Suffix("").c_str());
     tLastFull = key;
     return false;
@@ -86,6 +89,7 @@ bool Admit(const char* key, int64_t count, size_t size) {
 }
 
 void Refused(const char* key, int64_t count, size_t size) {
+    if (!ZQXNesting::FirstLine((std::string("memory ") + key).c_str())) return;
     ZQX_DPF(kLogChannel,
             "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused%s", key,
             static_cast<long long>(count), static_cast<long long>(size), static_cast<long long>(Limit() >> 20),

@@ -17,7 +17,6 @@ thread_local int tLevels = 0;
 // outermost one has built and logged so far.
 thread_local int tReads = 0;
 thread_local int tItems = 0;
-thread_local bool tStopped = false;
 thread_local bool tLoggedMany = false;
 // The outermost read, or run of levels, has logged its refusal for depth.
 thread_local bool tLogged = false;
@@ -45,37 +44,30 @@ Read::Read() {
 Read::~Read() {
     if (--tReads > 0) return;
     tItems = 0;
-    tStopped = tLoggedMany = false;
+    tLoggedMany = false;
     tLines.clear();
     if (tLevels == 0) tLogged = false;
 }
 
-bool Take(const char* key) {
-    if (tReads == 0) return true;
-    if (tStopped) return false;
-    if (tItems < kMostItems) {
-        ++tItems;
-        return true;
-    }
-    if (!tLoggedMany) {
+int TakeUpTo(const char* key, int n) {
+    if (tReads == 0 || n <= 0) return n;
+    const int granted = std::min(n, kMostItems - tItems);
+    tItems += granted;
+    if (granted < n && !tLoggedMany) {
         tLoggedMany = true;
         const std::string place = ZQXScriptPlace::Suffix(key);
         ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: more than %d items in one call: the rest are dropped%s", key,
                 kMostItems, place.c_str());
     }
-    return false;
+    return granted;
+}
+
+bool Take(const char* key) {
+    return TakeUpTo(key, 1) == 1;
 }
 
 bool Reading() {
     return tReads > 0;
-}
-
-bool Stopped() {
-    return tReads > 0 && tStopped;
-}
-
-void Stop() {
-    if (tReads > 0) tStopped = true;
 }
 
 Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {

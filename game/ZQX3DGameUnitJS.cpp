@@ -104,6 +104,3 @@ ZQX3DGameUnit* ZQX3DGameUnit::UnitOf(JSObject* obj) {
     return IsUnitClass(clasp) ? zqxJSNative<ZQX3DGameUnit>(obj, *clasp) : nullptr;
 }
 
-ZQX3DGameUnit* ZQX3DGameUnit::UnitArg(const JS::CallArgs& args, unsigned i) {
-    return zqxJSNativeArg<ZQX3DGameUnit>(args, i);
-}

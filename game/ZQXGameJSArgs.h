@@ -18,10 +18,4 @@ inline JS::Value zqxGameFixedValue(int v) {
 // (valueOf, an array element's getter) or a handler the call runs may drop
 // the page's last reference on the world, which deletes its parts. A part
 // without a world, or of a world already being freed, runs unheld.
-template <class T, ZQXSGameEnv* (*WorldOf)(T*)> struct ZQXGameWorldHold {
-    ZQXRef<ZQXSGameEnv> world;
-    static ZQXGameWorldHold Protect(T* part) {
-        return {ZQXRef<ZQXSGameEnv>::Protect(part ? WorldOf(part) : nullptr)};
-    }
-    explicit operator bool() const { return true; }
-};
+template <class T, ZQXSGameEnv* (*WorldOf)(T*)> using ZQXGameWorldHold = ZQXJSOwnerHold<T, ZQXSGameEnv, WorldOf>;

@@ -16,7 +16,9 @@ const JSClass kMarkClass = ZQXJS_CLASS("ZQXGroundMark");
 // holds them for a call. A number's valueOf or an array element may free the
 // world, and with it the ground's marks; setters that convert check that
 // the mark is still there (StillThis) before they write.
-ZQXJS_TRAITS(ZQXGroundMark, ZQXJSSlotTraits<ZQXGroundMark, kMarkClass>);
+ZQXJS_TRAITS(ZQXGroundMark,
+             ZQXJSSlotTraits<ZQXGroundMark, kMarkClass,
+                             ZQXJS_NO_HOLD(ZQXGroundMark, "a pool record; each setter checks StillThis after reading")>);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <js/Conversions.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
@@ -13,6 +14,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXGround.h"
 #include "ZQXGroundFactory.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
@@ -54,14 +56,12 @@ int Truthy(JSContext* cx, JS::HandleObject array, uint32_t i) {
 // false when obj has no such array.
 bool ReadMask(JSContext* cx, JS::HandleObject obj, const char* name, int& mask) {
     JS::RootedObject array(cx, zqxGameObjectProperty(cx, obj, name));
-    uint32_t length = 0;
-    if (!array || !JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
+    if (!array) return false;
     uint32_t m = 0;
-    for (uint32_t j = 0; j < length && j < 32; ++j)
-        if (Truthy(cx, array, j)) m |= 1u << j;
+    zqxJSEachElement(cx, array, {name, 32}, [&](uint32_t j, JS::HandleValue v) {
+        if (JS::ToBoolean(v)) m |= 1u << j;
+        return true;
+    });
     mask = int(m);
     return true;
 }
@@ -78,12 +78,28 @@ ZQXS3DGame* ZQXS3DGame::Create(ZQXUI3DLayer* layer) {
     return layer ? new ZQXS3DGame(layer) : nullptr;
 }
 
+namespace {
+
+// The worlds not yet deleted (engine thread only).
+std::unordered_set<const ZQXS3DGame*>& LiveWorlds() {
+    static std::unordered_set<const ZQXS3DGame*> worlds;
+    return worlds;
+}
+
+} // namespace
+
 ZQXS3DGame::ZQXS3DGame(ZQXUI3DLayer* layer) : ZQX3DGame(layer) {
     lpGround = nullptr;
+    LiveWorlds().insert(this);
 }
 
 ZQXS3DGame::~ZQXS3DGame() {
     ZQXS3DGame::Free();
+    LiveWorlds().erase(this);
+}
+
+bool ZQXS3DGame::IsLive(const ZQXS3DGame* world) {
+    return world && LiveWorlds().count(world);
 }
 
 JSContext* ZQXS3DGame::GetJSCX() const {
@@ -178,21 +194,13 @@ int ZQXS3DGame::InitGround(JSContext* cx, JS::HandleObject desc) {
 }
 
 int ZQXS3DGame::InitGroups(JSContext* cx, JS::HandleObject array) {
-    uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    for (uint32_t i = 0; i < length && i < kGroups; ++i) {
-        JS::RootedValue element(cx);
-        if (!JS_GetElement(cx, array, i, &element)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!element.isObject()) continue;
-        JS::RootedObject group(cx, &element.toObject());
+    JS::RootedObject group(cx);
+    zqxJSEachElement(cx, array, {"groups", uint32_t(kGroups)}, [&](uint32_t i, JS::HandleValue element) {
+        if (!element.isObject()) return true;
+        group = &element.toObject();
         InitGroup(cx, int(i), group);
-    }
+        return true;
+    });
     return 0;
 }
 

@@ -26,7 +26,7 @@ ZQXJS_METHOD(SGameAIUnitU, gotoPoint) {
 
 ZQXJS_METHOD(SGameAIUnitU, gotoUnit) {
     args.rval().setInt32(0);
-    ZQXSGameUnit* unit = zqxJSNativeArg<ZQXSGameUnit>(args, 0);
+    auto unit = zqxJSNativeArg<ZQXSGameUnit>(args, 0); // held: the distance's valueOf may remove it
     if (!unit) return;
     int distance = self->iGotoDist;
     zqxJSArgFixedIf(cx, args, 1, distance);

@@ -19,6 +19,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenAudioDevice.h"
 #include "ZQXGround.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
@@ -140,18 +141,15 @@ int ZQXSGameBulletSys::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         }
     }
     JS::RootedValue v(cx);
-    if (!JS_GetProperty(cx, desc, "types", &v)) zqxJSReportPending(cx);
-    bool isArray = false;
-    if (v.isObject() && JS::IsArrayObject(cx, v, &isArray) && isArray) {
-        JS::RootedObject array(cx, &v.toObject());
-        const uint32_t length = zqx3DListLength(cx, array, "bullets types");
-        for (uint32_t i = 0; i < length; ++i) {
-            if (zqxJSReadStopped(cx)) break;
-            JS::RootedValue e(cx);
-            if (!JS_GetElement(cx, array, i, &e)) zqxJSReportPending(cx);
-            JS::RootedObject obj(cx, e.isObject() ? &e.toObject() : nullptr);
+    if (!zqxJSReadStopped(cx) && !JS_GetProperty(cx, desc, "types", &v)) zqxJSReportPending(cx);
+    if (v.isObject()) {
+        JS::RootedObject array(cx, &v.toObject()), obj(cx);
+        // Every element is a type: one that is no object takes the defaults.
+        zqxJSEachElement(cx, array, {"bullets types"}, [&](uint32_t, JS::HandleValue e) {
+            obj = e.isObject() ? &e.toObject() : nullptr;
             AddType(cx, obj);
-        }
+            return true;
+        });
     }
     return 0;
 }
@@ -163,7 +161,7 @@ int ZQXSGameBulletSys::AddType(JSContext* cx, JS::HandleObject obj) {
     if (obj) type->ApplyFrom(cx, obj, this);
     // Bullets fly in the system's lists 0 .. group - 1: a type outside them
     // would refuse every shot without a word.
-    if (type->iGroup < 0 || type->iGroup >= iGroupNum)
+    if ((type->iGroup < 0 || type->iGroup >= iGroupNum) && ZQXNesting::FirstLine("bullet group"))
         ZQX_DPF(1, "Bullet type \"%S\": group %d is not below the bullets' group count %d: its shots are refused%s",
                 type->sName, type->iGroup, iGroupNum, ZQXScriptPlace::Suffix("group").c_str());
     const int index = iTypes.AddItem(type);

@@ -31,8 +31,8 @@ ZQXJS_TRAITS(Sys, ZQXJSSlotTraits<Sys, kBulletsClass, ZQXGameWorldHold<Sys, Worl
 
 namespace {
 
-ZQXSGameUnit* SGameBulletSysUnitArg(const JS::CallArgs& args, unsigned i) {
-    return ZQXSGameUnit::GameUnitOf(zqxJSArgObject(args, i));
+ZQXJSArgNative<ZQXSGameUnit> SGameBulletSysUnitArg(const JS::CallArgs& args, unsigned i) {
+    return zqxJSNativeArg<ZQXSGameUnit>(args, i);
 }
 
 ZQXJS_METHOD(Sys, getType) {

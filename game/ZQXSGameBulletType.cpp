@@ -14,6 +14,7 @@
 #include "ZQXAudioItem.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
@@ -30,7 +31,7 @@ namespace {
 // types) is left out too, and the list keeps at most one entry for each
 // type there is: the lists of thousands of types may share one long array.
 // A value that is no array, the refused entries and a cut list each log one
-// line for the bullet type named type.
+// line a call, naming the bullet type type.
 void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSparkSys* sparks,
                 const ZQXString& type, ZQXTArray<int>& list) {
     JS::RootedValue v(cx);
@@ -46,19 +47,12 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
         return;
     }
     JS::RootedObject array(cx, &v.toObject());
-    const uint32_t length = zqx3DListLength(cx, array, name);
     const int types = sparks ? std::min(sparks->iTypes.Num(), kZQX3DMaxTypes) : 0;
     list.Free();
     ZQXString firstRefused;
     uint32_t refused = 0;
     bool cut = false;
-    for (uint32_t i = 0; i < length; ++i) {
-        if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
-        JS::RootedValue e(cx);
-        if (!JS_GetElement(cx, array, i, &e)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
+    zqxJSEachElement(cx, array, {name}, [&](uint32_t, JS::HandleValue e) {
         int index = -1;
         ZQXString shown;
         if (e.isString()) {
@@ -69,19 +63,24 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
             index = e.toInt32();
             shown = ZQXString(std::to_string(index).c_str());
         } else {
-            continue;
+            return true;
         }
         if (index < 0 || index >= types) {
             if (refused++ == 0) firstRefused = shown;
-            continue;
+            return true;
         }
         if (list.Num() >= types) {
             cut = true;
-            break;
+            return false;
         }
         list.AddItem(index);
-    }
+        return true;
+    });
     ZQXScriptPlace::KeyScope key(name);
+    // The lists of thousands of types may meet the same refusal: one line
+    // a call for each kind and key.
+    if (refused > 0 && !ZQXNesting::FirstLine((std::string("unknown ") + name).c_str())) refused = 0;
+    if (cut && !ZQXNesting::FirstLine((std::string("cut ") + name).c_str())) cut = false;
     if (refused == 1)
         ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type, name,
                 firstRefused, ZQXScriptPlace::Suffix().c_str());

@@ -5,6 +5,7 @@
 
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DNode.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 #include "ZQXSGameKit.h"
@@ -72,21 +73,19 @@ void ZQXSGameGearEngine::ReadGears(JSContext* cx, JS::HandleObject desc) {
     if (!v.isObject()) return;
     if (!JS::IsArrayObject(cx, v, &isArray)) zqxJSReportPending(cx);
     if (!isArray) return;
-    JS::RootedObject array(cx, &v.toObject());
-    uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) zqxJSReportPending(cx);
+    JS::RootedObject array(cx, &v.toObject()), gear(cx);
     // The gear tables hold ten gears; further elements are not read.
-    iGearCount = length > uint32_t(kMaxGears) ? kMaxGears : int(length);
-    for (int i = 0; i < iGearCount; ++i) {
-        JS::RootedValue e(cx);
-        if (!JS_GetElement(cx, array, uint32_t(i), &e)) zqxJSReportPending(cx);
-        if (!e.isObject()) continue;
-        JS::RootedObject gear(cx, &e.toObject());
+    iGearCount = 0;
+    zqxJSEachElement(cx, array, {"gears", uint32_t(kMaxGears)}, [&](uint32_t i, JS::HandleValue e) {
+        iGearCount = int(i) + 1;
+        if (!e.isObject()) return true;
+        gear = &e.toObject();
         zqxGetFixedProperty(cx, gear, ZQXString("max_rpm"), iGearMaxRPM[i]);
         zqxGetFixedProperty(cx, gear, ZQXString("min_rpm"), iGearMinRPM[i]);
         zqxGetFixedProperty(cx, gear, ZQXString("acc_rpm"), iGearAccRPM[i]);
         zqxGetFixedProperty(cx, gear, ZQXString("rpm2power"), iGearPowerFactor[i]);
-    }
+        return true;
+    });
 }
 
 int ZQXSGameGearEngine::Update() {

@@ -11,6 +11,7 @@
 #include "ZQX3DJSHandler.h"
 #include "ZQXFxOps.h"
 #include "ZQXGround.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXS3DGame.h"
 #include "ZQXSGameKit.h"
@@ -101,27 +102,27 @@ int ZQXSGamePolygon::Load(JSContext* cx, JS::HandleObject desc) {
 // list only.
 void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) {
     ZQXTArray<ZQXFXVECTOR> read;
-    read.Add(n);
     bool boxed = false;
-    for (int i = 0; i < n; ++i) {
-        JS::RootedValue element(cx);
-        if (!JS_GetElement(cx, points, uint32_t(i), &element)) zqxJSReportPending(cx);
+    JS::RootedObject point(cx);
+    const bool whole = zqxJSEachElement(cx, points, {"points", uint32_t(n)}, [&](uint32_t, JS::HandleValue element) {
         ZQXFXVECTOR offset = {0, 0, 0};
         if (element.isObject()) {
-            JS::RootedObject point(cx, &element.toObject());
+            point = &element.toObject();
             zqxGameVectorProperty(cx, point, "pos", offset);
         }
         const ZQXFXVECTOR p = SGamePolygonAdd(iBasePos, offset);
-        read[i] = p;
-        if (!element.isObject()) continue;
+        read.AddItem(p);
+        if (!element.isObject()) return true;
         if (!boxed) {
             iBoxMin = iBoxMax = p;
             boxed = true;
-            continue;
+            return true;
         }
         iBoxMin = {std::min(iBoxMin.x, p.x), std::min(iBoxMin.y, p.y), std::min(iBoxMin.z, p.z)};
         iBoxMax = {std::max(iBoxMax.x, p.x), std::max(iBoxMax.y, p.y), std::max(iBoxMax.z, p.z)};
-    }
+        return true;
+    });
+    if (!whole) return; // a stopped run's points are not the page's: the wall keeps its own
     iPoints = read;
     ZQXGround* ground = lpOwner && lpOwner->lpEnv ? lpOwner->lpEnv->GetGround() : nullptr;
     if ((iFlags & GROUNDZ) && ground)

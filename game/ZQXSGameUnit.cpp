@@ -15,6 +15,10 @@
 
 ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {}
 
+ZQXObject* ZQXSGameUnit::HeldWorld() {
+    return ZQXS3DGame::IsLive(lpEnv) ? lpEnv : nullptr;
+}
+
 ZQXSGameUnit::~ZQXSGameUnit() {
     ZQXSGameUnit::Free();
 }

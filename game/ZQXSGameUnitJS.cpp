@@ -12,7 +12,7 @@ namespace {
 
 using SGameUnitU = ZQXSGameUnit;
 
-ZQXSGameUnit* SGameUnitUnitArg(const JS::CallArgs& args, unsigned i) {
+ZQXJSArgNative<ZQXSGameUnit> SGameUnitUnitArg(const JS::CallArgs& args, unsigned i) {
     return zqxJSNativeArg<ZQXSGameUnit>(args, i);
 }
 

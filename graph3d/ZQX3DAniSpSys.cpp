@@ -8,6 +8,7 @@
 #include "ZQX3DSpMesh.h"
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
@@ -22,44 +23,31 @@ const int kHalf = 32768;
 // the engine gigabytes.
 const uint32_t kMaxFrameEntries = 65536;
 
-// The array held in v (its length bounded), or null.
-JSObject* ArrayOf(JSContext* cx, JS::HandleValue v, uint32_t& length) {
-    if (!v.isObject()) return nullptr;
-    JS::RootedObject obj(cx, &v.toObject());
-    bool isArray = false;
-    if (!JS::IsArrayObject(cx, obj, &isArray)) {
-        zqxJSReportPending(cx);
-        return nullptr;
-    }
-    if (!isArray) return nullptr;
-    length = zqx3DListLength(cx, obj, "sprite frames");
-    return obj.get();
-}
-
 // One action per element of frames; an element that is no array gives an
 // empty action.
-void AppendActions(JSContext* cx, JS::HandleObject frames, uint32_t count, ZQXTCArray<ZQXTArray<int> >& actions) {
+void AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<int> >& actions) {
     uint32_t room = kMaxFrameEntries;
-    for (uint32_t a = 0; a < count; ++a) {
+    const ZQXString key("frames");
+    JS::RootedObject list(cx);
+    zqxJSEachElement(cx, frames, {"sprite frames"}, [&](uint32_t, JS::HandleValue element) {
         ZQXTArray<int>& action = actions[actions.Add(1)];
-        JS::RootedValue element(cx);
-        if (!JS_GetElement(cx, frames, a, &element)) {
-            zqxJSReportPending(cx);
-            continue;
+        if (!element.isObject()) return true;
+        list = &element.toObject();
+        // Every action's frames together: at most kMaxFrameEntries.
+        if (room == 0) {
+            if (ZQXNesting::FirstLine("sprite frames room"))
+                ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped%s",
+                        kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
+            return false;
         }
-        uint32_t n = 0;
-        JS::RootedObject list(cx, ArrayOf(cx, element, n));
-        if (!list) continue;
-        if (n > room) {
-            ZQX_DPF(ZQXMemBudget::kLogChannel, "sprite frames: more than %u in one type: the rest dropped%s",
-                    kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
-            n = room;
-        }
-        room -= n;
-        const ZQXString key("frames");
-        for (uint32_t i = 0; i < n; ++i)
-            action.AddItem(zqxGetIntArrayItem(cx, list, int(i), key));
-    }
+        return zqxJSEachElement(cx, list, {"sprite frames", room}, [&](uint32_t, JS::HandleValue frame) {
+            int n = 0;
+            if (zqxGetIntValue(cx, key, frame, n) != 0) n = 0;
+            action.AddItem(n);
+            --room;
+            return true;
+        });
+    });
 }
 
 } // namespace
@@ -96,11 +84,8 @@ int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject des
         }
     }
 
-    JS::RootedValue frames(cx);
-    if (!JS_GetProperty(cx, desc, "frames", &frames)) zqxJSReportPending(cx);
-    uint32_t count = 0;
-    JS::RootedObject list(cx, ArrayOf(cx, frames, count));
-    if (list) AppendActions(cx, list, count, iActions);
+    JS::RootedObject frames(cx);
+    if (zqxGetArrayProperty(cx, desc, ZQXString("frames"), &frames) == 0) AppendActions(cx, frames, iActions);
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include "ZQX3DTypeTableJS.h"
 
 const JSClass kAniSpSysClass = ZQXJS_CLASS("ZQX3DAniSpSys");
-ZQXJS_TRAITS(ZQX3DAniSpSys, ZQXJSSlotTraits<ZQX3DAniSpSys, kAniSpSysClass>);
+ZQXJS_TRAITS(ZQX3DAniSpSys,
+             ZQXJSSlotTraits<ZQX3DAniSpSys, kAniSpSysClass,
+                             ZQXJS_NO_HOLD(ZQX3DAniSpSys, "part of the 3D environment, which outlives every page")>);
 
 namespace {
 

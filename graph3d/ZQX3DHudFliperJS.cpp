@@ -12,9 +12,11 @@ namespace {
 const JSClass kFliperClass = ZQXJS_CLASS("ZQXHudFliper");
 
 ZQXJS_METHOD(ZQX3DHudFliper, setSubKeyItem) {
-    ZQX3DHudItem* key = ZQX3DHudItem::ItemOf(zqxJSArgObject(args, 1));
+    // The index first: its valueOf may remove the key item.
+    const int index = zqxJSArgInt(cx, args, 0);
+    auto key = zqxJSNativeArg<ZQX3DHudItem>(args, 1);
     // Only key items are driven as keys.
-    self->SetSubKeyItem(zqxJSArgInt(cx, args, 0), dynamic_cast<ZQX3DHudKeyItem*>(key));
+    self->SetSubKeyItem(index, dynamic_cast<ZQX3DHudKeyItem*>(static_cast<ZQX3DHudItem*>(key)));
     args.rval().setNull();
 }
 ZQXJS_METHOD(ZQX3DHudFliper, gSubKeyItem) {

@@ -22,6 +22,19 @@ ZQX3DHudItem::~ZQX3DHudItem() {
     ZQX3DHudItem::Free();
 }
 
+ZQX3DHudItemHold ZQX3DHudItemHold::Protect(ZQX3DHudItem* item) {
+    ZQX3DHudItemHold hold;
+    if (!item) return hold;
+    hold.item = zqxProtect(item);
+    // Only a layer whose list holds the item's tree is surely alive: an
+    // item taken out of it may outlive its layer.
+    const ZQX3DHudItem* top = item;
+    while (const ZQX3DHudItem* up = top->lpFather ? top->lpFather : top->lpHolder)
+        top = up;
+    if (top->iInLayer && top->lpLayer) hold.layer = zqxProtect<ZQXObject>(top->lpLayer);
+    return hold;
+}
+
 JSContext* ZQX3DHudItem::JSCX() const {
     return zqx3DJSCX(lpEnv);
 }
@@ -394,7 +407,7 @@ ZQX3DHudItem* ZQX3DHudItem::NewChild(JS::HandleObject desc, ZQX3DHudItem* before
     // Checked here first so that a refusal names the description's key.
     int linked = -1;
     // A stopped read keeps nothing it was building (nor walks it to check).
-    if (!ZQXNesting::Stopped() && CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
+    if (!zqxJSRunEnded(cx) && CanAdopt(item, "items")) linked = append ? AppendChild(item) : InsertBefore(item, before);
     item->Release(); // the tree keeps it, or it goes
     return linked == 0 ? item : nullptr;
 }

@@ -77,7 +77,7 @@ ZQX3DHudItem* ZQX3DHudListBox::MakeEntryItem(JSContext* cx, JS::HandleObject des
     JS::RootedObject clone(cx, zqxCloneJSObj(cx, desc, 0)); // the caller's description stays whole
     ZQX3DHudItem* item = clone ? ZQX3DHudItem::CreateItem(lpLayer, cx, clone) : nullptr;
     // A stopped read keeps nothing it was building (nor walks it to check).
-    if (item && (ZQXNesting::Stopped() || !NestFits(item, "line_items"))) { // the walks over entries recurse too
+    if (item && (zqxJSRunEnded(cx) || !NestFits(item, "line_items"))) { // the walks over entries recurse too
         item->Release();
         return nullptr;
     }
@@ -108,16 +108,9 @@ int ZQX3DHudListBox::NestHeight() const {
 
 int ZQX3DHudListBox::InitItems(JSContext* cx, JS::HandleObject array) {
     if (!cx || !array) return 0;
-    ZQXNesting::Read read;
-    const uint32_t n = zqx3DListLength(cx, array, "line_items");
-    for (uint32_t i = 0; i < n; ++i) {
-        if (zqxJSReadStopped(cx)) break;
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
-        if (!v.isObject()) continue;
-        JS::RootedObject desc(cx, &v.toObject());
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) {
         if (ZQX3DHudItem* item = MakeEntryItem(cx, desc)) InsertEntry(item, iItems.Num());
-    }
+    }, "line_items");
     return 0;
 }
 
@@ -165,16 +158,10 @@ int ZQX3DHudListBox::AddItems(JSContext* cx, JS::HandleObject array) {
 
 int ZQX3DHudListBox::InsertItemsAt(JSContext* cx, JS::HandleObject array, int index) {
     if (!cx || !IsArray(cx, array)) return -1;
-    ZQXNesting::Read read; // the entries and theirs are one call: one total, one stop
-    const uint32_t n = zqx3DListLength(cx, array, "list box items");
-    for (uint32_t i = 0; i < n; ++i) {
-        if (zqxJSReadStopped(cx)) break;
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) zqxJSReportPending(cx);
-        if (!v.isObject()) continue;
-        JS::RootedObject desc(cx, &v.toObject());
+    ZQXNesting::Read read; // the entries and theirs are one call: one total
+    zqx3DForEachObject(cx, array, [&](JS::HandleObject desc) {
         if (InsertItemAt(cx, desc, index) >= 0) ++index;
-    }
+    }, "list box items");
     return 0;
 }
 

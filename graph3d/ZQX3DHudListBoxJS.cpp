@@ -45,9 +45,9 @@ ZQXJS_METHOD(ZQX3DHudListBox, itemAt) {
     zqxJSPutObject(args, self->ItemAt(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, setSideIcon) {
-    JSObject* obj = zqxJSArgObject(args, 1);
-    args.rval().setInt32(
-        self->SetSideIcon(zqxJSArgInt(cx, args, 0), obj ? ZQX3DHudItem::ItemOf(obj) : nullptr));
+    // The index first: its valueOf may remove the icon.
+    const int index = zqxJSArgInt(cx, args, 0);
+    args.rval().setInt32(self->SetSideIcon(index, zqxJSNativeArg<ZQX3DHudItem>(args, 1)));
 }
 ZQXJS_METHOD(ZQX3DHudListBox, getSideIcon) {
     zqxJSPutObject(args, self->GetSideIcon(zqxJSArgInt(cx, args, 0)));

@@ -2,6 +2,7 @@
 
 #include <js/Array.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ZQX3DEnv.h"
@@ -95,7 +96,9 @@ int ZQX3DHudMenuDock::AddItem(JSContext* cx, JS::HandleObject desc) {
 int ZQX3DHudMenuDock::InsertItemAt(JSContext* cx, JS::HandleObject desc, int index) {
     if (index < 0 || index > iItems.Num()) return -1;
     ZQX3DHudMenuItem* item = NewItem(cx, desc);
-    return item ? iItems.InsertItem(index, item) : -1;
+    if (!item) return -1;
+    // The description's getters may have emptied the list.
+    return iItems.InsertItem(std::min(index, iItems.Num()), item);
 }
 
 // The entry is freed with its slot: the dock is its only owner.

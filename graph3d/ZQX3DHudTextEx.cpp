@@ -7,6 +7,7 @@
 #include "ZQXDebug.h"
 #include "ZQXFxOps.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXTextCap.h"
 
@@ -49,29 +50,38 @@ int ZQX3DHudTextItem::SetTextEx(JSObject* object) {
     JS::RootedObject obj(cx, object);
     bool isArray = false;
     if (!JS::IsArrayObject(cx, obj, &isArray)) return zqxJSReportPending(cx), -1;
-    uint32_t n = 1; // a lone segment object is an array of one
-    if (isArray && !JS::GetArrayLength(cx, obj, &n)) return zqxJSReportPending(cx), -1;
-    if (n > kMostSegments) {
-        ZQX_DPF(9, "setTextEx: %u segments, more than %u; the text stays", n, kMostSegments);
-        return -1;
-    }
     ZQXTCArray<ZQX3DTextSeg> segs;
-    JS::RootedValue value(cx, JS::ObjectValue(*obj));
     int chars = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (isArray && !JS_GetElement(cx, obj, i, &value)) return zqxJSReportPending(cx), -1;
+    int refused = 0; // 1: a segment is no object, 2: too many characters, 3: too many segments
+    const auto take = [&](uint32_t i, JS::HandleValue value) {
         ZQX3DTextSeg seg;
         if (ReadSegment(cx, value, *this, seg) != 0) {
             ZQX_DPF(9, "setTextEx: segment %u is not an object; the text stays", i);
-            return -1;
+            refused = 1;
+            return false;
         }
         chars += seg.sText.Len();
         if (chars > ZQXTextCap::kMostChars) {
             ZQX_DPF(9, "setTextEx: more than %d characters; the text stays", ZQXTextCap::kMostChars);
-            return -1;
+            refused = 2;
+            return false;
         }
         segs[segs.Add(1)] = seg;
+        return true;
+    };
+    if (!isArray) { // a lone segment object is an array of one
+        JS::RootedValue value(cx, JS::ObjectValue(*obj));
+        take(0, value);
+    } else {
+        uint32_t n = 0;
+        if (!JS::GetArrayLength(cx, obj, &n)) return zqxJSReportPending(cx), -1;
+        if (n > kMostSegments) {
+            ZQX_DPF(9, "setTextEx: %u segments, more than %u; the text stays", n, kMostSegments);
+            return -1;
+        }
+        if (!zqxJSEachElement(cx, obj, {"setTextEx", kMostSegments}, take)) return -1;
     }
+    if (refused) return -1;
     iJSONText = 1;
     iSegs.Free();
     ZQXString form("[");

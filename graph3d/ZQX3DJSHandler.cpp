@@ -29,37 +29,16 @@ int zqx3DCallHandler(JSContext* cx, JS::HandleObject obj, const char* name,
     return 0;
 }
 
-uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key) {
-    bool isArray = false;
-    uint32_t length = 0;
-    if (!cx || !array) return 0;
-    if (!JS::IsArrayObject(cx, array, &isArray) || (isArray && !JS::GetArrayLength(cx, array, &length))) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    if (length > kZQX3DMaxListLength) {
-        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", key, length,
-                kZQX3DMaxListLength, ZQXScriptPlace::Suffix("").c_str());
-        length = kZQX3DMaxListLength;
-    }
-    return length;
-}
-
 int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f,
                        const char* key) {
     if (!cx || !array) return -1;
-    const uint32_t length = zqx3DListLength(cx, array, key);
-    for (uint32_t i = 0; i < length; ++i) {
-        if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
-        JS::RootedValue v(cx);
-        if (!JS_GetElement(cx, array, i, &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!v.isObject()) continue;
-        JS::RootedObject element(cx, &v.toObject());
+    JS::RootedObject element(cx);
+    zqxJSEachElement(cx, array, {key, kZQX3DMaxListLength}, [&](uint32_t, JS::HandleValue v) {
+        if (!v.isObject()) return true;
+        element = &v.toObject();
         f(element);
-    }
+        return true;
+    });
     return 0;
 }
 

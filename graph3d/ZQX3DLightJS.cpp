@@ -3,7 +3,13 @@
 #include "ZQX3DLight.h"
 
 const JSClass kLightClass = ZQXJS_CLASS("ZQX3DLight");
-ZQXJS_TRAITS(ZQX3DLight, ZQXJSSlotTraits<ZQX3DLight, kLightClass>);
+// A light is a part of its layer: the layer is held for the call.
+namespace {
+ZQXObject* LightLayer(ZQX3DLight* light) {
+    return light->lpOwner;
+}
+} // namespace
+ZQXJS_TRAITS(ZQX3DLight, ZQXJSSlotTraits<ZQX3DLight, kLightClass, ZQXJSOwnerHold<ZQX3DLight, ZQXObject, &LightLayer>>);
 
 namespace {
 

@@ -8,7 +8,9 @@
 
 // An owning class: collecting the object frees the matrix, nothing else.
 const JSClass kMatrixClass = ZQXJS_OWNING_CLASS("ZQX3DMatrix", (kZQXJSOwnedOps<ZQX3DMatrix, kMatrixClass>));
-ZQXJS_TRAITS(ZQX3DMatrix, ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass>);
+ZQXJS_TRAITS(ZQX3DMatrix,
+             ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass,
+                             ZQXJS_NO_HOLD(ZQX3DMatrix, "owned by its script object, which the call keeps alive")>);
 
 namespace {
 

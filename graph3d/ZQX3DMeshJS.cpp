@@ -3,7 +3,7 @@
 #include "ZQX3DMesh.h"
 
 const JSClass kMeshClass = ZQXJS_CLASS("ZQX3DMesh");
-ZQXJS_TRAITS(ZQX3DMesh, ZQXJSSlotTraits<ZQX3DMesh, kMeshClass>);
+ZQXJS_TRAITS(ZQX3DMesh, ZQXJSSlotTraits<ZQX3DMesh, kMeshClass, ZQXRef<ZQX3DMesh>>);
 
 namespace {
 

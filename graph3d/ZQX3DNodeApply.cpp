@@ -4,6 +4,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DSpMesh.h"
 #include "ZQX3DUINode.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXNesting.h"
 
@@ -66,17 +67,12 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
     }
 
     if (ArrayProperty(cx, obj, "items", &array, length)) {
-        JS::RootedValue element(cx);
-        for (uint32_t i = 0; i < length; ++i) {
-            if (zqxJSReadStopped(cx)) break;
-            if (!JS_GetElement(cx, array, i, &element)) {
-                zqxJSReportPending(cx);
-                continue;
-            }
-            if (!element.isObject()) continue;
+        JS::RootedObject desc(cx);
+        zqxJSEachElement(cx, array, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue element) {
+            if (!element.isObject()) return true;
             ZQXNesting::Level level("items"); // the child's description may hold items in turn
-            if (level.Refused() || !ZQXNesting::Take("items")) break;
-            JS::RootedObject desc(cx, &element.toObject());
+            if (level.Refused() || !ZQXNesting::Take("items")) return false;
+            desc = &element.toObject();
             // An entry naming a "url" is a model loaded from it.
             ZQXString url;
             const bool loaded = zqxGetStringProperty(cx, desc, ZQXString("url"), url) == 0;
@@ -84,7 +80,8 @@ int ZQX3DNode::_ApplyFrom(JSContext* cx, JS::HandleObject obj) {
             child->ApplyFrom(cx, desc);
             AppendChild(child, child->iObjTM);
             child->Release();
-        }
+            return true;
+        });
         zqx3DDeleteKey(cx, obj, "items");
     }
     return 0;

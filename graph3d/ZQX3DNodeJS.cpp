@@ -9,7 +9,7 @@
 #include "ZQXJSHelper.h"
 
 const JSClass kNodeClass = ZQXJS_CLASS("ZQX3DNode");
-ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass>);
+ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass, ZQXRef<ZQX3DNode>>);
 
 namespace {
 

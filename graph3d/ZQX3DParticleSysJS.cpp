@@ -1,11 +1,20 @@
 // The "ZQX3DParticleSys" script class.
 #include "ZQX3DJSHandler.h"
+#include "ZQX3DLayerHost.h"
 #include "ZQX3DParticleSys.h"
 #include "ZQX3DTypeTableJS.h"
 #include "ZQXJSHelper.h"
 
 const JSClass kParticleSysClass = ZQXJS_CLASS("ZQX3DParticleSys");
-ZQXJS_TRAITS(ZQX3DParticleSys, ZQXJSSlotTraits<ZQX3DParticleSys, kParticleSysClass>);
+// The system is the layer's part: the layer is held for the call.
+namespace {
+ZQXObject* ParticleSysLayer(ZQX3DParticleSys* sys) {
+    return sys->lpLayer ? sys->lpLayer->HostObject() : nullptr;
+}
+} // namespace
+ZQXJS_TRAITS(ZQX3DParticleSys,
+             ZQXJSSlotTraits<ZQX3DParticleSys, kParticleSysClass,
+                             ZQXJSOwnerHold<ZQX3DParticleSys, ZQXObject, &ParticleSysLayer>>);
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ZQX3DTypeTableJS.h"
 
 const JSClass kSpMeshClass = ZQXJS_CLASS("ZQX3DSpMesh");
-ZQXJS_TRAITS(ZQX3DSpMesh, ZQXJSSlotTraits<ZQX3DSpMesh, kSpMeshClass>);
+ZQXJS_TRAITS(ZQX3DSpMesh, ZQXJSSlotTraits<ZQX3DSpMesh, kSpMeshClass, ZQXRef<ZQX3DSpMesh>>);
 
 namespace {
 

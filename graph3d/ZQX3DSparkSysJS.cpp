@@ -1,10 +1,18 @@
 // The "ZQXSparks" script class.
 #include "ZQX3DJSHandler.h"
+#include "ZQX3DLayerHost.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DTypeTableJS.h"
 
 const JSClass kSparksClass = ZQXJS_CLASS("ZQXSparks");
-ZQXJS_TRAITS(ZQX3DSparkSys, ZQXJSSlotTraits<ZQX3DSparkSys, kSparksClass>);
+// The system is the layer's part: the layer is held for the call.
+namespace {
+ZQXObject* SparkSysLayer(ZQX3DSparkSys* sys) {
+    return sys->lpLayer ? sys->lpLayer->HostObject() : nullptr;
+}
+} // namespace
+ZQXJS_TRAITS(ZQX3DSparkSys,
+             ZQXJSSlotTraits<ZQX3DSparkSys, kSparksClass, ZQXJSOwnerHold<ZQX3DSparkSys, ZQXObject, &SparkSysLayer>>);
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 const JSClass kAdjusterClass = ZQXJS_CLASS("ZQXTMAdjuster");
 const JSClass kMoverClass = ZQXJS_CLASS("ZQXTMMover");
-ZQXJS_TRAITS(ZQX3DTMAdjuster, ZQXJSOfTraits<ZQX3DTMAdjuster, &ZQX3DTMAdjuster::AdjusterOf>);
+ZQXJS_TRAITS(ZQX3DTMAdjuster, ZQXJSOfTraits<ZQX3DTMAdjuster, &ZQX3DTMAdjuster::AdjusterOf, ZQXRef<ZQX3DTMAdjuster>>);
 // A mover's native is stored as its adjuster part, the first base.
-struct ZQXJSMoverTraits : ZQXJSSlotTraits<ZQX3DTMAdjuster, kMoverClass> {
+struct ZQXJSMoverTraits : ZQXJSSlotTraits<ZQX3DTMAdjuster, kMoverClass, ZQXRef<ZQX3DTMAdjuster>> {
     static ZQX3DTMMover* From(JSObject& obj) {
-        return static_cast<ZQX3DTMMover*>(ZQXJSSlotTraits<ZQX3DTMAdjuster, kMoverClass>::From(obj));
+        return static_cast<ZQX3DTMMover*>(ZQXJSMoverTraits::ZQXJSSlotTraits::From(obj));
     }
 };
 ZQXJS_TRAITS(ZQX3DTMMover, ZQXJSMoverTraits);

@@ -79,6 +79,12 @@ public:
     // The application is exiting: refuse further dialogs and release a
     // waiting engine thread.
     static void onAppExit();
+    // The thread that draws the game's frames hands over how it shows its
+    // last frame again (null: no longer); while that thread waits for a
+    // dialog, RepaintWhileWaiting (any thread) has it do so, so a window
+    // moved over the game's leaves nothing of itself there.
+    static void SetRepaint(std::function<void()> repaint);
+    static void RepaintWhileWaiting();
 
     // Main thread: the builders and the callbacks of the shown dialogs.
     void alertdlg();
@@ -115,6 +121,7 @@ private:
     std::condition_variable iClosedSignal;
     bool iOpen = false; // between a granted begin and its end
     bool iClosed = true;
+    bool iRepaintAsked = false;
 
     std::string lpTitle;
     std::string lpText;

@@ -125,8 +125,6 @@ public:
     static void RegisterClass(const JSClass* clasp);
     // The unit behind obj when obj is of a unit class, else null.
     static ZQX3DGameUnit* UnitOf(JSObject* obj);
-    // Argument i as a unit, else null.
-    static ZQX3DGameUnit* UnitArg(const JS::CallArgs& args, unsigned i);
     // InitClass of unit class clasp: the record joins the family, init
     // registers it and statics (when given) defines its constants on the
     // prototype (0 on success). The prototype, or null.
@@ -136,6 +134,10 @@ public:
 
     // Whether a reference may still be taken: not once freeing has begun.
     virtual bool MayBeHeld() const { return !iFreed && iRefCount > 0; }
+    // The counted world the unit stands in, held with it for a script call
+    // (a value the call reads may end the world); null when it has none or
+    // its world is gone.
+    virtual ZQXObject* HeldWorld() { return nullptr; }
 
 private:
     int iFreed = 0;
@@ -155,12 +157,15 @@ class ZQXGameUnitHold {
 public:
     static ZQXGameUnitHold Protect(ZQX3DGameUnit* unit) {
         ZQXGameUnitHold hold;
+        hold.iWorld = zqxProtect(unit ? unit->HeldWorld() : nullptr);
         hold.iRef = zqxProtect(unit);
         return hold;
     }
     explicit operator bool() const { return true; }
 
 private:
+    // Given back after the unit: the world's end may release the unit.
+    ZQXRef<ZQXObject> iWorld;
     ZQXRef<ZQX3DGameUnit> iRef;
 };
 

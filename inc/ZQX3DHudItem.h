@@ -248,9 +248,20 @@ private:
     int PlaceAnchored();
 };
 
+// A HUD item's call holds the item, and its layer while the item's tree is
+// in the layer's list: a value the call reads may remove the item, or take
+// the layer and with it every item away. An item whose "onFree" handler
+// runs (count 0) still answers its handler's calls, without being revived.
+struct ZQX3DHudItemHold {
+    ZQXRef<ZQX3DHudItem> item;
+    ZQXRef<ZQXObject> layer;
+    static ZQX3DHudItemHold Protect(ZQX3DHudItem* item);
+    explicit operator bool() const { return true; }
+};
+
 // Every HUD script class finds its item through ItemOf (one lookup over the
 // registered HUD records); derived classes narrow it (ZQXJSDerivedTraits).
-ZQXJS_TRAITS(ZQX3DHudItem, ZQXJSOfTraits<ZQX3DHudItem, &ZQX3DHudItem::ItemOf>);
+ZQXJS_TRAITS(ZQX3DHudItem, ZQXJSOfTraits<ZQX3DHudItem, &ZQX3DHudItem::ItemOf, ZQX3DHudItemHold>);
 
 // The class functions of HUD script class T (record clasp, methods from
 // T::SetupDynaPSandFS): CreateJSObject and InitClass, both registering the

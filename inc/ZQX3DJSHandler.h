@@ -27,13 +27,10 @@ constexpr int kZQX3DMaxTypes = 4096;
 // array's length costs the page nothing (a sparse array), its walk does.
 constexpr uint32_t kZQX3DMaxListLength = 65536;
 
-// The length of array (0 when it is not an array, failures reported), held
-// to kZQX3DMaxListLength; a longer list is logged with key.
-uint32_t zqx3DListLength(JSContext* cx, JS::HandleObject array, const char* key);
-
 // Calls f(element) for each object element of array when it is an array
-// object; other elements are skipped. Failed reads are reported. At most
-// kZQX3DMaxListLength elements are visited (key names the list in the log).
+// object; other elements are skipped. The one list reader
+// (zqxJSEachElement): at most kZQX3DMaxListLength elements (key names the
+// list in its line), none once the script run was stopped.
 int zqx3DForEachObject(JSContext* cx, JS::HandleObject array, const std::function<void(JS::HandleObject)>& f,
                        const char* key = "description list");
 

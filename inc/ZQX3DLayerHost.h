@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQX3DMath.h"
+#include "ZQXObject.h"
 #include "ZQXString.h"
 
 class ZQX3DCamera;
@@ -38,6 +39,9 @@ public:
     // behind them) ----
     // The render environment the layer draws with.
     virtual ZQX3DEnv* Get3DEnv() { return nullptr; }
+    // The counted object that is the layer, held while a script call on one
+    // of its parts runs (null: none).
+    virtual ZQXObject* HostObject() { return nullptr; }
     // The layer's per-step update list, where running spark stubs go.
     virtual ZQX3DUpdateHost* GetUpdateHost() { return nullptr; }
     // The camera's position in world space into out: 0, or -1 without a

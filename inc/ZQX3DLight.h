@@ -19,6 +19,7 @@ public:
     int iEnable = 0;                               // non-zero: Update sets the light up
     GLenum iLightID = GL_LIGHT0;
     ZQX3DEnv* lpEnv = nullptr;
+    ZQXObject* lpOwner = nullptr; // the layer the light is part of; not counted
     ZQXJSRoot iJSObj; // the "ZQX3DLight" object, made on demand, let go with the light
 
     void Init(ZQX3DEnv* env, GLenum light);

@@ -50,6 +50,11 @@ private:
     void Loop();
     // How long the headless loop may sleep (negative: until woken).
     int HeadlessWaitMs() const;
+    // Headless, a panel is answered only by the input script: one left
+    // standing with nothing for it (fed: input reached it this cycle) is
+    // dismissed as by Escape, with a line, once it has waited kPanelWaitMs.
+    void DismissUnansweredPanel(bool fed);
+    static constexpr int64_t kPanelWaitMs = 5000;
     // False when the event ends the run.
     bool Dispatch(const PlatformEvent& e);
     // Keys and typed text for the shown input box or the open edit; true
@@ -90,7 +95,10 @@ private:
     ZQXTypeAhead iTypeAhead;
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
+    std::set<int> iPanelKeysDown;   // keys whose press a panel took: their repeats and release too
     bool iPenBesidePicture = false; // the mouse was pressed on the window's black border
+    int64_t iPanelWaitSince = 0;    // headless: when the shown panel last had input (0: none shows)
+    bool iPanelStays = false;       // headless: the shown panel took no Escape (said once)
     std::unique_ptr<PlatformInputScript> lpScript;
     // The engine thread from the start of the run until the view takes it.
     std::unique_ptr<ZQXHeadStartThread> lpEngineThread;

@@ -47,7 +47,8 @@ public:
     int iPosition = 0;    // next frame to ask the item for
     int iLoop = 0;        // plays left of a counted loop
     int iVolume = 256;
-    int iRate = 0;
+    int iRate = 0;     // the play's rate: the item's own unless the play named one
+    int iItemRate = 0; // the item's own rate
     int iFlags = 0;
     // The item of a play that ended while mixing. Reference counts are not
     // atomic, so the output thread leaves the release to the engine thread.
@@ -88,6 +89,7 @@ private:
     void EndPlay();  // output thread: the play ran out
     void DropPlay(); // engine thread: the play is stopped or replaced
     void AddInto(int32_t* out, const short* samples, int frames) const;
+    int ReadRate() const;
 };
 
 // The mixing device of every platform: the channels, the choice of a

@@ -255,6 +255,7 @@ public:
     int Cancel() override;
     int GetCount() override;
     int IsBusy() override;
+    int MaxBody() const override { return iMaxBody; }
     // Once per frame on the engine thread: hands queued stubs to idle workers.
     int Update() override;
     void SetPageURL(const ZQXString& url, bool remoteApp) override { iReach.SetPage(url, remoteApp); }

@@ -183,6 +183,11 @@ public:
     // running application may not open the page (ZQXFileLoader::PageRefusal),
     // which then keeps running.
     virtual int SwitchApp(const ZQXString& url, int loadArg, int orientation);
+    // page starts loading new contents: they hear nothing of the keys still
+    // down that were pressed on what it showed before (the press whose
+    // handler opened them included), except the handlers that took a press,
+    // which still hear its end.
+    void ForgetPageKeys(ZQXUIPage* page);
     virtual int AppBack();
     // 1, after one report naming door, url and the reason, when the running
     // application may not open url as a page of its own; else 0.
@@ -298,6 +303,9 @@ private:
     // top again (a page that came meanwhile hears none of them; a hover page
     // shown and hidden meanwhile leaves the release to the page).
     unsigned iTopSerials = 0;
+    // The number a page had before it loaded new contents: a press made on
+    // it that is still being handled is held as reaching nothing.
+    unsigned iReloadedSerial = 0;
     // Containers the draw walks entered, innermost last; each (nested) walk
     // leaves what it entered. Kept from frame to frame.
     std::vector<ZQXUIItem*> iEntered;

@@ -1,4 +1,5 @@
 #pragma once
+#include "ZQXLimits.h"
 
 class ZQXEngine;
 class ZQXPageTicket;
@@ -21,6 +22,9 @@ public:
     virtual int Update() = 0;
     // 1 while a worker is busy or requests are pending, else 0.
     virtual int IsBusy() = 0;
+    // Bytes of one answer body its requests keep (HttpBodyLimit), for
+    // clients that fetch beside it and keep the same bound.
+    virtual int MaxBody() const { return static_cast<int>(ZQXLimits::kHttpBodyMiB) << 20; }
 
     // ---- Requests: added by the network library (ZQXHttpHubStub.h) ----
     // Request queues url on lane 0 (one request at a time) or any other lane

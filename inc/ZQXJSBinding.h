@@ -9,11 +9,14 @@
 #include <js/RootingAPI.h>
 #include <js/shadow/Object.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
+#include "ZQXNesting.h"
+#include "ZQXRef.h"
 #include "ZQXString.h"
 
 class ZQXEngine;
@@ -59,7 +62,8 @@ class ZQXEngine;
 //
 //   class Counter { public: int n = 0; ZQXJSRoot iJSObj; int Get() const { return n; } };
 //   static const JSClass kCounterClass = ZQXJS_CLASS("Counter");
-//   ZQXJS_TRAITS(Counter, ZQXJSSlotTraits<Counter, kCounterClass>);
+//   ZQXJS_TRAITS(Counter, ZQXJSSlotTraits<Counter, kCounterClass,
+//                ZQXJS_NO_HOLD(Counter, "a counter outlives every script that sees it")>);
 //   namespace {
 //   ZQXJS_METHOD(Counter, add) { self->n += zqxJSArgInt(cx, args, 0); }
 //   const JSFunctionSpec kCounterFS[] = {
@@ -189,10 +193,14 @@ int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 // Whether the current script run was ended by a limit (ZQXJSWatchdog):
 // a native then called does nothing and ends its caller's script too.
 bool zqxJSRunEnded(JSContext* cx);
-// Whether a reader of a description gives up (ZQXNesting::Stopped): the
-// script run it serves was ended, a pending request to end it taken first.
-// Readers ask before each property read, so once the run is stopped they
-// read no more and call no more script.
+// Whether a native reading a page's values gives up: the script run it
+// serves was ended (zqxJSRunEnded), a pending request to end it taken first
+// (a native walking plain data runs no script that would take it). The
+// stop is the run's, whether or not a read (ZQXNesting::Read) is open:
+// every property, element and conversion read asks before it reads, so
+// once the run is stopped nothing more is read and no more script runs,
+// and the native ends its caller's script (zqxJSWith). A handler entry
+// (ZQXJSRun) keeps its own stop: the run it was called from goes on.
 bool zqxJSReadStopped(JSContext* cx);
 
 // A named integer constant of a script class.
@@ -266,19 +274,41 @@ enum class ZQXJSFreed {
     kFail,
 };
 
-// The hold of a class whose natives cannot be freed by their own calls.
+// What a call holds keeps the native of `this` alive until the call
+// returns, whatever script the call runs (a getter of a description, an
+// argument's valueOf, a handler) removes or frees: a counted native is held
+// with ZQXRef<T>; a native owned by a counted container (a layer's lights
+// and systems, a world's parts) holds its owner (ZQXJSOwnerHold), so a
+// removal during the call frees nothing before the call returns.
+
+// The hold of a native owned by the counted object OwnerOf names (null:
+// none, nothing held). An owner being freed (count 0) is not revived: its
+// parts live until its Free returns, and the call still answers.
+template <class T, class O, O* (*OwnerOf)(T*)> struct ZQXJSOwnerHold {
+    ZQXRef<O> owner;
+    static ZQXJSOwnerHold Protect(T* part) { return {zqxProtect(part ? OwnerOf(part) : nullptr)}; }
+    explicit operator bool() const { return true; }
+};
+
+// The hold of a class whose natives no call can free. Spelled only as
+// ZQXJS_NO_HOLD(T, why), which names why in a sentence (a short or missing
+// reason does not compile).
 template <class T> struct ZQXJSNoHold {
     static ZQXJSNoHold Protect(T*) { return {}; }
     explicit operator bool() const { return true; }
 };
+template <class T, size_t N>
+std::enable_if_t<(N > 24), ZQXJSNoHold<T>> zqxJSNoHoldBecause(const char (&why)[N]);
+#define ZQXJS_NO_HOLD(T, why) decltype(zqxJSNoHoldBecause<T>(why))
 
 // Per-class binding traits, specialised once per script class (in its
 // binding file) with ZQXJS_TRAITS:
 //   static T* From(JSObject& obj)  the native behind obj, or null;
 //   using Hold = ...;              Hold::Protect(T*) is kept for the call
-//                                  (ZQXJSNoHold, or ZQXRef when a call may
-//                                  drop the last reference); an empty hold
-//                                  counts as a freed native;
+//                                  (ZQXRef<T>, ZQXJSOwnerHold, or
+//                                  ZQXJS_NO_HOLD with its reason); every
+//                                  traits names one; an empty hold counts
+//                                  as a freed native;
 //   static constexpr ZQXJSFreed kFreed;  the answer of the class's
 //                                  methods (ZQXJS_METHOD_FREED overrides it
 //                                  for one method);
@@ -294,7 +324,7 @@ template <class T> struct ZQXJSTraits;
 
 // Traits of a class whose objects carry their native in the slot of the one
 // record clasp.
-template <class T, const JSClass& Clasp, class H = ZQXJSNoHold<T>, ZQXJSFreed F = ZQXJSFreed::kNothing>
+template <class T, const JSClass& Clasp, class H, ZQXJSFreed F = ZQXJSFreed::kNothing>
 struct ZQXJSSlotTraits {
     static T* From(JSObject& obj) { return static_cast<T*>(zqxJSGetNative(obj, Clasp)); }
     using Hold = H;
@@ -303,7 +333,7 @@ struct ZQXJSSlotTraits {
 
 // Traits of a class whose `…Of` function finds its native (a family of
 // records, or a native stored as one of its bases).
-template <class T, T* (*Of)(JSObject*), class H = ZQXJSNoHold<T>, ZQXJSFreed F = ZQXJSFreed::kNothing>
+template <class T, T* (*Of)(JSObject*), class H, ZQXJSFreed F = ZQXJSFreed::kNothing>
 struct ZQXJSOfTraits {
     static T* From(JSObject& obj) { return Of(&obj); }
     using Hold = H;
@@ -345,9 +375,25 @@ template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
     return args.thisv().isObject() ? ZQXJSTraits<T>::From(args.thisv().toObject()) : nullptr;
 }
 
-// The native of argument i under T's traits, or null.
-template <class T> T* zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
-    return i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject()) : nullptr;
+// A native given as an argument, held as T's traits hold `this` for as
+// long as this value lives: the conversion of a later argument may free
+// it. Stands for a T* (null: none); a statement's temporary keeps it to the
+// statement's end, a local (auto) to the body's.
+template <class T> class ZQXJSArgNative {
+public:
+    explicit ZQXJSArgNative(T* native) : lpNative(native), iHold(ZQXJSTraits<T>::Hold::Protect(native)) {}
+    operator T*() const { return lpNative; }
+    T* operator->() const { return lpNative; }
+
+private:
+    T* lpNative;
+    typename ZQXJSTraits<T>::Hold iHold;
+};
+
+// The native of argument i under T's traits, held (null: none).
+template <class T> ZQXJSArgNative<T> zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
+    return ZQXJSArgNative<T>(i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject())
+                                                                     : nullptr);
 }
 
 // Runs body(cx, args, native) for the native of `this`, held as T's traits
@@ -364,6 +410,9 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     // body (script that a description's getter ran): false without an
     // exception ends the caller as the interrupt does.
     if (zqxJSRunEnded(cx)) return false;
+    // What the call builds counts against one total, and each kind of
+    // refusal it meets logs one line, whatever the number of items refused.
+    ZQXNesting::Read read;
     T* self = zqxJSThisOf<T>(args);
     auto hold = Traits::Hold::Protect(self);
     if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);

@@ -257,20 +257,38 @@ int zqxJSArgTruncFixed(JSContext* cx, const JS::CallArgs& args, unsigned i);
 // Argument i when it is an array (JS::IsArrayObject); missing or anything
 // else: null (a check that throws is reported).
 JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i);
-// The length of a page-given array, held to most: a longer one is read only
-// that far, with one line naming what was cut and where (a length of 4e9 is
-// one assignment in script). A length that cannot be read is reported: 0.
-// One call's list of names or URLs (a download batch, file filters,
-// products) holds at most this many: no game comes near.
+// One call's list of a page's values (names, URLs, items, points) is read
+// at most this far: a length of 4e9 is one assignment in script, and no
+// game comes near.
 constexpr uint32_t zqxJSMostListed = 65536;
-uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what);
-// One call's list (what names it in the lines): its elements, at most
-// zqxJSMostListed, each handed to each in order; an element that cannot be
-// read is reported and skipped. Once the script run is stopped (an element's
-// getter past the time limit) no element more is read and no script more
-// runs. False when the run was ended: the native then ends its caller too.
-bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
-                     const std::function<void(JS::HandleValue)>& each);
+// How a native reads one list a page gave it (zqxJSEachElement).
+struct ZQXJSList {
+    const char* what;                // names the list in its lines
+    uint32_t most = zqxJSMostListed; // a longer list is read this far
+    // Each element read is one item built under this key, counted against
+    // the call's total (ZQXNesting::Take); null: elements are no items.
+    const char* counted = nullptr;
+};
+// The one reader of a page's lists: every native that reads the elements of
+// a page's array goes through here. list, when an array (anything else has
+// no elements), hands each element, at most how.most (a longer list is cut
+// with one line a call), to each(index, element) in order, until each
+// answers false. An element that cannot be read is reported and skipped.
+// Before each element it asks for the stop (zqxJSReadStopped): once the
+// script run is stopped (an element's getter past the time limit, memory)
+// no element more is read and no script more runs. Counted elements past
+// the call's total are dropped with one line. False when the run was
+// ended: the native then ends its caller too (and sends nothing).
+bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
+                      const std::function<bool(uint32_t, JS::HandleValue)>& each);
+// The same for a list whose every element is read.
+inline bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
+                            const std::function<void(JS::HandleValue)>& each) {
+    return zqxJSEachElement(cx, list, {what}, [&](uint32_t, JS::HandleValue item) {
+        each(item);
+        return true;
+    });
+}
 
 // Texts. The rule where the API leaves a missing argument open: it reads
 // as the empty text (zqxJSArgText); a method whose API names a default

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include <jsapi.h>
+
+#include "ZQXTimerIndex.h"
 
 #include "ZQXArrays.h"
 
@@ -69,7 +70,7 @@ private:
     ZQXTLinkStore<Link> iPool;
     ZQXTLinkList<Link> iPending;
     int32_t iNextID = 1;
-    std::unordered_map<int32_t, Link*> iByID; // the pending timers by identifier
+    ZQXTimerIndex<Link> iByID{kMaxTimers}; // the pending timers by identifier
     int iRefusalLogged = 0;
     JSContext* lpTracedCX = nullptr; // context whose collector traces the holders
     std::string sFiringFile;          // the firing timer's set-up line, kept past its End

@@ -53,7 +53,17 @@ public:
     void Leave();
     // Engine thread: a script run starts with no script below it (see
     // ZQXJSRun): the time limit counts from now and the run is not ended.
-    void StartScript();
+    // The run it starts inside (a page being built that calls an item's
+    // onLoad) is given back by EndScript as the entry ends: a stop belongs
+    // to the entry it ended, and the entry's time is not the outer run's.
+    struct RunState {
+        int64_t startNs;
+        int64_t enteredNs;
+        bool ended;
+        bool stopUnseen;
+    };
+    RunState StartScript();
+    void EndScript(const RunState& outer);
     // Any thread: ends the running script and every later one (the program
     // is quitting).
     void StopAll();
@@ -141,4 +151,5 @@ private:
     JSContext* cx;
     ZQXJSWatchdog* lpWatchdog;
     bool iEntry = false;
+    ZQXJSWatchdog::RunState iOuter{};
 };

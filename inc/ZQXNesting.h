@@ -31,7 +31,8 @@ inline bool Fits(int depth, int height) {
 // held on the stack by each reader from its entry. A read begun inside
 // another (a reader that reaches another, or script a getter or handler
 // runs meanwhile that calls a reader again) is part of the outermost one:
-// it shares its count, its stop and its log lines.
+// it shares its count and its log lines. (A stop is the script run's:
+// zqxJSReadStopped.)
 class Read {
 public:
     Read();
@@ -41,23 +42,16 @@ public:
 };
 
 // Counts one item built from key's description in the current read. False
-// once the read has built kMostItems or was stopped (Stopped): the reader
-// builds nothing more. The first refusal for the count is logged once for
+// once the read has built kMostItems: the reader builds nothing more. The first refusal for the count is logged once for
 // the outermost read, naming key and the place the script stands
 // (ZQXScriptPlace). Outside a read it counts nothing.
 bool Take(const char* key);
+// Counts up to n items at once (a pool made ahead): how many the read may
+// still build, at most n; a shortfall is Take's refusal and its line.
+int TakeUpTo(const char* key, int n);
 
 // A read is open on this thread.
 bool Reading();
-
-// The script run the current read serves was ended (its time or memory
-// limit, a quit): the reader gives up at its next property read and calls
-// no more script. Always false outside a read.
-bool Stopped();
-
-// The script runtime ends the running script: a read under way stops
-// (Stopped). Does nothing outside a read.
-void Stop();
 
 // One level of a reader that builds nested items, held on the stack while
 // it builds one nested item (the top item a reader is asked for takes

@@ -62,6 +62,9 @@ public:
     static ZQXS3DGame* Create(ZQXUI3DLayer* layer);
     // The maker the application installs (ZQXSGameEnv::SetMaker).
     static ZQXSGameEnv* Make(ZQXUI3DLayer* layer) { return Create(layer); }
+    // Whether world is a world not yet deleted: a unit may outlive the
+    // world that made it, whose pointer it keeps.
+    static bool IsLive(const ZQXS3DGame* world);
 
     explicit ZQXS3DGame(ZQXUI3DLayer* layer);
     ~ZQXS3DGame() override;

@@ -149,6 +149,7 @@ public:
 
     // A unit whose Free has begun is not held again (see ZQXRef).
     bool MayBeHeld() const override { return !iFreeing && ZQX3DGameUnit::MayBeHeld(); }
+    ZQXObject* HeldWorld() override;
 
 protected:
     // Every child's OnNodeLoaded(node), each told once.

@@ -171,6 +171,7 @@ public:
     ZQX3DCamera* GetCamera() override { return lpCamera; }
     ZQX3DRenderList* GetRenderList() override { return lpRenderList; }
     ZQX3DEnv* Get3DEnv() override { return lp3DEnv; }
+    ZQXObject* HostObject() override { return this; }
     ZQX3DUpdateHost* GetUpdateHost() override { return this; }
     int GetCameraPos(ZQXFXVECTOR& out) override;
     int GetAudioRange2() override { return iAudioRange2; }

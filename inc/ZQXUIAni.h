@@ -12,6 +12,13 @@
 class ZQXGenUIEnv;
 class ZQXUIItem;
 
+// The item a tween or a collision record (pooled records of the animation
+// manager, kept while the page lives) works on: a script call on the record
+// holds it.
+template <class Record> ZQXUIItem* zqxUIRecordItem(Record* record) {
+    return record->lpItem;
+}
+
 // One running animation of one UI item, seen by scripts as a "UIAutoAni"
 // object: a position tween (to a target in a time or a number of frames,
 // along a linear, cosine or cosine-2 curve) or a speed move (a velocity

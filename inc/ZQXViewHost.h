@@ -50,6 +50,8 @@ public:
     bool Text(const std::string& utf8);
     // Windowed: offers an event to the panel's window.
     bool TakeEvent(const SDL_Event& e);
+    // The SDL id of the panel's window while it shows, else 0.
+    uint32_t WindowId() const;
     // The screen point shown at (x, y) of a w x h picture of the screen as
     // it shows now (the presented mode, the top panel's turn).
     CGPoint ScreenPoint(int x, int y, int w, int h) const;

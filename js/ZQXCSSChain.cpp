@@ -46,14 +46,12 @@ int ZQXCSSChain::Apply(JSContext* cx, JS::HandleObject obj, int depth) {
         if (styleObj) zqxMergeProperty(cx, obj, styleObj);
         return Apply(cx, obj, depth + 1);
     }
-    const uint32_t n = zqxJSArrayLengthAtMost(cx, styleObj, ZQXNesting::kMostItems, "css");
-    JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
-        if (!JS_GetElement(cx, styleObj, i, &item) || !JS_SetProperty(cx, obj, "css", item)) {
+    zqxJSEachElement(cx, styleObj, {"css", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue item) {
+        if (JS_SetProperty(cx, obj, "css", item))
+            Apply(cx, obj, depth + 1);
+        else
             zqxJSReportPending(cx);
-            continue;
-        }
-        Apply(cx, obj, depth + 1);
-    }
+        return true;
+    });
     return 0;
 }

@@ -147,28 +147,30 @@ JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return isArray ? obj.get() : nullptr;
 }
 
-uint32_t zqxJSArrayLengthAtMost(JSContext* cx, JS::HandleObject array, uint32_t most, const char* what) {
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) {
+bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
+                      const std::function<bool(uint32_t, JS::HandleValue)>& each) {
+    ZQXNesting::Read read; // its lines are the call's: once a call
+    bool isArray = false;
+    if (!list || zqxJSReadStopped(cx) || !JS::IsArrayObject(cx, list, &isArray) || !isArray) {
         zqxJSReportPending(cx);
-        return 0;
+        return !zqxJSRunEnded(cx);
     }
-    if (n <= most) return n;
-    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", what, n, most,
-            ZQXScriptPlace::Suffix("").c_str());
-    return most;
-}
-
-bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
-                     const std::function<void(JS::HandleValue)>& each) {
-    ZQXNesting::Read read; // the watchdog's stop reaches the loop below
-    const uint32_t n = zqxJSArrayLengthAtMost(cx, list, zqxJSMostListed, what);
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, list, &n)) zqxJSReportPending(cx);
+    if (n > how.most) {
+        if (ZQXNesting::FirstLine(how.what))
+            ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", how.what, n,
+                    how.most, ZQXScriptPlace::Suffix("").c_str());
+        n = how.most;
+    }
     JS::RootedValue item(cx);
     for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
-        if (JS_GetElement(cx, list, i, &item))
-            each(item);
-        else
+        if (how.counted && !ZQXNesting::Take(how.counted)) break;
+        if (!JS_GetElement(cx, list, i, &item)) {
             zqxJSReportPending(cx);
+            continue;
+        }
+        if (!each(i, item)) break;
     }
     return !zqxJSRunEnded(cx);
 }

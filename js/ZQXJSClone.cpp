@@ -4,7 +4,6 @@
 #include <mozilla/Maybe.h>
 
 #include "ZQXJSHelper.h"
-#include "ZQXJSWalkSteps.h"
 #include "ZQXNesting.h"
 
 namespace {
@@ -27,19 +26,19 @@ const uint32_t kNurseryClones = 4096;
 struct CloneMap {
     JS::Rooted<CloneTable> iTable;
     mozilla::Maybe<JS::AutoDisableGenerationalGC> iTenured;
-    ZQXJSWalkSteps iSteps;
+    JSContext* cx;
     int iDepth = 0;
     // Set when the nesting went deeper than kCloneMaxDepth (the error
     // pending): the whole clone fails.
     bool iTooDeep = false;
-    explicit CloneMap(JSContext* cx) : iTable(cx, CloneTable()), iSteps(cx) {}
+    explicit CloneMap(JSContext* context) : iTable(context, CloneTable()), cx(context) {}
 
     JSObject* Find(JSObject* src) const {
         auto known = iTable.get().lookup(src);
         return known ? known->value() : nullptr;
     }
-    // Ends the walk when the clone failed as a whole or was stopped.
-    bool Over() const { return iTooDeep || iSteps.Stopped(); }
+    // Ends the walk when the clone failed as a whole or the run was stopped.
+    bool Over() const { return iTooDeep || zqxJSRunEnded(cx); }
 };
 
 // An empty object of the clone's kind: arrays give arrays, functions
@@ -77,9 +76,9 @@ JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
 }
 
 // A failed read or write is reported and its property skipped, unless the
-// watchdog ended it: then the walk ends.
-bool SkipFailed(JSContext* cx, CloneMap& map) {
-    if (!map.iSteps.Failed()) return false;
+// run was stopped: then the walk ends.
+bool SkipFailed(JSContext* cx, CloneMap&) {
+    if (zqxJSRunEnded(cx)) return false;
     zqxJSReportPending(cx);
     return true;
 }
@@ -92,7 +91,7 @@ void CopyProperties(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, C
     }
     JS::RootedValue v(cx);
     JS::RootedObject obj(cx);
-    for (size_t i = 0; i < ids.length() && map.iSteps.Step(); ++i) {
+    for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(cx); ++i) {
         JS::HandleId id = ids[i];
         if (!id.isString() && !id.isInt()) continue;
         if (!JS_GetPropertyById(cx, dst, id, &v)) {
@@ -133,7 +132,7 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int) {
 bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObject clone) {
     CloneMap map(cx);
     clone.set(CloneOf(cx, obj, map));
-    if (map.iSteps.Stopped()) {
+    if (zqxJSRunEnded(cx)) {
         clone.set(nullptr);
         return false;
     }

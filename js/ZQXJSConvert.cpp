@@ -20,6 +20,8 @@ int zqxJSInt32FromDouble(double d, int& out) {
 
 zqxjsconvert::Number zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v) {
     double d;
+    // An object's conversion runs its script: not once the run was stopped.
+    if (v.isObject() && zqxJSReadStopped(cx)) return {0, false};
     if (!JS::ToNumber(cx, v, &d)) {
         zqxJSReportPending(cx);
         return {0, false};

@@ -148,7 +148,8 @@ int zqxGetFixedArrayProperty(JSContext* cx, JS::HandleObject obj, const ZQXStrin
 }
 
 static bool ReadElement(JSContext* cx, JS::HandleObject array, int index, JS::MutableHandleValue v) {
-    if (!array || index < 0 || !JS_GetElement(cx, array, static_cast<uint32_t>(index), v)) {
+    if (!array || index < 0 || zqxJSReadStopped(cx) ||
+        !JS_GetElement(cx, array, static_cast<uint32_t>(index), v)) {
         zqxJSReportPending(cx);
         v.setUndefined();
         return false;

@@ -20,6 +20,11 @@ int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
 }
 
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out) {
+    // An object's conversion runs its script: not once the run was stopped.
+    if (v.isObject() && zqxJSReadStopped(cx)) {
+        out.Empty();
+        return 0;
+    }
     JSString* str = v.isString() ? v.toString() : JS::ToString(cx, v);
     if (!str || zqxJSStringToText(cx, str, out) != 0) {
         zqxJSReportPending(cx);

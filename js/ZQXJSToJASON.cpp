@@ -7,7 +7,6 @@
 #include "ZQXNesting.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
-#include "ZQXJSWalkSteps.h"
 
 namespace {
 
@@ -51,9 +50,9 @@ bool IsFunction(const JS::Value& v) {
 // copied the whole text at every list's end).
 class Writer {
 public:
-    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx), iSteps(cx) {}
+    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx) {}
 
-    bool Stopped() const { return iSteps.Stopped(); }
+    bool Stopped() const { return zqxJSRunEnded(lpCX); }
 
     int Write(JS::HandleValue v, ZQXString& out) {
         if (v.isUndefined() || v.isNull()) {
@@ -85,7 +84,6 @@ private:
     JSContext* lpCX;
     JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
     bool iCut = false;                  // the depth cut was logged
-    ZQXJSWalkSteps iSteps;
 
     bool OnPath(JSObject* obj) const {
         for (size_t i = 0; i < iPath.length(); ++i)
@@ -120,9 +118,9 @@ private:
         if (!JS::GetArrayLength(lpCX, array, &n)) zqxJSReportPending(lpCX);
         JS::RootedValue v(lpCX);
         bool first = true;
-        for (uint32_t i = 0; i < n && iSteps.Step(); ++i) {
+        for (uint32_t i = 0; i < n && !zqxJSReadStopped(lpCX); ++i) {
             if (!JS_GetElement(lpCX, array, i, &v)) {
-                if (!iSteps.Failed()) break;
+                if (Stopped()) break;
                 zqxJSReportPending(lpCX);
                 v.setUndefined();
             }
@@ -138,16 +136,16 @@ private:
         out += ZQX_T("{");
         JS::Rooted<JS::IdVector> ids(lpCX, JS::IdVector(lpCX));
         if (!JS_Enumerate(lpCX, obj, &ids)) {
-            if (!iSteps.Failed()) return;
+            if (Stopped()) return;
             zqxJSReportPending(lpCX);
         }
         JS::RootedValue v(lpCX), key(lpCX);
         bool first = true;
-        for (size_t i = 0; i < ids.length() && iSteps.Step(); ++i) {
+        for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(lpCX); ++i) {
             JS::HandleId id = ids[i];
             if (!id.isString()) continue;
             if (!JS_GetPropertyById(lpCX, obj, id, &v)) {
-                if (!iSteps.Failed()) break;
+                if (Stopped()) break;
                 zqxJSReportPending(lpCX);
                 continue;
             }

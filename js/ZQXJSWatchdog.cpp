@@ -15,7 +15,6 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSJobQueue.h"
 #include "ZQXMemBudget.h"
-#include "ZQXNesting.h"
 
 namespace {
 
@@ -224,10 +223,13 @@ void ZQXJSWatchdog::OnSlice(JSContext* context, JS::GCProgress progress, const J
     if (w && w->cx == context && progress == JS::GC_SLICE_BEGIN) w->CheckMemory();
 }
 
-bool ZQXJSWatchdog::OnInterruptCallback(JSContext*) {
+bool ZQXJSWatchdog::OnInterruptCallback(JSContext* context) {
     ZQXJSWatchdog* w = tCurrent;
     if (!w || w->OnInterrupt()) return true;
-    ZQXNesting::Stop(); // a description being read is read no further
+    // The request stays until the run is left: script that a native of the
+    // ended run still reaches (a getter, a valueOf) ends at its first check
+    // rather than at the watch thread's next look.
+    JS_RequestInterruptCallback(context);
     return false;
 }
 
@@ -297,10 +299,21 @@ void ZQXJSWatchdog::Report(const char* message) {
     if (!zqxJSReportPending(cx)) zqxJSReportError(cx, ZQXString(message), nullptr);
 }
 
-void ZQXJSWatchdog::StartScript() {
-    iRunStartNs.store(EngineCpuNs());
+ZQXJSWatchdog::RunState ZQXJSWatchdog::StartScript() {
+    const int64_t now = EngineCpuNs();
+    const RunState outer{iRunStartNs.load(), now, iEnded, iStopUnseen};
+    iRunStartNs.store(now);
     iEnded = false;
     iStopUnseen = false; // a stop belongs to the entry it ended
+    return outer;
+}
+
+// The run the entry ran inside goes on as it was: not ended by the entry's
+// stop, and its clock short of the entry's time.
+void ZQXJSWatchdog::EndScript(const RunState& outer) {
+    iRunStartNs.store(outer.startNs + (EngineCpuNs() - outer.enteredNs));
+    iEnded = outer.ended;
+    iStopUnseen = outer.stopUnseen;
 }
 
 // A call with no script below it on the stack is a script run of its own:
@@ -315,7 +328,7 @@ ZQXJSRun::ZQXJSRun(JSContext* context) : cx(context), lpWatchdog(ZQXJSWatchdog::
     iEntry = !(jobs && jobs->Draining()) && !JS::DescribeScriptedCaller(cx);
     if (!lpWatchdog) return;
     lpWatchdog->Enter();
-    if (iEntry) lpWatchdog->StartScript();
+    if (iEntry) iOuter = lpWatchdog->StartScript();
 }
 
 // A run that replaced the runtime (an application switch) left a new
@@ -324,7 +337,9 @@ ZQXJSRun::ZQXJSRun(JSContext* context) : cx(context), lpWatchdog(ZQXJSWatchdog::
 // its queue with it.
 ZQXJSRun::~ZQXJSRun() {
     if (iEntry) ZQXJSJobQueue::AfterEntry(cx);
-    if (lpWatchdog && lpWatchdog == ZQXJSWatchdog::Current()) lpWatchdog->Leave();
+    if (!lpWatchdog || lpWatchdog != ZQXJSWatchdog::Current()) return;
+    if (iEntry) lpWatchdog->EndScript(iOuter);
+    lpWatchdog->Leave();
 }
 
 bool zqxJSRunEnded(JSContext* cx) {
@@ -332,10 +347,8 @@ bool zqxJSRunEnded(JSContext* cx) {
     return w && w->Context() == cx && w->RunEnded();
 }
 
-// A reader walking plain data runs no script that would take the watch
+// A native walking plain data runs no script that would take the watch
 // thread's request: it is taken here, and a run it ends stops the read.
 bool zqxJSReadStopped(JSContext* cx) {
-    if (!ZQXNesting::Reading()) return false;
-    if (!ZQXNesting::Stopped() && !JS_CheckForInterrupt(cx)) ZQXNesting::Stop();
-    return ZQXNesting::Stopped();
+    return zqxJSRunEnded(cx) || !JS_CheckForInterrupt(cx);
 }

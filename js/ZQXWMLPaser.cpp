@@ -134,7 +134,6 @@ JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
 
 void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
     JS::RootedObject item(lpCX);
-    JS::RootedValue element(lpCX);
     for (ZQXXMLNode* child = node->GetChild(); child; child = child->GetNextNode()) {
         item = ParseXML2Item(child, depth + 1);
         if (!item) continue;
@@ -144,15 +143,12 @@ void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
             if (!list.append(item)) return;
             continue;
         }
-        uint32_t n = 0;
-        if (!JS::GetArrayLength(lpCX, item, &n)) zqxJSReportPending(lpCX);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (!JS_GetElement(lpCX, item, i, &element)) {
-                zqxJSReportPending(lpCX);
-                continue;
-            }
-            if (element.isObject() && !list.append(&element.toObject())) return;
-        }
+        bool appended = true;
+        zqxJSEachElement(lpCX, item, {"WML items"}, [&](uint32_t, JS::HandleValue element) {
+            appended = !element.isObject() || list.append(&element.toObject());
+            return appended;
+        });
+        if (!appended) return;
     }
 }
 

@@ -39,7 +39,7 @@ void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* b
     batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
     batch->sBody += prefix + ZQX_T("id=") + ZQXString(call, 1) + crlf;
     JS::RootedVector<JSObject*> path(cx);
-    for (int j = 3; j < n - 1; ++j)
+    for (int j = 3; j < n - 1 && !zqxJSReadStopped(cx); ++j)
         Serialize(cx, batch, call, zqxJSArgValue(args, j), prefix + ZQX_T("param") + ZQXString(j - 3, 1),
                   &path);
     callId = call;
@@ -59,7 +59,16 @@ void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batch
         iFrameTable.Set(path, batch);
         iFrameBatches.AddItem(batch);
     }
+    // A call whose parameters a stopped run cut short is not the page's:
+    // it leaves the frame's batch as if never made.
+    const int body = batch->sBody.Len();
     OpenCall(cx, args, batch, callId);
+    if (zqxJSRunEnded(cx)) {
+        batch->sBody = batch->sBody.Left(body);
+        batch->iCalls.Remove(callId, batch->iCalls.Num() - callId); // and those its getters made
+        callId = -1;
+        return;
+    }
     batchId = batch->iBatchId;
 }
 
@@ -78,6 +87,9 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     lpCurBatch = nullptr;
     if (batch->iCompleted) {
         // cancelled while it was being built: nothing to send
+    } else if (zqxJSRunEnded(cx)) {
+        CleanUp(batch); // a stopped run's call is not sent: its parameters were cut short
+        callId = -1;
     } else if (batch->iCalls.Num() > 0) {
         SendData(batch);
     } else {

@@ -56,13 +56,15 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
         return;
     }
     if (batch->iCalls[call].iFreed) return;
+    // The answer's getters run below and may cancel the call or the batch.
+    ZQXRef<Batch> batchHold = zqxProtect(batch);
     ZQXString literal;
     if (zqxToJASON(cx, zqxJSArgValue(args, 2), literal) == -2) return; // the run was stopped meanwhile
     ZQX_DPF(4, "DWR Call Argv[2]: %S", literal);
+    if (batch->iCalls[call].iFreed || batch->iCompleted) return; // cancelled meanwhile: nothing is called
     int ran = 0;
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "callback"));
-    if (!fn.isUndefined()) {
-        ZQXRef<Batch> batchHold = zqxProtect(batch); // the callback may cancel the batch
+    if (!fn.isUndefined() && !batch->iCalls[call].iFreed) {
         JS::RootedValueArray<1> argv(cx);
         argv[0].set(zqxJSArgValue(args, 2));
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));

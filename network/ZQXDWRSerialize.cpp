@@ -54,23 +54,14 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
 void ZQXGenDWREngine::SerializeArray(JSContext* cx, Batch* batch, int call, JS::HandleObject array,
                                      const ZQXString& name,
                                      JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
-    uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) {
-        zqxJSReportPending(cx);
-        return;
-    }
     ZQXString text(ZQX_T("Array:["));
-    JS::RootedValue element(cx);
-    for (uint32_t i = 0; i < length; ++i) {
+    zqxJSEachElement(cx, array, {"callRemote"}, [&](uint32_t i, JS::HandleValue element) {
         if (i > 0) text += ZQX_T(",");
         const ZQXString member = Member(call, ++batch->iRefSeq);
-        if (!JS_GetElement(cx, array, i, &element)) {
-            zqxJSReportPending(cx);
-            element.setUndefined();
-        }
         Serialize(cx, batch, call, element, member, path);
         text += ZQXString(ZQX_T("reference:")) + member;
-    }
+        return true;
+    });
     text += ZQX_T("]");
     batch->sBody += name + ZQX_T("=") + text + ZQX_T("\r\n");
 }
@@ -86,7 +77,7 @@ void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS:
     ZQXString text(ZQX_T("Object_Object:{"));
     JS::RootedValue value(cx);
     JS::RootedId id(cx);
-    for (size_t i = 0; i < ids.length(); ++i) {
+    for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(cx); ++i) {
         id = ids[i];
         if (!id.isString()) continue;
         if (!JS_GetPropertyById(cx, obj, id, &value)) {

@@ -162,7 +162,12 @@ int ZQXGenHttpHubStub::ReadAllAsText(ZQXString& text) {
 
 int ZQXGenHttpHubStub::Cancel() {
     int s = iState.load();
-    if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) return -1;
+    if (s == STATE_FAILED || s == STATE_DONE || s == STATE_CANCELLED) {
+        // Nothing to stop, but the listener goes away: the finished stub
+        // must not report to it on the next update.
+        lpListener = nullptr;
+        return -1;
+    }
     iState.store(STATE_CANCELLED);
     if (lpInflate) lpInflate->Stop(); // a worker may be inflating its body
     if (lpListener) lpListener->OnHttpCancel(this);

@@ -102,6 +102,11 @@ std::vector<int> PlatformDialogsSdl::ButtonBox(size_t button) const {
     return {b.x, b.y, b.w, b.h};
 }
 
+std::string PlatformDialogsSdl::LabelShown(size_t button) {
+    if (button >= buttons_.size()) return "";
+    return Fit(request_.buttons[button], buttons_[button].w - 2 * kLabelPad);
+}
+
 int PlatformDialogsSdl::TextWidth(const std::string& utf8) {
     if (!font_) return 0;
     int w = 0;
@@ -117,8 +122,13 @@ std::string PlatformDialogsSdl::Fit(const std::string& utf8, int width) {
     if (TextWidth(utf8) <= width) return utf8;
     PlatformTextEdit cut; // characters come off its end whole
     cut.Set(utf8);
+    // The mark follows the last word's letters, never a space.
+    auto ended = [&] {
+        const std::string& t = cut.Text();
+        return !t.empty() && t.back() != ' ' && TextWidth(t + "...") <= width;
+    };
     while (cut.Apply(PlatformTextEdit::kBackspace))
-        if (TextWidth(cut.Text() + "...") <= width) break;
+        if (ended()) break;
     return cut.Text() + "...";
 }
 
@@ -128,7 +138,8 @@ std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int w
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        // Words are added while the line fits; a lone long word stays whole.
+        // Words are added while the line fits; a word wider than a whole
+        // line is cut to it, with the mark.
         std::string line;
         size_t at = 0;
         while (at < para.size()) {
@@ -136,7 +147,7 @@ std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int w
             std::string word = para.substr(at, space == std::string::npos ? std::string::npos : space - at);
             std::string tried = line.empty() ? word : line + " " + word;
             if (!line.empty() && TextWidth(tried) > width) {
-                lines.push_back(line);
+                lines.push_back(Fit(line, width));
                 line = word;
             } else {
                 line = tried;
@@ -144,7 +155,7 @@ std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int w
             if (space == std::string::npos) break;
             at = space + 1;
         }
-        lines.push_back(line);
+        lines.push_back(Fit(line, width));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -188,7 +199,7 @@ void PlatformDialogsSdl::Layout() {
 }
 
 void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft,
-                              int clipRight) {
+                              int clipRight, bool whole) {
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!s || !font_) return;
     const int lineH = font_->LineHeight(), side = 2 * lineH;
@@ -199,6 +210,10 @@ void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg
         std::fill(cover.begin(), cover.end(), 0);
         int advance = 0, height = 0;
         font_->Render(u, cover.data(), side, &advance, &height);
+        if (whole && x < clipLeft) {
+            x += advance; // cut by the left edge: not drawn at all
+            continue;
+        }
         for (int row = 0; row < lineH; ++row)
             for (int col = 0; col < std::min(advance + 2, side); ++col) {
                 int a = cover[size_t(side - 1 - row) * size_t(side) + size_t(col)];
@@ -239,8 +254,10 @@ void PlatformDialogsSdl::Paint() {
         const int caret = TextWidth(shown.substr(0, cursorByte));
         const int scroll = scroll_.Follow(caret, TextWidth(shown), inner - 1);
         const int ty = f.y + (f.h - lineH) / 2;
-        // A scrolled field's text is cut at both of its inner edges.
-        Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + 6, f.x + f.w - 6);
+        // A scrolled field's text is cut at both of its inner edges; a mask
+        // cut at the left one is left out whole (a sliver of a star reads
+        // as a letter).
+        Text(f.x + 6 - scroll, ty, shown, kInk, kFieldBg, f.x + 6, f.x + f.w - 6, request_.password);
         caretDrawn_ = blink_.Shown(clock_());
         if (caretDrawn_) Fill(s, f.x + 6 + caret - scroll, ty, 1, lineH, kInk);
     }
@@ -250,7 +267,7 @@ void PlatformDialogsSdl::Paint() {
         Fill(s, b.x, b.y, b.w, b.h, bg);
         // The confirming button (Enter's) has the stronger frame.
         Frame(s, b.x, b.y, b.w, b.h, i + 1 == buttons_.size() ? kFocus : kBorder, i + 1 == buttons_.size() ? 2 : 1);
-        const std::string title = Fit(request_.buttons[i], b.w - 2 * kLabelPad);
+        const std::string title = LabelShown(i);
         Text(b.x + (b.w - TextWidth(title)) / 2, b.y + (b.h - lineH) / 2, title, kInk, bg, b.x, b.x + b.w);
     }
     SDL_UpdateWindowSurface(window_);
@@ -290,6 +307,7 @@ void PlatformDialogsSdl::Open(const PlatformDialogRequest& request, Done done) {
         return;
     }
     done_ = std::move(done);
+    placed_ = false;
     if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle()); // X11 only; elsewhere it just floats
     SDL_RaiseWindow(window_);
     Paint();
@@ -397,10 +415,13 @@ bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID != mine) return false;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             Finish(-1, "");
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            if (!placed_ && e.window.event == SDL_WINDOWEVENT_EXPOSED && parent_) parent_->PlaceOver(window_);
+            placed_ = placed_ || e.window.event == SDL_WINDOWEVENT_EXPOSED;
             Paint();
+        }
         return true;
     case SDL_KEYDOWN:
         return Key(e);

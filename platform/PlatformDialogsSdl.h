@@ -63,6 +63,11 @@ public:
     // Whether the caret was drawn in the last picture of the field.
     bool CaretDrawn() const { return caretDrawn_; }
     std::vector<int> ButtonBox(size_t button) const;
+    // The field's rectangle (x, y, w, h), the message's lines as drawn, and
+    // a button's label as drawn.
+    std::vector<int> FieldBox() const { return {fieldBox_.x, fieldBox_.y, fieldBox_.w, fieldBox_.h}; }
+    const std::vector<std::string>& LinesShown() const { return lines_; }
+    std::string LabelShown(size_t button);
 
 private:
     struct Box {
@@ -76,8 +81,10 @@ private:
     // The field's text or caret changed: the caret shows at once.
     void Edited();
     bool Key(const SDL_Event& e);
-    // Draws text from (x, y); only columns clipLeft to clipRight show.
-    void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft, int clipRight);
+    // Draws text from (x, y); only columns clipLeft to clipRight show, and
+    // with whole, no glyph that starts left of clipLeft.
+    void Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft, int clipRight,
+              bool whole = false);
     int TextWidth(const std::string& utf8);
     std::vector<std::string> Wrap(const std::string& text, int width);
     // The text, or as much of it as fits width followed by "...".
@@ -99,4 +106,5 @@ private:
     Box fieldBox_;
     std::vector<Box> buttons_;
     int pressed_ = -1; // the button under a held mouse button
+    bool placed_ = false; // centred by its contents at its first showing
 };

@@ -17,6 +17,7 @@ struct PlatformEvent {
         Resume,     // the window came back
         Quit,       // the user or the script ends the run
         FullScreen, // the window is to fill the screen, or to stop filling it (F11)
+        Exposed,    // part of the window was uncovered: its picture is wanted again
     };
 
     Type type = Quit;

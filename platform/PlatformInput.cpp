@@ -9,6 +9,7 @@
 #include <cmath>
 
 void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<PlatformEvent>& out) {
+    if (!listening_) listening_ = true, PlatformHeldKeys::Listen();
     SetScale(window.WindowWidth(), window.WindowHeight(), window.DrawableWidth(), window.DrawableHeight());
     SDL_Event e;
     if (timeoutMs > 0) {
@@ -20,6 +21,7 @@ void PlatformInput::Pump(PlatformWindow& window, int timeoutMs, std::vector<Plat
 }
 
 void PlatformInput::Take(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    if (held_.See(e)) return;
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         TakeKey(e, out);
         return;
@@ -28,26 +30,34 @@ void PlatformInput::Take(const SDL_Event& e, std::vector<PlatformEvent>& out) {
     Translate(e, out);
 }
 
-// A key press reaches the program whole or not at all. A press the filter
-// took (Enter that answered a dialog) keeps its repeats and its release
-// from the program, which would otherwise act on half a press; a press the
-// program got gets its repeats and release even when a dialog has opened
-// in between, so nothing stays held.
+// A key press reaches the window it went down on whole, and nothing else.
+// SDL's own repeat flag cannot be trusted: once the focus has moved between
+// the program's windows it calls the next repeat of a key still held a new
+// press (PlatformHeldKeys knows better).
 void PlatformInput::TakeKey(const SDL_Event& e, std::vector<PlatformEvent>& out) {
-    const int sym = e.key.keysym.sym;
-    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        passed_.erase(sym);
-        if (filter_ && filter_(e)) return;
-        passed_.insert(sym);
-        Translate(e, out);
+    const int code = e.key.keysym.sym;
+    const uint32_t taker = taker_ ? taker_() : 0;
+    if (e.type == SDL_KEYDOWN && held_.NewPress(e)) {
+        owners_[code] = taker;
+        if (taker) {
+            if (filter_) filter_(e);
+            return;
+        }
+        SDL_Event press = e;
+        press.key.repeat = 0;
+        Translate(press, out);
         return;
     }
-    if (!passed_.count(sym)) {
-        if (filter_) filter_(e);
-        return;
-    }
-    if (e.type == SDL_KEYUP) passed_.erase(sym);
-    Translate(e, out);
+    const auto owner = owners_.find(code);
+    if (owner == owners_.end()) return; // its press went to a window gone, or came before the program
+    const uint32_t to = owner->second;
+    if (e.type == SDL_KEYUP) owners_.erase(owner);
+    SDL_Event more = e;
+    if (e.type == SDL_KEYDOWN) more.key.repeat = 1;
+    if (to == 0)
+        Translate(more, out);
+    else if (to == taker && filter_)
+        filter_(more);
 }
 
 void PlatformInput::SetScale(int windowW, int windowH, int drawableW, int drawableH) {
@@ -166,6 +176,8 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
             minimised_ = false;
             out.push_back(PlatformEvent::Simple(PlatformEvent::Resume));
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            out.push_back(PlatformEvent::Simple(PlatformEvent::Exposed));
         }
         break;
     case SDL_QUIT:

@@ -1,8 +1,10 @@
 #pragma once
 #include "PlatformEvent.h"
+#include "PlatformHeldKeys.h"
 
+#include <cstdint>
 #include <functional>
-#include <set>
+#include <map>
 #include <vector>
 
 union SDL_Event;
@@ -27,11 +29,17 @@ public:
     void SetScale(int windowW, int windowH, int drawableW, int drawableH);
 
     // Sees every SDL event before it is translated; an event it takes (true)
-    // is not translated. How a dialog window takes its own events. Keys
-    // are whole presses: the repeats and release of a press it took are
-    // offered to it, never translated; those of a press it let through are
-    // translated without asking it.
+    // is not translated. How a dialog window takes its own events.
     void SetFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
+    // The SDL window id of the window that takes the keys now (a dialog, a
+    // panel), 0 while the game's does. A key belongs to the window it went
+    // down on: a press made on another window is offered to the filter and
+    // never translated; its repeats and release go to that window while it
+    // is still the one that takes keys, and to no window once it has gone
+    // (none reaches the game, nor a window opened after the press). A
+    // press the game got keeps its repeats and release until they come, or
+    // until the focus moved away and SDL let the key go.
+    void SetKeyTaker(std::function<uint32_t()> taker) { taker_ = std::move(taker); }
 
     // Shift+arrow keys tilt instead of being keys (off unless asked for).
     void SetTiltKeys(bool on) { tiltKeys_ = on; }
@@ -52,7 +60,12 @@ private:
     void TakeKey(const SDL_Event& e, std::vector<PlatformEvent>& out);
 
     std::function<bool(const SDL_Event&)> filter_;
-    std::set<int> passed_; // keys held whose press reached the program
+    std::function<uint32_t()> taker_;
+    PlatformHeldKeys held_;
+    bool listening_ = false;
+    // The keys down (SDL key codes), each with the window its press went
+    // to (0: the game's).
+    std::map<int, uint32_t> owners_;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     bool penDown_ = false;
     bool minimised_ = false;

@@ -35,6 +35,7 @@ bool PlatformViewWindow::Show(const std::string& title, int w, int h, const std:
         if (parent_) parent_->CentreOver(w, h, &x, &y);
         window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_SHOWN);
         if (!window_) return false;
+        placed_ = false;
         if (parent_) SDL_SetWindowModalFor(window_, parent_->Handle());
         SDL_RaiseWindow(window_);
     }
@@ -64,6 +65,8 @@ bool PlatformViewWindow::TakeEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (listener_.key) listener_.key(PlatformKeys::Escape);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            if (!placed_ && e.window.event == SDL_WINDOWEVENT_EXPOSED && parent_) parent_->PlaceOver(window_);
+            placed_ = placed_ || e.window.event == SDL_WINDOWEVENT_EXPOSED;
             Paint();
         }
         return true;

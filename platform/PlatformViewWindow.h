@@ -47,4 +47,5 @@ private:
     std::vector<uint32_t> pixels_;
     Listener listener_;
     bool held_ = false;
+    bool placed_ = false; // centred by its contents at its first showing
 };

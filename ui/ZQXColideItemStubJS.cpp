@@ -13,7 +13,9 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXColideItemStub::kClass = ZQXJS_CLASS("UIColide");
-ZQXJS_TRAITS(ZQXColideItemStub, ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass>);
+ZQXJS_TRAITS(ZQXColideItemStub,
+             ZQXJSSlotTraits<ZQXColideItemStub, ZQXColideItemStub::kClass,
+                             ZQXJSOwnerHold<ZQXColideItemStub, ZQXUIItem, &zqxUIRecordItem<ZQXColideItemStub>>>);
 
 namespace {
 

@@ -259,7 +259,7 @@ ZQXString ZQXDownloadItem::GetRate() const {
 
 // No hold: "cancel" unhooks every request before ending the batch, so no
 // callback runs inside it, and ending is its last use of the item.
-ZQXJS_TRAITS(ZQXDownloadItem, ZQXJSSlotTraits<ZQXDownloadItem, ZQXDownloadItem::kClass>);
+ZQXJS_TRAITS(ZQXDownloadItem, ZQXJSSlotTraits<ZQXDownloadItem, ZQXDownloadItem::kClass, ZQXRef<ZQXDownloadItem>>);
 
 namespace {
 

@@ -161,7 +161,17 @@ unsigned ZQXGenUIEnv::TopSerial() const {
     return lpTopPage ? lpTopPage->iTopSerial : 0;
 }
 
+void ZQXGenUIEnv::ForgetPageKeys(ZQXUIPage* page) {
+    if (!page || !page->iTopSerial) return;
+    iReloadedSerial = page->iTopSerial;
+    page->iTopSerial = ++iTopSerials; // its new contents are a page of their own
+    for (int i = 0; i < iKeysHeldCount; ++i)
+        if (iKeysHeld[i].topPage == iReloadedSerial && iKeysHeld[i].reach != kKeyHandlersFirst)
+            iKeysHeld[i].reach = kKeyNowhere;
+}
+
 void ZQXGenUIEnv::HoldKey(int key, KeyReach reach, unsigned topPage) {
+    if (topPage && topPage == iReloadedSerial && reach != kKeyHandlersFirst) reach = kKeyNowhere;
     // The oldest press gives way when too many keys are held at once.
     if (iKeysHeldCount == kKeysHeld) {
         for (int i = 1; i < kKeysHeld; ++i)

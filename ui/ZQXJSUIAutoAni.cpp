@@ -10,7 +10,9 @@
 #include "ZQXUIItem.h"
 
 const JSClass ZQXUIAniStubItem::kClass = ZQXJS_CLASS("UIAutoAni");
-ZQXJS_TRAITS(ZQXUIAniStubItem, ZQXJSSlotTraits<ZQXUIAniStubItem, ZQXUIAniStubItem::kClass>);
+ZQXJS_TRAITS(ZQXUIAniStubItem,
+             ZQXJSSlotTraits<ZQXUIAniStubItem, ZQXUIAniStubItem::kClass,
+                             ZQXJSOwnerHold<ZQXUIAniStubItem, ZQXUIItem, &zqxUIRecordItem<ZQXUIAniStubItem>>>);
 
 namespace {
 

@@ -60,7 +60,6 @@ ZQXJS_METHOD(Page, postURL) {
     if (zqxJSArgStringIf(cx, args, 1, text)) {
         bytes = zqxPageUtf8(text);
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
-        ZQXNesting::Read read; // the watchdog's stop reaches the loop below
         uint32_t n = 0;
         JS::GetArrayLength(cx, arr, &n);
         // A body of bytes larger than an answer may be is refused whole (a
@@ -74,15 +73,16 @@ ZQXJS_METHOD(Page, postURL) {
             zqxJSReportPending(cx);
             return;
         }
-        JS::RootedValue e(cx);
-        for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
+        const bool whole = zqxJSEachElement(cx, arr, {"postURL", n}, [&](uint32_t i, JS::HandleValue e) {
             int b = 0;
             // A non-integer element gives its integer conversion, 0 when it has none.
-            if (!JS_GetElement(cx, arr, i, &e) || zqxJSToInt32(cx, e, b) != 0) b = 0;
+            if (zqxJSToInt32(cx, e, b) != 0) b = 0;
+            bytes.resize(i, 0); // an element that could not be read is 0
             bytes.push_back(static_cast<char>(b & 0xff));
-        }
-        zqxJSReportPending(cx);
-        if (zqxJSRunEnded(cx)) return; // a body cut short is not the page's: nothing is posted
+            return true;
+        });
+        if (!whole) return; // a body cut short is not the page's: nothing is posted
+        bytes.resize(n, 0);
     }
     self->LoadPage(url, 0, 0, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -13,7 +13,7 @@
 #include "ZQXUISprite.h"
 
 // A sprite stays alive while its object does: a call cannot free it.
-ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf>);
+ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf, ZQXRef<ZQXUISprite>>);
 
 namespace {
 

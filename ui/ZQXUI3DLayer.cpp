@@ -23,8 +23,10 @@ ZQXUI3DLayer::ZQXUI3DLayer(ZQXGenUIEnv* env) : ZQXUIItem(env), iTimeouts(env) {
     lp3DEnv = env->Get3DEnv();
     CreateParts();
     env->GetEngine()->AddUpdate(this);
-    for (int i = 0; i < kLights; ++i)
+    for (int i = 0; i < kLights; ++i) {
         iLights[i].Init(lp3DEnv, GL_LIGHT1 + i);
+        iLights[i].lpOwner = this;
+    }
     // The platform's entry points (both are in every OpenGL ES 1.1 library),
     // through the dispatch like every other GL call of a frame.
     lpGetFixedv = [](unsigned int pname, int* params) { ZQXGL::GetFixedv(pname, params); };

@@ -1,6 +1,7 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include "ZQXJSConvert.h"
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSHelper.h"
@@ -81,25 +82,15 @@ void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
 // and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
     ZQXNesting::Read read;
-    uint32_t n = 0;
-    if (zqxJSReadStopped(cx) || !JS::GetArrayLength(cx, arr, &n)) {
-        zqxJSReportPending(cx);
-        return;
-    }
-    JS::RootedValue v(cx), prop(cx);
+    JS::RootedValue prop(cx);
     JS::RootedObject element(cx);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (zqxJSReadStopped(cx)) return;
-        if (!JS_GetElement(cx, arr, i, &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!v.isObject()) continue;
+    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
+        if (!v.isObject()) return true;
         element = &v.toObject();
         // Styles first: a style may give the type. Every key is read once.
         ApplyCSS(cx, element);
         ZQXUIKeys keys(cx);
-        if (!keys.Read(element)) continue;
+        if (!keys.Read(element)) return true;
         ZQXString type;
         prop = keys.Get("type");
         if (prop.isString()) {
@@ -116,14 +107,14 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
         }
         if (!type.Len()) {
             if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
-            continue;
+            return true;
         }
-        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return;
+        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
         ZQXUIItem* item = lpEnv->CreatePageItem(type);
-        if (!item) continue;
+        if (!item) return true;
         if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
             item->Release();
-            continue;
+            return true;
         }
         item->ApplyFrom(element, keys);
         prop = keys.Get("onLoad");
@@ -133,7 +124,8 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
         }
         item->Release(); // the father holds the item from here on
-    }
+        return true;
+    });
 }
 
 int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {

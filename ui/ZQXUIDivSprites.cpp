@@ -1,6 +1,8 @@
 #include "ZQXDebug.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
+#include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUISpriteDIV.h"
@@ -39,12 +41,15 @@ int ZQXUIDiv::FillPool(int n, const char* key) {
             ZQXMemBudget::Room(key, iPoolMade, kMaxPoolSprites);
             return -1;
         }
-        ZQX_DPF(ZQXMemBudget::kLogChannel,
-                "%s: a division's sprite pool holds at most %d items: %d of %d made%s", key, kMaxPoolSprites,
-                room, n, ZQXScriptPlace::Suffix("").c_str());
+        if (ZQXNesting::FirstLine("sprite pool"))
+            ZQX_DPF(ZQXMemBudget::kLogChannel,
+                    "%s: a division's sprite pool holds at most %d items: %d of %d made%s", key, kMaxPoolSprites,
+                    room, n, ZQXScriptPlace::Suffix("").c_str());
         n = room;
     }
-    if (!ZQXMemBudget::Admit(key, n, sizeof(ZQXUISpriteDIV))) return -1;
+    // The pool's items are items the call builds: they count against its total.
+    n = ZQXNesting::TakeUpTo(key, n);
+    if (n <= 0 || !ZQXMemBudget::Admit(key, n, sizeof(ZQXUISpriteDIV))) return -1;
     const int wasLocked = lpEnv->LockUITree();
     for (int i = 0; i < n; ++i) {
         ZQXUISpriteDIV* sd = ZQXUISpriteDIV::Create(lpEnv);
@@ -97,13 +102,17 @@ int ZQXUIDiv::FreeSprite(ZQXUISpriteDIV* sd) {
 }
 
 int ZQXUIDiv::RemoveChild(ZQXUIItem* child) {
-    if (child && child->lpFather == this)
-        if (auto* sd = dynamic_cast<ZQXUISpriteDIV*>(child)) {
-            PoolUnlink(sd);
-            if (sd->iPoolMade) {
-                sd->iPoolMade = 0;
-                --iPoolMade;
-            }
+    auto* sd = child && child->lpFather == this ? dynamic_cast<ZQXUISpriteDIV*>(child) : nullptr;
+    ZQXRef<ZQXUIItem> hold = zqxProtect(child); // looked at again after the removal's callbacks
+    const int removed = ZQXUIItem::RemoveChild(child);
+    // The removal's unfocus runs "onFocus", which may hand the item back to
+    // the pool (freeSprite): once it left this division it leaves the pool.
+    if (sd && sd->lpFather != this) {
+        PoolUnlink(sd);
+        if (sd->iPoolMade) {
+            sd->iPoolMade = 0;
+            --iPoolMade;
         }
-    return ZQXUIItem::RemoveChild(child);
+    }
+    return removed;
 }

@@ -89,8 +89,9 @@ void ZQXUIInput::PaintOneLine(ZQXCanvas* canvas, const ZQXPoint& origin, int car
     canvas->SetClipIn(ZQXRect(origin.x, origin.y, iSize.w, iSize.h));
     canvas->SetFont(lpFont);
     if (masked) {
-        // Only the masks inside the field are drawn.
-        const int first = std::max(0, (origin.x - x) / pitch - 1);
+        // Only the masks inside the field are drawn, and none cut by its
+        // left edge (a sliver of a star reads as a letter).
+        const int first = origin.x > x ? (origin.x - x + pitch - 1) / pitch : 0;
         const int end = std::min(masks, (origin.x + iSize.w - x) / pitch + 1);
         for (int i = first; i < end; ++i)
             DrawPiece(canvas, x + i * pitch, origin.y, sMask, 0, 1, iColor);

@@ -111,6 +111,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     const ZQXString full = RequestURL(sURL);
     CancelRequests();
     ++iLoadSerial;
+    lpEnv->ForgetPageKeys(this);
     iPendingCount = 0;
     iIncludeEnds.Remove(0, iIncludeEnds.Num());
     iIncludeCount = 0;

@@ -8,6 +8,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXImage.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
@@ -62,21 +63,21 @@ bool ArrayOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out, uint
     return isArray;
 }
 
-// The elements of a list of length n that fit beside held entries of a
-// list holding at most most (per is the elements one entry takes); a
-// longer list is logged with key.
-uint32_t Readable(const char* key, uint32_t n, int held, int most, uint32_t per) {
-    const uint32_t room = held < most ? uint32_t(most - held) * per : 0;
-    if (n <= room) return n;
-    ZQX_DPF(ZQXMemBudget::kLogChannel,
-            "%s: %u elements, only the first %u are read (a sprite holds at most %d)%s", key, n, room, most,
-            ZQXScriptPlace::Suffix("").c_str());
-    return room;
+// The elements of a list that fit beside held entries of a list holding at
+// most most (per is the elements one entry takes).
+uint32_t Room(int held, int most, uint32_t per) {
+    return held < most ? uint32_t(most - held) * per : 0;
 }
 
 int IntOf(JSContext* cx, JS::HandleValue v) {
     int n = 0;
     return zqxUIInt(cx, v, n) ? n : 0;
+}
+
+// A list's number: its integer conversion, 0 when it has none.
+int ItemInt(JSContext* cx, JS::HandleValue v) {
+    int n = 0;
+    return zqxJSToInt32(cx, v, n) == 0 ? n : 0;
 }
 
 } // namespace
@@ -131,22 +132,26 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
         return 1;
     }
     if (key == ZQXString("frames")) {
-        if (ArrayOf(cx, v, &arr, n)) {
-            n = Readable("frames", n, iProgram.Num(), kMaxProgram, 1);
-            for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i)
-                iProgram.AddItem(zqxGetIntArrayItem(cx, arr, int(i)));
-        }
+        if (ArrayOf(cx, v, &arr, n))
+            zqxJSEachElement(cx, arr, {"frames", Room(iProgram.Num(), kMaxProgram, 1)},
+                             [&](uint32_t, JS::HandleValue e) {
+                                 iProgram.AddItem(ItemInt(cx, e));
+                                 return true;
+                             });
         return 1;
     }
     if (key == ZQXString("offsets")) {
-        if (ArrayOf(cx, v, &arr, n)) {
-            n = Readable("offsets", n, iOffsets.Num(), kMaxProgram, 2);
-            for (uint32_t i = 0; i + 1 < n && !zqxJSReadStopped(cx); i += 2) {
-                const int x = zqxGetIntArrayItem(cx, arr, int(i));
-                if (zqxJSReadStopped(cx)) break;
-                iOffsets.AddItem(ZQXPoint(x, zqxGetIntArrayItem(cx, arr, int(i + 1))));
-            }
-        }
+        // Pairs: x, then y.
+        int x = 0;
+        if (ArrayOf(cx, v, &arr, n))
+            zqxJSEachElement(cx, arr, {"offsets", Room(iOffsets.Num(), kMaxProgram, 2)},
+                             [&](uint32_t i, JS::HandleValue e) {
+                                 if (i % 2 == 0)
+                                     x = ItemInt(cx, e);
+                                 else
+                                     iOffsets.AddItem(ZQXPoint(x, ItemInt(cx, e)));
+                                 return true;
+                             });
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include <js/Array.h>
 
+#include "ZQXJSConvert.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSUISprite.h"
 #include "ZQXNesting.h"
@@ -42,31 +43,24 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
     ZQXUIKeys* keys = KeysOf(cx, obj, local);
     if (!keys) return 0;
     ApplyKeys(*keys);
-    JS::RootedValue items(cx, keys->Get("items")), v(cx), prop(cx);
-    JS::RootedObject arr(cx), element(cx);
-    bool isArray = false;
-    uint32_t n = 0;
-    if (items.isObject()) {
-        arr = &items.toObject();
-        if (!JS::IsArrayObject(cx, arr, &isArray) || (isArray && !JS::GetArrayLength(cx, arr, &n)))
-            zqxJSReportPending(cx);
-    }
-    for (uint32_t i = 0; isArray && i < n; ++i) {
-        if (zqxJSReadStopped(cx)) return 0;
-        if (!JS_GetElement(cx, arr, i, &v)) zqxJSReportPending(cx);
-        if (!v.isObject()) continue;
+    JS::RootedValue items(cx, keys->Get("items")), prop(cx);
+    JS::RootedObject element(cx);
+    if (!items.isObject()) return 0;
+    JS::RootedObject arr(cx, &items.toObject());
+    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
+        if (!v.isObject()) return true;
         element = &v.toObject();
         ApplyCSS(cx, element);
         ZQXUIKeys childKeys(cx);
-        if (!childKeys.Read(element)) continue;
+        if (!childKeys.Read(element)) return true;
         prop = childKeys.Get("type");
-        if (!prop.isString()) continue;
-        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return 0;
+        if (!prop.isString()) return true;
+        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
         ZQXUIItem* child = lpEnv->CreateItemByType(zqxUIText(cx, prop).ToLowerCase());
-        if (!child) continue;
+        if (!child) return true;
         if (AppendChild(child) != 0) { // too deep: neither it nor its items are built
             child->Release();
-            continue;
+            return true;
         }
         child->ApplyFrom(element, childKeys);
         prop = childKeys.Get("onLoad");
@@ -76,6 +70,7 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
         }
         child->Release();
-    }
+        return true;
+    });
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "ZQXCanvas.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSUITileMap.h"
 #include "ZQXRef.h"
 #include "ZQXUIKeys.h"
@@ -92,21 +93,10 @@ int ZQXUITileMap::ApplyAttr(const ZQXString& key, JS::HandleValue value, int pas
 }
 
 void ZQXUITileMap::BuildLayers(JSContext* cx, JS::HandleObject arr) {
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, arr, &n)) {
-        zqxJSReportPending(cx);
-        return;
-    }
-    if (n > kLayers - 1) n = kLayers - 1;
-    JS::RootedValue v(cx);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (zqxJSReadStopped(cx)) return;
-        if (!JS_GetElement(cx, arr, i, &v)) {
-            zqxJSReportPending(cx);
-            continue;
-        }
-        if (!v.isObject()) continue;
-        JS::RootedObject element(cx, &v.toObject());
+    JS::RootedObject element(cx);
+    zqxJSEachElement(cx, arr, {"layers", kLayers - 1}, [&](uint32_t i, JS::HandleValue v) {
+        if (!v.isObject()) return true;
+        element = &v.toObject();
         if (ZQXUITileMapLayer* old = lpLayers[i + 1]) {
             lpLayers[i + 1] = nullptr;
             old->Release();
@@ -114,7 +104,8 @@ void ZQXUITileMap::BuildLayers(JSContext* cx, JS::HandleObject arr) {
         ZQXUITileMapLayer* layer = ZQXUITileMapLayer::Create(this);
         lpLayers[i + 1] = layer;
         layer->ApplyFrom(element);
-    }
+        return true;
+    });
 }
 
 void ZQXUITileMap::CheckReady() {

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "MPVideoBackgroundView.h"
 #include "UIRunLoop.h"
@@ -45,12 +44,16 @@ bool ForEachBox(const std::string& b, size_t begin, size_t end, Fn fn) {
     return false;
 }
 
-std::string ReadFile(const std::string& path, bool& ok) {
+// At most most bytes of the file (a longer one is refused by its length).
+std::string ReadFile(const std::string& path, size_t most, bool& ok) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
     ok = bool(in);
-    if (ok) out << in.rdbuf();
-    return out.str();
+    std::string out;
+    if (!ok) return out;
+    out.resize(most);
+    in.read(&out[0], static_cast<std::streamsize>(most));
+    out.resize(static_cast<size_t>(in.gcount()));
+    return out;
 }
 
 } // namespace
@@ -202,6 +205,8 @@ void MPMoviePlayerController::PrepareToPlay() {
     }
     iPreparing = true;
     auto exchange = std::make_shared<ZQXHttpExchange>();
+    exchange->iMaxBody = static_cast<int>(kMaxBytes);
+    exchange->sBodyBound = "the movie";
     lpExchange = exchange;
     const std::string url = sURL;
     std::weak_ptr<bool> alive = lpAlive;
@@ -210,7 +215,7 @@ void MPMoviePlayerController::PrepareToPlay() {
         std::string body;
         if (url.compare(0, 7, "file://") == 0) {
             bool ok;
-            body = ReadFile(url.substr(7), ok);
+            body = ReadFile(url.substr(7), kMaxBytes + 1, ok);
             status = ok ? 200 : 404;
         } else if (url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0) {
             result = exchange->Perform(url);

@@ -53,8 +53,11 @@ std::string UIWebPage::DecodeEntities(const std::string& text) {
             out += text[i];
             continue;
         }
-        const size_t semi = text.find(';', i);
-        if (semi == std::string::npos || semi - i > 10) {
+        // A reference is short: its ';' is looked for only that far, or
+        // a run of bare '&' would scan to the end once each.
+        const size_t look = std::min(text.size(), i + 11);
+        const size_t semi = static_cast<size_t>(std::find(text.begin() + i, text.begin() + look, ';') - text.begin());
+        if (semi == look) {
             out += '&';
             continue;
         }

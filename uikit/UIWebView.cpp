@@ -11,6 +11,7 @@
 #include "ZQXHttpExchange.h"
 
 const char* const UIWebView::kWebKitErrorDomain = "WebKitErrorDomain";
+const char* const UIWebView::kPageBound = "the web page";
 
 namespace {
 
@@ -115,6 +116,8 @@ void UIWebView::Fetch(const UIURLRequest& request) {
     exchange->sMethod = request.method;
     exchange->sBody = request.body;
     exchange->iMaxRedirects = 0; // each redirect is a navigation of its own
+    exchange->iMaxBody = kMaxPageBytes;
+    exchange->sBodyBound = kPageBound;
     exchange->iHeaders = request.headers;
     if (request.cachePolicy == UIURLRequest::kReloadIgnoringLocalAndRemoteCacheData) {
         exchange->iHeaders.push_back({"Cache-Control", "no-cache"});

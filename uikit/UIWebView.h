@@ -72,6 +72,12 @@ public:
     };
     static const char* const kWebKitErrorDomain; // "WebKitErrorDomain"
     static const int kFrameLoadInterrupted = 102;
+    // Bytes of one page kept (after inflating): the pages shown here are
+    // dialogs and ads, far smaller; a longer page fails the load with
+    // ZQXHttpExchange::kDataLengthExceedsMaximum and one line naming the
+    // bound, "the web page".
+    static const int kMaxPageBytes = 4 << 20;
+    static const char* const kPageBound; // "the web page"
 
     explicit UIWebView(const CGRect& frame = CGRect());
     ~UIWebView() override;

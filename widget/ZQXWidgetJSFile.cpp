@@ -22,7 +22,9 @@ namespace {
 // method reads the stream only after its arguments are converted. Called
 // on anything else (WidgetUtil.openFile(mode) itself) a method answers
 // undefined; the log says how it is meant, once a run.
-struct WidgetFileTraits : ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass> {
+struct WidgetFileTraits
+    : ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass,
+                      ZQXJS_NO_HOLD(ZQXWidgetFile, "owned by its script object, which the call keeps alive")> {
     static ZQXWidgetFile* From(JSObject& obj) {
         ZQXWidgetFile* file = ZQXJSSlotTraits::From(obj);
         static thread_local bool told = false;

@@ -5,11 +5,30 @@
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
 
+#include <functional>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 std::atomic<Dialogios*> gInstance{nullptr};
 std::atomic<ZQXMainThread*> gMainThread{nullptr};
 std::atomic<PlatformDialogs*> gPresenter{nullptr};
+std::mutex gRepaintLock;
+std::function<void()> gRepaint;
+std::thread::id gRepaintThread;
+
+// The frame-drawing thread's repaint, run only on that thread (its GL
+// context is current there).
+void RepaintHere() {
+    std::function<void()> repaint;
+    {
+        std::lock_guard<std::mutex> hold(gRepaintLock);
+        if (gRepaintThread != std::this_thread::get_id()) return;
+        repaint = gRepaint;
+    }
+    if (repaint) repaint();
+}
 
 } // namespace
 
@@ -65,8 +84,32 @@ void Dialogios::_endDialog() {
     if (!iOpen) return;
     // The closed flag guards against a close that came before the wait and
     // against spurious wake-ups.
-    iClosedSignal.wait(hold, [this] { return iClosed || iAppExit.load(); });
+    for (;;) {
+        iClosedSignal.wait(hold, [this] { return iClosed || iAppExit.load() || iRepaintAsked; });
+        if (iClosed || iAppExit.load()) break;
+        iRepaintAsked = false;
+        hold.unlock();
+        RepaintHere();
+        hold.lock();
+    }
     iOpen = false;
+}
+
+void Dialogios::SetRepaint(std::function<void()> repaint) {
+    std::lock_guard<std::mutex> hold(gRepaintLock);
+    gRepaint = std::move(repaint);
+    gRepaintThread = gRepaint ? std::this_thread::get_id() : std::thread::id();
+}
+
+void Dialogios::RepaintWhileWaiting() {
+    Dialogios* self = Instance();
+    if (!self) return;
+    {
+        std::lock_guard<std::mutex> hold(self->condition);
+        if (!self->iOpen) return;
+        self->iRepaintAsked = true;
+    }
+    self->iClosedSignal.notify_all();
 }
 
 void Dialogios::_closeDialog() {

@@ -8,7 +8,7 @@ const JSClass ZQXJSPlugin::kClass = ZQXJS_CLASS("Plugin");
 
 // No hold: the engine owns the registry for the runtime's whole life, and
 // loading runs no script.
-ZQXJS_TRAITS(ZQXPlugin, ZQXJSSlotTraits<ZQXPlugin, ZQXJSPlugin::kClass>);
+ZQXJS_TRAITS(ZQXPlugin, ZQXJSSlotTraits<ZQXPlugin, ZQXJSPlugin::kClass, ZQXRef<ZQXPlugin>>);
 
 namespace {
 

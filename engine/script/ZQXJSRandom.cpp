@@ -19,7 +19,8 @@ struct ZQXJSRandom {
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
 };
 // No hold: the object is `this` for the call, and nothing is freed.
-ZQXJS_TRAITS(ZQXJSRandom, ZQXJSOfTraits<ZQXJSRandom, &ZQXJSRandom::Of>);
+ZQXJS_TRAITS(ZQXJSRandom, ZQXJSOfTraits<ZQXJSRandom, &ZQXJSRandom::Of,
+                                        ZQXJS_NO_HOLD(ZQXJSRandom, "its state is its script object, which the call keeps alive")>);
 
 namespace {
 

@@ -65,7 +65,12 @@ int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::
         l->iDue = static_cast<int32_t>(static_cast<uint32_t>(passes) + static_cast<uint32_t>(count));
     else
         l->iDue = now + count;
-    l->iID = iNextID++;
+    // Identifiers run from 1 and wrap past the largest, skipping any still
+    // pending (an interval may live that long).
+    do {
+        l->iID = iNextID;
+        iNextID = iNextID == INT32_MAX ? 1 : iNextID + 1;
+    } while (iByID.Find(l->iID));
     l->lpHolder = holder;
     JS::AutoFilename file;
     unsigned line = 0;
@@ -77,12 +82,12 @@ int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::
         l->iSetLine = 0;
     }
     iPending.Append(l);
-    iByID[l->iID] = l;
+    iByID.Put(l->iID, l);
     return l->iID;
 }
 
 void ZQXTimeoutList::End(Link* l) {
-    iByID.erase(l->iID);
+    iByID.Erase(l->iID);
     l->lpHolder = nullptr;
     l->iID = -1;
     iPending.Unlink(l);
@@ -142,16 +147,16 @@ void ZQXTimeoutList::ReportFailure(JSContext* cx, JS::HandleValue callback, int3
 }
 
 int ZQXTimeoutList::Cancel(int id) {
-    auto found = iByID.find(id);
-    if (found == iByID.end()) return -1;
+    Link* found = id > 0 ? iByID.Find(id) : nullptr;
+    if (!found) return -1;
     // Unlink moves a running pass's cursor off the record.
-    End(found->second);
+    End(found);
     Untrace();
     return 0;
 }
 
 void ZQXTimeoutList::Clear() {
-    iByID.clear();
+    iByID.Clear();
     for (Link* l = iPending.lpHead; l; l = ZQXTLinkList<Link>::NextOf(l)) {
         l->lpHolder = nullptr;
         l->iID = -1;

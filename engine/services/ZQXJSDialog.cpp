@@ -108,31 +108,16 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
     if (!array) return true;
     const int mode = zqxJSArgIntOr(cx, args, 2, 0);
-    uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, array, &n)) return zqxJSReportPending(cx), true;
-    if (n > kMostChoices) {
-        ZQX_DPF(ZQXMemBudget::kLogChannel, "getSelect: %u choices, more than %u: the first %u shown", n,
-                kMostChoices, kMostChoices);
-        n = kMostChoices;
-    }
+    // Each choice's getter and text may run script: a stopped run reads no
+    // further and shows nothing (an unreadable choice stays in its place,
+    // empty, so the answer's indices match the page's list).
     ZQXStrings items;
-    {
-        // Each choice's getter and text may run script: a stopped run reads
-        // no further and shows nothing (an unreadable choice stays in its
-        // place, empty, so the answer's indices match the page's list).
-        ZQXNesting::Read read;
-        JS::RootedValue item(cx);
-        for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
-            ZQXString text;
-            if (JS_GetElement(cx, array, i, &item)) {
-                text = zqxJSCappedText(cx, item, "getSelect");
-            } else {
-                zqxJSReportPending(cx);
-            }
-            items.AddItem(text);
-        }
-    }
-    if (zqxJSRunEnded(cx)) return false;
+    if (!zqxJSEachElement(cx, array, {"getSelect", kMostChoices}, [&](uint32_t i, JS::HandleValue item) {
+            while (uint32_t(items.Num()) < i) items.AddItem(ZQXString());
+            items.AddItem(zqxJSCappedText(cx, item, "getSelect"));
+            return true;
+        }))
+        return false;
     ZQXTCArray<int> selected;
     app->GetSelect(zqxJSCappedArg(cx, args, 0, "getSelect"), items, mode, selected);
     if (mode == 0) {

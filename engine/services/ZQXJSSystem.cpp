@@ -16,7 +16,8 @@ const JSClass ZQXJSSystem::kAdSystemClass = ZQXJS_CLASS("AdSystem");
 // The user functions reach the service through `this` ("System" and
 // "Security" alike). No hold: the engine owns the service for the runtime's
 // whole life.
-ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass>);
+ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass,
+                                       ZQXJS_NO_HOLD(ZQXSystem, "the engine's service, which outlives the script runtime")>);
 ZQXJS_BOUND_SINGLETON(System, ZQXJSSystem::kSystemClass);
 ZQXJS_BOUND_SINGLETON(AdSystem, ZQXJSSystem::kAdSystemClass);
 

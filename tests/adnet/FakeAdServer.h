@@ -51,6 +51,17 @@ public:
         std::lock_guard<std::mutex> g(iMutex);
         iRoutes[path] = answer;
     }
+    // A search ad: its banner (/banner.png, served apart) opens the search
+    // screen, whose suggestions are none; the click goes to /click/search.
+    void RouteSearchAd() {
+        Route("/ad_source.php",
+              {200,
+               "{\"jsonp_url\":\"" + URL("/click/search") + "\",\"banner\":\"" + URL("/banner.png") +
+                   "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
+                   "\"suggestion_url\":\"" + URL("/suggest?src=ad") + "\"}",
+               "", false});
+        Route("/suggest", {200, "{\"data\":[]}", "", false});
+    }
     // A path answered by a script of its own (a hostile answer).
     void RouteScript(const std::string& path, const ScriptedServer::Script& script) {
         std::lock_guard<std::mutex> g(iMutex);

@@ -37,29 +37,6 @@ TEST(ZQXNestingRead, NestedReadsShareOneCountAndOneLine) {
         EXPECT_TRUE(ZQXNesting::Take("items"));
 }
 
-TEST(ZQXNestingRead, AStoppedReadBuildsNothingMoreUntilItEnds) {
-    LogCapture log;
-    ZQXNesting::Stop(); // no read: nothing to stop
-    EXPECT_FALSE(ZQXNesting::Stopped());
-    {
-        ZQXNesting::Read outer;
-        EXPECT_TRUE(ZQXNesting::Take("items"));
-        {
-            ZQXNesting::Read inner;
-            ZQXNesting::Stop();
-        }
-        EXPECT_TRUE(ZQXNesting::Stopped());
-        EXPECT_FALSE(ZQXNesting::Take("items"));
-    }
-    EXPECT_FALSE(ZQXNesting::Stopped());
-    {
-        ZQXNesting::Read next;
-        EXPECT_FALSE(ZQXNesting::Stopped());
-        EXPECT_TRUE(ZQXNesting::Take("items"));
-    }
-    EXPECT_EQ(0u, log.Lines().size()) << log.Joined(); // a stop is the watchdog's to tell
-}
-
 // Refusals for depth in one read: one line (the UI reader's own line
 // included); outside a read each is the caller's to log.
 TEST(ZQXNestingRead, RefusalsForDepthAreToldOncePerRead) {

@@ -352,3 +352,102 @@ TEST_F(PlatformDialogWindow, ANewDialogCancelsTheOneStillOpenAndDropTellsNobody)
     EXPECT_FALSE(dialogs.IsOpen());
     EXPECT_FALSE(answer);
 }
+
+namespace {
+
+// The ink columns in rows y0 to y1 between columns x0 and x1, as runs
+// (first column, width) from the left.
+std::vector<std::pair<int, int>> InkRuns(SDL_Surface* s, int x0, int x1, int y0, int y1) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = x0; x < x1; ++x) {
+        bool ink = false;
+        for (int y = y0; y < y1 && !ink; ++y) {
+            Uint32 v = 0;
+            SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                       size_t(s->format->BytesPerPixel));
+            Uint8 r, g, b;
+            SDL_GetRGB(v, s->format, &r, &g, &b);
+            ink = r < 0xE0 || g < 0xE0 || b < 0xE0; // any trace of ink on the white field
+        }
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.push_back({x, 1});
+    }
+    return runs;
+}
+
+} // namespace
+
+// Text cut to fit ends in "..." after the last letters kept: a word longer
+// than the message's line (an alert's long word) as a button's label cut
+// between words, never after a space.
+TEST_F(PlatformDialogWindow, CutTextsEndInTheMarkAfterALetter) {
+    PlatformDialogRequest r = Request(PlatformDialogRequest::Alert, "");
+    r.message = "Look: Pneumonoultramicroscopicsilicovolcanoconiosisandthensomemorelettersforgoodmeasure ok";
+    r.buttons = {"Cancel it now and never ask again", "Cancel it", "Keep going with everything as it is now",
+                 "OK"};
+    Open(r);
+    const std::vector<std::string>& lines = dialogs.LinesShown();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Look:");
+    EXPECT_EQ(lines[1].rfind("Pneumono", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 3), "...") << lines[1];
+    EXPECT_LT(lines[1].size(), 60u) << lines[1];
+    EXPECT_EQ(lines[2], "ok");
+    for (size_t i = 0; i < r.buttons.size(); ++i) {
+        const std::string label = dialogs.LabelShown(i);
+        SCOPED_TRACE(label);
+        EXPECT_EQ(label.find(" ..."), std::string::npos);
+        if (label != r.buttons[i]) {
+            EXPECT_EQ(label.substr(label.size() - 3), "...");
+        }
+    }
+    // Labels whose cut falls at every place of the words before a long one,
+    // the space after them included.
+    for (int n = 8; n < 120; ++n) {
+        r.buttons = {"Cancel " + std::string(size_t(n), 'i') + " Pneumonoultramicroscopicsilicovolcanoconiosis", "OK"};
+        Open(r);
+        const std::string label = dialogs.LabelShown(0);
+        EXPECT_EQ(label.find(" ..."), std::string::npos) << label;
+        EXPECT_EQ(label.substr(label.size() - 3), "...") << label;
+    }
+}
+
+// A password longer than its field slides inside it as the caret walks; no
+// star is drawn cut by the field's left edge (a sliver reads as a letter):
+// at every step the first star shown is as wide as the others.
+TEST_F(PlatformDialogWindow, ASlidingPasswordShowsNoSliverOfAStar) {
+    PlatformDialogRequest r = Request(PlatformDialogRequest::TextInput, "Password", true);
+    r.defaultText.clear();
+    Open(r);
+    Send({Typed(std::string(60, 'x').c_str())});
+    const std::vector<int> f = dialogs.FieldBox();
+    auto check = [&](const std::string& step) {
+        now += 700; // the caret away, on its blink
+        dialogs.Tick();
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(dialogs.WindowId()));
+        ASSERT_NE(s, nullptr);
+        const std::vector<std::pair<int, int>> runs = InkRuns(s, f[0] + 6, f[0] + f[2] - 6, f[1] + 3, f[1] + f[3] - 3);
+        ASSERT_GT(runs.size(), 5u) << step;
+        int widest = 0;
+        for (const auto& run : runs)
+            widest = std::max(widest, run.second);
+        EXPECT_EQ(runs.front().second, widest) << step << ": the first star is cut to " << runs.front().second
+                                               << " of " << widest << " columns";
+    };
+    check("typed");
+    for (int i = 0; i < 60; ++i) {
+        Send({Key(SDLK_LEFT)});
+        check("left " + std::to_string(i + 1));
+    }
+    for (int i = 0; i < 60; ++i) {
+        Send({Key(SDLK_RIGHT)});
+        check("right " + std::to_string(i + 1));
+    }
+    for (int i = 0; i < 20; ++i) {
+        Send({Key(SDLK_BACKSPACE)});
+        check("backspace " + std::to_string(i + 1));
+    }
+}

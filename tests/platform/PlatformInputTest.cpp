@@ -283,27 +283,43 @@ TEST_F(PlatformInputPump, AFilterTakesEventsBeforeTheyAreTranslated) {
     EXPECT_EQ(out[0].type, T::KeyDown);
 }
 
-// Enter that answers a dialog is the dialog's whole press: its repeats and
-// release never reach the page behind it as half a press. A key the game
-// got keeps going to the game while a dialog is open, so nothing stays held.
-TEST_F(PlatformInputPump, KeysReachTheProgramAsWholePresses) {
-    bool dialog = true;
-    std::vector<SDL_Keycode> offered;
+// A key belongs to the window it went down on. Enter that answers a dialog
+// is the dialog's whole press: once the dialog has gone its repeats (which
+// SDL, having let the key go when the focus moved, may call new presses)
+// and its release reach no window, neither the game nor a dialog opened
+// after it. A key the game got keeps going to the game while a dialog is
+// open, so nothing stays held; the dialog never sees it.
+TEST_F(PlatformInputPump, KeysBelongToTheWindowTheyWentDownOn) {
+    uint32_t dialog = 7; // the window that takes the keys, 0: the game's
+    std::vector<std::pair<uint32_t, SDL_Keycode>> offered;
+    input.SetKeyTaker([&] { return dialog; });
     input.SetFilter([&](const SDL_Event& e) {
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) offered.push_back(e.key.keysym.sym);
-        return dialog;
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) offered.push_back({dialog, e.key.keysym.sym});
+        return dialog != 0;
     });
-    auto out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN)});
+    auto out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, true)});
     EXPECT_TRUE(out.empty());
-    dialog = false; // Enter closed the dialog
+    EXPECT_EQ(offered.size(), 2u) << "the dialog hears its own key's press and repeat";
+    dialog = 0; // Enter closed the dialog
+    offered.clear();
     out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, true), Key(SDL_KEYUP, SDLK_RETURN)});
-    EXPECT_TRUE(out.empty()) << "the taken press's repeat and release stay away from the program";
-    EXPECT_EQ(offered.size(), 3u) << "they are offered to the filter";
+    EXPECT_TRUE(out.empty()) << "the dialog's press's repeat and release stay away from the game";
+    EXPECT_TRUE(offered.empty());
 
+    out = Pump({Key(SDL_KEYDOWN, SDLK_ESCAPE)});
+    ASSERT_EQ(out.size(), 1u);
+    dialog = 8; // the game's Escape opened a dialog
+    out = Pump({Key(SDL_KEYUP, SDLK_ESCAPE)}); // SDL lets the key go as the focus moves
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::KeyUp);
+    out = Pump({Key(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, true), Key(SDL_KEYUP, SDLK_ESCAPE)});
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(offered.empty()) << "the new dialog hears nothing of a key pressed before it came";
+
+    dialog = 0;
     out = Pump({Key(SDL_KEYDOWN, SDLK_LEFT)});
     ASSERT_EQ(out.size(), 1u);
-    dialog = true; // a dialog opens while Left is held
-    offered.clear();
+    dialog = 9; // a dialog opens while Left is held
     out = Pump({Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, true), Key(SDL_KEYUP, SDLK_LEFT)});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].type, T::KeyRepeat);
@@ -311,11 +327,11 @@ TEST_F(PlatformInputPump, KeysReachTheProgramAsWholePresses) {
     EXPECT_EQ(out[1].key, PlatformKeys::Left);
     EXPECT_TRUE(offered.empty()) << "the dialog never sees the game's key";
 
-    dialog = false;
-    out = Pump({Key(SDL_KEYUP, SDLK_SPACE)});
-    EXPECT_TRUE(out.empty()) << "a release without its press (pressed elsewhere) is dropped";
+    dialog = 0;
+    out = Pump({Key(SDL_KEYUP, SDLK_SPACE), Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, true)});
+    EXPECT_TRUE(out.empty()) << "a release or repeat without its press (pressed elsewhere) is dropped";
     out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)});
-    ASSERT_EQ(out.size(), 2u) << "a later press of the same key is the program's again";
+    ASSERT_EQ(out.size(), 2u) << "a later press of the same key is the game's";
 }
 
 } // namespace platform_input_test

@@ -162,4 +162,17 @@ TEST(BindingSource, EveryRecordHasARow) {
             << name << " has no row";
 }
 
+TEST(BindingSource, EveryClassGoesUnheldOnlyWithAReason) {
+    // A class's call holds its native (ZQXRef, an owner hold); one that
+    // holds nothing says why with ZQXJS_NO_HOLD, whose reason the compiler
+    // asks for. The bare no-hold type stays inside the layer.
+    const std::vector<std::string> bare = Uses(std::regex(R"(\bZQXJSNoHold\b)"), {"inc/ZQXJSBinding.h"});
+    EXPECT_TRUE(bare.empty()) << "holds spelled without a reason:\n" << Joined(bare);
+    // The reasons, for the reader of this test's output.
+    const std::vector<std::string> unheld = Uses(std::regex(R"(\bZQXJS_NO_HOLD\s*\()"), {"inc/ZQXJSBinding.h"});
+    EXPECT_FALSE(unheld.empty());
+    for (const std::string& line : unheld)
+        EXPECT_NE(line.find('"'), std::string::npos) << "the reason stands on the line:\n" << line;
+}
+
 } // namespace

@@ -90,7 +90,9 @@ const auto kArray = [](JSContext* cx, const JS::CallArgs& a) {
 // How many elements of a listed array a native reads.
 const auto kListed = [](JSContext* cx, const JS::CallArgs& a) {
     JS::RootedObject array(cx, zqxJSArgArray(cx, a, 0));
-    return array ? std::to_string(zqxJSArrayLengthAtMost(cx, array, zqxJSMostListed, "list")) : "null";
+    uint32_t read = 0;
+    if (array) zqxJSEachElement(cx, array, {"list"}, [&](uint32_t, JS::HandleValue) { return ++read, true; });
+    return array ? std::to_string(read) : "null";
 };
 
 const auto kCount = [](JSContext* cx, const JS::CallArgs& a) {

@@ -1,6 +1,10 @@
 #include "ScriptTestContext.h"
 #include "ZQXDate.h"
 #include "ZQXJSTimeouts.h"
+#include "ZQXTimerIndex.h"
+
+#include <map>
+#include <random>
 
 namespace {
 
@@ -27,6 +31,37 @@ protected:
     }
     int Int(const char* expr) { return t.Eval(expr).toInt32(); }
 };
+
+// Clearing a timer finds it by identifier in a table of runs: removals in
+// the middle of a run (and of a run that wraps round the table's end) must
+// leave every other timer findable. Checked against a map through many
+// puts and removals with colliding identifiers.
+TEST(ScriptTimerIds, TheIndexFindsEveryPendingTimerThroughRemovals) {
+    ZQXTimerIndex<int> index(64); // 128 slots
+    std::map<int32_t, int*> pending;
+    std::vector<int> values(4096);
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        // Identifiers that share slots: multiples of the table's size apart.
+        const int32_t id = 1 + int32_t(random() % 6) * 128 + int32_t(random() % 24) + (step % 3 ? 100 : 0);
+        if (pending.size() < 64 && (random() % 2 || pending.empty())) {
+            int* value = &values[size_t(step) % values.size()];
+            index.Put(id, value);
+            pending[id] = value;
+        } else {
+            auto it = pending.begin();
+            std::advance(it, random() % pending.size());
+            index.Erase(it->first);
+            pending.erase(it);
+        }
+        for (int32_t probe = 1; probe < 6 * 128 + 130; ++probe) {
+            auto found = pending.find(probe);
+            ASSERT_EQ(index.Find(probe), found == pending.end() ? nullptr : found->second)
+                << "step " << step << ", identifier " << probe;
+        }
+    }
+    EXPECT_EQ(index.Find(0), nullptr);
+}
 
 TEST(ScriptTimerIds, CountAcrossKindsAndApplicationLoads) {
     ZQXScopedClock clock(1000);

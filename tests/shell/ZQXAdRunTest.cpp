@@ -405,13 +405,7 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
 // and an accent fills its search bar (each change asks for suggestions),
 // and Enter sends the query with the click, whose answer calls.
 TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
-    server.Route("/ad_source.php",
-                 {200,
-                  "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
-                      server.URL("/banner.png") + "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,"
-                      "\"21\":\"Find it\",\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                  "", false});
-    server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+    server.RouteSearchAd();
     server.Route("/click/search", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
     dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n153 text Red Shoes & Caf\xC3\xA9\n154 key enter\n");
     sUntil = "URL opened outside: tel://555-0100";
@@ -429,6 +423,27 @@ TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
     EXPECT_TRUE(body.find("\"query\":\"Red Shoes & Caf\xC3\xA9\"") != std::string::npos ||
                 body.find("\"query\":\"Red Shoes & Caf\\u00e9\"") != std::string::npos)
         << body;
+}
+
+// A key pressed on the ad's search screen stays the screen's: Escape
+// closes it, and its repeats and release, which come after, reach nothing
+// of the page (it would hear a Back with no press). A key pressed on the
+// page then reaches it.
+TEST_F(ZQXAdRunTest, AKeyPressedOnTheSearchScreenReachesNothingOfThePage) {
+    server.RouteSearchAd();
+    // Escape is held well past the screen's closing.
+    dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n160 keydown escape\n220 keyrepeat escape\n"
+                           "222 keyrepeat escape\n230 keyup escape\n260 key left\n");
+    sUntil = "page key 1 37\n";
+    Result r = Run("AdSystem.init(); AdSystem.show(1);\n"
+                   "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+                   "  if (pass == 0) DBOut('page key ' + phase + ' ' + key); });",
+                   false, {"--realtime", "--frames", "3000", "--size", "480x320", "--input", dir / "input.txt"});
+    EXPECT_EQ(kStopped, r.status) << r.err;
+    ASSERT_NE(r.err.find(sUntil), std::string::npos) << r.err;
+    for (const char* heard : {"page key 0 27", "page key 2 27", "page key 1 27", "page key 0 -6", "page key 2 -6",
+                              "page key 1 -6"})
+        EXPECT_EQ(r.err.find(heard), std::string::npos) << heard << "\n" << r.err;
 }
 
 } // namespace

@@ -148,11 +148,9 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "2000", "--entry", "dod://res/t/sweep.zml"},
                       nullptr, limitMs);
-    // Where a sweep ended or stalled is at the end of its log: from the
-    // last method it began (and what stopped it), then the log's last lines.
-    const size_t last = r.err.rfind("ch6: sweeping ");
-    const std::string end = (last == std::string::npos ? "" : r.err.substr(last, 8000) + "\n...\n") +
-                            r.err.substr(r.err.size() > 8000 ? r.err.size() - 8000 : 0);
+    // Where a sweep ended or stalled: from the last method it began (and
+    // what stopped it).
+    const std::string end = SweepEnd(r.err, "ch6: sweeping ");
     EXPECT_EQ(r.status, 0) << end;
     const size_t done = r.err.find("hostile sweep done ");
     ASSERT_NE(done, std::string::npos) << end;

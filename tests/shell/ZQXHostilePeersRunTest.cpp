@@ -13,14 +13,7 @@
 
 namespace {
 
-// The runs' script memory limit: some 100 MiB of a plain run's 170 at the
-// peak are the engine's own; the sanitizer's quarantine and shadow hold
-// several times that.
-#if defined(__SANITIZE_ADDRESS__)
-const int kScriptMemoryMiB = 1024;
-#else
-const int kScriptMemoryMiB = 256;
-#endif
+const int kScriptMemoryMiB = FrameGaps::kRunMemoryMiB;
 
 class HostilePeers : public ::testing::Test {
 protected:
@@ -131,7 +124,8 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
                         "div.onImageError = function () { DBOut('picture refused'); };\n"
                         "UIBody.appendChild(div); div.setImageURL('" + base + "/picture');\n"
                         "dwr.engine.setPath('" + base + "/dwr');\n"
-                        "dwr.engine.executeCall('', 'G', 'a', function () { DBOut('dwr answered'); });\n",
+                        "dwr.engine.executeCall('', 'G', 'a', {callback: function () { DBOut('dwr answered'); },\n"
+                        "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
                         8000));
     ExpectLivedWithinBounds(r);
     for (const char* line : {"/endless refused: the body passes its bound of 1 MiB (HttpBodyLimit)",
@@ -145,8 +139,11 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
         dwrRefused += Occurrences(line, "refused: the body passes its bound of 1 MiB (HttpBodyLimit)");
     EXPECT_EQ(dwrRefused, 1u) << r.err;
     for (const char* heard : {"xhr /endless 0 0", "xhr /bomb 0 0", "xhr /announced 0 0", "picture refused",
-                              "DWR Error: Network error."})
+                              "DWR Error: Network error.", "dwr exception Network error. Network error."})
         EXPECT_NE(r.err.find(heard), std::string::npos) << heard << "\n" << r.err;
+    // A refused remote call fails through its own exception handler, never
+    // its callback (the handler stored by setErrorHandler is no outlet).
+    EXPECT_EQ(r.err.find("dwr answered"), std::string::npos) << r.err;
     // An interim answer is skipped: the page hears the real one.
     EXPECT_NE(r.err.find("xhr /continued 4 200 fresh"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("malformed"), std::string::npos) << r.err;

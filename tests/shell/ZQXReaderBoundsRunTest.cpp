@@ -247,7 +247,8 @@ TEST_F(ZQXReaderBounds, AHollowUnitListIsReadOnlyToTheBound) {
 
 // A thousand bullet types sharing one list of 65,536 spark numbers kept
 // them all, four lists each (gigabytes); a list keeps at most one entry for
-// each spark type the layer has.
+// each spark type the layer has, and the call says so once for each key
+// (it said so for each list: 4,096 lines).
 TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
     Result r = Run("var sp = w.getSparks(); for (var i = 0; i < 4; ++i) sp.addType({name: 's' + i});"
                    " var l = []; for (var i = 0; i < 65536; ++i) l.push(i & 3); var t = [];"
@@ -255,8 +256,8 @@ TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
                    " w.initGame({type: 'sgame', bullets: {group: 1, types: t}});",
                    "ScriptTimeLimit=\"60\"", 120000);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(1024u * 4, LogLinesWith(r.err, "holds more entries than the layer's 4 spark types, so the rest are left out")
-                             .size());
+    EXPECT_EQ(4u, LogLinesWith(r.err, "holds more entries than the layer's 4 spark types, so the rest are left out")
+                      .size());
     EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
     EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;
 }

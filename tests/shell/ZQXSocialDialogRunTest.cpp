@@ -162,6 +162,23 @@ TEST_F(SocialDialogRun, PermissionWithoutSessionAndFeedPostSucceed) {
         EXPECT_NE(feed.find(field), std::string::npos) << field << "\n" << feed;
 }
 
+// Headless, a dialog nobody answers (no input left for it: the feed's page
+// waits for a person's "Publish") is dismissed after a few seconds, with a
+// line, and the script goes on with its answer (0); the run ends.
+TEST_F(SocialDialogRun, AFeedDialogNobodyAnswersIsDismissedWithALine) {
+    web.Set("/connect/prompt_feed.php", Html("Publish", ""));
+    dir.Write("bundle/res/res/Trelk/social.zml",
+              Page("DBOut('feed ' + SocialNet.publishFeed('7', 'Say something', '{}', '[]'));"));
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--entry",
+                       "dod://res/Trelk/social.zml", "--frames", "100000", "--social-server", rest.URL(),
+                       "--social-web", web.URL()},
+                      nullptr, 60000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("feed 0\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "a panel waited 5 s with no input left for it: dismissed (Escape)\n"), 1u) << r.err;
+}
+
 // The session proxy is the page's choice: a page from a public address
 // that names one on the player's own machine or network, plain or https,
 // gets no token there (one refusal line, nothing reaches it, login()

@@ -25,6 +25,15 @@ inline std::vector<std::string> LogLinesWith(const std::string& text, const std:
     return found;
 }
 
+// Where a sweep run ended or stalled, for a failure's message: its log
+// from the last step it began (the last line holding mark), then the log's
+// last lines.
+inline std::string SweepEnd(const std::string& log, const std::string& mark) {
+    const size_t last = log.rfind(mark);
+    return (last == std::string::npos ? "" : log.substr(last, 8000) + "\n...\n") +
+           log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+}
+
 // How often what occurs in text (a run's output).
 inline size_t Occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;

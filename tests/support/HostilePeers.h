@@ -145,6 +145,15 @@ inline long Largest(const std::string& log) {
     return std::regex_search(log, m, std::regex("largest frame gap ([0-9]+) ms")) ? std::stol(m[1].str()) : -1;
 }
 
+// The hostile runs' script memory limit: some 100 MiB of a plain run's
+// 170 at the peak are the engine's own; the sanitizer's quarantine and
+// shadow hold several times that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunMemoryMiB = 1024;
+#else
+constexpr int kRunMemoryMiB = 256;
+#endif
+
 // The goal no peer may break: the longest gap between frames, ms (the
 // sanitizer's builds run several times slower).
 #if defined(__SANITIZE_ADDRESS__)

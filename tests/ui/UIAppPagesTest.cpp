@@ -139,6 +139,49 @@ TEST_F(UIAppPages, AKeysReleaseReachesItsPageAfterAHoverPageCameAndWent) {
     EXPECT_EQ("1", h.Eval("played"));
 }
 
+// A key whose press opened another page into the root page (openURL)
+// reaches nothing of that page: Enter's repeats and release neither press
+// its focused item nor reach its handlers, whether the old page's handler
+// heard the press first or last. A press made on the new page does (the old
+// page's handlers live on with the application, and open nothing twice).
+TEST_F(UIAppPages, AKeyPressedBeforeOpenURLReachesNothingOfTheNewPage) {
+    Write("menu.zml",
+          "x<script>var heard = [], played = 0;"
+          "function hear(phase, key, pass) { if (pass == 0) heard.push(phase + ':' + key); }"
+          "</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
+          "  { type: 'div', id: 'play', x: 60, y: 220, w: 200, h: 48, select: true,"
+          "    onLoad: function () { this.setFocused(true); addEventHandler('key', this, hear); },"
+          "    onClick: function () { ++played; return true; } } ] } }"
+          "</body>");
+    for (const char* opener :
+         {"var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
+          "  if (phase == 0 && pass == 0 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });",
+          "var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
+          "  if (phase == 0 && pass == 1 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });"}) {
+        SCOPED_TRACE(opener);
+        Write("start.zml", std::string("x<script>") + opener +
+                               "</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
+                               "  { type: 'div', id: 'go', x: 60, y: 220, w: 200, h: 48, select: true } ] } }</body>");
+        Open("res://start.zml");
+        const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
+        h.Key(kKeyDown, -5);
+        h.Step();
+        Settle();
+        Settle();
+        ASSERT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()"));
+        h.Key(kKeyRepeat, -5);
+        h.Key(kKeyUp, -5);
+        h.Step(2);
+        EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
+        EXPECT_EQ("0", h.Eval("played"));
+        h.Key(kKeyDown, -5);
+        h.Key(kKeyUp, -5);
+        h.Step();
+        EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
+        EXPECT_EQ("1", h.Eval("played"));
+    }
+}
+
 // Until its page has been processed to the end the root page fills the
 // screen with black (the shell's text 7 goes on top; the headless shell
 // has none).

@@ -257,4 +257,37 @@ TEST_F(UIInputCaret, MaskedStarsStandApartEvenlySpaced) {
     }
 }
 
+// A password longer than its field slides with the caret: no star is drawn
+// cut by the field's left edge (a sliver of one reads as a letter), so the
+// first star shown is as wide as the others, however far the text slid.
+TEST_F(UIInputCaret, ASlidPasswordShowsNoSliverOfAStarAtTheLeftEdge) {
+    for (int length = 30; length < 42; ++length) {
+        SCOPED_TRACE(length);
+        ZQXUIInput* input =
+            Input("{text: '" + std::string(size_t(length), 'x') + "', mask: '*', size: 15}");
+        input->StartInput(1);
+        h.Step();
+        const int lineH = input->GetLineHeight();
+        std::vector<std::pair<int, int>> runs; // ink columns [first, end)
+        for (int x = 10; x < 210; ++x) {
+            bool ink = false;
+            for (int y = 10; y < 10 + lineH; ++y)
+                ink = ink || h.Pixel(x, y).r > 40;
+            if (RedRun(x, 10) == lineH) ink = false; // the caret
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == x)
+                runs.back().second = x + 1;
+            else
+                runs.push_back({x, x + 1});
+        }
+        ASSERT_GT(runs.size(), 5u);
+        const int width = runs[2].second - runs[2].first;
+        EXPECT_EQ(width, runs.front().second - runs.front().first)
+            << "the first star shown, at " << runs.front().first << ", is cut";
+        input->StopInput();
+        input->iVisible = 0;
+        h.Step();
+    }
+}
+
 } // namespace

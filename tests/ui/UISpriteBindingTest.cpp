@@ -196,11 +196,14 @@ TEST_F(UISpriteBinding, SpriteBufferFillsThePoolAhead) {
 
 // "sprite_buf" sizes a native pool: held to the pool's bound with a line
 // naming the key and the page's line, and the bound counts every item the
-// pool made, shown or idle, until it leaves the division.
+// pool made, shown or idle, until it leaves the division. (The pool's items
+// are items its call builds: a call that also builds the division has one
+// fewer to give, see the headless run's refusals.)
 TEST_F(UISpriteBinding, SpriteBufferIsHeldToThePoolsBound) {
     const int most = ZQXUIDiv::kMaxPoolSprites;
     LogCapture log;
-    h.Eval("UIBody.setInnerItems([{type:'div', id:'d', sprite_buf:2000000000}]); var d = UIBody.getElementById('d');");
+    h.Eval("UIBody.setInnerItems([{type:'div', id:'d'}]); var d = UIBody.getElementById('d');"
+           "d.applyCSS({sprite_buf: 2000000000});");
     ZQXUIDiv* d = static_cast<ZQXUIDiv*>(root->FirstChild());
     EXPECT_EQ(most, Children(d));
     EXPECT_EQ(most, d->iPoolMade);

@@ -7,6 +7,7 @@
 
 #include "UICookieStorage.h"
 #include "UIWebView.h"
+#include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
 
 namespace {
@@ -123,6 +124,23 @@ TEST_F(UIWebViewTest, LinksAndFailures) {
     EXPECT_EQ(log.heard.back().rfind("fail NSURLErrorDomain -", 0), 0u) << log.heard.back();
 }
 
+// A page is kept to its bound: one of exactly 4 MiB loads, one a byte
+// longer fails with the transport's code for an answer past its bound.
+TEST_F(UIWebViewTest, APageIsKeptToItsBound) {
+    const std::string head = "<html><head><title>Big</title></head><body>";
+    const std::string tail = "</body></html>";
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        log.heard.clear();
+        web.Set("/big", head + std::string(UIWebView::kMaxPageBytes - head.size() - tail.size() + extra, 'x') + tail);
+        Load("/big");
+        ASSERT_TRUE(PumpUntil([&] { return log.Heard("finish ") || log.Heard("fail "); }));
+        EXPECT_EQ(log.heard.back(), extra ? "fail NSURLErrorDomain " +
+                                                std::to_string(ZQXHttpExchange::kDataLengthExceedsMaximum)
+                                          : "finish " + web.URL("/big"));
+    }
+}
+
 TEST(UIWebPage, ParsesTitleElementsLinksAndInlineScripts) {
     UIWebPage page = UIWebPage::Parse(
         "<!-- <title>no</title> --><HTML><Title>\n Hello &lt;you&gt; </Title><body onload='x' data-a=1>"
@@ -135,4 +153,15 @@ TEST(UIWebPage, ParsesTitleElementsLinksAndInlineScripts) {
     EXPECT_EQ(page.links, (std::vector<std::string>{"/one", "/two"}));
     ASSERT_EQ(page.scripts.size(), 1u);
     EXPECT_EQ(page.scripts[0], "var a = '<b>';");
+}
+
+// A reference is at most ten characters to its ';'; a bare '&' stays.
+TEST(UIWebPage, DecodesShortReferencesAndKeepsBareAmpersands) {
+    const std::pair<const char*, const char*> decoded[] = {
+        {"a &amp; b", "a & b"},           {"&&&lt;", "&&<"},          {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"&#00000065;", "A"},             {"&#000000065;", "&#000000065;"}, {"&amp", "&amp"},
+        {"& then ; later", "& then ; later"}, {"&;", "&;"},
+    };
+    for (const auto& c : decoded)
+        EXPECT_EQ(UIWebPage::DecodeEntities(c.first), c.second) << c.first;
 }

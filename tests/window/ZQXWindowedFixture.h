@@ -131,6 +131,15 @@ protected:
         pid = 0;
     }
 
+    // The keyboard goes to w: under a window manager by focus, bare to the
+    // window under the mouse (at x, y of it).
+    void KeysTo(const XWindowBox& w, int x, int y) {
+        ASSERT_TRUE(desk->MoveTo(w, x, y)) << desk->LastError();
+        if (GetParam()) {
+            ASSERT_TRUE(desk->Focus(w)) << desk->LastError();
+        }
+    }
+
     std::string Log() const { return TempDir::Read(dir / "stderr.txt"); }
     bool WaitLog(const std::string& part) {
         return WaitUntil([&] { return Log().find(part) != std::string::npos || Ended(); }) &&

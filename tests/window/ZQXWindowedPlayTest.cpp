@@ -21,14 +21,6 @@ bool Gold(uint32_t c) {
 
 class ZQXWindowedPlay : public ZQXWindowed {
 protected:
-    // The keyboard goes to w: under a window manager by focus, bare to the
-    // window under the mouse.
-    void KeysTo(const XWindowBox& w, int x, int y) {
-        ASSERT_TRUE(desk->MoveTo(w, x, y)) << desk->LastError();
-        if (GetParam()) {
-            ASSERT_TRUE(desk->Focus(w)) << desk->LastError();
-        }
-    }
     void Keys(const std::string& names) { ASSERT_TRUE(desk->Keys(names)) << desk->LastError(); }
     // What a key would have set off has its time.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
@@ -249,6 +241,110 @@ TEST_P(ZQXWindowedPlay, EnterThatAnswersADialogDoesNotPressTheFocusedButtonAgain
         EXPECT_EQ(Count(std::string("asked ") + c.id + " "), 1u) << Log();
         EXPECT_EQ(desk->Windows().size(), 1u) << "no dialog came up again";
     }
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Enter held (longer than the keyboard's repeat delay) belongs to the window
+// it went down on. Held on an alert, it answers the alert once and then
+// reaches nothing: the page's focused button, which opened the alert, is
+// not pressed again, and the page hears none of its repeats nor its
+// release. Held on a page whose key handler opens an alert on Enter's
+// press, it opens one alert, which none of its repeats answers.
+TEST_P(ZQXWindowedPlay, AHeldEnterStaysWithTheWindowItWentDownOn) {
+    const std::string page = dir.Write(
+        "held.zml",
+        "<html>\n<script>\n"
+        "var asked = 0, onPress = false;\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass != 0) return;\n"
+        "  DBOut('page key ' + phase + ' ' + key);\n"
+        "  if (onPress && phase == 0 && key == 13) { Dialogs.alert('On press'); DBOut('answered on press'); }\n"
+        "  return onPress && (key == 13 || key == -5); // the page's button is pressed no more\n"
+        "});\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x000080, page_mode: 'hover', items: [\n"
+        "  { type: 'div', id: 'ask', x: 60, y: 40, w: 200, h: 60, background: 0x808080, select: true,\n"
+        "    onLoad: function () { this.setFocused(true); },\n"
+        "    onClick: function () { DBOut('asked ' + ++asked); Dialogs.alert('Hello'); DBOut('answered');\n"
+        "                           onPress = true; return true; } } ] } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(100, 60, 0x808080); }))
+        << Says(100, 60);
+    KeysTo(window, 300, 460);
+    Keys("Return");
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
+    KeysTo(dialog, dialog.w / 2, dialog.h / 2);
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("answered\n")) << Log();
+    ASSERT_TRUE(WaitDialogGone(dialog));
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("asked "), 1u) << Log();
+    // The page heard the press that opened the alert, and its release (which
+    // waited for the alert's answer), nothing of the Enter held on the alert.
+    EXPECT_EQ(Count("page key 0 13\n"), 1u) << Log();
+    EXPECT_EQ(Count("page key 2 13\n"), 0u) << Log();
+    EXPECT_LE(Count("page key 1 13\n"), 1u) << Log();
+    EXPECT_EQ(desk->Windows().size(), 1u) << "no dialog came up again";
+
+    // The page's own Enter, held: one alert, left waiting.
+    KeysTo(window, 300, 460);
+    const size_t from = Log().size();
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("dialog 3 "), 0u) << "one alert only\n" << Log();
+    EXPECT_EQ(Log().find("answered on press", from), std::string::npos) << "no repeat answered it\n"
+                                                                        << Log().substr(from);
+    KeysTo(dialog, dialog.w / 2, dialog.h / 2);
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("answered on press\n")) << Log();
+    Settle();
+    EXPECT_EQ(Count("dialog 3 "), 0u) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Enter pressed on a page whose key handler loads another page into the
+// root page (openURL), and held there: the new page hears nothing of it (its
+// focused button is not pressed on the release); a press made on it does.
+TEST_P(ZQXWindowedPlay, AKeyHeldAcrossOpenURLReachesNothingOfTheNewPage) {
+    const std::string next = dir.Write(
+        "next.zml",
+        "<html>\n<script>\nfunction hear(phase, key, pass) { if (pass == 0) DBOut('next key ' + phase + ' ' + key); }\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x006000, page_mode: 'hover', items: [\n"
+        "  { type: 'div', id: 'go', x: 60, y: 40, w: 200, h: 60, background: 0x808080, select: true,\n"
+        "    onLoad: function () { this.setFocused(true); addEventHandler('key', this, hear); },\n"
+        "    onClick: function () { DBOut('clicked next'); return true; } } ] } }\n"
+        "</body>\n</html>\n");
+    const std::string page = dir.Write(
+        "first.zml",
+        "<html>\n<script>\nvar opened = 0;\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0 && phase == 0 && key == 13 && !opened++) UIBody.openURL('file://" + next + "');\n"
+        "});\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080, page_mode: 'hover' } }\n"
+        "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x000080); })) << Says(5, 5);
+    KeysTo(window, 300, 460);
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x006000); })) << Says(5, 5);
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("clicked next"), 0u) << Log();
+    EXPECT_EQ(Count("next key"), 0u) << Log();
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("clicked next\n")) << Log();
+    EXPECT_EQ(Count("next key 0 13\n"), 1u) << Log();
     desk->Close(window);
     ExpectEndsWith(0);
 }

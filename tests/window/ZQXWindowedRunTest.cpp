@@ -475,6 +475,35 @@ TEST_P(ZQXWindowed, ArrowKeysMoveThePageFocusAndEnterPressesTheItem) {
     ExpectEndsWith(0);
 }
 
+// An alert stands centred over the game's window by what it shows (under a
+// window manager its title bar above that), and, moved off the game's
+// window while the page waits for it, leaves the game's picture whole
+// there (the game window is shown again, not left with the alert's
+// picture).
+TEST_P(ZQXWindowed, AnAlertStandsCentredAndMovedAwayLeavesTheGameWhole) {
+    const std::string page = dir.Write("alert.zml",
+        "<html>\n<script>\n"
+        "setTimeout(500, function () { Dialogs.alert('Centred'); DBOut('answered'); });\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    // The page shows before the alert comes up over it.
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x000080); })) << Says(5, 5);
+    XWindowBox dialog;
+    ASSERT_TRUE(WaitDialogDrawn(dialog)) << Log();
+    for (const XWindowBox& w : desk->Windows("ZQX"))
+        if (w.id == window.id) window = w;
+    EXPECT_NEAR(dialog.x + dialog.w / 2, window.x + window.w / 2, 2) << "dialog at " << dialog.x << "," << dialog.y;
+    EXPECT_NEAR(dialog.y + dialog.h / 2, window.y + window.h / 2, 2) << "dialog at " << dialog.x << "," << dialog.y;
+    // Where the alert stood, in the game window's own pixels.
+    const int cx = dialog.x + dialog.w / 2 - window.x, cy = dialog.y + dialog.h / 2 - window.y;
+    ASSERT_TRUE(desk->Move(dialog, 600, 700)) << desk->LastError();
+    EXPECT_TRUE(WaitScreen(window, [&](const XScreenShot& s) { return s.Near(cx, cy, 0x000080); }))
+        << Says(cx, cy) << "\n" << Log();
+    EXPECT_EQ(Count("answered\n"), 0u) << "the page still waits\n" << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Closing a dialog's window cancels it; closing the game window while a
 // dialog waits ends zqx with status 0, leaving nothing running.
 TEST_P(ZQXWindowed, ClosingWindowsCancelsTheDialogAndEndsTheWaitingRun) {
@@ -549,7 +578,9 @@ bool ServeBanner(FakeAdServer& server, TempDir& dir, const std::vector<uint8_t>&
 // the bottom; the start page's path.
 std::string BannerPageStart(TempDir& dir) {
     const std::string land = dir.Write("land.zml",
-        "<html><script>AdSystem.init(); AdSystem.show(1);</script>"
+        "<html><script>AdSystem.init(); AdSystem.show(1);\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('page key ' + phase + ' ' + key); });</script>"
         "<body>{ body: { w: '100%', h: '100%', background: 0x000000 } }</body></html>\n");
     return dir.Write("start.zml", "<html><script>setTimeout(0, function () { switchApp('file://" + land +
                                       "', null, 2); });</script><body>{}</body></html>\n");
@@ -609,14 +640,7 @@ protected:
         for (size_t i = 0; i < rgba.size(); i += 4)
             rgba[i + 1] = rgba[i + 2] = 0; // red
         ASSERT_TRUE(ServeBanner(server, dir, rgba));
-        server.Route("/ad_source.php",
-                     {200,
-                      "{\"jsonp_url\":\"" + server.URL("/click/search") + "\",\"banner\":\"" +
-                          server.URL("/banner.png") +
-                          "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\",\"20\":1,\"21\":\"Find it\","
-                          "\"suggestion_url\":\"" + server.URL("/suggest?src=ad") + "\"}",
-                      "", false});
-        server.Route("/suggest", {200, "{\"data\":[]}", "", false});
+        server.RouteSearchAd();
         server.Route("/click/search", {200, "{}", "", false});
         setenv("SSL_CERT_FILE", server.CAFile().c_str(), 1);
         const std::string page =
@@ -650,10 +674,7 @@ protected:
         ASSERT_TRUE(desk->Click(window, at.first, at.second)) << desk->LastError();
         ASSERT_TRUE(WaitDialog(panel)) << Log();
         ASSERT_TRUE(WaitScreen(panel, [](const XScreenShot& s) { return !Caret(s).empty(); })) << Log();
-        ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
-        if (GetParam()) {
-            ASSERT_TRUE(desk->Focus(panel)) << desk->LastError();
-        }
+        KeysTo(panel, panel.w / 2, panel.h / 2);
     }
     // Waits for the suggestion service to be asked about a query (the
     // request's `query` part).
@@ -796,16 +817,14 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     })) << "the window stands at " << window.x << "," << window.y;
     ClickBanner();
     if (HasFatalFailure()) return;
-    // A window manager's frame may shift the panel by its title bar.
-    EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 40) << "panel at " << panel.x << "," << panel.y;
-    EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    // Centred by what it shows: a window manager's title bar stands above.
+    EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 2) << "panel at " << panel.x << "," << panel.y;
+    EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 2) << "panel at " << panel.x << "," << panel.y;
     desk->Close(panel);
     ASSERT_TRUE(WaitDialogGone(panel)) << Log();
 
-    ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
-    if (GetParam()) {
-        ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
-    }
+    KeysTo(window, 160, 20);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(desk->Keys("F11")) << desk->LastError();
     ASSERT_TRUE(WaitUntil([&] {
         for (const XWindowBox& b : desk->Windows("ZQX"))
@@ -818,6 +837,48 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     if (HasFatalFailure()) return;
     EXPECT_NEAR(panel.x + panel.w / 2, kScreenW / 2, 40) << "panel at " << panel.x << "," << panel.y;
     EXPECT_NEAR(panel.y + panel.h / 2, kScreenH / 2, 40) << "panel at " << panel.x << "," << panel.y;
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// Escape and Enter held on the search screen (longer than the keyboard's
+// repeat delay) are the screen's whole presses: the game's page hears none
+// of their repeats nor their releases after the screen has closed or
+// taken the query. A key pressed on the game's window then reaches the page.
+TEST_P(ZQXWindowedSearch, KeysHeldOnTheSearchScreenReachNothingOfThePage) {
+    for (const char* key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        if (!panel.id) {
+            OpenSearchScreen(true);
+        } else {
+            ClickBanner();
+        }
+        if (HasFatalFailure()) return;
+        const size_t from = Log().size();
+        ASSERT_TRUE(desk->KeyDown(key)) << desk->LastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(desk->KeyUp(key)) << desk->LastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(Log().find("page key ", from), std::string::npos) << Log().substr(from);
+        // The screen closed by its own Escape, or shut now.
+        bool open = false;
+        for (const XWindowBox& w : desk->Windows())
+            open = open || w.id == panel.id;
+        if (open) {
+            ASSERT_TRUE(desk->MoveTo(panel, panel.w / 2, panel.h / 2)) << desk->LastError();
+            desk->Close(panel);
+        }
+        ASSERT_TRUE(WaitDialogGone(panel)) << Log();
+        KeysTo(window, 160, 20);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(desk->Keys("Left")) << desk->LastError();
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("page key 1 37\n", from) != std::string::npos; }))
+            << Log().substr(from);
+        const std::string log = Log().substr(from);
+        for (const char* heard : {"page key 0 27", "page key 2 27", "page key 1 27", "page key 0 13", "page key 2 13",
+                                  "page key 1 13"})
+            EXPECT_EQ(log.find(heard), std::string::npos) << heard << "\n" << log;
+    }
     desk->Close(window);
     ExpectEndsWith(0);
 }

@@ -83,7 +83,7 @@ JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
     JS::RootedObject description(cx, zqxJSArgObject(args, 0));
     if (!description) return nullptr;
     JS::RootedValue method(cx), params(cx);
-    if (!JS_GetProperty(cx, description, "method", &method) || !JS_GetProperty(cx, description, "params", &params)) {
+    if (zqxJSReadStopped(cx) || !JS_GetProperty(cx, description, "method", &method) || !JS_GetProperty(cx, description, "params", &params)) {
         zqxJSReportPending(cx);
         return nullptr;
     }
@@ -100,7 +100,7 @@ JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
         return nullptr;
     }
     JS::RootedValue value(cx);
-    for (size_t i = 0; i < ids.length(); ++i) {
+    for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(cx); ++i) {
         if (!ids[i].isString()) continue;
         if (!JS_GetPropertyById(cx, paramsObj, ids[i], &value)) {
             zqxJSReportPending(cx);
@@ -112,6 +112,7 @@ JSObject* CSocialNet::Request(JSContext* cx, const JS::CallArgs& args) {
         zqxJSStringToText(cx, value.toString(), text);
         sent[SNUtf8(name)] = {SNUtf8(text), true};
     }
+    if (zqxJSRunEnded(cx)) return nullptr; // a stopped run's params were cut short: nothing is sent
 
     auto request = std::make_shared<CSocialNetRequest>();
     JS::RootedObject jsRequest(cx, zqxJSNewObject(cx, kRequestClass, request.get()));

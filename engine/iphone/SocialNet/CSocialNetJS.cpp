@@ -13,8 +13,11 @@
 
 // No hold: the engine owns the bridge for the runtime's whole life, and
 // no call runs script (the dialogs only block this thread).
-ZQXJS_TRAITS(CSocialNet, ZQXJSSlotTraits<CSocialNet, CSocialNet::kSocialNetClass>);
-ZQXJS_TRAITS(CSocialNetRequest, ZQXJSSlotTraits<CSocialNetRequest, CSocialNet::kRequestClass>);
+ZQXJS_TRAITS(CSocialNet, ZQXJSSlotTraits<CSocialNet, CSocialNet::kSocialNetClass,
+                                        ZQXJS_NO_HOLD(CSocialNet, "the engine's client, which outlives the script runtime")>);
+ZQXJS_TRAITS(CSocialNetRequest,
+             ZQXJSSlotTraits<CSocialNetRequest, CSocialNet::kRequestClass,
+                             ZQXJS_NO_HOLD(CSocialNetRequest, "it has no methods; cancelRequest only compares it")>);
 
 namespace {
 

@@ -1,0 +1,316 @@
+// Values that ruin the call reading them, through every method of every
+// script class a page reaches, in the real engine run headless (the
+// sanitizer build checks every free). The page makes one object of each
+// class the way a page makes it (its constructor or factory), each in a
+// fresh 3D layer (and world), and calls every method its prototype chain
+// carries with, in each argument position in turn, a Proxy whose every
+// trap, and whose valueOf, toString and Symbol.toPrimitive, takes the
+// object out of its father, its layer and its world, frees the world,
+// removes the layer and replaces the page's items; once as a function and
+// once as an array, the other arguments 1 or a second object of the class
+// in the same layer and world (a native given as an argument, which the
+// ruin takes away too). Every call returns or raises an error the page
+// catches, and the engine runs on to the page's last timer.
+//
+// Methods are found on the objects, so a method added later is swept
+// without being named; every class the engine binds (the bound-class
+// list) is either made here, or is a global object swept as one, or is
+// named below with why no page calls its methods.
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "ShellFakes.h"
+#include "SweepLimits.h"
+#include "ZQXJSBinding.h"
+#include "ZqxChild.h"
+
+namespace {
+
+// Classes whose objects carry no methods a page calls on them: results and
+// scopes the engine makes (a request handle cancelRequest compares, the
+// global object), and records whose functions live elsewhere.
+const std::set<std::string> kNotSwept = {
+    "Global",           // the page's global: its functions are swept as the globals
+    "SocialNetRequest", // a handle with no methods
+    "Payment",          // a store's result: read-only properties, no methods
+    "DWRGlobal",        // the scope a remote call's reply runs in: no methods
+    // Bases whose methods every kind made here carries on its prototype
+    // chain, where the sweep finds them.
+    "ZQX3DGameUnit", "ZQXSGameUnit", "ZQXHudTexItem",
+};
+
+const char* const kSweepPage =
+    // What a sweep never calls: the calls that end the run or leave the page.
+    "var SKIP = {exitApp: 1, appExit: 1, switchApp: 1, appBack: 1, shellExec: 1, openURL: 1, postURL: 1,\n"
+    "  pageBack: 1, login: 1, publishFeed: 1, constructor: 1};\n"
+    // Descriptions, made anew for each use: a reader deletes the keys it took.
+    "function WORLD(ground) { var d = {type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4},\n"
+    "  bullets: {group: 1, max_num: 4, types: [{name: 'shot', speed: 0.5}]},\n"
+    "  lines: {grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1, polys: [{id: 5, name: 'wall', flags: 128,\n"
+    "    points: [{pos: [2, 2, 0]}, {pos: [4, 2, 0]}, {pos: [4, 4, 0]}]}]}};\n"
+    "  if (ground) d.ground = ground;\n"
+    "  return d;\n"
+    "}\n"
+    "function USER() { return {type: 'user', engine: {gears: [{}]}, ammos: [{name: 'shell'}],\n"
+    "  weapons: [{name: 'gun', ammo: 'shell'}]}; }\n"
+    // A fresh place for each call: a division and a 3D layer on the page.
+    "function place() {\n"
+    "  var c = {d: createItemByType('div'), l: createItemByType('3dlayer')};\n"
+    "  UIBody.appendChild(c.d); UIBody.appendChild(c.l);\n"
+    "  c.at = {d: c.d, l: c.l};\n"
+    "  ++layers; c.l.onFree = function () { ++freedLayers; };\n"
+    "  return c;\n"
+    "}\n"
+    "function world(c, d) { return c.g || (c.g = c.l.initGame(d || WORLD())); }\n"
+    "function node(c) { var n = ZQX3DNode.createByCSS({}); c.l.addNode(n); return n; }\n"
+    "function item(c, type) { var i = createItemByType(type); c.d.appendChild(i); return i; }\n"
+    "function hud(c, type) { return c.l.addHudItem({type: type}); }\n"
+    "function unit(c, d) { return world(c).addUnit(d, 1); }\n"
+    // Each class: its name and its maker; the holder of its methods when
+    // they live elsewhere.
+    "var MAKERS = [\n"
+    "  ['ZQX3DCamera', function (c) { return c.l.getCamera(); }],\n"
+    "  ['ZQX3DLight', function (c) { return c.l.getLight(0); }],\n"
+    "  ['ZQX3DParticleSys', function (c) { return c.l.getParticleSys(); }],\n"
+    "  ['ZQXSparks', function (c) { return c.l.getSparks(); }],\n"
+    "  ['ZQX3DAniSpSys', function (c) { return c.l.getAniSpSys(); }],\n"
+    "  ['ZQX3DMatrix', function (c) { return new ZQX3DMatrix(); }],\n"
+    "  ['ZQX3DNode', function (c) { return node(c); }],\n"
+    "  ['ZQX3DMesh', function (c) { return node(c).getMesh(1); }],\n"
+    "  ['ZQX3DMtl', function (c) { return node(c).getMtl(1); }],\n"
+    "  ['ZQXTMAdjuster', function (c) { return node(c).addAdTMLast('tm'); }],\n"
+    "  ['ZQXTMMover', function (c) { return node(c).addAdTMLast('move'); }],\n"
+    "  ['ZQX3DSpMesh', function (c) {\n"
+    "    c.l.getAniSpSys().addType({name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]]});\n"
+    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); return n.getMesh(0); }],\n"
+    "  ['ZQX3DHudItem', function (c) { return hud(c, 'map'); }],\n"
+    "  ['ZQXHudIcon', function (c) { return hud(c, 'icon'); }],\n"
+    "  ['ZQXHudShape', function (c) { return hud(c, 'shape'); }],\n"
+    "  ['ZQXHudKeyItem', function (c) { return hud(c, 'key'); }],\n"
+    "  ['ZQXHudFliper', function (c) { return hud(c, 'fliper'); }],\n"
+    "  ['ZQXHud3x3', function (c) { return hud(c, 'div3x3'); }],\n"
+    "  ['ZQXHudTextItem', function (c) { return hud(c, 'text'); }],\n"
+    "  ['ZQXHudScore', function (c) { return hud(c, 'score'); }],\n"
+    "  ['ZQXHudTxtScore', function (c) { return hud(c, 'txt_score'); }],\n"
+    "  ['ZQXHudCDIcon', function (c) { return hud(c, 'cdicon'); }],\n"
+    "  ['ZQXHudVBarItem', function (c) { return hud(c, 'bar'); }],\n"
+    "  ['ZQXHudValue', function (c) { return hud(c, 'num'); }],\n"
+    "  ['ZQXHudTime', function (c) { return hud(c, 'time'); }],\n"
+    "  ['ZQXHudListBox', function (c) { var b = hud(c, 'listbox'); b.addItems([{type: 'shape'}, {type: 'icon'}]);\n"
+    "    return b; }],\n"
+    "  ['ZQXHudMenuDock', function (c) { var m = hud(c, 'menu_dock'); m.addItem({id: 'a'}); m.addItem({id: 'b'});\n"
+    "    return m; }],\n"
+    "  ['ZQXAudioItem', function (c) { return new ZQXAudioItem(); }],\n"
+    "  ['audioitem', function (c) { return audio.play('dod://res/t/none.wav'); }],\n"
+    "  ['UIAutoAni', function (c) { return startAni(item(c, 'div'), 1, 1, 100, null, null, 0); }],\n"
+    "  ['UIColide', function (c) { return UIColide.addColide(item(c, 'div'), 1, 0, 0); }],\n"
+    "  ['UISprite', function (c) { return new UISprite({w: 4, h: 4, frames: [0]}); }],\n"
+    "  ['DownloadItem', function (c) { return System.download(['http://127.0.0.1:9/a.png']); }],\n"
+    "  ['ZQX3DLayer', function (c) { return c.l; }],\n"
+    "  ['ZQXJSUIDiv', function (c) { return item(c, 'div'); }],\n"
+    "  ['ZQXJSUIText', function (c) { return item(c, 'text'); }],\n"
+    "  ['ZQXJSUIInput', function (c) { return item(c, 'input'); }],\n"
+    "  ['ZQXJSUITileMap', function (c) { return item(c, 'map'); }],\n"
+    "  ['ZQXUIPage', function (c) { return item(c, 'page'); }],\n"
+    "  ['ZQXJSUISpriteDiv', function (c) { return c.d.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, 1); }],\n"
+    "  ['ZQXS3DGame', function (c) { return world(c); }],\n"
+    "  ['UnitMap', function (c) { return world(c).getUnitMap(); }],\n"
+    "  ['ZQXBullets', function (c) { return world(c).getBullets(); }],\n"
+    "  ['ZQXPolySys', function (c) { return world(c).getPolySys(); }],\n"
+    "  ['ZQXPolygon', function (c) { return world(c).getPolySys().getPolygon('wall'); }],\n"
+    "  ['ZQXGridGround', function (c) {\n"
+    "    return world(c, WORLD({type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: 1})).getGround(); }],\n"
+    "  ['ZQXSeaGround', function (c) { return world(c, WORLD({type: 'sea'})).getGround(); }],\n"
+    "  ['ZQXCloudGround', function (c) { return world(c, WORLD({type: 'cloud'})).getGround(); }],\n"
+    "  ['ZQXStarGround', function (c) { return world(c, WORLD({type: 'star', w: 1, h: 1, num: 4})).getGround(); }],\n"
+    "  ['ZQXGroundMark', function (c) { return world(c, WORLD({type: 'sea'})).getGround().getMark(0); }],\n"
+    "  ['ZQXSGStaticUnit', function (c) { return unit(c, {type: 'static', hp: [{}]}); }],\n"
+    "  ['ZQXSGStoneUnit', function (c) { return unit(c, {type: 'stone'}); }],\n"
+    "  ['ZQXSGUserUnit', function (c) { return unit(c, USER()); }],\n"
+    "  ['ZQXSGAIUnit', function (c) { return unit(c, {type: 'ai'}); }],\n"
+    "  ['ZQXSGSubUnit', function (c) { return unit(c, {type: 'subnode'}); }],\n"
+    "  ['ZQXSGTowerUnit', function (c) { return unit(c, {type: 'tower'}); }],\n"
+    "  ['ZQXSGameHP', function (c) { return unit(c, {type: 'static', hp: [{}]}).getHP(0); }],\n"
+    "  ['ZQXAmmo', function (c) { return unit(c, USER()).getAmmo('shell'); }],\n"
+    "  ['ZQXWeapon', function (c) { return unit(c, USER()).getWeapon('gun'); }],\n"
+    "  ['ZQXGearEngine', function (c) { return unit(c, USER()).getEngine(); }],\n"
+    "  ['XMLHttpRequest', function (c) { return new XMLHttpRequest(); }],\n"
+    "  ['MetaPost', function (c) { return new MetaPost(); }],\n"
+    "  ['ZQXDataChannel', function (c) { return System.createDataChannel(); }],\n"
+    "  ['File', function (c) { return WidgetUtil.getFile('ruin.txt'); }, WidgetUtil],\n"
+    "  ['ZQXRandom', function (c) { return new ZQXRandom(7); }],\n"
+    "];\n"
+    // Takes the object out of everything that holds it, frees its world,
+    // removes its layer and replaces the page's items: once a call.
+    "function ruin(c) {\n"
+    "  if (c.ruined) return;\n"
+    "  c.ruined = true;\n"
+    "  ++ruins;\n"
+    "  c.objs.forEach(function (o) {\n"
+    "    try { var f = o.getFather && o.getFather(); if (f) { if (f.freeSprite) f.freeSprite(o); f.removeChild(o); } }\n"
+    "    catch (e) {}\n"
+    "    try { c.l.removeHudItem(o); } catch (e) {}\n"
+    "    try { c.l.removeNode(o); } catch (e) {}\n"
+    "    try { if (c.g && o !== c.g) c.g.removeUnit(o); } catch (e) {}\n"
+    "    ['stop', 'abort', 'cancel', 'free', 'close'].forEach(function (k) {\n"
+    "      try { if (typeof o[k] == 'function') o[k](); } catch (e) {} });\n"
+    "  });\n"
+    "  try { c.l.freeGame(); } catch (e) {}\n"
+    "  try { for (var k = UIBody.getFirstChild(); k; k = UIBody.getFirstChild()) UIBody.removeChild(k); }\n"
+    "  catch (e) {}\n"
+    "  try { UIBody.appendChild(createItemByType('div')); } catch (e) {}\n"
+    "  c.g = c.l = c.d = null;\n"
+    "}\n"
+    // A value whose every trap ruins the call's object first.
+    "function ruining(c, target) {\n"
+    "  function hit() { ruin(c); }\n"
+    "  return new Proxy(target, {\n"
+    "    get: function (t, k) {\n"
+    "      hit();\n"
+    "      if (k === Symbol.toPrimitive) return function () { hit(); return 1; };\n"
+    "      if (k === 'valueOf') return function () { hit(); return 1; };\n"
+    "      if (k === 'toString') return function () { hit(); return 'x'; };\n"
+    "      if (k === 'length') return 2;\n"
+    "      if (k === 'then' || typeof k == 'symbol') return undefined;\n"
+    "      return 1;\n"
+    "    },\n"
+    "    has: function (t, k) { hit(); return true; },\n"
+    "    ownKeys: function (t) { hit(); return Reflect.ownKeys(t); },\n"
+    "    getOwnPropertyDescriptor: function (t, k) { hit(); return Reflect.getOwnPropertyDescriptor(t, k); },\n"
+    "    set: function (t, k, v) { hit(); return true; },\n"
+    "    defineProperty: function (t, k, d) { hit(); return false; },\n"
+    "    deleteProperty: function (t, k) { hit(); return true; },\n"
+    "    getPrototypeOf: function (t) { hit(); return Reflect.getPrototypeOf(t); },\n"
+    "    apply: function (t, self, args) { hit(); return 1; },\n"
+    "    construct: function (t, args) { hit(); return {}; }\n"
+    "  });\n"
+    "}\n"
+    "function methodsOf(h) {\n"
+    "  var o = [];\n"
+    "  for (var p = h; p && p !== Object.prototype && p !== Function.prototype; p = Object.getPrototypeOf(p))\n"
+    "    Object.getOwnPropertyNames(p).forEach(function (k) {\n"
+    "      var d = Object.getOwnPropertyDescriptor(p, k);\n"
+    "      if (!SKIP[k] && o.indexOf(k) < 0 && typeof d.value == 'function') o.push(k);\n"
+    "    });\n"
+    "  return o;\n"
+    "}\n"
+
+    // The steps: each class's methods, then each global object's.
+    "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this, layers = 0, freedLayers = 0;\n"
+    "MAKERS.forEach(function (m) {\n"
+    "  var c = place(), o = null;\n"
+    "  try { o = m[1](c); } catch (e) { DBOut('ruin sweep: no ' + m[0] + ': ' + e); return; }\n"
+    "  if (!o || typeof o != 'object') { DBOut('ruin sweep: no ' + m[0]); return; }\n"
+    "  made.push(m[0]);\n"
+    "  methodsOf(m[2] || o).forEach(function (k) { steps.push([m, k]); });\n"
+    "});\n"
+    "var HOLDERS = [];\n"
+    "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
+    "  var v = global[k];\n"
+    "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
+    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)) {\n"
+    "    made.push(k);\n"
+    "    methodsOf(v).forEach(function (m) { steps.push([[k, function () { return v; }], m]); });\n"
+    "    if (k == 'dwr') methodsOf(v.engine).forEach(function (m) {\n"
+    "      steps.push([['dwr.engine', function () { return v.engine; }], m]); });\n"
+    "  }\n"
+    "});\n"
+    "var OWN = ['place', 'world', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf', 'sweep',\n"
+    "  'next', 'eval', 'Function', 'Proxy'];\n"
+    "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
+    "  if (!SKIP[k] && OWN.indexOf(k) < 0 && typeof global[k] == 'function' && /^[a-z]/.test(k)\n"
+    "      && !/^(is|parse|escape|unescape|decodeURI|encodeURI)/.test(k))\n"
+    "    steps.push([['the global', function () { return global; }], k]);\n"
+    "});\n"
+
+    "DBOut('ruin sweep made: ' + made.join(' ') + ' ;');\n"
+    "var at = 0;\n"
+    "function sweep(m, k) {\n"
+    "  for (var p = 0; p < 4; ++p)\n"
+    "    for (var v = 0; v < 4; ++v) {\n"
+    "      var c = place(), o;\n"
+    "      try { o = m[1](c); } catch (e) { continue; }\n"
+    "      if (!o) continue;\n"
+    "      var holder = m[2] || o, f = holder[k];\n"
+    "      if (typeof f != 'function') continue;\n"
+    // A second object of the class, in the same layer and world, stands in
+    // the other places: a native given as an argument.
+    "      var other = 1;\n"
+    "      if (v & 2) try { other = m[1](c) || 1; } catch (e) {}\n"
+    "      c.objs = [o, other];\n"
+    "      var args = [other, other, other, other];\n"
+    "      args[p] = ruining(c, v & 1 ? [] : function () {});\n"
+    "      var t = Date.now();\n"
+    "      try { f.apply(o, args); } catch (e) {}\n"
+    "      try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
+    "      if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with argument ' + p);\n"
+    "      ++calls;\n"
+    "    }\n"
+    "}\n"
+    // A script run sweeps for a second or 50 calls, then the next frame
+    // goes on: the watchdog never stops a run, and the layers each call
+    // made are freed (a removed item goes at the next update).
+    "function next() {\n"
+    "  if (at == steps.length) {\n"
+    "    DBOut('ruin sweep done: ' + calls + ' calls, ' + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers\n"
+    "      + ' freed; slow: ' + slow.join('; '));\n"
+    "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
+    "    return;\n"
+    "  }\n"
+    "  for (var start = Date.now(), first = calls; at < steps.length && Date.now() - start < 1000\n"
+    "       && calls - first < 50;) {\n"
+    "    var m = steps[at][0], k = steps[at++][1];\n"
+    "    DBOut('ruining ' + m[0] + '.' + k + ' (layers ' + layers + ', freed ' + freedLayers + ')');\n"
+    "    sweep(m, k);\n"
+    "  }\n"
+    "  setTimeout(1, next);\n"
+    "}\n"
+    "next();\n";
+
+class RuiningValuesRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Twice the globals sweep's memory: over some 88,000 calls the
+        // process grows past 1 GiB in normal builds (what holds it is not
+        // yet known; every layer the sweep makes is freed).
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(2 * limits.scriptMemoryMiB) + "\"");
+        MakeDirs(dir / "bundle/res/res/t");
+    }
+    const SweepLimits limits;
+    TempDir dir;
+};
+
+TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
+    dir.Write("bundle/res/res/t/ruin.zml", std::string("<html><body>{}</body>\n<script>\nvar LIMIT = ") +
+                                               std::to_string(limits.callLimit.count()) + ";\n" + kSweepPage +
+                                               "</script></html>\n");
+    const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "4000", "--entry", "dod://res/t/ruin.zml"},
+                      nullptr, limitMs);
+    // Where a sweep ended: from the last method it began.
+    const std::string end = SweepEnd(r.err, "ch6: ruining ");
+    EXPECT_EQ(r.status, 0) << end;
+    EXPECT_NE(r.err.find("the engine runs on"), std::string::npos) << end;
+    const size_t done = r.err.find("ruin sweep done: ");
+    ASSERT_NE(done, std::string::npos) << end;
+    const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
+    std::cout << summary.substr(0, summary.find("; slow: ")) << "\n"; // the sweep's size, for the run's log
+    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    EXPECT_EQ(r.err.find("ruin sweep: no "), std::string::npos) << r.err.substr(r.err.find("ruin sweep: no "), 200);
+    // Every class the engine binds was made (or is a global object).
+    const size_t madeAt = r.err.find("ruin sweep made: ");
+    ASSERT_NE(madeAt, std::string::npos) << end;
+    const std::string made = " " + r.err.substr(madeAt + 17, r.err.find(" ;", madeAt) - madeAt - 17) + " ";
+    for (int i = 0; i < zqxJSBoundClassCount(); ++i) {
+        const std::string name = zqxJSBoundClassAt(i).clasp->name;
+        if (kNotSwept.count(name)) continue;
+        EXPECT_NE(made.find(" " + name + " "), std::string::npos) << name << " is never swept:" << made;
+    }
+    const std::string stopped = "stopped";
+    EXPECT_EQ(r.err.find(stopped), std::string::npos) << r.err.substr(r.err.rfind("ruining ", r.err.find(stopped)), 4000);
+}
+
+} // namespace
