@@ -92,6 +92,9 @@ public:
     static constexpr int kMaxItemDepth = ZQXNesting::kMostLevels + 1;
 
     ZQXClickItems iClickItems;
+    // Raised wherever an item's draw index may grow, so a bound on the draw
+    // indices of some items (the handler lists') knows when to look again.
+    uint64_t iQDStamp = 0;
     ZQXUIItem* lpHoldItem = nullptr;   // one reference
     ZQXEngine* lpEngine;
     ZQXUIPage* lpRootPage = nullptr;   // one reference

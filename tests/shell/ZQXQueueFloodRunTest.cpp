@@ -84,6 +84,20 @@ const Flood kFloods[] = {
      "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
      "flooded 250000", ""},
+    // Before: each handler added was looked for among the list's records
+    // and walked past every record drawn above it (some 30 s here).
+    {"EventHandlers",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1 });\n"
+     "UIBody.setInnerItems(d);\n"
+     "var items = [];\n"
+     "for (var k = UIBody.getFirstChild(); k; k = k.getNext()) items.push(k);\n"
+     "for (var i = 0; i < items.length; ++i) addEventHandler('key', items[i], function () {});\n"
+     "for (var i = items.length - 1; i >= 0; --i) addEventHandler('mouse', items[i], function () {});\n"
+     "for (var i = 0; i < items.length; i += 2) removeEventHandler('mouse', items[i]);\n"
+     "cleanup = function () { UIBody.setInnerItems([]); };\n"
+     "DBOut('flooded ' + items.length);",
+     "flooded 60000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"

@@ -117,6 +117,22 @@ TEST_F(InputTest, NewRecordGoesBehindTheFirstRecordAtOrAboveItsDepth) {
     EXPECT_EQ("\"1:0,65,0,0 5:0,65,0,0 3:0,65,0,0 3:0,65,1,0 5:0,65,1,0 1:0,65,1,0\"", Log());
 }
 
+// A record's draw index grows as its item moves up: a new record still goes
+// behind the first one at or above its depth, not to the back.
+TEST_F(InputTest, ANewRecordGoesBehindAnItemMovedAboveIt) {
+    ZQXUIDiv* items[4];
+    for (int i = 0; i < 4; ++i)
+        items[i] = Box("k" + std::to_string(i + 1), 0, 0, 5, 5);
+    h.Step();
+    h.Eval("addEventHandler('key', k1, rec(1)); addEventHandler('key', k2, rec(2));");
+    ASSERT_EQ(0, root->MoveChildToLast(items[0]));
+    ASSERT_GT(items[0]->iQDIndex, items[3]->iQDIndex);
+    h.Eval("addEventHandler('key', k4, rec(4));");
+    h.Key(4, 65);
+    h.Step();
+    EXPECT_EQ("\"1:0,65,0,0 4:0,65,0,0 2:0,65,0,0 2:0,65,1,0 4:0,65,1,0 1:0,65,1,0\"", Log());
+}
+
 TEST_F(InputTest, RegisteringTwiceInOneListKeepsOneRecord) {
     ZQXUIDiv* a = Box("a", 0, 0, 5, 5);
     h.Eval("addEventHandler('mouse', a, rec('m1')); addEventHandler('mouse', a, rec('m2'));"
