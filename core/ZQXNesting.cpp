@@ -99,13 +99,11 @@ bool FirstLine(const char* what) {
 
 void LogTooDeep(const char* key) {
     const std::string place = ZQXScriptPlace::Suffix(key);
-    if (InRead()) {
-        if (!FirstTooDeep()) return;
-    } else {
-        const std::string keyAndPlace = std::string(key) + place;
-        if (keyAndPlace == tLast) return;
-        tLast = keyAndPlace;
-    }
+    if (InRead() && !FirstTooDeep()) return;
+    // A loop of calls refused on one line logs once, each call a read of its own or none.
+    const std::string keyAndPlace = std::string(key) + place;
+    if (keyAndPlace == tLast) return;
+    tLast = keyAndPlace;
     Log(key, place);
 }
 

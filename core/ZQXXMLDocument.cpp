@@ -1,4 +1,8 @@
 // XML documents: a root node, the prolog strings, and loading from files.
+#include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXStream.h"
 #include "ZQXXML.h"
 #include "ZQXXMLStore.h"
@@ -27,7 +31,7 @@ void ZQXXMLDocument::Releasei() {
     delete this;
 }
 
-int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
+int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
     ZQXXMLUnits storage;
     ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
     Free();
@@ -44,8 +48,17 @@ int ZQXXMLDocument::ParseFmText(const ZQXString& text) {
         lpStore = new ZQXXMLStore();
     ZQXXMLScratch scratch;
     scratch.lpStore = lpStore;
+    scratch.iNodesLeft = mostNodes;
     lpRoot->ParseCursor(c, scratch);
-    return 0;
+    return scratch.bCut ? 1 : 0;
+}
+
+int ZQXXMLDocument::ParsePageText(const ZQXString& text, const char* what) {
+    const int cut = ParseFmText(text, ZQXNesting::kMostItems);
+    if (cut && ZQXNesting::FirstLine("xml nodes"))
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: the text holds more than %d nodes: the first %d are read%s", what,
+                ZQXNesting::kMostItems, ZQXNesting::kMostItems, ZQXScriptPlace::Suffix("").c_str());
+    return cut;
 }
 
 int ZQXXMLDocument::ParseFmTextFile(const ZQXString& path) {

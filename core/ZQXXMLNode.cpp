@@ -9,7 +9,9 @@ ZQXXMLNode* ZQXXMLNode::Create() {
     return new ZQXXMLNode();
 }
 
-ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLStore* store, int32_t type) {
+ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLScratch& scratch, int32_t type) {
+    ZQXXMLStore* store = scratch.lpStore;
+    --scratch.iNodesLeft;
     // Default-initialised, not value-initialised: every member has its own
     // initialiser, and zeroing the whole node first would only cost time.
     auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode;

@@ -45,6 +45,12 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     // their parents, not by this list.
     std::vector<ZQXXMLNode*> open(1, this);
     while (!c.AtEnd()) {
+        // Each pass makes one node at most; past the last, only closing tags
+        // are read.
+        if (scratch.iNodesLeft <= 0 && !(c.Match(c.iPos, "</") && ClosesWith(c, c.iPos, open.back()->sName))) {
+            scratch.bCut = true;
+            break;
+        }
         ZQXXMLNode* n = open.back();
         const int lt = c.Find('<', c.iPos);
         if (lt < 0) {
@@ -71,7 +77,7 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
 }
 
 void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch) {
-    ZQXXMLNode* node = AppendNew(scratch.lpStore, type);
+    ZQXXMLNode* node = AppendNew(scratch, type);
     if (to > from) node->SetNameUnits(units + from, to - from);
 }
 
@@ -93,7 +99,7 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
         if (trim && n == 0) return;
         run = scratch.iTag.data();
     }
-    ZQXXMLNode* node = AppendNew(scratch.lpStore, ZQXXML_TEXT);
+    ZQXXMLNode* node = AppendNew(scratch, ZQXXML_TEXT);
     if (n > 0) node->SetNameUnits(run, n);
 }
 
@@ -152,7 +158,7 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     // The name runs up to the first space and so holds no blank.
     const int space = zqxXMLFindAny(inner, 0, len, ' ', ' ', ' ');
 
-    ZQXXMLNode* e = AppendNew(scratch.lpStore, ZQXXML_ELEMENT);
+    ZQXXMLNode* e = AppendNew(scratch, ZQXXML_ELEMENT);
     if (space > 0) e->SetNameUnits(inner, space);
     if (space + 1 < len) e->ReadAttributes(inner + space + 1, len - space - 1, scratch, nullptr);
     c.iPos = gt + 1;

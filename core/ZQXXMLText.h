@@ -84,6 +84,9 @@ class ZQXXMLStore;
 
 struct ZQXXMLScratch {
     ZQXXMLStore* lpStore = nullptr; // where the new nodes go; held by the caller
+    // Nodes the parse may still make; at 0 reading stops (bCut set).
+    int iNodesLeft = INT32_MAX;
+    bool bCut = false;
     ZQXXMLUnits iTag;               // a start tag's inner text
     // A start tag's attributes: unit counts of names and values, and their units.
     std::vector<int32_t> iAttribLens;

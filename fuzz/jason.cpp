@@ -12,10 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZQXString text;
     text.FromText8(reinterpret_cast<const char*>(data), static_cast<int>(size));
     JS::RootedValue v(rt->cx);
-    if (zqxFromJASON(rt->cx, text, &v) == 0) {
+    const int read = zqxFromJASON(rt->cx, text, &v);
+    if (read == 0) {
         ZQXString out;
         zqxToJASON(rt->cx, v, out);
     }
+    // Only a text nested too deep leaves its error pending, for the script.
+    if (read == -2 && JS_IsExceptionPending(rt->cx)) JS_ClearPendingException(rt->cx);
     if (JS_IsExceptionPending(rt->cx)) __builtin_trap();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <js/Array.h>
 
 #include <algorithm>
+#include <vector>
 #include <string>
 
 #include "ZQX3DEnv.h"
@@ -49,9 +50,9 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     JS::RootedObject array(cx, &v.toObject());
     const int types = sparks ? std::min(sparks->iTypes.Num(), kZQX3DMaxTypes) : 0;
     list.Free();
-    ZQXString firstRefused;
-    uint32_t refused = 0;
-    bool cut = false;
+    ZQXString firstRefused, firstRepeated;
+    uint32_t refused = 0, repeated = 0;
+    std::vector<char> listed(size_t(types), 0); // one entry a spark type
     zqxJSEachElement(cx, array, {name}, [&](uint32_t, JS::HandleValue e) {
         int index = -1;
         ZQXString shown;
@@ -69,10 +70,11 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
             if (refused++ == 0) firstRefused = shown;
             return true;
         }
-        if (list.Num() >= types) {
-            cut = true;
-            return false;
+        if (listed[size_t(index)]) {
+            if (repeated++ == 0) firstRepeated = shown;
+            return true;
         }
+        listed[size_t(index)] = 1;
         list.AddItem(index);
         return true;
     });
@@ -80,7 +82,11 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     // The lists of thousands of types may meet the same refusal: one line
     // a call for each kind and key.
     if (refused > 0 && !ZQXNesting::FirstLine((std::string("unknown ") + name).c_str())) refused = 0;
-    if (cut && !ZQXNesting::FirstLine((std::string("cut ") + name).c_str())) cut = false;
+    if (repeated > 0 && !ZQXNesting::FirstLine((std::string("repeated ") + name).c_str())) repeated = 0;
+    if (repeated > 0)
+        ZQX_DPF(1, "Bullet type \"%S\": %s names \"%S\" again (%u repeats in all), and a list keeps one entry for "
+                   "each spark type, so the repeats are left out%s",
+                type, name, firstRepeated, repeated, ZQXScriptPlace::Suffix().c_str());
     if (refused == 1)
         ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" names no spark type of the layer, so it is left out%s", type, name,
                 firstRefused, ZQXScriptPlace::Suffix().c_str());
@@ -88,10 +94,6 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
         ZQX_DPF(1, "Bullet type \"%S\": %s \"%S\" and %u more entries name no spark type of the layer, so they are "
                    "left out%s",
                 type, name, firstRefused, refused - 1, ZQXScriptPlace::Suffix().c_str());
-    if (cut)
-        ZQX_DPF(1, "Bullet type \"%S\": %s holds more entries than the layer's %d spark types, so the rest are "
-                   "left out%s",
-                type, name, types, ZQXScriptPlace::Suffix().c_str());
 }
 
 void ReadVector3(JSContext* cx, JS::HandleObject obj, const char* name, int* v) {

@@ -16,6 +16,10 @@ public:
     int Apply(JSContext* cx, JS::HandleObject obj, int depth = 0);
 
 protected:
+    // Applies style (a name, a style object or a list of them) to obj, then
+    // each merged style's own chain.
+    void Follow(JSContext* cx, JS::HandleObject obj, JS::HandleValue style, int depth);
+
     // Whether a text in "css" names a style (otherwise it is left in place).
     virtual bool TakesNames() const { return false; }
     // The style a name stands for, or null (unknown, or already applied in

@@ -91,7 +91,9 @@ int zqxJSFixedFromDouble(double d);
 // the conversion throws.
 int zqxJSToFixed(JSContext* cx, JS::HandleValue v, int& out);
 
-// Number conversion. 0, or -1 (reported and cleared) when it throws.
+// Number conversion. 0, or -1 (reported and cleared) when it throws. A
+// value zqxJSTooLongText refuses is NaN, unconverted (as such a text or
+// array of more than one element converts to NaN).
 // Like zqxJSToInt32, the slow path keeps the caller's variable in a register.
 inline int zqxJSToNumber(JSContext* cx, JS::HandleValue v, double& out) {
     if (v.isNumber()) {
@@ -126,7 +128,10 @@ inline JS::Value zqxJSUintValue(uint32_t u) {
 
 // Text of a value: strings as they are, anything else through the script
 // to-string conversion. A conversion that throws is reported and cleared and
-// gives the empty text. Always 0.
+// gives the empty text, as does a text zqxJSStringToText refuses (longer
+// than kZQXJSMostTextUnits, or past the memory limit) and an array whose
+// text would be (more elements than that: its commas alone), refused before
+// it is converted. Always 0.
 int zqxJSVAL2String(JSContext* cx, JS::HandleValue v, ZQXString& out);
 // The same text as the result.
 inline ZQXString zqxJSText(JSContext* cx, JS::HandleValue v) {
@@ -149,8 +154,33 @@ ZQXString zqxJSShownText(JSContext* cx, JS::HandleValue v);
 // for a description key gave no number.
 bool zqxJSBlankNumberText(JSContext* cx, JS::HandleValue v, double d);
 
+// The most units of one text a page hands a native: far beyond any game's
+// text (32 Mi characters, 64 MiB as the engine holds it), so that what a
+// native makes of a text (copies, escapes, encodings) stays a few times
+// that, within the memory limit. A script string may be a gigabyte.
+constexpr int kZQXJSMostTextUnits = 1 << 25;
+
 // Copies a script string's units into out. 0, or -1 on failure (reported).
+// Every text a native reads comes through here: a text longer than
+// kZQXJSMostTextUnits is refused, and a long one whose copy would take the
+// process past the memory limit (ZQXMemBudget::Admit), each with one line
+// naming the calling script line; out is then empty.
 int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out);
+
+// Whether v is a text longer than a native reads (kZQXJSMostTextUnits), or
+// an array whose text would be (its commas alone), or either with a copy
+// that would pass the memory limit: its conversion to a text or a number is
+// refused before it runs, with zqxJSStringToText's line. The conversions
+// cost the script library time and memory in proportion (a text of 600 MiB
+// took half a second to read as a number, and a hollow array of length 4e9,
+// one assignment in script, had the conversion fill memory for seconds
+// before it failed).
+bool zqxJSTooLongText(JSContext* cx, JS::HandleValue v);
+
+// The first most units of a value's text (zqxJSVAL2String's rule): a
+// longer text is read only that far, never between the halves of a
+// surrogate pair, and never copied whole; length gets the whole text's.
+ZQXString zqxJSLeadingText(JSContext* cx, JS::HandleValue v, int most, int64_t& length);
 
 // A new script string holding the text's units; null on failure (reported).
 JSString* zqxJSNewString(JSContext* cx, const ZQXString& text);

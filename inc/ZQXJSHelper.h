@@ -82,7 +82,8 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int root);
 
 // Deep clone. Objects reached twice (cycles included) map to one clone;
 // functions map to themselves. Nesting deeper than the nesting bound
-// (ZQXNesting) fails the whole clone: clone null, with the error reported.
+// (ZQXNesting) fails the whole clone: false, clone null, the error
+// pending (the calling native returns false: its script may catch it).
 // The walk is linear in what it copies and watched by the time limit: false
 // when the watchdog stopped it (its line written, clone null, nothing
 // pending): the calling native returns false, which ends its script.
@@ -92,11 +93,14 @@ bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObj
 // (nothing appended). An object met again while it is still being written
 // (a cycle) is written as null. -2 when the watchdog stopped the walk (its
 // line written, nothing appended, nothing pending): the calling native
-// returns false, which ends its script.
+// returns false, which ends its script. -3 (nothing appended, nothing
+// pending) when the text would pass kZQXJSMostTextUnits: the walk ends
+// there, however large or hollow the value.
 int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out);
 
 // Reads script-literal text (everything zqxToJASON writes, and the literal
 // forms people write by hand) without running any code. 0 with out set, or
 // -1 (one script-error line logged, out undefined) for anything that is not
-// a literal.
+// a literal; -2 (the error pending, nothing logged) for a text nested
+// deeper than the nesting bound (ZQXNesting), which its caller raises.
 int zqxFromJASON(JSContext* cx, const ZQXString& text, JS::MutableHandleValue out);

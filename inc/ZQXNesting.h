@@ -73,9 +73,9 @@ private:
 };
 
 // Logs that key's tree would grow past kMostLevels (an item attached under
-// another, an item built under a deep one), with the place; once for a
-// read, and outside one once for a run of refusals of the same key on the
-// same line.
+// another, an item built under a deep one), with the place; at most once
+// for a read, and once for a run of refusals of the same key on the same
+// line (a loop of calls, each a read of its own or none).
 void LogTooDeep(const char* key);
 
 // Whether a refusal for depth is to be logged by a reader with a line of

@@ -204,9 +204,10 @@ public:
     virtual int CheckColideEvent(const ZQXPoint& /*boxPos*/, ZQXColideTest* /*t*/) { return 0; }
     virtual int RCheckColide(int /*x*/, int /*y*/, int /*w*/, int /*h*/) { return 0; }
 
-    // Merges the styles named by obj's "CSS" or "css" into obj. 0, or -1 /
-    // -2 when reading "CSS" / "css" failed.
-    int ApplyCSS(JSContext* cx, JS::HandleObject obj);
+    // Merges the styles named by obj's "CSS" or "css" into obj and answers
+    // the description to read: obj, or, when obj cannot take keys (frozen,
+    // sealed), a new object inheriting obj's that the styles land on.
+    JSObject* ApplyCSS(JSContext* cx, JS::HandleObject obj);
     // For an item outside the draw list: drops its handlers, animations,
     // collisions and click registration.
     int ClearRelation();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstddef>
 
 #include "ZQXObject.h"
@@ -99,9 +100,10 @@ private:
     // the layout); they come after the table's entries.
     void* lpReadAttribs = nullptr;
 
-    // A node in store (which the node counts on), linked last below this
-    // one with the parent's reference as its only one.
-    ZQXXMLNode* AppendNew(ZQXXMLStore* store, int32_t type);
+    // A node in the scratch's store (which the node counts on), linked last
+    // below this one with the parent's reference as its only one; counted
+    // against the parse's nodes.
+    ZQXXMLNode* AppendNew(ZQXXMLScratch& scratch, int32_t type);
     // sName becomes the n units at units, in one block of exactly their size.
     void SetNameUnits(const unsigned short* units, int n);
 
@@ -145,8 +147,15 @@ public:
 
     ZQXXMLNode* GetRootNode() { return lpRoot; }
 
-    // Replaces the root's children with the nodes of text; always 0.
-    int ParseFmText(const ZQXString& text);
+    // Replaces the root's children with the nodes of text: 0, or 1 when
+    // the text holds more than mostNodes nodes (a page's text sized by
+    // nothing else): the tree then holds the first mostNodes, as read.
+    int ParseFmText(const ZQXString& text, int mostNodes = INT32_MAX);
+    // A text a page handed what (a script function's name): at most
+    // ZQXNesting::kMostItems nodes, as many as one call may build; a
+    // longer text is cut there with one line (once for a read), naming
+    // what and the script line. ParseFmText's answer.
+    int ParsePageText(const ZQXString& text, const char* what);
     // Reads a whole file as UTF-8 and parses it. -1, with the tree
     // unchanged, when the file cannot be opened or read into memory.
     int ParseFmTextFile(const ZQXString& path);

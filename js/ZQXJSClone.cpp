@@ -58,7 +58,7 @@ JSObject* CloneOf(JSContext* cx, JS::HandleObject src, CloneMap& map) {
     if (JSObject* known = map.Find(src)) return known;
     if (map.iDepth > kCloneMaxDepth) {
         map.iTooDeep = true;
-        JS_ReportErrorASCII(cx, "nesting deeper than %d levels: not cloned", kCloneMaxDepth);
+        JS_ReportErrorASCII(cx, "cloneObject: nesting deeper than %d levels: not cloned", kCloneMaxDepth);
         return nullptr;
     }
     JS::RootedObject clone(cx, NewShell(cx, src));
@@ -132,9 +132,9 @@ JSObject* zqxCloneJSObj(JSContext* cx, JS::HandleObject obj, int) {
 bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObject clone) {
     CloneMap map(cx);
     clone.set(CloneOf(cx, obj, map));
-    if (zqxJSRunEnded(cx)) {
+    if (zqxJSRunEnded(cx) || map.iTooDeep) {
         clone.set(nullptr);
-        return false;
+        return false; // the depth's error stays pending for the script to catch
     }
     if (!clone) zqxJSReportPending(cx);
     return true;

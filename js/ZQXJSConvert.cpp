@@ -22,6 +22,7 @@ zqxjsconvert::Number zqxjsconvert::ToNumber(JSContext* cx, JS::HandleValue v) {
     double d;
     // An object's conversion runs its script: not once the run was stopped.
     if (v.isObject() && zqxJSReadStopped(cx)) return {0, false};
+    if (zqxJSTooLongText(cx, v)) return {std::numeric_limits<double>::quiet_NaN(), true};
     if (!JS::ToNumber(cx, v, &d)) {
         zqxJSReportPending(cx);
         return {0, false};

@@ -66,6 +66,7 @@ public:
 
     const char* Error() const { return lpError; }
     int Pos() const { return iPos; }
+    bool TooDeep() const { return bTooDeep; }
 
 private:
     JSContext* lpCX;
@@ -73,6 +74,7 @@ private:
     int iLen;
     int iPos = 0;
     const char* lpError = "";
+    bool bTooDeep = false;
 
     unsigned Peek(int ahead = 0) const { return iPos + ahead < iLen ? lpText[iPos + ahead] : 0xFFFFFFFFu; }
     bool Fail(const char* why) {
@@ -106,7 +108,10 @@ private:
     }
 
     bool Value(JS::MutableHandleValue out, int depth) {
-        if (depth > kFromJASONMaxDepth) return Fail("nested deeper than 128 levels");
+        if (depth > kFromJASONMaxDepth) {
+            bTooDeep = true;
+            return Fail("nested deeper than 128 levels");
+        }
         if (!Skip()) return false;
         unsigned c = Peek();
         if (c == '(') {
@@ -416,6 +421,11 @@ int zqxFromJASON(JSContext* cx, const ZQXString& text, JS::MutableHandleValue ou
     Reader reader(cx, *text, text.Len());
     if (reader.ReadAll(out)) return 0;
     out.setUndefined();
+    if (reader.TooDeep()) {
+        JS_ReportErrorASCII(cx, "fromJSON: nested deeper than %d levels at offset %d: not read", kFromJASONMaxDepth,
+                            reader.Pos());
+        return -2;
+    }
     ZQXString message("SyntaxError: ");
     message += ZQXString(reader.Error());
     message += ZQX_T(" at offset ");

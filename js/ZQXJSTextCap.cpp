@@ -7,26 +7,9 @@
 #include "ZQXTextCap.h"
 
 ZQXString zqxJSCappedText(JSContext* cx, JS::HandleValue v, const char* key) {
-    JS::RootedString str(cx, v.isString() ? v.toString() : JS::ToString(cx, v));
-    ZQXString out;
-    if (!str) {
-        zqxJSReportPending(cx);
-        return out;
-    }
-    const size_t length = JS_GetStringLength(str);
-    if (length > size_t(ZQXTextCap::kMostChars)) {
-        size_t keep = ZQXTextCap::kMostChars;
-        char16_t last = 0;
-        if (JS_GetStringCharAt(cx, str, keep - 1, &last) && last >= 0xD800 && last <= 0xDBFF) --keep;
-        str = JS_NewDependentString(cx, str, 0, keep);
-        if (!str) {
-            zqxJSReportPending(cx);
-            return out;
-        }
-        ZQXTextCap::LogCut(key, static_cast<int64_t>(length), static_cast<int>(keep));
-    }
-    JS::RootedValue cut(cx, JS::StringValue(str));
-    zqxJSVAL2String(cx, cut, out);
+    int64_t length = 0;
+    ZQXString out = zqxJSLeadingText(cx, v, ZQXTextCap::kMostChars, length);
+    if (length > ZQXTextCap::kMostChars) ZQXTextCap::LogCut(key, length, out.Len());
     return out;
 }
 

@@ -53,6 +53,8 @@ public:
     explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx) {}
 
     bool Stopped() const { return zqxJSRunEnded(lpCX); }
+    // The text would pass kZQXJSMostTextUnits: the walk ended there.
+    bool Full() const { return iFull; }
 
     int Write(JS::HandleValue v, ZQXString& out) {
         if (v.isUndefined() || v.isNull()) {
@@ -66,6 +68,8 @@ public:
         } else if (v.isString()) {
             ZQXString text;
             zqxJSVAL2String(lpCX, v, text);
+            // Escaping at most doubles a text.
+            if (!Room(out, 2 * int64_t(text.Len()) + 2)) return 0;
             AppendEscaped(out, text);
         } else if (v.isObject()) {
             if (IsFunction(v)) return -1;
@@ -84,6 +88,15 @@ private:
     JSContext* lpCX;
     JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
     bool iCut = false;                  // the depth cut was logged
+    bool iFull = false;
+
+    // Whether out may grow by more units and stay within the bound on a
+    // native's text; once it may not, the walk ends (a hollow array of
+    // length 4e9 writes "null" for each element, in 10 s gigabytes).
+    bool Room(const ZQXString& out, int64_t more) {
+        if (!iFull && int64_t(out.Len()) + more > kZQXJSMostTextUnits) iFull = true;
+        return !iFull;
+    }
 
     bool OnPath(JSObject* obj) const {
         for (size_t i = 0; i < iPath.length(); ++i)
@@ -118,7 +131,7 @@ private:
         if (!JS::GetArrayLength(lpCX, array, &n)) zqxJSReportPending(lpCX);
         JS::RootedValue v(lpCX);
         bool first = true;
-        for (uint32_t i = 0; i < n && !zqxJSReadStopped(lpCX); ++i) {
+        for (uint32_t i = 0; i < n && !zqxJSReadStopped(lpCX) && Room(out, 8); ++i) {
             if (!JS_GetElement(lpCX, array, i, &v)) {
                 if (Stopped()) break;
                 zqxJSReportPending(lpCX);
@@ -141,7 +154,7 @@ private:
         }
         JS::RootedValue v(lpCX), key(lpCX);
         bool first = true;
-        for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(lpCX); ++i) {
+        for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(lpCX) && Room(out, 8); ++i) {
             JS::HandleId id = ids[i];
             if (!id.isString()) continue;
             if (!JS_GetPropertyById(lpCX, obj, id, &v)) {
@@ -155,6 +168,7 @@ private:
             key.setString(id.toString());
             ZQXString name;
             zqxJSVAL2String(lpCX, key, name);
+            if (!Room(out, int64_t(name.Len()) + 2)) break;
             out += name; // bare, as it is
             out += ZQX_T(": ");
             Write(v, out);
@@ -169,7 +183,7 @@ int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out) {
     const int before = out.Len();
     Writer w(cx);
     const int written = w.Write(v, out);
-    if (!w.Stopped()) return written;
-    out = out.Left(before); // nothing of a stopped walk is kept
-    return -2;
+    if (!w.Stopped() && !w.Full()) return written;
+    out = out.Left(before); // nothing of a stopped or cut walk is kept
+    return w.Stopped() ? -2 : -3;
 }

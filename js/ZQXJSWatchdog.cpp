@@ -295,6 +295,18 @@ void ZQXJSWatchdog::SetAnew(JS::HandleValue fn) {
 // the line names the file and line like any script error; the run then
 // ends with nothing pending.
 void ZQXJSWatchdog::Report(const char* message) {
+    // Between two promise jobs no script is on the stack to name: the line
+    // says where the run was instead.
+    ZQXJSJobQueue* jobs = ZQXJSJobQueue::Of(cx);
+    if (jobs && jobs->Draining() && !JS::DescribeScriptedCaller(cx)) {
+        // As the stop's error reads elsewhere.
+        ZQXString line(zqxJSLinePrefix(ZQXJSLine::kError));
+        line += ZQX_T("Error: ");
+        line += ZQXString(message);
+        line += ZQX_T(" in a promise job (a then, catch or finally reaction, or a step after await)");
+        zqxJSLogLine(line);
+        return;
+    }
     JS_ReportErrorASCII(cx, "%s", message);
     if (!zqxJSReportPending(cx)) zqxJSReportError(cx, ZQXString(message), nullptr);
 }

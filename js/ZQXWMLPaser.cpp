@@ -61,7 +61,7 @@ ZQXWMLPaser::ZQXWMLPaser(JSContext* cx, const ZQXString& wml, ZQXString baseURL,
     sBaseDir = sBaseURL.Left(slash + 1);
 
     lpDoc = ZQXXMLDocument::Create();
-    lpDoc->ParseFmText(wml);
+    lpDoc->ParsePageText(wml, "parseWML");
     lpRoot = lpDoc->GetRootNode();
 }
 
@@ -119,6 +119,8 @@ JSObject* ZQXWMLPaser::ParseWML() {
 }
 
 JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
+    if (node->iType != ZQXXML_TEXT && node->iType != ZQXXML_ELEMENT) return nullptr;
+    if (!ZQXNesting::Take("parseWML")) return nullptr;
     if (node->iType == ZQXXML_TEXT) return TextItem(node);
     if (node->iType != ZQXXML_ELEMENT) return nullptr;
     if (depth > kWMLPaserMaxDepth) {
@@ -134,7 +136,7 @@ JSObject* ZQXWMLPaser::ParseXML2Item(ZQXXMLNode* node, int depth) {
 
 void ZQXWMLPaser::BuildSubItems(ZQXXMLNode* node, Items& list, int depth) {
     JS::RootedObject item(lpCX);
-    for (ZQXXMLNode* child = node->GetChild(); child; child = child->GetNextNode()) {
+    for (ZQXXMLNode* child = node->GetChild(); child && !zqxJSReadStopped(lpCX); child = child->GetNextNode()) {
         item = ParseXML2Item(child, depth + 1);
         if (!item) continue;
         bool isArray = false;

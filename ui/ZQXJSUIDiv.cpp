@@ -2,6 +2,7 @@
 #include <js/Conversions.h>
 
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSCatchableRead.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSUIDiv.h"
 #include "ZQXJSUIItem.h"
@@ -12,7 +13,8 @@
 const JSClass ZQXJSUIDiv::kClass = ZQXJS_CLASS("ZQXJSUIDiv");
 
 // Division methods never end the script: on a freed division, a foreign
-// `this` or a wrong argument they do nothing.
+// `this` or a wrong argument they do nothing (setInnerItems raises an error
+// its description's getters threw, for the page's catch).
 ZQXJS_TRAITS(ZQXUIDiv, ZQXJSDerivedTraits<ZQXUIDiv, ZQXUIItem, ZQXJSFreed::kNothing>);
 
 namespace {
@@ -211,9 +213,14 @@ ZQXJS_METHOD(Div, setKeyBlock) {
     self->SetKeyBlock(zqxJSArgTruth(args, 0) ? 1 : 0);
 }
 
-ZQXJS_METHOD(Div, setInnerItems) {
-    JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
-    if (arr) self->SetInnerItems(arr, zqxJSArgTruth(args, 1) ? 1 : 0);
+// An error a description's getter throws is raised once the items are built.
+bool setInnerItems(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return zqxJSWith<Div>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Div* self) {
+        ZQXJSCatchableRead catchable(cx);
+        JS::RootedObject arr(cx, zqxJSArgObject(args, 0));
+        if (arr) self->SetInnerItems(arr, zqxJSArgTruth(args, 1) ? 1 : 0);
+        return catchable.Raise();
+    });
 }
 
 ZQXJS_METHOD(Div, getMargins) {

@@ -88,7 +88,7 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
         if (!v.isObject()) return true;
         element = &v.toObject();
         // Styles first: a style may give the type. Every key is read once.
-        ApplyCSS(cx, element);
+        element = ApplyCSS(cx, element);
         ZQXUIKeys keys(cx);
         if (!keys.Read(element)) return true;
         ZQXString type;

@@ -37,8 +37,8 @@ ZQXUIKeys* ZQXUIItem::KeysOf(JSContext* cx, JS::HandleObject obj, ZQXUIKeys& loc
         lpReadKeys = nullptr; // for this description only, not one an attribute applies
         return given;
     }
-    ApplyCSS(cx, obj);
-    return local.Read(obj) ? &local : nullptr;
+    JS::RootedObject styled(cx, ApplyCSS(cx, obj));
+    return local.Read(styled) ? &local : nullptr;
 }
 
 void ZQXUIItem::ApplyKeys(ZQXUIKeys& keys) {
@@ -83,7 +83,21 @@ private:
 
 } // namespace
 
-int ZQXUIItem::ApplyCSS(JSContext* cx, JS::HandleObject obj) {
+JSObject* ZQXUIItem::ApplyCSS(JSContext* cx, JS::HandleObject obj) {
+    bool extensible = true;
+    if (!JS_IsExtensible(cx, obj, &extensible)) {
+        zqxJSReportPending(cx);
+        return obj;
+    }
+    JS::RootedObject styled(cx, obj);
+    // Its keys are read through the new object as a property read finds
+    // them; the description itself stays as the page froze it.
+    if (!extensible) styled = JS_NewObjectWithGivenProto(cx, nullptr, obj);
+    if (!styled) {
+        zqxJSReportPending(cx);
+        return obj;
+    }
     PageStyles styles(GetPage());
-    return styles.Apply(cx, obj);
+    styles.Apply(cx, styled);
+    return styled;
 }

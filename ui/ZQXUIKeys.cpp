@@ -2,6 +2,8 @@
 
 #include <jsfriendapi.h>
 
+#include "ZQXJSCatchableRead.h"
+
 ZQXUIKeys::ZQXUIKeys(JSContext* context) : cx(context), iIds(context, JS::IdVector(context)), iValues(context) {}
 
 bool ZQXUIKeys::Keys(JS::HandleObject obj, JS::MutableHandleIdVector ids) {
@@ -38,7 +40,7 @@ bool ZQXUIKeys::Keys(JS::HandleObject obj, JS::MutableHandleIdVector ids) {
 bool ZQXUIKeys::Read(JS::HandleObject obj) {
     JS::RootedIdVector ids(cx);
     if (!Keys(obj, &ids)) {
-        zqxJSReportPending(cx);
+        zqxJSReadFailed(cx);
         return false;
     }
     JS::RootedValue idv(cx), v(cx);
@@ -47,7 +49,7 @@ bool ZQXUIKeys::Read(JS::HandleObject obj) {
         const bool named = ids[i].isString() || ids[i].isInt();
         v.setUndefined();
         if (named && !JS_GetPropertyById(cx, obj, ids[i], &v)) {
-            zqxJSReportPending(cx);
+            zqxJSReadFailed(cx);
             continue; // unreadable: as if it were not there
         }
         ZQXString key;

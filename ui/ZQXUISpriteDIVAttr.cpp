@@ -50,7 +50,7 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
     zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
         if (!v.isObject()) return true;
         element = &v.toObject();
-        ApplyCSS(cx, element);
+        element = ApplyCSS(cx, element);
         ZQXUIKeys childKeys(cx);
         if (!childKeys.Read(element)) return true;
         prop = childKeys.Get("type");

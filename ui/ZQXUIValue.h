@@ -31,10 +31,6 @@ inline bool zqxUIPercent(const ZQXString& s, int& n) {
 
 // The value as an unsigned 32-bit word (ECMA ToUint32); 0 when conversion throws.
 inline uint32_t zqxUIUint(JSContext* cx, JS::HandleValue v) {
-    uint32_t u = 0;
-    if (!JS::ToUint32(cx, v, &u)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
-    return u;
+    double d = 0;
+    return zqxJSToNumber(cx, v, d) == 0 ? JS::ToUint32(d) : 0;
 }

@@ -43,7 +43,8 @@ int BuildNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node) {
         // Script objects of deeper nodes are not built: the XML reader
         // itself takes any depth, this walk recurses.
         ZQXNesting::Level level("children");
-        for (ZQXXMLNode* c = node->GetChild(); ok && c && !level.Refused(); c = c->GetNextNode()) {
+        for (ZQXXMLNode* c = node->GetChild(); ok && c && !level.Refused() && ZQXNesting::Take("children");
+             c = c->GetNextNode()) {
             item = JS_NewPlainObject(cx);
             ok = item && JS_DefineElement(cx, children, index++, item, JSPROP_ENUMERATE) &&
                  BuildNode(cx, item, c) == 0;
@@ -60,12 +61,15 @@ int ParseXMLNode(JSContext* cx, JS::HandleObject obj, ZQXXMLNode* node) {
 }
 
 // parseXML(text): the first top-level node of the document in script form,
-// or undefined when the text holds none.
+// or undefined when the text holds none. One read: its nodes, and the
+// objects made of them, count against the call's items.
 bool zqxJSParseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    ZQXNesting::Read read;
     const ZQXString text = zqxJSArgText(cx, args, 0);
     ZQXXMLDocument* doc = ZQXXMLDocument::Create();
-    ZQXXMLNode* first = doc->ParseFmText(text) == 0 ? doc->GetRootNode()->GetChild() : nullptr;
+    doc->ParsePageText(text, "parseXML");
+    ZQXXMLNode* first = doc->GetRootNode()->GetChild();
     if (first) {
         JS::RootedObject obj(cx, JS_NewPlainObject(cx));
         if (obj && ParseXMLNode(cx, obj, first) == 0) args.rval().setObject(*obj);
@@ -84,6 +88,7 @@ bool zqxJSParseWML(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedValueVector options(cx);
     for (unsigned i = 2; i < args.length() && i < 8; ++i)
         if (!options.append(zqxJSArgValue(args, i))) return zqxJSReportPending(cx), true;
+    ZQXNesting::Read read; // the items count against the call's items
     ZQXWMLPaser paser(cx, wml, url, options);
     JSObject* result = paser.ParseWML();
     if (result) args.rval().setObject(*result);

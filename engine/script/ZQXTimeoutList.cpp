@@ -2,10 +2,13 @@
 
 #include <jsfriendapi.h>
 #include <js/GCAPI.h>
+#include <js/friend/ErrorMessages.h>
 #include <js/TracingAPI.h>
 
 #include "ZQXDate.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXShellText.h"
 #include "ZQXJSTimeouts.h"
 #include "ZQXJSWatchdog.h"
 
@@ -118,6 +121,12 @@ void ZQXTimeoutList::Pass(JSContext* cx, int32_t passes, int64_t now) {
             ZQXJSWatchdog* watchdog = ZQXJSWatchdog::Current();
             if (watchdog && callback.isObject() && watchdog->Blocked(&callback.toObject())) {
                 // stopped before: logged then
+            } else if (!callback.isObject() || !JS::IsCallable(&callback.toObject())) {
+                // The interpreter's own error would quote the value whole (a
+                // text of hundreds of megabytes, copied several times).
+                const std::string shown = ZQXToUtf8(zqxJSShownText(cx, callback));
+                JS_ReportErrorNumberUTF8(cx, js::GetErrorMessage, nullptr, JSMSG_NOT_FUNCTION, shown.c_str());
+                ReportFailure(cx, callback, setLine);
             } else if (!JS_CallFunctionValue(cx, thisObj, callback, JS::HandleValueArray::empty(), &result)) {
                 ReportFailure(cx, callback, setLine);
                 if (watchdog) watchdog->AfterFailedCall(callback);

@@ -184,7 +184,7 @@ bool ZQXJSSystem::cloneObject(JSContext* cx, unsigned argc, JS::Value* vp) {
         return true;
     }
     JS::RootedObject clone(cx);
-    if (!zqxDeepCloneJSObj(cx, src, &clone)) return false; // stopped by the time limit
+    if (!zqxDeepCloneJSObj(cx, src, &clone)) return false; // too deep (thrown), or stopped by the time limit
     if (clone) args.rval().setObject(*clone);
     return true;
 }

@@ -143,7 +143,13 @@ TEST_F(ScriptJason, ReaderRunsNothingAndRefusesCode) {
 TEST_F(ScriptJason, DeepNestingFailsCleanly) {
     std::string deep(100000, '[');
     JS::RootedValue v(t.cx);
-    EXPECT_EQ(-1, zqxFromJASON(t.cx, ZQXString(deep.c_str()), &v));
+    // Too deep a text leaves its error pending, for the script to catch.
+    EXPECT_EQ(-2, zqxFromJASON(t.cx, ZQXString(deep.c_str()), &v));
+    EXPECT_TRUE(v.isUndefined());
+    JS::RootedValue error(t.cx);
+    ASSERT_TRUE(JS_GetPendingException(t.cx, &error));
+    JS_ClearPendingException(t.cx);
+    EXPECT_EQ(0u, log.Count("nested deeper")) << log.Joined();
     // Within the limit nothing is cut or logged.
     const std::string levels = std::to_string(ZQXNesting::kMostLevels);
     Write("(function(){ var a = []; for (var i = 1; i < " + levels + "; i++) a = [a]; return a; })()");

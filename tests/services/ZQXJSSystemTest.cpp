@@ -171,14 +171,17 @@ TEST_F(System, ResourcesClonesAndChannels) {
     EXPECT_EQ("true", Run("var ch = System.createDataChannel(); typeof ch == 'object' && ch !== null"));
 }
 
-// A nesting deeper than the nesting bound fails the clone with one logged
-// error instead of overflowing the native stack; the page and a nesting at
-// the bound go on.
-TEST_F(System, CloneOfTooDeepANestingFailsWithOneError) {
+// A nesting deeper than the nesting bound fails the clone with an error the
+// script can catch (uncaught, one logged line) instead of overflowing the
+// native stack; the page and a nesting at the bound go on.
+TEST_F(System, CloneOfTooDeepANestingRaisesAnError) {
     LogCapture log;
-    EXPECT_EQ("undefined", Run("var deep = {}; for (var i = 0; i < 1e5; ++i) deep = {a: deep, x: 1};"
-                               "System.cloneObject(deep)"));
     const std::string levels = std::to_string(ZQXNesting::kMostLevels);
+    EXPECT_EQ("\"cloneObject: nesting deeper than " + levels + " levels: not cloned\"",
+              Run("var deep = {}; for (var i = 0; i < 1e5; ++i) deep = {a: deep, x: 1};"
+                  "var m = 'no error'; try { System.cloneObject(deep); } catch (e) { m = e.message; } m"));
+    EXPECT_EQ(0u, log.Count("not cloned")) << log.Joined();
+    EXPECT_EQ("<error>", Run("System.cloneObject(deep)"));
     EXPECT_EQ(1u, log.Count("nesting deeper than " + levels + " levels: not cloned")) << log.Joined();
     const std::string below = std::to_string(ZQXNesting::kMostLevels - 1);
     EXPECT_EQ(below, Run("var d = {}; for (var i = 0; i < " + below + "; ++i) d = {a: d};"

@@ -32,6 +32,11 @@ const DescriptionStyle kStyles[] = {
     {"Sealed", "var made = Object.seal({ type: 'div', id: 'it', w: 30, h: 20, onLoad: loaded });"},
     {"ParsedFromJSON",
      "var made = JSON.parse('{\"type\": \"div\", \"id\": \"it\", \"w\": 30, \"h\": 20}'); made.onLoad = loaded;"},
+    // The page's styles "wide" (w: 30) and "tall" (h: 20, its own chain
+    // naming "wide" again, which is applied once).
+    {"StyleNames", "var made = { type: 'div', id: 'it', css: ['wide', 'tall'], onLoad: loaded };"},
+    {"FrozenWithStyleNames", "var made = Object.freeze({ type: 'div', id: 'it', css: ['wide', 'tall'], onLoad: loaded });"},
+    {"SealedWithAStyleName", "var made = Object.seal({ type: 'div', id: 'it', w: 30, css: 'tall', onLoad: loaded });"},
     {"ObjectCreate",
      "var made = Object.create({ type: 'div', w: 30, onLoad: loaded }); made.id = 'it'; made.h = 20;"},
 };
@@ -44,7 +49,8 @@ TEST_P(ZQXDescriptionStylesRun, BuildTheItemsAnObjectLiteralBuilds) {
     WriteFixtureBundle(dir, "5");
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/page.zml",
-              std::string("<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n<script>\n"
+              std::string("<html><body>{ head: { css: { wide: { w: 30 }, tall: { h: 20, css: 'wide' } } },\n"
+                          "  body: { w: '100%', h: '100%', items: [] } }</body>\n<script>\n"
                           "function loaded() { DBOut('loaded ' + this.getId()); }\n") +
                   s.setup +
                   "\nsetTimeout(0, function () {\n"

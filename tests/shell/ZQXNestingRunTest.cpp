@@ -85,8 +85,8 @@ const Reader kReaders[] = {
     {"ScriptLiteralWritten",
      "var t = toJSON(nest(N, function(c) { return c ? [c] : []; })); reached = t.split('[').length - 2;",
      "toJSON: nesting deeper than 128 levels", kNestPlace, kNestBound},
-    {"ScriptLiteralRead", "fromJSON('['.repeat(N) + ']'.repeat(N));", "nested deeper than 128 levels",
-     "JASONCode line 1", -1},
+    {"ScriptLiteralRead", "fromJSON('['.repeat(N) + ']'.repeat(N));", "fromJSON: nested deeper than 128 levels",
+     kNestPlace, -1},
     {"ObjectCopied", "System.cloneObject(nest(N, function(c) { return {a: c}; }));",
      "nesting deeper than 128 levels: not cloned", kNestPlace, -1},
 };

@@ -256,10 +256,22 @@ TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
                    " w.initGame({type: 'sgame', bullets: {group: 1, types: t}});",
                    "ScriptTimeLimit=\"60\"", 120000);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(4u, LogLinesWith(r.err, "holds more entries than the layer's 4 spark types, so the rest are left out")
+    EXPECT_EQ(4u, LogLinesWith(r.err, "names \"0\" again (65532 repeats in all), and a list keeps one entry for each "
+                                      "spark type, so the repeats are left out")
                       .size());
     EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
     EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;
+}
+
+// A name given twice took the room of a later one: ["hit", "hit", "boom"]
+// kept "hit" twice and dropped "boom".
+TEST_F(ZQXReaderBounds, ARepeatedSparkLeavesRoomForTheRest) {
+    Result r = Run("var sp = w.getSparks(); sp.addType({name: 'hit'}); sp.addType({name: 'boom'});"
+                   " w.initGame({type: 'sgame', bullets: {group: 1, types: [{name: 'b', hit_spark: ['hit', 'hit', 'boom']}]}});");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "Bullet type \"b\": hit_spark names \"hit\" again (1 repeats in all)").size())
+        << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, "left out").size()) << r.err; // the repeat's line alone: "boom" is kept
 }
 
 // ---- One line per call ----

@@ -4,7 +4,8 @@
 // naming the page and line that gave it. A page makes one object of every
 // script class it can reach and calls each setter that has a getter twice,
 // with nothing and with a text such as "fast7", reading the getter before
-// and after (tests/data/script/setter_sweep.zml).
+// and after (tests/data/script/setter_sweep.zml; the objects are made by
+// tests/data/script/every_class.js).
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -73,6 +74,7 @@ const std::set<std::string> kTextMeansZero = {"setBackground"};
 
 TEST_F(ZQXSetterArgumentsRun, EverySetterGivenNothingOrNoNumberKeepsTheRule) {
     dir.Write("bundle/res/res/t/setter_sweep.zml", ReadFile(ZQX_TEST_DATA_DIR "/script/setter_sweep.zml"));
+    dir.Write("bundle/res/res/t/every_class.js", ReadFile(ZQX_TEST_DATA_DIR "/script/every_class.js"));
     Result r = Run("setter_sweep.zml");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("SWEEP DONE"), std::string::npos) << r.err;
