@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include <jsapi.h>
 
@@ -69,6 +70,15 @@ private:
         Walk* lpOuter;
     };
     Walk* lpWalks[LIST_NUM] = {};
+    // Each list's record of an item, so finding one costs the same however
+    // many items have handlers.
+    std::unordered_map<const ZQXUIItem*, ZQXEvHandlerLink*> iByItem[LIST_NUM];
+    // No record of a list has a draw index above iTop while iTopStamp is the
+    // environment's iQDStamp: an item drawn above them all goes to the back
+    // without a walk (a page adding handlers in drawing order).
+    int iTop[LIST_NUM] = {};
+    uint64_t iTopStamp[LIST_NUM] = {};
+    bool iTopKnown[LIST_NUM] = {};
 
     void InsertAfter(int list, ZQXEvHandlerLink* at, ZQXEvHandlerLink* link);
     void Drop(int list, ZQXEvHandlerLink* link);

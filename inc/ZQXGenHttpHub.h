@@ -1,12 +1,14 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZQXHttpHubStub.h"
+#include "ZQXHttpWaitLine.h"
 #include "ZQXPageReach.h"
 #include "ZQXVector.h"
 
@@ -218,8 +220,8 @@ private:
 // resolves to for kNameKeepMs.
 class ZQXGenHttpHub : public ZQXHttpHub {
 public:
-    ZQXVector iLane0;
-    ZQXVector iLane1;
+    std::deque<ZQXRef<ZQXGenHttpHubStub>> iLane0;
+    ZQXHttpWaitLine iLane1;
     ZQXHttpRequest* lpWorker = nullptr;
     ZQXVector iPool;
     int iPoolSize; // also the workers one machine may hold at once
@@ -235,6 +237,9 @@ public:
     static constexpr int64_t kNameLookupMs = 2000;
     static constexpr int64_t kNameKeepMs = 60000;
     static constexpr size_t kMaxKnownNames = 256;
+    // Requests waiting in both lanes at once; past it a request is refused
+    // (no stub) with one line until the lanes have room again.
+    static constexpr int kMaxWaiting = 65536;
 
     ZQXGenHttpHub(ZQXEngine* engine, int nWorkers);
     ~ZQXGenHttpHub() override;
@@ -284,8 +289,9 @@ private:
         int64_t atMs;
     };
     std::map<std::string, KnownName> iKnownNames;
-    // The machine key of a queued stub: its host key when numeric, a known
-    // name's machine, else empty (a lookup is started when a slot is free).
+    int iRefusedLogged = 0; // the refusal at kMaxWaiting has its line
+    // Starts lookups of the names lane 1's requests wait for while there is
+    // a slot; a name known lately gives its requests their machine at once.
     void KeyWaitingStubs();
     void FinishLookups();
 
@@ -293,7 +299,7 @@ private:
                              int lane, unsigned long flags, int kind);
     // Hands the first live stub of lane 0 to the dedicated worker; cancelled
     // stubs waiting at the head are dropped on the way.
-    void Dispatch(ZQXVector& lane, ZQXHttpRequest* worker);
+    void Dispatch();
     // Hands pool worker i the first live stub of lane 1 whose host may start.
     void DispatchPool(int i);
     // Whether a queued request to host may take one more pool worker.

@@ -7,6 +7,7 @@
 
 #include "ZQXAppSettings.h"
 #include "ZQXArrays.h"
+#include "ZQXClickItems.h"
 #include "ZQXDownloadItem.h"
 #include "ZQXEvHandlers.h"
 #include "ZQXJSTimeouts.h"
@@ -90,7 +91,10 @@ public:
     // recursive tree walks.
     static constexpr int kMaxItemDepth = ZQXNesting::kMostLevels + 1;
 
-    ZQXVector iClickItems;             // by ascending draw index
+    ZQXClickItems iClickItems;
+    // Raised wherever an item's draw index may grow, so a bound on the draw
+    // indices of some items (the handler lists') knows when to look again.
+    uint64_t iQDStamp = 0;
     ZQXUIItem* lpHoldItem = nullptr;   // one reference
     ZQXEngine* lpEngine;
     ZQXUIPage* lpRootPage = nullptr;   // one reference

@@ -33,6 +33,7 @@ public:
     // stub for the client; RequestToFile records path and RequestDetailed
     // marks the stub, and neither changes how the request is made.
     // A hub that makes no requests (a stand-in) queues nothing: null and 0.
+    // Null too for a request refused because too many wait already.
     virtual ZQXHttpHubStub* Request(const ZQXString&, ZQXHttpHubListener*, int, unsigned long, int,
                                     unsigned long) {
         return nullptr;

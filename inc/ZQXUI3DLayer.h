@@ -7,6 +7,7 @@
 #include "ZQX3DUpdateList.h"
 #include "ZQXEngine.h"
 #include "ZQXJSTimeouts.h"
+#include "ZQXOrderedSet.h"
 #include "ZQXRef.h"
 #include "ZQXResStub.h"
 #include "ZQXUIItem.h"
@@ -69,7 +70,7 @@ public:
     ZQX3DRenderList* lpRenderList = nullptr; // owned
     ZQX3DParticleSys* lpParticleSys = nullptr; // owned
     ZQX3DSparkSys* lpSparkSys = nullptr;    // owned
-    ZQXTArray<ZQX3DNode*> iNodes;           // one reference each, no duplicates
+    ZQXOrderedSet<ZQX3DNode> iNodes;        // one reference each, in the order added
     ZQXTArray<ZQX3DNode*> iPaintNodes;      // the paint's copy of iNodes, kept from frame to frame
     std::vector<ZQXRef<ZQX3DNode>> iPaintHolds; // its holds, storage kept from frame to frame
     int iPaintingScene = 0;                 // 1 while PaintScene walks iPaintNodes

@@ -4,6 +4,7 @@
 #include <jsapi.h>
 
 #include "ZQXArrays.h"
+#include "ZQXItemChain.h"
 #include "ZQXJSBinding.h"
 #include "ZQXObject.h"
 #include "ZQXUIColide.h"
@@ -60,6 +61,7 @@ public:
     // keeps them reachable and lets the collector move them.
     ZQXJSRoot iJSObject; // the "UIAutoAni" object while bound
     ZQXGenUIEnv* lpEnv = nullptr;
+    ZQXItemChain<ZQXUIAniStubItem> iOfItem; // while bound to lpItem
 
     ZQXUIAniStubItem() = default;
     ~ZQXUIAniStubItem() { Free(); }

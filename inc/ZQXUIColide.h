@@ -70,6 +70,7 @@ public:
     int32_t iCountsColide = 0;   // 1 while this record adds one to the item's iHasColide
     ZQXJSRoot iJSObject;         // the "UIColide" object while bound
     ZQXGenUIEnv* lpEnv = nullptr;
+    ZQXItemChain<ZQXColideItemStub> iOfItem; // while bound to lpItem
 
     ZQXColideItemStub() = default;
     ~ZQXColideItemStub() { Free(); }

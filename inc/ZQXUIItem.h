@@ -9,6 +9,8 @@
 #include "ZQXUILayoutable.h"
 #include "ZQXVector.h"
 
+class ZQXUIAniStubItem;
+class ZQXColideItemStub;
 class ZQXCanvas;
 class ZQXGenUIEnv;
 class ZQXUIItem;
@@ -87,6 +89,8 @@ public:
     int32_t iHandlerCount = 0;
     int32_t iHasAni = 0;
     int32_t iHasColide = 0;
+    ZQXUIAniStubItem* lpFirstAni = nullptr;       // its tweens (ZQXItemChain), no references
+    ZQXColideItemStub* lpFirstColide = nullptr;   // its collision participants, likewise
     ZQXString sId;
     ZQXString sName;
     ZQXUIItem* lpPreItem = nullptr;
@@ -95,6 +99,8 @@ public:
     ZQXUIItem* lpFirstChild = nullptr;
     ZQXUIItem* lpLastChild = nullptr;
     int32_t iQDIndex = -1;
+    int32_t iClickSlot = -1;    // its place among the environment's click items, -1 when none
+    uint64_t iClickSerial = 0;  // when it became a click item (ties of draw index)
     int32_t iTreeMode = 0;
     int32_t iCurTreeMode = 0;
     int32_t iLayoutMode = 0;

@@ -103,7 +103,9 @@ void ZQXGenFileLoader::SendBatches() {
             batch->lpHttpStub = stub;
             ++stub->iRefCount;
         } else {
-            ZQX_DPF(4, "No HTTP hub for: %S", ZQXHttpUtils::LogSafeURL(batch->sBatchURL));
+            // No hub, or the hub refused it (its line said why): it fails
+            // like a transfer would.
+            if (!lpHttpHub) ZQX_DPF(4, "No HTTP hub for: %S", ZQXHttpUtils::LogSafeURL(batch->sBatchURL));
             batch->OnHttpError(nullptr);
         }
     }

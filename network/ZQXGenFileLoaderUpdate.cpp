@@ -167,8 +167,9 @@ void ZQXGenFileLoader::SendAlone(ZQXGenFileStubItem* item) {
         item->HoldHttpStub(stub);
         return;
     }
-    // No hub takes the request: it fails like a transfer would.
-    ZQX_DPF(4, "No HTTP hub for: %S", ZQXHttpUtils::LogSafeURL(item->sURL));
+    // No hub, or the hub refused it (its line said why): it fails like a
+    // transfer would.
+    if (!lpHttpHub) ZQX_DPF(4, "No HTTP hub for: %S", ZQXHttpUtils::LogSafeURL(item->sURL));
     item->OnHttpError(nullptr);
 }
 

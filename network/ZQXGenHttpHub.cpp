@@ -9,6 +9,7 @@
 #include "ZQXHttpText.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXShellText.h"
 #include "ZQXThread.h"
 
@@ -56,12 +57,20 @@ ZQXGenHttpHub::~ZQXGenHttpHub() {
     lpWorker = nullptr;
     iPool.RemoveAllItems(0);
     iPoolHosts.clear();
-    iLane0.RemoveAllItems(0);
-    iLane1.RemoveAllItems(0);
 }
 
 ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value,
                                         unsigned long tag, int lane, unsigned long flags, int kind) {
+    if (GetCount() >= kMaxWaiting) {
+        if (!iRefusedLogged) {
+            iRefusedLogged = 1;
+            ZQX_DPF(4, "HttpHub: %S refused: %d requests already wait, the bound; further requests are refused "
+                       "without a line until some have gone%s",
+                    ZQXHttpUtils::LogSafeURL(url), kMaxWaiting, ZQXScriptPlace::Suffix().c_str());
+        }
+        return nullptr;
+    }
+    iRefusedLogged = 0;
     ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
     stub->sURL = url;
     PlatformAddresses numeric;
@@ -82,7 +91,10 @@ ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener
     stub->dwFlags = flags;
     stub->iKind = kind;
     stub->iMaxBody = iMaxBody;
-    (lane != 0 ? iLane1 : iLane0).AddItem(stub);
+    if (lane != 0)
+        iLane1.Add(stub);
+    else
+        iLane0.push_back(zqxProtect(stub));
     stub->Release(); // the queue holds the only reference now
     return stub;
 }
@@ -101,17 +113,23 @@ ZQXHttpHubStub* ZQXGenHttpHub::RequestToFile(const ZQXString& url, const ZQXStri
                                              ZQXHttpHubListener* listener, int value, unsigned long tag,
                                              int lane, unsigned long flags) {
     ZQXGenHttpHubStub* stub = Queue(url, listener, value, tag, lane, flags, 0);
-    stub->sFilePath = path;
+    if (stub) stub->sFilePath = path;
     return stub;
 }
 
 int ZQXGenHttpHub::Cancel() {
-    for (ZQXVector* lane : {&iLane0, &iLane1}) {
-        // A listener's OnHttpCancel may queue again: walk by index and empty
-        // the lane only once every stub has been told.
-        for (int i = 0; i < lane->Num(); ++i)
-            static_cast<ZQXGenHttpHubStub*>((*lane)[i])->Cancel();
-        lane->RemoveAllItems(1);
+    // A listener's OnHttpCancel may queue again: what it queues is told in
+    // turn.
+    for (;;) {
+        std::vector<ZQXRef<ZQXGenHttpHubStub>> waiting;
+        for (ZQXRef<ZQXGenHttpHubStub>& stub : iLane0)
+            waiting.push_back(std::move(stub));
+        iLane0.clear();
+        for (ZQXRef<ZQXGenHttpHubStub>& stub : iLane1.TakeAll())
+            waiting.push_back(std::move(stub));
+        if (waiting.empty()) break;
+        for (ZQXRef<ZQXGenHttpHubStub>& stub : waiting)
+            stub->Cancel();
     }
     if (lpWorker) lpWorker->CancelRequest();
     for (int i = 0; i < iPool.Num(); ++i)
@@ -125,7 +143,7 @@ void ZQXGenHttpHub::SetRequestTicket(ZQXHttpHubStub* stub, const ZQXPageTicket& 
 }
 
 int ZQXGenHttpHub::GetCount() {
-    return iLane0.Num() + iLane1.Num();
+    return static_cast<int>(iLane0.size()) + iLane1.Num();
 }
 
 int ZQXGenHttpHub::IsBusy() {
@@ -192,31 +210,26 @@ void ZQXGenHttpHub::FinishLookups() {
             iKnownNames.erase(oldest);
         }
         iKnownNames[pending.name] = KnownName{machine, now};
+        iLane1.KeyName(pending.name, ZQXFromUtf8(machine));
         iLookups.erase(iLookups.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
 void ZQXGenHttpHub::KeyWaitingStubs() {
     const int64_t now = NowMs();
-    for (int at = 0; at < iLane1.Num(); ++at) {
-        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
-        if (stub->sHostKey.Len() > 0 || stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) continue;
-        const std::string name = ZQXToUtf8(stub->sHostName);
+    std::string name;
+    while (static_cast<int>(iLookups.size()) < kMaxNameLookups && iLane1.NextName(name)) {
         const auto known = iKnownNames.find(name);
         if (known != iKnownNames.end() && now - known->second.atMs < kNameKeepMs) {
-            stub->sHostKey = ZQXFromUtf8(known->second.machine);
+            iLane1.KeyName(name, ZQXFromUtf8(known->second.machine));
             continue;
         }
-        bool looking = false;
-        for (const NameLookup& pending : iLookups)
-            looking = looking || pending.name == name;
-        if (looking || static_cast<int>(iLookups.size()) >= kMaxNameLookups) continue;
         if (known != iKnownNames.end()) iKnownNames.erase(known); // grown old: looked up again
         PlatformResolution* lookup = PlatformResolution::Start(name.c_str());
         if (lookup)
             iLookups.push_back(NameLookup{name, lookup, now});
         else
-            stub->sHostKey = stub->sHostName; // no thread for a lookup: the name stands for itself
+            iLane1.KeyName(name, ZQXFromUtf8(name)); // no thread for a lookup: the name stands for itself
     }
 }
 
@@ -233,38 +246,24 @@ bool ZQXGenHttpHub::MayStart(const ZQXString& host) const {
     return held == 0 || (held < iPoolSize && Holding(ZQXString()) < kMaxSharedWorkers);
 }
 
-void ZQXGenHttpHub::Dispatch(ZQXVector& lane, ZQXHttpRequest* worker) {
-    while (lane.Num() > 0) {
-        auto* stub = static_cast<ZQXGenHttpHubStub*>(lane[0]);
+void ZQXGenHttpHub::Dispatch() {
+    while (!iLane0.empty()) {
+        // DoRequest's listener call may touch the lane: the stub is held here.
+        ZQXRef<ZQXGenHttpHubStub> stub = std::move(iLane0.front());
+        iLane0.pop_front();
         // A stub cancelled while queued never reaches a worker.
-        if (stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) {
-            lane.RemoveItemAt(0);
-            continue;
-        }
-        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
-        lane.RemoveItemAt(0);
-        worker->DoRequest(stub);
+        if (stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) continue;
+        lpWorker->DoRequest(stub.Get());
         return;
     }
 }
 
 void ZQXGenHttpHub::DispatchPool(int i) {
-    for (int at = 0; at < iLane1.Num();) {
-        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
-        if (stub->GetState() == ZQXGenHttpHubStub::STATE_CANCELLED) {
-            iLane1.RemoveItemAt(at);
-            continue;
-        }
-        if (!MayStart(stub->sHostKey)) {
-            ++at;
-            continue;
-        }
-        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
-        iLane1.RemoveItemAt(at);
-        iPoolHosts[i] = stub->sHostKey;
-        static_cast<ZQXHttpRequest*>(iPool[i])->DoRequest(stub);
-        return;
-    }
+    // DoRequest's listener call may touch the lane: the stub is held here.
+    ZQXRef<ZQXGenHttpHubStub> stub = iLane1.Take([this](const ZQXString& host) { return MayStart(host); });
+    if (!stub) return;
+    iPoolHosts[i] = stub->sHostKey;
+    static_cast<ZQXHttpRequest*>(iPool[i])->DoRequest(stub.Get());
 }
 
 void ZQXGenHttpHub::AddWorker() {
@@ -280,12 +279,7 @@ void ZQXGenHttpHub::GrowForWaitingWork() {
         auto* worker = static_cast<ZQXHttpRequest*>(iPool[i]);
         if (!worker->IsBusy() || worker->BusyMs() < iSlowMs) return;
     }
-    bool waiting = false;
-    for (int at = 0; at < iLane1.Num() && !waiting; ++at) {
-        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
-        waiting = stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && MayStart(stub->sHostKey);
-    }
-    if (!waiting) return;
+    if (!iLane1.Waits([this](const ZQXString& host) { return MayStart(host); })) return;
     ZQX_DPF(4, "HttpHub: every pool worker is held by a slow server: %d workers now", iPool.Num() + 1);
     AddWorker();
 }
@@ -293,22 +287,14 @@ void ZQXGenHttpHub::GrowForWaitingWork() {
 void ZQXGenHttpHub::StartWaitingHosts() {
     for (;;) {
         if (iPool.Num() >= kMaxPoolWorkers || Holding(ZQXString()) < iPool.Num()) return; // full, or one is idle
-        int found = -1;
-        for (int at = 0; at < iLane1.Num() && found < 0; ++at) {
-            auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[at]);
-            if (stub->GetState() != ZQXGenHttpHubStub::STATE_CANCELLED && stub->sHostKey.Len() > 0 &&
-                Holding(stub->sHostKey) == 0)
-                found = at;
-        }
-        if (found < 0) return;
-        auto* stub = static_cast<ZQXGenHttpHubStub*>(iLane1[found]);
+        // DoRequest's listener call may touch the lane: the stub is held here.
+        ZQXRef<ZQXGenHttpHubStub> stub = iLane1.Take([this](const ZQXString& host) { return Holding(host) == 0; });
+        if (!stub) return;
         ZQX_DPF(4, "HttpHub: %S waits while other hosts hold the pool: %d workers now",
                 ZQXHttpUtils::LogSafeURL(stub->sURL), iPool.Num() + 1);
         AddWorker();
-        ZQXRef<ZQXGenHttpHubStub> hold = zqxProtect(stub); // DoRequest's listener call may touch the lane
-        iLane1.RemoveItemAt(found);
         iPoolHosts.back() = stub->sHostKey;
-        static_cast<ZQXHttpRequest*>(iPool[iPool.Num() - 1])->DoRequest(stub);
+        static_cast<ZQXHttpRequest*>(iPool[iPool.Num() - 1])->DoRequest(stub.Get());
     }
 }
 
@@ -324,7 +310,7 @@ int ZQXGenHttpHub::Update() {
     FinishLookups();
     KeyWaitingStubs();
     GrowForWaitingWork();
-    if (lpWorker && !lpWorker->IsBusy()) Dispatch(iLane0, lpWorker);
+    if (lpWorker && !lpWorker->IsBusy()) Dispatch();
     for (int i = 0; i < iPool.Num(); ++i)
         if (!static_cast<ZQXHttpRequest*>(iPool[i])->IsBusy()) DispatchPool(i);
     StartWaitingHosts();

@@ -50,6 +50,10 @@ PAIRS = [
      "BM_ResLibDistinctRequests/60000", "BM_ResLibDistinctRequests/6000*10", "growth", "<= 2.5"),
     ("Resource requests, 200,000 on one resource, a seventh withdrawn (peer: 20,000 x 10)", "res_queue",
      "BM_ResLibRequestsOnOneResource/200000", "BM_ResLibRequestsOnOneResource/20000*10", "growth", "<= 2"),
+    ("HTTP requests, 100,000 waiting, nine in ten for a held machine (peer: a std::deque FIFO)", "http_wait_line",
+     "BM_HttpWaitLineTakes/100000", "BM_PlainDequeTakes/100000", "cost", ""),
+    ("HTTP requests, 200,000 waiting (peer: 100,000 x 2)", "http_wait_line",
+     "BM_HttpWaitLineTakes/200000", "BM_HttpWaitLineTakes/100000*2", "growth", "<= 1.6"),
     ("Social answer of 300,000 distinct elements (peer: expat into a hash map)", "social_answers",
      "BM_SocialAnswerRead/300000", "BM_PlainExpatMap/300000", "cost", "<= 4"),
     # Quadratic growth reads 3; expat alone grows some 2x here (its table

@@ -1,7 +1,11 @@
 #include "ZQXEvHandlers.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <js/Conversions.h>
 
+#include "ZQXGenUIEnv.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXUIItem.h"
 
@@ -21,9 +25,8 @@ int ZQXEvHandlers::ListOf(const ZQXString& type) {
 }
 
 ZQXEvHandlerLink* ZQXEvHandlers::Find(int list, ZQXUIItem* item) {
-    for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
-        if (l->lpItem == item) return l;
-    return nullptr;
+    const auto at = iByItem[list].find(item);
+    return at == iByItem[list].end() ? nullptr : at->second;
 }
 
 void ZQXEvHandlers::InsertAfter(int list, ZQXEvHandlerLink* at, ZQXEvHandlerLink* link) {
@@ -54,18 +57,29 @@ int ZQXEvHandlers::Add(JSContext* cx, int list, ZQXUIItem* item, JS::HandleValue
     ++item->iHandlerCount;
     link->iReserved = 0;
     link->iHolder.Set(cx, holder);
+    iByItem[list][item] = link;
     if (list == LIST_JOYSTICK) {
         iLists[list].Append(link);
         return 0;
     }
     // Behind the first record at or above the new item's depth.
+    const uint64_t stamp = item->lpEnv->iQDStamp;
+    if (!iTopKnown[list] || iTopStamp[list] != stamp) {
+        iTop[list] = INT_MIN;
+        for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
+            if (l != link) iTop[list] = std::max(iTop[list], l->lpItem->iQDIndex);
+        iTopStamp[list] = stamp;
+        iTopKnown[list] = true;
+    }
     ZQXEvHandlerLink* at = nullptr;
-    for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
-        if (l->lpItem->iQDIndex >= item->iQDIndex) {
-            at = l;
-            break;
-        }
+    if (item->iQDIndex <= iTop[list])
+        for (ZQXEvHandlerLink* l = iLists[list].lpHead; l; l = ZQXTLinkList<ZQXEvHandlerLink>::NextOf(l))
+            if (l->lpItem->iQDIndex >= item->iQDIndex) {
+                at = l;
+                break;
+            }
     InsertAfter(list, at, link);
+    iTop[list] = std::max(iTop[list], item->iQDIndex);
     return 0;
 }
 
@@ -78,6 +92,7 @@ void ZQXEvHandlers::Drop(int list, ZQXEvHandlerLink* link) {
                                      : ZQXTLinkList<ZQXEvHandlerLink>::NextOf(link);
     iLists[list].Unlink(link);
     ZQXUIItem* item = link->lpItem;
+    iByItem[list].erase(item);
     link->lpItem = nullptr;
     link->iHolder.Reset();
     iStore.PutLink(link);

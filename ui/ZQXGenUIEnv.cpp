@@ -38,7 +38,7 @@ ZQXGenUIEnv::~ZQXGenUIEnv() {
     ReleaseFonts();
     if (lpHoldItem) lpHoldItem->Release();
     lpHoldItem = nullptr;
-    iClickItems.RemoveAllItems(0);
+    iClickItems.Clear();
 }
 
 JSContext* ZQXGenUIEnv::GetJSCX() {

@@ -2,36 +2,14 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXUIPage.h"
 
-// Click items are kept by ascending draw index (the hit test walks them from
-// the top down). Draw indices change with every rebuild, so an insertion
-// also re-sorts the list with adjacent swaps.
 int ZQXGenUIEnv::AddClickItem(ZQXUIItem* item) {
     if (!item) return -1;
-    if (iClickItems.IndexOf(item) >= 0) return 0;
-    const int n = iClickItems.Num();
-    int at = n;
-    for (int i = 0; i < n; ++i)
-        if (static_cast<ZQXUIItem*>(iClickItems[i])->iQDIndex > item->iQDIndex) {
-            at = i;
-            break;
-        }
-    iClickItems.InsertItemAt(at, item);
-    ZQXObject** list = iClickItems.iList.Data();
-    const int count = iClickItems.Num();
-    for (int pass = 0; pass < count; ++pass) {
-        bool swapped = false;
-        for (int i = 0; i + 1 < count; ++i)
-            if (static_cast<ZQXUIItem*>(list[i])->iQDIndex > static_cast<ZQXUIItem*>(list[i + 1])->iQDIndex) {
-                std::swap(list[i], list[i + 1]);
-                swapped = true;
-            }
-        if (!swapped) break;
-    }
+    iClickItems.Add(item);
     return 0;
 }
 
 int ZQXGenUIEnv::RemoveClickItem(ZQXUIItem* item) {
-    if (item) iClickItems.RemoveItem(item);
+    iClickItems.Remove(item);
     return 0;
 }
 

@@ -228,18 +228,20 @@ int ZQXGenUIEnv::OnJoystick(int a, int b, int c) {
 }
 
 ZQXUIItem* ZQXGenUIEnv::GetOnSelectItem(int x, int y, int) {
-    int floor = PenFloor(0);
+    // The topmost item under the point; the set has no order, so every item
+    // above the floor is looked at and the cheap checks come first.
+    const int floor = PenFloor(0);
     ZQXUIItem* found = nullptr;
-    for (int i = iClickItems.Num() - 1; i >= 0; --i) {
-        ZQXUIItem* item = static_cast<ZQXUIItem*>(iClickItems[i]);
-        if (item->iQDIndex < floor || !item->GetVisible()) continue;
+    for (int i = 0; i < iClickItems.Num(); ++i) {
+        ZQXUIItem* item = iClickItems[i];
+        if (item->iQDIndex < floor || (found && !ZQXClickItems::Above(item, found)) || !item->GetVisible())
+            continue;
         ZQXPoint p(x, y);
         item->Screen2Local(p);
         ZQXPoint s;
         item->GetSize(s);
         if (p.x < 0 || p.y < 0 || p.x >= s.w || p.y >= s.h || !item->GetUIVisible()) continue;
         found = item;
-        floor = item->iQDIndex;
     }
     return found;
 }

@@ -42,11 +42,8 @@ void ZQXUI3DLayer::Free() {
     if (lp3DEnv && lp3DEnv->lpTopLayer == this) lp3DEnv->lpTopLayer = nullptr;
     iTop = 0;
     FreeGame();
-    while (iNodes.Num()) {
-        ZQX3DNode* node = iNodes[iNodes.Num() - 1];
-        iNodes.Remove(iNodes.Num() - 1, 1);
+    while (ZQX3DNode* node = iNodes.TakeLast())
         node->Release();
-    }
     while (ZQX3DHudItem* item = lpHudHead) {
         UnlinkHud(item);
         item->Release();
@@ -107,22 +104,13 @@ void ZQXUI3DLayer::FreeGame() {
 
 int ZQXUI3DLayer::AddNode(ZQX3DNode* node) {
     if (!node) return -1;
-    for (int i = 0; i < iNodes.Num(); ++i)
-        if (iNodes[i] == node) return 0;
-    ++node->iRefCount;
-    iNodes.AddItem(node);
+    if (iNodes.Add(node)) ++node->iRefCount;
     return 0;
 }
 
 int ZQXUI3DLayer::RemoveNode(ZQX3DNode* node) {
     if (!node) return -1;
-    int found = 0;
-    for (int i = iNodes.Num() - 1; i >= 0; --i)
-        if (iNodes[i] == node) {
-            iNodes.Remove(i, 1);
-            found = 1;
-        }
-    if (found) node->Release();
+    if (iNodes.Remove(node)) node->Release();
     return 0;
 }
 

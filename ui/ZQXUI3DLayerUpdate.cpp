@@ -201,8 +201,8 @@ void ZQXUI3DLayer::PaintScene() {
     const int wasPainting = iPaintingScene;
     iPaintingScene = 1;
     nodes.iArrayNum = 0; // emptied in place, its capacity kept
-    for (int i = 0; i < iNodes.Num(); ++i)
-        nodes.AddItem(iNodes[i]);
+    for (int i = 0; i < iNodes.Slots(); ++i)
+        if (ZQX3DNode* node = iNodes.Slot(i)) nodes.AddItem(node);
     {
         // A node's handlers ("onAniDone", "onAniEvent") may drop any node of the scene.
         holds.clear(); // capacity kept

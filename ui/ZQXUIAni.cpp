@@ -105,22 +105,26 @@ void ZQXUIAni::FreeParticipant(ZQXColideLink* link) {
     iColideStore.PutLink(link);
 }
 
+// The item's own records, from its chain: a record bound to an item is in
+// its list. Only the last record's release may free the item (and run its
+// script), so the next record is taken first and the walk ends there.
 int ZQXUIAni::FreeAni(ZQXUIItem* item) {
-    for (ZQXUIAniLink* a = iAniList.First(); a; a = iAniList.Next())
-        if (a->lpItem == item) {
-            iAniList.Unlink(a);
-            FreeTween(a);
-        }
+    for (ZQXUIAniStubItem* next = item ? item->lpFirstAni : nullptr; next;) {
+        auto* a = static_cast<ZQXUIAniLink*>(next);
+        next = a->iOfItem.lpNext;
+        iAniList.Unlink(a);
+        FreeTween(a);
+    }
     return 0;
 }
 
 int ZQXUIAni::FreeColide(ZQXUIItem* item) {
-    for (ZQXTLinkList<ZQXColideLink>& group : iColideGroups)
-        for (ZQXColideLink* c = group.First(); c; c = group.Next())
-            if (c->lpItem == item) {
-                group.Unlink(c);
-                FreeParticipant(c);
-            }
+    for (ZQXColideItemStub* next = item ? item->lpFirstColide : nullptr; next;) {
+        auto* c = static_cast<ZQXColideLink*>(next);
+        next = c->iOfItem.lpNext;
+        iColideGroups[c->iGroup].Unlink(c);
+        FreeParticipant(c);
+    }
     return 0;
 }
 

@@ -33,6 +33,7 @@ void ZQXUIAniStubItem::InitStub(ZQXGenUIEnv* env, ZQXUIItem* item) {
     if (item) {
         ++item->iRefCount;
         ++item->iHasAni;
+        ZQXItemChain<ZQXUIAniStubItem>::Link(item->lpFirstAni, this);
         item->GetPos(pos);
         item->GetSize(size);
     }
@@ -247,6 +248,7 @@ void ZQXUIAniStubItem::ReleaseItem() {
     ZQXUIItem* item = lpItem;
     if (!item) return;
     lpItem = nullptr;
+    ZQXItemChain<ZQXUIAniStubItem>::Unlink(item->lpFirstAni, this);
     if (item->iHasAni > 0) --item->iHasAni;
     item->Release();
 }

@@ -85,6 +85,7 @@ void ZQXColideItemStub::InitColide(ZQXGenUIEnv* env, ZQXUIItem* item, int group,
     if (item) {
         ++item->iRefCount;
         ++item->iHasColide;
+        ZQXItemChain<ZQXColideItemStub>::Link(item->lpFirstColide, this);
         iCountsColide = 1;
         PlaceBox();
         item->GetSize(iBoxSize);
@@ -184,6 +185,7 @@ void ZQXColideItemStub::Free() {
     ZQXUIItem* item = lpItem;
     if (!item) return;
     lpItem = nullptr;
+    ZQXItemChain<ZQXColideItemStub>::Unlink(item->lpFirstColide, this);
     if (iCountsColide && item->iHasColide > 0) --item->iHasColide;
     iCountsColide = 0;
     item->Release();

@@ -54,6 +54,7 @@ void MoveRun(ZQXQDList& list, int first, int last, int to) {
         if (r.iKind == ZQXQDStub::KIND_EXIT) continue;
         ZQXUIItem* item = r.lpItem;
         item->iQDIndex = k;
+        ++item->lpEnv->iQDStamp;
         if (item->iTreeMode)
             for (ZQXUIItem* c = item->lpFirstChild; c; c = c->lpNextItem)
                 c->ApplyCurTreeMode(item->iTreeMode, k);

@@ -57,6 +57,7 @@ void ZQXUIItem::TakeChild(ZQXUIItem* child) {
     ++child->iRefCount;
     child->lpFather = this;
     child->iQDIndex = iQDIndex;
+    ++lpEnv->iQDStamp;
     TellDrawList();
 }
 
@@ -137,7 +138,10 @@ int ZQXUIItem::RemoveChild(ZQXUIItem* child) {
 
 int ZQXUIItem::ApplyCurTreeMode(int mode, int index) {
     iCurTreeMode = mode;
-    if (mode) iQDIndex = index;
+    if (mode) {
+        iQDIndex = index;
+        ++lpEnv->iQDStamp;
+    }
     for (ZQXUIItem* c = lpFirstChild; c; c = c->lpNextItem)
         c->ApplyCurTreeMode(mode, index);
     return 0;
@@ -175,6 +179,7 @@ int ZQXUIItem::AddToQDList(ZQXQDList& list) {
     list[index].iIndex = index;
     const int old = iQDIndex;
     iQDIndex = index;
+    ++lpEnv->iQDStamp;
     if (!lpFirstChild) return 0;
     if (iTreeMode) {
         if (old != index)

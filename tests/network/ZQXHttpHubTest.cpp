@@ -896,4 +896,87 @@ TEST_F(HttpHub, CancelWhileResolvingDoesNotWaitForTheLookup) {
     EXPECT_EQ(r.Joined(), "open,cancel");
 }
 
+// Past the bound a request gets no stub; the first refusal has one line
+// naming the bound. Once the lanes have room, requests wait again.
+TEST_F(HttpHub, RequestsPastTheWaitingBoundAreRefusedWithOneLine) {
+    LogCapture log;
+    const ZQXString url = S("http://127.0.0.1:1/x");
+    for (int i = 0; i < ZQXGenHttpHub::kMaxWaiting; ++i)
+        ASSERT_NE(hub->Request(url, nullptr, 0, 0, i % 2, 0), nullptr) << i;
+    EXPECT_EQ(hub->Request(url, nullptr, 0, 0, 1, 0), nullptr);
+    EXPECT_EQ(hub->RequestToFile(url, S("f"), nullptr, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(log.Count("65536 requests already wait, the bound"), 1u);
+    EXPECT_EQ(hub->GetCount(), ZQXGenHttpHub::kMaxWaiting);
+    hub->Cancel();
+    EXPECT_EQ(hub->GetCount(), 0);
+    EXPECT_NE(hub->Request(url, nullptr, 0, 0, 1, 0), nullptr);
+}
+
+// The pool lane's line: queue order across machines, a refused machine
+// passed over at the cost of one look, requests waiting for their name's
+// lookup invisible until keyed and then in their place, cancelled ones
+// dropped.
+class HttpWaitLine : public ::testing::Test {
+protected:
+    ~HttpWaitLine() override {
+        for (ZQXGenHttpHubStub* stub : made)
+            stub->Release();
+    }
+    ZQXGenHttpHubStub* Stub(const std::string& machine, const std::string& name = "") {
+        ZQXGenHttpHubStub* stub = ZQXGenHttpHubStub::Create();
+        stub->sHostKey = S(machine);
+        stub->sHostName = S(name.empty() ? machine : name);
+        made.push_back(stub);
+        line.Add(stub);
+        return stub;
+    }
+    // Takes with a test that refuses `refused`, counting its looks.
+    ZQXGenHttpHubStub* Take(const std::string& refused = "") {
+        return line.Take([&](const ZQXString& machine) {
+                       ++looks;
+                       return ZQXToUtf8(machine) != refused;
+                   })
+            .Get();
+    }
+    std::vector<ZQXGenHttpHubStub*> made;
+    ZQXHttpWaitLine line;
+    int looks = 0;
+};
+
+TEST_F(HttpWaitLine, TakesInQueueOrderPassingOverRefusedMachines) {
+    ZQXGenHttpHubStub* a1 = Stub("a");
+    ZQXGenHttpHubStub* b1 = Stub("b");
+    ZQXGenHttpHubStub* a2 = Stub("a");
+    ZQXGenHttpHubStub* n1 = Stub("", "n.example");
+    ZQXGenHttpHubStub* c1 = Stub("c");
+    ZQXGenHttpHubStub* c2 = Stub("c");
+    EXPECT_EQ(line.Num(), 6);
+    EXPECT_EQ(Take(), a1);
+    EXPECT_EQ(Take("a"), b1);
+    c1->Cancel();
+    EXPECT_EQ(Take("a"), c2);
+    std::string name;
+    ASSERT_TRUE(line.NextName(name));
+    EXPECT_EQ(name, "n.example");
+    EXPECT_FALSE(line.NextName(name));
+    line.KeyName(name, S("a"));
+    EXPECT_EQ(n1->sHostKey, S("a"));
+    EXPECT_FALSE(line.Waits([](const ZQXString& m) { return ZQXToUtf8(m) != "a"; }));
+    EXPECT_EQ(Take(), a2);
+    EXPECT_EQ(Take(), n1);
+    EXPECT_EQ(Take(), nullptr);
+    EXPECT_EQ(line.Num(), 0);
+}
+
+TEST_F(HttpWaitLine, ATakeLooksOncePerMachineHoweverManyWait) {
+    for (int i = 0; i < 100000; ++i)
+        Stub("slow");
+    ZQXGenHttpHubStub* other = Stub("other");
+    EXPECT_EQ(Take("slow"), other);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(Take("slow"), nullptr);
+    EXPECT_EQ(line.TakeAll().size(), 100000u);
+    EXPECT_EQ(line.Num(), 0);
+}
+
 } // namespace zqx_http_hub_test

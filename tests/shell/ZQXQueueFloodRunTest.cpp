@@ -48,6 +48,56 @@ const Flood kFloods[] = {
      "UIBody.setInnerItems(d);\n"
      "DBOut('flooded ' + d.length);",
      "flooded 70000", "refused: the library already holds 65536 resources, its bound"},
+    // Before: every selectable division re-sorted the click items, and
+    // one setInnerItems of 60,000 froze in that one native call.
+    {"SelectableDivisions",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1, select: true });\n"
+     "UIBody.setInnerItems(d);\n"
+     "DBOut('flooded ' + d.length);",
+     "flooded 60000", ""},
+    // Requests past the bound get no stub; below it, adding and taking one
+    // costs the same however many wait.
+    {"HttpRequests",
+     "for (var i = 0; i < 100000; ++i) { var x = new XMLHttpRequest(); x.open('GET', 'http://127.0.0.1:9/r' + i, "
+     "true); x.send(); }\n"
+     "DBOut('flooded ' + i);",
+     "flooded 100000", "requests already wait, the bound"},
+    // Before: each item let go walked every tween and every collision
+    // participant to find its own, so the page's end took minutes.
+    {"TweensAndParticipants",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1 });\n"
+     "UIBody.setInnerItems(d);\n"
+     "for (var k = UIBody.getFirstChild(); k; k = k.getNext()) {\n"
+     "  startAni(k, 5, 5, 100000); UIColide.addColide(k, 1, 0, 0);\n"
+     "}\n"
+     "cleanup = function () { UIBody.setInnerItems([]); };\n"
+     "DBOut('flooded ' + d.length);",
+     "flooded 60000", ""},
+    // Before: each added node was looked for among the layer's nodes, and
+    // each removed one too (some 20 s here, past the script limit).
+    {"LayerNodes",
+     "var w = UIBody.getElementById('world'), nodes = [];\n"
+     "for (var i = 0; i < 250000; ++i) { var n = ZQX3DNode.createByCSS({}); w.addNode(n); nodes.push(n); }\n"
+     "for (var i = 0; i < nodes.length; i += 2) w.removeNode(nodes[i]);\n"
+     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
+     "DBOut('flooded ' + i);",
+     "flooded 250000", ""},
+    // Before: each handler added was looked for among the list's records
+    // and walked past every record drawn above it (some 30 s here).
+    {"EventHandlers",
+     "var d = [];\n"
+     "for (var i = 0; i < 60000; ++i) d.push({ type: 'div', w: 1, h: 1 });\n"
+     "UIBody.setInnerItems(d);\n"
+     "var items = [];\n"
+     "for (var k = UIBody.getFirstChild(); k; k = k.getNext()) items.push(k);\n"
+     "for (var i = 0; i < items.length; ++i) addEventHandler('key', items[i], function () {});\n"
+     "for (var i = items.length - 1; i >= 0; --i) addEventHandler('mouse', items[i], function () {});\n"
+     "for (var i = 0; i < items.length; i += 2) removeEventHandler('mouse', items[i]);\n"
+     "cleanup = function () { UIBody.setInnerItems([]); };\n"
+     "DBOut('flooded ' + items.length);",
+     "flooded 60000", ""},
     {"SoundPlays",
      "var refused = 0;\n"
      "for (var i = 0; i < 100000; ++i) if (!audio.play('dod://res/s' + i + '.wav')) ++refused;\n"

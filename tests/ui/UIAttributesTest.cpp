@@ -55,7 +55,7 @@ TEST_F(UIAttributes, SwitchesComeAfterSizes) {
 TEST_F(UIAttributes, OnClickRegistersAClickItemAndStaysOnTheObject) {
     ZQXUIDiv* d = Apply("{onclick:function() {}}");
     EXPECT_EQ(1, d->HasOnClick());
-    EXPECT_EQ(0, Env()->iClickItems.IndexOf(d));
+    EXPECT_TRUE(Env()->iClickItems.Contains(d));
     EXPECT_NE("undefined", Prop(d, "onclick"));
 }
 

@@ -66,6 +66,28 @@ protected:
     }
 };
 
+// The click items keep no order: whatever order they registered in, the
+// topmost one under the point takes the click, and the one under it once
+// it stops being clickable.
+TEST_F(InputTest, TheTopmostClickItemUnderThePointWinsWhateverItsRegistration) {
+    ZQXUIDiv* a = Box("a", 0, 0, 50, 50);
+    ZQXUIDiv* b = Box("b", 0, 0, 50, 50);
+    ZQXUIDiv* c = Box("c", 0, 0, 50, 50);
+    ZQXUIDiv* aside = Box("aside", 60, 0, 10, 10);
+    h.Step();
+    for (ZQXUIDiv* d : {c, aside, a, b})
+        d->SetCanSelect(1);
+    ASSERT_EQ(4, Env()->iClickItems.Num());
+    EXPECT_EQ(c, Env()->GetOnSelectItem(5, 5, 0));
+    EXPECT_EQ(aside, Env()->GetOnSelectItem(65, 5, 0));
+    c->SetCanSelect(0);
+    EXPECT_EQ(b, Env()->GetOnSelectItem(5, 5, 0));
+    b->SetCanSelect(0);
+    EXPECT_EQ(a, Env()->GetOnSelectItem(5, 5, 0));
+    EXPECT_EQ(nullptr, Env()->GetOnSelectItem(100, 100, 0));
+    EXPECT_EQ(2, Env()->iClickItems.Num());
+}
+
 TEST_F(InputTest, MouseHandlersRunFrontToBackThenBackToFrontWithTheirArguments) {
     Box("a", 0, 0, 50, 50);
     Box("b", 60, 0, 50, 50);
@@ -93,6 +115,22 @@ TEST_F(InputTest, NewRecordGoesBehindTheFirstRecordAtOrAboveItsDepth) {
     h.Key(4, 65);
     h.Step();
     EXPECT_EQ("\"1:0,65,0,0 5:0,65,0,0 3:0,65,0,0 3:0,65,1,0 5:0,65,1,0 1:0,65,1,0\"", Log());
+}
+
+// A record's draw index grows as its item moves up: a new record still goes
+// behind the first one at or above its depth, not to the back.
+TEST_F(InputTest, ANewRecordGoesBehindAnItemMovedAboveIt) {
+    ZQXUIDiv* items[4];
+    for (int i = 0; i < 4; ++i)
+        items[i] = Box("k" + std::to_string(i + 1), 0, 0, 5, 5);
+    h.Step();
+    h.Eval("addEventHandler('key', k1, rec(1)); addEventHandler('key', k2, rec(2));");
+    ASSERT_EQ(0, root->MoveChildToLast(items[0]));
+    ASSERT_GT(items[0]->iQDIndex, items[3]->iQDIndex);
+    h.Eval("addEventHandler('key', k4, rec(4));");
+    h.Key(4, 65);
+    h.Step();
+    EXPECT_EQ("\"1:0,65,0,0 4:0,65,0,0 2:0,65,0,0 2:0,65,1,0 4:0,65,1,0 1:0,65,1,0\"", Log());
 }
 
 TEST_F(InputTest, RegisteringTwiceInOneListKeepsOneRecord) {

@@ -217,21 +217,6 @@ TEST_F(UIItemTree, ClickRegistrationFollowsSelectAndOnClick) {
     EXPECT_EQ(0, Env()->iClickItems.Num());
 }
 
-TEST_F(UIItemTree, ClickItemsStayInDrawOrder) {
-    TestItem* a = Add(root, Item("a"));
-    TestItem* b = Add(root, Item("b"));
-    TestItem* c = Add(root, Item("c"));
-    Env()->BuildQDList();
-    Env()->CheckAndBuildQDList();
-    c->SetCanSelect(1);
-    a->SetCanSelect(1);
-    b->SetCanSelect(1);
-    ASSERT_EQ(3, Env()->iClickItems.Num());
-    EXPECT_EQ(a, Env()->iClickItems[0]);
-    EXPECT_EQ(b, Env()->iClickItems[1]);
-    EXPECT_EQ(c, Env()->iClickItems[2]);
-}
-
 // An item created and never attached loses its click registration and goes
 // at the next update.
 TEST_F(UIItemTree, ReleasedItemsLoseTheirRelations) {
