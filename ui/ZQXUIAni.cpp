@@ -115,6 +115,10 @@ int ZQXUIAni::FreeAni(ZQXUIItem* item) {
         iAniList.Unlink(a);
         FreeTween(a);
     }
+    // A teardown run from a callback of the update's walk ends that walk with
+    // the current tween, as a walk over the whole list did: the tweens after
+    // it step one update later.
+    iAniList.lpNextItem = nullptr;
     return 0;
 }
 
@@ -125,6 +129,9 @@ int ZQXUIAni::FreeColide(ZQXUIItem* item) {
         iColideGroups[c->iGroup].Unlink(c);
         FreeParticipant(c);
     }
+    // The same for the group walks, as walks over every group did.
+    for (ZQXTLinkList<ZQXColideLink>& group : iColideGroups)
+        group.lpNextItem = nullptr;
     return 0;
 }
 

@@ -130,22 +130,23 @@ TEST_F(UIAni, StartAniDuringTheUpdateWaitsWhileStartMoveSteps) {
     EXPECT_EQ("[40, 24, 6]", h.Eval("[tb.getTime(), b.getX(), c.getX()]"));
 }
 
-// An item's tweens are found through the item, not by a walk of the list:
-// freeing them from a callback leaves the update's walk where it was.
-TEST_F(UIAni, TweensFreedByACallbackLeaveTheWalkGoingOn) {
+// An item's tweens are found through the item; freeing them from a callback
+// still ends the update's walk with the current tween, as the walk over the
+// whole list that freed them did.
+TEST_F(UIAni, ANestedWalkTakesOverTheCursor) {
     Box("x", 0, 20, 10, 10);
     ZQXUIDiv* y = Box("y", 0, 40, 10, 10);
     ASSERT_EQ("undefined", Start("startAni(b, 1, 1, 0, function() { freeAniOf(x); }, null);"
                                  "var tx = startAni(x, 100, 20, 1000, null, null, 0);"
                                  "var ty = startAni(y, 100, 40, 1000, null, null, 0)"));
     Frame(100);
-    // x's tween is gone; y's, after it in the list, steps in this update.
-    EXPECT_EQ("[undefined, 100]", h.Eval("[tx.getTime(), ty.getTime()]"));
-    EXPECT_EQ("9,40", Pos(y));
+    // x's tween is gone; y's, after it in the list, waited for the next update.
+    EXPECT_EQ("[undefined, 0]", h.Eval("[tx.getTime(), ty.getTime()]"));
+    EXPECT_EQ("0,40", Pos(y));
     EXPECT_EQ(1, Running());
     Frame(100);
-    EXPECT_EQ("200", h.Eval("ty.getTime()"));
-    EXPECT_EQ("19,40", Pos(y));
+    EXPECT_EQ("100", h.Eval("ty.getTime()"));
+    EXPECT_EQ("9,40", Pos(y));
 }
 
 TEST_F(UIAni, ThePoolGrowsBy26AndKeepsItsRecords) {
