@@ -52,6 +52,7 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     list.Free();
     ZQXString firstRefused, firstRepeated;
     uint32_t refused = 0, repeated = 0;
+    bool cut = false;
     std::vector<char> listed(size_t(types), 0); // one entry a spark type
     zqxJSEachElement(cx, array, {name}, [&](uint32_t, JS::HandleValue e) {
         int index = -1;
@@ -70,6 +71,12 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
             if (refused++ == 0) firstRefused = shown;
             return true;
         }
+        // Once every spark type is listed a known entry can add nothing: a
+        // list shared by thousands of types is not read to its end by each.
+        if (list.Num() >= types) {
+            cut = true;
+            return false;
+        }
         if (listed[size_t(index)]) {
             if (repeated++ == 0) firstRepeated = shown;
             return true;
@@ -83,6 +90,11 @@ void ReadSparks(JSContext* cx, JS::HandleObject obj, const char* name, ZQX3DSpar
     // a call for each kind and key.
     if (refused > 0 && !ZQXNesting::FirstLine((std::string("unknown ") + name).c_str())) refused = 0;
     if (repeated > 0 && !ZQXNesting::FirstLine((std::string("repeated ") + name).c_str())) repeated = 0;
+    if (cut && !ZQXNesting::FirstLine((std::string("cut ") + name).c_str())) cut = false;
+    if (cut)
+        ZQX_DPF(1, "Bullet type \"%S\": %s lists every one of the layer's %d spark types before its end, so the "
+                   "rest is not read%s",
+                type, name, types, ZQXScriptPlace::Suffix().c_str());
     if (repeated > 0)
         ZQX_DPF(1, "Bullet type \"%S\": %s names \"%S\" again (%u repeats in all), and a list keeps one entry for "
                    "each spark type, so the repeats are left out%s",

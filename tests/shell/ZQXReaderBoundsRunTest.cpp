@@ -256,8 +256,8 @@ TEST_F(ZQXReaderBounds, SparkListsSharedByManyTypesKeepOnlyWhatTheLayerHas) {
                    " w.initGame({type: 'sgame', bullets: {group: 1, types: t}});",
                    "ScriptTimeLimit=\"60\"", 120000);
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(4u, LogLinesWith(r.err, "names \"0\" again (65532 repeats in all), and a list keeps one entry for each "
-                                      "spark type, so the repeats are left out")
+    EXPECT_EQ(4u, LogLinesWith(r.err, "lists every one of the layer's 4 spark types before its end, so the rest is not "
+                                      "read")
                       .size());
     EXPECT_EQ(1u, LogLinesWith(r.err, "call done").size()) << r.err;
     EXPECT_LT(r.peakResidentKiB, 1024 * 1024) << r.err;

@@ -153,7 +153,12 @@ const RefusalCase kRefusals[] = {
      "ch3: sprite_buf: ", 1}, // the pools are items of the call: the first takes what the call may build
 };
 
-class CallRefusals : public StoppedRuns, public ::testing::WithParamInterface<RefusalCase> {};
+// These calls are not stopped: they build thousands of records, which takes
+// a sanitizer's build longer than the half second the stops use.
+class CallRefusals : public StoppedRuns, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override { WriteFixtureBundle(dir, "7", true, "ScriptTimeLimit=\"20\""); }
+};
 
 TEST_P(CallRefusals, AreLoggedOnceACall) {
     Result r = RunPage(std::string(GetParam().statement) + "\nDBOut('the page goes on');\n");
