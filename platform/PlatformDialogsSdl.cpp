@@ -418,9 +418,12 @@ bool PlatformDialogsSdl::TakeEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             Finish(-1, "");
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
-            if (!placed_ && e.window.event == SDL_WINDOWEVENT_EXPOSED && parent_) parent_->PlaceOver(window_);
-            placed_ = placed_ || e.window.event == SDL_WINDOWEVENT_EXPOSED;
+            // Placed by its contents once the manager's frame is known: at
+            // the first event of the window that finds it.
+            if (!placed_ && parent_) placed_ = parent_->PlaceOver(window_);
             Paint();
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED && !placed_ && parent_) {
+            placed_ = parent_->PlaceOver(window_);
         }
         return true;
     case SDL_KEYDOWN:

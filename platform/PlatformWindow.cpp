@@ -297,15 +297,18 @@ void PlatformWindow::CentreOver(int w, int h, int* x, int* y) const {
     *y = std::max(screen.y, std::min(*y, screen.y + screen.h - h));
 }
 
-void PlatformWindow::PlaceOver(SDL_Window* shown) const {
+bool PlatformWindow::PlaceOver(SDL_Window* shown) const {
     int w = 0, h = 0, x = 0, y = 0, top = 0, left = 0;
     SDL_GetWindowSize(shown, &w, &h);
     CentreOver(w, h, &x, &y);
-    if (x == int(SDL_WINDOWPOS_CENTERED)) return;
-    // SDL knows the frame once the manager has told it, and places the
-    // contents when it moves the window.
-    if (SDL_GetWindowBordersSize(shown, &top, &left, nullptr, nullptr) == 0 && (top || left))
-        SDL_SetWindowPosition(shown, x, y);
+    if (x == int(SDL_WINDOWPOS_CENTERED)) return true;
+    // SDL knows the frame once the manager has told it (which may come after
+    // the window was first drawn), and places the contents when it moves
+    // the window. Without a frame the window already stands where it was
+    // made: nothing to do, and asked again at its next event.
+    if (SDL_GetWindowBordersSize(shown, &top, &left, nullptr, nullptr) != 0 || (!top && !left)) return false;
+    SDL_SetWindowPosition(shown, x, y);
+    return true;
 }
 
 void PlatformWindow::SetTitle(const std::string& title) {

@@ -66,11 +66,11 @@ public:
     // centred over this one, kept on its display; the screen's centre in
     // headless runs.
     void CentreOver(int w, int h, int* x, int* y) const;
-    // Places a window of the program, once its frame is known (at its first
-    // showing), centred over this one by its contents: a window manager
-    // puts a new window's frame where the contents were asked to go, one
-    // title bar too low.
-    void PlaceOver(SDL_Window* shown) const;
+    // Places a window of the program, once its frame is known, centred over
+    // this one by its contents: a window manager puts a new window's frame
+    // where the contents were asked to go, one title bar too low. True once
+    // placed (or nothing to place); false while no frame is known yet.
+    bool PlaceOver(SDL_Window* shown) const;
     SDL_Window* Handle() const { return window_; }
     const std::string& LastError() const { return lastError_; }
 

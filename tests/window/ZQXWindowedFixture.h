@@ -190,14 +190,22 @@ protected:
         }
         return false;
     }
-    // The other shown top-level window of zqx: a dialog.
+    // The other shown top-level window of zqx: a dialog, once it stands
+    // still (a window manager frames and moves a new window, and the engine
+    // places it again by its contents once the frame is known).
     bool WaitDialog(XWindowBox& dialog) {
+        int still = 0;
+        XWindowBox last;
         return WaitUntil([&] {
             for (const XWindowBox& w : desk->Windows())
                 if (w.id != window.id) {
-                    dialog = w;
-                    return true;
+                    const bool same = w.id == last.id && w.x == last.x && w.y == last.y && w.w == last.w &&
+                                      w.h == last.h;
+                    still = same ? still + 1 : 0;
+                    last = dialog = w;
+                    return still >= 10;
                 }
+            still = 0;
             return false;
         });
     }
