@@ -98,6 +98,7 @@ public:
     // changed under that queue's lock.
     std::atomic<int64_t> iSendQueued{0};
     std::atomic<int64_t> iRecvQueued{0};
+    uint32_t iRecvClears = 0; // times the receiving thread emptied iRecvQueue; under its lock
     int iSendDropLogged = 0; // a full queue's dropped frames were logged; engine thread
 
     void AddObserver(ZQXDataChannelObserver* o) override;

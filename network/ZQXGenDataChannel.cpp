@@ -1,6 +1,8 @@
 #include "ZQXDataChannel.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "ZQXDebug.h"
 
@@ -81,34 +83,40 @@ void ZQXGenDataChannel::SendQueueFull() {
 }
 
 void ZQXGenDataChannel::DeliverQueued() {
-    // The packets are taken with references and delivered outside the lock,
-    // so an observer may close the channel (joining the receiving thread,
-    // which needs that lock) without a deadlock; they leave the queue once
-    // delivered.
-    ZQXVector packets;
+    // The packets are taken out of the queue, with the queue's references,
+    // and delivered outside the lock: an observer may close the channel
+    // (joining the receiving thread, which needs that lock) without a
+    // deadlock, and no other thread counts references on a packet once it
+    // has left the queue (the counts are not atomic). They count against the
+    // queue's bound until they are delivered.
+    std::vector<ZQXDataBuf*> packets;
     iRecvQueue.Lock();
-    for (int i = 0; i < iRecvQueue.Num() && i < ZQXDATACHANNEL_MAX_DELIVERED; ++i)
-        packets.AddItem(iRecvQueue[i]);
+    const int taken = std::min(iRecvQueue.Num(), int(ZQXDATACHANNEL_MAX_DELIVERED));
+    for (int i = 0; i < taken; ++i)
+        packets.push_back(static_cast<ZQXDataBuf*>(iRecvQueue.iList[i]));
+    iRecvQueue.iList.Remove(0, taken);
+    const uint32_t clears = iRecvClears;
     iRecvQueue.Unlock();
     const auto start = std::chrono::steady_clock::now();
-    int delivered = 0;
-    while (delivered < packets.Num()) {
-        NotifyData(*static_cast<ZQXDataBuf*>(packets[delivered++]));
+    size_t delivered = 0;
+    int64_t deliveredCost = 0;
+    while (delivered < packets.size()) {
+        ZQXDataBuf* packet = packets[delivered++];
+        deliveredCost += QueuedCost(*packet);
+        NotifyData(*packet);
+        packet->Release();
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ZQXDATACHANNEL_DELIVERY_MS)) break;
     }
-    // The queue may have been emptied meanwhile (a flood refused): only the
-    // delivered packets still at its front go.
+    // The rest go back to the front for the next frame, unless the flood
+    // that emptied the queue meanwhile took them with the connection (and
+    // its count with them).
     iRecvQueue.Lock();
-    int front = 0;
-    while (front < delivered && iRecvQueue[front] == packets[front]) {
-        iRecvQueued -= QueuedCost(*static_cast<ZQXDataBuf*>(packets[front]));
-        ++front;
-    }
-    // At once: one at a time would move the rest of a long queue each time.
-    // The references released are the queue's; packets still holds its own.
-    for (int i = 0; i < front; ++i)
-        iRecvQueue.iList[i]->Release();
-    iRecvQueue.iList.Remove(0, front);
+    const bool keep = clears == iRecvClears;
+    if (keep) iRecvQueued -= deliveredCost;
+    for (size_t i = packets.size(); keep && i-- > delivered;)
+        iRecvQueue.iList.InsertItem(0, packets[i]);
     iRecvQueue.Unlock();
-    packets.RemoveAllItems(0);
+    if (!keep)
+        for (size_t i = delivered; i < packets.size(); ++i)
+            packets[i]->Release();
 }

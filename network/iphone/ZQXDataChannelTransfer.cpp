@@ -147,6 +147,7 @@ int ZQXDataChanneliPhone::CutFrames() {
                 // What the flood left waiting goes with the connection.
                 iRecvQueue.RemoveAllItems(1);
                 iRecvQueued.store(0);
+                ++iRecvClears;
             } else {
                 iRecvQueue.AddItem(body);
                 iRecvQueued += cost;

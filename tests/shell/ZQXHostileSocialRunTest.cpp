@@ -14,8 +14,13 @@
 
 namespace {
 
-// The goal is no gap over 250 ms; a frame of a loaded machine takes tens.
+// The goal is no gap over 250 ms; a frame of a loaded machine takes tens
+// (the sanitizer's builds run several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+const long kMostGapMs = 1000;
+#else
 const long kMostGapMs = 250;
+#endif
 // Well above what a run holds (some 100 MiB), well below what a wide
 // answer copied a few times or a bomb's body would take.
 const long kMostResidentKiB = 768 * 1024;
