@@ -8,7 +8,9 @@
 #include "../socialnet/WebFixtures.h"
 #include "PlatformImageWriter.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 INSTANTIATE_TEST_SUITE_P(, ZQXWindowed, ::testing::Bool(), WindowManagerName);
 
@@ -758,7 +760,15 @@ protected:
         auto textAfter = [](const XScreenShot& s, int x, std::pair<int, int> rows) {
             return Ink(s, x + 2, x + 16, rows) > 10 && Ink(s, x - 14, x, rows) == 0;
         };
-        end = caretWith(textBefore);
+        // A shot can still show a frame drawn before the last keys arrived
+        // (a shorter query ends a few pixels further left): the end is where
+        // the caret stands in two shots half a second apart.
+        for (int last = -2, tries = 0; end != last && tries < 20; ++tries) {
+            last = end;
+            if (last >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            end = caretWith(textBefore);
+            if (end < 0) break;
+        }
         ASSERT_TRUE(textBefore(shot, end, CaretRows(shot, end)))
             << "the query's end before the caret at the field's end, at " << end;
         const std::pair<int, int> rows = CaretRows(shot, end);
