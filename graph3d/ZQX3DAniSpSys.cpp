@@ -131,10 +131,16 @@ ZQX3DAniSpType* ZQX3DAniSpSys::TypeAt(int index) {
 
 int ZQX3DAniSpSys::AddType(JSContext* cx, JS::HandleObject desc) {
     if (!ZQXMemBudget::Room("sprite types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
+    // The type joins the table once its description is read: the page's
+    // getters may clear the table meanwhile.
     auto* type = new ZQX3DAniSpType();
-    const int index = iTypes.AddItem(type);
     type->ApplyFrom(lpEnv, cx, desc);
-    return index;
+    if (!ZQXMemBudget::Room("sprite types", iTypes.Num(), kZQX3DMaxTypes)) {
+        type->Clear(lpEnv);
+        delete type;
+        return -1;
+    }
+    return iTypes.AddItem(type);
 }
 
 int ZQX3DAniSpSys::AddTypes(JSContext* cx, JS::HandleObject list) {

@@ -100,12 +100,17 @@ int ZQX3DParticleSys::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 }
 
 int ZQX3DParticleSys::AddType(JSContext* cx, JS::HandleObject obj) {
-    const int n = iTypes.Num();
-    if (!ZQXMemBudget::Room("particles types", n, kZQX3DMaxTypes)) return -1;
+    if (!ZQXMemBudget::Room("particles types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
+    // The type joins the table once its description is read: the page's
+    // getters may reset the system meanwhile.
     auto* t = new ZQX3DSpriteType();
-    iTypes.AddItem(t);
     t->ApplyFrom(lpLayer, lpEnv, cx, obj);
-    return n;
+    if (!ZQXMemBudget::Room("particles types", iTypes.Num(), kZQX3DMaxTypes)) {
+        t->Clear(lpEnv);
+        delete t;
+        return -1;
+    }
+    return iTypes.AddItem(t);
 }
 
 int ZQX3DParticleSys::AddTypes(JSContext* cx, JS::HandleObject array) {

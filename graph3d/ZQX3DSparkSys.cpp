@@ -62,10 +62,15 @@ int ZQX3DSparkSys::ApplyFrom(JSContext* cx, JS::HandleObject obj) {
 
 int ZQX3DSparkSys::AddType(JSContext* cx, JS::HandleObject obj) {
     if (!ZQXMemBudget::Room("sparks types", iTypes.Num(), kZQX3DMaxTypes)) return -1;
+    // The type joins the table once its description is read: the page's
+    // getters may reset the system meanwhile.
     auto* t = new ZQX3DSparkType();
-    const int n = iTypes.AddItem(t);
     t->ApplyFrom(cx, obj, this);
-    return n;
+    if (!ZQXMemBudget::Room("sparks types", iTypes.Num(), kZQX3DMaxTypes)) {
+        delete t;
+        return -1;
+    }
+    return iTypes.AddItem(t);
 }
 
 int ZQX3DSparkSys::AddTypes(JSContext* cx, JS::HandleObject array) {

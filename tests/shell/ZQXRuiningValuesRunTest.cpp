@@ -5,7 +5,8 @@
 // fresh 3D layer (and world), and calls every method its prototype chain
 // carries with, in each argument position in turn, a Proxy whose every
 // trap, and whose valueOf, toString and Symbol.toPrimitive, takes the
-// object out of its father, its layer and its world, frees the world,
+// object out of its father, its layer and its world, empties its tables
+// (types, items, points), frees the world,
 // removes the layer and replaces the page's items; once as a function and
 // once as an array, the other arguments 1 or a second object of the class
 // in the same layer and world (a native given as an argument, which the
@@ -155,6 +156,9 @@ const char* const kSweepPage =
     "    try { if (c.g && o !== c.g) c.g.removeUnit(o); } catch (e) {}\n"
     "    ['stop', 'abort', 'cancel', 'free', 'close'].forEach(function (k) {\n"
     "      try { if (typeof o[k] == 'function') o[k](); } catch (e) {} });\n"
+    // Tables the object keeps (its types, items, points) emptied under it.
+    "    ['clearTypes', 'clearItems', 'clearPoints', 'reset'].forEach(function (k) {\n"
+    "      try { if (typeof o[k] == 'function') o[k]({}); } catch (e) {} });\n"
     "  });\n"
     "  try { c.l.freeGame(); } catch (e) {}\n"
     "  try { for (var k = UIBody.getFirstChild(); k; k = UIBody.getFirstChild()) UIBody.removeChild(k); }\n"
