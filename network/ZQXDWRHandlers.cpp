@@ -45,12 +45,15 @@ int CallWithTexts(JSContext* cx, JS::HandleValue fn, const ZQXString* texts, int
 } // namespace
 
 void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args) {
-    Batch* batch = FindBatch(IdOf(cx, zqxJSArgValue(args, 0)));
+    // Both ids are read before the batch is looked up: reading one may run
+    // the page's valueOf, which may cancel the batch.
+    const int batchId = IdOf(cx, zqxJSArgValue(args, 0));
+    const int call = IdOf(cx, zqxJSArgValue(args, 1));
+    Batch* batch = FindBatch(batchId);
     if (!batch) {
         HandleError(nullptr, AppString(9), AppString(12));
         return;
     }
-    const int call = IdOf(cx, zqxJSArgValue(args, 1));
     if (call < 0 || call >= batch->iCalls.Num()) {
         HandleWarning(nullptr, AppString(10), AppString(17));
         return;
