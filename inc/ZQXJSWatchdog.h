@@ -64,6 +64,13 @@ public:
     };
     RunState StartScript();
     void EndScript(const RunState& outer);
+    // Engine thread: entries whose callee runs inside them with no script
+    // of its own on the stack (a bound native given as a timer or handler)
+    // are open. What such a callee calls belongs to that entry: it shares
+    // its time limit and its stop, as it would under a script caller.
+    void OpenSharedEntry() { ++iSharedEntries; }
+    void CloseSharedEntry() { --iSharedEntries; }
+    bool InSharedEntry() const { return iSharedEntries > 0; }
     // Any thread: ends the running script and every later one (the program
     // is quitting).
     void StopAll();
@@ -111,6 +118,7 @@ private:
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     bool iStopUnseen = false;   // a run was ended; no failed call has taken it yet
+    int iSharedEntries = 0;     // open entries whose calls share their run
     // Callables the watchdog stopped; few (each stop costs a whole limit).
     std::vector<std::unique_ptr<JS::PersistentRootedObject>> iBlocked;
     std::mutex iLock;
@@ -142,7 +150,13 @@ private:
 // (ZQXJSJobQueue).
 class ZQXJSRun {
 public:
-    explicit ZQXJSRun(JSContext* cx);
+    // What a run with no script below it calls with no script of its own
+    // on the stack either (a native given as a callback, the natives it
+    // calls) shares the run's time limit and stop. A page load's run is
+    // the exception (kApart): each onLoad and other handler it calls is a
+    // run of its own, whose stop ends that handler only.
+    enum Nesting { kShared, kApart };
+    explicit ZQXJSRun(JSContext* cx, Nesting nesting = kShared);
     ~ZQXJSRun();
     ZQXJSRun(const ZQXJSRun&) = delete;
     ZQXJSRun& operator=(const ZQXJSRun&) = delete;
@@ -151,5 +165,6 @@ private:
     JSContext* cx;
     ZQXJSWatchdog* lpWatchdog;
     bool iEntry = false;
+    bool iShared = false; // counted in the watchdog's shared entries
     ZQXJSWatchdog::RunState iOuter{};
 };

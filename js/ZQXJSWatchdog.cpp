@@ -333,14 +333,23 @@ void ZQXJSWatchdog::EndScript(const RunState& outer) {
 // the same frame, say) does not end it. Promise jobs running now have no
 // script below them either, but they belong to the entry that runs them: a
 // native reaction that calls script starts no new time limit.
-ZQXJSRun::ZQXJSRun(JSContext* context) : cx(context), lpWatchdog(ZQXJSWatchdog::Current()) {
+ZQXJSRun::ZQXJSRun(JSContext* context, Nesting nesting)
+    : cx(context), lpWatchdog(ZQXJSWatchdog::Current()) {
     if (lpWatchdog && lpWatchdog->Context() != cx) lpWatchdog = nullptr;
     ZQXJSJobQueue* jobs = ZQXJSJobQueue::Of(cx);
     if (!lpWatchdog && !jobs) return;
-    iEntry = !(jobs && jobs->Draining()) && !JS::DescribeScriptedCaller(cx);
+    // A bound native given as a timer leaves no script on the stack while
+    // it calls each item's onLoad: those calls are still its run's.
+    iEntry = !(jobs && jobs->Draining()) && !JS::DescribeScriptedCaller(cx) &&
+             !(lpWatchdog && lpWatchdog->InSharedEntry());
     if (!lpWatchdog) return;
     lpWatchdog->Enter();
-    if (iEntry) iOuter = lpWatchdog->StartScript();
+    if (!iEntry) return;
+    iOuter = lpWatchdog->StartScript();
+    if (nesting == kShared) {
+        lpWatchdog->OpenSharedEntry();
+        iShared = true;
+    }
 }
 
 // A run that replaced the runtime (an application switch) left a new
@@ -350,6 +359,7 @@ ZQXJSRun::ZQXJSRun(JSContext* context) : cx(context), lpWatchdog(ZQXJSWatchdog::
 ZQXJSRun::~ZQXJSRun() {
     if (iEntry) ZQXJSJobQueue::AfterEntry(cx);
     if (!lpWatchdog || lpWatchdog != ZQXJSWatchdog::Current()) return;
+    if (iShared) lpWatchdog->CloseSharedEntry();
     if (iEntry) lpWatchdog->EndScript(iOuter);
     lpWatchdog->Leave();
 }

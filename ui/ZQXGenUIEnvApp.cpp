@@ -112,8 +112,9 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
     iAppSettings.Turn(lpEngine, this, ending.Public());
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
-    // The whole load (scripts, descriptions, callbacks) is one watched run.
-    ZQXJSRun run(GetJSCX());
+    // The whole load (scripts, descriptions, callbacks) is one watched run;
+    // each handler the descriptions' items call is a run of its own.
+    ZQXJSRun run(GetJSCX(), ZQXJSRun::kApart);
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->LockRes(lib->AddRes(ZQXString("fake://fake"), nullptr));
     JSContext* cx = GetJSCX();
     if (cx) {

@@ -3,8 +3,9 @@
 // native given a list of endless getters returns within the limit plus a
 // little rather than running each getter to the watchdog's next look; a
 // stopped remote call is not sent; a handler entry keeps its own stop (a
-// stopped onLoad stops that handler only); a remote call cancelled by a
-// getter of its own answer calls nothing; and the refusals of one call are
+// stopped onLoad stops that handler only, while a native given as a timer
+// shares its stop with the handlers it calls); a remote call cancelled by
+// a getter of its own answer or its id calls nothing; and the refusals of one call are
 // logged once, whatever the number of items they refuse.
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -109,9 +110,29 @@ TEST_F(StoppedRuns, AStoppedOnLoadStopsOnlyItsOwnHandler) {
     EXPECT_EQ(Occurrences(r.err, "second built"), 1u) << r.err;
 }
 
-// A remote call whose answer's getter cancels it calls nothing (the other
-// call of its batch still hears its own answer).
-TEST_F(StoppedRuns, ARemoteCallCancelledByItsAnswerCallsNothing) {
+// A bound native given as a timer is one run with what it calls: the
+// endless onLoads of the items it builds share its limit, so the first
+// stop ends them all (each one was once a run of its own, a limit apiece).
+TEST_F(StoppedRuns, ANativeGivenAsATimerSharesItsLimitWithTheHandlersItCalls) {
+    Result r = RunPage("var items = [];\n"
+                       "for (var i = 0; i < 20; ++i) items.push({type: 'div', w: 1, h: 1,\n"
+                       "  onLoad: function () { DBOut('onLoad began'); for (;;) {} }});\n"
+                       "var holder = createItemByType('div'); UIBody.appendChild(holder);\n"
+                       "var t0;\n"
+                       "setTimeout(1, function () { t0 = Date.now(); });\n"
+                       "setTimeout(2, Function.prototype.call.bind(UIBody.setInnerItems, holder, items));\n"
+                       "setTimeout(3, function () { DBOut('the next timer after ' + (Date.now() - t0) + ' ms'); });\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.5 s: stopped"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "ch6: onLoad began"), 1u) << r.err;
+    const long ms = Millis(r.err, "the next timer after ");
+    EXPECT_GE(ms, 0) << r.err;
+    EXPECT_LT(ms, 5000) << r.err;
+}
+
+// A remote call whose answer's getter, or whose call id's valueOf, cancels
+// it calls nothing (the other call of its batch still hears its own answer).
+TEST_F(StoppedRuns, ARemoteCallCancelledByItsAnswerOrItsIdCallsNothing) {
     Result r = RunPage("var a = DWREngine.executeCall('http://127.0.0.1:9', 'S', 'a',\n"
                        "  {callback: function (v) { DBOut('callback a ran'); }});\n"
                        "var b = DWREngine.executeCall('http://127.0.0.1:9', 'S', 'b',\n"
@@ -119,9 +140,14 @@ TEST_F(StoppedRuns, ARemoteCallCancelledByItsAnswerCallsNothing) {
                        "DWREngine._remoteHandleCallback(a[0], a[1],\n"
                        "  {get x() { DWREngine.cancel(a); DBOut('cancelled'); return 1; }});\n"
                        "DWREngine._remoteHandleCallback(b[0], b[1], 2);\n"
+                       "var c = DWREngine.executeCall('http://127.0.0.1:9', 'S', 'c',\n"
+                       "  {callback: function (v) { DBOut('callback c ran'); }});\n"
+                       "DWREngine._remoteHandleCallback(c[0],\n"
+                       "  {valueOf: function () { DWREngine.cancel(c); DBOut('id cancelled'); return c[1]; }}, 3);\n"
                        "DBOut('after the answers');\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "cancelled"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "cancelled"), 2u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "callback c ran"), 0u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "after the answers"), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "callback a ran"), 0u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "callback b ran"), 1u) << r.err;
