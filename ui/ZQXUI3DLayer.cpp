@@ -140,9 +140,9 @@ ZQX3DHudItem* ZQXUI3DLayer::GetHudItem(const ZQXString& id) {
 }
 
 int ZQXUI3DLayer::HasHud(ZQX3DHudItem* item) const {
-    for (ZQX3DHudItem* i = lpHudHead; i; i = i->lpNextItem)
-        if (i == item) return 1;
-    return 0;
+    // Only this layer's AddHudItem lists an item, made for this layer: the
+    // mark answers without a walk (removing many items stays linear).
+    return item && item->iInLayer && item->lpLayer == this ? 1 : 0;
 }
 
 void ZQXUI3DLayer::UnlinkHud(ZQX3DHudItem* item) {
