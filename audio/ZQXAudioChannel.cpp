@@ -100,6 +100,11 @@ int ZQXAudioChannel::SetVolume(int playId, int volume) {
 
 int ZQXAudioChannel::SetRate(int playId, int rate) {
     if (!lpItem || iPlayID != playId) return -1;
+    // The position counts frames of the rate the item is read at: the play
+    // goes on from the stored frame it had reached, not from the position
+    // read at the new rate (which jumped back or skipped ahead).
+    const int64_t frame = lpItem->FrameAt(iPosition, ReadRate());
     iRate = rate < 0 ? 0 : rate;
+    iPosition = lpItem->PositionOf(frame, ReadRate());
     return 0;
 }

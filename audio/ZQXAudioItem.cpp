@@ -32,6 +32,22 @@ int ZQXAudioItem::GetSample(int pos, int count, void** samples, int rate) {
     return count <= iSampleNum - pos ? count : iSampleNum - pos;
 }
 
+int64_t ZQXAudioItem::StepAt(int rate) const {
+    const int64_t step = iSampleRate > 0 && rate > 0 ? (static_cast<int64_t>(rate) * 256) / iSampleRate : 1;
+    return step < 1 ? 1 : step;
+}
+
+int64_t ZQXAudioItem::FrameAt(int pos, int rate) const {
+    if (rate == iSampleRate || pos <= 0) return pos < 0 ? 0 : pos;
+    return (static_cast<int64_t>(pos) * StepAt(rate) + 128) >> 8;
+}
+
+int ZQXAudioItem::PositionOf(int64_t frame, int rate) const {
+    if (frame <= 0) return 0;
+    const int64_t pos = rate == iSampleRate ? frame : (frame * 256 - 128 + StepAt(rate) - 1) / StepAt(rate);
+    return pos > INT32_MAX ? INT32_MAX : static_cast<int>(pos);
+}
+
 // Nearest-sample resampling. Output frame k of the play reads the stored
 // frame at (k * step + 128) >> 8, so a call at pos continues exactly where
 // the previous one stopped, and the play ends when that frame passes the
@@ -40,8 +56,7 @@ int ZQXAudioItem::GetResampled(int pos, int count, void** samples, int rate) {
     // Rate 0 plays nothing (the play ends); a rate too slow to move the
     // index still moves it, so every play reaches its end.
     if (!lpData || iSampleNum <= 0 || pos < 0 || count <= 0 || iSampleRate <= 0 || rate <= 0) return 0;
-    int64_t step = (static_cast<int64_t>(rate) * 256) / iSampleRate;
-    if (step < 1) step = 1;
+    const int64_t step = StepAt(rate);
     const int channels = iStereo + 1;
 
     // Frames left before the read index passes the end.

@@ -66,8 +66,15 @@ public:
     // the item's own; at another rate pos counts frames of that rate and
     // the frames are built in the work buffer, which the next call reuses.
     virtual int GetSample(int pos, int count, void** samples, int rate);
+    // The stored frame that position pos reads at rate Hz, and the first
+    // position that reads frame (or one after it) at rate Hz: a play whose
+    // rate changes goes on from the frame it had reached.
+    int64_t FrameAt(int pos, int rate) const;
+    int PositionOf(int64_t frame, int rate) const;
 
 private:
+    // Stored frames (in 1/256) a position at rate Hz moves on: at least one.
+    int64_t StepAt(int rate) const;
     int GetResampled(int pos, int count, void** samples, int rate);
 };
 

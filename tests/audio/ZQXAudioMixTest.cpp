@@ -304,6 +304,29 @@ TEST(AudioMix, SetVolumeClampsAndSetRateStopsAtZero) {
     item->Release();
 }
 
+// A rate changed during a play goes on from the frame the play had reached,
+// faster or slower (the position once kept its count at the old rate: the
+// play jumped back or skipped ahead).
+TEST(AudioMix, SetRateGoesOnFromTheFrameReached) {
+    AudioRig rig(4);
+    ZQXAudioItem* item = MakeItem(8000, 0, Ramp(200, 0));
+    ZQXAUDIOPLAYINFO info = Info(0);
+    const int id = rig.dev->PlayItemEx(item, &info);
+    rig.dev->Start();
+    EXPECT_EQ(rig.Block(), (std::vector<int16_t>{0, 1, 2, 3}));
+    // Twice as fast from the frame after the last one mixed before.
+    ASSERT_EQ(rig.dev->SetRate(info.iChannel, id, 16000), 0);
+    std::vector<int16_t> before = rig.Blocks(ZQXAudioDeviceiPhone::kBuffers);
+    int16_t v = before.back();
+    EXPECT_EQ(rig.Block(), (std::vector<int16_t>{int16_t(v + 1), int16_t(v + 3), int16_t(v + 5), int16_t(v + 7)}));
+    // Half as fast: each frame twice, from the one the play had reached.
+    ASSERT_EQ(rig.dev->SetRate(info.iChannel, id, 4000), 0);
+    before = rig.Blocks(ZQXAudioDeviceiPhone::kBuffers);
+    v = before.back();
+    EXPECT_EQ(rig.Block(), (std::vector<int16_t>{int16_t(v + 2), int16_t(v + 2), int16_t(v + 3), int16_t(v + 3)}));
+    item->Release();
+}
+
 TEST(AudioMix, RateZeroEndsThePlay) {
     AudioRig rig(4);
     ZQXAudioItem* item = MakeItem(8000, 0, Repeat({5}, 100));
