@@ -26,12 +26,12 @@ ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
-    // The call goes on as before, but a page
-    // that never started the device hears nothing and would not know why.
+    // The play waits for the device, but a page that never starts it
+    // hears nothing and would not know why.
     if (!self->iStartAsked)
         zqxJSReportLine(cx, ZQXJSLine::kWarning,
-                        ZQXString("audio.play: the sound device is not started (audio.startDevice()), so nothing "
-                                  "is heard"));
+                        ZQXString("audio.play: the sound device is not started (audio.startDevice()): nothing is "
+                                  "heard until it is"));
     // A missing URL reads as "undefined".
     ZQXJSAudioDevice::PlayFile(cx, self, zqxJSArgValueText(cx, args, 0), zqxJSArgValue(args, 1), args.rval());
 }

@@ -198,8 +198,8 @@ const PlacedCase kPlacedCases[] = {
      "</script></html>\n",
      {"Javascript warning: can't convert huge to a font size (\"tiny\", \"small\", \"medium\", \"large\" or a "
       "number) for key \"size\"; 16 used in Body of dod://res/t/named.zml line 3:",
-      "Javascript warning: audio.play: the sound device is not started (audio.startDevice()), so nothing is heard "
-      "in Post of dod://res/t/named.zml line 6:",
+      "Javascript warning: audio.play: the sound device is not started (audio.startDevice()): nothing is heard "
+      "until it is in Post of dod://res/t/named.zml line 6:",
       "ch6: play object",
       "Javascript warning: HUD time \"clock\": byframe on a layer without frame_time, so this clock stands still in "
       "Post of dod://res/t/named.zml line 7:",
