@@ -9,6 +9,14 @@ int ZQXUIDiv::EvaluateZML(const ZQXString& text, JS::MutableHandleValue out) {
     out.setUndefined();
     JSContext* cx = lpEnv->GetJSCX();
     if (!cx) return -1;
+    // Nothing to describe (a call given nothing, or blanks): nothing is
+    // evaluated, so nothing changes and no error names the engine's wrapper.
+    bool blank = true;
+    for (int i = 0; blank && i < text.Len(); ++i) {
+        const unsigned short c = *text(i);
+        blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+    if (blank) return 0;
     ZQXString script(ZQX_T("var __pagecode="));
     script += text;
     script += ZQX_T(";\n__pagecode;");

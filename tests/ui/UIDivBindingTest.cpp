@@ -232,6 +232,20 @@ TEST_F(UIDivObjects, InnerZMLIsEvaluatedUnderItsOwnName) {
     EXPECT_EQ(nullptr, d->FirstChild());
 }
 
+// Given nothing (or blanks), inner ZML changes nothing and logs no error.
+TEST_F(UIDivObjects, InnerZMLOfNothingChangesNothing) {
+    ZQXUIDiv* d = Add(root, Div());
+    d->SetInnerZML(ZQXString("[{type:'div'}]"));
+    ASSERT_NE(nullptr, d->FirstChild());
+    LogCapture log;
+    for (const char* text : {"", " \n\t "}) {
+        d->SetInnerZML(ZQXString(text));
+        EXPECT_EQ(0, d->ApplyZML(ZQXString(text)));
+    }
+    EXPECT_EQ(0u, log.Count("Page_Body_ZML"));
+    EXPECT_NE(nullptr, d->FirstChild());
+}
+
 TEST_F(UIDivObjects, DescriptionWords) {
     JS::RootedObject obj(CX(), Obj("{clip:1, align_h:'Center', align_v:'middle', margins:[1,2,3,4],"
                                    " img_repeat:'REPEAT-Y', frame_size:[5,6,7,8], exborder_color:[1,2,3,0x7f000004],"
