@@ -292,7 +292,7 @@ private:
     struct KeyHeld {
         int key;
         KeyReach reach;
-        unsigned topPage; // the top page's iTopSerial when it was pressed (0: none)
+        unsigned topPage; // iTopSerial of the top page (none on top: the root page) at the press
     };
     KeyHeld HeldKey(int key, bool released);
     void HoldKey(int key, KeyReach reach, unsigned topPage);

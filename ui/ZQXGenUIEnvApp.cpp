@@ -148,6 +148,9 @@ int ZQXGenUIEnv::SetRootPage(ZQXUIPage* page) {
     ZQXUIPage* old = lpRootPage;
     lpRootPage = page;
     if (old) old->Release();
+    // With no page on top (the "ui" mode) keys go down on the root page's
+    // contents: it is told apart from what it loads next like a top page.
+    if (page && !page->iTopSerial) page->iTopSerial = ++iTopSerials;
     BuildQDList();
     JSContext* cx = GetJSCX();
     if (!cx || !page) return 0;

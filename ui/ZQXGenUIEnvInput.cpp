@@ -158,7 +158,8 @@ ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
 }
 
 unsigned ZQXGenUIEnv::TopSerial() const {
-    return lpTopPage ? lpTopPage->iTopSerial : 0;
+    if (lpTopPage) return lpTopPage->iTopSerial;
+    return lpRootPage ? lpRootPage->iTopSerial : 0;
 }
 
 void ZQXGenUIEnv::ForgetPageKeys(ZQXUIPage* page) {

@@ -182,6 +182,36 @@ TEST_F(UIAppPages, AKeyPressedBeforeOpenURLReachesNothingOfTheNewPage) {
     }
 }
 
+// The same in the default "ui" mode, where no page is on top and keys go
+// to the handlers only: the held key that opened the new page reaches none
+// of its handlers.
+TEST_F(UIAppPages, InUIModeAKeyPressedBeforeOpenURLReachesNothingOfTheNewPage) {
+    Write("menu.zml",
+          "x<script>var heard = [];"
+          "function hear(phase, key, pass) { if (pass == 0) heard.push(phase + ':' + key); }"
+          "</script><body>{ body: { w: '100%', h: '100%', items: ["
+          "  { type: 'div', id: 'menu', w: 10, h: 10, onLoad: function () { addEventHandler('key', this, hear); } }"
+          "  ] } }</body>");
+    Write("start.zml", "x<script>var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
+                       "  if (phase == 0 && pass == 0 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });"
+                       "</script><body>{ body: { w: '100%', h: '100%' } }</body>");
+    Open("res://start.zml");
+    const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
+    h.Key(kKeyDown, -5);
+    h.Step();
+    Settle();
+    Settle();
+    ASSERT_EQ("\"\"", h.Eval("heard.join(' ')"));
+    h.Key(kKeyRepeat, -5);
+    h.Key(kKeyUp, -5);
+    h.Step(2);
+    EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
+    h.Key(kKeyDown, -5);
+    h.Key(kKeyUp, -5);
+    h.Step();
+    EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
+}
+
 // Until its page has been processed to the end the root page fills the
 // screen with black (the shell's text 7 goes on top; the headless shell
 // has none).
