@@ -76,6 +76,7 @@ SNDialog::SNDialog(const std::shared_ptr<SNSession>& session)
     AddSubview(lpCloseButton);
 
     lpWebView->SetDelegate(this);
+    if (lpSession) lpWebView->SetCookieStorage(lpSession->Cookies());
     lpWebView->SetAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     lpWebView->SetScalesPageToFit(true);
     AddSubview(lpWebView);
@@ -189,10 +190,15 @@ void SNDialog::Show() {
     center->AddObserver(this, UINotificationCenter::kKeyboardWillHide, [this] { KeyboardWillHide(); });
 }
 
+void SNDialog::SetSession(const std::shared_ptr<SNSession>& session) {
+    lpSession = session;
+    lpWebView->SetCookieStorage(session ? session->Cookies() : nullptr);
+}
+
 void SNDialog::LoadURL(const std::string& url, const std::string& method,
                        const std::map<std::string, std::string>& get, const std::map<std::string, std::string>& post) {
     // The site's pages check that cookies work.
-    UICookieStorage::Shared()->SetCookie(UICookieStorage::HostOf(SNSession::Endpoints().wwwURL), "test_cookie", "1");
+    lpWebView->CookieStorage()->SetCookie(UICookieStorage::HostOf(SNSession::Endpoints().wwwURL), "test_cookie", "1");
     const std::string query = Query(get);
     sLoadingURL = query.empty() ? url : url + "?" + query;
     if (!SNRequest::IsSecureOrLocal(url)) {

@@ -42,7 +42,8 @@ public:
     static const int kTitleMarginY = 4;
     static const UIColor kBorderGray, kBorderBlack, kTitleBlue, kBorderBlue;
 
-    // A panel for session (the shared one when null).
+    // A panel for session (the shared one when null), whose cookie storage
+    // its web view uses.
     explicit SNDialog(const std::shared_ptr<SNSession>& session = nullptr);
     ~SNDialog() override;
 
@@ -63,7 +64,8 @@ public:
     void SetTitle(const std::string& title);
     void SetDelegate(const std::weak_ptr<SNDialogDelegate>& delegate) { lpDelegate = delegate; }
     const std::shared_ptr<SNSession>& Session() const { return lpSession; }
-    void SetSession(const std::shared_ptr<SNSession>& session) { lpSession = session; }
+    // Its web view keeps the session's cookies.
+    void SetSession(const std::shared_ptr<SNSession>& session);
     const std::string& LoadingURL() const { return sLoadingURL; }
     UIWebView* WebView() const { return lpWebView.get(); }
     UIButton* CloseButton() const { return lpCloseButton.get(); }

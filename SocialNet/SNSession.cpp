@@ -83,6 +83,15 @@ void SNSession::SetDefaultsPath(const std::string& path) {
 void SNSession::SetPlayers(bool players) {
     std::lock_guard<std::recursive_mutex> g(iLock);
     bPlayers = players;
+    if (players)
+        lpOwnCookies.reset();
+    else if (!lpOwnCookies)
+        lpOwnCookies = std::make_shared<UICookieStorage>();
+}
+
+std::shared_ptr<UICookieStorage> SNSession::Cookies() {
+    std::lock_guard<std::recursive_mutex> g(iLock);
+    return lpOwnCookies ? lpOwnCookies : UICookieStorage::Shared();
 }
 
 bool SNSession::IsConnected() {
@@ -257,11 +266,15 @@ void SNSession::CancelLogin() {
 }
 
 void SNSession::DeleteSocialNetCookies() {
+    std::shared_ptr<UICookieStorage> own;
     {
         std::lock_guard<std::recursive_mutex> g(iLock);
-        if (!bPlayers) return;
+        own = lpOwnCookies;
     }
-    UICookieStorage::Shared()->DeleteCookiesForURL(Endpoints().wwwURL + "login.php");
+    if (own)
+        own->Clear();
+    else
+        UICookieStorage::Shared()->DeleteCookiesForURL(Endpoints().wwwURL + "login.php");
 }
 
 bool SNSession::PerformRequest(const std::shared_ptr<SNRequest>& request, bool enqueue) {

@@ -9,6 +9,7 @@
 
 class SNRequest;
 class SNSession;
+class UICookieStorage;
 class ZQXHttpHub;
 
 // What a session tells the objects that follow it.
@@ -68,9 +69,13 @@ public:
     void SetDefaultsPath(const std::string& path);
     // Whether this is the player's session (the default). One that is not
     // (a page from a public address opened it) reads and writes nothing of
-    // the defaults file and leaves the log-in site's cookies alone: its
-    // logout ends it only.
+    // the defaults file, and its dialogs keep their cookies in a storage of
+    // its own, never the player's: its logout ends it and empties that
+    // storage only.
     void SetPlayers(bool players);
+    // The cookie storage of its dialogs' web views: the shared one for the
+    // player's session, its own for another.
+    std::shared_ptr<UICookieStorage> Cookies();
 
     std::string ApiURL() const { return Endpoints().apiURL; }
     std::string ApiSecureURL() const { return Endpoints().apiSecureURL; }
@@ -93,7 +98,7 @@ public:
     void Logout();
     void CancelLogin();
     // Deletes every cookie the shared cookie storage holds for the log-in
-    // site's address.
+    // site's address; a session not the player's empties its own storage.
     void DeleteSocialNetCookies();
 
     // Starts request now or queues it behind the burst limit.
@@ -132,4 +137,5 @@ private:
     ZQXHttpHub* lpHub = nullptr;
     std::string sDefaultsPath;
     bool bPlayers = true;
+    std::shared_ptr<UICookieStorage> lpOwnCookies; // a session not the player's
 };

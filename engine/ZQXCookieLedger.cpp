@@ -1,6 +1,7 @@
 #include "ZQXCookieLedger.h"
 
 #include "PlatformFS.h"
+#include "ZQXFolderEntry.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXOSKit.h"
@@ -42,8 +43,8 @@ ZQXString ZQXCookieLedger::JarKey(const ZQXString& host) {
         if (c == '/' || c == '\\' || c == '?' || c == '#' || c == ';') break;
         ++end;
     }
-    // scheme://[user@]host[:port]: the host ends at the port's ':' (one
-    // outside an IPv6 literal's brackets).
+    // scheme://[user@]host[:port]: the user is no part of the host, and the
+    // host ends at the port's ':' (one outside an IPv6 literal's brackets).
     const int at = host.Left(end).LastIndexOf(ZQX_T("@"));
     const int hostStart = at > mark ? at + 1 : mark + 3;
     int hostEnd = end;
@@ -58,7 +59,12 @@ ZQXString ZQXCookieLedger::JarKey(const ZQXString& host) {
     int bare = hostEnd;
     while (bare > hostStart + 1 && host(bare - 1)[0] == '.')
         --bare;
-    const ZQXString authority = host.Mid(mark + 3, bare - mark - 3) + host.Mid(hostEnd, end - hostEnd);
+    // The port without its leading zeros: ":080" is ":80".
+    int digits = hostEnd + 1;
+    while (digits < end - 1 && host(digits)[0] == '0')
+        ++digits;
+    const ZQXString port = hostEnd < end ? ZQXString(ZQX_T(":")) + host.Mid(digits, end - digits) : ZQXString();
+    const ZQXString authority = host.Mid(hostStart, bare - hostStart) + port;
     return (host.Left(mark + 3) + authority).ToLowerCase() + host.Mid(end, 0x40000000);
 }
 
@@ -115,12 +121,37 @@ bool ZQXCookieLedger::GiveUpOldest(const std::string& keep) {
     ZQX_DPF(1, "Cookies given up: the jar %s of a page from a public address, the least recently used: the jars of "
                "pages from public addresses hold %d hosts or %d KiB already",
             file.c_str(), kMaxPublicHosts, static_cast<int>(kMaxPublicBytes >> 10));
-    // Left as an empty jar, not deleted: an empty file tells the jar was
-    // had, so no older copy takes its place.
-    static const char kEmpty[kEmptyJarBytes] = {};
-    ZQXPrivateFiles::WriteFile(sFolder * ZQXString(file.c_str()), kEmpty, kEmptyJarBytes);
-    Set(file, kEmptyJarBytes);
+    if (KeepsEmptyFile(file)) {
+        static const char kEmpty[kEmptyJarBytes] = {};
+        ZQXPrivateFiles::WriteFile(sFolder * ZQXString(file.c_str()), kEmpty, kEmptyJarBytes);
+        Set(file, kEmptyJarBytes);
+    } else {
+        ZQXOSKit::DeleteFile(ZQXFolderEntry(sFolder, ZQXString(file.c_str())));
+        Forget(file);
+    }
     return true;
+}
+
+bool ZQXCookieLedger::KeepsEmptyFile(const std::string& file) const {
+    if (!bPublic) return true;
+    int64_t players = 0;
+    return PlatformFS::RegularFileBytes(ZQXToUtf8(sPlayersFolder * ZQXString(file.c_str())), players) && players > kEmptyJarBytes;
+}
+
+bool ZQXCookieLedger::KeepsEmptyFile(const ZQXString& host) const {
+    return KeepsEmptyFile(ZQXToUtf8(FileName(host)));
+}
+
+void ZQXCookieLedger::Forget(const std::string& file) {
+    Set(file, 0);
+    iBytes.erase(file);
+    iLastUse.erase(file);
+    iInUse.erase(file);
+}
+
+void ZQXCookieLedger::Forget(const ZQXString& host) {
+    CountFolder();
+    Forget(ZQXToUtf8(FileName(host)));
 }
 
 const char* ZQXCookieLedger::Refusal(const ZQXString& host, int64_t bytes) {

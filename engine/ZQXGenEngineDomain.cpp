@@ -18,7 +18,7 @@ bool ZQXGenEngine::PublicJar(const ZQXString& key) const {
 
 std::shared_ptr<ZQXCookieLedger>& ZQXGenEngine::Ledger(const ZQXString& key) {
     if (PublicJar(key)) {
-        if (!lpPublicLedger) lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, true);
+        if (!lpPublicLedger) lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, sCookiesPath);
         return lpPublicLedger;
     }
     if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
@@ -38,15 +38,19 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
     if (PublicJar(key)) {
         // Before public pages had jars apart, theirs were among the player's,
         // shared with the player's pages of that host: a copy goes on. A jar
-        // given up for room is left empty, so this happens once.
+        // given up for room or emptied is left as an empty file while the
+        // player's has cookies, so this happens once.
         const ZQXString players = sCookiesPath * ZQXCookieLedger::FileName(key);
         if (!PlatformFS::RegularFileBytes(ZQXToUtf8(players), bytes) ||
-            PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
+            bytes <= ZQXCookieLimits::kEmptyJarBytes || PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
             return;
         Ledger(key)->Record(key, bytes);
         return;
     }
     for (const ZQXString& spelling : {host, key}) {
+        // The old name of a host with "_" was also the name of the same host
+        // spelled with "." (or ":"), which still has that file as its own.
+        if (spelling.IndexOf(ZQX_T("_")) >= 0) return;
         const ZQXString legacy = ZQXCookieLedger::LegacyFileName(spelling);
         if (sCookiesPath * legacy == path || !PlatformFS::RegularFileBytes(ZQXToUtf8(sCookiesPath * legacy), bytes))
             continue;
@@ -107,8 +111,14 @@ int ZQXGenEngine::SaveDomain(ZQXDomain* domain) {
     // million hosts would leave a million (an emptied jar's file is
     // written, so its cookies do not come back).
     int64_t onDisk = 0;
-    if (!domain->HoldsNone() || PlatformFS::RegularFileBytes(ZQXToUtf8(path), onDisk))
+    if (domain->HoldsNone() && domain->lpLedger && !domain->lpLedger->KeepsEmptyFile(domain->sName)) {
+        // A public jar emptied leaves no file: one for every spelling or
+        // host a page visited would stay for good.
+        if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), onDisk)) ZQXOSKit::DeleteFile(path);
+        domain->lpLedger->Forget(domain->sName);
+    } else if (!domain->HoldsNone() || PlatformFS::RegularFileBytes(ZQXToUtf8(path), onDisk)) {
         ZQXPrivateFiles::WriteFile(path, bytes->iData.lpBuf, bytes->iData.iBufSize);
+    }
     bytes->Close();
     return 0;
 }

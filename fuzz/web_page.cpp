@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     UIWebPage page = UIWebPage::Parse(text);
     (void)page;
-    UICookieStorage* cookies = UICookieStorage::Shared();
+    UICookieStorage* cookies = UICookieStorage::Shared().get();
     cookies->TakeSetCookies("http://www.site.example/a", text);
     cookies->CookieHeader("http://sub.www.site.example/");
     cookies->DeleteCookiesForURL("http://www.site.example/");

@@ -32,11 +32,15 @@ constexpr int kEmptyJarBytes = 4;
 // asked for), the live ones as they are now. The player's jars keep the
 // limits above; the jars of pages from public addresses are a folder of
 // their own whose ledger gives the least recently used jars up to make
-// room (never one used since the application began). Engine thread only.
+// room (never one used since the application began), deleting their
+// files. Engine thread only.
 class ZQXCookieLedger {
 public:
-    explicit ZQXCookieLedger(const ZQXString& folder, bool publicJars = false)
-        : sFolder(folder), bPublic(publicJars) {}
+    // The player's jars' ledger; for the public jars', the folder of the
+    // player's jars, whose jar of a host a public jar may start as a copy of.
+    explicit ZQXCookieLedger(const ZQXString& folder) : sFolder(folder) {}
+    ZQXCookieLedger(const ZQXString& folder, const ZQXString& playersFolder)
+        : sFolder(folder), sPlayersFolder(playersFolder), bPublic(true) {}
 
     // The jar file's name of host: ":", ".", "/" and "\" become "_", so a
     // host cannot name a file outside the cookies folder, and "_" and "%"
@@ -62,6 +66,14 @@ public:
     void Touch(const ZQXString& host);
     // The jar file from was renamed to host's.
     void Renamed(const ZQXString& from, const ZQXString& host);
+    // Whether host's jar without cookies stays as an empty file: the
+    // player's always (its cookies do not come back from an older file);
+    // a public one only while the player's folder holds a jar with cookies
+    // of that host, so that no copy of it is made again. Any other is
+    // deleted, so that no spelling or host visited leaves a file behind.
+    bool KeepsEmptyFile(const ZQXString& host) const;
+    // host's jar file was deleted.
+    void Forget(const ZQXString& host);
     // The application ended: the jars it used may give way again.
     void EndApplication() { iInUse.clear(); }
     // Every jar was deleted.
@@ -73,11 +85,14 @@ public:
 private:
     void CountFolder(); // once: the jar files already on disk
     void Set(const std::string& file, int64_t bytes);
+    bool KeepsEmptyFile(const std::string& file) const;
+    void Forget(const std::string& file);
     // Deletes the least recently used jar not in use and not keep; false
     // when there is none.
     bool GiveUpOldest(const std::string& keep);
     ZQXString sFolder;
-    bool bPublic;
+    ZQXString sPlayersFolder;
+    bool bPublic = false;
     bool iCounted = false;
     std::map<std::string, int64_t> iBytes;   // file name -> bytes
     std::map<std::string, int64_t> iLastUse; // file name -> ms since 1970

@@ -169,7 +169,8 @@ private:
     ZQXHashTable& LiveJars(const ZQXString& key) { return PublicJar(key) ? iPublicLiveDomains : iLiveDomains; }
     std::shared_ptr<ZQXCookieLedger>& Ledger(const ZQXString& key);
     // A jar file named the way it was before every spelling of a host was
-    // one jar and "_" was told from ".": renamed to key's when key has none.
+    // one jar and "_" was told from ".": renamed to key's when key has none
+    // and neither spelling has "_" (that old name was the "." spelling's too).
     void AdoptLegacyJar(const ZQXString& host, const ZQXString& key);
     // Opens key's jar file, when there is one.
     ZQXStream* OpenJar(const ZQXString& host, const ZQXString& key);

@@ -1,10 +1,14 @@
 #include "UICookieStorage.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "ZQXDate.h"
+#include "ZQXCookieLedger.h"
+#include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXShellText.h"
+
+using namespace ZQXCookieLimits;
 
 namespace {
 
@@ -20,16 +24,27 @@ bool Within(const std::string& host, const std::string& domain) {
             host[host.size() - domain.size() - 1] == '.');
 }
 
-} // namespace
-
-UICookieStorage* UICookieStorage::Shared() {
-    static UICookieStorage storage;
-    return &storage;
+int64_t RecordBytes(const std::string& name, const std::string& value) {
+    return static_cast<int64_t>(name.size() + value.size()) + kRecordOverhead;
 }
 
-UICookieStorage::~UICookieStorage() {
-    for (auto& j : iJars)
-        j.second->Release();
+// A name or host as a log line shows it: a site may give kilobytes.
+std::string Shown(const std::string& text) {
+    const size_t kShown = 64;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
+
+void LogRefused(const std::string& domain, const std::string& first, int count, const char* why) {
+    const std::string more = count > 1 ? " and " + std::to_string(count - 1) + " more of the answer" : "";
+    ZQX_DPF(1, "Web view cookie refused: domain %s, cookie %s%s: %s", Shown(domain).c_str(), Shown(first).c_str(),
+            more.c_str(), why);
+}
+
+} // namespace
+
+const std::shared_ptr<UICookieStorage>& UICookieStorage::Shared() {
+    static const std::shared_ptr<UICookieStorage> storage = std::make_shared<UICookieStorage>();
+    return storage;
 }
 
 std::string UICookieStorage::HostOf(const std::string& url) {
@@ -46,30 +61,77 @@ std::string UICookieStorage::HostOf(const std::string& url) {
     return ZQXToLowerAscii(authority.substr(0, authority.find(':')));
 }
 
+bool UICookieStorage::GiveUpOldest(const std::string& keep) {
+    auto oldest = iJars.end();
+    for (auto it = iJars.begin(); it != iJars.end(); ++it)
+        if (it->first != keep && (oldest == iJars.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+    if (oldest == iJars.end()) return false;
+    ZQX_DPF(1, "Web view cookies given up: the cookies of %s, the least recently used: the web views' cookies "
+               "hold %d domains or %d KiB already",
+            Shown(oldest->first).c_str(), kMaxHosts, static_cast<int>(kMaxTotalBytes >> 10));
+    iBytes -= oldest->second.bytes;
+    iJars.erase(oldest);
+    return true;
+}
+
+const char* UICookieStorage::Put(const std::string& domain, const std::string& name, const std::string& value) {
+    if (static_cast<int64_t>(name.size() + value.size()) > kMaxCookieBytes) return ZQXDomain::kTooLong;
+    auto at = iJars.find(domain);
+    const bool newDomain = at == iJars.end();
+    int64_t was = 0;
+    if (!newDomain) {
+        auto cookie = at->second.cookies.find(name);
+        if (cookie != at->second.cookies.end())
+            was = RecordBytes(name, cookie->second);
+        else if (static_cast<int>(at->second.cookies.size()) >= kMaxCookiesPerHost)
+            return "the domain keeps 50 cookies already";
+    }
+    const int64_t grows = RecordBytes(name, value) - was;
+    while ((newDomain && static_cast<int>(iJars.size()) >= kMaxHosts) || iBytes + grows > kMaxTotalBytes)
+        if (!GiveUpOldest(domain)) return "the web views' cookies are full";
+    Jar& jar = iJars[domain];
+    jar.cookies[name] = value;
+    jar.bytes += grows;
+    jar.lastUse = ++iUses;
+    iBytes += grows;
+    return nullptr;
+}
+
+void UICookieStorage::Remove(const std::string& domain, const std::string& name) {
+    auto jar = iJars.find(domain);
+    if (jar == iJars.end()) return;
+    auto cookie = jar->second.cookies.find(name);
+    if (cookie == jar->second.cookies.end()) return;
+    const int64_t bytes = RecordBytes(name, cookie->second);
+    jar->second.bytes -= bytes;
+    iBytes -= bytes;
+    jar->second.cookies.erase(cookie);
+    if (jar->second.cookies.empty()) iJars.erase(jar);
+}
+
 void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& name, const std::string& value) {
     std::string domain = ZQXToLowerAscii(domainIn);
     if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
     if (domain.empty() || name.empty()) return;
     std::lock_guard<std::mutex> hold(iLock);
-    ZQXDomain*& jar = iJars[domain];
-    if (!jar) {
-        jar = ZQXDomain::Create();
-        jar->sName = ZQXFromUtf8(domain);
-    }
-    jar->SetCookie(ZQXFromUtf8(name), ZQXFromUtf8(value), ZQXDate(0), 0);
-    iNames[domain + '\n' + name] = name;
+    if (const char* why = Put(domain, name, value)) LogRefused(domain, name, 1, why);
 }
 
 std::string UICookieStorage::Cookie(const std::string& domain, const std::string& name) {
     std::lock_guard<std::mutex> hold(iLock);
-    auto it = iJars.find(ZQXToLowerAscii(domain));
-    ZQXString value;
-    if (it == iJars.end() || it->second->GetCookie(ZQXFromUtf8(name), value) != 0) return "";
-    return ZQXToUtf8(value);
+    auto jar = iJars.find(ZQXToLowerAscii(domain));
+    if (jar == iJars.end()) return "";
+    auto cookie = jar->second.cookies.find(name);
+    return cookie == jar->second.cookies.end() ? "" : cookie->second;
 }
 
 void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& headerLines) {
     const std::string host = HostOf(url);
+    // The answer's refusals, told in one line: a site may send thousands.
+    std::string refusedDomain, refusedFirst;
+    const char* refusedWhy = nullptr;
+    int refused = 0;
+    std::lock_guard<std::mutex> hold(iLock);
     size_t at = 0;
     while (at < headerLines.size()) {
         size_t end = headerLines.find('\n', at);
@@ -102,29 +164,41 @@ void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& 
                 remove = true;
             }
         }
+        if (domain.empty()) continue;
         const std::string name = parts[0].substr(0, eq);
         if (remove) {
-            std::lock_guard<std::mutex> hold(iLock);
-            auto jar = iJars.find(domain);
-            if (jar != iJars.end()) jar->second->SetCookie(ZQXFromUtf8(name), ZQXString(), ZQXDate(1), 0);
-            iNames.erase(domain + '\n' + name);
-        } else {
-            SetCookie(domain, name, parts[0].substr(eq + 1));
+            Remove(domain, name);
+        } else if (const char* why = Put(domain, name, parts[0].substr(eq + 1))) {
+            if (!refused++) {
+                refusedDomain = domain;
+                refusedFirst = name;
+                refusedWhy = why;
+            }
         }
     }
+    if (refused) LogRefused(refusedDomain, refusedFirst, refused, refusedWhy);
 }
 
 std::string UICookieStorage::CookieHeader(const std::string& url) {
     const std::string host = HostOf(url);
     std::lock_guard<std::mutex> hold(iLock);
+    // The jars of host and of the domains above it, in the order of their names.
+    std::vector<std::string> domains{host};
+    for (size_t dot = host.find('.'); dot != std::string::npos; dot = host.find('.', dot + 1))
+        domains.push_back(host.substr(dot + 1));
+    std::sort(domains.begin(), domains.end());
+    std::vector<Jar*> chain;
+    for (const std::string& domain : domains) {
+        auto jar = iJars.find(domain);
+        if (jar != iJars.end()) chain.push_back(&jar->second);
+    }
     std::string header;
-    for (const auto& n : iNames) {
-        const std::string domain = n.first.substr(0, n.first.find('\n'));
-        if (!Within(host, domain)) continue;
-        ZQXString value;
-        if (iJars[domain]->GetCookie(ZQXFromUtf8(n.second), value) != 0) continue;
-        if (!header.empty()) header += "; ";
-        header += n.second + "=" + ZQXToUtf8(value);
+    for (Jar* jar : chain) {
+        jar->lastUse = ++iUses;
+        for (const auto& cookie : jar->cookies) {
+            if (!header.empty()) header += "; ";
+            header += cookie.first + "=" + cookie.second;
+        }
     }
     return header;
 }
@@ -134,11 +208,16 @@ void UICookieStorage::DeleteCookiesForURL(const std::string& url) {
     std::lock_guard<std::mutex> hold(iLock);
     for (auto it = iJars.begin(); it != iJars.end();) {
         if (Within(host, it->first)) {
-            it->second->ClearCookies();
-            const std::string prefix = it->first + '\n';
-            for (auto n = iNames.begin(); n != iNames.end();)
-                n = n->first.rfind(prefix, 0) == 0 ? iNames.erase(n) : std::next(n);
+            iBytes -= it->second.bytes;
+            it = iJars.erase(it);
+        } else {
+            ++it;
         }
-        ++it;
     }
+}
+
+void UICookieStorage::Clear() {
+    std::lock_guard<std::mutex> hold(iLock);
+    iJars.clear();
+    iBytes = 0;
 }

@@ -1,17 +1,23 @@
 #pragma once
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
-class ZQXDomain;
-
-// The shared cookie storage of the web views: one jar of the network
-// library (ZQXDomain) per domain. A cookie set for a domain goes to every
-// host of that domain and its sub-domains; paths are not told apart.
+// A cookie storage of the web views, in memory only: one jar per domain. A
+// cookie set for a domain goes to every host of that domain and its
+// sub-domains; paths are not told apart. The player's dialogs and the ads
+// share one (Shared()); a social session a page from a public address
+// opened has one of its own, which goes with it.
+//
+// It keeps the limits of the cookie jars: a cookie's name and value
+// together, the cookies of one domain (past them a cookie is refused), and
+// the domains and bytes of every jar together (past them the least
+// recently used jars are given up). Each answer's refusals make one line.
 class UICookieStorage {
 public:
-    static UICookieStorage* Shared();
-    ~UICookieStorage();
+    static const std::shared_ptr<UICookieStorage>& Shared();
 
     void SetCookie(const std::string& domain, const std::string& name, const std::string& value);
     // Takes the Set-Cookie lines of an answer from url's host (a Domain
@@ -21,13 +27,28 @@ public:
     std::string CookieHeader(const std::string& url);
     // Deletes every cookie that would be sent to url's host.
     void DeleteCookiesForURL(const std::string& url);
+    // Deletes every cookie.
+    void Clear();
     std::string Cookie(const std::string& domain, const std::string& name);
 
     // "scheme://host[:port]/..." -> host, lower-cased.
     static std::string HostOf(const std::string& url);
 
 private:
+    struct Jar {
+        std::map<std::string, std::string> cookies; // name -> value
+        int64_t bytes = 0;
+        uint64_t lastUse = 0;
+    };
+    // Puts the cookie in domain's jar (lower case, no leading dot), giving
+    // up older jars for room; why not, or null. Locked.
+    const char* Put(const std::string& domain, const std::string& name, const std::string& value);
+    void Remove(const std::string& domain, const std::string& name); // locked
+    // Gives up the least recently used jar but keep; false when none is left.
+    bool GiveUpOldest(const std::string& keep); // locked
+
     std::mutex iLock;
-    std::map<std::string, ZQXDomain*> iJars;      // by domain, each one reference
-    std::map<std::string, std::string> iNames;    // domain + '\n' + name -> name (to list a jar)
+    std::map<std::string, Jar> iJars; // by domain
+    int64_t iBytes = 0; // every cookie's name, value and a record's overhead, as in a jar file
+    uint64_t iUses = 0; // a clock of uses, for the least recently used
 };

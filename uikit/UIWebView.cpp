@@ -29,8 +29,12 @@ std::string SchemeOf(const std::string& url) {
 
 } // namespace
 
-UIWebView::UIWebView(const CGRect& frame) : UIView(frame) {
+UIWebView::UIWebView(const CGRect& frame) : UIView(frame), lpCookies(UICookieStorage::Shared()) {
     SetBackgroundColor(0xFFFFFFFFu);
+}
+
+void UIWebView::SetCookieStorage(const std::shared_ptr<UICookieStorage>& cookies) {
+    lpCookies = cookies ? cookies : UICookieStorage::Shared();
 }
 
 UIWebView::~UIWebView() {
@@ -123,7 +127,7 @@ void UIWebView::Fetch(const UIURLRequest& request) {
         exchange->iHeaders.push_back({"Cache-Control", "no-cache"});
         exchange->iHeaders.push_back({"Pragma", "no-cache"});
     }
-    const std::string cookies = UICookieStorage::Shared()->CookieHeader(request.url);
+    const std::string cookies = lpCookies->CookieHeader(request.url);
     if (!cookies.empty()) exchange->iHeaders.push_back({"Cookie", cookies});
     lpExchange = exchange;
     const unsigned generation = iGeneration;
@@ -161,7 +165,7 @@ void UIWebView::Answered(unsigned generation, const UIURLRequest& request, int r
         Fail({kURLErrorDomain, result, "the page could not be loaded"});
         return;
     }
-    UICookieStorage::Shared()->TakeSetCookies(request.url, headers);
+    lpCookies->TakeSetCookies(request.url, headers);
     if (ZQXHttpExchange::IsRedirect(status) && !location.empty()) {
         UIURLRequest next;
         next.url = Resolve(request.url, location);

@@ -8,6 +8,7 @@
 #include "UIView.h"
 #include "UIWebPage.h"
 
+class UICookieStorage;
 class UIWebScript;
 class UIWebView;
 class ZQXHttpExchange;
@@ -51,7 +52,8 @@ public:
     virtual void WebViewDidFailLoad(UIWebView*, const UIWebError&) {}
 };
 
-// A web view: loads pages over HTTP (with the shared cookie storage),
+// A web view: loads pages over HTTP (with a cookie storage, the shared one
+// unless it is given another),
 // keeps a minimal document (UIWebPage) and runs its inline scripts in a
 // global of its own in the main thread's script context: "document" (title,
 // body attributes, getElementById, elements by id as globals with blur()
@@ -83,6 +85,9 @@ public:
     ~UIWebView() override;
 
     void SetDelegate(UIWebViewDelegate* delegate) { lpDelegate = delegate; }
+    // The cookies its loads send and keep (null: the shared storage).
+    void SetCookieStorage(const std::shared_ptr<UICookieStorage>& cookies);
+    const std::shared_ptr<UICookieStorage>& CookieStorage() const { return lpCookies; }
     void LoadRequest(const UIURLRequest& request);
     void LoadHTMLString(const std::string& html, const std::string& baseURL);
     // Runs script in the shown page; the result as text ("" on an error or
@@ -123,6 +128,7 @@ private:
     void JoinFetch();
 
     UIWebViewDelegate* lpDelegate = nullptr;
+    std::shared_ptr<UICookieStorage> lpCookies;
     std::shared_ptr<UIWebScript> lpScript;
     std::string sURL;
     UIWebPage iPage;

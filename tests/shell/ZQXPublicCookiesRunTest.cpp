@@ -4,6 +4,7 @@
 // harness may, ZQX_PUBLIC_TEST_PORTS) reads and writes only its own host's
 // cookies and never the log-in the player's own pages saved.
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "../network/ScriptedServer.h"
@@ -323,7 +324,8 @@ TEST_F(PublicCookies, OneHostIsOneJarHoweverItsURLIsSpelled) {
 }
 
 // "hK.a" and "hK_a" are two jars in two files: each keeps its own cookie
-// across runs. Jar files of the old names still load: the one of "my_host"
+// across runs. Jar files of the old names still load: "my_host" as the jar
+// of "my.host", whose name it still is ("my_host" has a file of its own),
 // and the one of a host spelled in capitals.
 TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
     Result set = RunLocal("UIBody.setCookie('hK.a', 'which', 'dot', 3600);\n"
@@ -333,12 +335,14 @@ TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
     dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
     Result r = RunLocal("DBOut('dot ' + UIBody.getCookie('hK.a', 'which'));\n"
                         "DBOut('underscore ' + UIBody.getCookie('hK_a', 'which'));\n"
-                        "DBOut('legacy ' + UIBody.getCookie('my_host', 'kept'));\n"
+                        "DBOut('legacy ' + UIBody.getCookie('my.host', 'kept'));\n"
+                        "DBOut('not adopted ' + UIBody.getCookie('my_host', 'kept'));\n"
                         "DBOut('capitals ' + UIBody.getCookie('http://game.example:8080', 'kept'));\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("dot dot\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("underscore underscore\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("legacy old underscore\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not adopted null\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("capitals null\n"), std::string::npos) << r.err; // only the spelling that wrote it
     Result spelled = RunLocal("DBOut('capitals ' + UIBody.getCookie('http://Game.example:8080', 'kept'));\n"
                               "DBOut('folded ' + UIBody.getCookie('HTTP://GAME.EXAMPLE.:8080', 'kept'));\n");
@@ -384,6 +388,100 @@ TEST_F(PublicCookies, SavePasswordTellsARefusalFromASave) {
     ASSERT_EQ(pub.status, 0) << pub.err;
     EXPECT_NE(pub.err.find("public false\n"), std::string::npos) << pub.err;
     EXPECT_EQ(Occurrences(pub.err, "Saved log-in refused: System.savePassword"), 1u) << pub.err;
+}
+
+} // namespace zqx_public_cookies_run
+
+namespace zqx_public_cookies_run {
+
+// The player's jar of "my.host" is never taken by "my_host", whose jar file
+// had its name once: across runs each reads only its own cookie.
+TEST_F(PublicCookies, AHostWithAnUnderscoreNeverTakesTheJarOfTheHostSpelledWithADot) {
+    Result set = RunLocal("UIBody.setCookie('http://my.host:8080', 'session', 'PLAYER-SESSION', 86400);\n");
+    ASSERT_EQ(set.status, 0) << set.err;
+    for (int run = 0; run < 2; ++run) {
+        Result r = RunLocal("DBOut('underscore ' + UIBody.getCookie('http://my_host:8080', 'session'));\n"
+                            "DBOut('dot ' + UIBody.getCookie('http://my.host:8080', 'session'));\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("underscore null\n"), std::string::npos) << run << "\n" << r.err;
+        EXPECT_NE(r.err.find("dot PLAYER-SESSION\n"), std::string::npos) << run << "\n" << r.err;
+    }
+}
+
+// The files of the public jars, by name and size.
+std::map<std::string, int64_t> PublicJarFiles(const std::filesystem::path& home) {
+    std::map<std::string, int64_t> files;
+    std::error_code none;
+    for (const auto& file : std::filesystem::directory_iterator(home / "Documents/save/cookies/public.jars", none))
+        files[file.path().filename().string()] = static_cast<int64_t>(file.file_size());
+    return files;
+}
+
+std::string Listed(const std::map<std::string, int64_t>& files) {
+    std::string out;
+    for (const auto& f : files)
+        out += f.first + " (" + std::to_string(f.second) + " bytes)\n";
+    return out;
+}
+
+// A public page reached with a user in its address uses its host's one
+// jar: five spellings leave one file, named without a user, and each finds
+// the cookies the others set.
+TEST_F(PublicCookies, AUserInAPublicPagesAddressMakesNoJarOfItsOwn) {
+    const std::string port = std::to_string(site.Port());
+    site.SetResponder([port](const std::string& request) {
+        const size_t q = request.find('?');
+        const int hop = q == std::string::npos ? 0 : std::atoi(request.c_str() + q + 1);
+        const std::string next = hop < 4 ? "switchApp('http://u" + std::to_string(hop + 1) + "@127.0.0.1:" + port +
+                                               "/app/jar.zml?" + std::to_string(hop + 1) + "');\n"
+                                         : "exitApp();\n";
+        return ScriptedServer::Script{ScriptedServer::Send(
+            Reply(Page("UIBody.setCookie('c" + std::to_string(hop) + "', 'v', 3600);\n"
+                       "var seen = 0; for (var i = 0; i < 5; ++i) if (UIBody.getCookie('c' + i) == 'v') ++seen;\n"
+                       "DBOut('hop " + std::to_string(hop) + " seen ' + seen);\n" + next)))};
+    });
+    setenv("ZQX_PUBLIC_TEST_PORTS", port.c_str(), 1);
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "2000", "--entry", "http://u0@127.0.0.1:" + port + "/app/jar.zml?0"});
+    unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("hop 4 seen 5\n"), std::string::npos) << r.err;
+    const auto files = PublicJarFiles(dir / "home");
+    ASSERT_EQ(files.size(), 1u) << Listed(files);
+    EXPECT_EQ(files.begin()->first, "http___127_0_0_1_" + port);
+}
+
+// A public jar given up for room, or emptied by its page, leaves no file:
+// four public servers fill 180 KB each (the public jars keep 512 KiB), the
+// last clears its own; only the third's jar is left on disk.
+TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
+    std::vector<std::unique_ptr<ScriptedServer>> servers(4);
+    std::string ports;
+    for (auto& s : servers) {
+        s = std::make_unique<ScriptedServer>();
+        ports += (ports.empty() ? "" : ",") + std::to_string(s->Port());
+    }
+    for (size_t i = 0; i < servers.size(); ++i) {
+        const std::string then =
+            i + 1 < servers.size() ? "switchApp('" + servers[i + 1]->URL("/fill.zml") + "');\n"
+                                   : "System.clearCookies();\nDBOut('cleared');\nexitApp();\n";
+        const std::string page = Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
+                                      "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
+                                      "DBOut('filled " + std::to_string(i) + "');\n" + then);
+        servers[i]->SetResponder(
+            [page](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(page))}; });
+    }
+    setenv("ZQX_PUBLIC_TEST_PORTS", ports.c_str(), 1);
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "2000", "--entry", servers[0]->URL("/fill.zml")});
+    unsetenv("ZQX_PUBLIC_TEST_PORTS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_EQ(Occurrences(r.err, "Cookies given up: the jar http___127_0_0_1_"), 2u) << r.err.substr(0, 4000);
+    const auto files = PublicJarFiles(dir / "home");
+    ASSERT_EQ(files.size(), 1u) << Listed(files);
+    EXPECT_EQ(files.begin()->first, "http___127_0_0_1_" + std::to_string(servers[2]->Port()));
+    EXPECT_GT(files.begin()->second, 45 * 4000);
 }
 
 } // namespace zqx_public_cookies_run

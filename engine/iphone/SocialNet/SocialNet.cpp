@@ -31,6 +31,7 @@ std::shared_ptr<SNSession>& SocialNet::Current() {
 void SocialNet::EndApplication() {
     if (!lpVisitorSession) return;
     lpVisitorSession->RemoveDelegate(this);
+    lpVisitorSession->DeleteSocialNetCookies(); // its own: gone even where a dialog still holds it
     lpVisitorSession.reset();
 }
 
