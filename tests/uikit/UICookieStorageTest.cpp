@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "../support/ZQXLogCapture.h"
@@ -58,6 +59,10 @@ struct DomainsCase {
     int valueBytes;
     int firstKept; // the first domain whose cookies stay
 };
+
+void PrintTo(const DomainsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UICookieStorageDomains : public ::testing::TestWithParam<DomainsCase> {};
 
