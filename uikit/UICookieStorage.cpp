@@ -19,9 +19,9 @@ std::string Trim(const std::string& s) {
 
 // host is domain or one of its sub-domains.
 bool Within(const std::string& host, const std::string& domain) {
-    return host == domain ||
-           (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-            host[host.size() - domain.size() - 1] == '.');
+    return host == domain || (host.size() > domain.size() &&
+                              host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                              host[host.size() - domain.size() - 1] == '.');
 }
 
 int64_t RecordBytes(const std::string& name, const std::string& value) {
@@ -36,8 +36,8 @@ std::string Shown(const std::string& text) {
 
 void LogRefused(const std::string& domain, const std::string& first, int count, const char* why) {
     const std::string more = count > 1 ? " and " + std::to_string(count - 1) + " more of the answer" : "";
-    ZQX_DPF(1, "Web view cookie refused: domain %s, cookie %s%s: %s", Shown(domain).c_str(), Shown(first).c_str(),
-            more.c_str(), why);
+    ZQX_DPF(1, "Web view cookie refused: domain %s, cookie %s%s: %s", Shown(domain).c_str(),
+            Shown(first).c_str(), more.c_str(), why);
 }
 
 } // namespace
@@ -64,17 +64,20 @@ std::string UICookieStorage::HostOf(const std::string& url) {
 bool UICookieStorage::GiveUpOldest(const std::string& keep) {
     auto oldest = iJars.end();
     for (auto it = iJars.begin(); it != iJars.end(); ++it)
-        if (it->first != keep && (oldest == iJars.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+        if (it->first != keep && (oldest == iJars.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
     if (oldest == iJars.end()) return false;
-    ZQX_DPF(1, "Web view cookies given up: the cookies of %s, the least recently used: the web views' cookies "
-               "hold %d domains or %d KiB already",
+    ZQX_DPF(1,
+            "Web view cookies given up: the cookies of %s, the least recently used: the web views' cookies "
+            "hold %d domains or %d KiB already",
             Shown(oldest->first).c_str(), kMaxHosts, static_cast<int>(kMaxTotalBytes >> 10));
     iBytes -= oldest->second.bytes;
     iJars.erase(oldest);
     return true;
 }
 
-const char* UICookieStorage::Put(const std::string& domain, const std::string& name, const std::string& value) {
+const char* UICookieStorage::Put(const std::string& domain, const std::string& name,
+                                 const std::string& value) {
     if (static_cast<int64_t>(name.size() + value.size()) > kMaxCookieBytes) return ZQXDomain::kTooLong;
     auto at = iJars.find(domain);
     const bool newDomain = at == iJars.end();
@@ -109,7 +112,8 @@ void UICookieStorage::Remove(const std::string& domain, const std::string& name)
     if (jar->second.cookies.empty()) iJars.erase(jar);
 }
 
-void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& name, const std::string& value) {
+void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& name,
+                                const std::string& value) {
     std::string domain = ZQXToLowerAscii(domainIn);
     if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
     if (domain.empty() || name.empty()) return;
@@ -135,7 +139,8 @@ void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& 
     size_t at = 0;
     while (at < headerLines.size()) {
         size_t end = headerLines.find('\n', at);
-        const std::string line = headerLines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string line =
+            headerLines.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? headerLines.size() : end + 1;
         const size_t colon = line.find(':');
         if (colon == std::string::npos || ZQXToLowerAscii(Trim(line.substr(0, colon))) != "set-cookie")

@@ -49,6 +49,6 @@ private:
 
     std::mutex iLock;
     std::map<std::string, Jar> iJars; // by domain
-    int64_t iBytes = 0; // every cookie's name, value and a record's overhead, as in a jar file
-    uint64_t iUses = 0; // a clock of uses, for the least recently used
+    int64_t iBytes = 0;               // every cookie's name, value and a record's overhead, as in a jar file
+    uint64_t iUses = 0;               // a clock of uses, for the least recently used
 };

@@ -274,26 +274,34 @@ std::string JarFile(const std::vector<std::pair<std::string, std::string>>& cook
     return out;
 }
 
-// Twelve public servers, each page filling its own host's jar with 45
-// cookies of 4000 bytes (2.1 MB together) and switching to the next: the
-// public jars keep their own budget, the oldest giving way, and the
-// bundle's page afterwards still keeps its cookie and saves the log-in.
-TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
-    std::vector<std::unique_ptr<ScriptedServer>> servers(12);
-    std::string ports;
+// count servers whose page fills its host's jar with 45 cookies of 4000
+// bytes and switches to the next server's, the last running last instead;
+// ports lists their ports for ZQX_PUBLIC_TEST_PORTS.
+std::vector<std::unique_ptr<ScriptedServer>> FillingServers(size_t count, const std::string& last,
+                                                            std::string& ports) {
+    std::vector<std::unique_ptr<ScriptedServer>> servers(count);
     for (auto& s : servers) {
         s = std::make_unique<ScriptedServer>();
         ports += (ports.empty() ? "" : ",") + std::to_string(s->Port());
     }
     for (size_t i = 0; i < servers.size(); ++i) {
-        const std::string next = i + 1 < servers.size() ? servers[i + 1]->URL("/fill.zml") : "dod://res/t/local.zml";
+        const std::string then = i + 1 < servers.size() ? "switchApp('" + servers[i + 1]->URL("/fill.zml") + "');\n" : last;
         const std::string page = Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
                                       "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
-                                      "DBOut('filled " + std::to_string(i) + "');\n"
-                                      "switchApp('" + next + "');\n");
+                                      "DBOut('filled " + std::to_string(i) + "');\n" + then);
         servers[i]->SetResponder(
             [page](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(page))}; });
     }
+    return servers;
+}
+
+// Twelve public servers, each page filling its own host's jar with 45
+// cookies of 4000 bytes (2.1 MB together) and switching to the next: the
+// public jars keep their own budget, the oldest giving way, and the
+// bundle's page afterwards still keeps its cookie and saves the log-in.
+TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
+    std::string ports;
+    const auto servers = FillingServers(12, "switchApp('dod://res/t/local.zml');\n", ports);
     dir.Write("bundle/res/res/t/local.zml",
               Page("var v = 'y'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
                    "UIBody.setCookie('127.0.0.1', 'gamesession', v, 3600);\n"
@@ -477,22 +485,8 @@ TEST_F(PublicCookies, AUserInAPublicPagesAddressMakesNoJarOfItsOwn) {
 // four public servers fill 180 KB each (the public jars keep 512 KiB), the
 // last clears its own; only the third's jar is left on disk.
 TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
-    std::vector<std::unique_ptr<ScriptedServer>> servers(4);
     std::string ports;
-    for (auto& s : servers) {
-        s = std::make_unique<ScriptedServer>();
-        ports += (ports.empty() ? "" : ",") + std::to_string(s->Port());
-    }
-    for (size_t i = 0; i < servers.size(); ++i) {
-        const std::string then =
-            i + 1 < servers.size() ? "switchApp('" + servers[i + 1]->URL("/fill.zml") + "');\n"
-                                   : "System.clearCookies();\nDBOut('cleared');\nexitApp();\n";
-        const std::string page = Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
-                                      "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
-                                      "DBOut('filled " + std::to_string(i) + "');\n" + then);
-        servers[i]->SetResponder(
-            [page](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(page))}; });
-    }
+    const auto servers = FillingServers(4, "System.clearCookies();\nDBOut('cleared');\nexitApp();\n", ports);
     setenv("ZQX_PUBLIC_TEST_PORTS", ports.c_str(), 1);
     Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                             "none", "--frames", "2000", "--entry", servers[0]->URL("/fill.zml")});

@@ -38,15 +38,17 @@ TEST(UICookieStorageTest, ADomainKeepsFiftyCookiesAndEachAnswersRefusalsAreOneLi
     EXPECT_EQ(Names(header), 50u) << header.substr(0, 200);
     EXPECT_EQ(cookies.Cookie("login.site.example", "a0_49"), "v");
     EXPECT_EQ(cookies.Cookie("login.site.example", "a0_50"), "");
-    EXPECT_EQ(log.Count("Web view cookie refused: domain login.site.example, cookie a0_50 and 1949 more of the "
-                        "answer: the domain keeps 50 cookies already"),
-              1u)
+    EXPECT_EQ(
+        log.Count("Web view cookie refused: domain login.site.example, cookie a0_50 and 1949 more of the "
+                  "answer: the domain keeps 50 cookies already"),
+        1u)
         << log.Joined().substr(0, 2000);
     EXPECT_EQ(log.Count("cookie refused"), 10u) << log.Joined().substr(0, 2000);
     EXPECT_EQ(log.Size(), 10u) << log.Joined().substr(0, 2000);
     // A cookie it holds still changes, and one deleted makes room.
-    cookies.TakeSetCookies("http://login.site.example/", "Set-Cookie: a0_1=w\r\nSet-Cookie: a0_2=; Max-Age=0\r\n"
-                                                         "Set-Cookie: late=1\r\n");
+    cookies.TakeSetCookies("http://login.site.example/",
+                           "Set-Cookie: a0_1=w\r\nSet-Cookie: a0_2=; Max-Age=0\r\n"
+                           "Set-Cookie: late=1\r\n");
     EXPECT_EQ(cookies.Cookie("login.site.example", "a0_1"), "w");
     EXPECT_EQ(cookies.Cookie("login.site.example", "a0_2"), "");
     EXPECT_EQ(cookies.Cookie("login.site.example", "late"), "1");
