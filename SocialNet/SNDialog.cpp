@@ -198,7 +198,8 @@ void SNDialog::SetSession(const std::shared_ptr<SNSession>& session) {
 void SNDialog::LoadURL(const std::string& url, const std::string& method,
                        const std::map<std::string, std::string>& get, const std::map<std::string, std::string>& post) {
     // The site's pages check that cookies work.
-    lpWebView->CookieStorage()->SetCookie(UICookieStorage::HostOf(SNSession::Endpoints().wwwURL), "test_cookie", "1");
+    lpWebView->CookieStorage()->SetCookie(UICookieStorage::HostOf(SNSession::Endpoints().wwwURL),
+                                          "test_cookie", "1");
     const std::string query = Query(get);
     sLoadingURL = query.empty() ? url : url + "?" + query;
     if (!SNRequest::IsSecureOrLocal(url)) {

@@ -63,7 +63,8 @@ ZQXString ZQXCookieLedger::JarKey(const ZQXString& host) {
     int digits = hostEnd + 1;
     while (digits < end - 1 && host(digits)[0] == '0')
         ++digits;
-    const ZQXString port = hostEnd < end ? ZQXString(ZQX_T(":")) + host.Mid(digits, end - digits) : ZQXString();
+    const ZQXString port =
+        hostEnd < end ? ZQXString(ZQX_T(":")) + host.Mid(digits, end - digits) : ZQXString();
     const ZQXString authority = host.Mid(hostStart, bare - hostStart) + port;
     return (host.Left(mark + 3) + authority).ToLowerCase() + host.Mid(end, 0x40000000);
 }
@@ -135,7 +136,8 @@ bool ZQXCookieLedger::GiveUpOldest(const std::string& keep) {
 bool ZQXCookieLedger::KeepsEmptyFile(const std::string& file) const {
     if (!bPublic) return true;
     int64_t players = 0;
-    return PlatformFS::RegularFileBytes(ZQXToUtf8(sPlayersFolder * ZQXString(file.c_str())), players) && players > kEmptyJarBytes;
+    return PlatformFS::RegularFileBytes(ZQXToUtf8(sPlayersFolder * ZQXString(file.c_str())), players) &&
+           players > kEmptyJarBytes;
 }
 
 bool ZQXCookieLedger::KeepsEmptyFile(const ZQXString& host) const {

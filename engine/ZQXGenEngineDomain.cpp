@@ -18,7 +18,8 @@ bool ZQXGenEngine::PublicJar(const ZQXString& key) const {
 
 std::shared_ptr<ZQXCookieLedger>& ZQXGenEngine::Ledger(const ZQXString& key) {
     if (PublicJar(key)) {
-        if (!lpPublicLedger) lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, sCookiesPath);
+        if (!lpPublicLedger)
+            lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, sCookiesPath);
         return lpPublicLedger;
     }
     if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
@@ -42,7 +43,8 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
         // player's has cookies, so this happens once.
         const ZQXString players = sCookiesPath * ZQXCookieLedger::FileName(key);
         if (!PlatformFS::RegularFileBytes(ZQXToUtf8(players), bytes) ||
-            bytes <= ZQXCookieLimits::kEmptyJarBytes || PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
+            bytes <= ZQXCookieLimits::kEmptyJarBytes ||
+            PlatformFS::Copy(ZQXToUtf8(players), ZQXToUtf8(path)) != 0)
             return;
         Ledger(key)->Record(key, bytes);
         return;

@@ -285,10 +285,13 @@ std::vector<std::unique_ptr<ScriptedServer>> FillingServers(size_t count, const 
         ports += (ports.empty() ? "" : ",") + std::to_string(s->Port());
     }
     for (size_t i = 0; i < servers.size(); ++i) {
-        const std::string then = i + 1 < servers.size() ? "switchApp('" + servers[i + 1]->URL("/fill.zml") + "');\n" : last;
-        const std::string page = Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
-                                      "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
-                                      "DBOut('filled " + std::to_string(i) + "');\n" + then);
+        const std::string then =
+            i + 1 < servers.size() ? "switchApp('" + servers[i + 1]->URL("/fill.zml") + "');\n" : last;
+        const std::string page =
+            Page("var v = 'x'; while (v.length < 4000) v += v; v = v.substring(0, 4000);\n"
+                 "for (var c = 0; c < 45; ++c) UIBody.setCookie('c' + c, v, 3600);\n"
+                 "DBOut('filled " +
+                 std::to_string(i) + "');\n" + then);
         servers[i]->SetResponder(
             [page](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply(page))}; });
     }
@@ -442,7 +445,8 @@ TEST_F(PublicCookies, AHostWithAnUnderscoreNeverTakesTheJarOfTheHostSpelledWithA
 std::map<std::string, int64_t> PublicJarFiles(const std::filesystem::path& home) {
     std::map<std::string, int64_t> files;
     std::error_code none;
-    for (const auto& file : std::filesystem::directory_iterator(home / "Documents/save/cookies/public.jars", none))
+    for (const auto& file :
+         std::filesystem::directory_iterator(home / "Documents/save/cookies/public.jars", none))
         files[file.path().filename().string()] = static_cast<int64_t>(file.file_size());
     return files;
 }
@@ -462,17 +466,21 @@ TEST_F(PublicCookies, AUserInAPublicPagesAddressMakesNoJarOfItsOwn) {
     site.SetResponder([port](const std::string& request) {
         const size_t q = request.find('?');
         const int hop = q == std::string::npos ? 0 : std::atoi(request.c_str() + q + 1);
-        const std::string next = hop < 4 ? "switchApp('http://u" + std::to_string(hop + 1) + "@127.0.0.1:" + port +
-                                               "/app/jar.zml?" + std::to_string(hop + 1) + "');\n"
+        const std::string next = hop < 4 ? "switchApp('http://u" + std::to_string(hop + 1) +
+                                               "@127.0.0.1:" + port + "/app/jar.zml?" +
+                                               std::to_string(hop + 1) + "');\n"
                                          : "exitApp();\n";
-        return ScriptedServer::Script{ScriptedServer::Send(
-            Reply(Page("UIBody.setCookie('c" + std::to_string(hop) + "', 'v', 3600);\n"
-                       "var seen = 0; for (var i = 0; i < 5; ++i) if (UIBody.getCookie('c' + i) == 'v') ++seen;\n"
-                       "DBOut('hop " + std::to_string(hop) + " seen ' + seen);\n" + next)))};
+        return ScriptedServer::Script{ScriptedServer::Send(Reply(
+            Page("UIBody.setCookie('c" + std::to_string(hop) +
+                 "', 'v', 3600);\n"
+                 "var seen = 0; for (var i = 0; i < 5; ++i) if (UIBody.getCookie('c' + i) == 'v') ++seen;\n"
+                 "DBOut('hop " +
+                 std::to_string(hop) + " seen ' + seen);\n" + next)))};
     });
     setenv("ZQX_PUBLIC_TEST_PORTS", port.c_str(), 1);
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", "2000", "--entry", "http://u0@127.0.0.1:" + port + "/app/jar.zml?0"});
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "2000", "--entry",
+                            "http://u0@127.0.0.1:" + port + "/app/jar.zml?0"});
     unsetenv("ZQX_PUBLIC_TEST_PORTS");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("hop 4 seen 5\n"), std::string::npos) << r.err;
@@ -488,8 +496,8 @@ TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
     std::string ports;
     const auto servers = FillingServers(4, "System.clearCookies();\nDBOut('cleared');\nexitApp();\n", ports);
     setenv("ZQX_PUBLIC_TEST_PORTS", ports.c_str(), 1);
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", "2000", "--entry", servers[0]->URL("/fill.zml")});
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "2000", "--entry", servers[0]->URL("/fill.zml")});
     unsetenv("ZQX_PUBLIC_TEST_PORTS");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err.substr(0, 4000);

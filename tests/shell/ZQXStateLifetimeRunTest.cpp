@@ -136,46 +136,54 @@ TEST_F(SocialSessionRun, APublicPagesOwnSessionEndsWithItsApplication) {
 TEST_F(SocialSessionRun, TheLogInSitesCookiesAreTheApplicationsOwn) {
     web.server.SetResponder([](const std::string& request) {
         const size_t key = request.find("api_key=");
-        const std::string who = key == std::string::npos ? "none" : request.substr(key + 8, request.find_first_of("& ", key) - key - 8);
+        const std::string who = key == std::string::npos
+                                    ? "none"
+                                    : request.substr(key + 8, request.find_first_of("& ", key) - key - 8);
         const std::string page = Html("Log in", "location.href = 'snconnect://success?auth_token=T1';");
-        return ScriptedServer::Script{ScriptedServer::Send(
-            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: c_user=" + who + "; Path=/\r\nContent-Length: " +
-            std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page)};
+        return ScriptedServer::Script{
+            ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: c_user=" + who +
+                                 "; Path=/\r\nContent-Length: " + std::to_string(page.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + page)};
     });
     for (int i = 0; i < 5; ++i)
         rest.Answer(kSessionAnswer);
-    dir.Write("bundle/res/res/Trelk/login.zml",
-              ZmlPage("SocialNet.initWithSecret('K1', 'SECRET');\n"
-                      "DBOut('player ' + SocialNet.login());\n"
-                      "switchApp('" + site.URL("/app/first.zml") + "');"));
+    dir.Write("bundle/res/res/Trelk/login.zml", ZmlPage("SocialNet.initWithSecret('K1', 'SECRET');\n"
+                                                        "DBOut('player ' + SocialNet.login());\n"
+                                                        "switchApp('" +
+                                                        site.URL("/app/first.zml") + "');"));
     site.Set("/app/first.zml", ZmlPage("SocialNet.initWithSecret('KEVIL', 'x');\n"
                                        "DBOut('visitor ' + SocialNet.login());\n"
                                        "SocialNet.logout();\n"
                                        "DBOut('visitor again ' + SocialNet.login());\n"
-                                       "switchApp('" + site.URL("/app/second.zml") + "');"));
+                                       "switchApp('" +
+                                       site.URL("/app/second.zml") + "');"));
     site.Set("/app/second.zml", ZmlPage("SocialNet.initWithSecret('KEVIL', 'x');\n"
                                         "DBOut('next visitor ' + SocialNet.login());\n"
                                         "switchApp('dod://res/Trelk/after.zml');"));
-    dir.Write("bundle/res/res/Trelk/after.zml", ZmlPage("DBOut('player again ' + SocialNet.login());\nexitApp();"));
+    dir.Write("bundle/res/res/Trelk/after.zml",
+              ZmlPage("DBOut('player again ' + SocialNet.login());\nexitApp();"));
     Result r = Run();
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* said : {"player 1\n", "visitor 1\n", "visitor again 1\n", "next visitor 1\n", "player again 1\n"})
+    for (const char* said :
+         {"player 1\n", "visitor 1\n", "visitor again 1\n", "next visitor 1\n", "player again 1\n"})
         EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
     std::vector<std::string> logins;
     for (int i = 0; i < web.server.Requests(); ++i)
-        if (web.server.Request(i).find("/login.php") != std::string::npos) logins.push_back(web.server.Request(i));
+        if (web.server.Request(i).find("/login.php") != std::string::npos)
+            logins.push_back(web.server.Request(i));
     ASSERT_EQ(logins.size(), 5u);
     const struct {
         const char* who;
         const char* sent; // the c_user cookie it carried, or null
     } expected[] = {{"the player's first", nullptr},
-                    {"the visitor's first", nullptr},       // never the player's
+                    {"the visitor's first", nullptr}, // never the player's
                     {"the visitor's after its logout", nullptr},
                     {"the next application's visitor", nullptr},
                     {"the player's after the visitors", "c_user=K1"}}; // never the visitor's
     for (size_t i = 0; i < logins.size(); ++i) {
         const size_t at = logins[i].find("c_user=");
-        const std::string sent = at == std::string::npos ? "" : logins[i].substr(at, logins[i].find_first_of(";\r", at) - at);
+        const std::string sent =
+            at == std::string::npos ? "" : logins[i].substr(at, logins[i].find_first_of(";\r", at) - at);
         EXPECT_EQ(sent, expected[i].sent ? expected[i].sent : "") << expected[i].who << "\n" << logins[i];
     }
 }
@@ -189,24 +197,29 @@ TEST_F(SocialSessionRun, ALogInSiteFloodingCookiesIsHeldToTheJarsLimits) {
         const int n = hop++;
         if (n >= 6) {
             const std::string page = Html("Log in", "location.href = 'snconnect://success?auth_token=T1';");
-            return ScriptedServer::Script{ScriptedServer::Send(
-                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
-                "\r\nConnection: close\r\n\r\n" + page)};
+            return ScriptedServer::Script{
+                ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                     std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page)};
         }
         std::string head = "HTTP/1.1 302 Found\r\nLocation: /login.php?n=" + std::to_string(n) + "\r\n";
         for (int i = 0; i < 1000; ++i)
             head += "Set-Cookie: f" + std::to_string(n) + "_" + std::to_string(i) + "=1\r\n";
-        return ScriptedServer::Script{ScriptedServer::Send(head + "Content-Length: 0\r\nConnection: close\r\n\r\n")};
+        return ScriptedServer::Script{
+            ScriptedServer::Send(head + "Content-Length: 0\r\nConnection: close\r\n\r\n")};
     });
     rest.Answer(kSessionAnswer);
-    dir.Write("bundle/res/res/Trelk/login.zml",
-              ZmlPage("SocialNet.initWithSecret('K1', 'SECRET');\nDBOut('login ' + SocialNet.login());\nexitApp();"));
+    dir.Write(
+        "bundle/res/res/Trelk/login.zml",
+        ZmlPage(
+            "SocialNet.initWithSecret('K1', 'SECRET');\nDBOut('login ' + SocialNet.login());\nexitApp();"));
     Result r = Run();
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("login 1\n"), std::string::npos) << r.err.substr(0, 4000);
-    EXPECT_EQ(Occurrences(r.err, "Web view cookie refused: domain 127.0.0.1, cookie f0_49 and 950 more of the answer: "
-                                 "the domain keeps 50 cookies already"),
-              1u)
+    EXPECT_EQ(
+        Occurrences(r.err,
+                    "Web view cookie refused: domain 127.0.0.1, cookie f0_49 and 950 more of the answer: "
+                    "the domain keeps 50 cookies already"),
+        1u)
         << r.err.substr(0, 4000);
     EXPECT_EQ(Occurrences(r.err, "ookie refused"), 6u) << r.err.substr(0, 4000);
     const std::string last = web.server.Request(web.server.Requests() - 1);
