@@ -1,5 +1,6 @@
 #include "ZQXPageReach.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,23 @@ std::set<int> PublicTestPorts() {
         at = *end == ',' ? end + 1 : end;
     }
     return ports;
+}
+
+// Whether the address part of url (between "://" and the path) is only a
+// host name or number and a port. Anything else (user info, ";", "%", "\\")
+// is read differently by the desktop's browser than by SplitURL, and could
+// name a machine the check never saw.
+bool PlainAuthority(const std::string& url) {
+    const size_t start = url.find("://");
+    if (start == std::string::npos) return false;
+    for (size_t i = start + 3; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == '/' || c == '?' || c == '#') break;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_' && c != ':' &&
+            c != '[' && c != ']')
+            return false;
+    }
+    return true;
 }
 
 std::string Lower(std::string text) {
@@ -184,6 +202,7 @@ std::string ZQXPageTicket::OpenRefusal(const ZQXString& url) const {
     ZQXHttpText::URLParts parts;
     ZQXHttpText::SplitURL(url, parts);
     if (!parts.web) return kOnly + " (this is none)";
+    if (!PlainAuthority(ZQXToUtf8(url))) return kOnly + " (its address part holds more than a host and a port)";
     int port = parts.tls ? 443 : 80;
     if (parts.hasPort && ZQXHttpText::ParseDecimal(parts.port, 65535, port) != 0) return kOnly + " (its port is none)";
     const std::string host = Lower(ZQXToUtf8(parts.Machine()));

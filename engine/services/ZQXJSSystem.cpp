@@ -114,13 +114,27 @@ bool MayWriteSaved(ZQXEngine* engine, const char* call) {
 }
 
 // Saves user id and digest, with the 30-day expiry, as the caller's;
-// whether all of it was kept.
+// whether all of it was kept. All or nothing: when the jar refuses one
+// value, the saved log-in stays as it was (a refused user's password must
+// not land under the user saved before).
 bool SaveLogIn(ZQXEngine* engine, const ZQXString& id, const ZQXString& digest) {
-    const int64_t expiry = ZQXDate::NowTime() + kSavedLifeMs;
-    const bool user = SetSecurityCookie(engine, ZQX_T("UserId"), id, expiry);
-    const bool password = SetSecurityCookie(engine, ZQX_T("Password"), digest, expiry);
-    const bool owner = SetSecurityCookie(engine, ZQX_T("Owner"), ZQXAppRights::PublicHost(engine), expiry);
-    return user && password && owner;
+    ZQXDomain* domain = SecurityDomain(engine);
+    if (!domain) return false;
+    const ZQXDate expiry(ZQXDate::NowTime() + kSavedLifeMs);
+    const ZQXString names[] = {ZQXString(ZQX_T("UserId")), ZQXString(ZQX_T("Password")), ZQXString(ZQX_T("Owner"))};
+    const ZQXString values[] = {id, digest, ZQXAppRights::PublicHost(engine)};
+    ZQXString before[3];
+    for (int i = 0; i < 3; ++i)
+        domain->GetCookie(names[i], before[i]);
+    bool all = true;
+    for (int i = 0; i < 3 && all; ++i)
+        all = domain->SetCookie(names[i], values[i], expiry, 1) == 0;
+    if (!all)
+        for (int i = 0; i < 3; ++i)
+            domain->SetCookie(names[i], before[i], expiry, 1);
+    ZQXSystem::WipeText(before[1]);
+    engine->SaveDomain(domain);
+    return all;
 }
 
 } // namespace

@@ -35,9 +35,7 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
                             "--frames", "3000", "--entry", "dod://res/t/huge_sweep.zml"},
                       nullptr, hangMs);
     // Where the sweep ended or stalled: from the last method it began.
-    const size_t last = r.err.rfind("ch6: sweeping ");
-    const std::string end = (last == std::string::npos ? "" : r.err.substr(last, 6000) + "\n...\n") +
-                            r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
+    const std::string end = SweepEnd(r.err, "ch6: sweeping ");
     ASSERT_EQ(r.status, 0) << end;
     const size_t done = r.err.find("huge sweep done: ");
     ASSERT_NE(done, std::string::npos) << end;

@@ -173,6 +173,28 @@ TEST_F(PublicCookies, TheSamePageFromThisMachineReadsTheSavedLogIn) {
     EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
 }
 
+// A refused save leaves the saved log-in as it was: the user and password
+// saved before, not the refused user's password under the old user id
+// (nor, after setDefaultUser of an id no cookie holds, no password).
+TEST_F(PublicCookies, ARefusedSaveKeepsTheSavedLogIn) {
+    Result first = RunLocal("System.setDefaultUser('alice'); System.setPasswordS('pw-alice');\n"
+                            "DBOut('saved ' + System.getPassword() + ' ' + System.savePassword());\n"
+                            "var id = 'u'; while (id.length < 5000) id += id;\n"
+                            "System.setDefaultUser(id); System.setPasswordS('pw-bob');\n"
+                            "DBOut('long ' + System.savePassword());\n"
+                            "System.setDefaultUser(id);\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("long false\n"), std::string::npos) << first.err;
+    const size_t at = first.err.find("saved ");
+    ASSERT_NE(at, std::string::npos) << first.err;
+    const std::string digest = first.err.substr(at + 6, first.err.find(' ', at + 6) - at - 6);
+    ASSERT_FALSE(digest.empty()) << first.err;
+    Result r = RunLocal("System.loadDefaultUser();\n"
+                        "DBOut('loaded ' + System.getUserId() + ' ' + System.getPassword());\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("loaded alice " + digest + "\n"), std::string::npos) << r.err;
+}
+
 } // namespace zqx_public_cookies_run
 
 namespace zqx_public_cookies_run {

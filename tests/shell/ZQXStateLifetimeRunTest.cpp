@@ -389,6 +389,10 @@ TEST_F(AppSettingsRun, APublicPagesShellExecOpensOnlyPublicWebAddresses) {
         {"http://192.168.1.1/admin", "(192.168.1.1 at 192.168.1.1, private network)"},
         {"https://10.0.0.1/", "(10.0.0.1 at 10.0.0.1, private network)"},
         {"http://127.0.0.1:1/x", "(127.0.0.1 at 127.0.0.1, loopback)"},
+        // An address part a browser reads as another host than the check
+        // would: user info after ";", a percent-encoded number.
+        {"http://127.0.0.1:" + std::to_string(files.Port()) + ";@192.168.1.1/admin", "(its address part holds more than a host and a port)"},
+        {"http://%31%39%32.168.1.1/admin", "(its address part holds more than a host and a port)"},
         {files.URL("/shown"), ""},
     };
     std::string script;
@@ -407,7 +411,9 @@ TEST_F(AppSettingsRun, APublicPagesShellExecOpensOnlyPublicWebAddresses) {
             continue;
         }
         // The log never shows a URL's user part.
-        const std::string shown = c.url.rfind("ssh://", 0) == 0 ? "ssh://…@192.168.1.1" : c.url;
+        const size_t user = c.url.find('@');
+        const std::string shown =
+            user == std::string::npos ? c.url : c.url.substr(0, c.url.find("://") + 3) + "…" + c.url.substr(user);
         EXPECT_EQ(Occurrences(r.err, "shellExec refused: " + shown + " from page " + site.URL("/app/page.zml") +
                                          ": a page from a public address opens only http and https URLs of public "
                                          "addresses " + c.why + " (" + site.URL("/app/page.zml") + " line " +
@@ -415,7 +421,7 @@ TEST_F(AppSettingsRun, APublicPagesShellExecOpensOnlyPublicWebAddresses) {
                   1u)
             << r.err;
     }
-    EXPECT_EQ(Occurrences(r.err, "shellExec refused"), 6u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "shellExec refused"), 8u) << r.err;
     EXPECT_EQ(Occurrences(r.err, "shellExec (headless, not opened): http://192.168.1.1/admin\n"), 1u) << r.err;
 }
 

@@ -172,7 +172,7 @@ TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                             "--frames", "100000", "--entry", "dod://res/t/sweep.zml"},
                       nullptr, limitMs);
-    const std::string end = r.err.substr(r.err.size() > 6000 ? r.err.size() - 6000 : 0);
+    const std::string end = SweepEnd(r.err, "sweeping ");
     EXPECT_EQ(r.status, 0) << end;
     EXPECT_FALSE(r.killed) << end;
     const size_t done = r.err.find("endless sweep done: ");

@@ -1,6 +1,7 @@
 #pragma once
 // The zqx executable started as a child process by the shell tests that
 // run it.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +28,20 @@ inline std::vector<std::string> LogLinesWith(const std::string& text, const std:
 
 // Where a sweep run ended or stalled, for a failure's message: its log
 // from the last step it began (the last line holding mark), then the log's
-// last lines.
+// last lines, then the head of a sanitizer's report (its stacks: last, so
+// that a log cut short still shows them).
 inline std::string SweepEnd(const std::string& log, const std::string& mark) {
     const size_t last = log.rfind(mark);
-    return (last == std::string::npos ? "" : log.substr(last, 8000) + "\n...\n") +
-           log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    std::string end = (last == std::string::npos ? "" : log.substr(last, 8000) + "\n...\n") +
+                      log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    size_t report = std::string::npos;
+    for (const char* head : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        report = std::min(report, log.find(head));
+    if (report != std::string::npos) {
+        const size_t line = log.rfind('\n', report);
+        end += "\n... the sanitizer's report:\n" + log.substr(line == std::string::npos ? 0 : line + 1, 8000);
+    }
+    return end;
 }
 
 // How often what occurs in text (a run's output).
