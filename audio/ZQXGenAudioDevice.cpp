@@ -66,6 +66,14 @@ int ZQXGenAudioDevice::Stop() {
     return 0;
 }
 
+void ZQXGenAudioDevice::SetStarted(int on) {
+    iStartAsked = on ? 1 : 0;
+    if (on)
+        Start();
+    else
+        Stop();
+}
+
 int ZQXGenAudioDevice::PauseDevice() {
     lpMixLock->Enter();
     iPaused = 1;

@@ -16,13 +16,11 @@ ZQXJS_TRAITS(ZQXGenAudioDevice,
 namespace {
 
 ZQXJS_METHOD(ZQXGenAudioDevice, StartDevice) {
-    self->iStartAsked = 1;
-    self->Start();
+    self->SetStarted(1);
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
-    self->iStartAsked = 0;
-    self->Stop();
+    self->SetStarted(0);
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {

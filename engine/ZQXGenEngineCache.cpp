@@ -16,8 +16,20 @@ int ZQXGenEngine::OptimizeCache(int n) {
     return 0;
 }
 
+namespace {
+
+// What the running application's temp files begin with: nothing for the
+// player's pages, its own prefix and "_" for one from a public address.
+ZQXString OwnTempPrefix(ZQXFileLoader* loader) {
+    const ZQXString own = loader ? loader->OwnFilePrefix() : ZQXString();
+    return own.Len() > 0 ? own + ZQX_T("_") : own;
+}
+
+} // namespace
+
 int ZQXGenEngine::ClearTemp() {
-    ZQXFindFile* find = ZQXOSKit::FindFirst(sTempPath * ZQX_T("*.*"), 2);
+    const ZQXString own = OwnTempPrefix(lpFileLoader);
+    ZQXFindFile* find = ZQXOSKit::FindFirst(sTempPath * (own + ZQX_T("*.*")), 2);
     if (!find) return 0;
     do {
         ZQXString name = find->Name();
@@ -26,4 +38,8 @@ int ZQXGenEngine::ClearTemp() {
     } while (find->FindNext() == 0);
     find->Close();
     return 0;
+}
+
+ZQXString ZQXGenEngine::TempFile(const ZQXString& name) {
+    return sTempPath * (OwnTempPrefix(lpFileLoader) + name);
 }

@@ -7,8 +7,8 @@ class ZQXUIEnv;
 // The settings a page makes for the whole engine rather than for its own
 // pages, and which would otherwise outlive its application: the HTTP batch
 // masks and the application cache (the file loader keeps those itself),
-// the mirror, the audio group and which groups play, the frame period, and
-// the log-in in memory. Those the player's own pages make stay as they
+// the mirror, whether the sound device runs, the audio group and which
+// groups play, the frame period, and the log-in in memory. Those the player's own pages make stay as they
 // always did; those an application from a public address made end with it,
 // so the next application starts from the player's. docs/running.md lists
 // every piece of state that outlives a page and what becomes of it.
@@ -20,16 +20,15 @@ public:
     // player's; after any other, the settings in force are noted as the
     // player's.
     void Turn(ZQXEngine* engine, ZQXUIEnv* env, bool endedPublic);
-    // Notes the settings in force as the player's: also when a root page
-    // from a public address follows the player's in one application.
-    void Keep(ZQXEngine* engine, ZQXUIEnv* env);
 
 private:
+    void Keep(ZQXEngine* engine, ZQXUIEnv* env);
     void Restore(ZQXEngine* engine, ZQXUIEnv* env);
 
     static constexpr int kGroups = 8;
     bool bKept = false;
     int iMirror = 0;
+    int iAudioStarted = 0;
     int iAudioGroup = 0;
     int iGroupEnable[kGroups] = {1, 1, 1, 1, 1, 1, 1, 1};
     int iUpdateSpeed = -1; // -1: the platform does not tell it

@@ -21,6 +21,11 @@ public:
     virtual int Update() = 0;                      // per-frame step on the engine thread
     virtual int PauseDevice() = 0;                 // the mixer outputs nothing until resumed
     virtual int ResumeDevice() = 0;
+    // Whether a page started the device (audio.startDevice) and has not
+    // stopped it since, and the start or stop itself: a setting of the
+    // whole engine too. A device that needs no start counts as started.
+    virtual int IsStarted() { return 1; }
+    virtual void SetStarted(int) {}
     // The group new sounds join (0..7) and which groups play: settings a
     // page makes for the whole engine (ZQXAppSettings). A device without
     // groups has one that always plays.

@@ -107,7 +107,13 @@ public:
     // Download cache and temp folder housekeeping.
     virtual int ClearCache(const ZQXString& selector) = 0;
     virtual int OptimizeCache(int n) = 0;
+    // Deletes the temp folder's files of the running application: all for
+    // the player's pages, only those TempFile named for one from a public
+    // address (the player's recordings and download targets stay).
     virtual int ClearTemp() = 0;
+    // The path of a new temp file called name, named as the running
+    // application's own.
+    virtual ZQXString TempFile(const ZQXString& name) = 0;
 
     // Script runtime.
     virtual int InitJSEngine(int bytes) = 0;

@@ -43,6 +43,10 @@ public:
     // the number are the loader's to interpret.
     virtual int ClearSystemCache(const ZQXString& selector) = 0;
     virtual int ShrinkSystemCache(int n) = 0;
+    // What the names of the files an application from a public address
+    // keeps (its cache and temp files) begin with: "p" and a digest of its
+    // host. Empty for the player's pages, whose files are all theirs.
+    virtual ZQXString OwnFilePrefix() const { return ZQXString(); }
 
     // ---- Requests: added by the file loader (ZQXFileListener.h) ----
     // Each call queues one request and returns its handle at once; the

@@ -159,6 +159,8 @@ public:
     int Update() override;
     int PauseDevice() override;
     int ResumeDevice() override;
+    int IsStarted() override { return iStartAsked; }
+    void SetStarted(int on) override;
 
     // The rest of the device's interface.
     virtual int Start() { return 0; }

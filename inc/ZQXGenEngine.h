@@ -86,6 +86,7 @@ public:
     int OptimizeCache(int n) override;
     // Deletes the temp folder's files but "temp.dat" (any case); sub-folders stay.
     int ClearTemp() override;
+    ZQXString TempFile(const ZQXString& name) override;
 
     int InitJSEngine(int bytes) override;
     int FreeJSEngine() override;

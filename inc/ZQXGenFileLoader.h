@@ -239,6 +239,7 @@ public:
     int GetSystemCacheSize() override { return 0; }
     int GetAppCacheSize() override { return 0; }
     int ShrinkSystemCache(int days) override;
+    ZQXString OwnFilePrefix() const override;
     int ShrinkAppCache(int days) override;
     int InitCache() override;
     int CloseCache() override;

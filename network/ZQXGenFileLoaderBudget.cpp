@@ -53,11 +53,16 @@ ZQXString HexHash(const ZQXString& text) {
 
 } // namespace
 
-ZQXString ZQXGenFileLoader::CachePrefix() const {
+ZQXString ZQXGenFileLoader::OwnFilePrefix() const {
     ZQXPageTicket ticket;
     if (lpHttpHub) lpHttpHub->IssuePageTicket(ticket);
-    if (!ticket.Public()) return sAppCache;
-    const ZQXString own = ZQXString(ZQX_T("p")) + HexHash(ZQXCookieLedger::JarKey(ticket.JarHost()));
+    if (!ticket.Public()) return ZQXString();
+    return ZQXString(ZQX_T("p")) + HexHash(ZQXCookieLedger::JarKey(ticket.JarHost()));
+}
+
+ZQXString ZQXGenFileLoader::CachePrefix() const {
+    const ZQXString own = OwnFilePrefix();
+    if (own.Len() == 0) return sAppCache;
     return sAppCache.Len() > 0 ? own + ZQX_T("_") + sAppCache : own;
 }
 

@@ -19,6 +19,7 @@ void ZQXAppSettings::Keep(ZQXEngine* engine, ZQXUIEnv* env) {
     bKept = true;
     if (env) iMirror = env->GetMirror();
     if (ZQXAudioDevice* audio = engine->GetAudioDevice()) {
+        iAudioStarted = audio->IsStarted();
         iAudioGroup = audio->GetGroup();
         for (int g = 0; g < kGroups; ++g)
             iGroupEnable[g] = audio->IsGroupEnable(g);
@@ -30,6 +31,7 @@ void ZQXAppSettings::Keep(ZQXEngine* engine, ZQXUIEnv* env) {
 void ZQXAppSettings::Restore(ZQXEngine* engine, ZQXUIEnv* env) {
     if (env) env->SetMirror(iMirror);
     if (ZQXAudioDevice* audio = engine->GetAudioDevice()) {
+        if (audio->IsStarted() != iAudioStarted) audio->SetStarted(iAudioStarted);
         audio->SetGroup(iAudioGroup);
         for (int g = 0; g < kGroups; ++g)
             audio->SetGroupEnable(g, iGroupEnable[g]);

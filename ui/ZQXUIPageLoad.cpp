@@ -27,6 +27,13 @@ bool WidensRights(ZQXEngine* engine, const ZQXString& target) {
     return (loader && loader->WidensRights(target)) || (hub && hub->PageWidens(target));
 }
 
+// Whether target as the root page would put an application of the
+// player's under the rule of a page from a public address: the rule's own
+// reading of an address before any lookup (ZQXPageReach::SetPage).
+bool TurnsPublic(ZQXEngine* engine, const ZQXString& target) {
+    return engine->GetHttpHub() && ZQXAppRights::PublicHost(engine).Len() == 0 && ZQXPageReach::LooksPublic(target);
+}
+
 const char kPageFileError[] = "Error when parse post-scripts!";
 
 int IndexOfStub(ZQXTArray<ZQXResStub*>& list, ZQXResStub* stub) {
@@ -67,10 +74,14 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     // page's loads (its timers, its handlers): a root page that would have
     // rights they lack (a remote application's page opening a page of the
     // installed bundle, or a page of another host) starts as a new
-    // application, so that none of them runs with those rights. The first
-    // load of a new application's root is that start.
-    if (root && iLoadSerial > 0 && WidensRights(engine, target)) {
-        ZQX_DPF(1, "LoadPage: %s opens as a new application: it has rights the running one lacks%s", target,
+    // application, so that none of them runs with those rights. So does a
+    // page from a public address after the player's: it is an application
+    // of its own, which never sees the player's scripts. The first load of
+    // a new application's root is that start.
+    const bool widens = root && iLoadSerial > 0 && WidensRights(engine, target);
+    if (widens || (root && iLoadSerial > 0 && TurnsPublic(engine, target))) {
+        ZQX_DPF(1, "LoadPage: %s opens as a new application: %s%s", target,
+                widens ? "it has rights the running one lacks" : "a page from a public address is one of its own",
                 post && postLen > 0 ? " (its post data is not sent)" : "");
         ZQXApp* app = engine->GetApp();
         return lpEnv->SwitchApp(target, version, app ? app->GetOrientationMode() : 0);
@@ -94,12 +105,8 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
     if (root) {
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
-        const bool wasPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
-        const bool nowPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
-        // What the player's pages set until now is theirs to get back.
-        if (nowPublic && !wasPublic && iLoadSerial > 0) lpEnv->iAppSettings.Keep(engine, lpEnv);
-        engine->UsePublicJars(nowPublic);
+        engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);

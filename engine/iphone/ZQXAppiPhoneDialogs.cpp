@@ -56,7 +56,7 @@ int ZQXAppiPhone::OpenFile(const ZQXString&, const ZQXStrings&, ZQXString& path)
     int n = ZQXMath::Rand(seed);
     ZQXString name;
     name.Format(ZQX_T("photo%d.jpg"), n);
-    path = engine ? engine->GetTempPath() * name : name;
+    path = engine ? engine->TempFile(name) : name;
     if (!lpDialog) return 0;
     lpDialog->showOpenImageDialog(ZQXToUtf8(path));
     return lpDialog->dlgExitCode();

@@ -29,7 +29,7 @@ int FileSize(const ZQXString& path) {
 ZQXString TempFile(ZQXEngine* engine, const unsigned short* format) {
     ZQXString name;
     name.Format(format, ZQXJSDialog::RandomNumber());
-    return engine->GetTempPath() * name;
+    return engine->TempFile(name);
 }
 
 } // namespace

@@ -396,6 +396,84 @@ TEST_F(AppSettingsRun, APublicPageClearsOnlyWhatItCached) {
     EXPECT_EQ(bundles, 2);
 }
 
+// A bundle game's root page that opens a page of a public address starts a
+// new application there, as switchApp does: the public page finds none of
+// the game's script globals, the game's interval ends, and appBack goes
+// back to the game's page (the player's settings with it).
+TEST_F(AppSettingsRun, ARootPageOpeningAPublicPageStartsANewApplication) {
+    dir.Write("bundle/res/res/t/bundle.zml",
+              Page("if (System.getMirror() == 1) { DBOut('back at the game'); exitApp(); } else {\n"
+                   "  playerSecret = 'PLAYER-SECRET';\n"
+                   "  System.setMirror(1);\n"
+                   "  setInterval(100, function () { DBOut('game tick'); });\n"
+                   "  setTimeout(300, function () { UIBody.openURL('" + site.URL("/app/page.zml") + "'); });\n"
+                   "}\n"));
+    sitePage = Page("DBOut('public sees ' + typeof playerSecret + ' mirror ' + System.getMirror());\n"
+                    "System.setMirror(0);\n"
+                    "setTimeout(1000, function () { DBOut('public leaves'); appBack(); });\n");
+    Result r = Run("dod://res/t/bundle.zml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t seen = r.err.find("public sees undefined mirror 1\n");
+    ASSERT_NE(seen, std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "LoadPage: " + site.URL("/app/page.zml") + " opens as a new application: a page "
+                                 "from a public address is one of its own"),
+              1u)
+        << r.err;
+    EXPECT_NE(r.err.find("game tick"), std::string::npos) << r.err;
+    const size_t back = r.err.find("back at the game\n", seen);
+    ASSERT_NE(back, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("game tick", seen), std::string::npos) << r.err.substr(seen);
+    EXPECT_NE(r.err.find("public leaves"), std::string::npos) << r.err;
+}
+
+// A public page that stops the sound device leaves it as the player's game
+// had it: the game's next page plays with the device still started.
+TEST_F(AppSettingsRun, APublicPageStoppingTheSoundDeviceEndsWithItsApplication) {
+    dir.Write("bundle/res/res/t/bundle.zml",
+              Page("audio.startDevice();\nswitchApp('" + site.URL("/app/page.zml") + "');\n"));
+    sitePage = Page("audio.stopDevice();\nDBOut('public stopped it');\nswitchApp('dod://res/t/after.zml');\n");
+    dir.Write("bundle/res/res/t/after.zml", Page("audio.play('dod://res/t/none.wav');\nDBOut('after played');\nexitApp();\n"));
+    Result r = Run("dod://res/t/bundle.zml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("public stopped it"), std::string::npos) << r.err;
+    ASSERT_NE(r.err.find("after played"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the sound device is not started"), std::string::npos) << r.err;
+}
+
+// A public page's clearCache and optimizeCache clear its own temp files
+// (a recording it made) and none of the player's.
+TEST_F(AppSettingsRun, APublicPageClearsOnlyItsOwnTempFiles) {
+    dir.Write("home/Documents/temp/player-save.dat", "the player's");
+    const auto others = [this]() {
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(dir / "home/Documents/temp"))
+            if (f.path().filename() != "player-save.dat") names.push_back(f.path().filename().string());
+        return names;
+    };
+    const char* const clears[] = {"", "System.clearCache('nothing-of-mine');", "System.optimizeCache(1000);"};
+    for (size_t i = 0; i < std::size(clears); ++i) {
+        const char* clear = clears[i];
+        SCOPED_TRACE(clear);
+        // A page of its own each time: the last one is in the cache.
+        dir.Write("bundle/res/res/t/bundle.zml",
+                  Page("switchApp('" + site.URL("/app/" + std::to_string(i) + ".zml") + "');\n"));
+        sitePage = Page("Dialogs.record('Speak', 10, function (f) {});\n"
+                        "setTimeout(200, function () { " + std::string(clear) + " DBOut('cleared'); exitApp(); });\n");
+        Result r = Run("dod://res/t/bundle.zml");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::Read(dir / "home/Documents/temp/player-save.dat"), "the player's");
+        const std::vector<std::string> left = others();
+        if (*clear) {
+            EXPECT_TRUE(left.empty()) << left[0];
+            continue;
+        }
+        // Its recording, named as its own.
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(std::regex_match(left[0], std::regex("p[0-9a-f]{16}_audio-?[0-9]+\\.amr"))) << left[0];
+    }
+}
+
 // shellExec from a public page opens only http and https URLs of public
 // addresses: files, other protocols, this machine and the player's network
 // are refused, each with a line; the bundle's page opens as before.
