@@ -11,6 +11,7 @@
 #include "EAGLView.h"
 #include "GameGLView.h"
 #include "PlatformDialogAnswers.h"
+#include "PlatformMemory.h"
 #include "PlatformAccelerometer.h"
 #include "PlatformDialogsSdl.h"
 #include "PlatformFont.h"
@@ -80,6 +81,7 @@ ZQXAppDelegate* ZQXAppDelegate::AppDelegate() {
 }
 
 int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
+    PlatformMemory::KeepHeapsFew();
     int status = Start(options);
     if (status != 0) return status;
     applicationDidFinishLaunching();

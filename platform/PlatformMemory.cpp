@@ -1,6 +1,7 @@
 #include "PlatformMemory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,10 @@ bool ProcessBytes(int64_t& resident, int64_t& writable) {
     resident = pages * page;
     writable = data * page;
     return true;
+}
+
+void KeepHeapsFew() {
+    mallopt(M_ARENA_MAX, 4);
 }
 
 } // namespace PlatformMemory

@@ -9,4 +9,11 @@ namespace PlatformMemory {
 // Allocates nothing: the script watchdog asks while frames run.
 bool ProcessBytes(int64_t& resident, int64_t& writable);
 
+// Keeps the C library's heaps few, before the process starts its threads.
+// It gives each thread that allocates a heap of its own (up to eight a
+// core), each mapped writable 16 MiB at a time though barely touched: the
+// budget counts writable mappings whole, so a page whose requests started
+// many threads was counted a gigabyte it never used.
+void KeepHeapsFew();
+
 } // namespace PlatformMemory

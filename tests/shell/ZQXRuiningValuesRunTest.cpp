@@ -275,11 +275,10 @@ const char* const kSweepPage =
 class RuiningValuesRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Twice the globals sweep's memory: over some 88,000 calls the
-        // process grows past 1 GiB in normal builds (what holds it is not
-        // yet known; every layer the sweep makes is freed).
+        // The globals sweep's memory: the sweep's many request threads once
+        // took it past 1 GiB of heaps mapped but never touched.
         WriteFixtureBundle(dir, "7", true,
-                           "ScriptMemoryLimit=\"" + std::to_string(2 * limits.scriptMemoryMiB) + "\"");
+                           "ScriptMemoryLimit=\"" + std::to_string(limits.scriptMemoryMiB) + "\"");
         MakeDirs(dir / "bundle/res/res/t");
     }
     const SweepLimits limits;
