@@ -142,74 +142,51 @@ TEST_F(UIAppPages, AKeysReleaseReachesItsPageAfterAHoverPageCameAndWent) {
 // A key whose press opened another page into the root page (openURL)
 // reaches nothing of that page: Enter's repeats and release neither press
 // its focused item nor reach its handlers, whether the old page's handler
-// heard the press first or last. A press made on the new page does (the old
-// page's handlers live on with the application, and open nothing twice).
+// heard the press first or last, with a page on top ("hover") or none (the
+// "ui" mode, keys to the handlers only). A press made on the new page does
+// (the old page's handlers live on with the application, and open nothing
+// twice).
 TEST_F(UIAppPages, AKeyPressedBeforeOpenURLReachesNothingOfTheNewPage) {
-    Write("menu.zml",
-          "x<script>var heard = [], played = 0;"
-          "function hear(phase, key, pass) { if (pass == 0) heard.push(phase + ':' + key); }"
-          "</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
-          "  { type: 'div', id: 'play', x: 60, y: 220, w: 200, h: 48, select: true,"
-          "    onLoad: function () { this.setFocused(true); addEventHandler('key', this, hear); },"
-          "    onClick: function () { ++played; return true; } } ] } }"
-          "</body>");
-    for (const char* opener :
-         {"var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
-          "  if (phase == 0 && pass == 0 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });",
-          "var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
-          "  if (phase == 0 && pass == 1 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });"}) {
-        SCOPED_TRACE(opener);
-        Write("start.zml", std::string("x<script>") + opener +
-                               "</script><body>{ body: { w: '100%', h: '100%', page_mode: 'hover', items: ["
-                               "  { type: 'div', id: 'go', x: 60, y: 220, w: 200, h: 48, select: true } ] } }</body>");
-        Open("res://start.zml");
-        const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
-        h.Key(kKeyDown, -5);
-        h.Step();
-        Settle();
-        Settle();
-        ASSERT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()"));
-        h.Key(kKeyRepeat, -5);
-        h.Key(kKeyUp, -5);
-        h.Step(2);
-        EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
-        EXPECT_EQ("0", h.Eval("played"));
-        h.Key(kKeyDown, -5);
-        h.Key(kKeyUp, -5);
-        h.Step();
-        EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
-        EXPECT_EQ("1", h.Eval("played"));
+    for (const std::string mode : {"hover", "ui"}) {
+        Write("menu.zml",
+              "x<script>var heard = [], played = 0;"
+              "function hear(phase, key, pass) { if (pass == 0) heard.push(phase + ':' + key); }"
+              "</script><body>{ body: { w: '100%', h: '100%', page_mode: '" + mode + "', items: ["
+              "  { type: 'div', id: 'play', x: 60, y: 220, w: 200, h: 48, select: true,"
+              "    onLoad: function () { this.setFocused(true); addEventHandler('key', this, hear); },"
+              "    onClick: function () { ++played; return true; } } ] } }"
+              "</body>");
+        for (const char* opener :
+             {"var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
+              "  if (phase == 0 && pass == 0 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });",
+              "var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
+              "  if (phase == 0 && pass == 1 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });"}) {
+            SCOPED_TRACE(mode + ": " + opener);
+            Write("start.zml", std::string("x<script>") + opener +
+                                   "</script><body>{ body: { w: '100%', h: '100%', page_mode: '" + mode +
+                                   "', items: ["
+                                   "  { type: 'div', id: 'go', x: 60, y: 220, w: 200, h: 48, select: true } ] } }"
+                                   "</body>");
+            Open("res://start.zml");
+            const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
+            h.Key(kKeyDown, -5);
+            h.Step();
+            Settle();
+            Settle();
+            ASSERT_EQ("1", h.Eval("UIBody.getElementById('play').getFocused()"));
+            h.Key(kKeyRepeat, -5);
+            h.Key(kKeyUp, -5);
+            h.Step(2);
+            EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
+            EXPECT_EQ("0", h.Eval("played"));
+            h.Key(kKeyDown, -5);
+            h.Key(kKeyUp, -5);
+            h.Step();
+            EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
+            // Only a page on top presses its focused item.
+            EXPECT_EQ(mode == "hover" ? "1" : "0", h.Eval("played"));
+        }
     }
-}
-
-// The same in the default "ui" mode, where no page is on top and keys go
-// to the handlers only: the held key that opened the new page reaches none
-// of its handlers.
-TEST_F(UIAppPages, InUIModeAKeyPressedBeforeOpenURLReachesNothingOfTheNewPage) {
-    Write("menu.zml",
-          "x<script>var heard = [];"
-          "function hear(phase, key, pass) { if (pass == 0) heard.push(phase + ':' + key); }"
-          "</script><body>{ body: { w: '100%', h: '100%', items: ["
-          "  { type: 'div', id: 'menu', w: 10, h: 10, onLoad: function () { addEventHandler('key', this, hear); } }"
-          "  ] } }</body>");
-    Write("start.zml", "x<script>var opened = 0; addEventHandler('key', UIBody, function (phase, key, pass) {"
-                       "  if (phase == 0 && pass == 0 && key == -5 && !opened++) UIBody.openURL('res://menu.zml'); });"
-                       "</script><body>{ body: { w: '100%', h: '100%' } }</body>");
-    Open("res://start.zml");
-    const int kKeyDown = 4, kKeyRepeat = 5, kKeyUp = 6;
-    h.Key(kKeyDown, -5);
-    h.Step();
-    Settle();
-    Settle();
-    ASSERT_EQ("\"\"", h.Eval("heard.join(' ')"));
-    h.Key(kKeyRepeat, -5);
-    h.Key(kKeyUp, -5);
-    h.Step(2);
-    EXPECT_EQ("\"\"", h.Eval("heard.join(' ')"));
-    h.Key(kKeyDown, -5);
-    h.Key(kKeyUp, -5);
-    h.Step();
-    EXPECT_EQ("\"0:-5 1:-5\"", h.Eval("heard.join(' ')"));
 }
 
 // Until its page has been processed to the end the root page fills the
