@@ -19,8 +19,13 @@ const int kWebViewRunMemoryMiB = FrameGaps::kRunMemoryMiB;
 
 // A well-behaved dialog opens, loads and goes in about a second (its
 // animations included); a refused page must not hold the engine longer
-// than that and a second.
+// than that and a second. The sanitizer's builds run several times slower
+// (reading a 3 MiB title alone took 2.5 s there on two cores).
+#if defined(__SANITIZE_ADDRESS__)
+const long kWebViewRunMostLoginMs = 7500;
+#else
 const long kWebViewRunMostLoginMs = 2500;
+#endif
 
 struct HostileDialogPage {
     const char* name;
