@@ -12,6 +12,9 @@ using namespace ZQXCookieLimits;
 
 namespace {
 
+const std::string kDomainFull =
+    "the domain keeps " + std::to_string(kMaxCookiesPerHost) + " cookies already";
+
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
@@ -87,7 +90,7 @@ const char* UICookieStorage::Put(const std::string& domain, const std::string& n
         if (cookie != at->second.cookies.end())
             was = RecordBytes(name, cookie->second);
         else if (static_cast<int>(at->second.cookies.size()) >= kMaxCookiesPerHost)
-            return "the domain keeps 50 cookies already";
+            return kDomainFull.c_str();
     }
     const int64_t grows = RecordBytes(name, value) - was;
     while ((newDomain && static_cast<int>(iJars.size()) >= kMaxHosts) || iBytes + grows > kMaxTotalBytes)
