@@ -6,6 +6,8 @@
 #include "ZQXDataChannel.h"
 #include "ZQXHttpHubStub.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSConvert.h"
+#include "ZQXTextBuilder.h"
 #include "ZQXVector.h"
 
 class ZQXDomain;
@@ -55,7 +57,8 @@ public:
         ZQXString sPath;
         ZQXString sScriptName; // of the batch's first call: a one-call URL names it
         ZQXString sMethodName;
-        ZQXString sBody; // the call lines gather here; the whole request once sent
+        ZQXTextBuilder iLines; // the call lines gather here, within a native's text bound
+        ZQXString sBody;       // the whole request, made as it is sent
         ZQXString sHttpSessionId;
         int iRefSeq = 0; // member names of arrays and objects, per batch
         int iBatchId = -1;
@@ -66,7 +69,7 @@ public:
         ZQXHttpHubStub* lpStub = nullptr; // referenced; null over the data channel
         ZQXUIPage* lpPage = nullptr;
 
-        explicit Batch(ZQXGenDWREngine* dwr) : lpDWR(dwr) {}
+        explicit Batch(ZQXGenDWREngine* dwr) : iLines("callRemote", kZQXJSMostTextUnits), lpDWR(dwr) {}
         // Cancels and releases the HTTP request and un-roots the holder.
         void Free() override;
         void Releasei() override { delete this; }
@@ -145,7 +148,8 @@ public:
     void CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId);
     void ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId);
 
-    void ConstructRequest(Batch* batch);
+    // False when the request would pass the text bound (logged).
+    bool ConstructRequest(Batch* batch);
     void SendData(Batch* batch);
 
     // Replies.
@@ -185,5 +189,6 @@ private:
 };
 
 // Log text with session values ("jsessionid=", "mid=", "httpSessionId=")
-// replaced by "…": request bodies and replies may carry them.
+// replaced by "…": request bodies and replies may carry them. Only the
+// text's first units are kept (and copied), then its length.
 ZQXString zqxDWRLogSafe(const ZQXString& text);

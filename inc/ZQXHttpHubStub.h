@@ -8,6 +8,7 @@
 #include "ZQXString.h"
 
 class ZQXHttpHubStub;
+class ZQXTextBuilder;
 
 // How a client takes part in a request. Every call comes on the engine
 // thread; exactly one of OnHttpDone, OnHttpError and OnHttpCancel ends a
@@ -54,8 +55,16 @@ public:
     // as their UTF-8 bytes, the delimiters space # & ; / ? : @ = % , + $ and
     // the controls 1 to 31 as "%xx" (lower-case hex); everything else as is.
     static ZQXString HttpEncodeString(const ZQXString& text);
+    // The same, appended to a text being built (a request's body).
+    static void HttpEncodeInto(ZQXTextBuilder& out, const ZQXString& text);
     // The URL for a log line: the query and the values of session keys
     // (jsessionid, mid, httpSessionId) replaced by "…", since page URLs
     // carry session and cookie text.
     static ZQXString LogSafeURL(const ZQXString& url);
+    // The first most units of text, as a log line keeps them, with the value
+    // after each session key (jsessionid=, mid=, httpSessionId=) replaced
+    // by "…", all keys in one pass; a value ends before a unit of ends,
+    // and an empty one is replaced too when emptyToo. A longer text is
+    // followed by its length.
+    static ZQXString HideSessionValues(const ZQXString& text, int most, const char* ends, bool emptyToo);
 };

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ZQXJSMemoryWatch.h"
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXString.h"
@@ -410,6 +411,7 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     // body (script that a description's getter ran): false without an
     // exception ends the caller as the interrupt does.
     if (zqxJSRunEnded(cx)) return false;
+    const ZQXJSMemoryLook look(cx); // the memory limit, as the call returns
     // What the call builds counts against one total, and each kind of
     // refusal it meets logs one line, whatever the number of items refused.
     ZQXNesting::Read read;

@@ -25,16 +25,27 @@ class QuitListener;
 // with a script error line naming the file and line where it stood. The
 // engine then goes on with its next frame. Once the program was asked to
 // quit (SIGINT, SIGTERM), every script ends at once, so the engine thread
-// can leave. The thread looks only when a run could be overdue; memory is
-// also checked as the interpreter starts a collection or a slice of one,
-// which it does as a script's blocks outside its heap (typed arrays,
-// buffers, string characters) grow. Once no run has come for a limit, the
-// thread sleeps until one starts or a quit signal comes.
+// can leave. The thread looks when a run could be overdue, and every 50 ms
+// while it finds one going; memory is also checked as the interpreter
+// starts a collection or a slice of one, which it does as a script's blocks
+// outside its heap (typed arrays, buffers, string characters) grow, and as
+// native calls return and read a page's values (ZQXJSMemoryWatch.h). Once
+// no run has come for a limit, the thread sleeps until one starts or a quit
+// signal comes.
 //
 // One watchdog per script context, made on the context's thread after the
 // context and its warning reporter, and destroyed before the context.
 class ZQXJSWatchdog {
 public:
+    // The script entries of one outermost run (a frame: its timers, handlers
+    // and the onLoads of a page it builds) share the time limit plus this:
+    // once they took that together, each later entry of the run is stopped
+    // at its first check, so no number of endless handlers due in one frame
+    // holds the engine longer. The grace lets the frame's short handlers
+    // still run after one endless handler was stopped.
+    static constexpr double kFrameGraceSeconds = 1.0;
+    // How often at most a run going is looked at for memory by the thread.
+    static constexpr int64_t kMemoryLookNs = 50000000;
     struct Limits {
         double timeSeconds = 10.0;
         int64_t memoryBytes = int64_t(1) << 30;
@@ -98,6 +109,9 @@ public:
     int InterruptRequests() const { return iRequests.load(); }
     // How often the watch thread has woken to look.
     int Looks() const { return iLooks.load(); }
+    // Engine thread: a run past the memory limit is ended at its next
+    // interrupt check (ZQXJSMemoryWatch.h says where it is called).
+    void CheckMemory();
     // The watchdog of the calling thread's context, or null.
     static ZQXJSWatchdog* Current();
     // What the process holds, in bytes (ZQXMemBudget::HeldBytes).
@@ -115,6 +129,8 @@ private:
     std::atomic<int> iLooks{0};
     std::atomic<bool> iIdle{false}; // the watch thread sleeps until a run starts
     std::atomic<unsigned> iRuns{0};  // outermost entries so far
+    std::atomic<int64_t> iFrameScriptNs{0}; // the ended script entries' time in this outermost run
+    std::atomic<int> iEntries{0};           // script entries open (StartScript, not yet ended)
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     bool iStopUnseen = false;   // a run was ended; no failed call has taken it yet
@@ -129,9 +145,10 @@ private:
     int64_t EngineCpuNs() const;
     bool Stopping() const;
     bool OverTime() const;
+    int64_t TimeLeftNs() const;
+    int64_t FrameShareNs() const;
     bool OverMemory() const;
     void Watch();
-    void CheckMemory();
     void WakeWatch();
     // Asks the interpreter to interrupt; false once the library has ended.
     bool RequestInterrupt();

@@ -14,6 +14,7 @@
 #include "PlatformSignals.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSJobQueue.h"
+#include "ZQXJSMemoryWatch.h"
 #include "ZQXMemBudget.h"
 
 namespace {
@@ -89,6 +90,7 @@ int64_t ZQXJSWatchdog::EngineCpuNs() const {
 void ZQXJSWatchdog::Enter() {
     if (iDepth.load() == 0) {
         iRunStartNs.store(EngineCpuNs());
+        iFrameScriptNs.store(0);
         iEnded = false;
         iStopUnseen = false; // a stop no call took (a page's own script) blames no later call
     }
@@ -134,7 +136,20 @@ bool ZQXJSWatchdog::Stopping() const {
 }
 
 bool ZQXJSWatchdog::OverTime() const {
-    return double(EngineCpuNs() - iRunStartNs.load()) > iLimits.timeSeconds * 1e9;
+    return TimeLeftNs() < 0;
+}
+
+// A script entry's own time, and that of all the entries of its outermost
+// run (a frame) together: they share the limit plus a second.
+int64_t ZQXJSWatchdog::TimeLeftNs() const {
+    const int64_t spent = EngineCpuNs() - iRunStartNs.load();
+    const int64_t left = int64_t(iLimits.timeSeconds * 1e9) - spent;
+    if (iEntries.load() == 0) return left;
+    return std::min(left, FrameShareNs() - (iFrameScriptNs.load() + spent));
+}
+
+int64_t ZQXJSWatchdog::FrameShareNs() const {
+    return int64_t((iLimits.timeSeconds + kFrameGraceSeconds) * 1e9);
 }
 
 bool ZQXJSWatchdog::OverMemory() const {
@@ -179,7 +194,8 @@ void ZQXJSWatchdog::Watch() {
             if (Stopping()) {
                 sleepNs = slackNs; // a run still on is asked again soon
             } else if (iDepth.load() > 0) {
-                sleepNs = limitNs - (EngineCpuNs() - iRunStartNs.load());
+                // A run going is looked at for memory every 50 ms too.
+                sleepNs = std::min({limitNs, TimeLeftNs(), kMemoryLookNs});
             }
             // A quit signal cuts it short.
             iWake.wait_for(hold, std::chrono::nanoseconds(std::max(sleepNs, slackNs)),
@@ -237,9 +253,13 @@ bool ZQXJSWatchdog::OnInterruptCallback(JSContext* context) {
 bool ZQXJSWatchdog::OnInterrupt() {
     if (Stopping() || iEnded) return false;
     if (iDepth.load() == 0) return true;
-    char message[96];
-    if (OverTime()) {
+    char message[128];
+    if (double(EngineCpuNs() - iRunStartNs.load()) > iLimits.timeSeconds * 1e9) {
         std::snprintf(message, sizeof message, "script ran longer than %g s: stopped", iLimits.timeSeconds);
+    } else if (OverTime()) {
+        std::snprintf(message, sizeof message,
+                      "the scripts of one frame ran longer than %g s together: stopped",
+                      iLimits.timeSeconds + kFrameGraceSeconds);
     } else if (OverMemory()) {
         std::snprintf(message, sizeof message, "out of memory: the process holds more than %lld MiB (%lld MiB)",
                       static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
@@ -317,13 +337,20 @@ ZQXJSWatchdog::RunState ZQXJSWatchdog::StartScript() {
     iRunStartNs.store(now);
     iEnded = false;
     iStopUnseen = false; // a stop belongs to the entry it ended
+    iEntries.fetch_add(1);
+    // The frame's share is spent: the entry ends at its first check, not
+    // a watch period later (thousands of due handlers would take that each).
+    if (OverTime()) RequestInterrupt();
     return outer;
 }
 
 // The run the entry ran inside goes on as it was: not ended by the entry's
 // stop, and its clock short of the entry's time.
 void ZQXJSWatchdog::EndScript(const RunState& outer) {
-    iRunStartNs.store(outer.startNs + (EngineCpuNs() - outer.enteredNs));
+    const int64_t now = EngineCpuNs();
+    iFrameScriptNs.fetch_add(now - iRunStartNs.load());
+    iEntries.fetch_sub(1);
+    iRunStartNs.store(outer.startNs + (now - outer.enteredNs));
     iEnded = outer.ended;
     iStopUnseen = outer.stopUnseen;
 }
@@ -372,5 +399,6 @@ bool zqxJSRunEnded(JSContext* cx) {
 // A native walking plain data runs no script that would take the watch
 // thread's request: it is taken here, and a run it ends stops the read.
 bool zqxJSReadStopped(JSContext* cx) {
+    zqxJSWatchMemory(cx);
     return zqxJSRunEnded(cx) || !JS_CheckForInterrupt(cx);
 }

@@ -34,12 +34,12 @@ void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* b
     const ZQXString script = zqxJSArgText(cx, args, 1), method = zqxJSArgText(cx, args, 2);
     const ZQXString prefix = ZQXString(ZQX_T("c")) + ZQXString(call, 1) + ZQX_T("-");
     const ZQXString crlf(ZQX_T("\r\n"));
-    batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
-    batch->sBody += prefix + ZQX_T("methodName=") + method + crlf;
-    batch->sBody += prefix + ZQX_T("scriptName=") + script + crlf;
-    batch->sBody += prefix + ZQX_T("id=") + ZQXString(call, 1) + crlf;
+    batch->iLines.AddAll(prefix, ZQX_T("scriptName="), script, crlf, prefix, ZQX_T("methodName="), method,
+                         crlf, prefix, ZQX_T("scriptName="), script, crlf, prefix, ZQX_T("id="),
+                         ZQXString(call, 1), crlf);
     JS::RootedVector<JSObject*> path(cx);
-    for (int j = 3; j < n - 1 && !zqxJSReadStopped(cx); ++j)
+    // A body past the text bound was refused: nothing more is read.
+    for (int j = 3; j < n - 1 && !zqxJSReadStopped(cx) && !batch->iLines.Refused(); ++j)
         Serialize(cx, batch, call, zqxJSArgValue(args, j), prefix + ZQX_T("param") + ZQXString(j - 3, 1),
                   &path);
     callId = call;
@@ -59,12 +59,13 @@ void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batch
         iFrameTable.Set(path, batch);
         iFrameBatches.AddItem(batch);
     }
-    // A call whose parameters a stopped run cut short is not the page's:
-    // it leaves the frame's batch as if never made.
-    const int body = batch->sBody.Len();
+    // A call whose parameters a stopped run cut short, or whose lines
+    // passed the text bound, is not the page's: it leaves the frame's batch
+    // as if never made.
+    const int body = batch->iLines.Len();
     OpenCall(cx, args, batch, callId);
-    if (zqxJSRunEnded(cx)) {
-        batch->sBody = batch->sBody.Left(body);
+    if (zqxJSRunEnded(cx) || batch->iLines.Refused()) {
+        batch->iLines.Cut(body);
         batch->iCalls.Remove(callId, batch->iCalls.Num() - callId); // and those its getters made
         callId = -1;
         return;
@@ -87,8 +88,10 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     lpCurBatch = nullptr;
     if (batch->iCompleted) {
         // cancelled while it was being built: nothing to send
-    } else if (zqxJSRunEnded(cx)) {
-        CleanUp(batch); // a stopped run's call is not sent: its parameters were cut short
+    } else if (zqxJSRunEnded(cx) || batch->iLines.Refused()) {
+        // A stopped run's call is not sent (its parameters were cut short),
+        // nor one past the text bound (refused as its lines grew).
+        CleanUp(batch);
         callId = -1;
     } else if (batch->iCalls.Num() > 0) {
         SendData(batch);
@@ -115,7 +118,7 @@ int ZQXGenDWREngine::Update() {
     return 0;
 }
 
-void ZQXGenDWREngine::ConstructRequest(Batch* batch) {
+bool ZQXGenDWREngine::ConstructRequest(Batch* batch) {
     const int n = batch->iCalls.Num();
     const ZQXString crlf(ZQX_T("\r\n"));
     batch->sURL = batch->sPath + ZQX_T("/call/plaincall/");
@@ -126,15 +129,24 @@ void ZQXGenDWREngine::ConstructRequest(Batch* batch) {
     batch->sURL +=
         ZQXString(ZQX_T(";jsessionid=")) + batch->sHttpSessionId + ZQX_T(";mid=") + batch->sHttpSessionId;
 
-    ZQXString head = ZQXString(ZQX_T("callCount=")) + ZQXString(n, 1) + crlf;
-    head += ZQXString(ZQX_T("page=")) + batch->sPage + crlf;
-    head += ZQXString(ZQX_T("httpSessionId=")) + batch->sHttpSessionId + crlf;
-    head += ZQXString(ZQX_T("scriptSessionId=")) + sScriptSessionId + crlf;
-    batch->sBody = head + batch->sBody + ZQX_T("batchId=") + ZQXString(batch->iBatchId, 1) + crlf;
+    ZQXTextBuilder body("callRemote", kZQXJSMostTextUnits);
+    body.AddAll(ZQX_T("callCount="), ZQXString(n, 1), crlf, ZQX_T("page="), batch->sPage, crlf,
+                ZQX_T("httpSessionId="), batch->sHttpSessionId, crlf, ZQX_T("scriptSessionId="),
+                sScriptSessionId, crlf);
+    body.Add(batch->iLines.Units(), batch->iLines.Len());
+    body.AddAll(ZQX_T("batchId="), ZQXString(batch->iBatchId, 1), crlf);
+    batch->iLines.Take(); // its storage goes
+    if (body.Refused()) return false;
+    batch->sBody = body.Take();
+    return true;
 }
 
 void ZQXGenDWREngine::SendData(Batch* batch) {
-    ConstructRequest(batch);
+    if (!ConstructRequest(batch)) {
+        // Fails as a request that could not be made.
+        HandleError(batch, AppString(9), AppString(9));
+        return;
+    }
     batch->iCompleted = 0;
     if (lpDataChannel && lpDataChannel->IsConnected()) {
         // [int32 0][int32 batch id][URL][body]; the reply comes back as a packet.

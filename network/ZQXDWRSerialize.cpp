@@ -22,12 +22,15 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
     ZQXString text;
     if (value.isNumber() || value.isBigInt()) {
         zqxJSVAL2String(cx, value, text);
-        batch->sBody += name + ZQX_T("=number:") + text + crlf;
+        batch->iLines.AddAll(name, ZQX_T("=number:"), text, crlf);
     } else if (value.isString()) {
         zqxJSVAL2String(cx, value, text);
-        batch->sBody += name + ZQX_T("=string:") + ZQXHttpUtils::HttpEncodeString(text) + crlf;
+        batch->iLines.AddAll(name, ZQX_T("=string:"));
+        ZQXHttpUtils::HttpEncodeInto(batch->iLines, text);
+        batch->iLines.Add(crlf);
     } else if (value.isBoolean()) {
-        batch->sBody += name + (value.toBoolean() ? ZQX_T("=boolean:true") : ZQX_T("=boolean:false")) + crlf;
+        batch->iLines.AddAll(name, value.toBoolean() ? ZQX_T("=boolean:true") : ZQX_T("=boolean:false"),
+                             crlf);
     } else if (value.isObject()) {
         JS::RootedObject obj(cx, &value.toObject());
         if (JS::IsCallable(obj)) return; // functions are not sent
@@ -38,7 +41,7 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
         bool isArray = false;
         if (!seen && !JS::IsArrayObject(cx, obj, &isArray)) zqxJSReportPending(cx);
         if (seen || !path.append(obj)) {
-            batch->sBody += name + ZQX_T("=null:null") + crlf;
+            batch->iLines.AddAll(name, ZQX_T("=null:null"), crlf);
             return;
         }
         if (isArray)
@@ -47,23 +50,26 @@ void ZQXGenDWREngine::Serialize(JSContext* cx, Batch* batch, int call, JS::Handl
             SerializeObject(cx, batch, call, obj, name, path);
         path.popBack();
     } else { // null, undefined and anything without a wire form
-        batch->sBody += name + ZQX_T("=null:null") + crlf;
+        batch->iLines.AddAll(name, ZQX_T("=null:null"), crlf);
     }
 }
 
 void ZQXGenDWREngine::SerializeArray(JSContext* cx, Batch* batch, int call, JS::HandleObject array,
                                      const ZQXString& name,
                                      JS::MutableHandle<JS::StackGCVector<JSObject*>> path) {
-    ZQXString text(ZQX_T("Array:["));
+    ZQXTextBuilder text("callRemote", kZQXJSMostTextUnits);
+    text.AddText(ZQX_T("Array:["));
     zqxJSEachElement(cx, array, {"callRemote"}, [&](uint32_t i, JS::HandleValue element) {
-        if (i > 0) text += ZQX_T(",");
+        if (i > 0) text.Add(',');
         const ZQXString member = Member(call, ++batch->iRefSeq);
         Serialize(cx, batch, call, element, member, path);
-        text += ZQXString(ZQX_T("reference:")) + member;
-        return true;
+        text.AddAll(ZQX_T("reference:"), member);
+        return !text.Refused() && !batch->iLines.Refused();
     });
-    text += ZQX_T("]");
-    batch->sBody += name + ZQX_T("=") + text + ZQX_T("\r\n");
+    text.Add(']');
+    batch->iLines.AddAll(name, ZQX_T("="));
+    batch->iLines.AddBuilt(text);
+    batch->iLines.AddText(ZQX_T("\r\n"));
 }
 
 void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS::HandleObject obj,
@@ -74,10 +80,13 @@ void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS:
         zqxJSReportPending(cx);
         return;
     }
-    ZQXString text(ZQX_T("Object_Object:{"));
+    ZQXTextBuilder text("callRemote", kZQXJSMostTextUnits);
+    text.AddText(ZQX_T("Object_Object:{"));
+    int members = 0;
     JS::RootedValue value(cx);
     JS::RootedId id(cx);
-    for (size_t i = 0; i < ids.length() && !zqxJSReadStopped(cx); ++i) {
+    for (size_t i = 0;
+         i < ids.length() && !zqxJSReadStopped(cx) && !text.Refused() && !batch->iLines.Refused(); ++i) {
         id = ids[i];
         if (!id.isString()) continue;
         if (!JS_GetPropertyById(cx, obj, id, &value)) {
@@ -90,9 +99,12 @@ void ZQXGenDWREngine::SerializeObject(JSContext* cx, Batch* batch, int call, JS:
         if (zqxJSStringToText(cx, id.toString(), key) != 0) continue;
         const ZQXString member = Member(call, ++batch->iRefSeq);
         Serialize(cx, batch, call, value, member, path);
-        text += ZQXHttpUtils::HttpEncodeString(key) + ZQX_T(":reference:") + member + ZQX_T(", ");
+        if (members++ > 0) text.AddText(ZQX_T(", "));
+        ZQXHttpUtils::HttpEncodeInto(text, key);
+        text.AddAll(ZQX_T(":reference:"), member);
     }
-    if (text.EndWith(ZQX_T(", "))) text = text.Left(text.Len() - 2);
-    text += ZQX_T("}");
-    batch->sBody += name + ZQX_T("=") + text + ZQX_T("\r\n");
+    text.Add('}');
+    batch->iLines.AddAll(name, ZQX_T("="));
+    batch->iLines.AddBuilt(text);
+    batch->iLines.AddText(ZQX_T("\r\n"));
 }

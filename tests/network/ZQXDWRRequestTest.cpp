@@ -45,7 +45,7 @@ protected:
         Run(callScript);
         EXPECT_EQ(1, Dwr()->iFrameBatches.Num());
         auto* batch = static_cast<ZQXGenDWREngine::Batch*>(Dwr()->iFrameBatches[0]);
-        std::string body = batch ? NetText(batch->sBody) : "";
+        std::string body = batch ? NetText(ZQXString(batch->iLines.Len(), batch->iLines.Units())) : "";
         iEngine->Update(); // sends it
         return body;
     }
@@ -257,6 +257,14 @@ TEST(DWRLogSafe, HidesSessionValuesWhereverTheyStand) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(c.safe), NetText(zqxDWRLogSafe(ZQXString(c.text)))) << c.text;
+}
+
+// A long text is copied and searched only as far as a log line keeps it,
+// its length told; a value cut there stays hidden.
+TEST(DWRLogSafe, KeepsOnlyTheLoggedPart) {
+    const std::string text = std::string(4090, 'a') + "mid=s3cret;" + std::string(100000, 'b');
+    EXPECT_EQ(std::string(4090, 'a') + "mid=\u2026\u2026 (100101 characters)",
+              NetText(zqxDWRLogSafe(ZQXString(text.c_str()))));
 }
 
 } // namespace zqxdwr_request_test
