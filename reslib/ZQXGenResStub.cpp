@@ -2,6 +2,7 @@
 #include "ZQXFileLoader.h"
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
+#include "ZQXHttpHubStub.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 
@@ -78,8 +79,10 @@ int ZQXGenResStub::OnFileError(ZQXFileLoaderStub* request) {
     // The loader's line names the file; this one names who asked for it.
     if (!sAskedBy.empty()) {
         auto* item = dynamic_cast<ZQXGenFileStubItem*>(request);
-        ZQX_DPF(1, "Resource %S cannot be loaded: %S%s", sName,
-                item && item->sFailure.Len() ? item->sFailure : ZQXString("the loader failed"), sAskedBy.c_str());
+        // A name is a URL: its session values and query stay out of the log.
+        ZQX_DPF(1, "Resource %S cannot be loaded: %S%s", ZQXHttpUtils::LogSafeURL(sName).Left(256),
+                item && item->sFailure.Len() ? item->sFailure : ZQXString("the loader failed"),
+                sAskedBy.c_str());
     }
     iState = STATE_FAILED;
     OnFinish(request);

@@ -263,7 +263,7 @@ TEST(DWRLogSafe, HidesSessionValuesWhereverTheyStand) {
 // its length told; a value cut there stays hidden.
 TEST(DWRLogSafe, KeepsOnlyTheLoggedPart) {
     const std::string text = std::string(4090, 'a') + "mid=s3cret;" + std::string(100000, 'b');
-    EXPECT_EQ(std::string(4090, 'a') + "mid=\u2026\u2026 (100101 characters)",
+    EXPECT_EQ(std::string(4090, 'a') + "mid=\u2026\u2026 (104101 characters)",
               NetText(zqxDWRLogSafe(ZQXString(text.c_str()))));
 }
 

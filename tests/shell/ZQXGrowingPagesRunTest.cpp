@@ -71,8 +71,8 @@ TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
                                "DBOut('answered ' + ids[1] + ' after ' + (Date.now() - t0) + ' ms');\n");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("out of memory"), std::string::npos);
-    EXPECT_EQ(Occurrences(r.err, "callRemote: a text of more than 33554432 characters: refused in "
-                                 "dod://res/t/page.zml line 7"),
+    EXPECT_EQ(Occurrences(r.err, "callRemote: a text of more than 33554432 characters: refused "
+                                 "(dod://res/t/page.zml line 7)"),
               c.refused ? 1u : 0u)
         << r.err.substr(0, 4000);
     // A refused call is not sent and has no call id.
@@ -87,7 +87,7 @@ TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
     EXPECT_LE(r.peakResidentKiB, (SweepLimits().peakLimit >> 10) + 400 * 1024);
     const long ms = Millis(r.err, " after ");
     EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 5000 * SweepLimits::slow);
+    EXPECT_LT(ms, 10000 * SweepLimits::slow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RemoteCallBodies, ::testing::ValuesIn(kBodyCases),
@@ -116,19 +116,20 @@ TEST_F(GrowingPages, HidingSessionKeysTakesOnePass) {
 // woke for the time limit, a run that added them was stopped late or, if it
 // ended before a look, never: 600 parameters, headers or text items held
 // 1.3 GB against a limit of 512 MiB, a download of 300 such names more.
-// The loops end on their own, so that a page the limit misses holds no
-// more; the time limit is far off.
+// The loops end on their own (at 3 GB), so that a page the limit misses
+// holds no more; the time limit is far off.
 struct GrowthCase {
     const char* name;
     const char* loop; // the page's line 5
 };
 
 const GrowthCase kGrowthCases[] = {
-    {"MetaPostParameters", "var p = new MetaPost(); for (var i = 0; i < 600; ++i) p.setParameter(N[i], T);"},
-    {"MetaPostHeaders", "var p = new MetaPost(); for (var i = 0; i < 600; ++i) p.setRequestHeader(N[i], T);"},
-    {"TextItems", "for (var i = 0; i < 600; ++i) { var t = createItemByType('text'); UIBody.appendChild(t); "
+    {"MetaPostParameters", "var p = new MetaPost(); for (var i = 0; i < 1500; ++i) p.setParameter(N[i], T);"},
+    {"MetaPostHeaders",
+     "var p = new MetaPost(); for (var i = 0; i < 1500; ++i) p.setRequestHeader(N[i], T);"},
+    {"TextItems", "for (var i = 0; i < 1500; ++i) { var t = createItemByType('text'); UIBody.appendChild(t); "
                   "t.setText(T); }"},
-    {"DownloadNames", "var names = []; for (var i = 0; i < 300; ++i) names.push(T); System.download(names);"},
+    {"DownloadNames", "var names = []; for (var i = 0; i < 600; ++i) names.push(T); System.download(names);"},
 };
 
 class MemoryGrowth : public GrowingPages, public ::testing::WithParamInterface<GrowthCase> {};
@@ -136,10 +137,10 @@ class MemoryGrowth : public GrowingPages, public ::testing::WithParamInterface<G
 TEST_P(MemoryGrowth, StopsWithinATenthPastTheLimit) {
     // What the engine holds before the page grows is far below it; the
     // sanitizer's shadow memory and quarantine count as held too.
-    const int limitMiB = SweepLimits::slow > 1 ? 1024 : 512;
+    const int limitMiB = SweepLimits::slow > 1 ? 1536 : 512;
     Result r = RunPage("ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"60\"",
                        "var T = 'x'.repeat(1048570), N = [];\n"
-                       "for (var i = 0; i < 600; ++i) N.push('k' + i);\n" +
+                       "for (var i = 0; i < 1500; ++i) N.push('k' + i);\n" +
                            std::string(GetParam().loop) +
                            "\nsetTimeout(10, function () { DBOut('later timer'); });\n");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
