@@ -3,10 +3,10 @@
 
 #include "ZQXString.h"
 
-// A text a native builds from a page's values (a remote call's body, a
-// form, a URL encoding, a log copy): it grows only through here. It never
-// passes its bound (in units) and, once its storage is large, grows only
-// while the process stays under the memory limit with the larger block
+// A text a native builds from a page's values (a remote call's body, a URL
+// encoding, a log copy): it grows only through here. It never passes its
+// bound (in units) and, once its storage is large, grows only while the
+// process stays under the memory limit with the larger block
 // (ZQXMemBudget::Admit). Past either the builder refuses: one line for the
 // call, naming key and the calling page's place, nothing more is appended,
 // and the text taken is empty, so a caller refuses what it was building.

@@ -61,14 +61,15 @@ class RemoteCallBodies : public GrowingPages, public ::testing::WithParamInterfa
 
 TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
     const BodyCase& c = GetParam();
-    Result r = RunPage("", "var T = ';'.repeat(1048575), args = ['http://127.0.0.1:9', 'S', 'mid=s3cret'];\n"
-                           "for (var i = 0; i < " +
-                               std::to_string(c.texts) +
-                               "; ++i) args.push(T);\n"
-                               "args.push({});\n"
-                               "var t0 = Date.now();\n"
-                               "var ids = DWREngine.executeCall.apply(DWREngine, args);\n"
-                               "DBOut('answered ' + ids[1] + ' after ' + (Date.now() - t0) + ' ms');\n");
+    Result r = RunPage("ScriptMemoryLimit=\"" + std::to_string(SweepLimits().scriptMemoryMiB) + "\"",
+                       "var T = ';'.repeat(1048575), args = ['http://127.0.0.1:9', 'S', 'mid=s3cret'];\n"
+                       "for (var i = 0; i < " +
+                           std::to_string(c.texts) +
+                           "; ++i) args.push(T);\n"
+                           "args.push({});\n"
+                           "var t0 = Date.now();\n"
+                           "var ids = DWREngine.executeCall.apply(DWREngine, args);\n"
+                           "DBOut('answered ' + ids[1] + ' after ' + (Date.now() - t0) + ' ms');\n");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("out of memory"), std::string::npos);
     EXPECT_EQ(Occurrences(r.err, "callRemote: a text of more than 33554432 characters: refused "
@@ -82,9 +83,10 @@ TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
     EXPECT_LT(LongestLineWith(r.err, "S.mid="), 20000u);
     EXPECT_LT(r.err.size(), size_t(1) << 20);
     EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
-    // The body in its bound is 64 MiB of units, its UTF-8 32 MiB, and its
-    // texts read one at a time.
-    EXPECT_LE(r.peakResidentKiB, (SweepLimits().peakLimit >> 10) + 400 * 1024);
+    // The body in its bound is 64 MiB of units and its texts are read one
+    // at a time: the process stays within the memory limit (180 texts took
+    // 5.7 GB).
+    EXPECT_LE(r.peakResidentKiB, long(SweepLimits().scriptMemoryMiB) * 1024);
     const long ms = Millis(r.err, " after ");
     EXPECT_GE(ms, 0);
     EXPECT_LT(ms, 10000 * SweepLimits::slow);
