@@ -160,15 +160,15 @@ INSTANTIATE_TEST_SUITE_P(Loops, MemoryGrowth, ::testing::ValuesIn(kGrowthCases),
 // Eight endless timers due in one frame took a time limit each; they share
 // the limit plus a second: the first is stopped at the limit, the others
 // as the frame's share runs out (the same line, so written once and then
-// counted), and the next frame's timer runs.
+// counted), and a timer of a later frame runs.
 TEST_F(GrowingPages, EndlessHandlersDueInOneFrameShareTheLimit) {
-    Result r = RunPage("ScriptTimeLimit=\"1\"",
+    Result r = RunPage("ScriptTimeLimit=\"2\"",
                        "for (var i = 0; i < 8; ++i) setTimeout(0, function () { for (;;) {} });\n"
-                       "setTimeout(20, function () { DBOut('the next timer ran'); });\n");
+                       "setFrameout(5, function () { DBOut('the next timer ran'); });\n");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    EXPECT_EQ(Occurrences(r.err, "script ran longer than 1 s: stopped"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "script ran longer than 2 s: stopped"), 1u) << r.err;
     EXPECT_EQ(Occurrences(r.err,
-                          "Javascript error: Error: the scripts of one frame ran longer than 2 s together: "
+                          "Javascript error: Error: the scripts of one frame ran longer than 3 s together: "
                           "stopped in Post of dod://res/t/page.zml line 3"),
               2u)
         << r.err;
@@ -176,9 +176,9 @@ TEST_F(GrowingPages, EndlessHandlersDueInOneFrameShareTheLimit) {
               1u)
         << r.err;
     EXPECT_EQ(Occurrences(r.err, "the next timer ran"), 1u) << r.err;
-    // The engine's CPU time: the frame's two seconds and the start (a
-    // limit each took eight).
-    EXPECT_LT(r.cpuMs, 2000 + 3000L * SweepLimits::slow) << r.err;
+    // The engine's CPU time: the frame's three seconds and the start (a
+    // limit each took sixteen).
+    EXPECT_LT(r.cpuMs, 3000 + 3000L * SweepLimits::slow) << r.err;
 }
 
 } // namespace
