@@ -352,8 +352,8 @@ bool ZQXAppDelegate::ToAd(const PlatformEvent& e, int dw, int dh) {
 // pages move their focus by, and then as its key code, which scripts test.
 void ZQXAppDelegate::Key(uint32_t type, const PlatformEvent& e) {
     ZQXAppiPhone* app = lpGLView->zqxApp();
-    if (e.nav) app->OnKey(type, e.nav);
-    app->OnKey(type, e.key);
+    if (e.nav) app->OnKey(type, e.nav, e.ageMs);
+    app->OnKey(type, e.key, e.ageMs);
 }
 
 void ZQXAppDelegate::TypeAhead() {

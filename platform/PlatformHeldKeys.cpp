@@ -17,20 +17,39 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
     // SDL queues an X event's own just before what it makes of it, so a
     // key press's X event comes right before the press.
     pending_ = kNone;
+    timed_ = false;
+    if (x.type == KeyPress || x.type == KeyRelease) {
+        // An event is read no sooner than it happened: the least difference
+        // seen is the nearest to the two clocks' own.
+        const uint32_t seen = SDL_GetTicks() - uint32_t(x.xkey.time);
+        if (!offsetKnown_ || int32_t(seen - offset_) < 0) offset_ = seen;
+        offsetKnown_ = timed_ = true;
+        serverAt_ = uint32_t(x.xkey.time);
+    }
     switch (x.type) {
     case KeyPress:
-        pending_ = down_.insert(x.xkey.keycode).second ? kDown : kRepeat;
+        if (foreign_.count(x.xkey.keycode))
+            pending_ = kForeign; // the server's repeat of a key held since before
+        else
+            pending_ = down_.insert(x.xkey.keycode).second ? kDown : kRepeat;
         break;
     case KeyRelease:
+        if (foreign_.erase(x.xkey.keycode)) pending_ = kForeign;
         down_.erase(x.xkey.keycode);
         break;
     case FocusIn: {
         // Keys let go while another program had the keyboard were never
-        // seen to go up.
+        // seen to go up; keys down now that were never seen to go down went
+        // down there, and are that program's until they come up.
         char keys[32] = {};
         XQueryKeymap(x.xfocus.display, keys);
+        auto isDown = [&](unsigned code) { return code < 256 && (keys[code / 8] & (1 << (code % 8))); };
         for (auto it = down_.begin(); it != down_.end();)
-            it = *it < 256 && (keys[*it / 8] & (1 << (*it % 8))) ? std::next(it) : down_.erase(it);
+            it = isDown(*it) ? std::next(it) : down_.erase(it);
+        for (auto it = foreign_.begin(); it != foreign_.end();)
+            it = isDown(*it) ? std::next(it) : foreign_.erase(it);
+        for (unsigned code = 8; code < 256; ++code)
+            if (isDown(code) && !down_.count(code)) foreign_.insert(code);
         break;
     }
     default:
@@ -39,9 +58,21 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
     return true;
 }
 
+bool PlatformHeldKeys::Foreign() {
+    if (pending_ != kForeign) return false;
+    pending_ = kNone;
+    return true;
+}
+
 bool PlatformHeldKeys::NewPress(const SDL_Event& e) {
     const Pending said = pending_;
     pending_ = kNone;
     if (said == kNone) return !e.key.repeat; // no X event told
     return said == kDown;
+}
+
+unsigned PlatformHeldKeys::AgeMs(const SDL_Event& e) const {
+    const uint32_t now = SDL_GetTicks();
+    const int32_t age = timed_ ? int32_t(now - (serverAt_ + offset_)) : int32_t(now - e.key.timestamp);
+    return age > 0 ? unsigned(age) : 0;
 }
