@@ -30,7 +30,8 @@ const Case kCases[] = {
      "s.setPostFix(LONG); s.setScore(99999);",
      "prefix"},
     {"HudListBoxEntry",
-     "w.addHudItem({ type: 'listbox', w: 200, h: 100, items: [{ type: 'text', w: 200, h: 20, text: LONG }] });",
+     "w.addHudItem({ type: 'listbox', w: 200, h: 100, items: [{ type: 'text', w: 200, h: 20, text: LONG }] "
+     "});",
      "text"},
     {"UIText", "var t = createItemByType('text'); UIBody.appendChild(t); t.setText(LONG);", "setText",
      "only its first"},
@@ -38,6 +39,9 @@ const Case kCases[] = {
      "only its first"},
     {"DialogAlert", "Dialogs.alert(LONG);", "alert"},
     {"DialogSelect", "Dialogs.getSelect(LONG, [LONG, 'b']);", "getSelect"},
+    // The input box's button keeps the longest label a dialog keeps; it is
+    // fitted to the button once, not measured anew each frame.
+    {"InputBoxButtonLabel", "Dialogs.asyncInputLine('t', LONG);", "asyncInputLine"},
 };
 
 const long kMostFrameMs = 50;
