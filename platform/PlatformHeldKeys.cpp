@@ -4,7 +4,38 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <iterator>
+
+namespace {
+
+// The server's time of the events that carry one.
+bool ServerTime(const XEvent& x, uint32_t& at) {
+    switch (x.type) {
+    case KeyPress:
+    case KeyRelease:
+        at = uint32_t(x.xkey.time);
+        return true;
+    case ButtonPress:
+    case ButtonRelease:
+        at = uint32_t(x.xbutton.time);
+        return true;
+    case MotionNotify:
+        at = uint32_t(x.xmotion.time);
+        return true;
+    case EnterNotify:
+    case LeaveNotify:
+        at = uint32_t(x.xcrossing.time);
+        return true;
+    case PropertyNotify:
+        at = uint32_t(x.xproperty.time);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void PlatformHeldKeys::Listen() {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -18,13 +49,16 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
     // key press's X event comes right before the press.
     pending_ = kNone;
     timed_ = false;
-    if (x.type == KeyPress || x.type == KeyRelease) {
+    uint32_t at = 0;
+    if (ServerTime(x, at)) {
         // An event is read no sooner than it happened: the least difference
-        // seen is the nearest to the two clocks' own.
-        const uint32_t seen = SDL_GetTicks() - uint32_t(x.xkey.time);
+        // seen (a mouse move read at once, say) is the nearest to the two
+        // clocks' own.
+        const uint32_t seen = SDL_GetTicks() - at;
         if (!offsetKnown_ || int32_t(seen - offset_) < 0) offset_ = seen;
-        offsetKnown_ = timed_ = true;
-        serverAt_ = uint32_t(x.xkey.time);
+        offsetKnown_ = true;
+        timed_ = x.type == KeyPress || x.type == KeyRelease;
+        serverAt_ = at;
     }
     switch (x.type) {
     case KeyPress:
@@ -72,7 +106,9 @@ bool PlatformHeldKeys::NewPress(const SDL_Event& e) {
 }
 
 unsigned PlatformHeldKeys::AgeMs(const SDL_Event& e) const {
+    // SDL's stamp is no earlier than the event: the older of the two counts.
     const uint32_t now = SDL_GetTicks();
-    const int32_t age = timed_ ? int32_t(now - (serverAt_ + offset_)) : int32_t(now - e.key.timestamp);
+    const int32_t read = int32_t(now - e.key.timestamp);
+    const int32_t age = timed_ ? std::max(read, int32_t(now - (serverAt_ + offset_))) : read;
     return age > 0 ? unsigned(age) : 0;
 }

@@ -29,7 +29,8 @@ public:
     // How long before now the key event e happened. SDL stamps an event
     // when it reads it, which may be long after (a program busy loading a
     // page reads its keys late): on X the server's own stamp is taken,
-    // set against this program's clock by the promptest event seen.
+    // set against this program's clock by the promptest of its events seen
+    // that carry a time (keys, buttons, mouse moves, crossings, properties).
     unsigned AgeMs(const SDL_Event& e) const;
 
 private:
