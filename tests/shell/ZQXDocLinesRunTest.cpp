@@ -46,7 +46,8 @@ const DocLine kLines[] = {
      "The layer's `setTimeout`/`setFrameout` timers do not stop with `setUPF(-1)`"},
     {"ListBoxIndexOfAnswersTheEntrysItem",
      "var l = w.addHudItem({ type: 'listbox', w: 40, h: 40, item_h: 10 });\n"
-     "l.addItem({ type: 'text', id: 'first', w: 40, h: 10 }); l.addItem({ type: 'text', id: 'second', w: 40, h: 10 });\n"
+     "l.addItem({ type: 'text', id: 'first', w: 40, h: 10 });\n"
+     "l.addItem({ type: 'text', id: 'second', w: 40, h: 10 });\n"
      "DBOut('indexOf ' + (l.indexOf('second') === l.itemAt(1)) + ' ' + typeof l.indexOf('second') + ' ' +\n"
      "      l.indexOf('none')); exitApp();\n",
      "ch6: indexOf true object null", "script-api.md",

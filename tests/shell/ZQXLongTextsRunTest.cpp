@@ -30,8 +30,7 @@ const Case kCases[] = {
      "s.setPostFix(LONG); s.setScore(99999);",
      "prefix"},
     {"HudListBoxEntry",
-     "w.addHudItem({ type: 'listbox', w: 200, h: 100, items: [{ type: 'text', w: 200, h: 20, text: LONG }] "
-     "});",
+     "w.addHudItem({ type: 'listbox', w: 200, h: 100, items: [{ type: 'text', w: 200, h: 20, text: LONG }] });",
      "text"},
     {"UIText", "var t = createItemByType('text'); UIBody.appendChild(t); t.setText(LONG);", "setText",
      "only its first"},
