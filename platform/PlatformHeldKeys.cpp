@@ -71,25 +71,34 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
         if (foreign_.erase(x.xkey.keycode)) pending_ = kForeign;
         down_.erase(x.xkey.keycode);
         break;
-    case FocusIn: {
-        // Keys let go while another program had the keyboard were never
-        // seen to go up; keys down now that were never seen to go down went
-        // down there, and are that program's until they come up.
-        char keys[32] = {};
-        XQueryKeymap(x.xfocus.display, keys);
-        auto isDown = [&](unsigned code) { return code < 256 && (keys[code / 8] & (1 << (code % 8))); };
-        for (auto it = down_.begin(); it != down_.end();)
-            it = isDown(*it) ? std::next(it) : down_.erase(it);
-        for (auto it = foreign_.begin(); it != foreign_.end();)
-            it = isDown(*it) ? std::next(it) : foreign_.erase(it);
-        for (unsigned code = 8; code < 256; ++code)
-            if (isDown(code) && !down_.count(code)) foreign_.insert(code);
+    case FocusIn:
+        KeyboardBack(x.xfocus.display);
         break;
-    }
+    case EnterNotify:
+        // Where the keyboard follows the mouse (the focus is PointerRoot,
+        // as with no window manager) no focus event says it came; keys down
+        // that were not seen to go down are another window's either way.
+        KeyboardBack(x.xcrossing.display);
+        break;
     default:
         break;
     }
     return true;
+}
+
+// Keys let go while another program had the keyboard were never seen to go
+// up; keys down now that were never seen to go down went down there, and
+// are that program's until they come up.
+void PlatformHeldKeys::KeyboardBack(Display* display) {
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    auto isDown = [&](unsigned code) { return code < 256 && (keys[code / 8] & (1 << (code % 8))); };
+    for (auto it = down_.begin(); it != down_.end();)
+        it = isDown(*it) ? std::next(it) : down_.erase(it);
+    for (auto it = foreign_.begin(); it != foreign_.end();)
+        it = isDown(*it) ? std::next(it) : foreign_.erase(it);
+    for (unsigned code = 8; code < 256; ++code)
+        if (isDown(code) && !down_.count(code)) foreign_.insert(code);
 }
 
 bool PlatformHeldKeys::Foreign() {

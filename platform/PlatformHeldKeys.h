@@ -34,6 +34,9 @@ public:
     unsigned AgeMs(const SDL_Event& e) const;
 
 private:
+    // The keyboard came to one of the program's windows.
+    void KeyboardBack(struct _XDisplay* display);
+
     enum Pending { kNone, kDown, kRepeat, kForeign };
     std::set<unsigned> down_;    // X key codes down
     std::set<unsigned> foreign_; // X key codes down since before the keyboard came back

@@ -207,10 +207,13 @@ TEST_P(ZQXWindowedPlay, AKeyHeldInAnotherProgramReachesNothingOfTheGame) {
     ASSERT_TRUE(WaitScreen(window, menuWithPlayFramed)) << Says(58, 244) << "\n" << Log();
     const XWindowBox other = desk->OpenOtherWindow("another program", 780, 40, 200, 200);
     ASSERT_NE(other.id, 0u) << "the other program's window did not come up";
-    KeysTo(other, 100, 100);
+    // The other program takes the keyboard, as a click on it would.
+    ASSERT_TRUE(desk->MoveTo(other, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(desk->Focus(other)) << desk->LastError();
     ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
     Settle(); // past the keyboard's repeat delay, over the other window
-    KeysTo(window, 160, 20);
+    ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
+    ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
     Settle(); // its repeats now come to the game's window
     ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
     Settle();
