@@ -450,6 +450,12 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     EAGLView* view = lpGLView;
     const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
     const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
+    // A key that went down where the game did not see it (another
+    // program, before the run; an input file's keyrepeat or keyup with no
+    // keydown) reaches nothing with its repeats and release.
+    if (e.type == PlatformEvent::KeyDown) iKeysDown.insert(e.key);
+    if (e.type == PlatformEvent::KeyRepeat && !iKeysDown.count(e.key)) return true;
+    if (e.type == PlatformEvent::KeyUp && !iKeysDown.erase(e.key)) return true;
     if (ToPanel(e, dw, dh)) return true;
     // A press on the black beside a letterboxed picture touches nothing,
     // and neither do its moves and release.

@@ -147,8 +147,9 @@ int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
 // of the next (the menu that follows a match must not take the release of
 // the game's Enter as a press of its own). Each press forgets what the
 // last press of its key left; a release or repeat of a key whose press
-// was not seen (it went down in another program, or before the
-// application) reaches nothing.
+// was not seen goes everywhere (the HUD's list boxes and docks send a
+// tap as a repeat after the release; the shell drops the keyboard's own
+// unpaired ones).
 ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
     for (int i = 0; i < iKeysHeldCount; ++i) {
         if (iKeysHeld[i].key != key) continue;
@@ -156,7 +157,7 @@ ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
         if (released) iKeysHeld[i] = iKeysHeld[--iKeysHeldCount];
         return held;
     }
-    return KeyHeld{key, kKeyNowhere, TopSerial()};
+    return KeyHeld{key, kKeyEverywhere, TopSerial()};
 }
 
 unsigned ZQXGenUIEnv::TopSerial() const {

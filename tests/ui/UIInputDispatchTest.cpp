@@ -236,14 +236,9 @@ TEST_F(InputTest, KeyHandlersAndTheKeyBlockingDivision) {
     ZQXUIDiv* detached = Div();
     Expose("detached", detached);
     h.Eval("addEventHandler('key', low, rec('low')); addEventHandler('key', detached, rec('det'));");
-    // A key's press and release (a release whose press was not seen
-    // reaches nothing).
-    h.Key(4, 13);
     h.Key(6, 13);
     h.Step();
-    EXPECT_EQ("\"low:0,13,0,0 det:0,13,0,0 det:0,13,1,0 low:0,13,1,0 "
-              "low:1,13,0,0 det:1,13,0,0 det:1,13,1,0 low:1,13,1,0\"",
-              Log());
+    EXPECT_EQ("\"low:1,13,0,0 det:1,13,0,0 det:1,13,1,0 low:1,13,1,0\"", Log());
     Clear();
     ZQXUIDiv* block = Box("block", 0, 0, 5, 5);
     block->SetKeyBlock(1);
@@ -251,10 +246,9 @@ TEST_F(InputTest, KeyHandlersAndTheKeyBlockingDivision) {
     h.Eval("addEventHandler('key', high, rec('high'));");
     h.Step();
     ASSERT_EQ(block, Env()->GetKeyBlockDiv());
-    h.Key(4, 7);
     h.Key(5, 7);
     h.Step();
-    EXPECT_EQ("\"high:0,7,0,0 high:0,7,1,0 high:2,7,0,0 high:2,7,1,0\"", Log());
+    EXPECT_EQ("\"high:2,7,0,0 high:2,7,1,0\"", Log());
     EXPECT_NE(nullptr, low);
     detached->Release();
 }
