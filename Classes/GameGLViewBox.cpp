@@ -34,23 +34,33 @@ int TextWidth(ZQXFont* font, const ZQXString& text) {
 }
 
 // The label in the largest size from GameGLView::kBoxFontPx down that fits
-// width; in the smallest, cut, when none does.
-struct Label {
+// width; in the smallest, cut, when none does. The cut is found by adding
+// up the letters' widths once, so a long title costs steps in proportion to
+// its length, not to its square.
+GameGLView::FittedLabel FitLabel(const GameGLView::FontOf& fontOf, const std::string& utf8, int width) {
+    GameGLView::FittedLabel l;
+    l.title = utf8;
+    l.width = width;
+    const ZQXString title = ZQXFromUtf8(utf8);
     ZQXFont* font = nullptr;
-    ZQXString text;
-};
-
-Label FitLabel(const GameGLView::FontOf& fontOf, const ZQXString& title, int width) {
-    Label l;
     for (int px = GameGLView::kBoxFontPx; px >= GameGLView::kMinLabelPx; --px) {
-        l.font = fontOf(px);
+        font = fontOf(px);
+        l.px = px;
         l.text = title;
-        if (l.font && TextWidth(l.font, title) <= width) return l;
+        if (font && TextWidth(font, title) <= width) return l;
     }
-    for (int n = title.Len() - 1; n >= 0; --n) {
-        l.text = title.Left(n) + ZQXString("...");
-        if (TextWidth(l.font, l.text) <= width) return l;
+    if (!font) return l;
+    const ZQXString dots("...");
+    int used = TextWidth(font, dots), n = 0;
+    for (; n < title.Len(); ++n) {
+        const int w = TextWidth(font, title.Mid(n, 1));
+        if (used + w > width) break;
+        used += w;
     }
+    // Pairs of letters may draw narrower or wider together than apart.
+    while (n > 0 && TextWidth(font, title.Left(n) + dots) > width)
+        --n;
+    l.text = title.Left(n) + dots;
     return l;
 }
 
@@ -176,13 +186,17 @@ void GameGLView::DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int scree
         canvas->FillRect(b.x, b.y, b.width, b.height);
         canvas->SetDrawColor(kButtonEdge);
         canvas->DrawRect(b.x, b.y, b.width - 1, b.height - 1);
-        const Label label = FitLabel(fontOf, ZQXFromUtf8(*titles[i]), b.width - 2 * kLabelPad);
-        if (!label.font) continue;
-        const int labelH = label.font->GetLineHeight();
-        canvas->SetFont(label.font);
+        // Fitted when the title or the button's width changes, not each frame.
+        FittedLabel& label = iLabels[i];
+        const int room = b.width - 2 * kLabelPad;
+        if (label.width != room || label.title != *titles[i]) label = FitLabel(fontOf, *titles[i], room);
+        ZQXFont* labelFont = label.px ? fontOf(label.px) : nullptr;
+        if (!labelFont) continue;
+        const int labelH = labelFont->GetLineHeight();
+        canvas->SetFont(labelFont);
         canvas->SetDrawColor(kInkColour);
-        canvas->DrawString(b.x + (b.width - TextWidth(label.font, label.text)) / 2, kRowY + (kRowH - labelH) / 2,
-                           label.text);
+        canvas->DrawString(b.x + (b.width - TextWidth(labelFont, label.text)) / 2,
+                           kRowY + (kRowH - labelH) / 2, label.text);
     }
     canvas->SetClip(saved);
 }

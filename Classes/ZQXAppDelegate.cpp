@@ -352,8 +352,8 @@ bool ZQXAppDelegate::ToAd(const PlatformEvent& e, int dw, int dh) {
 // pages move their focus by, and then as its key code, which scripts test.
 void ZQXAppDelegate::Key(uint32_t type, const PlatformEvent& e) {
     ZQXAppiPhone* app = lpGLView->zqxApp();
-    if (e.nav) app->OnKey(type, e.nav);
-    app->OnKey(type, e.key);
+    if (e.nav) app->OnKey(type, e.nav, e.ageMs);
+    app->OnKey(type, e.key, e.ageMs);
 }
 
 void ZQXAppDelegate::TypeAhead() {
@@ -450,6 +450,12 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     EAGLView* view = lpGLView;
     const int dw = iHeadless ? view->backingWidth : lpWindow->DrawableWidth();
     const int dh = iHeadless ? view->backingHeight : lpWindow->DrawableHeight();
+    // A key that went down where the game did not see it (another
+    // program, before the run; an input file's keyrepeat or keyup with no
+    // keydown) reaches nothing with its repeats and release.
+    if (e.type == PlatformEvent::KeyDown) iKeysDown.insert(e.key);
+    if (e.type == PlatformEvent::KeyRepeat && !iKeysDown.count(e.key)) return true;
+    if (e.type == PlatformEvent::KeyUp && !iKeysDown.erase(e.key)) return true;
     if (ToPanel(e, dw, dh)) return true;
     // A press on the black beside a letterboxed picture touches nothing,
     // and neither do its moves and release.

@@ -30,6 +30,7 @@
 #include "ZQXSGameUserUnit.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUI3DLayer.h"
+#include "ZQXUnknownKeys.h"
 
 namespace {
 
@@ -302,6 +303,7 @@ JSObject* ZQXS3DGame::CreatUnit_JS(JSContext* cx, JS::HandleObject desc) {
 
 JSObject* ZQXS3DGame::FileUnit(JSContext* cx, ZQX3DGameUnit* unit, JS::HandleObject desc, int create, int kind) {
     unit->ApplyFrom(cx, desc);
+    ZQXUnknownKeys::Name(cx, desc, "unit", ZQXUnknownKeys::kUnit);
     NameUnknownGroup(cx, unit);
     if (zqx3DHasOwnKeys(cx, desc)) {
         JS::RootedObject obj(cx, unit->GetJSObject(1));

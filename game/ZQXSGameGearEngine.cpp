@@ -9,6 +9,7 @@
 #include "ZQXJSHelper.h"
 #include "ZQXRef.h"
 #include "ZQXSGameKit.h"
+#include "ZQXUnknownKeys.h"
 
 ZQXSGameGearEngine::ZQXSGameGearEngine() {
     Reset(nullptr);
@@ -84,6 +85,7 @@ void ZQXSGameGearEngine::ReadGears(JSContext* cx, JS::HandleObject desc) {
         zqxGetFixedProperty(cx, gear, ZQXString("min_rpm"), iGearMinRPM[i]);
         zqxGetFixedProperty(cx, gear, ZQXString("acc_rpm"), iGearAccRPM[i]);
         zqxGetFixedProperty(cx, gear, ZQXString("rpm2power"), iGearPowerFactor[i]);
+        ZQXUnknownKeys::Name(cx, gear, "gear", ZQXUnknownKeys::kGear);
         return true;
     });
 }

@@ -12,6 +12,7 @@
 #include "ZQXSGameKit.h"
 #include "ZQXSGameUnitHP.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXUnknownKeys.h"
 
 ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {}
 
@@ -110,6 +111,7 @@ int ZQXSGameUnit::ApplySubUnits(JSContext* cx, JS::HandleObject array) {
         ZQXSGameUnit* unit = dynamic_cast<ZQXSGameUnit*>(made);
         if (unit) {
             unit->ApplyFrom(cx, clone);
+            ZQXUnknownKeys::Name(cx, clone, "unit", ZQXUnknownKeys::kUnit);
             if (zqx3DHasOwnKeys(cx, clone)) {
                 JS::RootedObject obj(cx, unit->GetJSObject(1));
                 if (obj) zqxMergeProperty(cx, obj, clone);

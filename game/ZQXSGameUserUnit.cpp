@@ -13,6 +13,7 @@
 #include "ZQXMath.h"
 #include "ZQXRef.h"
 #include "ZQXS3DGame.h"
+#include "ZQXUnknownKeys.h"
 
 ZQXSGameUserUnit::ZQXSGameUserUnit(ZQXS3DGame* env)
     : ZQXSGameStoneUnit(env), iArms(this), lpTarget(new ZQXSGameChaseStub(this)) {
@@ -54,6 +55,7 @@ int ZQXSGameUserUnit::ApplyFrom(JSContext* cx, JS::HandleObject desc) {
         JS::RootedObject copy(cx, zqxCloneJSObj(cx, src, 1));
         if (copy) {
             iEngine.ApplyFrom(cx, copy);
+            ZQXUnknownKeys::Name(cx, copy, "engine", ZQXUnknownKeys::kEngine);
             if (zqx3DHasOwnKeys(cx, copy)) {
                 JS::RootedObject obj(cx, iEngine.GetJSObject(1));
                 if (obj) zqxMergeProperty(cx, obj, copy);

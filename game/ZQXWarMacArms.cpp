@@ -8,6 +8,7 @@
 #include "ZQXSGameUnit.h"
 #include "ZQXSGameWeapon.h"
 #include "ZQXWarMac.h"
+#include "ZQXUnknownKeys.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int ZQXWarMacArms::InitAmmos(JSContext* cx, JS::HandleObject array) {
     ForEachCopy(cx, array, [&](JS::HandleObject desc) {
         auto* ammo = new ZQXSGameAmmo(lpWarMac);
         ammo->ApplyFrom(cx, desc);
+        ZQXUnknownKeys::Name(cx, desc, "ammo", ZQXUnknownKeys::kAmmo);
         iAmmos.AddItem(ammo);
     });
     return 0;
@@ -46,6 +48,7 @@ int ZQXWarMacArms::InitWeapons(JSContext* cx, JS::HandleObject array) {
     ForEachCopy(cx, array, [&](JS::HandleObject desc) {
         auto* weapon = new ZQXSGameWeapon(unit ? unit->lpEnv : nullptr, lpWarMac);
         weapon->ApplyFrom(cx, desc);
+        ZQXUnknownKeys::Name(cx, desc, "weapon", ZQXUnknownKeys::kWeapon);
         // Listed first: a weapon is deleted with the unit whatever follows.
         iWeapons.AddItem(weapon);
         if (!zqx3DHasOwnKeys(cx, desc)) return;

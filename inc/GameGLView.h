@@ -107,6 +107,14 @@ public:
     // show.
     static const int kBoxFontPx = 16, kMinLabelPx = 8;
     using FontOf = std::function<ZQXFont*(int px)>;
+    // A button's label as last fitted: its title and room, the pixel size
+    // it is drawn in (0 for none) and the text drawn.
+    struct FittedLabel {
+        std::string title;
+        int width = -1;
+        int px = 0;
+        ZQXString text;
+    };
     void DrawInputBox(ZQXCanvas* canvas, const FontOf& fontOf, int screenW);
 
     // Banners. The ad network's banner is kBannerW x kBannerH points.
@@ -176,6 +184,7 @@ private:
     // How far the drawn field's text is slid left, and for which box: the
     // engine thread's, which draws it.
     PlatformTextScroll iBoxScroll;
+    FittedLabel iLabels[2]; // the engine thread's, which draws them
     unsigned iScrolledBox = 0;
     int iPressed = -1;
     bool iPenHeld = false;

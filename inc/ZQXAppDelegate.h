@@ -96,6 +96,7 @@ private:
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
     std::set<int> iPanelKeysDown;   // keys whose press a panel took: their repeats and release too
+    std::set<int> iKeysDown;        // keys whose press came: a repeat or release of another reaches nothing
     bool iPenBesidePicture = false; // the mouse was pressed on the window's black border
     int64_t iPanelWaitSince = 0;    // headless: when the shown panel last had input (0: none shows)
     bool iPanelStays = false;       // headless: the shown panel took no Escape (said once)

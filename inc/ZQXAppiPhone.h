@@ -64,7 +64,9 @@ public:
 
     // A key of the keyboard (engine key code) as a key event (main thread):
     // type 4 down, 5 repeat, 6 up.
-    void OnKey(uint32_t type, int key);
+    // A key event; a press carries the moment its key went down, ageMs
+    // before now.
+    void OnKey(uint32_t type, int key, unsigned ageMs = 0);
 
     int PauseAudio();
     int ResumeAudio();

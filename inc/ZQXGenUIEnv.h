@@ -160,6 +160,7 @@ public:
     int OnKeyDown(int key, int flag) override;
     int OnKeyRepeat(int key, int flag) override;
     int OnKeyUp(int key, int flag) override;
+    void SetPressTime(uint32_t ms) override { iPressTime = ms; }
     void SetScreenPos(const ZQXPoint& pos) override { iScreenPos = pos; }
     void SetScreenSize(const ZQXPoint& size) override { iScreenSize = size; }
     int GetScreenWidth() override { return iScreenSize.w; }
@@ -309,6 +310,12 @@ private:
     // The number a page had before it loaded new contents: a press made on
     // it that is still being handled is held as reaching nothing.
     unsigned iReloadedSerial = 0;
+    // When the page on top (or, with none, the root page) came, and when
+    // the key of the next press went down (0: not known): a press made
+    // before the page came reaches nothing of it, however late it is read.
+    uint32_t iTopSince = 0;
+    uint32_t iPressTime = 0;
+    void TopCame();
     // Containers the draw walks entered, innermost last; each (nested) walk
     // leaves what it entered. Kept from frame to frame.
     std::vector<ZQXUIItem*> iEntered;

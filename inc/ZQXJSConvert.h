@@ -417,6 +417,13 @@ inline JSObject* zqxJSArgObject(const JS::CallArgs& args, unsigned i) {
 // answered".
 JSObject* zqxJSArgDescription(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* method);
 
+// Whether a handler key's value is a handler: a function (a callable
+// object). Any other value (null, a text, a number, a plain object) is no
+// handler, and nothing is called.
+inline bool zqxJSIsHandler(JS::HandleValue v) {
+    return v.isObject() && JS::IsCallable(&v.toObject());
+}
+
 // Argument i when it is a function (a callable object); missing or anything
 // else: null.
 inline JSObject* zqxJSArgFunction(const JS::CallArgs& args, unsigned i) {

@@ -71,6 +71,9 @@ int zqxGetFixedArrayItem(JSContext* cx, JS::HandleObject array, int index, const
 // properties: a name dst reads as anything but undefined (own or inherited)
 // is kept. Object values are shared. 0.
 int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src);
+// The same from src's keys as a property read finds them (own or inherited,
+// enumerable or not: zqxJSDescriptionKeys), as styles are read.
+int zqxMergeDescription(JSContext* cx, JS::HandleObject dst, JS::HandleObject src);
 
 // Style inheritance through "CSS" / "css" (arrays of styles, chained
 // styles): 0, or -1 / -2 when reading "CSS" / "css" failed.

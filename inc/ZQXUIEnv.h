@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "ZQXObject.h"
 #include "ZQXString.h"
 
@@ -45,6 +47,10 @@ public:
     virtual int OnKeyDown(int key, int flag) = 0;
     virtual int OnKeyRepeat(int key, int flag) = 0;
     virtual int OnKeyUp(int key, int flag) = 0;
+    // The moment (the engine clock's milliseconds, low 32 bits) the key of
+    // the OnKeyDown that follows went down, where the platform knows it: a
+    // page that came after that moment hears nothing of the key.
+    virtual void SetPressTime(uint32_t) {}
 
     virtual void SetScreenPos(const ZQXPoint& pos) = 0;
     virtual void SetScreenSize(const ZQXPoint& size) = 0;

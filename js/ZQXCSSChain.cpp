@@ -75,7 +75,7 @@ void ZQXCSSChain::Follow(JSContext* cx, JS::HandleObject obj, JS::HandleValue st
     }
     if (!styleObj) return;
     // Keys obj already has win; the merged style's own chain comes next.
-    zqxMergeProperty(cx, obj, styleObj);
+    zqxMergeDescription(cx, obj, styleObj);
     JS::RootedValue next(cx);
     if (StyleOf(cx, styleObj, &next) != 0) return;
     DropStyleKeys(cx, obj);

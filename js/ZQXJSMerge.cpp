@@ -1,12 +1,13 @@
 #include "ZQXCSSChain.h"
+#include "ZQXJSCatchableRead.h"
+#include "ZQXJSDescriptionKeys.h"
 #include "ZQXJSHelper.h"
 
-int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) {
-    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-    if (!JS_Enumerate(cx, src, &ids)) {
-        zqxJSReportPending(cx);
-        return 0;
-    }
+namespace {
+
+// ids: a rooted vector of src's keys.
+template <class Ids>
+void MergeKeys(JSContext* cx, JS::HandleObject dst, JS::HandleObject src, const Ids& ids) {
     JS::RootedValue v(cx);
     for (size_t i = 0; i < ids.length(); ++i) {
         if (zqxJSReadStopped(cx)) break; // the script run that asked was stopped
@@ -20,6 +21,27 @@ int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) 
         if (!JS_GetPropertyById(cx, src, id, &v) || !JS_SetPropertyById(cx, dst, id, v))
             zqxJSReportPending(cx);
     }
+}
+
+} // namespace
+
+int zqxMergeProperty(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) {
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, src, &ids)) {
+        zqxJSReportPending(cx);
+        return 0;
+    }
+    MergeKeys(cx, dst, src, ids);
+    return 0;
+}
+
+int zqxMergeDescription(JSContext* cx, JS::HandleObject dst, JS::HandleObject src) {
+    JS::RootedIdVector ids(cx);
+    if (!zqxJSDescriptionKeys(cx, src, &ids)) {
+        zqxJSReadFailed(cx);
+        return 0;
+    }
+    MergeKeys(cx, dst, src, ids);
     return 0;
 }
 

@@ -102,9 +102,8 @@ std::vector<int> PlatformDialogsSdl::ButtonBox(size_t button) const {
     return {b.x, b.y, b.w, b.h};
 }
 
-std::string PlatformDialogsSdl::LabelShown(size_t button) {
-    if (button >= buttons_.size()) return "";
-    return Fit(request_.buttons[button], buttons_[button].w - 2 * kLabelPad);
+std::string PlatformDialogsSdl::LabelShown(size_t button) const {
+    return button < labels_.size() ? labels_[button] : std::string();
 }
 
 int PlatformDialogsSdl::TextWidth(const std::string& utf8) {
@@ -118,18 +117,29 @@ int PlatformDialogsSdl::TextWidth(const std::string& utf8) {
     return w;
 }
 
+// Letters are measured one by one as they are walked (a text's width is
+// the sum of its letters' advances), so a long text costs steps in
+// proportion to its length, not to its square.
 std::string PlatformDialogsSdl::Fit(const std::string& utf8, int width) {
     if (TextWidth(utf8) <= width) return utf8;
-    PlatformTextEdit cut; // characters come off its end whole
-    cut.Set(utf8);
+    const int room = width - TextWidth("...");
+    size_t cut = 0;
+    int pen = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t len = std::min(utf8.size() - i, size_t(lead < 0xC0   ? 1
+                                                            : lead < 0xE0 ? 2
+                                                            : lead < 0xF0 ? 3
+                                                                          : 4));
+        pen += TextWidth(utf8.substr(i, len));
+        if (pen > room) break;
+        i += len;
+        cut = i;
+    }
     // The mark follows the last word's letters, never a space.
-    auto ended = [&] {
-        const std::string& t = cut.Text();
-        return !t.empty() && t.back() != ' ' && TextWidth(t + "...") <= width;
-    };
-    while (cut.Apply(PlatformTextEdit::kBackspace))
-        if (ended()) break;
-    return cut.Text() + "...";
+    while (cut > 0 && utf8[cut - 1] == ' ')
+        --cut;
+    return utf8.substr(0, cut) + "...";
 }
 
 std::vector<std::string> PlatformDialogsSdl::Wrap(const std::string& text, int width) {
@@ -196,6 +206,10 @@ void PlatformDialogsSdl::Layout() {
         right -= w + kGap;
     }
     height_ = y + kButtonH + kPad;
+    // The labels are fitted here, once a layout, not at each drawing.
+    labels_.clear();
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        labels_.push_back(Fit(request_.buttons[i], buttons_[i].w - 2 * kLabelPad));
 }
 
 void PlatformDialogsSdl::Text(int x, int y, const std::string& utf8, uint32_t fg, uint32_t bg, int clipLeft,

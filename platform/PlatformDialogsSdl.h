@@ -67,7 +67,7 @@ public:
     // a button's label as drawn.
     std::vector<int> FieldBox() const { return {fieldBox_.x, fieldBox_.y, fieldBox_.w, fieldBox_.h}; }
     const std::vector<std::string>& LinesShown() const { return lines_; }
-    std::string LabelShown(size_t button);
+    std::string LabelShown(size_t button) const;
 
 private:
     struct Box {
@@ -105,6 +105,7 @@ private:
     std::vector<std::string> lines_;
     Box fieldBox_;
     std::vector<Box> buttons_;
+    std::vector<std::string> labels_; // each button's label as fitted to it
     int pressed_ = -1; // the button under a held mouse button
     bool placed_ = false; // centred by its contents at its first showing
 };

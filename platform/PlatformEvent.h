@@ -26,6 +26,7 @@ struct PlatformEvent {
     int y = 0;
     int key = 0; // engine key code (see PlatformKeys)
     int nav = 0; // the navigation code the key also gives, 0 for none
+    unsigned ageMs = 0; // a key's: how long before it was read it happened (the window's)
     std::string text;
     double ax = 0.0;
     double ay = 0.0;

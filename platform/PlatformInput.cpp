@@ -30,11 +30,13 @@ void PlatformInput::Take(const SDL_Event& e, std::vector<PlatformEvent>& out) {
     Translate(e, out);
 }
 
-// A key press reaches the window it went down on whole, and nothing else.
+// A key press reaches the window it went down on whole, and nothing else;
+// a key that went down in another program reaches none of the program's.
 // SDL's own repeat flag cannot be trusted: once the focus has moved between
 // the program's windows it calls the next repeat of a key still held a new
 // press (PlatformHeldKeys knows better).
 void PlatformInput::TakeKey(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    if (held_.Foreign()) return; // held since before the keyboard came back
     const int code = e.key.keysym.sym;
     const uint32_t taker = taker_ ? taker_() : 0;
     if (e.type == SDL_KEYDOWN && held_.NewPress(e)) {
@@ -158,8 +160,10 @@ void PlatformInput::Translate(const SDL_Event& e, std::vector<PlatformEvent>& ou
         PlatformEvent::Type t = e.type == SDL_KEYUP ? PlatformEvent::KeyUp
                                 : e.key.repeat      ? PlatformEvent::KeyRepeat
                                                     : PlatformEvent::KeyDown;
-        out.push_back(PlatformEvent::Key(
-            t, code, PlatformKeys::NavFromSdl(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0)));
+        PlatformEvent key = PlatformEvent::Key(
+            t, code, PlatformKeys::NavFromSdl(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0));
+        key.ageMs = held_.AgeMs(e);
+        out.push_back(key);
         break;
     }
     case SDL_TEXTINPUT:

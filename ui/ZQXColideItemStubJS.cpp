@@ -25,7 +25,7 @@ bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
     if (!item) {
-        zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
+        zqxJSReportError(cx, ZQXString("No UIItem for addColide"));
         return true;
     }
     ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
@@ -44,7 +44,7 @@ bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
     if (!item) {
-        zqxJSReportError(cx, ZQXString("No UIItem for check"));
+        zqxJSReportError(cx, ZQXString("No UIItem for checkColide"));
         return true;
     }
     ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);

@@ -141,6 +141,7 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
     if (cx) JS_GC(cx);
     BuildQDList();
     CheckAndBuildQDList();
+    TopCame(); // once loaded: a key that went down while it loaded went down on the last one
     return 0;
 }
 

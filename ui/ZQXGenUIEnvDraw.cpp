@@ -87,6 +87,7 @@ int ZQXGenUIEnv::SeekTopUI() {
     zqxRefAssign(lpKeyBlockDiv, block);
     if (top && !top->iTopSerial) top->iTopSerial = ++iTopSerials;
     if (top != oldTop.Get()) {
+        TopCame();
         if (oldTop) oldTop->OnTopUI(0);
         if (top) top->OnTopUI(1);
     }

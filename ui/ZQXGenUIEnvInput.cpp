@@ -1,7 +1,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ZQXDate.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXRef.h"
 #include "ZQXUI3DHook.h"
 #include "ZQXUIDiv.h"
@@ -121,8 +123,7 @@ int ZQXGenUIEnv::OnMouseUp(int pointer, int x, int y, int extra) {
     return 0;
 }
 
-// "onClick" is called when it is any object (a non-function reports the
-// failed call).
+// "onClick" is called when it is a function; any other value is no handler.
 int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
     JSContext* cx = GetJSCX();
     if (!cx) return 0;
@@ -133,7 +134,7 @@ int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
         zqxJSReportPending(cx);
         return 0;
     }
-    if (!f.isObject()) return 0;
+    if (!zqxJSIsHandler(f)) return 0;
     return zqxJSCall(cx, obj, f, JS::HandleValueArray::empty(), &rval);
 }
 
@@ -146,7 +147,9 @@ int ZQXGenUIEnv::CallClick(ZQXUIItem* item) {
 // of the next (the menu that follows a match must not take the release of
 // the game's Enter as a press of its own). Each press forgets what the
 // last press of its key left; a release or repeat of a key whose press
-// was not seen goes everywhere.
+// was not seen goes everywhere (the HUD's list boxes and docks send a
+// tap as a repeat after the release; the shell drops the keyboard's own
+// unpaired ones).
 ZQXGenUIEnv::KeyHeld ZQXGenUIEnv::HeldKey(int key, bool released) {
     for (int i = 0; i < iKeysHeldCount; ++i) {
         if (iKeysHeld[i].key != key) continue;
@@ -166,6 +169,7 @@ void ZQXGenUIEnv::ForgetPageKeys(ZQXUIPage* page) {
     if (!page || !page->iTopSerial) return;
     iReloadedSerial = page->iTopSerial;
     page->iTopSerial = ++iTopSerials; // its new contents are a page of their own
+    TopCame();
     for (int i = 0; i < iKeysHeldCount; ++i)
         if (iKeysHeld[i].topPage == iReloadedSerial && iKeysHeld[i].reach != kKeyHandlersFirst)
             iKeysHeld[i].reach = kKeyNowhere;
@@ -182,12 +186,24 @@ void ZQXGenUIEnv::HoldKey(int key, KeyReach reach, unsigned topPage) {
     iKeysHeld[iKeysHeldCount++] = KeyHeld{key, reach, topPage};
 }
 
+void ZQXGenUIEnv::TopCame() {
+    iTopSince = uint32_t(ZQXDate::NowTime());
+}
+
 int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     CheckAndBuildQDList();
     const bool press = phase == 0;
+    const uint32_t pressedAt = press ? iPressTime : 0;
+    if (press) iPressTime = 0;
     const KeyHeld held = HeldKey(key, phase != 2);
     if (!press && held.reach == kKeyNowhere) return 0;
     const unsigned turn = TopSerial();
+    // The key went down before the page now on top came (while the last
+    // one was still shown, its event read only once this one had loaded).
+    if (pressedAt && iTopSince && int32_t(pressedAt - iTopSince) < 0) {
+        HoldKey(key, kKeyNowhere, turn);
+        return 0;
+    }
     const int floor = lpKeyBlockDiv ? lpKeyBlockDiv->iQDIndex : -1;
     ListLock lock(iEvHandlers, ZQXEvHandlers::LIST_KEY);
     int argv[4] = {phase, key, 0, extra};

@@ -118,7 +118,7 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
         }
         item->ApplyFrom(element, keys);
         prop = keys.Get("onLoad");
-        if (!prop.isUndefined() && !zqxJSReadStopped(cx)) {
+        if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
             JS::RootedObject self(cx, item->GetJSObject(1));
             JS::RootedValue ignored(cx);
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);

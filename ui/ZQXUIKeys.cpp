@@ -1,45 +1,13 @@
 #include "ZQXUIKeys.h"
 
-#include <jsfriendapi.h>
-
 #include "ZQXJSCatchableRead.h"
+#include "ZQXJSDescriptionKeys.h"
 
 ZQXUIKeys::ZQXUIKeys(JSContext* context) : cx(context), iIds(context, JS::IdVector(context)), iValues(context) {}
 
-bool ZQXUIKeys::Keys(JS::HandleObject obj, JS::MutableHandleIdVector ids) {
-    // Keys are found as a property read finds them: the description's own,
-    // enumerable or not, then what it inherits (a class's prototype,
-    // Object.create), nearest first. Object.prototype's keys belong to no
-    // description, nor does a prototype's "constructor".
-    JS::RootedObject objectProto(cx, JS::GetRealmObjectPrototype(cx));
-    JS::RootedObjectVector chain(cx);
-    JS::RootedObject at(cx, obj);
-    JS::RootedIdVector own(cx);
-    JS::RootedId id(cx);
-    for (int depth = 0; at && at != objectProto && depth < kChainDepth; ++depth) {
-        own.clear();
-        if (zqxJSReadStopped(cx) || !js::GetPropertyKeys(cx, at, JSITER_OWNONLY | JSITER_HIDDEN, &own) ||
-            !chain.append(at))
-            return false;
-        for (size_t i = 0; i < own.length(); ++i) {
-            id = own[i];
-            if (depth > 0 && id.isString() && JS_LinearStringEqualsAscii(id.toLinearString(), "constructor"))
-                continue;
-            // A key of a nearer object hides this one.
-            bool hidden = false;
-            for (int j = 0; j < depth && !hidden; ++j) {
-                if (zqxJSReadStopped(cx) || !JS_HasOwnPropertyById(cx, chain[j], id, &hidden)) return false;
-            }
-            if (!hidden && !ids.append(id)) return false;
-        }
-        if (!JS_GetPrototype(cx, at, &at)) return false;
-    }
-    return true;
-}
-
 bool ZQXUIKeys::Read(JS::HandleObject obj) {
     JS::RootedIdVector ids(cx);
-    if (!Keys(obj, &ids)) {
+    if (!zqxJSDescriptionKeys(cx, obj, &ids)) {
         zqxJSReadFailed(cx);
         return false;
     }

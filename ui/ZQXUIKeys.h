@@ -52,10 +52,6 @@ public:
     void CopyUntaken(JS::HandleObject target);
 
 private:
-    // Prototypes looked through for inherited keys.
-    static constexpr int kChainDepth = 16;
-    bool Keys(JS::HandleObject obj, JS::MutableHandleIdVector ids);
-
     JSContext* cx;
     JS::Rooted<JS::IdVector> iIds;
     JS::RootedValueVector iValues;

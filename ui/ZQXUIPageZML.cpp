@@ -3,7 +3,9 @@
 #include <js/PropertyAndElement.h>
 
 #include "ZQXDebug.h"
+#include "ZQXJSCatchableRead.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSDescriptionKeys.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXRef.h"
 #include "ZQXUIPageUtf8.h"
@@ -197,8 +199,10 @@ int ZQXUIPage::ApplyPage(JS::HandleObject page) {
         } else {
             // A later page extends the style sheet, entry by entry.
             JS::RootedObject target(cx, &old.toObject());
-            JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
-            if (!JS_Enumerate(cx, sheet, &ids)) zqxJSReportPending(cx);
+            // Entries are read as a description's keys are (own or
+            // inherited, enumerable or not).
+            JS::RootedIdVector ids(cx);
+            if (!zqxJSDescriptionKeys(cx, sheet, &ids)) zqxJSReadFailed(cx);
             JS::RootedValue v(cx);
             for (size_t i = 0; i < ids.length(); ++i)
                 if (!JS_GetPropertyById(cx, sheet, ids[i], &v) || !JS_SetPropertyById(cx, target, ids[i], v))

@@ -64,7 +64,7 @@ int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
         }
         child->ApplyFrom(element, childKeys);
         prop = childKeys.Get("onLoad");
-        if (prop.isObject() && JS_ObjectIsFunction(&prop.toObject()) && !zqxJSReadStopped(cx)) {
+        if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
             JS::RootedObject self(cx, child->GetJSObject(1));
             JS::RootedValue ignored(cx);
             zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);

@@ -3,6 +3,7 @@
 #include "EAGLView.h"
 #include "ZQXAppiPhone.h"
 #include "ZQXAudioDevice.h"
+#include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXEngineiPhone.h"
 #include "ZQXHttpHub.h"
@@ -76,9 +77,12 @@ void ZQXAppiPhone::OnPenUp(int, int x, int y) {
     QueuePen(ZQXOSEVENT_PENUP, x, y);
 }
 
-void ZQXAppiPhone::OnKey(uint32_t type, int key) {
+void ZQXAppiPhone::OnKey(uint32_t type, int key, unsigned ageMs) {
+    uint32_t wentDown = type == ZQXOSEVENT_KEYDOWN ? uint32_t(ZQXDate::NowTime() - ageMs) : 0;
+    if (type == ZQXOSEVENT_KEYDOWN && wentDown == 0) wentDown = 1; // 0 stands for a moment not known
     std::lock_guard<std::mutex> hold(iEngineLock);
-    if (ZQXEngineiPhone* engine = lpEngine.load()) engine->AddOSEvent(type, static_cast<uint32_t>(key), 0);
+    if (ZQXEngineiPhone* engine = lpEngine.load())
+        engine->AddOSEvent(type, static_cast<uint32_t>(key), wentDown);
 }
 
 int ZQXAppiPhone::SetOrientationMode(int mode) {

@@ -136,6 +136,7 @@ int ZQXEngineiPhone::HandleOSEvent(uint32_t type, uint32_t p1, uint32_t p2) {
         ui->OnMouseUp(pointer, x, y, 1);
         break;
     case ZQXOSEVENT_KEYDOWN:
+        ui->SetPressTime(p2);
         ui->OnKeyDown(pointer, 0);
         break;
     case ZQXOSEVENT_KEYREPEAT:

@@ -34,6 +34,27 @@ const DocLine kLines[] = {
      "              (c.getTime() > t2)); exitApp(); }); }); }); });\n",
      "ch6: clock ran true, stood 0 and 0, ran on true", "3d.md",
      "and its HUD clocks that count by frame (`byframe: 1`) stop with it"},
+    // The layer's timers count its updates: under setUPF(-1) a frame
+    // timer still fires, while pause() holds it.
+    {"LayerTimersRunOnUnderSetUPF",
+     "var fired = 0; w.setUPF(-1); w.setFrameout(5, function () { ++fired; }, null);\n"
+     "setFrameout(20, function () { var stood = fired; w.setUPF(1); w.pause();\n"
+     "  w.setFrameout(5, function () { ++fired; }, null);\n"
+     "  setFrameout(20, function () { DBOut('under setUPF(-1) ' + stood + ', paused ' + (fired - stood));\n"
+     "    exitApp(); }); });\n",
+     "ch6: under setUPF(-1) 1, paused 0", "3d.md",
+     "The layer's `setTimeout`/`setFrameout` timers do not stop with `setUPF(-1)`"},
+    {"ListBoxIndexOfAnswersTheEntrysItem",
+     "var l = w.addHudItem({ type: 'listbox', w: 40, h: 40, item_h: 10 });\n"
+     "l.addItem({ type: 'text', id: 'first', w: 40, h: 10 });\n"
+     "l.addItem({ type: 'text', id: 'second', w: 40, h: 10 });\n"
+     "DBOut('indexOf ' + (l.indexOf('second') === l.itemAt(1)) + ' ' + typeof l.indexOf('second') + ' ' +\n"
+     "      l.indexOf('none')); exitApp();\n",
+     "ch6: indexOf true object null", "script-api.md",
+     "the item itself, not its index, while `removeItem`"},
+    {"GetSearchHoldsTheQuestionMark",
+     "DBOut('search ' + UIBody.getSearch()); exitApp();\n", "ch6: search ?doc=1", "script-api.md",
+     "`getSearch` includes the `?`"},
     {"HudDescriptionIsEmptiedByItsItem",
      "var d = { type: 'shape', w: 10, h: 10 }; w.addHudItem(d);\n"
      "DBOut('again ' + w.addHudItem(d) + ', type ' + d.type); exitApp();\n",
@@ -95,7 +116,7 @@ TEST_P(ZQXDocLinesRun, TheEngineDoesWhatTheGuideSays) {
                           "</body>\n<script>\n") +
                   kHelpers + "setTimeout(0, function () {\n" + d.script + "});\n</script></html>\n");
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "600", "--entry", "dod://res/t/page.zml"});
+                            "--frames", "600", "--entry", "dod://res/t/page.zml?doc=1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(d.printed + std::string("\n")), std::string::npos) << r.err;
     const std::string guide = TempDir::Read(std::string(ZQX_TEST_DATA_DIR) + "/../../docs/" + d.guide);

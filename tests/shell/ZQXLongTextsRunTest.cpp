@@ -38,6 +38,9 @@ const Case kCases[] = {
      "only its first"},
     {"DialogAlert", "Dialogs.alert(LONG);", "alert"},
     {"DialogSelect", "Dialogs.getSelect(LONG, [LONG, 'b']);", "getSelect"},
+    // The input box's button keeps the longest label a dialog keeps; it is
+    // fitted to the button once, not measured anew each frame.
+    {"InputBoxButtonLabel", "Dialogs.asyncInputLine('t', LONG);", "asyncInputLine"},
 };
 
 const long kMostFrameMs = 50;

@@ -103,6 +103,35 @@ const PlacedCase kPlacedCases[] = {
       "\"bullet\", dod://res/t/silent.zml line 11)",
       "Weapon \"gun\": the model has no node 99, so its shots fire nothing (key \"node\", "
       "dod://res/t/silent.zml line 11)"}},
+    // Keys no reader knows are named with the key, the page and the line
+    // (handlers are no such keys); a handler key given no function is no
+    // handler, and nothing is logged of it.
+    {"misspelt",
+     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"                        // 1
+     "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 },\n"                       // 2
+     "  { type: 'div', id: 'a', w: 10, h: 10, onLoad: null },\n"                                    // 3
+     "  { type: 'div', id: 'b', w: 10, h: 10, onLoad: 'loaded' },\n"                                // 4
+     "  { type: 'div', id: 'c', w: 10, h: 10, onLoad: 5 } ] } }</body>\n"                           // 5
+     "<script>\n"                                                                                    // 6
+     "var w = UIBody.getElementById('world');\n"                                                     // 7
+     "var g = w.initGame({ type: 'sgame', unitmap: { x: -8, y: -8, w: 4, h: 4, cell_w: 4, cell_h: 4 } });\n"  // 8
+     "var u = g.addUnit({ type: 'user', map_kind: 'active', unit_id: 1, size: 0.5, onDammage: function () {},\n"  // 9
+     "  weapon: [{ name: 'gun' }], ammos: [{ name: 'shells', fullnum: 60 }],\n"                      // 10
+     "  weapons: [{ name: 'gun', bulet: 'shot', onEvent: function () { return 0; } }],\n"            // 11
+     "  engine: { max_rmp: 20, gears: [{ acc_rmp: 2 }] } }, 1);\n"                                   // 12
+     "DBOut('gun ' + (u.getWeapon('gun') != null) + ', handlers ' + typeof u.onDammage);\n"          // 13
+     "</script></html>\n",
+     {"Javascript warning: unit description: unknown key \"weapon\", not read in Post of "
+      "dod://res/t/misspelt.zml line 9",
+      "Javascript warning: ammo description: unknown key \"fullnum\", not read in Post of "
+      "dod://res/t/misspelt.zml line 9",
+      "Javascript warning: weapon description: unknown key \"bulet\", not read in Post of "
+      "dod://res/t/misspelt.zml line 9",
+      "Javascript warning: engine description: unknown key \"max_rmp\", not read in Post of "
+      "dod://res/t/misspelt.zml line 9",
+      "Javascript warning: gear description: unknown key \"acc_rmp\", not read in Post of "
+      "dod://res/t/misspelt.zml line 9",
+      "ch6: gun true, handlers function"}},
     // Units that cannot be made or filed.
     {"units",
      "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                   // 1
@@ -261,6 +290,8 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     for (const std::string& line : c.lines)
         EXPECT_EQ(Occurrences(r.err, line), 1u) << line << "\n" << r.err;
     EXPECT_EQ(r.err.find("line 0: <no data>"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is not a function"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("unknown key \"on"), std::string::npos) << "handlers are keys of their own\n" << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ZQXPlacedFailuresRun, ::testing::ValuesIn(kPlacedCases),

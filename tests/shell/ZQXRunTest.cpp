@@ -595,6 +595,29 @@ TEST_F(ZQXRunTest, TimerDrivenPageGivesTheSameFramesOnEveryRun) {
     EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// A key that went down before the game had it (in another program, or
+// before the application) reaches nothing with its repeats and release:
+// neither the page's key handlers nor its focused item. A key pressed in
+// the game reaches the page whole.
+TEST_F(ZQXRunTest, RepeatsAndReleasesOfAKeyPressedElsewhereReachNothing) {
+    WritePage("keys.zml", "<html><body>{ body: { page_mode: 'page', w: 320, h: 480, items: [\n"
+                          "  { type: 'div', id: 'b', w: 40, h: 40, select: true, onLoad: function () { "
+                          "this.setFocused(true); },\n"
+                          "    onClick: function () { DBOut('clicked'); return true; } } ] } }</body>\n"
+                          "<script>\n"
+                          "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+                          "  if (pass == 0) DBOut('key ' + phase + ' ' + key); return false; });\n"
+                          "</script>");
+    dir.Write("keys.txt", "3 keyrepeat enter\n4 keyrepeat enter\n5 keyup enter\n8 keydown 66\n9 keyup 66\n");
+    Result r = RunZqx(
+        dir, With({"--entry", "dod://res/Trelk/keys.zml", "--frames", "12", "--input", dir / "keys.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> heard;
+    for (size_t at = r.err.find("ch6: "); at != std::string::npos; at = r.err.find("ch6: ", at + 1))
+        heard.push_back(r.err.substr(at + 5, r.err.find('\n', at) - at - 5));
+    EXPECT_EQ((std::vector<std::string>{"key 0 66", "key 1 66"}), heard) << r.err;
+}
+
 // Items of a type no item class has are left out and named in the log once.
 TEST_F(ZQXRunTest, UnknownItemTypeIsLoggedOnce) {
     WritePage("odd.zml", "<html><body>{ body: { items: [ { type: 'blob' }, { type: 'blob' }, { type: 'div' } ] } }</body>");

@@ -223,6 +223,56 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_GT(Count(over, 0, 210, 320, 240, result), 150) << "the result";
 }
 
+// The level with a watcher added to its page that logs, each second of the
+// engine's clock, the player's shells and the turning model's frame.
+std::string WatchedLevel(const std::string& source) {
+    std::string level = TempDir::Read(source + "/bundle/res/res/Trelk/ui_3d.zml");
+    const size_t end = level.rfind("</script>");
+    EXPECT_NE(end, std::string::npos);
+    level.insert(end, "var watchSecond = 0;\n"
+                      "setInterval(1000, function () { ++watchSecond;\n"
+                      "  if (player) DBOut('watch ' + watchSecond + ': shells ' +\n"
+                      "    player.getAmmo('shells').getIntNum() + ', model ' + modelFrame); });\n");
+    return level;
+}
+
+// The watcher's line for second n ("shells S, model M"), or "".
+std::string Watched(const std::string& log, int n) {
+    const std::vector<std::string> lines = LinesStarting(log, "watch " + std::to_string(n) + ": ");
+    return lines.size() == 1 ? lines[0].substr(lines[0].find(": ") + 2) : "";
+}
+
+int Shells(const std::string& watched) {
+    return std::atoi(watched.c_str() + watched.find("shells ") + 7);
+}
+
+// Space held empties the shells and, let go, they come back a shell a
+// second; the pause menu stops what the player sees: the model stands and
+// no shell comes back while it shows.
+TEST(ZQXSampleGameRun, ShellsComeBackAndThePauseMenuStopsTheModel) {
+    const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
+    TempDir dir;
+    std::filesystem::copy(source + "/bundle", dir / "bundle", std::filesystem::copy_options::recursive);
+    dir.Write("bundle/res/res/Trelk/ui_3d.zml", WatchedLevel(source));
+    // The level starts at about frame 30; seconds are 60 frames.
+    dir.Write("input.txt", "12 key enter\n60 keydown space\n690 keyup space\n"
+                           "1000 key escape\n");
+    const Result run =
+        RunZqx(dir,
+               {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "1200", "--input", dir / "input.txt"},
+               nullptr, 600000);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "Javascript "), std::vector<std::string>{}) << run.err;
+    ASSERT_EQ(LinesWith(run.err, "game over: "), std::vector<std::string>{}) << run.err;
+    const int held = Shells(Watched(run.err, 11)), rested = Shells(Watched(run.err, 16));
+    EXPECT_LT(held, 20) << "Space held ten seconds empties the load\n" << run.err;
+    EXPECT_GE(rested, held + 4) << "five seconds let go bring shells back\n" << run.err;
+    const std::string paused = Watched(run.err, 18), later = Watched(run.err, 19);
+    EXPECT_NE(paused, "") << run.err;
+    EXPECT_EQ(paused, later) << "paused: neither the model nor the shells move\n" << run.err;
+}
+
 // The sample with the keyboard alone: Enter on the menu (which comes with
 // "Play" focused) starts the level; there the arrows are the game's (the
 // page's focus stays where it was), Escape pauses, Enter chooses "Resume",

@@ -219,8 +219,10 @@ TEST_F(UIColide, ScriptMisuseReportsAndCarriesOn) {
     EXPECT_EQ("[null, null, undefined]", h.Eval("[UIColide.addColide(m, 6, 1, 0), UIColide.addColide(m, -1, 1, 0),"
                                            " UIColide.addColide(5, 0, 1, 0)]"));
     EXPECT_EQ("\"on\"", h.Eval("UIColide.checkColide({}, 1); 'on'"));
-    EXPECT_EQ(1u, logs.Count("No UIItem for startAni"));
-    EXPECT_EQ(1u, logs.Count("No UIItem for check"));
+    // Each line names the call that was made.
+    EXPECT_EQ(1u, logs.Count("No UIItem for addColide"));
+    EXPECT_EQ(1u, logs.Count("No UIItem for checkColide"));
+    EXPECT_EQ(0u, logs.Count("startAni"));
     EXPECT_FALSE(JS_IsExceptionPending(CX()));
 }
 

@@ -1,6 +1,7 @@
 // Pen and key events queued through the OS event queue reach script
 // handlers, the item under the finger and the top page in their order.
 #include "UIFixture.h"
+#include "ZQXDate.h"
 #include "ZQXJSConvert.h"
 
 namespace {
@@ -343,6 +344,53 @@ TEST_F(InputTest, APageThatCameOnTopWhileAKeyWasDownHearsNothingOfIt) {
     Env()->OnKeyDown(kDown, 0);
     Env()->OnKeyUp(kDown, 0);
     EXPECT_EQ(lower, Env()->GetFocusItem()) << "a press made on the page moves it";
+}
+
+// A page that comes while a key is down hears nothing of it however close
+// to the press it came: a press read only after the page came (its event
+// waited while the page loaded) but whose key went down before reaches
+// neither the page, its focused item nor the key handlers, and nor do its
+// repeats and release. A key that went down after the page came reaches it;
+// a press whose moment is not known (0) is taken as it comes.
+TEST_F(InputTest, APressMadeJustBeforeThePageCameReachesNothingOfIt) {
+    ZQXScopedClock clock(100000);
+    TestPage* page = new TestPage(h.env);
+    page->mode = page->iPageMode = ZQXUIPage::MODE_HOVER;
+    page->iAutoX = page->iAutoY = 0;
+    page->SetSize(320, 480);
+    ZQXUIDiv* upper = Box("upper", 0, 10, 50, 50, page);
+    ZQXUIDiv* lower = Box("lower", 0, 100, 50, 50, page);
+    upper->SetCanSelect(1);
+    lower->SetCanSelect(1);
+    h.Eval("upper.onClick = rec('click');"
+           "addEventHandler('key', upper, function (phase, key) { log.push('h' + phase + ':' + key); });");
+    ZQXDate::SetFixedTime(100010);
+    Add(root, page); // the page comes at 100010
+    h.Step();
+    ASSERT_EQ(page, Env()->GetTopPage());
+    ASSERT_EQ(0, Env()->FocusItem(upper));
+    const int kSelect = -5, kDown = -2;
+    ZQXDate::SetFixedTime(100040);
+    const uint32_t before[] = {100009, 99000};
+    for (uint32_t at : before) {
+        Env()->SetPressTime(at);
+        Env()->OnKeyDown(kDown, 0);
+        Env()->OnKeyRepeat(kDown, 0);
+        Env()->OnKeyUp(kDown, 0);
+        Env()->SetPressTime(at);
+        Env()->OnKeyDown(kSelect, 0);
+        Env()->OnKeyUp(kSelect, 0);
+    }
+    EXPECT_EQ("\"\"", Log()) << "nothing heard";
+    EXPECT_EQ(upper, Env()->GetFocusItem()) << "the focus stays";
+    Env()->SetPressTime(100010); // as the page came
+    Env()->OnKeyDown(kSelect, 0);
+    Env()->OnKeyUp(kSelect, 0);
+    EXPECT_EQ("\"h0:-5 h1:-5 click:\"", Log());
+    Clear();
+    Env()->OnKeyDown(kDown, 0); // when, not known
+    Env()->OnKeyUp(kDown, 0);
+    EXPECT_EQ(lower, Env()->GetFocusItem());
 }
 
 TEST_F(InputTest, HandlerRemovingItselfOrOthersKeepsTheWalk) {

@@ -194,6 +194,81 @@ TEST_P(ZQXWindowedPlay, KeysHeldAcrossTheEndOfAMatchDoNothingOnTheMenu) {
     ExpectEndsWith(0);
 }
 
+// A key that went down in another program's window reaches nothing of the
+// game once the game's window has the keyboard back: Enter held over
+// another program, its repeats then coming to the menu and its release
+// there, neither moves the menu's focus nor plays. Enter pressed in the
+// game then plays.
+TEST_P(ZQXWindowedPlay, AKeyHeldInAnotherProgramReachesNothingOfTheGame) {
+    Start({"--entry", "dod://res/Trelk/ui_home.zml"});
+    auto menuWithPlayFramed = [](const XScreenShot& s) {
+        return WelcomePage(s) && FramedAt(s, 58, 244) && !FramedAt(s, 58, 324);
+    };
+    ASSERT_TRUE(WaitScreen(window, menuWithPlayFramed)) << Says(58, 244) << "\n" << Log();
+    const XWindowBox other = desk->OpenOtherWindow("another program", 780, 40, 200, 200);
+    ASSERT_NE(other.id, 0u) << "the other program's window did not come up";
+    // The other program takes the keyboard, as a click on it would.
+    ASSERT_TRUE(desk->MoveTo(other, 100, 100)) << desk->LastError();
+    ASSERT_TRUE(desk->Focus(other)) << desk->LastError();
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    Settle(); // past the keyboard's repeat delay, over the other window
+    ASSERT_TRUE(desk->MoveTo(window, 160, 20)) << desk->LastError();
+    ASSERT_TRUE(desk->Focus(window)) << desk->LastError();
+    Settle(); // its repeats now come to the game's window
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("level started: "), 0u) << Log();
+    shot = desk->Grab(window);
+    EXPECT_TRUE(menuWithPlayFramed(shot)) << "the menu, Play framed: " << Says(5, 5) << ", " << Says(58, 244);
+    Keys("Return");
+    EXPECT_TRUE(WaitUntil([&] { return Count("level started: ") == 1; })) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// A key pressed while a page was still shown and the next one loading
+// (here a second of it) reaches nothing of the next, though its event is
+// read only once that page is there: the next page's focus stays and its
+// button is not pressed. A key pressed on it then reaches it.
+TEST_P(ZQXWindowedPlay, AKeyPressedJustBeforeThePageCameReachesNothingOfIt) {
+    const std::string next = dir.Write(
+        "next.zml",
+        "<html>\n<script>\nvar until = Date.now() + 1000; while (Date.now() < until) {} // a slow load\n"
+        "DBOut('next loaded');\n"
+        "function hear(phase, key, pass) { if (pass == 0) DBOut('next key ' + phase + ' ' + key); }\n"
+        "</script>\n<body>\n"
+        "{ body: { w: '100%', h: '100%', background: 0x006000, page_mode: 'hover', items: [\n"
+        "  { type: 'div', id: 'top', x: 60, y: 40, w: 200, h: 60, background: 0x808080, select: true,\n"
+        "    onLoad: function () { this.setFocused(true); addEventHandler('key', this, hear); },\n"
+        "    onClick: function () { DBOut('clicked next'); return true; } },\n"
+        "  { type: 'div', id: 'low', x: 60, y: 200, w: 200, h: 60, background: 0x808080, select: true } ] } "
+        "}\n"
+        "</body>\n</html>\n");
+    const std::string page = dir.Write(
+        "first.zml", "<html>\n<script>\nsetTimeout(1500, function () { DBOut('switching');\n"
+                     "  switchApp('file://" +
+                         next +
+                         "'); });\n"
+                         "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n"
+                         "</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    KeysTo(window, 300, 460);
+    ASSERT_TRUE(WaitLog("switching\n")) << Log();
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("next loaded\n")) << Log();
+    EXPECT_EQ(Log().find("next key "), std::string::npos) << "a key pressed before the page came\n" << Log();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return s.Near(5, 5, 0x006000); }))
+        << Says(5, 5);
+    Settle();
+    EXPECT_EQ(Count("next key "), 0u) << Log();
+    EXPECT_EQ(Count("clicked next"), 0u) << Log();
+    Keys("Return");
+    EXPECT_TRUE(WaitLog("clicked next\n")) << Log();
+    EXPECT_EQ(Count("next key 0 13\n"), 1u) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Each kind of dialog opened from a button the keys reached and answered
 // with Enter: the Enter that answers it never presses the button again.
 TEST_P(ZQXWindowedPlay, EnterThatAnswersADialogDoesNotPressTheFocusedButtonAgain) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "ShellRun.h"
 
@@ -221,6 +222,23 @@ bool XDesktop::AddKey(const std::string& name) {
 
 bool XDesktop::Keys(const std::string& names) {
     return Tool("key --delay 5 " + names);
+}
+
+XWindowBox XDesktop::OpenOtherWindow(const std::string& title, int x, int y, int w, int h) {
+    if (!display_) return XWindowBox();
+    Display* d = D(display_);
+    const int screen = DefaultScreen(d);
+    const Window made = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, unsigned(w), unsigned(h), 0,
+                                            BlackPixel(d, screen), WhitePixel(d, screen));
+    XStoreName(d, made, title.c_str());
+    XMapRaised(d, made);
+    XSync(d, False);
+    for (int waited = 0; waited < 10000; waited += 10) {
+        const std::vector<XWindowBox> shown = Windows(title);
+        if (!shown.empty()) return shown.front();
+        usleep(10000);
+    }
+    return XWindowBox();
 }
 
 bool XDesktop::Focus(const XWindowBox& window) {

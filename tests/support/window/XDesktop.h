@@ -73,6 +73,11 @@ public:
     bool Resize(const XWindowBox& window, int w, int h);
     // Moves the window to (x, y) of the screen.
     bool Move(const XWindowBox& window, int x, int y);
+    // A window of another program (this connection's own, so another X
+    // client than the program tested), titled and shown at (x, y) of the
+    // screen, w x h; it is closed with the desktop. Its box once shown (id
+    // 0 when it did not come up).
+    XWindowBox OpenOtherWindow(const std::string& title, int x, int y, int w, int h);
     // The keyboard goes to the window.
     bool Focus(const XWindowBox& window);
     // No window has the keyboard (as when a person works in another program).
