@@ -11,10 +11,11 @@
 // once as an array, the other arguments 1 or a second object of the class
 // in the same layer and world (a native given as an argument, which the
 // ruin takes away too). Then, in every place the call leaves unconverted,
-// a native of every other class (made by its maker in the call's place)
-// while the ruin, in a place the call converts, also strips what the
-// natives were made from of its adjusters and children and takes it out of
-// its layer and world, freeing every kind of sub-object under the call.
+// a native of each other family a ruin can free during a call (made by its
+// maker in a place of its own) while the ruin of that place, in a place the
+// call converts, strips what the native was made from of its adjusters and
+// children and takes it out of its layer and world, freeing every kind of
+// sub-object under the call while the call's own object stays whole.
 // Every call returns or raises an error the page catches, and the engine
 // runs on to the page's last timer.
 //
@@ -252,14 +253,16 @@ const char* const kSweepPage =
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  var v = global[k];\n"
     "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
-    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)) {\n"
+    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS|FREEABLE|NATIVES)$/\n"
+    "        .test(k)) {\n"
     "    made.push(k);\n"
     "    methodsOf(v).forEach(function (m) { steps.push([[k, function () { return v; }], m]); });\n"
     "    if (k == 'dwr') methodsOf(v.engine).forEach(function (m) {\n"
     "      steps.push([['dwr.engine', function () { return v.engine; }], m]); });\n"
     "  }\n"
     "});\n"
-    "var OWN = ['place', 'world', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf', 'sweep',\n"
+    "var OWN = ['place', 'world', 'own', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf', 'sweep',\n"
+    "  'converted', 'nativeSteps', 'sweepNatives',\n"
     "  'next', 'eval', 'Function', 'Proxy'];\n"
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  if (!SKIP[k] && OWN.indexOf(k) < 0 && typeof global[k] == 'function' && /^[a-z]/.test(k)\n"
@@ -307,8 +310,8 @@ const char* const kSweepPage =
     "        get: function (t, key) { see(); if (key === 'length') return 2;\n"
     "          if (key === Symbol.toPrimitive || key === 'valueOf') return function () { return 1; };\n"
     "          return key === 'then' || typeof key == 'symbol' ? undefined : 1; },\n"
-    "        has: function () { see(); return true; }, ownKeys: function (t) { see(); return "
-    "Reflect.ownKeys(t); },\n"
+    "        has: function () { see(); return true; },\n"
+    "        ownKeys: function (t) { see(); return Reflect.ownKeys(t); },\n"
     "        apply: function () { see(); return 1; }\n"
     "      });\n"
     "    });\n"
@@ -317,39 +320,60 @@ const char* const kSweepPage =
     "  try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
     "  return seen;\n"
     "}\n"
+    // The natives a ruin can free while a call runs, one class a family (a
+    // family shares its reader): a node and a node's part, adjusters, sprite
+    // meshes, HUD items, a collision record, a world and a world's part, a
+    // unit and a unit's part. Objects that own their native (matrices,
+    // sprites, requests, files) live while the argument does, and UI items
+    // and a layer's parts go at the next update, after the call.
+    "var FREEABLE = ['ZQX3DNode', 'ZQX3DMtl', 'ZQXTMAdjuster', 'ZQXTMMover', 'ZQX3DSpMesh', 'ZQXHudIcon',\n"
+    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon'];\n"
+    "var NATIVES = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) >= 0; });\n"
+    // The ruin stands in the first place the call converts: a native read
+    // before it, in argument order or in the reverse order a compiler may
+    // evaluate a call's arguments in, is freed under the call; and in the
+    // last, when a native's place lies between them (read after the first
+    // conversion, before the last).
     "function nativeSteps(m, k) {\n"
     "  var seen = converted(m, k), open = [0, 1, 2, 3].filter(function (q) { return !seen[q]; });\n"
-    "  return open.length ? [0, 1, 2, 3].filter(function (p) { return seen[p]; }).map(function (p) {\n"
-    "    return [m, k, p, open]; }) : [];\n"
+    "  var conv = [0, 1, 2, 3].filter(function (p) { return seen[p]; });\n"
+    "  if (!open.length || !conv.length) return [];\n"
+    "  var first = conv[0], last = conv[conv.length - 1], ps = [first];\n"
+    "  if (open.some(function (q) { return q > first && q < last; })) ps.push(last);\n"
+    "  return ps.map(function (p) { return [m, k, p, open]; });\n"
     "}\n"
     "function sweepNatives(m, k, p, open) {\n"
-    "    MAKERS.forEach(function (n) {\n"
+    "  var c = place(), o;\n"
+    "  try { o = m[1](c); } catch (e) { return; }\n"
+    "  var holder = m[2] || o;\n"
+    "  if (o && typeof holder[k] == 'function')\n"
+    "    NATIVES.forEach(function (n) {\n"
     "      if (n === m) return;\n"
-    "      var c = place(), d = place(), o, native;\n"
-    "      try { o = m[1](c); native = n[1](d); } catch (e) { return; }\n"
-    "      var holder = m[2] || o;\n"
-    "      if (!o || !native || typeof native != 'object' || typeof holder[k] != 'function') return;\n"
-    "      d.objs = [native]; d.alone = true;\n"
-    "      var args = [1, 1, 1, 1];\n"
-    "      open.forEach(function (q) { args[q] = native; });\n"
-    "      args[p] = ruining(d, function () {}, 'tm');\n"
-    "      var t = Date.now();\n"
-    "      try { holder[k].apply(o, args); } catch (e) {}\n"
-    "      [c, d].forEach(function (x) {\n"
-    "        try { UIBody.removeChild(x.at.d); UIBody.removeChild(x.at.l); } catch (e) {} });\n"
-    "      if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by argument ' "
-    "+ p);\n"
-    "      ++calls; ++nativeCalls;\n"
+    "      var d = place(), native;\n"
+    "      try { native = n[1](d); } catch (e) {}\n"
+    "      if (native && typeof native == 'object') {\n"
+    "        d.objs = [native];\n"
+    "        d.alone = true;\n"
+    "        var args = [1, 1, 1, 1];\n"
+    "        open.forEach(function (q) { args[q] = native; });\n"
+    "        args[p] = ruining(d, function () {}, 'tm');\n"
+    "        var t = Date.now();\n"
+    "        try { holder[k].apply(o, args); } catch (e) {}\n"
+    "        if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p);\n"
+    "        ++calls;\n"
+    "        ++nativeCalls;\n"
+    "      }\n"
+    "      try { UIBody.removeChild(d.at.d); UIBody.removeChild(d.at.l); } catch (e) {}\n"
     "    });\n"
+    "  try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
     "}\n"
     // A script run sweeps for a second or 50 calls, then the next frame
     // goes on: the watchdog never stops a run, and the layers each call
     // made are freed (a removed item goes at the next update).
     "function next() {\n"
     "  if (at == steps.length) {\n"
-    "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of other classes), ' "
-    "+ ruins\n"
-    "      + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: ' + slow.join('; '));\n"
+    "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of other classes), '\n"
+    "      + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: ' + slow.join('; '));\n"
     "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
     "    return;\n"
     "  }\n"
@@ -386,9 +410,11 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     dir.Write("bundle/res/res/t/ruin.zml", std::string("<html><body>{}</body>\n<script>\nvar LIMIT = ") +
                                                std::to_string(limits.callLimit.count()) + ";\n" + kSweepPage +
                                                "</script></html>\n");
-    const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
+    // Twice a sweep's bound: the calls with natives of other classes add a
+    // third to the classes' own.
+    const int limitMs = 2 * static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "4000", "--entry", "dod://res/t/ruin.zml"},
+                            "--frames", "20000", "--entry", "dod://res/t/ruin.zml"},
                       nullptr, limitMs);
     // Where a sweep ended: from the last method it began.
     const std::string end = SweepEnd(r.err, "ch6: ruining ");
