@@ -172,7 +172,7 @@ ZQXJS_METHOD(Div, addSprite) {
     const int x = n >= 3 ? zqxJSArgInt(cx, args, 1) : 0;
     const int y = n >= 3 ? zqxJSArgInt(cx, args, 2) : 0;
     const int reorder = n >= 4 ? zqxJSArgInt(cx, args, 3) : 0;
-    auto before = zqxJSNativeOf<ZQXUIItem>(n >= 5 ? args.get(4).get() : JS::UndefinedValue());
+    auto before = zqxJSNativeArg<ZQXUIItem>(args, 4);
     auto sprite = zqxJSNativeArg<ZQXUISprite>(args, 0);
     ZQXJSUIItem::PutItem(args, self->AddSprite(sprite, x, y, reorder, before));
 }
