@@ -253,16 +253,16 @@ const char* const kSweepPage =
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  var v = global[k];\n"
     "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
-    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS|FREEABLE|NATIVES)$/\n"
-    "        .test(k)) {\n"
+    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)\n"
+    "      && !/^(FREEABLE|NATIVES)$/.test(k)) {\n"
     "    made.push(k);\n"
     "    methodsOf(v).forEach(function (m) { steps.push([[k, function () { return v; }], m]); });\n"
     "    if (k == 'dwr') methodsOf(v.engine).forEach(function (m) {\n"
     "      steps.push([['dwr.engine', function () { return v.engine; }], m]); });\n"
     "  }\n"
     "});\n"
-    "var OWN = ['place', 'world', 'own', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf', 'sweep',\n"
-    "  'converted', 'nativeSteps', 'sweepNatives',\n"
+    "var OWN = ['place', 'world', 'own', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf',\n"
+    "  'sweep', 'converted', 'nativeSteps', 'sweepNatives',\n"
     "  'next', 'eval', 'Function', 'Proxy'];\n"
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  if (!SKIP[k] && OWN.indexOf(k) < 0 && typeof global[k] == 'function' && /^[a-z]/.test(k)\n"
@@ -373,7 +373,8 @@ const char* const kSweepPage =
     "function next() {\n"
     "  if (at == steps.length) {\n"
     "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of other classes), '\n"
-    "      + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: ' + slow.join('; '));\n"
+    "      + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: '\n"
+    "      + slow.join('; '));\n"
     "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
     "    return;\n"
     "  }\n"
@@ -413,8 +414,9 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     // Twice a sweep's bound: the calls with natives of other classes add a
     // third to the classes' own.
     const int limitMs = 2 * static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "20000", "--entry", "dod://res/t/ruin.zml"},
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                       "--frames", "20000", "--entry", "dod://res/t/ruin.zml"},
                       nullptr, limitMs);
     // Where a sweep ended: from the last method it began.
     const std::string end = SweepEnd(r.err, "ch6: ruining ");
