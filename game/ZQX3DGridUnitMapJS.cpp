@@ -26,29 +26,26 @@ ZQXJS_TRAITS(ZQX3DGridUnitMap, ZQXJSSlotTraits<ZQX3DGridUnitMap, ZQX3DGridUnitMa
 
 namespace {
 
-ZQX3DGameUnit* ExcludedArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DGameUnit::UnitOf(zqxJSArgObject(args, i));
-}
-
 void SetUnit(const JS::CallArgs& args, ZQX3DGameUnit* unit) {
     args.rval().setObjectOrNull(unit ? unit->GetJSObject(1) : nullptr);
 }
 
 // The look-up by range; with exclude, argument 3 names the unit left out.
 template <bool Exclude> void ByRange(JSContext* cx, const JS::CallArgs& args, ZQX3DGridUnitMap* map) {
+    auto excluded = zqxJSNativeArg<ZQX3DGameUnit>(args, Exclude ? 3 : args.length());
     const ZQXFXVECTOR pos = zqxJSArgPoint(cx, args, 1);
-    SetUnit(args, map->GetNewUnitByRange(zqxJSArgInt(cx, args, 0), pos, zqxJSArgFixed(cx, args, 2),
-                                         Exclude ? ExcludedArg(args, 3) : nullptr));
+    SetUnit(args,
+            map->GetNewUnitByRange(zqxJSArgInt(cx, args, 0), pos, zqxJSArgFixed(cx, args, 2), excluded));
 }
 
 // The look-up by direction (written back as used); with exclude, argument 5
 // names the unit left out.
 template <bool Exclude> void ByDit(JSContext* cx, const JS::CallArgs& args, ZQX3DGridUnitMap* map) {
+    auto excluded = zqxJSNativeArg<ZQX3DGameUnit>(args, Exclude ? 5 : args.length());
     const ZQXFXVECTOR pos = zqxJSArgPoint(cx, args, 1);
     ZQXFXVECTOR dir = zqxJSArgPoint(cx, args, 2);
-    ZQX3DGameUnit* unit =
-        map->GetNewUnitByDit(zqxJSArgInt(cx, args, 0), pos, dir, zqxJSArgFixed(cx, args, 3),
-                             zqxJSArgFixed(cx, args, 4), Exclude ? ExcludedArg(args, 5) : nullptr);
+    ZQX3DGameUnit* unit = map->GetNewUnitByDit(zqxJSArgInt(cx, args, 0), pos, dir, zqxJSArgFixed(cx, args, 3),
+                                               zqxJSArgFixed(cx, args, 4), excluded);
     zqxJSFillVectorArg(cx, args, 2, dir);
     SetUnit(args, unit);
 }

@@ -31,7 +31,7 @@ ZQXJS_METHOD(ZQX3DQPatch, getGroundSize) {
 }
 // null clears the hot node.
 ZQXJS_METHOD(ZQX3DQPatch, setHotNode) {
-    self->SetHotNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
+    self->SetHotNode(zqxJSNativeArg<ZQX3DNode>(args, 0));
     args.rval().setInt32(0);
 }
 // A value that is missing or does not convert leaves that end of the range.
@@ -49,9 +49,8 @@ ZQXJS_METHOD(ZQX3DQPatch, addMark) {
 }
 // Without a node nothing is added (-1).
 ZQXJS_METHOD(ZQX3DQPatch, addMarkByNode) {
-    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(cx, args, 0, -1),
-                                                ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-                                                zqxJSArgFixed(cx, args, 2)));
+    args.rval().setInt32(self->AddMarkByNode_JS(
+        zqxJSArgScriptInt(cx, args, 0, -1), zqxJSNativeArg<ZQX3DNode>(args, 1), zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQX3DQPatch, removeMark) {
     args.rval().setInt32(self->RemoveMark_JS(zqxJSArgScriptInt(cx, args, 0, -1)));

@@ -97,7 +97,7 @@ ZQXJS_METHOD(ZQXGroundMark, getPosNode) {
 }
 // Only a "ZQX3DNode" object gives a node; anything else detaches.
 ZQXJS_METHOD(ZQXGroundMark, setPosNode) {
-    self->SetPosNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
+    self->SetPosNode(zqxJSNativeArg<ZQX3DNode>(args, 0));
 }
 ZQXJS_METHOD(ZQXGroundMark, setFlash) {
     int period, size, alpha;

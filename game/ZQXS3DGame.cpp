@@ -420,12 +420,13 @@ int ZQXS3DGame::RemoveHiddenUnit(ZQX3DGameUnit* unit) {
 }
 
 // Drops the caller's hold on a unit that left the hidden list. When that
-// hold was the last one (removed, shown as no kind, or refused by the map)
-// the unit is freed before its model can arrive, so it stops counting.
+// hold and the script calls' were the last ones (removed, shown as no kind,
+// or refused by the map) the unit is freed before its model can arrive, so
+// it stops counting.
 void ZQXS3DGame::LetGo(ZQX3DGameUnit* unit) {
     if (!unit) return; // the caller could not hold it
     ZQXRef<ZQX3DGameUnit> hold = ZQXRef<ZQX3DGameUnit>::Adopt(unit);
-    if (unit->iRefCount == 1) WithdrawLoads(WithdrawAwaited(unit));
+    if (unit->iRefCount == 1 + unit->iCallHolds) WithdrawLoads(WithdrawAwaited(unit));
 }
 
 // A waited unit the world lets go of before its model arrived would keep

@@ -27,13 +27,6 @@ template <class Part> void SetPart(const JS::CallArgs& args, Part* part) {
     args.rval().setObjectOrNull(part ? part->GetJSObject(1) : nullptr);
 }
 
-// A hidden unit given to be shown or removed, read last and not held: the
-// world tells from the unit's count whether it let go of the last reference
-// (a waited unit then stops counting).
-ZQX3DGameUnit* HiddenUnitArg(const JS::CallArgs& args, unsigned i) {
-    return ZQX3DGameUnit::UnitOf(zqxJSArgObject(args, i));
-}
-
 ZQXJS_METHOD(ZQXS3DGame, addSpark) {
     ZQXFXVECTOR pos;
     if (!zqxJSArgVector(cx, args, 1, pos)) return;
@@ -69,11 +62,11 @@ ZQXJS_METHOD(ZQXS3DGame, creatUnit) {
     args.rval().setObjectOrNull(desc ? self->CreatUnit_JS(cx, desc) : nullptr);
 }
 ZQXJS_METHOD(ZQXS3DGame, showHiddenUnit) {
-    const int flag = zqxJSArgInt(cx, args, 1); // first: its valueOf may remove the unit
-    args.rval().setInt32(self->ShowHiddenUnit(HiddenUnitArg(args, 0), flag));
+    auto unit = zqxJSNativeArg<ZQX3DGameUnit>(args, 0);
+    args.rval().setInt32(self->ShowHiddenUnit(unit, zqxJSArgInt(cx, args, 1)));
 }
 ZQXJS_METHOD(ZQXS3DGame, removeHiddenUnit) {
-    args.rval().setInt32(self->RemoveHiddenUnit(HiddenUnitArg(args, 0)));
+    args.rval().setInt32(self->RemoveHiddenUnit(zqxJSNativeArg<ZQX3DGameUnit>(args, 0)));
 }
 ZQXJS_METHOD(ZQXS3DGame, posColide) {
     ZQXFXVECTOR pos = {0, 0, 0};

@@ -53,42 +53,42 @@ ZQXJS_METHOD(Sys, fireAt) {
                                       SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTraced) {
-    ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgObject(args, 0));
+    auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 0);
     args.rval().setInt32(m ? self->FireTraced(m->iTM, zqxJSArgScriptInt(cx, args, 1, -1),
                                               zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
                                               SGameBulletSysUnitArg(args, 4))
                            : -1);
 }
 ZQXJS_METHOD(Sys, fireByNode) {
-    args.rval().setInt32(self->FireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                          zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
-                                          SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
+    args.rval().setInt32(self->FireByNode(
+        zqxJSNativeArg<ZQX3DNode>(args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
+        zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByNode) {
-    args.rval().setInt32(self->FireAtByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                            zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
-                                            SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
-                                            zqxJSArgFixed(cx, args, 5)));
+    args.rval().setInt32(self->FireAtByNode(zqxJSNativeArg<ZQX3DNode>(args, 0),
+                                            zqxJSArgScriptInt(cx, args, 1, -1),
+                                            zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireByUnit) {
-    args.rval().setInt32(self->FireByUnit(
-        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-        zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0), SGameBulletSysUnitArg(args, 4)));
+    args.rval().setInt32(self->FireByUnit(SGameBulletSysUnitArg(args, 0), zqxJSNativeArg<ZQX3DNode>(args, 1),
+                                          zqxJSArgScriptInt(cx, args, 2, -1),
+                                          zqxJSArgScriptInt(cx, args, 3, 0), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireAtByUnit) {
-    args.rval().setInt32(self->FireAtByUnit(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                            zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
-                                            SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4),
-                                            zqxJSArgFixed(cx, args, 5)));
+    args.rval().setInt32(self->FireAtByUnit(zqxJSNativeArg<ZQX3DNode>(args, 0),
+                                            zqxJSArgScriptInt(cx, args, 1, -1),
+                                            zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3),
+                                            SGameBulletSysUnitArg(args, 4), zqxJSArgFixed(cx, args, 5)));
 }
 ZQXJS_METHOD(Sys, fireTracedByNode) {
     args.rval().setInt32(self->FireTracedByNode(
-        ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgScriptInt(cx, args, 1, -1),
+        zqxJSNativeArg<ZQX3DNode>(args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
         zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3), SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireTracedByUnit) {
     args.rval().setInt32(
-        self->FireTracedByUnit(SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
+        self->FireTracedByUnit(SGameBulletSysUnitArg(args, 0), zqxJSNativeArg<ZQX3DNode>(args, 1),
                                zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0),
                                SGameBulletSysUnitArg(args, 4), SGameBulletSysUnitArg(args, 5)));
 }
@@ -98,22 +98,23 @@ ZQXJS_METHOD(Sys, simFire) {
                                        zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByNode) {
-    args.rval().setInt32(self->SimFireByNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
-                                             zqxJSArgScriptInt(cx, args, 1, -1), zqxJSArgScriptInt(cx, args, 2, 0),
-                                             SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
+    args.rval().setInt32(self->SimFireByNode(
+        zqxJSNativeArg<ZQX3DNode>(args, 0), zqxJSArgScriptInt(cx, args, 1, -1),
+        zqxJSArgScriptInt(cx, args, 2, 0), SGameBulletSysUnitArg(args, 3), zqxJSArgPoint(cx, args, 4)));
 }
 ZQXJS_METHOD(Sys, simFireByUnit) {
-    args.rval().setInt32(self->SimFireByUnit(
-        SGameBulletSysUnitArg(args, 0), ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-        zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0), SGameBulletSysUnitArg(args, 4)));
+    args.rval().setInt32(
+        self->SimFireByUnit(SGameBulletSysUnitArg(args, 0), zqxJSNativeArg<ZQX3DNode>(args, 1),
+                            zqxJSArgScriptInt(cx, args, 2, -1), zqxJSArgScriptInt(cx, args, 3, 0),
+                            SGameBulletSysUnitArg(args, 4)));
 }
 ZQXJS_METHOD(Sys, fireNode) {
-    args.rval().setInt32(self->FireNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+    args.rval().setInt32(self->FireNode(zqxJSNativeArg<ZQX3DNode>(args, 0),
                                         zqxJSArgScriptInt(cx, args, 1, -1), SGameBulletSysUnitArg(args, 2),
                                         zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(Sys, fireNodeTgt) {
-    args.rval().setInt32(self->FireNodeTgt(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)),
+    args.rval().setInt32(self->FireNodeTgt(zqxJSNativeArg<ZQX3DNode>(args, 0),
                                            zqxJSArgScriptInt(cx, args, 1, -1), SGameBulletSysUnitArg(args, 2),
                                            zqxJSArgFixed(cx, args, 3), SGameBulletSysUnitArg(args, 4)));
 }

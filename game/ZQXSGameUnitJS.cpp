@@ -133,5 +133,5 @@ ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQXSGameUnit, nullptr)
 ZQXJS_BOUND_CLASS(ZQXSGameUnit, ZQXSGameUnit::kClass);
 
 ZQXSGameUnit* ZQXSGameUnit::GameUnitOf(JSObject* obj) {
-    return dynamic_cast<ZQXSGameUnit*>(UnitOf(obj));
+    return obj ? ZQXJSTraits<ZQXSGameUnit>::From(*obj) : nullptr;
 }

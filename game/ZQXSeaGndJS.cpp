@@ -20,9 +20,8 @@ ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMark) {
                                           zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndAddMarkByNode) {
-    args.rval().setInt32(self->AddMarkByNode_JS(zqxJSArgScriptInt(cx, args, 0, -1),
-                                                ZQX3DNode::NodeOf(zqxJSArgValue(args, 1)),
-                                                zqxJSArgFixed(cx, args, 2)));
+    args.rval().setInt32(self->AddMarkByNode_JS(
+        zqxJSArgScriptInt(cx, args, 0, -1), zqxJSNativeArg<ZQX3DNode>(args, 1), zqxJSArgFixed(cx, args, 2)));
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndRemoveMark) {
     if (ZQXGroundMark* mark = self->GetMark(zqxJSArgScriptInt(cx, args, 0, -1))) self->RemoveMark(mark);
@@ -32,7 +31,7 @@ ZQXJS_METHOD(ZQXSeaGnd, seaGndGetMark) {
     args.rval().setObjectOrNull(mark ? mark->GetJSObject(1) : nullptr);
 }
 ZQXJS_METHOD(ZQXSeaGnd, seaGndSetHotNode) {
-    self->SetHotNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)));
+    self->SetHotNode(zqxJSNativeArg<ZQX3DNode>(args, 0));
 }
 ZQXJS_METHOD(ZQXSeaGnd, setHotPos) {
     args.rval().setInt32(self->SetHotPos(zqxJSArgPoint(cx, args, 0)));

@@ -91,12 +91,11 @@ ZQXJS_METHOD(ZQX3DCamera, setViewScale) {
 // A node argument of another class counts as no node.
 ZQXJS_METHOD(ZQX3DCamera, attachTo) {
     args.rval().setInt32(0);
-    self->AttachTo(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgFixed(cx, args, 1),
-                   zqxJSArgInt(cx, args, 2));
+    self->AttachTo(zqxJSNativeArg<ZQX3DNode>(args, 0), zqxJSArgFixed(cx, args, 1), zqxJSArgInt(cx, args, 2));
 }
 ZQXJS_METHOD(ZQX3DCamera, setTargetNode) {
     args.rval().setInt32(0);
-    self->SetTargetNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), zqxJSArgFixed(cx, args, 1),
+    self->SetTargetNode(zqxJSNativeArg<ZQX3DNode>(args, 0), zqxJSArgFixed(cx, args, 1),
                         zqxJSArgInt(cx, args, 2));
 }
 ZQXJS_METHOD(ZQX3DCamera, space2Screen) {

@@ -66,11 +66,11 @@ ZQXJS_METHOD(ZQX3DHudIconItem, addUVAdTMLast) {
     zqxJSPutObject(args, self->AddUVAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, insertUVAdTM) {
-    ZQX3DTMAdjuster* before = ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1));
+    auto before = zqxJSNativeArg<ZQX3DTMAdjuster>(args, 1);
     zqxJSPutObject(args, self->InsertUVAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudIconItem, removeUVAdTM) {
-    self->RemoveUVAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
+    self->RemoveUVAdTM(zqxJSNativeArg<ZQX3DTMAdjuster>(args, 0));
 }
 
 const JSFunctionSpec kTexFS[] = {

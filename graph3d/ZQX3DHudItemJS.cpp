@@ -43,7 +43,7 @@ ZQXJS_METHOD(ZQX3DHudItem, getAnchorNode) {
 ZQXJS_METHOD(ZQX3DHudItem, setAnchorNode) {
     ZQXFXVECTOR offset = {0, 0, 0};
     zqxJSArgVector(cx, args, 1, offset);
-    self->SetAnchorNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0)), offset);
+    self->SetAnchorNode(zqxJSNativeArg<ZQX3DNode>(args, 0), offset);
 }
 ZQXJS_METHOD(ZQX3DHudItem, hold) {
     self->Hold_JS();
@@ -132,11 +132,11 @@ ZQXJS_METHOD(ZQX3DHudItem, addAdTMLast) {
     zqxJSPutObject(args, self->AddAdTMLast(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, insertAdTM) {
-    ZQX3DTMAdjuster* before = ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1));
+    auto before = zqxJSNativeArg<ZQX3DTMAdjuster>(args, 1);
     zqxJSPutObject(args, self->InsertAdTM(zqxJSArgText(cx, args, 0), before));
 }
 ZQXJS_METHOD(ZQX3DHudItem, removeAdTM) {
-    self->RemoveAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
+    self->RemoveAdTM(zqxJSNativeArg<ZQX3DTMAdjuster>(args, 0));
 }
 
 const JSFunctionSpec kItemFS[] = {

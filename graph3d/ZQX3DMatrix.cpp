@@ -15,7 +15,7 @@ void ZQX3DMatrix::SetIdentity() {
 }
 
 void ZQX3DMatrix::Copy(JSContext*, JS::HandleObject obj) {
-    if (ZQX3DMatrix* other = MatrixOf(obj)) iTM = other->iTM;
+    if (auto other = zqxJSNativeOf<ZQX3DMatrix>(obj.get())) iTM = other->iTM;
 }
 
 void ZQX3DMatrix::SetRow(int i, const ZQXFXVECTOR& v) {

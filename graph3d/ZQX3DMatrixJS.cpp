@@ -8,9 +8,6 @@
 
 // An owning class: collecting the object frees the matrix, nothing else.
 const JSClass kMatrixClass = ZQXJS_OWNING_CLASS("ZQX3DMatrix", (kZQXJSOwnedOps<ZQX3DMatrix, kMatrixClass>));
-ZQXJS_TRAITS(ZQX3DMatrix,
-             ZQXJSSlotTraits<ZQX3DMatrix, kMatrixClass,
-                             ZQXJS_NO_HOLD(ZQX3DMatrix, "owned by its script object, which the call keeps alive")>);
 
 namespace {
 
@@ -102,7 +99,3 @@ JSObject* ZQX3DMatrix::InitClass(JSContext* cx, JS::HandleObject global) {
 
 ZQXJS_DEFINE_OF(ZQX3DMatrix, MatrixOf, kMatrixClass)
 ZQXJS_BOUND_CLASS(ZQX3DMatrix, kMatrixClass);
-
-ZQX3DMatrix* ZQX3DMatrix::MatrixOf(JS::HandleValue v) {
-    return v.isObject() ? MatrixOf(&v.toObject()) : nullptr;
-}

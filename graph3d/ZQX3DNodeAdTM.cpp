@@ -28,8 +28,9 @@ ZQX3DTMAdjuster* ZQX3DNode::InsertAdTM(const ZQXString& kind, ZQX3DTMAdjuster* a
     ZQX3DTMAdjuster* adj = NewAdTM(kind);
     if (!adj) return nullptr;
     // An adjuster of another chain counts as none: linking behind it would
-    // join the two chains.
-    if (after && after->GetPre() && HasAdTM(after)) {
+    // join the two chains. Membership first: nothing of an adjuster outside
+    // the chain is read.
+    if (after && HasAdTM(after) && after->GetPre()) {
         LinkAdTM(adj, after->GetNext());
     } else {
         LinkAdTM(adj, lpFirstAdTM);

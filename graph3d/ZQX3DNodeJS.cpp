@@ -9,7 +9,6 @@
 #include "ZQXJSHelper.h"
 
 const JSClass kNodeClass = ZQXJS_CLASS("ZQX3DNode");
-ZQXJS_TRAITS(ZQX3DNode, ZQXJSSlotTraits<ZQX3DNode, kNodeClass, ZQXRef<ZQX3DNode>>);
 
 namespace {
 
@@ -38,11 +37,11 @@ ZQXJS_METHOD(ZQX3DNode, getNextItem) {
     args.rval().setObjectOrNull(self->GetNextItem_JS());
 }
 ZQXJS_METHOD(ZQX3DNode, appendChild) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 1)))
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 1))
         args.rval().setInt32(self->AppendChild(zqxJSNativeArg<ZQX3DNode>(args, 0), m->iTM));
 }
 ZQXJS_METHOD(ZQX3DNode, insertBefore) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 2)))
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 2))
         args.rval().setInt32(self->InsertBefore(zqxJSNativeArg<ZQX3DNode>(args, 0),
                                                 zqxJSNativeArg<ZQX3DNode>(args, 1), m->iTM));
 }
@@ -54,7 +53,7 @@ ZQXJS_METHOD(ZQX3DNode, hasChild) {
 }
 // The reference the detached child keeps belongs to the script now.
 ZQXJS_METHOD(ZQX3DNode, detachChild) {
-    ZQX3DNode* child = zqxJSNativeArg<ZQX3DNode>(args, 0);
+    auto child = zqxJSNativeArg<ZQX3DNode>(args, 0);
     if (self->DetachChild(child) == 0) ++child->iScriptRefs;
     args.rval().setInt32(0);
 }
@@ -66,7 +65,7 @@ ZQXJS_METHOD(ZQX3DNode, transform) {
 // Matrix methods: a first argument that is no "ZQX3DMatrix" does nothing.
 template <int (ZQX3DNode::*Op)(ZQXFXMATRIX&, int)>
 void MatrixIntBody(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* self) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 0)) {
         (self->*Op)(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -81,13 +80,13 @@ ZQXJS_METHOD(ZQX3DNode, setOffsetTM) {
     return MatrixIntBody<&ZQX3DNode::SetOffsetTM>(cx, args, self);
 }
 ZQXJS_METHOD(ZQX3DNode, getAdjustTM) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 0)) {
         self->GetAdjustTM(m->iTM);
         args.rval().setInt32(0);
     }
 }
 ZQXJS_METHOD(ZQX3DNode, setAdjustTM) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) {
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 0)) {
         self->SetAdjustTM(m->iTM, zqxJSArgInt(cx, args, 1));
         args.rval().setInt32(0);
     }
@@ -114,7 +113,7 @@ ZQXJS_METHOD(ZQX3DNode, findNode) {
     args.rval().setObjectOrNull(self->FindNode_JS(zqxJSArgInt(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DNode, bindSpark) {
-    self->BindSpark(ZQX3DSparkSys::SparksOf(zqxJSArgObject(args, 0)), zqxJSArgInt(cx, args, 1));
+    self->BindSpark(zqxJSNativeArg<ZQX3DSparkSys>(args, 0), zqxJSArgInt(cx, args, 1));
     args.rval().setInt32(0);
 }
 ZQXJS_METHOD(ZQX3DNode, unbindSpark) {
@@ -178,10 +177,10 @@ ZQXJS_METHOD(ZQX3DNode, addAdTMLast) {
 }
 ZQXJS_METHOD(ZQX3DNode, insertAdTM) {
     args.rval().setObjectOrNull(AdjusterObject(
-        self->InsertAdTM(zqxJSArgText(cx, args, 0), ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 1)))));
+        self->InsertAdTM(zqxJSArgText(cx, args, 0), zqxJSNativeArg<ZQX3DTMAdjuster>(args, 1))));
 }
 ZQXJS_METHOD(ZQX3DNode, removeAdTM) {
-    self->RemoveAdTM(ZQX3DTMAdjuster::AdjusterOf(zqxJSArgValue(args, 0)));
+    self->RemoveAdTM(zqxJSNativeArg<ZQX3DTMAdjuster>(args, 0));
 }
 ZQXJS_METHOD(ZQX3DNode, getMtl) {
     ZQX3DMtl* mtl = self->GetMtl(zqxJSArgInt(cx, args, 0));
@@ -257,25 +256,27 @@ bool HandNodeToScript(const JS::CallArgs& args, ZQX3DNode* node) {
 
 // "create"(url): a node loaded from the model at url; null for no url text.
 bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    ZQXString url;
-    if (!zqxJSArgStringIf(cx, args, 0, url)) {
-        args.rval().setNull();
-        return true;
-    }
-    return HandNodeToScript(args, ZQX3DNode::Create(cx, url));
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        ZQXString url;
+        if (!zqxJSArgStringIf(cx, args, 0, url)) {
+            args.rval().setNull();
+            return true;
+        }
+        return HandNodeToScript(args, ZQX3DNode::Create(cx, url));
+    });
 }
 
 // "createByCSS"(description): a node configured from the description (its
 // "url" loads the model); null for anything but an object.
 bool NodeCreateByCSS(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSObject* description = zqxJSArgObject(args, 0);
-    if (!description) {
-        args.rval().setNull();
-        return true;
-    }
-    return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, description));
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        JSObject* description = zqxJSArgObject(args, 0);
+        if (!description) {
+            args.rval().setNull();
+            return true;
+        }
+        return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, description));
+    });
 }
 
 const JSFunctionSpec kNodeClassFS[] = {
@@ -314,10 +315,6 @@ int ZQX3DNode::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& st
 }
 
 ZQXJS_DEFINE_OF(ZQX3DNode, NodeOf, kNodeClass)
-
-ZQX3DNode* ZQX3DNode::NodeOf(JS::HandleValue v) {
-    return v.isObject() ? NodeOf(&v.toObject()) : nullptr;
-}
 
 ZQXJS_DEFINE_CREATE(ZQX3DNode, kNodeClass)
 ZQXJS_DEFINE_GET(ZQX3DNode, zqx3DJSCX(lpEnv))

@@ -96,10 +96,6 @@ const JSFunctionSpec kSpMeshFS[] = {
 ZQXJS_DEFINE_INIT_CLASS(ZQX3DSpMesh, kSpMeshClass, kSpMeshFS)
 ZQXJS_DEFINE_OF(ZQX3DSpMesh, SpMeshOf, kSpMeshClass)
 
-ZQX3DSpMesh* ZQX3DSpMesh::SpMeshOf(JS::HandleValue v) {
-    return v.isObject() ? SpMeshOf(&v.toObject()) : nullptr;
-}
-
 ZQXJS_DEFINE_CREATE(ZQX3DSpMesh, kSpMeshClass)
 ZQXJS_DEFINE_GET(ZQX3DSpMesh, zqx3DJSCX(lpEnv))
 ZQXJS_BOUND_CLASS(ZQX3DSpMesh, kSpMeshClass);

@@ -5,14 +5,11 @@
 #include "ZQX3DTypeTableJS.h"
 
 const JSClass kSparksClass = ZQXJS_CLASS("ZQXSparks");
+
 // The system is the layer's part: the layer is held for the call.
-namespace {
-ZQXObject* SparkSysLayer(ZQX3DSparkSys* sys) {
+ZQXObject* ZQX3DSparkSys::LayerObjectOf(ZQX3DSparkSys* sys) {
     return sys->lpLayer ? sys->lpLayer->HostObject() : nullptr;
 }
-} // namespace
-ZQXJS_TRAITS(ZQX3DSparkSys,
-             ZQXJSSlotTraits<ZQX3DSparkSys, kSparksClass, ZQXJSOwnerHold<ZQX3DSparkSys, ZQXObject, &SparkSysLayer>>);
 
 namespace {
 

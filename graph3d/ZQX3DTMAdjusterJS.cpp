@@ -7,7 +7,6 @@
 
 const JSClass kAdjusterClass = ZQXJS_CLASS("ZQXTMAdjuster");
 const JSClass kMoverClass = ZQXJS_CLASS("ZQXTMMover");
-ZQXJS_TRAITS(ZQX3DTMAdjuster, ZQXJSOfTraits<ZQX3DTMAdjuster, &ZQX3DTMAdjuster::AdjusterOf, ZQXRef<ZQX3DTMAdjuster>>);
 // A mover's native is stored as its adjuster part, the first base.
 struct ZQXJSMoverTraits : ZQXJSSlotTraits<ZQX3DTMAdjuster, kMoverClass, ZQXRef<ZQX3DTMAdjuster>> {
     static ZQX3DTMMover* From(JSObject& obj) {
@@ -24,7 +23,7 @@ JSObject* TMAdjusterObjectOf(ZQX3DTMAdjuster* adj) {
 
 // Only a "ZQX3DMatrix" is taken; anything else does nothing.
 ZQXJS_METHOD(ZQX3DTMAdjuster, SetTM) {
-    if (ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(zqxJSArgValue(args, 0))) self->SetTM(m->iTM);
+    if (auto m = zqxJSNativeArg<ZQX3DMatrix>(args, 0)) self->SetTM(m->iTM);
 }
 ZQXJS_METHOD(ZQX3DTMAdjuster, GetPre) {
     args.rval().setObjectOrNull(TMAdjusterObjectOf(self->GetPre()));
@@ -64,7 +63,9 @@ ZQXJS_METHOD(ZQX3DTMMover, getTgtValue) {
 }
 // Any value that is no 3D layer stands for no layer.
 ZQXJS_METHOD(ZQX3DTMMover, setUpdate) {
-    self->SetUpdate(zqxJSArgInt(cx, args, 0), zqx3DUpdateHostOf(zqxJSArgObject(args, 1)));
+    ZQXRef<ZQXObject> layer;
+    ZQX3DUpdateHost* host = zqx3DUpdateHostOf(zqxJSArgObject(args, 1), layer);
+    self->SetUpdate(zqxJSArgInt(cx, args, 0), host);
 }
 ZQXJS_METHOD(ZQX3DTMMover, getMaxLimit) {
     ZQXFXVECTOR v;
@@ -144,10 +145,6 @@ ZQX3DTMAdjuster* ZQX3DTMAdjuster::AdjusterOf(JSObject* obj) {
     // The mover's native is stored as its adjuster part.
     if (clasp == &kMoverClass) return zqxJSNative<ZQX3DTMAdjuster>(obj, kMoverClass);
     return nullptr;
-}
-
-ZQX3DTMAdjuster* ZQX3DTMAdjuster::AdjusterOf(JS::HandleValue v) {
-    return v.isObject() ? AdjusterOf(&v.toObject()) : nullptr;
 }
 
 int ZQX3DTMAdjuster::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&) {

@@ -39,6 +39,6 @@ void zqx3DSetUpdateHostLookup(ZQX3DUpdateHostLookup lookup) {
     gHostLookup = lookup;
 }
 
-ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj) {
-    return obj && gHostLookup ? gHostLookup(obj) : nullptr;
+ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj, ZQXRef<ZQXObject>& hold) {
+    return obj && gHostLookup ? gHostLookup(obj, hold) : nullptr;
 }

@@ -41,6 +41,7 @@ public:
     int iFocused = 0;
     int iWait = 0;           // the world waits for this unit's model
     int iLoadAwaited = 0;    // counted in the world's pending loads, its model not yet arrived
+    int iCallHolds = 0;      // references script calls hold for their duration (ZQXGameUnitHold)
     int iLoadAnswered = 0;   // its model has arrived or failed
     int iGridCell = -1;
     ZQX3DGameUnit* lpGridNext = nullptr;
@@ -159,7 +160,13 @@ public:
         ZQXGameUnitHold hold;
         hold.iWorld = zqxProtect(unit ? unit->HeldWorld() : nullptr);
         hold.iRef = zqxProtect(unit);
+        if (hold.iRef) ++unit->iCallHolds;
         return hold;
+    }
+    ZQXGameUnitHold() = default;
+    ZQXGameUnitHold(ZQXGameUnitHold&&) = default;
+    ~ZQXGameUnitHold() {
+        if (iRef) --iRef->iCallHolds;
     }
     explicit operator bool() const { return true; }
 

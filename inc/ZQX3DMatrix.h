@@ -33,5 +33,8 @@ public:
     // The matrix of a "ZQX3DMatrix" object, else null (other classes never
     // stand for a matrix).
     static ZQX3DMatrix* MatrixOf(JSObject* obj);
-    static ZQX3DMatrix* MatrixOf(JS::HandleValue v);
 };
+ZQXJS_TRAITS(
+    ZQX3DMatrix,
+    ZQXJSOfTraits<ZQX3DMatrix, &ZQX3DMatrix::MatrixOf,
+                  ZQXJS_NO_HOLD(ZQX3DMatrix, "owned by its script object, which the call keeps alive")>);

@@ -242,7 +242,6 @@ public:
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     // The node behind obj when it is a "ZQX3DNode" object, else null.
     static ZQX3DNode* NodeOf(JSObject* obj);
-    static ZQX3DNode* NodeOf(JS::HandleValue v);
 
 protected:
     explicit ZQX3DNode(ZQX3DEnv* env);
@@ -275,3 +274,4 @@ protected:
     // 1 when child may join this node's children (see AppendChild).
     int CanAdopt(ZQX3DNode* child);
 };
+ZQXJS_TRAITS(ZQX3DNode, ZQXJSOfTraits<ZQX3DNode, &ZQX3DNode::NodeOf, ZQXRef<ZQX3DNode>>);

@@ -114,7 +114,6 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The sprite behind obj when it is a "ZQX3DSpMesh" object, else null.
     static ZQX3DSpMesh* SpMeshOf(JSObject* obj);
-    static ZQX3DSpMesh* SpMeshOf(JS::HandleValue v);
 
 protected:
     explicit ZQX3DSpMesh(ZQX3DEnv* env);

@@ -3,6 +3,7 @@
 #include "ZQX3DUpdateList.h"
 #include "ZQXArrays.h"
 #include "ZQXJSBinding.h"
+#include "ZQXObject.h"
 #include "ZQXResStub.h"
 #include "ZQXString.h"
 
@@ -173,6 +174,8 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The system behind obj when it is a "ZQXSparks" object, else null.
     static ZQX3DSparkSys* SparksOf(JSObject* obj);
+    // The layer that owns the system (held for a call on it), or null.
+    static ZQXObject* LayerObjectOf(ZQX3DSparkSys* sys);
 
     // The engine's resource library, reached through the environment.
     ZQXResLib* EngineResLib() const;
@@ -180,3 +183,6 @@ public:
 private:
     void PlaySound(ZQX3DSparkType* type, const ZQXFXVECTOR& origin);
 };
+ZQXJS_TRAITS(ZQX3DSparkSys,
+             ZQXJSOfTraits<ZQX3DSparkSys, &ZQX3DSparkSys::SparksOf,
+                           ZQXJSOwnerHold<ZQX3DSparkSys, ZQXObject, &ZQX3DSparkSys::LayerObjectOf>>);

@@ -54,13 +54,15 @@ public:
     // The adjuster behind obj when its class is one of the adjuster script
     // classes ("ZQXTMAdjuster", "ZQXTMMover"); any other object gives null.
     static ZQX3DTMAdjuster* AdjusterOf(JSObject* obj);
-    static ZQX3DTMAdjuster* AdjusterOf(JS::HandleValue v);
 
 protected:
     explicit ZQX3DTMAdjuster(ZQX3DEnv* env) : ZQXTLink<ZQX3DTMAdjusterBase>(env) {}
     // The script context of the environment's UI environment, or null.
     JSContext* JSCX() const;
 };
+// An adjuster given by a page is held for the call (zqxJSNativeArg).
+ZQXJS_TRAITS(ZQX3DTMAdjuster,
+             ZQXJSOfTraits<ZQX3DTMAdjuster, &ZQX3DTMAdjuster::AdjusterOf, ZQXRef<ZQX3DTMAdjuster>>);
 
 // The adjuster chain of an owner (a scene node, a HUD item), over the
 // owner's own four links: head, tail, and the next adjuster of a

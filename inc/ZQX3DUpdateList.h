@@ -3,6 +3,8 @@
 #include "ZQXEngine.h"
 #include "ZQXJSBinding.h"
 
+class ZQXObject;
+
 class ZQX3DUpdateHost;
 
 // An object stepped by a 3D layer once per simulation step (movers, running
@@ -57,8 +59,10 @@ private:
 };
 
 // The update host behind a script object of a 3D layer, or null for any
-// other value. The 3D layer of the UI toolkit installs the lookup when its
-// class is registered (graph3d cannot see the layer).
-using ZQX3DUpdateHostLookup = ZQX3DUpdateHost* (*)(JSObject* obj);
+// other value; hold keeps the layer for the call (a page's value: read
+// through the binding's holding reader). The 3D layer of the UI toolkit
+// installs the lookup when its class is registered (graph3d cannot see the
+// layer).
+using ZQX3DUpdateHostLookup = ZQX3DUpdateHost* (*)(JSObject* obj, ZQXRef<ZQXObject>& hold);
 void zqx3DSetUpdateHostLookup(ZQX3DUpdateHostLookup lookup);
-ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj);
+ZQX3DUpdateHost* zqx3DUpdateHostOf(JSObject* obj, ZQXRef<ZQXObject>& hold);

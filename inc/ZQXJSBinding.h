@@ -376,25 +376,38 @@ template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
     return args.thisv().isObject() ? ZQXJSTraits<T>::From(args.thisv().toObject()) : nullptr;
 }
 
-// A native given as an argument, held as T's traits hold `this` for as
-// long as this value lives: the conversion of a later argument may free
-// it. Stands for a T* (null: none); a statement's temporary keeps it to the
-// statement's end, a local (auto) to the body's.
+// A native a page gives (an argument, a property, a callback's result),
+// held as T's traits hold `this` for as long as this value lives: the
+// conversion of a later argument, or any script run meanwhile, may free it.
+// Stands for a T* (null: none, also for a native whose free has begun); a
+// statement's temporary keeps it to the statement's end, a local (auto) to
+// the body's. The one way binding code reads a native from a page value: the
+// classes' raw lookups (`…Of`) serve traits only (the NativeReads check).
 template <class T> class ZQXJSArgNative {
 public:
-    explicit ZQXJSArgNative(T* native) : lpNative(native), iHold(ZQXJSTraits<T>::Hold::Protect(native)) {}
+    explicit ZQXJSArgNative(T* native) : lpNative(native), iHold(ZQXJSTraits<T>::Hold::Protect(native)) {
+        if (!iHold) lpNative = nullptr;
+    }
     operator T*() const { return lpNative; }
     T* operator->() const { return lpNative; }
+    T* get() const { return lpNative; }
 
 private:
     T* lpNative;
     typename ZQXJSTraits<T>::Hold iHold;
 };
 
+// The native of a page's value under T's traits, held (null: none).
+template <class T> ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v) {
+    return ZQXJSArgNative<T>(v.isObject() ? ZQXJSTraits<T>::From(v.toObject()) : nullptr);
+}
+template <class T> ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj) {
+    return ZQXJSArgNative<T>(obj ? ZQXJSTraits<T>::From(*obj) : nullptr);
+}
+
 // The native of argument i under T's traits, held (null: none).
 template <class T> ZQXJSArgNative<T> zqxJSNativeArg(const JS::CallArgs& args, unsigned i) {
-    return ZQXJSArgNative<T>(i < args.length() && args[i].isObject() ? ZQXJSTraits<T>::From(args[i].toObject())
-                                                                     : nullptr);
+    return zqxJSNativeOf<T>(args.get(i));
 }
 
 // Runs body(cx, args, native) for the native of `this`, held as T's traits
@@ -427,6 +440,23 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     }
 }
 
+// The same wrapper for a native with no native `this` (a class's function
+// such as a factory, a constructor, a global function): body(cx, args)
+// runs with the result preset to undefined, under the call's one total and
+// once-a-call refusal lines, and a stopped run ends the caller. Every
+// native that is no method of a bound native goes through here.
+template <class Body> bool zqxJSCallWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (zqxJSRunEnded(cx)) return false;
+    ZQXNesting::Read read;
+    args.rval().setUndefined();
+    if constexpr (std::is_same_v<decltype(body(cx, args)), bool>) {
+        return body(cx, args) && !zqxJSRunEnded(cx);
+    } else {
+        body(cx, args);
+        return !zqxJSRunEnded(cx);
+    }
+}
 // A named native of class T answering freed on a freed native: the braces
 // that follow are its body, run with cx, args and self (never null).
 #define ZQXJS_METHOD_FREED(T, name, freed)                                                                   \

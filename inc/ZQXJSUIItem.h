@@ -23,7 +23,6 @@ public:
     static void RegisterClass(const JSClass* clasp);
     // The item behind obj when obj is a UI item object whose item is alive.
     static ZQXUIItem* ItemOf(JSObject* obj);
-    static ZQXUIItem* ItemOf(JS::HandleValue v);
     // Whether obj, which has no live item, is a UI item object whose item
     // was freed (a prototype never had one).
     static bool IsFreedItem(JSContext* cx, JSObject& obj);

@@ -1,7 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
-class ZQXUISprite;
+#include "ZQXJSBinding.h"
+#include "ZQXUISprite.h"
 
 // The constructible script class "UISprite". Its object owns one reference
 // of its sprite (dropped by the finalizer); the sprite's back pointer to the
@@ -23,3 +24,5 @@ public:
     // made without arguments.
     static ZQXUISprite* SpriteOf(JSObject* obj);
 };
+// A sprite stays alive while its object does: a call cannot free it.
+ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf, ZQXRef<ZQXUISprite>>);

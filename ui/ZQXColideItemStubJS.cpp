@@ -22,44 +22,48 @@ namespace {
 typedef ZQXColideItemStub Stub;
 
 bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
-    if (!item) {
-        zqxJSReportError(cx, ZQXString("No UIItem for addColide"));
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
+        if (!item) {
+            zqxJSReportError(cx, ZQXString("No UIItem for addColide"));
+            return true;
+        }
+        ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
+        if (!ani) return true;
+        const int group = zqxJSArgInt(cx, args, 1), event = zqxJSArgInt(cx, args, 2),
+                  flags = zqxJSArgInt(cx, args, 3);
+        Stub* s = ani->AddColide(item, group, event, flags);
+        JSObject* obj = s ? s->GetJSObject() : nullptr;
+        if (obj)
+            args.rval().setObject(*obj);
+        else
+            args.rval().setNull();
         return true;
-    }
-    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
-    if (!ani) return true;
-    const int group = zqxJSArgInt(cx, args, 1), event = zqxJSArgInt(cx, args, 2), flags = zqxJSArgInt(cx, args, 3);
-    Stub* s = ani->AddColide(item, group, event, flags);
-    JSObject* obj = s ? s->GetJSObject() : nullptr;
-    if (obj)
-        args.rval().setObject(*obj);
-    else
-        args.rval().setNull();
-    return true;
+    });
 }
 
 bool CheckColide(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
-    if (!item) {
-        zqxJSReportError(cx, ZQXString("No UIItem for checkColide"));
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
+        if (!item) {
+            zqxJSReportError(cx, ZQXString("No UIItem for checkColide"));
+            return true;
+        }
+        ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
+        if (!ani) return true;
+        const int mask = zqxJSArgInt(cx, args, 1);
+        ZQXRect r;
+        if (args.length() >= 6) {
+            r = ZQXRect(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3), zqxJSArgInt(cx, args, 4),
+                        zqxJSArgInt(cx, args, 5));
+        } else {
+            ZQXPoint size;
+            item->GetSize(size);
+            r = ZQXRect(0, 0, size.w, size.h);
+        }
+        args.rval().setInt32(ani->CheckColide(item, r, mask));
         return true;
-    }
-    ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
-    if (!ani) return true;
-    const int mask = zqxJSArgInt(cx, args, 1);
-    ZQXRect r;
-    if (args.length() >= 6) {
-        r = ZQXRect(zqxJSArgInt(cx, args, 2), zqxJSArgInt(cx, args, 3), zqxJSArgInt(cx, args, 4), zqxJSArgInt(cx, args, 5));
-    } else {
-        ZQXPoint size;
-        item->GetSize(size);
-        r = ZQXRect(0, 0, size.w, size.h);
-    }
-    args.rval().setInt32(ani->CheckColide(item, r, mask));
-    return true;
+    });
 }
 
 ZQXJS_METHOD(Stub, UIColideClearColide) {

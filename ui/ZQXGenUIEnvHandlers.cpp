@@ -42,43 +42,46 @@ ZQXUIAni* ZQXGenUIEnv::AniOf(JSContext* cx) {
 
 // addEventHandler(type, item, callback [, thisObj])
 bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    JS::HandleValue cbk = zqxJSArgValue(args, 2);
-    if (!cbk.isObject()) {
-        JS_ReportErrorASCII(cx, "No Callback!");
-        return false;
-    }
-    if (!JS::IsCallable(&cbk.toObject())) {
-        JS_ReportErrorASCII(cx, "Callback is not a function!");
-        return false;
-    }
-    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1));
-    const ZQXString type = zqxUIText(cx, zqxJSArgValue(args, 0));
-    // A handler that could never be called is a mistake the author is told of.
-    if (ZQXEvHandlers::ListOf(type) < 0) {
-        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
-                        ZQXString(ZQX_T("addEventHandler: unknown event type \"")) + type +
-                            ZQX_T("\" (\"key\", \"mouse\", \"pen\" or \"joystick\"); no handler added"));
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        JS::HandleValue cbk = zqxJSArgValue(args, 2);
+        if (!cbk.isObject()) {
+            JS_ReportErrorASCII(cx, "No Callback!");
+            return false;
+        }
+        if (!JS::IsCallable(&cbk.toObject())) {
+            JS_ReportErrorASCII(cx, "Callback is not a function!");
+            return false;
+        }
+        ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
+        auto item = zqxJSNativeArg<ZQXUIItem>(args, 1);
+        const ZQXString type = zqxUIText(cx, zqxJSArgValue(args, 0));
+        // A handler that could never be called is a mistake the author is told of.
+        if (ZQXEvHandlers::ListOf(type) < 0) {
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString(ZQX_T("addEventHandler: unknown event type \"")) + type +
+                                ZQX_T("\" (\"key\", \"mouse\", \"pen\" or \"joystick\"); no handler added"));
+            return true;
+        }
+        if (!item) {
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString(ZQX_T("addEventHandler: ")) +
+                                zqxJSShownText(cx, zqxJSArgValue(args, 1)) +
+                                ZQX_T(" is no UI item; no handler added"));
+            return true;
+        }
+        if (!env) return true;
+        JS::RootedObject thisObj(cx, zqxJSArgObject(args, 3));
+        env->AddEventHandler(type, item, cbk, thisObj);
         return true;
-    }
-    if (!item) {
-        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
-                        ZQXString(ZQX_T("addEventHandler: ")) + zqxJSShownText(cx, zqxJSArgValue(args, 1)) +
-                            ZQX_T(" is no UI item; no handler added"));
-        return true;
-    }
-    if (!env) return true;
-    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 3));
-    env->AddEventHandler(type, item, cbk, thisObj);
-    return true;
+    });
 }
 
 // removeEventHandler(type, item)
 bool zqxRemoveEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1));
-    if (env && item) env->RemoveEventHandler(zqxUIText(cx, zqxJSArgValue(args, 0)), item);
-    return true;
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
+        auto item = zqxJSNativeArg<ZQXUIItem>(args, 1);
+        if (env && item) env->RemoveEventHandler(zqxUIText(cx, zqxJSArgValue(args, 0)), item);
+        return true;
+    });
 }

@@ -172,13 +172,14 @@ ZQXJS_METHOD(Div, addSprite) {
     const int x = n >= 3 ? zqxJSArgInt(cx, args, 1) : 0;
     const int y = n >= 3 ? zqxJSArgInt(cx, args, 2) : 0;
     const int reorder = n >= 4 ? zqxJSArgInt(cx, args, 3) : 0;
-    ZQXUIItem* before = n >= 5 ? ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 4)) : nullptr;
-    ZQXJSUIItem::PutItem(args, self->AddSprite(ZQXJSUISprite::SpriteOf(obj), x, y, reorder, before));
+    auto before = zqxJSNativeArg<ZQXUIItem>(args, 4);
+    auto sprite = zqxJSNativeArg<ZQXUISprite>(args, 0);
+    ZQXJSUIItem::PutItem(args, self->AddSprite(sprite, x, y, reorder, before));
 }
 
 ZQXJS_METHOD(Div, freeSprite) {
-    if (auto* item = dynamic_cast<ZQXUISpriteDIV*>(ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))))
-        self->FreeSprite(item);
+    auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
+    if (auto* sprite = dynamic_cast<ZQXUISpriteDIV*>(item.get())) self->FreeSprite(sprite);
 }
 
 ZQXJS_METHOD(Div, pauseSprite) {

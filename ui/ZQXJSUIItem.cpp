@@ -31,10 +31,6 @@ ZQXUIItem* ZQXJSUIItem::ItemOf(JSObject* obj) {
     return IsItemClass(clasp) ? zqxJSNative<ZQXUIItem>(obj, *clasp) : nullptr;
 }
 
-ZQXUIItem* ZQXJSUIItem::ItemOf(JS::HandleValue v) {
-    return v.isObject() ? ItemOf(&v.toObject()) : nullptr;
-}
-
 bool ZQXJSUIItem::IsFreedItem(JSContext* cx, JSObject& obj) {
     const JSClass* clasp = JS::GetClass(&obj);
     return IsItemClass(clasp) && zqxJSIsFreedObject(cx, obj, *clasp);

@@ -61,18 +61,16 @@ ZQXJS_METHOD(Item, setFocused) {
 
 // An argument that is not a UI item object is ignored.
 ZQXJS_METHOD(Item, appendChild) {
-    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
-        args.rval().setInt32(self->AppendChild(child));
+    if (auto child = zqxJSNativeArg<ZQXUIItem>(args, 0)) args.rval().setInt32(self->AppendChild(child));
 }
 
 ZQXJS_METHOD(Item, removeChild) {
-    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
-        args.rval().setInt32(self->RemoveChild(child));
+    if (auto child = zqxJSNativeArg<ZQXUIItem>(args, 0)) args.rval().setInt32(self->RemoveChild(child));
 }
 
 ZQXJS_METHOD(Item, insertBefore) {
-    if (Item* child = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0)))
-        args.rval().setInt32(self->InsertBefore(child, ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 1))));
+    if (auto child = zqxJSNativeArg<ZQXUIItem>(args, 0))
+        args.rval().setInt32(self->InsertBefore(child, zqxJSNativeArg<ZQXUIItem>(args, 1)));
 }
 
 ZQXJS_METHOD(Item, getFather) {

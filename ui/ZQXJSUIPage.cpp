@@ -251,11 +251,11 @@ ZQXJS_METHOD(Page, createItemByType) {
 }
 
 ZQXJS_METHOD(Page, scrollToItem) {
-    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))) self->ScrollToItem(item);
+    if (auto item = zqxJSNativeArg<ZQXUIItem>(args, 0)) self->ScrollToItem(item);
 }
 
 ZQXJS_METHOD(Page, showItem) {
-    if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0))) self->ShowItem(item);
+    if (auto item = zqxJSNativeArg<ZQXUIItem>(args, 0)) self->ShowItem(item);
 }
 
 ZQXJS_METHOD(Page, getCSSObj) {

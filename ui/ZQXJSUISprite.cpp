@@ -12,9 +12,6 @@
 #include "ZQXRef.h"
 #include "ZQXUISprite.h"
 
-// A sprite stays alive while its object does: a call cannot free it.
-ZQXJS_TRAITS(ZQXUISprite, ZQXJSOfTraits<ZQXUISprite, &ZQXJSUISprite::SpriteOf, ZQXRef<ZQXUISprite>>);
-
 namespace {
 
 // Runs inside the collector (no JSAPI): the object is going, so the weak
@@ -30,26 +27,27 @@ size_t ObjectMoved(JSObject* obj, JSObject*) {
 }
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    // Called without `new` there is no object to make: nothing happens.
-    if (!args.isConstructing()) {
-        args.rval().setUndefined();
-        return true;
-    }
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSUISprite::kClass, args));
-    if (!obj) return false;
-    args.rval().setObject(*obj);
-    ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    if (!args.length() || !env) return true;
-    ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
-    zqxJSOwn(obj, ZQXRef<ZQXUISprite>::Adopt(sprite)); // the object owns the creation reference
-    if (JSObject* given = zqxJSArgObject(args, 0)) {
-        JS::RootedObject description(cx, given);
-        sprite->ApplyFrom(description);
-    }
-    // A run stopped meanwhile (a description's getter past the time limit)
-    // ends the caller's script too.
-    return !zqxJSRunEnded(cx);
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        // Called without `new` there is no object to make: nothing happens.
+        if (!args.isConstructing()) {
+            args.rval().setUndefined();
+            return true;
+        }
+        JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &ZQXJSUISprite::kClass, args));
+        if (!obj) return false;
+        args.rval().setObject(*obj);
+        ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
+        if (!args.length() || !env) return true;
+        ZQXUISprite* sprite = ZQXUISprite::Create(env, obj);
+        zqxJSOwn(obj, ZQXRef<ZQXUISprite>::Adopt(sprite)); // the object owns the creation reference
+        if (JSObject* given = zqxJSArgObject(args, 0)) {
+            JS::RootedObject description(cx, given);
+            sprite->ApplyFrom(description);
+        }
+        // A run stopped meanwhile (a description's getter past the time limit)
+        // ends the caller's script too.
+        return !zqxJSRunEnded(cx);
+    });
 }
 
 const JSFunctionSpec kMethods[] = {ZQXJS_GET("getFrameW", ZQXUISprite, iFrameW),

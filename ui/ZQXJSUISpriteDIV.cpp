@@ -28,7 +28,7 @@ ZQXJS_METHOD(SpriteItem, setSprite) {
     JS::RootedObject obj(cx, zqxJSArgObject(args, 0));
     if (!obj) return;
     if (!ZQXJSUISprite::IsSprite(cx, obj)) return;
-    self->SetSprite(ZQXJSUISprite::SpriteOf(obj));
+    self->SetSprite(zqxJSNativeArg<ZQXUISprite>(args, 0));
     int n = 0;
     if (args.length() > 1 && zqxJSArgIntIf(cx, args, 1, n)) self->iIndex = n;
 }

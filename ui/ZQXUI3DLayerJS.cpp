@@ -66,11 +66,11 @@ ZQXJS_METHOD(Layer, initGame) {
 
 // Only "ZQX3DNode" objects count; anything else is null (-1).
 ZQXJS_METHOD(Layer, addNode) {
-    args.rval().setInt32(self->AddNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0))));
+    args.rval().setInt32(self->AddNode(zqxJSNativeArg<ZQX3DNode>(args, 0)));
 }
 
 ZQXJS_METHOD(Layer, removeNode) {
-    args.rval().setInt32(self->RemoveNode(ZQX3DNode::NodeOf(zqxJSArgValue(args, 0))));
+    args.rval().setInt32(self->RemoveNode(zqxJSNativeArg<ZQX3DNode>(args, 0)));
 }
 
 void PutHudItem(const JS::CallArgs& args, ZQX3DHudItem* item) {
@@ -88,7 +88,7 @@ ZQXJS_METHOD(Layer, getHudItem) {
 
 // Only objects of a HUD item class count; anything else is null (-1).
 ZQXJS_METHOD(Layer, removeHudItem) {
-    args.rval().setInt32(self->RemoveHudItem(ZQX3DHudItem::ItemOf(zqxJSArgObject(args, 0))));
+    args.rval().setInt32(self->RemoveHudItem(zqxJSNativeArg<ZQX3DHudItem>(args, 0)));
 }
 
 ZQXJS_METHOD(Layer, initHudTM) {
@@ -170,7 +170,11 @@ int ZQXUI3DLayer::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&
 JSObject* ZQXUI3DLayer::InitClass(JSContext* cx, JS::HandleObject global) {
     ZQXJSUIItem::RegisterClass(&kLayerClass);
     // Movers of the scene graph join a layer's update list from script.
-    zqx3DSetUpdateHostLookup([](JSObject* obj) -> ZQX3DUpdateHost* { return LayerOf(obj); });
+    zqx3DSetUpdateHostLookup([](JSObject* obj, ZQXRef<ZQXObject>& hold) -> ZQX3DUpdateHost* {
+        auto layer = zqxJSNativeOf<ZQXUI3DLayer>(obj);
+        hold = zqxProtect<ZQXObject>(layer);
+        return hold ? layer.get() : nullptr;
+    });
     return zqxJSInitDynaClass<ZQXUI3DLayer>(cx, global, kLayerClass);
 }
 

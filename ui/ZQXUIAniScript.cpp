@@ -17,7 +17,7 @@ void SetTweenResult(JS::CallArgs& args, ZQXUIAniStubItem* tween) {
 // The item of the first argument; without one the call reports and makes
 // nothing (the script goes on).
 ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(zqxJSArgValue(args, 0));
+    auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
     if (!item) zqxJSReportError(cx, ZQXString("No UIItem for startAni"));
     return item;
 }

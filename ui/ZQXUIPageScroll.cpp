@@ -182,7 +182,7 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         focus->Local2Screen(o);
         ref = ZQXRect(o.x, o.y, focus->iSize.w, focus->iSize.h);
     }
-    ZQXUIItem* next = nullptr;
+    ZQXJSArgNative<ZQXUIItem> next(nullptr); // held: the focus callbacks below may remove it
     bool asked = false;
     JSObject* focusObj = focus ? focus->GetJSObject(0) : nullptr;
     if (cx && focusObj) {
@@ -193,7 +193,7 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
             JS::RootedValueArray<1> argv(cx);
             argv[0].setInt32(dir->number);
             JS::RootedValue rval(cx);
-            if (zqxJSCall(cx, obj, fn, argv, &rval) == 0) next = ZQXJSUIItem::ItemOf(rval);
+            if (zqxJSCall(cx, obj, fn, argv, &rval) == 0) next = zqxJSNativeOf<ZQXUIItem>(rval);
         }
         zqxJSReportPending(cx);
     }
@@ -203,8 +203,8 @@ int ZQXUIPage::OnKeyEvent(int phase, int key) {
         find.iDx = dir->dx;
         find.iDy = dir->dy;
         find.iSelectableOnly = 1;
-        next = GetItemByDit(find);
-        if (next == this) next = nullptr;
+        ZQXUIItem* found = GetItemByDit(find);
+        next = ZQXJSArgNative<ZQXUIItem>(found == this ? nullptr : found);
     }
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // focus callbacks may drop the page
     if (iPageMode == MODE_HOVER) {

@@ -20,7 +20,7 @@ int ZQXUISpriteDIV::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass)
         if (!v.isObject()) return 1;
         JS::RootedObject obj(cx, &v.toObject());
         if (!ZQXJSUISprite::IsSprite(cx, obj)) obj = ZQXJSUISprite::CreateBaseOnObj(cx, obj);
-        if (ZQXUISprite* sprite = obj ? ZQXJSUISprite::SpriteOf(obj) : nullptr) SetSprite(sprite);
+        if (auto sprite = zqxJSNativeOf<ZQXUISprite>(obj.get())) SetSprite(sprite);
         return 1;
     }
     if (key == ZQXString("autofree")) {

@@ -25,8 +25,8 @@ namespace {
 // "dwr.engine.setPage" names one of the UI toolkit's pages; the calls then
 // carry the session of the page's cookie jar.
 ZQXUIPage* PageOf(JSObject* obj) {
-    ZQXUIItem* item = ZQXJSUIItem::ItemOf(obj);
-    return item && item->IsPage() ? static_cast<ZQXUIPage*>(item) : nullptr;
+    auto item = zqxJSNativeOf<ZQXUIItem>(obj);
+    return item && item->IsPage() ? static_cast<ZQXUIPage*>(item.get()) : nullptr;
 }
 
 ZQXDomain* DomainOf(ZQXUIPage* page) {

@@ -56,10 +56,9 @@ void ConfineTargets(ZQXEngine* engine, ZQXStrings& targets) {
 bool ZQXJSSystem::snapShotItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
-    JSObject* item = zqxJSArgObject(args, 0);
+    auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
     if (!env || !item) return true;
-    if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(ZQXJSUIItem::ItemOf(item))))
-        args.rval().setString(s);
+    if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(item))) args.rval().setString(s);
     return true;
 }
 
@@ -72,25 +71,26 @@ bool ZQXJSSystem::fadeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    args.rval().setNull();
-    ZQXEngine* engine = zqxJSEngine(cx);
-    // Null, not undefined, whatever stops it: the answer scripts test for.
-    if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
-    ZQXStrings urls, targets;
-    if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
-    if (urls.Num() == 0) return true;
-    JS::RootedValue callback(cx, args.length() >= 2 ? zqxJSArgValue(args, 1).get() : JS::NullValue());
-    JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
-    if (args.length() >= 4 && !ReadStrings(cx, zqxJSArgValue(args, 3), targets)) return false;
-    ConfineTargets(engine, targets);
-    ZQXUIEnv* env = engine->GetUIEnv();
-    ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;
-    if (!downloads) return true;
-    ZQXDownloadItem* item =
-        downloads->NewDownload(urls, targets, static_cast<long>(callback.get().asRawBits()), thisObj);
-    if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
-    return true;
+    return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        args.rval().setNull();
+        ZQXEngine* engine = zqxJSEngine(cx);
+        // Null, not undefined, whatever stops it: the answer scripts test for.
+        if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
+        ZQXStrings urls, targets;
+        if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
+        if (urls.Num() == 0) return true;
+        JS::RootedValue callback(cx, args.length() >= 2 ? zqxJSArgValue(args, 1).get() : JS::NullValue());
+        JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
+        if (args.length() >= 4 && !ReadStrings(cx, zqxJSArgValue(args, 3), targets)) return false;
+        ConfineTargets(engine, targets);
+        ZQXUIEnv* env = engine->GetUIEnv();
+        ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;
+        if (!downloads) return true;
+        ZQXDownloadItem* item =
+            downloads->NewDownload(urls, targets, static_cast<long>(callback.get().asRawBits()), thisObj);
+        if (JSObject* obj = item ? item->GetJSObject() : nullptr) args.rval().setObject(*obj);
+        return true;
+    });
 }
 
 bool ZQXJSSystem::getMirror(JSContext* cx, unsigned argc, JS::Value* vp) {

@@ -57,7 +57,7 @@ protected:
     // Whether its argument is a script object whose node natives reach.
     static bool HasNode(JSContext*, unsigned argc, JS::Value* vp) {
         JS::CallArgs args = zqxJSArgs(argc, vp);
-        args.rval().setBoolean(ZQX3DNode::NodeOf(args.get(0)) != nullptr);
+        args.rval().setBoolean(zqxJSNativeOf<ZQX3DNode>(args.get(0)) != nullptr);
         return true;
     }
     ZQX3DTMMover* AddMover(const char* handler) {

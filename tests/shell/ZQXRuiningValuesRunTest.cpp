@@ -10,8 +10,14 @@
 // removes the layer and replaces the page's items; once as a function and
 // once as an array, the other arguments 1 or a second object of the class
 // in the same layer and world (a native given as an argument, which the
-// ruin takes away too). Every call returns or raises an error the page
-// catches, and the engine runs on to the page's last timer.
+// ruin takes away too). Then, in every place the call leaves unconverted,
+// a native of each other family a ruin can free during a call (made by its
+// maker in a place of its own) while the ruin of that place, in a place the
+// call converts, strips what the native was made from of its adjusters and
+// children and takes it out of its layer and world, freeing every kind of
+// sub-object under the call while the call's own object stays whole.
+// Every call returns or raises an error the page catches, and the engine
+// runs on to the page's last timer.
 //
 // Methods are found on the objects, so a method added later is swept
 // without being named; every class the engine binds (the bound-class
@@ -46,7 +52,8 @@ const char* const kSweepPage =
     "var SKIP = {exitApp: 1, appExit: 1, switchApp: 1, appBack: 1, shellExec: 1, openURL: 1, postURL: 1,\n"
     "  pageBack: 1, login: 1, publishFeed: 1, constructor: 1};\n"
     // Descriptions, made anew for each use: a reader deletes the keys it took.
-    "function WORLD(ground) { var d = {type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, cell_h: 4},\n"
+    "function WORLD(ground) { var d = {type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, "
+    "cell_h: 4},\n"
     "  bullets: {group: 1, max_num: 4, types: [{name: 'shot', speed: 0.5}]},\n"
     "  lines: {grid_w: 8, grid_h: 8, cell_w: 1, cell_h: 1, polys: [{id: 5, name: 'wall', flags: 128,\n"
     "    points: [{pos: [2, 2, 0]}, {pos: [4, 2, 0]}, {pos: [4, 4, 0]}]}]}};\n"
@@ -59,15 +66,16 @@ const char* const kSweepPage =
     "function place() {\n"
     "  var c = {d: createItemByType('div'), l: createItemByType('3dlayer')};\n"
     "  UIBody.appendChild(c.d); UIBody.appendChild(c.l);\n"
-    "  c.at = {d: c.d, l: c.l};\n"
+    "  c.at = {d: c.d, l: c.l}; c.owners = [];\n"
     "  ++layers; c.l.onFree = function () { ++freedLayers; };\n"
     "  return c;\n"
     "}\n"
     "function world(c, d) { return c.g || (c.g = c.l.initGame(d || WORLD())); }\n"
-    "function node(c) { var n = ZQX3DNode.createByCSS({}); c.l.addNode(n); return n; }\n"
-    "function item(c, type) { var i = createItemByType(type); c.d.appendChild(i); return i; }\n"
-    "function hud(c, type) { return c.l.addHudItem({type: type}); }\n"
-    "function unit(c, d) { return world(c).addUnit(d, 1); }\n"
+    "function own(c, o) { c.owners.push(o); return o; }\n"
+    "function node(c) { var n = ZQX3DNode.createByCSS({}); c.l.addNode(n); return own(c, n); }\n"
+    "function item(c, type) { var i = createItemByType(type); c.d.appendChild(i); return own(c, i); }\n"
+    "function hud(c, type) { return own(c, c.l.addHudItem({type: type})); }\n"
+    "function unit(c, d) { return own(c, world(c).addUnit(d, 1)); }\n"
     // Each class: its name and its maker; the holder of its methods when
     // they live elsewhere.
     "var MAKERS = [\n"
@@ -84,7 +92,8 @@ const char* const kSweepPage =
     "  ['ZQXTMMover', function (c) { return node(c).addAdTMLast('move'); }],\n"
     "  ['ZQX3DSpMesh', function (c) {\n"
     "    c.l.getAniSpSys().addType({name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]]});\n"
-    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); return n.getMesh(0); }],\n"
+    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); return "
+    "n.getMesh(0); }],\n"
     "  ['ZQX3DHudItem', function (c) { return hud(c, 'map'); }],\n"
     "  ['ZQXHudIcon', function (c) { return hud(c, 'icon'); }],\n"
     "  ['ZQXHudShape', function (c) { return hud(c, 'shape'); }],\n"
@@ -98,9 +107,11 @@ const char* const kSweepPage =
     "  ['ZQXHudVBarItem', function (c) { return hud(c, 'bar'); }],\n"
     "  ['ZQXHudValue', function (c) { return hud(c, 'num'); }],\n"
     "  ['ZQXHudTime', function (c) { return hud(c, 'time'); }],\n"
-    "  ['ZQXHudListBox', function (c) { var b = hud(c, 'listbox'); b.addItems([{type: 'shape'}, {type: 'icon'}]);\n"
+    "  ['ZQXHudListBox', function (c) { var b = hud(c, 'listbox'); b.addItems([{type: 'shape'}, {type: "
+    "'icon'}]);\n"
     "    return b; }],\n"
-    "  ['ZQXHudMenuDock', function (c) { var m = hud(c, 'menu_dock'); m.addItem({id: 'a'}); m.addItem({id: 'b'});\n"
+    "  ['ZQXHudMenuDock', function (c) { var m = hud(c, 'menu_dock'); m.addItem({id: 'a'}); m.addItem({id: "
+    "'b'});\n"
     "    return m; }],\n"
     "  ['ZQXAudioItem', function (c) { return new ZQXAudioItem(); }],\n"
     "  ['audioitem', function (c) { return audio.play('dod://res/t/none.wav'); }],\n"
@@ -114,17 +125,20 @@ const char* const kSweepPage =
     "  ['ZQXJSUIInput', function (c) { return item(c, 'input'); }],\n"
     "  ['ZQXJSUITileMap', function (c) { return item(c, 'map'); }],\n"
     "  ['ZQXUIPage', function (c) { return item(c, 'page'); }],\n"
-    "  ['ZQXJSUISpriteDiv', function (c) { return c.d.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, 1); }],\n"
+    "  ['ZQXJSUISpriteDiv', function (c) { return c.d.addSprite(new UISprite({w: 4, h: 4, frames: [0]}), 1, "
+    "1); }],\n"
     "  ['ZQXS3DGame', function (c) { return world(c); }],\n"
     "  ['UnitMap', function (c) { return world(c).getUnitMap(); }],\n"
     "  ['ZQXBullets', function (c) { return world(c).getBullets(); }],\n"
     "  ['ZQXPolySys', function (c) { return world(c).getPolySys(); }],\n"
     "  ['ZQXPolygon', function (c) { return world(c).getPolySys().getPolygon('wall'); }],\n"
     "  ['ZQXGridGround', function (c) {\n"
-    "    return world(c, WORLD({type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: 1})).getGround(); }],\n"
+    "    return world(c, WORLD({type: 'map', test: 1, raw_w: 16, raw_h: 16, raw_size: 1, h_factor: "
+    "1})).getGround(); }],\n"
     "  ['ZQXSeaGround', function (c) { return world(c, WORLD({type: 'sea'})).getGround(); }],\n"
     "  ['ZQXCloudGround', function (c) { return world(c, WORLD({type: 'cloud'})).getGround(); }],\n"
-    "  ['ZQXStarGround', function (c) { return world(c, WORLD({type: 'star', w: 1, h: 1, num: 4})).getGround(); }],\n"
+    "  ['ZQXStarGround', function (c) { return world(c, WORLD({type: 'star', w: 1, h: 1, num: "
+    "4})).getGround(); }],\n"
     "  ['ZQXGroundMark', function (c) { return world(c, WORLD({type: 'sea'})).getGround().getMark(0); }],\n"
     "  ['ZQXSGStaticUnit', function (c) { return unit(c, {type: 'static', hp: [{}]}); }],\n"
     "  ['ZQXSGStoneUnit', function (c) { return unit(c, {type: 'stone'}); }],\n"
@@ -149,7 +163,8 @@ const char* const kSweepPage =
     "  c.ruined = true;\n"
     "  ++ruins;\n"
     "  c.objs.forEach(function (o) {\n"
-    "    try { var f = o.getFather && o.getFather(); if (f) { if (f.freeSprite) f.freeSprite(o); f.removeChild(o); } }\n"
+    "    try { var f = o.getFather && o.getFather(); if (f) { if (f.freeSprite) f.freeSprite(o); "
+    "f.removeChild(o); } }\n"
     "    catch (e) {}\n"
     "    try { c.l.removeHudItem(o); } catch (e) {}\n"
     "    try { c.l.removeNode(o); } catch (e) {}\n"
@@ -160,19 +175,40 @@ const char* const kSweepPage =
     "    ['clearTypes', 'clearItems', 'clearPoints', 'reset'].forEach(function (k) {\n"
     "      try { if (typeof o[k] == 'function') o[k]({}); } catch (e) {} });\n"
     "  });\n"
+    // What the objects were made from (the node of an adjuster, a mesh or a
+    // material, the HUD item of an icon's adjuster) loses its adjusters and
+    // children and leaves its layer: every kind of sub-object is freed.
+    "  c.owners.forEach(function (o) {\n"
+    "    [['getFirstAdTM', 'removeAdTM'], ['getFirstUVAdTM', 'removeUVAdTM'], ['firstChild', "
+    "'removeChild'],\n"
+    "     ['getFirstChild', 'removeChild']].forEach(function (p) {\n"
+    "      try { for (var s, n = 0; typeof o[p[0]] == 'function' && (s = o[p[0]]()) && n < 16; ++n) "
+    "o[p[1]](s); }\n"
+    "      catch (e) {} });\n"
+    "    try { c.l.removeNode(o); } catch (e) {}\n"
+    "    try { c.l.removeHudItem(o); } catch (e) {}\n"
+    "    try { if (c.g) c.g.removeUnit(o); } catch (e) {}\n"
+    "  });\n"
     "  try { c.l.freeGame(); } catch (e) {}\n"
-    "  try { for (var k = UIBody.getFirstChild(); k; k = UIBody.getFirstChild()) UIBody.removeChild(k); }\n"
-    "  catch (e) {}\n"
-    "  try { UIBody.appendChild(createItemByType('div')); } catch (e) {}\n"
+    // The place of natives given to another object's call goes alone: that
+    // object stays whole and goes on with what its arguments were.
+    "  if (c.alone) try { UIBody.removeChild(c.l); UIBody.removeChild(c.d); } catch (e) {}\n"
+    "  else try {\n"
+    "    for (var k = UIBody.getFirstChild(); k; k = UIBody.getFirstChild()) UIBody.removeChild(k);\n"
+    "    UIBody.appendChild(createItemByType('div'));\n"
+    "  } catch (e) {}\n"
     "  c.g = c.l = c.d = null;\n"
     "}\n"
     // A value whose every trap ruins the call's object first.
-    "function ruining(c, target) {\n"
+    // With text given, a conversion to text answers it (a kind the engine
+    // makes, so that a factory of kinds goes on to use its other arguments).
+    "function ruining(c, target, text) {\n"
     "  function hit() { ruin(c); }\n"
     "  return new Proxy(target, {\n"
     "    get: function (t, k) {\n"
     "      hit();\n"
-    "      if (k === Symbol.toPrimitive) return function () { hit(); return 1; };\n"
+    "      if (k === Symbol.toPrimitive) return function (hint) { hit(); return text && hint == 'string' ? "
+    "text : 1; };\n"
     "      if (k === 'valueOf') return function () { hit(); return 1; };\n"
     "      if (k === 'toString') return function () { hit(); return 'x'; };\n"
     "      if (k === 'length') return 2;\n"
@@ -181,7 +217,8 @@ const char* const kSweepPage =
     "    },\n"
     "    has: function (t, k) { hit(); return true; },\n"
     "    ownKeys: function (t) { hit(); return Reflect.ownKeys(t); },\n"
-    "    getOwnPropertyDescriptor: function (t, k) { hit(); return Reflect.getOwnPropertyDescriptor(t, k); },\n"
+    "    getOwnPropertyDescriptor: function (t, k) { hit(); return Reflect.getOwnPropertyDescriptor(t, k); "
+    "},\n"
     "    set: function (t, k, v) { hit(); return true; },\n"
     "    defineProperty: function (t, k, d) { hit(); return false; },\n"
     "    deleteProperty: function (t, k) { hit(); return true; },\n"
@@ -192,7 +229,8 @@ const char* const kSweepPage =
     "}\n"
     "function methodsOf(h) {\n"
     "  var o = [];\n"
-    "  for (var p = h; p && p !== Object.prototype && p !== Function.prototype; p = Object.getPrototypeOf(p))\n"
+    "  for (var p = h; p && p !== Object.prototype && p !== Function.prototype; p = "
+    "Object.getPrototypeOf(p))\n"
     "    Object.getOwnPropertyNames(p).forEach(function (k) {\n"
     "      var d = Object.getOwnPropertyDescriptor(p, k);\n"
     "      if (!SKIP[k] && o.indexOf(k) < 0 && typeof d.value == 'function') o.push(k);\n"
@@ -201,7 +239,9 @@ const char* const kSweepPage =
     "}\n"
 
     // The steps: each class's methods, then each global object's.
-    "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this, layers = 0, freedLayers = 0;\n"
+    "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this, layers = 0, freedLayers = "
+    "0;\n"
+    "var nativeCalls = 0;\n"
     "MAKERS.forEach(function (m) {\n"
     "  var c = place(), o = null;\n"
     "  try { o = m[1](c); } catch (e) { DBOut('ruin sweep: no ' + m[0] + ': ' + e); return; }\n"
@@ -213,14 +253,16 @@ const char* const kSweepPage =
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  var v = global[k];\n"
     "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
-    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)) {\n"
+    "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)\n"
+    "      && !/^(FREEABLE|NATIVES)$/.test(k)) {\n"
     "    made.push(k);\n"
     "    methodsOf(v).forEach(function (m) { steps.push([[k, function () { return v; }], m]); });\n"
     "    if (k == 'dwr') methodsOf(v.engine).forEach(function (m) {\n"
     "      steps.push([['dwr.engine', function () { return v.engine; }], m]); });\n"
     "  }\n"
     "});\n"
-    "var OWN = ['place', 'world', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf', 'sweep',\n"
+    "var OWN = ['place', 'world', 'own', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf',\n"
+    "  'sweep', 'converted', 'nativeSteps', 'sweepNatives',\n"
     "  'next', 'eval', 'Function', 'Proxy'];\n"
     "Object.getOwnPropertyNames(global).forEach(function (k) {\n"
     "  if (!SKIP[k] && OWN.indexOf(k) < 0 && typeof global[k] == 'function' && /^[a-z]/.test(k)\n"
@@ -252,21 +294,101 @@ const char* const kSweepPage =
     "      ++calls;\n"
     "    }\n"
     "}\n"
+    // Natives of every other class, made by their makers in a place of
+    // their own, stand in every place the call does not convert (a
+    // recording value finds which it converts) while the ruin of their
+    // place, in one it converts, frees them and what they were made from;
+    // the call's object stays whole, so the call goes on to use them.
+    "function converted(m, k) {\n"
+    "  var c = place(), o, seen = [];\n"
+    "  try { o = m[1](c); } catch (e) {}\n"
+    "  var holder = m[2] || o;\n"
+    "  if (o && typeof holder[k] == 'function') {\n"
+    "    var args = [0, 1, 2, 3].map(function (i) {\n"
+    "      function see() { seen[i] = true; }\n"
+    "      return new Proxy(function () {}, {\n"
+    "        get: function (t, key) { see(); if (key === 'length') return 2;\n"
+    "          if (key === Symbol.toPrimitive || key === 'valueOf') return function () { return 1; };\n"
+    "          return key === 'then' || typeof key == 'symbol' ? undefined : 1; },\n"
+    "        has: function () { see(); return true; },\n"
+    "        ownKeys: function (t) { see(); return Reflect.ownKeys(t); },\n"
+    "        apply: function () { see(); return 1; }\n"
+    "      });\n"
+    "    });\n"
+    "    try { holder[k].apply(o, args); } catch (e) {}\n"
+    "  }\n"
+    "  try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
+    "  return seen;\n"
+    "}\n"
+    // The natives a ruin can free while a call runs, one class a family (a
+    // family shares its reader): a node and a node's part, adjusters, sprite
+    // meshes, HUD items, a collision record, a world and a world's part, a
+    // unit and a unit's part. Objects that own their native (matrices,
+    // sprites, requests, files) live while the argument does, and UI items
+    // and a layer's parts go at the next update, after the call.
+    "var FREEABLE = ['ZQX3DNode', 'ZQX3DMtl', 'ZQXTMAdjuster', 'ZQXTMMover', 'ZQX3DSpMesh', 'ZQXHudIcon',\n"
+    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon'];\n"
+    "var NATIVES = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) >= 0; });\n"
+    // The ruin stands in the first place the call converts: a native read
+    // before it, in argument order or in the reverse order a compiler may
+    // evaluate a call's arguments in, is freed under the call; and in the
+    // last, when a native's place lies between them (read after the first
+    // conversion, before the last).
+    "function nativeSteps(m, k) {\n"
+    "  var seen = converted(m, k), open = [0, 1, 2, 3].filter(function (q) { return !seen[q]; });\n"
+    "  var conv = [0, 1, 2, 3].filter(function (p) { return seen[p]; });\n"
+    "  if (!open.length || !conv.length) return [];\n"
+    "  var first = conv[0], last = conv[conv.length - 1], ps = [first];\n"
+    "  if (open.some(function (q) { return q > first && q < last; })) ps.push(last);\n"
+    "  return ps.map(function (p) { return [m, k, p, open]; });\n"
+    "}\n"
+    "function sweepNatives(m, k, p, open) {\n"
+    "  var c = place(), o;\n"
+    "  try { o = m[1](c); } catch (e) { return; }\n"
+    "  var holder = m[2] || o;\n"
+    "  if (o && typeof holder[k] == 'function')\n"
+    "    NATIVES.forEach(function (n) {\n"
+    "      if (n === m) return;\n"
+    "      var d = place(), native;\n"
+    "      try { native = n[1](d); } catch (e) {}\n"
+    "      if (native && typeof native == 'object') {\n"
+    "        d.objs = [native];\n"
+    "        d.alone = true;\n"
+    "        var args = [1, 1, 1, 1];\n"
+    "        open.forEach(function (q) { args[q] = native; });\n"
+    "        args[p] = ruining(d, function () {}, 'tm');\n"
+    "        var t = Date.now();\n"
+    "        try { holder[k].apply(o, args); } catch (e) {}\n"
+    "        if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p);\n"
+    "        ++calls;\n"
+    "        ++nativeCalls;\n"
+    "      }\n"
+    "      try { UIBody.removeChild(d.at.d); UIBody.removeChild(d.at.l); } catch (e) {}\n"
+    "    });\n"
+    "  try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
+    "}\n"
     // A script run sweeps for a second or 50 calls, then the next frame
     // goes on: the watchdog never stops a run, and the layers each call
     // made are freed (a removed item goes at the next update).
     "function next() {\n"
     "  if (at == steps.length) {\n"
-    "    DBOut('ruin sweep done: ' + calls + ' calls, ' + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers\n"
-    "      + ' freed; slow: ' + slow.join('; '));\n"
+    "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of other classes), '\n"
+    "      + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: '\n"
+    "      + slow.join('; '));\n"
     "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
     "    return;\n"
     "  }\n"
     "  for (var start = Date.now(), first = calls; at < steps.length && Date.now() - start < 1000\n"
     "       && calls - first < 50;) {\n"
-    "    var m = steps[at][0], k = steps[at++][1];\n"
+    "    var step = steps[at++], m = step[0], k = step[1];\n"
+    "    if (step.length > 2) {\n"
+    "      DBOut('ruining ' + m[0] + '.' + k + ' with natives freed by argument ' + step[2]);\n"
+    "      sweepNatives(m, k, step[2], step[3]);\n"
+    "      continue;\n"
+    "    }\n"
     "    DBOut('ruining ' + m[0] + '.' + k + ' (layers ' + layers + ', freed ' + freedLayers + ')');\n"
     "    sweep(m, k);\n"
+    "    Array.prototype.splice.apply(steps, [at, 0].concat(nativeSteps(m, k)));\n"
     "  }\n"
     "  setTimeout(1, next);\n"
     "}\n"
@@ -289,9 +411,12 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     dir.Write("bundle/res/res/t/ruin.zml", std::string("<html><body>{}</body>\n<script>\nvar LIMIT = ") +
                                                std::to_string(limits.callLimit.count()) + ";\n" + kSweepPage +
                                                "</script></html>\n");
-    const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "4000", "--entry", "dod://res/t/ruin.zml"},
+    // Twice a sweep's bound: the calls with natives of other classes add a
+    // third to the classes' own.
+    const int limitMs = 2 * static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                       "--frames", "20000", "--entry", "dod://res/t/ruin.zml"},
                       nullptr, limitMs);
     // Where a sweep ended: from the last method it began.
     const std::string end = SweepEnd(r.err, "ch6: ruining ");
@@ -314,6 +439,74 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     }
     const std::string stopped = "stopped";
     EXPECT_EQ(r.err.find(stopped), std::string::npos) << r.err.substr(r.err.rfind("ruining ", r.err.find(stopped)), 4000);
+}
+
+// A native given as an argument and freed by the conversion of another
+// argument while the call reads it: the call holds it, so nothing freed is
+// read (the sanitizer build and valgrind see a use after free otherwise).
+// Each case's script sees place() (a fresh 3D layer), node(l) (a node in
+// it) and hud(l, type); it ends with the value its check expects true.
+struct FreedArgumentCase {
+    const char* name;
+    const char* script;
+};
+const FreedArgumentCase kFreedArguments[] = {
+    {"the node's insertAdTM",
+     "var l = place(), n = node(l), b = n.addAdTMLast('tm');\n"
+     "var r = n.insertAdTM({ toString: function () { n.removeAdTM(b); return 'tm'; } }, b);\n"
+     "r && n.getFirstAdTM() === r"},
+    {"the HUD's insertAdTM",
+     "var l = place(), h = hud(l, 'icon'), b = h.addAdTMLast('tm');\n"
+     "h.insertAdTM({ toString: function () { h.removeAdTM(b); return 'tm'; } }, b) === null"},
+    {"the icon's insertUVAdTM",
+     "var l = place(), h = hud(l, 'icon'), b = h.addUVAdTMLast('tm');\n"
+     "h.insertUVAdTM({ toString: function () { h.removeUVAdTM(b); return 'tm'; } }, b) === null"},
+    {"the camera's attachTo",
+     "var l = place(), n = node(l);\n"
+     "l.getCamera().attachTo(n, { valueOf: function () { l.removeNode(n); return 1; } }, 0) === 0"},
+    {"the HUD's setAnchorNode",
+     "var l = place(), n = node(l), h = hud(l, 'icon');\n"
+     "h.setAnchorNode(n, { length: 3, get 0() { l.removeNode(n); return 1; }, 1: 1, 2: 1 }) === undefined"},
+    {"the mover's setUpdate",
+     "var l = place(), m = node(l).addAdTMLast('move');\n"
+     "m.setUpdate({ valueOf: function () { UIBody.removeChild(l); return 1; } }, l) === undefined"},
+    {"the world's showHiddenUnit",
+     "var l = place(), g = l.initGame({type: 'sgame', unitmap: {x: -16, y: -16, w: 8, h: 8, cell_w: 4, "
+     "cell_h: 4}});\n"
+     "var u = g.addHiddenUnit({type: 'static'}, 1);\n"
+     "g.showHiddenUnit(u, { valueOf: function () { g.removeHiddenUnit(u); return 1; } }) === 0"},
+};
+
+TEST_F(RuiningValuesRun, ANativeArgumentFreedByAnotherArgumentIsHeldForTheCall) {
+    std::string page =
+        "<html><body>{}</body>\n<script>\n"
+        "function place() { var l = createItemByType('3dlayer'); UIBody.appendChild(l); return l; }\n"
+        "function node(l) { var n = ZQX3DNode.createByCSS({}); l.addNode(n); return n; }\n"
+        "function hud(l, type) { return l.addHudItem({type: type}); }\n"
+        "var CASES = [\n";
+    for (const FreedArgumentCase& c : kFreedArguments) {
+        const std::string script = c.script;
+        const size_t last = script.rfind('\n');
+        page += std::string("  [\"") + c.name + "\", function () {\n" + script.substr(0, last + 1) +
+                "return " + script.substr(last + 1) + ";\n  }],\n";
+    }
+    page += "];\n"
+            "CASES.forEach(function (c) {\n"
+            "  DBOut('freeing ' + c[0]);\n"
+            "  try { DBOut('case ' + c[0] + ': ' + (c[1]() ? 'held' : 'wrong')); } catch (e) { DBOut('case ' "
+            "+ c[0] + ': ' + e); }\n"
+            "});\n"
+            "setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
+            "</script></html>\n";
+    dir.Write("bundle/res/res/t/freed.zml", page);
+    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "200", "--entry", "dod://res/t/freed.zml"});
+    const std::string end = SweepEnd(r.err, "ch6: freeing ");
+    EXPECT_EQ(r.status, 0) << end;
+    EXPECT_NE(r.err.find("the engine runs on"), std::string::npos) << end;
+    for (const FreedArgumentCase& c : kFreedArguments)
+        EXPECT_NE(r.err.find(std::string("case ") + c.name + ": held"), std::string::npos) << c.name << "\n"
+                                                                                           << end;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     }
     static bool FreeAniOf(JSContext*, unsigned argc, JS::Value* vp) {
         JS::CallArgs args = zqxJSArgs(argc, vp);
-        if (ZQXUIItem* item = ZQXJSUIItem::ItemOf(args.get(0))) current->FreeAni(item);
+        if (auto item = zqxJSNativeOf<ZQXUIItem>(args.get(0))) current->FreeAni(item);
         return true;
     }
     std::string Start(const std::string& call) { return h.Eval(call + "; undefined"); }

@@ -72,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, Matrix3DJSMethods, ::testing::ValuesIn(kCases)
 TEST_F(Matrix3DJS, NativesFindTheMatrixOnlyBehindMatrixObjects) {
     JS::RootedValue v(CX());
     ASSERT_TRUE(h.Eval("m.setRow(3, [1, 2, 3]); m", &v));
-    ZQX3DMatrix* m = ZQX3DMatrix::MatrixOf(v);
+    ZQX3DMatrix* m = zqxJSNativeOf<ZQX3DMatrix>(v).get();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->iTM.m[12], kOne);
     EXPECT_EQ(m->iTM.m[14], 3 * kOne);
     ASSERT_TRUE(h.Eval("it.getCamera()", &v));
-    EXPECT_EQ(ZQX3DMatrix::MatrixOf(v), nullptr);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DMatrix>(v).get(), nullptr);
     ASSERT_TRUE(h.Eval("ZQX3DMatrix.prototype", &v));
-    EXPECT_EQ(ZQX3DMatrix::MatrixOf(v), nullptr);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DMatrix>(v).get(), nullptr);
 }
 
 // The collector frees the matrices of dropped objects (the sanitizer build

@@ -93,7 +93,7 @@ TEST(UI3DModelNode, ScriptsCreateModelNodesAndReleaseTheirReference) {
     EXPECT_EQ("1", h.Eval("loaded"));
     JS::RootedValue a(h.CX());
     ASSERT_TRUE(h.Eval("a", &a));
-    ZQX3DNode* node = ZQX3DNode::NodeOf(a);
+    ZQX3DNode* node = zqxJSNativeOf<ZQX3DNode>(a).get();
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(9, node->iID);
     EXPECT_EQ(1, node->iScriptRefs);

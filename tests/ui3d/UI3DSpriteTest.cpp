@@ -82,7 +82,7 @@ TEST_F(UI3DSprite, APageDrawsItsSpriteCellByCellThroughTheRenderList) {
 
     JS::RootedValue v(CX());
     ASSERT_TRUE(h.Eval("n", &v));
-    ZQX3DNode* node = ZQX3DNode::NodeOf(v);
+    ZQX3DNode* node = zqxJSNativeOf<ZQX3DNode>(v).get();
     ASSERT_NE(node, nullptr);
     node->Update(0); // a speed of 1.0 steps from the second update on
 
