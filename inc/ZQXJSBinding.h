@@ -448,6 +448,7 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
 template <class Body> bool zqxJSCallWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (zqxJSRunEnded(cx)) return false;
+    const ZQXJSMemoryLook look(cx); // the memory limit, as the call returns
     ZQXNesting::Read read;
     args.rval().setUndefined();
     if constexpr (std::is_same_v<decltype(body(cx, args)), bool>) {
