@@ -6,7 +6,7 @@
 #include <js/Conversions.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
@@ -78,28 +78,12 @@ ZQXS3DGame* ZQXS3DGame::Create(ZQXUI3DLayer* layer) {
     return layer ? new ZQXS3DGame(layer) : nullptr;
 }
 
-namespace {
-
-// The worlds not yet deleted (engine thread only).
-std::unordered_set<const ZQXS3DGame*>& LiveWorlds() {
-    static std::unordered_set<const ZQXS3DGame*> worlds;
-    return worlds;
-}
-
-} // namespace
-
 ZQXS3DGame::ZQXS3DGame(ZQXUI3DLayer* layer) : ZQX3DGame(layer) {
     lpGround = nullptr;
-    LiveWorlds().insert(this);
 }
 
 ZQXS3DGame::~ZQXS3DGame() {
     ZQXS3DGame::Free();
-    LiveWorlds().erase(this);
-}
-
-bool ZQXS3DGame::IsLive(const ZQXS3DGame* world) {
-    return world && LiveWorlds().count(world);
 }
 
 JSContext* ZQXS3DGame::GetJSCX() const {
@@ -125,6 +109,8 @@ void ZQXS3DGame::Free() {
         lpUnitMap = nullptr;
         delete map;
     }
+    // While the ground and the bullets their "onFree" may reach still stand.
+    EndUnits();
     if (ZQXGround* ground = lpGround) {
         lpGround = nullptr;
         ground->Release();
@@ -140,6 +126,22 @@ void ZQXS3DGame::Free() {
     iMoveEvents.Free();
     // A script still holding the world's object reaches nothing.
     iJSObj.Reset();
+}
+
+void ZQXS3DGame::EndUnits() {
+    std::vector<ZQXRef<ZQXSGameUnit>> left;
+    left.reserve(iUnits.size());
+    for (ZQXSGameUnit* unit : iUnits) {
+        unit->lpEnv = nullptr;
+        unit->lpLayer = nullptr;
+        // A unit being freed already (count 0) takes no hold: its Free runs.
+        left.push_back(zqxProtect(unit));
+    }
+    iUnits.clear();
+    // A unit's Free lets go of the units it drives to or carries, which the
+    // holds keep until every Free has run.
+    for (ZQXRef<ZQXSGameUnit>& unit : left)
+        if (unit) unit->Free();
 }
 
 // ---- Building ----

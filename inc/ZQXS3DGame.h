@@ -1,4 +1,6 @@
 #pragma once
+#include <unordered_set>
+
 #include "ZQX3DGame.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DUINode.h"
@@ -11,6 +13,7 @@ class ZQXJSAudioItem;
 class ZQXJSDynaPSandFS;
 class ZQXSGameBulletSys;
 class ZQXSGamePolygonSys;
+class ZQXSGameUnit;
 struct ZQColideChecker;
 
 // The game world of one 3D layer (description "type" "sgame"), script class
@@ -62,9 +65,6 @@ public:
     static ZQXS3DGame* Create(ZQXUI3DLayer* layer);
     // The maker the application installs (ZQXSGameEnv::SetMaker).
     static ZQXSGameEnv* Make(ZQXUI3DLayer* layer) { return Create(layer); }
-    // Whether world is a world not yet deleted: a unit may outlive the
-    // world that made it, whose pointer it keeps.
-    static bool IsLive(const ZQXS3DGame* world);
 
     explicit ZQXS3DGame(ZQXUI3DLayer* layer);
     ~ZQXS3DGame() override;
@@ -95,6 +95,10 @@ public:
     virtual ZQXSGamePolygonSys* GetPolySys() { return lpPolygons; }
 
     // ---- Units ----
+    // Every unit made for this world is on its roll from its construction
+    // to its deletion; the world's end ends those still alive (EndUnits).
+    void JoinUnit(ZQXSGameUnit* unit) { iUnits.insert(unit); }
+    void LeaveUnit(ZQXSGameUnit* unit) { iUnits.erase(unit); }
     // AddUnit for each object element. 0.
     virtual int AddUnits(JSContext* cx, JS::HandleObject array);
     // A unit made, configured and filed; its script object (GetJSObject(
@@ -194,5 +198,11 @@ private:
     void CallOnLoad();
     void RenderSky(void* ctx);
     void PlaceOnCamera(ZQX3DNode* node);
+    // Ends the units other holders still keep (a unit driving to itself or
+    // to another, a call in progress): each forgets the world and its layer
+    // first, then is freed, so no later answer (a model's arrival) and no
+    // method reaches them.
+    void EndUnits();
     int iFreed = 0;
+    std::unordered_set<ZQXSGameUnit*> iUnits; // not held
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "ZQX3DLayerHost.h"
@@ -158,6 +159,11 @@ public:
     ZQX3DHudItem* GetHudItem(const ZQXString& id);
     // -1 for null or an item that is not one of this layer's top-level items.
     int RemoveHudItem(ZQX3DHudItem* item);
+    // Every HUD item made for this layer is on its roll from its
+    // construction to its deletion; the layer's end ends those a script or
+    // a call still holds (EndHudItems).
+    void HudItemMade(ZQX3DHudItem* item) { iHudItems.insert(item); }
+    void HudItemGone(ZQX3DHudItem* item) { iHudItems.erase(item); }
 
     // ---- Lights, clip planes, materials ----
     int IsLightOn() override { return iLightOn; }
@@ -245,4 +251,8 @@ private:
     void PaintScene();
     void PaintHud();
     int HasHud(ZQX3DHudItem* item) const;
+    // Each item still alive forgets the layer, then is freed: its methods
+    // do nothing from then on and none of them reaches the freed layer.
+    void EndHudItems();
+    std::unordered_set<ZQX3DHudItem*> iHudItems; // not held
 };

@@ -48,6 +48,7 @@ void ZQXUI3DLayer::Free() {
         UnlinkHud(item);
         item->Release();
     }
+    EndHudItems();
     lpEnv->GetEngine()->RemoveUpdate(this);
     DropEnvMap();
     // Running spark stubs and movers still listed forget their links and this
@@ -131,6 +132,21 @@ ZQX3DHudItem* ZQXUI3DLayer::AddHudItem(JS::HandleObject description) {
     lpHudTail = item;
     if (!lpHudNext) lpHudNext = item;
     return item;
+}
+
+void ZQXUI3DLayer::EndHudItems() {
+    std::vector<ZQXRef<ZQX3DHudItem>> left;
+    left.reserve(iHudItems.size());
+    for (ZQX3DHudItem* item : iHudItems) {
+        item->lpLayer = nullptr;
+        // An item being freed already (count 0) takes no hold: its Free runs.
+        left.push_back(zqxProtect(item));
+    }
+    iHudItems.clear();
+    // An item's Free lets go of its children, which the holds keep until
+    // every Free has run.
+    for (ZQXRef<ZQX3DHudItem>& item : left)
+        if (item) item->Free();
 }
 
 ZQX3DHudItem* ZQXUI3DLayer::GetHudItem(const ZQXString& id) {
