@@ -6,7 +6,6 @@
 #include <js/Conversions.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
@@ -109,8 +108,14 @@ void ZQXS3DGame::Free() {
         lpUnitMap = nullptr;
         delete map;
     }
-    // While the ground and the bullets their "onFree" may reach still stand.
-    EndUnits();
+    // Units kept by others (a unit driving to itself or to another, a call
+    // in progress) end here, while the ground and the bullets their "onFree"
+    // may reach still stand; their late answers (a model's arrival) and
+    // methods reach neither the world nor its layer.
+    iUnits.EndAll([](ZQXSGameUnit* unit) {
+        unit->lpEnv = nullptr;
+        unit->lpLayer = nullptr;
+    });
     if (ZQXGround* ground = lpGround) {
         lpGround = nullptr;
         ground->Release();
@@ -126,22 +131,6 @@ void ZQXS3DGame::Free() {
     iMoveEvents.Free();
     // A script still holding the world's object reaches nothing.
     iJSObj.Reset();
-}
-
-void ZQXS3DGame::EndUnits() {
-    std::vector<ZQXRef<ZQXSGameUnit>> left;
-    left.reserve(iUnits.size());
-    for (ZQXSGameUnit* unit : iUnits) {
-        unit->lpEnv = nullptr;
-        unit->lpLayer = nullptr;
-        // A unit being freed already (count 0) takes no hold: its Free runs.
-        left.push_back(zqxProtect(unit));
-    }
-    iUnits.clear();
-    // A unit's Free lets go of the units it drives to or carries, which the
-    // holds keep until every Free has run.
-    for (ZQXRef<ZQXSGameUnit>& unit : left)
-        if (unit) unit->Free();
 }
 
 // ---- Building ----

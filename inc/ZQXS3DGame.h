@@ -1,11 +1,10 @@
 #pragma once
-#include <unordered_set>
-
 #include "ZQX3DGame.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQX3DUINode.h"
 #include "ZQXArrays.h"
 #include "ZQXDataChannel.h"
+#include "ZQXRoll.h"
 
 class ZQX3DGameUnit;
 class ZQX3DGridUnitMap;
@@ -96,9 +95,9 @@ public:
 
     // ---- Units ----
     // Every unit made for this world is on its roll from its construction
-    // to its deletion; the world's end ends those still alive (EndUnits).
-    void JoinUnit(ZQXSGameUnit* unit) { iUnits.insert(unit); }
-    void LeaveUnit(ZQXSGameUnit* unit) { iUnits.erase(unit); }
+    // to its deletion; the world's end ends those still alive.
+    void JoinUnit(ZQXSGameUnit* unit) { iUnits.Join(unit); }
+    void LeaveUnit(ZQXSGameUnit* unit) { iUnits.Leave(unit); }
     // AddUnit for each object element. 0.
     virtual int AddUnits(JSContext* cx, JS::HandleObject array);
     // A unit made, configured and filed; its script object (GetJSObject(
@@ -198,11 +197,6 @@ private:
     void CallOnLoad();
     void RenderSky(void* ctx);
     void PlaceOnCamera(ZQX3DNode* node);
-    // Ends the units other holders still keep (a unit driving to itself or
-    // to another, a call in progress): each forgets the world and its layer
-    // first, then is freed, so no later answer (a model's arrival) and no
-    // method reaches them.
-    void EndUnits();
     int iFreed = 0;
-    std::unordered_set<ZQXSGameUnit*> iUnits; // not held
+    ZQXRoll<ZQXSGameUnit> iUnits;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "ZQX3DLayerHost.h"
@@ -11,6 +10,7 @@
 #include "ZQXOrderedSet.h"
 #include "ZQXRef.h"
 #include "ZQXResStub.h"
+#include "ZQXRoll.h"
 #include "ZQXUIItem.h"
 
 class ZQX3DAniSpSys;
@@ -161,9 +161,9 @@ public:
     int RemoveHudItem(ZQX3DHudItem* item);
     // Every HUD item made for this layer is on its roll from its
     // construction to its deletion; the layer's end ends those a script or
-    // a call still holds (EndHudItems).
-    void HudItemMade(ZQX3DHudItem* item) { iHudItems.insert(item); }
-    void HudItemGone(ZQX3DHudItem* item) { iHudItems.erase(item); }
+    // a call still holds.
+    void HudItemMade(ZQX3DHudItem* item) { iHudItems.Join(item); }
+    void HudItemGone(ZQX3DHudItem* item) { iHudItems.Leave(item); }
 
     // ---- Lights, clip planes, materials ----
     int IsLightOn() override { return iLightOn; }
@@ -251,8 +251,5 @@ private:
     void PaintScene();
     void PaintHud();
     int HasHud(ZQX3DHudItem* item) const;
-    // Each item still alive forgets the layer, then is freed: its methods
-    // do nothing from then on and none of them reaches the freed layer.
-    void EndHudItems();
-    std::unordered_set<ZQX3DHudItem*> iHudItems; // not held
+    ZQXRoll<ZQX3DHudItem> iHudItems;
 };

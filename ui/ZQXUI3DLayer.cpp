@@ -48,7 +48,9 @@ void ZQXUI3DLayer::Free() {
         UnlinkHud(item);
         item->Release();
     }
-    EndHudItems();
+    // Items a script or a call still holds end here: their methods do
+    // nothing from then on and none reaches this layer.
+    iHudItems.EndAll([](ZQX3DHudItem* item) { item->lpLayer = nullptr; });
     lpEnv->GetEngine()->RemoveUpdate(this);
     DropEnvMap();
     // Running spark stubs and movers still listed forget their links and this
@@ -132,21 +134,6 @@ ZQX3DHudItem* ZQXUI3DLayer::AddHudItem(JS::HandleObject description) {
     lpHudTail = item;
     if (!lpHudNext) lpHudNext = item;
     return item;
-}
-
-void ZQXUI3DLayer::EndHudItems() {
-    std::vector<ZQXRef<ZQX3DHudItem>> left;
-    left.reserve(iHudItems.size());
-    for (ZQX3DHudItem* item : iHudItems) {
-        item->lpLayer = nullptr;
-        // An item being freed already (count 0) takes no hold: its Free runs.
-        left.push_back(zqxProtect(item));
-    }
-    iHudItems.clear();
-    // An item's Free lets go of its children, which the holds keep until
-    // every Free has run.
-    for (ZQXRef<ZQX3DHudItem>& item : left)
-        if (item) item->Free();
 }
 
 ZQX3DHudItem* ZQXUI3DLayer::GetHudItem(const ZQXString& id) {
