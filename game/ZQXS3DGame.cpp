@@ -6,7 +6,6 @@
 #include <js/Conversions.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DGameUnit.h"
@@ -79,28 +78,12 @@ ZQXS3DGame* ZQXS3DGame::Create(ZQXUI3DLayer* layer) {
     return layer ? new ZQXS3DGame(layer) : nullptr;
 }
 
-namespace {
-
-// The worlds not yet deleted (engine thread only).
-std::unordered_set<const ZQXS3DGame*>& LiveWorlds() {
-    static std::unordered_set<const ZQXS3DGame*> worlds;
-    return worlds;
-}
-
-} // namespace
-
 ZQXS3DGame::ZQXS3DGame(ZQXUI3DLayer* layer) : ZQX3DGame(layer) {
     lpGround = nullptr;
-    LiveWorlds().insert(this);
 }
 
 ZQXS3DGame::~ZQXS3DGame() {
     ZQXS3DGame::Free();
-    LiveWorlds().erase(this);
-}
-
-bool ZQXS3DGame::IsLive(const ZQXS3DGame* world) {
-    return world && LiveWorlds().count(world);
 }
 
 JSContext* ZQXS3DGame::GetJSCX() const {
@@ -126,6 +109,14 @@ void ZQXS3DGame::Free() {
         lpUnitMap = nullptr;
         delete map;
     }
+    // Units kept by others (a unit driving to itself or to another, a call
+    // in progress) end here, while the ground and the bullets their "onFree"
+    // may reach still stand; their late answers (a model's arrival) and
+    // methods reach neither the world nor its layer.
+    iUnits.EndAll([](ZQXSGameUnit* unit) {
+        unit->lpEnv = nullptr;
+        unit->lpLayer = nullptr;
+    });
     if (ZQXGround* ground = lpGround) {
         lpGround = nullptr;
         ground->Release();

@@ -14,14 +14,17 @@
 #include "ZQXScriptPlace.h"
 #include "ZQXUnknownKeys.h"
 
-ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {}
+ZQXSGameUnit::ZQXSGameUnit(ZQXS3DGame* env) : ZQX3DGameUnit(env ? env->lpLayer : nullptr), lpEnv(env) {
+    if (lpEnv) lpEnv->JoinUnit(this);
+}
 
 ZQXObject* ZQXSGameUnit::HeldWorld() {
-    return ZQXS3DGame::IsLive(lpEnv) ? lpEnv : nullptr;
+    return lpEnv;
 }
 
 ZQXSGameUnit::~ZQXSGameUnit() {
     ZQXSGameUnit::Free();
+    if (lpEnv) lpEnv->LeaveUnit(this);
 }
 
 void ZQXSGameUnit::Free() {

@@ -16,10 +16,13 @@
 
 // Life cycle, description keys and the item tree.
 
-ZQX3DHudItem::ZQX3DHudItem(ZQXUI3DLayer* layer) : lpLayer(layer), lpEnv(layer ? layer->lp3DEnv : nullptr) {}
+ZQX3DHudItem::ZQX3DHudItem(ZQXUI3DLayer* layer) : lpLayer(layer), lpEnv(layer ? layer->lp3DEnv : nullptr) {
+    if (lpLayer) lpLayer->HudItemMade(this);
+}
 
 ZQX3DHudItem::~ZQX3DHudItem() {
     ZQX3DHudItem::Free();
+    if (lpLayer) lpLayer->HudItemGone(this);
 }
 
 ZQX3DHudItemHold ZQX3DHudItemHold::Protect(ZQX3DHudItem* item) {
@@ -267,9 +270,10 @@ int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item, const char* key) {
     // A linked item would leave its list corrupt; this item or an ancestor
     // (also through the list boxes holding entries) would make a cycle; an
     // item being freed would be kept dangling; a tree deeper than the bound
-    // would overflow the recursive walks.
-    return item && !item->lpFather && !item->iInLayer && !Under(item) && !item->HasChild(this) &&
-           item->iRefCount > 0 && NestFits(item, key);
+    // would overflow the recursive walks; an item of another layer would be
+    // left behind by its own layer's end.
+    return item && item->lpLayer == lpLayer && !item->lpFather && !item->iInLayer && !Under(item) &&
+           !item->HasChild(this) && item->iRefCount > 0 && NestFits(item, key);
 }
 
 bool ZQX3DHudItem::Under(const ZQX3DHudItem* item) const {

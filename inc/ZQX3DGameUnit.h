@@ -23,7 +23,7 @@ struct ZQColideChecker;
 // Engine thread only.
 class ZQX3DGameUnit : public ZQXObject, public ZQXColideResultObj {
 public:
-    ZQXUI3DLayer* lpLayer;   // not owned
+    ZQXUI3DLayer* lpLayer;   // not owned; null once the unit's world ended
     ZQX3DEnv* lp3DEnv;       // the layer's; its UI environment gives the script context
     int iUnitID = 0;         // "unit_id"
     int iState = 0;          // 4 once signed as dead

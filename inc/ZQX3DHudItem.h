@@ -27,7 +27,7 @@ public:
     static constexpr int kOne = 65536;
 
     ZQXString sId;
-    ZQXUI3DLayer* lpLayer;  // not counted
+    ZQXUI3DLayer* lpLayer;  // not counted; null once the layer ended
     ZQX3DEnv* lpEnv;        // the layer's 3D environment
     ZQX3DHudItem* lpFather = nullptr;
     ZQX3DHudItem* lpHolder = nullptr; // the list box holding this item as an entry; not counted
@@ -145,7 +145,8 @@ public:
     virtual ZQX3DHudItem* AppendNewChild(JS::HandleObject description);
     virtual ZQX3DHudItem* InsertNewBefore(JS::HandleObject description, ZQX3DHudItem* before);
     // 0, or -1 for an item that already has a father or sits in a layer's
-    // top-level list, this item or one of its ancestors.
+    // top-level list, this item or one of its ancestors, or an item of
+    // another layer.
     virtual int AppendChild(ZQX3DHudItem* item);
     // As AppendChild; also -1 without children or before, -2 when before is
     // not a child of this item.

@@ -4,6 +4,7 @@
 #include "ZQX3DUINode.h"
 #include "ZQXArrays.h"
 #include "ZQXDataChannel.h"
+#include "ZQXRoll.h"
 
 class ZQX3DGameUnit;
 class ZQX3DGridUnitMap;
@@ -11,6 +12,7 @@ class ZQXJSAudioItem;
 class ZQXJSDynaPSandFS;
 class ZQXSGameBulletSys;
 class ZQXSGamePolygonSys;
+class ZQXSGameUnit;
 struct ZQColideChecker;
 
 // The game world of one 3D layer (description "type" "sgame"), script class
@@ -62,9 +64,6 @@ public:
     static ZQXS3DGame* Create(ZQXUI3DLayer* layer);
     // The maker the application installs (ZQXSGameEnv::SetMaker).
     static ZQXSGameEnv* Make(ZQXUI3DLayer* layer) { return Create(layer); }
-    // Whether world is a world not yet deleted: a unit may outlive the
-    // world that made it, whose pointer it keeps.
-    static bool IsLive(const ZQXS3DGame* world);
 
     explicit ZQXS3DGame(ZQXUI3DLayer* layer);
     ~ZQXS3DGame() override;
@@ -95,6 +94,10 @@ public:
     virtual ZQXSGamePolygonSys* GetPolySys() { return lpPolygons; }
 
     // ---- Units ----
+    // Every unit made for this world is on its roll from its construction
+    // to its deletion; the world's end ends those still alive.
+    void JoinUnit(ZQXSGameUnit* unit) { iUnits.Join(unit); }
+    void LeaveUnit(ZQXSGameUnit* unit) { iUnits.Leave(unit); }
     // AddUnit for each object element. 0.
     virtual int AddUnits(JSContext* cx, JS::HandleObject array);
     // A unit made, configured and filed; its script object (GetJSObject(
@@ -195,4 +198,5 @@ private:
     void RenderSky(void* ctx);
     void PlaceOnCamera(ZQX3DNode* node);
     int iFreed = 0;
+    ZQXRoll<ZQXSGameUnit> iUnits;
 };

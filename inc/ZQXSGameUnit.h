@@ -20,7 +20,7 @@ class ZQXSGameUnit : public ZQX3DGameUnit, public ZQX3DNodeOwner {
 public:
     static constexpr int kOne = 65536;
 
-    ZQXS3DGame* lpEnv;                       // the world that made the unit; not held
+    ZQXS3DGame* lpEnv;                       // the world that made the unit; not held; null once it ended
     int iHeadDit = 0;                        // 16.16 radians about Z
     ZQXFXVECTOR iSpeed = {0, 0, 0};          // kept by the moving kinds
     ZQXTArray<ZQXSGameUnitHP*> iHPs;         // owned, in order

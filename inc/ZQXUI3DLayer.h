@@ -10,6 +10,7 @@
 #include "ZQXOrderedSet.h"
 #include "ZQXRef.h"
 #include "ZQXResStub.h"
+#include "ZQXRoll.h"
 #include "ZQXUIItem.h"
 
 class ZQX3DAniSpSys;
@@ -158,6 +159,11 @@ public:
     ZQX3DHudItem* GetHudItem(const ZQXString& id);
     // -1 for null or an item that is not one of this layer's top-level items.
     int RemoveHudItem(ZQX3DHudItem* item);
+    // Every HUD item made for this layer is on its roll from its
+    // construction to its deletion; the layer's end ends those a script or
+    // a call still holds.
+    void HudItemMade(ZQX3DHudItem* item) { iHudItems.Join(item); }
+    void HudItemGone(ZQX3DHudItem* item) { iHudItems.Leave(item); }
 
     // ---- Lights, clip planes, materials ----
     int IsLightOn() override { return iLightOn; }
@@ -245,4 +251,5 @@ private:
     void PaintScene();
     void PaintHud();
     int HasHud(ZQX3DHudItem* item) const;
+    ZQXRoll<ZQX3DHudItem> iHudItems;
 };

@@ -48,6 +48,9 @@ void ZQXUI3DLayer::Free() {
         UnlinkHud(item);
         item->Release();
     }
+    // Items a script or a call still holds end here: their methods do
+    // nothing from then on and none reaches this layer.
+    iHudItems.EndAll([](ZQX3DHudItem* item) { item->lpLayer = nullptr; });
     lpEnv->GetEngine()->RemoveUpdate(this);
     DropEnvMap();
     // Running spark stubs and movers still listed forget their links and this
