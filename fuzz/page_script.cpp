@@ -41,7 +41,7 @@ const char kPageHead[] = "<html><body>{ body: { w: '100%', h: '100%', items: [\n
 const char kVerbatim[] = "//page";
 // Frames a page runs (16 ms each on the engine's clock), and the frames
 // the empty page that follows takes to free it.
-constexpr int kPageFrames = 90;
+constexpr int kPageFrames = 48;
 constexpr int kEmptyFrames = 4;
 // How deep values and callbacks nest, how many steps a callback holds, and
 // how many steps a whole page holds.
