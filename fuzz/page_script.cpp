@@ -4,11 +4,11 @@
 // prototypes) with numbers, texts, lists, descriptions and natives of every
 // class, among them values whose valueOf, toString or getters, and
 // callbacks the engine runs later, call further methods, free, remove,
-// re-append, end worlds and layers and load the page again: links of an
+// re-append, end worlds and layers and switch to an empty page: links of an
 // object to itself, callbacks that free the other side of a link, objects
 // of a world used after it ended. The page (its library is
 // support/page_prelude.js) runs as the application's root page of a
-// headless engine with the shell's services, for a few seconds of page
+// headless engine with the shell's services, for under a second of page
 // time; then an empty page replaces it and frees what it made. Nothing may
 // crash or trip the sanitizer; a page's own errors are no finding.
 //
