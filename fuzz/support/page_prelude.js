@@ -72,19 +72,6 @@ var MAKERS = {
     c.l.getAniSpSys().addType({ name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]] });
     var n = ZQX3DNode.createByCSS({ sprite: { type: 'coin', w: 1, h: 1 } }); c.l.addNode(n); return n.getMesh(0);
   },
-  ZQX3DHudItem: function (c) { return hud(c, 'map'); },
-  ZQXHudIcon: function (c) { return hud(c, 'icon'); },
-  ZQXHudShape: function (c) { return hud(c, 'shape'); },
-  ZQXHudKeyItem: function (c) { return hud(c, 'key'); },
-  ZQXHudFliper: function (c) { return hud(c, 'fliper'); },
-  ZQXHud3x3: function (c) { return hud(c, 'div3x3'); },
-  ZQXHudTextItem: function (c) { return hud(c, 'text'); },
-  ZQXHudScore: function (c) { return hud(c, 'score'); },
-  ZQXHudTxtScore: function (c) { return hud(c, 'txt_score'); },
-  ZQXHudCDIcon: function (c) { return hud(c, 'cdicon'); },
-  ZQXHudVBarItem: function (c) { return hud(c, 'bar'); },
-  ZQXHudValue: function (c) { return hud(c, 'num'); },
-  ZQXHudTime: function (c) { return hud(c, 'time'); },
   ZQXHudListBox: function (c) { var b = hud(c, 'listbox'); b.addItems([{ type: 'shape' }, { type: 'icon' }]); return b; },
   ZQXHudMenuDock: function (c) { var m = hud(c, 'menu_dock'); m.addItem({ id: 'a' }); m.addItem({ id: 'b' }); return m; },
   ZQXAudioItem: function (c) { return new ZQXAudioItem(); },
@@ -126,6 +113,20 @@ var MAKERS = {
   File: function (c) { return WidgetUtil.getFile('fuzz.txt'); },
   ZQXRandom: function (c) { return new ZQXRandom(7); },
 };
+// The HUD item classes, each by the type that makes it.
+[['ZQX3DHudItem', 'map'],
+  ['ZQXHudIcon', 'icon'],
+  ['ZQXHudShape', 'shape'],
+  ['ZQXHudKeyItem', 'key'],
+  ['ZQXHudFliper', 'fliper'],
+  ['ZQXHud3x3', 'div3x3'],
+  ['ZQXHudTextItem', 'text'],
+  ['ZQXHudScore', 'score'],
+  ['ZQXHudTxtScore', 'txt_score'],
+  ['ZQXHudCDIcon', 'cdicon'],
+  ['ZQXHudVBarItem', 'bar'],
+  ['ZQXHudValue', 'num'],
+  ['ZQXHudTime', 'time']].forEach(function (t) { MAKERS[t[0]] = function (c) { return hud(c, t[1]); }; });
 
 function keep(o) { if (o && (typeof o == 'object' || typeof o == 'function') && O.length < 96) O.push(o); return o; }
 // The page's global objects (System, Dialogs, UIBody, UIColide, ...) are
