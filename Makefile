@@ -96,6 +96,9 @@ bench: deps
 	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zqx_benches
 	@./scripts/bench-ratios.py $(BUILD_BENCH)/bench $(BENCH_REPS) $(BENCH_ROUNDS)
 
+# The libFuzzer targets (clang). Every other build also links each target
+# with a replay driver, and `make test` runs it over its seeds
+# (ctest -L fuzz-replay).
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQX_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)

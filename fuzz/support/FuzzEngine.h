@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine over fresh temporary folders (res, save, cache, temp),
-// for targets that reach readers through the engine's services: a quiet log,
+// for targets that reach readers through the engine's services: a quiet log
+// (unless ZQX_FUZZ_LOG is set),
 // and script runs cut after half a second, so a script that loops for ever
 // ends well before the fuzzer's time-out. Aborts when it cannot start.
 #include <sys/stat.h>
@@ -23,7 +24,10 @@ struct FuzzEngine {
     // files and drop cache entries on every load: FuzzFolder keeps them in
     // memory where it can.
     explicit FuzzEngine(const char* name) : root(FuzzFolder(name)) {
-        ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
+        // ZQX_FUZZ_LOG set: the engine's log goes to stderr, to see what a
+        // seed's page or script did.
+        if (!std::getenv("ZQX_FUZZ_LOG"))
+            ZQXDebug::SetCapture([](void*, int, const char*, size_t) {}, nullptr);
         for (const char* sub : {"/res", "/save", "/cache", "/temp"})
             mkdir((root + sub).c_str(), 0700);
     }

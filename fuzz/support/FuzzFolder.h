@@ -8,6 +8,7 @@
 // scripts/fuzz-run.sh names a parent folder of its own (ZQX_FUZZ_DIR) and
 // removes that however the target ends.
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,4 +47,17 @@ inline void FuzzWrite(const std::string& path, const void* bytes, size_t size) {
         done += static_cast<size_t>(n);
     }
     close(fd);
+}
+
+// The whole file at path (a seed, a fixture of the harness); aborts when it
+// cannot be read.
+inline std::string FuzzRead(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) std::abort();
+    std::string bytes;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.append(buf, n);
+    fclose(f);
+    return bytes;
 }

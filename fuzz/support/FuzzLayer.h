@@ -27,12 +27,12 @@
 #include <string>
 
 #include "FuzzEngine.h"
+#include "FuzzOfflineShell.h"
 #include "ZQX3DEnv.h"
 #include "ZQX3DResLib.h"
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
-#include "ZQXShellServiceFactory.h"
 #include "ZQXUI3DLayer.h"
 
 class FuzzLayer {
@@ -48,7 +48,7 @@ public:
 
     FuzzLayer(const char* name, std::initializer_list<File> files) : base(name) {
         for (const File& f : files)
-            Write(base.Res() + f.name, Read(std::string(ZQX_FUZZ_CORPUS "/") + f.from).substr(f.skip));
+            Write(base.Res() + f.name, FuzzRead(std::string(ZQX_FUZZ_CORPUS "/") + f.from).substr(f.skip));
         Write(base.Res() + "main.zml", "var pageRan = 1;\n");
         base.Start(&factory);
         env = static_cast<ZQXGenUIEnv*>(base.engine->GetUIEnv());
@@ -78,7 +78,8 @@ public:
         text.FromText8(reinterpret_cast<const char*>(data), static_cast<int>(size));
         if (!text.Len()) return;
         JS::RootedValue desc(c);
-        if (!JS_ParseJSON(c, reinterpret_cast<const char16_t*>(text.iText.Data()), uint32_t(text.Len()), &desc) ||
+        if (!JS_ParseJSON(c, reinterpret_cast<const char16_t*>(text.iText.Data()), uint32_t(text.Len()),
+                          &desc) ||
             !desc.isObject()) {
             JS_ClearPendingException(c);
             return;
@@ -130,32 +131,11 @@ public:
     }
 
 private:
-    // The shell's services without a network: a fuzzer must not reach other
-    // machines, so http URLs fail at once.
-    class Offline : public ZQXShellServiceFactory {
-    public:
-        ZQXHttpHub* CreateHttpHub(ZQXEngine*, int) override { return nullptr; }
-    };
-
-    static std::string Read(const std::string& path) {
-        FILE* f = fopen(path.c_str(), "rb");
-        if (!f) abort();
-        std::string bytes;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
-            bytes.append(buf, n);
-        fclose(f);
-        return bytes;
-    }
-
     static void Write(const std::string& path, const std::string& bytes) {
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f) abort();
-        if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-        fclose(f);
+        FuzzWrite(path, bytes.data(), bytes.size());
     }
 
-    Offline factory;
+    FuzzOfflineShell factory;
     FuzzEngine base;
     ZQXGenUIEnv* env = nullptr;
 };
