@@ -233,7 +233,7 @@ int ZQX3DHudItem::SetId(const ZQXString& id) {
 
 int ZQX3DHudItem::SetAnchorNode(ZQX3DNode* node, const ZQXFXVECTOR&) {
     iPlaced = 0;
-    zqxRefAssign(lpAnchorNode, node);
+    zqxRefAssign(lpAnchorNode, node, "setAnchorNode");
     return 0;
 }
 
@@ -269,7 +269,7 @@ int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item, const char* key) {
     // item being freed would be kept dangling; a tree deeper than the bound
     // would overflow the recursive walks.
     return item && !item->lpFather && !item->iInLayer && !Under(item) && !item->HasChild(this) &&
-           item->iRefCount > 0 && NestFits(item, key);
+           zqxMayJoin(this, item, key) && NestFits(item, key);
 }
 
 bool ZQX3DHudItem::Under(const ZQX3DHudItem* item) const {
