@@ -395,7 +395,8 @@ int ZQXS3DGame::AddUnits(JSContext* cx, JS::HandleObject array) {
 }
 
 int ZQXS3DGame::ShowHiddenUnit(ZQX3DGameUnit* unit, int flag) {
-    if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit)) return 0;
+    if (!lpUnitMap || !unit || !lpUnitMap->IsHidden(unit) || !zqxMayJoin(this, unit, "showHiddenUnit"))
+        return 0;
     ZQXRef<ZQX3DGameUnit> hold = zqxProtect(unit); // leaving the hidden list may drop the last reference
     lpUnitMap->ShowHiddenUnit(unit, flag);
     LetGo(hold.Detach());

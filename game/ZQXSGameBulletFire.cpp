@@ -6,6 +6,7 @@
 #include "ZQX3DParticleSys.h"
 #include "ZQXDebug.h"
 #include "ZQXMath.h"
+#include "ZQXRef.h"
 #include "ZQXSGameBulletSys.h"
 #include "ZQXSGameBulletType.h"
 #include "ZQXSGameUnit.h"
@@ -83,10 +84,11 @@ int ZQXSGameBulletSys::Launch(PointLink* b, const ZQXFXVECTOR& pos, const ZQXFXV
     }
     b->iLife = t.iLife;
     b->iTag = tag;
-    b->lpOwner = owner;
-    if (owner) ++owner->iRefCount;
-    b->lpTarget = target;
-    if (target) ++target->iRefCount;
+    // A unit being freed (a fire from its own "onFree") is neither owner nor target.
+    b->lpOwner = zqxMayJoin(owner, "fire") ? owner : nullptr;
+    if (b->lpOwner) ++b->lpOwner->iRefCount;
+    b->lpTarget = zqxMayJoin(target, "fire") ? target : nullptr;
+    if (b->lpTarget) ++b->lpTarget->iRefCount;
     b->lpParticle = nullptr;
     if (t.lpNode && t.iParticleType < 0 && !(t.iNodeLogged & 1)) {
         // Only mesh bullets carry the model: without a particle a weapon's

@@ -88,10 +88,11 @@ int ZQXSGameBulletSys::LaunchMesh(MeshLink* b, ZQX3DNode* node, int factor, ZQXS
     b->iLife = t.iLife;
     b->iLandFrame = 0;
     b->iLanded = 0;
-    b->lpOwner = owner;
-    if (owner) ++owner->iRefCount;
-    b->lpTarget = target;
-    if (target) ++target->iRefCount;
+    // A unit being freed (a fire from its own "onFree") is neither owner nor target.
+    b->lpOwner = zqxMayJoin(owner, "fire") ? owner : nullptr;
+    if (b->lpOwner) ++b->lpOwner->iRefCount;
+    b->lpTarget = zqxMayJoin(target, "fire") ? target : nullptr;
+    if (b->lpTarget) ++b->lpTarget->iRefCount;
     if (t.lpAudioStub) {
         ZQXFXVECTOR p = {0, 0, 0};
         node->GetWorldPos(p);

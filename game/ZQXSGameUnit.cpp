@@ -226,6 +226,8 @@ int ZQXSGameUnit::SetAniFrame(int frame) {
 // ---- Model node ----
 
 int ZQXSGameUnit::SetUnitNode(const ZQXString& url) {
+    // A unit being freed (its "onFree" runs after its node went) takes no new one.
+    if (!zqxMayJoin(this, static_cast<ZQX3DNode*>(nullptr), "setUnitNode")) return -1;
     DropNode();
     if (!lp3DEnv) return -1;
     // Stored before the load starts: an answer may come at once.
@@ -235,6 +237,7 @@ int ZQXSGameUnit::SetUnitNode(const ZQXString& url) {
 }
 
 int ZQXSGameUnit::CreateUnitNode(JSContext* cx, JS::HandleObject desc) {
+    if (!zqxMayJoin(this, static_cast<ZQX3DNode*>(nullptr), "jsn_node")) return -1;
     DropNode();
     if (!lp3DEnv) return -1;
     lpNode = ZQX3DUINode::Create(lp3DEnv, this);

@@ -38,7 +38,7 @@ int ZQXSGameUnit::AppendChild(ZQXSGameUnit* child) {
 
 int ZQXSGameUnit::InsertBefore(ZQXSGameUnit* unit, ZQXSGameUnit* ref) {
     if (const int refused = zqxTreeCheckBefore(this, ref)) return refused;
-    if (!CanAdopt(unit)) return -1;
+    if (!zqxTreeCanAdopt(this, unit, "insertBefore")) return -1;
     zqxTreeLink(this, unit, ref);
     Adopt(unit);
     return 0;

@@ -128,14 +128,14 @@ int ZQX3DCamera::SetViewScale(int scale, int factor, int immediate) {
 }
 
 int ZQX3DCamera::AttachTo(ZQX3DNode* node, int factor, int immediate) {
-    zqxRefAssign(lpAttachNode, node);
+    zqxRefAssign(lpAttachNode, node, "attachTo");
     iAttachFactor = factor;
     if (node && immediate) Update(1);
     return 0;
 }
 
 int ZQX3DCamera::SetTargetNode(ZQX3DNode* node, int factor, int immediate) {
-    zqxRefAssign(lpTargetNode, node);
+    zqxRefAssign(lpTargetNode, node, "setTargetNode");
     iTargetFactor = factor;
     if (node && immediate) Update(1);
     return 0;

@@ -236,7 +236,7 @@ int ZQX3DHudItem::SetId(const ZQXString& id) {
 
 int ZQX3DHudItem::SetAnchorNode(ZQX3DNode* node, const ZQXFXVECTOR&) {
     iPlaced = 0;
-    zqxRefAssign(lpAnchorNode, node);
+    zqxRefAssign(lpAnchorNode, node, "setAnchorNode");
     return 0;
 }
 
@@ -273,7 +273,7 @@ int ZQX3DHudItem::CanAdopt(ZQX3DHudItem* item, const char* key) {
     // would overflow the recursive walks; an item of another layer would be
     // left behind by its own layer's end.
     return item && item->lpLayer == lpLayer && !item->lpFather && !item->iInLayer && !Under(item) &&
-           !item->HasChild(this) && item->iRefCount > 0 && NestFits(item, key);
+           !item->HasChild(this) && zqxMayJoin(this, item, key) && NestFits(item, key);
 }
 
 bool ZQX3DHudItem::Under(const ZQX3DHudItem* item) const {

@@ -15,7 +15,7 @@ int ZQX3DNode::AppendChild(ZQX3DNode* child, const ZQXFXMATRIX& tm) {
 
 int ZQX3DNode::InsertBefore(ZQX3DNode* before, ZQX3DNode* child, const ZQXFXMATRIX& tm) {
     if (const int refused = zqxTreeCheckBefore(this, before)) return refused;
-    if (!CanAdopt(child)) return -4;
+    if (!zqxTreeCanAdopt(this, child, "insertBefore")) return -4;
     child->SetObjTM(tm);
     ++child->iRefCount;
     zqxTreeLink(this, child, before);

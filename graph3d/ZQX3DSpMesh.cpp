@@ -198,7 +198,7 @@ int ZQX3DSpMesh::AppendChild(ZQX3DSpMesh* child) {
 
 int ZQX3DSpMesh::InsertBefore(ZQX3DSpMesh* ref, ZQX3DSpMesh* child) {
     if (const int refused = zqxTreeCheckBefore(this, ref)) return refused;
-    if (!zqxTreeCanAdopt(this, child)) return -4;
+    if (!zqxTreeCanAdopt(this, child, "insertBefore")) return -4;
     ++child->iRefCount;
     zqxTreeLink(this, child, ref);
     return 0;

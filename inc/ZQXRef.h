@@ -72,11 +72,34 @@ ZQXRef<T> zqxProtect(T* obj) {
     return ZQXRef<T>::Protect(obj);
 }
 
+// Whether member may join container through call (the script method a
+// page calls: "appendChild", "addNode"): a father's children, a layer's
+// nodes, a world's units, an item's anchor. Not once the free of either
+// has begun (zqxRefAlive false): a callback the free runs ("onFree", an
+// unfocus, a removal's handler) would put back an object whose memory is
+// about to go, or hand a container that is emptying itself a member it
+// never lets go of. Each refusal is logged with call and the place the
+// script stands (once for a run of refusals on one line). Every container
+// and link that takes a reference on an object a page names asks here
+// before it takes it. Null (no container, no member) is not refused here.
+void zqxRefRefuseFreeing(const char* call);
+template <class C, class M> bool zqxMayJoin(const C* container, const M* member, const char* call) {
+    if ((!container || zqxRefAlive(container)) && (!member || zqxRefAlive(member))) return true;
+    zqxRefRefuseFreeing(call);
+    return false;
+}
+// The same for a member joining a list that is no counted object (the
+// environment's tweens and handlers, a field).
+template <class M> bool zqxMayJoin(const M* member, const char* call) {
+    return zqxMayJoin(static_cast<const ZQXObject*>(nullptr), member, call);
+}
+
 // Stores value in an owning pointer field: the new reference is taken before
 // the old one is given back, so assigning an object to its own slot, or one
-// the old object alone kept alive, is safe.
-template <class T>
-void zqxRefAssign(T*& slot, T* value) {
+// the old object alone kept alive, is safe. A value whose free has begun is
+// refused (zqxMayJoin, logged with call): the field is emptied instead.
+template <class T> void zqxRefAssign(T*& slot, T* value, const char* call = nullptr) {
+    if (value && !zqxMayJoin(value, call)) value = nullptr;
     if (value) ++value->iRefCount;
     T* old = std::exchange(slot, value);
     if (old) old->Release();

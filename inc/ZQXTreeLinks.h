@@ -1,5 +1,6 @@
 #pragma once
 #include "ZQXNesting.h"
+#include "ZQXRef.h"
 
 // The father, first-child and sibling links that scene nodes, sprite
 // meshes and game units share: the father holds one reference on each
@@ -35,10 +36,12 @@ template <class T> int zqxTreeHeight(const T* node) {
 }
 
 // A child may join when it exists, is in no tree, would not make a cycle
-// (it is neither self nor one of self's ancestors) and keeps the tree
-// within the nesting bound (logged with key when it would not).
+// (it is neither self nor one of self's ancestors), neither it nor self is
+// being freed (zqxMayJoin) and it keeps the tree within the nesting bound
+// (logged with key when it would not).
 template <class T> bool zqxTreeCanAdopt(const T* self, const T* child, const char* key = "appendChild") {
     if (!child || child->lpFather || child == self || zqxTreeHasChild(child, self)) return false;
+    if (!zqxMayJoin(self, child, key)) return false;
     int depth = 1;
     for (const T* f = self->lpFather; f; f = f->lpFather)
         ++depth;

@@ -7,6 +7,7 @@
 
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSWatchdog.h"
+#include "ZQXRef.h"
 #include "ZQXUIItem.h"
 
 ZQXEvHandlers::ZQXEvHandlers() {
@@ -43,7 +44,9 @@ void ZQXEvHandlers::InsertAfter(int list, ZQXEvHandlerLink* at, ZQXEvHandlerLink
 
 int ZQXEvHandlers::Add(JSContext* cx, int list, ZQXUIItem* item, JS::HandleValue callback,
                        JS::HandleObject thisObj) {
-    if (!cx || list < 0 || list >= LIST_NUM || !item || Find(list, item)) return -1;
+    if (!cx || list < 0 || list >= LIST_NUM || !item || Find(list, item) ||
+        !zqxMayJoin(item, "addEventHandler"))
+        return -1;
     JS::RootedObject holder(cx, JS_NewPlainObject(cx));
     if (!holder || !JS_SetProperty(cx, holder, "cbk", callback) ||
         (thisObj && !JS_DefineProperty(cx, holder, "thisObj", thisObj, 0))) {

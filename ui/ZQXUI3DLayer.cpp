@@ -106,7 +106,7 @@ void ZQXUI3DLayer::FreeGame() {
 // ---- Scene nodes ----
 
 int ZQXUI3DLayer::AddNode(ZQX3DNode* node) {
-    if (!node) return -1;
+    if (!node || !zqxMayJoin(this, node, "addNode")) return -1;
     if (iNodes.Add(node)) ++node->iRefCount;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ZQXDate.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXRef.h"
 #include "ZQXUIItem.h"
 
 ZQXUIAni::ZQXUIAni(ZQXGenUIEnv* env) : lpEnv(env) {
@@ -61,6 +62,7 @@ ZQXUIAniStubItem* ZQXUIAni::TakeTween(ZQXUIItem* item) {
 
 ZQXUIAniStubItem* ZQXUIAni::StartPosMove(ZQXUIItem* item, int tgtX, int tgtY, int aniLong, int method,
                                          JS::HandleValue doneCbk, JS::HandleValue doneThis) {
+    if (!zqxMayJoin(item, "startAni")) return nullptr;
     ZQXUIAniLink* link = static_cast<ZQXUIAniLink*>(TakeTween(item));
     link->InitPosMove(tgtX, tgtY, aniLong, method, doneCbk, doneThis);
     iAniList.Append(link);
@@ -71,6 +73,7 @@ ZQXUIAniStubItem* ZQXUIAni::StartPosMove(ZQXUIItem* item, int tgtX, int tgtY, in
 
 ZQXUIAniStubItem* ZQXUIAni::StartSpeedMove(ZQXUIItem* item, int tgtSpeedX, int tgtSpeedY, int aSpeed,
                                            JS::HandleValue doneCbk, JS::HandleValue doneThis) {
+    if (!zqxMayJoin(item, "startMove")) return nullptr;
     ZQXUIAniLink* link = static_cast<ZQXUIAniLink*>(TakeTween(item));
     link->InitSpeedMove(tgtSpeedX, tgtSpeedY, aSpeed, doneCbk, doneThis);
     iAniList.Append(link);
@@ -78,7 +81,8 @@ ZQXUIAniStubItem* ZQXUIAni::StartSpeedMove(ZQXUIItem* item, int tgtSpeedX, int t
 }
 
 ZQXColideItemStub* ZQXUIAni::AddColide(ZQXUIItem* item, int group, int event, int flags) {
-    if (static_cast<unsigned>(group) >= static_cast<unsigned>(kGroups)) return nullptr;
+    if (static_cast<unsigned>(group) >= static_cast<unsigned>(kGroups) || !zqxMayJoin(item, "addColide"))
+        return nullptr;
     ZQXColideLink* link = iColideStore.GetLink();
     link->InitColide(lpEnv, item, group, event, flags);
     iColideGroups[group].Append(link);

@@ -87,7 +87,7 @@ int ZQXUIItem::CheckDepth(ZQXUIItem* child) {
 // and hold two father references), and may not be this item or one of its
 // ancestors (the tree would become a cycle).
 int ZQXUIItem::AppendChild(ZQXUIItem* child) {
-    if (!child || child->lpFather) return -1;
+    if (!child || child->lpFather || !zqxMayJoin(this, child, "appendChild")) return -1;
     if (child->Contains(this)) return -1;
     if (CheckDepth(child)) return -4;
     LinkBefore(child, nullptr);
@@ -105,7 +105,8 @@ int ZQXUIItem::InsertBefore(ZQXUIItem* child, ZQXUIItem* before) {
     while (c && c != before)
         c = c->lpNextItem;
     if (!c) return -3;
-    if (!child || child->lpFather || child->Contains(this)) return -1;
+    if (!child || child->lpFather || child->Contains(this) || !zqxMayJoin(this, child, "insertBefore"))
+        return -1;
     if (CheckDepth(child)) return -4;
     LinkBefore(child, before);
     TakeChild(child);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ZQXLogCapture.h"
 #include "ZQXProbeObject.h"
 
 namespace zqx_ref_test {
@@ -37,7 +38,9 @@ struct FlaggedProbe : Probe {
     using Probe::Probe;
     bool freeing = false;
 };
-bool zqxRefAlive(const FlaggedProbe* obj) { return !obj->freeing && obj->iRefCount > 0; }
+bool zqxRefAlive(const FlaggedProbe* obj) {
+    return !obj->freeing && obj->iRefCount > 0;
+}
 
 TEST(ZQXRef, ProtectAsksTheClassesOwnFreeingFlag) {
     std::string log;
@@ -73,6 +76,50 @@ TEST(ZQXRef, AssignTakesTheNewReferenceBeforeGivingBackTheOld) {
     zqxRefAssign<Probe>(slot, nullptr);
     EXPECT_EQ(log, "FR");
     EXPECT_EQ(slot, nullptr);
+}
+
+// A member or container whose free has begun (count 0, or its own flag)
+// joins nothing; null stands for "none" and is not refused here.
+TEST(ZQXRef, NothingBeingFreedJoinsOrTakesMembers) {
+    std::string log;
+    Probe alive(&log), dying(&log);
+    dying.iRefCount = 0;
+    FlaggedProbe flagged(&log);
+    flagged.freeing = true;
+    struct Case {
+        const Probe* container;
+        const Probe* member;
+        bool joins;
+    };
+    const Case cases[] =
+        {
+            {&alive, &alive, true},   {nullptr, &alive, true}, {&alive, nullptr, true},
+            {&alive, &dying, false},  {&dying, &alive, false}, {nullptr, &dying, false},
+            {&alive, &flagged, true}, // seen as a plain probe: the flag is its own class's
+        };
+    LogCapture capture;
+    for (const auto& c : cases)
+        EXPECT_EQ(zqxMayJoin(c.container, c.member, "appendChild"), c.joins)
+            << (c.container == &dying) << (c.member == &dying);
+    EXPECT_FALSE(zqxMayJoin(&alive, &flagged, "addNode"));
+    EXPECT_EQ(capture.Count("appendChild: the item is being freed: it is not taken back"), 1u)
+        << "one line for a run of refusals on one line\n"
+        << capture.Joined();
+    EXPECT_EQ(capture.Count("addNode: the item is being freed"), 1u) << capture.Joined();
+}
+
+TEST(ZQXRef, AssignEmptiesTheFieldForAValueBeingFreed) {
+    std::string log;
+    auto* held = new Probe(&log);
+    Probe dying(&log);
+    dying.iRefCount = 0;
+    Probe* slot = held;
+    LogCapture capture;
+    zqxRefAssign(slot, &dying, "setAnchorNode");
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(dying.iRefCount, 0) << "not revived";
+    EXPECT_EQ(log, "FR") << "the old value is given back";
+    EXPECT_TRUE(capture.Has("setAnchorNode: the item is being freed")) << capture.Joined();
 }
 
 } // namespace zqx_ref_test
