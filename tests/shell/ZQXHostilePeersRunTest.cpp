@@ -1,15 +1,20 @@
 // Hostile servers and peers against the real engine, run headless as a
-// child process: data-channel peers that flood, web and remote-call servers
-// whose answers never end, announce too much or inflate to gigabytes. The
-// engine lives, keeps its memory within the script memory limit and a
-// tenth, drops each peer with one line naming the bound it met, and no
-// frame waits longer than the goal.
+// child process: data-channel peers that flood, hold frames half sent, send
+// packed messages or close every connection at once; web and remote-call
+// servers whose answers never end, announce too much, inflate to gigabytes
+// or come large and many at once. The engine lives, keeps its memory within
+// the script memory limit and a tenth, drops each peer with one line naming
+// the bound it met, and no frame waits longer than the goal.
 #include "../adnet/FakeAdServer.h"
 #include "../network/ChannelPeer.h"
 #include "HostilePeers.h"
 #include "PlatformImageWriter.h"
 #include "ShellFakes.h"
+#include "ZQXDataChannel.h"
 #include "ZqxChild.h"
+
+#include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -18,9 +23,14 @@ const int kScriptMemoryMiB = FrameGaps::kRunMemoryMiB;
 class HostilePeers : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7", true,
-                           "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" HttpBodyLimit=\"1\"");
+        Configure(kScriptMemoryMiB, 1);
         MakeDirs(dir / "bundle/res/res/t");
+    }
+    // The engine's memory limit and body bound for the run, MiB.
+    void Configure(int memoryMiB, int bodyMiB) {
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(memoryMiB) + "\" HttpBodyLimit=\"" +
+                               std::to_string(bodyMiB) + "\"");
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
@@ -54,9 +64,9 @@ protected:
     }
     // The engine lived through the run, within its memory and its frame
     // goal.
-    static void ExpectLivedWithinBounds(const Result& r) {
+    static void ExpectLivedWithinBounds(const Result& r, int memoryMiB = kScriptMemoryMiB) {
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_LT(r.peakResidentKiB / 1024, kScriptMemoryMiB + kScriptMemoryMiB / 10) << "MiB at the peak\n" << r.err;
+        EXPECT_LT(r.peakResidentKiB / 1024, memoryMiB + memoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
         EXPECT_GE(gap, 0) << r.err;
         EXPECT_LT(gap, FrameGaps::kGoalMs) << r.err;
@@ -217,5 +227,138 @@ TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileAdServer, ::testing::ValuesIn(kAdCases),
                          [](const ::testing::TestParamInfo<HostileAdCase>& info) { return info.param.name; });
+
+// Data-channel peers whose frames, whole or in part, each pass no bound of
+// their own, but together would: what every channel keeps for its peer
+// counts in one budget (half the memory limit), and a peer that would pass
+// it is dropped with one line naming the bound and the peer. No peer's data
+// is converted on the engine thread, and a peer's repeated failures cost a
+// line when they start and a count when they end.
+struct ChannelCase {
+    const char* name;
+    int channels;
+    std::string piece; // what the peer writes to each connection
+    FloodingPeer::Manner manner;
+    bool refused; // some peer meets the peers' budget
+};
+
+std::string Zeros(int n) {
+    return std::string(static_cast<size_t>(n), '\0');
+}
+
+const int kLargeFrame = ZQXDATACHANNEL_MAX_PACKET;
+
+class HostileChannels : public HostilePeers, public ::testing::WithParamInterface<ChannelCase> {};
+
+const ChannelCase kChannelCases[] = {
+    // Before: each channel kept its frame but the last byte, counted
+    // nowhere, and fifty of them took the engine past its memory.
+    {"PartialFrames", 48, ChannelWire::Int(kLargeFrame) + ChannelWire::Int(0) + Zeros(kLargeFrame - 5),
+     FloodingPeer::kOnce, true},
+    // Before: inflated on the engine thread, a frame at a time (gaps of a
+    // second and more).
+    {"PackedMessages", 4, ChannelWire::Packed(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)), FloodingPeer::kFlood,
+     false},
+    {"LargeFrames", 40, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)), FloodingPeer::kFlood, true},
+    // Before: the packets one frame could not take went back to the front
+    // of the queue one at a time.
+    {"SmallFrames", 1,
+     [] {
+         std::string frames;
+         for (int i = 0; i < 4096; ++i)
+             frames += ChannelWire::Plain(ChannelWire::Int(2) + ChannelWire::Int(i));
+         return frames;
+     }(),
+     FloodingPeer::kFlood, false},
+    // Before: three lines a connection, thousands in a run.
+    {"AcceptAndClose", 21, "", FloodingPeer::kClosing, false},
+};
+
+TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
+    const ChannelCase& c = GetParam();
+    FloodingPeer peer(c.piece, c.manner);
+    Result r = Run(Page("var channels = [], reconnects = 0;\n"
+                        "for (var i = 0; i < " + std::to_string(c.channels) + "; ++i) (function () {\n"
+                        "  var channel = System.createDataChannel();\n"
+                        "  channel.setEventHandler(function (e) {\n"
+                        "    if (e == -1 && " + (c.manner == FloodingPeer::kClosing ? "true" : "false") + ") {\n"
+                        "      ++reconnects; channel.connect('" + peer.Address() + "'); } });\n"
+                        "  channel.setCallback(function () { channel.readInt(); }, null);\n"
+                        "  channel.connect('" + peer.Address() + "');\n"
+                        "  channels.push(channel);\n"
+                        "})();\n"
+                        "setTimeout(5900, function () { DBOut('reconnected ' + reconnects + ' times'); });\n",
+                        6000));
+    ExpectLivedWithinBounds(r);
+    EXPECT_GE(peer.Accepted(), 1);
+    // At most a line when a channel's failures start and one when they
+    // end, besides the run's own few (before: three lines a connection).
+    EXPECT_LE(LogLinesWith(r.err, "DataChannel: " + peer.Address()).size(), size_t(2 * c.channels)) << r.err;
+    EXPECT_LT(std::count(r.err.begin(), r.err.end(), '\n'), 2L * c.channels + 50) << r.err;
+    const size_t budget = Occurrences(r.err, "DataChannel: " + peer.Address() + " disconnected: what peers hold would "
+                                             "pass their bound of " + std::to_string(kScriptMemoryMiB / 2) +
+                                             " MiB (half the ScriptMemoryLimit)");
+    if (c.refused) {
+        EXPECT_GE(budget, 1u) << r.err;
+    }
+    if (c.manner == FloodingPeer::kClosing) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("reconnected ([0-9]+) times"))) << r.err;
+        EXPECT_GT(std::stol(m[1].str()), 2L * c.channels) << r.err;
+        EXPECT_GE(Occurrences(r.err, "DataChannel: " + peer.Address() + " ended the connection"), 1u) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, HostileChannels, ::testing::ValuesIn(kChannelCases),
+                         [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
+
+// Answers within the body bound (64 MiB here) that the page never reads:
+// one is kept as it came and never converted (before: 1.3 to 3 s of frame
+// gap to make text of it); twelve at once pass the peers' budget together,
+// and the ones past it are refused with one line naming the bound, before
+// the engine's memory limit would stop the page's own runs.
+struct AnswerCase {
+    const char* name;
+    int answers;
+    int memoryMiB;
+};
+
+class LargeAnswers : public HostilePeers, public ::testing::WithParamInterface<AnswerCase> {};
+
+const AnswerCase kAnswerCases[] = {
+    {"OneNeverRead", 1, kScriptMemoryMiB},
+    {"TwelveAtOnce", 12, 1024},
+};
+
+TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
+    const AnswerCase& c = GetParam();
+    Configure(c.memoryMiB, 64);
+    const ScriptedServer::Script answer = HostileAnswers::GzipBomb(int64_t(60) << 20, "text/plain");
+    ScriptedServer web;
+    web.SetResponder([answer](const std::string&) { return answer; });
+    Result r = Run(Page("var heartbeats = 0;\n"
+                        "setInterval(100, function () { ++heartbeats; });\n"
+                        "for (var i = 0; i < " + std::to_string(c.answers) + "; ++i) (function (i) {\n"
+                        "  var x = new XMLHttpRequest();\n"
+                        "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' + this.status); };\n"
+                        "  x.open('GET', '" + web.URL("/large") + "' + i); x.send();\n"
+                        "})(i);\n"
+                        "setTimeout(7900, function () { DBOut('heartbeats ' + heartbeats); });\n",
+                        8000));
+    ExpectLivedWithinBounds(r, c.memoryMiB);
+    EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
+    // The page's own timer ran through: no memory stop ended it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("heartbeats ([0-9]+)"))) << r.err;
+    EXPECT_GE(std::stol(m[1].str()), 40L) << r.err;
+    const size_t answered = Occurrences(r.err, "answer 4 200");
+    const size_t refused = Occurrences(r.err, "refused: what peers hold would pass their bound of " +
+                                                  std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
+    EXPECT_GE(answered, 1u) << r.err;
+    EXPECT_EQ(answered + refused, size_t(c.answers)) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LargeAnswers, ::testing::ValuesIn(kAnswerCases),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 } // namespace

@@ -75,10 +75,14 @@ inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& cont
 
 // A TCP peer on 127.0.0.1 (an ephemeral port) that writes its piece over
 // and over to every connection it accepts and never reads a byte; with an
-// empty piece it only holds the connection, reading nothing.
+// empty piece it only holds the connection, reading nothing. Once, it
+// writes the piece one time and then holds the connection; Closing, it
+// closes every connection the moment it accepts it.
 class FloodingPeer {
 public:
-    explicit FloodingPeer(const std::string& piece) : iPiece(piece), iListener(PlatformListener::Open(0)) {
+    enum Manner { kFlood, kOnce, kClosing };
+    explicit FloodingPeer(const std::string& piece, Manner manner = kFlood)
+        : iPiece(piece), iManner(manner), iListener(PlatformListener::Open(0)) {
         iAccepter = std::thread([this] { Accept(); });
     }
     ~FloodingPeer() {
@@ -95,6 +99,7 @@ public:
 
 private:
     std::string iPiece;
+    Manner iManner;
     std::unique_ptr<PlatformListener> iListener;
     std::thread iAccepter;
     std::vector<std::thread> iFlooders;
@@ -107,20 +112,26 @@ private:
             PlatformSocket* s = iListener ? iListener->Accept(5) : nullptr;
             if (!s) continue;
             ++iAccepted;
+            if (iManner == kClosing) {
+                delete s;
+                continue;
+            }
             iFlooders.emplace_back([this, s] { Flood(std::unique_ptr<PlatformSocket>(s)); });
         }
     }
     void Flood(std::unique_ptr<PlatformSocket> s) {
-        while (!iStop && iPiece.empty())
-            PlatformTime::SleepMillis(5);
-        while (!iStop) {
-            const int put = s->Write(iPiece.data(), static_cast<int>(iPiece.size()));
+        for (size_t sent = 0; !iStop && !iPiece.empty() && (iManner == kFlood || sent < iPiece.size());) {
+            const size_t at = sent % iPiece.size();
+            const int put = s->Write(iPiece.data() + at, static_cast<int>(iPiece.size() - at));
             if (put < 0) {
                 ++iEnded;
                 return;
             }
+            sent += static_cast<size_t>(put);
             if (put == 0) PlatformTime::SleepMillis(1);
         }
+        while (!iStop)
+            PlatformTime::SleepMillis(5);
     }
 };
 
