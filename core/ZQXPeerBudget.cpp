@@ -43,8 +43,8 @@ const char* BoundName() {
 }
 
 std::string Refusal() {
-    return "what peers hold would pass their bound of " + std::to_string(Bound() >> 20) + " MiB (" + BoundName() +
-           ")";
+    return "what peers hold would pass their bound of " + std::to_string(Bound() >> 20) + " MiB (" +
+           BoundName() + ")";
 }
 
 } // namespace ZQXPeerBudget

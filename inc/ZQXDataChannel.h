@@ -110,7 +110,7 @@ public:
     // budget; under each queue's lock.
     ZQXPeerHold iSendHold;
     ZQXPeerHold iRecvHold;
-    uint32_t iRecvClears = 0;     // times the receiving thread emptied iRecvQueue; under its lock
+    uint32_t iRecvClears = 0;       // times the receiving thread emptied iRecvQueue; under its lock
     uint32_t iDeliveringClears = 0; // iRecvClears when iDelivering was filled; engine thread
     int iSendDropLogged = 0; // a full queue's dropped frames were logged; engine thread
 

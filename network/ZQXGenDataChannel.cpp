@@ -79,7 +79,8 @@ void ZQXGenDataChannel::SendQueueFull(bool overBudget) {
     if (iSendDropLogged) return;
     iSendDropLogged = 1;
     if (overBudget)
-        ZQX_DPF(4, "DataChannel: packets waiting to be sent are dropped: %s", ZQXPeerBudget::Refusal().c_str());
+        ZQX_DPF(4, "DataChannel: packets waiting to be sent are dropped: %s",
+                ZQXPeerBudget::Refusal().c_str());
     else
         ZQX_DPF(4, "DataChannel: more than %d MiB wait to be sent: packets are dropped",
                 ZQXDATACHANNEL_MAX_QUEUED >> 20);

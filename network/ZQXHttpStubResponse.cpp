@@ -220,7 +220,8 @@ int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
 }
 
 int ZQXGenHttpHubStub::FailOverPeersBound() {
-    return FailOverBound("what peers hold would pass their bound", ZQXPeerBudget::Bound(), ZQXPeerBudget::BoundName());
+    return FailOverBound("what peers hold would pass their bound", ZQXPeerBudget::Bound(),
+                         ZQXPeerBudget::BoundName());
 }
 
 int ZQXGenHttpHubStub::Complete() {

@@ -128,7 +128,8 @@ void ZQXXMLHttpRequest::ReadResponseText(JSContext* cx, const JS::CallArgs& args
     DropAnswered();
 }
 
-int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int readyState, ZQXHttpHubStub* answered) {
+int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int readyState,
+                              ZQXHttpHubStub* answered) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     if (!cx) return 0;
     JS::RootedObject obj(cx, iJSObj);

@@ -149,9 +149,9 @@ bool ZQXDataChanneliPhone::Keep(const unsigned char* bytes, int n) {
         int64_t room = std::max<int64_t>(need, int64_t(iRecvBuf.iBufMax) * 2);
         if (iRecvBuf.iBufSize >= 4) {
             const unsigned char* p = iRecvBuf.lpBuf;
-            const int64_t frameEnd = 4 + int64_t(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                                 static_cast<uint32_t>(p[2]) << 16 |
-                                                 static_cast<uint32_t>(p[3]) << 24);
+            const int64_t frameEnd =
+                4 + int64_t(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
             room = std::max(need, std::min(room, frameEnd + kReadSize));
         }
         if (!iRecvBufHold.Set(room)) return false;

@@ -248,7 +248,8 @@ TEST_F(GenDataChannel, PacketsWaitingCostTheSameHoweverManyWait) {
         longest = std::max(longest, std::chrono::steady_clock::now() - start);
     }
     // The time bound and a packet, with room for a loaded machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100 * SweepLimits::slow);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(),
+              100 * SweepLimits::slow);
     ASSERT_GT(o.iTypes.size(), 20u);
     for (size_t i = 0; i < o.iBodies.size(); ++i)
         ASSERT_EQ(Int(static_cast<int>(i)), o.iBodies[i]) << i;

@@ -178,7 +178,8 @@ TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
         LogCapture log;
         ASSERT_TRUE(Play(script, r, "/big"));
         EXPECT_EQ(log.Count("/big refused: what peers hold would pass their bound of " +
-                            std::to_string(ZQXMemBudget::Limit() >> 21) + " MiB (half the ScriptMemoryLimit)"),
+                            std::to_string(ZQXMemBudget::Limit() >> 21) +
+                            " MiB (half the ScriptMemoryLimit)"),
                   1u)
             << log.Joined();
         EXPECT_EQ(r.events.back(), "error");

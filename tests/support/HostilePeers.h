@@ -4,6 +4,9 @@
 // ScriptedServer), a TCP peer that floods every connection without ever
 // reading, and a page script that measures the frame loop's gaps as a page
 // sees them. Each client's kit of hostile runs is built from these.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -120,6 +123,10 @@ private:
         }
     }
     void Flood(std::unique_ptr<PlatformSocket> s) {
+        // The peer stands for machines elsewhere: its threads take the
+        // processor only when the engine leaves it, so the frame gaps
+        // measured are the engine's own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
         for (size_t sent = 0; !iStop && !iPiece.empty() && (iManner == kFlood || sent < iPiece.size());) {
             const size_t at = sent % iPiece.size();
             const int put = s->Write(iPiece.data() + at, static_cast<int>(iPiece.size() - at));
