@@ -1,9 +1,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "ZQXArrays.h"
 #include "ZQXObject.h"
+#include "ZQXPeerBudget.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 #include "ZQXVector.h"
@@ -37,7 +40,9 @@ const int ZQXDATACHANNEL_MAX_INFLATE_RATIO = 1032;
 // Bytes each queue of a channel may hold, a queued packet counting its
 // bytes and ZQXDATACHANNEL_PACKET_COST more (what keeping it costs): a peer
 // that sends faster than the engine takes, or reads slower than the engine
-// sends, is disconnected when a queue would pass it.
+// sends, is disconnected when a queue would pass it. What the queues and a
+// frame still being received hold counts in the peers' budget as well
+// (ZQXPeerBudget), which no peer passes either.
 const int ZQXDATACHANNEL_MAX_QUEUED = 32 * 1024 * 1024;
 const int ZQXDATACHANNEL_PACKET_COST = 128;
 // One update hands observers at most this many packets and stops starting
@@ -94,11 +99,19 @@ public:
     ZQXDataBuf iPackBuf;                           // the message being packed
     ZQXVector iSendQueue;                          // framed packets, ZQXDataBuf; under its own lock
     ZQXVector iRecvQueue;                          // received frame bodies, ZQXDataBuf; under its own lock
+    // Packets taken out of iRecvQueue, oldest first, not yet delivered
+    // (each with the queue's reference); engine thread.
+    std::deque<ZQXDataBuf*> iDelivering;
     // What each queue holds by the bound's count (ZQXDATACHANNEL_MAX_QUEUED),
     // changed under that queue's lock.
     std::atomic<int64_t> iSendQueued{0};
     std::atomic<int64_t> iRecvQueued{0};
-    uint32_t iRecvClears = 0; // times the receiving thread emptied iRecvQueue; under its lock
+    // The same, with the frames being sent and iDelivering, in the peers'
+    // budget; under each queue's lock.
+    ZQXPeerHold iSendHold;
+    ZQXPeerHold iRecvHold;
+    uint32_t iRecvClears = 0;       // times the receiving thread emptied iRecvQueue; under its lock
+    uint32_t iDeliveringClears = 0; // iRecvClears when iDelivering was filled; engine thread
     int iSendDropLogged = 0; // a full queue's dropped frames were logged; engine thread
 
     void AddObserver(ZQXDataChannelObserver* o) override;
@@ -109,6 +122,12 @@ public:
     void PackStr(const ZQXString& text) override;
     void Send() override;
 
+    // A packed frame body's message (a frame body whose packed size is 0,
+    // counting ZQXDATACHANNEL_PACKET_COST in hold before it is made), or
+    // null with the reason in error: the size is out of range, the data is
+    // damaged, or the message would pass the peers' budget. Any thread.
+    static ZQXDataBuf* Unpack(ZQXDataBuf& packet, ZQXPeerHold& hold, std::string& error);
+
     // Engine thread. One frame body: inflated when packed, pings answered,
     // anything else offered to the observers in turn. A malformed packed
     // message is dropped with a log line.
@@ -116,19 +135,24 @@ public:
     // Engine thread. The greeting goes out ahead of the first connected
     // event, then every observer hears the code.
     void NotifyEvent(int code);
-    // Engine thread. Takes the first received packets out of the receive
-    // queue and hands them to NotifyData, within one update's bounds
-    // (ZQXDATACHANNEL_MAX_DELIVERED, ZQXDATACHANNEL_DELIVERY_MS).
+    // Engine thread. Takes the received packets out of the receive queue
+    // and hands the oldest to NotifyData, within one update's bounds
+    // (ZQXDATACHANNEL_MAX_DELIVERED, ZQXDATACHANNEL_DELIVERY_MS); the rest
+    // wait in iDelivering, in order. Each packet costs the same however
+    // many wait.
     void DeliverQueued();
     // Queues a framed packet for sending, taking the caller's reference;
-    // when the send queue would pass its bound the frame is dropped and
-    // SendQueueFull says what that means.
+    // when the send queue would pass its bound (or the peers' budget) the
+    // frame is dropped and SendQueueFull says what that means.
     void QueueFrame(ZQXDataBuf* frame);
 
+    ~ZQXGenDataChannel() override; // releases the packets still waiting
+
 protected:
-    // The send queue is full: the peer reads too little (or, not
-    // connected, nothing goes out). Logs and drops the frame.
-    virtual void SendQueueFull();
+    // The send queue is full (or the peers' budget, overBudget): the peer
+    // reads too little (or, not connected, nothing goes out). Logs and
+    // drops the frame.
+    virtual void SendQueueFull(bool overBudget);
     // What a packet costs in a queue.
     static int64_t QueuedCost(const ZQXDataBuf& packet) { return packet.iBufSize + ZQXDATACHANNEL_PACKET_COST; }
     // The greeting's token: the built-in default unless configured.
@@ -137,4 +161,6 @@ protected:
 private:
     void Deliver(ZQXDataBuf& packet);
     void Compact();
+    // Releases what iDelivering holds (the count went with the queue's).
+    void DropDelivering();
 };

@@ -10,6 +10,7 @@
 #include "ZQXHttpHubStub.h"
 #include "ZQXHttpWaitLine.h"
 #include "ZQXPageReach.h"
+#include "ZQXPeerBudget.h"
 #include "ZQXVector.h"
 
 class ZQXEngine;
@@ -114,6 +115,10 @@ public:
     ZQXDataBuf iRecvHead;
     ZQXDataBuf iChunkData;
     ZQXDataBuf iContent;
+    // iContent's block and the chunks waiting to be cut, in the peers'
+    // budget (ZQXPeerBudget) before they are kept.
+    ZQXPeerHold iBodyHold;
+    ZQXPeerHold iChunkHold;
     int iChunked = 0;
     int iBadRequestText = 0; // a refused header: BuildHeader fails
     int iNoBody = 0;         // the answer ends with its head
@@ -196,10 +201,11 @@ private:
     int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
     void StartInflate(); // a coded body moves into lpInflate
     std::shared_ptr<ZQXHttpInflate> lpInflate;
-    // 0 when the body's block may grow by more bytes: the engine stays under
-    // its memory limit with it (answers each within their bound could pass
-    // it together); else the request fails naming that limit.
+    // 0 when the body's block may grow by more bytes: the peers' budget has
+    // room for it (answers each within their bound could pass the memory
+    // limit together); else the request fails naming the budget's bound.
     int RoomForBody(int64_t more);
+    int FailOverPeersBound();
 };
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a

@@ -26,6 +26,11 @@ public:
     ZQXEngine* lpEngine;
     ZQXHttpHub* lpHub;
     ZQXHttpHubStub* lpStub = nullptr;
+    // The finished request whose body "responseText" reads (one reference),
+    // until the page first reads it: an answer the page never reads is
+    // never converted, and one it reads is converted then, not as it
+    // arrives. Its body stays counted in the peers' budget meanwhile.
+    ZQXHttpHubStub* lpAnswered = nullptr;
     ZQXString sMethod;
     ZQXString sSendText;
     ZQXString sURL;
@@ -47,6 +52,9 @@ public:
         return 0;
     }
     ZQXString GetAllResponseHeaders();
+    // The getter of "responseText" while it is unread: the answer's text,
+    // which the property then holds in its place.
+    void ReadResponseText(JSContext* cx, const JS::CallArgs& args);
     ZQXString GetResponseHeader(const ZQXString& name);
 
     // ZQXObject: Free cancels and drops the request in flight.
@@ -67,8 +75,10 @@ public:
 private:
     ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj);
     ~ZQXXMLHttpRequest() override;
-    // Writes the end-of-request properties and calls "onreadystatechange".
-    int Finish(int status, const ZQXString& statusText, int readyState, const ZQXString& responseText);
+    // Writes the end-of-request properties and calls "onreadystatechange";
+    // "responseText" reads answered's body (when there is one, else "").
+    int Finish(int status, const ZQXString& statusText, int readyState, ZQXHttpHubStub* answered);
+    void DropAnswered();
 };
 
 // The script class "XMLHttpRequest": constructed with new, its objects own
@@ -81,4 +91,6 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The script host's class hook: InitClass, 0 or -1.
     static int InitClassHook(JSContext* cx, JS::HandleObject global, ZQXGenEngine* engine);
+    // The getter of an unread "responseText" (ZQXXMLHttpRequest::ReadResponseText).
+    static const JSNative kResponseText;
 };

@@ -1,8 +1,6 @@
 #include "ZQXDataChannel.h"
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "ZQXDebug.h"
 
@@ -66,57 +64,71 @@ void ZQXGenDataChannel::QueueFrame(ZQXDataBuf* frame) {
     // the frame the moment it is queued.
     iSendQueue.Lock();
     const bool full = iSendQueued.load() + cost > ZQXDATACHANNEL_MAX_QUEUED;
-    if (!full) {
+    const bool overBudget = !full && !iSendHold.Add(cost);
+    if (!full && !overBudget) {
         iSendQueue.AddItem(frame);
         iSendQueued += cost;
         iSendDropLogged = 0;
     }
     frame->Release();
     iSendQueue.Unlock();
-    if (full) SendQueueFull();
+    if (full || overBudget) SendQueueFull(overBudget);
 }
 
-void ZQXGenDataChannel::SendQueueFull() {
+void ZQXGenDataChannel::SendQueueFull(bool overBudget) {
     if (iSendDropLogged) return;
     iSendDropLogged = 1;
-    ZQX_DPF(4, "DataChannel: more than %d MiB wait to be sent: packets are dropped", ZQXDATACHANNEL_MAX_QUEUED >> 20);
+    if (overBudget)
+        ZQX_DPF(4, "DataChannel: packets waiting to be sent are dropped: %s",
+                ZQXPeerBudget::Refusal().c_str());
+    else
+        ZQX_DPF(4, "DataChannel: more than %d MiB wait to be sent: packets are dropped",
+                ZQXDATACHANNEL_MAX_QUEUED >> 20);
+}
+
+ZQXGenDataChannel::~ZQXGenDataChannel() {
+    DropDelivering();
+}
+
+void ZQXGenDataChannel::DropDelivering() {
+    for (ZQXDataBuf* packet : iDelivering)
+        packet->Release();
+    iDelivering.clear();
 }
 
 void ZQXGenDataChannel::DeliverQueued() {
-    // The packets are taken out of the queue, with the queue's references,
-    // and delivered outside the lock: an observer may close the channel
-    // (joining the receiving thread, which needs that lock) without a
-    // deadlock, and no other thread counts references on a packet once it
-    // has left the queue (the counts are not atomic). They count against the
-    // queue's bound until they are delivered.
-    std::vector<ZQXDataBuf*> packets;
+    // Every packet waiting is taken out of the queue at once, with the
+    // queue's references, and delivered from iDelivering outside the lock:
+    // an observer may close the channel (joining the receiving thread,
+    // which needs that lock) without a deadlock, and no other thread counts
+    // references on a packet once it has left the queue (the counts are not
+    // atomic). They count against the queue's bound until they are
+    // delivered. When the receiving thread emptied the queue for a flood
+    // meanwhile, the packets taken earlier went with its count: they go too.
     iRecvQueue.Lock();
-    const int taken = std::min(iRecvQueue.Num(), int(ZQXDATACHANNEL_MAX_DELIVERED));
-    for (int i = 0; i < taken; ++i)
-        packets.push_back(static_cast<ZQXDataBuf*>(iRecvQueue.iList[i]));
-    iRecvQueue.iList.Remove(0, taken);
-    const uint32_t clears = iRecvClears;
+    if (iDeliveringClears != iRecvClears) {
+        DropDelivering();
+        iDeliveringClears = iRecvClears;
+    }
+    for (int i = 0; i < iRecvQueue.Num(); ++i)
+        iDelivering.push_back(static_cast<ZQXDataBuf*>(iRecvQueue.iList[i]));
+    iRecvQueue.iList.iArrayNum = 0; // the references moved to iDelivering
     iRecvQueue.Unlock();
     const auto start = std::chrono::steady_clock::now();
-    size_t delivered = 0;
-    int64_t deliveredCost = 0;
-    while (delivered < packets.size()) {
-        ZQXDataBuf* packet = packets[delivered++];
-        deliveredCost += QueuedCost(*packet);
+    int delivered = 0;
+    while (!iDelivering.empty() && delivered < ZQXDATACHANNEL_MAX_DELIVERED) {
+        ZQXDataBuf* packet = iDelivering.front();
+        iDelivering.pop_front();
+        ++delivered;
+        const int64_t cost = QueuedCost(*packet);
         NotifyData(*packet);
         packet->Release();
+        iRecvQueue.Lock();
+        if (iDeliveringClears == iRecvClears) {
+            iRecvQueued -= cost;
+            iRecvHold.Add(-cost);
+        }
+        iRecvQueue.Unlock();
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ZQXDATACHANNEL_DELIVERY_MS)) break;
     }
-    // The rest go back to the front for the next frame, unless the flood
-    // that emptied the queue meanwhile took them with the connection (and
-    // its count with them).
-    iRecvQueue.Lock();
-    const bool keep = clears == iRecvClears;
-    if (keep) iRecvQueued -= deliveredCost;
-    for (size_t i = packets.size(); keep && i-- > delivered;)
-        iRecvQueue.iList.InsertItem(0, packets[i]);
-    iRecvQueue.Unlock();
-    if (!keep)
-        for (size_t i = delivered; i < packets.size(); ++i)
-            packets[i]->Release();
 }

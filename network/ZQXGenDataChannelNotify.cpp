@@ -1,3 +1,5 @@
+#include <string>
+
 #include "ZQXDataChannel.h"
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
@@ -7,35 +9,55 @@ ZQXString ZQXGenDataChannel::GetGreetingToken() {
     return ZQXString(ZQXDATACHANNEL_DEFAULT_TOKEN);
 }
 
-void ZQXGenDataChannel::NotifyData(ZQXDataBuf& packet) {
+ZQXDataBuf* ZQXGenDataChannel::Unpack(ZQXDataBuf& packet, ZQXPeerHold& hold, std::string& error) {
     packet.Rewind();
     const int z = packet.ReadInt();
-    if (z == 0) {
-        Deliver(packet);
-        return;
-    }
-    // A packed message: the packed size comes from the network, so it is
-    // bounded before anything is allocated, and a failed inflation drops
-    // the packet rather than handing observers undefined bytes.
+    // The packed size comes from the network, so it is bounded before
+    // anything is allocated, and a failed inflation drops the packet rather
+    // than handing observers undefined bytes.
     const int packedBytes = packet.iBufSize > 4 ? packet.iBufSize - 4 : 0;
-    if (z < 0 || z > ZQXDATACHANNEL_MAX_PACKET ||
+    if (z <= 0 || z > ZQXDATACHANNEL_MAX_PACKET ||
         static_cast<int64_t>(z) > static_cast<int64_t>(packedBytes) * ZQXDATACHANNEL_MAX_INFLATE_RATIO) {
-        ZQX_DPF(4, "DataChannel: packed size %d out of range, packet dropped", z);
-        return;
+        error = "packed size " + std::to_string(z) + " out of range, packet dropped";
+        return nullptr;
+    }
+    const int64_t cost = int64_t(z) + 4 + ZQXDATACHANNEL_PACKET_COST;
+    if (!hold.Add(cost)) {
+        error = "a packed packet of " + std::to_string(z) + " bytes dropped: " + ZQXPeerBudget::Refusal();
+        return nullptr;
     }
     ZQXDataBuf* message = ZQXDataBuf::Create();
-    message->ReallocTo(z + 4);
+    message->Reserve(z + 4);
     message->PackInt(0);
     message->PackSkip(z);
     unsigned long produced = static_cast<unsigned long>(z);
-    int rc = ZQXZip::UnzipData(message->lpBuf + 4, &produced, packet.lpBuf + 4,
-                               static_cast<unsigned long>(packedBytes));
+    const int rc = ZQXZip::UnzipData(message->lpBuf + 4, &produced, packet.lpBuf + 4,
+                                     static_cast<unsigned long>(packedBytes));
     if (rc != 0) {
-        ZQX_DPF(4, "DataChannel: inflating a packed packet failed (%d), packet dropped", rc);
-    } else {
-        message->iBufSize = 4 + static_cast<int>(produced);
-        Deliver(*message);
+        error = "inflating a packed packet failed (" + std::to_string(rc) + "), packet dropped";
+        message->Release();
+        hold.Add(-cost);
+        return nullptr;
     }
+    message->iBufSize = 4 + static_cast<int>(produced);
+    hold.Add(-cost + QueuedCost(*message)); // what the message keeps as it is queued
+    return message;
+}
+
+void ZQXGenDataChannel::NotifyData(ZQXDataBuf& packet) {
+    packet.Rewind();
+    if (packet.ReadInt() == 0) {
+        Deliver(packet);
+        return;
+    }
+    ZQXPeerHold hold; // the message's bytes, while it is delivered
+    std::string error;
+    ZQXDataBuf* message = Unpack(packet, hold, error);
+    if (!message) {
+        ZQX_DPF(4, "DataChannel: %s", error.c_str());
+        return;
+    }
+    Deliver(*message);
     message->Release();
 }
 

@@ -1,4 +1,5 @@
 #include "ZQXGenHttpHub.h"
+#include "ZQXBufferBlock.h"
 #include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
 #include "ZQXRef.h"
@@ -192,7 +193,10 @@ void ZQXGenHttpHubStub::Reset() {
     iHeadData.Reset();
     iRecvHead.Reset();
     iChunkData.Reset();
+    iChunkHold.Set(0);
     iContent.Reset();
+    zqxShrinkBlock(iContent, 0);
+    iBodyHold.Set(0);
     lpInflate.reset();
     lpSendStream = nullptr;
     iStatusCode = 0;

@@ -1,4 +1,5 @@
 #include "ZQXHttpInflate.h"
+#include "ZQXBufferBlock.h"
 
 #include <mutex>
 #include <utility>
@@ -41,8 +42,10 @@ ZQXHttpInflate::ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max) : iCodi
     MoveBuffer(body, iInput);
 }
 
-void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out) {
+void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out, ZQXPeerHold& hold) {
     MoveBuffer(iOutput, out);
+    hold.Set(0);
+    hold.Merge(iOutputHold);
 }
 
 int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
@@ -55,7 +58,17 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
         z.avail_out = sizeof scratch;
         int rc = inflate(&z, Z_NO_FLUSH);
         int produced = static_cast<int>(sizeof scratch - z.avail_out);
-        if (iOutput.iBufSize + produced > iMax) return -3;
+        const int64_t need = int64_t(iOutput.iBufSize) + produced;
+        if (need > iMax) return -3;
+        if (need > iOutput.iBufMax) {
+            // The block doubles as it grows, counted before it does.
+            int64_t room = iOutput.iBufMax;
+            while (room < need)
+                room *= 2;
+            if (room > iMax) room = iMax;
+            if (!iOutputHold.Set(room)) return -4;
+            iOutput.Reserve(static_cast<int>(room));
+        }
         iOutput.PackData(scratch, produced);
         if (rc == Z_STREAM_END) return 0;
         if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
@@ -88,9 +101,14 @@ int ZQXHttpInflate::Run() {
         }
         inflateEnd(&z);
     }
-    iResult = rc == 0 || rc == -3 ? rc : -1;
-    if (iResult != 0) iOutput.Reset();
+    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
+    if (iResult != 0) {
+        iOutput.Reset();
+        zqxShrinkBlock(iOutput, 0);
+        iOutputHold.Set(0);
+    }
     iInput.Reset();
+    zqxShrinkBlock(iInput, 0);
     iDone.store(true);
     return iResult;
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "ZQXPeerBudget.h"
 #include "ZQXStream.h"
 
 // Undoes the gzip or deflate coding of an answer's body. The engine thread
@@ -18,15 +19,17 @@ public:
     ZQXHttpInflate(const ZQXHttpInflate&) = delete;
     ZQXHttpInflate& operator=(const ZQXHttpInflate&) = delete;
 
-    // Inflates, once: 0, -3 when it grows beyond max, or -1 when the data
-    // is broken, cut short or Stop came first.
+    // Inflates, once: 0, -3 when it grows beyond max, -4 when the peers'
+    // budget has no room for it (ZQXPeerBudget), or -1 when the data is
+    // broken, cut short or Stop came first.
     int Run();
     // Any thread: a Run under way ends soon with -1.
     void Stop() { iStop.store(true); }
     bool Done() const { return iDone.load(); }
     int Result() const { return iResult; }
-    // Moves the inflated body into out (what out held goes).
-    void TakeOutput(ZQXDataBuf& out);
+    // Moves the inflated body into out (what out held goes), and its count
+    // in the peers' budget into hold (in place of what hold counted).
+    void TakeOutput(ZQXDataBuf& out, ZQXPeerHold& hold);
 
 private:
     // Inflates src until the end of the stream; 0, -2 when the data is
@@ -37,6 +40,7 @@ private:
     const int iMax;
     ZQXDataBuf iInput;
     ZQXDataBuf iOutput;
+    ZQXPeerHold iOutputHold; // iOutput's block
     std::atomic<bool> iStop{false};
     std::atomic<bool> iDone{false};
     int iResult = -1;

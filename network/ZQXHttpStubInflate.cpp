@@ -19,8 +19,9 @@ bool ZQXGenHttpHubStub::InflateDone() const {
 int ZQXGenHttpHubStub::FinishInflate() {
     std::shared_ptr<ZQXHttpInflate> job = std::move(lpInflate);
     if (job && job->Result() == -3) return FailOverBound("the inflated body passes its bound");
+    if (job && job->Result() == -4) return FailOverPeersBound();
     if (!job || job->Result() != 0) return Fail("the gzip or deflate coding of the body is damaged");
-    job->TakeOutput(iContent);
+    job->TakeOutput(iContent, iBodyHold);
     return SetState(STATE_DONE) == STATE_DONE ? 0 : -1;
 }
 

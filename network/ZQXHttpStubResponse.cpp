@@ -1,7 +1,7 @@
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
+#include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
-#include "ZQXMemBudget.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -169,6 +169,7 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
 int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     if (iChunked) {
         if (n <= 0) return Fail("the connection ended before the last chunk");
+        if (!iChunkHold.Set(int64_t(iChunkData.iBufSize) + n)) return FailOverPeersBound();
         iChunkData.PackData(data, n);
         return ParseChunks();
     }
@@ -215,9 +216,12 @@ int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     if (need <= iContent.iBufMax) return 0;
     // The block doubles as it grows (or takes a known length at once).
     const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
-    if (ZQXMemBudget::ResidentBytes() + grow <= ZQXMemBudget::Limit()) return 0;
-    return FailOverBound("the body would take the engine past its memory limit", ZQXMemBudget::Limit(),
-                         "ScriptMemoryLimit");
+    return iBodyHold.Set(iContent.iBufMax + grow) ? 0 : FailOverPeersBound();
+}
+
+int ZQXGenHttpHubStub::FailOverPeersBound() {
+    return FailOverBound("what peers hold would pass their bound", ZQXPeerBudget::Bound(),
+                         ZQXPeerBudget::BoundName());
 }
 
 int ZQXGenHttpHubStub::Complete() {

@@ -46,6 +46,10 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, getResponseHeader) {
     zqxJSReportPending(cx);
 }
 
+ZQXJS_METHOD(ZQXXMLHttpRequest, responseText) {
+    self->ReadResponseText(cx, args);
+}
+
 const JSFunctionSpec kXMLHttpRequestMethods[] = {
     ZQXJS_FN("open", open),
     ZQXJS_FN("setRequestHeader", xmlHttpRequestSetRequestHeader),
@@ -62,6 +66,8 @@ const JSFunctionSpec kXMLHttpRequestMethods[] = {
 const JSClass ZQXJSXMLHttpRequest::kClass = ZQXJS_OWNING_CLASS(
     "XMLHttpRequest",
     (kZQXJSOwnedOps<ZQXXMLHttpRequest, ZQXJSXMLHttpRequest::kClass, zqxjsowned::End<ZQXXMLHttpRequest>>));
+
+const JSNative ZQXJSXMLHttpRequest::kResponseText = responseText;
 
 JSObject* ZQXJSXMLHttpRequest::InitClass(JSContext* cx, JS::HandleObject global) {
     return zqxjsowned::InitClass<ZQXXMLHttpRequest, kClass>(cx, global, kXMLHttpRequestMethods);

@@ -22,6 +22,7 @@ ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject*
 }
 
 ZQXXMLHttpRequest::~ZQXXMLHttpRequest() {
+    DropAnswered();
     ZQXTArray<ZQXXMLHttpRequest*>& live = XMLHttpRequestLive();
     for (int i = 0; i < live.Num(); ++i)
         if (live[i] == this) {
@@ -101,18 +102,34 @@ int ZQXXMLHttpRequest::OnHttpOpen(ZQXHttpHubStub* stub) {
 
 int ZQXXMLHttpRequest::OnHttpDone(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
-    ZQXString text;
-    stub->ReadAllAsText(text);
-    return Finish(stub->GetStatusCode(), stub->GetStatusText(), 4, text);
+    return Finish(stub->GetStatusCode(), stub->GetStatusText(), 4, stub);
 }
 
 int ZQXXMLHttpRequest::OnHttpError(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
-    return Finish(0, ZQXString(ZQX_T("Network error")), 0, ZQXString());
+    return Finish(0, ZQXString(ZQX_T("Network error")), 0, nullptr);
+}
+
+void ZQXXMLHttpRequest::DropAnswered() {
+    if (ZQXHttpHubStub* stub = lpAnswered) {
+        lpAnswered = nullptr;
+        stub->Release();
+    }
+}
+
+void ZQXXMLHttpRequest::ReadResponseText(JSContext* cx, const JS::CallArgs& args) {
+    ZQXString text;
+    if (lpAnswered) lpAnswered->ReadAllAsText(text);
+    JSString* s = zqxJSNewString(cx, text);
+    if (!s) return;
+    args.rval().setString(s);
+    JS::RootedObject obj(cx, iJSObj);
+    if (obj && !JS_DefineProperty(cx, obj, "responseText", args.rval(), 0)) return;
+    DropAnswered();
 }
 
 int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int readyState,
-                              const ZQXString& responseText) {
+                              ZQXHttpHubStub* answered) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     if (!cx) return 0;
     JS::RootedObject obj(cx, iJSObj);
@@ -126,7 +143,12 @@ int ZQXXMLHttpRequest::Finish(int status, const ZQXString& statusText, int ready
         JS_DefineProperty(cx, obj, "statusText", rs, 0);
     }
     JS_DefineProperty(cx, obj, "readyState", readyState, 0);
-    if (JSString* s = zqxJSNewString(cx, responseText)) {
+    DropAnswered();
+    if (answered) {
+        lpAnswered = answered;
+        ++answered->iRefCount;
+        JS_DefineProperty(cx, obj, "responseText", ZQXJSXMLHttpRequest::kResponseText, nullptr, 0);
+    } else if (JSString* s = JS_GetEmptyString(cx)) {
         JS::RootedString rs(cx, s);
         JS_DefineProperty(cx, obj, "responseText", rs, 0);
     }

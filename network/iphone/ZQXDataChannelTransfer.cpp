@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "PlatformSocket.h"
+#include "ZQXBufferBlock.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
-#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
@@ -42,12 +46,22 @@ void ZQXDataChanneliPhone::SendThread() {
             }
         }
         // A frame cut off by the end of the connection goes with it.
-        const int written = WriteFrame(socket, static_cast<ZQXDataBuf*>(batch[next]));
+        ZQXDataBuf* frame = static_cast<ZQXDataBuf*>(batch[next]);
+        const int written = WriteFrame(socket, frame);
         ++next;
+        iSendQueue.Lock();
+        iSendHold.Add(-QueuedCost(*frame));
+        iSendQueue.Unlock();
         if (!written) break;
     }
-    if (next == batch.Num() || iSendFlooded.load()) return;
+    if (next == batch.Num()) return;
     iSendQueue.Lock();
+    if (iSendFlooded.load()) {
+        for (int i = next; i < batch.Num(); ++i)
+            iSendHold.Add(-QueuedCost(*static_cast<ZQXDataBuf*>(batch[i])));
+        iSendQueue.Unlock();
+        return;
+    }
     ZQXVector rest;
     for (int i = next; i < batch.Num(); ++i) {
         rest.AddItem(batch[i]);
@@ -83,80 +97,144 @@ int ZQXDataChanneliPhone::WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame) 
 
 void ZQXDataChanneliPhone::RecvThread() {
     PlatformSocket* socket = lpSocket;
-    unsigned char buf[kReadSize];
+    std::vector<unsigned char> buf(kReadSize);
+    const std::string peer = PeerName(); // the host does not change while this thread lives
+    bool framed = false;                 // the connection brought a whole frame
     for (;;) {
         int state = iState.load();
-        if (state == STATE_CLOSED || state == STATE_FAILED) return;
+        if (state == STATE_CLOSED || state == STATE_FAILED) break;
         if (!socket->WaitReadable(10) || Closed()) continue;
-        int n = socket->Read(buf, kReadSize);
+        const int n = socket->Read(buf.data(), kReadSize);
         if (n == -2) continue;
         if (n < 1) {
-            ZQX_DPF(4, "Strange Len: %d, state: %d", n, iState.load());
-            // The stream's status as the log has always shown it: 5 at its
-            // end, 7 after an error.
-            ZQX_DPF(4, "Read stream state:: %d", n == 0 ? 5 : 7);
             state = iState.load();
             if (state != STATE_CLOSED && state != STATE_FAILED) {
-                ZQX_DPF(4, "Will Close");
+                // A peer that accepts and closes at once, again and again,
+                // costs a line when it starts and a count when it ends.
+                iConnectionFailures.Failed("DataChannel: " + peer + " ended the connection",
+                                           "DataChannel: " + peer + " ended the connection (" +
+                                               (n == 0 ? "at the stream's end" : "after a read error") + ")");
                 Report(STATE_FAILED);
             }
-            return;
+            break;
         }
-        iRecvBuf.PackData(buf, n);
-        const int cut = CutFrames();
-        if (cut == -2)
-            ZQX_DPF(4, "DataChannel: %s sends faster than the engine takes: more than %d MiB wait, disconnected",
-                    PeerName().c_str(), ZQXDATACHANNEL_MAX_QUEUED >> 20);
-        if (cut == -3)
-            ZQX_DPF(4, "DataChannel: %s sends more than the engine's memory limit of %lld MiB (ScriptMemoryLimit) "
-                    "leaves room for: disconnected",
-                    PeerName().c_str(), static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        const int held = iRecvBuf.iBufSize;
+        const int cut = Keep(buf.data(), n) ? CutFrames() : -3;
         if (cut != 0) {
+            LogRefusal(cut);
             Report(STATE_FAILED);
-            return;
+            break;
+        }
+        // A connection that brings a frame ends the run of failed ones.
+        if (!framed && iRecvBuf.iBufSize < held + n) {
+            framed = true;
+            iConnectionFailures.End();
+        }
+        // A long frame's block goes once the frame is cut.
+        if (iRecvBuf.iBufMax > 2 * kReadSize && iRecvBuf.iBufSize <= kReadSize) {
+            zqxShrinkBlock(iRecvBuf, kReadSize);
+            iRecvBufHold.Set(iRecvBuf.iBufMax);
         }
     }
+    // What a dropped peer left of a frame goes with the connection.
+    iFrameFailures.End();
+    iRecvBuf.Reset();
+    zqxShrinkBlock(iRecvBuf, 0);
+    iRecvBufHold.Set(0);
+}
+
+bool ZQXDataChanneliPhone::Keep(const unsigned char* bytes, int n) {
+    const int64_t need = int64_t(iRecvBuf.iBufSize) + n;
+    if (need > iRecvBuf.iBufMax) {
+        int64_t room = std::max<int64_t>(need, int64_t(iRecvBuf.iBufMax) * 2);
+        if (iRecvBuf.iBufSize >= 4) {
+            const unsigned char* p = iRecvBuf.lpBuf;
+            const int64_t frameEnd =
+                4 + int64_t(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+            room = std::max(need, std::min(room, frameEnd + kReadSize));
+        }
+        if (!iRecvBufHold.Set(room)) return false;
+        iRecvBuf.Reserve(static_cast<int>(room));
+    }
+    iRecvBuf.PackData(bytes, n);
+    return true;
 }
 
 // Cuts every whole frame off the front of the reassembly buffer into the
-// receive queue (zero-length frames are dropped); an incomplete frame waits
-// for more bytes. A length below 0 or above the cap is malformed: -1.
+// receive queue (zero-length frames are dropped), moving what is left to
+// the front once; an incomplete frame waits for more bytes. A length below
+// 0 or above the cap is malformed: -1.
 int ZQXDataChanneliPhone::CutFrames() {
-    while (iRecvBuf.iBufSize >= 4) {
-        const unsigned char* p = iRecvBuf.lpBuf;
+    int at = 0, result = 0;
+    while (iRecvBuf.iBufSize - at >= 4) {
+        const unsigned char* p = iRecvBuf.lpBuf + at;
         const int length =
             static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
         if (length < 0 || length > ZQXDATACHANNEL_MAX_PACKET) {
-            ZQX_DPF(4, "DataChannel: frame length %d out of range, closing", length);
-            return -1;
+            result = -1;
+            break;
         }
-        if (iRecvBuf.iBufSize - 4 < length) return 0;
-        if (length > 0) {
-            ZQXDataBuf* body = ZQXDataBuf::Create();
-            body->ReallocTo(length);
-            body->PackData(p + 4, length);
-            iRecvQueue.Lock();
-            const int64_t queued = iRecvQueued.load(), cost = QueuedCost(*body);
-            // Each further MiB queued is also held to the engine's memory
-            // limit: many channels, each within its bound, could pass it.
-            const bool overMemory = (queued >> 20) != ((queued + cost) >> 20) &&
-                                    ZQXMemBudget::ResidentBytes() + (int64_t(1) << 20) > ZQXMemBudget::Limit();
-            const bool full = overMemory || queued + cost > ZQXDATACHANNEL_MAX_QUEUED;
-            if (full) {
-                // What the flood left waiting goes with the connection.
-                iRecvQueue.RemoveAllItems(1);
-                iRecvQueued.store(0);
-                ++iRecvClears;
-            } else {
-                iRecvQueue.AddItem(body);
-                iRecvQueued += cost;
-            }
-            body->Release(); // the queue holds it now, if it took it
-            iRecvQueue.Unlock();
-            if (full) return overMemory ? -3 : -2;
-        }
-        iRecvBuf.PopPacked(length + 4);
+        if (iRecvBuf.iBufSize - at - 4 < length) break;
+        if (length > 0 && (result = QueueBody(p + 4, length)) != 0) break;
+        at += length + 4;
     }
-    return 0;
+    iRecvBuf.PopPacked(at);
+    return result;
+}
+
+int ZQXDataChanneliPhone::QueueBody(const unsigned char* bytes, int length) {
+    ZQXPeerHold hold; // the body's bytes until the queue counts them
+    if (!hold.Set(int64_t(length) + ZQXDATACHANNEL_PACKET_COST)) return -3;
+    ZQXDataBuf* body = ZQXDataBuf::Create();
+    body->Reserve(length);
+    body->PackData(bytes, length);
+    body->Rewind();
+    if (iUnpackOnReceive && body->ReadInt() != 0) {
+        std::string error;
+        ZQXDataBuf* message = Unpack(*body, hold, error);
+        body->Release();
+        hold.Add(-(int64_t(length) + ZQXDATACHANNEL_PACKET_COST));
+        if (!message) {
+            // A damaged packet is dropped; the connection goes on.
+            iFrameFailures.Failed("DataChannel: " + PeerName() + " sends packets that do not inflate",
+                                  "DataChannel: " + PeerName() + ": " + error);
+            return 0;
+        }
+        body = message;
+    }
+    iRecvQueue.Lock();
+    const int64_t cost = QueuedCost(*body);
+    const bool full = iRecvQueued.load() + cost > ZQXDATACHANNEL_MAX_QUEUED;
+    if (full) {
+        // What the flood left waiting goes with the connection.
+        iRecvQueue.RemoveAllItems(1);
+        iRecvQueued.store(0);
+        iRecvHold.Set(0);
+        ++iRecvClears;
+    } else {
+        iRecvQueue.AddItem(body);
+        iRecvQueued += cost;
+        hold.Set(cost);
+        iRecvHold.Merge(hold);
+    }
+    body->Release(); // the queue holds it now, if it took it
+    iRecvQueue.Unlock();
+    return full ? -2 : 0;
+}
+
+void ZQXDataChanneliPhone::LogRefusal(int code) {
+    const std::string peer = "DataChannel: " + PeerName();
+    if (code == -1)
+        iConnectionFailures.Failed(peer + " sends a frame length out of range",
+                                   peer + " sends a frame length out of range: disconnected");
+    else if (code == -2)
+        iConnectionFailures.Failed(peer + " sends faster than the engine takes",
+                                   peer + " sends faster than the engine takes: more than " +
+                                       std::to_string(ZQXDATACHANNEL_MAX_QUEUED >> 20) +
+                                       " MiB wait, disconnected");
+    else
+        iConnectionFailures.Failed(peer + " would pass the peers' budget",
+                                   peer + " disconnected: " + ZQXPeerBudget::Refusal());
 }

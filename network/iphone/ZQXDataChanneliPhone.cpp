@@ -45,6 +45,7 @@ int ZQXDataChanneliPhone::Connect(const ZQXString& address) {
     } else {
         sHostName = address;
     }
+    iUnpackOnReceive = true;
     ZQXHttpHub* hub = lpEngine ? lpEngine->GetHttpHub() : nullptr;
     iReach = ZQXPageTicket();
     if (hub) hub->IssuePageTicket(iReach);
@@ -128,7 +129,7 @@ std::string ZQXDataChanneliPhone::PeerName() const {
     return ZQXToUtf8(sHostName) + ":" + std::to_string(iPort);
 }
 
-void ZQXDataChanneliPhone::SendQueueFull() {
+void ZQXDataChanneliPhone::SendQueueFull(bool overBudget) {
     lpLock->Enter();
     const bool connected = iState.load() == STATE_CONNECTED;
     const std::string peer = PeerName();
@@ -144,13 +145,21 @@ void ZQXDataChanneliPhone::SendQueueFull() {
     }
     lpLock->Leave();
     if (connected) {
-        ZQX_DPF(4, "DataChannel: %s reads too little: more than %d MiB wait to be sent, disconnected", peer.c_str(),
-                ZQXDATACHANNEL_MAX_QUEUED >> 20);
+        if (overBudget)
+            iConnectionFailures.Failed("DataChannel: " + peer + " would pass the peers' budget",
+                                       "DataChannel: " + peer + " disconnected: " + ZQXPeerBudget::Refusal());
+        else
+            iConnectionFailures.Failed("DataChannel: " + peer + " reads too little",
+                                       "DataChannel: " + peer + " reads too little: more than " +
+                                           std::to_string(ZQXDATACHANNEL_MAX_QUEUED >> 20) +
+                                           " MiB wait to be sent, disconnected");
+        // The frames the sending thread took are its to count off.
         iSendQueue.Lock();
         iSendQueue.RemoveAllItems(1);
+        iSendHold.Add(-iSendQueued.load());
         iSendQueued.store(0);
         iSendQueue.Unlock();
     } else {
-        ZQXGenDataChannel::SendQueueFull();
+        ZQXGenDataChannel::SendQueueFull(overBudget);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ZQXDataChannel.h"
 #include "ZQXEngine.h"
+#include "ZQXFailureRun.h"
 #include "ZQXHttpHub.h"
 #include "ZQXMutex.h"
 #include "ZQXPageReach.h"
@@ -34,7 +35,7 @@ public:
         STATE_CLOSED = 5,
         STATE_FAILED = 6
     };
-    static const int kReadSize = 1024;
+    static const int kReadSize = 64 * 1024;
 
     ZQXEngine* lpEngine;
     ZQXThread* lpConnectThread = nullptr;
@@ -42,6 +43,15 @@ public:
     ZQXThread* lpRecvThread = nullptr;
     ZQXMutex* lpLock;    // the state, the socket and the thread fields between threads
     ZQXDataBuf iRecvBuf; // received bytes not yet cut into frames; receiving thread only
+    ZQXPeerHold iRecvBufHold; // iRecvBuf's block in the peers' budget; receiving thread only
+    // Packed messages are inflated as they are cut (on the receiving
+    // thread), never on the engine thread; the frame fuzz target cuts
+    // frames alone.
+    bool iUnpackOnReceive = false;
+    // The peer's failed connections, and its refused frames on one
+    // connection, each logged as a run (ZQXFailureRun).
+    ZQXFailureRun iConnectionFailures;
+    ZQXFailureRun iFrameFailures;
     std::atomic<int> iState{STATE_NEW};
     std::atomic<int> iEventPending{0};   // ticket of the event waiting for Update, 0 for none
     std::atomic<int> iEventDelivered{0}; // ticket Update delivered last
@@ -63,10 +73,15 @@ public:
     void Releasei() override { delete this; }
 
     // Receiving thread (and the frame fuzz target): cuts every whole frame
-    // off iRecvBuf into the receive queue; -1 for a malformed length, -2
-    // when the queue passed its bound, -3 when it would take the engine past
-    // its memory limit (it is emptied then).
+    // off iRecvBuf into the receive queue, each costing the same however
+    // many the buffer holds; -1 for a malformed length, -2 when the queue
+    // passed its bound, -3 when the peers' budget had no room (the queue is
+    // emptied then).
     int CutFrames();
+    // Receiving thread: appends n received bytes to iRecvBuf, its block
+    // counted in the peers' budget first (a frame's block ends with it, not
+    // at the next power of two); false when the budget has no room.
+    bool Keep(const unsigned char* bytes, int n);
     // "host:port" of the peer, for log lines.
     std::string PeerName() const;
 
@@ -74,7 +89,7 @@ protected:
     ZQXString GetGreetingToken() override;
     // Connected, the peer that reads too little is disconnected; otherwise
     // frames are dropped, logged once until one is queued again.
-    void SendQueueFull() override;
+    void SendQueueFull(bool overBudget) override;
 
 private:
     static void* ConnectProc(void* self);
@@ -85,6 +100,11 @@ private:
     void RecvThread();
     PlatformSocket* OpenSocket(const PlatformAddresses& addrs);
     int WriteFrame(PlatformSocket* socket, ZQXDataBuf* frame);
+    // One whole frame body into the receive queue (inflated first when
+    // packed and iUnpackOnReceive); 0, or CutFrames' -2 or -3.
+    int QueueBody(const unsigned char* body, int length);
+    // The refusal of CutFrames' code, logged as a run of its kind.
+    void LogRefusal(int code);
 
     // Moves to state unless the channel was closed; false when it was.
     bool Advance(int state);

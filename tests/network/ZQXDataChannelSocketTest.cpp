@@ -328,7 +328,7 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
          "sends faster than the engine takes: more than 32 MiB wait, disconnected"},
         {"reads nothing", "", true, false, "reads too little: more than 32 MiB wait to be sent, disconnected"},
         {"sends past the memory limit", Plain(Int(5) + Int(7)), false, true,
-         "sends more than the engine's memory limit of "},
+         "disconnected: what peers hold would pass their bound of "},
     };
     for (const Case& c : cases) {
         FreshChannel();

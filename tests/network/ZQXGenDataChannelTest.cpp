@@ -3,6 +3,10 @@
 // observer list.
 #include "ChannelPeer.h"
 #include "ChannelTestKit.h"
+#include "SweepLimits.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace zqx_gen_data_channel_test {
 
@@ -213,6 +217,43 @@ TEST_F(GenDataChannel, AnObserverMayDropTheLastReferenceMidNotification) {
     p->Release();
     EXPECT_EQ(nullptr, ch);
     EXPECT_TRUE(b.iTypes.empty());
+}
+
+// Packets one update cannot take wait for the next in order, each costing
+// the same however many wait: before, every one went back to the front of
+// the queue on its own, and with 200,000 waiting one update took seconds.
+TEST_F(GenDataChannel, PacketsWaitingCostTheSameHoweverManyWait) {
+    RecordingObserver o;
+    ch->AddObserver(&o);
+    // Each packet takes the observer 20 us: an update stops at its time
+    // bound long before it has taken its share.
+    o.iOnData = [](ZQXDataBuf&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    const int count = 200000;
+    ch->iRecvQueue.Lock();
+    for (int i = 0; i < count; ++i) {
+        ZQXDataBuf* p = PacketOf(Int(0) + Int(5) + Int(i));
+        ch->iRecvQueue.AddItem(p);
+        ch->iRecvQueued += p->iBufSize + ZQXDATACHANNEL_PACKET_COST;
+        p->Release();
+    }
+    ch->iRecvQueue.Unlock();
+    auto longest = std::chrono::steady_clock::duration::zero();
+    for (int update = 0; update < 20; ++update) {
+        const auto start = std::chrono::steady_clock::now();
+        ch->DeliverQueued();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    // The time bound and a packet, with room for a loaded machine.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(),
+              100 * SweepLimits::slow);
+    ASSERT_GT(o.iTypes.size(), 20u);
+    for (size_t i = 0; i < o.iBodies.size(); ++i)
+        ASSERT_EQ(Int(static_cast<int>(i)), o.iBodies[i]) << i;
+    ch->RemoveObserver(&o);
 }
 
 } // namespace zqx_gen_data_channel_test

@@ -165,19 +165,21 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
 }
 
 // Answers each within their bound may together pass the engine's memory
-// limit: a body's block grows only while the engine stays under it.
+// limit: a body's block grows only while what peers hold stays within
+// their budget (half the limit, and what the process leaves of it).
 TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
     const int64_t limit = ZQXMemBudget::Limit();
     // No room left (freed memory a body may reuse is resident already), in
-    // whole MiB as the line says.
-    ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() >> 20 << 20);
+    // whole MiB as the line says, its half as well.
+    ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() >> 21 << 21);
     for (const ScriptedServer::Script& script :
          {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
         Recorder r(&rig);
         LogCapture log;
         ASSERT_TRUE(Play(script, r, "/big"));
-        EXPECT_EQ(log.Count("/big refused: the body would take the engine past its memory limit of " +
-                            std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB (ScriptMemoryLimit)"),
+        EXPECT_EQ(log.Count("/big refused: what peers hold would pass their bound of " +
+                            std::to_string(ZQXMemBudget::Limit() >> 21) +
+                            " MiB (half the ScriptMemoryLimit)"),
                   1u)
             << log.Joined();
         EXPECT_EQ(r.events.back(), "error");

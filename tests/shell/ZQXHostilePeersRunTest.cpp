@@ -1,15 +1,20 @@
 // Hostile servers and peers against the real engine, run headless as a
-// child process: data-channel peers that flood, web and remote-call servers
-// whose answers never end, announce too much or inflate to gigabytes. The
-// engine lives, keeps its memory within the script memory limit and a
-// tenth, drops each peer with one line naming the bound it met, and no
-// frame waits longer than the goal.
+// child process: data-channel peers that flood, hold frames half sent, send
+// packed messages or close every connection at once; web and remote-call
+// servers whose answers never end, announce too much, inflate to gigabytes
+// or come large and many at once. The engine lives, keeps its memory within
+// the script memory limit and a tenth, drops each peer with one line naming
+// the bound it met, and no frame waits longer than the goal.
 #include "../adnet/FakeAdServer.h"
 #include "../network/ChannelPeer.h"
 #include "HostilePeers.h"
 #include "PlatformImageWriter.h"
 #include "ShellFakes.h"
+#include "ZQXDataChannel.h"
 #include "ZqxChild.h"
+
+#include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -18,17 +23,23 @@ const int kScriptMemoryMiB = FrameGaps::kRunMemoryMiB;
 class HostilePeers : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7", true,
-                           "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" HttpBodyLimit=\"1\"");
+        Configure(kScriptMemoryMiB, 1);
         MakeDirs(dir / "bundle/res/res/t");
+    }
+    // The engine's memory limit and body bound for the run, MiB.
+    void Configure(int memoryMiB, int bodyMiB) {
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(memoryMiB) + "\" HttpBodyLimit=\"" +
+                               std::to_string(bodyMiB) + "\"");
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // A page running script with the frame-gap probe; it reports the gap
     // and ends the run after ms.
     static std::string Page(const std::string& script, int ms) {
-        return "<html>\n<body>{}</body>\n<script>\n" + FrameGaps::ProbeScript() + script +
-               "setTimeout(" + std::to_string(ms) + ", function () { reportFrameGap(); exitApp(); });\n"
+        return "<html>\n<body>{}</body>\n<script>\n" + FrameGaps::ProbeScript() + script + "setTimeout(" +
+               std::to_string(ms) +
+               ", function () { reportFrameGap(); exitApp(); });\n"
                "</script>\n</html>\n";
     }
     // Runs the page from the bundle, or (public) from site as a public
@@ -39,8 +50,8 @@ protected:
         if (publicPage) {
             site.SetResponder([page](const std::string&) {
                 return ScriptedServer::Script{ScriptedServer::Send(
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
-                    "\r\nConnection: close\r\n\r\n" + page)};
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                    std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page)};
             });
             ports.push_back(site.Port());
             std::string list;
@@ -54,12 +65,13 @@ protected:
     }
     // The engine lived through the run, within its memory and its frame
     // goal.
-    static void ExpectLivedWithinBounds(const Result& r) {
+    static void ExpectLivedWithinBounds(const Result& r, int memoryMiB = kScriptMemoryMiB,
+                                        long gapMs = FrameGaps::kGoalMs) {
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_LT(r.peakResidentKiB / 1024, kScriptMemoryMiB + kScriptMemoryMiB / 10) << "MiB at the peak\n" << r.err;
+        EXPECT_LT(r.peakResidentKiB / 1024, memoryMiB + memoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
         EXPECT_GE(gap, 0) << r.err;
-        EXPECT_LT(gap, FrameGaps::kGoalMs) << r.err;
+        EXPECT_LT(gap, gapMs) << r.err;
     }
 
     TempDir dir;
@@ -72,7 +84,6 @@ protected:
 // with one line and the page hears the failure.
 class HostileChannel : public HostilePeers, public ::testing::WithParamInterface<bool> {};
 
-
 TEST_P(HostileChannel, APeerFloodingPingsIsDisconnectedAndTheEngineLives) {
     std::string pings;
     for (int i = 0; i < 1024; ++i)
@@ -81,7 +92,8 @@ TEST_P(HostileChannel, APeerFloodingPingsIsDisconnectedAndTheEngineLives) {
     Result r = Run(Page("var channel = System.createDataChannel();\n"
                         "channel.setEventHandler(function (e) { DBOut('channel event ' + e); });\n"
                         "channel.setCallback(function () {}, null);\n"
-                        "channel.connect('" + peer.Address() + "');\n",
+                        "channel.connect('" +
+                            peer.Address() + "');\n",
                         6000),
                    GetParam(), {peer.Port()});
     ExpectLivedWithinBounds(r);
@@ -109,36 +121,48 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
     web.SetResponder([](const std::string& request) {
         const size_t at = request.find(' ') + 1;
         const std::string path = request.substr(at, request.find(' ', at) - at);
-        if (path == "/endless") return HostileAnswers::Endless("Content-Type: text/plain\r\n", std::string(8192, 'a'));
+        if (path == "/endless")
+            return HostileAnswers::Endless("Content-Type: text/plain\r\n", std::string(8192, 'a'));
         if (path == "/bomb") return HostileAnswers::GzipBomb(int64_t(256) << 20, "text/plain");
         if (path == "/announced") return HostileAnswers::Announcing("1073741824");
-        if (path == "/picture") return HostileAnswers::Endless("Content-Type: image/png\r\n", std::string(8192, 'p'));
+        if (path == "/picture")
+            return HostileAnswers::Endless("Content-Type: image/png\r\n", std::string(8192, 'p'));
         if (path.rfind("/dwr/", 0) == 0)
-            return HostileAnswers::Endless("Content-Type: text/javascript\r\n", "//" + std::string(8190, 'd'));
-        return ScriptedServer::Script{ScriptedServer::Send(
-            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
+            return HostileAnswers::Endless("Content-Type: text/javascript\r\n",
+                                           "//" + std::string(8190, 'd'));
+        return ScriptedServer::Script{
+            ScriptedServer::Send("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+                                 "5\r\nConnection: close\r\n\r\nfresh")};
     });
     const std::string base = web.URL("");
-    Result r = Run(Page("function get(path) {\n"
-                        "  var x = new XMLHttpRequest();\n"
-                        "  x.onreadystatechange = function () {\n"
-                        "    DBOut('xhr ' + path + ' ' + this.readyState + ' ' + this.status + ' ' + this.responseText); };\n"
-                        "  x.open('GET', '" + base + "' + path); x.send();\n"
-                        "}\n"
-                        "['/endless', '/bomb', '/announced', '/continued'].forEach(get);\n"
-                        "var div = createItemByType('div');\n"
-                        "div.onImageError = function () { DBOut('picture refused'); };\n"
-                        "UIBody.appendChild(div); div.setImageURL('" + base + "/picture');\n"
-                        "dwr.engine.setPath('" + base + "/dwr');\n"
-                        "dwr.engine.executeCall('', 'G', 'a', {callback: function () { DBOut('dwr answered'); },\n"
-                        "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
-                        8000));
+    Result r = Run(Page(
+        "function get(path) {\n"
+        "  var x = new XMLHttpRequest();\n"
+        "  x.onreadystatechange = function () {\n"
+        "    DBOut('xhr ' + path + ' ' + this.readyState + ' ' + this.status + ' ' + this.responseText); };\n"
+        "  x.open('GET', '" +
+            base +
+            "' + path); x.send();\n"
+            "}\n"
+            "['/endless', '/bomb', '/announced', '/continued'].forEach(get);\n"
+            "var div = createItemByType('div');\n"
+            "div.onImageError = function () { DBOut('picture refused'); };\n"
+            "UIBody.appendChild(div); div.setImageURL('" +
+            base +
+            "/picture');\n"
+            "dwr.engine.setPath('" +
+            base +
+            "/dwr');\n"
+            "dwr.engine.executeCall('', 'G', 'a', {callback: function () { DBOut('dwr answered'); },\n"
+            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
+        8000));
     ExpectLivedWithinBounds(r);
-    for (const char* line : {"/endless refused: the body passes its bound of 1 MiB (HttpBodyLimit)",
-                             "/bomb refused: the inflated body passes its bound of 1 MiB (HttpBodyLimit)",
-                             "/announced refused: the announced Content-Length passes the body's bound of 1 MiB "
-                             "(HttpBodyLimit)",
-                             "/picture refused: the body passes its bound of 1 MiB (HttpBodyLimit)"})
+    for (const char* line :
+         {"/endless refused: the body passes its bound of 1 MiB (HttpBodyLimit)",
+          "/bomb refused: the inflated body passes its bound of 1 MiB (HttpBodyLimit)",
+          "/announced refused: the announced Content-Length passes the body's bound of 1 MiB "
+          "(HttpBodyLimit)",
+          "/picture refused: the body passes its bound of 1 MiB (HttpBodyLimit)"})
         EXPECT_EQ(Occurrences(r.err, line), 1u) << line << "\n" << r.err;
     size_t dwrRefused = 0;
     for (const std::string& line : LogLinesWith(r.err, "/dwr/call/plaincall/G.a.dwr"))
@@ -184,7 +208,8 @@ const HostileAdCase kAdCases[] = {
      {"/static/iphone/browser/back.png", "/static/iphone/browser/back_disable.png",
       "/static/iphone/browser/forward.png", "/static/iphone/browser/forward_disable.png",
       "/static/iphone/img/close.png"},
-     false, "the body passes its bound of 4 MiB (an ad picture)"},
+     false,
+     "the body passes its bound of 4 MiB (an ad picture)"},
     {"EndlessAdSource", {"/ad_source.php"}, false, "the body passes its bound of 256 KiB (the ad answer)"},
     {"EndlessBanner", {"/banner.png"}, false, "the body passes its bound of 4 MiB (an ad picture)"},
     {"BannerBomb", {"/banner.png"}, true, "the inflated body passes its bound of 4 MiB (an ad picture)"},
@@ -192,22 +217,25 @@ const HostileAdCase kAdCases[] = {
 
 TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
     const HostileAdCase& c = GetParam();
-    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "picture.png", 320, 48, std::vector<uint8_t>(320 * 48 * 4, 90),
-                                               nullptr));
+    ASSERT_EQ(0, PlatformImageWriter::WritePng(dir / "picture.png", 320, 48,
+                                               std::vector<uint8_t>(320 * 48 * 4, 90), nullptr));
     const FakeAdServer::Answer picture{200, TempDir::Read(dir / "picture.png"), "", false};
     ad.RouteIcons(picture);
     ad.Route("/banner.png", picture);
-    ad.Route("/ad_source.php", {200,
-                                "{\"jsonp_url\":\"" + ad.URL("/click/abc") + "\",\"banner\":\"" + ad.URL("/banner.png") +
-                                    "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
-                                "", false});
+    ad.Route("/ad_source.php",
+             {200,
+              "{\"jsonp_url\":\"" + ad.URL("/click/abc") + "\",\"banner\":\"" + ad.URL("/banner.png") +
+                  "\",\"text\":\"Hi\",\"6\":\"url\",\"18\":\"search\"}",
+              "", false});
     const ScriptedServer::Script hostile =
-        c.bomb ? HostileAnswers::GzipBomb(int64_t(1) << 30, "image/png")
-               : HostileAnswers::Endless("Content-Type: application/octet-stream\r\n", std::string(16384, '{'));
+        c.bomb
+            ? HostileAnswers::GzipBomb(int64_t(1) << 30, "image/png")
+            : HostileAnswers::Endless("Content-Type: application/octet-stream\r\n", std::string(16384, '{'));
     for (const std::string& path : c.hostilePaths)
         ad.RouteScript(path, hostile);
     WriteFixtureBundle(dir, "7", true,
-                       "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" AdServer=\"" + ad.Host() + "\"");
+                       "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" AdServer=\"" +
+                           ad.Host() + "\"");
     Result r = Run(Page("AdSystem.init(); AdSystem.show(1);\n", 8000));
     ExpectLivedWithinBounds(r);
     EXPECT_NE(r.err.find(c.logged), std::string::npos) << r.err;
@@ -217,5 +245,175 @@ TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileAdServer, ::testing::ValuesIn(kAdCases),
                          [](const ::testing::TestParamInfo<HostileAdCase>& info) { return info.param.name; });
+
+// Data-channel peers whose frames, whole or in part, each pass no bound of
+// their own, but together would: what every channel keeps for its peer
+// counts in one budget (half the memory limit), and a peer that would pass
+// it is dropped with one line naming the bound and the peer. No peer's data
+// is converted on the engine thread, and a peer's repeated failures cost a
+// line when they start and a count when they end.
+struct ChannelCase {
+    const char* name;
+    int channels;
+    std::string piece; // what the peer writes to each connection
+    FloodingPeer::Manner manner;
+    bool refused;                     // some peer meets the peers' budget
+    long gapMs;                       // the longest frame gap allowed
+    int memoryMiB = kScriptMemoryMiB; // the run's limit: the crowded runs need
+                                      // the engine's own share larger beside
+                                      // 16 MiB blocks coming and going
+};
+
+// Sixteen and more channels that each take a 16 MiB frame at once cost
+// the frame loop a second or two as they connect, on a loaded machine
+// (the engine thread converts nothing of theirs; before, 8.9 and 4.4 s):
+// these runs hold that, not the goal.
+const long kCrowdedGapMs = FrameGaps::kGoalMs * 12;
+
+std::string Zeros(int n) {
+    return std::string(static_cast<size_t>(n), '\0');
+}
+
+const int kLargeFrame = ZQXDATACHANNEL_MAX_PACKET;
+
+class HostileChannels : public HostilePeers, public ::testing::WithParamInterface<ChannelCase> {};
+
+const ChannelCase kChannelCases[] = {
+    // Before: each channel kept its frame but the last byte, counted
+    // nowhere, and two dozen of them took the engine past its memory.
+    {"PartialFrames", 24, ChannelWire::Int(kLargeFrame) + ChannelWire::Int(0) + Zeros(kLargeFrame - 5),
+     FloodingPeer::kOnce, true, kCrowdedGapMs, 2 * kScriptMemoryMiB},
+    // Before: inflated on the engine thread, a frame at a time (gaps of a
+    // second and more).
+    {"PackedMessages", 4, ChannelWire::Packed(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
+     FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
+    {"LargeFrames", 16, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
+     FloodingPeer::kFlood, true, kCrowdedGapMs, 2 * kScriptMemoryMiB},
+    // Before: the packets one frame could not take went back to the front
+    // of the queue one at a time.
+    {"SmallFrames", 1,
+     [] {
+         std::string frames;
+         for (int i = 0; i < 4096; ++i)
+             frames += ChannelWire::Plain(ChannelWire::Int(2) + ChannelWire::Int(i));
+         return frames;
+     }(),
+     FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
+    // Before: three lines a connection, thousands in a run.
+    {"AcceptAndClose", 21, "", FloodingPeer::kClosing, false, FrameGaps::kGoalMs},
+};
+
+TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
+    const ChannelCase& c = GetParam();
+    Configure(c.memoryMiB, 1);
+    FloodingPeer peer(c.piece, c.manner);
+    Result r =
+        Run(Page("var channels = [], reconnects = 0;\n"
+                 "for (var i = 0; i < " +
+                     std::to_string(c.channels) +
+                     "; ++i) (function () {\n"
+                     "  var channel = System.createDataChannel();\n"
+                     "  channel.setEventHandler(function (e) {\n"
+                     "    if (e == -1 && " +
+                     (c.manner == FloodingPeer::kClosing ? "true" : "false") +
+                     ") {\n"
+                     "      ++reconnects; channel.connect('" +
+                     peer.Address() +
+                     "'); } });\n"
+                     "  channel.setCallback(function () { channel.readInt(); }, null);\n"
+                     "  channel.connect('" +
+                     peer.Address() +
+                     "');\n"
+                     "  channels.push(channel);\n"
+                     "})();\n"
+                     "setTimeout(5900, function () { DBOut('reconnected ' + reconnects + ' times'); });\n",
+                 6000));
+    ExpectLivedWithinBounds(r, c.memoryMiB, c.gapMs);
+    EXPECT_GE(peer.Accepted(), 1);
+    // A channel's refused frames cost a line when they start and a count
+    // when they end, its connection's end one more, besides the run's own
+    // few lines (before: three lines a connection).
+    EXPECT_LE(LogLinesWith(r.err, "DataChannel: " + peer.Address()).size(), size_t(3 * c.channels)) << r.err;
+    EXPECT_LT(std::count(r.err.begin(), r.err.end(), '\n'), 3L * c.channels + 50) << r.err;
+    const size_t budget =
+        Occurrences(r.err, "DataChannel: " + peer.Address() +
+                               " disconnected: what peers hold would "
+                               "pass their bound of " +
+                               std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
+    if (c.refused) {
+        EXPECT_GE(budget, 1u) << r.err;
+    }
+    if (c.manner == FloodingPeer::kClosing) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("reconnected ([0-9]+) times"))) << r.err;
+        EXPECT_GT(std::stol(m[1].str()), 2L * c.channels) << r.err;
+        EXPECT_GE(Occurrences(r.err, "DataChannel: " + peer.Address() + " ended the connection"), 1u)
+            << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, HostileChannels, ::testing::ValuesIn(kChannelCases),
+                         [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
+
+// Answers within the body bound (64 MiB here) that the page never reads:
+// one is kept as it came and never converted (before: 1.3 to 3 s of frame
+// gap to make text of it); twelve at once pass the peers' budget together,
+// and the ones past it are refused with one line naming the bound, before
+// the engine's memory limit would stop the page's own runs.
+struct AnswerCase {
+    const char* name;
+    int answers;
+    int memoryMiB;
+    long gapMs; // twelve answers inflating one after another on a loaded
+                // machine cost a frame up to 361 ms (before: 8.7 s)
+};
+
+class LargeAnswers : public HostilePeers, public ::testing::WithParamInterface<AnswerCase> {};
+
+const AnswerCase kAnswerCases[] = {
+    {"OneNeverRead", 1, kScriptMemoryMiB, FrameGaps::kGoalMs},
+    {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs * 4},
+};
+
+TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
+    const AnswerCase& c = GetParam();
+    Configure(c.memoryMiB, 64);
+    const ScriptedServer::Script answer = HostileAnswers::GzipBomb(int64_t(60) << 20, "text/plain");
+    ScriptedServer web;
+    web.SetResponder([answer](const std::string&) { return answer; });
+    Result r = Run(Page("var heartbeats = 0;\n"
+                        "setInterval(100, function () { ++heartbeats; });\n"
+                        "for (var i = 0; i < " +
+                            std::to_string(c.answers) +
+                            "; ++i) (function (i) {\n"
+                            "  var x = new XMLHttpRequest();\n"
+                            "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' "
+                            "+ this.status); };\n"
+                            "  x.open('GET', '" +
+                            web.URL("/large") +
+                            "' + i); x.send();\n"
+                            "})(i);\n"
+                            "setTimeout(7900, function () { DBOut('heartbeats ' + heartbeats); });\n",
+                        8000));
+    ExpectLivedWithinBounds(r, c.memoryMiB, c.gapMs);
+    EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
+    // The page's own timer ran through: no memory stop ended it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("heartbeats ([0-9]+)"))) << r.err;
+    EXPECT_GE(std::stol(m[1].str()), 40L) << r.err;
+    const size_t answered = Occurrences(r.err, "answer 4 200");
+    const size_t refused =
+        Occurrences(r.err, "refused: what peers hold would pass their bound of " +
+                               std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
+    EXPECT_GE(answered, 1u) << r.err;
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's build inflates too slowly to fill the budget within
+    // the run: there it checks the memory, the frames and the page's timer.
+    EXPECT_EQ(answered + refused, size_t(c.answers)) << r.err;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LargeAnswers, ::testing::ValuesIn(kAnswerCases),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 } // namespace

@@ -4,6 +4,9 @@
 // ScriptedServer), a TCP peer that floods every connection without ever
 // reading, and a page script that measures the frame loop's gaps as a page
 // sees them. Each client's kit of hostile runs is built from these.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -75,10 +78,14 @@ inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& cont
 
 // A TCP peer on 127.0.0.1 (an ephemeral port) that writes its piece over
 // and over to every connection it accepts and never reads a byte; with an
-// empty piece it only holds the connection, reading nothing.
+// empty piece it only holds the connection, reading nothing. Once, it
+// writes the piece one time and then holds the connection; Closing, it
+// closes every connection the moment it accepts it.
 class FloodingPeer {
 public:
-    explicit FloodingPeer(const std::string& piece) : iPiece(piece), iListener(PlatformListener::Open(0)) {
+    enum Manner { kFlood, kOnce, kClosing };
+    explicit FloodingPeer(const std::string& piece, Manner manner = kFlood)
+        : iPiece(piece), iManner(manner), iListener(PlatformListener::Open(0)) {
         iAccepter = std::thread([this] { Accept(); });
     }
     ~FloodingPeer() {
@@ -95,6 +102,7 @@ public:
 
 private:
     std::string iPiece;
+    Manner iManner;
     std::unique_ptr<PlatformListener> iListener;
     std::thread iAccepter;
     std::vector<std::thread> iFlooders;
@@ -107,20 +115,30 @@ private:
             PlatformSocket* s = iListener ? iListener->Accept(5) : nullptr;
             if (!s) continue;
             ++iAccepted;
+            if (iManner == kClosing) {
+                delete s;
+                continue;
+            }
             iFlooders.emplace_back([this, s] { Flood(std::unique_ptr<PlatformSocket>(s)); });
         }
     }
     void Flood(std::unique_ptr<PlatformSocket> s) {
-        while (!iStop && iPiece.empty())
-            PlatformTime::SleepMillis(5);
-        while (!iStop) {
-            const int put = s->Write(iPiece.data(), static_cast<int>(iPiece.size()));
+        // The peer stands for machines elsewhere: its threads take the
+        // processor only when the engine leaves it, so the frame gaps
+        // measured are the engine's own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+        for (size_t sent = 0; !iStop && !iPiece.empty() && (iManner == kFlood || sent < iPiece.size());) {
+            const size_t at = sent % iPiece.size();
+            const int put = s->Write(iPiece.data() + at, static_cast<int>(iPiece.size() - at));
             if (put < 0) {
                 ++iEnded;
                 return;
             }
+            sent += static_cast<size_t>(put);
             if (put == 0) PlatformTime::SleepMillis(1);
         }
+        while (!iStop)
+            PlatformTime::SleepMillis(5);
     }
 };
 

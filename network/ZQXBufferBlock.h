@@ -1,0 +1,20 @@
+#pragma once
+#include <utility>
+
+#include "ZQXStream.h"
+
+// Gives back the block a buffer grew to for one long piece of data: the
+// bytes it holds move to a block of capacity (or of their size, when that
+// is more), and the large block is freed.
+inline void zqxShrinkBlock(ZQXDataBuf& buf, int capacity) {
+    if (capacity < buf.iBufSize) capacity = buf.iBufSize;
+    if (capacity >= buf.iBufMax || buf.iBufMax <= 4096) return; // small blocks stay
+    ZQXDataBuf smaller;
+    smaller.Reserve(capacity);
+    smaller.PackData(buf.lpBuf, buf.iBufSize);
+    smaller.iCursor = buf.iCursor < buf.iBufSize ? buf.iCursor : buf.iBufSize;
+    std::swap(buf.lpBuf, smaller.lpBuf);
+    std::swap(buf.iBufMax, smaller.iBufMax);
+    std::swap(buf.iBufSize, smaller.iBufSize);
+    std::swap(buf.iCursor, smaller.iCursor);
+}
