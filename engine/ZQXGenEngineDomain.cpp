@@ -6,6 +6,7 @@
 #include "ZQXOSKit.h"
 #include "ZQXPrivateFiles.h"
 #include "ZQXServiceFactory.h"
+#include "ZQXShellText.h"
 #include "ZQXStream.h"
 #include "ZQXText.h"
 #include "ZQXVector.h"
@@ -50,14 +51,19 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
         return;
     }
     for (const ZQXString& spelling : {host, key}) {
-        // The old name of a host with "_" was also the name of the same host
-        // spelled with "." (or ":"), which still has that file as its own.
-        if (spelling.IndexOf(ZQX_T("_")) >= 0) return;
         const ZQXString legacy = ZQXCookieLedger::LegacyFileName(spelling);
         if (sCookiesPath * legacy == path || !PlatformFS::RegularFileBytes(ZQXToUtf8(sCookiesPath * legacy), bytes))
             continue;
-        if (PlatformFS::Move(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0)
+        // The old name of a host with "_" was also the name of the same host
+        // spelled with "." (or ":"), which still has that file as its own:
+        // the file cannot tell which of them wrote it, so both read it, as
+        // before, each from then on in a file of its own.
+        if (spelling.IndexOf(ZQX_T("_")) >= 0) {
+            if (PlatformFS::Copy(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0)
+                Ledger(key)->Record(key, bytes);
+        } else if (PlatformFS::Move(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0) {
             Ledger(key)->Renamed(legacy, key);
+        }
         return;
     }
 }

@@ -48,7 +48,7 @@ void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* b
 void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId) {
     if (args.length() < 3 || !lpBatchTable) return;
     ZQXString path = zqxJSArgText(cx, args, 0);
-    if (path.Len() == 0) path = sPath;
+    if (path.Len() == 0) path = Settings().GetRemotePath();
     Batch* batch = static_cast<Batch*>(iFrameTable.Get(path));
     if (!batch) {
         const ZQXString script = zqxJSArgText(cx, args, 1), method = zqxJSArgText(cx, args, 2);
@@ -79,7 +79,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     ZQXRef<Batch> hold = zqxProtect(batch);
     lpCurBatch = batch;
     batch->sPath = zqxJSArgText(cx, args, 0);
-    if (batch->sPath.Len() == 0) batch->sPath = sPath;
+    if (batch->sPath.Len() == 0) batch->sPath = Settings().GetRemotePath();
     batch->sScriptName = zqxJSArgText(cx, args, 1);
     batch->sMethodName = zqxJSArgText(cx, args, 2);
     OpenCall(cx, args, batch, callId);
@@ -98,6 +98,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
 }
 
 int ZQXGenDWREngine::Update() {
+    FollowChannel(); // the channel's replies reach the application that set it only
     // The frame's batches are taken first: script that runs while they go
     // (exception handlers of a failed send) queues its calls for the next frame.
     ZQXVector batches;
@@ -129,13 +130,14 @@ void ZQXGenDWREngine::ConstructRequest(Batch* batch) {
     ZQXString head = ZQXString(ZQX_T("callCount=")) + ZQXString(n, 1) + crlf;
     head += ZQXString(ZQX_T("page=")) + batch->sPage + crlf;
     head += ZQXString(ZQX_T("httpSessionId=")) + batch->sHttpSessionId + crlf;
-    head += ZQXString(ZQX_T("scriptSessionId=")) + sScriptSessionId + crlf;
+    head += ZQXString(ZQX_T("scriptSessionId=")) + Settings().GetScriptSessionId() + crlf;
     batch->sBody = head + batch->sBody + ZQX_T("batchId=") + ZQXString(batch->iBatchId, 1) + crlf;
 }
 
 void ZQXGenDWREngine::SendData(Batch* batch) {
     ConstructRequest(batch);
     batch->iCompleted = 0;
+    FollowChannel();
     if (lpDataChannel && lpDataChannel->IsConnected()) {
         // [int32 0][int32 batch id][URL][body]; the reply comes back as a packet.
         lpDataChannel->PackInt(0);
@@ -144,6 +146,7 @@ void ZQXGenDWREngine::SendData(Batch* batch) {
         lpDataChannel->PackStr(batch->sBody);
         lpDataChannel->Send();
     } else {
+        batch->sProxy = Settings().GetRemoteProxy();
         batch->Send();
     }
 }
