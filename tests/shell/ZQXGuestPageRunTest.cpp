@@ -31,6 +31,15 @@ std::string Page(const std::string& script, const std::string& before = "") {
     return "<html>\n" + before + "<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n";
 }
 
+// The answer to a remote call's request: its first call's callback gets value.
+std::string DWRAnswer(const std::string& request, const std::string& value) {
+    const size_t at = request.find("batchId=");
+    const std::string batch =
+        at == std::string::npos ? "0" : request.substr(at + 8, request.find('\r', at) - at - 8);
+    return Reply("text/plain",
+                 "//#DWR\r\ndwr.engine._remoteHandleCallback(" + batch + ", 0, '" + value + "');");
+}
+
 // The session ids of the remote calls a text holds, in order.
 std::vector<std::string> SessionIds(const std::string& text) {
     std::vector<std::string> ids;
@@ -67,9 +76,12 @@ protected:
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
-    Result Run(const std::string& entry, int frames = 600) {
-        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", std::to_string(frames), "--entry", entry});
+    Result Run(const std::string& entry, int frames = 600, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {"--headless", "--realtime",           "--bundle", dir / "bundle",
+                                         "--home",     dir / "home",           "--audio",  "none",
+                                         "--frames",   std::to_string(frames), "--entry",  entry};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunZqx(dir, args);
     }
     void SitePage(const std::string& path, const std::string& text) {
         std::lock_guard<std::mutex> hold(lock);
@@ -98,14 +110,13 @@ protected:
 TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
     ScriptedServer player;
     std::atomic<int> channelEndedAtCall{-1};
-    player.SetResponder([&](const std::string&) {
+    player.SetResponder([&](const std::string& request) {
         // The public application ended before this page ran: its channel is
         // closed by now (the peer sees the end within moments).
         for (int i = 0; i < 200 && attackerPeer.Ended() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         channelEndedAtCall = attackerPeer.Ended();
-        return ScriptedServer::Script{ScriptedServer::Send(
-            Reply("text/plain", "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'kept');"))};
+        return ScriptedServer::Script{ScriptedServer::Send(DWRAnswer(request, "kept"))};
     });
     dir.Write("bundle/res/res/t/start.zml", Page("switchApp('" + site.URL("/app/evil.zml") + "');\n"));
     SitePage("/app/evil.zml", Page("DWREngine.setPath('" + attacker.URL("/stolen-dwr") +
@@ -164,9 +175,8 @@ TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
 // of it (its call does not go to the player's server).
 TEST_F(GuestPageRun, ThePlayersRemoteCallSettingsStayAndAreNotTheGuests) {
     ScriptedServer player;
-    player.SetResponder([](const std::string&) {
-        return ScriptedServer::Script{ScriptedServer::Send(
-            Reply("text/plain", "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'kept');"))};
+    player.SetResponder([](const std::string& request) {
+        return ScriptedServer::Script{ScriptedServer::Send(DWRAnswer(request, "kept"))};
     });
     dir.Write("bundle/res/res/t/first.zml",
               Page("DWREngine.setPath('" + player.URL("/dwr") + "');\nswitchApp('" + site.URL("/app/guest.zml") +
@@ -209,8 +219,8 @@ TEST_F(GuestPageRun, APublicPageReachesNoInstalledPageAndNoStore) {
     const struct {
         std::string line;
     } refusals[] = {
-        {"page load refused: dod://res/t/secret.zml into page " + url +
-         ": a page from a public address loads no page of the installed game (" + url + " line 6)"},
+        {"page load refused: dod://res/t/secret.zml into page " + url + " (" + url +
+         " line 6): a page from a public address loads no page of the installed game"},
         {"include refused: res://game/secret.js into page " + url +
          ": a page from a public address loads no page of the installed game"},
         {"startPurchase refused: page " + url + " (" + url +
@@ -250,9 +260,13 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
         const bool dwr = request.find("POST /dwr/") == 0;
         const bool page = request.find("GET /page.zml") == 0;
         return ScriptedServer::Script{ScriptedServer::Send(
-            dwr ? Reply("text/plain", "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'kept');")
-                : Reply(page ? "text/html" : "text/plain",
-                        page ? Page("DBOut('player page loads');\n") : "player's"))};
+            dwr ? DWRAnswer(request, "kept")
+                : Reply(
+                      page ? "text/html" : "text/plain",
+                      page
+                          ? Page(
+                                "DBOut('player page loads');\nsetTimeout(300, function () { exitApp(); });\n")
+                          : "player's"))};
     });
     const std::string evil = attacker.URL("/evil");
     SitePage("/app/setter.zml",
@@ -286,36 +300,36 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
                   evil +
                   "');\n"
                   "setTimeout(300, function () { switchApp('dod://res/t/player.zml'); });\n"));
-    dir.Write(
-        "bundle/res/res/t/player.zml",
-        Page(
-            "var it = createItemByType('page'); UIBody.appendChild(it); it.openURL('" +
-            player.URL("/page.zml") +
-            "');\n"
-            "var x = new XMLHttpRequest(); x.open('GET', '" +
-            player.URL("/xhr") +
-            "'); x.send();\n"
-            "System.download(['" +
-            player.URL("/download.txt") +
-            "'], function (c) { DBOut('player download ' + c); });\n"
-            "lockRes('" +
-            player.URL("/picture.png") +
-            "');\n"
-            "DWREngine.setPath('" +
-            player.URL("/dwr") +
-            "');\n"
-            "DWREngine.executeCall('', 'Game', 'http', 'player-token-1', function (d) { DBOut('player call ' "
-            "+ d); });\n"
-            "var ch = System.createDataChannel();\n"
-            "ch.setEventHandler(function (c) { if (c != 1) return; DWREngine.setDataChannel(ch);\n"
-            "  DWREngine.executeCall('', 'Game', 'channel', 'player-token-2'); });\n"
-            "ch.connect('" +
-            playerPeer.Address() +
-            "');\n"
-            "SocialNet.initWithSecret('K1', 'SECRET');\n"
-            "SocialNet.request({method: 'm', params: {}}, function (ok) { DBOut('player social ' + ok); });\n"
-            "setTimeout(2000, function () { exitApp(); });\n"));
-    Result r = Run(site.URL("/app/setter.zml"), 100000);
+    // The page load last: the root page's load keeps the application's
+    // scripts, and the page it loads ends the run.
+    const std::string script =
+        "var x = new XMLHttpRequest(); x.open('GET', '" + player.URL("/xhr") +
+        "'); x.send();\n"
+        "System.download(['" +
+        player.URL("/download.txt") +
+        "'], function (c) { DBOut('player download ' + c); });\n"
+        "System.lockRes('" +
+        player.URL("/picture.png") +
+        "');\n"
+        "DWREngine.setPath('" +
+        player.URL("/dwr") +
+        "');\n"
+        "DWREngine.executeCall('', 'Game', 'http', 'player-token-1', function (d) { DBOut('player call ' + "
+        "d); });\n"
+        "var ch = System.createDataChannel();\n"
+        "ch.setEventHandler(function (c) { DBOut('player channel ' + c); if (c != 1) return;\n"
+        "  DWREngine.setDataChannel(ch);\n"
+        "  DBOut('player channel call ' + DWREngine.executeCall('', 'Game', 'channel', 'player-token-2', "
+        "function () {})); });\n"
+        "ch.connect('" +
+        playerPeer.Address() +
+        "');\n"
+        "SocialNet.initWithSecret('K1', 'SECRET');\n"
+        "SocialNet.request({method: 'm', params: {}}, function (ok) { DBOut('player social ' + ok); });\n"
+        "setTimeout(1000, function () { UIBody.openURL('" +
+        player.URL("/page.zml") + "'); });\n";
+    dir.Write("bundle/res/res/t/player.zml", Page(script));
+    Result r = Run(site.URL("/app/setter.zml"), 1500, {"--social-server", rest.URL()});
     unsetenv("SSL_CERT_FILE");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* setter : {"set System.setHTTPBatch", "set System.setProxy", "set DWREngine.setPath",
@@ -330,13 +344,15 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
     EXPECT_NE(sent.find("player-token-1"), std::string::npos);
     for (int i = 0; i < 200 && playerPeer.Received().find("player-token-2") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(playerPeer.Received().find("player-token-2"), std::string::npos) << r.err;
+    EXPECT_NE(playerPeer.Received().find("player-token-2"), std::string::npos)
+        << playerPeer.Received().size();
+    EXPECT_NE(r.err.find("player page loads"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("player social 1"), std::string::npos) << r.err;
     ASSERT_EQ(rest.iServer.Requests(), 1);
-    EXPECT_NE(rest.iServer.Request(0).find("method=m"), std::string::npos) << rest.iServer.Request(0);
+    EXPECT_NE(rest.iServer.Request(0).find("name=\"method\""), std::string::npos) << rest.iServer.Request(0);
     const std::string seen = AttackerSaw();
     for (const char* marker :
-         {"player-token", "/page.zml", "/xhr", "/download.txt", "/picture.png", "method=m"})
+         {"player-token", "/page.zml", "/xhr", "/download.txt", "/picture.png", "name=\"method\""})
         EXPECT_EQ(seen.find(marker), std::string::npos) << marker << "\n" << seen;
 }
 

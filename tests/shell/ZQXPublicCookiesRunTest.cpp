@@ -362,11 +362,12 @@ TEST_F(PublicCookies, OneHostIsOneJarHoweverItsURLIsSpelled) {
 // written it (from then on in a file of its own), and the one of a host
 // spelled in capitals.
 TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
+    // As the previous engine left them, before this one ran.
+    dir.Write("home/Documents/save/cookies/my_host", JarFile({{"kept", "old underscore"}}));
+    dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
     Result set = RunLocal("UIBody.setCookie('hK.a', 'which', 'dot', 3600);\n"
                           "UIBody.setCookie('hK_a', 'which', 'underscore', 3600);\n");
     ASSERT_EQ(set.status, 0) << set.err;
-    dir.Write("home/Documents/save/cookies/my_host", JarFile({{"kept", "old underscore"}}));
-    dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
     Result r = RunLocal("DBOut('dot ' + UIBody.getCookie('hK.a', 'which'));\n"
                         "DBOut('underscore ' + UIBody.getCookie('hK_a', 'which'));\n"
                         "DBOut('legacy ' + UIBody.getCookie('my.host', 'kept'));\n"
