@@ -178,6 +178,9 @@ TEST_F(GuestPageRun, ThePlayersRemoteCallSettingsStayAndAreNotTheGuests) {
     player.SetResponder([](const std::string& request) {
         return ScriptedServer::Script{ScriptedServer::Send(DWRAnswer(request, "kept"))};
     });
+    // The player's server at a public address: the public page could reach it.
+    setenv("ZQX_PUBLIC_TEST_PORTS",
+           (std::string(getenv("ZQX_PUBLIC_TEST_PORTS")) + "," + std::to_string(player.Port())).c_str(), 1);
     dir.Write("bundle/res/res/t/first.zml",
               Page("DWREngine.setPath('" + player.URL("/dwr") + "');\nswitchApp('" + site.URL("/app/guest.zml") +
                    "');\n"));
