@@ -1,3 +1,7 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "PlatformFS.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDomain.h"
@@ -6,9 +10,45 @@
 #include "ZQXOSKit.h"
 #include "ZQXPrivateFiles.h"
 #include "ZQXServiceFactory.h"
+#include "ZQXShellText.h"
 #include "ZQXStream.h"
 #include "ZQXText.h"
 #include "ZQXVector.h"
+
+namespace {
+
+// The list of the jar files the cookies folder held when this engine first
+// kept its jars there, a file beside the folder: those the previous engine
+// wrote, one name a line.
+std::string LegacyList(const ZQXString& folder) {
+    return ZQXToUtf8(folder) + ".legacy";
+}
+
+// Notes the folder's files once, before this engine writes a jar there.
+void NoteLegacyJars(const ZQXString& folder) {
+    int64_t bytes = 0;
+    if (PlatformFS::RegularFileBytes(LegacyList(folder), bytes)) return;
+    std::vector<std::string> names;
+    std::string list = "\n";
+    if (PlatformFS::ListNames(ZQXToUtf8(folder), names) == 0)
+        for (const std::string& name : names)
+            if (PlatformFS::RegularFileBytes(ZQXToUtf8(folder) + "/" + name, bytes)) list += name + "\n";
+    ZQXPrivateFiles::WriteFile(ZQXString(LegacyList(folder).c_str()), list.data(),
+                               static_cast<int>(list.size()));
+}
+
+// Whether the previous engine wrote the jar file name.
+bool WrittenBefore(const ZQXString& folder, const ZQXString& name) {
+    // The folder held at most a few thousand files: a longer list is damaged.
+    const std::streamsize kMostBytes = 1 << 20;
+    std::ifstream in(LegacyList(folder), std::ios::binary);
+    std::string list(static_cast<size_t>(kMostBytes), '\0');
+    in.read(&list[0], kMostBytes);
+    list.resize(static_cast<size_t>(in.gcount()));
+    return list.find("\n" + ZQXToUtf8(name) + "\n") != std::string::npos;
+}
+
+} // namespace
 
 const unsigned short* const ZQXGenEngine::kPublicJars = ZQX_T("public.jars"); // no jar file's name has a "."
 
@@ -33,6 +73,7 @@ ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
 }
 
 void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
+    NoteLegacyJars(sCookiesPath);
     const ZQXString path = GetDomainFilePath(key);
     int64_t bytes = 0;
     if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), bytes)) return;
@@ -50,14 +91,21 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
         return;
     }
     for (const ZQXString& spelling : {host, key}) {
-        // The old name of a host with "_" was also the name of the same host
-        // spelled with "." (or ":"), which still has that file as its own.
-        if (spelling.IndexOf(ZQX_T("_")) >= 0) return;
         const ZQXString legacy = ZQXCookieLedger::LegacyFileName(spelling);
         if (sCookiesPath * legacy == path || !PlatformFS::RegularFileBytes(ZQXToUtf8(sCookiesPath * legacy), bytes))
             continue;
-        if (PlatformFS::Move(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0)
+        // The old name of a host with "_" was also the name of the same host
+        // spelled with "." (or ":"), which still has that file as its own:
+        // a file the previous engine wrote cannot tell which of them wrote
+        // it, so both read it, as before, each from then on in a file of its
+        // own; one this engine wrote is the other spelling's alone.
+        if (spelling.IndexOf(ZQX_T("_")) >= 0) {
+            if (WrittenBefore(sCookiesPath, legacy) &&
+                PlatformFS::Copy(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0)
+                Ledger(key)->Record(key, bytes);
+        } else if (PlatformFS::Move(ZQXToUtf8(sCookiesPath * legacy), ZQXToUtf8(path)) == 0) {
             Ledger(key)->Renamed(legacy, key);
+        }
         return;
     }
 }
@@ -153,6 +201,7 @@ int ZQXGenEngine::ClearDomains() {
     ClearAllLiveDomain();
     if (lpCookieLedger) lpCookieLedger->Clear();
     if (lpPublicLedger) lpPublicLedger->Clear();
+    ZQXOSKit::DeleteFile(ZQXString(LegacyList(sCookiesPath).c_str())); // no jar left is the previous engine's
     for (const ZQXString& folder : {sCookiesPath * kPublicJars, sCookiesPath}) {
         ZQXFindFile* find = ZQXOSKit::FindFirst(folder * ZQX_T("*.*"), 2);
         if (!find) continue;

@@ -62,9 +62,21 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
     // Cookies of "Runtime" last one run of the application only.
     ClearDomainCookies(ZQX_T("Runtime"));
 
+    lpPlayersContext = std::make_unique<ZQXAppContext>(nullptr);
+    lpAppContext = std::make_unique<ZQXAppContext>(lpPlayersContext.get());
     if (ZQXUIEnv* ui = lpFactory->CreateUIEnv(this)) SetUIEnv(ui);
     iRunning = 1;
     return 0;
+}
+
+void ZQXGenEngine::TurnAppContext(bool endedPublic) {
+    if (!lpPlayersContext) return;
+    if (lpAppContext && endedPublic)
+        lpAppContext->Disconnect(lpPlayersContext.get());
+    else if (lpAppContext)
+        lpPlayersContext->Keep(*lpAppContext);
+    lpAppContext.reset();
+    lpAppContext = std::make_unique<ZQXAppContext>(lpPlayersContext.get());
 }
 
 void ZQXGenEngine::BuildServices(const ZQXString& desktop) {
@@ -107,6 +119,9 @@ int ZQXGenEngine::FreeEngine() {
     }
 
     ReleaseService(lpDWREngine);
+    // The data channels they hold step with the engine: they go before it.
+    lpAppContext.reset();
+    lpPlayersContext.reset();
     ReleaseService(lpPlugin);
     ReleaseService(lpAudioDevice);
     ReleaseService(lpAudioRecorder);

@@ -38,4 +38,16 @@ bool MayReadLogIn(ZQXEngine* engine, ZQXSystem* sys, const char* call);
 // install id), so that no two sites share a key to follow the player by.
 ZQXString DeviceId(ZQXEngine* engine, const ZQXString& installId);
 
+// Whether the running application may make call (a name of the rights
+// table, ZQXCallRights); when the table refuses it to a page from a
+// public address and the application is one, one line naming the call,
+// the page and the script line.
+bool MayCall(ZQXEngine* engine, const char* call);
+
+// Whether a page of the application may load url into a page item, an
+// include or a frame (door names which): a page from a public address loads
+// no page of the installed game ("dod://", "res://"), which would run in its
+// scripts; one line naming the door, the URL, the page and the line when not.
+bool MayLoadInstalled(ZQXEngine* engine, const ZQXString& url, const char* door);
+
 } // namespace ZQXAppRights

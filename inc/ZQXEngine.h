@@ -62,6 +62,7 @@ struct ZQXPostionInfo {
 // folders, services, cookie domains, the script runtime, properties,
 // updateables and the OS event queue. ZQXGenEngine implements it on every
 // platform; a platform engine derives from ZQXGenEngine.
+class ZQXAppContext;
 class ZQXEngine {
 public:
     virtual ~ZQXEngine() = default;
@@ -103,6 +104,14 @@ public:
     // pages' jars (all but the saved log-in's) are then kept apart from the
     // player's, on a budget of their own (set with each root page).
     virtual void UsePublicJars(bool) {}
+    // The running application's context (ZQXAppContext): what its pages set
+    // for the engine's services. Null on an engine without one.
+    virtual ZQXAppContext* GetAppContext() { return nullptr; }
+    // Between two applications: the ended one's context goes (saved as the
+    // player's unless the application came from a public address, whose data
+    // channel is disconnected with it) and the next one's is made from the
+    // player's saved settings.
+    virtual void TurnAppContext(bool) {}
 
     // Download cache and temp folder housekeeping.
     virtual int ClearCache(const ZQXString& selector) = 0;

@@ -1,6 +1,9 @@
 #pragma once
 #include <jsapi.h>
 
+#include <memory>
+
+#include "ZQXAppContext.h"
 #include "ZQXArrays.h"
 #include "ZQXDWREngine.h"
 #include "ZQXDataChannel.h"
@@ -60,6 +63,7 @@ public:
         ZQXTextBuilder iLines; // the call lines gather here, within a native's text bound
         ZQXString sBody;       // the whole request, made as it is sent
         ZQXString sHttpSessionId;
+        ZQXString sProxy; // the application's proxy when the batch was sent; empty: directly
         int iRefSeq = 0; // member names of arrays and objects, per batch
         int iBatchId = -1;
         int iCompleted = 0; // 1 once cleaned up
@@ -107,12 +111,9 @@ public:
     ZQXDomain* lpPageDomain = nullptr;       // the page's cookie jar when set; referenced
     Batch* lpCurBatch = nullptr;             // the batch "_execute" is filling
     ZQXHashTable* lpBatchTable;              // id -> open batch
-    ZQXDataChannel* lpDataChannel = nullptr; // referenced; this client observes it
+    ZQXDataChannel* lpDataChannel = nullptr; // the application's channel this client observes; referenced
     ZQXHashTable iFrameTable;                // path -> batch opened by "executeCall" this frame
     ZQXVector iFrameBatches;                 // the same batches, in the order they were opened
-    ZQXString sPath;                         // "/dwr"
-    ZQXString sScriptSessionId;
-    ZQXString sProxy;
     int iNextBatchId = 0; // only grows, across Reset too
 
     static ZQXGenDWREngine* Create(ZQXEngine* engine);
@@ -133,10 +134,13 @@ public:
     // The page whose cookie jar's session the next batches carry; its jar is
     // taken now and held, so a page freed meanwhile leaves nothing dangling.
     void SetPage(ZQXUIPage* page);
-    void SetPath(const ZQXString& path) { sPath = path; }
-    void SetProxy(const ZQXString& proxy) { sProxy = proxy; }
+    // The path, proxy, data channel and script session id are the running
+    // application's (ZQXAppContext): they end with it.
+    void SetPath(const ZQXString& path) { Settings().SetRemotePath(path); }
+    void SetProxy(const ZQXString& proxy) { Settings().SetRemoteProxy(proxy); }
     void SetJSObject(JSContext* cx, JSObject* obj);
     void SetDataChannel(ZQXDataChannel* channel);
+    ZQXAppContext& Settings();
     // A function, or null to clear; also defined on "dwr.engine" as
     // "__errorHandler" / "__warningHandler".
     void SetErrorHandler(JSContext* cx, JSObject* fn);
@@ -173,6 +177,10 @@ public:
     ZQXString AppString(unsigned long id);
 
 private:
+    // Observes the application's data channel (and no other): replies come
+    // over the channel its calls went over.
+    void FollowChannel();
+    void Observe(ZQXDataChannel* channel);
     Batch* FindBatch(int id);
     void SetHandler(JSContext* cx, ZQXJSRoot& root, const char* name, JSObject* fn);
     void OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* batch, int& callId);
@@ -186,6 +194,8 @@ private:
     // kMinusOneIsNetwork a status of -1 reads as a network error.
     enum { kLogText = 1, kMinusOneIsNetwork = 2 };
     void CheckAndRun(Batch* batch, int status, ZQXString text, int flags);
+
+    std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
 };
 
 // Log text with session values ("jsessionid=", "mid=", "httpSessionId=")

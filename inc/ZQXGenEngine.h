@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ZQXAppContext.h"
 #include "ZQXArrays.h"
 #include "ZQXEngine.h"
 #include "ZQXVector.h"
@@ -75,6 +76,8 @@ public:
     int ClearAllLiveDomain() override;
     int ClearDomains() override;
     void UsePublicJars(bool publicJars) override { bPublicJars = publicJars; }
+    ZQXAppContext* GetAppContext() override { return lpAppContext.get(); }
+    void TurnAppContext(bool endedPublic) override;
     // The jar file of host in the jars in use: the cookies folder (or the
     // public pages' folder in it) joined with the file name of host's jar
     // key (ZQXCookieLedger).
@@ -147,6 +150,10 @@ protected:
     bool bPublicJars = false;
     ZQXHashTable iPublicLiveDomains{16};
     std::shared_ptr<ZQXCookieLedger> lpPublicLedger;
+    // The running application's settings for the services, and the player's
+    // saved ones the next application starts from (made with InitEngine).
+    std::unique_ptr<ZQXAppContext> lpAppContext;
+    std::unique_ptr<ZQXAppContext> lpPlayersContext;
     ZQXTLinkStore<EventLink> iEventPool;       // locked with its own mutex
     ZQXTLinkList<EventLink> iEventQueue;       // oldest first; Lock()/Unlock()
     ZQXTCArray<ZQXOSEventItem> iEventHandling; // one frame's events, engine thread only

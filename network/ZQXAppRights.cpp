@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ZQXCallRights.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -75,4 +76,24 @@ ZQXString ZQXAppRights::DeviceId(ZQXEngine* engine, const ZQXString& installId) 
     for (int i = 0; i < 5; ++i)
         std::snprintf(hex + 8 * i, 9, "%08x", digest[i]);
     return ZQXString(hex);
+}
+
+bool ZQXAppRights::MayCall(ZQXEngine* engine, const char* call) {
+    if (ZQXCallRights::Of(call) != ZQXCallRights::kRefused) return true;
+    const ZQXPageTicket ticket = Ticket(engine);
+    if (!ticket.Public()) return true;
+    ZQX_DPF(1, "%s refused: page %s%s: a page from a public address may not use it", call,
+            ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+bool ZQXAppRights::MayLoadInstalled(ZQXEngine* engine, const ZQXString& url, const char* door) {
+    const ZQXString scheme = url.Left(6).ToLowerCase();
+    if (scheme != ZQX_T("dod://") && scheme != ZQX_T("res://")) return true;
+    const ZQXPageTicket ticket = Ticket(engine);
+    if (!ticket.Public()) return true;
+    ZQX_DPF(1,
+            "%s refused: %S into page %s%s: a page from a public address loads no page of the installed game",
+            door, Shown(url), ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
 }

@@ -83,8 +83,7 @@ void ZQXGenDWREngine::Batch::FreeCalls() {
 void ZQXGenDWREngine::Batch::Send() {
     ZQX_DPF(4, "URL :\r\n%S", ZQXHttpUtils::LogSafeURL(sURL));
     ZQXHttpHub* hub = lpDWR->lpEngine ? lpDWR->lpEngine->GetHttpHub() : nullptr;
-    ZQXHttpHubStub* stub =
-        hub ? hub->Request(lpDWR->sProxy.Len() > 0 ? lpDWR->sProxy : sURL, this, 500, 0, 1, 0) : nullptr;
+    ZQXHttpHubStub* stub = hub ? hub->Request(sProxy.Len() > 0 ? sProxy : sURL, this, 500, 0, 1, 0) : nullptr;
     if (!stub) {
         // No hub to carry it: the batch fails like a request that could not be made.
         lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));
@@ -96,7 +95,7 @@ void ZQXGenDWREngine::Batch::Send() {
 int ZQXGenDWREngine::Batch::OnHttpOpen(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
     stub->SetRequestMethod(ZQX_T("POST"));
-    if (lpDWR->sProxy.Len() > 0) {
+    if (sProxy.Len() > 0) {
         // The proxy gets the batch's own URL and body as two packed strings.
         ZQXDataBuf body;
         body.PackStr(sURL);

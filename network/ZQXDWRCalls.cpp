@@ -48,7 +48,7 @@ void ZQXGenDWREngine::OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* b
 void ZQXGenDWREngine::CallEx(JSContext* cx, const JS::CallArgs& args, int& batchId, int& callId) {
     if (args.length() < 3 || !lpBatchTable) return;
     ZQXString path = zqxJSArgText(cx, args, 0);
-    if (path.Len() == 0) path = sPath;
+    if (path.Len() == 0) path = Settings().GetRemotePath();
     Batch* batch = static_cast<Batch*>(iFrameTable.Get(path));
     if (!batch) {
         const ZQXString script = zqxJSArgText(cx, args, 1), method = zqxJSArgText(cx, args, 2);
@@ -80,7 +80,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
     ZQXRef<Batch> hold = zqxProtect(batch);
     lpCurBatch = batch;
     batch->sPath = zqxJSArgText(cx, args, 0);
-    if (batch->sPath.Len() == 0) batch->sPath = sPath;
+    if (batch->sPath.Len() == 0) batch->sPath = Settings().GetRemotePath();
     batch->sScriptName = zqxJSArgText(cx, args, 1);
     batch->sMethodName = zqxJSArgText(cx, args, 2);
     OpenCall(cx, args, batch, callId);
@@ -101,6 +101,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
 }
 
 int ZQXGenDWREngine::Update() {
+    FollowChannel(); // the channel's replies reach the application that set it only
     // The frame's batches are taken first: script that runs while they go
     // (exception handlers of a failed send) queues its calls for the next frame.
     ZQXVector batches;
@@ -132,7 +133,7 @@ bool ZQXGenDWREngine::ConstructRequest(Batch* batch) {
     ZQXTextBuilder body("callRemote", kZQXJSMostTextUnits);
     body.AddAll(ZQX_T("callCount="), ZQXString(n, 1), crlf, ZQX_T("page="), batch->sPage, crlf,
                 ZQX_T("httpSessionId="), batch->sHttpSessionId, crlf, ZQX_T("scriptSessionId="),
-                sScriptSessionId, crlf);
+                Settings().GetScriptSessionId(), crlf);
     body.Add(batch->iLines.Units(), batch->iLines.Len());
     body.AddAll(ZQX_T("batchId="), ZQXString(batch->iBatchId, 1), crlf);
     batch->iLines.Take(); // its storage goes
@@ -148,6 +149,7 @@ void ZQXGenDWREngine::SendData(Batch* batch) {
         return;
     }
     batch->iCompleted = 0;
+    FollowChannel();
     if (lpDataChannel && lpDataChannel->IsConnected()) {
         // [int32 0][int32 batch id][URL][body]; the reply comes back as a packet.
         lpDataChannel->PackInt(0);
@@ -156,6 +158,7 @@ void ZQXGenDWREngine::SendData(Batch* batch) {
         lpDataChannel->PackStr(batch->sBody);
         lpDataChannel->Send();
     } else {
+        batch->sProxy = Settings().GetRemoteProxy();
         batch->Send();
     }
 }

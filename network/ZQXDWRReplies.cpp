@@ -41,7 +41,7 @@ int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
 int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
     ZQXRef<Batch> hold = zqxProtect(this); // a reply cleans the batch up: it stays until this call returns
-    if (lpDWR->sProxy.Len() == 0) {
+    if (sProxy.Len() == 0) {
         lpDWR->OnHttpResponse(this, stub);
     } else if (stub->GetStatusCode() != 200) {
         lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));

@@ -30,16 +30,19 @@ ZQXGenDWREngine* ZQXGenDWREngine::Create(ZQXEngine* engine) {
 }
 
 ZQXGenDWREngine::ZQXGenDWREngine(ZQXEngine* engine)
-    : lpEngine(engine), lpBatchTable(ZQXHashTable::Create(8)), iFrameTable(8), sPath(ZQX_T("/dwr")) {
-    // The same script session for every request and every run.
-    sScriptSessionId = ZQXString(ZQX_T("7C3E19D04B6A82F5E0D9A1C47B38F2E6")) + ZQXString(0, 1);
+    : lpEngine(engine), lpBatchTable(ZQXHashTable::Create(8)), iFrameTable(8) {}
+
+ZQXAppContext& ZQXGenDWREngine::Settings() {
+    if (ZQXAppContext* context = lpEngine ? lpEngine->GetAppContext() : nullptr) return *context;
+    if (!lpOwnSettings) lpOwnSettings = std::make_unique<ZQXAppContext>(nullptr);
+    return *lpOwnSettings;
 }
 
 void ZQXGenDWREngine::Free() {
     Reset();
     if (lpBatchTable) lpBatchTable->Release();
     lpBatchTable = nullptr;
-    SetDataChannel(nullptr);
+    Observe(nullptr);
 }
 
 int ZQXGenDWREngine::Reset() {
@@ -74,6 +77,16 @@ void ZQXGenDWREngine::SetJSObject(JSContext* cx, JSObject* obj) {
 }
 
 void ZQXGenDWREngine::SetDataChannel(ZQXDataChannel* channel) {
+    Settings().SetRemoteChannel(channel);
+    FollowChannel();
+}
+
+void ZQXGenDWREngine::FollowChannel() {
+    ZQXDataChannel* channel = Settings().GetRemoteChannel();
+    if (channel != lpDataChannel) Observe(channel);
+}
+
+void ZQXGenDWREngine::Observe(ZQXDataChannel* channel) {
     if (lpDataChannel) {
         lpDataChannel->RemoveObserver(this);
         lpDataChannel->Release();

@@ -9,6 +9,7 @@
 
 void ZQXAppSettings::Turn(ZQXEngine* engine, ZQXUIEnv* env, bool endedPublic) {
     if (!engine) return;
+    engine->TurnAppContext(endedPublic);
     if (endedPublic && bKept)
         Restore(engine, env);
     else

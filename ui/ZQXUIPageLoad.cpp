@@ -2,6 +2,7 @@
 #include <js/GCAPI.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppContext.h"
 #include "ZQXAppRights.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
@@ -86,6 +87,9 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         ZQXApp* app = engine->GetApp();
         return lpEnv->SwitchApp(target, version, app ? app->GetOrientationMode() : 0);
     }
+    // A page of the installed game in a public application's page item or
+    // frame would run in its scripts, which then read the game's.
+    if (!root && !ZQXAppRights::MayLoadInstalled(engine, target, "page load")) return -1;
     sURL = target;
     SplitURL();
     // A page item's page shares its game's scripts and rights whatever its
@@ -107,6 +111,10 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         if (loader) loader->SetApplicationURL(sURL);
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
         engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
+        // A public application's first page: its context holds none of the
+        // player's settings (the player's remote calls are not its own).
+        ZQXAppContext* context = engine->GetAppContext();
+        if (context && iLoadSerial == 0 && ZQXAppRights::PublicHost(engine).Len() > 0) context->KeepNothing();
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
@@ -337,6 +345,7 @@ void ZQXUIPage::ParseInclude() {
         }
         ++iIncludeCount;
         url = GenURL(url);
+        if (!ZQXAppRights::MayLoadInstalled(lpEnv->GetEngine(), url, "include")) continue;
         iLoadedFiles.AddItem(url);
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
         ZQXFileLoaderStub* stub = loader ? loader->LoadFile(url, quotedOne ? 0 : 4, 0, 300, this) : nullptr;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ZQXAppRights.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
@@ -54,6 +55,12 @@ JSObject* zqxJSNewPayment(JSContext* cx, const PurchaseTransaction& result, cons
 // payments and was started, else 0.
 bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    // The store sells the installed game's products: a page from a public
+    // address buys none of them.
+    if (!ZQXAppRights::MayCall(zqxJSThisEngine(cx, args), "startPurchase")) {
+        args.rval().setInt32(0);
+        return true;
+    }
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
     if (!extras) return true;
     std::vector<ZQXString> products;
@@ -76,6 +83,11 @@ bool zqxJSStartPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool zqxJSStopPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    // The store sells the installed game's products: a page from a public
+    // address buys none of them.
+    if (!ZQXAppRights::MayCall(zqxJSThisEngine(cx, args), "stopPurchase")) {
+        return true;
+    }
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
     if (!extras) return true;
     extras->lpEngine->ClearPurchaseCallback();
@@ -86,6 +98,11 @@ bool zqxJSStopPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
 // payPurchase(product, count, userData): asks the store and records it.
 bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    // The store sells the installed game's products: a page from a public
+    // address buys none of them.
+    if (!ZQXAppRights::MayCall(zqxJSThisEngine(cx, args), "payPurchase")) {
+        return true;
+    }
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
     if (!extras) return true;
     ZQXString product, userData;
@@ -104,6 +121,11 @@ bool zqxJSPayPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
 // once, and removes its record. Objects of any other class are ignored.
 bool zqxJSFinishPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    // The store sells the installed game's products: a page from a public
+    // address buys none of them.
+    if (!ZQXAppRights::MayCall(zqxJSThisEngine(cx, args), "finishPurchase")) {
+        return true;
+    }
     ZQXPhoneExtras* extras = ZQXPhoneExtras::Of(cx, args);
     JS::RootedObject payment(cx, zqxJSArgObject(args, 0));
     if (!extras || !payment) return true;

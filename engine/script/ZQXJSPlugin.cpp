@@ -2,6 +2,8 @@
 
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXEngine.h"
+#include "ZQXFileLoader.h"
 #include "ZQXPlugin.h"
 
 const JSClass ZQXJSPlugin::kClass = ZQXJS_CLASS("Plugin");
@@ -14,10 +16,21 @@ namespace {
 
 const unsigned kInfoAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
+// Installed plug-ins are native code of the player's machine: a page from
+// the web neither loads nor lists them (one line).
+bool RemoteRefused(JSContext* cx, const JS::CallArgs& args, const char* call) {
+    ZQXEngine* engine = zqxJSThisEngine(cx, args);
+    ZQXFileLoader* loader = engine ? engine->GetFileLoader() : nullptr;
+    if (!loader || !loader->IsRemoteApplication()) return false;
+    zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                    ZQXString(call) + ZQXString(" refused: a remote application uses no installed plug-in"));
+    return true;
+}
+
 // Null until a name is given and found.
 ZQXJS_METHOD(ZQXPlugin, GetInfo) {
     args.rval().setNull();
-    if (args.length() < 1) return;
+    if (args.length() < 1 || RemoteRefused(cx, args, "Plugin.getInfo")) return;
     ZQXPlugin::PluginItem* item = self->FindPlugin(zqxJSArgText(cx, args, 0));
     if (!item) return;
     JS::RootedObject info(cx, JS_NewPlainObject(cx));
@@ -35,10 +48,12 @@ ZQXJS_METHOD(ZQXPlugin, GetInfo) {
 }
 
 ZQXJS_METHOD(ZQXPlugin, Load) {
-    if (args.length() >= 1) self->Load(zqxJSArgText(cx, args, 0));
+    if (args.length() >= 1 && !RemoteRefused(cx, args, "Plugin.load")) self->Load(zqxJSArgText(cx, args, 0));
 }
 
-ZQXJS_METHOD(ZQXPlugin, Refresh) { self->Refresh(true); }
+ZQXJS_METHOD(ZQXPlugin, Refresh) {
+    if (!RemoteRefused(cx, args, "Plugin.refresh")) self->Refresh(true);
+}
 
 const JSFunctionSpec kPluginFS[] = {ZQXJS_FN("getInfo", GetInfo), ZQXJS_FN("load", Load),
                                     ZQXJS_FN("refresh", Refresh), JS_FS_END};

@@ -10,7 +10,8 @@ namespace zqxdwr_channel_test {
 using namespace ChannelWire;
 
 const std::string kGreeting = Frame(Int(1) + Str("b7e04c19"));
-const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";
+// The application's script session id (new for each application).
+std::string gSession;
 
 // Records what reaches an observer registered after the client.
 class LaterObserver : public ZQXDataChannelObserver {
@@ -28,6 +29,7 @@ protected:
     ChannelPeer iPeer;
     void SetUp() override {
         NetScriptTest::SetUp();
+        gSession = NetText(Dwr()->Settings().GetScriptSessionId());
         Run("var got = [], errs = [], events = [];"
             "function opts() { return {callback: function (d) { got.push(d); },"
             "                          exceptionHandler: function (t, d) { errs.push([t, d]); }}; }"
@@ -57,7 +59,7 @@ protected:
 TEST_F(DWRChannel, TheBatchTravelsAsOnePacketAndItsReplyComesBackAsOne) {
     EXPECT_EQ("[0, 0]", Run("dwr.engine._execute('', 'Game', 'save', 5, opts())"));
     const std::string body =
-        std::string("callCount=1\r\npage=\r\nhttpSessionId=\r\nscriptSessionId=") + kSession +
+        std::string("callCount=1\r\npage=\r\nhttpSessionId=\r\nscriptSessionId=") + gSession +
         "\r\nc0-scriptName=Game\r\nc0-methodName=save\r\nc0-scriptName=Game\r\nc0-id=0\r\n"
         "c0-param0=number:5\r\nbatchId=0\r\n";
     const std::string packet =

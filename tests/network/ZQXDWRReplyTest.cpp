@@ -289,7 +289,7 @@ TEST_F(DWRReply, ResetDropsEverythingButKeepsCountingBatchIds) {
     EXPECT_EQ(0, Dwr()->iFrameBatches.Num());
     EXPECT_EQ("1", Run("DWREngine === dwr.engine ? 1 : 0"));
     EXPECT_EQ("[2, 0]", Run("dwr.engine._execute('', 'G', 'a', null)"));
-    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->sPath)); // the path stays as set
+    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->Settings().GetRemotePath())); // the path stays as set
     ASSERT_TRUE(PumpUntil([&] {
         for (const HttpExchange& r : iServer.Requests())
             if (r.body.find("batchId=2\r\n") != std::string::npos) return true;
@@ -314,7 +314,7 @@ TEST_F(DWRReply, MethodsOnAForeignThisDoNothing) {
     Run("var fake = {}; dwr.engine._execute.call(fake, '', 'G', 'a', null);"
         "dwr.engine.setPath.call(createDataChannel(), '/elsewhere');");
     EXPECT_EQ(0, OpenBatches());
-    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->sPath));
+    EXPECT_EQ(iServer.Base() + "/dwr", NetText(Dwr()->Settings().GetRemotePath()));
 }
 
 } // namespace zqxdwr_reply_test

@@ -16,11 +16,12 @@ public:
 
 namespace zqxdwr_request_test {
 
-const char* const kSession = "7C3E19D04B6A82F5E0D9A1C47B38F2E60";
+// The application's script session id (new for each application).
+std::string gSession;
 
 std::string Head(int calls, const std::string& session = "") {
     return "callCount=" + std::to_string(calls) + "\r\npage=\r\nhttpSessionId=" + session +
-           "\r\nscriptSessionId=" + kSession + "\r\n";
+           "\r\nscriptSessionId=" + gSession + "\r\n";
 }
 
 std::string CallLines(int i, const std::string& script, const std::string& method) {
@@ -34,6 +35,7 @@ protected:
     DWRServer iServer;
     void SetUp() override {
         NetScriptTest::SetUp();
+        gSession = NetText(Dwr()->Settings().GetScriptSessionId());
         iServer.SetAnswer([](const HttpExchange&) { return DWRServer::Answer(200, "//#DWR"); });
         Run("dwr.engine.setPath('" + iServer.Base() + "/dwr')");
     }

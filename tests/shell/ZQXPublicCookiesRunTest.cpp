@@ -358,30 +358,69 @@ TEST_F(PublicCookies, OneHostIsOneJarHoweverItsURLIsSpelled) {
 
 // "hK.a" and "hK_a" are two jars in two files: each keeps its own cookie
 // across runs. Jar files of the old names still load: "my_host" as the jar
-// of "my.host", whose name it still is ("my_host" has a file of its own),
-// and the one of a host spelled in capitals.
+// of "my.host", whose name it still is, and of "my_host", which may have
+// written it (from then on in a file of its own), and the one of a host
+// spelled in capitals.
 TEST_F(PublicCookies, JarFilesOfTwoHostsNeverCollideAndOldOnesStillLoad) {
+    // As the previous engine left them, before this one ran.
+    dir.Write("home/Documents/save/cookies/my_host", JarFile({{"kept", "old underscore"}}));
+    dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
     Result set = RunLocal("UIBody.setCookie('hK.a', 'which', 'dot', 3600);\n"
                           "UIBody.setCookie('hK_a', 'which', 'underscore', 3600);\n");
     ASSERT_EQ(set.status, 0) << set.err;
-    dir.Write("home/Documents/save/cookies/my_host", JarFile({{"kept", "old underscore"}}));
-    dir.Write("home/Documents/save/cookies/http___Game_example_8080", JarFile({{"kept", "old capitals"}}));
     Result r = RunLocal("DBOut('dot ' + UIBody.getCookie('hK.a', 'which'));\n"
                         "DBOut('underscore ' + UIBody.getCookie('hK_a', 'which'));\n"
                         "DBOut('legacy ' + UIBody.getCookie('my.host', 'kept'));\n"
-                        "DBOut('not adopted ' + UIBody.getCookie('my_host', 'kept'));\n"
+                        "DBOut('also legacy ' + UIBody.getCookie('my_host', 'kept'));\n"
                         "DBOut('capitals ' + UIBody.getCookie('http://game.example:8080', 'kept'));\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("dot dot\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("underscore underscore\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("legacy old underscore\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("not adopted null\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("also legacy old underscore\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("capitals null\n"), std::string::npos) << r.err; // only the spelling that wrote it
     Result spelled = RunLocal("DBOut('capitals ' + UIBody.getCookie('http://Game.example:8080', 'kept'));\n"
                               "DBOut('folded ' + UIBody.getCookie('HTTP://GAME.EXAMPLE.:8080', 'kept'));\n");
     ASSERT_EQ(spelled.status, 0) << spelled.err;
     EXPECT_NE(spelled.err.find("capitals old capitals\n"), std::string::npos) << spelled.err;
     EXPECT_NE(spelled.err.find("folded old capitals\n"), std::string::npos) << spelled.err;
+}
+
+// A save slot kept the ordinary way, UIBody.setCookie("game_data", "level",
+// "3", ...), in the jar file the previous engine wrote for it: the game
+// reads it after the upgrade, and the next run too; the host spelled with
+// "." that shares the old file name still reads it as well, and what the
+// game saves from then on is its own.
+TEST_F(PublicCookies, ASaveSlotUnderAHostWithAnUnderscoreSurvivesTheUpgrade) {
+    // The record as the previous engine wrote it: a cookie for ten years
+    // from 2025-06-01 (milliseconds, low word first).
+    const uint64_t expiry = 2064268800000ull;
+    std::string old;
+    auto put = [&old](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            old += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(1);
+    put(5);
+    old += "level";
+    put(1);
+    old += "3";
+    put(static_cast<uint32_t>(expiry));
+    put(static_cast<uint32_t>(expiry >> 32));
+    put(0);
+    put(0);
+    dir.Write("home/Documents/save/cookies/game_data", old);
+    Result r = RunLocal("DBOut('slot ' + UIBody.getCookie('game_data', 'level'));\n"
+                        "DBOut('dotted ' + UIBody.getCookie('game.data', 'level'));\n"
+                        "UIBody.setCookie('game_data', 'level', '4', 3600);\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("slot 3\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dotted 3\n"), std::string::npos) << r.err;
+    Result again = RunLocal("DBOut('slot ' + UIBody.getCookie('game_data', 'level'));\n"
+                            "DBOut('dotted ' + UIBody.getCookie('game.data', 'level'));\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("slot 4\n"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("dotted 3\n"), std::string::npos) << again.err;
 }
 
 // A public site's jar from before public pages had jars apart (among the

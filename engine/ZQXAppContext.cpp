@@ -1,0 +1,58 @@
+#include "ZQXAppContext.h"
+
+#include <openssl/rand.h>
+
+#include "ZQXDataChannel.h"
+
+const char* const ZQXAppContext::kSetters[] = {"DWREngine.setPath", "DWREngine.setProxy",
+                                               "DWREngine.setDataChannel", "DWREngine.scriptSessionId"};
+const int ZQXAppContext::kSetterCount = static_cast<int>(sizeof kSetters / sizeof kSetters[0]);
+
+namespace {
+
+// 16 random bytes as 32 upper-case hex digits; a page seeing one session id
+// learns nothing of another application's.
+ZQXString NewSessionId() {
+    unsigned char bytes[16] = {};
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return ZQXString();
+    static const char kHex[] = "0123456789ABCDEF";
+    char text[33];
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = kHex[bytes[i] >> 4];
+        text[2 * i + 1] = kHex[bytes[i] & 15];
+    }
+    text[32] = 0;
+    return ZQXString(text);
+}
+
+} // namespace
+
+ZQXAppContext::ZQXAppContext(const ZQXAppContext* saved)
+    : sRemotePath(ZQX_T("/dwr")), sScriptSessionId(NewSessionId()) {
+    if (saved) Keep(*saved);
+}
+
+ZQXAppContext::~ZQXAppContext() {
+    SetRemoteChannel(nullptr);
+}
+
+void ZQXAppContext::SetRemoteChannel(ZQXDataChannel* channel) {
+    if (channel) ++channel->iRefCount;
+    if (lpRemoteChannel) lpRemoteChannel->Release();
+    lpRemoteChannel = channel;
+}
+
+void ZQXAppContext::Keep(const ZQXAppContext& ended) {
+    sRemotePath = ended.sRemotePath;
+    sRemoteProxy = ended.sRemoteProxy;
+    SetRemoteChannel(ended.lpRemoteChannel);
+}
+
+void ZQXAppContext::KeepNothing() {
+    const ZQXAppContext defaults(nullptr);
+    Keep(defaults);
+}
+
+void ZQXAppContext::Disconnect(const ZQXAppContext* kept) {
+    if (lpRemoteChannel && (!kept || kept->lpRemoteChannel != lpRemoteChannel)) lpRemoteChannel->Close();
+}

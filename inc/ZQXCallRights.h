@@ -1,0 +1,27 @@
+#pragma once
+
+// The rights table: every global function and every method a page can
+// call, by the name its holder goes by ("startPurchase",
+// "System.setMirror", "ZQXUIPage.openURL"), with what a page from a public
+// address may do with it. A call made on the player's behalf (the store,
+// installed plug-ins) is refused to such a page whole; one that reaches
+// what is the player's checks the page's address itself and gives it only
+// its own; every other call reaches nothing of the player's, or ends with
+// the page's application (docs/running.md). A call missing here fails the
+// rights sweep: each new one is declared.
+namespace ZQXCallRights {
+
+enum Right {
+    kUnlisted, // not in the table
+    kOpen,     // as for any page
+    kOwn,      // the call itself gives a public page only its own (a line for the rest)
+    kRefused,  // refused to a public page whole, with a line (ZQXAppRights::MayCall)
+};
+
+Right Of(const char* call);
+
+// Each listed name in turn, for the sweep that checks the table against
+// what a page reaches.
+void ForEach(void (*visit)(const char* call, Right right, void* data), void* data);
+
+} // namespace ZQXCallRights
