@@ -56,8 +56,9 @@ void ConfineTargets(ZQXEngine* engine, ZQXStrings& targets) {
 bool ZQXJSSystem::snapShotItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXUIEnv* env = UIEnv(cx);
+    // An object that is no item snaps nothing and answers "" (as before).
+    if (!env || !zqxJSArgObject(args, 0)) return true;
     auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
-    if (!env || !item) return true;
     if (JSString* s = zqxJSNewString(cx, env->SnapShotItem(item))) args.rval().setString(s);
     return true;
 }
