@@ -241,14 +241,16 @@ TEST_F(GenDataChannel, PacketsWaitingCostTheSameHoweverManyWait) {
         p->Release();
     }
     ch->iRecvQueue.Unlock();
-    auto longest = std::chrono::steady_clock::duration::zero();
+    // The quickest update: a loaded machine stretches some updates, never
+    // all of them, while putting packets back one at a time slowed each.
+    auto quickest = std::chrono::steady_clock::duration::max();
     for (int update = 0; update < 20; ++update) {
         const auto start = std::chrono::steady_clock::now();
         ch->DeliverQueued();
-        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
     }
-    // The time bound and a packet, with room for a loaded machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(),
+    // The time bound and a packet.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count(),
               100 * SweepLimits::slow);
     ASSERT_GT(o.iTypes.size(), 20u);
     for (size_t i = 0; i < o.iBodies.size(); ++i)

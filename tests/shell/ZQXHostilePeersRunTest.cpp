@@ -402,13 +402,13 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     ASSERT_TRUE(std::regex_search(r.err, m, std::regex("heartbeats ([0-9]+)"))) << r.err;
     EXPECT_GE(std::stol(m[1].str()), 40L) << r.err;
     const size_t answered = Occurrences(r.err, "answer 4 200");
-    const size_t refused =
-        Occurrences(r.err, "refused: what peers hold would pass their bound of " +
-                               std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
     EXPECT_GE(answered, 1u) << r.err;
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitizer's build inflates too slowly to fill the budget within
     // the run: there it checks the memory, the frames and the page's timer.
+    const size_t refused =
+        Occurrences(r.err, "refused: what peers hold would pass their bound of " +
+                               std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
     EXPECT_EQ(answered + refused, size_t(c.answers)) << r.err;
 #endif
 }
