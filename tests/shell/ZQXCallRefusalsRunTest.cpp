@@ -9,13 +9,13 @@ namespace {
 
 struct Call {
     const char* name;
-    const char* give;   // script on the page's line 5; it sets answered when it can count answers
+    const char* give;   // script on the page's line 6; it sets answered when it can count answers
     const char* line;   // logged exactly once, on one line with the page's place
     const char* absent; // logged never (null: nothing checked)
     int answered;       // -1: not counted
 };
 
-const char* const kPlace = "dod://res/t/page.zml line 5";
+const char* const kPlace = "dod://res/t/page.zml line 6";
 
 const Call kCalls[] = {
     {"SceneNodeWithDeepItems",
@@ -32,7 +32,7 @@ const Call kCalls[] = {
      "download: 1000 names of no scheme the loader serves refused", "Unknown scheme", 1000},
 };
 
-// The page: lines 1 to 4, the call on line 5, then five frames.
+// The page: lines 1 to 5, the call on line 6, then five frames.
 const char* const kHead =
     "<html><body>{ body: { w: 100, h: 100, items: [\n"
     "  { type: '3dlayer', id: 'world', w: 100, h: 100 } ] } }</body>\n<script>\n"
