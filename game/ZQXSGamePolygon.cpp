@@ -77,8 +77,8 @@ int ZQXSGamePolygon::Load(JSContext* cx, JS::HandleObject desc) {
     JS::RootedObject points(cx, zqxGameObjectProperty(cx, desc, "points"));
     uint32_t n = 0;
     bool isArray = false;
-    if (points && (!JS::IsArrayObject(cx, points, &isArray) || (isArray && !JS::GetArrayLength(cx, points, &n))))
-        zqxJSReportPending(cx);
+    if (points && !JS::IsArrayObject(cx, points, &isArray)) zqxJSReportPending(cx);
+    if (isArray) zqxJSListLength(cx, points, n);
     if (isArray && n > uint32_t(kMaxPoints)) {
         const std::string message = "polygon with " + std::to_string(n) + " points (at most " +
                                     std::to_string(kMaxPoints) + "): none loaded";

@@ -74,7 +74,7 @@ int ZQX3DHudTextItem::SetTextEx(JSObject* object) {
         take(0, value);
     } else {
         uint32_t n = 0;
-        if (!JS::GetArrayLength(cx, obj, &n)) return zqxJSReportPending(cx), -1;
+        if (!zqxJSListLength(cx, obj, n)) return -1;
         if (n > kMostSegments) {
             ZQX_DPF(9, "setTextEx: %u segments, more than %u; the text stays", n, kMostSegments);
             return -1;

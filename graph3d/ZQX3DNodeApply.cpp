@@ -21,11 +21,7 @@ bool ArrayProperty(JSContext* cx, JS::HandleObject obj, const char* name, JS::Mu
     }
     if (!isArray) return false;
     out.set(&v.toObject());
-    if (!JS::GetArrayLength(cx, out, &length)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    return true;
+    return zqxJSListLength(cx, out, length);
 }
 
 } // namespace

@@ -67,6 +67,14 @@ public:
     virtual ZQXFileLoaderStub* LoadWithPost(const ZQXString&, int, ZQXFileListener*, ZQXDataBuf&) {
         return nullptr;
     }
+    // Whether url names a scheme a loader serves ("file://", "res://",
+    // "dod://", "http://", "uwp://"): a request for any other ends as an
+    // error, so a caller refusing many names refuses those itself.
+    static bool ServesScheme(const ZQXString& url) {
+        return url.StartWith(ZQX_T("file://")) || url.StartWith(ZQX_T("res://")) ||
+               url.StartWith(ZQX_T("dod://")) || url.StartWith(ZQX_T("http://")) ||
+               url.StartWith(ZQX_T("uwp://"));
+    }
     // 1 when a whole cache file of url exists (age and version unchecked).
     virtual int IsInCache(const ZQXString&, unsigned long) { return 0; }
     // Cache sizes are not tracked: 0.

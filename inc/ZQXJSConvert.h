@@ -311,6 +311,12 @@ struct ZQXJSList {
 // ended: the native then ends its caller too (and sends nothing).
 bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
                       const std::function<bool(uint32_t, JS::HandleValue)>& each);
+// How many elements list (a page's array) holds, for a native that needs
+// only the count or a fixed few elements: the one other reader of a list's
+// length beside zqxJSEachElement. A length that cannot be read (a proxy's
+// trap that throws) is reported and gives false and 0; the caller bounds
+// what it does with the count.
+bool zqxJSListLength(JSContext* cx, JS::HandleObject list, uint32_t& n);
 // The same for a list whose every element is read.
 inline bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* what,
                             const std::function<void(JS::HandleValue)>& each) {

@@ -147,6 +147,14 @@ JSObject* zqxJSArgArray(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     return isArray ? obj.get() : nullptr;
 }
 
+bool zqxJSListLength(JSContext* cx, JS::HandleObject list, uint32_t& n) {
+    n = 0;
+    if (list && JS::GetArrayLength(cx, list, &n)) return true;
+    n = 0;
+    zqxJSReportPending(cx);
+    return false;
+}
+
 bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
                       const std::function<bool(uint32_t, JS::HandleValue)>& each) {
     ZQXNesting::Read read; // its lines are the call's: once a call
@@ -156,7 +164,7 @@ bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how
         return !zqxJSRunEnded(cx);
     }
     uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, list, &n)) zqxJSReportPending(cx);
+    zqxJSListLength(cx, list, n);
     if (n > how.most) {
         if (ZQXNesting::FirstLine(how.what))
             ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", how.what, n,

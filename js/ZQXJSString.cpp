@@ -60,10 +60,11 @@ bool zqxJSTooLongText(JSContext* cx, JS::HandleValue v) {
     JS::RootedObject obj(cx, &v.toObject());
     bool isArray = false;
     uint32_t n = 0;
-    if (!JS::IsArrayObject(cx, obj, &isArray) || (isArray && !JS::GetArrayLength(cx, obj, &n))) {
+    if (!JS::IsArrayObject(cx, obj, &isArray)) {
         zqxJSReportPending(cx);
         return false;
     }
+    if (isArray && !zqxJSListLength(cx, obj, n)) return false;
     return n > 0 && !TextFits(n - 1);
 }
 

@@ -2,6 +2,7 @@
 #include <js/Conversions.h>
 #include <js/GCVector.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ZQXNesting.h"
@@ -127,21 +128,17 @@ private:
 
     void WriteArray(JS::HandleObject array, ZQXString& out) {
         out += ZQX_T("[");
-        uint32_t n = 0;
-        if (!JS::GetArrayLength(lpCX, array, &n)) zqxJSReportPending(lpCX);
-        JS::RootedValue v(lpCX);
         bool first = true;
-        for (uint32_t i = 0; i < n && !zqxJSReadStopped(lpCX) && Room(out, 8); ++i) {
-            if (!JS_GetElement(lpCX, array, i, &v)) {
-                if (Stopped()) break;
-                zqxJSReportPending(lpCX);
-                v.setUndefined();
-            }
-            if (v.isNull() || IsFunction(v)) continue; // left out entirely
+        // The text's bound (Room) ends a long list, not a count of elements;
+        // an element that cannot be read is reported and left out.
+        zqxJSEachElement(lpCX, array, {"toJSON", UINT32_MAX}, [&](uint32_t, JS::HandleValue v) {
+            if (!Room(out, 8)) return false;
+            if (v.isNull() || IsFunction(v)) return true; // left out entirely
             if (!first) out += ZQX_T(", ");
             first = false;
             Write(v, out);
-        }
+            return true;
+        });
         out += ZQX_T("]");
     }
 

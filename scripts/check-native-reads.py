@@ -14,6 +14,11 @@ under the root (tests, fuzz targets and the build trees excepted, which may look
 up to inspect them) and prints each as "file:line: ..."; it exits with 1
 when there is one.
 
+A page's list is read the same one way: its elements through
+zqxJSEachElement, its length alone through zqxJSListLength (both in
+js/ZQXJSArgs.cpp, which bound the list and log its refusals once a call).
+A direct JS::GetArrayLength anywhere else is found and printed too.
+
 >>> sorted(lookups('class ZQX3DNode {\\n    static ZQX3DNode* NodeOf(JSObject* obj);\\n    static int N(JSObject*);\\n'))
 [('ZQX3DNode', 'NodeOf')]
 >>> sorted(lookups('struct Foo {\\n  static Foo* ItemOf(JS::HandleValue v);\\n};\\nZQXJS_DEFINE_OF(ZQXBar, BarOf, kBar)\\n'))
@@ -28,6 +33,10 @@ when there is one.
 >>> raw_calls('int ZQXUIItem::F() {\\n  return ItemOf(obj) != nullptr;\\n}\\nNode n = NodeOf(json);\\n',
 ...           {('ZQXUIItem', 'ItemOf'), ('ZQX3DNode', 'NodeOf')})
 [2]
+>>> raw_lengths('  uint32_t n = 0;\\n  JS::GetArrayLength(cx, arr, &n);\\n')
+[2]
+>>> raw_lengths('// JS::GetArrayLength(cx, arr, &n)\\nzqxJSListLength(cx, arr, n);\\n')
+[]
 """
 import os
 import re
@@ -77,6 +86,17 @@ def raw_calls(text, pairs):
     return found
 
 
+# The one file that reads a list's length itself.
+_LIST_READER = os.path.join("js", "ZQXJSArgs.cpp")
+_LENGTH = re.compile(r"\bJS::GetArrayLength\s*\(")
+
+
+def raw_lengths(text):
+    """The lines of text that read a list's length directly."""
+    text = _NOISE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    return [at for at, line in enumerate(text.split("\n"), 1) if _LENGTH.search(line)]
+
+
 def _sources(root):
     for folder, dirs, files in os.walk(root):
         dirs[:] = sorted(d for d in dirs if d not in _SKIPPED and not d.startswith("build"))
@@ -98,6 +118,12 @@ def main(root):
         for at in raw_calls(text, names):
             print(f"{path}:{at}: a native read raw from a script value: read it with zqxJSNativeArg or "
                   "zqxJSNativeOf (ZQXJSBinding.h), which hold it for the call")
+            bad += 1
+        if os.path.relpath(path, root) == _LIST_READER:
+            continue
+        for at in raw_lengths(text):
+            print(f"{path}:{at}: a list's length read directly: read the list with zqxJSEachElement or its "
+                  "length with zqxJSListLength (ZQXJSConvert.h), which bound it")
             bad += 1
     return 1 if bad else 0
 

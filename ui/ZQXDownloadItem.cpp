@@ -9,7 +9,10 @@
 #include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXHttpHubStub.h"
+#include "ZQXNesting.h"
 #include "ZQXRef.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
 #include "ZQXWritableFolders.h"
 
@@ -151,10 +154,17 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
         iURLs.AddItem(urls[i]);
     }
     ZQXRef<ZQXDownloadItem> hold = zqxProtect(this); // a callback below may end the item
+    // Names of no scheme the loader serves are refused here, told in one
+    // line for the call: a page may give thousands.
+    int refused = 0;
+    ZQXString firstRefused;
     for (int i = 0; i < n && !iEnded; ++i) {
-        const ZQXString& url = iURLs[i];
+        const ZQXString url = iURLs[i]; // a callback below may end the item and its names
         int code = -1; // reported now with this code when set
-        if (!usePaths) {
+        if (!ZQXFileLoader::ServesScheme(url)) {
+            if (!refused++) firstRefused = url;
+            code = 1;
+        } else if (!usePaths) {
             if (loader && loader->IsInCache(url, 0))
                 code = 0;
             else
@@ -179,6 +189,13 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
             if (!iEnded && iDone >= iCount) End();
         }
     }
+    if (refused && ZQXNesting::FirstLine("download scheme"))
+        ZQX_DPF(
+            1,
+            "download: %d names of no scheme the loader serves refused (file://, res://, dod://, http://, "
+            "uwp://), the first %S%s",
+            refused, ZQXHttpUtils::HideSessionValues(firstRefused, 128, ";&#/", true),
+            ZQXScriptPlace::Suffix("").c_str());
     return iEnded ? 1 : 0;
 }
 

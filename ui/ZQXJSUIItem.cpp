@@ -77,11 +77,7 @@ bool ZQXJSUIItem::ArgRect(JSContext* cx, const JS::CallArgs& args, unsigned i, Z
     JS::RootedObject arr(cx, zqxJSArgArray(cx, args, i));
     if (!arr) return false;
     uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, arr, &n)) {
-        zqxJSReportPending(cx);
-        return false;
-    }
-    if (n < 4) return false;
+    if (!zqxJSListLength(cx, arr, n) || n < 4) return false;
     int four[4];
     JS::RootedValue e(cx);
     for (int k = 0; k < 4; ++k) {

@@ -61,7 +61,7 @@ ZQXJS_METHOD(Page, postURL) {
         bytes = zqxPageUtf8(text);
     } else if ((arr = zqxJSArgArray(cx, args, 1))) {
         uint32_t n = 0;
-        JS::GetArrayLength(cx, arr, &n);
+        zqxJSListLength(cx, arr, n);
         // A body of bytes larger than an answer may be is refused whole (a
         // cut one would post other data), before the loop reads a byte.
         const double most = ZQXLimits::Number(EngineOf(self), ZQXLimits::kHttpBodyProperty, ZQXLimits::kHttpBodyMiB) *

@@ -8,6 +8,7 @@
 #include "ZQX3DRenderList.h"
 #include "ZQX3DSparkSys.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
 #include "ZQXMemBudget.h"
 #include "ZQXRef.h"
@@ -99,7 +100,7 @@ int ZQXUI3DLayer::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         const int w = zqxGetFixedArrayItem(cx, obj, 0, key), h = zqxGetFixedArrayItem(cx, obj, 1, key);
         // The third element, the camera switch, may be left out.
         uint32_t length = 0;
-        if (!JS::GetArrayLength(cx, obj, &length)) zqxJSReportPending(cx);
+        zqxJSListLength(cx, obj, length);
         if (length < 3 || zqxGetIntArrayItem(cx, obj, 2, key) == 0)
             InitHudTM(w, h);
         else

@@ -52,7 +52,7 @@ bool ReadPicture(JSContext* cx, JS::HandleValue v, ZQXString& url, int& type, in
     url = zqxUIText(cx, first);
     type = zqxGetIntArrayItem(cx, arr, 1);
     uint32_t n = 0;
-    if (!JS::GetArrayLength(cx, arr, &n)) zqxJSReportPending(cx);
+    zqxJSListLength(cx, arr, n);
     flags = n == 2 ? 0 : zqxGetIntArrayItem(cx, arr, 2);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXJSConvert.h"
 #include "ZQXJSUIPage.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
@@ -160,7 +161,7 @@ bool ReadImageArg(JSContext* cx, JS::HandleValue v, ZQXString& url, unsigned lon
         return false;
     }
     uint32_t n = 0;
-    JS::GetArrayLength(cx, arr, &n);
+    zqxJSListLength(cx, arr, n);
     JS::RootedValue e(cx);
     if (n > 0 && JS_GetElement(cx, arr, 0, &e)) url = zqxUIText(cx, e);
     int i = 0;
@@ -235,7 +236,7 @@ int ZQXUIPage::ApplyFrom(JS::HandleObject obj) {
         return 0;
     }
     uint32_t n = 0;
-    JS::GetArrayLength(cx, arr, &n);
+    zqxJSListLength(cx, arr, n);
     JS::RootedValue e(cx);
     if (n < 1 || !JS_GetElement(cx, arr, 0, &e) || !e.isString()) return 0;
     const ZQXString target = zqxUIText(cx, e);

@@ -56,11 +56,11 @@ bool ArrayOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out, uint
     if (!v.isObject()) return false;
     out.set(&v.toObject());
     bool isArray = false;
-    if (!JS::IsArrayObject(cx, out, &isArray) || (isArray && !JS::GetArrayLength(cx, out, &length))) {
+    if (!JS::IsArrayObject(cx, out, &isArray)) {
         zqxJSReportPending(cx);
         return false;
     }
-    return isArray;
+    return isArray && zqxJSListLength(cx, out, length);
 }
 
 // The elements of a list that fit beside held entries of a list holding at

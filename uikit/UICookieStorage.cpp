@@ -70,13 +70,21 @@ bool UICookieStorage::GiveUpOldest(const std::string& keep) {
         if (it->first != keep && (oldest == iJars.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;
     if (oldest == iJars.end()) return false;
-    ZQX_DPF(1,
-            "Web view cookies given up: the cookies of %s, the least recently used: the web views' cookies "
-            "hold %d domains or %d KiB already",
-            Shown(oldest->first).c_str(), kMaxHosts, static_cast<int>(kMaxTotalBytes >> 10));
+    if (!iGivenUp++) iFirstGivenUp = oldest->first;
     iBytes -= oldest->second.bytes;
     iJars.erase(oldest);
     return true;
+}
+
+void UICookieStorage::TellGivenUp() {
+    if (!iGivenUp) return;
+    const std::string more = iGivenUp > 1 ? " and " + std::to_string(iGivenUp - 1) + " more domains" : "";
+    ZQX_DPF(1,
+            "Web view cookies given up: the cookies of %s%s, the least recently used: the web views' cookies "
+            "hold %d domains or %d KiB already",
+            Shown(iFirstGivenUp).c_str(), more.c_str(), kMaxHosts, static_cast<int>(kMaxTotalBytes >> 10));
+    iGivenUp = 0;
+    iFirstGivenUp.clear();
 }
 
 const char* UICookieStorage::Put(const std::string& domain, const std::string& name,
@@ -122,6 +130,7 @@ void UICookieStorage::SetCookie(const std::string& domainIn, const std::string& 
     if (domain.empty() || name.empty()) return;
     std::lock_guard<std::mutex> hold(iLock);
     if (const char* why = Put(domain, name, value)) LogRefused(domain, name, 1, why);
+    TellGivenUp();
 }
 
 std::string UICookieStorage::Cookie(const std::string& domain, const std::string& name) {
@@ -185,6 +194,7 @@ void UICookieStorage::TakeSetCookies(const std::string& url, const std::string& 
         }
     }
     if (refused) LogRefused(refusedDomain, refusedFirst, refused, refusedWhy);
+    TellGivenUp();
 }
 
 std::string UICookieStorage::CookieHeader(const std::string& url) {

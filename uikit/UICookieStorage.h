@@ -45,10 +45,14 @@ private:
     const char* Put(const std::string& domain, const std::string& name, const std::string& value);
     void Remove(const std::string& domain, const std::string& name); // locked
     // Gives up the least recently used jar but keep; false when none is left.
+    // Counted for the answer's one line, which TellGivenUp logs.
     bool GiveUpOldest(const std::string& keep); // locked
+    void TellGivenUp();                         // locked
 
     std::mutex iLock;
     std::map<std::string, Jar> iJars; // by domain
     int64_t iBytes = 0;               // every cookie's name, value and a record's overhead, as in a jar file
     uint64_t iUses = 0;               // a clock of uses, for the least recently used
+    int iGivenUp = 0;                 // jars given up in the answer being taken
+    std::string iFirstGivenUp;
 };

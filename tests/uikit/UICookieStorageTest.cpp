@@ -102,3 +102,27 @@ INSTANTIATE_TEST_SUITE_P(Bounds, UICookieStorageDomains,
                          ::testing::Values(DomainsCase{"TwoHundredDomains", 260, 1, 10, 61},
                                            DomainsCase{"TwoMebibytes", 30, 50, 4000, 21}),
                          [](const ::testing::TestParamInfo<DomainsCase>& info) { return info.param.name; });
+
+// One answer whose cookies open five new domains (its host and the domains
+// above it) while 200 are kept: five domains are given up, told in one line.
+TEST(UICookieStorageTest, OneAnswerGivingUpManyDomainsIsOneLine) {
+    UICookieStorage cookies;
+    for (int d = 0; d < 200; ++d)
+        cookies.TakeSetCookies("http://h" + std::to_string(d) + ".example/", "Set-Cookie: c=v\r\n");
+    LogCapture log;
+    const char* const domains[] = {"a.b.c.d.e.example", "b.c.d.e.example", "c.d.e.example", "d.e.example",
+                                   "e.example"};
+    std::string head;
+    for (const char* domain : domains)
+        head += std::string("Set-Cookie: c=v; Domain=") + domain + "\r\n";
+    cookies.TakeSetCookies("http://a.b.c.d.e.example/", head);
+    for (const char* domain : domains)
+        EXPECT_EQ(cookies.Cookie(domain, "c"), "v") << domain;
+    EXPECT_EQ(cookies.Cookie("h4.example", "c"), "");
+    EXPECT_EQ(cookies.Cookie("h5.example", "c"), "v");
+    EXPECT_EQ(log.Count("Web view cookies given up: the cookies of h0.example and 4 more domains, the least "
+                        "recently used"),
+              1u)
+        << log.Joined().substr(0, 2000);
+    EXPECT_EQ(log.Size(), 1u) << log.Joined().substr(0, 2000);
+}
