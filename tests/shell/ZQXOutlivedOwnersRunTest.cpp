@@ -19,7 +19,7 @@ struct Outlived {
     std::vector<const char*> lines;
 };
 
-const Outlived kCases[] = {
+const Outlived kOutlivedCases[] = {
     {"UnitDrivingToItselfAfterFreeGame",
      "var g = makeWorld(), u = driver(g, 1);\n"
      "u.gotoUnit(u, 0.5); w.freeGame();\n"
@@ -109,7 +109,7 @@ TEST_P(ZQXOutlivedOwnersRun, TheEngineRunsOn) {
     EXPECT_NE(r.err.find("still running"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, ZQXOutlivedOwnersRun, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Containers, ZQXOutlivedOwnersRun, ::testing::ValuesIn(kOutlivedCases),
                          [](const ::testing::TestParamInfo<Outlived>& info) { return info.param.name; });
 
 } // namespace
