@@ -300,7 +300,9 @@ const ChannelCase kChannelCases[] = {
      }(),
      FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
     // Before: three lines a connection, thousands in a run.
-    {"AcceptAndClose", 21, "", FloodingPeer::kClosing, false, FrameGaps::kGoalMs},
+    // Its limit leaves room for the threads of 21 channels reconnecting at
+    // once (their stacks count as the process's memory, whatever peers hold).
+    {"AcceptAndClose", 21, "", FloodingPeer::kClosing, false, FrameGaps::kGoalMs, 1024},
 };
 
 TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
