@@ -241,10 +241,12 @@ const JSFunctionSpec kNodeFS[] = {
 
 // The class functions hand a new URL-loaded node to the script with its
 // creation reference, which the script drops with "release".
-bool HandNodeToScript(const JS::CallArgs& args, ZQX3DNode* node) {
+bool HandNodeToScript(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node) {
     args.rval().setNull();
     if (!node) return true;
-    JSObject* obj = node->GetJSObject(1);
+    // A run stopped while the description was read never gets the node, so
+    // nothing would drop its creation reference.
+    JSObject* obj = zqxJSRunEnded(cx) ? nullptr : node->GetJSObject(1);
     if (!obj) {
         node->Release();
         return true;
@@ -262,7 +264,7 @@ bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
             args.rval().setNull();
             return true;
         }
-        return HandNodeToScript(args, ZQX3DNode::Create(cx, url));
+        return HandNodeToScript(cx, args, ZQX3DNode::Create(cx, url));
     });
 }
 
@@ -275,7 +277,7 @@ bool NodeCreateByCSS(JSContext* cx, unsigned argc, JS::Value* vp) {
             args.rval().setNull();
             return true;
         }
-        return HandNodeToScript(args, ZQX3DNode::CreateByCSS(cx, description));
+        return HandNodeToScript(cx, args, ZQX3DNode::CreateByCSS(cx, description));
     });
 }
 
