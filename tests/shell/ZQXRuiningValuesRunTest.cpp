@@ -92,7 +92,7 @@ const char* const kSweepPage =
     "  ['ZQXTMMover', function (c) { return node(c).addAdTMLast('move'); }],\n"
     "  ['ZQX3DSpMesh', function (c) {\n"
     "    c.l.getAniSpSys().addType({name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]]});\n"
-    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); return "
+    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); own(c, n); return "
     "n.getMesh(0); }],\n"
     "  ['ZQX3DHudItem', function (c) { return hud(c, 'map'); }],\n"
     "  ['ZQXHudIcon', function (c) { return hud(c, 'icon'); }],\n"
@@ -186,6 +186,8 @@ const char* const kSweepPage =
     "o[p[1]](s); }\n"
     "      catch (e) {} });\n"
     "    try { c.l.removeNode(o); } catch (e) {}\n"
+    // The page drops the creation reference of the nodes it made.
+    "    try { if (o instanceof ZQX3DNode) o.release(); } catch (e) {}\n"
     "    try { c.l.removeHudItem(o); } catch (e) {}\n"
     "    try { if (c.g) c.g.removeUnit(o); } catch (e) {}\n"
     "  });\n"
