@@ -82,6 +82,7 @@ ZQXAppDelegate* ZQXAppDelegate::AppDelegate() {
 
 int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     PlatformMemory::KeepHeapsFew();
+    PlatformMemory::KeepThreadStacksSmall();
     int status = Start(options);
     if (status != 0) return status;
     applicationDidFinishLaunching();

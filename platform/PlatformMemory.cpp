@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,28 @@ bool ProcessBytes(int64_t& resident, int64_t& writable) {
 
 void KeepHeapsFew() {
     mallopt(M_ARENA_MAX, 4);
+}
+
+namespace {
+// No engine thread recurses deeply (scripts run on the main thread); the
+// sanitizer's instrumented frames are several times larger.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQX_THREADS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZQX_THREADS_SANITIZED)
+constexpr size_t kThreadStackBytes = size_t(4) << 20;
+#else
+constexpr size_t kThreadStackBytes = size_t(1) << 20;
+#endif
+} // namespace
+
+void KeepThreadStacksSmall() {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return;
+    if (pthread_attr_setstacksize(&attr, kThreadStackBytes) == 0) pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
 }
 
 } // namespace PlatformMemory

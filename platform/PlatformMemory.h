@@ -16,4 +16,12 @@ bool ProcessBytes(int64_t& resident, int64_t& writable);
 // many threads was counted a gigabyte it never used.
 void KeepHeapsFew();
 
+// Gives the threads the process starts from now on (its own, the GL
+// driver's, the audio's) a small stack, before the process starts them.
+// A thread's stack is mapped writable whole (8 MiB by the system's default)
+// though a thread touches a few pages of it: two per network request were
+// counted as held, so a page with a few dozen requests in flight was
+// stopped for memory it never used.
+void KeepThreadStacksSmall();
+
 } // namespace PlatformMemory

@@ -117,7 +117,7 @@ const char* const kUnendingSweepPage =
     "}\n"
 
     "var at = 0, calls = 0, stopped = 0, slow = [], pending = null;\n"
-    // A timer runs tasks and calls until one is stopped (or for 50 ms);
+    // A timer runs one task, or calls until one is stopped (or for 50 ms);
     // the next one, set first, measures the stopped call and goes on.
     "function next() {\n"
     "  if (pending) {\n"
@@ -132,8 +132,18 @@ const char* const kUnendingSweepPage =
     "    return;\n"
     "  }\n"
     "  setTimeout(1, function () { next(); });\n"
-    "  for (var start = Date.now(); (tasks.length || at < steps.length) && Date.now() - start < 50;) {\n"
-    "    if (tasks.length) { tasks.shift()(); continue; }\n"
+    // A task runs alone in its timer, under a limit of its own, and leaves
+    // the list only once it is done: one stopped (a slow machine's make or
+    // scan) is run again, up to three times, not lost with all it adds.
+    "  if (tasks.length) {\n"
+    "    var t = tasks[0];\n"
+    "    t.runs = (t.runs || 0) + 1;\n"
+    "    if (t.runs > 3) { DBOut('cannot make: a task stopped three times: ' + t); tasks.shift(); return; }\n"
+    "    try { t(); } catch (e) { DBOut('cannot make: a task failed: ' + e); }\n"
+    "    tasks.shift();\n"
+    "    return;\n"
+    "  }\n"
+    "  for (var start = Date.now(); at < steps.length && Date.now() - start < 50;) {\n"
     "    var s = steps[at++], args = [];\n"
     "    for (var i = 0; i <= s[3]; ++i) args.push(i == s[3] ? VALUES[s[4]] : undefined);\n"
     "    if (s[3] == 0 && s[4] == 0) DBOut('sweeping ' + s[0] + '.' + s[2]);\n"
