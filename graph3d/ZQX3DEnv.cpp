@@ -3,6 +3,7 @@
 #include "ZQX3DAniSpSys.h"
 #include "ZQX3DFontLib.h"
 #include "ZQX3DLayerHost.h"
+#include "ZQX3DNode.h"
 #include "ZQX3DResLib.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
@@ -35,6 +36,7 @@ ZQXEngine* ZQX3DEnv::GetEngine() const {
 }
 
 ZQX3DEnv::~ZQX3DEnv() {
+    ZQX3DNode::ReleaseScriptHeld(this);
     delete lpAniSpSys;
     delete lpResLib;
     delete lpFontLib;

@@ -8,6 +8,19 @@
 #include "ZQXRef.h"
 #include "ZQXTMAniCtrl.h"
 
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+// The nodes whose script holds a reference (iScriptRefs above 0). Engine
+// thread only.
+std::unordered_set<ZQX3DNode*>& ScriptHeld() {
+    static std::unordered_set<ZQX3DNode*> held;
+    return held;
+}
+} // namespace
+
 ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {}
 
 ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
@@ -15,8 +28,34 @@ ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
 }
 
 ZQX3DNode::~ZQX3DNode() {
+    ScriptHeld().erase(this);
     DropSpark();
     delete lpAttached;
+}
+
+void ZQX3DNode::AddScriptRef() {
+    if (iScriptRefs++ == 0) ScriptHeld().insert(this);
+}
+
+bool ZQX3DNode::DropScriptRef() {
+    if (iScriptRefs <= 0) return false;
+    if (--iScriptRefs == 0) ScriptHeld().erase(this);
+    return true;
+}
+
+void ZQX3DNode::ReleaseScriptHeld(ZQX3DEnv* env) {
+    // Every node is held first: one's free may release another of them.
+    std::vector<std::pair<ZQXRef<ZQX3DNode>, int>> held;
+    for (ZQX3DNode* node : ScriptHeld())
+        if (node->lpEnv == env)
+            if (ZQXRef<ZQX3DNode> hold = zqxProtect(node)) held.emplace_back(std::move(hold), 0);
+    for (auto& h : held) {
+        h.second = h.first->iScriptRefs;
+        h.first->iScriptRefs = 0;
+        ScriptHeld().erase(h.first.Get());
+    }
+    for (auto& h : held)
+        for (int i = 0; i < h.second; ++i) h.first->Release();
 }
 
 JSContext* ZQX3DNode::JSCX() const {

@@ -54,7 +54,7 @@ ZQXJS_METHOD(ZQX3DNode, hasChild) {
 // The reference the detached child keeps belongs to the script now.
 ZQXJS_METHOD(ZQX3DNode, detachChild) {
     auto child = zqxJSNativeArg<ZQX3DNode>(args, 0);
-    if (self->DetachChild(child) == 0) ++child->iScriptRefs;
+    if (self->DetachChild(child) == 0) child->AddScriptRef();
     args.rval().setInt32(0);
 }
 ZQXJS_METHOD(ZQX3DNode, transform) {
@@ -122,14 +122,12 @@ ZQXJS_METHOD(ZQX3DNode, unbindSpark) {
 }
 ZQXJS_METHOD(ZQX3DNode, hold) {
     ++self->iRefCount;
-    ++self->iScriptRefs;
+    self->AddScriptRef();
 }
 // Drops one reference the script holds (more releases than holds do
 // nothing); the last one frees the node.
 ZQXJS_METHOD(ZQX3DNode, release) {
-    if (self->iScriptRefs <= 0) return;
-    --self->iScriptRefs;
-    self->Release();
+    if (self->DropScriptRef()) self->Release();
 }
 ZQXJS_METHOD(ZQX3DNode, getLocalPos) {
     zqxJSRewriteVectorArg(cx, args, 0, [self](ZQXFXVECTOR& v) { self->GetLocalPos(v); });
@@ -251,7 +249,7 @@ bool HandNodeToScript(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node) 
         node->Release();
         return true;
     }
-    node->iScriptRefs = 1;
+    node->AddScriptRef();
     args.rval().setObject(*obj);
     return true;
 }

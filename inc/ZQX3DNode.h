@@ -75,9 +75,22 @@ public:
     ZQXJSRoot iJSObj;
     int iDisplay = 1;
     int iEnvMap = 0;
-    // References scripts hold ("hold", "detachChild"): "release" drops only
-    // these, so a script never frees a node its tree still holds.
+    // References scripts hold (a node made for a script, "hold",
+    // "detachChild"): "release" drops only these, so a script never frees a
+    // node its tree still holds. Changed through AddScriptRef and
+    // DropScriptRef only.
     int iScriptRefs = 0;
+
+    // One more reference the script holds (the caller took it on the node).
+    void AddScriptRef();
+    // Drops one of the script's references, false when it holds none (the
+    // caller then releases nothing).
+    bool DropScriptRef();
+    // The nodes of env the script still holds when env ends are let go: the
+    // application that made them has ended, and no script is left to
+    // release them. Called while the script runtime still runs, so each
+    // node's "onFree" handler and script object go as with any other free.
+    static void ReleaseScriptHeld(ZQX3DEnv* env);
 
     static ZQX3DNode* Create(ZQX3DEnv* env);
     // A node loading the model at url (or configured from obj) in the

@@ -932,6 +932,35 @@ TEST_F(ZQXRunTest, PagesDriveTheSceneGraphFromScript) {
     EXPECT_NE(r.err.find("effects 0 0 function null"), std::string::npos) << r.err;
 }
 
+// Nodes a page still holds when its application ends (made and never
+// released, held twice, detached from their father) are freed then, their
+// "onFree" handlers run: no script is left that could release them, and the
+// next application must not inherit them.
+TEST_F(ZQXRunTest, NodesAPageStillHoldsAreFreedWhenItsApplicationEnds) {
+    const std::string url = WriteTestPage(
+        dir, "held.zml",
+        "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
+        "  { type: '3dlayer', id: 'world', w: 240, h: 160, camera: {} } ] } }</body>\n"
+        "<script>\n"
+        "function watched(name, n) { n.onFree = function () { DBOut('freed ' + name); }; return n; }\n"
+        "var made = watched('made', ZQX3DNode.createByCSS({}));\n"
+        "var held = watched('held', ZQX3DNode.createByCSS({})); held.hold(); held.hold(); held.release();\n"
+        "var father = watched('father', ZQX3DNode.createByCSS({}));\n"
+        "var child = watched('child', ZQX3DNode.createByCSS({}));\n"
+        "father.appendChild(child, new ZQX3DMatrix()); child.release(); father.detachChild(child);\n"
+        "var gone = watched('released', ZQX3DNode.createByCSS({})); gone.release();\n"
+        "DBOut('nodes made'); exitApp();\n"
+        "</script></html>\n");
+    Result r = RunZqx(dir, With({"--frames", "50", "--entry", url}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t made = r.err.find("nodes made");
+    ASSERT_NE(made, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("freed released"), std::string::npos) << r.err;
+    EXPECT_LT(r.err.find("freed released"), made) << r.err;
+    for (const char* name : {"made", "held", "father", "child"})
+        EXPECT_NE(r.err.find(std::string("freed ") + name, made), std::string::npos) << name << "\n" << r.err;
+}
+
 // Animated sprites in the real engine: a page adds a sprite type whose atlas
 // loads by URL, makes a node from a "sprite" description, works the
 // sprite's tree and frames from script, and the frame shows its cell.
