@@ -51,8 +51,11 @@ TEST(PlatformMemory, ThreadsStartedAfterKeepingStacksSmallMapLittle) {
         EXPECT_GT(size, size_t(256) << 10);
         EXPECT_LE(size, size_t(4) << 20);
     }
-    // The system's default 8 MiB stacks would have mapped 256 MiB.
+#if !defined(__SANITIZE_ADDRESS__)
+    // The system's default 8 MiB stacks would have mapped 256 MiB. (The
+    // sanitizer maps several megabytes of its own for each thread.)
     EXPECT_LT(after - before, int64_t(kThreads) * (5 << 20)) << (after - before) / (1 << 20) << " MiB";
+#endif
 }
 
 } // namespace
