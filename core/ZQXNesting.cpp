@@ -1,6 +1,8 @@
 #include "ZQXNesting.h"
+#include "ZQXNestingRuns.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ thread_local int tLevels = 0;
 // Reads open on this thread (nested ones included), and what the
 // outermost one has built and logged so far.
 thread_local int tReads = 0;
+thread_local unsigned tReadNumber = 0; // the outermost read's (ReadNumber)
+thread_local unsigned tLastReadNumber = 0;
 thread_local int tItems = 0;
 thread_local bool tLoggedMany = false;
 // The outermost read, or run of levels, has logged its refusal for depth.
@@ -25,6 +29,8 @@ thread_local std::vector<std::string> tLines;
 // The key and place of the last refusal logged outside a read: a loop
 // refused on one line logs once, another line or key logs again.
 thread_local std::string tLast;
+// The place of the last line of each kind FirstOfRun told.
+thread_local std::map<std::string, std::string> tLastPlaces;
 
 void Log(const char* key, const std::string& place) {
     ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: nested deeper than %d levels: the deeper levels are dropped%s",
@@ -38,11 +44,14 @@ bool InRead() {
 } // namespace
 
 Read::Read() {
-    ++tReads;
+    if (tReads++ > 0) return;
+    if (++tLastReadNumber == 0) ++tLastReadNumber; // 0 is no read
+    tReadNumber = tLastReadNumber;
 }
 
 Read::~Read() {
     if (--tReads > 0) return;
+    tReadNumber = 0;
     tItems = 0;
     tLoggedMany = false;
     tLines.clear();
@@ -70,6 +79,10 @@ bool Reading() {
     return tReads > 0;
 }
 
+unsigned ReadNumber() {
+    return tReadNumber;
+}
+
 Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {
     if (!bRefused) {
         ++tLevels;
@@ -94,6 +107,15 @@ bool FirstLine(const char* what) {
     if (tReads == 0) return true;
     if (std::find(tLines.begin(), tLines.end(), what) != tLines.end()) return false;
     tLines.emplace_back(what);
+    return true;
+}
+
+bool FirstOfRun(const char* what, const std::string& place) {
+    if (!FirstLine(what)) return false;
+    if (place.empty()) return true;
+    std::string& last = tLastPlaces[what];
+    if (last == place) return false;
+    last = place;
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXStream.h"
+#include "ZQXTextKit.h"
 
 namespace {
 
@@ -19,15 +21,18 @@ constexpr int64_t kCountedUnits = int64_t(1) << 18;
 
 ZQXTextBuilder::ZQXTextBuilder(const char* key, int most) : lpKey(key), iMost(most) {}
 
+ZQXTextBuilder::ZQXTextBuilder(const char* key, int most, Bytes) : lpKey(key), iMost(most), iWidth(1) {}
+
 ZQXTextBuilder::~ZQXTextBuilder() {
-    ZQXMem::Free(lpUnits);
+    ZQXMem::Free(lpData);
 }
 
 void ZQXTextBuilder::Refuse(bool overBound) {
     iRefused = true;
     // Once a call: a call may build many such texts.
     if (overBound && ZQXNesting::FirstLine((std::string("text ") + lpKey).c_str()))
-        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: a text of more than %d characters: refused%s", lpKey, iMost,
+        ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: a %s of more than %d %s: refused%s", lpKey,
+                iWidth == 1 ? "body" : "text", iMost, iWidth == 1 ? "bytes" : "characters",
                 ZQXScriptPlace::Suffix("").c_str());
 }
 
@@ -40,34 +45,59 @@ bool ZQXTextBuilder::Reserve(int64_t units) {
     int64_t cap = std::max<int64_t>(units, int64_t(iCap) + iCap / 2 + 64);
     if (cap > iMost) cap = iMost;
     // The memory limit refuses with its own line (ZQXMemBudget::Refused).
-    if (cap >= kCountedUnits && !ZQXMemBudget::Admit(lpKey, cap - iCap, 2)) {
+    if (cap * iWidth >= kCountedUnits * 2 && !ZQXMemBudget::Admit(lpKey, cap - iCap, iWidth)) {
         Refuse(false);
         return false;
     }
     // One unit more for the terminating 0 a taken text ends in.
-    void* grown = ZQXMem::Realloc(lpUnits, static_cast<int>((cap + 1) * 2));
+    void* grown = ZQXMem::Realloc(lpData, static_cast<int>((cap + 1) * iWidth));
     if (!grown) {
-        ZQXMemBudget::Refused(lpKey, cap, 2);
+        ZQXMemBudget::Refused(lpKey, cap, iWidth);
         Refuse(false);
         return false;
     }
-    lpUnits = static_cast<unsigned short*>(grown);
+    lpData = static_cast<char*>(grown);
     iCap = static_cast<int>(cap);
     return true;
 }
 
-bool ZQXTextBuilder::Add(const unsigned short* units, int n) {
+bool ZQXTextBuilder::AddRaw(const void* data, int n) {
     if (iRefused) return false;
     if (n <= 0) return true;
     if (!Reserve(int64_t(iLen) + n)) return false;
-    ZQXMem::Copy(lpUnits + iLen, units, n * 2);
+    ZQXMem::Copy(lpData + int64_t(iLen) * iWidth, data, n * iWidth);
     iLen += n;
     return true;
 }
 
+bool ZQXTextBuilder::AddUtf8(const unsigned short* units, int n) {
+    // Each unit is 1 to 3 bytes on its own (no surrogate pairing), so the
+    // text may be cut anywhere.
+    constexpr int kPiece = 1024;
+    char bytes[kPiece * 3];
+    for (int at = 0; at < n; at += kPiece) {
+        const int count = std::min(kPiece, n - at);
+        if (!AddRaw(bytes, ZQXTextKit::Unicode2UTF8(units + at, count, bytes, sizeof bytes))) return false;
+    }
+    return !iRefused;
+}
+
+bool ZQXTextBuilder::Add(const unsigned short* units, int n) {
+    return iWidth == 1 ? AddUtf8(units, n) : AddRaw(units, n);
+}
+
+bool ZQXTextBuilder::AddBytes(const void* bytes, int n) {
+    if (iWidth != 1) {
+        // A text has no room for bytes: what it was building is refused.
+        Refuse(false);
+        return false;
+    }
+    return AddRaw(bytes, n);
+}
+
 bool ZQXTextBuilder::AddBuilt(const ZQXTextBuilder& part) {
     if (part.iRefused) Refuse(false);
-    return Add(part.lpUnits, part.iLen);
+    return part.iWidth == 2 ? Add(part.Units(), part.iLen) : AddBytes(part.lpData, part.iLen);
 }
 
 bool ZQXTextBuilder::AddText(const unsigned short* text) {
@@ -83,16 +113,34 @@ void ZQXTextBuilder::Cut(int n) {
     iRefused = false;
 }
 
-ZQXString ZQXTextBuilder::Take() {
-    ZQXString out;
-    if (!iRefused && iLen > 0) {
-        lpUnits[iLen] = 0;
-        out.AdoptUnits(lpUnits, iLen + 1);
-        lpUnits = nullptr;
-    }
-    ZQXMem::Free(lpUnits);
-    lpUnits = nullptr;
+void ZQXTextBuilder::Drop() {
+    ZQXMem::Free(lpData);
+    lpData = nullptr;
     iLen = iCap = 0;
     iRefused = false;
+}
+
+ZQXString ZQXTextBuilder::Take() {
+    ZQXString out;
+    if (!iRefused && iLen > 0 && iWidth == 2) {
+        unsigned short* units = reinterpret_cast<unsigned short*>(lpData);
+        units[iLen] = 0;
+        out.AdoptUnits(units, iLen + 1);
+        lpData = nullptr;
+    }
+    Drop();
     return out;
+}
+
+void ZQXTextBuilder::TakeBytes(ZQXDataBuf& buf) {
+    buf.Reset();
+    if (!iRefused && iLen > 0 && iWidth == 1) {
+        // The buffer frees its block as the builder would (ZQXMem).
+        ZQXMem::Free(buf.lpBuf);
+        buf.lpBuf = reinterpret_cast<unsigned char*>(lpData);
+        buf.iBufMax = iCap + 1;
+        buf.iBufSize = iLen;
+        lpData = nullptr;
+    }
+    Drop();
 }

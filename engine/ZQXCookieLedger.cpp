@@ -4,8 +4,10 @@
 #include "ZQXFolderEntry.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
+#include "ZQXNestingRuns.h"
 #include "ZQXOSKit.h"
 #include "ZQXPrivateFiles.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXShellText.h"
 
 using namespace ZQXCookieLimits;
@@ -119,9 +121,7 @@ bool ZQXCookieLedger::GiveUpOldest(const std::string& keep) {
     }
     if (!oldest) return false;
     const std::string file = *oldest;
-    ZQX_DPF(1, "Cookies given up: the jar %s of a page from a public address, the least recently used: the jars of "
-               "pages from public addresses hold %d hosts or %d KiB already",
-            file.c_str(), kMaxPublicHosts, static_cast<int>(kMaxPublicBytes >> 10));
+    if (!iGivenUp++) sFirstGivenUp = file;
     if (KeepsEmptyFile(file)) {
         static const char kEmpty[kEmptyJarBytes] = {};
         ZQXPrivateFiles::WriteFile(sFolder * ZQXString(file.c_str()), kEmpty, kEmptyJarBytes);
@@ -131,6 +131,24 @@ bool ZQXCookieLedger::GiveUpOldest(const std::string& keep) {
         Forget(file);
     }
     return true;
+}
+
+void ZQXCookieLedger::TellGivenUp() {
+    if (!iGivenUp) return;
+    const std::string place = ZQXScriptPlace::Suffix("");
+    const std::string which = iGivenUp > 1
+                                  ? " and " + std::to_string(iGivenUp - 1) +
+                                        " more of pages from public addresses, the least recently used first"
+                                  : " of a page from a public address, the least recently used";
+    if (ZQXNesting::FirstOfRun("cookie jars given up", place))
+        ZQX_DPF(
+            1,
+            "Cookies given up: the jar %s%s: the jars of pages from public addresses hold %d hosts or %d KiB "
+            "already%s",
+            sFirstGivenUp.c_str(), which.c_str(), kMaxPublicHosts, static_cast<int>(kMaxPublicBytes >> 10),
+            place.c_str());
+    iGivenUp = 0;
+    sFirstGivenUp.clear();
 }
 
 bool ZQXCookieLedger::KeepsEmptyFile(const std::string& file) const {
@@ -167,9 +185,13 @@ const char* ZQXCookieLedger::Refusal(const ZQXString& host, int64_t bytes) {
     if (host == ZQX_T("Security")) return nullptr;
     const bool newHost = was <= kEmptyJarBytes && bytes > kEmptyJarBytes;
     if (bPublic) {
-        while ((newHost && iHosts >= kMaxPublicHosts) || iTotal - was + bytes > kMaxPublicBytes)
-            if (!GiveUpOldest(file)) return "the jars of pages from public addresses are full with jars in use";
-        return nullptr;
+        // One line for the jars one cookie gives up, however many.
+        const char* why = nullptr;
+        while (!why && ((newHost && iHosts >= kMaxPublicHosts) || iTotal - was + bytes > kMaxPublicBytes))
+            if (!GiveUpOldest(file))
+                why = "the jars of pages from public addresses are full with jars in use";
+        TellGivenUp();
+        return why;
     }
     if (newHost && iHosts >= kMaxHosts) return "the cookies of 200 hosts are kept already";
     if (iTotal - was + bytes > kMaxTotalBytes) return "the cookie jars hold 2 MiB already";

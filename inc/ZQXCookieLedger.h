@@ -88,8 +88,11 @@ private:
     bool KeepsEmptyFile(const std::string& file) const;
     void Forget(const std::string& file);
     // Deletes the least recently used jar not in use and not keep; false
-    // when there is none.
+    // when there is none. Counted for the one line TellGivenUp logs.
     bool GiveUpOldest(const std::string& keep);
+    // One line for the jars given up since it last told, with their number
+    // and the page's place: once a call, and once a run of calls on one line.
+    void TellGivenUp();
     ZQXString sFolder;
     ZQXString sPlayersFolder;
     bool bPublic = false;
@@ -99,4 +102,6 @@ private:
     std::set<std::string> iInUse;            // used since the application began
     int64_t iTotal = 0;
     int iHosts = 0; // jars above kEmptyJarBytes
+    int iGivenUp = 0; // jars given up that TellGivenUp has not told
+    std::string sFirstGivenUp;
 };

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "ZQXArrays.h"
 #include "ZQXDate.h"
@@ -49,6 +51,8 @@ public:
     ZQXGenFileLoader* lpLoader = nullptr;
     int iWhere = kFree;
     uint32_t iUse = 0;
+    unsigned iCall = 0;       // the call it came from (ZQXNesting::ReadNumber), 0 for none
+    bool bFirstOfCall = true; // the call's first name, whose lines are told
 
     ZQXGenFileStubItem() = default;
     ~ZQXGenFileStubItem() override = default;
@@ -310,6 +314,29 @@ private:
     int IsInstalledPage(const ZQXString& url) const;
     ZQXString MapSavePath(const ZQXString& savePath) const;
     static int IsWidgetName(const ZQXString& name);
+
+    // ---- Lines of one call ----
+    // A call (a page's native call, a description read) may name thousands
+    // of files, served frames later: only its first name's lines are told,
+    // and one line counts its names and their refusals as its last request
+    // ends.
+    struct CallLines {
+        int open = 0; // requests not yet recycled
+        int names = 0;
+        int refused = 0;
+        std::string place; // the page's place, taken at the call
+    };
+    std::map<unsigned, CallLines> iCallLines;
+    ZQXGenFileStubItem* lpServing = nullptr; // the item whose path ReadablePath checks in Update
+    // In TakeItem: joins the item to the current call's lines.
+    void JoinCall(ZQXGenFileStubItem* item);
+    // In Recycle: the call's line once its last request ends.
+    void LeaveCall(ZQXGenFileStubItem* item);
+    // Whether a refusal of item is told: any but a call's second and later
+    // (counted instead).
+    bool TellsRefusal(ZQXGenFileStubItem* item);
+    // The same for the item Update serves (a refusal in ReadablePath).
+    bool TellsServedRefusal() { return !lpServing || TellsRefusal(lpServing); }
 
     // Update's handling of one waiting item; 1 when it used the frame's budget.
     int ServeWaiting(ZQXGenFileStubItem* item);

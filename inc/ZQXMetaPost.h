@@ -1,12 +1,15 @@
 #pragma once
 #include <jsapi.h>
 #include <js/RootingAPI.h>
+#include <memory>
+#include <string>
 
 #include "ZQXArrays.h"
 #include "ZQXHttpHubStub.h"
 
 class ZQXEngine;
 class ZQXGenEngine;
+class ZQXTextBuilder;
 
 // The native behind a script "MetaPost" object: a multipart/form-data post
 // of text parameters and files, answered through the script's callback with
@@ -47,7 +50,10 @@ public:
     // A "file://" prefix is cut off the path.
     int SetFile(const ZQXString& name, const ZQXString& path);
     // Cancels the request still held, stores the callback and its this
-    // object on the script object and queues the post on the pool lane.
+    // object on the script object, builds the body and queues the post on
+    // the pool lane. A body past its bound is refused in the call, with one
+    // line naming it and the page's line: nothing is sent, and the callback
+    // hears (0, "") as for a transfer that failed.
     int Post(const ZQXString& url, JS::HandleValue callback, JS::HandleObject thisObj);
     int Cancel() {
         Free();
@@ -55,8 +61,10 @@ public:
     }
 
     // The whole body for the parts, with boundary (without its leading
-    // "--"); a boundary text the parts contain is changed first.
-    void BuildBody(ZQXString& boundary, ZQXDataBuf& body);
+    // "--"); a boundary text the parts contain is changed first. It grows
+    // through the bounded builder: false (logged) past kZQXJSMostTextUnits
+    // bytes or the memory limit.
+    bool BuildBody(ZQXString& boundary, ZQXDataBuf& body);
 
     // ZQXObject: Free cancels and drops the request held.
     void Free() override;
@@ -78,6 +86,13 @@ private:
     ~ZQXMetaPost() override;
     // Calls the stored callback with (status, text).
     int Answer(int status, const ZQXString& text);
+    // Every part after a delimiter of boundary b, and the closing one.
+    bool AddParts(ZQXTextBuilder& out, const std::string& b) const;
+
+    // The latest post's body, built in its call and handed over as it opens.
+    std::unique_ptr<ZQXDataBuf> lpBody;
+    ZQXString sBoundary;
+    bool bBodyRefused = false;
 };
 
 // The script class "MetaPost": constructed with new, its objects own their

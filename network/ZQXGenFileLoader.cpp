@@ -65,6 +65,7 @@ void ZQXGenFileLoader::MoveTo(ZQXGenFileStubItem* item, int where) {
 
 void ZQXGenFileLoader::Recycle(ZQXGenFileStubItem* item) {
     if (item->iWhere == ZQXGenFileStubItem::kFree) return;
+    LeaveCall(item);
     // A pooled item must never hear from the hub again.
     item->lpListener = nullptr;
     if (item->lpHttpStub) item->Cancel();
@@ -93,18 +94,18 @@ ZQXGenFileStubItem* ZQXGenFileLoader::TakeItem(const ZQXString& url, unsigned lo
     item->lpListener = listener;
     MoveTo(item, ZQXGenFileStubItem::kWaiting);
     ++iUsedNum;
+    JoinCall(item);
+    if (item->bFirstOfCall) ZQX_DPF(1, "LoadFile, url : %S", ZQXHttpUtils::LogSafeURL(url));
     return item;
 }
 
 ZQXFileLoaderStub* ZQXGenFileLoader::LoadFile(const ZQXString& url, unsigned long flags, int version,
                                               int hubNumber, ZQXFileListener* listener) {
-    ZQX_DPF(1, "LoadFile, url : %S", ZQXHttpUtils::LogSafeURL(url));
     return TakeItem(url, flags, version, hubNumber, listener);
 }
 
 ZQXFileLoaderStub* ZQXGenFileLoader::SaveFile(const ZQXString& url, const ZQXString& savePath,
                                               unsigned long flags, int hubNumber, ZQXFileListener* listener) {
-    ZQX_DPF(1, "LoadFile, url : %S", ZQXHttpUtils::LogSafeURL(url));
     ZQXGenFileStubItem* item = TakeItem(url, flags, 0, hubNumber, listener);
     item->sSavePath = MapSavePath(savePath);
     return item;
@@ -112,7 +113,6 @@ ZQXFileLoaderStub* ZQXGenFileLoader::SaveFile(const ZQXString& url, const ZQXStr
 
 ZQXFileLoaderStub* ZQXGenFileLoader::LoadWithPost(const ZQXString& url, int hubNumber,
                                                   ZQXFileListener* listener, ZQXDataBuf& body) {
-    ZQX_DPF(1, "LoadFile, url : %S", ZQXHttpUtils::LogSafeURL(url));
     ZQXGenFileStubItem* item = TakeItem(url, ZQXGenFileStubItem::kNoCache, 0, hubNumber, listener);
     item->iPostData.PackData(body.lpBuf, body.iBufSize);
     return item;

@@ -23,8 +23,9 @@ int ZQXGenFileLoader::Update() {
 int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     // Made only for the lines that name the URL: an http request logs none here.
     const auto safeURL = [item] { return ZQXHttpUtils::LogSafeURL(item->sURL); };
+    const bool told = item->bFirstOfCall; // a call's later names are counted, not told
     if (item->bCancelled) {
-        ZQX_DPF(1, "File cancel, file: %S", safeURL());
+        if (told) ZQX_DPF(1, "File cancel, file: %S", safeURL());
         Recycle(item);
         return 0;
     }
@@ -32,13 +33,17 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const ZQXString& url = item->sURL;
     const char* why = nullptr;
     if (url.StartWith(ZQX_T("file://"))) {
-        ServeLocal(item, ZQX_T("file://"), ReadablePath(url, "load"), "refused (see the line above)");
+        // A refusal ReadablePath logs counts for the item's call.
+        lpServing = item;
+        const ZQXString path = ReadablePath(url, "load");
+        lpServing = nullptr;
+        ServeLocal(item, ZQX_T("file://"), path, "refused (see the line above)");
     } else if (url.StartWith(ZQX_T("res://"))) {
-        ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL());
+        if (told) ZQX_DPF(1, "Try to open \"res://\" file: %S", safeURL());
         const ZQXString path = MapLocal(url, &why);
         ServeLocal(item, ZQX_T("res://"), path, why);
     } else if (url.StartWith(ZQX_T("dod://"))) {
-        ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL());
+        if (told) ZQX_DPF(1, "Try to open \"dod://\" file: %S", safeURL());
         if (sDodPath.Len() == 0) {
             const ZQXString path = MapLocal(url, &why);
             ServeLocal(item, ZQX_T("dod://"), path, why);
@@ -57,7 +62,7 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
         if (!ServeWidget(item)) return 0; // asked again next frame
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
-        ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
+        if (TellsRefusal(item)) ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
         Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)", kLogged);
     }
     FinishIfSame(item, use);
@@ -84,20 +89,21 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
     const bool typed = ZQXString(scheme) != ZQX_T("file://");
     if (typed) item->sType = path.GetFileExt().ToLowerCase();
     if (!item->lpListener) {
-        if (typed) ZQX_DPF(1, "Listener is NULL \"%s\" file: %S", scheme, safeURL);
+        if (typed && item->bFirstOfCall) ZQX_DPF(1, "Listener is NULL \"%s\" file: %S", scheme, safeURL);
         return;
     }
     if (path.Len() == 0) {
         // "file://" refusals are logged by ReadablePath with their reason.
-        if (typed) ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
+        if (typed && TellsRefusal(item)) ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
         return Fail(item, refusal, kLogged);
     }
     ZQXMemStream* bytes = ReadWhole(path);
     if (!bytes) {
-        ZQX_DPF(1, "Can't open \"%s\" file: %S (no such file, or it cannot be read)", scheme, safeURL);
+        if (TellsRefusal(item))
+            ZQX_DPF(1, "Can't open \"%s\" file: %S (no such file, or it cannot be read)", scheme, safeURL);
         return Fail(item, "no such file, or it cannot be read", kLogged);
     }
-    if (!typed) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
+    if (!typed && item->bFirstOfCall) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
     Deliver(item, bytes);
     bytes->Close();
 }

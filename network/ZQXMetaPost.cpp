@@ -99,6 +99,10 @@ int ZQXMetaPost::Post(const ZQXString& url, JS::HandleValue callback, JS::Handle
             !JS_DefineProperty(cx, obj, "__callbackthis", thisValue, hidden))
             zqxJSReportPending(cx);
     }
+    // Built here, in the page's call, so that a refusal names its line.
+    lpBody = std::make_unique<ZQXDataBuf>();
+    sBoundary.Empty();
+    bBodyRefused = iParts.Num() > 0 && !BuildBody(sBoundary, *lpBody);
     if (!lpHub) return 0;
     lpStub = lpHub->Request(url, this, 500, 0, 1, 0);
     if (lpStub) ++lpStub->iRefCount; // the hub's pointer is borrowed
@@ -107,16 +111,20 @@ int ZQXMetaPost::Post(const ZQXString& url, JS::HandleValue callback, JS::Handle
 
 int ZQXMetaPost::OnHttpOpen(ZQXHttpHubStub* stub) {
     if (stub != lpStub) return 0;
+    if (bBodyRefused || !lpBody) {
+        // Nothing goes out: the post fails as a transfer that could not be made.
+        Free();
+        lpBody.reset();
+        return Answer(0, ZQXString());
+    }
     stub->SetRequestMethod(ZQXString("POST"));
     for (int i = 0; i < iHeaders.Num(); ++i)
         stub->AddRequestHeader(iHeaders[i].sName, iHeaders[i].sValue);
-    ZQXDataBuf body;
-    if (iParts.Num() > 0) {
-        ZQXString boundary;
-        BuildBody(boundary, body);
-        stub->AddRequestHeader(ZQXString("Content-Type"), ZQXString("multipart/form-data; boundary=") + boundary);
-    }
-    stub->SetSendDataBuf(body);
+    if (sBoundary.Len() > 0)
+        stub->AddRequestHeader(ZQXString("Content-Type"),
+                               ZQXString("multipart/form-data; boundary=") + sBoundary);
+    stub->SetSendDataBuf(*lpBody);
+    lpBody.reset(); // the stub holds its copy
     return 0;
 }
 

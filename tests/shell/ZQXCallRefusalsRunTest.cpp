@@ -30,16 +30,28 @@ const Call kCalls[] = {
      "var names = []; for (var i = 0; i < 1000; ++i) names.push('ftp://h/' + i);"
      " System.download(names, function (code) { if (code == 1) ++answered; });",
      "download: 1000 names of no scheme the loader serves refused", "Unknown scheme", 1000},
+    // Names of a scheme the loader serves, refused frames later as it
+    // serves them: the first name's lines, and one line counting the call's.
+    {"DownloadOfBadLocalNames",
+     "var names = []; for (var i = 0; i < 1000; ++i)"
+     " names.push(i % 2 ? 'dod://res/none/' + i : 'res://../x' + i);"
+     " want = 1000; System.download(names, function (code) { if (code == 1) ++answered; });",
+     "LoadFile: 1000 names from one call, 1000 of them refused", "Can't open", 1000},
 };
+
+// Lines of the bad local names the loader may write: the first name's only.
+const char* const kLocalNameLines[] = {"LoadFile, url : ", "Try to open ", "Local file refused: "};
 
 // The page: lines 1 to 5, the call on line 6, then five frames.
 const char* const kHead =
     "<html><body>{ body: { w: 100, h: 100, items: [\n"
     "  { type: '3dlayer', id: 'world', w: 100, h: 100 } ] } }</body>\n<script>\n"
-    "var w = UIBody.getElementById('world'), answered = 0, frames = 0;\n"
+    "var w = UIBody.getElementById('world'), answered = 0, frames = 0, want = 0;\n"
     "function nest(n) { var d = {}; for (var i = 0; i < n; ++i) d = {items: [d]}; return d; }\n";
 const char* const kTail = "function frame() {\n"
-                          "  if (++frames == 5) { DBOut('answered ' + answered); exitApp(); return; }\n"
+                          "  if ((++frames >= 5 && answered >= want) || frames == 700) {\n"
+                          "    DBOut('answered ' + answered); exitApp(); return;\n"
+                          "  }\n"
                           "  w.setFrameout(1, frame, null);\n"
                           "}\n"
                           "w.setFrameout(1, frame, null);\n"
@@ -58,7 +70,7 @@ TEST_P(ZQXCallRefusals, OneLineForTheCall) {
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/page.zml", std::string(kHead) + c.give + "\n" + kTail);
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", "40", "--entry", "dod://res/t/page.zml"});
+                            "none", "--frames", "800", "--entry", "dod://res/t/page.zml"});
     ASSERT_EQ(0, r.status) << r.err;
     const std::vector<std::string> lines = LogLinesWith(r.err, c.line);
     ASSERT_EQ(1u, lines.size()) << r.err.substr(0, 4000);
@@ -66,6 +78,8 @@ TEST_P(ZQXCallRefusals, OneLineForTheCall) {
     if (c.absent) {
         EXPECT_EQ(0u, LogLinesWith(r.err, c.absent).size()) << r.err.substr(0, 4000);
     }
+    for (const char* local : kLocalNameLines)
+        EXPECT_LE(LogLinesWith(r.err, std::string(local) + "res://../x").size(), 1u) << local;
     if (c.answered >= 0) {
         EXPECT_EQ(1u, LogLinesWith(r.err, "answered " + std::to_string(c.answered)).size())
             << r.err.substr(0, 4000);

@@ -3,7 +3,9 @@
 // and a page from a public address (its server called public the way the
 // harness may, ZQX_PUBLIC_TEST_PORTS) reads and writes only its own host's
 // cookies and never the log-in the player's own pages saved.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -545,6 +547,29 @@ TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
     ASSERT_EQ(files.size(), 1u) << Listed(files);
     EXPECT_EQ(files.begin()->first, "http___127_0_0_1_" + std::to_string(servers[2]->Port()));
     EXPECT_GT(files.begin()->second, 45 * 4000);
+}
+
+// Three hundred public jars older than the run (left by earlier pages): a
+// public page's first cookie gives 251 of them up for its host, in one
+// line for the call naming the page's line and the number given up.
+TEST_F(PublicCookies, JarsGivenUpForOneCookieAreToldInOneLine) {
+    const std::filesystem::path jars = dir / "home/Documents/save/cookies/public.jars";
+    std::filesystem::create_directories(jars);
+    for (int i = 0; i < 300; ++i) {
+        const std::filesystem::path jar = jars / ("http___h" + std::to_string(i) + "_example");
+        std::ofstream(jar, std::ios::binary) << std::string(100, 'j');
+        std::filesystem::last_write_time(jar, std::filesystem::file_time_type::clock::now() -
+                                                  std::chrono::hours(48));
+    }
+    Result r = RunPublic("UIBody.setCookie('c', 'v', 3600);\n" // 3
+                         "DBOut('set ' + UIBody.getCookie('c'));\nexitApp();\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("set v\n"), std::string::npos) << r.err.substr(0, 4000);
+    const std::vector<std::string> lines = LogLinesWith(r.err, "Cookies given up: the jar http___h");
+    ASSERT_EQ(lines.size(), 1u) << r.err.substr(0, 4000);
+    EXPECT_NE(lines[0].find(" and 250 more of pages from public addresses"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(site.URL("/app/page.zml") + " line 3)"), std::string::npos) << lines[0];
+    EXPECT_EQ(PublicJarFiles(dir / "home").size(), 50u);
 }
 
 } // namespace zqx_public_cookies_run

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// The once-a-call lines of ZQXNesting (ZQXNesting.h), for refusals a call
+// meets again and again, and for work a call leaves for later frames.
+namespace ZQXNesting {
+
+// The number of the outermost read open on this thread, or 0 outside a
+// read: work a call leaves behind (requests served frames later) tells its
+// lines once for the call it came from.
+unsigned ReadNumber();
+
+// FirstLine for a line the script's place (ZQXScriptPlace::Suffix) ends:
+// once a read, and once for a run of such lines from one place (a loop of
+// calls on one line, each a read of its own). A line of no place is told
+// each time FirstLine tells it.
+bool FirstOfRun(const char* what, const std::string& place);
+
+} // namespace ZQXNesting
