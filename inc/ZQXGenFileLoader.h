@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ZQXArrays.h"
@@ -317,14 +318,15 @@ private:
 
     // ---- Lines of one call ----
     // A call (a page's native call, a description read) may name thousands
-    // of files, served frames later: only its first name's lines are told,
-    // and one line counts its names and their refusals as its last request
-    // ends.
+    // of files, served frames later: only its first name's lines and the
+    // first refusal of each kind are told, and one line counts its names
+    // and their refusals as its last request ends.
     struct CallLines {
         int open = 0; // requests not yet recycled
         int names = 0;
         int refused = 0;
-        std::string place; // the page's place, taken at the call
+        std::set<const char*> told; // the kinds of refusal told
+        std::string place;          // the page's place, taken at the call
     };
     std::map<unsigned, CallLines> iCallLines;
     ZQXGenFileStubItem* lpServing = nullptr; // the item whose path ReadablePath checks in Update
@@ -333,10 +335,10 @@ private:
     // In Recycle: the call's line once its last request ends.
     void LeaveCall(ZQXGenFileStubItem* item);
     // Whether a refusal of item is told: any but a call's second and later
-    // (counted instead).
-    bool TellsRefusal(ZQXGenFileStubItem* item);
+    // of one kind (a reason, a static text; counted instead).
+    bool TellsRefusal(ZQXGenFileStubItem* item, const char* kind);
     // The same for the item Update serves (a refusal in ReadablePath).
-    bool TellsServedRefusal() { return !lpServing || TellsRefusal(lpServing); }
+    bool TellsServedRefusal(const char* kind) { return !lpServing || TellsRefusal(lpServing, kind); }
 
     // Update's handling of one waiting item; 1 when it used the frame's budget.
     int ServeWaiting(ZQXGenFileStubItem* item);

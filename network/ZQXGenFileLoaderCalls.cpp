@@ -21,14 +21,15 @@ void ZQXGenFileLoader::LeaveCall(ZQXGenFileStubItem* item) {
     const CallLines call = at->second;
     iCallLines.erase(at);
     if (call.names > 1)
-        ZQX_DPF(
-            1,
-            "LoadFile: %d names from one call, %d of them refused: only the first name's lines are written%s",
-            call.names, call.refused, call.place.c_str());
+        ZQX_DPF(1,
+                "LoadFile: %d names from one call, %d of them refused: the first name's lines and the first "
+                "refusal of each kind are written%s",
+                call.names, call.refused, call.place.c_str());
 }
 
-bool ZQXGenFileLoader::TellsRefusal(ZQXGenFileStubItem* item) {
+bool ZQXGenFileLoader::TellsRefusal(ZQXGenFileStubItem* item, const char* kind) {
     const auto at = iCallLines.find(item->iCall);
     if (!item->iCall || at == iCallLines.end()) return true;
-    return at->second.refused++ == 0;
+    ++at->second.refused;
+    return at->second.told.insert(kind).second;
 }

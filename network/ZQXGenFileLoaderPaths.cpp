@@ -108,7 +108,7 @@ ZQXString ZQXGenFileLoader::ReadablePath(const ZQXString& target, const char* do
     const ZQXString safe = ZQXHttpUtils::LogSafeURL(target);
     const bool named = target.StartWith(ZQX_T("file://")) || target.IndexOf(ZQX_T("://")) < 0;
     if (named && !iLocalFiles) {
-        if (TellsServedRefusal())
+        if (TellsServedRefusal("remote"))
             ZQX_DPF(1, "Local file refused to a remote application: %S (%s)", safe, door);
         return ZQXString();
     }
@@ -116,14 +116,15 @@ ZQXString ZQXGenFileLoader::ReadablePath(const ZQXString& target, const char* do
     const ZQXString path = named ? ZQXFolderGuard::Lexical(target.StartWith(ZQX_T("file://")) ? MapLocal(target) : target)
                                  : MapLocal(target, &why);
     if (path.Len() == 0) {
-        if (TellsServedRefusal()) ZQX_DPF(1, "Local file refused: %S %s (%s)", safe, why, door);
+        if (TellsServedRefusal(why)) ZQX_DPF(1, "Local file refused: %S %s (%s)", safe, why, door);
         return ZQXString();
     }
     for (int i = 0; i < iChosenFiles.Num(); ++i)
         if (iChosenFiles[i] == path) return path;
     if (iReadGuard.CheckResolved(path) == 0 || iAppGuard.CheckResolved(path) == 0) return path;
-    if (!TellsServedRefusal()) return ZQXString();
-    if (iReadGuard.Check(path) == 0 || iAppGuard.Check(path) == 0)
+    const bool link = iReadGuard.Check(path) == 0 || iAppGuard.Check(path) == 0;
+    if (!TellsServedRefusal(link ? "link" : "outside")) return ZQXString();
+    if (link)
         ZQX_DPF(1, "Local file refused: %S leads outside the application's folders through a link (%s)", safe, door);
     else
         ZQX_DPF(1, "Local file refused outside the application's folders: %S (%s)", safe, door);

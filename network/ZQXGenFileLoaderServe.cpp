@@ -12,7 +12,7 @@ void ZQXGenFileLoader::Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body) {
 
 void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item, const char* why, int logged) {
     if (item->sFailure.Len() == 0) item->sFailure = ZQXString(why);
-    if (!logged && TellsRefusal(item))
+    if (!logged && TellsRefusal(item, why))
         ZQX_DPF(1, "File not loaded: %S (%S)", ZQXHttpUtils::LogSafeURL(item->sURL), item->sFailure);
     if (item->lpListener) item->lpListener->OnFileError(item);
 }

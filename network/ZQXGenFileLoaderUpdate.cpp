@@ -62,8 +62,10 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
         if (!ServeWidget(item)) return 0; // asked again next frame
     } else {
         // Nothing serves it: end it rather than let it hold the budget.
-        if (TellsRefusal(item)) ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
-        Fail(item, "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)", kLogged);
+        static const char kUnknown[] =
+            "unknown URL scheme (file://, res://, dod://, http:// and uwp:// load)";
+        if (TellsRefusal(item, kUnknown)) ZQX_DPF(1, "Unknown scheme, file: %S", safeURL());
+        Fail(item, kUnknown, kLogged);
     }
     FinishIfSame(item, use);
     return 1;
@@ -94,14 +96,16 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
     }
     if (path.Len() == 0) {
         // "file://" refusals are logged by ReadablePath with their reason.
-        if (typed && TellsRefusal(item)) ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
+        if (typed && TellsRefusal(item, refusal))
+            ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
         return Fail(item, refusal, kLogged);
     }
     ZQXMemStream* bytes = ReadWhole(path);
     if (!bytes) {
-        if (TellsRefusal(item))
+        static const char kUnreadable[] = "no such file, or it cannot be read";
+        if (TellsRefusal(item, kUnreadable))
             ZQX_DPF(1, "Can't open \"%s\" file: %S (no such file, or it cannot be read)", scheme, safeURL);
-        return Fail(item, "no such file, or it cannot be read", kLogged);
+        return Fail(item, kUnreadable, kLogged);
     }
     if (!typed && item->bFirstOfCall) ZQX_DPF(1, "Local file opened: \"file://\" file: %S", safeURL);
     Deliver(item, bytes);

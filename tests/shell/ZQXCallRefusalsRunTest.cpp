@@ -36,11 +36,17 @@ const Call kCalls[] = {
      "var names = []; for (var i = 0; i < 1000; ++i)"
      " names.push(i % 2 ? 'dod://res/none/' + i : 'res://../x' + i);"
      " want = 1000; System.download(names, function (code) { if (code == 1) ++answered; });",
-     "LoadFile: 1000 names from one call, 1000 of them refused", "Can't open", 1000},
+     "LoadFile: 1000 names from one call, 1000 of them refused", nullptr, 1000},
 };
 
-// Lines of the bad local names the loader may write: the first name's only.
-const char* const kLocalNameLines[] = {"LoadFile, url : ", "Try to open ", "Local file refused: "};
+// Lines of the bad local names the loader may write: the first name's, and
+// the first refusal of each kind (a name outside the folders, a missing file).
+const char* const kLocalNameLines[] = {"LoadFile, url : res://../x",
+                                       "LoadFile, url : dod://res/none/",
+                                       "Try to open \"res://\" file: res://../x",
+                                       "Try to open \"dod://\" file: dod://res/none/",
+                                       "Local file refused: res://../x",
+                                       "Can't open \"dod://\" file: dod://res/none/"};
 
 // The page: lines 1 to 5, the call on line 6, then five frames.
 const char* const kHead =
@@ -79,7 +85,7 @@ TEST_P(ZQXCallRefusals, OneLineForTheCall) {
         EXPECT_EQ(0u, LogLinesWith(r.err, c.absent).size()) << r.err.substr(0, 4000);
     }
     for (const char* local : kLocalNameLines)
-        EXPECT_LE(LogLinesWith(r.err, std::string(local) + "res://../x").size(), 1u) << local;
+        EXPECT_LE(LogLinesWith(r.err, local).size(), 1u) << local;
     if (c.answered >= 0) {
         EXPECT_EQ(1u, LogLinesWith(r.err, "answered " + std::to_string(c.answered)).size())
             << r.err.substr(0, 4000);
