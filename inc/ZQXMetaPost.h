@@ -66,7 +66,7 @@ public:
     // bytes or the memory limit.
     bool BuildBody(ZQXString& boundary, ZQXDataBuf& body);
 
-    // ZQXObject: Free cancels and drops the request held.
+    // ZQXObject: Free cancels and drops the request held and its body.
     void Free() override;
     void Releasei() override;
 

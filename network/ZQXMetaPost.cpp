@@ -79,6 +79,7 @@ int ZQXMetaPost::SetFile(const ZQXString& name, const ZQXString& path) {
 }
 
 void ZQXMetaPost::Free() {
+    lpBody.reset(); // a cancelled post holds no body
     if (ZQXHttpHubStub* stub = lpStub) {
         lpStub = nullptr;
         stub->Cancel();
@@ -114,7 +115,6 @@ int ZQXMetaPost::OnHttpOpen(ZQXHttpHubStub* stub) {
     if (bBodyRefused || !lpBody) {
         // Nothing goes out: the post fails as a transfer that could not be made.
         Free();
-        lpBody.reset();
         return Answer(0, ZQXString());
     }
     stub->SetRequestMethod(ZQXString("POST"));
