@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// No state is kept from one input to the next: the per-input leak check stays.
+#define ZQX_FUZZ_LEAK_CHECK
+#include "support/FuzzFlags.h"
 #include "PlatformSocket.h"
 
 namespace {
@@ -51,4 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete server;
     delete client;
     return 0;
+}
+
+// The first session of the process loads OpenSSL's configuration and the
+// system's trust store (a few hundred certificates), seconds under the
+// sanitizer on a busy machine: past the fuzz runs' time-out when libFuzzer
+// timed it as its first (empty) input. One empty answer here, before any
+// input is timed, leaves each input only its own handshake.
+extern "C" void ZQXFuzzWarmUp() {
+    LLVMFuzzerTestOneInput(nullptr, 0);
 }
