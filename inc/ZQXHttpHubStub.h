@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "ZQXDate.h"
 #include "ZQXHttpHub.h"
@@ -9,6 +10,7 @@
 
 class ZQXHttpHubStub;
 class ZQXTextBuilder;
+struct ZQXAnswerText;
 
 // How a client takes part in a request. Every call comes on the engine
 // thread; exactly one of OnHttpDone, OnHttpError and OnHttpCancel ends a
@@ -46,6 +48,13 @@ public:
     virtual int ReadAllData(ZQXDataBuf& buf) = 0;
     virtual int ReadData(ZQXDataBuf& buf) = 0;
     virtual int ReadAllAsText(ZQXString& text) = 0;
+    // Engine thread, before the answer comes: the client reads the body as
+    // text, so it is decoded off the engine thread where the worker allows.
+    virtual void ReadAsText() {}
+    // Once done, the text ReadAsText had made (taken out of the stub: a
+    // later call answers an empty text); null when it was not made, then
+    // ReadAllAsText.
+    virtual std::shared_ptr<ZQXAnswerText> TakeBodyText() { return nullptr; }
     virtual int Cancel() = 0; // -1 when the request had already ended
 };
 

@@ -198,6 +198,7 @@ void ZQXGenHttpHubStub::Reset() {
     zqxShrinkBlock(iContent, 0);
     iBodyHold.Set(0);
     lpInflate.reset();
+    lpText.reset();
     lpSendStream = nullptr;
     iStatusCode = 0;
     iChunked = 0;

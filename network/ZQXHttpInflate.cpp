@@ -42,6 +42,12 @@ ZQXHttpInflate::ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max) : iCodi
     MoveBuffer(body, iInput);
 }
 
+ZQXHttpInflate::ZQXHttpInflate(ZQXDataBuf& body, ZQXPeerHold& hold)
+    : iCoding(kIdentity), iMax(body.iBufSize) {
+    MoveBuffer(body, iOutput);
+    iOutputHold.Merge(hold);
+}
+
 void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out, ZQXPeerHold& hold) {
     MoveBuffer(iOutput, out);
     hold.Set(0);
@@ -75,12 +81,38 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
     }
 }
 
+int ZQXHttpInflate::MakeText() {
+    const int n = iOutput.iBufSize;
+    if (iOutput.iBufMax <= n) {
+        if (!iOutputHold.Set(int64_t(n) + 1)) return -4;
+        iOutput.Reserve(n + 1);
+    }
+    lpText = ZQXAnswerText::Make(zqxTakeBlock(iOutput), n, iOutputHold);
+    return lpText ? 0 : -4;
+}
+
 int ZQXHttpInflate::Run() {
-    // One body inflates at a time, whichever worker holds it: bombs that
-    // come together take one body limit of memory, not one each, and one
-    // core, not every core the frame needs too.
+    // One body inflates (or decodes) at a time, whichever worker holds it:
+    // bombs that come together take one body limit of memory, not one
+    // each, and one core, not every core the frame needs too.
     static std::mutex running;
     std::lock_guard<std::mutex> hold(running);
+    int rc = iCoding == kIdentity ? 0 : Inflate();
+    if (rc == 0 && iAsText) rc = iStop.load() ? -1 : MakeText();
+    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
+    if (iResult != 0) {
+        iOutput.Reset();
+        zqxShrinkBlock(iOutput, 0);
+        iOutputHold.Set(0);
+        lpText.reset();
+    }
+    iInput.Reset();
+    zqxShrinkBlock(iInput, 0);
+    iDone.store(true);
+    return iResult;
+}
+
+int ZQXHttpInflate::Inflate() {
     const unsigned char* src = iInput.lpBuf;
     const int n = iInput.iBufSize;
     z_stream z{};
@@ -101,14 +133,5 @@ int ZQXHttpInflate::Run() {
         }
         inflateEnd(&z);
     }
-    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
-    if (iResult != 0) {
-        iOutput.Reset();
-        zqxShrinkBlock(iOutput, 0);
-        iOutputHold.Set(0);
-    }
-    iInput.Reset();
-    zqxShrinkBlock(iInput, 0);
-    iDone.store(true);
-    return iResult;
+    return rc;
 }
