@@ -160,6 +160,7 @@ public:
     int ReadAllAsText(ZQXString& text) override;
     void ReadAsText() override { iAsText = 1; }
     std::shared_ptr<ZQXAnswerText> TakeBodyText() override;
+    void TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) override;
     int Cancel() override;
 
     // For the worker

@@ -5,6 +5,7 @@
 #include "ZQXDate.h"
 #include "ZQXHttpHub.h"
 #include "ZQXObject.h"
+#include "ZQXPeerBudget.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 
@@ -48,6 +49,13 @@ public:
     virtual int ReadAllData(ZQXDataBuf& buf) = 0;
     virtual int ReadData(ZQXDataBuf& buf) = 0;
     virtual int ReadAllAsText(ZQXString& text) = 0;
+    // Once done: the body moves into body (what it held goes) and its count
+    // in the peers' budget into hold; the stub keeps none of it.
+    virtual void TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) {
+        (void)hold;
+        body.Reset();
+        ReadAllData(body);
+    }
     // Engine thread, before the answer comes: the client reads the body as
     // text, so it is decoded off the engine thread where the worker allows.
     virtual void ReadAsText() {}

@@ -26,30 +26,20 @@ int SkipGzipHeader(const unsigned char* p, int n) {
     return at <= n ? static_cast<int>(at) : -1;
 }
 
-// Hands a buffer's block to another without copying it.
-void MoveBuffer(ZQXDataBuf& from, ZQXDataBuf& to) {
-    to.Reset();
-    std::swap(from.lpBuf, to.lpBuf);
-    std::swap(from.iBufMax, to.iBufMax);
-    std::swap(from.iBufSize, to.iBufSize);
-    from.iCursor = 0;
-    to.iCursor = 0;
-}
-
 } // namespace
 
 ZQXHttpInflate::ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max) : iCoding(coding), iMax(max) {
-    MoveBuffer(body, iInput);
+    iInput.MoveFrom(body);
 }
 
 ZQXHttpInflate::ZQXHttpInflate(ZQXDataBuf& body, ZQXPeerHold& hold)
     : iCoding(kIdentity), iMax(body.iBufSize) {
-    MoveBuffer(body, iOutput);
+    iOutput.MoveFrom(body);
     iOutputHold.Merge(hold);
 }
 
 void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out, ZQXPeerHold& hold) {
-    MoveBuffer(iOutput, out);
+    out.MoveFrom(iOutput);
     hold.Set(0);
     hold.Merge(iOutputHold);
 }

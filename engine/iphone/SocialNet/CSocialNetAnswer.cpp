@@ -72,7 +72,9 @@ bool CSocialNetAnswer::Convert(const SNValue& v, JS::MutableHandleValue out) {
     case SNValue::kString:
     case SNValue::kData:
     case SNValue::kJSON: {
-        JSString* s = NewUTF8String(lpCx, v.GetText());
+        const std::shared_ptr<ZQXAnswerText>& made = v.Made();
+        JSString* s =
+            made && made->Ready() ? ZQXAnswerText::NewString(lpCx, made) : NewUTF8String(lpCx, v.GetText());
         if (!s) return false;
         out.setString(s);
         return true;
