@@ -70,6 +70,7 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_LT(r.peakResidentKiB / 1024, memoryMiB + memoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
+        ::testing::Test::RecordProperty("largestFrameGapMs", static_cast<int>(gap));
         EXPECT_GE(gap, 0) << r.err;
         EXPECT_LT(gap, gapMs) << r.err;
     }

@@ -138,6 +138,7 @@ TEST_F(HostileSocialRun, AnswerOfOneLargeTextDoesNotHoldTheFrameLoop) {
                   std::string::npos)
             << r.err.substr(0, 4000);
         const long gap = hostile_social::LongestFrameGap(r.err);
+        RecordProperty(std::string("largestFrameGapMs_") + c.name, static_cast<int>(gap));
         EXPECT_GE(gap, 0) << r.err.substr(0, 4000);
         EXPECT_LE(gap, kMostGapMs);
         EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
