@@ -27,16 +27,9 @@ private:
     std::shared_ptr<ZQXAnswerText> lpText;
 };
 
-} // namespace
-
-bool ZQXAnswerText::Ascii(const char* utf8, int n) {
-    return n <= 0 || ZQXTextKit::GetUTF82UnicodeNum(utf8, n) == n;
-}
-
-std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(const char* utf8, int n) {
-    if (n < 0) n = 0;
+// n bytes of UTF-8 that decode to units units, made text.
+std::shared_ptr<ZQXAnswerText> MakeCounted(const char* utf8, int n, int units) {
     auto text = std::make_shared<ZQXAnswerText>();
-    const int units = ZQXTextKit::GetUTF82UnicodeNum(utf8, n);
     if (units == n) {
         if (!text->hold.Set(int64_t(n) + 1)) return nullptr;
         text->latin1.reset(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n) + 1)));
@@ -52,10 +45,23 @@ std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(const char* utf8, int n) {
     return text;
 }
 
+} // namespace
+
+bool ZQXAnswerText::Ascii(const char* utf8, int n) {
+    return n <= 0 || ZQXTextKit::GetUTF82UnicodeNum(utf8, n) == n;
+}
+
+std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(const char* utf8, int n) {
+    if (n < 0) n = 0;
+    return MakeCounted(utf8, n, ZQXTextKit::GetUTF82UnicodeNum(utf8, n));
+}
+
 std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(unsigned char* block, int n, ZQXPeerHold& hold) {
     std::unique_ptr<unsigned char[], Free> bytes(block);
-    if (!Ascii(reinterpret_cast<const char*>(block), n)) {
-        std::shared_ptr<ZQXAnswerText> text = Make(reinterpret_cast<const char*>(block), n);
+    const char* utf8 = reinterpret_cast<const char*>(block);
+    const int units = ZQXTextKit::GetUTF82UnicodeNum(utf8, n);
+    if (units != n) {
+        std::shared_ptr<ZQXAnswerText> text = MakeCounted(utf8, n, units);
         bytes.reset();
         hold.Set(0);
         return text;

@@ -374,18 +374,26 @@ struct AnswerCase {
     std::string fill; // the answer's text, over and over
     int fillChars;    // its characters
     int lastChar;     // its last character's code; 0: the page never reads the text
+    int runMs = 8000; // the run's length
 };
 
 class LargeAnswers : public HostilePeers, public ::testing::WithParamInterface<AnswerCase> {};
 
 const std::string kZero(1, '\0');
+// A sanitizer's build inflates and decodes an answer read as text several
+// times slower: its run waits for the whole of it.
+#if defined(__SANITIZE_ADDRESS__)
+const int kReadRunMs = 20000;
+#else
+const int kReadRunMs = 8000;
+#endif
 
 const AnswerCase kAnswerCases[] = {
     {"OneNeverRead", 1, kScriptMemoryMiB, FrameGaps::kGoalMs, kZero, 1, 0},
     {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs * 4, kZero, 1, 0},
     // A page reading 60 MiB of text holds it: its limit leaves room.
-    {"OneReadAscii", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "answers ", 8, ' '},
-    {"OneReadWide", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "\xe7\xad\x94", 1, 0x7B54},
+    {"OneReadAscii", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "answers ", 8, ' ', kReadRunMs},
+    {"OneReadWide", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "\xe7\xad\x94", 1, 0x7B54, kReadRunMs},
 };
 
 TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
@@ -395,9 +403,10 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     const ScriptedServer::Script answer = HostileAnswers::GzipBomb(size, "text/plain", c.fill);
     ScriptedServer web;
     web.SetResponder([answer](const std::string&) { return answer; });
-    const std::string read = c.lastChar == 0 ? ""
-                                             : "if (this.readyState == 4) { var t = this.responseText;\n"
-                                               "  DBOut('read ' + t.length + ' ' + t.charCodeAt(t.length - 1)); }\n";
+    const std::string read = c.lastChar == 0
+                                 ? ""
+                                 : "if (this.readyState == 4) { var t = this.responseText;\n"
+                                   "  DBOut('read ' + t.length + ' ' + t.charCodeAt(t.length - 1)); }\n";
     Result r = Run(Page("var heartbeats = 0;\n"
                         "setInterval(100, function () { ++heartbeats; });\n"
                         "for (var i = 0; i < " +
@@ -412,8 +421,10 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
                             web.URL("/large") +
                             "' + i); x.send();\n"
                             "})(i);\n"
-                            "setTimeout(7900, function () { DBOut('heartbeats ' + heartbeats); });\n",
-                        8000));
+                            "setTimeout(" +
+                            std::to_string(c.runMs - 100) +
+                            ", function () { DBOut('heartbeats ' + heartbeats); });\n",
+                        c.runMs));
     ExpectLivedWithinBounds(r, c.memoryMiB, c.gapMs);
     EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
     // The page's own timer ran through: no memory stop ended it.
@@ -425,7 +436,8 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     if (c.lastChar != 0) {
         // The whole text, its last character whole.
         const int64_t length = size / int64_t(c.fill.size()) * c.fillChars;
-        EXPECT_NE(r.err.find("read " + std::to_string(length) + " " + std::to_string(c.lastChar)), std::string::npos)
+        EXPECT_NE(r.err.find("read " + std::to_string(length) + " " + std::to_string(c.lastChar)),
+                  std::string::npos)
             << r.err;
     }
 #if !defined(__SANITIZE_ADDRESS__)
