@@ -31,6 +31,8 @@ struct ZQXAnswerText {
     // for one more, and its count (hold): ASCII stays where it is, other
     // text is decoded and the block freed (hold then counts nothing).
     static std::shared_ptr<ZQXAnswerText> Make(unsigned char* block, int n, ZQXPeerHold& hold);
+    // The same for a block known to be all ASCII: it is the text as it is.
+    static std::shared_ptr<ZQXAnswerText> MakeAscii(unsigned char* block, int n, ZQXPeerHold& hold);
     // It still holds its text (Latin-1 bytes go with the first string).
     bool Ready() const { return latin1 || units; }
     // 1 when n bytes of UTF-8 are all ASCII (then they are their text).

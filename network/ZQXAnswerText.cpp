@@ -66,10 +66,14 @@ std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(unsigned char* block, int n, 
         hold.Set(0);
         return text;
     }
+    return MakeAscii(bytes.release(), n, hold);
+}
+
+std::shared_ptr<ZQXAnswerText> ZQXAnswerText::MakeAscii(unsigned char* block, int n, ZQXPeerHold& hold) {
     auto text = std::make_shared<ZQXAnswerText>();
     text->hold.Merge(hold);
     block[n] = 0;
-    text->latin1 = std::move(bytes);
+    text->latin1.reset(block);
     text->count = static_cast<size_t>(n);
     return text;
 }

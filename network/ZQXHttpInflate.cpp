@@ -1,6 +1,8 @@
 #include "ZQXHttpInflate.h"
 #include "ZQXBufferBlock.h"
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -24,6 +26,20 @@ int SkipGzipHeader(const unsigned char* p, int n) {
     }
     if (flags & 2) at += 2;
     return at <= n ? static_cast<int>(at) : -1;
+}
+
+// Whether any of n bytes is past ASCII, a word at a time.
+bool AnyPastAscii(const unsigned char* p, int n) {
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i)
+        any |= p[i];
+    return (any & 0x8080808080808080ull) != 0;
 }
 
 } // namespace
@@ -65,6 +81,9 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
             if (!iOutputHold.Set(room)) return -4;
             iOutput.Reserve(static_cast<int>(room));
         }
+        // Text learns whether it is ASCII as it inflates, while the piece
+        // is at hand.
+        if (iAsText && !iNonAscii) iNonAscii = AnyPastAscii(scratch, produced);
         iOutput.PackData(scratch, produced);
         if (rc == Z_STREAM_END) return 0;
         if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
@@ -77,7 +96,9 @@ int ZQXHttpInflate::MakeText() {
         if (!iOutputHold.Set(int64_t(n) + 1)) return -4;
         iOutput.Reserve(n + 1);
     }
-    lpText = ZQXAnswerText::Make(zqxTakeBlock(iOutput), n, iOutputHold);
+    unsigned char* block = zqxTakeBlock(iOutput);
+    lpText = iCoding != kIdentity && !iNonAscii ? ZQXAnswerText::MakeAscii(block, n, iOutputHold)
+                                                : ZQXAnswerText::Make(block, n, iOutputHold);
     return lpText ? 0 : -4;
 }
 

@@ -55,6 +55,7 @@ private:
     ZQXDataBuf iOutput;
     ZQXPeerHold iOutputHold; // iOutput's block
     bool iAsText = false;
+    bool iNonAscii = false; // a byte of the inflated output is past ASCII
     std::shared_ptr<ZQXAnswerText> lpText;
     std::atomic<bool> iStop{false};
     std::atomic<bool> iDone{false};
