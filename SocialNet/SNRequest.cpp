@@ -358,15 +358,17 @@ int SNRequest::OnHttpOpen(ZQXHttpHubStub* stub) {
 int SNRequest::OnHttpDone(ZQXHttpHubStub* stub) {
     std::shared_ptr<SNRequest> keep = lpSelf;
     if (lpDelegate) lpDelegate->RequestDidReceiveResponse(this, stub->GetStatusCode());
-    ZQXDataBuf buf;
-    stub->ReadAllData(buf);
-    std::string text(reinterpret_cast<const char*>(buf.lpBuf), static_cast<size_t>(buf.iBufSize));
+    // The body moves out of the stub as it is, with its count in the peers'
+    // budget: an answer may be tens of MiB.
+    ZQXDataBuf body;
+    ZQXPeerHold hold;
+    stub->TakeBody(body, hold);
     const int status = stub->GetStatusCode();
     Finish();
     // Read on a thread of its own; the session's Poll hands it over to a
     // request someone still holds (one no one holds goes, its reading
     // stopped).
-    lpReading.reset(new SNAnswerReading(status, std::move(text)));
+    lpReading.reset(new SNAnswerReading(status, body, hold));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,8 @@
 // insertion order, a boolean, a number stored as an integer, a double or a
 // float, raw bytes, a date, or bytes that already are JSON text (written
 // out verbatim).
+struct ZQXAnswerText;
+
 class SNValue {
 public:
     enum Kind { kNull, kString, kArray, kDict, kBool, kInteger, kDouble, kFloat, kData, kDate, kJSON };
@@ -31,6 +34,10 @@ public:
     bool IsNumber() const { return iKind == kBool || iKind == kInteger || iKind == kDouble || iKind == kFloat; }
     // The text of a string, the bytes of data or serialized JSON.
     const std::string& GetText() const { return sText; }
+    // A long text made ready for the script library off the engine thread
+    // (SNAnswerReading), or null; equality does not look at it.
+    const std::shared_ptr<ZQXAnswerText>& Made() const { return lpMade; }
+    void SetMade(std::shared_ptr<ZQXAnswerText> made) { lpMade = std::move(made); }
     // A number's value (0 for other kinds); a bool reads as 0 or 1.
     double GetDouble() const { return iNumber; }
     int64_t GetInteger() const { return iInteger; }
@@ -58,6 +65,7 @@ public:
 private:
     Kind iKind = kNull;
     std::string sText;
+    std::shared_ptr<ZQXAnswerText> lpMade;
     int64_t iInteger = 0;
     double iNumber = 0;
     std::vector<std::string> iKeys;

@@ -29,6 +29,7 @@ public:
 
     const std::string& RootName() const { return sRootName; }
     const SNValue& RootObject() const { return iRootObject; }
+    SNValue& RootObject() { return iRootObject; }
     SNValue TakeRootObject() { return std::move(iRootObject); }
     const std::string& ParseError() const { return sParseError; }
 

@@ -85,6 +85,17 @@ void ZQXDataBuf::Reserve(int n) {
     iBufMax = n;
 }
 
+void ZQXDataBuf::MoveFrom(ZQXDataBuf& other) {
+    if (&other == this) return;
+    ZQXMem::Free(lpBuf);
+    lpBuf = other.lpBuf;
+    iBufMax = other.iBufMax;
+    iBufSize = other.iBufSize;
+    iCursor = 0;
+    other.lpBuf = nullptr;
+    other.iBufMax = other.iBufSize = other.iCursor = 0;
+}
+
 void ZQXDataBuf::PackInt(int value) {
     const auto v = static_cast<uint32_t>(value);
     unsigned char* dst = PrepareWrite(4);

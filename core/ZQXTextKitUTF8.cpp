@@ -27,6 +27,33 @@ int AsciiWords(const unsigned char* s, int n) {
     return i;
 }
 
+// UTF-8 to units of either type the engine keeps text in: its own
+// strings' and the script library's.
+template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst) {
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    int out = 0;
+    for (int i = 0; i < n;) {
+        if (const int ascii = AsciiWords(s + i, n - i)) {
+            for (int k = 0; k < ascii; ++k)
+                dst[out + k] = s[i + k];
+            out += ascii;
+            i += ascii;
+            continue;
+        }
+        unsigned char b = s[i];
+        int len = SequenceLength(b);
+        if (len > n - i) break; // cut off by the end of the input
+        if (len == 1)
+            dst[out++] = b;
+        else if (len == 2)
+            dst[out++] = static_cast<Unit>(((b & 0x1F) << 6) + (s[i + 1] & 0x3F));
+        else
+            dst[out++] = static_cast<Unit>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) + (s[i + 2] & 0x3F));
+        i += len;
+    }
+    return out;
+}
+
 } // namespace
 
 int ZQXTextKit::Unicode2UTF8(const unsigned short* src, int n, char* dst, int) {
@@ -59,29 +86,11 @@ int ZQXTextKit::GetUnicode2UTF8Num(const unsigned short* src, int n) {
 }
 
 int ZQXTextKit::UTF82Unicode(const char* src, int n, unsigned short* dst, int) {
-    const auto* s = reinterpret_cast<const unsigned char*>(src);
-    int out = 0;
-    for (int i = 0; i < n;) {
-        if (const int ascii = AsciiWords(s + i, n - i)) {
-            for (int k = 0; k < ascii; ++k)
-                dst[out + k] = s[i + k];
-            out += ascii;
-            i += ascii;
-            continue;
-        }
-        unsigned char b = s[i];
-        int len = SequenceLength(b);
-        if (len > n - i) break; // cut off by the end of the input
-        if (len == 1)
-            dst[out++] = b;
-        else if (len == 2)
-            dst[out++] = static_cast<unsigned short>(((b & 0x1F) << 6) + (s[i + 1] & 0x3F));
-        else
-            dst[out++] = static_cast<unsigned short>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) +
-                                                     (s[i + 2] & 0x3F));
-        i += len;
-    }
-    return out;
+    return DecodeUTF8(src, n, dst);
+}
+
+int ZQXTextKit::UTF82Char16(const char* src, int n, char16_t* dst) {
+    return DecodeUTF8(src, n, dst);
 }
 
 int ZQXTextKit::GetUTF82UnicodeNum(const char* src, int n) {

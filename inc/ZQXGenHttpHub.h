@@ -128,6 +128,10 @@ public:
     // answer then waits in STATE_INFLATING for InflateJob to be run, and
     // FinishInflate completes it. Otherwise the body is inflated at once.
     int iInflateElsewhere = 0;
+    // The client reads the body as text (ReadAsText): it is made text
+    // where it would inflate, and kept as lpText alone.
+    int iAsText = 0;
+    std::shared_ptr<ZQXAnswerText> lpText;
 
     static ZQXGenHttpHubStub* Create();
 
@@ -154,6 +158,9 @@ public:
     int ReadAllData(ZQXDataBuf& buf) override;
     int ReadData(ZQXDataBuf&) override { return 0; }
     int ReadAllAsText(ZQXString& text) override;
+    void ReadAsText() override { iAsText = 1; }
+    std::shared_ptr<ZQXAnswerText> TakeBodyText() override;
+    void TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) override;
     int Cancel() override;
 
     // For the worker
@@ -199,7 +206,7 @@ private:
     int ParseHeadText(const ZQXString& head);
     int ParseChunks();
     int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
-    void StartInflate(); // a coded body moves into lpInflate
+    void StartInflate(); // a coded body, or one read as text, moves into lpInflate
     std::shared_ptr<ZQXHttpInflate> lpInflate;
     // 0 when the body's block may grow by more bytes: the peers' budget has
     // room for it (answers each within their bound could pass the memory

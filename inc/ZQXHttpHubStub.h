@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "ZQXDate.h"
 #include "ZQXHttpHub.h"
 #include "ZQXObject.h"
+#include "ZQXPeerBudget.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 
 class ZQXHttpHubStub;
 class ZQXTextBuilder;
+struct ZQXAnswerText;
 
 // How a client takes part in a request. Every call comes on the engine
 // thread; exactly one of OnHttpDone, OnHttpError and OnHttpCancel ends a
@@ -46,6 +49,20 @@ public:
     virtual int ReadAllData(ZQXDataBuf& buf) = 0;
     virtual int ReadData(ZQXDataBuf& buf) = 0;
     virtual int ReadAllAsText(ZQXString& text) = 0;
+    // Once done: the body moves into body (what it held goes) and its count
+    // in the peers' budget into hold; the stub keeps none of it.
+    virtual void TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) {
+        (void)hold;
+        body.Reset();
+        ReadAllData(body);
+    }
+    // Engine thread, before the answer comes: the client reads the body as
+    // text, so it is decoded off the engine thread where the worker allows.
+    virtual void ReadAsText() {}
+    // Once done, the text ReadAsText had made (taken out of the stub: a
+    // later call answers an empty text); null when it was not made, then
+    // ReadAllAsText.
+    virtual std::shared_ptr<ZQXAnswerText> TakeBodyText() { return nullptr; }
     virtual int Cancel() = 0; // -1 when the request had already ended
 };
 

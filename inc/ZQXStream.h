@@ -94,6 +94,9 @@ public:
     // Capacity at least n, grown to exactly n: for data of a known length,
     // which then comes in one block without doubling past it.
     void Reserve(int n);
+    // Takes other's block over without copying it (what this held goes);
+    // other is left empty, without a block.
+    void MoveFrom(ZQXDataBuf& other);
 
     void PackInt(int value);
     unsigned char* PackData(const void* src, int n); // src may lie in this buffer

@@ -46,6 +46,9 @@ public:
     static int GetUnicode2UTF8Num(const unsigned short* src, int n);
     static int UTF82Unicode(const char* src, int n, unsigned short* dst, int dstSize);
     static int GetUTF82UnicodeNum(const char* src, int n);
+    // UTF82Unicode into the script library's units (text handed to it
+    // whole, without a copy).
+    static int UTF82Char16(const char* src, int n, char16_t* dst);
 
     // rel seen from base: rel itself when it holds "://" after its first
     // unit, otherwise base + "/" + rel with no "../" resolution.

@@ -3,6 +3,15 @@
 
 #include "ZQXStream.h"
 
+// Takes the buffer's block (from malloc: the taker frees it), leaving the
+// buffer empty and without one.
+inline unsigned char* zqxTakeBlock(ZQXDataBuf& buf) {
+    unsigned char* block = buf.lpBuf;
+    buf.lpBuf = nullptr;
+    buf.iBufMax = buf.iBufSize = buf.iCursor = 0;
+    return block;
+}
+
 // Gives back the block a buffer grew to for one long piece of data: the
 // bytes it holds move to a block of capacity (or of their size, when that
 // is more), and the large block is freed.

@@ -156,6 +156,12 @@ int ZQXGenHttpHubStub::ReadAllData(ZQXDataBuf& buf) {
     return 0;
 }
 
+void ZQXGenHttpHubStub::TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) {
+    body.MoveFrom(iContent);
+    hold.Set(0);
+    hold.Merge(iBodyHold);
+}
+
 int ZQXGenHttpHubStub::ReadAllAsText(ZQXString& text) {
     text.FromText8(reinterpret_cast<const char*>(iContent.lpBuf), iContent.iBufSize);
     return 0;
@@ -198,6 +204,7 @@ void ZQXGenHttpHubStub::Reset() {
     zqxShrinkBlock(iContent, 0);
     iBodyHold.Set(0);
     lpInflate.reset();
+    lpText.reset();
     lpSendStream = nullptr;
     iStatusCode = 0;
     iChunked = 0;

@@ -1,6 +1,8 @@
 #include "ZQXHttpInflate.h"
 #include "ZQXBufferBlock.h"
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -26,24 +28,34 @@ int SkipGzipHeader(const unsigned char* p, int n) {
     return at <= n ? static_cast<int>(at) : -1;
 }
 
-// Hands a buffer's block to another without copying it.
-void MoveBuffer(ZQXDataBuf& from, ZQXDataBuf& to) {
-    to.Reset();
-    std::swap(from.lpBuf, to.lpBuf);
-    std::swap(from.iBufMax, to.iBufMax);
-    std::swap(from.iBufSize, to.iBufSize);
-    from.iCursor = 0;
-    to.iCursor = 0;
+// Whether any of n bytes is past ASCII, a word at a time.
+bool AnyPastAscii(const unsigned char* p, int n) {
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i)
+        any |= p[i];
+    return (any & 0x8080808080808080ull) != 0;
 }
 
 } // namespace
 
 ZQXHttpInflate::ZQXHttpInflate(Coding coding, ZQXDataBuf& body, int max) : iCoding(coding), iMax(max) {
-    MoveBuffer(body, iInput);
+    iInput.MoveFrom(body);
+}
+
+ZQXHttpInflate::ZQXHttpInflate(ZQXDataBuf& body, ZQXPeerHold& hold)
+    : iCoding(kIdentity), iMax(body.iBufSize) {
+    iOutput.MoveFrom(body);
+    iOutputHold.Merge(hold);
 }
 
 void ZQXHttpInflate::TakeOutput(ZQXDataBuf& out, ZQXPeerHold& hold) {
-    MoveBuffer(iOutput, out);
+    out.MoveFrom(iOutput);
     hold.Set(0);
     hold.Merge(iOutputHold);
 }
@@ -69,18 +81,49 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
             if (!iOutputHold.Set(room)) return -4;
             iOutput.Reserve(static_cast<int>(room));
         }
+        // Text learns whether it is ASCII as it inflates, while the piece
+        // is at hand.
+        if (iAsText && !iNonAscii) iNonAscii = AnyPastAscii(scratch, produced);
         iOutput.PackData(scratch, produced);
         if (rc == Z_STREAM_END) return 0;
         if (rc != Z_OK) return rc == Z_DATA_ERROR ? -2 : -1;
     }
 }
 
+int ZQXHttpInflate::MakeText() {
+    const int n = iOutput.iBufSize;
+    if (iOutput.iBufMax <= n) {
+        if (!iOutputHold.Set(int64_t(n) + 1)) return -4;
+        iOutput.Reserve(n + 1);
+    }
+    unsigned char* block = zqxTakeBlock(iOutput);
+    lpText = iCoding != kIdentity && !iNonAscii ? ZQXAnswerText::MakeAscii(block, n, iOutputHold)
+                                                : ZQXAnswerText::Make(block, n, iOutputHold);
+    return lpText ? 0 : -4;
+}
+
 int ZQXHttpInflate::Run() {
-    // One body inflates at a time, whichever worker holds it: bombs that
-    // come together take one body limit of memory, not one each, and one
-    // core, not every core the frame needs too.
+    // One body inflates (or decodes) at a time, whichever worker holds it:
+    // bombs that come together take one body limit of memory, not one
+    // each, and one core, not every core the frame needs too.
     static std::mutex running;
     std::lock_guard<std::mutex> hold(running);
+    int rc = iCoding == kIdentity ? 0 : Inflate();
+    if (rc == 0 && iAsText) rc = iStop.load() ? -1 : MakeText();
+    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
+    if (iResult != 0) {
+        iOutput.Reset();
+        zqxShrinkBlock(iOutput, 0);
+        iOutputHold.Set(0);
+        lpText.reset();
+    }
+    iInput.Reset();
+    zqxShrinkBlock(iInput, 0);
+    iDone.store(true);
+    return iResult;
+}
+
+int ZQXHttpInflate::Inflate() {
     const unsigned char* src = iInput.lpBuf;
     const int n = iInput.iBufSize;
     z_stream z{};
@@ -101,14 +144,5 @@ int ZQXHttpInflate::Run() {
         }
         inflateEnd(&z);
     }
-    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
-    if (iResult != 0) {
-        iOutput.Reset();
-        zqxShrinkBlock(iOutput, 0);
-        iOutputHold.Set(0);
-    }
-    iInput.Reset();
-    zqxShrinkBlock(iInput, 0);
-    iDone.store(true);
-    return iResult;
+    return rc;
 }

@@ -2,6 +2,7 @@
 
 #include "ZQXEngine.h"
 #include "ZQXHttpText.h"
+#include "ZQXAnswerText.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXRef.h"
@@ -12,6 +13,15 @@ namespace {
 ZQXTArray<ZQXXMLHttpRequest*>& XMLHttpRequestLive() {
     static ZQXTArray<ZQXXMLHttpRequest*> live;
     return live;
+}
+
+// The answer's text for the page, made by the worker that received the
+// body (ReadAsText).
+JSString* AnswerText(JSContext* cx, ZQXHttpHubStub* stub) {
+    if (std::shared_ptr<ZQXAnswerText> text = stub->TakeBodyText()) return ZQXAnswerText::NewString(cx, text);
+    ZQXString text;
+    stub->ReadAllAsText(text);
+    return zqxJSNewString(cx, text);
 }
 
 } // namespace
@@ -65,7 +75,10 @@ int ZQXXMLHttpRequest::Send(const ZQXString& text) {
     sSendText = text;
     if (!lpHub) return 0;
     lpStub = lpHub->Request(sURL, this, 500, 0, 1, dwFlags);
-    if (lpStub) ++lpStub->iRefCount; // the hub's pointer is borrowed
+    if (lpStub) {
+        ++lpStub->iRefCount; // the hub's pointer is borrowed
+        lpStub->ReadAsText();
+    }
     return 0;
 }
 
@@ -118,10 +131,11 @@ void ZQXXMLHttpRequest::DropAnswered() {
 }
 
 void ZQXXMLHttpRequest::ReadResponseText(JSContext* cx, const JS::CallArgs& args) {
-    ZQXString text;
-    if (lpAnswered) lpAnswered->ReadAllAsText(text);
-    JSString* s = zqxJSNewString(cx, text);
-    if (!s) return;
+    JSString* s = lpAnswered ? AnswerText(cx, lpAnswered) : JS_GetEmptyString(cx);
+    if (!s) {
+        zqxJSReportPending(cx);
+        return;
+    }
     args.rval().setString(s);
     JS::RootedObject obj(cx, iJSObj);
     if (obj && !JS_DefineProperty(cx, obj, "responseText", args.rval(), 0)) return;

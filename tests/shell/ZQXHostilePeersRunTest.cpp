@@ -70,6 +70,7 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_LT(r.peakResidentKiB / 1024, memoryMiB + memoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
+        ::testing::Test::RecordProperty("largestFrameGapMs", static_cast<int>(gap));
         EXPECT_GE(gap, 0) << r.err;
         EXPECT_LT(gap, gapMs) << r.err;
     }
@@ -357,32 +358,55 @@ TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
 INSTANTIATE_TEST_SUITE_P(Peers, HostileChannels, ::testing::ValuesIn(kChannelCases),
                          [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
 
-// Answers within the body bound (64 MiB here) that the page never reads:
-// one is kept as it came and never converted (before: 1.3 to 3 s of frame
-// gap to make text of it); twelve at once pass the peers' budget together,
-// and the ones past it are refused with one line naming the bound, before
-// the engine's memory limit would stop the page's own runs.
+// Answers within the body bound (64 MiB here): one the page never reads
+// is kept as it came and never converted (before: 1.3 to 3 s of frame gap
+// to make text of it); one it reads is handed over whole, its decoding
+// done off the engine thread (before: 1.1 s and more); twelve at once pass
+// the peers' budget together, and the ones past it are refused with one
+// line naming the bound, before the engine's memory limit would stop the
+// page's own runs.
 struct AnswerCase {
     const char* name;
     int answers;
     int memoryMiB;
-    long gapMs; // twelve answers inflating one after another on a loaded
-                // machine cost a frame up to 361 ms (before: 8.7 s)
+    long gapMs;       // twelve answers inflating one after another on a loaded
+                      // machine cost a frame up to 361 ms (before: 8.7 s)
+    std::string fill; // the answer's text, over and over
+    int fillChars;    // its characters
+    int lastChar;     // its last character's code; 0: the page never reads the text
+    int runMs = 8000; // the run's length
 };
 
 class LargeAnswers : public HostilePeers, public ::testing::WithParamInterface<AnswerCase> {};
 
+const std::string kZero(1, '\0');
+// A sanitizer's build inflates and decodes an answer read as text several
+// times slower: its run waits for the whole of it.
+#if defined(__SANITIZE_ADDRESS__)
+const int kReadRunMs = 20000;
+#else
+const int kReadRunMs = 8000;
+#endif
+
 const AnswerCase kAnswerCases[] = {
-    {"OneNeverRead", 1, kScriptMemoryMiB, FrameGaps::kGoalMs},
-    {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs * 4},
+    {"OneNeverRead", 1, kScriptMemoryMiB, FrameGaps::kGoalMs, kZero, 1, 0},
+    {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs * 4, kZero, 1, 0},
+    // A page reading 60 MiB of text holds it: its limit leaves room.
+    {"OneReadAscii", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "answers ", 8, ' ', kReadRunMs},
+    {"OneReadWide", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "\xe7\xad\x94", 1, 0x7B54, kReadRunMs},
 };
 
 TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     const AnswerCase& c = GetParam();
     Configure(c.memoryMiB, 64);
-    const ScriptedServer::Script answer = HostileAnswers::GzipBomb(int64_t(60) << 20, "text/plain");
+    const int64_t size = int64_t(60) << 20;
+    const ScriptedServer::Script answer = HostileAnswers::GzipBomb(size, "text/plain", c.fill);
     ScriptedServer web;
     web.SetResponder([answer](const std::string&) { return answer; });
+    const std::string read = c.lastChar == 0
+                                 ? ""
+                                 : "if (this.readyState == 4) { var t = this.responseText;\n"
+                                   "  DBOut('read ' + t.length + ' ' + t.charCodeAt(t.length - 1)); }\n";
     Result r = Run(Page("var heartbeats = 0;\n"
                         "setInterval(100, function () { ++heartbeats; });\n"
                         "for (var i = 0; i < " +
@@ -390,13 +414,17 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
                             "; ++i) (function (i) {\n"
                             "  var x = new XMLHttpRequest();\n"
                             "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' "
-                            "+ this.status); };\n"
+                            "+ this.status);\n" +
+                            read +
+                            "};\n"
                             "  x.open('GET', '" +
                             web.URL("/large") +
                             "' + i); x.send();\n"
                             "})(i);\n"
-                            "setTimeout(7900, function () { DBOut('heartbeats ' + heartbeats); });\n",
-                        8000));
+                            "setTimeout(" +
+                            std::to_string(c.runMs - 100) +
+                            ", function () { DBOut('heartbeats ' + heartbeats); });\n",
+                        c.runMs));
     ExpectLivedWithinBounds(r, c.memoryMiB, c.gapMs);
     EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
     // The page's own timer ran through: no memory stop ended it.
@@ -405,8 +433,15 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     EXPECT_GE(std::stol(m[1].str()), 40L) << r.err;
     const size_t answered = Occurrences(r.err, "answer 4 200");
     EXPECT_GE(answered, 1u) << r.err;
+    if (c.lastChar != 0) {
+        // The whole text, its last character whole.
+        const int64_t length = size / int64_t(c.fill.size()) * c.fillChars;
+        EXPECT_NE(r.err.find("read " + std::to_string(length) + " " + std::to_string(c.lastChar)),
+                  std::string::npos)
+            << r.err;
+    }
 #if !defined(__SANITIZE_ADDRESS__)
-    // A sanitizer's build inflates too slowly to fill the budget within
+    // A sanitizer's build may inflate too slowly to fill the budget within
     // the run: there it checks the memory, the frames and the page's timer.
     const size_t refused =
         Occurrences(r.err, "refused: what peers hold would pass their bound of " +

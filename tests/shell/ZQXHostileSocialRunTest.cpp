@@ -8,6 +8,8 @@
 
 #include <deque>
 
+#include "HostilePeers.h"
+
 #include "../socialnet/WebFixtures.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
@@ -106,6 +108,41 @@ TEST_F(HostileSocialRun, GzipBombsAreRefusedWithoutHoldingTheFrameLoop) {
     EXPECT_GE(gap, 0) << r.err;
     EXPECT_LE(gap, kMostGapMs);
     EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
+}
+
+// An answer of one text near the body bound (60 MiB once inflated): the
+// text was copied and converted on the engine thread in one go (a frame of
+// 523 to 591 ms); now the callback gets it whole without the frame loop
+// waiting on it.
+TEST_F(HostileSocialRun, AnswerOfOneLargeTextDoesNotHoldTheFrameLoop) {
+    const struct {
+        const char* name;
+        std::string fill; // the text, over and over
+        int fillChars;
+        int lastChar;
+    } cases[] = {{"ascii", "answers ", 8, ' '}, {"wide", "\xe7\xad\x94", 1, 0x7B54}};
+    const int64_t size = int64_t(60) << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostile_social::RestServer rest(hostile_social::HttpAnswer(
+            HostileAnswers::GzipOf(size, c.fill, "<?xml version=\"1.0\"?><r><k>", "</k></r>"),
+            "Content-Encoding: gzip\r\n"));
+        Result r = Run("SocialNet.request({method: 'm', params: {}}, function (ok, list) {\n"
+                       "  var t = list[0].k; DBOut('answered ' + ok + ' ' + t.length + ' ' + "
+                       "t.charCodeAt(t.length - 1));\n"
+                       "  finish(); });",
+                       rest.URL());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const int64_t length = size / int64_t(c.fill.size()) * c.fillChars;
+        EXPECT_NE(r.err.find("answered 1 " + std::to_string(length) + " " + std::to_string(c.lastChar)),
+                  std::string::npos)
+            << r.err.substr(0, 4000);
+        const long gap = hostile_social::LongestFrameGap(r.err);
+        RecordProperty(std::string("largestFrameGapMs_") + c.name, static_cast<int>(gap));
+        EXPECT_GE(gap, 0) << r.err.substr(0, 4000);
+        EXPECT_LE(gap, kMostGapMs);
+        EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
+    }
 }
 
 // The log-in dialog's session answer with a value out of its range: the

@@ -39,36 +39,44 @@ inline ScriptedServer::Script Announcing(const std::string& length, const std::s
             ScriptedServer::Flood(std::string(4096, 'x'))};
 }
 
-// A gzip member of inflated zero bytes (a bomb: some thousand times
-// smaller than what it inflates to).
-inline std::string GzipOfZeros(int64_t inflated) {
+// A gzip member of head, then inflated bytes of fill over and over (cut
+// at the end), then tail: a bomb, some thousand times smaller than what it
+// inflates to.
+inline std::string GzipOf(int64_t inflated, const std::string& fill = std::string(1, '\0'),
+                          const std::string& head = "", const std::string& tail = "") {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    const std::vector<unsigned char> zeros(1 << 20, 0);
     std::string out;
-    unsigned char buf[1 << 16];
-    for (int64_t left = inflated;;) {
-        const int64_t take = left < static_cast<int64_t>(zeros.size()) ? left : static_cast<int64_t>(zeros.size());
-        z.next_in = const_cast<unsigned char*>(zeros.data());
-        z.avail_in = static_cast<uInt>(take);
-        left -= take;
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        int rc;
+    const auto put = [&](const std::string& bytes, size_t n, int flush) {
+        unsigned char buf[1 << 16];
+        z.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+        z.avail_in = static_cast<uInt>(n);
         do {
             z.next_out = buf;
             z.avail_out = sizeof buf;
-            rc = deflate(&z, flush);
+            deflate(&z, flush);
             out.append(reinterpret_cast<char*>(buf), sizeof buf - z.avail_out);
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH && rc == Z_STREAM_END) break;
+        } while (z.avail_out == 0 || z.avail_in > 0);
+    };
+    std::string block;
+    while (block.size() < (size_t(1) << 20))
+        block += fill;
+    put(head, head.size(), Z_NO_FLUSH);
+    for (int64_t left = inflated; left > 0;) {
+        const size_t take = left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left) : block.size();
+        put(block, take, Z_NO_FLUSH);
+        left -= static_cast<int64_t>(take);
     }
+    put(tail, tail.size(), Z_FINISH);
     deflateEnd(&z);
     return out;
 }
 
-// A gzip-coded answer of the given type that inflates to inflated bytes.
-inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& contentType) {
-    const std::string body = GzipOfZeros(inflated);
+// A gzip-coded answer of the given type that inflates to inflated bytes
+// (zeros, or fill over and over).
+inline ScriptedServer::Script GzipBomb(int64_t inflated, const std::string& contentType,
+                                       const std::string& fill = std::string(1, '\0')) {
+    const std::string body = GzipOf(inflated, fill);
     return {ScriptedServer::Send(Head("Content-Type: " + contentType + "\r\nContent-Encoding: gzip\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\n") +
                                  body)};

@@ -2,16 +2,19 @@
 
 #include <js/Array.h>
 
+#include <cstring>
 #include <utility>
 
-#include "ZQXJSConvert.h"
+#include "ZQXAnswerText.h"
 
 namespace {
 
 const char* const kValueKey = "value";
 
+// The text up to its first NUL, as the engine's text always read it, made
+// in one pass: an answer's text may be tens of MiB.
 JSString* NewUTF8String(JSContext* cx, const std::string& text) {
-    return zqxJSNewString(cx, ZQXString(text.c_str()));
+    return ZQXAnswerText::NewString(cx, text.c_str(), static_cast<int>(std::strlen(text.c_str())));
 }
 
 } // namespace
@@ -69,7 +72,9 @@ bool CSocialNetAnswer::Convert(const SNValue& v, JS::MutableHandleValue out) {
     case SNValue::kString:
     case SNValue::kData:
     case SNValue::kJSON: {
-        JSString* s = NewUTF8String(lpCx, v.GetText());
+        const std::shared_ptr<ZQXAnswerText>& made = v.Made();
+        JSString* s =
+            made && made->Ready() ? ZQXAnswerText::NewString(lpCx, made) : NewUTF8String(lpCx, v.GetText());
         if (!s) return false;
         out.setString(s);
         return true;
