@@ -270,7 +270,7 @@ const char* const kSweepPage =
     "  var v = global[k];\n"
     "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
     "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)\n"
-    "      && !/^(FREEABLE|NATIVES|GLOBALS|OTHERS)$/.test(k)) {\n"
+    "      && !/^(FREEABLE|NATIVES|GLOBALS|OTHERS|POOLS)$/.test(k)) {\n"
     "    made.push(k);\n"
     "    var g = [k, function () { return v; }];\n"
     "    GLOBALS.push(g);\n"
@@ -355,16 +355,22 @@ const char* const kSweepPage =
     // a call in turn besides those, so that each is given across the sweep
     // without multiplying its calls.
     "var OTHERS = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) < 0; }).concat(GLOBALS);\n"
-    "var OTHERS_A_CALL = 4, turn = 0, given = {};\n"
+    "var given = {};\n"
+    // Each list, its turn and how many a call: the others, and every class
+    // (for calls no ruin reaches, the most of them getters).
+    "var POOLS = [[OTHERS, 0, 4], [NATIVES.concat(OTHERS), 0, 2]];\n"
     // The ruin stands in the first place the call converts: a native read
     // before it, in argument order or in the reverse order a compiler may
     // evaluate a call's arguments in, is freed under the call; and in the
     // last, when a native's place lies between them (read after the first
-    // conversion, before the last).
+    // conversion, before the last). A call that converts none (a remover, an
+    // adder) is given a few natives of every class in turn all the same, and
+    // their place goes after it.
     "function nativeSteps(m, k) {\n"
     "  var seen = converted(m, k), open = [0, 1, 2, 3].filter(function (q) { return !seen[q]; });\n"
     "  var conv = [0, 1, 2, 3].filter(function (p) { return seen[p]; });\n"
-    "  if (!open.length || !conv.length) return [];\n"
+    "  if (!open.length) return [];\n"
+    "  if (!conv.length) return [[m, k, -1, open]];\n"
     "  var first = conv[0], last = conv[conv.length - 1], ps = [first];\n"
     "  if (open.some(function (q) { return q > first && q < last; })) ps.push(last);\n"
     "  return ps.map(function (p) { return [m, k, p, open]; });\n"
@@ -372,15 +378,15 @@ const char* const kSweepPage =
     "function sweepNatives(m, k, p, open) {\n"
     "  var c = place(), o;\n"
     "  try { o = m[1](c); } catch (e) { return; }\n"
-    "  var holder = m[2] || o, others = [];\n"
-    "  while (others.length < OTHERS_A_CALL) {\n"
-    "    var n = OTHERS[turn++ % OTHERS.length];\n"
+    "  var holder = m[2] || o, others = [], pool = POOLS[p < 0 ? 1 : 0];\n"
+    "  while (others.length < pool[2]) {\n"
+    "    var n = pool[0][pool[1]++ % pool[0].length];\n"
     "    if (n !== m) others.push(n);\n"
     "  }\n"
     "  DBOut('ruining ' + m[0] + '.' + k + ' with natives freed by argument ' + p + ', among them '\n"
     "    + others.map(function (n) { return n[0]; }).join(' '));\n"
     "  if (o && typeof holder[k] == 'function')\n"
-    "    NATIVES.concat(others).forEach(function (n) {\n"
+    "    (p < 0 ? others : NATIVES.concat(others)).forEach(function (n) {\n"
     "      if (n === m) return;\n"
     "      var d = place(), native;\n"
     "      try { native = n[1](d); } catch (e) {}\n"
@@ -389,10 +395,11 @@ const char* const kSweepPage =
     "        d.alone = true;\n"
     "        var args = [1, 1, 1, 1];\n"
     "        open.forEach(function (q) { args[q] = native; });\n"
-    "        args[p] = ruining(d, function () {}, 'tm');\n"
+    "        if (p >= 0) args[p] = ruining(d, function () {}, 'tm');\n"
     "        var t = Date.now();\n"
     "        try { holder[k].apply(o, args); } catch (e) {}\n"
     "        if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p);\n"
+    "        ruin(d);\n"
     "        var g = (GLOBALS.indexOf(n) < 0 ? '' : 'global.') + n[0];\n"
     "        given[g] = (given[g] || 0) + 1;\n"
     "        ++calls;\n"
