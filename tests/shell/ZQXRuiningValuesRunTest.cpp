@@ -536,6 +536,12 @@ const FreedArgumentCase kFreedArguments[] = {
      "cell_h: 4}});\n"
      "var u = g.addHiddenUnit({type: 'static'}, 1);\n"
      "g.showHiddenUnit(u, { valueOf: function () { g.removeHiddenUnit(u); return 1; } }) === 0"},
+    // A conversion that collects the nursery moves a sound item made just
+    // before: the item is read from the arguments after it.
+    {"the audio's playItem",
+     "var a = new ZQXAudioItem(), big = { valueOf: function () { for (var i = 0, x = []; i < 300000; ++i) "
+     "x.push({i: i}); return 1; } };\n"
+     "audio.playItem(a, big) === -1 && audio.playItemEx(a, {volume: big}) === null"},
 };
 
 TEST_F(RuiningValuesRun, ANativeArgumentFreedByAnotherArgumentIsHeldForTheCall) {
