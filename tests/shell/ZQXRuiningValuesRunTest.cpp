@@ -344,11 +344,13 @@ const char* const kSweepPage =
     // The natives a ruin can free while a call runs, one class a family (a
     // family shares its reader): a node and a node's part, adjusters, sprite
     // meshes, HUD items, a collision record, a world and a world's part, a
-    // unit and a unit's part. Objects that own their native (matrices,
-    // sprites, requests, files) live while the argument does, and UI items
-    // and a layer's parts go at the next update, after the call.
+    // unit and a unit's part; and a sound item, whose object a collection
+    // under the call moves (audio.playItem read it through a stale
+    // pointer). Objects that own their native (matrices, sprites, requests,
+    // files) live while the argument does, and UI items and a layer's parts
+    // go at the next update, after the call.
     "var FREEABLE = ['ZQX3DNode', 'ZQX3DMtl', 'ZQXTMAdjuster', 'ZQXTMMover', 'ZQX3DSpMesh', 'ZQXHudIcon',\n"
-    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon'];\n"
+    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon', 'ZQXAudioItem'];\n"
     "var NATIVES = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) >= 0; });\n"
     // Every other class a page makes, and the global objects (the engine's
     // singletons and the classes' prototypes, given but never ruined), a few
