@@ -34,25 +34,18 @@ ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
     ZQXJSAudioDevice::PlayFile(cx, self, zqxJSArgValueText(cx, args, 0), zqxJSArgValue(args, 1), args.rval());
 }
 
-// The loaded sound of a "ZQXAudioItem" object; null for anything else.
-ZQXAudioItem* LoadedItem(JSObject* obj) {
-    ZQXJSAudioItem* native = zqxJSNative<ZQXJSAudioItem>(obj, ZQXJSAudioItem::kClass);
-    return native ? native->lpItem : nullptr;
-}
-
 // Counts and groups here follow the device's own rule (zqxJSArgIntOr): a
 // missing or non-number value gives the default, others clamp, nothing is
-// logged.
+// logged. The item is read after the other arguments (LoadedItem).
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItem) {
-    JSObject* item = zqxJSArgObject(args, 0);
-    if (!item) return;
-    args.rval().setInt32(self->PlayItem(LoadedItem(item), zqxJSArgIntOr(cx, args, 1, 256)));
+    if (!zqxJSArgObject(args, 0)) return;
+    const int volume = zqxJSArgIntOr(cx, args, 1, 256);
+    args.rval().setInt32(self->PlayItem(ZQXJSAudioDevice::LoadedItem(zqxJSArgValue(args, 0)), volume));
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItemEx) {
-    JSObject* item = zqxJSArgObject(args, 0);
-    if (!item) return;
-    ZQXJSAudioDevice::PlayItemEx(cx, self, LoadedItem(item), zqxJSArgValue(args, 1), args.rval());
+    if (!zqxJSArgObject(args, 0)) return;
+    ZQXJSAudioDevice::PlayItemEx(cx, self, zqxJSArgValue(args, 0), zqxJSArgValue(args, 1), args.rval());
 }
 
 // The play an "audioitem" argument names: its integer "channel" and "id".

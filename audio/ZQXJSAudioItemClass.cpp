@@ -19,9 +19,6 @@ void ForgetObject(ZQXJSAudioItem* native) {
 // withdraws its load and releases its sound without calling any script.
 const JSClass ZQXJSAudioItem::kClass =
     ZQXJS_OWNING_CLASS("ZQXAudioItem", (kZQXJSOwnedOps<ZQXJSAudioItem, ZQXJSAudioItem::kClass, ForgetObject>));
-ZQXJS_TRAITS(ZQXJSAudioItem,
-             ZQXJSSlotTraits<ZQXJSAudioItem, ZQXJSAudioItem::kClass,
-                             ZQXJS_NO_HOLD(ZQXJSAudioItem, "owned by its script object, which the call keeps alive")>);
 
 namespace {
 

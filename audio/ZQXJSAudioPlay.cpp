@@ -83,10 +83,16 @@ int ZQXJSAudioDevice::PlayFile(JSContext* cx, ZQXGenAudioDevice* device, const Z
     return 0;
 }
 
-int ZQXJSAudioDevice::PlayItemEx(JSContext* cx, ZQXGenAudioDevice* device, ZQXAudioItem* item,
+ZQXAudioItem* ZQXJSAudioDevice::LoadedItem(const JS::Value& item) {
+    ZQXJSAudioItem* native = zqxJSNativeOf<ZQXJSAudioItem>(item);
+    return native ? native->lpItem : nullptr;
+}
+
+int ZQXJSAudioDevice::PlayItemEx(JSContext* cx, ZQXGenAudioDevice* device, JS::HandleValue itemValue,
                                  JS::HandleValue options, JS::MutableHandleValue rval) {
     ZQXAUDIOPLAYINFO info;
     ReadOptions(cx, device, options, info);
+    ZQXAudioItem* item = LoadedItem(itemValue);
     const bool badGroup = static_cast<unsigned>(info.iGroup) > 7;
     int id = -1;
     const int channel = device->StartItem(item, info, id);

@@ -2,6 +2,7 @@
 #include <jsapi.h>
 
 #include "ZQXGenAudioDevice.h"
+#include "ZQXJSBinding.h"
 #include "ZQXResStub.h"
 
 class ZQXEngine;
@@ -51,10 +52,16 @@ public:
     // 0, or -1 (rval untouched) when the device refuses.
     static int PlayFile(JSContext* cx, ZQXGenAudioDevice* device, const ZQXString& url,
                         JS::HandleValue options, JS::MutableHandleValue rval);
-    // A play of a loaded item: the channel index with *rval its "audioitem"
-    // object, or -1 with *rval null (no item, group outside 0..7) or
-    // untouched (no channel).
-    static int PlayItemEx(JSContext* cx, ZQXGenAudioDevice* device, ZQXAudioItem* item,
+    // The loaded sound of a "ZQXAudioItem" value, null for anything else.
+    // Read once a call's other arguments are converted: their script may
+    // load another sound into the item (releasing the one it had), and may
+    // collect and move the item's object.
+    static ZQXAudioItem* LoadedItem(const JS::Value& item);
+    // A play of the loaded sound of item (a "ZQXAudioItem"), read after
+    // the options: the channel index with *rval its "audioitem" object, or
+    // -1 with *rval null (no sound, group outside 0..7) or untouched (no
+    // channel).
+    static int PlayItemEx(JSContext* cx, ZQXGenAudioDevice* device, JS::HandleValue item,
                           JS::HandleValue options, JS::MutableHandleValue rval);
 
     // The play record of the script forms: defaults, then the options.
@@ -108,3 +115,9 @@ private:
     static ZQXJSAudioItem* lpFirst;
     static void UpdateWeak(JSTracer* trc, void* cx);
 };
+
+// Owned by its script object, which a call's arguments keep alive.
+ZQXJS_TRAITS(
+    ZQXJSAudioItem,
+    ZQXJSSlotTraits<ZQXJSAudioItem, ZQXJSAudioItem::kClass,
+                    ZQXJS_NO_HOLD(ZQXJSAudioItem, "owned by its script object, which the call keeps alive")>);

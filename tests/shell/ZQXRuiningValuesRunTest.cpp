@@ -11,11 +11,13 @@
 // once as an array, the other arguments 1 or a second object of the class
 // in the same layer and world (a native given as an argument, which the
 // ruin takes away too). Then, in every place the call leaves unconverted,
-// a native of each other family a ruin can free during a call (made by its
-// maker in a place of its own) while the ruin of that place, in a place the
-// call converts, strips what the native was made from of its adjusters and
-// children and takes it out of its layer and world, freeing every kind of
-// sub-object under the call while the call's own object stays whole.
+// a native of each other family a ruin can free during a call, and one of
+// the other classes a page makes or holds in turn (each made by its maker
+// in a place of its own), while the ruin of that place, in a place the call
+// converts, strips what the native was made from of its adjusters, tables
+// and children, empties its layer's types and takes it out of its layer and
+// world, freeing every kind of sub-object under the call while the call's
+// own object stays whole. Every class a page can make is given so.
 // Every call returns or raises an error the page catches, and the engine
 // runs on to the page's last timer.
 //
@@ -34,17 +36,21 @@
 
 namespace {
 
-// Classes whose objects carry no methods a page calls on them: results and
-// scopes the engine makes (a request handle cancelRequest compares, the
-// global object), and records whose functions live elsewhere.
-const std::set<std::string> kNotSwept = {
-    "Global",           // the page's global: its functions are swept as the globals
-    "SocialNetRequest", // a handle with no methods
-    "Payment",          // a store's result: read-only properties, no methods
-    "DWRGlobal",        // the scope a remote call's reply runs in: no methods
+// Classes no page makes an object of, so none is given as an argument:
+// what the engine makes only while its callback runs, and bases.
+const std::set<std::string> kNotMade = {
+    "Payment",   // a store's result, made only when a purchase ends
+    "DWRGlobal", // the scope a remote call's reply runs in, made only for a server's reply
     // Bases whose methods every kind made here carries on its prototype
     // chain, where the sweep finds them.
-    "ZQX3DGameUnit", "ZQXSGameUnit", "ZQXHudTexItem",
+    "ZQX3DGameUnit",
+    "ZQXSGameUnit",
+    "ZQXHudTexItem",
+};
+// Classes made whose objects carry no methods a page calls on them.
+const std::set<std::string> kNoMethods = {
+    "Global",           // the page's global: its functions are swept as the globals
+    "SocialNetRequest", // a handle (cancelRequest compares it)
 };
 
 const char* const kSweepPage =
@@ -92,8 +98,8 @@ const char* const kSweepPage =
     "  ['ZQXTMMover', function (c) { return node(c).addAdTMLast('move'); }],\n"
     "  ['ZQX3DSpMesh', function (c) {\n"
     "    c.l.getAniSpSys().addType({name: 'coin', w: 1, h: 1, frames: [[0, 1, 0, 0, 1, 1]]});\n"
-    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); own(c, n); return "
-    "n.getMesh(0); }],\n"
+    "    var n = ZQX3DNode.createByCSS({sprite: {type: 'coin', w: 1, h: 1}}); c.l.addNode(n); own(c, n);\n"
+    "    return n.getMesh(0); }],\n"
     "  ['ZQX3DHudItem', function (c) { return hud(c, 'map'); }],\n"
     "  ['ZQXHudIcon', function (c) { return hud(c, 'icon'); }],\n"
     "  ['ZQXHudShape', function (c) { return hud(c, 'shape'); }],\n"
@@ -155,6 +161,7 @@ const char* const kSweepPage =
     "  ['ZQXDataChannel', function (c) { return System.createDataChannel(); }],\n"
     "  ['File', function (c) { return WidgetUtil.getFile('ruin.txt'); }, WidgetUtil],\n"
     "  ['ZQXRandom', function (c) { return new ZQXRandom(7); }],\n"
+    "  ['SocialNetRequest', function (c) { return SocialNet.request({method: 'ruin', params: {}}); }],\n"
     "];\n"
     // Takes the object out of everything that holds it, frees its world,
     // removes its layer and replaces the page's items: once a call.
@@ -185,12 +192,19 @@ const char* const kSweepPage =
     "      try { for (var s, n = 0; typeof o[p[0]] == 'function' && (s = o[p[0]]()) && n < 16; ++n) "
     "o[p[1]](s); }\n"
     "      catch (e) {} });\n"
+    "    ['removeAllChild', 'clearItems', 'clearPoints'].forEach(function (k) {\n"
+    "      try { if (typeof o[k] == 'function') o[k](); } catch (e) {} });\n"
     "    try { c.l.removeNode(o); } catch (e) {}\n"
     // The page drops the creation reference of the nodes it made.
     "    try { if (o instanceof ZQX3DNode) o.release(); } catch (e) {}\n"
     "    try { c.l.removeHudItem(o); } catch (e) {}\n"
     "    try { if (c.g) c.g.removeUnit(o); } catch (e) {}\n"
     "  });\n"
+    // The layer's sprite and particle types go, those of the objects'
+    // meshes among them; the nodes' materials went with the nodes.
+    "  ['getAniSpSys', 'getParticleSys', 'getSparks'].forEach(function (k) {\n"
+    "    try { var t = c.l[k](); if (t && typeof t.clearTypes == 'function') t.clearTypes(); }\n"
+    "    catch (e) {} });\n"
     "  try { c.l.freeGame(); } catch (e) {}\n"
     // The place of natives given to another object's call goes alone: that
     // object stays whole and goes on with what its arguments were.
@@ -243,7 +257,7 @@ const char* const kSweepPage =
     // The steps: each class's methods, then each global object's.
     "var steps = [], made = [], ruins = 0, calls = 0, slow = [], global = this, layers = 0, freedLayers = "
     "0;\n"
-    "var nativeCalls = 0;\n"
+    "var nativeCalls = 0, GLOBALS = [['Global', function () { return global; }]];\n"
     "MAKERS.forEach(function (m) {\n"
     "  var c = place(), o = null;\n"
     "  try { o = m[1](c); } catch (e) { DBOut('ruin sweep: no ' + m[0] + ': ' + e); return; }\n"
@@ -256,11 +270,16 @@ const char* const kSweepPage =
     "  var v = global[k];\n"
     "  if (v && typeof v == 'object' && v !== global && /^[A-Z]|^audio$|^dwr$|^zqxEngine$/.test(k)\n"
     "      && !/^(JSON|Math|Intl|Reflect|Atomics|WebAssembly|SKIP|WORLD|USER|MAKERS|HOLDERS)$/.test(k)\n"
-    "      && !/^(FREEABLE|NATIVES)$/.test(k)) {\n"
+    "      && !/^(FREEABLE|NATIVES|GLOBALS|OTHERS|POOLS)$/.test(k)) {\n"
     "    made.push(k);\n"
-    "    methodsOf(v).forEach(function (m) { steps.push([[k, function () { return v; }], m]); });\n"
-    "    if (k == 'dwr') methodsOf(v.engine).forEach(function (m) {\n"
-    "      steps.push([['dwr.engine', function () { return v.engine; }], m]); });\n"
+    "    var g = [k, function () { return v; }];\n"
+    "    GLOBALS.push(g);\n"
+    "    methodsOf(v).forEach(function (m) { steps.push([g, m]); });\n"
+    "    if (k == 'dwr') {\n"
+    "      var e = ['dwr.engine', function () { return v.engine; }];\n"
+    "      GLOBALS.push(e);\n"
+    "      methodsOf(v.engine).forEach(function (m) { steps.push([e, m]); });\n"
+    "    }\n"
     "  }\n"
     "});\n"
     "var OWN = ['place', 'world', 'own', 'node', 'item', 'hud', 'unit', 'ruin', 'ruining', 'methodsOf',\n"
@@ -325,21 +344,35 @@ const char* const kSweepPage =
     // The natives a ruin can free while a call runs, one class a family (a
     // family shares its reader): a node and a node's part, adjusters, sprite
     // meshes, HUD items, a collision record, a world and a world's part, a
-    // unit and a unit's part. Objects that own their native (matrices,
-    // sprites, requests, files) live while the argument does, and UI items
-    // and a layer's parts go at the next update, after the call.
+    // unit and a unit's part; and a sound item, whose object a collection
+    // under the call moves (audio.playItem read it through a stale
+    // pointer). Objects that own their native (matrices, sprites, requests,
+    // files) live while the argument does, and UI items and a layer's parts
+    // go at the next update, after the call.
     "var FREEABLE = ['ZQX3DNode', 'ZQX3DMtl', 'ZQXTMAdjuster', 'ZQXTMMover', 'ZQX3DSpMesh', 'ZQXHudIcon',\n"
-    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon'];\n"
+    "  'UIColide', 'ZQXS3DGame', 'ZQXBullets', 'ZQXSGStaticUnit', 'ZQXWeapon', 'ZQXAudioItem'];\n"
     "var NATIVES = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) >= 0; });\n"
+    // Every other class a page makes, and the global objects (the engine's
+    // singletons and the classes' prototypes, given but never ruined), a few
+    // a call in turn besides those, so that each is given across the sweep
+    // without multiplying its calls.
+    "var OTHERS = MAKERS.filter(function (n) { return FREEABLE.indexOf(n[0]) < 0; }).concat(GLOBALS);\n"
+    "var given = {};\n"
+    // Each list, its turn and how many a call: the others, and every class
+    // (for calls no ruin reaches, the most of them getters).
+    "var POOLS = [[OTHERS, 0, 4], [NATIVES.concat(OTHERS), 0, 2]];\n"
     // The ruin stands in the first place the call converts: a native read
     // before it, in argument order or in the reverse order a compiler may
     // evaluate a call's arguments in, is freed under the call; and in the
     // last, when a native's place lies between them (read after the first
-    // conversion, before the last).
+    // conversion, before the last). A call that converts none (a remover, an
+    // adder) is given a few natives of every class in turn all the same, and
+    // their place goes after it.
     "function nativeSteps(m, k) {\n"
     "  var seen = converted(m, k), open = [0, 1, 2, 3].filter(function (q) { return !seen[q]; });\n"
     "  var conv = [0, 1, 2, 3].filter(function (p) { return seen[p]; });\n"
-    "  if (!open.length || !conv.length) return [];\n"
+    "  if (!open.length) return [];\n"
+    "  if (!conv.length) return [[m, k, -1, open]];\n"
     "  var first = conv[0], last = conv[conv.length - 1], ps = [first];\n"
     "  if (open.some(function (q) { return q > first && q < last; })) ps.push(last);\n"
     "  return ps.map(function (p) { return [m, k, p, open]; });\n"
@@ -347,21 +380,30 @@ const char* const kSweepPage =
     "function sweepNatives(m, k, p, open) {\n"
     "  var c = place(), o;\n"
     "  try { o = m[1](c); } catch (e) { return; }\n"
-    "  var holder = m[2] || o;\n"
+    "  var holder = m[2] || o, others = [], pool = POOLS[p < 0 ? 1 : 0];\n"
+    "  while (others.length < pool[2]) {\n"
+    "    var n = pool[0][pool[1]++ % pool[0].length];\n"
+    "    if (n !== m) others.push(n);\n"
+    "  }\n"
+    "  DBOut('ruining ' + m[0] + '.' + k + ' with natives freed by argument ' + p + ', among them '\n"
+    "    + others.map(function (n) { return n[0]; }).join(' '));\n"
     "  if (o && typeof holder[k] == 'function')\n"
-    "    NATIVES.forEach(function (n) {\n"
+    "    (p < 0 ? others : NATIVES.concat(others)).forEach(function (n) {\n"
     "      if (n === m) return;\n"
     "      var d = place(), native;\n"
     "      try { native = n[1](d); } catch (e) {}\n"
     "      if (native && typeof native == 'object') {\n"
-    "        d.objs = [native];\n"
+    "        d.objs = GLOBALS.indexOf(n) < 0 ? [native] : [];\n"
     "        d.alone = true;\n"
     "        var args = [1, 1, 1, 1];\n"
     "        open.forEach(function (q) { args[q] = native; });\n"
-    "        args[p] = ruining(d, function () {}, 'tm');\n"
+    "        if (p >= 0) args[p] = ruining(d, function () {}, 'tm');\n"
     "        var t = Date.now();\n"
     "        try { holder[k].apply(o, args); } catch (e) {}\n"
     "        if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p);\n"
+    "        ruin(d);\n"
+    "        var g = (GLOBALS.indexOf(n) < 0 ? '' : 'global.') + n[0];\n"
+    "        given[g] = (given[g] || 0) + 1;\n"
     "        ++calls;\n"
     "        ++nativeCalls;\n"
     "      }\n"
@@ -374,7 +416,11 @@ const char* const kSweepPage =
     // made are freed (a removed item goes at the next update).
     "function next() {\n"
     "  if (at == steps.length) {\n"
-    "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of other classes), '\n"
+    "    DBOut('ruin sweep natives given: ' + Object.keys(given).map(function (n) { return n + ':' + "
+    "given[n]; })\n"
+    "      .join(' ') + ' ;');\n"
+    "    DBOut('ruin sweep done: ' + calls + ' calls (' + nativeCalls + ' with natives of '\n"
+    "      + Object.keys(given).length + ' other classes), '\n"
     "      + ruins + ' ruined, ' + layers + ' layers made, ' + freedLayers + ' freed; slow: '\n"
     "      + slow.join('; '));\n"
     "    setTimeout(100, function () { DBOut('the engine ' + 'runs on'); exitApp(); });\n"
@@ -384,7 +430,6 @@ const char* const kSweepPage =
     "       && calls - first < 50;) {\n"
     "    var step = steps[at++], m = step[0], k = step[1];\n"
     "    if (step.length > 2) {\n"
-    "      DBOut('ruining ' + m[0] + '.' + k + ' with natives freed by argument ' + step[2]);\n"
     "      sweepNatives(m, k, step[2], step[3]);\n"
     "      continue;\n"
     "    }\n"
@@ -429,18 +474,34 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
     std::cout << summary.substr(0, summary.find("; slow: ")) << "\n"; // the sweep's size, for the run's log
     EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
-    EXPECT_EQ(r.err.find("ruin sweep: no "), std::string::npos) << r.err.substr(r.err.find("ruin sweep: no "), 200);
+    EXPECT_EQ(r.err.find("ruin sweep: no "), std::string::npos)
+        << r.err.substr(r.err.find("ruin sweep: no "), 200);
     // Every class the engine binds was made (or is a global object).
     const size_t madeAt = r.err.find("ruin sweep made: ");
     ASSERT_NE(madeAt, std::string::npos) << end;
     const std::string made = " " + r.err.substr(madeAt + 17, r.err.find(" ;", madeAt) - madeAt - 17) + " ";
     for (int i = 0; i < zqxJSBoundClassCount(); ++i) {
         const std::string name = zqxJSBoundClassAt(i).clasp->name;
-        if (kNotSwept.count(name)) continue;
+        if (kNotMade.count(name) || kNoMethods.count(name)) continue;
         EXPECT_NE(made.find(" " + name + " "), std::string::npos) << name << " is never swept:" << made;
     }
+    // Every class a page makes was given as a native to calls of other
+    // classes, and every other as a global object.
+    const size_t givenAt = r.err.find("ruin sweep natives given: ");
+    ASSERT_NE(givenAt, std::string::npos) << end;
+    const std::string given =
+        " " + r.err.substr(givenAt + 26, r.err.find(" ;", givenAt) - givenAt - 26) + " ";
+    std::cout << "natives given, by class: " << given << "\n";
+    for (int i = 0; i < zqxJSBoundClassCount(); ++i) {
+        const std::string name = zqxJSBoundClassAt(i).clasp->name;
+        if (kNotMade.count(name)) continue;
+        EXPECT_TRUE(given.find(" " + name + ":") != std::string::npos ||
+                    given.find(" global." + name + ":") != std::string::npos)
+            << name << " is never given:" << given;
+    }
     const std::string stopped = "stopped";
-    EXPECT_EQ(r.err.find(stopped), std::string::npos) << r.err.substr(r.err.rfind("ruining ", r.err.find(stopped)), 4000);
+    EXPECT_EQ(r.err.find(stopped), std::string::npos)
+        << r.err.substr(r.err.rfind("ruining ", r.err.find(stopped)), 4000);
 }
 
 // A native given as an argument and freed by the conversion of another
@@ -477,6 +538,12 @@ const FreedArgumentCase kFreedArguments[] = {
      "cell_h: 4}});\n"
      "var u = g.addHiddenUnit({type: 'static'}, 1);\n"
      "g.showHiddenUnit(u, { valueOf: function () { g.removeHiddenUnit(u); return 1; } }) === 0"},
+    // A conversion that collects the nursery moves a sound item made just
+    // before: the item is read from the arguments after it.
+    {"the audio's playItem",
+     "var a = new ZQXAudioItem(), big = { valueOf: function () { for (var i = 0, x = []; i < 300000; ++i) "
+     "x.push({i: i}); return 1; } };\n"
+     "audio.playItem(a, big) === -1 && audio.playItemEx(a, {volume: big}) === null"},
 };
 
 TEST_F(RuiningValuesRun, ANativeArgumentFreedByAnotherArgumentIsHeldForTheCall) {
