@@ -3,9 +3,12 @@
 #include <openssl/rand.h>
 
 #include "ZQXDataChannel.h"
+#include "ZQXEngine.h"
 
-const char* const ZQXAppContext::kSetters[] = {"DWREngine.setPath", "DWREngine.setProxy",
-                                               "DWREngine.setDataChannel", "DWREngine.scriptSessionId"};
+const char* const ZQXAppContext::kSetters[] = {
+    "DWREngine.setPath", "DWREngine.setProxy",   "DWREngine.setDataChannel", "DWREngine.scriptSessionId",
+    "System.setMirror",  "setUpdateSpeed",       "audio.startDevice",        "audio.stopDevice",
+    "audio.setGroup",    "audio.setGroupEnable", "System.setHTTPBatch",      "System.setAppCache"};
 const int ZQXAppContext::kSetterCount = static_cast<int>(sizeof kSetters / sizeof kSetters[0]);
 
 namespace {
@@ -32,6 +35,12 @@ ZQXAppContext::ZQXAppContext(const ZQXAppContext* saved)
     if (saved) Keep(*saved);
 }
 
+ZQXAppContext& ZQXAppContext::Of(ZQXEngine* engine, std::unique_ptr<ZQXAppContext>& own) {
+    if (ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr) return *context;
+    if (!own) own = std::make_unique<ZQXAppContext>(nullptr);
+    return *own;
+}
+
 ZQXAppContext::~ZQXAppContext() {
     SetRemoteChannel(nullptr);
 }
@@ -46,11 +55,26 @@ void ZQXAppContext::Keep(const ZQXAppContext& ended) {
     sRemotePath = ended.sRemotePath;
     sRemoteProxy = ended.sRemoteProxy;
     SetRemoteChannel(ended.lpRemoteChannel);
+    iMirror = ended.iMirror;
+    iUpdateSpeed = ended.iUpdateSpeed;
+    iAudioStarted = ended.iAudioStarted;
+    iAudioGroup = ended.iAudioGroup;
+    for (int g = 0; g < kAudioGroups; ++g)
+        iGroupEnable[g] = ended.iGroupEnable[g];
+    if (&ended.iBatchMasks != &iBatchMasks) {
+        iBatchMasks.Clear();
+        ZQXHashEnum* e = ended.iBatchMasks.StartEnum();
+        for (; e->Key(); e->Next())
+            iBatchMasks.Set(e->Key(), e->Object());
+        e->Close();
+    }
+    sAppCache = ended.sAppCache;
 }
 
 void ZQXAppContext::KeepNothing() {
-    const ZQXAppContext defaults(nullptr);
-    Keep(defaults);
+    sRemotePath = ZQX_T("/dwr");
+    sRemoteProxy.Empty();
+    SetRemoteChannel(nullptr);
 }
 
 void ZQXAppContext::Disconnect(const ZQXAppContext* kept) {
