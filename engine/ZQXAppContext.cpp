@@ -13,6 +13,8 @@ const int ZQXAppContext::kSetterCount = static_cast<int>(sizeof kSetters / sizeo
 
 namespace {
 
+const unsigned short* const kDefaultRemotePath = ZQX_T("/dwr");
+
 // 16 random bytes as 32 upper-case hex digits; a page seeing one session id
 // learns nothing of another application's.
 ZQXString NewSessionId() {
@@ -31,7 +33,7 @@ ZQXString NewSessionId() {
 } // namespace
 
 ZQXAppContext::ZQXAppContext(const ZQXAppContext* saved)
-    : sRemotePath(ZQX_T("/dwr")), sScriptSessionId(NewSessionId()) {
+    : sRemotePath(kDefaultRemotePath), sScriptSessionId(NewSessionId()) {
     if (saved) Keep(*saved);
 }
 
@@ -63,16 +65,18 @@ void ZQXAppContext::Keep(const ZQXAppContext& ended) {
         iGroupEnable[g] = ended.iGroupEnable[g];
     if (&ended.iBatchMasks != &iBatchMasks) {
         iBatchMasks.Clear();
-        ZQXHashEnum* e = ended.iBatchMasks.StartEnum();
-        for (; e->Key(); e->Next())
-            iBatchMasks.Set(e->Key(), e->Object());
-        e->Close();
+        // StartEnum answers null while another walk over the table is open.
+        if (ZQXHashEnum* e = ended.iBatchMasks.StartEnum()) {
+            for (; e->Key(); e->Next())
+                iBatchMasks.Set(e->Key(), e->Object());
+            e->Close();
+        }
     }
     sAppCache = ended.sAppCache;
 }
 
 void ZQXAppContext::KeepNothing() {
-    sRemotePath = ZQX_T("/dwr");
+    sRemotePath = kDefaultRemotePath;
     sRemoteProxy.Empty();
     SetRemoteChannel(nullptr);
 }
