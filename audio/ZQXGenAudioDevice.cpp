@@ -66,12 +66,26 @@ int ZQXGenAudioDevice::Stop() {
     return 0;
 }
 
+ZQXAppContext& ZQXGenAudioDevice::Settings() {
+    return ZQXAppContext::Of(lpEngine, lpOwnSettings);
+}
+
 void ZQXGenAudioDevice::SetStarted(int on) {
-    iStartAsked = on ? 1 : 0;
+    Settings().SetAudioStarted(on);
+    iStarted = on ? 1 : 0;
     if (on)
         Start();
     else
         Stop();
+}
+
+void ZQXGenAudioDevice::UseAppContext() {
+    const ZQXAppContext& context = Settings();
+    lpMixLock->Enter();
+    for (int g = 0; g < ZQXAppContext::kAudioGroups; ++g)
+        iGroupEnable[g] = context.IsGroupEnable(g);
+    lpMixLock->Leave();
+    if (context.GetAudioStarted() != iStarted) SetStarted(context.GetAudioStarted());
 }
 
 int ZQXGenAudioDevice::PauseDevice() {
@@ -91,7 +105,7 @@ int ZQXGenAudioDevice::ResumeDevice() {
 // Groups are compared unsigned, so negative ones are outside 0..7 too.
 int ZQXGenAudioDevice::SetGroup(int group) {
     if (static_cast<unsigned>(group) > 7) return -1;
-    iGroup = group;
+    Settings().SetAudioGroup(group);
     return 0;
 }
 
@@ -101,6 +115,7 @@ int ZQXGenAudioDevice::IsGroupEnable(int group) {
 
 int ZQXGenAudioDevice::SetGroupEnable(int group, int enable) {
     if (static_cast<unsigned>(group) > 7) return 0;
+    Settings().SetGroupEnable(group, enable);
     lpMixLock->Enter();
     iGroupEnable[group] = enable;
     lpMixLock->Leave();

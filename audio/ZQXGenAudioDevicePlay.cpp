@@ -36,8 +36,8 @@ int ZQXGenAudioDevice::PlayItem(ZQXAudioItem* item, int volume) {
         ZQXAUDIOPLAYINFO info;
         info.iChannel = ch;
         info.iVolume = volume;
-        info.iGroup = iGroup;
-        lpChannels[ch]->PlayItem(item, info, id, iGroup);
+        info.iGroup = GetGroup();
+        lpChannels[ch]->PlayItem(item, info, id, info.iGroup);
     }
     lpMixLock->Leave();
     return ch;

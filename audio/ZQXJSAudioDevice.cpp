@@ -26,7 +26,7 @@ ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
     // The play waits for the device, but a page that never starts it
     // hears nothing and would not know why.
-    if (!self->iStartAsked)
+    if (!self->IsStarted())
         zqxJSReportLine(cx, ZQXJSLine::kWarning,
                         ZQXString("audio.play: the sound device is not started (audio.startDevice()): nothing is "
                                   "heard until it is"));

@@ -134,6 +134,281 @@ const Holder kHolders[] = {
     {"DataChannel", nullptr, nullptr,
      "connect close setCallback setEventHandler packInt packFixed packStr send readInt "
      "readFixed readStr"},
+    // The objects a page reaches only through other calls: the lights,
+    // sparks, meshes, materials and adjusters of its 3D layers, their HUD
+    // items, and its games' worlds, grounds, units and their parts. Each is
+    // of the page's own layer.
+    {"ZQX3DLight", nullptr, nullptr, "setAmbient setDiffuse setDircetion setEnable setPostion setSpecular"},
+    {"ZQXSparks", nullptr, nullptr, "addType addTypes getType reset"},
+    {"ZQX3DMesh", nullptr, nullptr,
+     "getFaceNum getVertexNum setColor setColorNum setFace setFaceNum setNormal setNormalNum "
+     "setTexNum setTexUV setVertex setVertexNum"},
+    {"ZQX3DMtl", nullptr, nullptr,
+     "getAmbient getBlend getDiffuset getDoubleFace getLightOn getSpecular getTexURL "
+     "setAmbient setBlend setDiffuse setDoubleFace setLightOn setSpecular setTexURL"},
+    {"ZQXTMAdjuster", nullptr, nullptr, "getNext getPre setTM"},
+    {"ZQXTMMover", nullptr, nullptr,
+     "getCurValue getFactor getFilter getMaxLimit getMinLimit getMode getNext getPre "
+     "getTgtValue getUpdate setCurValue setFactor setFilter setMaxLimit setMinLimit setTM "
+     "setUpdate startAni stop"},
+    {"ZQX3DHudItem", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast appendChild appendNewChild fadeIn fadeOut firstChild "
+     "getAnchorNode getDisplay getFadeAlpha getFadePos getFadeSize getFather getFirstAdTM "
+     "getId getItemById getNextItem getPos getPreItem getShowPos hasChild hold insertAdTM "
+     "insertBefore insertNewBefore isFlash local2Scr release removeAdTM removeAllChild "
+     "removeChild scr2Local setAnchorNode setDisplay setFadeAlpha setFadePos setFadeSize "
+     "setFlash setId setPos setShowPos"},
+    {"ZQXHudIcon", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild getAnchorNode getColor getDisplay getFadeAlpha getFadePos getFadeSize "
+     "getFather getFirstAdTM getFirstUVAdTM getH getId getItemById getNextItem getPos "
+     "getPreItem getShowPos getTexURL getTexUV getW hasChild hold insertAdTM insertBefore "
+     "insertNewBefore insertUVAdTM isFlash local2Scr release removeAdTM removeAllChild "
+     "removeChild removeUVAdTM scr2Local setAnchorNode setColor setDisplay setFadeAlpha "
+     "setFadePos setFadeSize setFlash setH setId setPos setShowPos setTexURL setTexUV setW"},
+    {"ZQXHudShape", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addBreak addPoint appendChild appendNewChild clearPoints "
+     "delPoint fadeIn fadeOut firstChild getAnchorNode getBorderColor getDisplay getFaceColor "
+     "getFadeAlpha getFadePos getFadeSize getFather getFirstAdTM getH getId getItemById "
+     "getLineColor getLineW getMode getNextItem getPoint getPointNum getPos getPreItem "
+     "getSegNum getShowPos getW hasChild hold insertAdTM insertBefore insertNewBefore isFlash "
+     "local2Scr release removeAdTM removeAllChild removeChild scr2Local setAnchorNode "
+     "setBorderColor setDisplay setFaceColor setFadeAlpha setFadePos setFadeSize setFlash setH "
+     "setId setLineColor setLineW setMode setPoint setPos setSegNum setShowPos setW"},
+    {"ZQXHudKeyItem", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild getAnchorNode getColor getDisplay getEnabled getFadeAlpha getFadePos "
+     "getFadeSize getFather getFirstAdTM getFirstUVAdTM getH getId getItemById getKey "
+     "getNextItem getPos getPreItem getShowPos getTexURL getTexUV getW hasChild hold "
+     "insertAdTM insertBefore insertNewBefore insertUVAdTM isChecked isFlash local2Scr release "
+     "removeAdTM removeAllChild removeChild removeUVAdTM scr2Local setAnchorNode setChecked "
+     "setColor setDisplay setEnabled setFadeAlpha setFadePos setFadeSize setFlash setH setId "
+     "setKey setPos setShowPos setStateStyle setTexURL setTexUV setW"},
+    {"ZQXHudFliper", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild gSubKeyItem getAnchorNode getColor getDisplay getEnabled getFadeAlpha "
+     "getFadePos getFadeSize getFather getFirstAdTM getFirstUVAdTM getH getId getItemById "
+     "getKey getMinDelta getNextItem getPos getPreItem getShowPos getTexURL getTexUV getW "
+     "hasChild hold insertAdTM insertBefore insertNewBefore insertUVAdTM isChecked isFlash "
+     "local2Scr release removeAdTM removeAllChild removeChild removeUVAdTM scr2Local "
+     "setAnchorNode setChecked setColor setDisplay setEnabled setFadeAlpha setFadePos "
+     "setFadeSize setFlash setH setId setKey setMinDelta setPos setShowPos setStateStyle "
+     "setSubKeyItem setTexURL setTexUV setW"},
+    {"ZQXHud3x3", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild get3x3Size getAnchorNode getColor getDisplay getFadeAlpha getFadePos "
+     "getFadeSize getFather getFirstAdTM getFirstUVAdTM getH getId getItemById getNextItem "
+     "getPos getPreItem getShowPos getTexURL getTexUV getW hasChild hold insertAdTM "
+     "insertBefore insertNewBefore insertUVAdTM isFlash local2Scr release removeAdTM "
+     "removeAllChild removeChild removeUVAdTM scr2Local set3x3Size setAnchorNode setColor "
+     "setDisplay setFadeAlpha setFadePos setFadeSize setFlash setH setId setPos setShowPos "
+     "setTexURL setTexUV setW"},
+    {"ZQXHudTextItem", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast appendChild appendNewChild fadeIn fadeOut firstChild getAlignH "
+     "getAlignV getAnchorNode getColor getDisplay getFace getFadeAlpha getFadePos getFadeSize "
+     "getFather getFirstAdTM getFontSize getH getId getItemById getNextItem getPos getPreItem "
+     "getReadSpeed getShowPos getStyle getText getTextH getTextW getW hasChild hold insertAdTM "
+     "insertBefore insertNewBefore isFlash isJSONText isReading isWrap local2Scr readOut "
+     "release removeAdTM removeAllChild removeChild scr2Local setAlignH setAlignV "
+     "setAnchorNode setColor setDisplay setFace setFadeAlpha setFadePos setFadeSize setFlash "
+     "setFontSize setH setId setPos setReadSpeed setShadow setShowPos setStyle setText "
+     "setTextEx setW setWrap startRead"},
+    {"ZQXHudScore", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addScore appendChild appendNewChild fadeIn fadeOut firstChild "
+     "getAnchorNode getDigitNum getDisplay getFadeAlpha getFadePos getFadeSize getFakeZero "
+     "getFather getFirstAdTM getGrowFactor getId getItemById getNextItem getPos getPreItem "
+     "getScore getShowPos getShowScore getTexURL getTexUV hasChild hold insertAdTM "
+     "insertBefore insertNewBefore isAudioEnable isFlash local2Scr release removeAdTM "
+     "removeAllChild removeChild scr2Local setAnchorNode setAudioEnable setDigitNum setDisplay "
+     "setFadeAlpha setFadePos setFadeSize setFakeZero setFlash setGrowFactor setId setPos "
+     "setScore setShowPos setShowScore setTexURL setTexUV subScore unbindValue"},
+    {"ZQXHudTxtScore", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addScore appendChild appendNewChild fadeIn fadeOut firstChild "
+     "getAlignH getAlignV getAnchorNode getColor getDigitNum getDisplay getFace getFadeAlpha "
+     "getFadePos getFadeSize getFakeZero getFather getFirstAdTM getFontSize getGrowFactor getH "
+     "getId getItemById getNextItem getPos getPostFix getPreFix getPreItem getReadSpeed "
+     "getScore getShowAddMark getShowPos getShowScore getStyle getText getTextH getTextW getW "
+     "hasChild hold insertAdTM insertBefore insertNewBefore isAudioEnable isFlash isJSONText "
+     "isReading isWrap local2Scr readOut release removeAdTM removeAllChild removeChild "
+     "scr2Local setAlignH setAlignV setAnchorNode setAudioEnable setColor setDigitNum "
+     "setDisplay setFace setFadeAlpha setFadePos setFadeSize setFakeZero setFlash setFontSize "
+     "setGrowFactor setH setId setPos setPostFix setPreFix setReadSpeed setScore setShadow "
+     "setShowAddMark setShowPos setShowScore setStyle setText setTextEx setW setWrap startRead "
+     "subScore"},
+    {"ZQXHudCDIcon", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild getAnchorNode getColor getCurVal getDisplay getFadeAlpha getFadePos "
+     "getFadeSize getFather getFirstAdTM getFirstUVAdTM getFullVal getH getId getItemById "
+     "getMode getNextItem getPos getPreItem getShowPos getTexURL getTexUV getValSpeed getW "
+     "hasChild hold insertAdTM insertBefore insertNewBefore insertUVAdTM isFlash isFull "
+     "local2Scr release removeAdTM removeAllChild removeChild removeUVAdTM scr2Local "
+     "setAnchorNode setColor setCurVal setDisplay setFadeAlpha setFadePos setFadeSize setFlash "
+     "setFullVal setH setId setPos setShowPos setTexURL setTexUV setValSpeed setW"},
+    {"ZQXHudVBarItem", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addUVAdTMFirst addUVAdTMLast appendChild appendNewChild fadeIn "
+     "fadeOut firstChild getAnchorNode getColor getDisplay getFadeAlpha getFadePos getFadeSize "
+     "getFather getFirstAdTM getFirstUVAdTM getFullValue getH getId getItemById getMode "
+     "getNextItem getPos getPreItem getShowPos getTexURL getTexUV getValue getValueFactor "
+     "getValueSpeed getW hasChild hold insertAdTM insertBefore insertNewBefore insertUVAdTM "
+     "isFlash local2Scr release removeAdTM removeAllChild removeChild removeUVAdTM scr2Local "
+     "setAnchorNode setColor setDisplay setFadeAlpha setFadePos setFadeSize setFlash "
+     "setFullValue setH setId setPos setShowPos setTexURL setTexUV setValue setValueFactor "
+     "setValueSpeed setW unbindValue"},
+    {"ZQXHudValue", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast appendChild appendNewChild fadeIn fadeOut firstChild "
+     "getAnchorNode getDisplay getFadeAlpha getFadePos getFadeSize getFather getFirstAdTM "
+     "getId getItemById getNextItem getPos getPreItem getShowPos getTexURL getTexUV getValue "
+     "hasChild hold insertAdTM insertBefore insertNewBefore isFlash local2Scr release "
+     "removeAdTM removeAllChild removeChild scr2Local setAnchorNode setDisplay setFadeAlpha "
+     "setFadePos setFadeSize setFlash setId setPos setShowPos setTexURL setTexUV setValue"},
+    {"ZQXHudTime", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast appendChild appendNewChild fadeIn fadeOut firstChild "
+     "getAnchorNode getDisplay getFadeAlpha getFadePos getFadeSize getFather getFirstAdTM "
+     "getId getItemById getNextItem getPos getPreItem getShowPos getTexURL getTexUV getTime "
+     "getTimeMark hasChild hasHour hasMSec hold insertAdTM insertBefore insertNewBefore "
+     "isCountDown isFlash isPaused isTimeByFrame local2Scr release removeAdTM removeAllChild "
+     "removeChild scr2Local setAnchorNode setCountDown setDisplay setFadeAlpha setFadePos "
+     "setFadeSize setFlash setId setPause setPos setShowHour setShowMSec setShowPos setTexURL "
+     "setTexUV setTime setTimeByFrame setTimeMark"},
+    {"ZQXHudListBox", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addItem addItems addUVAdTMFirst addUVAdTMLast appendChild "
+     "appendNewChild clearItems fadeIn fadeOut firstChild getAnchorNode getCheckItemId "
+     "getColor getDisplay getDownItemId getFadeAlpha getFadePos getFadeSize getFather "
+     "getFirstAdTM getFirstUVAdTM getH getId getItemById getItemStateAlpha getItemStateSize "
+     "getNextItem getPos getPreItem getShowPos getSideIcon getTexURL getTexUV getW hasChild "
+     "hold indexOf insertAdTM insertBefore insertItemAt insertItemsAt insertNewBefore "
+     "insertUVAdTM isFlash isItemEnable isItemShowed itemAt local2Scr release removeAdTM "
+     "removeAllChild removeChild removeItem removeUVAdTM scr2Local setAnchorNode "
+     "setCheckItemId setColor setDisplay setFadeAlpha setFadePos setFadeSize setFlash setH "
+     "setId setItemEnable setItemStateAlpha setItemStateSize setPos setShowPos setSideIcon "
+     "setTexURL setTexUV setW showItem showItems"},
+    {"ZQXHudMenuDock", nullptr, nullptr,
+     "addAdTMFirst addAdTMLast addItem addUVAdTMFirst addUVAdTMLast appendChild appendNewChild "
+     "fadeIn fadeOut firstChild getAnchorNode getColor getDisplay getFadeAlpha getFadePos "
+     "getFadeSize getFather getFirstAdTM getFirstUVAdTM getH getId getItemById getNextItem "
+     "getPos getPreItem getShowPos getTexURL getTexUV getW hasChild hold indexOf insertAdTM "
+     "insertBefore insertItemAt insertNewBefore insertUVAdTM isFlash isItemChecked "
+     "isItemDimmed isItemShowed isItemVisible local2Scr release removeAdTM removeAllChild "
+     "removeChild removeItem removeUVAdTM scr2Local setAnchorNode setColor setDisplay "
+     "setFadeAlpha setFadePos setFadeSize setFlash setH setId setItemChecked setItemDimmed "
+     "setItemVisible setPos setShowPos setTexURL setTexUV setW showItem"},
+    {"ZQXS3DGame", nullptr, nullptr,
+     "addHiddenUnit addSpark addUnit addUnits creatUnit endSimRun getBullets getGround "
+     "getPolySys getUnitMap isSimRun playAudio posColide removeHiddenUnit setDataChannel "
+     "showHiddenUnit startGame startSimRun vectorColide waitForLoad"},
+    {"UnitMap", nullptr, nullptr,
+     "getNewUnitByDit getNewUnitByRange getUnitByDit getUnitById getUnitByName getUnitByRange"},
+    {"ZQXBullets", nullptr, nullptr,
+     "addType dCSyncBlt fire fireAt fireAtByNode fireAtByUnit fireByNode fireByUnit fireNode "
+     "fireNodeTgt fireTraced fireTracedByNode fireTracedByUnit getBltNode getBltOwner "
+     "getBltPos getBltSpeed getBltTag getBltTarget getType setBltPos setBltSpeed setBltTag "
+     "simFire simFireByNode simFireByUnit"},
+    {"ZQXPolySys", nullptr, nullptr,
+     "addPolygon applyFrom colideTest getByID getPolygon pickPolygon posTest qGetByID reset "
+     "updatePolygon"},
+    {"ZQXPolygon", nullptr, nullptr,
+     "addPoint applyFrom buildEdgeInfo getFlags getId getName getNum getPoint insertPoint "
+     "isClosed isPosIn moveTest posTest setClosed setFlags setId setName setPoint"},
+    {"ZQXGridGround", nullptr, nullptr,
+     "addMark addMarkByNode addMarkType getGroundSize getMark getN getZ removeMark setFogRange "
+     "setHotNode"},
+    {"ZQXSeaGround", nullptr, nullptr,
+     "addMark addMarkByNode addMarkType getAttrib getGroundSize getMark getN getZ removeMark "
+     "setFogRange setHotNode setHotPos"},
+    {"ZQXCloudGround", nullptr, nullptr,
+     "addMark addMarkByNode addMarkType getAttrib getGroundSize getMark getN getZ removeMark"},
+    {"ZQXStarGround", nullptr, nullptr, "getAttrib getGroundSize getN getZ"},
+    {"ZQXGroundMark", nullptr, nullptr,
+     "free getColorA getColorB getColorG getColorR getDit getDitSpeed getLife getPos "
+     "getPosNode getShrink getSize getSpeed getTgtSize getTime setColor setDit setDitSpeed "
+     "setFlash setLife setPos setPosNode setShrink setSize setSpeed setTgtSize"},
+    {"ZQXSGStaticUnit", nullptr, nullptr,
+     "addHP appendChild applyFrom getAniRange getApplyLight getCntOffset getColideMode "
+     "getDitUMode getFather getHP getHPByTag getHPByType getHeadDit getHeadDitV getHeight "
+     "getNode getPos getPosZMode getSize getSpeed getSubUnitById getSubUnitByName getUnitGroup "
+     "getUnitID getUnitSide getUnitState getZOffset hasChild insertBefore insertHP isCrashed "
+     "isDead isNetworkHost place randomRotate removeChild setAniFrame setApplyLight "
+     "setCntOffset setColideMode setCrashed setDitUMode setHeadDit setHeight setNetworkHost "
+     "setPosZMode setRotate setSize setUnitGroup setUnitID setUnitNode setUnitSide setZOffset "
+     "signAsDead startAni stopAni takeDamage"},
+    {"ZQXSGStoneUnit", nullptr, nullptr,
+     "addHP addMoveSpeed appendChild applyFrom getAccSpeed getAniRange getApplyLight "
+     "getCntOffset getColideMode getDCSyncMoveFrame getDitUMode getExFrcnFactor getExFrcnGap "
+     "getFather getFrcnFactor getFrcnGap getHP getHPByTag getHPByType getHeadDit getHeadDitV "
+     "getHeight getMinSpeed getMoveCallbacks getNode getPos getPosZMode getRot2Speed getSize "
+     "getSpeed getSpeedValue getSubUnitById getSubUnitByName getUnitGroup getUnitID "
+     "getUnitSide getUnitState getZOffset hasChild insertBefore insertHP isAccSpeedOn "
+     "isCrashed isDCSyncMove isDead isNetworkHost place randomRotate removeChild setAccSpeed "
+     "setAccSpeedOn setAniFrame setApplyLight setCntOffset setColideMode setCrashed "
+     "setDCSyncMove setDitUMode setExFrcn setFrcnFactor setFrcnGap setHeadDit setHeight "
+     "setMinSpeed setMoveCallbacks setNetworkHost setPosZMode setRot2Speed setRotate setSize "
+     "setSpeed setUnitGroup setUnitID setUnitNode setUnitSide setZOffset signAsDead startAni "
+     "stopAni takeDamage"},
+    {"ZQXSGUserUnit", nullptr, nullptr,
+     "addHP addMoveSpeed appendChild applyFrom getAccRotSpeed getAccSpeed getAmmo getAmmoById "
+     "getAniRange getApplyLight getCntOffset getColideMode getDCSyncMoveFrame getDitUMode "
+     "getEngine getExFrcnFactor getExFrcnGap getFather getFrcnFactor getFrcnGap getHP "
+     "getHPByTag getHPByType getHeadDit getHeadDitV getHeight getMinSpeed getMoveCallbacks "
+     "getNode getPos getPosZMode getRot2Speed getRotSpeed getSize getSpeed getSpeedValue "
+     "getSubUnitById getSubUnitByName getTarget getTgtRotSpeed getUnitGroup getUnitID "
+     "getUnitSide getUnitState getWeapon getWeaponById getZOffset hasChild insertBefore "
+     "insertHP isAccSpeedOn isCrashed isDCSyncMove isDead isNetworkHost lockTarget place "
+     "randomRotate removeChild setAccRotSpeed setAccSpeed setAccSpeedOn setAniFrame "
+     "setApplyLight setCntOffset setColideMode setCrashed setDCSyncMove setDitUMode setExFrcn "
+     "setFrcnFactor setFrcnGap setHeadDit setHeight setMinSpeed setMoveCallbacks "
+     "setNetworkHost setPosZMode setRot2Speed setRotate setSize setSpeed setTarget "
+     "setTgtRotSpeed setUnitGroup setUnitID setUnitNode setUnitSide setZOffset signAsDead "
+     "startAni stopAni takeDamage"},
+    {"ZQXSGAIUnit", nullptr, nullptr,
+     "addHP addMoveSpeed aimPos aimTarget appendChild applyFrom getAAGap getAARotAcc "
+     "getAARotSpeed getAccRotSpeed getAccSpeed getAimAngle getAimRange getAmmo getAmmoById "
+     "getAniRange getApplyLight getAutoAim getCntOffset getColideMode getDCSyncMoveFrame "
+     "getDitUMode getEngine getExFrcnFactor getExFrcnGap getFather getFrcnFactor getFrcnGap "
+     "getHP getHPByTag getHPByType getHeadDit getHeadDitV getHeight getMinSpeed "
+     "getMoveCallbacks getMoveEP getMoveFrcn getNode getPos getPosZMode getRot2Speed getRotEP "
+     "getRotSpeed getSize getSpeed getSpeedValue getStopFrcn getSubUnitById getSubUnitByName "
+     "getTarget getTgtRotSpeed getUnitGroup getUnitID getUnitSide getUnitState getWeapon "
+     "getWeaponById getZOffset gotoPoint gotoUnit hasChild insertBefore insertHP isAccSpeedOn "
+     "isAimed isCrashed isDCSyncMove isDead isNetworkHost isTargetInRange lockTarget place "
+     "randomRotate removeChild setAAGap setAARotAcc setAARotSpeed setAccRotSpeed setAccSpeed "
+     "setAccSpeedOn setAimAngle setAimRange setAniFrame setApplyLight setAutoAim setCntOffset "
+     "setColideMode setCrashed setDCSyncMove setDitUMode setExFrcn setFrcnFactor setFrcnGap "
+     "setHeadDit setHeight setMinSpeed setMoveCallbacks setMoveEP setMoveFrcn setNetworkHost "
+     "setPosZMode setRot2Speed setRotEP setRotate setSize setSpeed setStopFrcn setTarget "
+     "setTgtRotSpeed setUnitGroup setUnitID setUnitNode setUnitSide setZOffset signAsDead "
+     "startAni stopAni stopMove takeDamage"},
+    {"ZQXSGSubUnit", nullptr, nullptr,
+     "addHP appendChild applyFrom getAniRange getCntOffset getFather getHP getHPByTag "
+     "getHPByType getHeadDit getHeadDitV getHeight getNode getPos getSize getSpeed "
+     "getSubUnitById getSubUnitByName getUnitGroup getUnitID getUnitSide getUnitState hasChild "
+     "insertBefore insertHP isCrashed isDead isNetworkHost place removeChild setAniFrame "
+     "setCntOffset setCrashed setHeadDit setHeight setNetworkHost setSize setUnitGroup "
+     "setUnitID setUnitNode setUnitSide signAsDead startAni stopAni takeDamage"},
+    {"ZQXSGTowerUnit", nullptr, nullptr,
+     "addHP appendChild applyFrom getAccRotSpeed getAimedAngle getAmmo getAmmoById getAniRange "
+     "getCntOffset getCurAngle getCurRotSpeed getDCSyncRotFrame getDCSyncRotGap getFather "
+     "getHP getHPByTag getHPByType getHeadDit getHeadDitV getHeight getLockRange "
+     "getMaxRotSpeed getNode getPos getRotMode getSize getSpeed getSubUnitById "
+     "getSubUnitByName getTarget getTgtAngle getTgtRotAng getTgtRotSpeed getUnitGroup "
+     "getUnitID getUnitSide getUnitState getWeapon getWeaponById hasChild insertBefore "
+     "insertHP isCrashed isDCSyncRot isDead isNetworkHost lockOnTgt lockTgt place removeChild "
+     "setAccRotSpeed setAimedAngle setAniFrame setCntOffset setCrashed setCurAngle "
+     "setCurRotSpeed setDCSyncRot setHeadDit setHeight setLockRange setMaxRotSpeed "
+     "setNetworkHost setRotMode setSize setTgtAngle setTgtRotAng setTgtRotSpeed setUnitGroup "
+     "setUnitID setUnitNode setUnitSide signAsDead startAni stopAni takeDamage"},
+    {"ZQXSGameHP", nullptr, nullptr,
+     "addHP bindToHud getFactor getFullHP getHP getLife getOwner getRcvSpeed getTag getType "
+     "getWeight removeMark renew setFactor setFullHP setHP setLife setMark setRcvSpeed setTag "
+     "setType setWeight takeDamage unbindFmHud"},
+    {"ZQXAmmo", nullptr, nullptr,
+     "applyFrom bindToHud getChargeSpeed getIntNum getNum isCharging reload reloadTo "
+     "removeMark setAmmo setChargeSpeed setCharging setMark unbindFmHud useAmmo"},
+    {"ZQXWeapon", nullptr, nullptr,
+     "bindToHud fireOff fireOn getCallbacks getFireTag getTag isCanFire reloadClip "
+     "setCallbacks setFireTag setTag shoot unbindFmHud"},
+    {"ZQXGearEngine", nullptr, nullptr,
+     "applyFrom bindToHud gearDown gearUp getCurGear getCurPower getCurRPM getPowerLevel reset "
+     "setPowerLevel shiftTo unbindFmHud"},
     {"", nullptr, nullptr,
      "DBOut getSHACode toJASON fromJASON toJSON fromJSON exitApp parseWML parseXML shellExec "
      "setUpdateSpeed getWidgetList removeWidget ZQXRandom XMLHttpRequest MetaPost "

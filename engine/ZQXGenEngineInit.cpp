@@ -1,3 +1,4 @@
+#include "ZQXApp.h"
 #include "ZQXAudioDevice.h"
 #include "ZQXDWREngine.h"
 #include "ZQXFileLoader.h"
@@ -71,12 +72,17 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
 
 void ZQXGenEngine::TurnAppContext(bool endedPublic) {
     if (!lpPlayersContext) return;
+    const int speed = lpAppContext ? lpAppContext->GetUpdateSpeed() : 0;
     if (lpAppContext && endedPublic)
         lpAppContext->Disconnect(lpPlayersContext.get());
     else if (lpAppContext)
         lpPlayersContext->Keep(*lpAppContext);
     lpAppContext.reset();
     lpAppContext = std::make_unique<ZQXAppContext>(lpPlayersContext.get());
+    // The frame period is the platform's to keep: it follows the context.
+    ZQXApp* app = GetApp();
+    if (app && lpAppContext->GetUpdateSpeed() != speed) app->SetUpdateSpeed(lpAppContext->GetUpdateSpeed());
+    if (lpAudioDevice) lpAudioDevice->UseAppContext();
 }
 
 void ZQXGenEngine::BuildServices(const ZQXString& desktop) {

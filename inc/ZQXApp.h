@@ -24,9 +24,9 @@ public:
     // reports one.
     virtual void ExitAfterError() { Exit(); }
     virtual void ShellExec(const ZQXString& url) = 0;
-    virtual void SetUpdateSpeed(int ms) = 0; // frame period in milliseconds; 0 the platform's own
-    // The period set last (0: the platform's own); -1 where the platform does not tell.
-    virtual int GetUpdateSpeed() { return -1; }
+    // Frame period in milliseconds; 0 the platform's own. The running
+    // application's context holds the period its pages set.
+    virtual void SetUpdateSpeed(int ms) = 0;
 
     // Engine-driven input method (-1 where the platform has none).
     virtual int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size,

@@ -2,19 +2,21 @@
 #include <memory>
 
 #include "ZQXString.h"
+#include "ZQXVector.h"
 
 class ZQXDataChannel;
+class ZQXEngine;
 
 // What one application's pages set for the engine's services rather than
 // for their own pages: the remote-call client's path, proxy, data channel
-// and script session id. The engine makes one as each application starts,
-// from the player's saved settings, and destroys it when the application
-// ends; the services read the settings from the running application's
-// context, so nothing an application set reaches the next one unless the
-// engine saves it as the player's (after an application that did not come
-// from a public address). The settings that other services still keep
-// themselves end with a public application through ZQXAppSettings.
-// docs/running.md's state table lists every setter named in kSetters.
+// and script session id, the mirror, the frame period, the sound device's
+// and the file loader's settings. The engine makes one as each
+// application starts, from the player's saved settings, and destroys it
+// when the application ends; the services read the settings from the
+// running application's context, so nothing an application set reaches the
+// next one unless the engine saves it as the player's (after an application
+// that did not come from a public address). docs/running.md's state table
+// lists every setter named in kSetters.
 class ZQXAppContext {
 public:
     // The calls that set what a context holds, as pages make them.
@@ -25,6 +27,9 @@ public:
     // script session id of its own, 32 hex digits from the system's
     // cryptographic random source.
     explicit ZQXAppContext(const ZQXAppContext* saved);
+    // engine's running application's context, or, on an engine without
+    // applications' contexts (or none), own, made on first use.
+    static ZQXAppContext& Of(ZQXEngine* engine, std::unique_ptr<ZQXAppContext>& own);
     ~ZQXAppContext(); // releases the data channel
     ZQXAppContext(const ZQXAppContext&) = delete;
     ZQXAppContext& operator=(const ZQXAppContext&) = delete;
@@ -37,12 +42,41 @@ public:
     ZQXDataChannel* GetRemoteChannel() const { return lpRemoteChannel; }
     void SetRemoteChannel(ZQXDataChannel* channel);
     const ZQXString& GetScriptSessionId() const { return sScriptSessionId; }
+    // Whether pages are drawn mirrored (System.setMirror).
+    int GetMirror() const { return iMirror; }
+    void SetMirror(int mirror) { iMirror = mirror; }
+    // The frame period in milliseconds (setUpdateSpeed); 0 the platform's
+    // own. The engine hands it to the application as each context starts.
+    int GetUpdateSpeed() const { return iUpdateSpeed; }
+    void SetUpdateSpeed(int ms) { iUpdateSpeed = ms; }
+    // The sound device: whether a page started it (audio.startDevice), the
+    // group new sounds join and which groups play (0..kAudioGroups-1; a
+    // group outside reads as not playing and is never set). The device
+    // follows them as each context starts.
+    static constexpr int kAudioGroups = 8;
+    int GetAudioStarted() const { return iAudioStarted; }
+    void SetAudioStarted(int on) { iAudioStarted = on ? 1 : 0; }
+    int GetAudioGroup() const { return iAudioGroup; }
+    void SetAudioGroup(int group) { iAudioGroup = group; }
+    int IsGroupEnable(int group) const {
+        return static_cast<unsigned>(group) < kAudioGroups ? iGroupEnable[group] : 0;
+    }
+    void SetGroupEnable(int group, int enable) {
+        if (static_cast<unsigned>(group) < kAudioGroups) iGroupEnable[group] = enable;
+    }
+    // The file loader's: the HTTP batch masks (System.setHTTPBatch), each
+    // mask to its batch URL (a ZQXString), and the application cache's
+    // name (System.setAppCache).
+    ZQXHashTable& BatchMasks() { return iBatchMasks; }
+    const ZQXString& GetAppCache() const { return sAppCache; }
+    void SetAppCache(const ZQXString& name) { sAppCache = name; }
 
     // Takes ended's settings as the player's to keep (its session id stays
     // its own).
     void Keep(const ZQXAppContext& ended);
     // An application from a public address gets none of the player's
-    // settings: the defaults instead (its session id stays).
+    // remote-call settings: the defaults instead (its session id and the
+    // settings of how it looks and sounds stay).
     void KeepNothing();
     // The data channel this context set and kept does not hold is
     // disconnected: the application that set it has ended.
@@ -53,4 +87,11 @@ private:
     ZQXString sRemoteProxy;
     ZQXDataChannel* lpRemoteChannel = nullptr;
     ZQXString sScriptSessionId;
+    int iMirror = 0;
+    int iUpdateSpeed = 0;
+    int iAudioStarted = 0;
+    int iAudioGroup = 0;
+    int iGroupEnable[kAudioGroups] = {1, 1, 1, 1, 1, 1, 1, 1};
+    mutable ZQXHashTable iBatchMasks{8}; // read by Keep's walk over it
+    ZQXString sAppCache;
 };

@@ -85,7 +85,6 @@ public:
     int ExitRequested() const { return iExit.load(); }
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override;
-    int GetUpdateSpeed() override { return iUpdateSpeed.load(); }
     // The input method: iIMHook keeps the open edit, which the window's
     // typing (or scripted text) changes; each answers 0.
     int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,
@@ -146,7 +145,6 @@ private:
     ZQXPoint iScreenSize;
     std::atomic<int> iLandScape{1};
     std::atomic<int> iExit{0};
-    std::atomic<int> iUpdateSpeed{0}; // the frame period scripts set last; 0 the view's own
     ZQXString sIMEI;
     ZQXString sAppPath;
     ZQXString sRootPath;

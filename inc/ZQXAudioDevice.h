@@ -27,12 +27,16 @@ public:
     virtual int IsStarted() { return 1; }
     virtual void SetStarted(int) {}
     // The group new sounds join (0..7) and which groups play: settings a
-    // page makes for the whole engine (ZQXAppSettings). A device without
-    // groups has one that always plays.
+    // page makes for the whole engine, held by the running application's
+    // context (ZQXAppContext). A device without groups has one that always
+    // plays.
     virtual int GetGroup() { return 0; }
     virtual int SetGroup(int) { return 0; }
     virtual int IsGroupEnable(int) { return 1; }
     virtual int SetGroupEnable(int, int) { return 0; }
+    // A new application's context started: the device starts or stops and
+    // plays the groups as it says.
+    virtual void UseAppContext() {}
 };
 
 // The sound recorder. Reference-counted like the device.

@@ -23,12 +23,9 @@ public:
     virtual int ClearAppCache(const ZQXString& selector) = 0;
     virtual int ShrinkAppCache(int n) = 0;
     virtual int AppendBatchMask(const ZQXString& mask, const ZQXString& value) = 0;
+    // The batch masks and the application cache are the running
+    // application's (ZQXAppContext): they end with it.
     virtual int RemoveBatchMask(const ZQXString& mask) = 0;
-    // The settings pages make for every later request (the batch masks, the
-    // application cache): Keep notes those in force as the player's,
-    // Restore puts the noted ones back (ZQXAppSettings).
-    virtual void KeepAppSettings() {}
-    virtual void RestoreAppSettings() {}
 
     // Download cache marker: in use (1) and cleanly closed (0).
     virtual int InitCache() = 0;

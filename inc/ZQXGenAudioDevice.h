@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ZQXAppContext.h"
 #include "ZQXArrays.h"
 #include "ZQXAudioDevice.h"
 #include "ZQXAudioItem.h"
@@ -138,9 +140,12 @@ public:
     int iDefaultRate = 8000;
     int iPlayID = 0; // next play id
     int iPaused = 0;
-    int iStartAsked = 0; // a page called startDevice, and stopDevice not since
-    int iGroup = 0;
-    int iGroupEnable[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    // Whether the device is started and which groups play, as the running
+    // application's context said last (the mixer reads the groups under
+    // the mix lock; the context is the engine thread's).
+    int iStarted = 0;
+    int iGroupEnable[ZQXAppContext::kAudioGroups] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
     ZQXMutex* lpMixLock;
     ZQXAudioCallbacks* lpCallbacks = nullptr; // the engine thread's table, owned
 
@@ -159,8 +164,11 @@ public:
     int Update() override;
     int PauseDevice() override;
     int ResumeDevice() override;
-    int IsStarted() override { return iStartAsked; }
+    int IsStarted() override { return Settings().GetAudioStarted(); }
     void SetStarted(int on) override;
+    void UseAppContext() override;
+    // The running application's context: the device's settings are its.
+    ZQXAppContext& Settings();
 
     // The rest of the device's interface.
     virtual int Start() { return 0; }
@@ -184,7 +192,7 @@ public:
     virtual int Stop(int channel, int playId);
     virtual int SetVolume(int channel, int playId, int volume);
     virtual int SetRate(int channel, int playId, int rate);
-    int GetGroup() override { return iGroup; }
+    int GetGroup() override { return Settings().GetAudioGroup(); }
     int SetGroup(int group) override;                   // 0, or -1 outside 0..7
     int IsGroupEnable(int group) override;              // 0 outside 0..7
     int SetGroupEnable(int group, int enable) override; // nothing outside 0..7; 0

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "ZQXAppContext.h"
 #include "ZQXArrays.h"
 #include "ZQXDate.h"
 #include "ZQXFileListener.h"
@@ -174,7 +176,9 @@ public:
 
     ZQXString sResPath;
     ZQXString sCachePath;
-    ZQXString sAppCache;
+    // Set while a desktop file is looked up: those have an application cache
+    // of their own ("dod").
+    bool bDesktopLookUp = false;
     ZQXString sDodPath; // a URL prefix ("dktpath"), not a folder
     ZQXString sWidgetPath;
     ZQXHttpHub* lpHttpHub;
@@ -187,11 +191,7 @@ public:
     ItemList iNetwork; // this frame's misses, only inside Update
     ItemList iLoading;
 
-    ZQXHashTable iBatchMasks{8};       // mask -> batch URL (ZQXString)
-    // The masks and application cache in force when the player's pages ran
-    // last (ZQXAppSettings).
-    ZQXTCArray<ZQXString> iKeptBatchMasks; // mask, batch URL, mask, ...
-    ZQXString sKeptAppCache;
+    mutable std::unique_ptr<ZQXAppContext> lpOwnSettings; // a hub of no engine's
     ZQXTCArray<BatchInfo> iBatchInfos; // batches formed in this frame
     ZQXVector iRunningBatches;
 
@@ -235,8 +235,9 @@ public:
     int IsInCache(const ZQXString& url, unsigned long flags) override;
     int AppendBatchMask(const ZQXString& mask, const ZQXString& batchURL) override;
     int RemoveBatchMask(const ZQXString& mask) override;
-    void KeepAppSettings() override;
-    void RestoreAppSettings() override;
+    // The running application's context: the batch masks and the
+    // application cache's name are its.
+    ZQXAppContext& Settings() const;
     int SetAppCache(const ZQXString& name) override;
     int CloseAppCache() override;
     int ClearAppCache(const ZQXString& pattern) override;

@@ -258,6 +258,7 @@ public:
     ~ZQXGenHttpHub() override;
     ZQXGenHttpHub(const ZQXGenHttpHub&) = delete;
     ZQXGenHttpHub& operator=(const ZQXGenHttpHub&) = delete;
+    ZQXEngine* GetEngine() const override { return lpEngine; }
 
     ZQXHttpHubStub* Request(const ZQXString& url, ZQXHttpHubListener* listener, int value, unsigned long tag,
                             int lane, unsigned long flags) override;

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jsapi.h>
 
-#include "ZQXAppSettings.h"
+#include "ZQXAppContext.h"
 #include "ZQXArrays.h"
 #include "ZQXClickItems.h"
 #include "ZQXDownloadItem.h"
@@ -119,8 +120,7 @@ public:
     ZQXTArray<ZQXUIItem*> iReleaseItems; // one reference each
     ZQXSimpleAni iDownloadAni;
     ZQXTCArray<ZQXFadeImageItem> iFadeImages;
-    int32_t iMirror = 0;
-    ZQXAppSettings iAppSettings; // what a public application set ends with it
+    std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
     int32_t iFrameCount = 0;
     ZQXFont* lpFonts[kFontSlots] = {};
     ZQXCustomFont iCustomFonts[kCustomFonts];
@@ -149,6 +149,7 @@ public:
     // Frees the running application, starts a fresh script runtime with the
     // UI classes and globals, and records url in the history.
     int LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) override;
+    void ForgetPublicLogIn();
     int FreeApp() override;
     // Frame counter, timers, animations, draw-list rebuild, releases,
     // pending switch, 3D resources, fades: in that order.
@@ -164,8 +165,9 @@ public:
     void SetScreenPos(const ZQXPoint& pos) override { iScreenPos = pos; }
     void SetScreenSize(const ZQXPoint& size) override { iScreenSize = size; }
     int GetScreenWidth() override { return iScreenSize.w; }
-    void SetMirror(int mirror) override { iMirror = mirror; }
-    int GetMirror() override { return iMirror; }
+    // The mirror is the running application's (ZQXAppContext).
+    void SetMirror(int mirror) override { ZQXAppContext::Of(lpEngine, lpOwnSettings).SetMirror(mirror); }
+    int GetMirror() override { return ZQXAppContext::Of(lpEngine, lpOwnSettings).GetMirror(); }
     void SetDownloadAni(const ZQXString& path) override;
     JSContext* GetJSCX() override;
     int GetFrameCount() override { return iFrameCount; }

@@ -22,7 +22,6 @@ public:
     void Exit() override { iExitRequested = 1; }
     void ShellExec(const ZQXString& url) override;
     void SetUpdateSpeed(int ms) override { iUpdateSpeed = ms; }
-    int GetUpdateSpeed() override { return iUpdateSpeed; }
 
     // No platform input method: the calls answer -1; iIMHook remembers them.
     int StartIM(ZQXIMObserver* observer, const ZQXPoint& pos, const ZQXPoint& size, const ZQXString& text,

@@ -13,6 +13,8 @@ class ZQXHttpHubStub;
 class ZQXHttpHub {
 public:
     virtual ~ZQXHttpHub() = default;
+    // The engine the hub serves (null for one of its own, as a tool's).
+    virtual ZQXEngine* GetEngine() const { return nullptr; }
 
     // Cancels every queued and running request of both lanes, so no listener
     // callback reaches a script runtime that is about to go away.

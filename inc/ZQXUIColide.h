@@ -3,6 +3,7 @@
 
 #include <jsapi.h>
 
+#include "ZQXItemChain.h"
 #include "ZQXJSBinding.h"
 #include "ZQXObject.h"
 

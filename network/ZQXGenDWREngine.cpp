@@ -33,9 +33,7 @@ ZQXGenDWREngine::ZQXGenDWREngine(ZQXEngine* engine)
     : lpEngine(engine), lpBatchTable(ZQXHashTable::Create(8)), iFrameTable(8) {}
 
 ZQXAppContext& ZQXGenDWREngine::Settings() {
-    if (ZQXAppContext* context = lpEngine ? lpEngine->GetAppContext() : nullptr) return *context;
-    if (!lpOwnSettings) lpOwnSettings = std::make_unique<ZQXAppContext>(nullptr);
-    return *lpOwnSettings;
+    return ZQXAppContext::Of(lpEngine, lpOwnSettings);
 }
 
 void ZQXGenDWREngine::Free() {

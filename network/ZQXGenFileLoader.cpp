@@ -23,7 +23,6 @@ ZQXGenFileLoader::~ZQXGenFileLoader() {
     AbandonRequests();
     // No unpacking thread outlives the loader's folders' owner.
     ZQXUnpackJobs::Shared().Stop(sWidgetPath);
-    iBatchMasks.Clear();
     for (int i = 0; i < iAllItems.Num(); ++i)
         delete iAllItems[i];
     iAllItems.Free();

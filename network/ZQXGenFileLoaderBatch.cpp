@@ -4,34 +4,20 @@
 #include "ZQXHttpHub.h"
 #include "ZQXPageReach.h"
 
+ZQXAppContext& ZQXGenFileLoader::Settings() const {
+    return ZQXAppContext::Of(lpHttpHub ? lpHttpHub->GetEngine() : nullptr, lpOwnSettings);
+}
+
 int ZQXGenFileLoader::AppendBatchMask(const ZQXString& mask, const ZQXString& batchURL) {
     ZQXString* value = ZQXString::Create(batchURL);
-    iBatchMasks.Set(mask, value);
+    Settings().BatchMasks().Set(mask, value);
     value->Release(); // the table holds it
     return 0;
 }
 
 int ZQXGenFileLoader::RemoveBatchMask(const ZQXString& mask) {
-    iBatchMasks.Remove(mask);
+    Settings().BatchMasks().Remove(mask);
     return 0;
-}
-
-void ZQXGenFileLoader::KeepAppSettings() {
-    iKeptBatchMasks.Remove(0, iKeptBatchMasks.Num());
-    ZQXHashEnum* e = iBatchMasks.StartEnum();
-    for (; e->Key(); e->Next()) {
-        iKeptBatchMasks.AddItem(static_cast<const ZQXString*>(e->Key())->ToString());
-        iKeptBatchMasks.AddItem(static_cast<const ZQXString*>(e->Object())->ToString());
-    }
-    e->Close();
-    sKeptAppCache = sAppCache;
-}
-
-void ZQXGenFileLoader::RestoreAppSettings() {
-    iBatchMasks.Clear();
-    for (int i = 0; i + 1 < iKeptBatchMasks.Num(); i += 2)
-        AppendBatchMask(iKeptBatchMasks[i], iKeptBatchMasks[i + 1]);
-    sAppCache = sKeptAppCache;
 }
 
 int ZQXGenFileLoader::FindBatchMask(ZQXHashTable& table, const ZQXString& url, ZQXString& mask,
@@ -60,7 +46,7 @@ void ZQXGenFileLoader::FormBatches() {
             continue;
         }
         ZQXString mask, batchURL;
-        if (!FindBatchMask(iBatchMasks, item->sURL, mask, batchURL)) {
+        if (!FindBatchMask(Settings().BatchMasks(), item->sURL, mask, batchURL)) {
             SendAlone(item);
             continue;
         }

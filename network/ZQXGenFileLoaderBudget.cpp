@@ -62,8 +62,9 @@ ZQXString ZQXGenFileLoader::OwnFilePrefix() const {
 
 ZQXString ZQXGenFileLoader::CachePrefix() const {
     const ZQXString own = OwnFilePrefix();
-    if (own.Len() == 0) return sAppCache;
-    return sAppCache.Len() > 0 ? own + ZQX_T("_") + sAppCache : own;
+    const ZQXString appCache = bDesktopLookUp ? ZQXString(ZQX_T("dod")) : Settings().GetAppCache();
+    if (own.Len() == 0) return appCache;
+    return appCache.Len() > 0 ? own + ZQX_T("_") + appCache : own;
 }
 
 void ZQXGenFileLoader::HoldCacheToLimit(const ZQXString& path) {

@@ -131,12 +131,12 @@ int ZQXGenFileLoader::SetAppCache(const ZQXString& name) {
         if (name.IndexOf(*r, 0) >= 0) return -1;
     // Longer, it would leave no room for the names it prefixes.
     if (name.Len() > kLongestAppCache) return -1;
-    sAppCache = name;
+    Settings().SetAppCache(name);
     return 0;
 }
 
 int ZQXGenFileLoader::CloseAppCache() {
-    sAppCache.Empty();
+    Settings().SetAppCache(ZQXString());
     return 0;
 }
 

@@ -50,10 +50,9 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
         } else {
             item->sURL = sDodPath + url.Mid(6, 0x40000000);
             // Desktop files have an application cache of their own.
-            const ZQXString appCache = sAppCache;
-            sAppCache = ZQX_T("dod");
+            bDesktopLookUp = true;
             const int hit = LookUpCache(item);
-            sAppCache = appCache;
+            bDesktopLookUp = false;
             if (!hit) return ToNetwork(item, use);
         }
     } else if (url.StartWith(ZQX_T("http://"))) {

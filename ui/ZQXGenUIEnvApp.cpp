@@ -22,6 +22,7 @@
 #include "ZQXPageReach.h"
 #include "ZQXResLib.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXSystem.h"
 #include "ZQXUI3DHook.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
@@ -104,12 +105,26 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
     return 0;
 }
 
+// A log-in a public page put in memory is its own (the saved one it never
+// reaches): the next application finds none.
+void ZQXGenUIEnv::ForgetPublicLogIn() {
+    ZQXSystem* sys = lpEngine->GetSystem();
+    if (!sys || sys->GetLoginOwner().Len() == 0) return;
+    sys->GetUserId().Empty();
+    ZQXSystem::WipeText(sys->GetPassword());
+    sys->GetLoginOwner().Empty();
+}
+
 int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
     // Asked before the application goes: its root page still sets the rule.
     ZQXPageTicket ending;
     if (ZQXHttpHub* hub = lpEngine->GetHttpHub()) hub->IssuePageTicket(ending);
     FreeApp();
-    iAppSettings.Turn(lpEngine, this, ending.Public());
+    // Between two applications: the next one's context is made from the
+    // player's settings (the ended one's kept as the player's unless it
+    // came from a public address).
+    lpEngine->TurnAppContext(ending.Public());
+    if (ending.Public()) ForgetPublicLogIn();
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
     // The whole load (scripts, descriptions, callbacks) is one watched run;

@@ -117,7 +117,7 @@ int ZQXGenUIEnv::DrawRecordItem(ZQXCanvas* canvas, ZQXPoint& origin, ZQXUIItem* 
     const ZQXPoint saved = origin;
     // Wrapping sums, as the item's places: far-off items overflow nothing.
     int x = ZQXFx::Sum(origin.x, pos.x);
-    if (iMirror) x = ZQXFx::Sum(2 * int64_t(iScreenPos.x), iScreenSize.w, -int64_t(x), -int64_t(size.w));
+    if (GetMirror()) x = ZQXFx::Sum(2 * int64_t(iScreenPos.x), iScreenSize.w, -int64_t(x), -int64_t(size.w));
     origin = ZQXPoint(x, ZQXFx::Sum(origin.y, pos.y));
     item->Paint(canvas, origin);
     origin = saved;

@@ -69,7 +69,7 @@ void ZQXUIDiv::ClipChildren(ZQXCanvas* canvas, const ZQXPoint& origin) {
     ZQXPoint client;
     GetClientSize(client);
     ZQXRect r(origin.x, origin.y, client.w, client.h);
-    if (lpEnv->iMirror)
+    if (lpEnv->GetMirror())
         r.x = ZQXFx::Sum(2 * int64_t(lpEnv->iScreenPos.x), lpEnv->iScreenSize.w, -int64_t(origin.x),
                          -int64_t(client.w));
     canvas->SetClipIn(r);

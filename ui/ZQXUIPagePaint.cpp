@@ -63,7 +63,7 @@ void ZQXUIPage::DrawFocusFrame(ZQXCanvas* canvas) {
             y -= (16 - h) / 2;
             h = 16;
         }
-        if (lpEnv->iMirror) x = 2 * lpEnv->iScreenPos.x + lpEnv->iScreenSize.w - x - w;
+        if (lpEnv->GetMirror()) x = 2 * lpEnv->iScreenPos.x + lpEnv->iScreenSize.w - x - w;
         lpEnv->DrawFrame(canvas, stub, iFocusSize, x, y, w, h);
     }
 }

@@ -97,7 +97,7 @@ int ZQXAppiPhone::SetOrientationMode(int mode) {
 }
 
 void ZQXAppiPhone::SetUpdateSpeed(int ms) {
-    iUpdateSpeed = ms;
+    ZQX_DPF(4, "frame period %d ms (0: the view's own)", ms);
     EAGLView::setUpdateSpeed(ms > 0 ? static_cast<double>(ms) : EAGLView::kDefaultFrameMs);
 }
 

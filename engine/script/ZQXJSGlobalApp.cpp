@@ -1,4 +1,5 @@
 #include "ZQXApp.h"
+#include "ZQXAppContext.h"
 #include "ZQXEngine.h"
 #include "ZQXGenScriptHost.h"
 #include "ZQXJSBinding.h"
@@ -45,7 +46,10 @@ bool zqxJSSetUpdateSpeed(JSContext* cx, unsigned argc, JS::Value* vp) {
         ms = 33;
     else if (letter == ZQX_T("s") || letter == ZQX_T("l"))
         ms = 66;
-    ZQXApp* app = ms ? AppOf(cx) : nullptr;
-    if (app) app->SetUpdateSpeed(ms);
+    if (!ms) return true;
+    // The period is the running application's: it ends with it.
+    ZQXEngine* engine = zqxJSEngine(cx);
+    if (ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr) context->SetUpdateSpeed(ms);
+    if (ZQXApp* app = AppOf(cx)) app->SetUpdateSpeed(ms);
     return true;
 }

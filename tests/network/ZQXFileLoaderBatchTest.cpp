@@ -203,15 +203,16 @@ TEST_F(BatchTest, FailedBatchFallsBackOnUnexpiredCopies) {
 
 TEST_F(BatchTest, MasksAreMatchedAsPrefixesAndRemoved) {
     ZQXString mask, url;
-    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(rig->iBatchMasks, S("http://files/a"), mask, url), 1);
+    ZQXHashTable& masks = rig->Settings().BatchMasks();
+    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(masks, S("http://files/a"), mask, url), 1);
     EXPECT_EQ(Utf8(mask), "http://files/");
     EXPECT_EQ(Utf8(url), "http://batch/get");
-    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(rig->iBatchMasks, S("HTTP://files/a"), mask, url), 0);
+    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(masks, S("HTTP://files/a"), mask, url), 0);
     rig->AppendBatchMask(S("http://files/"), S("http://batch/v2")); // replaced
-    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(rig->iBatchMasks, S("http://files/a"), mask, url), 1);
+    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(masks, S("http://files/a"), mask, url), 1);
     EXPECT_EQ(Utf8(url), "http://batch/v2");
     rig->RemoveBatchMask(S("http://files/"));
-    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(rig->iBatchMasks, S("http://files/a"), mask, url), 0);
+    EXPECT_EQ(ZQXGenFileLoader::FindBatchMask(masks, S("http://files/a"), mask, url), 0);
     SendFrame(0, 2);
     EXPECT_EQ(rig.iHub.iStubs.size(), 2u);
 }

@@ -352,7 +352,7 @@ TEST_F(CacheTest, DesktopFilesUseTheDodApplicationCache) {
     ScriptedStub* s = dod.iHub.Last();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->sURL, "http://desk/f/res/x.zml?v=2");
-    EXPECT_EQ(Utf8(dod->sAppCache), "game"); // restored after the lookup
+    EXPECT_EQ(Utf8(dod->Settings().GetAppCache()), "game"); // unchanged by the lookup
     rig.iHub.Open(s);
     dod.iHub.Answer(s, 200, "page", {{"cache-control", "max-age=60"}});
     const std::string name = "http___desk_f_res_x_zml";

@@ -16,8 +16,10 @@
 #include "../network/ChannelPeer.h"
 #include "../network/ScriptedServer.h"
 #include "../socialnet/FakeRestServer.h"
+#include "ScriptClassMakers.h"
 #include "ShellFakes.h"
 #include "ZQXCallRights.h"
+#include "ZQXJSBinding.h"
 #include "ZqxChild.h"
 
 namespace zqx_guest_page_run {
@@ -378,23 +380,34 @@ const char kCallsOfAPage[] =
     "'Function',\n"
     "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', "
     "'window',\n"
-    "  'LANGUAGE', 'SKIP', 'calls', 'owners', 'labels', 'own', 'g'];\n"
+    "  'LANGUAGE', 'SKIP', 'calls', 'owners', 'labels', 'holds', 'g', 'WORLD', 'USER', 'MAKERS', 'place',\n"
+    "  'placed', 'world', 'own', 'node', 'item', 'hud', 'unit'];\n"
     "var g = this, calls = [], owners = [], labels = [];\n"
-    "function own(o, label) {\n"
+    "function holds(o, label) {\n"
     "  if (!o || o === Object.prototype || o === Function.prototype || owners.indexOf(o) >= 0) return;\n"
     "  owners.push(o); labels.push(label);\n"
     "}\n"
     "Object.getOwnPropertyNames(g).forEach(function (k) {\n"
     "  var v = g[k];\n"
-    "  if (LANGUAGE.indexOf(k) < 0 && typeof v == 'function' && v.prototype) own(v.prototype, k);\n"
+    "  if (LANGUAGE.indexOf(k) < 0 && typeof v == 'function' && v.prototype) holds(v.prototype, k);\n"
     "});\n"
     "Object.getOwnPropertyNames(g).forEach(function (k) {\n"
     "  var v = g[k];\n"
     "  if (LANGUAGE.indexOf(k) < 0 && v && typeof v == 'object')\n"
-    "    for (var p = v; p; p = Object.getPrototypeOf(p)) own(p, k);\n"
+    "    for (var p = v; p; p = Object.getPrototypeOf(p)) holds(p, k);\n"
     "});\n"
-    "own(Object.getPrototypeOf(System.createDataChannel()), 'DataChannel');\n"
-    "own(g, '');\n"
+    "holds(Object.getPrototypeOf(System.createDataChannel()), 'DataChannel');\n"
+    // The objects a page reaches only through other calls, each class's
+    // prototypes named by the first class found holding them.
+    "function placed(c) {}\n"
+    "MAKERS.forEach(function (m) {\n"
+    "  var o = null;\n"
+    "  try { o = m[1](place()); } catch (e) {}\n"
+    "  if (!o || typeof o != 'object') return DBOut('NOT MADE ' + m[0]);\n"
+    "  DBOut('MADE ' + m[0]);\n"
+    "  if (!m[2]) for (var p = Object.getPrototypeOf(o); p; p = Object.getPrototypeOf(p)) holds(p, m[0]);\n"
+    "});\n"
+    "holds(g, '');\n"
     "owners.forEach(function (o, i) {\n"
     "  Object.getOwnPropertyNames(o).forEach(function (k) {\n"
     "    var d = Object.getOwnPropertyDescriptor(o, k);\n"
@@ -404,6 +417,14 @@ const char kCallsOfAPage[] =
     "  });\n"
     "});\n";
 
+// Classes a public page never holds an object of with calls to make: the
+// page's global (its calls are the global functions), a social request's
+// handle (no methods), the store's record (the store is refused to it, and
+// a record has no methods), a remote reply's scope (no methods), and bases
+// whose calls the sweep finds on their kinds' prototypes.
+const std::set<std::string> kUnreached = {"Global",        "SocialNetRequest", "Payment",      "DWRGlobal",
+                                          "ZQX3DGameUnit", "ZQXSGameUnit",     "ZQXHudTexItem"};
+
 // The rights sweep: a public page finds every call it can make and makes
 // each (but those that end or leave it), and the table the engine keeps
 // declares every one of them and nothing it cannot find: a call refused
@@ -411,7 +432,7 @@ const char kCallsOfAPage[] =
 TEST_F(GuestPageRun, EveryCallAPageCanMakeIsInTheRightsTable) {
     const std::string url = site.URL("/app/sweep.zml");
     SitePage("/app/sweep.zml",
-             Page(std::string(kCallsOfAPage) +
+             Page(std::string(kClassMakers) + kCallsOfAPage +
                   "var SKIP = {exitApp: 1, appExit: 1, switchApp: 1, appBack: 1, shellExec: 1, openURL: 1,\n"
                   "  postURL: 1, pageBack: 1};\n"
                   "calls.forEach(function (c) {\n"
@@ -429,6 +450,19 @@ TEST_F(GuestPageRun, EveryCallAPageCanMakeIsInTheRightsTable) {
     for (const std::string& call : found)
         EXPECT_NE(ZQXCallRights::Of(call.c_str()), ZQXCallRights::kUnlisted)
             << call << " is not in the rights table";
+    // Every class the engine binds is reached: made by the sweep, or a
+    // global object or constructor whose calls it lists.
+    EXPECT_EQ(r.err.find("NOT MADE "), std::string::npos) << r.err.substr(r.err.find("NOT MADE "), 200);
+    std::set<std::string> reached;
+    for (const std::string& line : LogLinesWith(r.err, "MADE "))
+        reached.insert(line.substr(line.find("MADE ") + 5));
+    for (const std::string& call : found)
+        reached.insert(call.substr(0, call.find('.')));
+    for (int i = 0; i < zqxJSBoundClassCount(); ++i) {
+        const std::string name = zqxJSBoundClassAt(i).clasp->name;
+        if (kUnreached.count(name)) continue;
+        EXPECT_EQ(reached.count(name), 1u) << name << " is never reached by the sweep";
+    }
     struct Listed {
         std::vector<std::pair<std::string, ZQXCallRights::Right>> calls;
     } listed;

@@ -337,7 +337,14 @@ TEST_F(AppSettingsRun, APublicPagesSettingsEndWithItsApplication) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("public mirror 1 enabled 0\n"), std::string::npos) << r.err;
     ASSERT_EQ(Occurrences(r.err, "public 0 "), 2u) << r.err;
-    EXPECT_NE(r.err.find("mirror 0 group 0 enabled 1 user [] false\n"), std::string::npos) << r.err;
+    const size_t bundle = r.err.find("mirror 0 group 0 enabled 1 user [] false\n");
+    EXPECT_NE(bundle, std::string::npos) << r.err;
+    // The view runs at the public page's frame period until its
+    // application ends, then at its own again before the bundle's page.
+    const size_t fast = r.err.find("frame period 1 ms");
+    ASSERT_NE(fast, std::string::npos) << r.err;
+    const size_t own = r.err.find("frame period 0 ms (0: the view's own)", fast);
+    EXPECT_LT(own, bundle) << r.err;
     EXPECT_EQ(Occurrences(r.err, "bundle 0 "), 2u) << r.err;
     // The public page's batch went to its service once; the bundle's
     // files came from their own server, not from a cached copy of it.
@@ -360,12 +367,18 @@ TEST_F(AppSettingsRun, APublicPagesSettingsEndWithItsApplication) {
 TEST_F(AppSettingsRun, ThePlayersOwnSettingsStayForTheNextApplication) {
     dir.Write("bundle/res/res/t/first.zml", Page("System.setMirror(1);\n"
                                                  "audio.setGroupEnable(2, false);\n"
+                                                 "audio.setGroup(5);\n"
+                                                 "setUpdateSpeed('s');\n"
                                                  "switchApp('dod://res/t/second.zml');\n"));
-    dir.Write("bundle/res/res/t/second.zml",
-              Page("DBOut('second mirror ' + System.getMirror() + ' enabled ' + audio.isGroupEnable(2));\nexitApp();\n"));
+    dir.Write("bundle/res/res/t/second.zml", Page("DBOut('second mirror ' + System.getMirror() + ' enabled ' "
+                                                  "+ audio.isGroupEnable(2) + ' group ' +\n"
+                                                  "      audio.getGroup());\nexitApp();\n"));
     Result r = Run("dod://res/t/first.zml");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("second mirror 1 enabled 0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("second mirror 1 enabled 0 group 5\n"), std::string::npos) << r.err;
+    // The frame period the game set stays: it is set once.
+    EXPECT_EQ(Occurrences(r.err, "frame period "), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "frame period 66 ms"), 1u) << r.err;
 
     // The bundle's root page goes on to a public page in the same
     // application: what the bundle set before is what comes back.
@@ -374,7 +387,7 @@ TEST_F(AppSettingsRun, ThePlayersOwnSettingsStayForTheNextApplication) {
     sitePage = Page("System.setMirror(0);\naudio.setGroupEnable(2, true);\nswitchApp('dod://res/t/second.zml');\n");
     Result on = Run("dod://res/t/first.zml");
     ASSERT_EQ(on.status, 0) << on.err;
-    EXPECT_NE(on.err.find("second mirror 1 enabled 1\n"), std::string::npos) << on.err;
+    EXPECT_NE(on.err.find("second mirror 1 enabled 1 group 0\n"), std::string::npos) << on.err;
 }
 
 // A public page's cache files are its own: its clearCache('*') clears
