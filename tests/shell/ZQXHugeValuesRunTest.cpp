@@ -24,8 +24,11 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
     const int limitMiB = std::max(limits.scriptMemoryMiB, 1536);
     TempDir dir;
     WriteFixture3DBundle(dir, "7");
+    // The default time limit, scaled as the calls' own bound is under the
+    // sanitizer (a walk the text bound ends takes its time there).
     dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptMemoryLimit=\"" +
-                                       std::to_string(limitMiB) + "\"/></ZQX>\n");
+                                       std::to_string(limitMiB) + "\" ScriptTimeLimit=\"" +
+                                       std::to_string(10 * SweepLimits::slow) + "\"/></ZQX>\n");
     dir.Write("bundle/res/res/t/every_class.js", TempDir::Read(ZQX_TEST_DATA_DIR "/script/every_class.js"));
     dir.Write("bundle/res/res/t/huge_sweep.zml",
               "<script>var LIMIT = " + std::to_string(limits.bigLimit.count()) + ";</script>\n" +

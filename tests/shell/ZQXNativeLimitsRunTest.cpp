@@ -58,8 +58,11 @@ class HugeCalls : public NativeLimitsRun, public ::testing::WithParamInterface<H
 
 TEST_P(HugeCalls, StayWithinTheMemoryLimit) {
     const HugeCall& c = GetParam();
+    // The engine's default time limit, as long again for each time the
+    // sanitizer build runs slower: a walk the text bound ends takes its time.
     Result r = RunPage("var BIG = 'x'.repeat(600 * 1024 * 1024);\n" + std::string(c.call) +
-                       "\nDBOut('call returned'); exitApp();\n");
+                           "\nDBOut('call returned'); exitApp();\n",
+                       "ScriptTimeLimit=\"" + std::to_string(10 * SweepLimits::slow) + "\"");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     EXPECT_EQ(Occurrences(r.err, "ch6: call returned"), 1u) << r.err.substr(0, 4000);
     if (*c.line) {
