@@ -343,7 +343,14 @@ TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
                                " disconnected: what peers hold would "
                                "pass their bound of " +
                                std::to_string(c.memoryMiB / 2) + " MiB (half the ScriptMemoryLimit)");
-    if (c.refused) {
+    // The sanitizer build's limit is four times larger: what these peers
+    // send never reaches half of it there.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool reachable = false;
+#else
+    const bool reachable = true;
+#endif
+    if (c.refused && reachable) {
         EXPECT_GE(budget, 1u) << r.err;
     }
     if (c.manner == FloodingPeer::kClosing) {

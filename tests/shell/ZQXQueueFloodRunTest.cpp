@@ -115,8 +115,12 @@ const Flood kFloods[] = {
 class ZQXQueueFloodRun : public ::testing::TestWithParam<Flood> {
 protected:
     void SetUp() override {
-        // A sanitizer build runs the flood's script that much slower.
-        WriteFixtureBundle(dir, "7", true, "ScriptTimeLimit=\"" + std::to_string(10 * SweepLimits::slow) + "\"");
+        // A sanitizer build runs the flood's script that much slower, and
+        // its redzones and quarantine hold several times the memory (70,000
+        // divisions: 300 MB normally, past 1 GiB there).
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptTimeLimit=\"" + std::to_string(10 * SweepLimits::slow) + "\" ScriptMemoryLimit=\"" +
+                               std::to_string(SweepLimits().scriptMemoryMiB) + "\"");
         MakeDirs(dir / "bundle/res/res/Trelk");
     }
     // The flood runs from a timer, so a timer of the page's own must find
@@ -146,7 +150,8 @@ TEST_P(ZQXQueueFloodRun, TheRunGoesOnAndTheRefusalIsOneLine) {
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_EQ(Occurrences(r.err, std::string(f.flooded) + "\n"), 1u);
     // The page's own timers still run on the frames after it.
-    EXPECT_EQ(LogLinesWith(r.err, "after ").size(), 1u);
+    const auto after = LogLinesWith(r.err, "after ");
+    EXPECT_EQ(after.size(), 1u) << ::testing::PrintToString(after);
     if (*f.refusal) {
         EXPECT_EQ(Occurrences(r.err, f.refusal), 1u);
     }
