@@ -14,6 +14,7 @@
 #include "SNText.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
+#include "PlatformThread.h"
 
 namespace {
 
@@ -237,6 +238,7 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
     // The thread hands its reference on to the answer, so once that has run
     // nothing but the delegate's references keep this object.
     std::thread([self, exchange, generation, request, count = TransferCount()]() mutable {
+        PlatformThread::RunBehindFrameLoop();
         int result;
         {
             InFlight flight(exchange.get());
@@ -249,6 +251,7 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
 }
 
 void AdNetURLDownload::RunInBackground(const std::shared_ptr<Prepared>& request) {
+    PlatformThread::RunBehindFrameLoop();
     unsigned generation;
     std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
     int result;

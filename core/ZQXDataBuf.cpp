@@ -35,7 +35,7 @@ void ZQXDataBuf::Grow(int64_t need) {
     while (cap < need)
         cap *= 2;
     if (cap > INT_MAX) cap = INT_MAX;
-    lpBuf = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(lpBuf, cap));
+    lpBuf = static_cast<unsigned char*>(ZQXMem::GrowOrDie(lpBuf, iBufSize, cap));
     iBufMax = static_cast<int32_t>(cap);
 }
 
@@ -81,7 +81,7 @@ void ZQXDataBuf::AllocMore(int n) {
 
 void ZQXDataBuf::Reserve(int n) {
     if (n <= iBufMax) return;
-    lpBuf = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(lpBuf, n));
+    lpBuf = static_cast<unsigned char*>(ZQXMem::GrowOrDie(lpBuf, iBufSize, n));
     iBufMax = n;
 }
 

@@ -59,15 +59,34 @@ void ZQXMem::Swap(void* a, void* b, int size) {
     }
 }
 
+namespace {
+
+// From this size a growing block is copied outside the allocator.
+const int64_t kLargeBlockBytes = int64_t(1) << 20;
+
+[[noreturn]] void OutOfMemory(int64_t size) {
+    std::fprintf(stderr, "ZQX: out of memory (%lld bytes)\n", static_cast<long long>(size));
+    std::abort();
+}
+
+} // namespace
+
 void* ZQXMem::ReallocOrDie(void* ptr, int64_t size) {
     if (size <= 0) {
         std::free(ptr);
         return nullptr;
     }
     void* p = std::realloc(ptr, static_cast<size_t>(size));
-    if (!p) {
-        std::fprintf(stderr, "ZQX: out of memory (%lld bytes)\n", static_cast<long long>(size));
-        std::abort();
-    }
+    if (!p) OutOfMemory(size);
+    return p;
+}
+
+void* ZQXMem::GrowOrDie(void* ptr, int64_t used, int64_t size) {
+    if (!ptr || size < kLargeBlockBytes) return ReallocOrDie(ptr, size);
+    void* p = std::malloc(static_cast<size_t>(size));
+    if (!p) OutOfMemory(size);
+    if (used > size) used = size;
+    if (used > 0) std::memcpy(p, ptr, static_cast<size_t>(used));
+    std::free(ptr);
     return p;
 }

@@ -68,6 +68,11 @@ public:
     // For containers that cannot report failure: a refused allocation ends
     // the process with a message instead of writing through a null block.
     static void* ReallocOrDie(void* ptr, int64_t size);
+    // The same for a growing container whose first `used` bytes matter. A
+    // large block is moved by a copy made outside the allocator: realloc
+    // copies it while holding the lock of a heap the threads share, and a
+    // worker growing a peer's frame made the frame loop wait for that copy.
+    static void* GrowOrDie(void* ptr, int64_t used, int64_t size);
 };
 
 // Root of every engine class: a plain (not atomic) reference count that

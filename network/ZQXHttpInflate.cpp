@@ -73,13 +73,15 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
         const int64_t need = int64_t(iOutput.iBufSize) + produced;
         if (need > iMax) return -3;
         if (need > iOutput.iBufMax) {
-            // The block doubles as it grows, counted before it does.
+            // The block doubles as it grows, counted before it does (the
+            // old one with it, until the new one holds its bytes).
             int64_t room = iOutput.iBufMax;
             while (room < need)
                 room *= 2;
             if (room > iMax) room = iMax;
-            if (!iOutputHold.Set(room)) return -4;
+            if (!iOutputHold.Set(room + iOutput.iBufMax)) return -4;
             iOutput.Reserve(static_cast<int>(room));
+            iOutputHold.Set(room);
         }
         // Text learns whether it is ASCII as it inflates, while the piece
         // is at hand.
@@ -93,8 +95,9 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
 int ZQXHttpInflate::MakeText() {
     const int n = iOutput.iBufSize;
     if (iOutput.iBufMax <= n) {
-        if (!iOutputHold.Set(int64_t(n) + 1)) return -4;
+        if (!iOutputHold.Set(int64_t(n) + 1 + iOutput.iBufMax)) return -4;
         iOutput.Reserve(n + 1);
+        iOutputHold.Set(int64_t(n) + 1);
     }
     unsigned char* block = zqxTakeBlock(iOutput);
     lpText = iCoding != kIdentity && !iNonAscii ? ZQXAnswerText::MakeAscii(block, n, iOutputHold)

@@ -3,8 +3,10 @@
 #include "PlatformSocket.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXTextKit.h"
+#include "PlatformThread.h"
 
 void* ZQXDataChanneliPhone::ConnectProc(void* self) {
+    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->ConnectThread();
     return nullptr;
 }

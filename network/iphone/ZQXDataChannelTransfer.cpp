@@ -7,13 +7,16 @@
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
+#include "PlatformThread.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
+    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->SendThread();
     return nullptr;
 }
 
 void* ZQXDataChanneliPhone::RecvProc(void* self) {
+    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->RecvThread();
     return nullptr;
 }
@@ -154,8 +157,10 @@ bool ZQXDataChanneliPhone::Keep(const unsigned char* bytes, int n) {
                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
             room = std::max(need, std::min(room, frameEnd + kReadSize));
         }
-        if (!iRecvBufHold.Set(room)) return false;
+        // The old block lives until the new one holds its bytes.
+        if (!iRecvBufHold.Set(room + iRecvBuf.iBufMax)) return false;
         iRecvBuf.Reserve(static_cast<int>(room));
+        iRecvBufHold.Set(room);
     }
     iRecvBuf.PackData(bytes, n);
     return true;

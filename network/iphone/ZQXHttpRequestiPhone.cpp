@@ -10,6 +10,7 @@
 #include "ZQXRef.h"
 #include "ZQXShellText.h"
 #include "ZQXTextKit.h"
+#include "PlatformThread.h"
 
 namespace {
 
@@ -212,6 +213,7 @@ int ZQXHttpRequestiPhone::Update() {
 }
 
 void* ZQXHttpRequestiPhone::ThreadProc(void* self) {
+    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXHttpRequestiPhone*>(self)->HttpThreadProc();
     return nullptr;
 }

@@ -186,6 +186,38 @@ TEST(ZQXDataBuf, PackDataFromItsOwnBlock) {
     EXPECT_EQ(Data(b), std::string(400, 'q'));
 }
 
+// Past 1 MiB a growing block is copied outside the allocator: what was
+// written stays, whichever way the block grows.
+TEST(ZQXDataBuf, GrowingPastAMebibyteKeepsItsBytes) {
+    const int kMiB = 1 << 20;
+    std::string pattern(static_cast<size_t>(kMiB - 3), '\0');
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i * 7 + i / 251);
+    struct Case {
+        const char* name;
+        void (*grow)(ZQXDataBuf&);
+        int capacity;
+    } cases[] = {
+        {"Reserve", [](ZQXDataBuf& b) { b.Reserve(3 * kMiB); }, 3 * kMiB},
+        {"ReallocTo", [](ZQXDataBuf& b) { b.ReallocTo(3 * kMiB); }, 4 * kMiB},
+        {"PackData of itself", [](ZQXDataBuf& b) { b.PackData(b.lpBuf, b.iBufSize); }, 2 * kMiB},
+    };
+    for (const Case& c : cases) {
+        ZQXDataBuf b;
+        b.PackData(pattern.data(), static_cast<int>(pattern.size()));
+        ASSERT_EQ(b.iBufMax, kMiB) << c.name;
+        c.grow(b);
+        EXPECT_EQ(b.iBufMax, c.capacity) << c.name;
+        const std::string kept = Data(b);
+        EXPECT_TRUE(kept.compare(0, pattern.size(), pattern) == 0) << c.name;
+        if (kept.size() > pattern.size()) {
+            EXPECT_EQ(kept.substr(pattern.size()), pattern) << c.name;
+        }
+        b.PackData("end", 3);
+        EXPECT_EQ(Data(b).substr(b.iBufSize - 3), "end") << c.name;
+    }
+}
+
 TEST(ZQXDataBuf, AssignmentCopiesDataAndKeepsTheCursor) {
     ZQXDataBuf a, b;
     a.PackData("hello", 5);

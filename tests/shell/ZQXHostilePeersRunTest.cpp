@@ -68,6 +68,7 @@ protected:
     static void ExpectLivedWithinBounds(const Result& r, int memoryMiB = kScriptMemoryMiB,
                                         long gapMs = FrameGaps::kGoalMs) {
         EXPECT_EQ(r.status, 0) << r.err;
+        ::testing::Test::RecordProperty("peakResidentMiB", static_cast<int>(r.peakResidentKiB / 1024));
         EXPECT_LT(r.peakResidentKiB / 1024, memoryMiB + memoryMiB / 10) << "MiB at the peak\n" << r.err;
         const long gap = FrameGaps::Largest(r.err);
         ::testing::Test::RecordProperty("largestFrameGapMs", static_cast<int>(gap));
@@ -265,12 +266,6 @@ struct ChannelCase {
                                       // 16 MiB blocks coming and going
 };
 
-// Sixteen and more channels that each take a 16 MiB frame at once cost
-// the frame loop a second or two as they connect, on a loaded machine
-// (the engine thread converts nothing of theirs; before, 8.9 and 4.4 s):
-// these runs hold that, not the goal.
-const long kCrowdedGapMs = FrameGaps::kGoalMs * 12;
-
 std::string Zeros(int n) {
     return std::string(static_cast<size_t>(n), '\0');
 }
@@ -281,15 +276,17 @@ class HostileChannels : public HostilePeers, public ::testing::WithParamInterfac
 
 const ChannelCase kChannelCases[] = {
     // Before: each channel kept its frame but the last byte, counted
-    // nowhere, and two dozen of them took the engine past its memory.
+    // nowhere, and two dozen of them took the engine past its memory; then
+    // the frame loop waited a second and more on the heap a worker held
+    // while growing its frame.
     {"PartialFrames", 24, ChannelWire::Int(kLargeFrame) + ChannelWire::Int(0) + Zeros(kLargeFrame - 5),
-     FloodingPeer::kOnce, true, kCrowdedGapMs, 2 * kScriptMemoryMiB},
+     FloodingPeer::kOnce, true, FrameGaps::kGoalMs, 2 * kScriptMemoryMiB},
     // Before: inflated on the engine thread, a frame at a time (gaps of a
     // second and more).
     {"PackedMessages", 4, ChannelWire::Packed(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
      FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
-    {"LargeFrames", 16, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
-     FloodingPeer::kFlood, true, kCrowdedGapMs, 2 * kScriptMemoryMiB},
+    {"LargeFrames", 40, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
+     FloodingPeer::kFlood, true, FrameGaps::kGoalMs, 2 * kScriptMemoryMiB},
     // Before: the packets one frame could not take went back to the front
     // of the queue one at a time.
     {"SmallFrames", 1,
@@ -397,7 +394,7 @@ const int kReadRunMs = 8000;
 
 const AnswerCase kAnswerCases[] = {
     {"OneNeverRead", 1, kScriptMemoryMiB, FrameGaps::kGoalMs, kZero, 1, 0},
-    {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs * 4, kZero, 1, 0},
+    {"TwelveAtOnce", 12, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, kZero, 1, 0},
     // A page reading 60 MiB of text holds it: its limit leaves room.
     {"OneReadAscii", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "answers ", 8, ' ', kReadRunMs},
     {"OneReadWide", 1, 2 * kScriptMemoryMiB, FrameGaps::kGoalMs, "\xe7\xad\x94", 1, 0x7B54, kReadRunMs},
