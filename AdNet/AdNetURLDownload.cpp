@@ -14,7 +14,6 @@
 #include "SNText.h"
 #include "ZQXHttpExchange.h"
 #include "ZQXMainThread.h"
-#include "PlatformThread.h"
 
 namespace {
 
@@ -238,7 +237,6 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
     // The thread hands its reference on to the answer, so once that has run
     // nothing but the delegate's references keep this object.
     std::thread([self, exchange, generation, request, count = TransferCount()]() mutable {
-        PlatformThread::RunBehindFrameLoop();
         int result;
         {
             InFlight flight(exchange.get());
@@ -251,7 +249,6 @@ void AdNetURLDownload::PerformRequest(const std::shared_ptr<Prepared>& request) 
 }
 
 void AdNetURLDownload::RunInBackground(const std::shared_ptr<Prepared>& request) {
-    PlatformThread::RunBehindFrameLoop();
     unsigned generation;
     std::shared_ptr<ZQXHttpExchange> exchange = StartExchange(*request, generation);
     int result;

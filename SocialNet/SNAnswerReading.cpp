@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "ZQXAnswerText.h"
-#include "PlatformThread.h"
 
 SNAnswerReading::SNAnswerReading(int status, ZQXDataBuf& body, ZQXPeerHold& hold) : iStatus(status) {
     iBody.MoveFrom(body);
     iHold.Merge(hold);
     iHandler.SetStopFlag(&iStop);
     iThread = std::thread([this] {
-        PlatformThread::RunBehindFrameLoop();
         iHandler.Parse(reinterpret_cast<const char*>(iBody.lpBuf), static_cast<size_t>(iBody.iBufSize));
         if (iHandler.ParseError().empty()) MakeTexts();
         iDone.store(true);

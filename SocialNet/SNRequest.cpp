@@ -17,7 +17,6 @@
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
 #include "ZQXStream.h"
-#include "PlatformThread.h"
 
 const char* const SNRequest::kApiVersion = "1.0";
 const char* const SNRequest::kFormat = "XML";
@@ -245,7 +244,6 @@ void SNRequest::ConnectOnThread(const std::string& url) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     lpThreadStop = stop;
     lpThread = std::make_shared<std::thread>([exchange, url, weak, generation, stop] {
-        PlatformThread::RunBehindFrameLoop();
         const int result = exchange->Perform(url);
         // Read here, off the main thread's loop.
         auto answer = std::make_shared<SNXMLHandler>();

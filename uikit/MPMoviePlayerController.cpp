@@ -9,7 +9,6 @@
 #include "UIRunLoop.h"
 #include "UIWindow.h"
 #include "ZQXHttpExchange.h"
-#include "PlatformThread.h"
 
 namespace {
 
@@ -212,7 +211,6 @@ void MPMoviePlayerController::PrepareToPlay() {
     const std::string url = sURL;
     std::weak_ptr<bool> alive = lpAlive;
     iFetch = std::thread([this, exchange, url, generation, alive] {
-        PlatformThread::RunBehindFrameLoop();
         int result = 0, status = 200;
         std::string body;
         if (url.compare(0, 7, "file://") == 0) {

@@ -9,7 +9,6 @@
 #include "UIRunLoop.h"
 #include "UIWebScript.h"
 #include "ZQXHttpExchange.h"
-#include "PlatformThread.h"
 
 const char* const UIWebView::kWebKitErrorDomain = "WebKitErrorDomain";
 const char* const UIWebView::kPageBound = "the web page";
@@ -147,7 +146,6 @@ void UIWebView::Fetch(const UIURLRequest& request) {
         });
     }
     iFetch = std::thread([exchange, request, generation, weak] {
-        PlatformThread::RunBehindFrameLoop();
         const int result = exchange->Perform(request.url);
         UIRunLoop::Main()->Post([exchange, request, generation, weak, result] {
             std::shared_ptr<UIView> self = weak.lock();

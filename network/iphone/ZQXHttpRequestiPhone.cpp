@@ -10,7 +10,6 @@
 #include "ZQXRef.h"
 #include "ZQXShellText.h"
 #include "ZQXTextKit.h"
-#include "PlatformThread.h"
 
 namespace {
 
@@ -213,7 +212,6 @@ int ZQXHttpRequestiPhone::Update() {
 }
 
 void* ZQXHttpRequestiPhone::ThreadProc(void* self) {
-    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXHttpRequestiPhone*>(self)->HttpThreadProc();
     return nullptr;
 }
