@@ -285,7 +285,7 @@ const ChannelCase kChannelCases[] = {
     // second and more).
     {"PackedMessages", 4, ChannelWire::Packed(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
      FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
-    {"LargeFrames", 40, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
+    {"LargeFrames", 24, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
      FloodingPeer::kFlood, true, FrameGaps::kGoalMs, 2 * kScriptMemoryMiB},
     // Before: the packets one frame could not take went back to the front
     // of the queue one at a time.
@@ -456,5 +456,51 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, LargeAnswers, ::testing::ValuesIn(kAnswerCases),
                          [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// A remote-call reply within the body bound: 4 MiB of script calling back
+// with a list of some 60,000 records. Before, the engine thread decoded,
+// compiled and ran it and wrote the whole list out for a log line, all in
+// one frame; now the script library's helper threads compile it as it
+// came, and the frame loop only runs it.
+TEST_F(HostilePeers, ALongRemoteCallReplyCompilesOffTheFrameLoop) {
+    Configure(2 * kScriptMemoryMiB, 64);
+    std::string reply = "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = [";
+    int records = 0;
+    while (reply.size() < (size_t(4) << 20)) {
+        reply += std::string(records ? "," : "") + "{id:" + std::to_string(records) + ",name:'player " +
+                 std::to_string(records) + "',score:" + std::to_string(records % 977) + ",team:'" +
+                 std::string(20, char('a' + records % 26)) + "'}\r\n";
+        ++records;
+    }
+    reply += "];\r\ndwr.engine._remoteHandleCallback('0', '0', s0);\r\n";
+    // Packed: the HTTP worker hands a frame 10 KiB of a plain body at a time.
+    const std::string body = HostileAnswers::GzipOf(0, " ", reply);
+    ScriptedServer web;
+    web.SetResponder([body](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(HostileAnswers::Head(
+                                                               "Content-Type: text/javascript\r\nContent-Encoding: "
+                                                               "gzip\r\nContent-Length: " +
+                                                               std::to_string(body.size()) + "\r\n") +
+                                                           body)};
+    });
+    Result r = Run(Page("dwr.engine.setPath('" + web.URL("/dwr") +
+                            "');\n"
+                            "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n"
+                            "  DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + "
+                            "(typeof s0)); },\n"
+                            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
+                        8000));
+    ExpectLivedWithinBounds(r, 2 * kScriptMemoryMiB);
+    // The whole reply ran, in its own scope.
+    EXPECT_NE(r.err.find("records " + std::to_string(records) + " last player " + std::to_string(records - 1) +
+                         " undefined"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("dwr exception"), std::string::npos) << r.err;
+}
 
 } // namespace
