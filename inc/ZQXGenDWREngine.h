@@ -1,6 +1,7 @@
 #pragma once
 #include <jsapi.h>
 
+#include <deque>
 #include <memory>
 
 #include "ZQXAppContext.h"
@@ -10,6 +11,8 @@
 #include "ZQXHttpHubStub.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOffThreadScript.h"
+#include "ZQXRef.h"
 #include "ZQXTextBuilder.h"
 #include "ZQXVector.h"
 
@@ -162,8 +165,10 @@ public:
     // size is not 0). 0, or -1 for a malformed answer.
     static int ProxyText(ZQXDataBuf& data, ZQXString& text);
     void OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub);
+    bool CompileApart(Batch* batch, const ZQXDataBuf& body);
     void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
-    void Eval(const ZQXString& text);
+    // Runs a reply's text, or its script compiled apart, in a scope of its own.
+    void Eval(const ZQXString& text, ZQXJSOffThreadScript* script = nullptr);
     void RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args);
     void RemoteHandleException(JSContext* cx, const JS::CallArgs& args);
     void RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args);
@@ -195,6 +200,22 @@ private:
     enum { kLogText = 1, kMinusOneIsNetwork = 2 };
     void CheckAndRun(Batch* batch, int status, ZQXString text, int flags);
 
+    // A reply waiting for its turn: replies run in the order they came, a
+    // long one once the script library's helper threads compiled it.
+    struct Reply {
+        ZQXRef<Batch> batch;
+        ZQXString detail; // why it fails its checks; empty: its text runs
+        ZQXString text;   // the script, once checked
+        std::unique_ptr<ZQXJSOffThreadScript> script; // null: evaluated at its turn
+    };
+    // The reply's script, or the detail of its failure.
+    void CheckReply(int status, const ZQXString& text, int flags, Reply& reply);
+    void RunReply(Reply& reply);
+    // Runs the replies whose turn came, stopping at one still compiling.
+    void RunWaitingReplies();
+    void DropWaitingReplies();
+    std::deque<Reply> iReplies;
+
     std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
 };
 
@@ -202,3 +223,5 @@ private:
 // replaced by "…": request bodies and replies may carry them. Only the
 // text's first units are kept (and copied), then its length.
 ZQXString zqxDWRLogSafe(const ZQXString& text);
+// The units of a request or reply a log line keeps.
+constexpr int kDWRLoggedUnits = 4096;

@@ -100,6 +100,10 @@ bool zqxDeepCloneJSObj(JSContext* cx, JS::HandleObject obj, JS::MutableHandleObj
 // pending) when the text would pass kZQXJSMostTextUnits: the walk ends
 // there, however large or hollow the value.
 int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out);
+// The same walk for a log line: it ends once the text would pass units
+// more, keeping what it wrote (a large answer is not written whole to be
+// cut). 0, -1 or -2 as zqxToJASON.
+int zqxToJASONStart(JSContext* cx, JS::HandleValue v, ZQXString& out, int units);
 
 // Reads script-literal text (everything zqxToJASON writes, and the literal
 // forms people write by hand) without running any code. 0 with out set, or

@@ -51,10 +51,10 @@ bool IsFunction(const JS::Value& v) {
 // copied the whole text at every list's end).
 class Writer {
 public:
-    explicit Writer(JSContext* cx) : lpCX(cx), iPath(cx) {}
+    explicit Writer(JSContext* cx, int64_t most = kZQXJSMostTextUnits) : lpCX(cx), iPath(cx), iMost(most) {}
 
     bool Stopped() const { return zqxJSRunEnded(lpCX); }
-    // The text would pass kZQXJSMostTextUnits: the walk ended there.
+    // The text would pass its bound (kZQXJSMostTextUnits): the walk ended there.
     bool Full() const { return iFull; }
 
     int Write(JS::HandleValue v, ZQXString& out) {
@@ -90,12 +90,13 @@ private:
     JS::RootedVector<JSObject*> iPath; // objects being written, outermost first
     bool iCut = false;                  // the depth cut was logged
     bool iFull = false;
+    int64_t iMost;
 
     // Whether out may grow by more units and stay within the bound on a
     // native's text; once it may not, the walk ends (a hollow array of
     // length 4e9 writes "null" for each element, in 10 s gigabytes).
     bool Room(const ZQXString& out, int64_t more) {
-        if (!iFull && int64_t(out.Len()) + more > kZQXJSMostTextUnits) iFull = true;
+        if (!iFull && int64_t(out.Len()) + more > iMost) iFull = true;
         return !iFull;
     }
 
@@ -183,4 +184,13 @@ int zqxToJASON(JSContext* cx, JS::HandleValue v, ZQXString& out) {
     if (!w.Stopped() && !w.Full()) return written;
     out = out.Left(before); // nothing of a stopped or cut walk is kept
     return w.Stopped() ? -2 : -3;
+}
+
+int zqxToJASONStart(JSContext* cx, JS::HandleValue v, ZQXString& out, int units) {
+    const int before = out.Len();
+    Writer w(cx, int64_t(before) + (units > 0 ? units : 0));
+    const int written = w.Write(v, out);
+    if (!w.Stopped()) return w.Full() ? 0 : written;
+    out = out.Left(before);
+    return -2;
 }

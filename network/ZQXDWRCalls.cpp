@@ -102,6 +102,7 @@ void ZQXGenDWREngine::ExecuteCall(JSContext* cx, const JS::CallArgs& args, int& 
 
 int ZQXGenDWREngine::Update() {
     FollowChannel(); // the channel's replies reach the application that set it only
+    RunWaitingReplies();
     // The frame's batches are taken first: script that runs while they go
     // (exception handlers of a failed send) queues its calls for the next frame.
     ZQXVector batches;

@@ -62,7 +62,8 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
     // The answer's getters run below and may cancel the call or the batch.
     ZQXRef<Batch> batchHold = zqxProtect(batch);
     ZQXString literal;
-    if (zqxToJASON(cx, zqxJSArgValue(args, 2), literal) == -2) return; // the run was stopped meanwhile
+    // Only the start the log line keeps is written.
+    if (zqxToJASONStart(cx, zqxJSArgValue(args, 2), literal, kDWRLoggedUnits) == -2) return; // run stopped meanwhile
     ZQX_DPF(4, "DWR Call Argv[2]: %S", literal);
     if (batch->iCalls[call].iFreed || batch->iCompleted) return; // cancelled meanwhile: nothing is called
     int ran = 0;

@@ -1,5 +1,10 @@
 #include <js/GlobalObject.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "ZQXAnswerText.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
@@ -64,8 +69,40 @@ int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
 void ZQXGenDWREngine::OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub) {
     const int status = stub->GetStatusCode();
     ZQXString text;
-    if (status == 200) stub->ReadAllAsText(text);
+    if (status == 200) {
+        ZQXDataBuf body;
+        ZQXPeerHold hold;
+        stub->TakeBody(body, hold);
+        if (CompileApart(batch, body)) return;
+        text.FromText8(reinterpret_cast<const char*>(body.lpBuf), body.iBufSize);
+    }
     CheckAndRun(batch, status, text, kLogText | kMinusOneIsNetwork);
+}
+
+// A long ASCII reply (as a remote-call server writes them) is compiled as
+// it came, its bytes never decoded on the engine thread; the line that
+// would stop the reply is blanked in place. False: the usual way.
+bool ZQXGenDWREngine::CompileApart(Batch* batch, const ZQXDataBuf& body) {
+    const char* bytes = reinterpret_cast<const char*>(body.lpBuf);
+    const size_t n = static_cast<size_t>(body.iBufSize);
+    static const std::string marker = "//#DWR", noRemoting = "throw 'allowScriptTagRemoting is false.';";
+    if (batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) ||
+        !ZQXAnswerText::Ascii(bytes, static_cast<int>(n)) || std::string_view(bytes, n).find(marker) == std::string::npos)
+        return false;
+    std::string script(bytes, n);
+    for (size_t at = script.find(noRemoting); at != std::string::npos; at = script.find(noRemoting, at))
+        script.replace(at, noRemoting.size(), noRemoting.size(), ' ');
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    Reply reply;
+    reply.batch = zqxProtect(batch);
+    if (!reply.batch) return false;
+    reply.script = ZQXJSOffThreadScript::Start(cx, true, std::move(script), "DWRCode", 1);
+    if (!reply.script) return false;
+    ZQXString head; // the log keeps no more
+    head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
+    ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    iReplies.push_back(std::move(reply));
+    return true;
 }
 
 void ZQXGenDWREngine::OnHttpResponse(Batch* batch, int status, const ZQXString& text) {
@@ -73,28 +110,74 @@ void ZQXGenDWREngine::OnHttpResponse(Batch* batch, int status, const ZQXString& 
     CheckAndRun(batch, status, text, kMinusOneIsNetwork);
 }
 
-// Replies run only for a batch still open; every failure goes through
-// HandleError, so exception handlers run and the batch is cleaned up.
+// Replies run only for a batch still open, in the order they came; every
+// failure goes through HandleError, so exception handlers run and the
+// batch is cleaned up. A long reply compiles on the script library's
+// helper threads and runs at a later frame (RunWaitingReplies): the frame
+// loop spends no frame parsing it. Replies after it wait their turn.
 void ZQXGenDWREngine::CheckAndRun(Batch* batch, int status, ZQXString text, int flags) {
-    ZQXString detail;
-    if (batch->iCompleted) {
-        detail = AppString(13);
-    } else if (status == -1 && (flags & kMinusOneIsNetwork)) {
-        detail = AppString(9);
-    } else if (status != 200) {
-        detail.Format(*AppString(14), status);
-    } else if (text.Len() == 0) {
-        detail = AppString(15);
-    } else if (text.IndexOf(kMarker) < 0) {
-        detail = AppString(16);
-    } else {
-        if (flags & kLogText) ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(text));
-        text = text.Replace(ZQXString(kNoRemoting), ZQXString());
-        if (text.Len() > 0) Eval(text);
-        CleanUp(batch);
+    Reply reply;
+    reply.batch = zqxProtect(batch);
+    if (!reply.batch) return;
+    CheckReply(status, text, flags, reply);
+    if (reply.detail.Len() == 0 && !batch->iCompleted && (flags & kLogText))
+        ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(text));
+    text = ZQXString(); // a long text is held once, by the reply
+    if (reply.detail.Len() == 0 && !batch->iCompleted) {
+        JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+        reply.script = ZQXJSOffThreadScript::Start(cx, true, reply.text, "DWRCode", 1);
+        if (reply.script) reply.text = ZQXString(); // the script keeps its own
+    }
+    if (iReplies.empty() && !reply.script) {
+        RunReply(reply);
         return;
     }
-    HandleError(batch, AppString(9), detail);
+    iReplies.push_back(std::move(reply));
+}
+
+// Whether its batch is still open is asked at its turn (RunReply).
+void ZQXGenDWREngine::CheckReply(int status, const ZQXString& text, int flags, Reply& reply) {
+    if (status == -1 && (flags & kMinusOneIsNetwork)) {
+        reply.detail = AppString(9);
+    } else if (status != 200) {
+        reply.detail.Format(*AppString(14), status);
+    } else if (text.Len() == 0) {
+        reply.detail = AppString(15);
+    } else if (text.IndexOf(kMarker) < 0) {
+        reply.detail = AppString(16);
+    } else {
+        reply.text = text.Replace(ZQXString(kNoRemoting), ZQXString());
+    }
+}
+
+void ZQXGenDWREngine::RunReply(Reply& reply) {
+    Batch* batch = reply.batch.Get();
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    const ZQXString detail = batch->iCompleted ? AppString(13) : reply.detail;
+    if (detail.Len() > 0) {
+        if (reply.script && cx) reply.script->Cancel(cx);
+        HandleError(batch, AppString(9), detail);
+        return;
+    }
+    if (reply.script || reply.text.Len() > 0) Eval(reply.text, reply.script.get());
+    CleanUp(batch);
+}
+
+void ZQXGenDWREngine::RunWaitingReplies() {
+    while (!iReplies.empty() && (!iReplies.front().script || iReplies.front().script->Done())) {
+        // Taken out first: its handlers may make calls whose replies queue.
+        Reply reply = std::move(iReplies.front());
+        iReplies.pop_front();
+        RunReply(reply);
+    }
+}
+
+void ZQXGenDWREngine::DropWaitingReplies() {
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    std::deque<Reply> dropped;
+    dropped.swap(iReplies);
+    for (Reply& reply : dropped)
+        if (reply.script && cx) reply.script->Cancel(cx);
 }
 
 int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
@@ -122,15 +205,23 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
 static const JSClass kScopeClass = ZQXJS_CLASS("DWRGlobal");
 ZQXJS_BOUND_SINGLETON(DWRGlobal, kScopeClass);
 
-void ZQXGenDWREngine::Eval(const ZQXString& text) {
+void ZQXGenDWREngine::Eval(const ZQXString& text, ZQXJSOffThreadScript* script) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     JS::RootedObject global(cx, cx ? JS::CurrentGlobalOrNull(cx) : nullptr);
-    if (!global) return;
+    if (!global) {
+        if (script && cx) script->Cancel(cx);
+        return;
+    }
     JS::RootedObject scope(cx, JS_NewObjectWithGivenProto(cx, &kScopeClass, global));
     if (!scope) {
         zqxJSReportPending(cx);
+        if (script) script->Cancel(cx);
         return;
     }
     JS::RootedValue result(cx);
-    zqxJSEvaluate(cx, scope, text, "DWRCode", 1, &result); // errors are reported there
+    // Errors are reported there.
+    if (script)
+        script->Run(cx, scope, &result);
+    else
+        zqxJSEvaluate(cx, scope, text, "DWRCode", 1, &result);
 }

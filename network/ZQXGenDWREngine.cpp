@@ -46,6 +46,7 @@ void ZQXGenDWREngine::Free() {
 int ZQXGenDWREngine::Reset() {
     // Batches first (their callbacks never run again), then every script
     // value the client holds: the runtime is about to go.
+    DropWaitingReplies();
     if (lpBatchTable) {
         ZQXVector open;
         if (ZQXHashEnum* e = lpBatchTable->StartEnum()) {

@@ -74,6 +74,55 @@ TEST_F(DWRReply, AMarkerAloneRunsNothingAndTheAllowScriptTagLineIsDropped) {
     EXPECT_EQ("[\"ran\"]", Run("got"));
 }
 
+// Replies of 256 KiB and more compile on the script library's helper
+// threads and run at a later frame, with the same effects as short ones.
+TEST_F(DWRReply, LongRepliesCompileApartWithTheEffectsOfShortOnes) {
+    const std::string pad = "//" + std::string(300 * 1024, 'p') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* got;
+        bool scriptError;
+    } cases[] = {
+        {"runs in its own scope",
+         "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n" + pad +
+             "var s0 = {score: 7}; function helper() {}\r\ndwr.engine._remoteHandleCallback(BATCH, 0, s0);\r\n",
+         "[{score: 7}]", false},
+        {"a script error is reported and the batch ends", "//#DWR\r\n" + pad + "this is not script", "[]", true},
+        {"not ASCII: decoded first", "//#DWR\r\n" + pad + "dwr.engine._remoteHandleCallback(BATCH, 0, '\xe7\xad\x94');",
+         "[\"\xe7\xad\x94\"]", false},
+    };
+    int batch = 0;
+    for (const Case& c : cases) {
+        std::string reply = c.reply;
+        if (reply.find("BATCH") != std::string::npos) reply.replace(reply.find("BATCH"), 5, std::to_string(batch));
+        ++batch;
+        Answer(200, reply);
+        const size_t errors = iLog.Count("Javascript error");
+        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts());");
+        ASSERT_TRUE(Settled()) << c.name;
+        EXPECT_EQ(c.got, Run("got")) << c.name;
+        EXPECT_EQ("[]", Run("errs")) << c.name;
+        EXPECT_EQ(c.scriptError ? errors + 1 : errors, iLog.Count("Javascript error")) << c.name;
+        EXPECT_EQ("[\"undefined\", \"undefined\"]", Run("[typeof s0, typeof helper]")) << c.name;
+    }
+}
+
+// A reply still compiling when the scripts are torn down is dropped with
+// its batch; the next runtime's calls go on.
+TEST_F(DWRReply, AResetDropsRepliesStillCompiling) {
+    Answer(200, "//#DWR\r\n//" + std::string(8 << 20, 'p') + "\r\ndwr.engine._remoteHandleCallback('0', '0', 1);");
+    Run("dwr.engine._execute('', 'G', 'a', opts())");
+    // Its whole body came and its compile started: the reply is logged.
+    ASSERT_TRUE(PumpUntil([&] { return iLog.Count("DWR response:") == 1; }, 20000));
+    StartScripts();
+    EXPECT_EQ(0, OpenBatches());
+    Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(1, 0, 'next');");
+    Run("var got = []; dwr.engine._execute('', 'G', 'a', {callback: function (d) { got.push(d); }})");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[\"next\"]", Run("got"));
+}
+
 TEST_F(DWRReply, EveryFailureReachesTheHandlersAndCleansTheBatchUp) {
     struct Case {
         const char* what;

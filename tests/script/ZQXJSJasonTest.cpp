@@ -54,6 +54,34 @@ TEST_F(ScriptJason, WriterRules) {
     EXPECT_EQ("", Write("(function(){})", -1));
 }
 
+// A log line's start: the walk ends at its bound, keeping what it wrote,
+// and never visits the rest (a getter past it never runs).
+TEST_F(ScriptJason, TheStartForALogEndsAtItsBound) {
+    t.Eval("var visited = 0; var big = [];"
+           "for (var i = 0; i < 2000; ++i) big.push({id: i});"
+           "Object.defineProperty(big[1999], 'late', {enumerable: true, get: function () { return ++visited; }});");
+    const struct {
+        const char* expr;
+        int units;
+        int result;
+        const char* written; // all of it, or its start
+    } cases[] = {
+        {"({a: 1, b: 'two'})", 64, 0, "{a: 1, b: \"two\"}"},
+        {"big", 32, 0, "[{id: 0}, {id: 1}, {id: 2}"},
+        {"(function () {})", 64, -1, ""},
+    };
+    for (const auto& c : cases) {
+        JS::RootedValue v(t.cx, t.Eval("(" + std::string(c.expr) + ")"));
+        ZQXString out(ZQX_T("log: "));
+        EXPECT_EQ(c.result, zqxToJASONStart(t.cx, v, out, c.units)) << c.expr;
+        const std::string text = ScriptTestContext::Utf8(out);
+        EXPECT_LE(text.size(), size_t(5 + c.units)) << c.expr;
+        EXPECT_EQ(0u, text.rfind("log: " + std::string(c.written), 0)) << c.expr << ": " << text;
+    }
+    JS::RootedValue visited(t.cx, t.Eval("visited"));
+    EXPECT_EQ(0, visited.toInt32());
+}
+
 TEST_F(ScriptJason, CyclesAreWrittenAsNull) {
     EXPECT_EQ("{a: 1, self: null}", Write("(function(){ var o = {a: 1}; o.self = o; return o; })()"));
     EXPECT_EQ("[[null]]", Write("(function(){ var a = []; a.push([a]); return a; })()"));
