@@ -12,6 +12,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSOffThreadScript.h"
+#include "ZQXPeerBudget.h"
 #include "ZQXRef.h"
 #include "ZQXTextBuilder.h"
 #include "ZQXVector.h"
@@ -165,7 +166,8 @@ public:
     // size is not 0). 0, or -1 for a malformed answer.
     static int ProxyText(ZQXDataBuf& data, ZQXString& text);
     void OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub);
-    bool CompileApart(Batch* batch, const ZQXDataBuf& body);
+    // body's count in the peers' budget (hold) goes with it when it is taken.
+    bool CompileApart(Batch* batch, const ZQXDataBuf& body, ZQXPeerHold& hold);
     void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
     // Runs a reply's text, or its script compiled apart, in a scope of its own.
     void Eval(const ZQXString& text, ZQXJSOffThreadScript* script = nullptr);
@@ -207,6 +209,7 @@ private:
         ZQXString detail; // why it fails its checks; empty: its text runs
         ZQXString text;   // the script, once checked
         std::unique_ptr<ZQXJSOffThreadScript> script; // null: evaluated at its turn
+        ZQXPeerHold hold; // its text's bytes in the peers' budget while it waits
     };
     // The reply's script, or the detail of its failure.
     void CheckReply(int status, const ZQXString& text, int flags, Reply& reply);

@@ -38,6 +38,8 @@ public:
     ~ZQXPeerHold() { Set(0); }
     ZQXPeerHold(const ZQXPeerHold&) = delete;
     ZQXPeerHold& operator=(const ZQXPeerHold&) = delete;
+    // The count moves with what it counts.
+    ZQXPeerHold(ZQXPeerHold&& other) noexcept { Merge(other); }
 
     // Counts total bytes in place of what was counted; false (the count
     // unchanged) when the increase does not fit. A decrease always fits.

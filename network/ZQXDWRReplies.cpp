@@ -73,7 +73,7 @@ void ZQXGenDWREngine::OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub) {
         ZQXDataBuf body;
         ZQXPeerHold hold;
         stub->TakeBody(body, hold);
-        if (CompileApart(batch, body)) return;
+        if (CompileApart(batch, body, hold)) return;
         text.FromText8(reinterpret_cast<const char*>(body.lpBuf), body.iBufSize);
     }
     CheckAndRun(batch, status, text, kLogText | kMinusOneIsNetwork);
@@ -82,7 +82,7 @@ void ZQXGenDWREngine::OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub) {
 // A long ASCII reply (as a remote-call server writes them) is compiled as
 // it came, its bytes never decoded on the engine thread; the line that
 // would stop the reply is blanked in place. False: the usual way.
-bool ZQXGenDWREngine::CompileApart(Batch* batch, const ZQXDataBuf& body) {
+bool ZQXGenDWREngine::CompileApart(Batch* batch, const ZQXDataBuf& body, ZQXPeerHold& hold) {
     const char* bytes = reinterpret_cast<const char*>(body.lpBuf);
     const size_t n = static_cast<size_t>(body.iBufSize);
     static const std::string marker = "//#DWR", noRemoting = "throw 'allowScriptTagRemoting is false.';";
@@ -101,6 +101,7 @@ bool ZQXGenDWREngine::CompileApart(Batch* batch, const ZQXDataBuf& body) {
     ZQXString head; // the log keeps no more
     head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
     ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    reply.hold.Merge(hold); // the script's copy stands for the body
     iReplies.push_back(std::move(reply));
     return true;
 }
@@ -123,6 +124,12 @@ void ZQXGenDWREngine::CheckAndRun(Batch* batch, int status, ZQXString text, int 
     if (reply.detail.Len() == 0 && !batch->iCompleted && (flags & kLogText))
         ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(text));
     text = ZQXString(); // a long text is held once, by the reply
+    // A reply may wait frames: its text counts among what peers hold.
+    if (!reply.hold.Set(int64_t(reply.text.Len()) * 2)) {
+        ZQX_DPF(4, "DWR: the reply for batch %d is refused: %s", batch->iBatchId, ZQXPeerBudget::Refusal().c_str());
+        reply.text = ZQXString();
+        reply.detail = AppString(9);
+    }
     if (reply.detail.Len() == 0 && !batch->iCompleted) {
         JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
         reply.script = ZQXJSOffThreadScript::Start(cx, true, reply.text, "DWRCode", 1);

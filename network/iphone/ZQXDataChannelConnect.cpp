@@ -1,9 +1,9 @@
 #include <string>
 
 #include "PlatformSocket.h"
+#include "PlatformThread.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXTextKit.h"
-#include "PlatformThread.h"
 
 void* ZQXDataChanneliPhone::ConnectProc(void* self) {
     PlatformThread::RunBehindFrameLoop();

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "PlatformSocket.h"
+#include "PlatformThread.h"
 #include "ZQXBufferBlock.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
-#include "PlatformThread.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
     PlatformThread::RunBehindFrameLoop();
